@@ -1,0 +1,89 @@
+# Helpers that every subsystem's CMakeLists uses.
+#
+# The order of building: a subsystem may only depend on subsystems listed before it.
+# orvel_add_subsystem() checks this at configure time, and each library exposes its headers
+# only to targets that link it, so including a higher subsystem from a lower one fails.
+set(ORVEL_SUBSYSTEM_ORDER
+  messages core osbridge tasks files fileops themes widgets viewer panels browser app toolbar
+  picview coreimage picedit search renamer slideshow export fileinfo prefs reports sandbox)
+
+set(ORVEL_WARNINGS -Wall -Wextra)
+
+# Headers compiled once per target; kept to what nearly every file includes.
+set(ORVEL_PCH_CORE <QtCore/QString> <QtCore/QByteArray> <QtCore/QStringList> <QtCore/QObject>
+  <memory> <string> <vector> <functional> <mutex> <atomic>)
+set(ORVEL_PCH_GUI ${ORVEL_PCH_CORE} <QtGui/QImage> <QtGui/QPainter> <QtGui/QColor>
+  <QtWidgets/QWidget> <QtWidgets/QApplication>)
+
+# orvel_add_subsystem(<folder> [DEPS <folder>...] [QT <component>...] [LIBS <lib>...] [NO_PCH])
+function(orvel_add_subsystem name)
+  cmake_parse_arguments(ARG "NO_PCH" "" "DEPS;QT;LIBS" ${ARGN})
+  list(FIND ORVEL_SUBSYSTEM_ORDER ${name} own_index)
+  if(own_index EQUAL -1)
+    message(FATAL_ERROR "Unknown subsystem '${name}'")
+  endif()
+  foreach(dep IN LISTS ARG_DEPS)
+    list(FIND ORVEL_SUBSYSTEM_ORDER ${dep} dep_index)
+    if(dep_index EQUAL -1 OR NOT dep_index LESS own_index)
+      message(FATAL_ERROR "Subsystem '${name}' may not depend on '${dep}': dependencies point "
+                          "only to subsystems built earlier")
+    endif()
+  endforeach()
+
+  file(GLOB sources CONFIGURE_DEPENDS
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
+    "${CMAKE_CURRENT_SOURCE_DIR}/*.def")
+  set(target orvel_${name})
+  add_library(${target} STATIC ${sources})
+
+  # Headers are reached as "<folder>/Header.h" through a per-subsystem include root, so a
+  # target sees exactly the subsystems it links.
+  set(include_root "${CMAKE_BINARY_DIR}/include/${name}")
+  file(MAKE_DIRECTORY "${include_root}")
+  if(NOT EXISTS "${include_root}/${name}")
+    file(CREATE_LINK "${CMAKE_CURRENT_SOURCE_DIR}" "${include_root}/${name}" SYMBOLIC)
+  endif()
+  target_include_directories(${target} PUBLIC "${include_root}")
+
+  foreach(dep IN LISTS ARG_DEPS)
+    target_link_libraries(${target} PUBLIC orvel_${dep})
+  endforeach()
+  set(qt_components Core ${ARG_QT})
+  foreach(component IN LISTS qt_components)
+    target_link_libraries(${target} PUBLIC Qt6::${component})
+  endforeach()
+  target_link_libraries(${target} PUBLIC Threads::Threads ${ARG_LIBS})
+  target_compile_options(${target} PRIVATE ${ORVEL_WARNINGS})
+  if(NOT ARG_NO_PCH)
+    if("Widgets" IN_LIST ARG_QT)
+      target_precompile_headers(${target} PRIVATE ${ORVEL_PCH_GUI})
+    else()
+      target_precompile_headers(${target} PRIVATE ${ORVEL_PCH_CORE})
+    endif()
+  endif()
+endfunction()
+
+# orvel_add_tests(<folder> [LIBS <lib>...]): one test binary per subsystem, every case labelled
+# with the folder name so that `ctest -L <folder>` runs one subsystem.
+function(orvel_add_tests name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  set(target orvel_tests_${name})
+  add_executable(${target} ${sources})
+  target_link_libraries(${target} PRIVATE orvel_${name} orvel_testsupport ${ARG_LIBS})
+  target_compile_options(${target} PRIVATE ${ORVEL_WARNINGS})
+  target_precompile_headers(${target} PRIVATE ${ORVEL_PCH_GUI} <gtest/gtest.h> <gmock/gmock.h>)
+  gtest_discover_tests(${target}
+    PROPERTIES LABELS ${name} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# orvel_add_bench(<name> <source> LIBS <lib>...)
+function(orvel_add_bench name source)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  set(target bench_${name})
+  add_executable(${target} ${source})
+  target_link_libraries(${target} PRIVATE benchmark::benchmark ${ARG_LIBS})
+  target_compile_options(${target} PRIVATE ${ORVEL_WARNINGS})
+  set_property(GLOBAL APPEND PROPERTY ORVEL_BENCH_TARGETS ${target})
+endfunction()

@@ -1,0 +1,30 @@
+#pragma once
+// Helpers shared by the test binaries.
+#include <QByteArray>
+#include <QTemporaryDir>
+#include <filesystem>
+
+namespace TestSupport {
+
+// A temporary folder removed with the object; also points an environment variable at it for
+// the object's lifetime when a name is given (XDG_CONFIG_HOME, XDG_RUNTIME_DIR, ...).
+class ScopedTempDir {
+ public:
+  explicit ScopedTempDir(const char* envVar = nullptr);
+  ~ScopedTempDir();
+  ScopedTempDir(const ScopedTempDir&) = delete;
+  ScopedTempDir& operator=(const ScopedTempDir&) = delete;
+
+  std::filesystem::path Path() const;
+
+ private:
+  QTemporaryDir dir_;
+  QByteArray envVar_;
+  QByteArray oldValue_;
+  bool hadOld_ = false;
+};
+
+// Bytes from a hex string such as "06 00 00 00 84 03" (blanks ignored).
+QByteArray Hex(const char* text);
+
+}  // namespace TestSupport
