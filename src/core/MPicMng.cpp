@@ -1,0 +1,154 @@
+#include "core/MPicMng.h"
+
+#include "core/Exceptions.h"
+#include "core/MPictureRef.h"
+
+#include <atomic>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <new>
+#include <optional>
+
+namespace MPicMng {
+namespace {
+
+using Records = std::map<int64_t, std::shared_ptr<MPictureRef>>;
+
+struct Registry {
+  std::mutex mutex;
+  std::atomic<bool> instancesMade{false};
+  std::optional<Records> instances;
+  std::optional<Records> releasedInst;
+  std::atomic<bool> isDebug{false};
+};
+
+Registry& State() {
+  static Registry registry;
+  return registry;
+}
+
+// Makes the registry's dictionary once; after that only an atomic read, so allocation stays
+// free of locks.
+void EnsureInstances() {
+  Registry& r = State();
+  if (r.instancesMade.load(std::memory_order_acquire)) return;
+  std::lock_guard lock(r.mutex);
+  if (!r.instances) r.instances.emplace();
+  r.instancesMade.store(true, std::memory_order_release);
+}
+
+std::vector<std::shared_ptr<MPictureRef>> Values(const Records& records) {
+  std::vector<std::shared_ptr<MPictureRef>> out;
+  out.reserve(records.size());
+  for (const auto& entry : records) out.push_back(entry.second);
+  return out;
+}
+
+int DotsPerMeter(int64_t factor) { return static_cast<int>(std::lround(72.0 * static_cast<double>(factor) / 0.0254)); }
+
+QImage MakePicture(int64_t width, int64_t height, int64_t depth, int64_t hFactor, int64_t vFactor,
+                   bool transparent) {
+  if (width < 1 || height < 1) throw UnsupportedOperationException(QStringLiteral("A side below 1 pixel"));
+  if (depth != 32) throw UnsupportedOperationException(QStringLiteral("Only 32-bit pictures are made"));
+  if (width > kMaxPictureBytes / 4 / height) {
+    throw UnsupportedOperationException(QStringLiteral("The picture would take more than 1 GiB"));
+  }
+  QImage picture(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
+  if (picture.isNull()) throw OutOfMemoryException(QStringLiteral("No memory for the picture"));
+  picture.fill(transparent ? Qt::transparent : Qt::white);
+  picture.setDotsPerMeterX(DotsPerMeter(hFactor));
+  picture.setDotsPerMeterY(DotsPerMeter(vFactor));
+  return picture;
+}
+
+}  // namespace
+
+QImage NewMPicture(int64_t width, int64_t height, int64_t depth, int64_t hFactor, int64_t vFactor,
+                   bool transparent) {
+  EnsureInstances();
+  try {
+    return MakePicture(width, height, depth, hFactor, vFactor, transparent);
+  } catch (const std::exception& e) {
+    std::exception_ptr cause = std::current_exception();
+    if (dynamic_cast<const std::bad_alloc*>(&e)) {
+      cause = std::make_exception_ptr(OutOfMemoryException(QStringLiteral("No memory for the picture")));
+    }
+    throw ErrMng::OrvelException(QStringLiteral("Cant create new picture: Width=%1,Height=%2,Depth=%3")
+                                     .arg(width)
+                                     .arg(height)
+                                     .arg(depth),
+                                 0, cause);
+  }
+}
+
+void Released(int64_t id) {
+  Registry& r = State();
+  std::lock_guard lock(r.mutex);
+  if (!r.instances) return;
+  auto found = r.instances->find(id);
+  if (found == r.instances->end()) return;
+  std::shared_ptr<MPictureRef> record = std::move(found->second);
+  r.instances->erase(found);
+  if (!r.releasedInst) r.releasedInst.emplace();
+  if (r.isDebug.load()) (*r.releasedInst)[id] = std::move(record);
+}
+
+void Update() {
+  std::vector<std::shared_ptr<MPictureRef>> snapshot;
+  {
+    Registry& r = State();
+    std::lock_guard lock(r.mutex);
+    if (!r.instances) return;
+    snapshot = Values(*r.instances);
+  }
+  // Outside the lock: a freed picture's record calls Released, which takes it.
+  for (const auto& record : snapshot) {
+    if (record) record->IsAlive();
+  }
+}
+
+std::vector<std::shared_ptr<MPictureRef>> GetPictures() {
+  EnsureInstances();
+  Registry& r = State();
+  std::lock_guard lock(r.mutex);
+  return Values(*r.instances);
+}
+
+std::vector<std::shared_ptr<MPictureRef>> GetReleased() {
+  Registry& r = State();
+  std::lock_guard lock(r.mutex);
+  if (!r.releasedInst) r.releasedInst.emplace();
+  return Values(*r.releasedInst);
+}
+
+void SetIsDebug(bool on) { State().isDebug.store(on); }
+
+bool IsDebug() { return State().isDebug.load(); }
+
+bool ReleasedInstExistsForTesting() {
+  Registry& r = State();
+  std::lock_guard lock(r.mutex);
+  return r.releasedInst.has_value();
+}
+
+void RegisterForTesting(const std::shared_ptr<MPictureRef>& ref) {
+  EnsureInstances();
+  Registry& r = State();
+  std::lock_guard lock(r.mutex);
+  (*r.instances)[ref->GetId()] = ref;
+}
+
+void ResetForTesting() {
+  Registry& r = State();
+  {
+    std::lock_guard lock(r.mutex);
+    r.instances.reset();
+    r.releasedInst.reset();
+    r.instancesMade.store(false);
+    r.isDebug.store(false);
+  }
+  MPictureRef::ResetIdsForTesting();
+}
+
+}  // namespace MPicMng

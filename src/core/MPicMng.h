@@ -1,0 +1,43 @@
+#pragma once
+// The one allocator of picture buffers, and a registry of picture records meant for a
+// developer window. Nothing in the program registers pictures, so the registry stays empty.
+// Every function is safe on any thread.
+#include <QImage>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class MPictureRef;
+
+namespace MPicMng {
+
+// The largest picture buffer made, in bytes (decompression bombs and absurd sizes stop here).
+inline constexpr int64_t kMaxPictureBytes = int64_t{1} << 30;
+
+// A new width x height picture in Format_ARGB32_Premultiplied at 72 x factor dots per inch,
+// opaque white unless transparent. Throws ErrMng::OrvelException "Cant create new picture:
+// Width=..,Height=..,Depth=.." (number 0) when it cannot be made; its cause is an
+// UnsupportedOperationException for a side below 1, a depth other than 32 or a buffer above
+// kMaxPictureBytes, and an OutOfMemoryException when allocation fails.
+QImage NewMPicture(int64_t width, int64_t height, int64_t depth, int64_t hFactor, int64_t vFactor,
+                   bool transparent = false);
+
+// Moves the record of id out of the registry (into the released records in debug mode). An
+// unknown id changes nothing.
+void Released(int64_t id);
+// Asks every registered record whether its picture lives; freed ones leave the registry.
+void Update();
+std::vector<std::shared_ptr<MPictureRef>> GetPictures();
+std::vector<std::shared_ptr<MPictureRef>> GetReleased();
+
+// Debug mode (the start-up option with the debug tools); never reset during a run.
+void SetIsDebug(bool on);
+bool IsDebug();
+
+// For tests of the registry: whether the released records' dictionary has been made, entering
+// a record, and a fresh registry and identity counter.
+bool ReleasedInstExistsForTesting();
+void RegisterForTesting(const std::shared_ptr<MPictureRef>& ref);
+void ResetForTesting();
+
+}  // namespace MPicMng

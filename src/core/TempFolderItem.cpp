@@ -1,0 +1,87 @@
+#include "core/TempFolderItem.h"
+
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/TempDir.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <random>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex removerMutex;
+TempFolderItem::Remover removerOverride;
+
+QString Shown(const fs::path& p) { return QFile::decodeName(p.c_str()); }
+
+int64_t DrawNumber() {
+  thread_local std::mt19937_64 engine{std::random_device{}()};
+  thread_local std::uniform_int_distribution<int64_t> digits(0, 9999999);
+  return digits(engine);
+}
+
+// The subfolder when it is a real folder (made now if missing); else the base folder.
+fs::path FolderFor(const fs::path& base, const QString& subfolderName) {
+  if (subfolderName.isEmpty()) return base;
+  const fs::path sub = base / QFile::encodeName(subfolderName).toStdString();
+  if (::mkdir(sub.c_str(), 0700) != 0 && errno != EEXIST) {
+    throw IOException(QStringLiteral("Cannot make the folder ") + Shown(sub) + QStringLiteral(": ") +
+                      QString::fromLocal8Bit(std::strerror(errno)));
+  }
+  struct stat st {};
+  if (::lstat(sub.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return sub;
+  return base;
+}
+
+bool Exists(const fs::path& p) {
+  struct stat st {};
+  return ::lstat(p.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+TempFolderItem::TempFolderItem(const QString& subfolderName) {
+  const fs::path folder = FolderFor(TempDir::Private(), subfolderName);
+  // The name is taken by creating the file exclusively: testing a name and then creating it
+  // would leave a gap in which another process could plant a file or link there.
+  for (;;) {
+    path_ = folder / ("tmp" + std::to_string(DrawNumber()));
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      return;
+    }
+    if (errno != EEXIST && errno != EINTR) break;
+  }
+  ErrMng::LogError(QStringLiteral("TempFolderItem"), QStringLiteral("Fail to create tempfile : ") + Shown(path_));
+}
+
+TempFolderItem::~TempFolderItem() {
+  Remover remover;
+  {
+    std::lock_guard lock(removerMutex);
+    remover = removerOverride;
+  }
+  if (remover) {
+    remover(path_);
+  } else {
+    ::unlink(path_.c_str());
+  }
+  if (Exists(path_)) {
+    ErrMng::LogError(QStringLiteral("TempFolderItem"), QStringLiteral("Fail to delete : ") + Shown(path_));
+  }
+}
+
+void TempFolderItem::SetRemoverForTesting(Remover remover) {
+  std::lock_guard lock(removerMutex);
+  removerOverride = std::move(remover);
+}

@@ -1,0 +1,29 @@
+#pragma once
+// A fresh, empty temporary file in the program's private temporary folder, deleted when the
+// item is destroyed. Share it through std::shared_ptr: the file lives as long as the last
+// reference. Items may be made on any thread; two items never name the same file.
+#include <QString>
+#include <filesystem>
+#include <functional>
+
+class TempFolderItem {
+ public:
+  // Creates "tmp" + a number of up to seven digits, exclusively and readable only by this
+  // user, inside the private temporary folder, or inside its subfolder subfolderName when that
+  // is (or can be made) a real folder. A file that cannot be created is logged under
+  // "TempFolderItem" and the item still names it. Throws IOException when there is no private
+  // temporary folder or the subfolder cannot be made.
+  explicit TempFolderItem(const QString& subfolderName = {});
+  ~TempFolderItem();
+  TempFolderItem(const TempFolderItem&) = delete;
+  TempFolderItem& operator=(const TempFolderItem&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+
+  // Replaces the function that deletes the file (tests inject failures); nullptr restores it.
+  using Remover = std::function<void(const std::filesystem::path&)>;
+  static void SetRemoverForTesting(Remover remover);
+
+ private:
+  std::filesystem::path path_;
+};

@@ -1,0 +1,143 @@
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/TempDir.h"
+#include "core/TempFolderItem.h"
+
+#include "support/TestSupport.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+mode_t Mode(const fs::path& p) {
+  struct stat st {};
+  EXPECT_EQ(::lstat(p.c_str(), &st), 0) << p;
+  return st.st_mode;
+}
+
+bool IsTempName(const fs::path& p) {
+  static const QRegularExpression name(QStringLiteral("^tmp(0|[1-9][0-9]{0,6})$"));
+  return name.match(QString::fromStdString(p.filename().string())).hasMatch();
+}
+
+class LogCapture {
+ public:
+  LogCapture() {
+    ErrMng::SetSyslogSink([this](int level, const QString& text) { lines_.push_back({level, text}); });
+  }
+  ~LogCapture() { ErrMng::SetSyslogSink(nullptr); }
+  bool Has(int level, const QString& text) const {
+    return std::any_of(lines_.begin(), lines_.end(), [&](const auto& l) { return l.first == level && l.second == text; });
+  }
+  size_t Count() const { return lines_.size(); }
+
+ private:
+  std::vector<std::pair<int, QString>> lines_;
+};
+
+TEST(TempDir, PrivateFolderUnderTheRuntimeDir) {
+  TestSupport::ScopedTempDir runtime("XDG_RUNTIME_DIR");
+  const fs::path folder = TempDir::Private();
+  EXPECT_EQ(folder, runtime.Path() / "orvel");
+  EXPECT_EQ(Mode(folder), S_IFDIR | 0700);
+}
+
+TEST(TempDir, RefusesUnsafeFoldersAndFallsBackToTheCache) {
+  TestSupport::ScopedTempDir runtime("XDG_RUNTIME_DIR");
+  TestSupport::ScopedTempDir cache("XDG_CACHE_HOME");
+  const fs::path elsewhere = runtime.Path() / "elsewhere";
+  fs::create_directory(elsewhere);
+  fs::permissions(elsewhere, fs::perms::owner_all);
+
+  // A symbolic link, even to a private folder of ours.
+  fs::create_directory_symlink(elsewhere, runtime.Path() / "orvel");
+  EXPECT_EQ(TempDir::Private(), cache.Path() / "orvel" / "tmp");
+  EXPECT_EQ(Mode(cache.Path() / "orvel" / "tmp"), S_IFDIR | 0700);
+
+  // A folder open to others.
+  fs::remove(runtime.Path() / "orvel");
+  fs::create_directory(runtime.Path() / "orvel");
+  fs::permissions(runtime.Path() / "orvel", fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  EXPECT_EQ(TempDir::Private(), cache.Path() / "orvel" / "tmp");
+
+  // Nothing usable at all.
+  fs::remove_all(cache.Path() / "orvel");
+  std::ofstream(cache.Path() / "orvel") << "a file";
+  EXPECT_THROW(TempDir::Private(), IOException);
+}
+
+TEST(TempFolderItem, CreatesAPrivateFileAndDeletesItWhenDropped) {
+  TestSupport::ScopedTempDir runtime("XDG_RUNTIME_DIR");
+  auto item = std::make_shared<TempFolderItem>(QStringLiteral("cpicture"));
+  const fs::path path = item->Path();
+  EXPECT_EQ(path.parent_path(), runtime.Path() / "orvel" / "cpicture");
+  EXPECT_EQ(Mode(path.parent_path()), S_IFDIR | 0700);
+  EXPECT_TRUE(IsTempName(path)) << path;
+  EXPECT_EQ(Mode(path), S_IFREG | 0600);
+  EXPECT_EQ(fs::file_size(path), 0u);
+
+  auto plain = std::make_shared<TempFolderItem>();
+  EXPECT_EQ(plain->Path().parent_path(), runtime.Path() / "orvel");
+  EXPECT_TRUE(IsTempName(plain->Path()));
+
+  item.reset();
+  EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+}
+
+TEST(TempFolderItem, SubfolderThatIsNotAFolderIsPassedOver) {
+  TestSupport::ScopedTempDir runtime("XDG_RUNTIME_DIR");
+  TestSupport::ScopedTempDir target;
+  const fs::path base = TempDir::Private();
+  std::ofstream(base / "cpicture") << "a file";
+  EXPECT_EQ(TempFolderItem("cpicture").Path().parent_path(), base);
+
+  fs::remove(base / "cpicture");
+  fs::create_directory_symlink(target.Path(), base / "cpicture");
+  TempFolderItem item("cpicture");
+  EXPECT_EQ(item.Path().parent_path(), base);
+  EXPECT_TRUE(fs::is_empty(target.Path()));
+}
+
+TEST(TempFolderItem, ConcurrentItemsNeverShareAFile) {
+  TestSupport::ScopedTempDir runtime("XDG_RUNTIME_DIR");
+  std::vector<std::shared_ptr<TempFolderItem>> items(400);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = t; i < 400; i += 4) items[i] = std::make_shared<TempFolderItem>(QStringLiteral("many"));
+    });
+  }
+  for (auto& thread : threads) thread.join();
+  std::set<fs::path> paths;
+  for (const auto& item : items) paths.insert(item->Path());
+  EXPECT_EQ(paths.size(), 400u);
+  size_t files = 0;
+  for (const auto& entry : fs::directory_iterator(runtime.Path() / "orvel" / "many")) files += entry.is_regular_file();
+  EXPECT_EQ(files, 400u);
+}
+
+TEST(TempFolderItem, DeleteFailureIsLogged) {
+  TestSupport::ScopedTempDir runtime("XDG_RUNTIME_DIR");
+  LogCapture log;
+  fs::path path;
+  {
+    TempFolderItem::SetRemoverForTesting([](const fs::path&) {});
+    TempFolderItem item;
+    path = item.Path();
+  }
+  TempFolderItem::SetRemoverForTesting(nullptr);
+  EXPECT_TRUE(log.Has(1006, "[err] sender=TempFolderItem,msg=Fail to delete : " + QFile::decodeName(path.c_str())));
+  EXPECT_TRUE(fs::exists(path));
+
+}
+
+}  // namespace

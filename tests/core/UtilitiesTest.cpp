@@ -1,0 +1,77 @@
+#include "core/ArrayUtil.h"
+#include "core/Math.h"
+#include "core/StringUtil.h"
+#include "core/TypeExchanger.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(TypeExchanger, SizeTexts) {
+  const struct {
+    int64_t bytes;
+    const char* text;
+  } cases[] = {
+      {0, "-"},
+      {-5, "-"},
+      {1, "1.0Byte"},
+      {512, "512.0Byte"},
+      {1024, "1024.0Byte"},
+      {1025, "1.0KB"},
+      {1536, "1.5KB"},
+      {1048576, "1024.0KB"},
+      {1048577, "1.0MB"},
+      {1073741824, "1024.0MB"},
+      {1610612736, "1.5GB"},
+      {int64_t{5} << 40, "5120.0GB"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TypeExchanger::TCast_MakeSizeStr(c.bytes), c.text) << c.bytes;
+  EXPECT_EQ(TypeExchanger::TCast_MakeSizeStr(1536, "####"), "2KB");
+  EXPECT_EQ(TypeExchanger::TCast_MakeSizeStr(1300, "####.##"), "1.27KB");
+}
+
+TEST(TypeExchanger, Booleans) {
+  EXPECT_EQ(TypeExchanger::TCast_ChangeBoolToStr(true), "True");
+  EXPECT_EQ(TypeExchanger::TCast_ChangeBoolToStr(false), "False");
+  for (const char* yes : {"true", "True", "TRUE", "tRuE"}) EXPECT_TRUE(TypeExchanger::TCast_ChangeStrToBool(yes)) << yes;
+  for (const char* no : {" true", "true ", "1", "yes", "", "False"}) {
+    EXPECT_FALSE(TypeExchanger::TCast_ChangeStrToBool(no)) << no;
+  }
+}
+
+TEST(StringUtil, EqualsIgnoresCase) {
+  EXPECT_TRUE(StringUtil::Equals("abc", "ABC"));
+  EXPECT_TRUE(StringUtil::Equals(QString::fromUtf8("Straße"), QString::fromUtf8("STRAßE")));
+  EXPECT_TRUE(StringUtil::Equals(QString::fromUtf8("ÄÖÜ"), QString::fromUtf8("äöü")));
+  EXPECT_FALSE(StringUtil::Equals("abc", "abd"));
+  EXPECT_FALSE(StringUtil::Equals("abc", "abc "));
+}
+
+TEST(StringUtil, NormalizedStringIsDecomposed) {
+  const QString composed = QString(QChar(0x00E9));
+  const QString decomposed = QStringLiteral("e") + QChar(0x0301);
+  EXPECT_EQ(StringUtil::GetNormalizedString(composed), decomposed);
+  EXPECT_EQ(StringUtil::GetNormalizedString(decomposed), decomposed);
+  // Japanese voiced kana decompose too (ガ -> カ + U+3099).
+  EXPECT_EQ(StringUtil::GetNormalizedString(QString(QChar(0x30AC))), QString(QChar(0x30AB)) + QChar(0x3099));
+}
+
+TEST(ArrayUtil, IncludesIgnoresCase) {
+  EXPECT_TRUE(ArrayUtil::Includes({"x", "ABC"}, "abc"));
+  EXPECT_FALSE(ArrayUtil::Includes({"x", "ABCD"}, "abc"));
+  EXPECT_FALSE(ArrayUtil::Includes({}, "abc"));
+}
+
+TEST(Math, ClampsAndBounds) {
+  EXPECT_EQ(Math::INTMAX, 2147483647);
+  EXPECT_EQ(Math::INTMIN, -2147483648LL);
+  EXPECT_EQ(Math::Between(5, 10, 0), 10);  // low above high: low wins
+  EXPECT_EQ(Math::Between(-3, 0, 10), 0);
+  EXPECT_EQ(Math::Between(15, 0, 10), 10);
+  EXPECT_EQ(Math::BetweenInt(7, 0, 10), 7);
+  EXPECT_EQ(Math::BetweenDbl(1.5, 0, 1), 1.0);
+  EXPECT_EQ(Math::BetweenDbl(-0.5, 0, 1), 0.0);
+  EXPECT_EQ(Math::BetweenDbl(0.25, 0, 1), 0.25);
+}
+
+}  // namespace
