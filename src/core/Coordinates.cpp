@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 #include <algorithm>
+#include <array>
+#include <tuple>
 #include <bit>
 #include <cmath>
 #include <initializer_list>
@@ -128,10 +130,13 @@ QByteArray IntImage(std::initializer_list<int64_t> fields, bool bigEndian) {
   return out;
 }
 
-// Reads `count` 64-bit integers; false unless the image has exactly that size.
-bool ReadInts(const QByteArray& in, int64_t* fields, int count, bool bigEndian) {
-  if (in.size() != count * 8) return false;
-  for (int i = 0; i < count; ++i) fields[i] = static_cast<int64_t>(Get(in, i, bigEndian));
+// Reads an image of N 64-bit integer fields into T; false unless it has exactly that size.
+template <typename T, size_t N>
+bool ReadInts(const QByteArray& in, T& out, bool bigEndian) {
+  if (in.size() != static_cast<qsizetype>(N * 8)) return false;
+  std::array<int64_t, N> fields{};
+  for (size_t i = 0; i < N; ++i) fields[i] = static_cast<int64_t>(Get(in, static_cast<int>(i), bigEndian));
+  out = std::apply([](auto... f) { return T{f...}; }, fields);
   return true;
 }
 
@@ -153,36 +158,11 @@ QByteArray ToBytes(const sSizeDbl& v, bool bigEndian) {
   return out;
 }
 
-bool FromBytes(const QByteArray& bytes, sRect& out, bool bigEndian) {
-  int64_t f[4];
-  if (!ReadInts(bytes, f, 4, bigEndian)) return false;
-  out = {f[0], f[1], f[2], f[3]};
-  return true;
-}
-bool FromBytes(const QByteArray& bytes, sPoint& out, bool bigEndian) {
-  int64_t f[2];
-  if (!ReadInts(bytes, f, 2, bigEndian)) return false;
-  out = {f[0], f[1]};
-  return true;
-}
-bool FromBytes(const QByteArray& bytes, sSize& out, bool bigEndian) {
-  int64_t f[2];
-  if (!ReadInts(bytes, f, 2, bigEndian)) return false;
-  out = {f[0], f[1]};
-  return true;
-}
-bool FromBytes(const QByteArray& bytes, sRange& out, bool bigEndian) {
-  int64_t f[2];
-  if (!ReadInts(bytes, f, 2, bigEndian)) return false;
-  out = {f[0], f[1]};
-  return true;
-}
-bool FromBytes(const QByteArray& bytes, sBorder& out, bool bigEndian) {
-  int64_t f[4];
-  if (!ReadInts(bytes, f, 4, bigEndian)) return false;
-  out = {f[0], f[1], f[2], f[3]};
-  return true;
-}
+bool FromBytes(const QByteArray& bytes, sRect& out, bool bigEndian) { return ReadInts<sRect, 4>(bytes, out, bigEndian); }
+bool FromBytes(const QByteArray& bytes, sPoint& out, bool bigEndian) { return ReadInts<sPoint, 2>(bytes, out, bigEndian); }
+bool FromBytes(const QByteArray& bytes, sSize& out, bool bigEndian) { return ReadInts<sSize, 2>(bytes, out, bigEndian); }
+bool FromBytes(const QByteArray& bytes, sRange& out, bool bigEndian) { return ReadInts<sRange, 2>(bytes, out, bigEndian); }
+bool FromBytes(const QByteArray& bytes, sBorder& out, bool bigEndian) { return ReadInts<sBorder, 4>(bytes, out, bigEndian); }
 bool FromBytes(const QByteArray& bytes, sSizeDbl& out, bool bigEndian) {
   if (bytes.size() != 16) return false;
   out = {std::bit_cast<double>(Get(bytes, 0, bigEndian)), std::bit_cast<double>(Get(bytes, 1, bigEndian))};
