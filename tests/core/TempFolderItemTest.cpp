@@ -11,8 +11,10 @@
 
 #include <fstream>
 #include <set>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -73,6 +75,18 @@ TEST(TempDir, RefusesUnsafeFoldersAndFallsBackToTheCache) {
   fs::remove_all(cache.Path() / "orvel");
   std::ofstream(cache.Path() / "orvel") << "a file";
   EXPECT_THROW(TempDir::Private(), IOException);
+}
+
+TEST(TempDir, RefusesAFolderOfAnotherUser) {
+  TestSupport::ScopedTempDir runtime("XDG_RUNTIME_DIR");
+  TestSupport::ScopedTempDir cache("XDG_CACHE_HOME");
+  const fs::path theirs = runtime.Path() / "orvel";
+  fs::create_directory(theirs);
+  fs::permissions(theirs, fs::perms::owner_all, fs::perm_options::replace);
+  if (::chown(theirs.c_str(), ::geteuid() + 4242, static_cast<gid_t>(-1)) != 0) {
+    GTEST_SKIP() << "giving a folder away needs root";
+  }
+  EXPECT_EQ(TempDir::Private(), cache.Path() / "orvel" / "tmp");
 }
 
 TEST(TempFolderItem, CreatesAPrivateFileAndDeletesItWhenDropped) {
@@ -137,6 +151,24 @@ TEST(TempFolderItem, DeleteFailureIsLogged) {
   TempFolderItem::SetRemoverForTesting(nullptr);
   EXPECT_TRUE(log.Has(1006, "[err] sender=TempFolderItem,msg=Fail to delete : " + QFile::decodeName(path.c_str())));
   EXPECT_TRUE(fs::exists(path));
+}
+
+TEST(TempFolderItem, CreateFailureIsLoggedAndTheItemStillNamesTheFile) {
+  TestSupport::ScopedTempDir runtime("XDG_RUNTIME_DIR");
+  TempDir::Private();
+  LogCapture log;
+  // No descriptor can be opened while the soft limit is 0.
+  rlimit old {};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
+  rlimit none = old;
+  none.rlim_cur = 0;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &none), 0);
+  auto item = std::make_unique<TempFolderItem>();
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
+  EXPECT_TRUE(IsTempName(item->Path()));
+  EXPECT_FALSE(fs::exists(item->Path()));
+  EXPECT_TRUE(log.Has(1006, "[err] sender=TempFolderItem,msg=Fail to create tempfile : " +
+                                QFile::decodeName(item->Path().c_str())));
 
 }
 
