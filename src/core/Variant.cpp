@@ -2,6 +2,7 @@
 
 #include "core/Dictionary.h"
 #include "core/Exceptions.h"
+#include "core/MemoryUtil.h"
 #include "core/Numbers.h"
 
 #include <QColor>
@@ -207,9 +208,8 @@ QByteArray Variant::ToText() const {
     case kText: return std::get<kText>(value_);
     case kBoolean: return std::get<kBoolean>(value_) ? QByteArrayLiteral("True") : QByteArrayLiteral("False");
     case kColour: {
-      const QRgb c = std::get<kColour>(value_).argb;
-      const uint32_t stored = (uint32_t(255 - qAlpha(c)) << 24) | (c & 0xFFFFFFu);
-      return "&h" + QByteArray::number(stored, 16).rightJustified(8, '0').toUpper();
+      const uint32_t bits = MemoryUtil::ColourToBits(std::get<kColour>(value_).argb);
+      return "&h" + QByteArray::number(bits, 16).rightJustified(8, '0').toUpper();
     }
     case kDate:
       return std::get<kDate>(value_)->toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();

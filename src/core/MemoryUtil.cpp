@@ -1,0 +1,145 @@
+#include "core/MemoryUtil.h"
+
+#include "core/Exceptions.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace MemoryUtil {
+namespace {
+
+template <class T>
+void Put(QByteArray& bytes, int64_t at, T value) {
+  qToLittleEndian(value, bytes.data() + at);
+}
+
+template <class T>
+T Get(const QByteArray& bytes, int64_t at) {
+  return qFromLittleEndian<T>(bytes.constData() + at);
+}
+
+}  // namespace
+
+uint32_t ColourToBits(QRgb argb) { return (uint32_t(255 - qAlpha(argb)) << 24) | (argb & 0xFFFFFFu); }
+
+QRgb ColourFromBits(uint32_t bits) { return (uint32_t(255 - (bits >> 24)) << 24) | (bits & 0xFFFFFFu); }
+
+StreamMemoryBlock::StreamMemoryBlock(int64_t size) {
+  if (size < 0) throw OutOfBoundsException(QStringLiteral("negative memory block size %1").arg(size));
+  bytes_ = QByteArray(qsizetype(size), '\0');
+}
+
+StreamMemoryBlock StreamMemoryBlock::FromBytes(const QByteArray& bytes) {
+  StreamMemoryBlock block(0);
+  block.bytes_ = bytes;
+  return block;
+}
+
+void StreamMemoryBlock::AddPosition(int64_t delta) {
+  // Saturate instead of overflowing; any position outside the block fails on use.
+  if (delta > 0 && position_ > INT64_MAX - delta) position_ = INT64_MAX;
+  else if (delta < 0 && position_ < INT64_MIN - delta) position_ = INT64_MIN;
+  else position_ += delta;
+}
+
+int64_t StreamMemoryBlock::Reserve(int64_t width) const {
+  if (width < 0 || position_ < 0 || position_ > Size() || width > Size() - position_)
+    throw OutOfBoundsException(QStringLiteral("%1 bytes at position %2 reach outside a block of %3")
+                                   .arg(width)
+                                   .arg(position_)
+                                   .arg(Size()));
+  return position_;
+}
+
+int64_t StreamMemoryBlock::SkipBytes(int64_t length) {
+  const int64_t at = Reserve(length);
+  position_ += length;
+  return at;
+}
+
+void StreamMemoryBlock::WriteUInt32Value(int64_t value) {
+  Put(bytes_, Reserve(4), static_cast<uint32_t>(value));
+  position_ += 4;
+}
+
+int64_t StreamMemoryBlock::ReadUInt32Value() {
+  const int64_t v = Get<uint32_t>(bytes_, Reserve(4));
+  position_ += 4;
+  return v;
+}
+
+void StreamMemoryBlock::WriteUInt16Value(int64_t value) {
+  Put(bytes_, Reserve(2), static_cast<uint16_t>(value));
+  position_ += 2;
+}
+
+int64_t StreamMemoryBlock::ReadUInt16Value() {
+  const int64_t v = Get<uint16_t>(bytes_, Reserve(2));
+  position_ += 2;
+  return v;
+}
+
+void StreamMemoryBlock::WriteInt64Value(int64_t value) {
+  Put(bytes_, Reserve(8), value);
+  position_ += 8;
+}
+
+int64_t StreamMemoryBlock::ReadInt64Value() {
+  const int64_t v = Get<int64_t>(bytes_, Reserve(8));
+  position_ += 8;
+  return v;
+}
+
+void StreamMemoryBlock::WriteDoubleValue(double value) {
+  uint64_t bits;
+  std::memcpy(&bits, &value, 8);
+  Put(bytes_, Reserve(8), bits);
+  position_ += 8;
+}
+
+double StreamMemoryBlock::ReadDoubleValue() {
+  const uint64_t bits = Get<uint64_t>(bytes_, Reserve(8));
+  position_ += 8;
+  double v;
+  std::memcpy(&v, &bits, 8);
+  return v;
+}
+
+void StreamMemoryBlock::WriteBooleanValue(bool value) {
+  bytes_[qsizetype(Reserve(1))] = value ? 1 : 0;
+  position_ += 1;
+}
+
+bool StreamMemoryBlock::ReadBooleanValue() {
+  const bool v = bytes_.at(qsizetype(Reserve(1))) != 0;
+  position_ += 1;
+  return v;
+}
+
+void StreamMemoryBlock::WriteColorValue(QRgb argb) {
+  Put(bytes_, Reserve(4), ColourToBits(argb));
+  position_ += 4;
+}
+
+QRgb StreamMemoryBlock::ReadColorValue() {
+  const uint32_t bits = Get<uint32_t>(bytes_, Reserve(4));
+  position_ += 4;
+  return ColourFromBits(bits);
+}
+
+void StreamMemoryBlock::WriteStringValue(const QByteArray& text) {
+  const int64_t at = Reserve(text.size());
+  if (!text.isEmpty()) std::memcpy(bytes_.data() + at, text.constData(), size_t(text.size()));
+  position_ += text.size();
+}
+
+QByteArray StreamMemoryBlock::ReadStringValue(int64_t length) {
+  const int64_t at = Reserve(length);
+  // A deep copy: the block may be a view of someone else's bytes.
+  QByteArray out(bytes_.constData() + at, qsizetype(length));
+  position_ += length;
+  return out;
+}
+
+}  // namespace MemoryUtil
