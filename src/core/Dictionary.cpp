@@ -28,14 +28,19 @@ QByteArray NumberKey(double d) {
 }
 
 QByteArray TextKey(const QByteArray& bytes) {
+  // Plain ASCII folds to lower case; this is the common case and needs no decoding.
+  QByteArray folded(bytes.size() + 1, Qt::Uninitialized);
+  folded[0] = 't';
+  char* out = folded.data() + 1;
   bool ascii = true;
   for (char c : bytes) {
     if (static_cast<unsigned char>(c) >= 0x80) {
       ascii = false;
       break;
     }
+    *out++ = (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
   }
-  if (ascii) return 't' + bytes.toLower();
+  if (ascii) return folded;
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
                                                    QStringDecoder::Flag::ConvertInitialBom);
   const QString decoded = decoder(bytes);
