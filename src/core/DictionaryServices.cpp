@@ -12,7 +12,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
+#include <bit>
 #include <limits>
 
 namespace DictionaryServices {
@@ -99,14 +99,10 @@ bool AppendValue(QByteArray& out, const Variant& value) {
       AppendHeader(out, 8, kCodeInteger);
       AppendLittleEndian<int64_t>(out, value.ToInt64());
       return true;
-    case VarKind::Double: {
+    case VarKind::Double:
       AppendHeader(out, 8, kCodeDouble);
-      const double d = value.ToDouble();
-      uint64_t bits;
-      std::memcpy(&bits, &d, 8);
-      AppendLittleEndian<uint64_t>(out, bits);
+      AppendLittleEndian(out, std::bit_cast<uint64_t>(value.ToDouble()));
       return true;
-    }
     case VarKind::Boolean:
       AppendHeader(out, 1, kCodeBoolean);
       out.append(value.ToBoolean() ? '\1' : '\0');

@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 
+#include <bit>
 #include <cstring>
 
 namespace MemoryUtil {
@@ -58,88 +59,34 @@ int64_t StreamMemoryBlock::SkipBytes(int64_t length) {
   return at;
 }
 
-void StreamMemoryBlock::WriteUInt32Value(int64_t value) {
-  Put(bytes_, Reserve(4), static_cast<uint32_t>(value));
-  position_ += 4;
-}
+// Each access reserves its bytes (checking the bounds and advancing Position) before touching them.
 
-int64_t StreamMemoryBlock::ReadUInt32Value() {
-  const int64_t v = Get<uint32_t>(bytes_, Reserve(4));
-  position_ += 4;
-  return v;
-}
+void StreamMemoryBlock::WriteUInt32Value(int64_t value) { Put(bytes_, SkipBytes(4), static_cast<uint32_t>(value)); }
+int64_t StreamMemoryBlock::ReadUInt32Value() { return Get<uint32_t>(bytes_, SkipBytes(4)); }
 
-void StreamMemoryBlock::WriteUInt16Value(int64_t value) {
-  Put(bytes_, Reserve(2), static_cast<uint16_t>(value));
-  position_ += 2;
-}
+void StreamMemoryBlock::WriteUInt16Value(int64_t value) { Put(bytes_, SkipBytes(2), static_cast<uint16_t>(value)); }
+int64_t StreamMemoryBlock::ReadUInt16Value() { return Get<uint16_t>(bytes_, SkipBytes(2)); }
 
-int64_t StreamMemoryBlock::ReadUInt16Value() {
-  const int64_t v = Get<uint16_t>(bytes_, Reserve(2));
-  position_ += 2;
-  return v;
-}
+void StreamMemoryBlock::WriteInt64Value(int64_t value) { Put(bytes_, SkipBytes(8), value); }
+int64_t StreamMemoryBlock::ReadInt64Value() { return Get<int64_t>(bytes_, SkipBytes(8)); }
 
-void StreamMemoryBlock::WriteInt64Value(int64_t value) {
-  Put(bytes_, Reserve(8), value);
-  position_ += 8;
-}
+void StreamMemoryBlock::WriteDoubleValue(double value) { Put(bytes_, SkipBytes(8), std::bit_cast<uint64_t>(value)); }
+double StreamMemoryBlock::ReadDoubleValue() { return std::bit_cast<double>(Get<uint64_t>(bytes_, SkipBytes(8))); }
 
-int64_t StreamMemoryBlock::ReadInt64Value() {
-  const int64_t v = Get<int64_t>(bytes_, Reserve(8));
-  position_ += 8;
-  return v;
-}
+void StreamMemoryBlock::WriteBooleanValue(bool value) { bytes_[qsizetype(SkipBytes(1))] = value ? 1 : 0; }
+bool StreamMemoryBlock::ReadBooleanValue() { return bytes_.at(qsizetype(SkipBytes(1))) != 0; }
 
-void StreamMemoryBlock::WriteDoubleValue(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, 8);
-  Put(bytes_, Reserve(8), bits);
-  position_ += 8;
-}
-
-double StreamMemoryBlock::ReadDoubleValue() {
-  const uint64_t bits = Get<uint64_t>(bytes_, Reserve(8));
-  position_ += 8;
-  double v;
-  std::memcpy(&v, &bits, 8);
-  return v;
-}
-
-void StreamMemoryBlock::WriteBooleanValue(bool value) {
-  bytes_[qsizetype(Reserve(1))] = value ? 1 : 0;
-  position_ += 1;
-}
-
-bool StreamMemoryBlock::ReadBooleanValue() {
-  const bool v = bytes_.at(qsizetype(Reserve(1))) != 0;
-  position_ += 1;
-  return v;
-}
-
-void StreamMemoryBlock::WriteColorValue(QRgb argb) {
-  Put(bytes_, Reserve(4), ColourToBits(argb));
-  position_ += 4;
-}
-
-QRgb StreamMemoryBlock::ReadColorValue() {
-  const uint32_t bits = Get<uint32_t>(bytes_, Reserve(4));
-  position_ += 4;
-  return ColourFromBits(bits);
-}
+void StreamMemoryBlock::WriteColorValue(QRgb argb) { Put(bytes_, SkipBytes(4), ColourToBits(argb)); }
+QRgb StreamMemoryBlock::ReadColorValue() { return ColourFromBits(Get<uint32_t>(bytes_, SkipBytes(4))); }
 
 void StreamMemoryBlock::WriteStringValue(const QByteArray& text) {
-  const int64_t at = Reserve(text.size());
+  const int64_t at = SkipBytes(text.size());
   if (!text.isEmpty()) std::memcpy(bytes_.data() + at, text.constData(), size_t(text.size()));
-  position_ += text.size();
 }
 
 QByteArray StreamMemoryBlock::ReadStringValue(int64_t length) {
-  const int64_t at = Reserve(length);
   // A deep copy: the block may be a view of someone else's bytes.
-  QByteArray out(bytes_.constData() + at, qsizetype(length));
-  position_ += length;
-  return out;
+  return QByteArray(bytes_.constData() + SkipBytes(length), qsizetype(length));
 }
 
 }  // namespace MemoryUtil
