@@ -77,8 +77,10 @@ void AppendRecord(QByteArray& out, int code, const QByteArray& payload) {
 // The model object of an object-kind value, whether held as a model object or as a window.
 std::shared_ptr<Object> ObjectOf(const Variant& value) {
   if (QObject* window = value.ToWindow()) {
-    // A window stays alive while the event loop is not running; hold it without owning it.
-    if (auto* object = dynamic_cast<Object*>(window)) return std::shared_ptr<Object>(std::shared_ptr<Object>(), object);
+    // Windows belong to their Qt parent; the record is written at once, so a pointer that
+    // does not own the window will do.
+    if (auto* object = dynamic_cast<Object*>(window))
+      return std::shared_ptr<Object>(std::shared_ptr<Object>(), object);
     return nullptr;
   }
   return value.ToObject();

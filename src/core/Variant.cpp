@@ -89,6 +89,7 @@ Variant::Variant(const QString& text) : value_(std::in_place_index<kText>, text.
 Variant::Variant(const QDateTime& date)
     : value_(std::in_place_index<kDate>, std::make_shared<const QDateTime>(date)) {}
 Variant::Variant(const QColor& colour) : value_(std::in_place_index<kColour>, ColourValue{colour.rgba()}) {}
+Variant::Variant(Qt::GlobalColor colour) : Variant(QColor(colour)) {}
 Variant::Variant(std::shared_ptr<Object> object)
     : value_(std::in_place_index<kObject>, std::move(object)) {}
 Variant::Variant(std::shared_ptr<VariantArray> array)
@@ -224,7 +225,7 @@ QRgb Variant::ToColour() const {
   return std::get<kColour>(value_).argb;
 }
 
-QColor Variant::ToColor() const { return QColor::fromRgba(ToColour()); }
+QColor Variant::ToQColor() const { return QColor::fromRgba(ToColour()); }
 
 QDateTime Variant::ToDate() const {
   if (value_.index() != kDate) ThrowMismatch(*this, "a date");

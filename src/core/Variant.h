@@ -2,6 +2,7 @@
 // The program's dynamically typed value: what dictionaries, archives, sort keys and callback
 // arguments carry. Copying is cheap (texts are implicitly shared, objects and arrays are
 // shared references). Not synchronised: a value shared between threads must not be changed.
+// Unsigned integers and size_t need an explicit cast to one of the integer kinds.
 #include "core/Object.h"
 
 #include <QByteArray>
@@ -56,6 +57,8 @@ class Variant {
   Variant(const QDateTime& date);
   // Stored as its 32-bit ARGB value.
   Variant(const QColor& colour);
+  // Without it, Qt::red would become the integer 7.
+  Variant(Qt::GlobalColor colour);
   Variant(std::shared_ptr<Object> object);
   template <class T, class = std::enable_if_t<std::is_base_of_v<Object, T>>>
   Variant(std::shared_ptr<T> object) : Variant(std::shared_ptr<Object>(std::move(object))) {}
@@ -102,7 +105,7 @@ class Variant {
   QString ToString() const;
   // Colour kind only (else TypeMismatchException).
   QRgb ToColour() const;
-  QColor ToColor() const;
+  QColor ToQColor() const;
   // Date kind only (else TypeMismatchException).
   QDateTime ToDate() const;
   // Object kind holding a model object; nil gives null; other kinds throw TypeMismatchException.

@@ -110,7 +110,8 @@ TEST(Variant, ObjectsWindowsAndSharedArrays) {
 
 TEST(Variant, ColourKeepsAlpha) {
   const QColor c(10, 20, 30, 40);
-  EXPECT_EQ(Variant(c).ToColor(), c);
+  EXPECT_EQ(Variant(c).ToQColor(), c);
+  EXPECT_EQ(Variant(Qt::red).ToColour(), qRgb(255, 0, 0));
   EXPECT_EQ(Variant::FromColour(0x80112233u).ToColour(), 0x80112233u);
 }
 
