@@ -1,5 +1,6 @@
 #include "core/CallbackTarget.h"
 
+#include "core/Exceptions.h"
 #include "core/Numbers.h"
 
 #include <limits>

@@ -9,7 +9,6 @@
 // An invoker converts each argument with the *Arg helpers below. They are strict and throw
 // TypeMismatchException when a value does not convert; the callback then tries the next
 // candidate.
-#include "core/Exceptions.h"
 #include "core/Variant.h"
 
 #include <QString>

@@ -16,8 +16,7 @@ int CountOf(const CallbackParams& params) { return params ? int(params->size()) 
 }  // namespace
 
 MivoCallback::MivoCallback(const CallbackTargetRef& target, const QString& methodName,
-                           CallbackParams params, bool weakOnly)
-    : methodName_(methodName) {
+                           CallbackParams params, bool weakOnly) {
   if (target.IsNull()) throw NilObjectException();
   const int n = CountOf(params);
   if (const CallbackTarget* methods = target.Get()) {

@@ -65,7 +65,6 @@ class MivoCallback {
   // The result of the last successful call; nil until then.
   const Variant& ReturnValue() const { return returnValue_; }
   const CallbackParams& Params() const { return callbackParams_; }
-  const QString& MethodName() const { return methodName_; }
 
  private:
   // Candidates, first to try first.
@@ -76,5 +75,4 @@ class MivoCallback {
   CallbackParams callbackParams_;
   std::shared_ptr<CallbackTarget> targetObjHardRef_;
   Variant returnValue_;
-  QString methodName_;
 };

@@ -6,6 +6,8 @@
 #include "core/Numbers.h"
 #include "messages/MC.h"
 
+// The log may not be part of this build yet; without it the timing rows are dropped, which is
+// what the log does while logging is off.
 #if __has_include("core/LogMng.h")
 #include "core/LogMng.h"
 #define ORVEL_HAVE_LOGMNG 1

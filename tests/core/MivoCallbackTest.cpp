@@ -22,8 +22,8 @@ class OtherToken : public Object {
   QString FullTypeName() const override { return QStringLiteral("OtherToken"); }
 };
 
-// Records which entry ran. "Take" has two entries of one parameter: the later one (integer) is
-// tried first, the earlier one (text) when the argument is no number.
+// Records which entry ran. "Take" has two entries of one parameter that both accept a number:
+// the later one (integer) must win; the earlier one takes anything else.
 class Recorder : public CallbackTarget {
  public:
   QStringList calls;
@@ -50,8 +50,8 @@ class Recorder : public CallbackTarget {
            return {};
          }},
         {"Take", 1, [](CallbackTarget& t, const VariantArray& a) -> Variant {
-           Self<Recorder>(t).calls << "Take(text " + StringArg(a[0]) + ")";
-           return "text";
+           Self<Recorder>(t).calls << QStringLiteral("Take(any %1)").arg(a[0].KindNumber());
+           return "any";
          }},
         {"Take", 1, [](CallbackTarget& t, const VariantArray& a) -> Variant {
            Self<Recorder>(t).calls << QStringLiteral("Take(int %1)").arg(Int64Arg(a[0]));
@@ -168,32 +168,37 @@ TEST(MivoCallback, LaterListedCandidateIsTriedFirstAndOthersOnConversionFailure)
   auto target = std::make_shared<Recorder>();
   auto byInt = MivoCallback::Create(target, "Take", 5);
   auto byText = MivoCallback::Create(target, "Take", "five");
-  auto byBool = MivoCallback::Create(target, "Take", true);
   byInt->Execute(true);
   byText->Execute(true);
-  EXPECT_EQ(target->calls, QStringList({"Take(int 5)", "Take(text five)"}));
+  EXPECT_EQ(target->calls, QStringList({"Take(int 5)", "Take(any 8)"}));
   EXPECT_EQ(byInt->ReturnValue(), Variant("int"));
-  EXPECT_EQ(byText->ReturnValue(), Variant("text"));
+  EXPECT_EQ(byText->ReturnValue(), Variant("any"));
 
-  // A Boolean fits neither: nothing runs, nothing is raised, the result stays as it was.
-  byBool->Execute(true);
-  EXPECT_EQ(target->calls.size(), 2);
-  EXPECT_TRUE(byBool->ReturnValue().IsNil());
-  auto textThenBool = std::make_shared<VariantArray>(VariantArray{"x"});
-  MivoCallback changing(target, "Take", textThenBool, true);
-  changing.Execute(true);
-  (*textThenBool)[0] = true;  // the callback keeps the caller's array itself
-  changing.Execute(true);
-  EXPECT_EQ(changing.ReturnValue(), Variant("text"));
-  EXPECT_EQ(target->calls.size(), 3);
-
-  // The derived class's own entry comes last in its table and wins for a Boolean; the base's
-  // entries still take the other kinds.
+  // The derived class's own entry comes last in its table and wins for a Boolean, which the
+  // base's catch-all would also take; the base's entries still take the other kinds.
   auto derived = std::make_shared<DerivedRecorder>();
   MivoCallback::Create(derived, "Take", true)->Execute(true);
   MivoCallback::Create(derived, "Take", 3)->Execute(true);
   MivoCallback::Create(derived, "Take", "t")->Execute(true);
-  EXPECT_EQ(derived->calls, QStringList({"Take(bool 1)", "Take(int 3)", "Take(text t)"}));
+  EXPECT_EQ(derived->calls, QStringList({"Take(bool 1)", "Take(int 3)", "Take(any 8)"}));
+}
+
+TEST(MivoCallback, ArgumentsFittingNoCandidateCallNothing) {
+  auto target = std::make_shared<Recorder>();
+  // The callback keeps the caller's array itself, so changing it changes the next call.
+  auto args = std::make_shared<VariantArray>(VariantArray{1, 2});
+  MivoCallback sum(target, "Sum", args, true);
+  sum.Execute(true);
+  EXPECT_EQ(sum.ReturnValue(), Variant(int64_t(3)));
+  (*args)[1] = "two";
+  EXPECT_NO_THROW(sum.Execute(true));
+  EXPECT_EQ(sum.ReturnValue(), Variant(int64_t(3)));
+  (*args)[1] = 4.9;
+  sum.Execute(true);
+  EXPECT_EQ(sum.ReturnValue(), Variant(int64_t(5)));
+  (*args)[0] = 10;
+  sum.Execute(true);
+  EXPECT_EQ(sum.ReturnValue(), Variant(int64_t(14)));
 }
 
 TEST(MivoCallback, ArgumentConversionsAreStrict) {
