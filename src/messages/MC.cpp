@@ -1,11 +1,17 @@
 #include "messages/MC.h"
 
 #include <QCoreApplication>
+#include <QLocale>
+#include <QPointer>
+#include <QStringView>
+#include <QTranslator>
+#include <mutex>
 
 namespace MC {
 namespace {
 
-// A translation equal to the lookup key, or empty, means "no translation".
+// Qt's translate() takes its own lock, so lookups are safe from worker threads. A translation
+// equal to the lookup key, or empty, means "no translation".
 QString Lookup(const char* lookupKey, const char* defaultUtf8, const QString& /*lang*/) {
   if (QCoreApplication::instance()) {
     const QString translated = QCoreApplication::translate("MC", lookupKey);
@@ -13,6 +19,12 @@ QString Lookup(const char* lookupKey, const char* defaultUtf8, const QString& /*
   }
   return QString::fromUtf8(defaultUtf8);
 }
+
+// The translator that InstallTranslations put in; owned by the application object.
+std::mutex installedMutex;
+QPointer<QTranslator> installed;
+
+bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 }  // namespace
 
@@ -31,6 +43,26 @@ const std::vector<KeyInfo>& AllKeys() {
   return keys;
 }
 
+bool InstallTranslations(const QString& folder, const QLocale& locale) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return false;
+  std::lock_guard lock(installedMutex);
+  if (installed) {
+    QCoreApplication::removeTranslator(installed);
+    delete installed.data();
+  }
+  auto* translator = new QTranslator(app);
+  // Tries orvel_<lang>.qm for each of the locale's UI languages in order ("ja_JP", "ja", ...).
+  if (!translator->load(locale, QStringLiteral("orvel"), QStringLiteral("_"), folder,
+                        QStringLiteral(".qm")) ||
+      !QCoreApplication::installTranslator(translator)) {
+    delete translator;
+    return false;
+  }
+  installed = translator;
+  return true;
+}
+
 QString FillMsg(const QString& tmpl, const QStringList& args) {
   QString out;
   out.reserve(tmpl.size());
@@ -43,18 +75,16 @@ QString FillMsg(const QString& tmpl, const QStringList& args) {
       ++i;
       continue;
     }
-    // "<" digits ":" label ">" — digits without a leading zero, or none at all.
+    // "<" digits ":" label ">", the digits without a leading zero, or none at all. Anything that
+    // is no placeholder, or a number without an argument, is copied as written: the "<" goes
+    // out and the scan resumes right after it.
     qsizetype j = i + 1;
     const qsizetype digitsStart = j;
-    while (j < n && tmpl[j].isDigit() && tmpl[j].unicode() < 128) ++j;
+    while (j < n && IsAsciiDigit(tmpl[j])) ++j;
     const qsizetype digitCount = j - digitsStart;
     const bool numberOk = digitCount == 0 || tmpl[digitsStart] != QLatin1Char('0');
-    if (!numberOk || j >= n || tmpl[j] != QLatin1Char(':')) {
-      out += c;
-      ++i;
-      continue;
-    }
-    const qsizetype close = tmpl.indexOf(QLatin1Char('>'), j + 1);
+    const qsizetype close =
+        numberOk && j < n && tmpl[j] == QLatin1Char(':') ? tmpl.indexOf(QLatin1Char('>'), j + 1) : -1;
     if (close < 0) {
       out += c;
       ++i;
@@ -64,8 +94,8 @@ QString FillMsg(const QString& tmpl, const QStringList& args) {
       i = close + 1;
       continue;
     }
-    bool ok = false;
-    const qulonglong number = tmpl.mid(digitsStart, digitCount).toULongLong(&ok);
+    bool ok = false;  // false too for a number beyond 64 bits
+    const qulonglong number = QStringView(tmpl).mid(digitsStart, digitCount).toULongLong(&ok);
     if (ok && number >= 1 && number <= static_cast<qulonglong>(args.size())) {
       out += args[static_cast<qsizetype>(number - 1)];
       i = close + 1;
