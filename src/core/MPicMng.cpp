@@ -122,6 +122,21 @@ std::vector<std::shared_ptr<MPictureRef>> GetReleased() {
   return Values(*r.releasedInst);
 }
 
+std::vector<std::shared_ptr<MPictureRef>> ToRefArray(const VariantArray& values) {
+  std::vector<std::shared_ptr<MPictureRef>> out;
+  out.reserve(values.size());
+  for (const Variant& value : values) {
+    if (value.IsNil()) {
+      out.push_back(nullptr);
+      continue;
+    }
+    auto record = value.ToObjectAs<MPictureRef>();
+    if (!record) throw TypeMismatchException(QStringLiteral("Not a picture record"));
+    out.push_back(std::move(record));
+  }
+  return out;
+}
+
 void SetIsDebug(bool on) { State().isDebug.store(on); }
 
 bool IsDebug() { return State().isDebug.load(); }

@@ -2,6 +2,8 @@
 // The one allocator of picture buffers, and a registry of picture records meant for a
 // developer window. Nothing in the program registers pictures, so the registry stays empty.
 // Every function is safe on any thread.
+#include "core/Variant.h"
+
 #include <QImage>
 #include <cstdint>
 #include <memory>
@@ -29,6 +31,9 @@ void Released(int64_t id);
 void Update();
 std::vector<std::shared_ptr<MPictureRef>> GetPictures();
 std::vector<std::shared_ptr<MPictureRef>> GetReleased();
+// The values as records, in order; a nil value gives none. A value that is not a record throws
+// TypeMismatchException.
+std::vector<std::shared_ptr<MPictureRef>> ToRefArray(const VariantArray& values);
 
 // Debug mode (the start-up option with the debug tools); never reset during a run.
 void SetIsDebug(bool on);

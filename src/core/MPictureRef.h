@@ -1,6 +1,8 @@
 #pragma once
 // The record of one registered picture: its size when registered, when it was made and when
 // the picture was first found freed. Holds the picture weakly. Safe on any thread.
+#include "core/Object.h"
+
 #include <QDateTime>
 #include <QImage>
 #include <cstdint>
@@ -8,7 +10,7 @@
 #include <mutex>
 #include <optional>
 
-class MPictureRef {
+class MPictureRef : public Object {
  public:
   // Fills the record and draws the next identity number (1, 2, ... per run); does not register.
   explicit MPictureRef(const std::shared_ptr<const QImage>& picture);
@@ -21,6 +23,7 @@ class MPictureRef {
   // The picture while it lives, else none.
   virtual std::shared_ptr<const QImage> Value();
   virtual int64_t GetId() const { return id_; }
+  QString FullTypeName() const override { return QStringLiteral("MPictureRef"); }
 
   std::optional<QDateTime> DestructDate() const;
 

@@ -1,3 +1,4 @@
+#include "core/Dictionary.h"
 #include "core/Exceptions.h"
 #include "core/MPicMng.h"
 #include "core/MPictureRef.h"
@@ -116,6 +117,17 @@ TEST(MPicMng, FreedRecordsLeaveTheRegistryKeptOnlyInDebugMode) {
     EXPECT_EQ(MPicMng::GetReleased(), expected) << debug;
   }
   MPicMng::ResetForTesting();
+}
+
+TEST(MPicMng, ToRefArrayKeepsOrderAndNils) {
+  auto picture = std::make_shared<const QImage>(MPicMng::NewMPicture(1, 1, 32, 1, 1));
+  auto a = std::make_shared<MPictureRef>(picture);
+  auto b = std::make_shared<MPictureRef>(picture);
+  EXPECT_EQ(MPicMng::ToRefArray({Variant(b), Variant(), Variant(a)}),
+            (std::vector<std::shared_ptr<MPictureRef>>{b, nullptr, a}));
+  EXPECT_TRUE(MPicMng::ToRefArray({}).empty());
+  EXPECT_THROW(MPicMng::ToRefArray({Variant(std::make_shared<Dictionary>())}), TypeMismatchException);
+  EXPECT_THROW(MPicMng::ToRefArray({Variant(int64_t{3})}), TypeMismatchException);
 }
 
 TEST(PicUtil, ResizeWithLongSide) {

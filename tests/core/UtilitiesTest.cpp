@@ -56,6 +56,22 @@ TEST(StringUtil, NormalizedStringIsDecomposed) {
   EXPECT_EQ(StringUtil::GetNormalizedString(QString(QChar(0x30AC))), QString(QChar(0x30AB)) + QChar(0x3099));
 }
 
+TEST(ArrayUtil, ToArrayPacksTheArgumentsInOrder) {
+  const Variant packed = ArrayUtil::ToArray(int32_t{7}, int64_t{8}, 2.5, "text", true, Variant());
+  ASSERT_EQ(packed.Kind(), VarKind::Array);
+  const auto items = packed.ToArray();
+  ASSERT_EQ(items->size(), 6u);
+  const VarKind kinds[] = {VarKind::Int32, VarKind::Int64, VarKind::Double, VarKind::Text, VarKind::Boolean, VarKind::Nil};
+  for (size_t i = 0; i < 6; ++i) EXPECT_EQ((*items)[i].Kind(), kinds[i]) << i;
+  EXPECT_EQ((*items)[0].ToInt64(), 7);
+  EXPECT_EQ((*items)[3].ToString(), "text");
+
+  const Variant empty = ArrayUtil::ToArray();
+  ASSERT_EQ(empty.Kind(), VarKind::Array);
+  EXPECT_TRUE(empty.ToArray()->empty());
+  EXPECT_NE(ArrayUtil::ToArray().ToArray(), empty.ToArray());  // a new array each time
+}
+
 TEST(ArrayUtil, IncludesIgnoresCase) {
   EXPECT_TRUE(ArrayUtil::Includes({"x", "ABC"}, "abc"));
   EXPECT_FALSE(ArrayUtil::Includes({"x", "ABCD"}, "abc"));
