@@ -6,7 +6,6 @@
 #include "core/MainThread.h"
 #include "core/WinOrvelLog.h"
 
-#include <deque>
 #include <mutex>
 
 namespace LogMng {
@@ -18,8 +17,8 @@ namespace {
 const QString kBreakMsgKey = QStringLiteral("LogMng:BreakMsg");
 
 std::mutex g_queueMutex;
-std::deque<LogEntry> g_queue;  // oldest at the front
-bool g_drainPending = false;   // a drain call is queued and has not taken the rows yet
+Batch g_queue;  // oldest at the front
+bool g_drainPending = false;  // a drain call is queued and has not taken the rows yet
 
 // Main thread: moves the queued rows into the log window, opening it when rows are waiting.
 void Drain() {
@@ -44,7 +43,9 @@ void Drain() {
   });
 }
 
-void Queue(const QString& sender, const QString& message, bool isError) {
+}  // namespace
+
+void QueueRow(const QString& sender, const QString& message, bool isError) {
   LogEntry entry(message, sender, isError);
   bool postDrain = false;
   {
@@ -60,20 +61,8 @@ void Queue(const QString& sender, const QString& message, bool isError) {
   }
 }
 
-}  // namespace
-
 LogEntry::LogEntry(const QString& msg, const QString& sender, bool isError)
     : TimeMS(static_cast<double>(Clock::Microseconds())), Msg(msg), Sender(sender), IsError(isError) {}
-
-void AddToLog(const QString& sender, const QString& message) {
-  if (LogMng_ShouldShowLog.load(std::memory_order_relaxed)) Queue(sender, message, false);
-  CheckBreak(message);
-}
-
-void AddToLogAsErr(const QString& sender, const QString& message) {
-  if (LogMng_ShouldShowLog.load(std::memory_order_relaxed)) Queue(sender, message, true);
-  CheckBreak(message);
-}
 
 // Kept out of line and observable so that the compiler can neither inline nor drop it: a
 // breakpoint here must always hit.
@@ -83,24 +72,22 @@ QString BreakMsg() { return AppPref::AppPref_GetPref(kBreakMsgKey); }
 
 void SetBreakMsg(const QString& text) { AppPref::AppPref_SetPref(kBreakMsgKey, text); }
 
-std::vector<LogEntry> TakePending() {
-  std::deque<LogEntry> taken;
-  {
-    std::lock_guard lock(g_queueMutex);
-    taken.swap(g_queue);
-    g_drainPending = false;
-  }
-  return {std::make_move_iterator(taken.begin()), std::make_move_iterator(taken.end())};
+Batch TakePending() {
+  Batch taken;
+  std::lock_guard lock(g_queueMutex);
+  taken.swap(g_queue);
+  g_drainPending = false;
+  return taken;
 }
 
-void ReturnPending(std::vector<LogEntry> rows) {
+void ReturnPending(Batch rows) {
   std::lock_guard lock(g_queueMutex);
   g_queue.insert(g_queue.begin(), std::make_move_iterator(rows.begin()),
                  std::make_move_iterator(rows.end()));
 }
 
 void DiscardPending() {
-  std::deque<LogEntry> dropped;
+  Batch dropped;
   std::lock_guard lock(g_queueMutex);
   dropped.swap(g_queue);
 }

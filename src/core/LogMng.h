@@ -7,7 +7,7 @@
 // log window in batches (one queued drain call per burst of rows).
 #include <QString>
 #include <atomic>
-#include <vector>
+#include <deque>
 
 namespace LogMng {
 
@@ -27,14 +27,23 @@ class LogEntry {
   bool IsError = false;
 };
 
-// An ordinary row.
-void AddToLog(const QString& sender, const QString& message);
-// An error row, shown in bold. Only ErrMng::LogError calls it.
-void AddToLogAsErr(const QString& sender, const QString& message);
-
 // Every logged message passes here, kept or dropped. It does nothing: it exists so that a
 // developer can set a conditional breakpoint comparing message with BreakMsg().
 void CheckBreak(const QString& message);
+
+// Queues a row for the log window (logging on). Use AddToLog / AddToLogAsErr.
+void QueueRow(const QString& sender, const QString& message, bool isError);
+
+// An ordinary row. Inline: with logging off, a row costs the switch's load and the break hook.
+inline void AddToLog(const QString& sender, const QString& message) {
+  if (LogMng_ShouldShowLog.load(std::memory_order_relaxed)) QueueRow(sender, message, false);
+  CheckBreak(message);
+}
+// An error row, shown in bold. Only ErrMng::LogError calls it.
+inline void AddToLogAsErr(const QString& sender, const QString& message) {
+  if (LogMng_ShouldShowLog.load(std::memory_order_relaxed)) QueueRow(sender, message, true);
+  CheckBreak(message);
+}
 
 // The break message, kept in the application preferences under "LogMng:BreakMsg"; read and
 // written through the preference store at every use.
@@ -43,12 +52,13 @@ void SetBreakMsg(const QString& text);
 
 // The pending queue between producers and the log window. Each call holds the queue's lock for
 // its own insertion or removal only.
+using Batch = std::deque<LogEntry>;
 // Takes every queued row, oldest first, and clears the pending-drain mark, so that the next
 // row queues a new drain call.
-std::vector<LogEntry> TakePending();
+Batch TakePending();
 // Puts rows back at the oldest end of the queue, in the order given (a drain that stopped
 // early); queues no drain.
-void ReturnPending(std::vector<LogEntry> rows);
+void ReturnPending(Batch rows);
 // Drops every queued row (the log window closed).
 void DiscardPending();
 // Number of queued rows.

@@ -62,6 +62,41 @@ const Placement kPlacements[] = {
     {"Label1", QRect(7, 14, 173, 20), kLeft | kTop},
 };
 
+// One row of the list: its time (shown in milliseconds, formatted when first shown), sender,
+// message and whether sender and message are bold. Keeps no log entry.
+class LogRowItem : public QTreeWidgetItem {
+ public:
+  LogRowItem(double micros, QString sender, QString message, bool isError)
+      : QTreeWidgetItem(UserType), micros_(micros), sender_(std::move(sender)), message_(std::move(message)),
+        isError_(isError) {}
+
+  QVariant data(int column, int role) const override {
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+      switch (column) {
+        case 0:
+          if (time_.isNull()) time_ = WinOrvelLog::TimeText(micros_);
+          return time_;
+        case 1: return sender_;
+        case 2: return message_;
+        default: return {};
+      }
+    }
+    if (role == Qt::FontRole && isError_ && (column == 1 || column == 2) && treeWidget()) {
+      QFont bold = treeWidget()->font();
+      bold.setBold(true);
+      return bold;
+    }
+    return QTreeWidgetItem::data(column, role);
+  }
+
+ private:
+  double micros_;
+  QString sender_;
+  QString message_;
+  bool isError_;
+  mutable QString time_;
+};
+
 QFont PixelFont(int pixels) {
   QFont font = QApplication::font();
   font.setPixelSize(pixels);
@@ -178,7 +213,7 @@ void WinOrvelLog::resizeEvent(QResizeEvent* event) {
 }
 
 void WinOrvelLog::AddMsgToView() {
-  std::vector<LogMng::LogEntry> batch = LogMng::TakePending();
+  LogMng::Batch batch = LogMng::TakePending();
   if (batch.empty()) return;
 
   RowProbe probe;
@@ -187,8 +222,6 @@ void WinOrvelLog::AddMsgToView() {
     probe = g_probe;
   }
   const bool copyToClipboard = CBCp->isChecked();
-  QFont bold = ListBox1->font();
-  bold.setBold(true);
 
   // Rows are built first and inserted together; the list, its selection and the clipboard end
   // as if they had been added one by one.
@@ -200,18 +233,12 @@ void WinOrvelLog::AddMsgToView() {
   bool failed = false;
   try {
     for (; handled < batch.size(); ++handled) {
-      const LogMng::LogEntry& entry = batch[handled];
+      LogMng::LogEntry& entry = batch[handled];
       if (probe) probe(entry);
-      const QString time = TimeText(entry.TimeMS);
-      auto* item = new QTreeWidgetItem(QStringList{time, entry.Sender, entry.Msg});
-      if (entry.IsError) {
-        item->setFont(1, bold);
-        item->setFont(2, bold);
-      }
-      items.append(item);
       if (copyToClipboard)
-        clipboardLines += QLatin1Char('\r') + time + QStringLiteral(" | ") + entry.Sender +
+        clipboardLines += QLatin1Char('\r') + TimeText(entry.TimeMS) + QStringLiteral(" | ") + entry.Sender +
                           QStringLiteral(" | ") + entry.Msg;
+      items.append(new LogRowItem(entry.TimeMS, std::move(entry.Sender), std::move(entry.Msg), entry.IsError));
     }
   } catch (const std::exception& e) {
     failed = true;
@@ -241,9 +268,10 @@ void WinOrvelLog::AddMsgToView() {
   if (!failed) return;
   ErrMng::Syslog(1004, QStringLiteral("Failed to add log : ") + failure);
   // The row in hand is dropped; the ones after it wait for the next drain.
-  if (handled + 1 < batch.size())
-    LogMng::ReturnPending({std::make_move_iterator(batch.begin() + static_cast<std::ptrdiff_t>(handled) + 1),
-                           std::make_move_iterator(batch.end())});
+  if (handled + 1 < batch.size()) {
+    batch.erase(batch.begin(), batch.begin() + static_cast<std::ptrdiff_t>(handled) + 1);
+    LogMng::ReturnPending(std::move(batch));
+  }
 }
 
 void WinOrvelLog::ClearList() {

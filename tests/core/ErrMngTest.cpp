@@ -62,7 +62,7 @@ TEST_F(ErrMngTest, LogErrorWritesSyslogAlwaysAndRowOnlyWhileLogging) {
   LogMng::LogMng_ShouldShowLog = true;
   ErrMng::LogError(QStringLiteral("VIF"), std::runtime_error("disk"));
   EXPECT_EQ(LogMng::PendingCount(), 1u);
-  std::vector<LogMng::LogEntry> rows = LogMng::TakePending();
+  LogMng::Batch rows = LogMng::TakePending();
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0].Sender, QStringLiteral("VIF"));
   EXPECT_EQ(rows[0].Msg, QStringLiteral("Exception:RuntimeException;disk"));

@@ -90,6 +90,16 @@ TEST_F(LogWindowTest, RowsAppearInOrderLastSelectedErrorRowsBold) {
   for (int column = 0; column < 3; ++column) EXPECT_FALSE(List()->topLevelItem(0)->font(column).bold());
 }
 
+TEST_F(LogWindowTest, ListScrollsToTheNewestRow) {
+  LogMng::LogMng_ShouldShowLog = true;
+  for (int i = 0; i < 300; ++i) LogMng::AddToLog(QStringLiteral("S"), QString::number(i));
+  RunQueuedCalls();
+  ASSERT_EQ(List()->topLevelItemCount(), 300);
+  QTreeWidgetItem* last = List()->topLevelItem(299);
+  EXPECT_TRUE(last->isSelected());
+  EXPECT_TRUE(List()->viewport()->rect().intersects(List()->visualItemRect(last)));
+}
+
 TEST_F(LogWindowTest, TimeTextIsMillisecondsInNineGroupedDigits) {
   const std::pair<double, const char*> cases[] = {
       {0, "000,000,000ms"},
