@@ -201,7 +201,8 @@ void WinOrvelLog::LayOut() {
   for (const Placement& p : kPlacements)
     if (auto* w = findChild<QWidget*>(QLatin1String(p.name), Qt::FindDirectChildrenOnly))
       w->setGeometry(Anchored(p.design, p.anchors, size()));
-  const int listWidth = ListBox1->viewport()->width();
+  // From the list's own width: its viewport follows only when the list lays itself out.
+  const int listWidth = ListBox1->width() - 2 * ListBox1->frameWidth();
   ListBox1->setColumnWidth(0, listWidth * 20 / 100);
   ListBox1->setColumnWidth(1, listWidth * 25 / 100);
   ListBox1->setColumnWidth(2, listWidth - listWidth * 45 / 100);

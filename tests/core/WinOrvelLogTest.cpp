@@ -291,7 +291,7 @@ TEST_F(LogWindowTest, LayoutFollowsAnchorsWhenResized) {
   EXPECT_EQ(Control<QPushButton>("PushButton1")->geometry(), QRect(522, 480, 69, 20));
   EXPECT_EQ(Control<QCheckBox>("CheckBox1")->geometry(), QRect(7, 457, 165, 20));
   EXPECT_EQ(Control<QLineEdit>("TEBreak")->geometry(), QRect(184, 14, 307, 22));
-  const int width = List()->viewport()->width();
+  const int width = 613 - 2 * List()->frameWidth();
   EXPECT_EQ(List()->columnWidth(0), width * 20 / 100);
   EXPECT_EQ(List()->columnWidth(1), width * 25 / 100);
 }
