@@ -73,50 +73,41 @@ BENCHMARK(BM_AddToLogOn8Threads)->Threads(8)->Iterations(kRowsPerThread)->UseRea
 
 constexpr int kDrainRows = 10'000;
 
+// A list set up as the log window's, shown.
+void SetUpTree(QTreeWidget& tree) {
+  tree.setColumnCount(3);
+  tree.setRootIsDecorated(false);
+  tree.setUniformRowHeights(true);
+  tree.resize(511, 297);
+  tree.show();
+}
+
+// Empties the list and makes the next batch of rows.
+QList<QTreeWidgetItem*> PrepareItems(QTreeWidget& tree) {
+  tree.clear();
+  QList<QTreeWidgetItem*> items;
+  items.reserve(kDrainRows);
+  for (int i = 0; i < kDrainRows; ++i)
+    items.append(new QTreeWidgetItem(QStringList{QStringLiteral("000,005,000ms"), kSender, kMessage}));
+  return items;
+}
+
+// Argument 1 also selects the last row, which makes the list lay out every row at once (the
+// insertion alone leaves that to the next paint): what the drain's selection costs.
 void BM_TreeWidgetAddPreparedItems(benchmark::State& state) {
   EnsureApplication();
+  const bool selectLast = state.range(0) != 0;
   QTreeWidget tree;
-  tree.setColumnCount(3);
-  tree.setRootIsDecorated(false);
-  tree.setUniformRowHeights(true);
-  tree.resize(511, 297);
-  tree.show();
+  SetUpTree(tree);
   for (auto _ : state) {
     state.PauseTiming();
-    tree.clear();
-    QList<QTreeWidgetItem*> items;
-    items.reserve(kDrainRows);
-    for (int i = 0; i < kDrainRows; ++i)
-      items.append(new QTreeWidgetItem(QStringList{QStringLiteral("000,005,000ms"), kSender, kMessage}));
+    const QList<QTreeWidgetItem*> items = PrepareItems(tree);
     state.ResumeTiming();
     tree.addTopLevelItems(items);
+    if (selectLast) tree.setCurrentItem(items.last());
   }
 }
-BENCHMARK(BM_TreeWidgetAddPreparedItems)->Unit(benchmark::kMillisecond);
-
-// The same plus selecting the last row, which makes the list lay out every row at once (the
-// insertion alone leaves that to the next paint). Shows what the drain's selection costs.
-void BM_TreeWidgetAddPreparedItemsAndSelectLast(benchmark::State& state) {
-  EnsureApplication();
-  QTreeWidget tree;
-  tree.setColumnCount(3);
-  tree.setRootIsDecorated(false);
-  tree.setUniformRowHeights(true);
-  tree.resize(511, 297);
-  tree.show();
-  for (auto _ : state) {
-    state.PauseTiming();
-    tree.clear();
-    QList<QTreeWidgetItem*> items;
-    items.reserve(kDrainRows);
-    for (int i = 0; i < kDrainRows; ++i)
-      items.append(new QTreeWidgetItem(QStringList{QStringLiteral("000,005,000ms"), kSender, kMessage}));
-    state.ResumeTiming();
-    tree.addTopLevelItems(items);
-    tree.setCurrentItem(items.last());
-  }
-}
-BENCHMARK(BM_TreeWidgetAddPreparedItemsAndSelectLast)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeWidgetAddPreparedItems)->ArgName("selectLast")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DrainQueuedRows(benchmark::State& state) {
   EnsureApplication();

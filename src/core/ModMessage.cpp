@@ -39,13 +39,22 @@ void ReportAlertFailure(const QString& text) {
   ErrMng::Error(text);
 }
 
-// Shows the alert; on failure reports it with prefix and returns nullopt.
-std::optional<AlertButton> Show(AlertRequest request, const QString& failurePrefix) {
+// Shows the alert; on failure reports it as failurePrefix + its message and returns nullopt.
+std::optional<AlertButton> Show(const QString& message, const QString& explanation, const QString& actionCaption,
+                                const QString& cancelCaption, const QString& alternateCaption, int64_t iconIndex,
+                                const QString& failurePrefix) {
   std::optional<AlertButton> pressed;
   MainThread::RunAndWait([&] {
     QString failure;
     try {
+      AlertRequest request;
       request.title = MC::Orvel();
+      request.message = message;
+      request.explanation = explanation;
+      request.actionCaption = actionCaption;
+      request.cancelCaption = cancelCaption;
+      request.alternateCaption = alternateCaption;
+      request.iconIndex = iconIndex;
       pressed = DialogService::Current().ShowAlert(request);
       return;
     } catch (...) {
@@ -60,26 +69,14 @@ std::optional<AlertButton> Show(AlertRequest request, const QString& failurePref
 
 bool Msg_ShowMessage(const QString& message, const QString& explanation, const QString& actionCaption,
                      const QString& cancelCaption, int64_t iconIndex) {
-  AlertRequest request;
-  request.message = message;
-  request.explanation = explanation;
-  request.actionCaption = actionCaption;
-  request.cancelCaption = cancelCaption;
-  request.iconIndex = iconIndex;
-  const std::optional<AlertButton> pressed = Show(std::move(request), QStringLiteral("ShowMsg:"));
-  return pressed == AlertButton::Action;
+  return Show(message, explanation, actionCaption, cancelCaption, {}, iconIndex, QStringLiteral("ShowMsg:")) ==
+         AlertButton::Action;
 }
 
 QString Msg_ShowMessage_3(const QString& message, const QString& explanation, const QString& actionCaption,
                           const QString& cancelCaption, const QString& alternateCaption, int64_t iconIndex) {
-  AlertRequest request;
-  request.message = message;
-  request.explanation = explanation;
-  request.actionCaption = actionCaption;
-  request.cancelCaption = cancelCaption;
-  request.alternateCaption = alternateCaption;
-  request.iconIndex = iconIndex;
-  const std::optional<AlertButton> pressed = Show(std::move(request), QStringLiteral("ShowMsg_3:"));
+  const std::optional<AlertButton> pressed = Show(message, explanation, actionCaption, cancelCaption,
+                                                  alternateCaption, iconIndex, QStringLiteral("ShowMsg_3:"));
   if (!pressed) return {};
   switch (*pressed) {
     case AlertButton::Action: return actionCaption;
