@@ -29,11 +29,10 @@ void SetIcon(QMessageBox& box, int64_t iconIndex) {
 
 }  // namespace
 
-DialogService& DialogService::Current() {
-  static QtDialogService real;
+std::shared_ptr<DialogService> DialogService::Current() {
+  static const std::shared_ptr<DialogService> real = std::make_shared<QtDialogService>();
   std::lock_guard lock(g_mutex);
-  if (g_installed) return *g_installed;
-  return real;
+  return g_installed ? g_installed : real;
 }
 
 void DialogService::Install(std::shared_ptr<DialogService> service) {

@@ -33,8 +33,9 @@ class DialogService {
   virtual QString AskText(const QString& defaultText, const QString& prompt, const QString& unitLabel,
                           QWidget* parentWindow) = 0;
 
-  // The installed service; the real dialogs unless a test installed its own.
-  static DialogService& Current();
+  // The installed service; the real dialogs unless a test installed its own. Shared, so that a
+  // service replaced while one of its dialogs is open lives until that dialog has returned.
+  static std::shared_ptr<DialogService> Current();
   // Installs a service for the whole program; nullptr restores the real dialogs.
   static void Install(std::shared_ptr<DialogService> service);
 };

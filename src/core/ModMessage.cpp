@@ -55,7 +55,7 @@ std::optional<AlertButton> Show(const QString& message, const QString& explanati
       request.cancelCaption = cancelCaption;
       request.alternateCaption = alternateCaption;
       request.iconIndex = iconIndex;
-      pressed = DialogService::Current().ShowAlert(request);
+      pressed = DialogService::Current()->ShowAlert(request);
       return;
     } catch (...) {
       failure = FailureText();
@@ -90,7 +90,7 @@ QString Msg_GetUserInputValue(const QString& defaultText, const QString& prompt,
                               QWidget* parentWindow) {
   QString text;
   MainThread::RunAndWait(
-      [&] { text = DialogService::Current().AskText(defaultText, prompt, unitLabel, parentWindow); });
+      [&] { text = DialogService::Current()->AskText(defaultText, prompt, unitLabel, parentWindow); });
   return text;
 }
 

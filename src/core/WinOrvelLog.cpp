@@ -16,6 +16,7 @@
 #include <QTreeWidget>
 #include <cmath>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -250,8 +251,8 @@ void WinOrvelLog::AddMsgToView() {
 
   try {
     if (!items.isEmpty()) {
-      ListBox1->addTopLevelItems(items);
-      items.clear();
+      // Handed over before inserting: the list owns them even if inserting fails halfway.
+      ListBox1->addTopLevelItems(std::exchange(items, {}));
       ListBox1->setCurrentItem(ListBox1->topLevelItem(ListBox1->topLevelItemCount() - 1));
     }
     if (!clipboardLines.isEmpty()) {
@@ -264,7 +265,6 @@ void WinOrvelLog::AddMsgToView() {
   } catch (...) {
     failed = true;
   }
-  qDeleteAll(items);  // left over only when inserting failed
 
   if (!failed) return;
   ErrMng::Syslog(1004, QStringLiteral("Failed to add log : ") + failure);
