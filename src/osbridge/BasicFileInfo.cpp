@@ -101,8 +101,9 @@ int64_t CountBelow(const fs::path& folder, int64_t limit) {
   fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     if (++count >= limit) break;
+    // The entry's type comes from the listing itself; a link is never taken for its target.
     std::error_code typeError;
-    if (it->symlink_status(typeError).type() == fs::file_type::directory)
+    if (!it->is_symlink(typeError) && it->is_directory(typeError))
       count += CountBelow(it->path(), limit - count);
     if (count >= limit) break;
   }
