@@ -83,7 +83,8 @@ int CompareNames(const QString& nameA, const std::string& bytesA, const QString&
   if (int c = CompareCodePoints(nameA, nameB, true)) return c;
   if (int c = CompareCodePoints(nameA, nameB, false)) return c;
   // Different bytes can decode to the same text; keep the order total.
-  return bytesA.compare(bytesB) < 0 ? -1 : (bytesA == bytesB ? 0 : 1);
+  const int c = bytesA.compare(bytesB);
+  return (c > 0) - (c < 0);
 }
 
 // The raw bytes of the item's last component ("a/b/" names b).

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
+#include <QDBusConnection>
 #include <QDBusError>
 #include <QFile>
 
@@ -89,10 +90,13 @@ TEST_F(Icons, AWorkerThatWaitsTooLongGetsTheGenericIcon) {
   std::future<QImage> result =
       std::async(std::launch::async, [&] { return workspace_->iconForFile(png_, QSize(24, 24)); });
   EXPECT_EQ(result.get(), FileIconCache::GenericIcon(QSize(24, 24)));
-  // The late answer still fills the cache.
+  // The late answer still fills the cache: the next worker is served without the main thread.
   QCoreApplication::processEvents();
-  const QImage fromMain = workspace_->iconForFile(png_, QSize(24, 24));
-  EXPECT_EQ(OnWorker([&] { return workspace_->iconForFile(png_, QSize(24, 24)); }), fromMain);
+  const QImage cached = std::async(std::launch::async, [&] {
+                          return workspace_->iconForFile(png_, QSize(24, 24));
+                        }).get();
+  EXPECT_EQ(cached, workspace_->iconForFile(png_, QSize(24, 24)));
+  EXPECT_NE(cached, FileIconCache::GenericIcon(QSize(24, 24)));
 }
 
 class Reveal : public ::testing::Test {
@@ -161,6 +165,24 @@ TEST_F(Reveal, WithoutTheServiceTheContainingFolderOpens) {
   EXPECT_TRUE(workspace_.selectFileInFileViewerRootedAtPath({}, temp_.Path()));
   ASSERT_EQ(opened_.size(), 2u);
   EXPECT_EQ(opened_[1], QUrl(FileFacts::URLPath(temp_.Path())));
+}
+
+TEST(RevealWithoutABus, OpensTheContainingFolder) {
+  TestSupport::ScopedTempDir temp;
+  const fs::path file = MakeFile(temp.Path() / "a.jpg");
+  ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS",
+                QFile::encodeName(QStringLiteral("unix:path=") +
+                                  QString::fromStdString((temp.Path() / "no-bus").string())));
+  if (QDBusConnection::sessionBus().isConnected())
+    GTEST_SKIP() << "a session bus was already connected in this process";
+  NSWorkSpace workspace;  // the real bus call
+  std::vector<QUrl> opened;
+  workspace.SetUrlOpener([&](const QUrl& url) {
+    opened.push_back(url);
+    return true;
+  });
+  EXPECT_TRUE(workspace.selectFileInFileViewerRootedAtPath(file, {}));
+  EXPECT_EQ(opened, std::vector<QUrl>{QUrl(FileFacts::URLPath(temp.Path()))});
 }
 
 class CustomIcons : public ::testing::Test {
