@@ -6,12 +6,7 @@
 #include "core/Numbers.h"
 #include "messages/MC.h"
 
-// The log may not be part of this build yet; without it the timing rows are dropped, which is
-// what the log does while logging is off.
-#if __has_include("core/LogMng.h")
 #include "core/LogMng.h"
-#define ORVEL_HAVE_LOGMNG 1
-#endif
 
 #include <atomic>
 #include <cmath>
@@ -21,11 +16,8 @@ namespace {
 
 const QString kSender = QStringLiteral("ObjectSort");
 
-void DefaultTimeLogger([[maybe_unused]] const QString& sender,
-                       [[maybe_unused]] const QString& message) {
-#ifdef ORVEL_HAVE_LOGMNG
+void DefaultTimeLogger(const QString& sender, const QString& message) {
   LogMng::AddToLog(sender, message);
-#endif
 }
 
 std::atomic<ObjectSort::TimeLogger> gTimeLogger{&DefaultTimeLogger};

@@ -1,0 +1,49 @@
+#pragma once
+// Every dialog that asks the user something goes through one injectable service, so that tests
+// script the answers. The installed service is used on the main thread only.
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QWidget;
+
+// One alert: a message, an explanation and up to three buttons. An empty caption hides that
+// button; the action button is always there and is the default.
+struct AlertRequest {
+  QString title;
+  QString message;
+  QString explanation;
+  QString actionCaption;
+  QString cancelCaption;
+  QString alternateCaption;
+  // 0 no icon, 1 information, 2 warning, 3 error; any other value the application's icon.
+  int64_t iconIndex = 0;
+};
+
+enum class AlertButton { Action, Cancel, Alternate };
+
+class DialogService {
+ public:
+  virtual ~DialogService() = default;
+
+  // Shows the alert application-modal and returns the pressed button.
+  virtual AlertButton ShowAlert(const AlertRequest& request) = 0;
+
+  // Asks for one line of text (see ModMessage::Msg_GetUserInputValue); "" when cancelled.
+  virtual QString AskText(const QString& defaultText, const QString& prompt, const QString& unitLabel,
+                          QWidget* parentWindow) = 0;
+
+  // The installed service; the real dialogs unless a test installed its own. Shared, so that a
+  // service replaced while one of its dialogs is open lives until that dialog has returned.
+  static std::shared_ptr<DialogService> Current();
+  // Installs a service for the whole program; nullptr restores the real dialogs.
+  static void Install(std::shared_ptr<DialogService> service);
+};
+
+// The real dialogs: QMessageBox alerts and the WinAsk text input.
+class QtDialogService : public DialogService {
+ public:
+  AlertButton ShowAlert(const AlertRequest& request) override;
+  QString AskText(const QString& defaultText, const QString& prompt, const QString& unitLabel,
+                  QWidget* parentWindow) override;
+};

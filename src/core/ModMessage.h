@@ -1,0 +1,31 @@
+#pragma once
+// Alerts and the one-line text input that the whole program uses to tell or ask the user
+// something. Each call blocks until the user has answered. The dialogs belong to the main
+// thread: a worker calling here is handed over to it and waits for the answer.
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+
+namespace ModMessage {
+
+// An alert titled with the product name, with an action button (the default) and a cancel
+// button; an empty cancelCaption leaves the action button alone. iconIndex: 0 none,
+// 1 information, 2 warning, 3 error, other values the application's icon.
+// True when the action button was pressed. A failure to show the alert is reported through
+// ErrMng::Error as "ShowMsg:" + its message and gives false.
+bool Msg_ShowMessage(const QString& message, const QString& explanation, const QString& actionCaption,
+                     const QString& cancelCaption, int64_t iconIndex);
+
+// The same with a third, alternate button (hidden when its caption is empty). Returns the
+// pressed button's caption exactly as passed; "" after a failure ("ShowMsg_3:" + message).
+QString Msg_ShowMessage_3(const QString& message, const QString& explanation, const QString& actionCaption,
+                          const QString& cancelCaption, const QString& alternateCaption, int64_t iconIndex);
+
+// Asks for one line of text in a new WinAsk: prompt before the field, unitLabel after it,
+// defaultText selected. Modal to parentWindow when given, else application-modal. The
+// field's text after OK ("" when empty); "" after Cancel. Failures reach the caller.
+QString Msg_GetUserInputValue(const QString& defaultText, const QString& prompt, const QString& unitLabel,
+                              QWidget* parentWindow);
+
+}  // namespace ModMessage

@@ -1,0 +1,150 @@
+#include "osbridge/FileFacts.h"
+
+#include <QFile>
+#include <QStorageInfo>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace FileFacts {
+namespace {
+
+// "a/b/" names b, like "a/b"; the root stays itself.
+fs::path WithoutTrailingSlash(const fs::path& item) {
+  if (item.has_filename() || !item.has_relative_path()) return item;
+  return item.parent_path();
+}
+
+// statx of the item itself (links are not followed); nothing for nil or missing items.
+std::optional<struct statx> Stat(const fs::path& item, unsigned mask) {
+  if (item.empty()) return std::nullopt;
+  struct statx st {};
+  if (statx(AT_FDCWD, item.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &st) != 0)
+    return std::nullopt;
+  return st;
+}
+
+FileTime ToFileTime(const struct statx_timestamp& ts) {
+  return FileTime(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
+}
+
+// The names listed in a folder's ".hidden", one per line (the freedesktop convention that file
+// managers share).
+bool IsListedInHiddenFile(const fs::path& folder, const std::string& name) {
+  constexpr std::streamsize kMaxHiddenFile = 1 << 20;
+  std::ifstream in(folder / ".hidden", std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  std::streamsize total = 0;
+  while (total < kMaxHiddenFile && std::getline(in, line)) {
+    total += static_cast<std::streamsize>(line.size()) + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line == name) return true;
+  }
+  return false;
+}
+
+bool IsMountRoot(const fs::path& item) {
+  const auto st = Stat(item, STATX_INO);
+  if (!st) return false;
+  if (st->stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+    return st->stx_attributes & STATX_ATTR_MOUNT_ROOT;
+  // Older kernels: a mount root sits on another device than its parent, or is "/" itself.
+  const auto parent = Stat(item.parent_path(), STATX_INO);
+  if (!parent) return false;
+  return parent->stx_dev_major != st->stx_dev_major || parent->stx_dev_minor != st->stx_dev_minor ||
+         parent->stx_ino == st->stx_ino;
+}
+
+bool IsUnreservedUrlByte(unsigned char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '.' || c == '_' || c == '~' || c == '/';
+}
+
+}  // namespace
+
+bool Exists(const fs::path& item) { return Stat(item, 0).has_value(); }
+
+bool IsDirectory(const fs::path& item) {
+  const auto st = Stat(item, STATX_TYPE);
+  return st && S_ISDIR(st->stx_mode);
+}
+
+bool IsAlias(const fs::path& item) {
+  const auto st = Stat(item, STATX_TYPE);
+  return st && S_ISLNK(st->stx_mode);
+}
+
+bool IsVisible(const fs::path& item) {
+  const fs::path clean = WithoutTrailingSlash(item);
+  const std::string name = clean.filename().string();
+  if (name.empty()) return !item.empty();  // the root
+  if (name.front() == '.') return false;
+  return !IsListedInHiddenFile(clean.parent_path().empty() ? fs::path(".") : clean.parent_path(),
+                               name);
+}
+
+bool IsLocked(const fs::path& item) {
+  const auto st = Stat(item, 0);
+  return st && (st->stx_attributes_mask & STATX_ATTR_IMMUTABLE) &&
+         (st->stx_attributes & STATX_ATTR_IMMUTABLE);
+}
+
+std::optional<FileTime> CreationDate(const fs::path& item) {
+  const auto st = Stat(item, STATX_BTIME | STATX_MTIME);
+  if (!st) return std::nullopt;
+  if (st->stx_mask & STATX_BTIME) return ToFileTime(st->stx_btime);
+  return ToFileTime(st->stx_mtime);
+}
+
+std::optional<FileTime> ModificationDate(const fs::path& item) {
+  const auto st = Stat(item, STATX_MTIME);
+  if (!st) return std::nullopt;
+  return ToFileTime(st->stx_mtime);
+}
+
+int64_t Length(const fs::path& item) {
+  const auto st = Stat(item, STATX_TYPE | STATX_SIZE);
+  if (!st || S_ISDIR(st->stx_mode)) return 0;
+  return static_cast<int64_t>(st->stx_size);
+}
+
+QString Name(const fs::path& item) {
+  const fs::path clean = WithoutTrailingSlash(item);
+  return QFile::decodeName(QByteArray::fromStdString(clean.filename().string()));
+}
+
+QString DisplayName(const fs::path& item) {
+  if (item.empty()) return {};
+  if (IsMountRoot(item)) {
+    const QString volumeName =
+        QStorageInfo(QFile::decodeName(QByteArray::fromStdString(item.string()))).displayName();
+    if (!volumeName.isEmpty()) return volumeName;
+  }
+  return Name(item);
+}
+
+QString URLPath(const fs::path& item) {
+  if (item.empty()) return {};
+  std::error_code ec;
+  fs::path absolute = fs::absolute(item, ec);
+  if (ec) absolute = item;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  QString url = QStringLiteral("file://");
+  for (unsigned char c : absolute.native()) {
+    if (IsUnreservedUrlByte(c)) {
+      url += QLatin1Char(static_cast<char>(c));
+    } else {
+      url += QLatin1Char('%');
+      url += QLatin1Char(kHex[c >> 4]);
+      url += QLatin1Char(kHex[c & 0xF]);
+    }
+  }
+  return url;
+}
+
+}  // namespace FileFacts

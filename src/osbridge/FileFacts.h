@@ -1,0 +1,44 @@
+#pragma once
+// The facts of one file-system item, read fresh from the file system at every call. This is
+// the one place that asks the file system about an item; everything else asks here.
+//
+// An item is a path of raw bytes; the empty path is nil and answers like a missing item.
+// Facts describe the item itself: a symbolic link is never followed (it is the alias file).
+// Callable from any thread; nothing is cached.
+#include <QString>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+
+namespace FileFacts {
+
+// File times with their full nanosecond precision.
+using FileTime = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;
+
+// True when the item is there, a dangling symbolic link included.
+bool Exists(const std::filesystem::path& item);
+// A real folder; a link to a folder is not one.
+bool IsDirectory(const std::filesystem::path& item);
+// A symbolic link (the alias file).
+bool IsAlias(const std::filesystem::path& item);
+// False when the name starts with "." or is listed in the parent folder's ".hidden".
+bool IsVisible(const std::filesystem::path& item);
+// The immutable flag.
+bool IsLocked(const std::filesystem::path& item);
+// Birth time where the file system records one, else the modification time. Nothing for a
+// missing item.
+std::optional<FileTime> CreationDate(const std::filesystem::path& item);
+std::optional<FileTime> ModificationDate(const std::filesystem::path& item);
+// Size in bytes; 0 for a folder or a missing item.
+int64_t Length(const std::filesystem::path& item);
+// The last component of the path as text (a trailing "/" is ignored); "" for nil.
+QString Name(const std::filesystem::path& item);
+// The name the user sees: a mounted volume's root shows the volume's name, any other item its
+// Name.
+QString DisplayName(const std::filesystem::path& item);
+// "file://" + the absolute path's bytes, each byte outside A-Z a-z 0-9 - . _ ~ / written as %XX
+// (upper-case hex), so a name that is not UTF-8 survives. "" for nil.
+QString URLPath(const std::filesystem::path& item);
+
+}  // namespace FileFacts

@@ -1,0 +1,128 @@
+#include "osbridge/VolumeMng.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace fs = std::filesystem;
+
+namespace VolumeMng {
+namespace {
+
+std::mutex g_tableMutex;
+fs::path g_tablePath;
+
+fs::path MountTablePath() {
+  std::lock_guard lock(g_tableMutex);
+  return g_tablePath.empty() ? fs::path("/proc/self/mountinfo") : g_tablePath;
+}
+
+// Mount points escape blanks, tabs, line feeds and backslashes as \ooo.
+std::string DecodeMountField(const QByteArray& field) {
+  std::string out;
+  out.reserve(static_cast<size_t>(field.size()));
+  for (qsizetype i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      const QByteArray octal = field.mid(i + 1, 3);
+      bool ok = false;
+      const int code = octal.toInt(&ok, 8);
+      if (ok && octal.size() == 3 && code < 256) {
+        out.push_back(static_cast<char>(code));
+        i += 3;
+        continue;
+      }
+    }
+    out.push_back(field[i]);
+  }
+  return out;
+}
+
+bool IsPseudoFileSystem(const QByteArray& type) {
+  static const QSet<QByteArray> kPseudo = {
+      "proc",      "sysfs",           "cgroup",      "cgroup2",  "devtmpfs",   "devpts",
+      "tmpfs",     "ramfs",           "overlay",     "squashfs", "autofs",     "securityfs",
+      "debugfs",   "tracefs",         "pstore",      "bpf",      "mqueue",     "hugetlbfs",
+      "configfs",  "fusectl",         "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs",
+      "selinuxfs", "fuse.gvfsd-fuse", "fuse.portal"};
+  return kPseudo.contains(type);
+}
+
+QByteArray UserName() {
+  long bufferSize = sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(static_cast<size_t>(bufferSize > 0 ? bufferSize : 16384));
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    return QByteArray(found->pw_name);
+  return qgetenv("USER");
+}
+
+// The places below which a mount is something the user put there.
+std::vector<fs::path> UserPlaces() {
+  std::vector<fs::path> places = {"/media", "/mnt"};
+  const QByteArray user = UserName();
+  if (!user.isEmpty() && !user.contains('/'))
+    places.push_back(fs::path("/run/media") / user.toStdString());
+  const fs::path home =
+      fs::path(QFile::encodeName(QDir::homePath()).toStdString()).lexically_normal();
+  if (home.is_absolute() && home != home.root_path()) places.push_back(home);
+  return places;
+}
+
+bool IsStrictlyBelow(const fs::path& item, const fs::path& place) {
+  auto [placeEnd, itemIt] = std::mismatch(place.begin(), place.end(), item.begin(), item.end());
+  if (placeEnd != place.end()) return false;
+  // An empty last component comes from a trailing "/" and names nothing below.
+  for (; itemIt != item.end(); ++itemIt)
+    if (!itemIt->empty()) return true;
+  return false;
+}
+
+std::vector<fs::path> ReadVolumes() {
+  std::vector<fs::path> volumes = {"/"};
+  QFile table(QFile::decodeName(QByteArray::fromStdString(MountTablePath().string())));
+  if (!table.open(QIODevice::ReadOnly)) return volumes;
+  const std::vector<fs::path> places = UserPlaces();
+  // /proc files report no size: read line by line until the end.
+  while (!table.atEnd()) {
+    const QByteArrayList fields = table.readLine().trimmed().split(' ');
+    // id parent major:minor root mount-point options [optional...] - type source super-options
+    const qsizetype separator = fields.indexOf("-");
+    if (fields.size() < 5 || separator < 5 || separator + 1 >= fields.size()) continue;
+    if (IsPseudoFileSystem(fields[separator + 1])) continue;
+    const fs::path mountPoint = fs::path(DecodeMountField(fields[4])).lexically_normal();
+    const bool userPlace = std::any_of(places.begin(), places.end(), [&](const fs::path& place) {
+      return IsStrictlyBelow(mountPoint, place);
+    });
+    if (userPlace && std::find(volumes.begin(), volumes.end(), mountPoint) == volumes.end())
+      volumes.push_back(mountPoint);
+  }
+  return volumes;
+}
+
+}  // namespace
+
+int64_t VolumeCount() { return static_cast<int64_t>(ReadVolumes().size()); }
+
+fs::path Volume(int64_t i) {
+  const auto volumes = ReadVolumes();
+  if (i < 0 || i >= static_cast<int64_t>(volumes.size())) return {};
+  return volumes[static_cast<size_t>(i)];
+}
+
+std::vector<fs::path> Volumes() { return ReadVolumes(); }
+
+void SetMountTablePath(const fs::path& path) {
+  std::lock_guard lock(g_tableMutex);
+  g_tablePath = path;
+}
+
+}  // namespace VolumeMng

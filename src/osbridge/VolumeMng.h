@@ -1,0 +1,22 @@
+#pragma once
+// The volumes the user sees, read anew from the mount table at every call (nothing is cached,
+// so every call sees what is mounted at that moment). Any thread.
+//
+// Kept: "/" (always first), then in table order the mounts below /media, /run/media/<user>,
+// /mnt and the home folder. Pseudo file systems and every other place are left out.
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+namespace VolumeMng {
+
+int64_t VolumeCount();
+// The mount point of volume i (from 0); nil (empty) when i is out of range.
+std::filesystem::path Volume(int64_t i);
+// Every volume in order.
+std::vector<std::filesystem::path> Volumes();
+
+// The mount table to read (mountinfo format); an empty path restores /proc/self/mountinfo.
+void SetMountTablePath(const std::filesystem::path& path);
+
+}  // namespace VolumeMng

@@ -1,0 +1,297 @@
+#include "CoreTestSupport.h"
+#include "core/DialogService.h"
+#include "core/Exceptions.h"
+#include "core/ModMessage.h"
+#include "core/WinAsk.h"
+#include "messages/MC.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+// Runs fn on the modal window as soon as one is up (inside the dialog's own event loop).
+void WhenModal(std::function<void(QWidget*)> fn) {
+  auto* timer = new QTimer(QCoreApplication::instance());
+  timer->setInterval(1);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, fn] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    fn(modal);
+  });
+  timer->start();
+}
+
+void Key(QWidget* target, int key, const QString& text = {}) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(target, &press);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QCoreApplication::sendEvent(target, &release);
+}
+
+QPushButton* ButtonNamed(QMessageBox* box, const QString& caption) {
+  for (QAbstractButton* b : box->buttons())
+    if (b->text() == caption) return qobject_cast<QPushButton*>(b);
+  return nullptr;
+}
+
+// --- Alerts through the real message box -------------------------------------------------
+
+TEST(ModMessageAlert, ActionIsDefaultCancelIsEscapeTitleIsProductName) {
+  QString title, text, informative;
+  bool actionIsDefault = false;
+  WhenModal([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle();
+    text = box->text();
+    informative = box->informativeText();
+    actionIsDefault = box->defaultButton() == ButtonNamed(box, QStringLiteral("Do"));
+    Key(box, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(ModMessage::Msg_ShowMessage(QStringLiteral("msg"), QStringLiteral("why"), QStringLiteral("Do"),
+                                           QStringLiteral("Stop"), 1));
+  EXPECT_EQ(title, MC::Orvel());
+  EXPECT_EQ(text, QStringLiteral("msg"));
+  EXPECT_EQ(informative, QStringLiteral("why"));
+  EXPECT_TRUE(actionIsDefault);
+
+  WhenModal([](QWidget* w) { ButtonNamed(qobject_cast<QMessageBox*>(w), QStringLiteral("Do"))->click(); });
+  EXPECT_TRUE(ModMessage::Msg_ShowMessage(QStringLiteral("msg"), {}, QStringLiteral("Do"), QStringLiteral("Stop"), 1));
+}
+
+TEST(ModMessageAlert, EmptyCancelCaptionLeavesOneButtonThatAnswersTrue) {
+  int buttons = -1;
+  WhenModal([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    buttons = static_cast<int>(box->buttons().size());
+    box->buttons().first()->click();
+  });
+  EXPECT_TRUE(ModMessage::Msg_ShowMessage(QStringLiteral("m"), {}, QStringLiteral("OK"), {}, 0));
+  EXPECT_EQ(buttons, 1);
+}
+
+TEST(ModMessageAlert, IconIndexChoosesTheIcon) {
+  QPixmap appPixmap(16, 16);
+  appPixmap.fill(Qt::red);
+  QApplication::setWindowIcon(QIcon(appPixmap));
+  const std::pair<int64_t, QMessageBox::Icon> cases[] = {
+      {0, QMessageBox::NoIcon}, {1, QMessageBox::Information}, {2, QMessageBox::Warning}, {3, QMessageBox::Critical}};
+  for (const auto& [index, icon] : cases) {
+    QMessageBox::Icon seen = QMessageBox::NoIcon;
+    WhenModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      seen = box->icon();
+      box->buttons().first()->click();
+    });
+    ModMessage::Msg_ShowMessage(QStringLiteral("m"), {}, QStringLiteral("OK"), {}, index);
+    EXPECT_EQ(seen, icon) << index;
+  }
+  for (int64_t index : {4, -1}) {
+    bool hasPixmap = false;
+    WhenModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      hasPixmap = !box->iconPixmap().isNull();
+      box->buttons().first()->click();
+    });
+    ModMessage::Msg_ShowMessage(QStringLiteral("m"), {}, QStringLiteral("OK"), {}, index);
+    EXPECT_TRUE(hasPixmap) << "application icon for " << index;
+  }
+  QApplication::setWindowIcon(QIcon());
+}
+
+TEST(ModMessageAlert, ThreeButtonsReturnThePressedCaptionAsPassed) {
+  const QString captions[] = {QStringLiteral("Save"), QStringLiteral("キャンセル"), QStringLiteral("Don't Save")};
+  for (const QString& press : captions) {
+    int buttons = -1;
+    WhenModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      buttons = static_cast<int>(box->buttons().size());
+      ButtonNamed(box, press)->click();
+    });
+    EXPECT_EQ(ModMessage::Msg_ShowMessage_3(QStringLiteral("m"), {}, captions[0], captions[1], captions[2], 2), press);
+    EXPECT_EQ(buttons, 3);
+  }
+  int buttons = -1;
+  WhenModal([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    buttons = static_cast<int>(box->buttons().size());
+    box->buttons().first()->click();
+  });
+  EXPECT_EQ(ModMessage::Msg_ShowMessage_3(QStringLiteral("m"), {}, QStringLiteral("Only"), {}, {}, 0),
+            QStringLiteral("Only"));
+  EXPECT_EQ(buttons, 1);
+}
+
+// --- Alerts through a scripted presenter --------------------------------------------------
+
+class ModMessageScripted : public ::testing::Test {
+ protected:
+  void SetUp() override { ErrMng::SetQuitHook([](int) {}); }
+  void TearDown() override { ErrMng::SetQuitHook(nullptr); }
+  CoreTest::ScopedDialogs dialogs_;
+  CoreTest::SyslogCapture syslog_;
+};
+
+TEST_F(ModMessageScripted, EqualCaptionsReturnThatCaptionForEitherButton) {
+  for (AlertButton pressed : {AlertButton::Action, AlertButton::Cancel, AlertButton::Alternate}) {
+    dialogs_->answer = [pressed](const AlertRequest&) { return pressed; };
+    EXPECT_EQ(ModMessage::Msg_ShowMessage_3(QStringLiteral("m"), {}, QStringLiteral("同じ"), QStringLiteral("同じ"),
+                                            QStringLiteral("同じ"), 0),
+              QStringLiteral("同じ"));
+  }
+}
+
+TEST_F(ModMessageScripted, PresenterFailureIsReportedAndGivesNoAnswer) {
+  int calls = 0;
+  dialogs_->answer = [&](const AlertRequest&) -> AlertButton {
+    if (++calls == 1) throw RuntimeException(QStringLiteral("broken"));
+    return AlertButton::Cancel;  // Continue, in the error alert
+  };
+  EXPECT_FALSE(ModMessage::Msg_ShowMessage(QStringLiteral("m"), {}, QStringLiteral("OK"), {}, 0));
+  ASSERT_EQ(dialogs_->requests.size(), 2u);
+  EXPECT_EQ(dialogs_->requests[1].explanation, MC::ErrDetail_c() + "\rShowMsg:broken");
+
+  calls = 0;
+  EXPECT_EQ(ModMessage::Msg_ShowMessage_3(QStringLiteral("m"), {}, QStringLiteral("A"), QStringLiteral("B"),
+                                          QStringLiteral("C"), 0),
+            QString());
+  ASSERT_EQ(dialogs_->requests.size(), 4u);
+  EXPECT_EQ(dialogs_->requests[3].explanation, MC::ErrDetail_c() + "\rShowMsg_3:broken");
+  const auto entries = syslog_.Entries();
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0], (std::pair<int, QString>{1003, "[err] msg=ShowMsg:broken"}));
+  EXPECT_EQ(entries[1], (std::pair<int, QString>{1003, "[err] msg=ShowMsg_3:broken"}));
+}
+
+TEST_F(ModMessageScripted, CallFromAWorkerIsShownOnTheMainThread) {
+  QThread* shownOn = nullptr;
+  dialogs_->answer = [&](const AlertRequest&) {
+    shownOn = QThread::currentThread();
+    return AlertButton::Alternate;
+  };
+  std::atomic<bool> done{false};
+  QString answer;
+  std::thread worker([&] {
+    answer = ModMessage::Msg_ShowMessage_3(QStringLiteral("m"), {}, QStringLiteral("A"), QStringLiteral("B"),
+                                           QStringLiteral("C"), 0);
+    done = true;
+  });
+  while (!done) CoreTest::RunQueuedCalls();
+  worker.join();
+  EXPECT_EQ(answer, QStringLiteral("C"));
+  EXPECT_EQ(shownOn, QCoreApplication::instance()->thread());
+}
+
+// --- The text input window ---------------------------------------------------------------
+
+struct AskSeen {
+  QPointer<WinAsk> window;
+  QString title, prompt, unit, fieldText, selected;
+  QSize size, minimum, maximum;
+  Qt::WindowModality modality = Qt::NonModal;
+  QWidget* parent = nullptr;
+};
+
+// Shows the text input; `act` runs on the open window after its state was recorded.
+QString Ask(AskSeen& seen, const QString& defaultText, const QString& prompt, const QString& unit, QWidget* parent,
+            std::function<void(WinAsk*, QLineEdit*)> act) {
+  WhenModal([&seen, act](QWidget* w) {
+    auto* window = qobject_cast<WinAsk*>(w);
+    ASSERT_NE(window, nullptr);
+    auto* field = window->findChild<QLineEdit*>();
+    seen.window = window;
+    seen.title = window->windowTitle();
+    seen.prompt = window->findChild<QLabel*>(QStringLiteral("STMsg1"))->text();
+    seen.unit = window->findChild<QLabel*>(QStringLiteral("STMsg2"))->text();
+    seen.fieldText = field->text();
+    seen.selected = field->selectedText();
+    seen.size = window->size();
+    seen.minimum = window->minimumSize();
+    seen.maximum = window->maximumSize();
+    seen.modality = window->windowModality();
+    seen.parent = window->parentWidget();
+    act(window, field);
+  });
+  return ModMessage::Msg_GetUserInputValue(defaultText, prompt, unit, parent);
+}
+
+TEST(WinAskTest, TypedTextAndReturnGiveTheText) {
+  AskSeen seen;
+  const QString result = Ask(seen, QStringLiteral("100"), QStringLiteral("幅"), QStringLiteral("px"), nullptr,
+                             [](WinAsk*, QLineEdit* field) {
+                               Key(field, Qt::Key_4, QStringLiteral("4"));
+                               Key(field, Qt::Key_2, QStringLiteral("2"));
+                               Key(field, Qt::Key_Return);
+                             });
+  EXPECT_EQ(result, QStringLiteral("42")) << "typing replaces the selected default";
+  EXPECT_EQ(seen.title, QStringLiteral("値の入力"));
+  EXPECT_EQ(seen.size, QSize(308, 123));
+  EXPECT_EQ(seen.minimum, seen.size);
+  EXPECT_EQ(seen.maximum, seen.size);
+  EXPECT_EQ(seen.prompt, QStringLiteral("幅"));
+  EXPECT_EQ(seen.unit, QStringLiteral("px"));
+  EXPECT_EQ(seen.fieldText, QStringLiteral("100"));
+  EXPECT_EQ(seen.selected, QStringLiteral("100"));
+  EXPECT_EQ(seen.modality, Qt::ApplicationModal);
+  EXPECT_TRUE(seen.window.isNull()) << "the window is gone after the request";
+}
+
+TEST(WinAskTest, EscapeAndOkOnEmptyFieldGiveEmptyText) {
+  AskSeen seen;
+  EXPECT_EQ(Ask(seen, QStringLiteral("keep"), QStringLiteral("p"), {}, nullptr,
+                [](WinAsk*, QLineEdit* field) {
+                  Key(field, Qt::Key_X, QStringLiteral("x"));
+                  Key(field, Qt::Key_Escape);
+                }),
+            QString());
+  EXPECT_EQ(Ask(seen, QStringLiteral("keep"), QStringLiteral("p"), {}, nullptr,
+                [](WinAsk* window, QLineEdit* field) {
+                  field->clear();
+                  window->findChild<QPushButton*>(QStringLiteral("PushButton1"))->click();
+                }),
+            QString());
+  EXPECT_EQ(Ask(seen, QStringLiteral("keep"), QStringLiteral("p"), {}, nullptr,
+                [](WinAsk* window, QLineEdit*) {
+                  window->findChild<QPushButton*>(QStringLiteral("PushButton2"))->click();
+                }),
+            QString());
+}
+
+TEST(WinAskTest, EachRequestGetsAFreshWindowModalToItsParent) {
+  AskSeen first;
+  Ask(first, QStringLiteral("old"), QStringLiteral("p"), {}, nullptr, [](WinAsk*, QLineEdit* field) {
+    Key(field, Qt::Key_Z, QStringLiteral("z"));
+    Key(field, Qt::Key_Return);
+  });
+  EXPECT_TRUE(first.window.isNull());
+
+  QWidget parent;
+  parent.resize(400, 300);
+  parent.show();
+  AskSeen second;
+  const QString result = Ask(second, QString(), QStringLiteral("名前"), QString(), &parent,
+                             [](WinAsk*, QLineEdit* field) { Key(field, Qt::Key_Return); });
+  EXPECT_EQ(result, QString());
+  EXPECT_EQ(second.fieldText, QString()) << "no input of the first request";
+  EXPECT_EQ(second.prompt, QStringLiteral("名前"));
+  EXPECT_EQ(second.unit, QString());
+  EXPECT_EQ(second.modality, Qt::WindowModal);
+  EXPECT_EQ(second.parent, &parent);
+}
+
+}  // namespace
