@@ -1,7 +1,9 @@
 #include "core/DebugStopwatch.h"
 
 #include "core/Clock.h"
+#include "core/ModMessage.h"
 #include "core/Numbers.h"
+#include "messages/MC.h"
 
 #include <QHash>
 #include <QStringList>
@@ -27,10 +29,8 @@ State& S() {
 
 double Now() { return static_cast<double>(Clock::Microseconds()); }
 
-void ShowModal(const QString& text) {
-  // Shown once the message dialogs are available.
-  (void)text;
-}
+// A modal message with one button; returns when it is closed. Called with no lock held.
+void ShowModal(const QString& text) { ModMessage::Msg_ShowMessage(text, QString(), MC::OK(), QString(), 0); }
 
 }  // namespace
 

@@ -13,7 +13,7 @@ void Start();
 void CheckEnter(const QString& name);
 // Closes the open measurement of name; nothing when none is open.
 void CheckExit(const QString& name);
-// Shows the report (TakeReport) in a message with one button.
+// Shows the report (TakeReport) in a message with one button and waits until it is closed.
 void StopAndReport();
 
 // The report: one line per name in order of first finishing, "name : 750.00microsec (4times)",

@@ -1,3 +1,4 @@
+#include "CoreTestSupport.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/TempDir.h"
@@ -26,25 +27,16 @@ mode_t Mode(const fs::path& p) {
   return st.st_mode;
 }
 
+bool Logged(const CoreTest::SyslogCapture& log, int level, const QString& text) {
+  const auto entries = log.Entries();
+  return std::find(entries.begin(), entries.end(), std::make_pair(level, text)) != entries.end();
+}
+
 bool IsTempName(const fs::path& p) {
   static const QRegularExpression name(QStringLiteral("^tmp(0|[1-9][0-9]{0,6})$"));
   return name.match(QString::fromStdString(p.filename().string())).hasMatch();
 }
 
-class LogCapture {
- public:
-  LogCapture() {
-    ErrMng::SetSyslogSink([this](int level, const QString& text) { lines_.push_back({level, text}); });
-  }
-  ~LogCapture() { ErrMng::SetSyslogSink(nullptr); }
-  bool Has(int level, const QString& text) const {
-    return std::any_of(lines_.begin(), lines_.end(), [&](const auto& l) { return l.first == level && l.second == text; });
-  }
-  size_t Count() const { return lines_.size(); }
-
- private:
-  std::vector<std::pair<int, QString>> lines_;
-};
 
 TEST(TempDir, PrivateFolderUnderTheRuntimeDir) {
   TestSupport::ScopedTempDir runtime("XDG_RUNTIME_DIR");
@@ -141,7 +133,7 @@ TEST(TempFolderItem, ConcurrentItemsNeverShareAFile) {
 
 TEST(TempFolderItem, DeleteFailureIsLogged) {
   TestSupport::ScopedTempDir runtime("XDG_RUNTIME_DIR");
-  LogCapture log;
+  CoreTest::SyslogCapture log;
   fs::path path;
   {
     TempFolderItem::SetRemoverForTesting([](const fs::path&) {});
@@ -149,14 +141,14 @@ TEST(TempFolderItem, DeleteFailureIsLogged) {
     path = item.Path();
   }
   TempFolderItem::SetRemoverForTesting(nullptr);
-  EXPECT_TRUE(log.Has(1006, "[err] sender=TempFolderItem,msg=Fail to delete : " + QFile::decodeName(path.c_str())));
+  EXPECT_TRUE(Logged(log, 1006, "[err] sender=TempFolderItem,msg=Fail to delete : " + QFile::decodeName(path.c_str())));
   EXPECT_TRUE(fs::exists(path));
 }
 
 TEST(TempFolderItem, CreateFailureIsLoggedAndTheItemStillNamesTheFile) {
   TestSupport::ScopedTempDir runtime("XDG_RUNTIME_DIR");
   TempDir::Private();
-  LogCapture log;
+  CoreTest::SyslogCapture log;
   // No descriptor can be opened while the soft limit is 0.
   rlimit old {};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);
@@ -167,7 +159,7 @@ TEST(TempFolderItem, CreateFailureIsLoggedAndTheItemStillNamesTheFile) {
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &old), 0);
   EXPECT_TRUE(IsTempName(item->Path()));
   EXPECT_FALSE(fs::exists(item->Path()));
-  EXPECT_TRUE(log.Has(1006, "[err] sender=TempFolderItem,msg=Fail to create tempfile : " +
+  EXPECT_TRUE(Logged(log, 1006, "[err] sender=TempFolderItem,msg=Fail to create tempfile : " +
                                 QFile::decodeName(item->Path().c_str())));
 
 }

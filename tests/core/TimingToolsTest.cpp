@@ -1,6 +1,8 @@
+#include "CoreTestSupport.h"
 #include "core/Clock.h"
 #include "core/DebugStopwatch.h"
 #include "core/UIBlockingRecorder.h"
+#include "messages/MC.h"
 
 #include <QImage>
 #include <QPainter>
@@ -47,7 +49,27 @@ TEST_F(DebugStopwatchTest, ExitWithoutEnterAndDoubleEnter) {
   EXPECT_EQ(DebugStopwatch::TakeReport(), "twice : 150.00microsec (1times)");
 }
 
+TEST_F(DebugStopwatchTest, StartAndReportShowOneButtonMessages) {
+  CoreTest::ScopedDialogs dialogs;
+  DebugStopwatch::Start();
+  DebugStopwatch::CheckEnter("DispName");
+  clock_->Advance(3000);
+  DebugStopwatch::CheckExit("DispName");
+  DebugStopwatch::StopAndReport();
+  DebugStopwatch::StopAndReport();
+  ASSERT_EQ(dialogs->requests.size(), 3u);
+  EXPECT_EQ(dialogs->requests[0].message, "DebugStopwatch : Start Profiling");
+  EXPECT_EQ(dialogs->requests[1].message, "DispName : 3,000.00microsec (1times)");
+  EXPECT_EQ(dialogs->requests[2].message, "");  // a report right after a report
+  for (const AlertRequest& r : dialogs->requests) {
+    EXPECT_EQ(r.actionCaption, MC::OK());
+    EXPECT_TRUE(r.cancelCaption.isEmpty());
+    EXPECT_TRUE(r.alternateCaption.isEmpty());
+  }
+}
+
 TEST_F(DebugStopwatchTest, StartDropsOpenMeasurementsOnly) {
+  CoreTest::ScopedDialogs dialogs;
   DebugStopwatch::CheckEnter("done");
   clock_->Advance(10);
   DebugStopwatch::CheckExit("done");
