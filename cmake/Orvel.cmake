@@ -1,6 +1,22 @@
 # Helpers that every subsystem's CMakeLists uses.
 #
 # The order of building: a subsystem may only depend on subsystems listed before it.
+# Under Ninja, moc runs from a timestamp rule that only notices headers it has seen before, so a
+# newly globbed Q_OBJECT header would get no moc file. When a target's file list changes (the
+# glob re-runs the configuration), dropping the timestamp makes moc look at everything again.
+function(orvel_refresh_moc_on_new_files target sources)
+  set(manifest "${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt")
+  string(JOIN "\n" content ${sources})
+  set(previous "")
+  if(EXISTS "${manifest}")
+    file(READ "${manifest}" previous)
+  endif()
+  if(NOT previous STREQUAL content)
+    file(WRITE "${manifest}" "${content}")
+    file(REMOVE "${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp")
+  endif()
+endfunction()
+
 # orvel_add_subsystem() checks this at configure time, and each library exposes its headers
 # only to targets that link it, so including a higher subsystem from a lower one fails.
 set(ORVEL_SUBSYSTEM_ORDER
@@ -35,6 +51,7 @@ function(orvel_add_subsystem name)
     "${CMAKE_CURRENT_SOURCE_DIR}/*.def")
   set(target orvel_${name})
   add_library(${target} STATIC ${sources})
+  orvel_refresh_moc_on_new_files(${target} "${sources}")
 
   # Headers are reached as "<folder>/Header.h" through a per-subsystem include root, so a
   # target sees exactly the subsystems it links.
@@ -70,6 +87,7 @@ function(orvel_add_tests name)
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   set(target orvel_tests_${name})
   add_executable(${target} ${sources})
+  orvel_refresh_moc_on_new_files(${target} "${sources}")
   target_link_libraries(${target} PRIVATE orvel_${name} orvel_testsupport ${ARG_LIBS})
   target_compile_options(${target} PRIVATE ${ORVEL_WARNINGS})
   target_precompile_headers(${target} PRIVATE ${ORVEL_PCH_GUI} <gtest/gtest.h> <gmock/gmock.h>)
