@@ -12,6 +12,9 @@ class DictionaryFile {
  public:
   // Dic starts empty; then loads file (an empty path is no file), ignoring the result.
   explicit DictionaryFile(const std::filesystem::path& file);
+  // Not copied: two copies would share Dic and write the same file.
+  DictionaryFile(const DictionaryFile&) = delete;
+  DictionaryFile& operator=(const DictionaryFile&) = delete;
 
   // Writes the header and Dic atomically. True when nothing was written (no file, or the file
   // cannot be opened); a failure after that throws IOException and leaves the old file.

@@ -27,6 +27,9 @@ class PlanePrefs {
   // is not the header, gives an empty document that still saves to file. A read failure after
   // the file opened throws IOException.
   explicit PlanePrefs(const std::filesystem::path& file);
+  // Not copied: a copy would share PrefDict. Share the document itself instead.
+  PlanePrefs(const PlanePrefs&) = delete;
+  PlanePrefs& operator=(const PlanePrefs&) = delete;
 
   // The value comes first.
   void SetPrefWithKey(const QString& value, const QString& key);

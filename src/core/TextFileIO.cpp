@@ -34,19 +34,17 @@ struct FdCloser {
   ~FdCloser() { ::close(fd); }
 };
 
-// Closes the descriptor and removes the temporary file unless released.
-class TempFile {
+// A file being written: closed, and removed unless released once it is complete.
+class PendingFile {
  public:
-  TempFile(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
-  ~TempFile() {
+  PendingFile(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
+  ~PendingFile() {
     if (fd_ >= 0) ::close(fd_);
     if (!path_.empty()) ::unlink(path_.c_str());
   }
-  TempFile(const TempFile&) = delete;
-  TempFile& operator=(const TempFile&) = delete;
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
 
-  int Fd() const { return fd_; }
-  const fs::path& Path() const { return path_; }
   // Closes the descriptor; the caller checks the result.
   int Close() {
     const int result = ::close(fd_);
@@ -145,7 +143,7 @@ bool WriteAtomic(const fs::path& path, const QByteArray& bytes, QString* whyNot)
   }
   if (fd < 0) return refuse(ErrnoText(EEXIST));
 
-  TempFile temp(fd, tempPath);
+  PendingFile temp(fd, tempPath);
   if (hasOld) {
     if (::fchmod(fd, old.st_mode & 07777) != 0) ThrowIO(QStringLiteral("cannot set permissions of"), tempPath, errno);
     CopyUserAttributes(target, fd);
@@ -164,7 +162,7 @@ bool WriteNew(const fs::path& path, const QByteArray& bytes) {
     if (errno == EEXIST) return false;
     ThrowIO(QStringLiteral("cannot create"), path, errno);
   }
-  TempFile file(fd, path);
+  PendingFile file(fd, path);
   WriteAll(fd, path, bytes);
   if (file.Close() != 0) ThrowIO(QStringLiteral("cannot close"), path, errno);
   file.Release();
