@@ -1,0 +1,176 @@
+#include "core/TextFileIO.h"
+
+#include "core/Exceptions.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace TextFileIO {
+namespace {
+
+QString ErrnoText(int error) {
+  char buffer[256];
+  // The GNU strerror_r returns the text, not always in buffer.
+  return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
+}
+
+[[noreturn]] void ThrowIO(const QString& what, const fs::path& path, int error) {
+  throw IOException(what + QStringLiteral(" ") + PathText(path) + QStringLiteral(": ") + ErrnoText(error), error);
+}
+
+// Closes a descriptor opened for reading.
+struct FdCloser {
+  int fd;
+  ~FdCloser() { ::close(fd); }
+};
+
+// A file being written: closed, and removed unless released once it is complete.
+class PendingFile {
+ public:
+  PendingFile(int fd, fs::path path) : fd_(fd), path_(std::move(path)) {}
+  ~PendingFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  PendingFile(const PendingFile&) = delete;
+  PendingFile& operator=(const PendingFile&) = delete;
+
+  // Closes the descriptor; the caller checks the result.
+  int Close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+  void Release() { path_.clear(); }
+
+ private:
+  int fd_;
+  fs::path path_;
+};
+
+// The user.* attributes of the old file go onto the new one, as far as the file system allows;
+// a file system without them has none to keep.
+void CopyUserAttributes(const fs::path& from, int toFd) {
+  ssize_t size = ::listxattr(from.c_str(), nullptr, 0);
+  if (size <= 0) return;
+  std::vector<char> names(static_cast<size_t>(size));
+  size = ::listxattr(from.c_str(), names.data(), names.size());
+  if (size <= 0) return;
+  for (const char* name = names.data(); name < names.data() + size; name += std::strlen(name) + 1) {
+    if (std::strncmp(name, "user.", 5) != 0) continue;
+    const ssize_t length = ::getxattr(from.c_str(), name, nullptr, 0);
+    if (length < 0) continue;
+    std::vector<char> value(static_cast<size_t>(length));
+    if (::getxattr(from.c_str(), name, value.data(), value.size()) != length) continue;
+    ::fsetxattr(toFd, name, value.data(), value.size(), 0);
+  }
+}
+
+void WriteAll(int fd, const fs::path& path, const QByteArray& bytes) {
+  const char* data = bytes.constData();
+  qsizetype left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      ThrowIO(QStringLiteral("cannot write"), path, errno);
+    }
+    data += written;
+    left -= written;
+  }
+}
+
+}  // namespace
+
+std::optional<QByteArray> ReadAll(const fs::path& path) {
+  if (path.empty()) return std::nullopt;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const FdCloser closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) return std::nullopt;
+
+  QByteArray bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ThrowIO(QStringLiteral("cannot read"), path, errno);
+    }
+    bytes.append(buffer, got);
+  }
+  return bytes;
+}
+
+bool WriteAtomic(const fs::path& path, const QByteArray& bytes, QString* whyNot) {
+  auto refuse = [whyNot](const QString& why) {
+    if (whyNot) *whyNot = why;
+    return false;
+  };
+  if (path.empty()) return refuse(QStringLiteral("no file"));
+
+  std::error_code ec;
+  fs::path target = path;
+  if (fs::is_symlink(path, ec)) {
+    const fs::path resolved = fs::canonical(path, ec);
+    if (!ec) target = resolved;
+  }
+  struct stat old {};
+  const bool hasOld = ::stat(target.c_str(), &old) == 0;
+  if (hasOld && S_ISDIR(old.st_mode)) return refuse(ErrnoText(EISDIR));
+
+  const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+  const std::string stem = "." + target.filename().native() + ".tmp-";
+  int fd = -1;
+  fs::path tempPath;
+  for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    tempPath = folder / (stem + QByteArray::number(QRandomGenerator::global()->generate(), 36).toStdString());
+    // 0666 lets the umask decide a new file's permissions, as for any other new file.
+    fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return refuse(ErrnoText(errno));
+  }
+  if (fd < 0) return refuse(ErrnoText(EEXIST));
+
+  PendingFile temp(fd, tempPath);
+  if (hasOld) {
+    if (::fchmod(fd, old.st_mode & 07777) != 0) ThrowIO(QStringLiteral("cannot set permissions of"), tempPath, errno);
+    CopyUserAttributes(target, fd);
+  }
+  WriteAll(fd, tempPath, bytes);
+  if (::fsync(fd) != 0) ThrowIO(QStringLiteral("cannot flush"), tempPath, errno);
+  if (temp.Close() != 0) ThrowIO(QStringLiteral("cannot close"), tempPath, errno);
+  if (::rename(tempPath.c_str(), target.c_str()) != 0) ThrowIO(QStringLiteral("cannot replace"), target, errno);
+  temp.Release();
+  return true;
+}
+
+bool WriteNew(const fs::path& path, const QByteArray& bytes) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    ThrowIO(QStringLiteral("cannot create"), path, errno);
+  }
+  PendingFile file(fd, path);
+  WriteAll(fd, path, bytes);
+  if (file.Close() != 0) ThrowIO(QStringLiteral("cannot close"), path, errno);
+  file.Release();
+  return true;
+}
+
+QString DisplayName(const fs::path& path) { return PathText(path.filename()); }
+
+QString PathText(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); }
+
+}  // namespace TextFileIO

@@ -1,0 +1,36 @@
+#pragma once
+// Whole-file reads and atomic whole-file writes of settings and data files. Bytes pass through
+// unchanged (no transcoding, no line-end conversion). Any thread; each call stands alone.
+#include <QByteArray>
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+
+namespace TextFileIO {
+
+// The file's bytes; nothing, and nothing reported, when the path is empty, the file is missing
+// or it cannot be opened. A read that fails after the file opened throws IOException.
+std::optional<QByteArray> ReadAll(const std::filesystem::path& path);
+
+// Replaces the file's contents with bytes through a temporary file in the same folder, flushed
+// to disk and renamed over it, so a crash or a full disk never leaves a half-written file. An
+// existing file keeps its permissions and its user.* extended attributes; a symbolic link is
+// followed and its target replaced. Paths are raw bytes throughout, so names that are not valid
+// UTF-8 work too.
+// Returns false when the file cannot be opened for writing (an empty path included): nothing is
+// written and whyNot, when given, says why. A failure after that throws IOException and leaves
+// the old file as it was.
+bool WriteAtomic(const std::filesystem::path& path, const QByteArray& bytes, QString* whyNot = nullptr);
+
+// Creates the file exclusively (0600: private to the user) and writes bytes to it. Returns
+// false when the name is taken (nothing changed); any other failure throws IOException and
+// leaves no partial file behind.
+bool WriteNew(const std::filesystem::path& path, const QByteArray& bytes);
+
+// The file's name, and the whole path, for messages (bytes that are not valid UTF-8 show as
+// replacement characters).
+QString DisplayName(const std::filesystem::path& path);
+QString PathText(const std::filesystem::path& path);
+
+}  // namespace TextFileIO

@@ -1,0 +1,151 @@
+#include "CoreTestSupport.h"
+#include "SettingsTestSupport.h"
+#include "core/AppPref.h"
+#include "core/Exceptions.h"
+#include "core/LogMng.h"
+#include "core/WinOrvelLog.h"
+#include "support/TestSupport.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using SettingsTest::ReadBytes;
+
+class AppPrefTest : public ::testing::Test {
+ protected:
+  void TearDown() override { AppPref::DiscardAppPref(); }
+
+  fs::path Folder() const { return config_.Path() / "com.vantelo.orvel5"; }
+  // Saves, drops the store and sets it up again from the file: the next run.
+  void Restart() {
+    AppPref::SaveAppPref();
+    AppPref::DiscardAppPref();
+    AppPref::InitAppPref();
+  }
+
+  TestSupport::ScopedTempDir config_{"XDG_CONFIG_HOME"};
+  CoreTest::SyslogCapture syslog_;
+};
+
+TEST_F(AppPrefTest, FirstStartCreatesTheFileInAPrivateFolder) {
+  AppPref::InitAppPref();
+  struct stat info {};
+  ASSERT_EQ(stat(Folder().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  EXPECT_EQ(ReadBytes(Folder() / "orvel5.pref"), TestSupport::Hex("06 00 00 00 84 03"));
+  EXPECT_EQ(AppPref::LastOpenVer(), 0);
+}
+
+TEST_F(AppPrefTest, SaveRecordsTheRunningVersion) {
+  AppPref::InitAppPref();
+  Restart();
+  EXPECT_EQ(AppPref::AppPref_GetPref(QStringLiteral("AppPref:LastOpenVer")), QStringLiteral("512"));
+  EXPECT_EQ(AppPref::LastOpenVer(), 512);
+
+  AppPref::AppPref_SetPref(QStringLiteral("AppPref:LastOpenVer"), QStringLiteral(" 498.9beta"));
+  EXPECT_EQ(AppPref::LastOpenVer(), 498) << "the leading number, truncated";
+}
+
+TEST_F(AppPrefTest, DictionariesStaySharedWithTheStore) {
+  AppPref::InitAppPref();
+  auto viewer = Dictionary::Create();
+  AppPref::AppPref_SetDict(QStringLiteral("Class:FolderViewerMng"), viewer);
+  AppPref::AppPref_SetPref(QStringLiteral("LogMng:BreakMsg"), QStringLiteral("text"));
+  EXPECT_EQ(AppPref::AppPref_GetDict(QStringLiteral("class:folderviewermng")), viewer);
+  viewer->SetValue("Width", int64_t{640});  // changed after handing it over
+
+  Restart();
+  const std::shared_ptr<Dictionary> loaded = AppPref::AppPref_GetDict(QStringLiteral("Class:FolderViewerMng"));
+  ASSERT_NE(loaded, nullptr);
+  EXPECT_EQ(loaded->Value("width").ToInt64(), 640);
+  EXPECT_EQ(AppPref::AppPref_GetPref(QStringLiteral("Class:FolderViewerMng")), QStringLiteral("NOT String data"));
+  EXPECT_EQ(AppPref::AppPref_GetDict(QStringLiteral("LogMng:BreakMsg")), nullptr);
+  EXPECT_EQ(AppPref::AppPref_GetPref(QStringLiteral("missing")), QString());
+  EXPECT_EQ(AppPref::AppPref_GetDict(QStringLiteral("missing")), nullptr);
+}
+
+TEST_F(AppPrefTest, AbsentStoreReadsNothingIgnoresWritesAndRefusesToSave) {
+  AppPref::AppPref_SetPref(QStringLiteral("k"), QStringLiteral("v"));
+  AppPref::AppPref_SetDict(QStringLiteral("d"), Dictionary::Create());
+  EXPECT_EQ(AppPref::AppPref_GetPref(QStringLiteral("k")), QString());
+  EXPECT_EQ(AppPref::AppPref_GetDict(QStringLiteral("d")), nullptr);
+  EXPECT_EQ(AppPref::LastOpenVer(), 0);
+  EXPECT_THROW(AppPref::SaveAppPref(), NilObjectException);
+  EXPECT_FALSE(fs::exists(Folder()));
+
+  SettingsTest::WriteBytes(config_.Path() / "file", "x");
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((config_.Path() / "file").native()));
+  EXPECT_THROW(AppPref::InitAppPref(), NilObjectException) << "no settings folder to be had";
+  AppPref::AppPref_SetPref(QStringLiteral("k"), QStringLiteral("v"));
+  EXPECT_EQ(AppPref::AppPref_GetPref(QStringLiteral("k")), QString()) << "still absent";
+}
+
+// The break message lives in the store; the log window's field edits it.
+class BreakMessageTest : public AppPrefTest {
+ protected:
+  void SetUp() override {
+    AppPref::InitAppPref();
+    OpenLogWindow();
+  }
+  void TearDown() override {
+    CloseLogWindow();
+    AppPref::DiscardAppPref();
+  }
+
+  static void OpenLogWindow() {
+    LogMng::LogMng_ShouldShowLog = true;
+    LogMng::AddToLog(QStringLiteral("S"), QStringLiteral("row"));
+    CoreTest::RunQueuedCalls();
+  }
+  static void CloseLogWindow() {
+    LogMng::LogMng_ShouldShowLog = false;
+    if (WinOrvelLog* window = WinOrvelLog::Existing()) {
+      window->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    CoreTest::RunQueuedCalls();
+    LogMng::DiscardPending();
+  }
+  static QLineEdit* Field() {
+    WinOrvelLog* window = WinOrvelLog::Existing();
+    return window ? window->findChild<QLineEdit*>(QStringLiteral("TEBreak")) : nullptr;
+  }
+  static void Type(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+      QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+      QCoreApplication::sendEvent(widget, &press);
+    }
+  }
+};
+
+TEST_F(BreakMessageTest, TypedTextSurvivesARestartWhileANewFieldStartsEmpty) {
+  ASSERT_NE(Field(), nullptr);
+  Type(Field(), QStringLiteral("Stop Here"));
+  EXPECT_EQ(LogMng::BreakMsg(), QStringLiteral("Stop Here"));
+
+  CloseLogWindow();
+  Restart();
+  EXPECT_EQ(LogMng::BreakMsg(), QStringLiteral("Stop Here"));
+  OpenLogWindow();
+  ASSERT_NE(Field(), nullptr);
+  EXPECT_EQ(Field()->text(), QString());
+}
+
+TEST_F(BreakMessageTest, ChangingOnlyTheLetterCaseStoresNothing) {
+  Type(Field(), QStringLiteral("Stop Here"));
+  Field()->setSelection(0, 1);
+  Type(Field(), QStringLiteral("s"));
+  EXPECT_EQ(Field()->text(), QStringLiteral("stop Here"));
+  EXPECT_EQ(LogMng::BreakMsg(), QStringLiteral("Stop Here"));
+
+  Type(Field(), QStringLiteral("!"));
+  EXPECT_EQ(LogMng::BreakMsg(), QStringLiteral("s!top Here"));
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+#include "CoreTestSupport.h"
+#include "SettingsTestSupport.h"
+#include "core/DictionaryServices.h"
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/PrefMng.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using SettingsTest::DamagedCopies;
+using SettingsTest::ReadBytes;
+using SettingsTest::WriteBytes;
+using TestSupport::Hex;
+
+bool Has(const std::vector<std::pair<int, QString>>& entries, const QString& text) {
+  for (const auto& entry : entries)
+    if (entry.second == text) return true;
+  return false;
+}
+
+class PrefMngTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ErrMng::SetQuitHook([this](int) { ++quits_; });
+    dialogs_->answer = [](const AlertRequest&) { return AlertButton::Cancel; };  // Continue
+  }
+  void TearDown() override { ErrMng::SetQuitHook(nullptr); }
+
+  fs::path File() const { return dir_.Path() / "test.pref"; }
+  QStringList AlertTexts() {
+    QStringList texts;
+    for (const AlertRequest& request : dialogs_->requests) texts << request.explanation;
+    return texts;
+  }
+
+  TestSupport::ScopedTempDir dir_;
+  CoreTest::SyslogCapture syslog_;
+  CoreTest::ScopedDialogs dialogs_;
+  SettingsTest::LoggedRows rows_;
+  int quits_ = 0;
+};
+
+TEST_F(PrefMngTest, MissingFileIsCreatedEmptyThenLoaded) {
+  PrefMng pm;
+  EXPECT_FALSE(pm.InitWithFolderItem(File()));
+  EXPECT_EQ(ReadBytes(File()), Hex("06 00 00 00 84 03"));
+  EXPECT_EQ(rows_.Take(), (QStringList{"PrefM|test.prefは存在しません。新規に作成します。",
+                                       "PrefM|test.prefを保存しました。", "PrefM|test.prefを展開します。"}));
+  EXPECT_EQ(pm.GetPrefF(), File());
+  EXPECT_EQ(pm.GetItemCount(QString()), 0);
+  EXPECT_TRUE(dialogs_->requests.empty());
+}
+
+TEST_F(PrefMngTest, WithoutFileItemReadsLogErrorsAndGiveNothing) {
+  PrefMng pm;
+  EXPECT_TRUE(pm.InitWithFolderItem(fs::path()));
+  EXPECT_EQ(rows_.Take(), (QStringList{"PrefM|ディレクトリが存在しません。初期化を中止します。"}));
+  EXPECT_TRUE(pm.GetPref(QStringLiteral("a")).IsNil());
+  EXPECT_EQ(rows_.Take(), (QStringList{"!PrefM|PrefMng:GetPref"}));
+  EXPECT_TRUE(Has(syslog_.Entries(), QStringLiteral("[err] sender=PrefM,msg=PrefMng:GetPref")));
+  EXPECT_THROW(pm.GetPrefCount(QStringLiteral("a")), NilObjectException) << "the one operation that lets failures out";
+
+  pm.SetPref(QStringLiteral("a"), Variant("b"));
+  pm.SavePref();
+  EXPECT_TRUE(dialogs_->requests.empty());
+  EXPECT_TRUE(fs::is_empty(dir_.Path()));
+}
+
+TEST_F(PrefMngTest, PrefixOperations) {
+  PrefMng pm;
+  pm.InitWithFolderItem(File());
+  pm.SetPref(QStringLiteral("Class:FolderViewerMng"), Variant("fv"));
+  pm.SetPref(QStringLiteral("AppPref:LastOpenVer"), Variant("512"));
+  pm.SetPref(QStringLiteral("class:OrvelFolder"), Variant(int64_t{7}));
+  pm.SetPref(QStringLiteral("AppPref:A:B"), Variant("deep"));
+  pm.SetPref(QStringLiteral("AppPrefX:Y"), Variant("longer first field"));
+  pm.SetPref(QStringLiteral("Class:PVTPref"), Variant("pvt"));
+
+  struct Count {
+    const char* prefix;
+    int64_t items;
+    int64_t prefs;
+  };
+  for (const Count& c : {Count{"", 6, 5}, Count{"class:", 3, 3}, Count{"CLASS", 3, 3}, Count{"AppPref", 3, 2},
+                         Count{"AppPref:", 2, 1}, Count{"Class:PVT", 1, 0}, Count{"none", 0, 0}}) {
+    EXPECT_EQ(pm.GetItemCount(QLatin1String(c.prefix)), c.items) << c.prefix;
+    EXPECT_EQ(pm.GetPrefCount(QLatin1String(c.prefix)), c.prefs) << c.prefix;
+  }
+
+  EXPECT_EQ(pm.GetItemAtIndex(QStringLiteral("Class:"), 1), QStringLiteral("7"));
+  EXPECT_EQ(pm.GetItemAtIndex(QStringLiteral("Class:"), 3), QString());
+  EXPECT_EQ(pm.GetItemAtIndex(QString(), 1), QStringLiteral("512"));
+  EXPECT_EQ(pm.GetItemAtIndex(QString(), 6), QString());
+  EXPECT_EQ(pm.Ex_GetKeyWordAtIndex(2), QStringLiteral("class:OrvelFolder"));
+  EXPECT_EQ(pm.Ex_GetKeyWordAtIndex(-1), QString());
+  EXPECT_EQ(pm.Ex_GetKeyWordAtIndex(6), QString());
+  EXPECT_EQ(pm.GetPref(QStringLiteral("CLASS:folderviewermng")).ToString(), QStringLiteral("fv"));
+
+  pm.DelItem(QStringLiteral("class:pvt"));
+  EXPECT_EQ(pm.GetItemCount(QStringLiteral("Class:")), 2) << "a prefix naming one component removes its longer names";
+  pm.DelItem(QStringLiteral("AppPref"));
+  EXPECT_EQ(pm.GetItemCount(QString()), 2);
+  pm.DelItem(QString());
+  EXPECT_EQ(pm.GetItemCount(QString()), 0);
+  EXPECT_TRUE(rows_.Take().filter(QStringLiteral("!")).isEmpty()) << "no error on the way";
+}
+
+TEST_F(PrefMngTest, SetPrefIgnoresEmptyKeysAndStoresNilAsASpace) {
+  PrefMng pm;
+  pm.InitWithFolderItem(File());
+  pm.SetPref(QString(), Variant("v"));
+  EXPECT_EQ(pm.GetItemCount(QString()), 0);
+  pm.SetPref(QStringLiteral("k"), Variant());
+  EXPECT_EQ(pm.GetPref(QStringLiteral("k")), Variant(" "));
+
+  auto d = Dictionary::Create();
+  pm.SetPref(QStringLiteral("d"), Variant(d));
+  rows_.Take();
+  EXPECT_EQ(pm.GetItemAtIndex(QStringLiteral("d"), 0), QString()) << "a dictionary has no text form";
+  EXPECT_EQ(rows_.Take(), (QStringList{"!PrefM|PrefMng:GetItemAtIndex"}));
+}
+
+TEST_F(PrefMngTest, SavedValuesLoadIntoAFreshDocument) {
+  {
+    PrefMng pm;
+    pm.InitWithFolderItem(File());
+    pm.SetPref(QStringLiteral("A:Text"), Variant("テキスト"));
+    pm.SetPref(QStringLiteral("A:Number"), Variant(int64_t{42}));
+    pm.SavePref(false);
+  }
+  PrefMng again;
+  EXPECT_FALSE(again.InitWithFolderItem(File()));
+  EXPECT_EQ(again.GetPref(QStringLiteral("a:text")), Variant("テキスト"));
+  EXPECT_EQ(again.GetPref(QStringLiteral("A:Number")).ToInt64(), 42);
+  EXPECT_EQ(again.Ex_GetKeyWordAtIndex(0), QStringLiteral("A:Text"));
+}
+
+TEST_F(PrefMngTest, DamagedFileIsKeptAsideReportedFatallyAndReplacedOnSave) {
+  const QByteArray damaged = Hex("20 00 00 00 84 03 0e 00 00 00 08 00");  // a record longer than the data
+  WriteBytes(File(), damaged);
+  PrefMng pm;
+  EXPECT_FALSE(pm.InitWithFolderItem(File()));
+
+  const std::vector<fs::path> copies = DamagedCopies(File());
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(ReadBytes(copies[0]), damaged);
+  ASSERT_EQ(dialogs_->requests.size(), 1u);
+  EXPECT_TRUE(AlertTexts()[0].endsWith(QStringLiteral("\rPrefMng:LoadPref"))) << AlertTexts()[0].toStdString();
+  EXPECT_TRUE(Has(syslog_.Entries(), QStringLiteral("[err] msg=PrefMng:LoadPref")));
+  EXPECT_EQ(quits_, 0);
+
+  EXPECT_EQ(pm.GetItemCount(QString()), 0);
+  pm.SetPref(QStringLiteral("k"), Variant("v"));
+  pm.SavePref();
+  EXPECT_EQ(DictionaryServices::Dictionary_InitDictWithArchive(ReadBytes(File()))->Value("k"), Variant("v"));
+  EXPECT_EQ(ReadBytes(copies[0]), damaged);
+}
+
+TEST_F(PrefMngTest, FileOfAnotherKindIsKeptAsideAndTheDocumentStartsEmpty) {
+  const QByteArray text = DictionaryServices::ArchiveAParm(Variant("not a dictionary"));
+  WriteBytes(File(), text);
+  PrefMng pm;
+  EXPECT_FALSE(pm.InitWithFolderItem(File()));
+
+  const std::vector<fs::path> copies = DamagedCopies(File());
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(ReadBytes(copies[0]), text);
+  EXPECT_TRUE(dialogs_->requests.empty());
+  EXPECT_EQ(rows_.Take().filter(QStringLiteral("!PrefM|PrefMng:LoadPref: ")).size(), 1);
+  EXPECT_EQ(ReadBytes(File()), text) << "untouched until saved";
+
+  EXPECT_EQ(pm.GetItemCount(QString()), 0);
+  pm.SetPref(QStringLiteral("k"), Variant("v"));
+  pm.SavePref();
+  const QByteArray saved = ReadBytes(File());
+  EXPECT_EQ(saved.mid(4, 2), Hex("84 03"));
+  EXPECT_EQ(DictionaryServices::Dictionary_InitDictWithArchive(saved)->Value("k"), Variant("v"));
+}
+
+TEST_F(PrefMngTest, FailedSavesLeaveTheOldFile) {
+  PrefMng pm;
+  pm.InitWithFolderItem(File());
+  const QByteArray old = ReadBytes(File());
+  pm.SetPref(QStringLiteral("k"), Variant(QByteArray(200, 'v')));
+  rows_.Take();
+
+  {
+    SettingsTest::ScopedFileSizeLimit limit(16);
+    pm.SavePref();
+  }
+  EXPECT_EQ(ReadBytes(File()), old);
+  ASSERT_EQ(dialogs_->requests.size(), 1u);
+  EXPECT_TRUE(AlertTexts()[0].contains(QStringLiteral(" PrefMng:SavePref\rcannot write "))) << AlertTexts()[0].toStdString();
+  EXPECT_EQ(SettingsTest::Names(dir_.Path()), (std::vector<std::string>{"test.pref"}));
+
+  {
+    SettingsTest::ScopedNoFreeDescriptor noDescriptor;
+    pm.SavePref();
+  }
+  EXPECT_EQ(ReadBytes(File()), old);
+  EXPECT_EQ(dialogs_->requests.size(), 1u) << "not fatal";
+  const QStringList rows = rows_.Take();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_TRUE(rows[0].startsWith(QStringLiteral("!PrefM|PrefMng:SavePref: cannot write test.pref: "))) << rows[0].toStdString();
+  EXPECT_TRUE(Has(syslog_.Entries(), QStringLiteral("[err] sender=PrefM,msg=") + rows[0].mid(7)));
+}
+
+}  // namespace

@@ -1,0 +1,146 @@
+#include "SettingsTestSupport.h"
+#include "support/TestSupport.h"
+#include "core/DamagedFile.h"
+#include "core/Exceptions.h"
+#include "core/SettingsPlaces.h"
+#include "core/TextFileIO.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using SettingsTest::Names;
+using SettingsTest::ReadBytes;
+using SettingsTest::WriteBytes;
+using TestSupport::ScopedTempDir;
+
+mode_t Mode(const fs::path& path) {
+  struct stat info {};
+  stat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+TEST(TextFileIOTest, ReadAllGivesBytesOrNothing) {
+  ScopedTempDir dir;
+  const fs::path file = dir.Path() / "a.bin";
+  WriteBytes(file, QByteArray("x\r\ny\0z", 6));
+  EXPECT_EQ(TextFileIO::ReadAll(file), QByteArray("x\r\ny\0z", 6));
+  EXPECT_EQ(TextFileIO::ReadAll(dir.Path() / "missing"), std::nullopt);
+  EXPECT_EQ(TextFileIO::ReadAll(fs::path()), std::nullopt);
+  EXPECT_EQ(TextFileIO::ReadAll(dir.Path()), std::nullopt) << "a folder is no text file";
+}
+
+TEST(TextFileIOTest, WriteAtomicReplacesKeepingPermissionsAttributesAndLinks) {
+  ScopedTempDir dir;
+  const fs::path file = dir.Path() / "settings.pref";
+  ASSERT_TRUE(TextFileIO::WriteAtomic(file, "first"));
+  EXPECT_EQ(ReadBytes(file), "first");
+
+  chmod(file.c_str(), 0640);
+  const bool hasAttributes = setxattr(file.c_str(), "user.orvel.label", "3", 1, 0) == 0;
+  const fs::path link = dir.Path() / "link.pref";
+  fs::create_symlink("settings.pref", link);
+  ASSERT_TRUE(TextFileIO::WriteAtomic(link, "second"));
+
+  EXPECT_EQ(ReadBytes(file), "second");
+  EXPECT_TRUE(fs::is_symlink(link)) << "the link's target is replaced, not the link";
+  EXPECT_EQ(Mode(file), 0640u);
+  if (hasAttributes) {
+    char value[8] = {};
+    EXPECT_EQ(getxattr(file.c_str(), "user.orvel.label", value, sizeof value), 1);
+    EXPECT_EQ(value[0], '3');
+  }
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"link.pref", "settings.pref"})) << "no temporary left";
+}
+
+TEST(TextFileIOTest, NamesThatAreNotUtf8Work) {
+  ScopedTempDir dir;
+  const fs::path file = dir.Path() / std::string("bad\xff\xfe.pref");
+  ASSERT_TRUE(TextFileIO::WriteAtomic(file, "bytes"));
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"bad\xff\xfe.pref"}));
+  EXPECT_EQ(TextFileIO::ReadAll(file), QByteArray("bytes"));
+}
+
+TEST(TextFileIOTest, WriteThatCannotOpenChangesNothingAndSaysWhy) {
+  ScopedTempDir dir;
+  QString why;
+  EXPECT_FALSE(TextFileIO::WriteAtomic(fs::path(), "x", &why));
+  EXPECT_FALSE(why.isEmpty());
+  EXPECT_FALSE(TextFileIO::WriteAtomic(dir.Path() / "no" / "such.pref", "x", &why));
+  EXPECT_FALSE(TextFileIO::WriteAtomic(dir.Path(), "x", &why)) << "a folder";
+
+  const fs::path file = dir.Path() / "kept.pref";
+  WriteBytes(file, "old");
+  {
+    SettingsTest::ScopedNoFreeDescriptor noFd;
+    why.clear();
+    EXPECT_FALSE(TextFileIO::WriteAtomic(file, "new", &why));
+  }
+  EXPECT_FALSE(why.isEmpty());
+  EXPECT_EQ(ReadBytes(file), "old");
+}
+
+TEST(TextFileIOTest, WriteFailingMidwayThrowsAndLeavesTheOldFile) {
+  ScopedTempDir dir;
+  const fs::path file = dir.Path() / "kept.pref";
+  WriteBytes(file, "old");
+  {
+    SettingsTest::ScopedFileSizeLimit limit(4);
+    EXPECT_THROW(TextFileIO::WriteAtomic(file, QByteArray(100, 'n')), IOException);
+  }
+  EXPECT_EQ(ReadBytes(file), "old");
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"kept.pref"}));
+}
+
+TEST(TextFileIOTest, WriteNewNeverReplaces) {
+  ScopedTempDir dir;
+  const fs::path file = dir.Path() / "new.bin";
+  EXPECT_TRUE(TextFileIO::WriteNew(file, "one"));
+  EXPECT_FALSE(TextFileIO::WriteNew(file, "two"));
+  EXPECT_EQ(ReadBytes(file), "one");
+  EXPECT_EQ(Mode(file), 0600u);
+}
+
+TEST(DamagedFileTest, CopiesAsideByteForByteUnderFreshNames) {
+  ScopedTempDir dir;
+  const fs::path file = dir.Path() / "orvel5.pref";
+  const QByteArray bytes("\x10\0\0\0\x84\x03\xff", 7);
+  WriteBytes(file, bytes);
+
+  const fs::path first = DamagedFile::CopyAside(file);
+  const fs::path second = DamagedFile::CopyAside(file);
+  static const QRegularExpression name(QStringLiteral("^orvel5\\.pref\\.damaged-\\d{8}T\\d{6}(-\\d+)?$"));
+  for (const fs::path& copy : {first, second}) {
+    EXPECT_EQ(copy.parent_path(), dir.Path());
+    EXPECT_TRUE(name.match(QString::fromStdString(copy.filename())).hasMatch()) << copy;
+    EXPECT_EQ(ReadBytes(copy), bytes);
+  }
+  EXPECT_NE(first, second);
+  EXPECT_EQ(ReadBytes(file), bytes) << "the original stays";
+
+  EXPECT_THROW(DamagedFile::CopyAside(dir.Path() / "missing"), IOException);
+  EXPECT_TRUE(DamagedFile::SetAside(dir.Path() / "missing").contains(QStringLiteral("not set aside")));
+}
+
+TEST(SettingsPlacesTest, PreferenceFileLiesInAPrivateFolderMadeOnDemand) {
+  ScopedTempDir config("XDG_CONFIG_HOME");
+  const fs::path home = config.Path() / "deeper";
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(home.native()));
+
+  EXPECT_EQ(SettingsPlaces::AppPrefFile(), home / "com.vantelo.orvel5" / "orvel5.pref");
+  EXPECT_TRUE(fs::is_directory(home / "com.vantelo.orvel5"));
+  EXPECT_EQ(Mode(home / "com.vantelo.orvel5"), 0700u);
+  EXPECT_EQ(Mode(home), 0700u);
+  EXPECT_FALSE(fs::exists(home / "com.vantelo.orvel5" / "orvel5.pref")) << "the file is not made";
+
+  WriteBytes(config.Path() / "plain", "x");
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((config.Path() / "plain").native()));
+  EXPECT_THROW(SettingsPlaces::AppPrefFile(), NilObjectException);
+}
+
+}  // namespace
