@@ -99,17 +99,19 @@ QString Format(double value, const QString& pattern) {
     grouped = intPart;
   }
 
-  std::string result = grouped;
-  if (!fracPart.empty()) result += '.' + fracPart;
-  if (result.empty()) result = "0";
+  QString result = QString::fromLatin1(grouped.data(), static_cast<qsizetype>(grouped.size()));
+  if (!fracPart.empty())
+    result += QLatin1Char('.') +
+              QString::fromLatin1(fracPart.data(), static_cast<qsizetype>(fracPart.size()));
+  if (result.isEmpty()) result = QStringLiteral("0");
 
   if (!isZero) {
     if (value < 0)
-      result.insert(0, 1, '-');
+      result.prepend(QLatin1Char('-'));
     else if (showPlus)
-      result.insert(0, 1, '+');
+      result.prepend(QLatin1Char('+'));
   }
-  return QString::fromLatin1(result.c_str());
+  return result;
 }
 
 double Val(const QString& text) {
