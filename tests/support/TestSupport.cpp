@@ -15,6 +15,9 @@ ScopedTempDir::ScopedTempDir(const char* envVar) {
 }
 
 ScopedTempDir::~ScopedTempDir() {
+  // QTemporaryDir cannot remove names that are not valid UTF-8; remove by bytes first.
+  std::error_code ignored;
+  std::filesystem::remove_all(Path(), ignored);
   if (!envVar_.isEmpty()) {
     if (hadOld_)
       qputenv(envVar_.constData(), oldValue_);
