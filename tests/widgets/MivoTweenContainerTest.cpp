@@ -2,6 +2,8 @@
 #include "core/LogMng.h"
 #include "widgets/MivoTweenContainer.h"
 
+#include <QCoreApplication>
+
 namespace {
 
 using namespace WidgetsTest;
@@ -169,6 +171,21 @@ TEST_F(MivoTweenContainerTest, OnEndMayRemoveTweensDuringUpdate) {
   EXPECT_EQ(container_.Count(), 0);
   EXPECT_TRUE(watchFirst.expired());
   EXPECT_TRUE(watchSecond.expired());
+}
+
+TEST_F(MivoTweenContainerTest, ItsOwnTimerTicksUntilNothingRuns) {
+  LogMng::LogMng_ShouldShowLog = false;  // the event loop would open the log window for the rows
+  container_.DefaultDuration = 100;
+  // Time moves on only when the owner hears of a tick.
+  updates_->onFired = [this] { clock_->Advance(40 * kMs); };
+  container_.OnUpdate = FiredCallback(updates_);
+  container_.TweenFor(slide_, "Time")->StartTween(0, 1, 0);
+  container_.Start(0);  // due at every pass of the event loop: no waiting involved
+  for (int pass = 0; pass < 100 && container_.Mode() != TimerMode::Off; ++pass)
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  EXPECT_EQ(container_.Mode(), TimerMode::Off);
+  EXPECT_EQ(updates_->fired, 4);  // at 0, 40, 80 and 120 ms
+  EXPECT_EQ(slide_->time, 1);
 }
 
 }  // namespace
