@@ -1,0 +1,94 @@
+#include "widgets/MouseWatcher.h"
+
+#include "core/Clock.h"
+#include "core/ErrMng.h"
+#include "core/InputState.h"
+#include "core/MivoCallback.h"
+
+namespace {
+
+double Now() { return static_cast<double>(Clock::Microseconds()); }
+
+Coordinates::sPoint PointerNow() {
+  const QPoint p = InputState::Current()->PointerPos();
+  return {p.x(), p.y()};
+}
+
+bool IsType(const QString& waitType, const char* name) {
+  return waitType.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+std::shared_ptr<MouseWatcher> MouseWatcher::Create(const QString& waitType,
+                                                   std::shared_ptr<MivoCallback> callback,
+                                                   int64_t timeoutMs,
+                                                   std::shared_ptr<MivoCallback> timeoutCallback,
+                                                   int periodMs) {
+  auto watcher = std::make_shared<MouseWatcher>(Token{}, waitType, std::move(callback), timeoutMs,
+                                                std::move(timeoutCallback), periodMs);
+  watcher->SelfLocker = watcher;
+  return watcher;
+}
+
+MouseWatcher::MouseWatcher(Token, const QString& waitType, std::shared_ptr<MivoCallback> callback,
+                           int64_t timeoutMs, std::shared_ptr<MivoCallback> timeoutCallback,
+                           int periodMs)
+    : Callback(std::move(callback)), WaitType(waitType), TimeoutCallback(std::move(timeoutCallback)) {
+  if (timeoutMs >= 1) TimeoutMS = Now() + static_cast<double>(timeoutMs) * 1000;
+  LastPoint = PointerNow();
+  QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { ErrMng::Guarded([this] { Action(); }); });
+  timer_.setInterval(periodMs);
+  timer_.start();
+  running_ = true;
+}
+
+void MouseWatcher::Action() {
+  if (!running_) return;
+  // Alive to the end of the tick, even when this tick releases the last reference.
+  const std::shared_ptr<MouseWatcher> keepAlive = shared_from_this();
+  const double now = Now();
+  const bool timedOut = TimeoutMS > 0 && now > TimeoutMS;
+  const bool holds = ConditionHolds(now);
+  if (!holds && !timedOut) return;
+  // Stopped before the callback runs, so that nothing it does (a nested event loop included)
+  // can make the watcher fire twice.
+  const std::shared_ptr<MivoCallback> toRun = holds ? Callback : TimeoutCallback;
+  Finish();
+  if (toRun) toRun->Execute(false);
+}
+
+bool MouseWatcher::ConditionHolds(double now) {
+  if (IsType(WaitType, "mousedown")) return InputState::Current()->MouseDown();
+  if (IsType(WaitType, "mouseup")) return !InputState::Current()->MouseDown();
+  if (IsType(WaitType, "mousepress")) {
+    if (!InputState::Current()->MouseDown()) {
+      PressStartMS = 0;
+      return false;
+    }
+    if (PressStartMS > 0) return now - PressStartMS > static_cast<double>(MinPressMilisec) * 1000;
+    PressStartMS = now;
+    return false;
+  }
+  if (IsType(WaitType, "mousestop")) {
+    const Coordinates::sPoint current = PointerNow();
+    const bool still = current == LastPoint;
+    LastPoint = current;
+    return still;
+  }
+  return false;
+}
+
+void MouseWatcher::Cancel() { Finish(); }
+
+void MouseWatcher::Finish() {
+  PressStartMS = 0;
+  TimeoutMS = 0;
+  timer_.stop();
+  running_ = false;
+  SelfLocker.reset();  // last: it may destroy the watcher
+}
+
+TimerMode MouseWatcher::Mode() const {
+  return timer_.isActive() ? TimerMode::Multiple : TimerMode::Off;
+}
