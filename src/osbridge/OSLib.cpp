@@ -1,0 +1,176 @@
+#include "osbridge/OSLib.h"
+
+#include "core/ErrMng.h"
+#include "core/MPicMng.h"
+#include "osbridge/FileFacts.h"
+#include "osbridge/ImageMetadata.h"
+#include "osbridge/JpegDecoder.h"
+#include "osbridge/MDItem.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QTransform>
+
+namespace fs = std::filesystem;
+
+namespace OSLib {
+namespace {
+
+// Decoding cap, in megabytes, of the general decoder; the declared size is checked against
+// the same limit before any decoding starts.
+constexpr int kAllocationLimitMB = 1024;
+
+QString DisplayPath(const fs::path& item) { return QFile::decodeName(item.c_str()); }
+
+bool IsReadableItem(const fs::path& item) {
+  return !item.empty() && FileFacts::Exists(item) && !FileFacts::IsDirectory(item);
+}
+
+bool TooLarge(const QSize& size) {
+  return int64_t{4} * size.width() * size.height() > MPicMng::kMaxPictureBytes;
+}
+
+// The stored image turned upright by the EXIF orientation's pixel operations.
+QImage Upright(const QImage& image, int64_t orientation) {
+  const QTransform quarter = QTransform().rotate(90);
+  switch (orientation) {
+    case 2: return image.mirrored(true, false);
+    case 3: return image.mirrored(true, true);
+    case 4: return image.mirrored(false, true);
+    case 5: return image.transformed(quarter).mirrored(true, false);
+    case 6: return image.transformed(quarter);
+    case 7: return image.transformed(quarter).mirrored(false, true);
+    case 8: return image.transformed(QTransform().rotate(270));
+    default: return image;
+  }
+}
+
+// JPEG straight into the picture; nothing when the file needs the general decoder.
+std::optional<QImage> DecodeJpeg(const fs::path& item) {
+  JpegDecoder decoder(item);
+  const JpegDecoder::Status header = decoder.ReadHeader();
+  if (header == JpegDecoder::Status::NotHandled) return std::nullopt;
+  if (header == JpegDecoder::Status::Failed) return QImage();
+  QImage picture = MPicMng::NewMPicture(decoder.Size().width(), decoder.Size().height(), 32, 1, 1);
+  if (decoder.ReadInto(picture) != JpegDecoder::Status::Ok) return QImage();
+  return picture;
+}
+
+QImage DecodeGeneral(QImageReader& reader) {
+  const QImage decoded = reader.read();
+  if (decoded.isNull()) return {};
+  QImage picture = MPicMng::NewMPicture(decoded.width(), decoded.height(), 32, 1, 1);
+  QPainter painter(&picture);
+  painter.drawImage(0, 0, decoded);
+  return picture;
+}
+
+int BitsPerSample(QImage::Format format) {
+  switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+      return 1;
+    case QImage::Format_Grayscale16:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+    case QImage::Format_RGBX16FPx4:
+    case QImage::Format_RGBA16FPx4:
+    case QImage::Format_RGBA16FPx4_Premultiplied:
+      return 16;
+    case QImage::Format_RGBX32FPx4:
+    case QImage::Format_RGBA32FPx4:
+    case QImage::Format_RGBA32FPx4_Premultiplied:
+      return 32;
+    default:
+      return 8;
+  }
+}
+
+bool IsGray(QImage::Format format) {
+  return format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16 ||
+         format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+}
+
+Variant Group(const std::shared_ptr<Dictionary>& group, bool nested) {
+  if (nested) return Variant(group);
+  return Variant(QStringLiteral("(Dictionary)"));
+}
+
+}  // namespace
+
+QImage OpenAsPictureByCoreGraphics(const fs::path& item) {
+  if (!IsReadableItem(item)) return {};
+  QImageReader reader(DisplayPath(item));
+  reader.setAutoTransform(false);
+  reader.setAllocationLimit(kAllocationLimitMB);
+  if (!reader.canRead()) return {};
+  const QSize declared = reader.size();
+  if (declared.isValid() && TooLarge(declared)) {
+    ErrMng::LogError(QStringLiteral("OSLib"), QStringLiteral("Picture is too large to open: %1x%2 %3")
+                                                  .arg(declared.width())
+                                                  .arg(declared.height())
+                                                  .arg(DisplayPath(item)));
+    return {};
+  }
+
+  QImage picture;
+  std::optional<QImage> jpeg;
+  if (reader.format() == "jpeg") jpeg = DecodeJpeg(item);
+  picture = jpeg ? *jpeg : DecodeGeneral(reader);
+  if (picture.isNull()) return {};
+
+  const int64_t orientation = ImageMetadata::Orientation(item);
+  if (orientation < 2 || orientation > 8) return picture;
+  QImage upright = Upright(picture, orientation);
+  upright.setDotsPerMeterX(picture.dotsPerMeterX());
+  upright.setDotsPerMeterY(picture.dotsPerMeterY());
+  return upright;
+}
+
+std::shared_ptr<Dictionary> GetImageSourceCopyProperties(const fs::path& item, bool nested) {
+  if (!IsReadableItem(item)) return nullptr;
+  QImageReader reader(DisplayPath(item));
+  reader.setAutoTransform(false);
+  if (!reader.canRead()) return nullptr;
+  const QSize size = reader.size();
+  if (!size.isValid()) return nullptr;
+  const QImage::Format format = reader.imageFormat();
+  const auto metadata = ImageMetadata::Read(item);
+
+  auto result = Dictionary::Create();
+  result->SetValue("PixelWidth", int64_t{size.width()});
+  result->SetValue("PixelHeight", int64_t{size.height()});
+  result->SetValue("Depth", int64_t{BitsPerSample(format)});
+  result->SetValue("ColorModel", IsGray(format) ? "Gray" : "RGB");
+  result->SetValue("HasAlpha", format != QImage::Format_Invalid && QImage::toPixelFormat(format).alphaUsage() ==
+                                                                        QPixelFormat::UsesAlpha);
+  // Without a stated resolution a picture is taken at the screen's 72 dots per inch.
+  result->SetValue("DPIWidth", metadata && metadata->dpiX ? *metadata->dpiX : 72.0);
+  result->SetValue("DPIHeight", metadata && metadata->dpiY ? *metadata->dpiY : 72.0);
+  if (!metadata) return result;
+  if (metadata->orientation) result->SetValue("Orientation", *metadata->orientation);
+  if (metadata->tiff) result->SetValue("{TIFF}", Group(metadata->tiff, nested));
+  if (metadata->exif) result->SetValue("{Exif}", Group(metadata->exif, nested));
+  if (metadata->gps) result->SetValue("{GPS}", Group(metadata->gps, nested));
+  if (metadata->iptc) result->SetValue("{IPTC}", Group(metadata->iptc, nested));
+  return result;
+}
+
+std::shared_ptr<Dictionary> GetFileMetaDataProps(const fs::path& item, const QStringList& keys, bool displayNames) {
+  if (item.empty() || !FileFacts::Exists(item)) return Dictionary::Create();
+  return MDItem(item).RbGetAllAttributes(keys, displayNames);
+}
+
+QImage OpenAsPictureByQuickLook(const fs::path& item) {
+  try {
+    const auto properties = GetImageSourceCopyProperties(item, false);
+    if (!properties || !properties->HasKey("PixelWidth") || !properties->HasKey("PixelHeight")) return {};
+    return OpenAsPictureByCoreGraphics(item);
+  } catch (...) {
+    return {};
+  }
+}
+
+}  // namespace OSLib
