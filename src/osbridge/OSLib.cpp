@@ -10,7 +10,7 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
-#include <QTransform>
+#include <algorithm>
 
 namespace fs = std::filesystem;
 
@@ -31,19 +31,46 @@ bool TooLarge(const QSize& size) {
   return int64_t{4} * size.width() * size.height() > MPicMng::kMaxPictureBytes;
 }
 
-// The stored image turned upright by the EXIF orientation's pixel operations.
-QImage Upright(const QImage& image, int64_t orientation) {
-  const QTransform quarter = QTransform().rotate(90);
+// The stored image turned upright by the EXIF orientation (2-8), into a new picture: each
+// upright pixel (x, y) takes the stored pixel (x0 + xx·x + xy·y, y0 + yx·x + yy·y).
+// Walked in tiles so that the turned orientations read and write memory in short runs.
+QImage Upright(const QImage& stored, int64_t orientation) {
+  const int w = stored.width();
+  const int h = stored.height();
+  struct Map {
+    int x0, xx, xy, y0, yx, yy;
+  };
+  Map m{};
   switch (orientation) {
-    case 2: return image.mirrored(true, false);
-    case 3: return image.mirrored(true, true);
-    case 4: return image.mirrored(false, true);
-    case 5: return image.transformed(quarter).mirrored(true, false);
-    case 6: return image.transformed(quarter);
-    case 7: return image.transformed(quarter).mirrored(false, true);
-    case 8: return image.transformed(QTransform().rotate(270));
-    default: return image;
+    case 2: m = {w - 1, -1, 0, 0, 0, 1}; break;
+    case 3: m = {w - 1, -1, 0, h - 1, 0, -1}; break;
+    case 4: m = {0, 1, 0, h - 1, 0, -1}; break;
+    case 5: m = {0, 0, 1, 0, 1, 0}; break;
+    case 6: m = {0, 0, 1, h - 1, -1, 0}; break;
+    case 7: m = {w - 1, 0, -1, h - 1, -1, 0}; break;
+    case 8: m = {w - 1, 0, -1, 0, 1, 0}; break;
+    default: return stored;
   }
+  const bool swaps = orientation >= 5;
+  QImage upright = MPicMng::NewMPicture(swaps ? h : w, swaps ? w : h, 32, 1, 1);
+  upright.setDotsPerMeterX(stored.dotsPerMeterX());
+  upright.setDotsPerMeterY(stored.dotsPerMeterY());
+  const auto* source = reinterpret_cast<const quint32*>(stored.constBits());
+  const qsizetype sourceStride = stored.bytesPerLine() / 4;
+  const qsizetype step = m.xx + m.yx * sourceStride;  // one upright pixel to the right
+  constexpr int kTile = 64;
+  for (int ty = 0; ty < upright.height(); ty += kTile) {
+    const int yEnd = std::min(ty + kTile, upright.height());
+    for (int tx = 0; tx < upright.width(); tx += kTile) {
+      const int xEnd = std::min(tx + kTile, upright.width());
+      for (int y = ty; y < yEnd; ++y) {
+        auto* out = reinterpret_cast<quint32*>(upright.scanLine(y));
+        const quint32* in = source + (m.y0 + m.yx * tx + m.yy * y) * sourceStride + (m.x0 + m.xx * tx + m.xy * y);
+        for (int x = tx; x < xEnd; ++x, in += step) out[x] = *in;
+      }
+    }
+  }
+  return upright;
 }
 
 // JPEG straight into the picture; nothing when the file needs the general decoder.
@@ -122,11 +149,7 @@ QImage OpenAsPictureByCoreGraphics(const fs::path& item) {
   if (picture.isNull()) return {};
 
   const int64_t orientation = ImageMetadata::Orientation(item);
-  if (orientation < 2 || orientation > 8) return picture;
-  QImage upright = Upright(picture, orientation);
-  upright.setDotsPerMeterX(picture.dotsPerMeterX());
-  upright.setDotsPerMeterY(picture.dotsPerMeterY());
-  return upright;
+  return Upright(picture, orientation);
 }
 
 std::shared_ptr<Dictionary> GetImageSourceCopyProperties(const fs::path& item, bool nested) {

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QImageReader>
+#include <QTransform>
 
 namespace fs = std::filesystem;
 using namespace PictureFixtures;
@@ -77,6 +78,37 @@ TEST_P(PictureLoading, StoredOrientationIsAppliedOnLoad) {
 }
 
 INSTANTIATE_TEST_SUITE_P(JpegAndTiff, PictureLoading, ::testing::Values("jpeg", "tiff"));
+
+// Qt's own turns and mirrors, as the independent answer for every pixel.
+QImage Oracle(const QImage& stored, int orientation) {
+  const QTransform quarter = QTransform().rotate(90);
+  switch (orientation) {
+    case 2: return stored.mirrored(true, false);
+    case 3: return stored.mirrored(true, true);
+    case 4: return stored.mirrored(false, true);
+    case 5: return stored.transformed(quarter).mirrored(true, false);
+    case 6: return stored.transformed(quarter);
+    case 7: return stored.transformed(quarter).mirrored(false, true);
+    case 8: return stored.transformed(QTransform().rotate(270));
+    default: return stored;
+  }
+}
+
+TEST(PictureLoadingOthers, EveryPixelLandsWhereTheTurnPutsIt) {
+  TestSupport::ScopedTempDir temp;
+  // Odd sides and distinct pixels: an off-by-one shows.
+  QImage stored(67, 131, QImage::Format_RGB32);
+  for (int y = 0; y < stored.height(); ++y)
+    for (int x = 0; x < stored.width(); ++x) stored.setPixel(x, y, qRgb(x * 3, y, (x * 7 + y * 13) & 0xff));
+  for (int orientation = 2; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    const fs::path file = temp.Path() / ("noise" + std::to_string(orientation) + ".tif");
+    Write(file, stored, "tiff");
+    SetExifTag(file, "Exif.Image.Orientation", std::to_string(orientation).c_str());
+    const QImage picture = OSLib::OpenAsPictureByCoreGraphics(file);
+    EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32), Oracle(stored, orientation));
+  }
+}
 
 TEST(PictureLoadingOthers, PngIsUnchangedAndTransparencyReadsWhite) {
   TestSupport::ScopedTempDir temp;
