@@ -10,6 +10,8 @@
 #include <new>
 #include <optional>
 
+#include <sys/mman.h>
+
 namespace MPicMng {
 namespace {
 
@@ -45,6 +47,40 @@ std::vector<std::shared_ptr<MPictureRef>> Values(const Records& records) {
   return out;
 }
 
+// Large pictures live in memory that the kernel may back with huge pages: touching a fresh
+// 100 MB buffer page by page can cost more than decoding a photo into it.
+constexpr qsizetype kHugePageThreshold = qsizetype{8} << 20;
+
+struct Mapping {
+  void* address;
+  size_t bytes;
+};
+
+void Unmap(void* info) {
+  auto* mapping = static_cast<Mapping*>(info);
+  munmap(mapping->address, mapping->bytes);
+  delete mapping;
+}
+
+QImage Allocate(int width, int height) {
+  const qsizetype bytesPerLine = qsizetype{width} * 4;
+  const auto bytes = static_cast<size_t>(bytesPerLine) * static_cast<size_t>(height);
+  if (bytes < static_cast<size_t>(kHugePageThreshold))
+    return QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+  void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (address == MAP_FAILED) return {};
+  madvise(address, bytes, MADV_HUGEPAGE);  // advice only; plain pages work as well
+  auto mapping = std::make_unique<Mapping>(Mapping{address, bytes});
+  QImage picture(static_cast<uchar*>(address), width, height, bytesPerLine, QImage::Format_ARGB32_Premultiplied,
+                 Unmap, mapping.get());
+  if (picture.isNull()) {
+    munmap(address, bytes);
+    return {};
+  }
+  mapping.release();  // the picture's cleanup owns it now
+  return picture;
+}
+
 int DotsPerMeter(int64_t factor) { return static_cast<int>(std::lround(72.0 * static_cast<double>(factor) / 0.0254)); }
 
 QImage MakePicture(int64_t width, int64_t height, int64_t depth, int64_t hFactor, int64_t vFactor,
@@ -54,7 +90,7 @@ QImage MakePicture(int64_t width, int64_t height, int64_t depth, int64_t hFactor
   if (width > kMaxPictureBytes / 4 / height) {
     throw UnsupportedOperationException(QStringLiteral("The picture would take more than 1 GiB"));
   }
-  QImage picture(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32_Premultiplied);
+  QImage picture = Allocate(static_cast<int>(width), static_cast<int>(height));
   if (picture.isNull()) throw OutOfMemoryException(QStringLiteral("No memory for the picture"));
   picture.fill(transparent ? Qt::transparent : Qt::white);
   picture.setDotsPerMeterX(DotsPerMeter(hFactor));

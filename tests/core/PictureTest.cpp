@@ -53,6 +53,22 @@ void ExpectRefused(int64_t w, int64_t h, int64_t depth, const char* message) {
   }
 }
 
+TEST(MPicMng, LargePicturesBehaveAsAnyOther) {
+  // Large pictures have a buffer of their own kind; copies, edits and freeing work as usual.
+  QImage picture = MPicMng::NewMPicture(2000, 1500, 32, 1, 1);
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.format(), QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(picture.pixel(1999, 1499), qRgb(255, 255, 255));
+  QImage copy = picture;
+  copy.setPixel(0, 0, qRgb(1, 2, 3));
+  EXPECT_EQ(picture.pixel(0, 0), qRgb(255, 255, 255));
+  picture.setPixel(5, 5, qRgb(4, 5, 6));
+  EXPECT_EQ(picture.pixel(5, 5), qRgb(4, 5, 6));
+  EXPECT_EQ(copy.pixel(5, 5), qRgb(255, 255, 255));
+  picture = QImage();
+  EXPECT_EQ(copy.pixel(0, 0), qRgb(1, 2, 3));
+}
+
 TEST(MPicMng, RefusalsCarryTheSizeAndACause) {
   ExpectRefused<UnsupportedOperationException>(100, 0, 32, "Cant create new picture: Width=100,Height=0,Depth=32");
   ExpectRefused<UnsupportedOperationException>(-3, 5, 32, "Cant create new picture: Width=-3,Height=5,Depth=32");

@@ -1,0 +1,35 @@
+#pragma once
+// Writes one image to a file of a given uniform type identifier: public.jpeg, public.png,
+// public.tiff or com.microsoft.bmp. The file is written atomically when finalised: a failed
+// write leaves any earlier file as it was.
+// Order of use: CGImageDestinationCreateWithURL, one CGImageDestinationAddImage,
+// CGImageDestinationFinalize.
+#include "osbridge/CGImageRef.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+namespace OSLib {
+
+class CGImageDestination {
+ public:
+  // NilObjectException for an empty url; nil for a type it cannot write or a url that is not
+  // a local file.
+  static std::shared_ptr<CGImageDestination> CGImageDestinationCreateWithURL(const QUrl& url,
+                                                                             const QString& uti);
+
+  void CGImageDestinationAddImage(const CGImageRef& image);
+  // Writes the file; false (and a log line) when it cannot be written or no image was added.
+  bool CGImageDestinationFinalize();
+
+  CGImageDestination(QString path, QByteArray format) : path_(std::move(path)), format_(std::move(format)) {}
+
+ private:
+  QString path_;
+  QByteArray format_;
+  CGImageRef image_;
+};
+
+}  // namespace OSLib

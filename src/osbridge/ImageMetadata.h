@@ -1,0 +1,36 @@
+#pragma once
+// The metadata stored in a picture file (EXIF, GPS, IPTC), read through libexiv2. Reading is
+// outside input: every library error is caught and gives "no metadata", never an exception.
+// Callable from any thread; each call opens the file anew.
+#include "core/Dictionary.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+namespace ImageMetadata {
+
+// The groups of one file, each keyed by the tag's name; a group without entries is null.
+struct Groups {
+  std::shared_ptr<Dictionary> tiff;  // the main image directory
+  std::shared_ptr<Dictionary> exif;  // the camera's photo directory
+  std::shared_ptr<Dictionary> gps;
+  std::shared_ptr<Dictionary> iptc;
+  std::optional<int64_t> orientation;
+  // Resolution in dots per inch when the file states it (inches or centimetres).
+  std::optional<double> dpiX;
+  std::optional<double> dpiY;
+};
+
+// Sets up the library once per process (XMP parser, its log muted). Every reader calls it
+// first; calling it at start-up as well keeps the first reader cheap.
+void Initialize();
+
+// Nothing when the file cannot be read by the library.
+std::optional<Groups> Read(const std::filesystem::path& file);
+
+// The stored orientation tag, 0 when there is none or the file has no readable metadata.
+int64_t Orientation(const std::filesystem::path& file);
+
+}  // namespace ImageMetadata

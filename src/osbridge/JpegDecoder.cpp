@@ -1,0 +1,76 @@
+#include "osbridge/JpegDecoder.h"
+
+#include <csetjmp>
+#include <cstring>
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+
+namespace {
+
+struct ErrorManager {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr info) {
+  std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
+}
+
+// Warnings of damaged files are not shown on the terminal.
+void OutputMessage(j_common_ptr) {}
+
+}  // namespace
+
+// Everything the library touches lives here, in plain C storage: a long jump out of the
+// library must not skip a C++ destructor, so the functions that set the jump point hold no
+// objects with destructors.
+struct JpegDecoder::State {
+  jpeg_decompress_struct info{};
+  ErrorManager error{};
+  std::FILE* file = nullptr;
+  bool created = false;
+};
+
+JpegDecoder::JpegDecoder(const std::filesystem::path& file) : state_(std::make_unique<State>()) {
+  state_->file = std::fopen(file.c_str(), "rb");
+}
+
+JpegDecoder::~JpegDecoder() {
+  if (state_->created) jpeg_destroy_decompress(&state_->info);
+  if (state_->file) std::fclose(state_->file);
+}
+
+JpegDecoder::Status JpegDecoder::ReadHeader() {
+  State* s = state_.get();
+  if (!s->file) return Status::Failed;
+  s->info.err = jpeg_std_error(&s->error.base);
+  s->error.base.error_exit = ErrorExit;
+  s->error.base.output_message = OutputMessage;
+  if (setjmp(s->error.jump)) return Status::Failed;
+  jpeg_create_decompress(&s->info);
+  s->created = true;
+  jpeg_stdio_src(&s->info, s->file);
+  if (jpeg_read_header(&s->info, TRUE) != JPEG_HEADER_OK) return Status::Failed;
+  if (s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK)
+    return Status::NotHandled;
+  // The byte order of a 32-bit pixel in memory: B, G, R, A on little-endian machines.
+  s->info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+  size_ = QSize(static_cast<int>(s->info.image_width), static_cast<int>(s->info.image_height));
+  return Status::Ok;
+}
+
+JpegDecoder::Status JpegDecoder::ReadInto(QImage& picture) {
+  State* s = state_.get();
+  if (!s->created || picture.size() != size_ || picture.format() != QImage::Format_ARGB32_Premultiplied)
+    return Status::Failed;
+  uchar* const bits = picture.bits();
+  const qsizetype stride = picture.bytesPerLine();
+  if (setjmp(s->error.jump)) return Status::Failed;
+  jpeg_start_decompress(&s->info);
+  while (s->info.output_scanline < s->info.output_height) {
+    JSAMPROW row = bits + stride * s->info.output_scanline;
+    if (jpeg_read_scanlines(&s->info, &row, 1) != 1) break;  // the file ends early
+  }
+  if (s->info.output_scanline == s->info.output_height) jpeg_finish_decompress(&s->info);
+  return Status::Ok;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// From a file to pixels and facts: the upright first image of a picture file, its image
+// properties, and chosen attributes of any item. An item is a path; the empty path is nil.
+// Every function runs on its caller's thread and keeps nothing between calls.
+#include "core/Dictionary.h"
+
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <memory>
+
+namespace OSLib {
+
+// The first image of the file, upright by its stored orientation (1-8; other values count
+// as 1), drawn onto a new opaque white 72-dpi picture: transparent parts come out white.
+// Null for a nil or missing item or a file that holds no decodable image. A picture whose
+// declared size needs more than 1 GiB is refused before decoding, with a log line.
+// Exceptions of the picture allocator pass to the caller.
+QImage OpenAsPictureByCoreGraphics(const std::filesystem::path& item);
+
+// The properties of the file's first image: "PixelWidth", "PixelHeight", "Depth" (bits per
+// sample), "ColorModel" ("RGB"/"Gray"), "HasAlpha", "DPIWidth", "DPIHeight", "Orientation"
+// (when stored), then the groups "{TIFF}", "{Exif}", "{GPS}" and "{IPTC}" that hold entries,
+// each a Dictionary by tag name, or the text "(Dictionary)" when nested is false.
+// Null for a nil or missing item or a file that is not a readable image.
+std::shared_ptr<Dictionary> GetImageSourceCopyProperties(const std::filesystem::path& item, bool nested);
+
+// The named attributes of the item (see MDItem), keyed by name or, with displayNames, by
+// display name. Never null; empty for a nil or missing item.
+std::shared_ptr<Dictionary> GetFileMetaDataProps(const std::filesystem::path& item, const QStringList& keys,
+                                                 bool displayNames);
+
+// The full-size upright rendering of a file whose pixel size can be read; null on every
+// failure, and never throws.
+QImage OpenAsPictureByQuickLook(const std::filesystem::path& item);
+
+}  // namespace OSLib

@@ -1,0 +1,172 @@
+#include "core/Exceptions.h"
+#include "osbridge/CGContext.h"
+#include "osbridge/CGImageDestination.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImageReader>
+#include <numbers>
+
+namespace fs = std::filesystem;
+using namespace OSLib;
+
+namespace {
+
+QImage White(int width, int height) {
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  return image;
+}
+
+CGImageRef Solid(int width, int height, QColor colour = Qt::red) {
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(colour);
+  return CGImageRef(image);
+}
+
+// The bounding box of the pixels that are not white, in device pixels.
+QRect Painted(const QImage& image) {
+  QRect box;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      if (image.pixel(x, y) != qRgb(255, 255, 255)) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+QRect DrawFitted(QImage target, const CGImageRef& image) {
+  {
+    Graphics graphics(&target);
+    CGContext context(&graphics);
+    context.DrawImage(image);
+  }
+  return Painted(target);
+}
+
+TEST(CGContextFitted, ShrinksToFitAndCentresAtWholePixels) {
+  struct Case {
+    const char* name;
+    QSize target, image;
+    QRect expected;
+  };
+  const Case cases[] = {
+      {"wider image shrinks", {100, 100}, {200, 100}, {0, 25, 100, 50}},
+      {"smaller image keeps its size", {100, 100}, {50, 30}, {25, 35, 50, 30}},
+      {"half a pixel is dropped", {99, 99}, {50, 50}, {24, 24, 50, 50}},
+      {"same size fills", {64, 48}, {64, 48}, {0, 0, 64, 48}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DrawFitted(White(c.target.width(), c.target.height()), Solid(c.image.width(), c.image.height())),
+              c.expected);
+  }
+}
+
+TEST(CGContextFitted, FractionalTargetCountsItsWholeUnits) {
+  // 151 pixels at ratio 1.5: 100.67 units wide, taken as 100.
+  QImage target = White(151, 151);
+  target.setDevicePixelRatio(1.5);
+  const QRect painted = DrawFitted(target, Solid(200, 20));
+  EXPECT_EQ(painted.width(), 150);  // 100 units; 100.67 would cover 151 pixels
+  EXPECT_EQ(painted.left(), 0);
+}
+
+TEST(CGContextDrawing, ImageDrawingSwitchesAntialiasingOffForGood) {
+  QImage target = White(40, 40);
+  Graphics graphics(&target);
+  graphics.Painter().setRenderHint(QPainter::Antialiasing, true);
+  graphics.Painter().setRenderHint(QPainter::SmoothPixmapTransform, true);
+  {
+    CGContext context(&graphics);
+    context.DrawImage(Solid(2, 2), GetCGRect(0, 0, 2, 2));
+  }
+  EXPECT_FALSE(graphics.Painter().testRenderHint(QPainter::Antialiasing));
+  EXPECT_FALSE(graphics.Painter().testRenderHint(QPainter::SmoothPixmapTransform));
+  graphics.SetForeColor(Qt::black);
+  graphics.DrawLine(QPointF(3, 5), QPointF(37, 29));
+  graphics.Painter().end();
+  for (int y = 0; y < target.height(); ++y)
+    for (int x = 0; x < target.width(); ++x) {
+      const QRgb p = target.pixel(x, y);
+      ASSERT_TRUE(p == qRgb(255, 255, 255) || p == qRgb(0, 0, 0) || p == qRgb(255, 0, 0))
+          << "blended pixel at " << x << "," << y;
+    }
+}
+
+TEST(CGContextDrawing, NilImageIsRefusedAfterSwitchingOff) {
+  QImage target = White(10, 10);
+  Graphics graphics(&target);
+  graphics.Painter().setRenderHint(QPainter::Antialiasing, true);
+  CGContext context(&graphics);
+  EXPECT_THROW(context.DrawImage(CGImageRef(), GetCGRect(0, 0, 5, 5)), NilObjectException);
+  EXPECT_THROW(context.DrawImage(CGImageRef()), NilObjectException);
+  EXPECT_FALSE(graphics.Painter().testRenderHint(QPainter::Antialiasing));
+  EXPECT_THROW(CGContext(nullptr), NilObjectException);
+}
+
+TEST(CGContextDrawing, TransformsTurnClockwiseAndStatesRestore) {
+  QImage target = White(100, 100);
+  {
+    Graphics graphics(&target);
+    graphics.SetForeColor(Qt::black);
+    CGContext context(&graphics);
+    context.SaveGState();
+    context.TranslateCTM(50, 50);
+    context.RotateCTM(std::numbers::pi / 2);  // a quarter turn clockwise: +x points down
+    graphics.FillRect(QRectF(0, 0, 20, 5));
+    context.RestoreGState();
+    context.SaveGState();
+    context.ConcatCTM(GetCGAffinTransform(1, 0, 0, 1, 80, 5));
+    graphics.FillRect(QRectF(0, 0, 4, 4));
+    context.RestoreGState();
+    graphics.FillRect(QRectF(0, 90, 4, 4));  // back to the untransformed space
+  }
+  EXPECT_EQ(target.pixel(47, 60), qRgb(0, 0, 0));
+  EXPECT_EQ(target.pixel(60, 52), qRgb(255, 255, 255));
+  EXPECT_EQ(target.pixel(82, 7), qRgb(0, 0, 0));
+  EXPECT_EQ(target.pixel(2, 92), qRgb(0, 0, 0));
+}
+
+TEST(CGContextDrawing, ShadowIsSetOnTheGraphicsAndStays) {
+  QImage target = White(40, 40);
+  Graphics graphics(&target);
+  {
+    CGContext context(&graphics);
+    context.SetShadow(QSizeF(3, -3), 4);
+  }
+  EXPECT_TRUE(graphics.HasShadow());
+  CGContext(&graphics).SetShadow(QSizeF(0, 0), 0);
+  EXPECT_FALSE(graphics.HasShadow());
+}
+
+TEST(CGGeometry, MakersTakeSinglePrecision) {
+  const CGRect rect = GetCGRect(16777217.0f, 1.5f, 2, 3);
+  EXPECT_EQ(rect.x(), 16777216.0);
+  EXPECT_EQ(rect.y(), 1.5);
+  const CGAffineTransform t = GetCGAffinTransform(1, 2, 3, 4, 5, 6);
+  EXPECT_EQ(t.map(GetCGPoint(1, 1)), QPointF(1 + 3 + 5, 2 + 4 + 6));  // (a·x + c·y + tx, b·x + d·y + ty)
+}
+
+TEST(CGImageDestinationTest, WritesTheFourTypesAndRefusesOthers) {
+  TestSupport::ScopedTempDir temp;
+  const CGImageRef image = Solid(21, 13, QColor(10, 120, 200));
+  const char* types[] = {"public.jpeg", "public.png", "public.tiff", "com.microsoft.bmp"};
+  const QByteArray formats[] = {"jpeg", "png", "tiff", "bmp"};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(types[i]);
+    const QString path = QFile::decodeName((temp.Path() / ("out" + std::to_string(i))).c_str());
+    const auto destination = CGImageDestination::CGImageDestinationCreateWithURL(QUrl::fromLocalFile(path), types[i]);
+    ASSERT_TRUE(destination);
+    destination->CGImageDestinationAddImage(image);
+    EXPECT_TRUE(destination->CGImageDestinationFinalize());
+    QImageReader reader(path);
+    EXPECT_EQ(reader.format(), formats[i]);
+    EXPECT_EQ(reader.read().size(), QSize(21, 13));
+  }
+  const QUrl url = QUrl::fromLocalFile(QFile::decodeName((temp.Path() / "x.gif").c_str()));
+  EXPECT_FALSE(CGImageDestination::CGImageDestinationCreateWithURL(url, "com.compuserve.gif"));
+  EXPECT_THROW(CGImageDestination::CGImageDestinationCreateWithURL(QUrl(), "public.png"), NilObjectException);
+}
+
+}  // namespace

@@ -1,0 +1,164 @@
+#include "PictureFixtures.h"
+
+#include <exiv2/exiv2.hpp>
+
+#include <QFile>
+#include <QImageWriter>
+#include <QPainter>
+#include <QtEndian>
+#include <stdexcept>
+
+namespace PictureFixtures {
+
+QImage Quadrants(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  QPainter painter(&image);
+  const int hw = width / 2;
+  const int hh = height / 2;
+  painter.fillRect(0, 0, hw, hh, kTopLeft);
+  painter.fillRect(hw, 0, width - hw, hh, kTopRight);
+  painter.fillRect(0, hh, hw, height - hh, kBottomLeft);
+  painter.fillRect(hw, hh, width - hw, height - hh, kBottomRight);
+  return image;
+}
+
+void Write(const std::filesystem::path& file, const QImage& image, const char* format) {
+  QImageWriter writer(QFile::decodeName(file.c_str()), format);
+  writer.setQuality(100);
+  if (!writer.write(image)) throw std::runtime_error(writer.errorString().toStdString());
+}
+
+void SetExifTag(const std::filesystem::path& file, const char* key, const char* value) {
+  auto image = Exiv2::ImageFactory::open(file.string());
+  image->readMetadata();
+  Exiv2::ExifData exif = image->exifData();
+  exif[key].setValue(std::string(value));  // parsed in the tag's own type ("28/10", "6")
+  image->setExifData(exif);
+  image->writeMetadata();
+}
+
+QColor NearestQuadrantColour(QRgb pixel) {
+  const QColor colours[] = {kTopLeft, kTopRight, kBottomLeft, kBottomRight};
+  QColor best;
+  int bestDistance = INT_MAX;
+  for (const QColor& c : colours) {
+    const int dr = qRed(pixel) - c.red();
+    const int dg = qGreen(pixel) - c.green();
+    const int db = qBlue(pixel) - c.blue();
+    const int distance = dr * dr + dg * dg + db * db;
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = c;
+    }
+  }
+  return best;
+}
+
+namespace {
+
+void Append16(QByteArray& out, quint16 v) {
+  char b[2];
+  qToLittleEndian(v, b);
+  out.append(b, 2);
+}
+
+void Append32(QByteArray& out, quint32 v) {
+  char b[4];
+  qToLittleEndian(v, b);
+  out.append(b, 4);
+}
+
+// One image directory of a 2 x 2 uncompressed 8-bit grey page.
+void AppendDirectory(QByteArray& out, quint32 pixelsAt, quint32 next) {
+  struct Entry {
+    quint16 tag, type;
+    quint32 value;
+  };
+  const Entry entries[] = {
+      {256, 3, 2}, {257, 3, 2}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1},
+      {273, 4, pixelsAt}, {277, 3, 1}, {278, 3, 2}, {279, 4, 4},
+  };
+  Append16(out, 9);
+  for (const Entry& e : entries) {
+    Append16(out, e.tag);
+    Append16(out, e.type);
+    Append32(out, 1);
+    if (e.type == 3) {
+      Append16(out, static_cast<quint16>(e.value));
+      Append16(out, 0);
+    } else {
+      Append32(out, e.value);
+    }
+  }
+  Append32(out, next);
+}
+
+}  // namespace
+
+QByteArray TwoPageTiff(uchar first, uchar second) {
+  // Header 8 bytes; directory 114 bytes; 4 bytes of pixels after each directory.
+  constexpr quint32 kFirstDir = 8, kDirSize = 2 + 9 * 12 + 4;
+  constexpr quint32 kFirstPixels = kFirstDir + kDirSize, kSecondDir = kFirstPixels + 4;
+  constexpr quint32 kSecondPixels = kSecondDir + kDirSize;
+  QByteArray out("II*\0", 4);
+  Append32(out, kFirstDir);
+  AppendDirectory(out, kFirstPixels, kSecondDir);
+  out.append(4, static_cast<char>(first));
+  AppendDirectory(out, kSecondPixels, 0);
+  out.append(4, static_cast<char>(second));
+  return out;
+}
+
+namespace {
+
+quint32 Crc32(const QByteArray& bytes) {
+  quint32 crc = 0xffffffffu;
+  for (const char byte : bytes) {
+    crc ^= static_cast<uchar>(byte);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void AppendChunk(QByteArray& out, const char* type, const QByteArray& data) {
+  const QByteArray typed = QByteArray(type) + data;
+  char b[4];
+  qToBigEndian(static_cast<quint32>(data.size()), b);
+  out.append(b, 4);
+  out.append(typed);
+  qToBigEndian(Crc32(typed), b);
+  out.append(b, 4);
+}
+
+}  // namespace
+
+QByteArray PngDeclaring(quint32 width, quint32 height) {
+  QByteArray header(13, '\0');
+  qToBigEndian(width, header.data());
+  qToBigEndian(height, header.data() + 4);
+  header[8] = 8;  // bits per sample
+  header[9] = 2;  // RGB
+  QByteArray out("\x89PNG\r\n\x1a\n", 8);
+  AppendChunk(out, "IHDR", header);
+  AppendChunk(out, "IDAT", qCompress(QByteArray(10, '\0')).mid(4));  // the zlib stream only
+  AppendChunk(out, "IEND", {});
+  return out;
+}
+
+QByteArray TwoFrameGif() {
+  QByteArray out("GIF89a");
+  out.append(QByteArray::fromHex("0100" "0100" "80" "00" "00"));  // 1 x 1, two global colours
+  out.append(QByteArray::fromHex("ff0000" "0000ff"));              // red, blue
+  out.append(QByteArray::fromHex("21ff0b") + "NETSCAPE2.0" + QByteArray::fromHex("03010000" "00"));
+  // Each frame: a delay, then a 1 x 1 image of colour index 0 (red) or 1 (blue) in 2-bit LZW.
+  const char* frames[] = {"2c0000000001000100" "00" "02" "02" "4401" "00",
+                          "2c0000000001000100" "00" "02" "02" "4c01" "00"};
+  for (const char* frame : frames) {
+    out.append(QByteArray::fromHex("21f904" "000a0000" "00"));
+    out.append(QByteArray::fromHex(frame));
+  }
+  out.append(';');
+  return out;
+}
+
+}  // namespace PictureFixtures

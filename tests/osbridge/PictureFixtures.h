@@ -1,0 +1,32 @@
+#pragma once
+// Picture files made at test time: solid-colour quadrants, EXIF tags written through
+// libexiv2, and hand-built multi-image files.
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <filesystem>
+
+namespace PictureFixtures {
+
+inline const QColor kTopLeft = QColor(255, 0, 0);
+inline const QColor kTopRight = QColor(0, 255, 0);
+inline const QColor kBottomLeft = QColor(0, 0, 255);
+inline const QColor kBottomRight = QColor(255, 255, 0);
+
+// width x height, four solid quadrants in the colours above.
+QImage Quadrants(int width, int height);
+// Writes image in format ("jpeg", "tiff", "png", ...); JPEG at the highest quality.
+void Write(const std::filesystem::path& file, const QImage& image, const char* format);
+// Sets one EXIF tag through libexiv2, e.g. ("Exif.Image.Orientation", "6").
+void SetExifTag(const std::filesystem::path& file, const char* key, const char* value);
+// The nearest of the four quadrant colours to a pixel.
+QColor NearestQuadrantColour(QRgb pixel);
+
+// A little-endian TIFF of two 2 x 2 grey pages, grey levels first and second.
+QByteArray TwoPageTiff(uchar first, uchar second);
+// A PNG whose header declares width x height, with a token of pixel data.
+QByteArray PngDeclaring(quint32 width, quint32 height);
+// A two-frame 1 x 1 GIF: a red frame, then a blue one.
+QByteArray TwoFrameGif();
+
+}  // namespace PictureFixtures

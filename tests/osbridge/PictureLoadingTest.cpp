@@ -1,0 +1,195 @@
+#include "OsbridgeTestSupport.h"
+#include "PictureFixtures.h"
+
+#include "core/MPicMng.h"
+#include "osbridge/OSLib.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QImageReader>
+#include <QTransform>
+
+namespace fs = std::filesystem;
+using namespace PictureFixtures;
+
+namespace {
+
+void WriteBytes(const fs::path& file, const QByteArray& bytes) {
+  QFile out(QFile::decodeName(file.c_str()));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(bytes);
+}
+
+struct Corners {
+  QColor topLeft, topRight, bottomLeft, bottomRight;
+};
+
+Corners CornersOf(const QImage& image) {
+  const int x0 = image.width() / 4, x1 = image.width() * 3 / 4;
+  const int y0 = image.height() / 4, y1 = image.height() * 3 / 4;
+  return {NearestQuadrantColour(image.pixel(x0, y0)), NearestQuadrantColour(image.pixel(x1, y0)),
+          NearestQuadrantColour(image.pixel(x0, y1)), NearestQuadrantColour(image.pixel(x1, y1))};
+}
+
+struct OrientationCase {
+  int orientation;
+  bool swapsSize;
+  Corners expected;
+};
+
+// The stored image is red | green over blue | yellow; where each quadrant shows upright.
+const OrientationCase kOrientations[] = {
+    {1, false, {kTopLeft, kTopRight, kBottomLeft, kBottomRight}},
+    {2, false, {kTopRight, kTopLeft, kBottomRight, kBottomLeft}},
+    {3, false, {kBottomRight, kBottomLeft, kTopRight, kTopLeft}},
+    {4, false, {kBottomLeft, kBottomRight, kTopLeft, kTopRight}},
+    {5, true, {kTopLeft, kBottomLeft, kTopRight, kBottomRight}},
+    {6, true, {kBottomLeft, kTopLeft, kBottomRight, kTopRight}},   // left column on top
+    {7, true, {kBottomRight, kTopRight, kBottomLeft, kTopLeft}},
+    {8, true, {kTopRight, kBottomRight, kTopLeft, kBottomLeft}},   // left column at the bottom
+    {9, false, {kTopLeft, kTopRight, kBottomLeft, kBottomRight}},  // not an orientation: as stored
+};
+
+class PictureLoading : public ::testing::TestWithParam<const char*> {
+ protected:
+  TestSupport::ScopedTempDir temp_;
+};
+
+TEST_P(PictureLoading, StoredOrientationIsAppliedOnLoad) {
+  const char* format = GetParam();
+  for (const OrientationCase& c : kOrientations) {
+    SCOPED_TRACE(::testing::Message() << format << " orientation " << c.orientation);
+    const fs::path file = temp_.Path() / (std::to_string(c.orientation) + "." + format);
+    Write(file, Quadrants(40, 30), format);
+    SetExifTag(file, "Exif.Image.Orientation", std::to_string(c.orientation).c_str());
+
+    const QImage picture = OSLib::OpenAsPictureByCoreGraphics(file);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), c.swapsSize ? QSize(30, 40) : QSize(40, 30));
+    EXPECT_EQ(picture.format(), QImage::Format_ARGB32_Premultiplied);
+    const Corners corners = CornersOf(picture);
+    EXPECT_EQ(corners.topLeft, c.expected.topLeft);
+    EXPECT_EQ(corners.topRight, c.expected.topRight);
+    EXPECT_EQ(corners.bottomLeft, c.expected.bottomLeft);
+    EXPECT_EQ(corners.bottomRight, c.expected.bottomRight);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(JpegAndTiff, PictureLoading, ::testing::Values("jpeg", "tiff"));
+
+// Qt's own turns and mirrors, as the independent answer for every pixel.
+QImage Oracle(const QImage& stored, int orientation) {
+  const QTransform quarter = QTransform().rotate(90);
+  switch (orientation) {
+    case 2: return stored.mirrored(true, false);
+    case 3: return stored.mirrored(true, true);
+    case 4: return stored.mirrored(false, true);
+    case 5: return stored.transformed(quarter).mirrored(true, false);
+    case 6: return stored.transformed(quarter);
+    case 7: return stored.transformed(quarter).mirrored(false, true);
+    case 8: return stored.transformed(QTransform().rotate(270));
+    default: return stored;
+  }
+}
+
+TEST(PictureLoadingOthers, EveryPixelLandsWhereTheTurnPutsIt) {
+  TestSupport::ScopedTempDir temp;
+  // Odd sides and distinct pixels: an off-by-one shows.
+  QImage stored(67, 131, QImage::Format_RGB32);
+  for (int y = 0; y < stored.height(); ++y)
+    for (int x = 0; x < stored.width(); ++x) stored.setPixel(x, y, qRgb(x * 3, y, (x * 7 + y * 13) & 0xff));
+  for (int orientation = 2; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    const fs::path file = temp.Path() / ("noise" + std::to_string(orientation) + ".tif");
+    Write(file, stored, "tiff");
+    SetExifTag(file, "Exif.Image.Orientation", std::to_string(orientation).c_str());
+    const QImage picture = OSLib::OpenAsPictureByCoreGraphics(file);
+    EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32), Oracle(stored, orientation));
+  }
+}
+
+TEST(PictureLoadingOthers, PngIsUnchangedAndTransparencyReadsWhite) {
+  TestSupport::ScopedTempDir temp;
+  QImage source = Quadrants(40, 30).convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < 15; ++y)
+    for (int x = 20; x < 40; ++x) source.setPixel(x, y, qRgba(0, 255, 0, 0));
+  const fs::path file = temp.Path() / "plain.png";
+  Write(file, source, "png");
+
+  const QImage picture = OSLib::OpenAsPictureByCoreGraphics(file);
+  ASSERT_EQ(picture.size(), QSize(40, 30));
+  EXPECT_EQ(picture.pixel(30, 5), qRgb(255, 255, 255));
+  EXPECT_EQ(picture.pixel(5, 5), kTopLeft.rgb());
+  EXPECT_EQ(picture.pixel(5, 25), kBottomLeft.rgb());
+  EXPECT_EQ(picture.pixel(35, 25), kBottomRight.rgb());
+  // 72 dots per inch, as every new picture.
+  EXPECT_EQ(picture.dotsPerMeterX(), MPicMng::NewMPicture(1, 1, 32, 1, 1).dotsPerMeterX());
+}
+
+TEST(PictureLoadingOthers, MultiImageFilesGiveTheirFirstImage) {
+  TestSupport::ScopedTempDir temp;
+  const fs::path tiff = temp.Path() / "pages.tif";
+  WriteBytes(tiff, TwoPageTiff(0x20, 0xe0));
+  const QImage page = OSLib::OpenAsPictureByCoreGraphics(tiff);
+  ASSERT_EQ(page.size(), QSize(2, 2));
+  EXPECT_EQ(page.pixel(1, 1), qRgb(0x20, 0x20, 0x20));
+
+  const fs::path gif = temp.Path() / "frames.gif";
+  WriteBytes(gif, TwoFrameGif());
+  ASSERT_EQ(QImageReader(QFile::decodeName(gif.c_str())).imageCount(), 2);  // the fixture holds two
+  const QImage frame = OSLib::OpenAsPictureByCoreGraphics(gif);
+  ASSERT_EQ(frame.size(), QSize(1, 1));
+  EXPECT_EQ(frame.pixel(0, 0), qRgb(255, 0, 0));
+}
+
+TEST(PictureLoadingOthers, AbsurdDeclaredSizeIsRefusedWithALogLine) {
+  TestSupport::ScopedTempDir temp;
+  const fs::path file = temp.Path() / "bomb.png";
+  WriteBytes(file, PngDeclaring(100000, 100000));
+  OsbridgeTest::LogCapture log;
+  EXPECT_TRUE(OSLib::OpenAsPictureByCoreGraphics(file).isNull());
+  EXPECT_EQ(log.Lines(), QStringList(QStringLiteral("[err] sender=OSLib,msg=Picture is too large to open: "
+                                                    "100000x100000 ") +
+                                     QFile::decodeName(file.c_str())));
+}
+
+TEST(PictureLoadingOthers, NilMissingAndNonPictureFilesGiveNothingSilently) {
+  TestSupport::ScopedTempDir temp;
+  const fs::path text = OsbridgeTest::MakeFile(temp.Path() / "notes.jpg", "not a picture at all\n");
+  OsbridgeTest::LogCapture log;
+  EXPECT_TRUE(OSLib::OpenAsPictureByCoreGraphics(fs::path()).isNull());
+  EXPECT_TRUE(OSLib::OpenAsPictureByCoreGraphics(temp.Path() / "missing.png").isNull());
+  EXPECT_TRUE(OSLib::OpenAsPictureByCoreGraphics(text).isNull());
+  EXPECT_TRUE(OSLib::OpenAsPictureByCoreGraphics(temp.Path()).isNull());
+  EXPECT_TRUE(OSLib::OpenAsPictureByQuickLook(text).isNull());
+  EXPECT_TRUE(OSLib::OpenAsPictureByQuickLook(fs::path()).isNull());
+  EXPECT_TRUE(log.Lines().isEmpty());
+}
+
+TEST(PictureLoadingOthers, QuickLookRenderingIsTheUprightPicture) {
+  TestSupport::ScopedTempDir temp;
+  const fs::path file = temp.Path() / "turned.jpg";
+  Write(file, Quadrants(40, 30), "jpeg");
+  SetExifTag(file, "Exif.Image.Orientation", "6");
+  const QImage picture = OSLib::OpenAsPictureByQuickLook(file);
+  ASSERT_EQ(picture.size(), QSize(30, 40));
+  EXPECT_EQ(CornersOf(picture).topLeft, kBottomLeft);
+}
+
+TEST(PictureLoadingOthers, TruncatedJpegStillDecodesItsHead) {
+  TestSupport::ScopedTempDir temp;
+  const fs::path whole = temp.Path() / "whole.jpg";
+  Write(whole, Quadrants(40, 30), "jpeg");
+  QFile in(QFile::decodeName(whole.c_str()));
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const QByteArray bytes = in.readAll();
+  const fs::path cut = temp.Path() / "cut.jpg";
+  WriteBytes(cut, bytes.left(bytes.size() * 2 / 3));
+  const QImage picture = OSLib::OpenAsPictureByCoreGraphics(cut);
+  ASSERT_EQ(picture.size(), QSize(40, 30));
+  EXPECT_EQ(NearestQuadrantColour(picture.pixel(5, 5)), kTopLeft);
+}
+
+}  // namespace
