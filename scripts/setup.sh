@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Orvel need.
+# (libqt6svg6-dev is only a virtual name that qt6-svg-dev provides, so it is not listed.)
 # Idempotent: when every package is present it does nothing and prints nothing.
 set -euo pipefail
 
 PACKAGES=(
   cmake ninja-build g++ pkg-config make ccache
-  qt6-base-dev qt6-base-dev-tools qt6-svg-dev libqt6svg6-dev qt6-image-formats-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   libexiv2-dev libglib2.0-dev libjpeg-dev libjpeg-turbo-progs
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-cjk xvfb xauth
