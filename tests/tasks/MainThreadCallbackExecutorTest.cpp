@@ -9,9 +9,7 @@
 
 namespace {
 
-using TasksTest::PumpFor;
-using TasksTest::PumpUntil;
-using TasksTest::Recorder;
+using namespace TasksTest;
 
 TEST(MainThreadCallbackExecutor, ExecuteOnTheMainThreadRunsLaterEvenWithNoReferenceLeft) {
   auto recorder = Recorder::Make();

@@ -8,11 +8,7 @@
 
 namespace {
 
-using TasksTest::Probe;
-using TasksTest::ProbeTask;
-using TasksTest::PumpFor;
-using TasksTest::PumpUntil;
-using TasksTest::Recorder;
+using namespace TasksTest;
 
 std::shared_ptr<TaskGroup> Group(const QString& name, const std::vector<std::shared_ptr<ProbeTask>>& members) {
   auto group = MakeTask<TaskGroup>();

@@ -6,7 +6,7 @@
 
 namespace {
 
-using TasksTest::Probe;
+using namespace TasksTest;
 
 QStringList Drain(TaskList& queue) {
   QStringList names;

@@ -12,11 +12,7 @@
 
 namespace {
 
-using TasksTest::Probe;
-using TasksTest::ProbeTask;
-using TasksTest::PumpFor;
-using TasksTest::PumpUntil;
-using TasksTest::Recorder;
+using namespace TasksTest;
 using TestSupport::LoggedRows;
 
 TEST(Task, RunWithoutWorkLogsAndFinishesWithNil) {

@@ -7,12 +7,7 @@
 
 namespace {
 
-using TasksTest::Probe;
-using TasksTest::ProbeTask;
-using TasksTest::PumpFor;
-using TasksTest::PumpUntil;
-using TasksTest::Recorder;
-using TasksTest::ScopedExceptionReports;
+using namespace TasksTest;
 
 // A manager whose queue the test can look into.
 class InspectableTaskMng : public TaskMng {
