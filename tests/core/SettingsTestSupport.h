@@ -1,6 +1,7 @@
 #pragma once
 // Fixtures of the settings-file tests: file bytes, the copies set aside beside a file, the log
 // rows of a scope, and real I/O failures made with resource limits.
+#include "support/LoggedRows.h"
 #include "core/LogMng.h"
 
 #include <QByteArray>
@@ -47,28 +48,7 @@ inline std::vector<std::filesystem::path> DamagedCopies(const std::filesystem::p
   return copies;
 }
 
-// Turns logging on for the scope and hands out the rows logged so far as "sender|message",
-// error rows marked "!".
-class LoggedRows {
- public:
-  LoggedRows() {
-    LogMng::DiscardPending();
-    LogMng::LogMng_ShouldShowLog = true;
-  }
-  ~LoggedRows() {
-    LogMng::LogMng_ShouldShowLog = false;
-    LogMng::DiscardPending();
-  }
-  LoggedRows(const LoggedRows&) = delete;
-  LoggedRows& operator=(const LoggedRows&) = delete;
-
-  QStringList Take() {
-    QStringList rows;
-    for (const LogMng::LogEntry& row : LogMng::TakePending())
-      rows << (row.IsError ? QStringLiteral("!") : QString()) + row.Sender + QLatin1Char('|') + row.Msg;
-    return rows;
-  }
-};
+using TestSupport::LoggedRows;
 
 // Lowers a resource limit for the scope: a real failure in the middle of real file I/O.
 class ScopedLimit {

@@ -1,0 +1,110 @@
+#include "tasks/Task.h"
+
+#include "core/DictionaryServices.h"
+#include "core/LogMng.h"
+#include "core/MPicMng.h"
+#include "messages/MC.h"
+#include "tasks/MainThreadCallbackExecutor.h"
+
+Task::Task() : taskInfo_(MC::Waiting_r()) {}
+
+Task::~Task() = default;
+
+void Task::Log(const QString& message) const {
+  LogMng::AddToLog(QStringLiteral("Task:") + TaskName(), message);
+}
+
+QString Task::TaskName() const {
+  std::lock_guard lock(mutex_);
+  return taskName_;
+}
+
+void Task::SetTaskName(const QString& name) {
+  std::lock_guard lock(mutex_);
+  taskName_ = name;
+}
+
+QString Task::TaskInfo() const {
+  std::lock_guard lock(mutex_);
+  return taskInfo_;
+}
+
+void Task::SetTaskInfo(const QString& text) {
+  std::lock_guard lock(mutex_);
+  taskInfo_ = text;
+}
+
+Variant Task::ResultOfTask() const {
+  std::lock_guard lock(mutex_);
+  return resultOfTask_;
+}
+
+std::shared_ptr<MivoCallback> Task::OnFinish() const {
+  std::lock_guard lock(mutex_);
+  return onFinish_;
+}
+
+void Task::SetOnFinish(std::shared_ptr<MivoCallback> callback) {
+  std::lock_guard lock(mutex_);
+  onFinish_ = std::move(callback);
+}
+
+Variant Task::Run(const Variant& param) {
+  Log(QStringLiteral("Run"));
+  Variant result = RunTask(param);
+  {
+    std::lock_guard lock(mutex_);
+    resultOfTask_ = result;
+  }
+  Finish();
+  return ResultOfTask();
+}
+
+void Task::Finish() {
+  const int code = ErrorCode();
+  if (code != kNoError) SetHasError(true);
+  // Finished before the callback is posted, so that the callback, running on another thread,
+  // always sees a finished task.
+  isFinished_.store(true);
+  if (std::shared_ptr<MivoCallback> callback = OnFinish())
+    MainThreadCallbackExecutor::Execute(std::move(callback));
+  Log(QStringLiteral("Finished:ErrCode=") + QString::number(code));
+}
+
+void Task::ReqCancel() {
+  Log(QStringLiteral("Accept to cancellation request.wait for stop."));
+  isCanceled_.store(true);
+  TaskCanceled();
+  SetHasError(true);
+  SetErrorCode(kCanceled);
+}
+
+bool Task::ReqStop() {
+  const bool agreed = TaskStopped();
+  Log(agreed ? QStringLiteral("Cancellation request is accepted. wait for stop ...")
+             : QStringLiteral("Cancellation request is rejected by task."));
+  return agreed;
+}
+
+int Task::GetProgress() { return Progress(); }
+
+QString Task::GetStates() { return TaskInfo(); }
+
+QImage Task::GetIcon() { return MPicMng::NewMPicture(32, 32, 32, 1, 1); }
+
+QByteArray Task::Archive() { return DictionaryServices::Dictionary_Description(ArchiveTask()); }
+
+void Task::InitWithArchive(const QByteArray& archive) {
+  InitTaskWithArchive(DictionaryServices::Dictionary_InitDictWithArchive(archive));
+}
+
+std::shared_ptr<Task> Task::Copy() {
+  // Through the archive format: the reader makes a new object of the registered class (its
+  // Open runs) and hands it this task's archive.
+  auto holder = Dictionary::Create();
+  holder->SetValue(Variant(int64_t{0}), Variant(shared_from_this()));
+  std::shared_ptr<Dictionary> read =
+      DictionaryServices::Dictionary_InitDictWithArchive(DictionaryServices::Dictionary_Description(holder));
+  if (!read || !read->HasKey(Variant(int64_t{0}))) return nullptr;
+  return read->Value(Variant(int64_t{0})).ToObjectAs<Task>();
+}

@@ -1,0 +1,149 @@
+#pragma once
+// One unit of background work: progress, a one-line state text, an error code, a result, a
+// queue priority, whether the progress window shows it, and a finish callback that runs later on
+// the main thread. A task writes its parameters to an archive and is rebuilt from one, which
+// also gives it a deep copy.
+//
+// Subclasses implement the protected hooks; the base bodies are the "not implemented" outcome
+// (no result, refuse to stop, nothing archived). Tasks are always made with MakeTask, which
+// raises Open once the whole object exists.
+//
+// Threads: Run and the hooks it raises run on the thread that calls Run (usually a worker);
+// ReqCancel, ReqStop and the getters come from any thread (the progress window reads a running
+// task from the main thread). Numbers and flags are atomic; the texts, the result and the
+// finish callback sit behind one small lock and are copied out. No lock is held while a hook or
+// a callback runs.
+#include "core/Archivable.h"
+#include "core/ClassRegistry.h"
+#include "core/Dictionary.h"
+#include "core/MivoCallback.h"
+#include "core/Object.h"
+#include "core/Variant.h"
+
+#include <QImage>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+class Task : public Object, public Archivable, public std::enable_shared_from_this<Task> {
+ public:
+  // Error codes every task knows; other codes belong to the subclasses.
+  static constexpr int kNoError = 0;
+  static constexpr int kCanceled = 2;
+
+  // Sets the waiting state text and makes the task visible. Use MakeTask, not this directly.
+  Task();
+  Task(const Task&) = delete;
+  Task& operator=(const Task&) = delete;
+  ~Task() override;
+
+  QString FullTypeName() const override { return QStringLiteral("Task"); }
+
+  // Asks a running task to cancel: it sets IsCanceled, raises TaskCanceled, then marks the task
+  // failed with code 2. It does not interrupt RunTask; the subclass notices and stops.
+  virtual void ReqCancel();
+  // Asks the task whether it agrees to stop (TaskStopped); changes nothing.
+  virtual bool ReqStop();
+  // Raises RunTask with param on the calling thread, keeps its result, finishes the task and
+  // gives the result back. An exception from RunTask reaches the caller at once: the task then
+  // has no result and is not finished.
+  virtual Variant Run(const Variant& param);
+
+  // What the progress window shows; called on the main thread while the task runs.
+  virtual int GetProgress();
+  virtual QString GetStates();
+  // A new blank 32 x 32 picture.
+  virtual QImage GetIcon();
+
+  // A new task of the same registered class, rebuilt from this one's archive (its Open has
+  // run). Null when the class is not registered. Progress, state, error, result, finish
+  // callback and cancellation are those of a new task.
+  virtual std::shared_ptr<Task> Copy();
+  // The archive of the dictionary ArchiveTask gives; empty without one.
+  QByteArray Archive() override;
+  // Reads archive as a dictionary and hands it to InitTaskWithArchive.
+  void InitWithArchive(const QByteArray& archive) override;
+
+  int Progress() const { return progress_.load(); }
+  bool IsFinished() const { return isFinished_.load(); }
+  bool HasError() const { return hasError_.load(); }
+  bool IsCanceled() const { return isCanceled_.load(); }
+  int ErrorCode() const { return errorCode_.load(); }
+  // A higher value runs earlier.
+  int TaskPriority() const { return taskPriority_.load(); }
+  void SetTaskPriority(int priority) { taskPriority_.store(priority); }
+  // Whether the progress window lists the task and may open for it.
+  bool Visible() const { return visible_.load(); }
+  void SetVisible(bool visible) { visible_.store(visible); }
+
+  // The name in log senders ("Task:" + name) and in the progress window.
+  QString TaskName() const;
+  void SetTaskName(const QString& name);
+  // The one-line state text.
+  QString TaskInfo() const;
+  Variant ResultOfTask() const;
+  // Runs on the main thread, later, after the task finished (failed or not).
+  std::shared_ptr<MivoCallback> OnFinish() const;
+  void SetOnFinish(std::shared_ptr<MivoCallback> callback);
+
+ protected:
+  // The hooks. Base bodies: nothing to do, no result, refuse to stop, nothing to archive.
+  // Open runs once, right after construction; set the name, priority and parameters there.
+  virtual void Open() {}
+  // The work itself, on the thread that called Run.
+  virtual Variant RunTask(const Variant& /*param*/) { return Variant(); }
+  virtual void TaskCanceled() {}
+  // True when the task agrees to stop.
+  virtual bool TaskStopped() { return false; }
+  // The parameters to archive; null for none.
+  virtual std::shared_ptr<Dictionary> ArchiveTask() { return nullptr; }
+  virtual void InitTaskWithArchive(const std::shared_ptr<Dictionary>& /*dict*/) {}
+
+  // Marks the task finished (failed when ErrorCode is not 0) and posts OnFinish to the main
+  // thread. Run calls it after RunTask.
+  virtual void Finish();
+
+  void SetProgress(int percent) { progress_.store(percent); }
+  void SetTaskInfo(const QString& text);
+  void SetErrorCode(int code) { errorCode_.store(code); }
+  void SetHasError(bool failed) { hasError_.store(failed); }
+
+  void Log(const QString& message) const;
+
+ private:
+  template <class T, class... Args>
+  friend std::shared_ptr<T> MakeTask(Args&&... args);
+  void RaiseOpen() { Open(); }
+
+  std::atomic<int> progress_{0};
+  std::atomic<bool> isFinished_{false};
+  std::atomic<bool> hasError_{false};
+  std::atomic<int> errorCode_{kNoError};
+  std::atomic<int> taskPriority_{0};
+  std::atomic<bool> visible_{true};
+  std::atomic<bool> isCanceled_{false};
+
+  mutable std::mutex mutex_;  // guards the members below
+  QString taskName_;
+  QString taskInfo_;
+  Variant resultOfTask_;
+  std::shared_ptr<MivoCallback> onFinish_;
+};
+
+// Makes a task and raises its Open once the object is complete. The one way to make tasks.
+template <class T, class... Args>
+std::shared_ptr<T> MakeTask(Args&&... args) {
+  std::shared_ptr<T> task = std::make_shared<T>(std::forward<Args>(args)...);
+  static_cast<Task&>(*task).RaiseOpen();
+  return task;
+}
+
+// The factory under which the class registry makes a task class for archives (and so for
+// Copy): a task made with MakeTask, its Open already run.
+template <class T>
+ClassRegistry::Factory TaskFactory() {
+  return [] { return std::shared_ptr<Object>(MakeTask<T>()); };
+}

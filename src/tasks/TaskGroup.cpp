@@ -1,0 +1,86 @@
+#include "tasks/TaskGroup.h"
+
+#include <algorithm>
+
+void TaskGroup::Open() { tNum_.store(1); }
+
+std::shared_ptr<Task> TaskGroup::CurrentMember() const {
+  std::lock_guard lock(listMutex_);
+  return tList_.empty() ? nullptr : tList_.front();
+}
+
+void TaskGroup::AddTaskToGroup(std::shared_ptr<Task> task) {
+  if (!task) return;
+  {
+    std::lock_guard lock(listMutex_);
+    if (isRunning_.load()) return;
+    tList_.push_back(task);
+  }
+  SetTaskPriority(std::max(TaskPriority(), task->TaskPriority()));
+  if (task->Visible()) tCount_.fetch_add(1);
+}
+
+Variant TaskGroup::RunTask(const Variant& param) {
+  {
+    std::lock_guard lock(listMutex_);
+    isRunning_.store(true);
+  }
+  tNum_.store(0);
+  groupTaskName_ = TaskName();
+  Variant value = param;
+  while (std::shared_ptr<Task> member = CurrentMember()) {
+    if (member->Visible()) {
+      tNum_.fetch_add(1);
+      SetTaskName(groupTaskName_ + QLatin1Char(':') + member->TaskName());
+    }
+    value = member->Run(value);
+    if (member->HasError()) {
+      SetErrorCode(member->ErrorCode());
+      SetHasError(true);
+      return Variant();
+    }
+    std::lock_guard lock(listMutex_);
+    if (!tList_.empty() && tList_.front() == member) tList_.pop_front();
+  }
+  isRunning_.store(false);
+  return value;
+}
+
+void TaskGroup::Finish() {
+  {
+    std::lock_guard lock(listMutex_);
+    tList_.clear();
+  }
+  Task::Finish();
+}
+
+bool TaskGroup::TaskStopped() {
+  std::shared_ptr<Task> member = CurrentMember();
+  return member ? member->ReqStop() : false;
+}
+
+void TaskGroup::TaskCanceled() {
+  if (std::shared_ptr<Task> member = CurrentMember()) member->ReqCancel();
+}
+
+int TaskGroup::GetProgress() {
+  if (!isRunning_.load()) return 0;
+  std::shared_ptr<Task> member = CurrentMember();
+  if (!member) return 100;
+  const int p = member->GetProgress();
+  const int count = tCount_.load();
+  // Members that are all invisible give no share to compute: the member's own progress then.
+  if (count == 0) return p;
+  const double share = double(p) / count + double(tNum_.load() - 1) / count * 100.0;
+  return static_cast<int>(share);  // truncated toward zero
+}
+
+QString TaskGroup::GetStates() {
+  std::shared_ptr<Task> member = CurrentMember();
+  return member ? member->GetStates() : QString();
+}
+
+QImage TaskGroup::GetIcon() {
+  std::shared_ptr<Task> member = CurrentMember();
+  return member ? member->GetIcon() : Task::GetIcon();
+}

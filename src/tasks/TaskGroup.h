@@ -1,0 +1,54 @@
+#pragma once
+// A task that runs its members one after another on its own thread, handing each member's
+// result to the next. The first member that fails stops the group, which takes its error code;
+// the members after it never run. While a member runs, the group shows that member's state and
+// icon and its name reads "<group name>:<member name>".
+//
+// Members are added before the run; the progress window reads the current member from the main
+// thread meanwhile, so the member list has its own lock.
+#include "tasks/Task.h"
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <mutex>
+
+class TaskGroup : public Task {
+ public:
+  QString FullTypeName() const override { return QStringLiteral("TaskGroup"); }
+
+  // Appends a member and raises the group's priority to the member's when that is higher.
+  // Ignored for null and once the group runs.
+  void AddTaskToGroup(std::shared_ptr<Task> task);
+
+  // 0 before the run and after a successful run; 100 once the members are gone after a failure;
+  // otherwise the share of the visible members done, truncated.
+  int GetProgress() override;
+  // The current member's, "" with none.
+  QString GetStates() override;
+  // The current member's; the blank icon with none.
+  QImage GetIcon() override;
+
+  // From the start of the run; false again only when every member succeeded.
+  bool IsRunning() const { return isRunning_.load(); }
+
+ protected:
+  // The group's own handlers; subclasses cannot take them over.
+  void Open() final;
+  bool TaskStopped() final;
+  void TaskCanceled() final;
+  Variant RunTask(const Variant& param) final;
+
+  // Drops the members left, then finishes as any task.
+  void Finish() override;
+
+ private:
+  std::shared_ptr<Task> CurrentMember() const;
+
+  mutable std::mutex listMutex_;  // guards tList_ and the check of isRunning_ against additions
+  std::deque<std::shared_ptr<Task>> tList_;  // members still to run; the front one is current
+  QString groupTaskName_;                    // touched by the running thread only
+  std::atomic<int> tCount_{0};               // visible members added
+  std::atomic<int> tNum_{1};                 // ordinal of the visible member running
+  std::atomic<bool> isRunning_{false};
+};

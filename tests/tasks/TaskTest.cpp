@@ -1,0 +1,233 @@
+#include "TasksTestSupport.h"
+#include "core/ClassRegistry.h"
+#include "core/DictionaryServices.h"
+#include "messages/MC.h"
+#include "support/LoggedRows.h"
+#include "tasks/TCall.h"
+#include "tasks/Task.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace TasksTest;
+using TestSupport::LoggedRows;
+
+TEST(Task, RunWithoutWorkLogsAndFinishesWithNil) {
+  LoggedRows log;
+  auto task = MakeTask<Task>();
+  task->SetTaskName(QStringLiteral("Plain"));
+  EXPECT_EQ(task->TaskInfo(), MC::Waiting_r());
+  EXPECT_TRUE(task->Visible());
+
+  EXPECT_TRUE(task->Run(Variant(7)).IsNil());
+  EXPECT_TRUE(task->IsFinished());
+  EXPECT_FALSE(task->HasError());
+  EXPECT_EQ(task->ErrorCode(), 0);
+  EXPECT_TRUE(task->ResultOfTask().IsNil());
+  EXPECT_EQ(log.Take(), QStringList({"Task:Plain|Run", "Task:Plain|Finished:ErrCode=0"}));
+}
+
+TEST(Task, RunKeepsTheResultAndAnErrorCodeMarksTheTaskFailed) {
+  LoggedRows log;
+  auto task = Probe(QStringLiteral("Five"));
+  task->work = [](ProbeTask& self, const Variant& param) {
+    self.SetErrorCode(5);
+    return Variant(param.ToInt64() * 2);
+  };
+  EXPECT_EQ(task->Run(Variant(21)).ToInt64(), 42);
+  EXPECT_EQ(task->ResultOfTask().ToInt64(), 42);
+  EXPECT_TRUE(task->HasError());
+  EXPECT_TRUE(task->IsFinished());
+  EXPECT_EQ(log.Take(), QStringList({"Task:Five|Run", "Task:Five|Finished:ErrCode=5"}));
+}
+
+TEST(Task, AnExceptionFromTheWorkReachesTheCallerWithoutFinishing) {
+  auto recorder = Recorder::Make();
+  auto task = Probe(QStringLiteral("Throws"));
+  task->SetOnFinish(recorder->Callback("Hit"));
+  task->work = [](ProbeTask&, const Variant&) -> Variant { throw IOException(QStringLiteral("disk")); };
+  EXPECT_THROW(task->Run(Variant()), IOException);
+  EXPECT_FALSE(task->IsFinished());
+  PumpFor(20);
+  EXPECT_EQ(recorder->hits.load(), 0);
+}
+
+TEST(Task, ReqCancelOnAnIdleTaskMarksItCanceledButNotFinished) {
+  LoggedRows log;
+  auto task = Probe(QStringLiteral("Idle"));
+  task->ReqCancel();
+  EXPECT_TRUE(task->IsCanceled());
+  EXPECT_TRUE(task->HasError());
+  EXPECT_EQ(task->ErrorCode(), Task::kCanceled);
+  EXPECT_FALSE(task->IsFinished());
+  EXPECT_EQ(log.Take(), QStringList({"Task:Idle|Accept to cancellation request.wait for stop."}));
+}
+
+TEST(Task, ReqStopAsksTheTaskAndChangesNothing) {
+  LoggedRows log;
+  auto refusing = Probe(QStringLiteral("Refuses"));
+  EXPECT_FALSE(refusing->ReqStop());
+  auto agreeing = Probe(QStringLiteral("Agrees"));
+  agreeing->stopAnswer = [] { return true; };
+  EXPECT_TRUE(agreeing->ReqStop());
+  EXPECT_EQ(log.Take(), QStringList({"Task:Refuses|Cancellation request is rejected by task.",
+                                     "Task:Agrees|Cancellation request is accepted. wait for stop ..."}));
+  for (const auto& task : {refusing, agreeing}) {
+    EXPECT_FALSE(task->IsCanceled());
+    EXPECT_FALSE(task->HasError());
+    EXPECT_EQ(task->ErrorCode(), 0);
+  }
+}
+
+TEST(Task, OnFinishOfARunOnAWorkerRunsOnceOnTheMainThread) {
+  auto recorder = Recorder::Make();
+  auto task = Probe(QStringLiteral("Worker"));
+  task->SetOnFinish(recorder->Callback("Hit"));
+  bool finishedWhenCalled = false;
+  recorder->onHit = [&] { finishedWhenCalled = task->IsFinished(); };
+
+  std::thread worker([task] { task->Run(Variant()); });
+  worker.join();
+  EXPECT_EQ(recorder->hits.load(), 0);  // posted, not run on the worker
+  ASSERT_TRUE(PumpUntil([&] { return recorder->hits.load() > 0; }));
+  PumpFor(30);
+  EXPECT_EQ(recorder->hits.load(), 1);
+  EXPECT_EQ(recorder->offMainThread.load(), 0);
+  EXPECT_TRUE(finishedWhenCalled);
+}
+
+TEST(Task, OnFinishRunsAlsoWhenTheTaskFailed) {
+  auto recorder = Recorder::Make();
+  auto task = Probe(QStringLiteral("Fails"));
+  task->work = [](ProbeTask& self, const Variant&) {
+    self.SetErrorCode(9);
+    return Variant();
+  };
+  task->SetOnFinish(recorder->Callback("Hit"));
+  task->Run(Variant());
+  EXPECT_TRUE(PumpUntil([&] { return recorder->hits.load() == 1; }));
+}
+
+TEST(Task, TheIconIsABlank32PixelSquare) {
+  const QImage icon = MakeTask<Task>()->GetIcon();
+  EXPECT_EQ(icon.size(), QSize(32, 32));
+  EXPECT_EQ(icon.depth(), 32);
+}
+
+// Archives one parameter; counts how often its Open ran.
+class ArchivedTask : public Task {
+ public:
+  static constexpr const char* kName = "TasksTest.ArchivedTask";
+  QString FullTypeName() const override { return QString::fromLatin1(kName); }
+
+  QByteArray param;
+  int opened = 0;
+
+  using Task::SetProgress;
+  using Task::SetTaskInfo;
+
+ protected:
+  void Open() override {
+    ++opened;
+    SetTaskName(QStringLiteral("Archived"));
+    SetTaskPriority(4);
+  }
+  std::shared_ptr<Dictionary> ArchiveTask() override {
+    auto dict = Dictionary::Create();
+    dict->SetValue(Variant("Param"), Variant(param));
+    return dict;
+  }
+  void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override {
+    param = dict->Value(Variant("Param")).ToText();
+  }
+};
+
+class RegisteredArchivedTask {
+ public:
+  RegisteredArchivedTask() { ClassRegistry::RegisterNamedClass(ArchivedTask::kName, TaskFactory<ArchivedTask>()); }
+  ~RegisteredArchivedTask() { ClassRegistry::Unregister(ArchivedTask::kName); }
+};
+
+TEST(Task, CopyRebuildsTheArchivedParameterInANewlyOpenedTask) {
+  RegisteredArchivedTask registered;
+  auto original = MakeTask<ArchivedTask>();
+  original->param = QByteArray("pic\xff.jpg");
+  original->SetTaskName(QStringLiteral("Renamed"));
+  original->SetTaskPriority(9);
+  original->SetProgress(40);
+  original->SetTaskInfo(QStringLiteral("busy"));
+  original->SetOnFinish(Recorder::Make()->Callback("Hit"));
+  original->ReqCancel();
+  EXPECT_EQ(original->opened, 1);
+
+  auto copy = std::dynamic_pointer_cast<ArchivedTask>(original->Copy());
+  ASSERT_TRUE(copy);
+  EXPECT_NE(copy, original);
+  EXPECT_EQ(copy->param, original->param);
+  EXPECT_EQ(copy->opened, 1);
+  // What the constructor and Open set, not what the original had become.
+  EXPECT_EQ(copy->TaskName(), QStringLiteral("Archived"));
+  EXPECT_EQ(copy->TaskPriority(), 4);
+  EXPECT_EQ(copy->Progress(), 0);
+  EXPECT_EQ(copy->TaskInfo(), MC::Waiting_r());
+  EXPECT_FALSE(copy->IsCanceled());
+  EXPECT_FALSE(copy->HasError());
+  EXPECT_EQ(copy->ErrorCode(), 0);
+  EXPECT_FALSE(copy->OnFinish());
+}
+
+TEST(Task, CopyOfAnUnregisteredClassIsNil) {
+  auto task = MakeTask<ArchivedTask>();
+  task->param = "x";
+  EXPECT_EQ(task->Copy(), nullptr);
+  EXPECT_EQ(MakeTask<Task>()->Copy(), nullptr);
+}
+
+TEST(Task, ArchiveWithoutParametersIsEmptyAndInitIgnoresItsArgument) {
+  auto task = Probe(QStringLiteral("NoArchive"));
+  EXPECT_EQ(task->Archive(), QByteArray());
+  auto dict = Dictionary::Create();
+  dict->SetValue(Variant("TaskName"), Variant("Other"));
+  task->InitWithArchive(DictionaryServices::Dictionary_Description(dict));
+  EXPECT_EQ(task->TaskName(), QStringLiteral("NoArchive"));
+
+  auto archived = MakeTask<ArchivedTask>();
+  archived->param = "abc";
+  auto rebuilt = MakeTask<ArchivedTask>();
+  rebuilt->InitWithArchive(archived->Archive());
+  EXPECT_EQ(rebuilt->param, QByteArray("abc"));
+}
+
+TEST(TCall, RunsItsCallbackUnderTheBareSenderAndIgnoresItsParameter) {
+  LoggedRows log;
+  auto recorder = Recorder::Make();
+  auto call = MakeTask<TCall>(recorder->Callback("Hit"), QString());
+  EXPECT_TRUE(call->Run(Variant(3)).IsNil());
+  EXPECT_EQ(recorder->hits.load(), 1);
+  EXPECT_EQ(log.Take(), QStringList({"Task:|Run", "Task:|Finished:ErrCode=0"}));
+}
+
+TEST(TCall, AFailingCallbackStaysInsideTheCall) {
+  auto recorder = Recorder::Make();
+  auto call = MakeTask<TCall>(recorder->Callback("Fail"), QString());
+  EXPECT_NO_THROW(call->Run(Variant()));
+  EXPECT_TRUE(call->IsFinished());
+  EXPECT_FALSE(call->HasError());
+}
+
+TEST(TCall, ACanceledCallReleasesItsCallbackAndThrowsWhenRun) {
+  auto recorder = Recorder::Make();
+  std::shared_ptr<MivoCallback> callback = recorder->Callback("Hit");
+  std::weak_ptr<MivoCallback> watch = callback;
+  auto call = MakeTask<TCall>(std::move(callback), QString());
+  call->ReqCancel();
+  EXPECT_TRUE(watch.expired());
+  EXPECT_THROW(call->Run(Variant()), NilObjectException);
+  EXPECT_EQ(recorder->hits.load(), 0);
+  EXPECT_FALSE(call->IsFinished());
+}
+
+}  // namespace
