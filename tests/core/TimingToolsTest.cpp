@@ -10,6 +10,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class DebugStopwatchTest : public ::testing::Test {
@@ -162,7 +164,10 @@ TEST_F(UIBlockingRecorderTest, RealTimerTicks) {
   loop.exec();
   recorder.Stop();
   EXPECT_GE(recorder.RecIndex(), 1);
-  EXPECT_GT(recorder.Rec()[0], 0);
+  // A late first tick on a loaded machine records lost intervals (-1) first; the tick itself
+  // always records the positive time since the previous one.
+  const auto& rec = recorder.Rec();
+  EXPECT_TRUE(std::any_of(rec.begin(), rec.end(), [](double v) { return v > 0; }));
 }
 
 }  // namespace
