@@ -286,9 +286,12 @@ TEST_F(MivoTabBarTest, AnUnchangedTargetKeepsItsSlideAChangedOneRestartsWherePai
   ASSERT_GT(from, 0);
   ASSERT_LT(from, target);
 
-  bar_.Arrange();  // nothing moved: the slide keeps its timing
+  bar_.Arrange();  // nothing moved: the slide keeps its timing (a restart would end sooner)
   EXPECT_EQ(tab->PhysicalLeft, from);
-  clock_->Advance((2 * target + 1 - 100) * kMs);
+  clock_->Advance((2 * target - 100) * kMs);
+  bar_.TweenContainer().Action();
+  EXPECT_EQ(tab->PhysicalLeft, target - 1);
+  clock_->Advance(1 * kMs);
   bar_.TweenContainer().Action();
   EXPECT_EQ(tab->PhysicalLeft, target);
   EXPECT_EQ(bar_.TweenContainer().Mode(), TimerMode::Off);
