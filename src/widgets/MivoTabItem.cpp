@@ -31,7 +31,7 @@ void InArea(QPainter& g, Coordinates::sRect area, Step step) {
 }
 
 // One line at x 0 with its baseline at the font's ascent + 1, cut at its end to the width.
-void DrawLine(QPainter& g, const QString& text, int64_t width) {
+void DrawTextLine(QPainter& g, const QString& text, int64_t width) {
   const QFontMetrics metrics = g.fontMetrics();
   const QString shown = metrics.elidedText(text, Qt::ElideRight, static_cast<int>(std::clamp<int64_t>(width, 0, 1 << 20)));
   g.drawText(QPointF(0, metrics.ascent() + 1), shown);
@@ -124,13 +124,13 @@ void MivoTabItem::PaintTitle(const AreaGraphics& g) {
   if (TextSize >= 1) font.setPixelSize(static_cast<int>(std::min<int64_t>(TextSize, 1 << 12)));
   g.Painter->setFont(font);
   g.Painter->setPen(TextColor);
-  DrawLine(*g.Painter, Title, g.Width);
+  DrawTextLine(*g.Painter, Title, g.Width);
 }
 
 void MivoTabItem::PaintInfo(const AreaGraphics& g) {
   if (!g.Painter || !IsShowInfo) return;
   if (Events.PaintInfo && Events.PaintInfo(g)) return;
-  DrawLine(*g.Painter, InfoText, g.Width);  // in the font and colour the graphics has
+  DrawTextLine(*g.Painter, InfoText, g.Width);  // in the font and colour the graphics has
 }
 
 Coordinates::sRect MivoTabItem::AreaItem() const { return {0, 0, Width, Height}; }

@@ -73,6 +73,4 @@ inline QImage Canvas(int w, int h) {
   return image;
 }
 
-inline QRgb Rgb(const QColor& c) { return c.rgb(); }
-
 }  // namespace WidgetsTest
