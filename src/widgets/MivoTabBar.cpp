@@ -1,0 +1,294 @@
+#include "widgets/MivoTabBar.h"
+
+#include "core/InputState.h"
+#include "core/Math.h"
+#include "core/MivoCallback.h"
+#include "core/PenDrawing.h"
+#include "widgets/MivoTabAddTabItem.h"
+#include "widgets/MivoTabItem.h"
+#include "widgets/MivoTabSepBar.h"
+#include "widgets/MivoTween.h"
+#include "widgets/MivoTweenContainer.h"
+
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Every bar that registered, in order; a closed bar's slot is emptied, and a bar that is
+// destroyed empties its slot by itself.
+std::vector<QPointer<MivoTabBar>>& Instances() {
+  static std::vector<QPointer<MivoTabBar>> instances;
+  return instances;
+}
+
+}  // namespace
+
+MivoTabBar::MivoTabBar(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+
+MivoTabBar::~MivoTabBar() { UnRegistInstance(this); }
+
+void MivoTabBar::Open() {
+  if (opened_) return;
+  opened_ = true;
+  RegistInstance(this);
+  setFocusPolicy(Qt::NoFocus);
+  TabList.push_back(NewTabItem());
+  SelectedIndex = 0;
+  SysTabList.push_back(NewAddTabItem());
+  SepBar = NewSepBar();
+  if (Events.Open) Events.Open();
+  Paint();
+}
+
+void MivoTabBar::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  Open();
+}
+
+void MivoTabBar::closeEvent(QCloseEvent* event) {
+  UnRegistInstance(this);
+  QWidget::closeEvent(event);
+}
+
+MivoTabBar::ItemPtr MivoTabBar::NewTabItem() { return MivoTabItem::Create(this); }
+
+MivoTabBar::ItemPtr MivoTabBar::NewAddTabItem() { return MivoTabItem::Create<MivoTabAddTabItem>(this); }
+
+std::shared_ptr<MivoTabSepBar> MivoTabBar::NewSepBar() { return std::make_shared<MivoTabSepBar>(); }
+
+void MivoTabBar::InsertNewTab(bool select, int64_t index) {
+  ItemPtr item = NewTabItem();
+  const int64_t pos = (index >= 0 && index < TabCount()) ? index : TabCount();
+  TabList.insert(TabList.begin() + pos, item);
+  if (select) {
+    SelectedIndex = pos;
+  } else if (pos <= SelectedIndex) {
+    ++SelectedIndex;  // the selected tab stays selected
+  }
+  if (Events.TabAdded) Events.TabAdded(item);
+}
+
+void MivoTabBar::ChangeTab(int64_t index) {
+  const int64_t old = SelectedIndex;
+  SelectedIndex = Math::BetweenInt(index, 0, TabCount() - 1);
+  if (SelectedIndex == old) return;
+  if (Events.TabChanged) Events.TabChanged(GetAt(old), GetAt(SelectedIndex));
+}
+
+MivoTabBar::ItemPtr MivoTabBar::CrTab() const { return GetAt(SelectedIndex); }
+
+MivoTabBar::ItemPtr MivoTabBar::GetAt(int64_t index) const {
+  if (index < 0 || index >= TabCount()) return nullptr;
+  return TabList[static_cast<size_t>(index)];
+}
+
+void MivoTabBar::RemoveTab(int64_t index) {
+  if (index < 0 || index >= TabCount() || TabCount() <= 1) return;
+  ItemPtr item = GetAt(index);
+  if (Events.TabRemoving && Events.TabRemoving(item, SelectedIndex)) return;
+  // The handler may have changed the list: remove the very item, wherever it now is.
+  const int64_t at = IndexOf(item.get());
+  if (at < 0) return;
+  TabList.erase(TabList.begin() + at);
+  if (at == SelectedIndex) {
+    SelectedIndex = std::min(at, TabCount() - 1);
+  } else if (at < SelectedIndex) {
+    --SelectedIndex;
+  }
+  if (Events.TabRemoved) Events.TabRemoved(item);
+}
+
+void MivoTabBar::Paint() {
+  Arrange();
+  update();
+}
+
+MivoTweenContainer& MivoTabBar::TweenContainer() {
+  if (!twCont_) {
+    twCont_ = std::make_unique<MivoTweenContainer>(25);
+    twCont_->DefaultTweenType = MivoTween::EaseOut;
+    twCont_->OnUpdate = MivoCallback::Create(CallbackTargetRef(this), QStringLiteral("Invalidate"), false);
+    twCont_->RemovedFinished = true;
+  }
+  return *twCont_;
+}
+
+bool MivoTabBar::SlideTo(const ItemPtr& item, int64_t x, double pixelsPerMs) {
+  if (item->Left == x) return false;  // an unchanged target keeps its running slide
+  std::shared_ptr<MivoTween> tween = TweenContainer().TweenFor(item, QStringLiteral("PhysicalLeft"));
+  const double from = static_cast<double>(item->PhysicalLeft);
+  tween->StartTween(from, static_cast<double>(x), std::abs(static_cast<double>(x) - from) / pixelsPerMs + 1);
+  item->Left = x;
+  return true;
+}
+
+void MivoTabBar::Arrange() {
+  // Holding Alt slows the slides down five times, to watch them.
+  const bool slow = InputState::Current()->KeyboardModifiers().testFlag(Qt::AltModifier);
+  const double pixelsPerMs = slow ? 0.1 : 0.5;
+  const int64_t n = TabCount();
+  const ItemPtr cr = CrTab();
+  int64_t sysWidth = 0;
+  for (const ItemPtr& s : SysTabList) sysWidth += s->Width + 1;  // hidden items too
+  const int64_t barWidth = width();
+  const int64_t itemHeight = height() - 3;
+  const int64_t d = DefaultTabWidth;
+
+  int64_t step = d;
+  if (n >= 2) step = static_cast<int64_t>(static_cast<double>(barWidth + 1 - n - d - sysWidth) / static_cast<double>(n - 1));
+  // No lower bound: in a very narrow bar the unselected tabs may stand on one another.
+  const int64_t inactive = std::min(d, step);
+
+  int64_t x = 1;
+  bool moved = false;
+  const std::vector<ItemPtr> tabs = TabList;
+  for (const ItemPtr& t : tabs) {
+    moved = SlideTo(t, x, pixelsPerMs) || moved;
+    t->Width = d;
+    if (t->Left + t->Width > barWidth - sysWidth) t->Width = barWidth - sysWidth - t->Left;
+    t->Height = itemHeight;
+    t->IsSelected = t == cr;
+    t->IconSize = t->Height - 4;
+    x += (t == cr ? d : inactive) + 1;
+  }
+  const std::vector<ItemPtr> sysItems = SysTabList;
+  for (const ItemPtr& s : sysItems) {
+    moved = SlideTo(s, x, pixelsPerMs) || moved;
+    s->Height = itemHeight;
+    s->IsSelected = false;
+    x += s->Width + 1;
+  }
+  if (moved) TweenContainer().Start(50);
+}
+
+void MivoTabBar::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing, false);
+  const AreaGraphics g{&p, width(), height()};
+  if (!(Events.PaintBackground && Events.PaintBackground(g)))
+    PenDrawing::FillRect(p, 0, 0, width(), height(), BackgroundColor);
+  // Later tabs cover earlier ones where they overlap.
+  for (const ItemPtr& t : std::vector<ItemPtr>(TabList)) t->Paint(&p);
+  for (const ItemPtr& s : std::vector<ItemPtr>(SysTabList)) s->Paint(&p);
+  ItemPtr active = CrTab();
+  if (active && !active->Visible) active = nullptr;  // being dragged
+  if (std::shared_ptr<MivoTabSepBar> sepBar = SepBar) sepBar->Paint(g, {0, height() - 3, width(), 3}, active);
+}
+
+int64_t MivoTabBar::TabIndexAtPoint(int64_t x, bool forInsert) const {
+  if (TabList.empty()) return -1;
+  const int64_t d = DefaultTabWidth;
+  const bool dragged = DraggingTabItem && DraggingTabItem == CrTab();
+  int64_t e = TabList.back()->Left + TabList.back()->Width;
+  // From the top-most painted tab down.
+  for (int64_t i = TabCount() - 1; i >= 0; --i) {
+    const MivoTabItem& t = *TabList[static_cast<size_t>(i)];
+    if (forInsert && !dragged && i >= 1 && i == SelectedIndex + 1) {
+      // Dropping over the right part of the selected tab inserts after it.
+      if (e - d <= x && x <= e) return i;
+      e -= d;
+    } else {
+      if (t.Left <= x && x <= t.Left + t.Width) return i;
+      e = t.Left;
+    }
+  }
+  return -1;
+}
+
+int64_t MivoTabBar::IndexOf(const MivoTabItem* item) const {
+  for (size_t i = 0; i < TabList.size(); ++i)
+    if (TabList[i].get() == item) return static_cast<int64_t>(i);
+  return -1;
+}
+
+MivoTabBar::ItemPtr MivoTabBar::TabAtPoint(int64_t x) const {
+  const int64_t index = TabIndexAtPoint(x, false);
+  if (index >= 0) return GetAt(index);
+  const int64_t sysIndex = SysTabIndexAtPoint(x);
+  if (sysIndex >= 0) return SysTabList[static_cast<size_t>(sysIndex)];
+  return nullptr;
+}
+
+int64_t MivoTabBar::SysTabIndexAtPoint(int64_t x) const {
+  for (size_t i = 0; i < SysTabList.size(); ++i) {
+    const MivoTabItem& s = *SysTabList[i];
+    if (s.Visible && s.Left <= x && x <= s.Left + s.Width) return static_cast<int64_t>(i);
+  }
+  return -1;
+}
+
+Coordinates::sPoint MivoTabBar::toLocal(const MivoTabItem& item, int64_t x, int64_t y) const {
+  return {x - item.Left, y};
+}
+
+void MivoTabBar::TabReorder(int64_t fromIndex, int64_t toIndex) {
+  if (fromIndex == toIndex || !GetAt(fromIndex) || !GetAt(toIndex)) return;
+  ItemPtr item = GetAt(fromIndex);
+  TabList.erase(TabList.begin() + fromIndex);
+  TabList.insert(TabList.begin() + toIndex, item);
+  if (fromIndex == SelectedIndex) {
+    SelectedIndex = toIndex;
+  } else if (fromIndex < SelectedIndex && SelectedIndex <= toIndex) {
+    --SelectedIndex;
+  } else if (toIndex <= SelectedIndex && SelectedIndex < fromIndex) {
+    ++SelectedIndex;
+  }
+  if (Events.TabReordered) Events.TabReordered(item, fromIndex, toIndex);
+}
+
+void MivoTabBar::TabTearoff(int64_t index, MivoTabBar* toBar, int64_t toIndex) {
+  ItemPtr item = GetAt(index);
+  if (toBar == this || !item) return;
+  if (toBar && (toIndex < 0 || toIndex > toBar->TabCount())) return;
+  if (Events.TabTearoff) Events.TabTearoff(item, index, toBar, toIndex);
+}
+
+bool MivoTabBar::IsEventImplemented(const QString& name) const {
+  const std::pair<const char*, bool> events[] = {
+      {"TabAdded", bool(Events.TabAdded)},         {"TabChanged", bool(Events.TabChanged)},
+      {"TabRemoved", bool(Events.TabRemoved)},     {"PaintBackground", bool(Events.PaintBackground)},
+      {"TabRemoving", bool(Events.TabRemoving)},   {"Open", bool(Events.Open)},
+      {"DropObject", bool(Events.DropObject)},     {"TabReordered", bool(Events.TabReordered)},
+      {"TabTearoff", bool(Events.TabTearoff)},     {"TabDragStarted", bool(Events.TabDragStarted)},
+  };
+  for (const auto& [event, handled] : events)
+    if (name.compare(QLatin1String(event), Qt::CaseInsensitive) == 0) return handled;
+  return false;
+}
+
+const CallbackTarget::MethodTable& MivoTabBar::CallbackMethods() const {
+  static const MethodTable table = {
+      {QStringLiteral("Invalidate"), 1, [](CallbackTarget& t, const VariantArray& args) -> Variant {
+         BooleanArg(args[0]);  // whether to erase first: a widget repaint always does
+         Self<MivoTabBar>(t).update();
+         return {};
+       }},
+  };
+  return table;
+}
+
+void MivoTabBar::RegistInstance(MivoTabBar* bar) {
+  std::vector<QPointer<MivoTabBar>>& instances = Instances();
+  std::erase_if(instances, [](const QPointer<MivoTabBar>& slot) { return slot.isNull(); });
+  instances.emplace_back(bar);
+}
+
+void MivoTabBar::UnRegistInstance(MivoTabBar* bar) {
+  for (QPointer<MivoTabBar>& slot : Instances()) {
+    if (slot.data() == bar) {
+      slot.clear();
+      return;
+    }
+  }
+}
+
+std::vector<MivoTabBar*> MivoTabBar::GetInstances(const QString& group) {
+  std::vector<MivoTabBar*> bars;
+  for (const QPointer<MivoTabBar>& slot : Instances())
+    if (slot && slot->TabGroup.compare(group, Qt::CaseInsensitive) == 0) bars.push_back(slot.data());
+  return bars;
+}
