@@ -95,6 +95,8 @@ TEST_F(SmoothSliderTest, APressTheOwnerTakesStartsNoWatcher) {
 TEST_F(SmoothSliderTest, ASliderGoneBeforeTheReleaseIsNotCalled) {
   Press();
   std::weak_ptr<MouseWatcher> watch = slider_->MUpWat;
+  // Qt sees the release at once; the watcher only at its next tick, after the slider has gone.
+  QTest::mouseRelease(slider_.get(), Qt::LeftButton, {}, QPoint(190, 10));
   slider_.reset();
   input_->Release();
   if (auto watcher = watch.lock()) Tick(*watcher);
