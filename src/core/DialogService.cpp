@@ -3,6 +3,7 @@
 #include "core/WinAsk.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -76,4 +77,10 @@ QString QtDialogService::AskText(const QString& defaultText, const QString& prom
   const QString text = window ? window->Text() : QString();
   delete window.data();
   return text;
+}
+
+QColor DialogService::AskColor(const QColor&, const QString&, QWidget*) { return QColor(); }
+
+QColor QtDialogService::AskColor(const QColor& initial, const QString& prompt, QWidget* parentWindow) {
+  return QColorDialog::getColor(initial, parentWindow, prompt);
 }

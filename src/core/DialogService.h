@@ -1,6 +1,7 @@
 #pragma once
 // Every dialog that asks the user something goes through one injectable service, so that tests
 // script the answers. The installed service is used on the main thread only.
+#include <QColor>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -33,6 +34,11 @@ class DialogService {
   virtual QString AskText(const QString& defaultText, const QString& prompt, const QString& unitLabel,
                           QWidget* parentWindow) = 0;
 
+  // Colour picker. Asks for a colour starting from initial, with prompt as the dialog's title;
+  // an invalid colour when the user cancels. Not pure: a service that scripts only alerts and
+  // text answers every colour request as cancelled.
+  virtual QColor AskColor(const QColor& initial, const QString& prompt, QWidget* parentWindow);
+
   // The installed service; the real dialogs unless a test installed its own. Shared, so that a
   // service replaced while one of its dialogs is open lives until that dialog has returned.
   static std::shared_ptr<DialogService> Current();
@@ -46,4 +52,6 @@ class QtDialogService : public DialogService {
   AlertButton ShowAlert(const AlertRequest& request) override;
   QString AskText(const QString& defaultText, const QString& prompt, const QString& unitLabel,
                   QWidget* parentWindow) override;
+  // QColorDialog::getColor.
+  QColor AskColor(const QColor& initial, const QString& prompt, QWidget* parentWindow) override;
 };
