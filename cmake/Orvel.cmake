@@ -1,6 +1,17 @@
 # Helpers that every subsystem's CMakeLists uses.
 #
 # The order of building: a subsystem may only depend on subsystems listed before it.
+# Adds the subsystem folders present below the current folder, in the order of building.
+# Globbed so that a new subsystem folder re-runs the configuration by itself.
+function(orvel_add_subsystem_folders)
+  file(GLOB present_lists CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  foreach(folder IN LISTS ORVEL_SUBSYSTEM_ORDER)
+    if("${CMAKE_CURRENT_SOURCE_DIR}/${folder}/CMakeLists.txt" IN_LIST present_lists)
+      add_subdirectory(${folder})
+    endif()
+  endforeach()
+endfunction()
+
 # Under Ninja, moc runs from a timestamp rule that only notices headers it has seen before, so a
 # newly globbed Q_OBJECT header would get no moc file. When a target's file list changes (the
 # glob re-runs the configuration), dropping the timestamp makes moc look at everything again.
