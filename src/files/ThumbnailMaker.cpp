@@ -115,11 +115,14 @@ bool DeclaredSizeAllowed(const QSize& size) {
 }
 
 QImage ReadCacheEntry(const fs::path& entry, const QString& url, const QString& mtime) {
+  // The reader's own text lookup splits keys at the first ":", so the keys are read from the
+  // decoded picture (entries are small).
   QImageReader reader(FromNative(entry), "png");
   reader.setAllocationLimit(kAllocationLimitMB);
-  if (reader.text(QStringLiteral("Thumb::URI")) != url || reader.text(QStringLiteral("Thumb::MTime")) != mtime)
+  const QImage image = reader.read();
+  if (image.text(QStringLiteral("Thumb::URI")) != url || image.text(QStringLiteral("Thumb::MTime")) != mtime)
     return {};
-  return reader.read();
+  return image;
 }
 
 void WriteCacheEntry(const fs::path& entry, QImage image, const QString& url, const QString& mtime) {
