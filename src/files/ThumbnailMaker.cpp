@@ -133,6 +133,8 @@ void WriteCacheEntry(const fs::path& entry, QImage image, const QString& url, co
   if (!file.open(QIODevice::WriteOnly)) return;
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   QImageWriter writer(&file, "png");
+  // zlib's fastest level: entries are small and written while the user waits for them.
+  writer.setQuality(85);
   if (writer.write(image)) file.commit();
   else file.cancelWriting();
 }
