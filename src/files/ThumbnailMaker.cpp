@@ -8,7 +8,6 @@
 #include <QImageWriter>
 #include <QMimeDatabase>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -129,14 +128,15 @@ void WriteCacheEntry(const fs::path& entry, QImage image, const QString& url, co
   if (!MakeFolders(entry.parent_path())) return;
   image.setText(QStringLiteral("Thumb::URI"), url);
   image.setText(QStringLiteral("Thumb::MTime"), mtime);
-  QSaveFile file(FromNative(entry));
-  if (!file.open(QIODevice::WriteOnly)) return;
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  // Written under a temporary name (created 0600) and renamed into place, so that readers never
+  // see half an entry. No sync to disk: the cache can always be made again.
+  QTemporaryFile file(FromNative(entry) + QStringLiteral(".XXXXXX"));
+  if (!file.open()) return;
   QImageWriter writer(&file, "png");
   // zlib's fastest level: entries are small and written while the user waits for them.
   writer.setQuality(85);
-  if (writer.write(image)) file.commit();
-  else file.cancelWriting();
+  if (!writer.write(image) || !file.flush()) return;
+  if (::rename(QFile::encodeName(file.fileName()).constData(), entry.c_str()) == 0) file.setAutoRemove(false);
 }
 
 // Opens a file whose name may not be UTF-8: through the name when it converts both ways,
