@@ -1,0 +1,202 @@
+#include "files/OrvelFile.h"
+
+#include "core/ClassRegistry.h"
+#include "osbridge/AliasMng.h"
+#include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
+#include "osbridge/OSLib.h"
+
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::optional<int64_t> ModificationNs(const fs::path& item) {
+  if (item.empty()) return std::nullopt;
+  const std::optional<FileFacts::FileTime> date = FileFacts::ModificationDate(item);
+  if (!date) return std::nullopt;
+  return date->time_since_epoch().count();
+}
+
+// Paths are the same when their normalised absolute forms are byte-equal, or when both name
+// one existing item (links are items of their own).
+bool SamePath(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  const fs::path absA = fs::absolute(a, ec).lexically_normal();
+  const fs::path absB = fs::absolute(b, ec).lexically_normal();
+  if (absA.native() == absB.native()) return true;
+  struct stat sa {}, sb {};
+  return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+}  // namespace
+
+OrvelFile::OrvelFile(Path target) : target_(std::move(target)) {
+  if (const std::optional<int64_t> mtime = ModificationNs(target_)) lastUpdateNs_ = *mtime;
+}
+
+OrvelFile::~OrvelFile() = default;
+
+void OrvelFile::RegisterClass() {
+  ClassRegistry::RegisterIdentifiedClass(
+      kClassId, QStringLiteral("OrvelFile"), [] { return std::shared_ptr<Object>(MakeFile<OrvelFile>()); },
+      [](const Object& o) { return dynamic_cast<const OrvelFile*>(&o) != nullptr; });
+}
+
+OrvelFile::Path OrvelFile::TrueFolderItem() {
+  Path target;
+  QByteArray alias;
+  {
+    std::lock_guard lock(mutex_);
+    target = target_;
+    alias = aliasRecord_;
+  }
+  if (!target.empty() && FileFacts::Exists(target)) return target;
+  // A stored target that is gone and has no alias string counts as no target.
+  if (alias.isEmpty()) return {};
+  const Path found = AliasMng::ResolveAlias(alias, false);
+  const bool foundExists = !found.empty() && FileFacts::Exists(found);
+  std::lock_guard lock(mutex_);
+  if (found.empty()) {
+    aliasRecord_.clear();  // the string is spent
+    return target_;
+  }
+  if (foundExists) target_ = found;
+  return target_;
+}
+
+OrvelFile::Path OrvelFile::FolderItem() {
+  const Path item = TrueFolderItem();
+  if (item.empty()) return {};
+  const bool isAlias =
+      FileFacts::IsAlias(item) ||
+      BasicFileInfo::FInfo_GetFileNameExtension(item).compare(QStringLiteral("alias"), Qt::CaseInsensitive) == 0;
+  if (isAlias && ShouldResolveAlias()) return AliasMng::ResolveAliasFile(item, false);
+  return item;
+}
+
+bool OrvelFile::Exists() {
+  const Path item = FolderItem();
+  return !item.empty() && FileFacts::Exists(item);
+}
+
+bool OrvelFile::Update() {
+  // Exists resolves the stored target again, and may find the alias string spent by the first.
+  const Path target = TrueFolderItem();
+  const bool present = Exists();
+  const std::optional<int64_t> mtime = ModificationNs(target);
+  bool changed = false;
+  {
+    std::lock_guard lock(mutex_);
+    changed = !present || (mtime && *mtime > lastUpdateNs_);
+    if (mtime) lastUpdateNs_ = *mtime;
+    if (changed) DropCaches();
+  }
+  if (changed) Changed();
+  return changed;
+}
+
+void OrvelFile::DropCaches() {
+  picImg_ = QImage();
+  picIcon_ = QImage();
+  picPreview_ = QImage();
+  metaInfoDic_.reset();
+}
+
+QString OrvelFile::DisplayName() {
+  if (Exists()) return FileFacts::DisplayName(FolderItem());
+  return FileFacts::Name(TrueFolderItem());
+}
+
+void OrvelFile::CreateAlias() {
+  const QByteArray alias = AliasMng::CreateAlias(TrueFolderItem());
+  std::lock_guard lock(mutex_);
+  aliasRecord_ = alias;
+}
+
+QByteArray OrvelFile::AliasRecord() const {
+  std::lock_guard lock(mutex_);
+  return aliasRecord_;
+}
+
+void OrvelFile::SetSelect(bool selected) {
+  std::lock_guard lock(mutex_);
+  if (isSelected_ != selected) isSelected_ = selected;
+}
+
+bool OrvelFile::IsSelected() const {
+  std::lock_guard lock(mutex_);
+  return isSelected_;
+}
+
+void OrvelFile::ReleasePreview() {
+  std::lock_guard lock(mutex_);
+  picPreview_ = QImage();
+  picIcon_ = QImage();
+}
+
+void OrvelFile::ReleaseImg() {
+  ReleasePreview();
+  std::lock_guard lock(mutex_);
+  picImg_ = QImage();
+}
+
+QByteArray OrvelFile::Archive() {
+  const Path target = TrueFolderItem();
+  return QByteArray::fromStdString(target.native());
+}
+
+void OrvelFile::InitWithArchive(const QByteArray& archive) {
+  const Path target = archive.isEmpty() ? Path() : Path(archive.toStdString());
+  // The alias string is made again from the path at every load; it is not archived.
+  const QByteArray alias = target.empty() ? QByteArray() : AliasMng::CreateAlias(target);
+  const std::optional<int64_t> mtime = ModificationNs(target);
+  std::lock_guard lock(mutex_);
+  target_ = target;
+  if (!target.empty()) aliasRecord_ = alias;
+  if (mtime) lastUpdateNs_ = *mtime;
+}
+
+double OrvelFile::GetLastUpdateTime() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<double>(lastUpdateNs_) / 1e9;
+}
+
+Variant OrvelFile::MetaInfo(const QString& key) {
+  std::shared_ptr<Dictionary> dic;
+  {
+    std::lock_guard lock(mutex_);
+    dic = metaInfoDic_;
+  }
+  if (!dic) {
+    const Path item = FolderItem();
+    if (item.empty() || !FileFacts::Exists(item)) return {};
+    dic = OSLib::GetImageSourceCopyProperties(item, true);
+    if (!dic) return {};  // tried again at the next call
+    std::lock_guard lock(mutex_);
+    metaInfoDic_ = dic;
+  }
+  return dic->HasKey(key) ? dic->Value(key) : Variant();
+}
+
+bool OrvelFile::Equals(const Path& item) {
+  const Path mine = TrueFolderItem();
+  if (item.empty() || mine.empty()) return false;
+  return SamePath(item, mine);
+}
+
+bool OrvelFile::Equals(OrvelFile& other) { return Equals(other.TrueFolderItem()); }
+
+QImage OrvelFile::PicPreview() const {
+  std::lock_guard lock(mutex_);
+  return picPreview_;
+}
+
+void OrvelFile::SetPicPreview(QImage picture) {
+  std::lock_guard lock(mutex_);
+  picPreview_ = std::move(picture);
+}

@@ -1,0 +1,160 @@
+#pragma once
+// One file or folder the user sees: its target, an alias string that finds the target again
+// after a rename, the modification time last seen, a selection flag, and cached pictures
+// (preview, scaled picture) and image metadata.
+//
+// The *stored target* is the target after repair through the alias string (TrueFolderItem);
+// the *working item* (FolderItem) is the stored target with an alias file resolved when
+// ShouldResolveAlias is set. Existence, names, pictures and metadata use the working item;
+// archive, alias string, equality and change detection use the stored target.
+//
+// Items are shared (std::shared_ptr) and always made with MakeFile, which raises Open once the
+// object is complete. Operations that folder subclasses replace are virtual.
+//
+// Threads: thumbnail grids call Exists, FolderItem, IsPreviewLoaded and Preview from workers,
+// folder reloading calls Update on a worker. One mutex guards the fields; caches are replaced
+// whole; no lock is held while resolving, decoding, drawing or raising an event.
+#include "core/Archivable.h"
+#include "core/Dictionary.h"
+#include "core/Object.h"
+#include "core/Variant.h"
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <utility>
+
+class Graphics;
+class OrvelFile;
+
+// Makes a file item and raises its Open once the object is complete. The one way to make them.
+template <class T = OrvelFile, class... Args>
+std::shared_ptr<T> MakeFile(Args&&... args);
+
+class OrvelFile : public Object, public Archivable, public std::enable_shared_from_this<OrvelFile> {
+ public:
+  using Path = std::filesystem::path;
+  // The class identifier of file items in archives.
+  static constexpr int kClassId = 1006;
+  // The workspace icon of an item at a size; tests replace it.
+  using IconSource = std::function<QImage(const Path& item, const QSize& size)>;
+
+  // An empty path stands for no target. Use MakeFile, not this directly.
+  explicit OrvelFile(Path target = {});
+  ~OrvelFile() override;
+  OrvelFile(const OrvelFile&) = delete;
+  OrvelFile& operator=(const OrvelFile&) = delete;
+
+  QString FullTypeName() const override { return QStringLiteral("OrvelFile"); }
+  // Enters the class in the archive registry under kClassId.
+  static void RegisterClass();
+  // nullptr restores the workspace's icons.
+  static void SetIconSource(IconSource source);
+  // The size an icon asked for at size is made at: size rounded down to a multiple of 8, at
+  // least 12.
+  static int IconSize(int size);
+
+  // Pictures. Icon and Preview (size, ...) may run on any thread.
+  // A size x size picture with the file's icon fitted and centred; the missing-file picture for
+  // a missing item; null when make is false.
+  virtual QImage Icon(int size, bool make);
+  // The square preview, cached and reused for the same size (or any smaller one when
+  // allowLarger); the icon when no thumbnail can be made and iconFallback is set (not cached).
+  virtual QImage Preview(int size, bool allowLarger, bool iconFallback);
+  // A new thumbnail: width x height with the thumbnail centred when fixedSize, else the
+  // thumbnail's own size. Null when none can be made.
+  virtual QImage Preview(int width, int height, bool fixedSize);
+  bool IsPreviewLoaded() const;
+  bool IsPreviewLoaded(int width, int height, bool allowLarger) const;
+  bool IsPreviewLoaded(int size, bool allowLarger) const;
+  // The picture scaled smoothly so that its longer side is size; cached for that size. Null for
+  // a missing item or one that is no picture; a file that failed to open is never tried again.
+  // Exceptions of the picture allocator pass to the caller.
+  virtual QImage Img(int size);
+  // Draws the thumbnail fitted and centred into the whole of g.
+  virtual void PlotPreview(Graphics& g, int width, int height);
+  // Draws the icon into (x, y, size, size) of g; a rotation in degrees turns it clockwise about
+  // the centre of g.
+  virtual void PlotIcon(Graphics& g, int x, int y, int size, int rotation);
+  // Kept for callers that write picture files; both only log that they do nothing.
+  void UpdatePICTResource(const QImage& picture);
+  bool HasPICTResources();
+
+  // The model.
+  virtual Path TrueFolderItem();
+  virtual Path FolderItem();
+  virtual bool Exists();
+  // True when the target changed since it was last seen or is gone; then the caches are dropped
+  // and Changed is raised.
+  virtual bool Update();
+  virtual QString DisplayName();
+  void CreateAlias();
+  void SetSelect(bool selected);
+  bool IsSelected() const;
+  virtual void ReleasePreview();
+  virtual void ReleaseImg();
+  // The stored target's path bytes; "" for none.
+  QByteArray Archive() override;
+  void InitWithArchive(const QByteArray& archive) override;
+  // The modification time last seen, in seconds; 0 for none.
+  double GetLastUpdateTime() const;
+  // The image property under key (nested groups as dictionaries), or nil.
+  Variant MetaInfo(const QString& key);
+  // Same target (paths compare exactly); never equal when either side has none.
+  bool Equals(const Path& item);
+  bool Equals(OrvelFile& other);
+
+  bool ShouldResolveAlias() const { return shouldResolveAlias_.load(); }
+  void SetShouldResolveAlias(bool on) { shouldResolveAlias_.store(on); }
+  QByteArray AliasRecord() const;
+
+ protected:
+  // Raised once, right after construction, by MakeFile.
+  virtual void Open() {}
+  // Raised by Update when it found a change; no lock is held.
+  virtual void Changed() {}
+
+  QImage GetQLThumbnail(int width, int height, bool fixedSize);
+  // The thumbnail image no larger than (width, height), or null.
+  QImage GetQLThumbRef(int width, int height);
+  void PlotQLThumbnail(Graphics& g, int width, int height);
+  QImage IconByNSWorkspace(int size, bool make);
+
+  QImage PicPreview() const;
+  void SetPicPreview(QImage picture);
+
+ private:
+  template <class T, class... Args>
+  friend std::shared_ptr<T> MakeFile(Args&&... args);
+  void RaiseOpen() { Open(); }
+
+  QImage WorkspaceIcon(const Path& item, int iconSize) const;
+  void DropCaches();
+
+  mutable std::mutex mutex_;  // guards the members below
+  Path target_;
+  int64_t lastUpdateNs_ = 0;
+  QImage picPreview_;
+  bool isSelected_ = false;
+  QByteArray aliasRecord_;
+  QImage picIcon_;
+  QImage picImg_;
+  bool isNotOpenableAsPicture_ = false;
+  std::shared_ptr<Dictionary> metaInfoDic_;
+
+  std::atomic<bool> shouldResolveAlias_{false};
+};
+
+template <class T, class... Args>
+std::shared_ptr<T> MakeFile(Args&&... args) {
+  std::shared_ptr<T> file = std::make_shared<T>(std::forward<Args>(args)...);
+  static_cast<OrvelFile&>(*file).RaiseOpen();
+  return file;
+}

@@ -1,0 +1,259 @@
+// The pictures of a file item: icon, cached preview, thumbnails, the scaled picture and
+// drawing of icons and thumbnails.
+#include "files/OrvelFile.h"
+
+#include "core/Clock.h"
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/Graphics.h"
+#include "core/LogMng.h"
+#include "core/MPicMng.h"
+#include "core/MainThread.h"
+#include "files/OrvelFilePicNotFound.h"
+#include "files/OrvelFolderMng.h"
+#include "files/OrvelGCDMng.h"
+#include "files/ThumbnailMaker.h"
+#include "osbridge/BasicFileInfo.h"
+#include "osbridge/CGContext.h"
+#include "osbridge/FileFacts.h"
+#include "osbridge/NSWorkSpace.h"
+#include "osbridge/OSLib.h"
+#include "tasks/AppQuitLocker.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+std::mutex iconSourceMutex;
+OrvelFile::IconSource iconSource;  // guarded by iconSourceMutex; empty = the workspace's
+
+// The missing-file picture scaled into (x, y, size, size) of g.
+void DrawNotFound(Graphics& g, int x, int y, int size) {
+  g.DrawPicture(OrvelFilePicNotFound(), QRectF(x, y, size, size), QRectF(0, 0, 128, 128));
+}
+
+int LongerSide(const QImage& picture) { return std::max(picture.width(), picture.height()); }
+
+}  // namespace
+
+void OrvelFile::SetIconSource(IconSource source) {
+  std::lock_guard lock(iconSourceMutex);
+  iconSource = std::move(source);
+}
+
+int OrvelFile::IconSize(int size) {
+  const int rounded = static_cast<int>(std::floor(size * 0.125)) * 8;
+  return std::max(rounded, 12);
+}
+
+QImage OrvelFile::WorkspaceIcon(const Path& item, int iconSize) const {
+  IconSource source;
+  {
+    std::lock_guard lock(iconSourceMutex);
+    source = iconSource;
+  }
+  const QSize size(iconSize, iconSize);
+  if (source) return source(item, size);
+  return CocoaLibMod::NSWorkSpace::sharedWorkspace()->iconForFile(item, size);
+}
+
+QImage OrvelFile::Icon(int size, bool make) { return IconByNSWorkspace(size, make); }
+
+QImage OrvelFile::IconByNSWorkspace(int size, bool make) {
+  const int iconSize = IconSize(size);
+  {
+    std::lock_guard lock(mutex_);
+    if (!picIcon_.isNull() && picIcon_.width() == iconSize) return picIcon_;
+  }
+  QImage picture;
+  try {
+    if (!Exists()) {
+      picture = MPicMng::NewMPicture(size, size, 32, 1, 1, true);
+      Graphics g(&picture);
+      DrawNotFound(g, 0, 0, size);
+      return picture;
+    }
+    if (!make) return {};
+    picture = MPicMng::NewMPicture(size, size, 32, 1, 1, true);
+    const Path item = FolderItem();
+    Graphics g(&picture);
+    if (!item.empty() && FileFacts::Exists(item)) {
+      OSLib::CGContext context(&g);
+      context.DrawImage(OSLib::CGImageRef(WorkspaceIcon(item, iconSize)));
+    } else {
+      DrawNotFound(g, 0, 0, size);
+    }
+    return picture;
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("OrvelFile.IconByNSWorkspace"),
+                     QStringLiteral("Failed to get Icon") + Exceptions::Message(e));
+    return picture.isNull() ? OrvelFilePicNotFound() : picture;
+  }
+}
+
+QImage OrvelFile::Preview(int size, bool allowLarger, bool iconFallback) {
+  try {
+    if (!Exists()) {
+      SetPicPreview(QImage());
+      return OrvelFilePicNotFound();
+    }
+    {
+      std::lock_guard lock(mutex_);
+      if (!picPreview_.isNull()) {
+        const int longer = LongerSide(picPreview_);
+        if (longer == size || (allowLarger && longer >= size)) return picPreview_;
+      }
+    }
+    const QImage thumbnail = GetQLThumbnail(size, size, true);
+    if (!thumbnail.isNull()) {
+      SetPicPreview(thumbnail);
+      return thumbnail;
+    }
+    // The icon is not cached, so the next call tries the thumbnail again.
+    return iconFallback ? Icon(size, true) : QImage();
+  } catch (const std::exception&) {
+    ErrMng::LogError(QStringLiteral("OrvelFile"), QStringLiteral("Err@Preview"));
+    return {};
+  }
+}
+
+QImage OrvelFile::Preview(int width, int height, bool fixedSize) { return GetQLThumbnail(width, height, fixedSize); }
+
+bool OrvelFile::IsPreviewLoaded() const { return !PicPreview().isNull(); }
+
+bool OrvelFile::IsPreviewLoaded(int width, int height, bool allowLarger) const {
+  const QImage preview = PicPreview();
+  if (preview.isNull()) return false;
+  if (allowLarger) return preview.width() >= width && preview.height() >= height;
+  return preview.width() == width && preview.height() == height;
+}
+
+bool OrvelFile::IsPreviewLoaded(int size, bool allowLarger) const {
+  const QImage preview = PicPreview();
+  if (preview.isNull()) return false;
+  const int longer = LongerSide(preview);
+  return allowLarger ? longer >= size : longer == size;
+}
+
+QImage OrvelFile::GetQLThumbnail(int width, int height, bool fixedSize) {
+  try {
+    const QImage thumbnail = GetQLThumbRef(width, height);
+    if (thumbnail.isNull()) return {};
+    QImage picture = MPicMng::NewMPicture(fixedSize ? width : thumbnail.width(),
+                                          fixedSize ? height : thumbnail.height(), 32, 1, 1, true);
+    Graphics g(&picture);
+    g.Painter().setRenderHint(QPainter::Antialiasing, false);
+    OSLib::CGContext context(&g);
+    context.DrawImage(OSLib::CGImageRef(thumbnail));
+    return picture;
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+QImage OrvelFile::GetQLThumbRef(int width, int height) {
+  try {
+    const Path item = FolderItem();
+    if (!BasicFileInfo::IsFolderItemExist(item)) return {};
+    // Large files asked for on a worker go to the plug-in, which makes them on its own threads.
+    const bool viaPlugin = OrvelFolderMng::LoadPreviewWithGCD() &&
+                           FileFacts::Length(item) >= OrvelFolderMng::LoadPreviewWithGCDMinSize() &&
+                           !MainThread::IsMainThread() && OrvelGCDMng::HasFire();
+    if (!viaPlugin) return ThumbnailMaker::Make(item, width, height);
+
+    const QString sender = QStringLiteral("OrvelFile");
+    LogMng::AddToLog(sender, QStringLiteral("GCD start: ") + DisplayName());
+    const int64_t start = Clock::Microseconds();
+    QImage image;
+    {
+      // Quitting waits while the request is outstanding.
+      const std::shared_ptr<AppQuitLocker> token = AppQuitLocker::Create();
+      image = OrvelGCDMng::OrvelGCDFire(item, width, height);
+    }
+    const double ms = std::round(static_cast<double>(Clock::Microseconds() - start)) / 1000.0;
+    LogMng::AddToLog(sender, QStringLiteral("GCD end : ") + QString::number(ms) + QStringLiteral("ms"));
+    return image;
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+void OrvelFile::PlotPreview(Graphics& g, int width, int height) { PlotQLThumbnail(g, width, height); }
+
+void OrvelFile::PlotQLThumbnail(Graphics& g, int width, int height) {
+  try {
+    const QImage thumbnail = GetQLThumbRef(width, height);
+    if (thumbnail.isNull()) return;
+    OSLib::CGContext context(&g);
+    context.DrawImage(OSLib::CGImageRef(thumbnail));
+  } catch (const std::exception&) {
+  }
+}
+
+void OrvelFile::PlotIcon(Graphics& g, int x, int y, int size, int rotation) {
+  try {
+    if (!Exists()) {
+      DrawNotFound(g, x, y, size);
+      return;
+    }
+    const QImage icon = WorkspaceIcon(FolderItem(), size);
+    OSLib::CGContext context(&g);
+    if (rotation != 0) {
+      // About the centre of g, not of the icon; positive turns clockwise on screen.
+      const float halfW = static_cast<float>(g.Width()) * 0.5f;
+      const float halfH = static_cast<float>(g.Height()) * 0.5f;
+      context.SaveGState();
+      context.TranslateCTM(halfW, halfH);
+      context.RotateCTM(rotation * std::numbers::pi / 180.0);
+      context.TranslateCTM(-halfW, -halfH);
+    }
+    context.DrawImage(OSLib::CGImageRef(icon), OSLib::CGRect(x, y, size, size));
+    if (rotation != 0) context.RestoreGState();
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("OrvelFile.PlotIcon"), QStringLiteral("Failed to Plot Icon") + Exceptions::Message(e));
+  }
+}
+
+QImage OrvelFile::Img(int size) {
+  const Path item = FolderItem();
+  {
+    std::lock_guard lock(mutex_);
+    if (!picImg_.isNull() && LongerSide(picImg_) == size) return picImg_;
+    if (isNotOpenableAsPicture_) return {};
+  }
+  if (!BasicFileInfo::IsFolderItemExist(item) || !BasicFileInfo::FInfo_IsImageFile(item)) return {};
+  {
+    std::lock_guard lock(mutex_);
+    picImg_ = QImage();
+  }
+  const QImage opened = OSLib::OpenAsPictureByCoreGraphics(item);
+  {
+    std::lock_guard lock(mutex_);
+    isNotOpenableAsPicture_ = opened.isNull();
+  }
+  if (opened.isNull()) return {};
+  const double ratio = static_cast<double>(size) / LongerSide(opened);
+  const double w = opened.width() * ratio;
+  const double h = opened.height() * ratio;
+  QImage target = MPicMng::NewMPicture(static_cast<int64_t>(w + 0.5), static_cast<int64_t>(h + 0.5), 32, 1, 1);
+  {
+    QPainter painter(&target);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(0, 0, w, h), opened);
+  }
+  std::lock_guard lock(mutex_);
+  picImg_ = target;
+  return target;
+}
+
+void OrvelFile::UpdatePICTResource(const QImage& /*picture*/) {
+  ErrMng::LogError(QStringLiteral("OrvelFile"),
+                   QStringLiteral("UpdatePICTResources:このメソッドは未実装です。廃止または実装を提供してください"));
+}
+
+bool OrvelFile::HasPICTResources() {
+  ErrMng::LogError(QStringLiteral("OrvelFile"), QStringLiteral("HasPICTResources:このメソッドは未実装です。実装してください"));
+  return false;
+}

@@ -1,0 +1,375 @@
+#include "files/ThumbnailMaker.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QMimeDatabase>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryFile>
+#include <QTextStream>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace ThumbnailMaker {
+namespace {
+
+constexpr int kBuckets[] = {128, 256, 512, 1024};
+// Pictures whose pixels would need more than this are refused before decoding.
+constexpr qint64 kMaxPictureBytes = qint64{1} << 30;
+constexpr int kAllocationLimitMB = 1024;
+
+std::atomic<int64_t> thumbnailerTimeoutMs{10000};
+
+QString FromNative(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.native())); }
+
+fs::path EnvFolder(const char* name) {
+  const QByteArray value = qgetenv(name);
+  if (value.isEmpty() || value.front() != '/') return {};
+  return fs::path(value.toStdString());
+}
+
+fs::path HomeChild(const char* child) {
+  const QByteArray home = qgetenv("HOME");
+  if (home.isEmpty()) return {};
+  return fs::path(home.toStdString()) / child;
+}
+
+fs::path CacheHome() {
+  fs::path folder = EnvFolder("XDG_CACHE_HOME");
+  return folder.empty() ? HomeChild(".cache") : folder;
+}
+
+fs::path ThumbnailRoot() {
+  const fs::path cache = CacheHome();
+  return cache.empty() ? fs::path() : cache / "thumbnails";
+}
+
+const char* BucketFolder(int bucket) {
+  switch (bucket) {
+    case 128: return "normal";
+    case 256: return "large";
+    case 512: return "x-large";
+    default: return "xx-large";
+  }
+}
+
+// Creates each missing folder of path with mode 0700.
+bool MakeFolders(const fs::path& path) {
+  fs::path prefix;
+  for (const fs::path& part : path) {
+    prefix /= part;
+    if (::mkdir(prefix.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// A folder of our own: a real folder (no link), owned by us, closed to everyone else.
+bool IsPrivateFolder(const fs::path& folder) {
+  struct stat st {};
+  return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+         (st.st_mode & 077) == 0;
+}
+
+// The program's private folder for temporary files; empty when none can be used.
+fs::path PrivateFolder() {
+  std::vector<fs::path> candidates;
+  if (fs::path runtime = EnvFolder("XDG_RUNTIME_DIR"); !runtime.empty()) candidates.push_back(runtime / "orvel");
+  if (fs::path cache = CacheHome(); !cache.empty()) candidates.push_back(cache / "orvel" / "tmp");
+  for (const fs::path& folder : candidates)
+    if (MakeFolders(folder) && IsPrivateFolder(folder)) return folder;
+  return {};
+}
+
+bool IsInside(const fs::path& item, const fs::path& folder) {
+  if (folder.empty()) return false;
+  const fs::path a = fs::absolute(item).lexically_normal();
+  const fs::path b = fs::absolute(folder).lexically_normal();
+  auto [ia, ib] = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+  return ib == b.end() || (ib->empty() && std::next(ib) == b.end());
+}
+
+// Scales down (never up) to fit inside (width, height).
+QImage FitInside(const QImage& image, int width, int height) {
+  if (image.isNull() || (image.width() <= width && image.height() <= height)) return image;
+  return image.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+bool DeclaredSizeAllowed(const QSize& size) {
+  return !size.isValid() || qint64{size.width()} * size.height() * 4 <= kMaxPictureBytes;
+}
+
+QImage ReadCacheEntry(const fs::path& entry, const QString& url, const QString& mtime) {
+  // The reader's own text lookup splits keys at the first ":", so the keys are read from the
+  // decoded picture (entries are small).
+  QImageReader reader(FromNative(entry), "png");
+  reader.setAllocationLimit(kAllocationLimitMB);
+  const QImage image = reader.read();
+  if (image.text(QStringLiteral("Thumb::URI")) != url || image.text(QStringLiteral("Thumb::MTime")) != mtime)
+    return {};
+  return image;
+}
+
+void WriteCacheEntry(const fs::path& entry, QImage image, const QString& url, const QString& mtime) {
+  if (!MakeFolders(entry.parent_path())) return;
+  image.setText(QStringLiteral("Thumb::URI"), url);
+  image.setText(QStringLiteral("Thumb::MTime"), mtime);
+  // Written under a temporary name (created 0600) and renamed into place, so that readers never
+  // see half an entry. No sync to disk: the cache can always be made again.
+  QTemporaryFile file(FromNative(entry) + QStringLiteral(".XXXXXX"));
+  if (!file.open()) return;
+  QImageWriter writer(&file, "png");
+  // zlib's fastest level: entries are small and written while the user waits for them.
+  writer.setQuality(85);
+  if (!writer.write(image) || !file.flush()) return;
+  if (::rename(QFile::encodeName(file.fileName()).constData(), entry.c_str()) == 0) file.setAutoRemove(false);
+}
+
+// Opens a file whose name may not be UTF-8: through the name when it converts both ways,
+// else through a descriptor.
+std::unique_ptr<QFile> OpenFile(const fs::path& file) {
+  const QString name = FromNative(file);
+  if (QFile::encodeName(name).toStdString() == file.native()) {
+    auto device = std::make_unique<QFile>(name);
+    if (device->open(QIODevice::ReadOnly)) return device;
+    return nullptr;
+  }
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  auto device = std::make_unique<QFile>();
+  if (device->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) return device;
+  ::close(fd);
+  return nullptr;
+}
+
+// The upright picture scaled down to fit (boxWidth, boxHeight); nothing when the content is
+// no picture. A picture too large to decode gives a null image.
+std::optional<QImage> DecodePicture(QIODevice* device, int boxWidth, int boxHeight) {
+  QImageReader reader(device);
+  reader.setAutoTransform(true);
+  reader.setAllocationLimit(kAllocationLimitMB);
+  if (!reader.canRead()) return std::nullopt;
+  const QSize raw = reader.size();
+  if (!DeclaredSizeAllowed(raw)) return QImage();
+  // The scaled size applies before the picture is turned upright.
+  if (reader.transformation() & QImageIOHandler::TransformationRotate90) std::swap(boxWidth, boxHeight);
+  if (raw.isValid() && (raw.width() > boxWidth || raw.height() > boxHeight))
+    reader.setScaledSize(raw.scaled(boxWidth, boxHeight, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+  return reader.read();
+}
+
+struct Thumbnailer {
+  QString exec;
+};
+
+// Splits an Exec line into arguments by the desktop entry quoting rules.
+QStringList SplitExec(const QString& exec) {
+  QStringList args;
+  QString current;
+  bool inQuotes = false;
+  bool hasArg = false;
+  for (qsizetype i = 0; i < exec.size(); ++i) {
+    const QChar c = exec[i];
+    if (inQuotes) {
+      if (c == u'"') inQuotes = false;
+      else if (c == u'\\' && i + 1 < exec.size()) current += exec[++i];
+      else current += c;
+    } else if (c == u'"') {
+      inQuotes = hasArg = true;
+    } else if (c == u' ' || c == u'\t') {
+      if (hasArg) args << current;
+      current.clear();
+      hasArg = false;
+    } else {
+      current += c;
+      hasArg = true;
+    }
+  }
+  if (hasArg) args << current;
+  return args;
+}
+
+QString ExpandCodes(const QString& arg, const QString& input, const QString& url, const QString& output,
+                    const QString& size) {
+  QString result;
+  for (qsizetype i = 0; i < arg.size(); ++i) {
+    if (arg[i] != u'%' || i + 1 == arg.size()) {
+      result += arg[i];
+      continue;
+    }
+    const QChar code = arg[++i];
+    if (code == u'i') result += input;
+    else if (code == u'u') result += url;
+    else if (code == u'o') result += output;
+    else if (code == u's') result += size;
+    else if (code == u'%') result += u'%';
+  }
+  return result;
+}
+
+std::optional<Thumbnailer> ReadThumbnailer(const QString& fileName, const QStringList& mimeNames) {
+  QFile file(fileName);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return std::nullopt;
+  QTextStream in(&file);
+  bool inEntry = false;
+  QString exec, tryExec;
+  QStringList types;
+  while (!in.atEnd()) {
+    const QString line = in.readLine().trimmed();
+    if (line.startsWith(u'[')) {
+      inEntry = line == QStringLiteral("[Thumbnailer Entry]");
+      continue;
+    }
+    const qsizetype eq = line.indexOf(u'=');
+    if (!inEntry || line.startsWith(u'#') || eq < 0) continue;
+    const QString key = line.left(eq).trimmed();
+    const QString value = line.mid(eq + 1).trimmed();
+    if (key == QStringLiteral("Exec")) exec = value;
+    else if (key == QStringLiteral("TryExec")) tryExec = value;
+    else if (key == QStringLiteral("MimeType")) types = value.split(u';', Qt::SkipEmptyParts);
+  }
+  if (exec.isEmpty()) return std::nullopt;
+  if (!std::any_of(mimeNames.begin(), mimeNames.end(), [&](const QString& m) { return types.contains(m); }))
+    return std::nullopt;
+  if (!tryExec.isEmpty() && QStandardPaths::findExecutable(tryExec).isEmpty() &&
+      !(QFileInfo(tryExec).isAbsolute() && QFileInfo(tryExec).isExecutable()))
+    return std::nullopt;
+  return Thumbnailer{exec};
+}
+
+std::optional<Thumbnailer> FindThumbnailer(const QStringList& mimeNames) {
+  std::vector<fs::path> roots;
+  fs::path dataHome = EnvFolder("XDG_DATA_HOME");
+  roots.push_back(dataHome.empty() ? HomeChild(".local/share") : dataHome);
+  QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+  if (dirs.isEmpty()) dirs = "/usr/local/share/:/usr/share/";
+  for (const QByteArray& dir : dirs.split(':'))
+    if (dir.startsWith('/')) roots.push_back(fs::path(dir.toStdString()));
+  for (const fs::path& root : roots) {
+    if (root.empty()) continue;
+    QDir folder(FromNative(root / "thumbnailers"));
+    const QStringList names = folder.entryList({QStringLiteral("*.thumbnailer")}, QDir::Files, QDir::Name);
+    for (const QString& name : names)
+      if (auto found = ReadThumbnailer(folder.filePath(name), mimeNames)) return found;
+  }
+  return std::nullopt;
+}
+
+QImage RunThumbnailer(const fs::path& file, const QString& url, const QMimeType& mime, int width, int height) {
+  if (!mime.isValid()) return {};
+  QStringList mimeNames{mime.name()};
+  mimeNames << mime.aliases();
+  const std::optional<Thumbnailer> thumbnailer = FindThumbnailer(mimeNames);
+  if (!thumbnailer) return {};
+  const fs::path privateFolder = PrivateFolder();
+  if (privateFolder.empty()) return {};
+  QTemporaryFile output(FromNative(privateFolder / "thumbnail-XXXXXX.png"));
+  if (!output.open()) return {};
+  output.close();
+
+  QStringList args;
+  for (const QString& arg : SplitExec(thumbnailer->exec))
+    args << ExpandCodes(arg, FromNative(file), url, output.fileName(), QString::number(std::max(width, height)));
+  if (args.isEmpty()) return {};
+  QProcess process;
+  process.setProgram(args.takeFirst());
+  process.setArguments(args);
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardOutputFile(QProcess::nullDevice());
+  process.setStandardErrorFile(QProcess::nullDevice());
+  process.start();
+  if (!process.waitForStarted(static_cast<int>(thumbnailerTimeoutMs.load()))) return {};
+  if (!process.waitForFinished(static_cast<int>(thumbnailerTimeoutMs.load()))) {
+    process.kill();
+    process.waitForFinished(1000);
+    return {};
+  }
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return {};
+
+  QImageReader reader(output.fileName());
+  reader.setAllocationLimit(kAllocationLimitMB);
+  if (!DeclaredSizeAllowed(reader.size())) return {};
+  return FitInside(reader.read(), width, height);
+}
+
+}  // namespace
+
+void SetThumbnailerTimeout(std::chrono::milliseconds timeout) { thumbnailerTimeoutMs.store(timeout.count()); }
+
+QString FileUrl(const fs::path& file) {
+  if (file.empty()) return {};
+  std::error_code ec;
+  fs::path absolute = fs::absolute(file, ec);
+  if (ec) absolute = file;
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  QString url = QStringLiteral("file://");
+  for (unsigned char c : absolute.native()) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      url += QLatin1Char(static_cast<char>(c));
+    } else {
+      url += QLatin1Char('%');
+      url += QLatin1Char(kHex[c >> 4]);
+      url += QLatin1Char(kHex[c & 0xF]);
+    }
+  }
+  return url;
+}
+
+fs::path CacheEntry(const QString& url, int bucket) {
+  const fs::path root = ThumbnailRoot();
+  if (root.empty()) return {};
+  const QByteArray md5 = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex();
+  return root / BucketFolder(bucket) / (md5.toStdString() + ".png");
+}
+
+QImage Make(const fs::path& file, int width, int height) {
+  if (file.empty() || width <= 0 || height <= 0) return {};
+  struct stat st {};
+  // Only regular files: opening a pipe or a device could block or never end.
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  const QString url = FileUrl(file);
+  const QString mtime = QString::number(static_cast<qint64>(st.st_mtim.tv_sec));
+  const int longer = std::max(width, height);
+  const auto bucketIt = std::find_if(std::begin(kBuckets), std::end(kBuckets), [&](int b) { return b >= longer; });
+  const int bucket = bucketIt == std::end(kBuckets) ? 0 : *bucketIt;
+  const fs::path entry = bucket ? CacheEntry(url, bucket) : fs::path();
+
+  if (!entry.empty()) {
+    const QImage cached = ReadCacheEntry(entry, url, mtime);
+    if (!cached.isNull()) return FitInside(cached, width, height);
+  }
+
+  std::unique_ptr<QFile> device = OpenFile(file);
+  if (!device) return {};
+  const std::optional<QImage> picture = bucket ? DecodePicture(device.get(), bucket, bucket)
+                                               : DecodePicture(device.get(), width, height);
+  if (picture) {
+    if (!picture->isNull() && !entry.empty() && !IsInside(file, ThumbnailRoot()))
+      WriteCacheEntry(entry, *picture, url, mtime);
+    return FitInside(*picture, width, height);
+  }
+
+  device->seek(0);
+  const QMimeType mime =
+      QMimeDatabase().mimeTypeForFileNameAndData(FromNative(file.filename()), device.get());
+  device.reset();
+  return RunThumbnailer(file, url, mime, width, height);
+}
+
+}  // namespace ThumbnailMaker

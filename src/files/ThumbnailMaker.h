@@ -1,0 +1,30 @@
+#pragma once
+// Makes a thumbnail of a file, no larger than a requested size, the way the desktop does:
+//   1. the freedesktop thumbnail cache ($XDG_CACHE_HOME/thumbnails), when its entry carries the
+//      file's URL and whole-second modification time;
+//   2. pictures: a scaled, upright decode at the cache bucket's size, stored in the cache
+//      (requests above 1024 pixels decode directly and store nothing);
+//   3. other files: the MIME type's ".thumbnailer" entry from the XDG data folders, run as an
+//      argument list with a time-out, its output kept in the program's private folder;
+//   4. otherwise nothing.
+// Self-contained on Qt Core and Gui only, so that the thumbnail plug-in can compile it too.
+// Callable from any thread; each call works alone, with no state but the time-out.
+#include <QImage>
+#include <QString>
+
+#include <chrono>
+#include <filesystem>
+
+namespace ThumbnailMaker {
+// A null picture when no thumbnail can be made (missing file, unknown type, failure).
+QImage Make(const std::filesystem::path& file, int width, int height);
+
+// How long a ".thumbnailer" program may run (10 s unless a test shortens it).
+void SetThumbnailerTimeout(std::chrono::milliseconds timeout);
+
+// The file's URL as the cache keys it: "file://" + the absolute path's bytes, each byte outside
+// A-Z a-z 0-9 - . _ ~ / written as %XX (upper-case hex).
+QString FileUrl(const std::filesystem::path& file);
+// The cache entry of a URL in the bucket for size (128, 256, 512 or 1024).
+std::filesystem::path CacheEntry(const QString& url, int bucket);
+}  // namespace ThumbnailMaker

@@ -1,0 +1,184 @@
+#include "files/ThumbnailMaker.h"
+
+#include "FilesTestSupport.h"
+#include "osbridge/FileFacts.h"
+
+#include <QCryptographicHash>
+#include <QImageReader>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+using namespace FilesTest;
+
+class ThumbnailMakerTest : public FilesFixture {
+ protected:
+  static QString Name(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.native())); }
+  static QString MTimeText(const fs::path& p) { return QString::number(static_cast<qint64>(MTime(p).tv_sec)); }
+
+  // A cache entry of the given colour carrying the given keys.
+  static void WriteEntry(const fs::path& entry, QColor color, const QString& uri, const QString& mtime) {
+    fs::create_directories(entry.parent_path());
+    QImage image = Solid(128, 96, color);
+    image.setText("Thumb::URI", uri);
+    image.setText("Thumb::MTime", mtime);
+    ASSERT_TRUE(image.save(Name(entry), "PNG"));
+  }
+
+  static mode_t Mode(const fs::path& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 0777;
+  }
+};
+
+TEST_F(ThumbnailMakerTest, UrlIsTheOneAliasStringsUse) {
+  for (const char* name : {"plain.jpg", "a b#%.jpg", "caf\xC3\xA9.png", "raw\xFF.jpg"}) {
+    const fs::path path = Work(name);
+    EXPECT_EQ(ThumbnailMaker::FileUrl(path), FileFacts::URLPath(path)) << name;
+  }
+  const QString url = QStringLiteral("file:///home/u/a.jpg");
+  EXPECT_EQ(ThumbnailMaker::CacheEntry(url, 256),
+            cache_.Path() / "thumbnails" / "large" /
+                (QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex().toStdString() + ".png"));
+}
+
+TEST_F(ThumbnailMakerTest, PictureIsDecodedAtTheBucketSizeAndStoredWithBothKeys) {
+  const fs::path path = Work("photo one.jpg");
+  WritePicture(path, 1600, 1200, QColor(30, 60, 200), "JPG");
+  const QImage thumbnail = ThumbnailMaker::Make(path, 200, 100);
+  EXPECT_EQ(thumbnail.size(), QSize(133, 100));
+
+  const QString url = ThumbnailMaker::FileUrl(path);
+  const fs::path entry = ThumbnailMaker::CacheEntry(url, 256);
+  ASSERT_TRUE(fs::exists(entry));
+  EXPECT_EQ(Mode(entry), 0600u);
+  EXPECT_EQ(Mode(entry.parent_path()), 0700u);
+  EXPECT_EQ(Mode(entry.parent_path().parent_path()), 0700u);
+  QImageReader reader(Name(entry));
+  EXPECT_EQ(reader.format(), "png");
+  const QImage stored = reader.read();
+  EXPECT_EQ(stored.text("Thumb::URI"), url);
+  EXPECT_EQ(stored.text("Thumb::MTime"), MTimeText(path));
+  EXPECT_EQ(stored.size(), QSize(256, 192));
+  // Nothing left behind by the atomic write.
+  EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(ThumbnailMakerTest, ValidCacheEntryIsUsedAndAStaleOneRewritten) {
+  const fs::path path = Work("photo.png");
+  WritePicture(path, 400, 300, Qt::blue, "PNG");
+  const QString url = ThumbnailMaker::FileUrl(path);
+  const fs::path entry = ThumbnailMaker::CacheEntry(url, 128);
+
+  WriteEntry(entry, Qt::magenta, url, MTimeText(path));
+  const QImage cached = ThumbnailMaker::Make(path, 64, 64);
+  EXPECT_EQ(cached.size(), QSize(64, 48));
+  EXPECT_EQ(cached.pixel(10, 10), QColor(Qt::magenta).rgba());
+
+  struct Stale {
+    const char* name;
+    QString uri;
+    QString mtime;
+  };
+  const Stale stale[] = {{"older time", url, QString::number(MTime(path).tv_sec - 1)},
+                         {"other file", url + "x", MTimeText(path)}};
+  for (const Stale& s : stale) {
+    SCOPED_TRACE(s.name);
+    WriteEntry(entry, Qt::magenta, s.uri, s.mtime);
+    EXPECT_EQ(ThumbnailMaker::Make(path, 128, 128).pixel(10, 10), QColor(Qt::blue).rgba());
+    const QImage stored(Name(entry));
+    EXPECT_EQ(stored.text("Thumb::URI"), url);
+    EXPECT_EQ(stored.text("Thumb::MTime"), MTimeText(path));
+    EXPECT_EQ(stored.pixel(10, 10), QColor(Qt::blue).rgba());
+  }
+}
+
+TEST_F(ThumbnailMakerTest, NothingIsStoredForLargeRequestsOrFilesInsideTheCache) {
+  const fs::path path = Work("photo.png");
+  WritePicture(path, 3000, 100, Qt::blue, "PNG");
+  EXPECT_EQ(ThumbnailMaker::Make(path, 2000, 2000).size(), QSize(2000, 66));
+  EXPECT_FALSE(fs::exists(cache_.Path() / "thumbnails"));
+
+  const fs::path inside = cache_.Path() / "thumbnails" / "normal" / "picture.png";
+  fs::create_directories(inside.parent_path());
+  WritePicture(inside, 300, 300, Qt::blue, "PNG");
+  EXPECT_EQ(ThumbnailMaker::Make(inside, 128, 128).size(), QSize(128, 128));
+  EXPECT_EQ(std::distance(fs::directory_iterator(inside.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(ThumbnailMakerTest, NoThumbnailForMissingFoldersOrUnknownFiles) {
+  WriteText(Work("notes.orvelunknown"), "hello");
+  EXPECT_TRUE(ThumbnailMaker::Make(Work("missing.png"), 128, 128).isNull());
+  EXPECT_TRUE(ThumbnailMaker::Make(work_.Path(), 128, 128).isNull());
+  EXPECT_TRUE(ThumbnailMaker::Make(Work("notes.orvelunknown"), 128, 128).isNull());
+  EXPECT_TRUE(ThumbnailMaker::Make(fs::path(), 128, 128).isNull());
+}
+
+// A made-up MIME type and a ".thumbnailer" entry for it, in a data folder searched before the
+// system's.
+class ThumbnailerTest : public ThumbnailMakerTest {
+ protected:
+  ThumbnailerTest() {
+    const fs::path packages = data_.Path() / "mime" / "packages";
+    fs::create_directories(packages);
+    WriteText(packages / "orvel-test.xml",
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+              "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
+              "  <mime-type type=\"application/x-orvel-test\"><glob pattern=\"*.orveltest\"/></mime-type>\n"
+              "</mime-info>\n");
+    fs::create_directories(data_.Path() / "thumbnailers");
+    WritePicture(data_.Path() / "answer.png", 300, 150, Qt::darkCyan, "PNG");
+  }
+
+  void WriteThumbnailer(const std::string& script) {
+    const fs::path program = data_.Path() / "thumbnail.sh";
+    WriteText(program, "#!/bin/sh\n" + script);
+    fs::permissions(program, fs::perms::owner_all);
+    WriteText(data_.Path() / "thumbnailers" / "orvel-test.thumbnailer",
+              "[Thumbnailer Entry]\nTryExec=" + program.native() + "\nExec=" + program.native() +
+                  " -s %s \"%i\" --out=%o %u\nMimeType=application/x-orvel-test;\n");
+  }
+
+  TestSupport::ScopedTempDir data_;
+  ScopedEnv dataDirs_{"XDG_DATA_DIRS", QFile::encodeName(QString::fromStdString(data_.Path().native())) +
+                                           ":/usr/local/share:/usr/share"};
+};
+
+TEST_F(ThumbnailerTest, EntryProgramRunsWithItsArgumentsAndNoShell) {
+  WriteThumbnailer("printf '%s\\n' \"$@\" > \"" + (data_.Path() / "args").native() + "\"\n" +
+                   "cp \"" + (data_.Path() / "answer.png").native() + "\" \"${4#--out=}\"\n");
+  const fs::path path = Work("it's $(no) shell.orveltest");
+  WriteText(path, "data");
+  const QImage thumbnail = ThumbnailMaker::Make(path, 100, 100);
+  EXPECT_EQ(thumbnail.size(), QSize(100, 50));
+  EXPECT_EQ(thumbnail.pixel(50, 25), QColor(Qt::darkCyan).rgba());
+
+  QFile argsFile(Name(data_.Path() / "args"));
+  ASSERT_TRUE(argsFile.open(QIODevice::ReadOnly));
+  const QStringList args = QString::fromUtf8(argsFile.readAll()).split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(args.size(), 5);
+  EXPECT_EQ(args[0], "-s");
+  EXPECT_EQ(args[1], "100");
+  EXPECT_EQ(args[2], Name(path));
+  EXPECT_TRUE(args[3].startsWith("--out=" + Name(runtime_.Path() / "orvel") + "/")) << args[3].toStdString();
+  EXPECT_EQ(args[4], ThumbnailMaker::FileUrl(path));
+  // The output was private and is gone.
+  EXPECT_FALSE(QFile::exists(args[3].mid(6)));
+}
+
+TEST_F(ThumbnailerTest, HangingProgramGivesNothingAfterTheTimeOut) {
+  WriteThumbnailer("exec sleep 30\n");
+  const fs::path path = Work("slow.orveltest");
+  WriteText(path, "data");
+  ThumbnailMaker::SetThumbnailerTimeout(std::chrono::milliseconds(300));
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_TRUE(ThumbnailMaker::Make(path, 128, 128).isNull());
+  ThumbnailMaker::SetThumbnailerTimeout(std::chrono::seconds(10));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+}  // namespace
