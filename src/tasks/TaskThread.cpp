@@ -4,7 +4,6 @@
 #include "core/LogMng.h"
 #include "core/MainThread.h"
 #include "core/MivoCallback.h"
-#include "tasks/MainThreadCallbackExecutor.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -78,7 +77,8 @@ void TaskThread::Run() {
 }
 
 void TaskThread::RunOne(const std::shared_ptr<Task>& task, Variant& carried) {
-  LogMng::AddToLog(kSender, Prefix() + QStringLiteral("exec task : ") + task->TaskName());
+  if (LogMng::LogMng_ShouldShowLog.load(std::memory_order_relaxed))
+    LogMng::AddToLog(kSender, Prefix() + QStringLiteral("exec task : ") + task->TaskName());
   try {
     carried = task->Run(carried);
   } catch (...) {
@@ -102,10 +102,9 @@ void TaskThread::Dispose(std::shared_ptr<Task> task) {
     post = !clearPosted_;
     clearPosted_ = true;
   }
-  // One queued call empties everything collected until it runs.
+  // One queued call, holding the worker, empties everything collected until it runs.
   if (post)
-    MainThreadCallbackExecutor::Execute(std::make_shared<MivoCallback>(
-        CallbackTargetRef(shared_from_this()), QStringLiteral("ClearDisposedTasks"), nullptr, false));
+    MainThread::Post([self = shared_from_this()] { ErrMng::Guarded([&self] { self->ClearDisposedTasks(); }); });
 }
 
 void TaskThread::ClearDisposedTasks() {
@@ -116,16 +115,6 @@ void TaskThread::ClearDisposedTasks() {
     clearPosted_ = false;
   }
   // The tasks are released here, on the main thread, with no lock held.
-}
-
-const CallbackTarget::MethodTable& TaskThread::CallbackMethods() const {
-  static const MethodTable table = {
-      {QStringLiteral("ClearDisposedTasks"), 0, [](CallbackTarget& self, const VariantArray&) -> Variant {
-         Self<TaskThread>(self).ClearDisposedTasks();
-         return {};
-       }},
-  };
-  return table;
 }
 
 void TaskThread::PostUserInterfaceUpdate(std::shared_ptr<Dictionary> data) {

@@ -11,7 +11,6 @@
 // Threads: Start, IsRunning and GetCrTask are called by the manager under its pool lock (the
 // lock given at construction, which also guards CrTask). The disposal list has its own lock.
 // No lock is held while a task or a callback runs.
-#include "core/CallbackTarget.h"
 #include "core/Dictionary.h"
 #include "tasks/TaskList.h"
 
@@ -22,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-class TaskThread : public CallbackTarget, public std::enable_shared_from_this<TaskThread> {
+class TaskThread : public std::enable_shared_from_this<TaskThread> {
  public:
   // Priority on the framework's scale: below 5 lowers the worker's scheduling priority
   // (nice (5 - priority) x 2); 5 and above leave it unchanged.
@@ -30,7 +29,7 @@ class TaskThread : public CallbackTarget, public std::enable_shared_from_this<Ta
   TaskThread(const TaskThread&) = delete;
   TaskThread& operator=(const TaskThread&) = delete;
   // Joins a running worker; a worker destroyed on its own thread is detached instead.
-  ~TaskThread() override;
+  ~TaskThread();
 
   // The worker's number in log lines: a process-wide sequence (1, 2, ...).
   int64_t ID() const { return id_; }
@@ -49,8 +48,6 @@ class TaskThread : public CallbackTarget, public std::enable_shared_from_this<Ta
   // in posting order: the data's "callback" entry, when it is a MivoCallback, is executed
   // there without raising; anything else is ignored.
   static void PostUserInterfaceUpdate(std::shared_ptr<Dictionary> data);
-
-  const MethodTable& CallbackMethods() const override;
 
  private:
   void Run();

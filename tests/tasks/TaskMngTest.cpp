@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <thread>
 
 namespace {
@@ -10,6 +14,14 @@ namespace {
 using namespace TasksTest;
 
 QString N(int64_t value) { return QString::number(value); }
+
+// Posts a task that waits at a new gate and returns the gate once a worker runs the task.
+std::shared_ptr<Gate> Occupy(TaskMng& manager, const QString& name) {
+  auto gate = std::make_shared<Gate>();
+  manager.AddTask(Blocker(name, gate));
+  EXPECT_TRUE(gate->AwaitEntered(1));
+  return gate;
+}
 
 TEST(TaskMng, ANullPostDoesNothing) {
   LogCapture log;
@@ -26,9 +38,7 @@ TEST(TaskMng, ANullPostDoesNothing) {
 TEST(TaskMng, TheFirstPostLogsStartsTheFirstWorkerAndTheTimer) {
   LogCapture log;
   auto manager = Manager(1);
-  auto gate = std::make_shared<Gate>();
-  manager->AddTask(Blocker("X", gate));
-  ASSERT_TRUE(gate->AwaitEntered(1));
+  auto gate = Occupy(*manager, "X");
   const QString w = N(manager->WorkerID(0));
   EXPECT_EQ(manager->RunningThreadCount(), 1);
   ASSERT_NE(manager->Timer(), nullptr);
@@ -64,9 +74,7 @@ TEST(TaskMng, UpdateStartsIdleWorkersWhileTheWaitingTasksAreAtLeastTheRunningOne
   for (const auto& c : cases) {
     LogCapture log;
     auto manager = Manager(4);
-    auto gate = std::make_shared<Gate>();
-    manager->AddTask(Blocker("Running", gate));
-    ASSERT_TRUE(gate->AwaitEntered(1));
+    auto gate = Occupy(*manager, "Running");
     // The first post's own update may have started a second worker that found nothing.
     ASSERT_TRUE(WaitUntil([&] { return manager->RunningThreadCount() == 1; }));
     log.Take();
@@ -196,9 +204,7 @@ TEST(TaskMng, CancelAllTaskDropsTheWaitingAndCancelsTheRunningTask) {
 TEST(TaskMng, AQueuedCancelledTaskIsSkipped) {
   LogCapture log;
   auto manager = Manager(1);
-  auto gate = std::make_shared<Gate>();
-  manager->AddTask(Blocker("First", gate));
-  ASSERT_TRUE(gate->AwaitEntered(1));
+  auto gate = Occupy(*manager, "First");
   auto skipped = Probe("Skipped");
   auto after = Probe("After");
   manager->AddTasks({skipped, after});
@@ -265,9 +271,7 @@ TEST(TaskMng, IsRunningCountsWaitingTasksAndTaskCountOnlyThem) {
   EXPECT_EQ(idle->TaskCount(), 1);
 
   auto manager = Manager(1);
-  auto gate = std::make_shared<Gate>();
-  manager->AddTask(Blocker("Running", gate));
-  ASSERT_TRUE(gate->AwaitEntered(1));
+  auto gate = Occupy(*manager, "Running");
   manager->AddTasks({Probe("W1"), Probe("W2")});
   EXPECT_EQ(manager->TaskCount(), 2);
   EXPECT_EQ(manager->GetCrTask().size(), 1u);
@@ -311,6 +315,27 @@ TEST(TaskMng, UserInterfaceUpdatesRunTheirCallbacksOnTheMainThreadInOrder) {
   EXPECT_TRUE(ReleaseManager(manager));
 }
 
+TEST(TaskMng, WorkersBelowNormalPriorityYieldThroughTheirNiceValue) {
+  const int base = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  const struct {
+    int priority;
+    int niceAdded;
+  } cases[] = {{5, 0}, {7, 0}, {4, 2}, {2, 6}};
+  for (const auto& c : cases) {
+    auto manager = std::make_shared<InspectableManager>(1, c.priority);
+    std::atomic<int> niceSeen{-100};
+    auto task = Probe("Nice");
+    task->work = [&niceSeen](ProbeTask&, const Variant&) {
+      niceSeen = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+      return Variant();
+    };
+    manager->AddTask(task);
+    ASSERT_TRUE(WaitUntil([&] { return !manager->IsRunning(); }));
+    EXPECT_EQ(niceSeen.load(), std::min(19, base + c.niceAdded)) << c.priority;
+    EXPECT_TRUE(ReleaseManager(manager));
+  }
+}
+
 TEST(TaskMng, BackGroundIsOneSharedOneWorkerManagerThatShowsProgress) {
   std::shared_ptr<TaskMng> first = TaskMng::BackGround();
   EXPECT_EQ(TaskMng::BackGround(), first);
@@ -326,6 +351,7 @@ TEST(TaskMng, BackGroundIsOneSharedOneWorkerManagerThatShowsProgress) {
   ASSERT_TRUE(PumpUntil([&] { return other->IsFinished(); }));
   EXPECT_NE(ranOn, std::this_thread::get_id());
   ASSERT_TRUE(PumpUntil([&] { return !first->IsRunning(); }));
+  first->Update();  // closes it now, so that its timer stays out of later tests
 }
 
 }  // namespace
