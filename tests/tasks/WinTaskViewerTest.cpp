@@ -146,11 +146,12 @@ TEST(FadingWindow, FadesInOnTheFirstShowAndOutBeforeClosing) {
   window.Show();
   EXPECT_TRUE(window.IsShown());
   EXPECT_DOUBLE_EQ(window.windowOpacity(), 0.0);
+  // Each step reads the clock: the next step after a jump lands exactly on its value.
   clock->Advance(500'000);
-  PumpFor(60);
+  ASSERT_TRUE(PumpUntil([&] { return window.windowOpacity() > 0.0; }));
   EXPECT_NEAR(window.windowOpacity(), 0.5, 0.01);
   clock->Advance(600'000);
-  PumpFor(60);
+  ASSERT_TRUE(PumpUntil([&] { return window.windowOpacity() > 0.5; }));
   EXPECT_DOUBLE_EQ(window.windowOpacity(), 1.0);
 
   window.Show();  // shown already: no new fade
@@ -160,7 +161,7 @@ TEST(FadingWindow, FadesInOnTheFirstShowAndOutBeforeClosing) {
   EXPECT_FALSE(window.IsShown());
   EXPECT_FALSE(window.IsClosed());
   clock->Advance(250'000);
-  PumpFor(60);
+  ASSERT_TRUE(PumpUntil([&] { return window.windowOpacity() < 1.0; }));
   EXPECT_NEAR(window.windowOpacity(), 0.75, 0.01);
   clock->Advance(800'000);
   ASSERT_TRUE(PumpUntil([&] { return window.IsClosed(); }));
