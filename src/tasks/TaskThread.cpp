@@ -5,6 +5,9 @@
 #include "core/MainThread.h"
 #include "core/MivoCallback.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -13,6 +16,7 @@ namespace {
 std::atomic<int64_t> g_workerSequence{0};
 
 const QString kSender = QStringLiteral("TaskThread");
+constexpr int kDisposeDelayMs = 1;
 
 // Lowers the calling thread's scheduling priority for priorities below normal (5).
 void ApplyPriority(int priority) {
@@ -102,9 +106,14 @@ void TaskThread::Dispose(std::shared_ptr<Task> task) {
     post = !clearPosted_;
     clearPosted_ = true;
   }
-  // One queued call, holding the worker, empties everything collected until it runs.
+  // One call, holding the worker, empties everything collected until it runs. It runs a
+  // millisecond after it reached the main thread, so that a worker going through many short
+  // tasks wakes the main thread about once a millisecond rather than once a task.
   if (post)
-    MainThread::Post([self = shared_from_this()] { ErrMng::Guarded([&self] { self->ClearDisposedTasks(); }); });
+    MainThread::Post([self = shared_from_this()] {
+      QTimer::singleShot(kDisposeDelayMs, QCoreApplication::instance(),
+                         [self] { ErrMng::Guarded([&self] { self->ClearDisposedTasks(); }); });
+    });
 }
 
 void TaskThread::ClearDisposedTasks() {
