@@ -65,14 +65,13 @@ void TaskThread::Run() {
     Variant carried;
     std::shared_ptr<Task> task;
     for (;;) {
+      // The finished task is held here until the next one has replaced it as CrTask, so that
+      // one hold of the pool lock per task does both, and no lock drops its last reference.
+      std::shared_ptr<Task> finished = std::move(task);
       TakeNext(task);
+      if (finished) Dispose(std::move(finished));
       if (!task) break;
       if (!task->IsCanceled()) RunOne(task, carried);
-      {
-        std::lock_guard lock(*poolMutex_);
-        CrTask = nullptr;
-      }
-      Dispose(std::move(task));
     }
     LogMng::AddToLog(kSender, Prefix() + QStringLiteral("finished"));
   }
