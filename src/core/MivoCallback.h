@@ -16,6 +16,7 @@
 // only after Execute has returned.
 #include "core/CallbackTarget.h"
 #include "core/CallbackTargetRef.h"
+#include "core/Object.h"
 #include "core/Variant.h"
 
 #include <QPointer>
@@ -28,7 +29,8 @@
 // no arguments.
 using CallbackParams = std::shared_ptr<VariantArray>;
 
-class MivoCallback {
+// A model object, so that a Variant (a dictionary entry) can carry it.
+class MivoCallback : public Object {
  public:
   // NilObjectException when target is null; KeyNotFoundException when the target's class has
   // no method of that name with params' number of parameters.
@@ -36,6 +38,8 @@ class MivoCallback {
                bool weakOnly);
   MivoCallback(const MivoCallback&) = delete;
   MivoCallback& operator=(const MivoCallback&) = delete;
+
+  QString FullTypeName() const override { return QStringLiteral("MivoCallback"); }
 
   // Calls the method on the stored target, or on target when one is given (also when the
   // stored one has gone). The result of a successful call goes to ReturnValue. When the

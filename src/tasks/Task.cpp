@@ -11,6 +11,11 @@ Task::Task() : taskInfo_(MC::Waiting_r()) {}
 Task::~Task() = default;
 
 void Task::Log(const QString& message) const {
+  // The sender is built only when the row is kept: every task logs twice per run.
+  if (!LogMng::LogMng_ShouldShowLog.load(std::memory_order_relaxed)) {
+    LogMng::CheckBreak(message);
+    return;
+  }
   LogMng::AddToLog(QStringLiteral("Task:") + TaskName(), message);
 }
 

@@ -116,6 +116,8 @@ class Task : public Object, public Archivable, public std::enable_shared_from_th
  private:
   template <class T, class... Args>
   friend std::shared_ptr<T> MakeTask(Args&&... args);
+  // A worker finishes a task whose run failed (error code 1).
+  friend class TaskThread;
   void RaiseOpen() { Open(); }
 
   std::atomic<int> progress_{0};

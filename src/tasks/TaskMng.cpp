@@ -1,13 +1,249 @@
 #include "tasks/TaskMng.h"
 
-TaskMng::TaskMng(int threadCount, int priority)
-    : Tasks(std::make_shared<TaskList>()), ThreadCount(threadCount), Priority(priority) {}
+#include "core/Clock.h"
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/LogMng.h"
+#include "core/MainThread.h"
+#include "tasks/AutoUpdater.h"
+#include "tasks/TaskThread.h"
+#include "tasks/WinTaskViewer.h"
 
-TaskMng::~TaskMng() = default;
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+const QString kSender = QStringLiteral("TaskMng");
+constexpr int64_t kViewerDelayMicros = 2'000'000;
+constexpr int kScreenMargin = 10;
+
+// Bottom right of the primary screen's free area, so that a panel does not hide the window.
+void PlaceAtBottomRight(QWidget& window) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect area = screen->availableGeometry();
+  window.move(area.x() + area.width() - window.width() - kScreenMargin,
+              area.y() + area.height() - window.height() - kScreenMargin);
+}
+
+}  // namespace
+
+std::atomic<int64_t> TaskMng::InstanseCount{0};
+
+TaskMng::TaskMng(int threadCount, int priority)
+    : ThreadID(++InstanseCount),
+      Tasks(std::make_shared<TaskList>()),
+      ThreadCount(threadCount),
+      Priority(priority),
+      poolMutex_(std::make_shared<std::mutex>()) {}
+
+TaskMng::~TaskMng() {
+  CancelAllTask();
+  LogMng::AddToLog(kSender, QStringLiteral("Thread:ID=") + QString::number(ThreadID) +
+                                QStringLiteral(" is finished all task and will destroy."));
+  if (Viewer && QCoreApplication::instance()) Viewer->deleteLater();
+  // Workers shut down after their current task; they may outlive the manager while a pending
+  // disposal call still holds them, but never run on.
+  for (const std::shared_ptr<TaskThread>& worker : ThreadPool) worker->Join();
+}
+
+std::shared_ptr<TaskMng> TaskMng::BackGround() {
+  static const std::shared_ptr<TaskMng> instance = [] {
+    auto manager = std::make_shared<TaskMng>(1, 5);
+    manager->ShouldShowTaskViewer = true;
+    return manager;
+  }();
+  return instance;
+}
+
+void TaskMng::Init() {
+  if (ThreadPool.empty()) {
+    for (int i = 0; i < std::max(1, ThreadCount); ++i)
+      ThreadPool.push_back(std::make_shared<TaskThread>(Tasks, poolMutex_, Priority));
+  }
+}
+
+void TaskMng::Posted(const QString& firstTaskName) {
+  LogMng::AddToLog(kSender, QStringLiteral("Task:Name=") + firstTaskName + QStringLiteral(" is posted to Thread:ID=") +
+                                QString::number(ThreadID));
+}
 
 void TaskMng::AddTask(std::shared_ptr<Task> task) {
   if (!task) return;
-  Tasks->AddTask(std::move(task));
+  AddTasks({std::move(task)});
 }
+
+void TaskMng::AddTasks(const std::vector<std::shared_ptr<Task>>& tasks) {
+  if (tasks.empty()) return;
+  if (!tasks.front()) throw NilObjectException(QStringLiteral("TaskMng.AddTasks: the first task is nil"));
+  std::shared_ptr<TaskMng> self = weak_from_this().lock();
+  if (!self) throw UnsupportedOperationException(QStringLiteral("TaskMng: a manager must be held by std::shared_ptr"));
+
+  std::shared_ptr<AutoUpdater> newTimer;
+  {
+    // Under the pool lock, so that the idle check of Close sees this post or the post finds
+    // the timer gone and makes a new one.
+    std::lock_guard lock(*poolMutex_);
+    Init();
+    if (!TimerUD) {
+      TimerUD = newTimer = std::make_shared<AutoUpdater>(self);
+      TaskViewerOpenTimeMicsec = Clock::Microseconds() + kViewerDelayMicros;
+    }
+    Posted(tasks.front()->TaskName());
+    if (tasks.size() == 1)
+      Tasks->AddTask(tasks.front());
+    else
+      Tasks->AddTasks(tasks);
+    ThreadPool.front()->Start();
+  }
+  if (newTimer) newTimer->Start();
+  Update();
+}
+
+int64_t TaskMng::StartIdleWorkers_Locked() {
+  int64_t running = RunningThreadCount_Locked();
+  const int64_t size = int64_t(ThreadPool.size());
+  if (Tasks->Length() < 1 || running >= size) return running;
+  for (const std::shared_ptr<TaskThread>& worker : ThreadPool) {
+    if (worker->IsRunning()) continue;
+    LogMng::AddToLog(kSender, QStringLiteral("Activete an additional thread. total=") + QString::number(running + 1));
+    worker->Start();
+    ++running;
+    if (Tasks->Length() < running) break;
+  }
+  return running;
+}
+
+void TaskMng::Update() {
+  // Closing drops the timer, which may hold the last reference to this manager.
+  std::shared_ptr<TaskMng> self = weak_from_this().lock();
+  try {
+    int64_t running = 0;
+    bool viewerDue = false;
+    {
+      std::lock_guard lock(*poolMutex_);
+      running = StartIdleWorkers_Locked();
+      viewerDue = ShouldShowTaskViewer.load() && Clock::Microseconds() > TaskViewerOpenTimeMicsec;
+    }
+    // Window work and closing belong to the timer's tick on the main thread.
+    if (!MainThread::IsMainThread()) return;
+    if (viewerDue) UpdateViewer();
+    if (running == 0 && Tasks->Length() == 0) Close();
+  } catch (...) {
+    // The next tick tries again.
+  }
+}
+
+void TaskMng::UpdateViewer() {
+  try {
+    std::vector<std::shared_ptr<Task>> current;
+    int64_t waiting = 0;
+    QPointer<WinTaskViewer> viewer;
+    {
+      std::lock_guard lock(*poolMutex_);
+      current = GetCrTask_Locked();
+      waiting = Tasks->Length();
+      viewer = Viewer;
+    }
+    const std::shared_ptr<Task> first = current.empty() ? nullptr : current.front();
+    if (waiting == 0 && !first) {
+      if (viewer) {
+        {
+          std::lock_guard lock(*poolMutex_);
+          Viewer = nullptr;
+        }
+        LogMng::AddToLog(kSender, QStringLiteral("Close task viewer for Thread:ID=") + QString::number(ThreadID));
+        viewer->CloseAndRelease();
+      }
+      return;
+    }
+    if (first && !first->Visible()) return;
+    const bool opening = !viewer;
+    if (opening) {
+      LogMng::AddToLog(kSender, QStringLiteral("Open task viewer for Thread:ID=") + QString::number(ThreadID));
+      viewer = new WinTaskViewer;
+      std::lock_guard lock(*poolMutex_);
+      Viewer = viewer;
+    }
+    viewer->Update(current, waiting);
+    // Placed after its rows are set, and again when their number changes, so that it keeps
+    // its corner.
+    if (viewer && !viewer->IsClosed()) {
+      PlaceAtBottomRight(*viewer);
+      if (opening) viewer->Show();
+    }
+  } catch (const std::exception& e) {
+    LogMng::AddToLog(QStringLiteral("TaskM"), QStringLiteral("UpdateViewer * ") + Exceptions::Message(e));
+  } catch (...) {
+    LogMng::AddToLog(QStringLiteral("TaskM"), QStringLiteral("UpdateViewer * "));
+  }
+}
+
+void TaskMng::Close() {
+  std::shared_ptr<AutoUpdater> timer;
+  QPointer<WinTaskViewer> viewer;
+  {
+    std::lock_guard lock(*poolMutex_);
+    // Checked again under the lock that posts take: a task posted meanwhile keeps the manager
+    // open, and nothing queued is ever dropped here. With nothing waiting and no worker
+    // running there is nothing to cancel either.
+    if (RunningThreadCount_Locked() > 0 || Tasks->Length() > 0) return;
+    timer = std::move(TimerUD);
+    viewer = Viewer;
+    Viewer = nullptr;
+  }
+  if (timer) timer->Stop();
+  if (viewer) {
+    LogMng::AddToLog(kSender, QStringLiteral("Close task viewer for Thread:ID=") + QString::number(ThreadID));
+    viewer->CloseAndRelease();
+  }
+  LogMng::AddToLog(kSender, QStringLiteral("Thread:ID=") + QString::number(ThreadID) + QStringLiteral(" is finished all tasks."));
+}
+
+void TaskMng::CancelAllTask() {
+  // Taken out whole and released after the queue's lock is gone: dropped tasks are neither
+  // cancelled nor finished.
+  std::shared_ptr<BlockingList<Task>> dropped = Tasks->CloneAndClear();
+  dropped.reset();
+  for (const std::shared_ptr<Task>& task : GetCrTask()) {
+    try {
+      task->ReqCancel();
+    } catch (const std::exception& e) {
+      ErrMng::LogError(kSender, QStringLiteral("An error occurred while exec Task:Name=") + task->TaskName() +
+                                    QStringLiteral(" ,msg=") + Exceptions::Message(e));
+    } catch (...) {
+      ErrMng::LogError(kSender, QStringLiteral("An error occurred while exec Task:Name=") + task->TaskName() +
+                                    QStringLiteral(" ,msg="));
+    }
+  }
+}
+
+std::vector<std::shared_ptr<Task>> TaskMng::GetCrTask_Locked() const {
+  std::vector<std::shared_ptr<Task>> current;
+  for (const std::shared_ptr<TaskThread>& worker : ThreadPool)
+    if (std::shared_ptr<Task> task = worker->GetCrTask()) current.push_back(std::move(task));
+  return current;
+}
+
+std::vector<std::shared_ptr<Task>> TaskMng::GetCrTask() const {
+  std::lock_guard lock(*poolMutex_);
+  return GetCrTask_Locked();
+}
+
+int64_t TaskMng::RunningThreadCount_Locked() const {
+  int64_t running = 0;
+  for (const std::shared_ptr<TaskThread>& worker : ThreadPool)
+    if (worker->IsRunning()) ++running;
+  return running;
+}
+
+int64_t TaskMng::RunningThreadCount() const {
+  std::lock_guard lock(*poolMutex_);
+  return RunningThreadCount_Locked();
+}
+
+bool TaskMng::IsRunning() const { return TaskCount() > 0 || RunningThreadCount() > 0; }
 
 int64_t TaskMng::TaskCount() const { return Tasks->Length(); }

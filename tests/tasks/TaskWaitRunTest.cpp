@@ -15,6 +15,24 @@ class InspectableTaskMng : public TaskMng {
   std::shared_ptr<Task> NextQueued() { return Tasks->NextTask(); }
 };
 
+// A one-worker manager kept busy by a task at a gate, so that tasks posted to it stay queued.
+// Let go at the end, once its worker is free and its timer has closed it.
+struct BusyManager {
+  std::shared_ptr<InspectableTaskMng> manager = std::make_shared<InspectableTaskMng>();
+  std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+
+  BusyManager() {
+    manager->AddTask(Blocker("Busy", gate));
+    gate->AwaitEntered(1);
+  }
+  ~BusyManager() {
+    gate->Open();
+    std::weak_ptr<TaskMng> watch = manager;
+    manager.reset();
+    PumpUntil([&] { return watch.expired(); });
+  }
+};
+
 TEST(TaskWaitRun, ThePeriodIsTheDelayInWholeMillisecondsTruncated) {
   const struct {
     double seconds;
@@ -64,7 +82,8 @@ TEST(TaskWaitRun, StopBeforeFiringNeitherQueuesNorRunsAndLetsTheObjectGo) {
 }
 
 TEST(TaskWaitRun, StopAfterFiringChangesNothing) {
-  auto manager = std::make_shared<InspectableTaskMng>();
+  BusyManager busy;
+  auto& manager = busy.manager;
   auto task = Probe("Posted");
   auto delay = TaskWaitRun::Create(0, task, manager);
   ASSERT_TRUE(PumpUntil([&] { return manager->TaskCount() == 1; }));
@@ -75,7 +94,8 @@ TEST(TaskWaitRun, StopAfterFiringChangesNothing) {
 }
 
 TEST(TaskWaitRun, TheManagerFormQueuesTheTaskWithoutRunningIt) {
-  auto manager = std::make_shared<InspectableTaskMng>();
+  BusyManager busy;
+  auto& manager = busy.manager;
   auto task = Probe("ForWorker");
   TaskWaitRun::Create(0.005, task, manager);
   EXPECT_EQ(manager->TaskCount(), 0);

@@ -13,6 +13,8 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -108,6 +110,55 @@ inline std::shared_ptr<ProbeTask> Probe(const QString& name, int priority = 0) {
   task->SetTaskName(name);
   task->SetTaskPriority(priority);
   return task;
+}
+
+// A gate that worker tasks wait at until the test opens it (at most 10 s, so that a failing test
+// cannot hang).
+class Gate {
+ public:
+  void Wait() {
+    std::unique_lock lock(mutex_);
+    ++entered_;
+    changed_.notify_all();
+    changed_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
+  }
+  void Open() {
+    std::lock_guard lock(mutex_);
+    open_ = true;
+    changed_.notify_all();
+  }
+  // Waits (without running events) until n tasks have reached the gate.
+  bool AwaitEntered(int n) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(5), [this, n] { return entered_ >= n; });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int entered_ = 0;
+  bool open_ = false;
+};
+
+// A task that waits at the gate.
+inline std::shared_ptr<ProbeTask> Blocker(const QString& name, const std::shared_ptr<Gate>& gate) {
+  auto task = Probe(name);
+  task->work = [gate](ProbeTask&, const Variant&) {
+    gate->Wait();
+    return Variant();
+  };
+  return task;
+}
+
+// Waits without running events (so that no timer fires) until done() holds; gives done().
+inline bool WaitUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (!done()) {
+    if (elapsed.elapsed() > timeoutMs) return false;
+    QThread::msleep(1);
+  }
+  return true;
 }
 
 // Receives the reports of unhandled exceptions (answering "continue") and keeps the system log

@@ -1,0 +1,58 @@
+#include "tasks/AutoUpdater.h"
+
+#include "core/ErrMng.h"
+#include "core/MainThread.h"
+#include "tasks/TaskMng.h"
+
+#include <QTimer>
+
+namespace {
+constexpr int kFirstPeriodMs = 100;
+constexpr int kPeriodMs = 500;
+}  // namespace
+
+void AutoUpdater::TimerDeleter::operator()(QTimer* timer) const {
+  // The updater may go away inside its own tick: the timer is disconnected at once and freed
+  // later by the event loop.
+  timer->disconnect();
+  timer->deleteLater();
+}
+
+AutoUpdater::AutoUpdater(std::shared_ptr<TaskMng> parent) : ParentTaskMng(std::move(parent)) {}
+
+AutoUpdater::~AutoUpdater() = default;
+
+void AutoUpdater::Start() {
+  if (MainThread::IsMainThread()) {
+    StartOnMainThread();
+    return;
+  }
+  MainThread::Post([weak = weak_from_this()] {
+    if (std::shared_ptr<AutoUpdater> self = weak.lock()) self->StartOnMainThread();
+  });
+}
+
+void AutoUpdater::StartOnMainThread() {
+  if (!timer_) {
+    timer_.reset(new QTimer);
+    timer_->setInterval(kFirstPeriodMs);
+    QObject::connect(timer_.get(), &QTimer::timeout, timer_.get(), [this] { Action(); });
+  }
+  if (!timer_->isActive()) timer_->start();
+}
+
+void AutoUpdater::Stop() {
+  if (timer_) timer_->stop();
+}
+
+int AutoUpdater::Interval() const { return timer_ ? timer_->interval() : -1; }
+
+bool AutoUpdater::IsActive() const { return timer_ && timer_->isActive(); }
+
+void AutoUpdater::Action() {
+  // Both kept for the tick: Update may close the manager, which drops this updater.
+  std::shared_ptr<AutoUpdater> self = shared_from_this();
+  std::shared_ptr<TaskMng> parent = ParentTaskMng;
+  ErrMng::Guarded([&parent] { parent->Update(); });
+  if (timer_) timer_->setInterval(kPeriodMs);
+}

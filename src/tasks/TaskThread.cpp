@@ -1,0 +1,143 @@
+#include "tasks/TaskThread.h"
+
+#include "core/ErrMng.h"
+#include "core/LogMng.h"
+#include "core/MainThread.h"
+#include "core/MivoCallback.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<int64_t> g_workerSequence{0};
+
+const QString kSender = QStringLiteral("TaskThread");
+constexpr int kDisposeDelayMs = 1;
+
+// Lowers the calling thread's scheduling priority for priorities below normal (5).
+void ApplyPriority(int priority) {
+  if (priority >= 5) return;
+  // Raising nice needs no privilege; a refusal leaves the worker at normal priority.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), (5 - priority) * 2);
+}
+
+}  // namespace
+
+TaskThread::TaskThread(std::shared_ptr<TaskList> tasks, std::shared_ptr<std::mutex> poolMutex, int priority)
+    : id_(++g_workerSequence), priority_(priority), Tasks(std::move(tasks)), poolMutex_(std::move(poolMutex)) {}
+
+TaskThread::~TaskThread() { Join(); }
+
+void TaskThread::Join() {
+  if (!thread_.joinable()) return;
+  if (thread_.get_id() == std::this_thread::get_id())
+    thread_.detach();
+  else
+    thread_.join();
+}
+
+void TaskThread::Start() {
+  if (running_.load()) return;
+  // The loop has returned: only the thread's exit is left to wait for.
+  if (thread_.joinable()) thread_.join();
+  running_.store(true);
+  // The thread keeps its worker alive until its loop has returned.
+  thread_ = std::thread([self = shared_from_this()] { self->Run(); });
+}
+
+QString TaskThread::Prefix() const { return QString::number(id_) + QStringLiteral(" : "); }
+
+void TaskThread::TakeNext(std::shared_ptr<Task>& task) {
+  // Taken and published as CrTask under one hold of the pool lock, so that the manager never
+  // sees a task that is neither waiting nor held by a worker.
+  std::lock_guard lock(*poolMutex_);
+  task = Tasks->NextTask();
+  CrTask = task;
+}
+
+void TaskThread::Run() {
+  ApplyPriority(priority_);
+  {
+    Variant carried;
+    std::shared_ptr<Task> task;
+    for (;;) {
+      // The finished task is held here until the next one has replaced it as CrTask, so that
+      // one hold of the pool lock per task does both, and no lock drops its last reference.
+      std::shared_ptr<Task> finished = std::move(task);
+      TakeNext(task);
+      if (finished) Dispose(std::move(finished));
+      if (!task) break;
+      if (!task->IsCanceled()) RunOne(task, carried);
+    }
+    LogMng::AddToLog(kSender, Prefix() + QStringLiteral("finished"));
+  }
+  // Last: from here on the manager may start (and first join) this thread again.
+  running_.store(false);
+}
+
+void TaskThread::RunOne(const std::shared_ptr<Task>& task, Variant& carried) {
+  if (LogMng::LogMng_ShouldShowLog.load(std::memory_order_relaxed))
+    LogMng::AddToLog(kSender, Prefix() + QStringLiteral("exec task : ") + task->TaskName());
+  try {
+    carried = task->Run(carried);
+  } catch (...) {
+    ErrMng::LogError(kSender, QStringLiteral("Error on thread running : threadID=") + QString::number(id_));
+    carried = Variant();
+    task->SetErrorCode(1);
+    task->SetHasError(true);
+    try {
+      task->Finish();
+    } catch (...) {
+      // Finishing failed too; the task is still disposed and the worker goes on.
+    }
+  }
+}
+
+void TaskThread::Dispose(std::shared_ptr<Task> task) {
+  bool post = false;
+  {
+    std::lock_guard lock(disposeMutex_);
+    TasksToBeDisposed.push_back(std::move(task));
+    post = !clearPosted_;
+    clearPosted_ = true;
+  }
+  // One call, holding the worker, empties everything collected until it runs. It runs a
+  // millisecond after it reached the main thread, so that a worker going through many short
+  // tasks wakes the main thread about once a millisecond rather than once a task.
+  if (post)
+    MainThread::Post([self = shared_from_this()] {
+      QTimer::singleShot(kDisposeDelayMs, QCoreApplication::instance(),
+                         [self] { ErrMng::Guarded([&self] { self->ClearDisposedTasks(); }); });
+    });
+}
+
+void TaskThread::ClearDisposedTasks() {
+  std::vector<std::shared_ptr<Task>> taken;
+  {
+    std::lock_guard lock(disposeMutex_);
+    taken.swap(TasksToBeDisposed);
+    clearPosted_ = false;
+  }
+  // The tasks are released here, on the main thread, with no lock held.
+}
+
+void TaskThread::PostUserInterfaceUpdate(std::shared_ptr<Dictionary> data) {
+  if (!data) return;
+  MainThread::Post([data = std::move(data)] { ErrMng::Guarded([&data] { UserInterfaceUpdate(data); }); });
+}
+
+void TaskThread::UserInterfaceUpdate(const std::shared_ptr<Dictionary>& data) {
+  const Variant value = data->Lookup(Variant("callback"), Variant());
+  if (!value.IsObject()) return;
+  std::shared_ptr<MivoCallback> callback;
+  try {
+    callback = value.ToObjectAs<MivoCallback>();
+  } catch (...) {
+    return;  // a window, not a callback
+  }
+  if (callback) callback->Execute(false, nullptr);
+}
