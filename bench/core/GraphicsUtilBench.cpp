@@ -18,14 +18,17 @@ namespace {
 
 constexpr int kCell = 120;
 
+// The application is never destroyed: function-local statics holding fonts and texts outlive
+// main, and destroying the application before them crashes at exit.
 void EnsureApp() {
-  static std::unique_ptr<QGuiApplication> app;
-  if (app) return;
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  static int argc = 1;
-  static char name[] = "bench";
-  static char* argv[] = {name, nullptr};
-  app = std::make_unique<QGuiApplication>(argc, argv);
+  static QGuiApplication* app = [] {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "bench";
+    static char* argv[] = {name, nullptr};
+    return new QGuiApplication(argc, argv);
+  }();
+  (void)app;
 }
 
 // 10,000 names of 10-60 characters: half Latin, half Japanese (kana and common kanji).
