@@ -4,6 +4,7 @@
 #include "files/FileTypeMng.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolderLoader.h"
+#include "osbridge/BasicFileInfo.h"
 
 #include <QFile>
 #include <QHash>
@@ -46,6 +47,14 @@ void BM_GetChildren(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_GetChildren)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The name-ordered listing alone, which the flat listing starts from.
+void BM_FInfoGetChildren(benchmark::State& state) {
+  const fs::path folder = Folder(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(BasicFileInfo::FInfo_GetChildren(folder));
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_FInfoGetChildren)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The yardstick: every entry read and lstat'ed, nothing else.
 void BM_ReaddirLstat(benchmark::State& state) {

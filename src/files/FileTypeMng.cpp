@@ -7,6 +7,9 @@
 #include <QStringList>
 
 #include <array>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace FileTypeMng {
 namespace {
@@ -35,11 +38,60 @@ const std::array<QString, 7>& CommonTypeNames() {
   return kNames;
 }
 
-// Built once; an exception during the build leaves the static unset, so the next call builds
-// again.
-const Tables& Built() {
-  static const Tables tables = ParseImgTypeTable(QString::fromLatin1(kImgTypeTable));
-  return tables;
+bool IsCommonTypeName(const QString& name) {
+  for (const QString& common : CommonTypeNames())
+    if (name.compare(common, Qt::CaseInsensitive) == 0) return true;
+  return false;
+}
+
+// The table, and derived from it the answer of the picture test for every extension that has a
+// Mac type: whether its type is a common one. Keys are lower-case ASCII, which every extension
+// of the table is, so the picture test of an ASCII name needs one look-up and no allocation.
+struct BuiltTables {
+  Tables tables;
+  std::unordered_map<std::string, bool> pictureExtensions;
+};
+
+BuiltTables Build() {
+  BuiltTables built{ParseImgTypeTable(QString::fromLatin1(kImgTypeTable)), {}};
+  const Tables& t = built.tables;
+  for (auto it = t.RvExList.Entries().cbegin(); it != t.RvExList.Entries().cend(); ++it) {
+    const QString macType = t.TypeList.Value(it.value());
+    if (macType.isEmpty()) continue;
+    const QString name = t.RvTypeList.Value(macType);
+    built.pictureExtensions[it.key().toLower().toStdString()] = !name.isEmpty() && IsCommonTypeName(name);
+  }
+  return built;
+}
+
+// Built once, published whole; an exception during the build leaves the static unset, so the
+// next call builds again.
+const BuiltTables& Built() {
+  static const BuiltTables built = Build();
+  return built;
+}
+
+// The bytes after the last "." of the path's last component; empty when there is none, when the
+// name ends in "." or when its only "." is its first byte.
+std::string_view ExtensionBytes(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  const size_t slash = path.rfind('/');
+  const std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return {};
+  return name.substr(dot + 1);
+}
+
+// The extension lower-cased when it is short ASCII, which is all the fast path handles.
+bool LowerAscii(std::string_view bytes, std::string& out) {
+  if (bytes.size() > 15) return false;  // longer than any key; also keeps out within its inline buffer
+  out.resize(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(bytes[i]);
+    if (c >= 0x80) return false;
+    out[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+  }
+  return true;
 }
 
 }  // namespace
@@ -63,10 +115,10 @@ Tables ParseImgTypeTable(const QString& text) {
   return tables;
 }
 
-const TypeMap& GetTypeList() { return Built().TypeList; }
-const TypeMap& GetExList() { return Built().ExList; }
-const TypeMap& GetRvTypeList() { return Built().RvTypeList; }
-const TypeMap& GetRvExList() { return Built().RvExList; }
+const TypeMap& GetTypeList() { return Built().tables.TypeList; }
+const TypeMap& GetExList() { return Built().tables.ExList; }
+const TypeMap& GetRvTypeList() { return Built().tables.RvTypeList; }
+const TypeMap& GetRvExList() { return Built().tables.RvExList; }
 
 QString GetFileExtension(const std::filesystem::path& item) {
   if (item.empty()) return {};
@@ -104,14 +156,20 @@ QString GetImgUTIForExtension(const QString& extension) {
 }
 
 bool IsImageFile(const std::filesystem::path& item, bool commonOnly) {
+  // Sits on the path of every listing and preview: ASCII extensions take one look-up.
+  const std::string_view extension = ExtensionBytes(item.native());
+  if (extension.empty()) return false;
+  std::string key;
+  if (LowerAscii(extension, key)) {
+    const auto& pictures = Built().pictureExtensions;
+    const auto found = pictures.find(key);
+    return found != pictures.end() && (!commonOnly || found->second);
+  }
   const QString macType = GetImgFileMacType(item);
   if (macType.isEmpty()) return false;
   if (!commonOnly) return true;
   const QString name = GetRvTypeList().Value(macType);
-  if (name.isEmpty()) return false;
-  for (const QString& common : CommonTypeNames())
-    if (name.compare(common, Qt::CaseInsensitive) == 0) return true;
-  return false;
+  return !name.isEmpty() && IsCommonTypeName(name);
 }
 
 void InstallImageFileTest() {

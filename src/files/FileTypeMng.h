@@ -19,6 +19,8 @@ class TypeMap {
   // "" when the key is absent.
   QString Value(const QString& key) const { return map_.value(key.toCaseFolded()); }
   qsizetype Count() const { return map_.size(); }
+  // The entries with their case-folded keys.
+  const QHash<QString, QString>& Entries() const { return map_; }
 
  private:
   QHash<QString, QString> map_;

@@ -58,11 +58,16 @@ TEST(FileTypeMng, NamesTellPictures) {
       {"README", "", "", false, false},
       {"notes.txt", "txt", "", false, false},
       {"archive.tar.jpg", "jpg", "JPEG", true, true},
+      {"\xe5\x86\x99\xe7\x9c\x9f.Jpeg", "Jpeg", "JPEG", true, true},
+      {"x.j\xc3\xa9pg", "j\xc3\xa9pg", "", false, false},
+      {"x.p\xc5\xbf" "d", "p\xc5\xbf" "d", "8BPS", true, true},  // long s folds to s
+      {"folder.tif/", "tif", "TIFF", true, true},
+      {"x.longerthananyextension", "longerthananyextension", "", false, false},
   };
   for (const NameCase& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path item = fs::path("/some/folder") / c.name;
-    EXPECT_EQ(FileTypeMng::GetFileExtension(item), QString::fromLatin1(c.extension));
+    EXPECT_EQ(FileTypeMng::GetFileExtension(item), QString::fromUtf8(c.extension));
     EXPECT_EQ(FileTypeMng::GetImgFileMacType(item), QString::fromLatin1(c.macType));
     EXPECT_EQ(FileTypeMng::IsImageFile(item, false), c.picture);
     EXPECT_EQ(FileTypeMng::IsImageFile(item, true), c.commonPicture);
