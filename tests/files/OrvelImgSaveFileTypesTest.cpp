@@ -50,7 +50,8 @@ TEST(OrvelImgSaveFileTypesTest, AccessorsHandOutOneObjectAndSecondInitializeChan
 
 TEST(OrvelImgSaveFileTypesTest, TypesAreRegisteredByNameAndALaterRegistrationWins) {
   OrvelImgSaveFileTypes::_Initialize();
-  EXPECT_EQ(FileType::Find("image/png"), OrvelImgSaveFileTypes::Png());
+  // "image/x-bmp" is this set's alone: the default file types registered later take the other names.
+  EXPECT_EQ(FileType::Find("image/x-bmp"), OrvelImgSaveFileTypes::ImageXBmp());
   EXPECT_EQ(FileType::Find("image/nope"), nullptr);
 
   auto replacement = std::make_shared<FileType>();

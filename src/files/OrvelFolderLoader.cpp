@@ -1,0 +1,232 @@
+#include "files/OrvelFolderLoader.h"
+
+#include "core/Clock.h"
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/LogMng.h"
+#include "files/OrvelFile.h"
+#include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
+#include "osbridge/VolumeMng.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kLogAbove = 1000;       // a listing keeping more items logs its timings
+constexpr size_t kLevelCap = 5000;       // a recursive level stops once its counter passes this
+
+// The names a folder's ".hidden" lists, one per line; read once per listing.
+std::unordered_set<std::string> HiddenNames(const fs::path& folder) {
+  constexpr std::streamsize kMaxHiddenFile = 1 << 20;
+  std::unordered_set<std::string> names;
+  std::ifstream in(folder / ".hidden", std::ios::binary);
+  std::string line;
+  std::streamsize total = 0;
+  while (in && total < kMaxHiddenFile && std::getline(in, line)) {
+    total += static_cast<std::streamsize>(line.size()) + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) names.insert(line);
+  }
+  return names;
+}
+
+bool IsDotName(const std::string& name) { return !name.empty() && name.front() == '.'; }
+
+// A folder, or a link to one: browsing follows links.
+bool IsFolder(const fs::path& item) {
+  struct stat st {};
+  return ::stat(item.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int64_t RoundedMs(int64_t micros) { return std::llround(static_cast<double>(micros) / 1000.0); }
+
+OrvelFolderLoader::PathList EmptyList() { return OrvelFolderLoader::PathList(1); }
+
+}  // namespace
+
+struct OrvelFolderLoader::Walk {
+  std::set<std::pair<dev_t, ino_t>> visited;  // folders entered so far, by (st_dev, st_ino)
+};
+
+std::shared_ptr<OrvelFolderLoader> OrvelFolderLoader::CreateDefault() {
+  return std::make_shared<OrvelFolderLoader>();
+}
+
+void OrvelFolderLoader::CopySwitches(const OrvelFolderLoader* other) {
+  if (!other) return;
+  IsRecursive = other->IsRecursive;
+  IsRidDotFile = other->IsRidDotFile;
+  IsRidInvisible = other->IsRidInvisible;
+  IsRidNoImgFile = other->IsRidNoImgFile;
+  IsRidFolder = other->IsRidFolder;
+}
+
+std::vector<fs::path> OrvelFolderLoader::ListChildren(const Path& folder) {
+  return BasicFileInfo::FInfo_GetChildren(folder);
+}
+
+OrvelFolderLoader::PathList OrvelFolderLoader::GetChildren(const Path& folder) {
+  const int64_t t0 = Clock::Microseconds();
+  const bool isFolder = !folder.empty() && IsFolder(folder);
+  const int64_t t1 = Clock::Microseconds();
+  if (!isFolder) return EmptyList();
+
+  const std::vector<Path> listing = ListChildren(folder);
+  const int64_t t2 = Clock::Microseconds();
+  std::unordered_set<std::string> hidden;
+  if (IsRidInvisible) hidden = HiddenNames(folder);
+
+  PathList result = EmptyList();
+  result.reserve(listing.size() + 1);
+  // The walk covers the listing's own entries: the folder may have changed since it was taken.
+  for (const Path& child : listing) {
+    if (child.empty()) continue;
+    const std::string name = child.filename().string();
+    if (IsRidInvisible && (IsDotName(name) || hidden.count(name))) continue;
+    if (IsRidDotFile && IsDotName(name)) continue;
+    if (IsRidFolder || IsRidNoImgFile) {
+      // The picture test reads the name only; the folder test needs the file system, so it
+      // is asked only when the answer matters.
+      const bool picture = IsRidNoImgFile && BasicFileInfo::FInfo_IsImageFile(child);
+      if (IsRidFolder || !picture) {
+        const bool folderChild = IsFolder(child);
+        if (IsRidFolder && folderChild) continue;
+        if (IsRidNoImgFile && !folderChild && !picture) continue;
+      }
+    }
+    result.push_back(child);
+  }
+  const size_t kept = result.size() - 1;
+  if (kept > kLogAbove) {
+    const int64_t now = Clock::Microseconds();
+    LogMng::AddToLog(QStringLiteral("OrvelFolderLoader"),
+                     QStringLiteral("load %1 files. time=%2ms / %3ms / %4ms")
+                         .arg(kept)
+                         .arg(RoundedMs(t1 - t0))
+                         .arg(RoundedMs(t2 - t1))
+                         .arg(RoundedMs(now - t2)));
+  }
+  return result;
+}
+
+OrvelFolderLoader::PathList OrvelFolderLoader::GetRecursive(const Path& folder) {
+  PathList result = EmptyList();
+  Walk walk;
+  _GetR(folder, result, walk);
+  return result;
+}
+
+void OrvelFolderLoader::_GetR(const Path& folder, PathList& result, Walk& walk) {
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  // A link back into the tree would otherwise enter the same folder again and again.
+  if (!walk.visited.insert({st.st_dev, st.st_ino}).second) return;
+
+  size_t counter = result.size() - 1;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+       !ec && it != fs::directory_iterator(); it.increment(ec))
+    names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::unordered_set<std::string> hidden;
+  if (IsRidInvisible) hidden = HiddenNames(folder);
+
+  for (const std::string& name : names) {
+    if (IsRidInvisible && (IsDotName(name) || hidden.count(name))) continue;
+    if (IsRidDotFile && IsDotName(name)) continue;
+    Path child = folder / name;
+    if (FileFacts::IsAlias(child)) {
+      // A link stands for its target; one that leads nowhere is no child.
+      std::error_code resolveError;
+      child = fs::canonical(child, resolveError);
+      if (resolveError) continue;
+    }
+    if (IsFolder(child)) {
+      _GetR(child, result, walk);
+    } else {
+      if (IsRidNoImgFile && !BasicFileInfo::FInfo_IsImageFile(child)) continue;
+      result.push_back(child);
+      ++counter;
+    }
+    if (counter > kLevelCap) return;
+  }
+}
+
+OrvelFolderLoader::PathList OrvelFolderLoader::Load(const Path& folder) {
+  if (folder.empty() || !IsFolder(folder)) return EmptyList();
+  try {
+    return IsRecursive ? GetRecursive(folder) : GetChildren(folder);
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("OrvelFolderLoader"), QStringLiteral("Fail to load,") + Exceptions::Message(e));
+    return EmptyList();
+  }
+}
+
+OrvelFolderLoader::FileList OrvelFolderLoader::LoadAsOrvelFile(const Path& folder) {
+  const PathList items = Load(folder);
+  FileList files(items.size());
+  for (size_t i = 1; i < items.size(); ++i) files[i] = MakeFile(items[i]);
+  return files;
+}
+
+OrvelFolderLoader::FileList OrvelFolderLoader::ReloadAsOrvelFile(const Path& folder, const FileList& oldItems) {
+  // Exact path bytes: two names that differ only in letter case are two files.
+  std::unordered_map<std::string, std::shared_ptr<OrvelFile>> byPath;
+  byPath.reserve(oldItems.size());
+  for (const auto& old : oldItems) {
+    if (!old) continue;
+    const Path target = old->TrueFolderItem();
+    if (!target.empty()) byPath[target.native()] = old;
+  }
+  const PathList items = Load(folder);
+  FileList files(items.size());
+  for (size_t i = 1; i < items.size(); ++i) {
+    const auto found = byPath.find(items[i].native());
+    if (found != byPath.end()) {
+      found->second->Update();
+      files[i] = found->second;
+    } else {
+      files[i] = MakeFile(items[i]);
+    }
+  }
+  return files;
+}
+
+namespace {
+
+bool IsShownVolume(const fs::path& volume) { return !volume.empty() && FileFacts::IsVisible(volume); }
+
+}  // namespace
+
+std::vector<fs::path> OrvelDesktopFolderLoader::Volumes() { return VolumeMng::Volumes(); }
+
+OrvelFolderLoader::PathList OrvelDesktopFolderLoader::Load(const Path& folder) {
+  PathList items = OrvelFolderLoader::Load(folder);
+  PathList volumes;
+  for (const Path& volume : Volumes())
+    if (IsShownVolume(volume)) volumes.push_back(volume);
+  items.insert(items.begin() + 1, volumes.begin(), volumes.end());
+  return items;
+}
+
+std::vector<fs::path> OrvelComputerFolderLoader::Volumes() { return VolumeMng::Volumes(); }
+
+OrvelFolderLoader::PathList OrvelComputerFolderLoader::Load(const Path&) {
+  PathList items = EmptyList();
+  for (const Path& volume : Volumes())
+    if (IsShownVolume(volume)) items.push_back(volume);
+  return items;
+}

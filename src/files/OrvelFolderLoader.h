@@ -1,0 +1,78 @@
+#pragma once
+// Lists one folder for a folder object. Five switches drop items from the folder's own
+// children, or the loader collects the picture files of the whole subtree instead.
+//
+// Every list a loader returns is 1-based like a folder's contents: slot 0 is empty and the
+// items stand at 1 .. n, so the empty result holds only slot 0.
+//
+// A loader runs on the thread that calls it (the main thread when a folder opens, the
+// background worker when it reloads). The switches are set when it is made and only read
+// afterwards; listing changes nothing in the loader, so no lock is taken.
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+class OrvelFile;
+
+class OrvelFolderLoader {
+ public:
+  using Path = std::filesystem::path;
+  using PathList = std::vector<Path>;                          // 1-based
+  using FileList = std::vector<std::shared_ptr<OrvelFile>>;    // 1-based
+
+  virtual ~OrvelFolderLoader() = default;
+
+  bool IsRidNoImgFile = false;  // drop files that are not pictures
+  bool IsRidFolder = false;     // drop folders (flat listing only)
+  bool IsRidInvisible = true;   // drop items that are not visible
+  bool IsRidDotFile = true;     // drop items whose name begins with "."
+  bool IsRecursive = false;     // every picture file of the subtree instead of the children
+
+  // The folder's own children that pass the switches, in name order; never descends.
+  virtual PathList GetChildren(const Path& folder);
+  // Every file of the subtree that passes the switches; links are followed, each folder is
+  // entered once, and each level stops once it has collected more than 5000 items.
+  virtual PathList GetRecursive(const Path& folder);
+  // The listing the switches ask for; empty for nil, a missing item or a non-folder. A failure
+  // of the listing is logged and gives the empty list; this never throws.
+  virtual PathList Load(const Path& folder);
+  // Load, each item wrapped in a new file object.
+  virtual FileList LoadAsOrvelFile(const Path& folder);
+  // Load, reusing by exact path the file objects of the old items (after their Update), in the
+  // new listing's order.
+  virtual FileList ReloadAsOrvelFile(const Path& folder, const FileList& oldItems);
+
+  static std::shared_ptr<OrvelFolderLoader> CreateDefault();
+
+ protected:
+  // The folder's children in name order, links listed as themselves.
+  virtual std::vector<Path> ListChildren(const Path& folder);
+  // Copies the five switches of another loader; null keeps the values on creation.
+  void CopySwitches(const OrvelFolderLoader* other);
+
+ private:
+  struct Walk;
+  // One level of the recursive listing.
+  void _GetR(const Path& folder, PathList& result, Walk& walk);
+};
+
+// The Desktop: the visible mounted volumes first, then the Desktop's own items.
+class OrvelDesktopFolderLoader : public OrvelFolderLoader {
+ public:
+  explicit OrvelDesktopFolderLoader(const OrvelFolderLoader* switches = nullptr) { CopySwitches(switches); }
+  PathList Load(const Path& folder) override;
+
+ protected:
+  // The mounted volumes in the system's order.
+  virtual std::vector<Path> Volumes();
+};
+
+// The computer: the visible mounted volumes alone, whatever folder and switches it gets.
+class OrvelComputerFolderLoader : public OrvelFolderLoader {
+ public:
+  explicit OrvelComputerFolderLoader(const OrvelFolderLoader* switches = nullptr) { CopySwitches(switches); }
+  PathList Load(const Path& folder) override;
+
+ protected:
+  virtual std::vector<Path> Volumes();
+};
