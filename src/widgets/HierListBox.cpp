@@ -109,10 +109,20 @@ HierListBox::HierListBox(QWidget* parent, int columnCount)
   setSelectionMode(QAbstractItemView::SingleSelection);
   setSelectionBehavior(QAbstractItemView::SelectRows);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
-  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { ChangeEvent(); });
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { SelectionMaybeChanged(); });
 }
 
 HierListBox::~HierListBox() = default;
+
+void HierListBox::SelectionMaybeChanged() {
+  // Rows added or removed above the selected row move it without changing which row it is.
+  const QModelIndexList rows = selectionModel()->selectedRows();
+  const QModelIndex now = rows.isEmpty() ? QModelIndex() : rows.first();
+  if (now.isValid() == hadSelection_ && (!now.isValid() || QModelIndex(selected_) == now)) return;
+  hadSelection_ = now.isValid();
+  selected_ = now;
+  ChangeEvent();
+}
 
 int64_t HierListBox::RowCount() const { return int64_t(model_->rows.size()); }
 
@@ -146,7 +156,17 @@ void HierListBox::RemoveRow(int64_t row) {
   int64_t last = row;
   const int depth = model_->rows[size_t(row)].depth;
   while (last + 1 < RowCount() && model_->rows[size_t(last + 1)].depth > depth) ++last;
-  model_->Remove(row, last);
+  RemoveRange(row, last);
+}
+
+void HierListBox::RemoveRange(int64_t first, int64_t last) {
+  // A removed selected row leaves no selection; the view would otherwise select a neighbour.
+  const int64_t selected = ListIndex();
+  if (selected >= first && selected <= last) {
+    SetListIndex(-1);
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+  }
+  model_->Remove(first, last);
 }
 
 void HierListBox::DeleteAllRows() {
@@ -224,7 +244,7 @@ void HierListBox::SetExpanded(int64_t row, bool expanded) {
     int64_t last = row;
     const int depth = model_->rows[size_t(row)].depth;
     while (last + 1 < RowCount() && model_->rows[size_t(last + 1)].depth > depth) ++last;
-    model_->Remove(row + 1, last);
+    RemoveRange(row + 1, last);
   }
 }
 

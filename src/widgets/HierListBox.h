@@ -10,6 +10,7 @@
 // - row numbers count the rows present (there are no hidden rows);
 // - any change of the selected row raises ChangeEvent.
 // Main thread only.
+#include <QPersistentModelIndex>
 #include <QTreeView>
 
 #include <any>
@@ -73,9 +74,13 @@ class HierListBox : public QTreeView {
     int64_t next;  // where its next child goes
   };
   void InsertRow(const QString& text, bool folder);
+  void SelectionMaybeChanged();
+  void RemoveRange(int64_t first, int64_t last);
 
   HierListModel* model_;
   int columns_;
   int64_t lastIndex_ = -1;
   std::vector<Expansion> expanding_;
+  QPersistentModelIndex selected_;
+  bool hadSelection_ = false;
 };

@@ -123,6 +123,27 @@ TEST_F(MivoTreeListTest, SaveExpandedReopensExpandedChildrenRecursively) {
   EXPECT_EQ(Rows(), (QStringList{"Root-", "  A-", "    A1-", "      A1x", "  B+", "After"}));
 }
 
+TEST_F(MivoTreeListTest, ChangeFollowsTheSelectedRowNotItsNumber) {
+  auto root = Node::Make(QStringLiteral("Root"), true);
+  root->Add(Node::Make(QStringLiteral("A")));
+  root->Add(Node::Make(QStringLiteral("B")));
+  list_.AddItem(root);
+  list_.AddRow(QStringLiteral("After"));
+  int changes = 0;
+  list_.Change = [&changes] { ++changes; };
+  list_.SetListIndex(1);
+  EXPECT_EQ(changes, 1);
+
+  list_.SetExpanded(0, true);  // rows above the selected one: the same row stays selected
+  EXPECT_EQ(list_.ListIndex(), 3);
+  EXPECT_EQ(changes, 1);
+
+  list_.SetListIndex(2);
+  list_.SetExpanded(0, false);  // the selected row goes away
+  EXPECT_EQ(list_.ListIndex(), -1);
+  EXPECT_EQ(changes, 3);
+}
+
 TEST_F(MivoTreeListTest, RowsOfOtherTagsAreNotNodes) {
   list_.HierListBox::AddFolder(QStringLiteral("Foreign"));
   list_.SetCellTag(0, 0, QStringLiteral("not a node"));
