@@ -19,13 +19,33 @@ std::optional<struct stat> StatFollowed(const std::filesystem::path& f) {
 }
 }  // namespace
 
+// What the parent learnt about a child while listing it.
+struct MivoFolderTreeListItem::Known {
+  std::optional<struct stat> followed;  // stat(2) of the entry, links followed
+  bool onParentDevice = false;          // a plain entry on its folder's device: no mount root
+};
+
 MivoFolderTreeListItem::MivoFolderTreeListItem(const std::filesystem::path& f) : MivoTreeListItem(QString()) {
   TargetFolder = f.empty() ? std::filesystem::path(QFile::encodeName(QDir::homePath()).toStdString()) : f;
   const std::optional<struct stat> st = StatFollowed(TargetFolder);
   _HasChild = st && S_ISDIR(st->st_mode);
   if (_HasChild) pathIds_.push_back({st->st_dev, st->st_ino});
   Text = FileFacts::DisplayName(TargetFolder);
-  Icon = GetIcon(TargetFolder);
+}
+
+MivoFolderTreeListItem::MivoFolderTreeListItem(const std::filesystem::path& f, const Known& known)
+    : MivoTreeListItem(QString()) {
+  TargetFolder = f;
+  _HasChild = known.followed && S_ISDIR(known.followed->st_mode);
+  Text = known.onParentDevice ? FileFacts::Name(f) : FileFacts::DisplayName(f);
+}
+
+QImage MivoFolderTreeListItem::Icon() {
+  if (!iconMade_) {
+    iconMade_ = true;
+    PrIcon = GetIcon(TargetFolder);
+  }
+  return PrIcon;
 }
 
 QImage MivoFolderTreeListItem::GetIcon(const std::filesystem::path& f) {
@@ -73,11 +93,17 @@ std::vector<MivoTreeListItem::Ptr>& MivoFolderTreeListItem::ChildItems() {
 }
 
 MivoFolderTreeListItem::Ptr MivoFolderTreeListItem::NewChild(const std::filesystem::path& f) {
-  if (f.empty() || !FileFacts::Exists(f) || !FileFacts::IsVisible(f)) return nullptr;
-  const std::optional<struct stat> st = StatFollowed(f);
+  // One lstat answers existence (dangling links included) and, for anything but a link, the
+  // rest; a link is followed with a second call.
+  struct stat own {};
+  if (f.empty() || ::lstat(f.c_str(), &own) != 0 || !FileFacts::IsVisible(f)) return nullptr;
+  Known known;
+  known.followed = S_ISLNK(own.st_mode) ? StatFollowed(f) : std::optional<struct stat>(own);
+  const std::optional<struct stat>& st = known.followed;
   const bool folder = st && S_ISDIR(st->st_mode);
   if (!folder && !ShouldListFile) return nullptr;
-  auto child = std::make_shared<MivoFolderTreeListItem>(f);
+  known.onParentDevice = !S_ISLNK(own.st_mode) && !pathIds_.empty() && own.st_dev == pathIds_.back().first;
+  auto child = std::shared_ptr<MivoFolderTreeListItem>(new MivoFolderTreeListItem(f, known));
   child->ShouldListFile = ShouldListFile;
   if (folder) {
     const FileId id{st->st_dev, st->st_ino};

@@ -23,6 +23,9 @@ class MivoFolderTreeListItem : public MivoTreeListItem {
 
   bool ShouldListFile = true;
 
+  // The folder's 32-pixel icon, made at the first call (rows that are never painted never need
+  // one); none when it cannot be made.
+  QImage Icon() override;
   bool IsChildExpired() override;
   std::vector<MivoTreeListItem::Ptr>& ChildItems() override;
   const std::filesystem::path& FolderItem() const { return TargetFolder; }
@@ -38,11 +41,14 @@ class MivoFolderTreeListItem : public MivoTreeListItem {
 
  private:
   using FileId = std::pair<dev_t, ino_t>;
+  struct Known;
+  MivoFolderTreeListItem(const std::filesystem::path& f, const Known& known);
   static QImage GetIcon(const std::filesystem::path& f);
   // The folder's modification time, links followed; none when it is gone.
   std::optional<FileFacts::FileTime> FolderTime() const;
 
   bool IsLoaded = false;
+  bool iconMade_ = false;
   std::optional<FileFacts::FileTime> LastUpdateTime;
   // The folders on the way to this node, itself included: a child that is one of them does not
   // expand.

@@ -19,8 +19,9 @@ class MivoTreeListItem {
   bool HasChild() const { return _HasChild; }
   void SetHasChild(bool value) { _HasChild = value; }
   bool Expanded = false;
-  // Drawn by the owner's painting, never by the tree list.
-  QImage Icon;
+  // Drawn by the owner's painting, never by the tree list. A subclass may make it on first use.
+  virtual QImage Icon() { return PrIcon; }
+  void SetIcon(const QImage& icon) { PrIcon = icon; }
 
   void Clear() { Items.clear(); }
   virtual bool IsChildExpired() { return false; }
@@ -29,5 +30,6 @@ class MivoTreeListItem {
 
  protected:
   bool _HasChild = false;
+  QImage PrIcon;
   std::vector<Ptr> Items;
 };

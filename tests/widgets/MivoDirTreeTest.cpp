@@ -77,8 +77,8 @@ class MivoDirTreeTest : public ::testing::Test {
 TEST_F(MivoDirTreeTest, InitShowsVolumesAndExpandingListsVisibleFolders) {
   tree_.Init(false);
   EXPECT_EQ(Rows(), (QStringList{"volA+", "volB+"}));
-  EXPECT_FALSE(tree_.GetItemForRow(0)->Icon.isNull());
-  EXPECT_EQ(tree_.GetItemForRow(0)->Icon.size(), QSize(32, 32));
+  EXPECT_FALSE(tree_.GetItemForRow(0)->Icon().isNull());
+  EXPECT_EQ(tree_.GetItemForRow(0)->Icon().size(), QSize(32, 32));
 
   Expand(QStringLiteral("volA"));
   EXPECT_EQ(Rows(), (QStringList{"volA-", "  Alpha+", "  B+", "  b+", "  beta+", "  empty+", "  link+", "  loop+",
