@@ -83,20 +83,36 @@ std::vector<MivoTreeListItem::Ptr>& MivoFolderTreeListItem::ChildItems() {
   }
   if (!IsLoaded) {
     // A node that closes a link loop is a plain row and is never listed.
-    if (_HasChild)
-      for (const std::filesystem::path& entry : BasicFileInfo::FInfo_GetChildren(TargetFolder))
-        if (Ptr child = NewChild(entry)) Items.push_back(child);
+    if (_HasChild) {
+      // The folder's ".hidden" is read once for the whole listing.
+      listingHidden_ = FileFacts::HiddenNames(TargetFolder);
+      try {
+        for (const std::filesystem::path& entry : BasicFileInfo::FInfo_GetChildren(TargetFolder))
+          if (Ptr child = NewChild(entry)) Items.push_back(child);
+      } catch (...) {
+        listingHidden_.reset();
+        throw;
+      }
+      listingHidden_.reset();
+    }
     IsLoaded = true;
     LastUpdateTime = FolderTime();
   }
   return Items;
 }
 
+bool MivoFolderTreeListItem::IsShown(const std::filesystem::path& f) const {
+  if (!listingHidden_ || f.parent_path() != TargetFolder) return FileFacts::IsVisible(f);
+  const std::string name = f.filename().string();
+  return !name.empty() && name.front() != '.' &&
+         std::find(listingHidden_->begin(), listingHidden_->end(), name) == listingHidden_->end();
+}
+
 MivoFolderTreeListItem::Ptr MivoFolderTreeListItem::NewChild(const std::filesystem::path& f) {
   // One lstat answers existence (dangling links included) and, for anything but a link, the
   // rest; a link is followed with a second call.
   struct stat own {};
-  if (f.empty() || ::lstat(f.c_str(), &own) != 0 || !FileFacts::IsVisible(f)) return nullptr;
+  if (f.empty() || ::lstat(f.c_str(), &own) != 0 || !IsShown(f)) return nullptr;
   Known known;
   known.followed = S_ISLNK(own.st_mode) ? StatFollowed(f) : std::optional<struct stat>(own);
   const std::optional<struct stat>& st = known.followed;

@@ -13,6 +13,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <utility>
 
 class MivoFolderTreeListItem : public MivoTreeListItem {
@@ -49,6 +50,9 @@ class MivoFolderTreeListItem : public MivoTreeListItem {
 
   bool IsLoaded = false;
   bool iconMade_ = false;
+  // Visibility of an entry of this folder; uses listingHidden_ while a listing runs.
+  bool IsShown(const std::filesystem::path& f) const;
+  std::optional<std::vector<std::string>> listingHidden_;
   std::optional<FileFacts::FileTime> LastUpdateTime;
   // The folders on the way to this node, itself included: a child that is one of them does not
   // expand.
