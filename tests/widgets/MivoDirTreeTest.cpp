@@ -1,6 +1,7 @@
 #include "widgets/MivoDirTree.h"
 
 #include "../support/TestSupport.h"
+#include "HierRowsText.h"
 #include "files/OrvelFile.h"
 
 #include <fcntl.h>
@@ -48,13 +49,7 @@ class MivoDirTreeTest : public ::testing::Test {
 
   fs::path Root() const { return temp_.Path(); }
 
-  QStringList Rows() const {
-    QStringList rows;
-    for (int64_t r = 0; r < tree_.RowCount(); ++r)
-      rows << QString(tree_.RowDepth(r) * 2, QLatin1Char(' ')) + tree_.Cell(r, 0) +
-                  (tree_.Expanded(r) ? QStringLiteral("-") : tree_.RowIsFolder(r) ? QStringLiteral("+") : QString());
-    return rows;
-  }
+  QStringList Rows() const { return WidgetsTest::HierRows(tree_); }
   // The first row at or after from with this text.
   int64_t RowOf(const QString& text, int64_t from = 0) const {
     for (int64_t r = from; r < tree_.RowCount(); ++r)

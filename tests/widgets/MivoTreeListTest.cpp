@@ -1,6 +1,7 @@
 #include "widgets/MivoTreeList.h"
 
 #include "../support/LoggedRows.h"
+#include "HierRowsText.h"
 #include "WidgetsTestSupport.h"
 
 #include <QStringList>
@@ -45,13 +46,7 @@ class MivoTreeListTest : public WidgetsTest::TimedTest {
  protected:
   MivoTreeList list_;
 
-  QStringList Rows() const {
-    QStringList rows;
-    for (int64_t r = 0; r < list_.RowCount(); ++r)
-      rows << QString(list_.RowDepth(r) * 2, QLatin1Char(' ')) + list_.Cell(r, 0) +
-                  (list_.Expanded(r) ? QStringLiteral("-") : list_.RowIsFolder(r) ? QStringLiteral("+") : QString());
-    return rows;
-  }
+  QStringList Rows() const { return WidgetsTest::HierRows(list_); }
 };
 
 TEST_F(MivoTreeListTest, AddItemOfNoneAndPlainNodes) {
