@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -32,20 +33,11 @@ FileTime ToFileTime(const struct statx_timestamp& ts) {
   return FileTime(std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec));
 }
 
-// The names listed in a folder's ".hidden", one per line (the freedesktop convention that file
-// managers share).
+// Whether a name is listed in a folder's ".hidden", one name per line (the freedesktop convention
+// that file managers share).
 bool IsListedInHiddenFile(const fs::path& folder, const std::string& name) {
-  constexpr std::streamsize kMaxHiddenFile = 1 << 20;
-  std::ifstream in(folder / ".hidden", std::ios::binary);
-  if (!in) return false;
-  std::string line;
-  std::streamsize total = 0;
-  while (total < kMaxHiddenFile && std::getline(in, line)) {
-    total += static_cast<std::streamsize>(line.size()) + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line == name) return true;
-  }
-  return false;
+  const std::vector<std::string> names = HiddenNames(folder);
+  return std::find(names.begin(), names.end(), name) != names.end();
 }
 
 bool IsMountRoot(const fs::path& item) {
@@ -77,6 +69,21 @@ bool IsDirectory(const fs::path& item) {
 bool IsAlias(const fs::path& item) {
   const auto st = Stat(item, STATX_TYPE);
   return st && S_ISLNK(st->stx_mode);
+}
+
+std::vector<std::string> HiddenNames(const fs::path& folder) {
+  constexpr std::streamsize kMaxHiddenFile = 1 << 20;
+  std::vector<std::string> names;
+  std::ifstream in(folder / ".hidden", std::ios::binary);
+  if (!in) return names;
+  std::string line;
+  std::streamsize total = 0;
+  while (total < kMaxHiddenFile && std::getline(in, line)) {
+    total += static_cast<std::streamsize>(line.size()) + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) names.push_back(line);
+  }
+  return names;
 }
 
 bool IsVisible(const fs::path& item) {

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace FileFacts {
 
@@ -24,6 +26,8 @@ bool IsDirectory(const std::filesystem::path& item);
 bool IsAlias(const std::filesystem::path& item);
 // False when the name starts with "." or is listed in the parent folder's ".hidden".
 bool IsVisible(const std::filesystem::path& item);
+// The names listed in a folder's ".hidden", for callers that test many entries of one folder.
+std::vector<std::string> HiddenNames(const std::filesystem::path& folder);
 // The immutable flag.
 bool IsLocked(const std::filesystem::path& item);
 // Birth time where the file system records one, else the modification time. Nothing for a
