@@ -9,6 +9,8 @@
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <algorithm>
+#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -21,8 +23,13 @@ constexpr int kDisposeDelayMs = 1;
 // Lowers the calling thread's scheduling priority for priorities below normal (5).
 void ApplyPriority(int priority) {
   if (priority >= 5) return;
-  // Raising nice needs no privilege; a refusal leaves the worker at normal priority.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), (5 - priority) * 2);
+  // Relative to the thread's present nice value (the program may itself run niced): raising
+  // nice needs no privilege; a refusal leaves the worker at its priority.
+  const auto self = static_cast<id_t>(gettid());
+  errno = 0;
+  int current = getpriority(PRIO_PROCESS, self);
+  if (current == -1 && errno != 0) current = 0;
+  setpriority(PRIO_PROCESS, self, std::min(19, current + (5 - priority) * 2));
 }
 
 }  // namespace
