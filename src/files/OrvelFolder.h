@@ -1,0 +1,140 @@
+#pragma once
+// A folder as the browser shows it: a file item whose contents stand at positions 1 .. Count
+// (position 0 is always empty), with the selection and focus among them, the key and order of
+// the last sort, the loader that lists it, and one-shot listeners told when the contents were
+// replaced. The contents are listed on first use.
+//
+// Threads: one mutex guards the contents array and the small state beside it. Loading, sorting,
+// listeners and every call out run with no lock held; new arrays are swapped in whole.
+// GetContentsCopy, SetContents and so Sort belong to the main thread.
+#include "files/OrvelFile.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class MivoCallback;
+class MivoEventQue;
+class OFList;
+class OrvelFolderLoader;
+class Task;
+
+class OrvelFolder : public OrvelFile {
+ public:
+  using FileList = std::vector<std::shared_ptr<OrvelFile>>;  // 1-based, slot 0 empty
+  static constexpr int kClassId = 1000;
+
+  // Sort keys and orders; 0 means "the folder's own".
+  enum SortKeys { kSortDefault = 0, kSortName = 1, kSortExtension = 4, kSortSize = 5, kSortCreated = 7,
+                  kSortModified = 8, kSortPath = 9, kSortLabel = 10, kSortRandom = 1000 };
+  enum SortOrders { kOrderDefault = 0, kOrderAsc = 1, kOrderDesc = 2 };
+
+  // The copy-and-move engine: (items, target folder, copy, rename on clash, show errors) -> error
+  // code. The engine installs itself; until then every drop fails with 1000.
+  using CopyMoveHandler =
+      std::function<int(const std::vector<Path>& items, const Path& target, bool copy, bool rename, bool showErrors)>;
+  static void SetCopyMoveHandler(CopyMoveHandler handler);
+
+  // No item and no loader make an empty placeholder. noUpdateOnChange true switches reloading on
+  // change off; otherwise a recursive loader does. Use MakeFile.
+  explicit OrvelFolder(Path item = {}, std::shared_ptr<OrvelFolderLoader> loader = nullptr,
+                       bool noUpdateOnChange = false);
+  ~OrvelFolder() override;
+
+  QString FullTypeName() const override { return QStringLiteral("OrvelFolder"); }
+  static void RegisterClass();
+
+  // Contents. Count and GetContentsAtNum list the folder first when it is not loaded yet.
+  virtual int64_t Count();
+  // Null outside 1 .. Count.
+  virtual std::shared_ptr<OrvelFile> GetContentsAtNum(int64_t n);
+  // Position of this very object, 0 when absent.
+  int64_t GetItemNum(const std::shared_ptr<OrvelFile>& item);
+  // First position from start whose existing item's file name matches name (both compared in
+  // normalisation form D, exactly); 0 when none.
+  int64_t GetItemNum(const QString& name, int64_t start);
+  // The contents array as it stands (slot 0 empty). Main thread only.
+  FileList GetContentsCopy();
+  // Replaces the contents; with sort true sorts them with the folder's own key and order.
+  // Raises Changed for subclasses and fires "ContentsChanged". Main thread only; null does
+  // nothing.
+  void SetContents(std::shared_ptr<FileList> items, bool sort);
+  double GetLastLoadTime() const;
+  virtual void LoadContents();
+  bool IsItemLoaded() const;
+  bool UpdateOnChange() const { return updateOnChange_; }
+  std::shared_ptr<OrvelFolderLoader> Loader() const { return loader_; }
+
+  // Selection and focus.
+  std::shared_ptr<OFList> Selection();
+  std::vector<int64_t> SelectionIndex();
+  void SelectNone();
+  void SelectAll();
+  void SetSelect(int64_t n, bool selected);
+  using OrvelFile::SetSelect;
+  int64_t GetFocusedNum();
+  void RemoveSelection();
+
+  // In-place edits: no event, no sort.
+  void AddItem(const std::shared_ptr<OFList>& list);
+  void RemoveItem(int64_t n);
+  void PrRemoveContentsAtNum(int64_t n) { RemoveItem(n); }
+
+  // Pictures of the items.
+  void ReleaseImg() override;
+  void ReleasePreview() override;
+  // Items first .. last (clamped to the contents); the folder's own picture stays.
+  void ReleaseImg(int64_t first, int64_t last);
+  // Folders show no preview of their own.
+  using OrvelFile::Preview;
+  QImage Preview() { return {}; }
+
+  void InitWithArchive(const QByteArray& archive) override;
+
+  // Sorts by key and order (0 = the folder's own), dropping items whose file has gone.
+  void Sort(int64_t key, int64_t order);
+  int64_t SortKey() const;
+  int64_t SortOrder() const;
+  void SetSortKey(int64_t key);
+  void SetSortOrder(int64_t order);
+  // The reload task started last; null before the first change.
+  std::shared_ptr<Task> Updater() const { return updater_; }
+
+  // One-shot listeners; the folder fires only "ContentsChanged".
+  void AddEventListener(std::shared_ptr<MivoCallback> callback, const QString& name);
+  std::shared_ptr<MivoCallback> RemoveEventListener(const std::shared_ptr<MivoCallback>& callback,
+                                                    const QString& name);
+
+  // Copies (Ctrl held) or moves the items into this folder; a copy onto the folder they come
+  // from gets free names. The engine's error code.
+  int MoveFInto(const std::vector<Path>& items);
+  // Whether item's target lies directly in this folder.
+  virtual bool IsChild(OrvelFile& item);
+
+ protected:
+  void Open() override;     // Event_Open
+  void Changed() override;  // Event_Changed: reload in the background, or empty a vanished folder
+  // Hooks for subclasses, raised by Open and by every contents replacement.
+  virtual void FolderOpen() {}
+  virtual void FolderChanged() {}
+
+ private:
+  void RemoveAt(int64_t n);
+
+  mutable std::mutex mutex_;  // guards the members below
+  FileList contents_{nullptr};
+  bool isItemLoaded_ = false;
+  int64_t focusedNum_ = 0;
+  int64_t sortKey_ = kSortName;
+  int64_t sortOrder_ = kOrderAsc;
+  double lastLoadTime_ = 0;
+
+  std::unique_ptr<MivoEventQue> folderEvent_;
+  std::shared_ptr<OrvelFolderLoader> loader_;
+  std::shared_ptr<Task> updater_;  // the reload started last (main thread only)
+  bool updateOnChange_ = true;
+  bool missingAtOpen_ = false;
+};

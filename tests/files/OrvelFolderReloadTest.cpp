@@ -1,0 +1,222 @@
+#include "core/CallbackTarget.h"
+#include "core/ClassRegistry.h"
+#include "core/ErrMng.h"
+#include "core/MivoCallback.h"
+#include "files/OrvelDesktopFolder.h"
+#include "files/OrvelFolder.h"
+#include "files/OrvelFolderLoader.h"
+#include "files/TReloadOrvelFolder.h"
+#include "osbridge/VolumeMng.h"
+#include "support/LoggedRows.h"
+#include "tasks/Task.h"
+#include "FilesTestSupport.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using FilesTest::SetMTime;
+using FilesTest::WriteText;
+
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (!done()) {
+    if (elapsed.elapsed() > timeoutMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  }
+  return true;
+}
+
+class Counter : public CallbackTarget {
+ public:
+  int hits = 0;
+  const MethodTable& CallbackMethods() const override {
+    static const MethodTable table = {{"Hit", 0, [](CallbackTarget& t, const VariantArray&) -> Variant {
+                                         ++Self<Counter>(t).hits;
+                                         return {};
+                                       }}};
+    return table;
+  }
+};
+
+class HookedFolder : public OrvelFolder {
+ public:
+  using OrvelFolder::OrvelFolder;
+  int changed = 0;
+
+ protected:
+  void FolderChanged() override { ++changed; }
+};
+
+class ReloadTest : public FilesTest::FilesFixture {
+ protected:
+  void SetUp() override { ErrMng::SetSyslogSink([](int, const QString&) {}); }
+  void TearDown() override { ErrMng::SetSyslogSink(nullptr); }
+
+  fs::path MakeDir(const std::vector<std::string>& names) {
+    const fs::path dir = Work("dir");
+    fs::create_directories(dir);
+    for (const auto& name : names) WriteText(dir / name, name);
+    return dir;
+  }
+  // Marks the folder as changed on disk: its modification time moves on.
+  void Touch(const fs::path& dir) { SetMTime(dir, QDateTime::currentSecsSinceEpoch() + (++bump_), 0); }
+  static QStringList Names(OrvelFolder& folder) {
+    QStringList names;
+    for (int64_t i = 1; i <= folder.Count(); ++i)
+      names << QString::fromStdString(folder.GetContentsAtNum(i)->FolderItem().filename().string());
+    return names;
+  }
+  int bump_ = 100;
+};
+
+TEST_F(ReloadTest, AChangeReloadsInTheBackgroundKeepingItems) {
+  const fs::path dir = MakeDir({"b", "d"});
+  auto folder = MakeFile<OrvelFolder>(dir);
+  folder->SetSortOrder(OrvelFolder::kOrderDesc);
+  ASSERT_EQ(folder->Count(), 2);
+  const auto kept = folder->GetContentsAtNum(1);
+  folder->SetSelect(1, true);
+  auto counter = std::make_shared<Counter>();
+  folder->AddEventListener(MivoCallback::Create(counter, "Hit"), "ContentsChanged");
+
+  TestSupport::LoggedRows log;
+  WriteText(dir / "c", "c");
+  Touch(dir);
+  ASSERT_TRUE(folder->Update());
+  EXPECT_TRUE(log.Take().contains("OrvelFolder|更新を検出しました。バックグラウンドで更新読込みを行います"));
+  ASSERT_TRUE(PumpUntil([&] { return counter->hits == 1; }));
+  EXPECT_EQ(Names(*folder), (QStringList{"d", "c", "b"}));
+  EXPECT_EQ(folder->GetContentsAtNum(3), kept);
+  EXPECT_TRUE(kept->IsSelected());
+  EXPECT_EQ(folder->Updater()->TaskName(), QStringLiteral("フォルダの更新"));
+}
+
+TEST_F(ReloadTest, OnlyTheLastOfTwoChangesLands) {
+  const fs::path dir = MakeDir({"a"});
+  auto folder = MakeFile<HookedFolder>(dir);
+  ASSERT_EQ(folder->Count(), 1);
+  WriteText(dir / "b", "b");
+  Touch(dir);
+  ASSERT_TRUE(folder->Update());
+  auto first = folder->Updater();
+  Touch(dir);
+  ASSERT_TRUE(folder->Update());
+  ASSERT_NE(folder->Updater(), first);
+  EXPECT_TRUE(first->IsCanceled());
+  // One landing replaces the contents twice: once inside its sort, once after it.
+  ASSERT_TRUE(PumpUntil([&] { return folder->changed >= 2; }));
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(folder->changed, 2);
+  EXPECT_EQ(Names(*folder), (QStringList{"a", "b"}));
+}
+
+TEST_F(ReloadTest, AVanishedFolderEmptiesWithoutAnEvent) {
+  const fs::path dir = MakeDir({"a", "b"});
+  auto folder = MakeFile<HookedFolder>(dir);
+  ASSERT_EQ(folder->Count(), 2);
+  auto counter = std::make_shared<Counter>();
+  folder->AddEventListener(MivoCallback::Create(counter, "Hit"), "ContentsChanged");
+  fs::remove_all(dir);
+  ASSERT_TRUE(folder->Update());
+  EXPECT_EQ(folder->Count(), 0);
+  EXPECT_EQ(folder->changed, 1);
+  EXPECT_EQ(counter->hits, 0);
+}
+
+TEST_F(ReloadTest, AClosedFolderEndsTheTask) {
+  auto folder = MakeFile<OrvelFolder>(MakeDir({"a"}));
+  auto task = MakeTask<TReloadOrvelFolder>(folder, folder->Loader());
+  folder.reset();
+  TestSupport::LoggedRows log;
+  task->Run(Variant());
+  EXPECT_TRUE(log.Take().contains("TReloadOrvelFolder|Target folder already closed."));
+}
+
+TEST_F(ReloadTest, ARecursiveLoaderDoesNotFollowChanges) {
+  auto recursive = OrvelFolderLoader::CreateDefault();
+  recursive->IsRecursive = true;
+  EXPECT_FALSE(MakeFile<OrvelFolder>(MakeDir({}), recursive)->UpdateOnChange());
+  EXPECT_TRUE(MakeFile<OrvelFolder>(MakeDir({}))->UpdateOnChange());
+  EXPECT_FALSE(MakeFile<OrvelFolder>(MakeDir({}), nullptr, true)->UpdateOnChange());
+  EXPECT_FALSE(MakeFile<OrvelDesktopFolder>(recursive)->UpdateOnChange());
+}
+
+// A Desktop named by a private user-dirs.dirs, and a mount table of two visible volumes.
+class DesktopTest : public ReloadTest {
+ protected:
+  void SetUp() override {
+    ReloadTest::SetUp();
+    desktop_ = Work("My Desk");
+    fs::create_directories(desktop_);
+    WriteText(config_.Path() / "user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + desktop_.string() + "\"\n");
+    volume_ = home_.Path() / "Disk";
+    fs::create_directories(volume_);
+    WriteText(Work("mountinfo"), "27 1 254:0 / / rw - ext4 /dev/vda rw\n"
+                                 "47 27 8:51 / " + volume_.string() + " rw - ext4 /dev/sdf1 rw\n");
+    VolumeMng::SetMountTablePath(Work("mountinfo"));
+  }
+  void TearDown() override {
+    VolumeMng::SetMountTablePath({});
+    ReloadTest::TearDown();
+  }
+  TestSupport::ScopedTempDir config_{"XDG_CONFIG_HOME"};
+  TestSupport::ScopedTempDir home_{"HOME"};  // volumes mounted in the home folder are listed
+  fs::path desktop_;
+  fs::path volume_;
+};
+
+TEST_F(DesktopTest, VolumesComeFirstThenTheFiles) {
+  ASSERT_EQ(OrvelDesktopFolder::DesktopPath(), desktop_);
+  WriteText(desktop_ / "note.txt", "n");
+  auto desktop = MakeFile<OrvelDesktopFolder>();
+  ASSERT_EQ(desktop->Count(), 3);
+  EXPECT_EQ(desktop->GetContentsAtNum(1)->FolderItem(), fs::path("/"));
+  EXPECT_EQ(desktop->GetContentsAtNum(2)->FolderItem(), volume_);
+  EXPECT_EQ(desktop->GetContentsAtNum(3)->FolderItem(), desktop_ / "note.txt");
+  EXPECT_EQ(desktop->DisplayName(), QStringLiteral("My Desk"));
+}
+
+TEST_F(DesktopTest, ChildrenAreItsFilesAndTheVolumeRoots) {
+  fs::create_directories(desktop_ / "sub");
+  WriteText(desktop_ / "a.jpg", "a");
+  WriteText(desktop_ / "sub" / "b.jpg", "b");
+  auto desktop = MakeFile<OrvelDesktopFolder>();
+  EXPECT_TRUE(desktop->IsChild(*MakeFile<OrvelFile>(desktop_ / "a.jpg")));
+  EXPECT_TRUE(desktop->IsChild(*MakeFile<OrvelFile>(volume_)));
+  EXPECT_TRUE(desktop->IsChild(*MakeFile<OrvelFile>(fs::path("/"))));
+  EXPECT_FALSE(desktop->IsChild(*MakeFile<OrvelFile>(desktop_ / "sub" / "b.jpg")));
+  EXPECT_FALSE(desktop->IsChild(*MakeFile<OrvelFile>(desktop_ / "gone.jpg")));
+  EXPECT_FALSE(desktop->IsChild(*MakeFile<OrvelFile>(Work("mountinfo"))));
+}
+
+TEST_F(DesktopTest, DisplayNameFollowsTheDesktopAlsoAfterARestore) {
+  auto desktop = MakeFile<OrvelDesktopFolder>();
+  const QByteArray archive = desktop->Archive();
+  const fs::path renamed = Work("Schreibtisch");
+  fs::create_directories(renamed);
+  WriteText(config_.Path() / "user-dirs.dirs", "XDG_DESKTOP_DIR=\"" + renamed.string() + "\"\n");
+  EXPECT_EQ(desktop->DisplayName(), QStringLiteral("Schreibtisch"));
+  OrvelDesktopFolder::RegisterClass();
+  OrvelFolder::RegisterClass();
+  const auto info = ClassRegistry::FindById(OrvelDesktopFolder::kClassId);
+  ASSERT_TRUE(info);
+  auto restored = std::dynamic_pointer_cast<OrvelDesktopFolder>(info->factory());
+  ASSERT_TRUE(restored);
+  restored->InitWithArchive(archive);
+  EXPECT_TRUE(restored->IsItemLoaded());
+  EXPECT_TRUE(std::dynamic_pointer_cast<OrvelFolder>(ClassRegistry::FindById(OrvelFolder::kClassId)->factory()));
+  EXPECT_EQ(restored->DisplayName(), QStringLiteral("Schreibtisch"));
+}
+
+}  // namespace

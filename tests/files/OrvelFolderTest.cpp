@@ -1,0 +1,279 @@
+#include "core/CallbackTarget.h"
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/InputState.h"
+#include "core/MivoCallback.h"
+#include "files/FileTypeMng.h"
+#include "files/OFList.h"
+#include "files/OrvelFolder.h"
+#include "files/OrvelFolderLoader.h"
+#include "osbridge/BasicFileInfo.h"
+#include "support/LoggedRows.h"
+#include "FilesTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using FilesTest::SetMTime;
+using FilesTest::WriteText;
+
+// Counts the calls of its "Hit" method: a one-shot "ContentsChanged" listener.
+class Counter : public CallbackTarget {
+ public:
+  int hits = 0;
+  const MethodTable& CallbackMethods() const override {
+    static const MethodTable table = {{"Hit", 0, [](CallbackTarget& t, const VariantArray&) -> Variant {
+                                         ++Self<Counter>(t).hits;
+                                         return {};
+                                       }}};
+    return table;
+  }
+  std::shared_ptr<MivoCallback> Listener(const std::shared_ptr<Counter>& self) { return MivoCallback::Create(self, "Hit"); }
+};
+
+// Counts the subclass hook raised by every contents replacement.
+class HookedFolder : public OrvelFolder {
+ public:
+  using OrvelFolder::OrvelFolder;
+  int changed = 0;
+
+ protected:
+  void FolderChanged() override { ++changed; }
+};
+
+class ThrowingLoader : public OrvelFolderLoader {
+ public:
+  FileList LoadAsOrvelFile(const Path&) override { throw IOException(QStringLiteral("disk gone")); }
+};
+
+class FolderTest : public FilesTest::FilesFixture {
+ protected:
+  void SetUp() override { ErrMng::SetSyslogSink([](int, const QString&) {}); }
+  void TearDown() override { ErrMng::SetSyslogSink(nullptr); }
+
+  // A folder "dir" under the work folder holding the named files.
+  fs::path MakeDir(const std::vector<std::string>& names, const std::string& dir = "dir") {
+    const fs::path folder = Work(dir);
+    fs::create_directories(folder);
+    for (const auto& name : names) WriteText(folder / name, name);
+    return folder;
+  }
+  static QStringList Names(OrvelFolder& folder) {
+    QStringList names;
+    for (int64_t i = 1; i <= folder.Count(); ++i)
+      names << QString::fromStdString(folder.GetContentsAtNum(i)->FolderItem().filename().string());
+    return names;
+  }
+};
+
+TEST_F(FolderTest, LoadsOnFirstUseAndLogsTheSteps) {
+  const fs::path dir = MakeDir({"b.jpg", "a.jpg", "c.jpg"});
+  TestSupport::LoggedRows log;
+  {
+    auto folder = MakeFile<OrvelFolder>(dir);
+    EXPECT_FALSE(folder->IsItemLoaded());
+    EXPECT_EQ(folder->Count(), 3);
+    EXPECT_TRUE(folder->IsItemLoaded());
+    EXPECT_EQ(folder->GetContentsAtNum(0), nullptr);
+    EXPECT_EQ(folder->GetContentsAtNum(4), nullptr);
+    EXPECT_GT(folder->GetLastLoadTime(), 0);
+  }
+  EXPECT_EQ(log.Take(), (QStringList{"OrvelFolder|dirOpen", "OrvelFolder|dir:Load", "OrvelFolder|dir:Load完了,count=3",
+                                     "OrvelFolder|dir:Close"}));
+}
+
+TEST_F(FolderTest, MissingFolderAndPlaceholderStayEmptyWithoutLoading) {
+  TestSupport::LoggedRows log;
+  {
+    auto missing = MakeFile<OrvelFolder>(Work("gone"));
+    auto placeholder = MakeFile<OrvelFolder>();
+    for (OrvelFolder* folder : {missing.get(), placeholder.get()}) {
+      EXPECT_EQ(folder->Count(), 0);
+      EXPECT_EQ(folder->GetContentsAtNum(1), nullptr);
+    }
+    WriteText(Work("x.jpg"), "x");
+    auto item = MakeFile<OrvelFile>(Work("x.jpg"));
+    EXPECT_FALSE(placeholder->IsChild(*item));
+  }
+  const QStringList rows = log.Take();
+  EXPECT_FALSE(rows.join('\n').contains(":Load"));
+  EXPECT_EQ(rows.count("OrvelFolder|NOT Found:Close"), 2);
+}
+
+TEST_F(FolderTest, AFailedLoadIsTriedAgainAtEveryUse) {
+  const fs::path dir = MakeDir({"a.jpg"});
+  TestSupport::LoggedRows log;
+  auto folder = MakeFile<OrvelFolder>(dir, std::make_shared<ThrowingLoader>());
+  log.Take();
+  EXPECT_EQ(folder->Count(), 0);
+  EXPECT_FALSE(folder->IsItemLoaded());
+  EXPECT_EQ(folder->Count(), 0);
+  EXPECT_EQ(log.Take().count("!OrvelFolder|dir:Exception"), 2);
+}
+
+TEST_F(FolderTest, SelectionAndFocus) {
+  auto folder = MakeFile<OrvelFolder>(MakeDir({"1", "2", "3", "4", "5"}));
+  folder->SetSelect(3, true);
+  EXPECT_EQ(folder->GetFocusedNum(), 3);
+  folder->SetSelect(3, false);
+  EXPECT_EQ(folder->GetFocusedNum(), 3);
+  folder->SetSelect(9, true);  // no item there: nothing changes
+  EXPECT_EQ(folder->GetFocusedNum(), 3);
+  folder->SelectNone();
+  EXPECT_EQ(folder->GetFocusedNum(), 0);
+
+  folder->SetSelect(2, true);
+  folder->SetSelect(4, true);
+  EXPECT_EQ(folder->SelectionIndex(), (std::vector<int64_t>{2, 4}));
+  EXPECT_EQ(folder->Selection()->Count(), 2);
+  folder->RemoveSelection();
+  EXPECT_EQ(Names(*folder), (QStringList{"1", "3", "5"}));
+  EXPECT_EQ(folder->GetFocusedNum(), 0);  // focus 4 no longer has an item
+
+  folder->SetSelect(3, true);
+  folder->RemoveItem(1);
+  EXPECT_EQ(folder->GetFocusedNum(), 0);  // focus is a position: fewer than 3 items left
+  folder->SelectAll();
+  EXPECT_EQ(folder->SelectionIndex(), (std::vector<int64_t>{1, 2}));
+}
+
+TEST_F(FolderTest, AddAndRemoveItemsInPlace) {
+  auto folder = MakeFile<OrvelFolder>(MakeDir({"a", "b"}));
+  auto list = std::make_shared<OFList>();
+  list->AddFile(folder->GetContentsAtNum(1));
+  list->AddFile(nullptr);
+  folder->AddItem(list);
+  folder->AddItem(nullptr);
+  EXPECT_EQ(folder->Count(), 3);
+  EXPECT_EQ(folder->GetContentsAtNum(3), folder->GetContentsAtNum(1));
+  EXPECT_EQ(folder->GetItemNum(folder->GetContentsAtNum(2)), 2);
+  folder->RemoveItem(0);
+  folder->RemoveItem(4);
+  EXPECT_EQ(folder->Count(), 3);
+  folder->PrRemoveContentsAtNum(3);
+  EXPECT_EQ(Names(*folder), (QStringList{"a", "b"}));
+}
+
+// Records which items had their pictures released.
+class CountingFile : public OrvelFile {
+ public:
+  CountingFile(Path target, std::vector<int64_t>* log, int64_t num) : OrvelFile(std::move(target)), log_(log), num_(num) {}
+  void ReleaseImg() override { log_->push_back(num_); }
+
+ private:
+  std::vector<int64_t>* log_;
+  int64_t num_;
+};
+
+TEST_F(FolderTest, ReleaseImgClampsTheRange) {
+  const struct Case {
+    int64_t first, last;
+    std::vector<int64_t> released;
+  } cases[] = {{5, 2, {5}}, {-3, 2, {1, 2}}, {8, 20, {8, 9}}, {3, 4, {3, 4}}};
+  for (const Case& c : cases) {
+    std::vector<int64_t> released;
+    auto folder = MakeFile<OrvelFolder>();  // a placeholder: never loads over the given contents
+    auto items = std::make_shared<OrvelFolder::FileList>(1);
+    for (int64_t i = 1; i <= 9; ++i) items->push_back(MakeFile<CountingFile>(Work(std::to_string(i)), &released, i));
+    folder->SetContents(items, false);
+    folder->ReleaseImg(c.first, c.last);
+    EXPECT_EQ(released, c.released) << c.first << ".." << c.last;
+  }
+}
+
+TEST_F(FolderTest, SetContentsFiresAndSortsOnRequest) {
+  auto folder = MakeFile<HookedFolder>(MakeDir({"c", "a", "b"}));
+  auto counter = std::make_shared<Counter>();
+  ASSERT_EQ(folder->Count(), 3);
+
+  folder->SetContents(nullptr, false);
+  folder->AddEventListener(counter->Listener(counter), "ContentsChanged");
+  auto items = std::make_shared<OrvelFolder::FileList>(folder->GetContentsCopy());
+  folder->SetContents(items, false);
+  EXPECT_EQ(counter->hits, 1);
+  EXPECT_EQ(folder->changed, 1);
+  EXPECT_EQ(Names(*folder), (QStringList{"a", "b", "c"}));  // the loader lists in name order
+
+  folder->SetSortOrder(OrvelFolder::kOrderDesc);
+  folder->AddEventListener(counter->Listener(counter), "ContentsChanged");
+  folder->SetContents(std::make_shared<OrvelFolder::FileList>(folder->GetContentsCopy()), true);
+  EXPECT_EQ(counter->hits, 2);    // one-shot: called at the first firing only
+  EXPECT_EQ(folder->changed, 3);  // once from inside the sort, once after it
+  EXPECT_EQ(Names(*folder), (QStringList{"c", "b", "a"}));
+
+  bool threw = false;
+  std::thread([&] {
+    try {
+      folder->SetContents(std::make_shared<OrvelFolder::FileList>(1), false);
+    } catch (const ThreadOperationUnsupportedException&) {
+      threw = true;
+    }
+    try {
+      folder->GetContentsCopy();
+      threw = false;
+    } catch (const ThreadOperationUnsupportedException&) {
+    }
+  }).join();
+  EXPECT_TRUE(threw);
+  EXPECT_EQ(folder->Count(), 3);
+}
+
+TEST_F(FolderTest, GetItemNumByNameComparesExactlyInFormD) {
+  auto folder = MakeFile<OrvelFolder>(MakeDir({"A.jpg", "a.jpg", "caf\xC3\xA9.jpg"}));
+  EXPECT_EQ(folder->GetItemNum(QStringLiteral("a.jpg"), 1), 2);
+  EXPECT_EQ(folder->GetItemNum(QStringLiteral("A.jpg"), 0), 1);
+  EXPECT_EQ(folder->GetItemNum(QStringLiteral("A.jpg"), 2), 0);
+  EXPECT_EQ(folder->GetItemNum(QStringLiteral("cafe\u0301.jpg"), 1), 3);
+  EXPECT_EQ(folder->GetItemNum(QStringLiteral("a.jpg"), 9), 0);
+}
+
+TEST_F(FolderTest, IsChildComparesPathsExactly) {
+  const fs::path dir = MakeDir({"x.jpg", "sub/y.jpg"});
+  fs::create_directories(dir / "sub");
+  WriteText(dir / "sub" / "y.jpg", "y");
+  auto folder = MakeFile<OrvelFolder>(dir);
+  EXPECT_TRUE(folder->IsChild(*MakeFile<OrvelFile>(dir / "x.jpg")));
+  EXPECT_FALSE(folder->IsChild(*MakeFile<OrvelFile>(dir / "sub" / "y.jpg")));
+  EXPECT_FALSE(folder->IsChild(*MakeFile<OrvelFile>(dir / "X.jpg")));
+  EXPECT_FALSE(folder->IsChild(*MakeFile<OrvelFile>(Work("elsewhere.jpg"))));
+}
+
+TEST_F(FolderTest, MoveFIntoAsksTheEngineToCopyOrMove) {
+  const fs::path dir = MakeDir({"a", "b"});
+  const fs::path other = MakeDir({"c"}, "other");
+  auto folder = MakeFile<OrvelFolder>(dir);
+  EXPECT_EQ(folder->MoveFInto({dir / "a"}), 1000);  // no engine installed
+
+  struct Call {
+    std::vector<fs::path> items;
+    fs::path target;
+    bool copy, rename, show;
+  } seen{};
+  OrvelFolder::SetCopyMoveHandler([&](const std::vector<fs::path>& items, const fs::path& target, bool copy, bool rename, bool show) {
+    seen = {items, target, copy, rename, show};
+    return 7;
+  });
+  ScopedFakeInput input;
+  const struct Case {
+    Qt::KeyboardModifiers keys;
+    fs::path from;
+    bool copy, rename;
+  } cases[] = {{Qt::ControlModifier, dir, true, true}, {Qt::ControlModifier, other, true, false}, {Qt::NoModifier, dir, false, false}};
+  for (const Case& c : cases) {
+    input->modifiers = c.keys;
+    const std::vector<fs::path> items = {c.from / "a", c.from / "b"};
+    EXPECT_EQ(folder->MoveFInto(items), 7);
+    EXPECT_EQ(seen.items, items);
+    EXPECT_EQ(seen.target, dir);
+    EXPECT_EQ(seen.copy, c.copy);
+    EXPECT_EQ(seen.rename, c.rename);
+    EXPECT_TRUE(seen.show);
+  }
+  OrvelFolder::SetCopyMoveHandler(nullptr);
+}
+
+}  // namespace
