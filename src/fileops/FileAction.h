@@ -1,0 +1,56 @@
+#pragma once
+// Small file operations many parts of the program share: a free name in a folder, deleting and
+// copying a folder tree, and whole text files. No state; each runs on its caller's thread.
+//
+// Items are paths of raw bytes; the empty path is nil. Names are bytes too. Integer results
+// use the file operations' codes: 0 done, 1 missing, 2 invalid arguments, 4 name taken,
+// 6 cannot write, 1000 any other failure.
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace FileAction {
+
+// The code for an errno: 0 -> 0; ENOENT, ENOTDIR -> 101 (100 when the destination's parent is
+// missing); EACCES, EPERM, EROFS -> 102; ENOMEM -> 103; EBUSY, ETXTBSY -> 104; ENAMETOOLONG,
+// EINVAL, EILSEQ -> 105; anything else 1000 + errno.
+int LastErrorCode(int err, bool destinationParent = false);
+
+// A name not taken in the folder (lstat fails for it: a dangling link counts as taken). With an
+// empty extension the body is taken as a whole name and split at its last ".". The first
+// candidate is body + suffix; then body (cut to 240 bytes minus the counter's digits, between
+// characters) + "_" + n + suffix for n = 2, 3, ... "" when the folder is missing or not a
+// folder. The name is free at the time of the call only.
+std::string FindName(const std::filesystem::path& folder, const std::string& body, const std::string& extension);
+QString FindName(const std::filesystem::path& folder, const QString& body, const QString& extension);
+
+// Deletes an item and, for a real folder, everything below it (links are removed, never
+// followed). 1 when the item is missing; 6 for a locked item or one the system refuses to delete
+// (EACCES, EPERM, EROFS), 1000 for other refusals. Without the stop flag the visit goes on and
+// each folder level holding a failure logs one line; with it the first failure returns at once.
+int DeleteFolder(const std::filesystem::path& item, bool stopAtFirstFailure);
+
+// Copies an item or a folder tree. A file or link goes into the destination when that is a
+// folder, else to the destination path; a folder is recreated inside an existing destination
+// folder under its own name, else at the destination path. 2 for a missing source, a nil
+// destination or a folder onto a non-folder; 4 when a name is taken, 6 or 1000 when a copy or
+// a folder creation fails (what was copied stays, never a half file).
+int CopyFolderTo(const std::filesystem::path& source, const std::filesystem::path& destination);
+
+// The whole file as bytes; nothing for a missing or unreadable file, or (logged) for one longer
+// than a positive limit. Reads at most limit + 1 bytes.
+std::optional<QByteArray> ReadTextFile(const std::filesystem::path& file, int64_t limit);
+
+// Writes the text as the whole file. With keep set an existing file is never touched (False);
+// otherwise it is replaced atomically. True when the file exists afterwards.
+bool WriteTextFile(const std::filesystem::path& file, const QByteArray& text, bool keep);
+
+// Test seam: the delete of one item (returns 0 or an errno). nullptr restores the real one.
+using RemoveFunction = std::function<int(const std::filesystem::path&)>;
+void SetRemoveFunctionForTest(RemoveFunction remove);
+
+}  // namespace FileAction

@@ -1,0 +1,278 @@
+#include "fileops/FileAction.h"
+#include "fileops/SafeFileOps.h"
+
+#include "support/LoggedRows.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using TestSupport::LoggedRows;
+using TestSupport::ScopedTempDir;
+
+namespace {
+
+void Touch(const fs::path& p, const std::string& content = "x") {
+  std::ofstream(p, std::ios::binary) << content;
+}
+
+std::string Content(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Counts the UTF-8 characters cut in half at the end of a name part.
+bool EndsInsideCharacter(const std::string& s) {
+  if (s.empty()) return false;
+  size_t i = s.size();
+  size_t continuation = 0;
+  while (i > 0 && (static_cast<unsigned char>(s[i - 1]) & 0xC0) == 0x80) {
+    --i;
+    ++continuation;
+  }
+  if (i == 0) return true;
+  const auto lead = static_cast<unsigned char>(s[i - 1]);
+  const size_t length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
+  return continuation + 1 != length;
+}
+
+// Removes through a test hook every item whose name is in the blocked set, else for real.
+struct RefuseNamed {
+  explicit RefuseNamed(std::string name) {
+    FileAction::SetRemoveFunctionForTest([name](const fs::path& p) {
+      if (p.filename() == name) return EPERM;
+      return ::unlink(p.c_str()) == 0 || ::rmdir(p.c_str()) == 0 ? 0 : errno;
+    });
+  }
+  ~RefuseNamed() { FileAction::SetRemoveFunctionForTest(nullptr); }
+};
+
+}  // namespace
+
+TEST(FileActionFindName, CounterSuffixAndSplitting) {
+  ScopedTempDir dir;
+  const fs::path d = dir.Path();
+  Touch(d / "photo.jpg");
+  Touch(d / "photo_2.jpg");
+  EXPECT_EQ(FileAction::FindName(d, std::string("photo.jpg"), ""), "photo_3.jpg");
+  EXPECT_EQ(FileAction::FindName(d, std::string("photo"), "jpg"), "photo_3.jpg");
+  EXPECT_EQ(FileAction::FindName(d, std::string("photo"), ".jpg"), "photo_3.jpg");
+  EXPECT_EQ(FileAction::FindName(d, std::string("other.jpg"), ""), "other.jpg");
+  EXPECT_EQ(FileAction::FindName(d, std::string("photo"), "."), "photo");
+  Touch(d / "photo");
+  EXPECT_EQ(FileAction::FindName(d, std::string("photo"), "."), "photo_2");
+  EXPECT_EQ(FileAction::FindName(d, std::string(".profile"), ""), ".profile");
+  Touch(d / ".profile");
+  EXPECT_EQ(FileAction::FindName(d, std::string(".profile"), ""), ".profile_2");
+  // The Qt form gives the same answers.
+  EXPECT_EQ(FileAction::FindName(d, QStringLiteral("photo.jpg"), QString()), QStringLiteral("photo_3.jpg"));
+}
+
+TEST(FileActionFindName, DanglingLinkIsTakenAndUnusableFoldersGiveEmpty) {
+  ScopedTempDir dir;
+  const fs::path d = dir.Path();
+  fs::create_symlink(d / "nowhere", d / "a.jpg");
+  EXPECT_EQ(FileAction::FindName(d, std::string("a.jpg"), ""), "a_2.jpg");
+  Touch(d / "file");
+  EXPECT_EQ(FileAction::FindName(d / "file", std::string("a.jpg"), ""), "");
+  EXPECT_EQ(FileAction::FindName(d / "missing", std::string("a.jpg"), ""), "");
+  EXPECT_EQ(FileAction::FindName(fs::path(), std::string("a.jpg"), ""), "");
+}
+
+TEST(FileActionFindName, LongBodiesAreCutBetweenCharacters) {
+  ScopedTempDir dir;
+  const fs::path d = dir.Path();
+  // 300 bytes of three-byte characters would be too long for most file systems as a name, so
+  // the free case is checked with a body that fits a name but exceeds the budget.
+  const std::string ascii(250, 'a');
+  EXPECT_EQ(FileAction::FindName(d, ascii, "jpg"), ascii + ".jpg");
+  Touch(d / (ascii + ".jpg"));
+  const std::string second = FileAction::FindName(d, ascii, "jpg");
+  EXPECT_EQ(second, std::string(239, 'a') + "_2.jpg");
+
+  // "あ" is three bytes: 239 bytes of room hold 79 whole characters (237 bytes).
+  std::string kana;
+  for (int i = 0; i < 82; ++i) kana += "\xE3\x81\x82";  // 246 bytes, a valid name
+  Touch(d / (kana + ".jpg"));
+  const std::string n2 = FileAction::FindName(d, kana, "jpg");
+  const std::string part2 = n2.substr(0, n2.rfind("_2.jpg"));
+  EXPECT_LE(part2.size(), 239u);
+  EXPECT_EQ(part2.size(), 237u);
+  EXPECT_FALSE(EndsInsideCharacter(part2));
+  for (int n = 2; n <= 9; ++n) Touch(d / (part2 + "_" + std::to_string(n) + ".jpg"));
+  const std::string n10 = FileAction::FindName(d, kana, "jpg");
+  const std::string part10 = n10.substr(0, n10.rfind("_10.jpg"));
+  EXPECT_LE(part10.size(), 238u);
+  EXPECT_FALSE(EndsInsideCharacter(part10));
+
+  // A stray byte counts as one character.
+  std::string stray(237, 'b');
+  stray += "\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF\xFF";
+  Touch(d / (stray + ".x"));
+  EXPECT_EQ(FileAction::FindName(d, stray, "x"), stray.substr(0, 239) + "_2.x");
+}
+
+TEST(FileActionDeleteFolder, MissingFileAndLinks) {
+  ScopedTempDir dir;
+  const fs::path d = dir.Path();
+  EXPECT_EQ(FileAction::DeleteFolder(d / "missing", false), 1);
+  EXPECT_EQ(FileAction::DeleteFolder(fs::path(), false), 1);
+  Touch(d / "f");
+  EXPECT_EQ(FileAction::DeleteFolder(d / "f", false), 0);
+  EXPECT_FALSE(fs::exists(d / "f"));
+
+  fs::create_directories(d / "target" / "inner");
+  Touch(d / "target" / "inner" / "keep");
+  fs::create_directories(d / "X");
+  fs::create_directory_symlink(d / "target", d / "X" / "link");
+  EXPECT_EQ(FileAction::DeleteFolder(d / "X", true), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(d / "X")));
+  EXPECT_TRUE(fs::exists(d / "target" / "inner" / "keep"));
+}
+
+TEST(FileActionDeleteFolder, UndeletableFileLogsEachLevel) {
+  ScopedTempDir dir;
+  const fs::path x = dir.Path() / "X";
+  fs::create_directories(x / "A" / "B");
+  Touch(x / "A" / "B" / "stuck");
+  Touch(x / "A" / "B" / "other");
+  Touch(x / "A" / "a1");
+  Touch(x / "z");
+  RefuseNamed refuse("stuck");
+  LoggedRows log;
+  EXPECT_EQ(FileAction::DeleteFolder(x, false), 6);
+  EXPECT_TRUE(fs::exists(x / "A" / "B" / "stuck"));
+  EXPECT_FALSE(fs::exists(x / "A" / "B" / "other"));
+  EXPECT_FALSE(fs::exists(x / "A" / "a1"));
+  EXPECT_FALSE(fs::exists(x / "z"));
+  const QString row = QStringLiteral("!RbEx:FileAction|Err@DeletFolder ファイルの削除に失敗しましたerrorcode:6");
+  EXPECT_EQ(log.Take(), QStringList({row, row, row}));
+}
+
+TEST(FileActionDeleteFolder, StopFlagLeavesLowerPositionsSilently) {
+  ScopedTempDir dir;
+  const fs::path x = dir.Path() / "X";
+  fs::create_directories(x);
+  Touch(x / "a");
+  Touch(x / "m");
+  Touch(x / "z");
+  RefuseNamed refuse("m");
+  LoggedRows log;
+  EXPECT_EQ(FileAction::DeleteFolder(x, true), 6);
+  EXPECT_TRUE(fs::exists(x / "a"));  // visited after "m": left
+  EXPECT_TRUE(fs::exists(x / "m"));
+  EXPECT_FALSE(fs::exists(x / "z"));
+  EXPECT_TRUE(log.Take().isEmpty());
+}
+
+TEST(FileActionDeleteFolder, OtherRefusalsGive1000) {
+  ScopedTempDir dir;
+  const fs::path x = dir.Path() / "X";
+  fs::create_directories(x);
+  Touch(x / "busy");
+  FileAction::SetRemoveFunctionForTest([](const fs::path& p) { return p.filename() == "busy" ? EIO : ::rmdir(p.c_str()) == 0 ? 0 : errno; });
+  LoggedRows log;
+  EXPECT_EQ(FileAction::DeleteFolder(x, false), 1000);
+  FileAction::SetRemoveFunctionForTest(nullptr);
+  EXPECT_EQ(log.Take().size(), 1);
+}
+
+TEST(FileActionCopyFolderTo, TargetsAndRefusals) {
+  ScopedTempDir dir;
+  const fs::path d = dir.Path();
+  fs::create_directories(d / "S" / "sub");
+  Touch(d / "S" / "sub" / "p.jpg", "picture");
+  Touch(d / "S" / "top.txt", "top");
+  fs::create_symlink("sub/p.jpg", d / "S" / "link");
+  Touch(d / "afile");
+
+  EXPECT_EQ(FileAction::CopyFolderTo(d / "S", d / "afile"), 2);
+  EXPECT_EQ(Content(d / "afile"), "x");
+  EXPECT_EQ(FileAction::CopyFolderTo(d / "missing", d / "T"), 2);
+  EXPECT_EQ(FileAction::CopyFolderTo(d / "S", fs::path()), 2);
+
+  fs::create_directories(d / "Into");
+  EXPECT_EQ(FileAction::CopyFolderTo(d / "S", d / "Into"), 0);
+  EXPECT_EQ(Content(d / "Into" / "S" / "sub" / "p.jpg"), "picture");
+  EXPECT_EQ(Content(d / "Into" / "S" / "top.txt"), "top");
+  EXPECT_TRUE(fs::is_symlink(d / "Into" / "S" / "link"));
+  EXPECT_EQ(fs::read_symlink(d / "Into" / "S" / "link"), "sub/p.jpg");
+
+  EXPECT_EQ(FileAction::CopyFolderTo(d / "S", d / "New"), 0);
+  EXPECT_EQ(Content(d / "New" / "sub" / "p.jpg"), "picture");
+
+  // A file copied again onto its own name is refused; nothing half-written is left behind.
+  EXPECT_EQ(FileAction::CopyFolderTo(d / "S" / "top.txt", d / "New"), 4);
+  EXPECT_EQ(Content(d / "New" / "top.txt"), "top");
+  size_t entries = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(d / "New")) ++entries;
+  EXPECT_EQ(entries, 3u);
+}
+
+TEST(SafeFileOps, CopyKeepsModeTimeAndUserAttributes) {
+  ScopedTempDir dir;
+  const fs::path d = dir.Path();
+  Touch(d / "a", "data");
+  ::chmod((d / "a").c_str(), 0640);
+  const bool xattrs = ::setxattr((d / "a").c_str(), "user.orvel.label", "3", 1, 0) == 0;
+  const struct timespec times[2] = {{1000, 5}, {2000, 123456789}};
+  ::utimensat(AT_FDCWD, (d / "a").c_str(), times, 0);
+  ASSERT_EQ(SafeFileOps::CopyItem(d / "a", d / "b"), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat((d / "b").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_mtim.tv_sec, 2000);
+  EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
+  if (xattrs) {
+    char value[8] = {};
+    EXPECT_EQ(::getxattr((d / "b").c_str(), "user.orvel.label", value, sizeof value), 1);
+    EXPECT_EQ(value[0], '3');
+  }
+  EXPECT_EQ(SafeFileOps::CopyItem(d / "a", d / "b"), EEXIST);
+  EXPECT_EQ(SafeFileOps::RenameNoReplace(d / "a", d / "b"), EEXIST);
+  EXPECT_EQ(Content(d / "b"), "data");
+  EXPECT_EQ(SafeFileOps::RenameNoReplace(d / "a", d / "c"), 0);
+  EXPECT_FALSE(fs::exists(d / "a"));
+}
+
+TEST(FileActionTextFiles, LimitKeepAndReplace) {
+  ScopedTempDir dir;
+  const fs::path d = dir.Path();
+  Touch(d / "ok.txt", std::string(10000, 'a'));
+  Touch(d / "big.txt", std::string(10001, 'a'));
+  LoggedRows log;
+  EXPECT_EQ(FileAction::ReadTextFile(d / "ok.txt", 10000).value_or("").size(), 10000);
+  EXPECT_EQ(FileAction::ReadTextFile(d / "big.txt", 0).value_or("").size(), 10001);
+  EXPECT_FALSE(FileAction::ReadTextFile(d / "big.txt", 10000).has_value());
+  EXPECT_FALSE(FileAction::ReadTextFile(d / "missing", 0).has_value());
+  EXPECT_EQ(log.Take(), QStringList({QStringLiteral(
+                            "!FileAction|ReadTextFile:「big.txt」は指定サイズ10000byteを超えるため展開できません。")}));
+
+  Touch(d / "place", "old");
+  EXPECT_FALSE(FileAction::WriteTextFile(d / "place", "new", true));
+  EXPECT_EQ(Content(d / "place"), "old");
+  EXPECT_TRUE(FileAction::WriteTextFile(d / "place", "new", false));
+  EXPECT_EQ(Content(d / "place"), "new");
+  EXPECT_TRUE(FileAction::WriteTextFile(d / "fresh", "text", true));
+  EXPECT_EQ(Content(d / "fresh"), "text");
+}
+
+TEST(FileActionCodes, ErrnoTable) {
+  const struct {
+    int err;
+    bool parent;
+    int code;
+  } cases[] = {{0, false, 0},        {ENOENT, false, 101}, {ENOTDIR, false, 101}, {ENOENT, true, 100},
+               {EACCES, false, 102}, {EPERM, false, 102},  {EROFS, false, 102},   {ENOMEM, false, 103},
+               {EBUSY, false, 104},  {ETXTBSY, false, 104}, {ENAMETOOLONG, false, 105},
+               {EINVAL, false, 105}, {EILSEQ, false, 105}, {EIO, false, 1000 + EIO}};
+  for (const auto& c : cases) EXPECT_EQ(FileAction::LastErrorCode(c.err, c.parent), c.code) << c.err;
+}
