@@ -96,7 +96,9 @@ TEST(FileActionFindName, LongBodiesAreCutBetweenCharacters) {
   EXPECT_EQ(FileAction::FindName(d, ascii, "jpg"), ascii + ".jpg");
   Touch(d / (ascii + ".jpg"));
   const std::string second = FileAction::FindName(d, ascii, "jpg");
-  EXPECT_EQ(second, std::string(239, 'a') + "_2.jpg");
+  std::string expectedSecond(239, 'a');
+  expectedSecond += "_2.jpg";
+  EXPECT_EQ(second, expectedSecond);
 
   // "あ" is three bytes: 239 bytes of room hold 79 whole characters (237 bytes).
   std::string kana;
