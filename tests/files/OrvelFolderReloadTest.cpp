@@ -17,6 +17,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 
+#include "FolderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,6 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using FilesTest::SetMTime;
 using FilesTest::WriteText;
+using FilesTest::Counter;
+using FilesTest::HookedFolder;
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
   QElapsedTimer elapsed;
@@ -34,27 +38,6 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
   }
   return true;
 }
-
-class Counter : public CallbackTarget {
- public:
-  int hits = 0;
-  const MethodTable& CallbackMethods() const override {
-    static const MethodTable table = {{"Hit", 0, [](CallbackTarget& t, const VariantArray&) -> Variant {
-                                         ++Self<Counter>(t).hits;
-                                         return {};
-                                       }}};
-    return table;
-  }
-};
-
-class HookedFolder : public OrvelFolder {
- public:
-  using OrvelFolder::OrvelFolder;
-  int changed = 0;
-
- protected:
-  void FolderChanged() override { ++changed; }
-};
 
 class ReloadTest : public FilesTest::FilesFixture {
  protected:

@@ -7,6 +7,8 @@
 #include "support/LoggedRows.h"
 #include "FilesTestSupport.h"
 
+#include "FolderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -16,18 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using FilesTest::SetMTime;
 using FilesTest::WriteText;
-
-class Counter : public CallbackTarget {
- public:
-  int hits = 0;
-  const MethodTable& CallbackMethods() const override {
-    static const MethodTable table = {{"Hit", 0, [](CallbackTarget& t, const VariantArray&) -> Variant {
-                                         ++Self<Counter>(t).hits;
-                                         return {};
-                                       }}};
-    return table;
-  }
-};
+using FilesTest::Counter;
 
 class SortTest : public FilesTest::FilesFixture {
  protected:

@@ -11,6 +11,8 @@
 #include "support/LoggedRows.h"
 #include "FilesTestSupport.h"
 
+#include "FolderTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -20,30 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using FilesTest::SetMTime;
 using FilesTest::WriteText;
-
-// Counts the calls of its "Hit" method: a one-shot "ContentsChanged" listener.
-class Counter : public CallbackTarget {
- public:
-  int hits = 0;
-  const MethodTable& CallbackMethods() const override {
-    static const MethodTable table = {{"Hit", 0, [](CallbackTarget& t, const VariantArray&) -> Variant {
-                                         ++Self<Counter>(t).hits;
-                                         return {};
-                                       }}};
-    return table;
-  }
-  std::shared_ptr<MivoCallback> Listener(const std::shared_ptr<Counter>& self) { return MivoCallback::Create(self, "Hit"); }
-};
-
-// Counts the subclass hook raised by every contents replacement.
-class HookedFolder : public OrvelFolder {
- public:
-  using OrvelFolder::OrvelFolder;
-  int changed = 0;
-
- protected:
-  void FolderChanged() override { ++changed; }
-};
+using FilesTest::Counter;
+using FilesTest::HookedFolder;
 
 class ThrowingLoader : public OrvelFolderLoader {
  public:
