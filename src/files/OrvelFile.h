@@ -89,6 +89,8 @@ class OrvelFile : public Object, public Archivable, public std::enable_shared_fr
 
   // The model.
   virtual Path TrueFolderItem();
+  // The stored target as it stands, also when it is gone; no repair through the alias string.
+  Path StoredTarget() const;
   virtual Path FolderItem();
   virtual bool Exists();
   // True when the target changed since it was last seen or is gone; then the caches are dropped

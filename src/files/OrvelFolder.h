@@ -79,7 +79,7 @@ class OrvelFolder : public OrvelFile {
   void RemoveSelection();
 
   // In-place edits: no event, no sort.
-  void AddItem(const std::shared_ptr<OFList>& list);
+  virtual void AddItem(const std::shared_ptr<OFList>& list);
   void RemoveItem(int64_t n);
   void PrRemoveContentsAtNum(int64_t n) { RemoveItem(n); }
 
@@ -110,7 +110,7 @@ class OrvelFolder : public OrvelFile {
 
   // Copies (Ctrl held) or moves the items into this folder; a copy onto the folder they come
   // from gets free names. The engine's error code.
-  int MoveFInto(const std::vector<Path>& items);
+  virtual int MoveFInto(const std::vector<Path>& items);
   // Whether item's target lies directly in this folder.
   virtual bool IsChild(OrvelFile& item);
 
@@ -120,6 +120,13 @@ class OrvelFolder : public OrvelFile {
   // Hooks for subclasses, raised by Open and by every contents replacement.
   virtual void FolderOpen() {}
   virtual void FolderChanged() {}
+  // For subclasses that keep their contents elsewhere: no listing first, no event, no sort.
+  std::shared_ptr<OrvelFile> ContentsAt(int64_t n) const;  // null outside 1 .. LastIndex
+  int64_t LastIndex() const;
+  void ReplaceContents(FileList items);  // slot 0 is added when missing
+  void NoteLoadTime();                    // the last load time becomes now
+  // Whether Sort keeps the items whose file has gone, after the sorted ones in their old order.
+  virtual bool SortKeepsMissing() const { return false; }
 
  private:
   void RemoveAt(int64_t n);
