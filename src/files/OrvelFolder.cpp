@@ -384,8 +384,12 @@ void OrvelFolder::Sort(int64_t key, int64_t order) {
       old = contents_;
     }
     ObjectSort sorter(kind);
-    for (const auto& entry : old)
-      if (entry && entry->Exists()) sorter.AddObjWithKey(Variant(entry), KeyValue(*entry, key));
+    FileList missing;
+    for (const auto& entry : old) {
+      if (!entry) continue;
+      if (entry->Exists()) sorter.AddObjWithKey(Variant(entry), KeyValue(*entry, key));
+      else if (SortKeepsMissing()) missing.push_back(entry);
+    }
     sorter.Sort();
     const int64_t n = sorter.Count();
     auto sorted = std::make_shared<FileList>(size_t(n + 1));
@@ -393,6 +397,7 @@ void OrvelFolder::Sort(int64_t key, int64_t order) {
       auto entry = std::dynamic_pointer_cast<OrvelFile>(sorter.GetObjAtIndex(i).ToObject());
       (*sorted)[size_t(order == kOrderDesc ? n - i : i + 1)] = std::move(entry);
     }
+    sorted->insert(sorted->end(), missing.begin(), missing.end());
     SetContents(std::move(sorted), false);
     std::lock_guard lock(mutex_);
     sortKey_ = key;
@@ -400,6 +405,28 @@ void OrvelFolder::Sort(int64_t key, int64_t order) {
   } catch (...) {
     ErrMng::LogError(kSortSender, QStringLiteral("Fail to sort : "));
   }
+}
+
+std::shared_ptr<OrvelFile> OrvelFolder::ContentsAt(int64_t n) const {
+  std::lock_guard lock(mutex_);
+  if (n < 1 || n >= int64_t(contents_.size())) return nullptr;
+  return contents_[size_t(n)];
+}
+
+int64_t OrvelFolder::LastIndex() const {
+  std::lock_guard lock(mutex_);
+  return int64_t(contents_.size()) - 1;
+}
+
+void OrvelFolder::ReplaceContents(FileList items) {
+  if (items.empty()) items.push_back(nullptr);
+  std::lock_guard lock(mutex_);
+  contents_ = std::move(items);
+}
+
+void OrvelFolder::NoteLoadTime() {
+  std::lock_guard lock(mutex_);
+  lastLoadTime_ = NowSeconds();
 }
 
 void OrvelFolder::AddEventListener(std::shared_ptr<MivoCallback> callback, const QString& name) {

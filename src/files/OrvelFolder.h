@@ -79,7 +79,7 @@ class OrvelFolder : public OrvelFile {
   virtual void RemoveSelection();
 
   // In-place edits: no event, no sort.
-  void AddItem(const std::shared_ptr<OFList>& list);
+  virtual void AddItem(const std::shared_ptr<OFList>& list);
   virtual void RemoveItem(int64_t n);
   void PrRemoveContentsAtNum(int64_t n) { RemoveItem(n); }
 
@@ -120,6 +120,13 @@ class OrvelFolder : public OrvelFile {
   // Hooks for subclasses, raised by Open and by every contents replacement.
   virtual void FolderOpen() {}
   virtual void FolderChanged() {}
+  // For subclasses that keep their contents elsewhere: no listing first, no event, no sort.
+  std::shared_ptr<OrvelFile> ContentsAt(int64_t n) const;  // null outside 1 .. LastIndex
+  int64_t LastIndex() const;
+  void ReplaceContents(FileList items);  // slot 0 is added when missing
+  void NoteLoadTime();                    // the last load time becomes now
+  // Whether Sort keeps the items whose file has gone, after the sorted ones in their old order.
+  virtual bool SortKeepsMissing() const { return false; }
 
  private:
   void RemoveAt(int64_t n);
