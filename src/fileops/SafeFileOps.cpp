@@ -120,6 +120,29 @@ int CopyItem(const fs::path& from, const fs::path& to) {
   return err;
 }
 
+int CopyFolderFacts(const fs::path& from, const fs::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return errno;
+  const int out = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (out < 0) {
+    const int err = errno;
+    ::close(in);
+    return err;
+  }
+  int err = 0;
+  struct stat st {};
+  if (::fstat(in, &st) != 0) err = errno;
+  if (err == 0) {
+    CopyUserAttributes(in, out);
+    if (::fchmod(out, st.st_mode & 07777) != 0) err = errno;
+  }
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (err == 0 && ::futimens(out, times) != 0) err = errno;
+  ::close(out);
+  ::close(in);
+  return err;
+}
+
 int MakeFolder(const fs::path& folder) {
   if (::mkdir(folder.c_str(), 0777) == 0) return 0;
   const int err = errno;
