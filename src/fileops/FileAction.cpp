@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
+#include <string_view>
 #include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -117,13 +119,45 @@ std::optional<QByteArray> ReadUpTo(int fd, int64_t max) {
   return bytes;
 }
 
-std::vector<fs::path> ChildrenOf(const fs::path& folder) {
-  std::vector<fs::path> children;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    children.push_back(it->path());
-  std::sort(children.begin(), children.end());
+// A folder's entry, and whether it is a real folder (a link to one is not).
+struct Child {
+  fs::path path;
+  bool isFolder = false;
+};
+
+// A folder's entries in name order; the types come with the listing where the file system
+// gives them, so a large tree is not stat'ed twice.
+std::vector<Child> ChildrenOf(const fs::path& folder) {
+  std::vector<Child> children;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return children;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    Child child{folder / entry->d_name, entry->d_type == DT_DIR};
+    if (entry->d_type == DT_UNKNOWN) child.isFolder = IsRealFolder(child.path);
+    children.push_back(std::move(child));
+  }
+  ::closedir(dir);
+  std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) { return a.path < b.path; });
   return children;
+}
+
+// Copies a real folder's children into the existing folder target, each under its own name,
+// then gives target the source's mode. The first failure ends the copy with its code.
+int CopyChildrenInto(const fs::path& source, const fs::path& target) {
+  for (const Child& child : ChildrenOf(source)) {
+    const fs::path to = target / child.path.filename();
+    if (!child.isFolder) {
+      if (const int err = SafeFileOps::CopyItem(child.path, to); err != 0) return CopyFailureCode(err);
+      continue;
+    }
+    if (const int err = SafeFileOps::MakeFolder(to); err != 0) return CopyFailureCode(err);
+    if (const int code = CopyChildrenInto(child.path, to); code != 0) return code;
+  }
+  struct stat st {};
+  if (::lstat(source.c_str(), &st) == 0) ::chmod(target.c_str(), st.st_mode & 07777);
+  return 0;
 }
 
 const QString kSender = QStringLiteral("FileAction");
@@ -140,9 +174,9 @@ int CopyTree(const fs::path& from, const fs::path& to, bool& madeTop) {
   }
   if (::mkdir(to.c_str(), 0700) != 0) return errno;
   madeTop = true;
-  for (const fs::path& child : ChildrenOf(from)) {
+  for (const Child& child : ChildrenOf(from)) {
     bool made = false;
-    if (const int err = CopyTree(child, to / child.filename(), made); err != 0) return err;
+    if (const int err = CopyTree(child.path, to / child.path.filename(), made); err != 0) return err;
   }
   return SafeFileOps::CopyFolderFacts(from, to);
 }
@@ -150,8 +184,8 @@ int CopyTree(const fs::path& from, const fs::path& to, bool& madeTop) {
 // Removes an item and everything below it, links as themselves; stops at the first failure.
 int RemoveTree(const fs::path& item) {
   if (IsRealFolder(item)) {
-    for (const fs::path& child : ChildrenOf(item))
-      if (const int err = RemoveTree(child); err != 0) return err;
+    for (const Child& child : ChildrenOf(item))
+      if (const int err = RemoveTree(child.path); err != 0) return err;
   }
   return SafeFileOps::RemoveItem(item);
 }
@@ -268,15 +302,14 @@ int DeleteFolder(const fs::path& item, bool stop) {
     return err == 0 ? 0 : DeleteFailureCode(err);
   }
   int remembered = 0;
-  const std::vector<fs::path> children = ChildrenOf(item);
+  const std::vector<Child> children = ChildrenOf(item);
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     int code = 0;
-    if (IsRealFolder(*it)) {
-      code = DeleteFolder(*it, stop);
-    } else if (FileFacts::IsLocked(*it)) {
-      code = 6;
+    if (it->isFolder) {
+      code = DeleteFolder(it->path, stop);
     } else {
-      const int err = Remove(*it);
+      // The system refuses to remove a locked file (EPERM), which gives its 6.
+      const int err = Remove(it->path);
       if (err != 0 && err != ENOENT) code = DeleteFailureCode(err);
     }
     if (code != 0) {
@@ -304,13 +337,7 @@ int CopyFolderTo(const fs::path& source, const fs::path& destination) {
     return err == 0 ? 0 : CopyFailureCode(err);
   }
   if (const int err = SafeFileOps::MakeFolder(target); err != 0) return CopyFailureCode(err);
-  for (const fs::path& child : ChildrenOf(source)) {
-    // The target exists as a folder now: each child goes in under its own name.
-    if (const int code = CopyFolderTo(child, target); code != 0) return code;
-  }
-  struct stat st {};
-  if (::lstat(source.c_str(), &st) == 0) ::chmod(target.c_str(), st.st_mode & 07777);
-  return 0;
+  return CopyChildrenInto(source, target);
 }
 
 std::optional<QByteArray> ReadTextFile(const fs::path& file, int64_t limit) {

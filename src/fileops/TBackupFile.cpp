@@ -70,13 +70,8 @@ bool TBackupFile::IsSameFile(const fs::path& first, const fs::path& second) {
 }
 
 Variant TBackupFile::RunTask(const Variant& param) {
-  fs::path file = ParamF();
-  if (!BasicFileInfo::IsFolderItemExist(file)) {
-    if (fs::path given = FolderItemObject::FromVariant(param); !given.empty()) {
-      file = given;
-      SetParamF(given);
-    }
-  }
+  fs::path file = FolderItemObject::StandIn(ParamF(), param);
+  SetParamF(file);
   if (!BasicFileInfo::IsFolderItemExist(file)) {
     SetErrorCode(102);
     return Variant();

@@ -48,13 +48,8 @@ void TMoveFile::SetParamDest(fs::path destination) {
 }
 
 Variant TMoveFile::RunTask(const Variant& param) {
-  fs::path source = ParamSource();
-  if (!BasicFileInfo::IsFolderItemExist(source)) {
-    if (fs::path given = FolderItemObject::FromVariant(param); !given.empty()) {
-      source = given;
-      SetParamSource(given);
-    }
-  }
+  fs::path source = FolderItemObject::StandIn(ParamSource(), param);
+  SetParamSource(source);
   if (!BasicFileInfo::IsFolderItemExist(source)) {
     SetErrorCode(102);
     return Variant();

@@ -18,6 +18,9 @@ class FolderItemObject : public Object {
   static Variant ToVariant(const std::filesystem::path& path);
   // The item a variant holds; nil (empty) for any value that is not an item.
   static std::filesystem::path FromVariant(const Variant& value);
+  // The item when it exists; else the item the value holds, when it holds one; else the item.
+  // How a task whose file is gone takes the file its group hands it instead.
+  static std::filesystem::path StandIn(const std::filesystem::path& item, const Variant& value);
 
  private:
   std::filesystem::path path_;

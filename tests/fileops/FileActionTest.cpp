@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <fcntl.h>
@@ -144,22 +145,36 @@ TEST(FileActionDeleteFolder, MissingFileAndLinks) {
 }
 
 TEST(FileActionDeleteFolder, UndeletableFileLogsEachLevel) {
-  ScopedTempDir dir;
-  const fs::path x = dir.Path() / "X";
-  fs::create_directories(x / "A" / "B");
-  Touch(x / "A" / "B" / "stuck");
-  Touch(x / "A" / "B" / "other");
-  Touch(x / "A" / "a1");
-  Touch(x / "z");
-  RefuseNamed refuse("stuck");
-  LoggedRows log;
-  EXPECT_EQ(FileAction::DeleteFolder(x, false), 6);
-  EXPECT_TRUE(fs::exists(x / "A" / "B" / "stuck"));
-  EXPECT_FALSE(fs::exists(x / "A" / "B" / "other"));
-  EXPECT_FALSE(fs::exists(x / "A" / "a1"));
-  EXPECT_FALSE(fs::exists(x / "z"));
-  const QString row = QStringLiteral("!RbEx:FileAction|Err@DeletFolder ファイルの削除に失敗しましたerrorcode:6");
-  EXPECT_EQ(log.Take(), QStringList({row, row, row}));
+  // The file is refused by the system (an injected failure) or locked (where this process may).
+  for (const bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "refused");
+    ScopedTempDir dir;
+    const fs::path x = dir.Path() / "X";
+    fs::create_directories(x / "A" / "B");
+    Touch(x / "A" / "B" / "stuck");
+    Touch(x / "A" / "B" / "other");
+    Touch(x / "A" / "a1");
+    Touch(x / "z");
+    std::optional<RefuseNamed> refuse;
+    std::optional<ScopedLock> lock;
+    if (locked) {
+      lock.emplace(x / "A" / "B" / "stuck");
+      if (!lock->Locked()) continue;
+    } else {
+      refuse.emplace("stuck");
+    }
+    LoggedRows log;
+    EXPECT_EQ(FileAction::DeleteFolder(x, false), 6);
+    EXPECT_TRUE(fs::exists(x / "A" / "B" / "stuck"));
+    EXPECT_FALSE(fs::exists(x / "A" / "B" / "other"));
+    EXPECT_FALSE(fs::exists(x / "A" / "a1"));
+    EXPECT_FALSE(fs::exists(x / "z"));
+    const QString row = QStringLiteral("!RbEx:FileAction|Err@DeletFolder ファイルの削除に失敗しましたerrorcode:6");
+    EXPECT_EQ(log.Take(), QStringList({row, row, row}));
+    // The file given itself stays as well.
+    EXPECT_EQ(FileAction::DeleteFolder(x / "A" / "B" / "stuck", false), 6);
+    EXPECT_TRUE(fs::exists(x / "A" / "B" / "stuck"));
+  }
 }
 
 TEST(FileActionDeleteFolder, StopFlagLeavesLowerPositionsSilently) {
@@ -188,29 +203,6 @@ TEST(FileActionDeleteFolder, OtherRefusalsGive1000) {
   EXPECT_EQ(FileAction::DeleteFolder(x, false), 1000);
   FileAction::SetRemoveFunctionForTest(nullptr);
   EXPECT_EQ(log.Take().size(), 1);
-}
-
-TEST(FileActionDeleteFolder, LockedFilesStayAndGive6) {
-  ScopedTempDir dir;
-  const fs::path x = dir.Path() / "X";
-  fs::create_directories(x / "A" / "B");
-  Touch(x / "A" / "B" / "locked");
-  Touch(x / "A" / "B" / "other");
-  Touch(x / "A" / "a1");
-  Touch(x / "top");
-  ScopedLock lock(x / "A" / "B" / "locked");
-  if (!lock.Locked()) GTEST_SKIP() << "this process may not lock files";
-  LoggedRows log;
-  EXPECT_EQ(FileAction::DeleteFolder(x, false), 6);
-  EXPECT_TRUE(fs::exists(x / "A" / "B" / "locked"));
-  EXPECT_FALSE(fs::exists(x / "A" / "B" / "other"));
-  EXPECT_FALSE(fs::exists(x / "A" / "a1"));
-  EXPECT_FALSE(fs::exists(x / "top"));
-  const QString row = QStringLiteral("!RbEx:FileAction|Err@DeletFolder ファイルの削除に失敗しましたerrorcode:6");
-  EXPECT_EQ(log.Take(), QStringList({row, row, row}));
-  // A locked file given itself stays as well.
-  EXPECT_EQ(FileAction::DeleteFolder(x / "A" / "B" / "locked", false), 6);
-  EXPECT_TRUE(fs::exists(x / "A" / "B" / "locked"));
 }
 
 TEST(FileActionCopyFolderTo, TargetsAndRefusals) {
