@@ -37,6 +37,15 @@ class OrvelFolder : public OrvelFile {
   using CopyMoveHandler =
       std::function<int(const std::vector<Path>& items, const Path& target, bool copy, bool rename, bool showErrors)>;
   static void SetCopyMoveHandler(CopyMoveHandler handler);
+  // The file helpers the folder kinds call: moving items to their trash (items -> code) and
+  // deleting an item with everything below it (item, stop at the first failure -> code). The
+  // file operations install them; until then both fail with 1000 and touch nothing.
+  using MoveFilesToTrashHandler = std::function<int(const std::vector<Path>& items)>;
+  using DeleteFolderHandler = std::function<int(const Path& item, bool stopAtFirstFailure)>;
+  static void SetMoveFilesToTrashHandler(MoveFilesToTrashHandler handler);
+  static void SetDeleteFolderHandler(DeleteFolderHandler handler);
+  static int CallMoveFilesToTrash(const std::vector<Path>& items);
+  static int CallDeleteFolder(const Path& item, bool stopAtFirstFailure);
 
   // No item and no loader make an empty placeholder. noUpdateOnChange true switches reloading on
   // change off; otherwise a recursive loader does. Use MakeFile.
