@@ -28,7 +28,8 @@ QIcon Icon(const std::filesystem::path& entry);
 
 // Starts the application with the files, detached: the entry's Exec line expanded by the
 // desktop-entry rules into an argument list (never a shell command). False with the reason in
-// error when the path is no application entry or the program could not be started.
+// error when the path is no application entry, when its program (or the interpreter a script
+// names) is missing or not executable, or when GIO cannot start it.
 bool Launch(const std::filesystem::path& entry, const std::vector<std::filesystem::path>& files, QString& error);
 
 }  // namespace DesktopApp

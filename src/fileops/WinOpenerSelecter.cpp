@@ -3,11 +3,13 @@
 #include "fileops/DesktopApp.h"
 #include "messages/MC.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QStyledItemDelegate>
 
 namespace {
