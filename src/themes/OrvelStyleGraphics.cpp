@@ -59,29 +59,27 @@ int AppFontPixelSize() {
 OrvelStyleGraphics::OrvelStyleGraphics(const QString& package)
     : style_(package.isEmpty() ? nullptr : OrvelStyle::StyleForPackage(package)) {}
 
-void OrvelStyleGraphics::DrawLine(QPainter& g, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-  if (!style_) return PenDrawing::DrawLine(g, x1, y1, x2, y2, PainterPen(g));
+void OrvelStyleGraphics::Outline(QPainter& g, const std::function<void(const PenDrawing::Pen&)>& draw) {
+  if (!style_) return draw(PainterPen(g));
   const QColor color = style_->PropColor(QStringLiteral("lineColor"));
   SetForeColor(g, color);
   const int64_t w = style_->PropInteger(QStringLiteral("lineWidth"));
-  if (SetLineWidth(g, w)) PenDrawing::DrawLine(g, x1, y1, x2, y2, {color, w, w});
+  if (SetLineWidth(g, w)) draw({color, w, w});
+}
+
+void OrvelStyleGraphics::DrawLine(QPainter& g, int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+  Outline(g, [&](const PenDrawing::Pen& pen) { PenDrawing::DrawLine(g, x1, y1, x2, y2, pen); });
 }
 
 void OrvelStyleGraphics::DrawRect(QPainter& g, int64_t x, int64_t y, int64_t width, int64_t height) {
-  if (!style_) return PenDrawing::DrawRect(g, x, y, width, height, PainterPen(g));
-  const QColor color = style_->PropColor(QStringLiteral("lineColor"));
-  SetForeColor(g, color);
-  const int64_t w = style_->PropInteger(QStringLiteral("lineWidth"));
-  if (SetLineWidth(g, w)) PenDrawing::DrawRect(g, x, y, width, height, {color, w, w});
+  Outline(g, [&](const PenDrawing::Pen& pen) { PenDrawing::DrawRect(g, x, y, width, height, pen); });
 }
 
 void OrvelStyleGraphics::DrawRoundRect(QPainter& g, int64_t x, int64_t y, int64_t width, int64_t height,
                                        int64_t arcWidth, int64_t arcHeight) {
-  if (!style_) return PenDrawing::DrawRoundRect(g, x, y, width, height, arcWidth, arcHeight, PainterPen(g));
-  const QColor color = style_->PropColor(QStringLiteral("lineColor"));
-  SetForeColor(g, color);
-  const int64_t w = style_->PropInteger(QStringLiteral("lineWidth"));
-  if (SetLineWidth(g, w)) PenDrawing::DrawRoundRect(g, x, y, width, height, arcWidth, arcHeight, {color, w, w});
+  Outline(g, [&](const PenDrawing::Pen& pen) {
+    PenDrawing::DrawRoundRect(g, x, y, width, height, arcWidth, arcHeight, pen);
+  });
 }
 
 void OrvelStyleGraphics::FillRect(QPainter& g, int64_t x, int64_t y, int64_t width, int64_t height) {

@@ -12,11 +12,15 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 class ImagePatt;
 class OrvelStyle;
+namespace PenDrawing {
+struct Pen;
+}
 class QPainter;
 
 class OrvelStyleGraphics {
@@ -55,6 +59,9 @@ class OrvelStyleGraphics {
   QImage LastPattImg() const;
 
  private:
+  // Sets the line colour and width and runs draw with that pen; with no style, draw gets the
+  // painter's pen; with a line width of 0 or less it does not run.
+  void Outline(QPainter& g, const std::function<void(const PenDrawing::Pen&)>& draw);
   QImage GetFillPattImg(const ImagePatt& pattern, int64_t width, int64_t height);
   void SetTextStyle(QPainter& g);
 

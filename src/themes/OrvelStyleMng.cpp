@@ -3,6 +3,7 @@
 #include "core/ErrMng.h"
 #include "core/Numbers.h"
 #include "core/PlanePrefs.h"
+#include "files/SpFolders.h"
 #include "themes/ImagePatt.h"
 #include "themes/ImageTemplate.h"
 #include "themes/StyleVal.h"
@@ -34,19 +35,19 @@ Store& State() {
   return store;
 }
 
-void MakeCurrent(std::shared_ptr<const PlanePrefs> pref, const QString& name) {
+void MakeCurrent(std::shared_ptr<const PlanePrefs> pref, const QString& name, fs::path root) {
   Store& s = State();
   std::lock_guard lock(s.mutex);
   auto style = std::make_shared<Style>();
   style->Pref = std::move(pref);
   style->Name = name;
+  style->Root = std::move(root);
   style->Generation = s.generation.load() + 1;
   s.current = std::move(style);
   s.generation.store(s.current->Generation, std::memory_order_release);
 }
 
-// Until the application's folders are known, there is no theme root of its own.
-fs::path DefaultThemeRoot() { return {}; }
+fs::path DefaultThemeRoot() { return SpFolders::Theme(); }
 
 bool IsFolder(const fs::path& item) {
   std::error_code error;
@@ -116,7 +117,7 @@ bool LoadStyle(const fs::path& file) {
   auto pref = std::make_shared<const PlanePrefs>(file);
   if (pref->Name.compare(QLatin1String("Class:OrvelStyle"), Qt::CaseInsensitive) != 0) return false;
   const fs::path folder = fs::absolute(file).parent_path();
-  MakeCurrent(std::move(pref), QFile::decodeName(folder.filename().c_str()));
+  MakeCurrent(std::move(pref), QFile::decodeName(folder.filename().c_str()), ThemeRoot());
   return true;
 }
 
@@ -136,7 +137,7 @@ fs::path GetFileForName(const QString& name) { return GetFileForName(*Current(),
 
 fs::path GetFileForName(const Style& style, const QString& name) {
   try {
-    const fs::path folder = ThemeFiles::Child(ThemeRoot(), style.Name);
+    const fs::path folder = ThemeFiles::Child(style.Root, style.Name);
     if (!IsFolder(folder)) return {};
     const fs::path item = ThemeFiles::Child(folder, name);
     std::error_code error;
@@ -184,6 +185,6 @@ fs::path ThemeRoot() {
   return DefaultThemeRoot();
 }
 
-void ResetForTesting() { MakeCurrent(nullptr, QString()); }
+void ResetForTesting() { MakeCurrent(nullptr, QString(), fs::path()); }
 
 }  // namespace OrvelStyleMng

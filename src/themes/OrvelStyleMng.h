@@ -6,8 +6,9 @@
 // packages and finally to a few built-in defaults. Files that values name lie in the theme's
 // folder: the folder named like the style inside the theme root.
 //
-// Any thread: the document and the style name form one immutable snapshot that LoadStyle
-// swaps; a lookup reads one snapshot throughout. Lookups keep no cache (see OrvelStyle).
+// Any thread: the document, the style name and the theme root form one immutable snapshot that
+// LoadStyle swaps; a lookup reads one snapshot throughout. Lookups keep no cache (see
+// OrvelStyle).
 #include "themes/StyleValue.h"
 
 #include <QString>
@@ -34,6 +35,7 @@ inline constexpr int64_t kTypeTemplate = 1003;
 struct Style {
   std::shared_ptr<const PlanePrefs> Pref;  // null before the first LoadStyle
   QString Name;                            // the name of the folder that held the document
+  std::filesystem::path Root;              // the theme root when the style was loaded
   uint64_t Generation = 0;                 // counts successful loads
 };
 
@@ -60,8 +62,9 @@ std::filesystem::path GetFileForName(const Style& style, const QString& name);
 StyleValue GetProp(const QString& package, const QString& property, int64_t type);
 StyleValue GetProp(const Style& style, const QString& package, const QString& property, int64_t type);
 
-// The folder holding the theme folders. SetThemeRoot with an empty path restores the
-// application's own theme folder (tests set a temporary one).
+// The folder holding the theme folders, taken by the next LoadStyle. SetThemeRoot with an empty
+// path restores the application's own theme folder (tests set a temporary one). ThemeRoot may
+// make the application's data folder: main thread.
 void SetThemeRoot(const std::filesystem::path& root);
 std::filesystem::path ThemeRoot();
 

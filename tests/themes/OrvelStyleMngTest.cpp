@@ -1,5 +1,6 @@
 #include "ThemeFixture.h"
 
+#include "core/ErrMng.h"
 #include "themes/ImagePatt.h"
 #include "themes/ImageTemplate.h"
 #include "themes/OrvelStyleMng.h"
@@ -95,14 +96,16 @@ TEST(OrvelStyleMngTest, ValuesReadByTypeOrFallThrough) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(themes.Apply("t", {QStringLiteral("app.*p=[%1]").arg(fallbackFor(c.type)),
                                    QStringLiteral("app.x.*p=[%1]").arg(QLatin1String(c.text))}));
-    LogCapture log;
+    QStringList log;
+    ErrMng::SetSyslogSink([&log](int, const QString& text) { log << text; });
     const StyleValue got = Mng::GetProp("app.x", "p", c.type);
+    ErrMng::SetSyslogSink(nullptr);
     const StyleValue want = std::holds_alternative<std::monostate>(c.expected) ? fallbackValue(c.type) : c.expected;
     EXPECT_EQ(got, want);
     if (QLatin1String(c.name) == QLatin1String("colour short")) {
-      EXPECT_EQ(log.Lines(), QStringList{"[err] sender=OrvelStyleMng,msg=Exception at GetProp, key=app.x.*p,type=16"});
+      EXPECT_EQ(log, QStringList{"[err] sender=OrvelStyleMng,msg=Exception at GetProp, key=app.x.*p,type=16"});
     } else {
-      EXPECT_TRUE(log.Lines().isEmpty());
+      EXPECT_TRUE(log.isEmpty());
     }
   }
 }
@@ -212,6 +215,24 @@ TEST(OrvelStyleMngTest, PicturesPatternsAndTemplatesFallThroughWhenTheyDoNotLoad
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OrvelStyleMngTest, AnInjectedThemeRootServesTheLoadsAfterIt) {
+  Themes themes;
+  TestSupport::ScopedTempDir other;
+  const fs::path style = other.Path() / "Night" / "style.ppref";
+  WriteText(style, Document("Class:OrvelStyle", {}));
+  WritePng(other.Path() / "Night" / "p.png", 1, 1, Qt::red);
+  OrvelStyleMng::SetThemeRoot(other.Path());
+  const bool loaded = OrvelStyleMng::LoadStyle(style);
+  OrvelStyleMng::SetThemeRoot({});
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(OrvelStyleMng::ThemeRoot(), themes.Root());
+  EXPECT_EQ(OrvelStyleMng::GetFileForName("p.png"), other.Path() / "Night" / "p.png");
 }
 
 }  // namespace

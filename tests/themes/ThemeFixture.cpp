@@ -1,6 +1,5 @@
 #include "ThemeFixture.h"
 
-#include "core/ErrMng.h"
 #include "themes/OrvelStyleMng.h"
 
 #include <QFile>
@@ -38,16 +37,16 @@ void WritePng(const fs::path& path, int width, int height, const QColor& color) 
   WritePng(path, Flat(width, height, color));
 }
 
-Themes::Themes() : root_(dataDir_.Path() / "OrvelLibrary" / "Theme") {
-  fs::create_directories(root_);
-  OrvelStyleMng::SetThemeRoot(root_);
+Themes::Themes() {
+  // The application's own theme folder, inside the temporary data folders.
+  OrvelStyleMng::SetThemeRoot({});
+  root_ = OrvelStyleMng::ThemeRoot();
+  EXPECT_EQ(root_, xdgData_.Path() / "orvel" / "OrvelLibrary" / "Theme");
+  EXPECT_TRUE(fs::is_directory(root_));
   OrvelStyleMng::ResetForTesting();
 }
 
-Themes::~Themes() {
-  OrvelStyleMng::ResetForTesting();
-  OrvelStyleMng::SetThemeRoot({});
-}
+Themes::~Themes() { OrvelStyleMng::ResetForTesting(); }
 
 fs::path Themes::Folder(const QString& theme) const { return root_ / theme.toStdString(); }
 
@@ -61,20 +60,6 @@ fs::path Themes::PatternFolder(const QString& theme, const QString& name, const 
   const fs::path folder = Folder(theme) / name.toStdString();
   WriteText(folder / "patt.ppref", Document(QStringLiteral("Class:ImagePatt"), lines));
   return folder;
-}
-
-LogCapture::LogCapture() {
-  ErrMng::SetSyslogSink([this](int, const QString& text) {
-    std::lock_guard lock(mutex_);
-    lines_ << text;
-  });
-}
-
-LogCapture::~LogCapture() { ErrMng::SetSyslogSink(nullptr); }
-
-QStringList LogCapture::Lines() const {
-  std::lock_guard lock(mutex_);
-  return lines_;
 }
 
 }  // namespace ThemeTest

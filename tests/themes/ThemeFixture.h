@@ -10,7 +10,6 @@
 #include <QStringList>
 
 #include <filesystem>
-#include <mutex>
 
 namespace ThemeTest {
 
@@ -25,7 +24,8 @@ void WritePng(const fs::path& path, int width, int height, const QColor& color);
 void WritePng(const fs::path& path, const QImage& picture);
 QImage Flat(int width, int height, const QColor& color);
 
-// The tests' theme root, the style store pointed at it, and the style store reset around.
+// The application's theme root with the data folders in a temporary folder, and the style store
+// reset around.
 class Themes {
  public:
   Themes();
@@ -41,18 +41,6 @@ class Themes {
   TestSupport::ScopedTempDir dataDir_{"ORVEL_DATA_DIR"};
   TestSupport::ScopedTempDir xdgData_{"XDG_DATA_HOME"};
   fs::path root_;
-};
-
-// Collects system-log lines while alive.
-class LogCapture {
- public:
-  LogCapture();
-  ~LogCapture();
-  QStringList Lines() const;
-
- private:
-  mutable std::mutex mutex_;
-  QStringList lines_;
 };
 
 }  // namespace ThemeTest
