@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -110,8 +113,14 @@ TEST_F(ReloadTest, AVanishedFolderEmptiesWithoutAnEvent) {
   ASSERT_EQ(folder->Count(), 2);
   auto counter = std::make_shared<Counter>();
   folder->AddEventListener(MivoCallback::Create(counter, "Hit"), "ContentsChanged");
+  // An open descriptor keeps the removed folder's inode allocated, so no folder made meanwhile
+  // (by this or another test process) can take its number and be found by the alias search.
+  const int held = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
   fs::remove_all(dir);
-  ASSERT_TRUE(folder->Update());
+  const bool updated = folder->Update();
+  ::close(held);
+  ASSERT_TRUE(updated);
   EXPECT_EQ(folder->Count(), 0);
   EXPECT_EQ(folder->changed, 1);
   EXPECT_EQ(counter->hits, 0);
