@@ -5,6 +5,7 @@
 #include "files/OrvelDesktopFolder.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderLoader.h"
+#include "files/OrvelTrashFolder.h"
 #include "files/TReloadOrvelFolder.h"
 #include "osbridge/VolumeMng.h"
 #include "support/LoggedRows.h"
@@ -190,6 +191,14 @@ TEST_F(DesktopTest, ChildrenAreItsFilesAndTheVolumeRoots) {
   EXPECT_FALSE(desktop->IsChild(*MakeFile<OrvelFile>(desktop_ / "sub" / "b.jpg")));
   EXPECT_FALSE(desktop->IsChild(*MakeFile<OrvelFile>(desktop_ / "gone.jpg")));
   EXPECT_FALSE(desktop->IsChild(*MakeFile<OrvelFile>(Work("mountinfo"))));
+}
+
+TEST_F(DesktopTest, TheTrashIsAChildButAPlainFolderOnItIsNot) {
+  const fs::path trash = dataHome_.Path() / "Trash" / "files";
+  fs::create_directories(trash);
+  auto desktop = MakeFile<OrvelDesktopFolder>();
+  EXPECT_TRUE(desktop->IsChild(*MakeFile<OrvelTrashFolder>()));
+  EXPECT_FALSE(desktop->IsChild(*MakeFile<OrvelFolder>(trash)));
 }
 
 TEST_F(DesktopTest, DisplayNameFollowsTheDesktopAlsoAfterARestore) {
