@@ -28,6 +28,19 @@ int LastErrorCode(int err, bool destinationParent = false);
 std::string FindName(const std::filesystem::path& folder, const std::string& body, const std::string& extension);
 QString FindName(const std::filesystem::path& folder, const QString& body, const QString& extension);
 
+// Gives one item the name the user typed (main thread; alerts are modal). 0 when renamed, or
+// when the name is already exactly the item's; 2 for a nil or missing item, an empty name, or a
+// name refused with an alert (a leading ".", a "/" or NUL, a ":"); 6 for a locked item. A name
+// that another item has gets FindName's free variant without asking; a change of letter case
+// only keeps the name as typed. Never replaces an item. A failing rename shows its failure and
+// returns its code (1, 2, 6 or 1000).
+int SetFileNameWithUI(const std::filesystem::path& item, const QString& newName);
+
+// Test seam: the no-replace rename of SetFileNameWithUI (returns 0 or an errno). nullptr
+// restores the real one.
+using RenameFunction = std::function<int(const std::filesystem::path& from, const std::filesystem::path& to)>;
+void SetRenameFunctionForTest(RenameFunction rename);
+
 // Deletes an item and, for a real folder, everything below it (links are removed, never
 // followed). 1 when the item is missing; 6 for a locked item or one the system refuses to delete
 // (EACCES, EPERM, EROFS), 1000 for other refusals. Without the stop flag the visit goes on and
