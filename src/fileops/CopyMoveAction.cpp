@@ -1,0 +1,132 @@
+#include "fileops/CopyMoveAction.h"
+
+#include "core/Exceptions.h"
+#include "fileops/FileActionException.h"
+#include "fileops/FileMngErr.h"
+#include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
+
+#include <QFile>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path WithoutTrailingSlash(fs::path p) {
+  while (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
+  return p;
+}
+
+fs::path NormalAbsolute(const fs::path& p) {
+  std::error_code ec;
+  const fs::path absolute = fs::absolute(p, ec);
+  return WithoutTrailingSlash((ec ? p : absolute).lexically_normal());
+}
+
+// The same item: equal normalised paths, or one file reached by two paths.
+bool SameItem(const fs::path& a, const fs::path& b) {
+  if (NormalAbsolute(a) == NormalAbsolute(b)) return true;
+  struct stat sa {}, sb {};
+  return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// The item's path with every link on the way resolved, but the item itself taken as it is
+// (a link to a folder stays the link).
+fs::path CanonicalItem(const fs::path& item) {
+  const fs::path normal = NormalAbsolute(item);
+  if (!normal.has_filename()) return normal;
+  std::error_code ec;
+  const fs::path parent = fs::weakly_canonical(normal.parent_path(), ec);
+  return ec ? normal : WithoutTrailingSlash(parent) / normal.filename();
+}
+
+// Whether inner lies below outer, component by component, once links on the way are resolved;
+// a route in through a link counts as inside.
+bool LiesInside(const fs::path& outer, const fs::path& inner) {
+  const fs::path o = CanonicalItem(outer);
+  std::error_code ec;
+  fs::path i = fs::weakly_canonical(NormalAbsolute(inner), ec);
+  if (ec) i = NormalAbsolute(inner);
+  i = WithoutTrailingSlash(i);
+  auto oi = o.begin();
+  auto ii = i.begin();
+  for (; oi != o.end(); ++oi, ++ii)
+    if (ii == i.end() || *oi != *ii) return false;
+  return ii != i.end();
+}
+
+QString PathText(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.native())); }
+
+}  // namespace
+
+CopyMoveAction::CopyMoveAction(const Path& source, const Path& destPath, bool isCopy) {
+  if (source.empty()) throw NilObjectException(QStringLiteral("CopyMoveAction: no source"));
+  if (destPath.empty()) throw NilObjectException(QStringLiteral("CopyMoveAction: no destination"));
+  Path dest = destPath;
+  const bool sourceIsFolder = FileFacts::IsDirectory(source);
+  if (sourceIsFolder) {
+    if (FileFacts::Exists(dest) && !FileFacts::IsDirectory(dest))
+      throw FileActionException(FileMngErr::kFolderOntoFile, source, dest);
+  } else if (FileFacts::IsDirectory(dest)) {
+    dest = WithoutTrailingSlash(dest) / WithoutTrailingSlash(source).filename();
+  }
+  if (SameItem(source, dest)) throw FileActionException(FileMngErr::kSameItem, source, dest);
+  if (LiesInside(source, dest)) throw FileActionException(FileMngErr::kInsideSource, source, dest);
+
+  source_ = source;
+  destPath_ = dest;
+  isCopy_ = isCopy;
+
+  // Hidden items never cause a question: a hidden source that collides is passed over, a
+  // visible source meeting a hidden item replaces it.
+  if (HasCollision()) {
+    if (!FileFacts::IsVisible(source_))
+      CollisionSolvingMethod = QStringLiteral("skip");
+    else if (!FileFacts::IsVisible(destPath_))
+      CollisionSolvingMethod = QStringLiteral("replace");
+  }
+}
+
+QString CopyMoveAction::ToString() const {
+  QString verb = isCopy_ ? QStringLiteral("Copy") : QStringLiteral("Move");
+  if (IsMkDirOnly()) verb = QStringLiteral("MkDir");
+  QString line = verb + QStringLiteral(" : ") + PathText(source_) + QStringLiteral(" -> ") + PathText(destPath_) +
+                 QStringLiteral(" : ");
+  if (HasCollision()) line += QStringLiteral("collision:") + CollisionSolvingMethod;
+  return line;
+}
+
+bool CopyMoveAction::HasCollision() const {
+  if (!FileFacts::Exists(destPath_)) return false;
+  return !IsDirectory() || isCopyMoveFolderContent_;
+}
+
+std::vector<std::shared_ptr<CopyMoveAction>> CopyMoveAction::ResolveFolderActionToFilesAction(
+    bool onlyWhereColliding) {
+  std::vector<std::shared_ptr<CopyMoveAction>> list;
+  if (!IsDirectory() || (onlyWhereColliding && !HasCollision())) {
+    list.push_back(shared_from_this());
+    return list;
+  }
+  isCopyMoveFolderContent_ = false;
+  list.push_back(shared_from_this());
+  for (const Path& item : BasicFileInfo::FInfo_GetChildren(source_)) {
+    auto child = std::make_shared<CopyMoveAction>(item, destPath_ / item.filename(), isCopy_);
+    if (child->IsDirectory() && (child->HasCollision() || !onlyWhereColliding)) {
+      for (auto& action : child->ResolveFolderActionToFilesAction(onlyWhereColliding))
+        list.push_back(std::move(action));
+    } else {
+      list.push_back(std::move(child));
+    }
+  }
+  return list;
+}
+
+bool CopyMoveAction::IsDirectory() const {
+  if (source_.empty()) throw NilObjectException(QStringLiteral("CopyMoveAction: no source"));
+  return FileFacts::IsDirectory(source_);
+}
+
+bool CopyMoveAction::IsMkDirOnly() const { return IsDirectory() && !isCopyMoveFolderContent_; }
