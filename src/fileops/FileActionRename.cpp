@@ -4,6 +4,7 @@
 
 #include "core/ModMessage.h"
 #include "core/StringUtil.h"
+#include "fileops/FileMngErr.h"
 #include "fileops/SafeFileOps.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
@@ -44,19 +45,7 @@ bool SameItem(const fs::path& a, const fs::path& b) {
          sa.st_ino == sb.st_ino;
 }
 
-// The file operations' code for a failed rename's errno.
-int RenameFailureCode(int err) {
-  switch (LastErrorCode(err)) {
-    case 0: return 0;
-    case 100:
-    case 101: return 1;
-    case 102:
-    case 104: return 6;
-    case 105: return 2;
-    default: return 1000;
-  }
-}
-
+// The failure in the engine's words (its detail for the code), under "変更に失敗しました".
 void ShowRenameFailure(int code, const fs::path& item) {
   const QString name = FileFacts::Name(item);
   QString detail;
@@ -135,7 +124,7 @@ int SetFileNameWithUI(const fs::path& itemIn, const QString& newName) {
     target = FindName(parent, body, extension);
   }
   if (err == 0) return 0;
-  const int code = RenameFailureCode(err);
+  const int code = FileMngErr::LastErrorCode2FileMngErr(LastErrorCode(err));
   ShowRenameFailure(code, item);
   return code;
 }
