@@ -1,9 +1,11 @@
 #pragma once
-// Fixtures of the rename tests: a work folder, scripted alerts, files with content, and a fake
+// Fixtures of the rename tests: a work folder, scripted alerts, folder listings, and a fake
 // viewer whose window is a real top-level widget.
 #include "core/CoreTestSupport.h"
 #include "fileops/ViewerInterface.h"
 #include "support/TestSupport.h"
+
+#include "FileOpsTestSupport.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -11,28 +13,18 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <linux/fs.h>
 #include <memory>
 #include <string>
-#include <sys/ioctl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace RenameTest {
 
 namespace fs = std::filesystem;
 
-inline void Touch(const fs::path& p, const std::string& content = "x") {
-  std::ofstream(p, std::ios::binary) << content;
-}
-
-inline std::string Content(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using FileOpsTest::Content;
+using FileOpsTest::SetImmutable;
+using FileOpsTest::Touch;
 
 // The names in a folder, sorted.
 inline std::vector<std::string> Names(const fs::path& folder) {
@@ -40,20 +32,6 @@ inline std::vector<std::string> Names(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// Sets or clears the immutable flag; false when this process may not.
-inline bool SetImmutable(const fs::path& item, bool on) {
-  const int fd = ::open(item.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (ok) {
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  ::close(fd);
-  return ok;
 }
 
 // A viewer with a real window (shown, so that it counts as open).
