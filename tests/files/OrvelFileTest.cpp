@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace FilesTest;
@@ -85,11 +88,16 @@ TEST_F(OrvelFileTest, DeletedTargetSpendsTheAliasStringThenCountsAsNone) {
   auto file = MakeFile(path);
   file->CreateAlias();
   ASSERT_FALSE(file->AliasRecord().isEmpty());
+  // An open descriptor keeps the inode allocated, so no file made meanwhile (by this or another
+  // test process) can take its number and be found by the alias search.
+  const int held = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
   fs::remove(path);
   EXPECT_EQ(file->TrueFolderItem(), path);
   EXPECT_TRUE(file->AliasRecord().isEmpty());
   EXPECT_TRUE(file->TrueFolderItem().empty());
   EXPECT_EQ(file->DisplayName(), QString());
+  ::close(held);
 }
 
 TEST_F(OrvelFileTest, AliasFilesResolveOnlyWhenAsked) {

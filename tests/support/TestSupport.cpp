@@ -6,18 +6,23 @@
 namespace TestSupport {
 
 ScopedTempDir::ScopedTempDir(const char* envVar) {
+  // The work folder sits one level down in a private root. A search for a moved item starts
+  // at its grandparent, so it then stays inside this test's own folders: a file that another
+  // test process makes meanwhile can never be taken for a deleted one that had its inode.
+  std::filesystem::create_directory(Root() / "w");
+  std::filesystem::permissions(Root() / "w", std::filesystem::perms::owner_all);  // private, as the root
   if (envVar) {
     envVar_ = envVar;
     hadOld_ = qEnvironmentVariableIsSet(envVar);
     oldValue_ = qgetenv(envVar);
-    qputenv(envVar, QFile::encodeName(dir_.path()));
+    qputenv(envVar, QByteArray::fromStdString(Path().native()));
   }
 }
 
 ScopedTempDir::~ScopedTempDir() {
   // QTemporaryDir cannot remove names that are not valid UTF-8; remove by bytes first.
   std::error_code ignored;
-  std::filesystem::remove_all(Path(), ignored);
+  std::filesystem::remove_all(Root(), ignored);
   if (!envVar_.isEmpty()) {
     if (hadOld_)
       qputenv(envVar_.constData(), oldValue_);
@@ -26,7 +31,9 @@ ScopedTempDir::~ScopedTempDir() {
   }
 }
 
-std::filesystem::path ScopedTempDir::Path() const {
+std::filesystem::path ScopedTempDir::Path() const { return Root() / "w"; }
+
+std::filesystem::path ScopedTempDir::Root() const {
   return std::filesystem::path(QFile::encodeName(dir_.path()).toStdString());
 }
 

@@ -18,6 +18,8 @@ class ScopedTempDir {
   std::filesystem::path Path() const;
 
  private:
+  std::filesystem::path Root() const;
+
   QTemporaryDir dir_;
   QByteArray envVar_;
   QByteArray oldValue_;
