@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace FilesTest;
@@ -85,11 +88,15 @@ TEST_F(OrvelFileTest, DeletedTargetSpendsTheAliasStringThenCountsAsNone) {
   auto file = MakeFile(path);
   file->CreateAlias();
   ASSERT_FALSE(file->AliasRecord().isEmpty());
+  // Held open, the deleted file keeps its inode: a new file of a parallel test in the folder
+  // above cannot take it over and be found through the alias string.
+  const int held = ::open(path.c_str(), O_RDONLY);
   fs::remove(path);
   EXPECT_EQ(file->TrueFolderItem(), path);
   EXPECT_TRUE(file->AliasRecord().isEmpty());
   EXPECT_TRUE(file->TrueFolderItem().empty());
   EXPECT_EQ(file->DisplayName(), QString());
+  ::close(held);
 }
 
 TEST_F(OrvelFileTest, AliasFilesResolveOnlyWhenAsked) {
