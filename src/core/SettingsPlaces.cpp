@@ -1,13 +1,16 @@
 #include "core/SettingsPlaces.h"
 
+#include "core/ErrMng.h"
 #include "core/Exceptions.h"
-#include "core/TextFileIO.h"
+#include "core/TempDir.h"
+#include "messages/MC.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -31,15 +34,35 @@ bool MakeFolder(const fs::path& folder) {
   return errno == EEXIST && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+// "orvel5tmpSettings" in the private temporary folder: a real folder of this user, never a
+// link; nil when there is none.
+fs::path FallbackFolder() {
+  fs::path folder;
+  try {
+    folder = TempDir::Private() / "orvel5tmpSettings";
+  } catch (const std::exception&) {
+    return {};
+  }
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
+  struct stat info {};
+  if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return {};
+  return folder;
+}
+
 }  // namespace
 
 fs::path AppPrefFolder() {
   const fs::path folder = ConfigHome() / "com.vantelo.orvel5";
-  if (!MakeFolder(folder))
-    throw NilObjectException(QStringLiteral("no preference folder: ") + TextFileIO::PathText(folder));
-  return folder;
+  if (MakeFolder(folder)) return folder;
+  if (fs::path fallback = FallbackFolder(); !fallback.empty()) return fallback;
+  ErrMng::Error(MC::Msg_SpFolder_FailToSave());
+  return {};
 }
 
-fs::path AppPrefFile() { return AppPrefFolder() / "orvel5.pref"; }
+fs::path AppPrefFile() {
+  const fs::path folder = AppPrefFolder();
+  if (folder.empty()) throw NilObjectException(QStringLiteral("no preference folder"));
+  return folder / "orvel5.pref";
+}
 
 }  // namespace SettingsPlaces

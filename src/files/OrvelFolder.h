@@ -69,18 +69,18 @@ class OrvelFolder : public OrvelFile {
   std::shared_ptr<OrvelFolderLoader> Loader() const { return loader_; }
 
   // Selection and focus.
-  std::shared_ptr<OFList> Selection();
+  virtual std::shared_ptr<OFList> Selection();
   std::vector<int64_t> SelectionIndex();
-  void SelectNone();
-  void SelectAll();
+  virtual void SelectNone();
+  virtual void SelectAll();
   void SetSelect(int64_t n, bool selected);
   using OrvelFile::SetSelect;
   int64_t GetFocusedNum();
-  void RemoveSelection();
+  virtual void RemoveSelection();
 
   // In-place edits: no event, no sort.
   void AddItem(const std::shared_ptr<OFList>& list);
-  void RemoveItem(int64_t n);
+  virtual void RemoveItem(int64_t n);
   void PrRemoveContentsAtNum(int64_t n) { RemoveItem(n); }
 
   // Pictures of the items.
@@ -110,7 +110,7 @@ class OrvelFolder : public OrvelFile {
 
   // Copies (Ctrl held) or moves the items into this folder; a copy onto the folder they come
   // from gets free names. The engine's error code.
-  int MoveFInto(const std::vector<Path>& items);
+  virtual int MoveFInto(const std::vector<Path>& items);
   // Whether item's target lies directly in this folder.
   virtual bool IsChild(OrvelFile& item);
 

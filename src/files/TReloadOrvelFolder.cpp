@@ -1,59 +1,65 @@
 #include "files/TReloadOrvelFolder.h"
 
-#include "core/CallbackTarget.h"
 #include "core/LogMng.h"
+#include "core/MainThread.h"
 #include "files/OrvelFolderLoader.h"
 #include "messages/MC.h"
 #include "tasks/MainThreadCallbackExecutor.h"
 
 namespace {
 
-// Carries a finished listing to the main thread and hands it to the folder if it is still open.
-class ReloadResult : public CallbackTarget {
- public:
-  ReloadResult(std::weak_ptr<Task> task, std::weak_ptr<OrvelFolder> folder, std::shared_ptr<OrvelFolder::FileList> items)
-      : task_(std::move(task)), folder_(std::move(folder)), items_(std::move(items)) {}
-
-  const MethodTable& CallbackMethods() const override {
-    static const MethodTable table = {{"Land", 0, [](CallbackTarget& t, const VariantArray&) -> Variant {
-                                         auto& self = Self<ReloadResult>(t);
-                                         // A newer change may have cancelled the task while this was queued.
-                                         auto task = self.task_.lock();
-                                         if (task && task->IsCanceled()) return {};
-                                         if (auto folder = self.folder_.lock()) folder->SetContents(self.items_, true);
-                                         return {};
-                                       }}};
-    return table;
-  }
-
- private:
-  std::weak_ptr<Task> task_;
-  std::weak_ptr<OrvelFolder> folder_;
-  std::shared_ptr<OrvelFolder::FileList> items_;
-};
+// Drops a strong reference on the main thread. Queued ahead of the hand-over, so that the
+// hand-over finds the folder gone when nothing else held it.
+void ReleaseOnMainThread(std::shared_ptr<OrvelFolder>& folder) {
+  if (!folder || MainThread::IsMainThread()) return;
+  MainThread::Post([held = std::move(folder)]() mutable { held.reset(); });
+}
 
 }  // namespace
 
 TReloadOrvelFolder::TReloadOrvelFolder(const std::shared_ptr<OrvelFolder>& folder,
                                        std::shared_ptr<OrvelFolderLoader> loader)
-    : folder_(folder), loader_(std::move(loader)), oldItems_(folder->GetContentsCopy()) {}
+    : paramFolder_(folder),
+      paramLoader_(std::move(loader)),
+      folderContents_(std::make_shared<OrvelFolder::FileList>(folder->GetContentsCopy())) {}
 
-void TReloadOrvelFolder::Open() {
-  SetTaskName(MC::FillMsg(QStringLiteral("<1:target>の更新"), MC::Folder()));
-  SetTaskInfo(MC::Running_r());
+const CallbackTarget::MethodTable& TReloadOrvelFolder::CallbackMethods() const {
+  static const MethodTable table = {
+      {QStringLiteral("SetNewContentsToOrvelFolder"), 0, [](CallbackTarget& t, const VariantArray&) -> Variant {
+         Self<TReloadOrvelFolder>(t).SetNewContentsToOrvelFolder();
+         return {};
+       }}};
+  return table;
 }
 
+void TReloadOrvelFolder::Open() { SetTaskName(MC::FillMsg(QStringLiteral("<1:target>の更新"), MC::Folder())); }
+
 Variant TReloadOrvelFolder::RunTask(const Variant&) {
-  std::shared_ptr<OrvelFolder> folder = folder_.lock();
+  SetTaskInfo(MC::Running_r());
+  std::shared_ptr<OrvelFolder> folder = paramFolder_.lock();
   if (!folder) {
     LogMng::AddToLog(QStringLiteral("TReloadOrvelFolder"), QStringLiteral("Target folder already closed."));
     return {};
   }
-  std::shared_ptr<OrvelFolderLoader> loader = loader_ ? loader_ : OrvelFolderLoader::CreateDefault();
-  auto items = std::make_shared<OrvelFolder::FileList>(loader->ReloadAsOrvelFile(folder->TrueFolderItem(), oldItems_));
-  folder.reset();  // the main thread may close the folder while the result travels
+  struct Release {
+    std::shared_ptr<OrvelFolder>& folder;
+    ~Release() { ReleaseOnMainThread(folder); }
+  } release{folder};
+  if (!folder->Exists()) return {};
+  const std::shared_ptr<OrvelFolderLoader> loader = paramLoader_ ? paramLoader_ : OrvelFolderLoader::CreateDefault();
+  folderContents_ = std::make_shared<OrvelFolder::FileList>(
+      loader->ReloadAsOrvelFile(folder->TrueFolderItem(), folderContents_ ? *folderContents_ : OrvelFolder::FileList()));
   if (IsCanceled()) return {};
-  auto result = std::make_shared<ReloadResult>(weak_from_this(), folder_, std::move(items));
-  MainThreadCallbackExecutor::Execute(std::make_shared<MivoCallback>(result, QStringLiteral("Land"), nullptr, false));
+  ReleaseOnMainThread(folder);
+  auto self = std::static_pointer_cast<TReloadOrvelFolder>(shared_from_this());
+  MainThreadCallbackExecutor::Execute(MivoCallback::Create(self, QStringLiteral("SetNewContentsToOrvelFolder")));
   return {};
+}
+
+void TReloadOrvelFolder::SetNewContentsToOrvelFolder() {
+  // A newer change may have cancelled the task while its result travelled: that result is stale.
+  if (IsCanceled()) return;
+  std::shared_ptr<OrvelFolder> folder = paramFolder_.lock();
+  std::shared_ptr<OrvelFolder::FileList> items = std::move(folderContents_);
+  if (folder && items) folder->SetContents(std::move(items), true);
 }

@@ -79,9 +79,19 @@ TEST_F(AppPrefTest, AbsentStoreReadsNothingIgnoresWritesAndRefusesToSave) {
   EXPECT_THROW(AppPref::SaveAppPref(), NilObjectException);
   EXPECT_FALSE(fs::exists(Folder()));
 
+  // Neither the settings folder nor its fallback in the private temporary folder can be made:
+  // the alert is answered with Continue.
   SettingsTest::WriteBytes(config_.Path() / "file", "x");
-  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((config_.Path() / "file").native()));
+  const QByteArray below = QByteArray::fromStdString((config_.Path() / "file" / "sub").native());
+  qputenv("XDG_CONFIG_HOME", below);
+  TestSupport::ScopedTempDir runtime("XDG_RUNTIME_DIR");
+  TestSupport::ScopedTempDir cache("XDG_CACHE_HOME");
+  qputenv("XDG_RUNTIME_DIR", below);
+  qputenv("XDG_CACHE_HOME", below);
+  CoreTest::ScopedDialogs dialogs;
+  dialogs->answer = [](const AlertRequest&) { return AlertButton::Cancel; };
   EXPECT_THROW(AppPref::InitAppPref(), NilObjectException) << "no settings folder to be had";
+  EXPECT_EQ(dialogs->requests.size(), 1u);
   AppPref::AppPref_SetPref(QStringLiteral("k"), QStringLiteral("v"));
   EXPECT_EQ(AppPref::AppPref_GetPref(QStringLiteral("k")), QString()) << "still absent";
 }

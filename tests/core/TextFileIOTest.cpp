@@ -138,9 +138,12 @@ TEST(SettingsPlacesTest, PreferenceFileLiesInAPrivateFolderMadeOnDemand) {
   EXPECT_EQ(Mode(home), 0700u);
   EXPECT_FALSE(fs::exists(home / "com.vantelo.orvel5" / "orvel5.pref")) << "the file is not made";
 
+  // A config folder that cannot be made: the private temporary folder takes the settings.
+  ScopedTempDir runtime("XDG_RUNTIME_DIR");
   WriteBytes(config.Path() / "plain", "x");
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((config.Path() / "plain").native()));
-  EXPECT_THROW(SettingsPlaces::AppPrefFile(), NilObjectException);
+  EXPECT_EQ(SettingsPlaces::AppPrefFile(), runtime.Path() / "orvel" / "orvel5tmpSettings" / "orvel5.pref");
+  EXPECT_EQ(Mode(runtime.Path() / "orvel" / "orvel5tmpSettings"), 0700u);
 }
 
 }  // namespace

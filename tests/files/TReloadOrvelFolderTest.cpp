@@ -1,0 +1,142 @@
+#include "core/ErrMng.h"
+#include "core/MivoCallback.h"
+#include "files/OrvelFolder.h"
+#include "files/OrvelFolderLoader.h"
+#include "files/TReloadOrvelFolder.h"
+#include "support/LoggedRows.h"
+#include "FilesTestSupport.h"
+#include "FolderTestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <future>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using FilesTest::WriteText;
+
+void Pump(int ms) {
+  QElapsedTimer elapsed;
+  elapsed.start();
+  while (elapsed.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// Records the thread on which it was destroyed.
+class ProbeFolder : public FilesTest::HookedFolder {
+ public:
+  ProbeFolder(Path item, std::thread::id* destroyedOn) : HookedFolder(std::move(item)), destroyedOn_(destroyedOn) {}
+  ~ProbeFolder() override { *destroyedOn_ = std::this_thread::get_id(); }
+
+ private:
+  std::thread::id* destroyedOn_;
+};
+
+// Holds its listing until the test lets it go on.
+class GatedLoader : public OrvelFolderLoader {
+ public:
+  std::promise<void> entered;
+  std::promise<void> proceed;
+  FileList ReloadAsOrvelFile(const Path& folder, const FileList& oldItems) override {
+    entered.set_value();
+    proceed.get_future().wait();
+    return OrvelFolderLoader::ReloadAsOrvelFile(folder, oldItems);
+  }
+};
+
+class ReloadTaskTest : public FilesTest::FilesFixture {
+ protected:
+  void SetUp() override {
+    ErrMng::SetSyslogSink([](int, const QString&) {});
+    dir_ = Work("dir");
+    fs::create_directories(dir_);
+    WriteText(dir_ / "a", "a");
+  }
+  void TearDown() override { ErrMng::SetSyslogSink(nullptr); }
+  fs::path dir_;
+};
+
+TEST_F(ReloadTaskTest, ARunHandsTheNewListingOverOnTheMainThread) {
+  auto folder = MakeFile<FilesTest::HookedFolder>(dir_);
+  ASSERT_EQ(folder->Count(), 1);
+  const auto kept = folder->GetContentsAtNum(1);
+  auto task = MakeTask<TReloadOrvelFolder>(folder, folder->Loader());
+  EXPECT_EQ(task->TaskName(), QStringLiteral("フォルダの更新"));
+  WriteText(dir_ / "b", "b");
+
+  std::thread worker([&task] { task->Run(Variant()); });
+  worker.join();
+  EXPECT_EQ(task->TaskInfo(), QStringLiteral("処理中..."));
+  EXPECT_EQ(folder->Count(), 1) << "nothing changes before the main thread takes the result";
+  Pump(50);
+  ASSERT_EQ(folder->Count(), 2);
+  EXPECT_EQ(folder->GetContentsAtNum(1), kept);
+  EXPECT_GT(folder->changed, 0);
+
+  // Called again by name it has nothing more to give.
+  const int changes = folder->changed;
+  MivoCallback::Create(task, QStringLiteral("SetNewContentsToOrvelFolder"))->Execute(true);
+  EXPECT_EQ(folder->changed, changes);
+  EXPECT_EQ(folder->Count(), 2);
+}
+
+TEST_F(ReloadTaskTest, AFolderClosedBeforeTheRunOnlyLogsOneLine) {
+  auto folder = MakeFile<OrvelFolder>(dir_);
+  auto task = MakeTask<TReloadOrvelFolder>(folder, folder->Loader());
+  folder.reset();
+  TestSupport::LoggedRows log;
+  task->Run(Variant());
+  const QStringList rows = log.Take().filter(QStringLiteral("TReloadOrvelFolder"));  // before a drain
+  EXPECT_EQ(rows, QStringList{"TReloadOrvelFolder|Target folder already closed."});
+}
+
+TEST_F(ReloadTaskTest, AFolderDeletedOnDiskKeepsItsContents) {
+  auto folder = MakeFile<FilesTest::HookedFolder>(dir_);
+  ASSERT_EQ(folder->Count(), 1);
+  auto task = MakeTask<TReloadOrvelFolder>(folder, folder->Loader());
+  fs::remove_all(dir_);
+  TestSupport::LoggedRows log;
+  task->Run(Variant());
+  EXPECT_TRUE(log.Take().filter(QStringLiteral("TReloadOrvelFolder")).isEmpty());
+  Pump(20);
+  EXPECT_EQ(folder->Count(), 1);
+  EXPECT_EQ(folder->changed, 0);
+}
+
+TEST_F(ReloadTaskTest, ACancelledTaskHandsNothingOver) {
+  auto folder = MakeFile<FilesTest::HookedFolder>(dir_);
+  ASSERT_EQ(folder->Count(), 1);
+  auto loader = std::make_shared<GatedLoader>();
+  auto task = MakeTask<TReloadOrvelFolder>(folder, loader);
+  WriteText(dir_ / "b", "b");
+  std::thread worker([&task] { task->Run(Variant()); });
+  loader->entered.get_future().wait();
+  task->ReqCancel();  // while it lists
+  loader->proceed.set_value();
+  worker.join();
+  Pump(50);
+  EXPECT_EQ(folder->Count(), 1);
+  EXPECT_EQ(folder->changed, 0);
+}
+
+TEST_F(ReloadTaskTest, AFolderLeftOnlyToTheWorkerIsDestroyedOnTheMainThread) {
+  std::thread::id destroyedOn;
+  auto folder = MakeFile<ProbeFolder>(dir_, &destroyedOn);
+  ASSERT_EQ(folder->Count(), 1);
+  auto loader = std::make_shared<GatedLoader>();
+  auto task = MakeTask<TReloadOrvelFolder>(folder, loader);
+  std::thread worker([&task] { task->Run(Variant()); });
+  loader->entered.get_future().wait();
+  folder.reset();  // the window closes while the worker lists: the worker holds the last reference
+  loader->proceed.set_value();
+  worker.join();
+  EXPECT_EQ(destroyedOn, std::thread::id()) << "not destroyed on the worker";
+  Pump(50);
+  EXPECT_EQ(destroyedOn, std::this_thread::get_id());
+}
+
+}  // namespace
