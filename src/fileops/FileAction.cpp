@@ -1,13 +1,20 @@
 #include "fileops/FileAction.h"
 
 #include "core/ErrMng.h"
+#include "core/Exceptions.h"
 #include "core/TextFileIO.h"
 #include "fileops/SafeFileOps.h"
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/TrashPlaces.h"
+
+#include <QDateTime>
+#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
+#include <dirent.h>
+#include <string_view>
 #include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -39,19 +46,6 @@ bool Taken(const fs::path& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
-// Splits a name at its last "."; no extension when there is none, the name ends in "." or its
-// only "." is the first byte.
-void SplitName(const std::string& name, std::string& body, std::string& extension) {
-  const size_t dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) {
-    body = name;
-    extension.clear();
-    return;
-  }
-  body = name.substr(0, dot);
-  extension = name.substr(dot + 1);
-}
-
 // The length of the UTF-8 sequence at i; a byte that starts no valid sequence counts as one.
 size_t SequenceLength(const std::string& s, size_t i) {
   const auto lead = static_cast<unsigned char>(s[i]);
@@ -75,6 +69,21 @@ std::string CutToBytes(const std::string& s, size_t room) {
     end = next;
   }
   return s.substr(0, end);
+}
+
+// The suffix joined to a body: "" for no extension or "."; ".jpg" for "jpg" and ".jpg" alike.
+std::string SuffixOf(const std::string& extension) {
+  if (extension.empty() || extension == ".") return {};
+  return extension[0] == '.' ? extension : "." + extension;
+}
+
+// The n-th name tried for a body: the body itself first (n = 1, no length limit), then the body
+// cut to the budget less the counter's digits, "_" and the counter.
+std::string Candidate(const std::string& body, const std::string& suffix, unsigned long long n) {
+  if (n <= 1) return body + suffix;
+  const std::string digits = std::to_string(n);
+  const size_t room = kNameBudget > digits.size() ? kNameBudget - digits.size() : 0;
+  return CutToBytes(body, room) + "_" + digits + suffix;
 }
 
 bool IsRealFolder(const fs::path& item) {
@@ -110,13 +119,143 @@ std::optional<QByteArray> ReadUpTo(int fd, int64_t max) {
   return bytes;
 }
 
-std::vector<fs::path> ChildrenOf(const fs::path& folder) {
-  std::vector<fs::path> children;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    children.push_back(it->path());
-  std::sort(children.begin(), children.end());
+// A folder's entry, and whether it is a real folder (a link to one is not).
+struct Child {
+  fs::path path;
+  bool isFolder = false;
+};
+
+// A folder's entries in name order; the types come with the listing where the file system
+// gives them, so a large tree is not stat'ed twice.
+std::vector<Child> ChildrenOf(const fs::path& folder) {
+  std::vector<Child> children;
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return children;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name == "." || name == "..") continue;
+    Child child{folder / entry->d_name, entry->d_type == DT_DIR};
+    if (entry->d_type == DT_UNKNOWN) child.isFolder = IsRealFolder(child.path);
+    children.push_back(std::move(child));
+  }
+  ::closedir(dir);
+  std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) { return a.path < b.path; });
   return children;
+}
+
+// Copies a real folder's children into the existing folder target, each under its own name,
+// then gives target the source's mode. The first failure ends the copy with its code.
+int CopyChildrenInto(const fs::path& source, const fs::path& target) {
+  for (const Child& child : ChildrenOf(source)) {
+    const fs::path to = target / child.path.filename();
+    if (!child.isFolder) {
+      if (const int err = SafeFileOps::CopyItem(child.path, to); err != 0) return CopyFailureCode(err);
+      continue;
+    }
+    if (const int err = SafeFileOps::MakeFolder(to); err != 0) return CopyFailureCode(err);
+    if (const int code = CopyChildrenInto(child.path, to); code != 0) return code;
+  }
+  struct stat st {};
+  if (::lstat(source.c_str(), &st) == 0) ::chmod(target.c_str(), st.st_mode & 07777);
+  return 0;
+}
+
+const QString kSender = QStringLiteral("FileAction");
+
+// Copies an item to a name that must be free, a folder with everything in it. A folder is made
+// private while it fills and gets its source's facts at the end. madeTop tells whether the
+// top item was created here (so that a failed copy may remove it). 0 or an errno.
+int CopyTree(const fs::path& from, const fs::path& to, bool& madeTop) {
+  madeTop = false;
+  if (!IsRealFolder(from)) {
+    const int err = SafeFileOps::CopyItem(from, to);
+    madeTop = err == 0;
+    return err;
+  }
+  if (::mkdir(to.c_str(), 0700) != 0) return errno;
+  madeTop = true;
+  for (const Child& child : ChildrenOf(from)) {
+    bool made = false;
+    if (const int err = CopyTree(child.path, to / child.path.filename(), made); err != 0) return err;
+  }
+  return SafeFileOps::CopyFolderFacts(from, to);
+}
+
+// Removes an item and everything below it, links as themselves; stops at the first failure.
+int RemoveTree(const fs::path& item) {
+  if (IsRealFolder(item)) {
+    for (const Child& child : ChildrenOf(item))
+      if (const int err = RemoveTree(child.path); err != 0) return err;
+  }
+  return SafeFileOps::RemoveItem(item);
+}
+
+// A refused move to the Trash: logged, and 6 or 1000 as for a refused delete.
+int TrashFailure(int err, const fs::path& item) {
+  ErrMng::LogError(kSender, MC::FillMsg(MC::Msg_Fail(), MC::Act_MoveToTrash()) + QStringLiteral(" -- errcode=") +
+                                QString::number(LastErrorCode(err)) + QStringLiteral(",Path=") +
+                                TextFileIO::PathText(item));
+  return DeleteFailureCode(err);
+}
+
+// The .trashinfo text: the original path percent-encoded (relative to the top folder in a
+// volume trash) and the local time of deletion.
+QByteArray TrashInfoText(const TrashPlaces::Trash& trash) {
+  const fs::path where = trash.topdir.empty() ? trash.item : trash.item.lexically_relative(trash.topdir);
+  return QByteArrayLiteral("[Trash Info]\nPath=") +
+         QByteArray::fromStdString(where.native()).toPercentEncoding("/") + QByteArrayLiteral("\nDeletionDate=") +
+         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1() + '\n';
+}
+
+// Creates the .trashinfo exclusively, which reserves its name. 0, or the errno (EEXIST: the
+// name is reserved already).
+int ReserveTrashName(const fs::path& info, const QByteArray& text) {
+  const int fd = ::open(info.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return errno;
+  int err = 0;
+  for (qsizetype done = 0; err == 0 && done < text.size();) {
+    const ssize_t put = ::write(fd, text.constData() + done, static_cast<size_t>(text.size() - done));
+    if (put < 0 && errno != EINTR) err = errno;
+    if (put > 0) done += put;
+  }
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) ::unlink(info.c_str());
+  return err;
+}
+
+// Moves one item to its trash; 0 when moved or skipped, else the refusal's code.
+int TrashOne(const fs::path& given) {
+  fs::path item = given;
+  if (!item.empty() && !item.has_filename()) item = item.parent_path();
+  if (item.empty() || !FileFacts::Exists(item) || !item.has_relative_path()) return 0;
+  const std::string name = item.filename().native();
+  if (FileFacts::IsLocked(item)) return TrashFailure(EPERM, item);
+  const std::optional<TrashPlaces::Trash> trash = TrashPlaces::TrashOfItem(item);
+  if (!trash) {
+    ErrMng::LogError(kSender, MC::FillMsg(MC::Msg_Fail(), MC::Act_MoveToTrash()) +
+                                  QStringLiteral(" -- err:can't get direction in the Trash:") +
+                                  QFile::decodeName(QByteArray::fromStdString(name)));
+    return 1000;
+  }
+  std::string body, extension;
+  SplitName(name, body, extension);
+  const std::string suffix = SuffixOf(extension);
+  const QByteArray info = TrashInfoText(*trash);
+  for (unsigned long long n = 1;; ++n) {
+    const std::string candidate = Candidate(body, suffix, n);
+    const fs::path target = trash->folder / "files" / candidate;
+    if (Taken(target)) continue;
+    const fs::path infoFile = trash->folder / "info" / (candidate + ".trashinfo");
+    if (const int err = ReserveTrashName(infoFile, info); err != 0) {
+      if (err == EEXIST) continue;
+      return TrashFailure(err, item);
+    }
+    const int err = MoveItem(item, target);
+    if (err == 0) return 0;
+    ::unlink(infoFile.c_str());
+    // A name taken since it was checked: the next one.
+    if (err != EEXIST) return TrashFailure(err, item);
+  }
 }
 
 }  // namespace
@@ -144,14 +283,9 @@ std::string FindName(const fs::path& folder, const std::string& bodyIn, const st
   std::string extension = extensionIn;
   if (extension.empty()) SplitName(bodyIn, body, extension);
   if (folder.empty() || !IsRealFolder(folder)) return {};
-  std::string suffix;
-  if (!extension.empty() && extension != ".") suffix = extension[0] == '.' ? extension : "." + extension;
-  const std::string first = body + suffix;
-  if (!Taken(folder / first)) return first;
-  for (unsigned long long n = 2;; ++n) {
-    const std::string digits = std::to_string(n);
-    const size_t room = kNameBudget > digits.size() ? kNameBudget - digits.size() : 0;
-    const std::string candidate = CutToBytes(body, room) + "_" + digits + suffix;
+  const std::string suffix = SuffixOf(extension);
+  for (unsigned long long n = 1;; ++n) {
+    const std::string candidate = Candidate(body, suffix, n);
     if (!Taken(folder / candidate)) return candidate;
   }
 }
@@ -168,15 +302,14 @@ int DeleteFolder(const fs::path& item, bool stop) {
     return err == 0 ? 0 : DeleteFailureCode(err);
   }
   int remembered = 0;
-  const std::vector<fs::path> children = ChildrenOf(item);
+  const std::vector<Child> children = ChildrenOf(item);
   for (auto it = children.rbegin(); it != children.rend(); ++it) {
     int code = 0;
-    if (IsRealFolder(*it)) {
-      code = DeleteFolder(*it, stop);
-    } else if (FileFacts::IsLocked(*it)) {
-      code = 6;
+    if (it->isFolder) {
+      code = DeleteFolder(it->path, stop);
     } else {
-      const int err = Remove(*it);
+      // The system refuses to remove a locked file (EPERM), which gives its 6.
+      const int err = Remove(it->path);
       if (err != 0 && err != ENOENT) code = DeleteFailureCode(err);
     }
     if (code != 0) {
@@ -204,13 +337,7 @@ int CopyFolderTo(const fs::path& source, const fs::path& destination) {
     return err == 0 ? 0 : CopyFailureCode(err);
   }
   if (const int err = SafeFileOps::MakeFolder(target); err != 0) return CopyFailureCode(err);
-  for (const fs::path& child : ChildrenOf(source)) {
-    // The target exists as a folder now: each child goes in under its own name.
-    if (const int code = CopyFolderTo(child, target); code != 0) return code;
-  }
-  struct stat st {};
-  if (::lstat(source.c_str(), &st) == 0) ::chmod(target.c_str(), st.st_mode & 07777);
-  return 0;
+  return CopyChildrenInto(source, target);
 }
 
 std::optional<QByteArray> ReadTextFile(const fs::path& file, int64_t limit) {
@@ -244,6 +371,72 @@ bool WriteTextFile(const fs::path& file, const QByteArray& text, bool keep) {
                                                        MC::FillMsg(MC::Msg_Fail(), MC::Act_CreateFile()) +
                                                        QStringLiteral("@") + TextFileIO::PathText(file));
   return Taken(file);
+}
+
+void SplitName(const std::string& name, std::string& body, std::string& extension) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || dot + 1 == name.size()) {
+    body = name;
+    extension.clear();
+    return;
+  }
+  body = name.substr(0, dot);
+  extension = name.substr(dot + 1);
+}
+
+int MoveItem(const fs::path& from, const fs::path& to) {
+  const int err = SafeFileOps::RenameNoReplace(from, to);
+  if (err != EXDEV) return err;
+  bool made = false;
+  if (const int copyErr = CopyTree(from, to, made); copyErr != 0) {
+    if (made) RemoveTree(to);
+    return copyErr;
+  }
+  // The whole copy is in place: only now does the source go.
+  if (const int removeErr = RemoveTree(from); removeErr != 0)
+    ErrMng::LogError(kSender, MC::FillMsg(MC::Msg_Fail(), MC::Act_DeleteFileFile()) + QStringLiteral(" -- errcode=") +
+                                  QString::number(LastErrorCode(removeErr)) + QStringLiteral(",Path=") +
+                                  TextFileIO::PathText(from));
+  return 0;
+}
+
+int MoveFilesToTrash(const std::vector<fs::path>& items) {
+  if (items.empty()) return 2;
+  int result = 0;
+  try {
+    for (const fs::path& item : items) {
+      const int code = TrashOne(item);
+      if (result == 0) result = code;
+    }
+  } catch (const std::exception& e) {
+    ErrMng::LogError(kSender, QStringLiteral("MoveFilesToTrash:Error ") + Exceptions::Message(e));
+    return 1000;
+  }
+  return result;
+}
+
+std::unique_ptr<QFile> OpenTextFile(const fs::path& file) {
+  if (file.empty()) return nullptr;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  auto stream = std::make_unique<QFile>();
+  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+      !stream->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return stream;
+}
+
+std::unique_ptr<TextOutputStream> CreateTextFile(const fs::path& file) {
+  if (file.empty() || !file.has_filename()) return nullptr;
+  fs::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  struct stat st {};
+  if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(folder.c_str(), W_OK | X_OK) != 0)
+    return nullptr;
+  return std::make_unique<TextOutputStream>(file);
 }
 
 void SetRemoveFunctionForTest(RemoveFunction remove) {

@@ -5,13 +5,18 @@
 // Items are paths of raw bytes; the empty path is nil. Names are bytes too. Integer results
 // use the file operations' codes: 0 done, 1 missing, 2 invalid arguments, 4 name taken,
 // 6 cannot write, 1000 any other failure.
+#include "fileops/TextOutputStream.h"
+
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace FileAction {
 
@@ -28,6 +33,17 @@ int LastErrorCode(int err, bool destinationParent = false);
 std::string FindName(const std::filesystem::path& folder, const std::string& body, const std::string& extension);
 QString FindName(const std::filesystem::path& folder, const QString& body, const QString& extension);
 
+// A name's body and extension (bytes): split at the last "."; no extension when there is none,
+// when the name ends in "." or when its only "." is the first byte (".profile").
+void SplitName(const std::string& name, std::string& body, std::string& extension);
+
+// Moves an item (a file, a link as itself, or a whole folder) to a free name, never replacing
+// anything: EEXIST when the name is taken. Within one device a rename; across devices the whole
+// item is copied first and the source removed only after the copy succeeded (a failed copy
+// leaves nothing at the target; a source that cannot be removed completely is logged and the
+// move still counts as done). 0 or the errno of the failing step.
+int MoveItem(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Deletes an item and, for a real folder, everything below it (links are removed, never
 // followed). 1 when the item is missing; 6 for a locked item or one the system refuses to delete
 // (EACCES, EPERM, EROFS), 1000 for other refusals. Without the stop flag the visit goes on and
@@ -41,6 +57,13 @@ int DeleteFolder(const std::filesystem::path& item, bool stopAtFirstFailure);
 // a folder creation fails (what was copied stays, never a half file).
 int CopyFolderTo(const std::filesystem::path& source, const std::filesystem::path& destination);
 
+// Moves each item to the trash of its own volume (see TrashPlaces) under a free name there: a
+// name is taken in "files" or by its reserved "info/<name>.trashinfo". Nil and missing items
+// and the root are skipped. Every item that stays where it was is logged; the result is then
+// the code of the first such item (6 locked or refused, 1000 otherwise), else 0. 2 for an empty
+// list; 1000 when an exception ends the run (the items not yet handled stay).
+int MoveFilesToTrash(const std::vector<std::filesystem::path>& items);
+
 // The whole file as bytes; nothing for a missing or unreadable file, or (logged) for one longer
 // than a positive limit. Reads at most limit + 1 bytes.
 std::optional<QByteArray> ReadTextFile(const std::filesystem::path& file, int64_t limit);
@@ -48,6 +71,13 @@ std::optional<QByteArray> ReadTextFile(const std::filesystem::path& file, int64_
 // Writes the text as the whole file. With keep set an existing file is never touched (False);
 // otherwise it is replaced atomically. True when the file exists afterwards.
 bool WriteTextFile(const std::filesystem::path& file, const QByteArray& text, bool keep);
+
+// The file opened for reading (links followed); nil for nil, a missing file or one that cannot
+// be opened.
+std::unique_ptr<QFile> OpenTextFile(const std::filesystem::path& file);
+// A writer for the whole file: it replaces the file atomically on Close, and a writer dropped
+// unclosed changes nothing. Nil for nil or a file whose folder is missing or not writable.
+std::unique_ptr<TextOutputStream> CreateTextFile(const std::filesystem::path& file);
 
 // Test seam: the delete of one item (returns 0 or an errno). nullptr restores the real one.
 using RemoveFunction = std::function<int(const std::filesystem::path&)>;

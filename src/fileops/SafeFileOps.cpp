@@ -54,6 +54,19 @@ int CopyLink(const fs::path& from, const fs::path& to) {
 }
 
 int CopyData(int in, int out) {
+  // In the kernel where the file systems allow it; else through a buffer.
+  for (bool copied = false;;) {
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+    if (n == 0) return 0;
+    if (n > 0) {
+      copied = true;
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (copied || (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP && errno != EBADF))
+      return errno;
+    break;
+  }
   std::vector<char> buffer(1 << 16);
   for (;;) {
     const ssize_t got = ::read(in, buffer.data(), buffer.size());
@@ -120,6 +133,29 @@ int CopyItem(const fs::path& from, const fs::path& to) {
   return err;
 }
 
+int CopyFolderFacts(const fs::path& from, const fs::path& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return errno;
+  const int out = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (out < 0) {
+    const int err = errno;
+    ::close(in);
+    return err;
+  }
+  int err = 0;
+  struct stat st {};
+  if (::fstat(in, &st) != 0) err = errno;
+  if (err == 0) {
+    CopyUserAttributes(in, out);
+    if (::fchmod(out, st.st_mode & 07777) != 0) err = errno;
+  }
+  const struct timespec times[2] = {st.st_atim, st.st_mtim};
+  if (err == 0 && ::futimens(out, times) != 0) err = errno;
+  ::close(out);
+  ::close(in);
+  return err;
+}
+
 int MakeFolder(const fs::path& folder) {
   if (::mkdir(folder.c_str(), 0777) == 0) return 0;
   const int err = errno;
@@ -129,10 +165,11 @@ int MakeFolder(const fs::path& folder) {
 }
 
 int RemoveItem(const fs::path& item) {
-  struct stat st {};
-  if (::lstat(item.c_str(), &st) != 0) return errno;
-  const int rc = S_ISDIR(st.st_mode) ? ::rmdir(item.c_str()) : ::unlink(item.c_str());
-  return rc == 0 ? 0 : errno;
+  // unlink removes anything but a real folder (links as themselves); Linux answers EISDIR for
+  // a folder, which then goes with rmdir.
+  if (::unlink(item.c_str()) == 0) return 0;
+  if (errno != EISDIR) return errno;
+  return ::rmdir(item.c_str()) == 0 ? 0 : errno;
 }
 
 }  // namespace SafeFileOps

@@ -15,6 +15,10 @@ int RenameNoReplace(const std::filesystem::path& from, const std::filesystem::pa
 // mode, its modification time and its user.* extended attributes; a link is copied as a link.
 int CopyItem(const std::filesystem::path& from, const std::filesystem::path& to);
 
+// Gives a copied folder the mode, the access and modification times and the user.* extended
+// attributes of its source (after its contents were copied, which changes its times).
+int CopyFolderFacts(const std::filesystem::path& from, const std::filesystem::path& to);
+
 // Creates a folder; an existing real folder is reused.
 int MakeFolder(const std::filesystem::path& folder);
 

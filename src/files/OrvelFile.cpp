@@ -69,6 +69,11 @@ OrvelFile::Path OrvelFile::TrueFolderItem() {
   return target_;
 }
 
+OrvelFile::Path OrvelFile::StoredTarget() const {
+  std::lock_guard lock(mutex_);
+  return target_;
+}
+
 OrvelFile::Path OrvelFile::FolderItem() {
   const Path item = TrueFolderItem();
   if (item.empty()) return {};

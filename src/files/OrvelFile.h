@@ -83,12 +83,21 @@ class OrvelFile : public Object, public Archivable, public std::enable_shared_fr
   // Draws the icon into (x, y, size, size) of g; a rotation in degrees turns it clockwise about
   // the centre of g.
   virtual void PlotIcon(Graphics& g, int x, int y, int size, int rotation);
+  // A folder drawn as a fanned stack of up to four of its items (pictures first) on a
+  // transparent width x height picture, with its own icon in front at the lower left. Null for
+  // anything but an existing folder. Any thread.
+  virtual QImage PreviewFolder(int width, int height);
+  // The same at size x size; with store set it also becomes the cached preview. Null, with the
+  // cache left as it was, for a missing item.
+  QImage PreviewFolder(int size, bool store);
   // Kept for callers that write picture files; both only log that they do nothing.
   void UpdatePICTResource(const QImage& picture);
   bool HasPICTResources();
 
   // The model.
   virtual Path TrueFolderItem();
+  // The stored target as it stands, also when it is gone; no repair through the alias string.
+  Path StoredTarget() const;
   virtual Path FolderItem();
   virtual bool Exists();
   // True when the target changed since it was last seen or is gone; then the caches are dropped

@@ -37,6 +37,16 @@ OrvelFolder::CopyMoveHandler& CopyMoveSlot() {
   return handler;
 }
 
+OrvelFolder::MoveFilesToTrashHandler& TrashSlot() {
+  static OrvelFolder::MoveFilesToTrashHandler handler;
+  return handler;
+}
+
+OrvelFolder::DeleteFolderHandler& DeleteFolderSlot() {
+  static OrvelFolder::DeleteFolderHandler handler;
+  return handler;
+}
+
 double NowSeconds() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
 
 QString NativeText(const std::filesystem::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.native())); }
@@ -93,6 +103,34 @@ void RequireMainThread() {
 void OrvelFolder::SetCopyMoveHandler(CopyMoveHandler handler) {
   std::lock_guard lock(handlerMutex);
   CopyMoveSlot() = std::move(handler);
+}
+
+void OrvelFolder::SetMoveFilesToTrashHandler(MoveFilesToTrashHandler handler) {
+  std::lock_guard lock(handlerMutex);
+  TrashSlot() = std::move(handler);
+}
+
+void OrvelFolder::SetDeleteFolderHandler(DeleteFolderHandler handler) {
+  std::lock_guard lock(handlerMutex);
+  DeleteFolderSlot() = std::move(handler);
+}
+
+int OrvelFolder::CallMoveFilesToTrash(const std::vector<Path>& items) {
+  MoveFilesToTrashHandler handler;
+  {
+    std::lock_guard lock(handlerMutex);
+    handler = TrashSlot();
+  }
+  return handler ? handler(items) : 1000;
+}
+
+int OrvelFolder::CallDeleteFolder(const Path& item, bool stopAtFirstFailure) {
+  DeleteFolderHandler handler;
+  {
+    std::lock_guard lock(handlerMutex);
+    handler = DeleteFolderSlot();
+  }
+  return handler ? handler(item, stopAtFirstFailure) : 1000;
 }
 
 OrvelFolder::OrvelFolder(Path item, std::shared_ptr<OrvelFolderLoader> loader, bool noUpdateOnChange)
@@ -384,8 +422,12 @@ void OrvelFolder::Sort(int64_t key, int64_t order) {
       old = contents_;
     }
     ObjectSort sorter(kind);
-    for (const auto& entry : old)
-      if (entry && entry->Exists()) sorter.AddObjWithKey(Variant(entry), KeyValue(*entry, key));
+    FileList missing;
+    for (const auto& entry : old) {
+      if (!entry) continue;
+      if (entry->Exists()) sorter.AddObjWithKey(Variant(entry), KeyValue(*entry, key));
+      else if (SortKeepsMissing()) missing.push_back(entry);
+    }
     sorter.Sort();
     const int64_t n = sorter.Count();
     auto sorted = std::make_shared<FileList>(size_t(n + 1));
@@ -393,6 +435,7 @@ void OrvelFolder::Sort(int64_t key, int64_t order) {
       auto entry = std::dynamic_pointer_cast<OrvelFile>(sorter.GetObjAtIndex(i).ToObject());
       (*sorted)[size_t(order == kOrderDesc ? n - i : i + 1)] = std::move(entry);
     }
+    sorted->insert(sorted->end(), missing.begin(), missing.end());
     SetContents(std::move(sorted), false);
     std::lock_guard lock(mutex_);
     sortKey_ = key;
@@ -400,6 +443,28 @@ void OrvelFolder::Sort(int64_t key, int64_t order) {
   } catch (...) {
     ErrMng::LogError(kSortSender, QStringLiteral("Fail to sort : "));
   }
+}
+
+std::shared_ptr<OrvelFile> OrvelFolder::ContentsAt(int64_t n) const {
+  std::lock_guard lock(mutex_);
+  if (n < 1 || n >= int64_t(contents_.size())) return nullptr;
+  return contents_[size_t(n)];
+}
+
+int64_t OrvelFolder::LastIndex() const {
+  std::lock_guard lock(mutex_);
+  return int64_t(contents_.size()) - 1;
+}
+
+void OrvelFolder::ReplaceContents(FileList items) {
+  if (items.empty()) items.push_back(nullptr);
+  std::lock_guard lock(mutex_);
+  contents_ = std::move(items);
+}
+
+void OrvelFolder::NoteLoadTime() {
+  std::lock_guard lock(mutex_);
+  lastLoadTime_ = NowSeconds();
 }
 
 void OrvelFolder::AddEventListener(std::shared_ptr<MivoCallback> callback, const QString& name) {

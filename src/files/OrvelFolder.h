@@ -37,6 +37,15 @@ class OrvelFolder : public OrvelFile {
   using CopyMoveHandler =
       std::function<int(const std::vector<Path>& items, const Path& target, bool copy, bool rename, bool showErrors)>;
   static void SetCopyMoveHandler(CopyMoveHandler handler);
+  // The file helpers the folder kinds call: moving items to their trash (items -> code) and
+  // deleting an item with everything below it (item, stop at the first failure -> code). The
+  // file operations install them; until then both fail with 1000 and touch nothing.
+  using MoveFilesToTrashHandler = std::function<int(const std::vector<Path>& items)>;
+  using DeleteFolderHandler = std::function<int(const Path& item, bool stopAtFirstFailure)>;
+  static void SetMoveFilesToTrashHandler(MoveFilesToTrashHandler handler);
+  static void SetDeleteFolderHandler(DeleteFolderHandler handler);
+  static int CallMoveFilesToTrash(const std::vector<Path>& items);
+  static int CallDeleteFolder(const Path& item, bool stopAtFirstFailure);
 
   // No item and no loader make an empty placeholder. noUpdateOnChange true switches reloading on
   // change off; otherwise a recursive loader does. Use MakeFile.
@@ -79,7 +88,7 @@ class OrvelFolder : public OrvelFile {
   virtual void RemoveSelection();
 
   // In-place edits: no event, no sort.
-  void AddItem(const std::shared_ptr<OFList>& list);
+  virtual void AddItem(const std::shared_ptr<OFList>& list);
   virtual void RemoveItem(int64_t n);
   void PrRemoveContentsAtNum(int64_t n) { RemoveItem(n); }
 
@@ -120,6 +129,13 @@ class OrvelFolder : public OrvelFile {
   // Hooks for subclasses, raised by Open and by every contents replacement.
   virtual void FolderOpen() {}
   virtual void FolderChanged() {}
+  // For subclasses that keep their contents elsewhere: no listing first, no event, no sort.
+  std::shared_ptr<OrvelFile> ContentsAt(int64_t n) const;  // null outside 1 .. LastIndex
+  int64_t LastIndex() const;
+  void ReplaceContents(FileList items);  // slot 0 is added when missing
+  void NoteLoadTime();                    // the last load time becomes now
+  // Whether Sort keeps the items whose file has gone, after the sorted ones in their old order.
+  virtual bool SortKeepsMissing() const { return false; }
 
  private:
   void RemoveAt(int64_t n);

@@ -1,33 +1,34 @@
 #include "fileops/FileAction.h"
 #include "fileops/SafeFileOps.h"
 
+#include "FileOpsTestSupport.h"
 #include "support/LoggedRows.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <cerrno>
+#include <cstdio>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <fcntl.h>
-#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
+using FileOpsTest::Content;
+using FileOpsTest::ScopedLock;
+using FileOpsTest::Touch;
 using TestSupport::LoggedRows;
 using TestSupport::ScopedTempDir;
 
 namespace {
-
-void Touch(const fs::path& p, const std::string& content = "x") {
-  std::ofstream(p, std::ios::binary) << content;
-}
-
-std::string Content(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // Counts the UTF-8 characters cut in half at the end of a name part.
 bool EndsInsideCharacter(const std::string& s) {
@@ -92,6 +93,9 @@ TEST(FileActionFindName, LongBodiesAreCutBetweenCharacters) {
   const fs::path d = dir.Path();
   // 300 bytes of three-byte characters would be too long for most file systems as a name, so
   // the free case is checked with a body that fits a name but exceeds the budget.
+  // A free name is never cut, even one too long for the file system to hold.
+  const std::string free300(300, 'c');
+  EXPECT_EQ(FileAction::FindName(d, free300, "jpg"), free300 + ".jpg");
   const std::string ascii(250, 'a');
   EXPECT_EQ(FileAction::FindName(d, ascii, "jpg"), ascii + ".jpg");
   Touch(d / (ascii + ".jpg"));
@@ -141,22 +145,36 @@ TEST(FileActionDeleteFolder, MissingFileAndLinks) {
 }
 
 TEST(FileActionDeleteFolder, UndeletableFileLogsEachLevel) {
-  ScopedTempDir dir;
-  const fs::path x = dir.Path() / "X";
-  fs::create_directories(x / "A" / "B");
-  Touch(x / "A" / "B" / "stuck");
-  Touch(x / "A" / "B" / "other");
-  Touch(x / "A" / "a1");
-  Touch(x / "z");
-  RefuseNamed refuse("stuck");
-  LoggedRows log;
-  EXPECT_EQ(FileAction::DeleteFolder(x, false), 6);
-  EXPECT_TRUE(fs::exists(x / "A" / "B" / "stuck"));
-  EXPECT_FALSE(fs::exists(x / "A" / "B" / "other"));
-  EXPECT_FALSE(fs::exists(x / "A" / "a1"));
-  EXPECT_FALSE(fs::exists(x / "z"));
-  const QString row = QStringLiteral("!RbEx:FileAction|Err@DeletFolder ファイルの削除に失敗しましたerrorcode:6");
-  EXPECT_EQ(log.Take(), QStringList({row, row, row}));
+  // The file is refused by the system (an injected failure) or locked (where this process may).
+  for (const bool locked : {false, true}) {
+    SCOPED_TRACE(locked ? "locked" : "refused");
+    ScopedTempDir dir;
+    const fs::path x = dir.Path() / "X";
+    fs::create_directories(x / "A" / "B");
+    Touch(x / "A" / "B" / "stuck");
+    Touch(x / "A" / "B" / "other");
+    Touch(x / "A" / "a1");
+    Touch(x / "z");
+    std::optional<RefuseNamed> refuse;
+    std::optional<ScopedLock> lock;
+    if (locked) {
+      lock.emplace(x / "A" / "B" / "stuck");
+      if (!lock->Locked()) continue;
+    } else {
+      refuse.emplace("stuck");
+    }
+    LoggedRows log;
+    EXPECT_EQ(FileAction::DeleteFolder(x, false), 6);
+    EXPECT_TRUE(fs::exists(x / "A" / "B" / "stuck"));
+    EXPECT_FALSE(fs::exists(x / "A" / "B" / "other"));
+    EXPECT_FALSE(fs::exists(x / "A" / "a1"));
+    EXPECT_FALSE(fs::exists(x / "z"));
+    const QString row = QStringLiteral("!RbEx:FileAction|Err@DeletFolder ファイルの削除に失敗しましたerrorcode:6");
+    EXPECT_EQ(log.Take(), QStringList({row, row, row}));
+    // The file given itself stays as well.
+    EXPECT_EQ(FileAction::DeleteFolder(x / "A" / "B" / "stuck", false), 6);
+    EXPECT_TRUE(fs::exists(x / "A" / "B" / "stuck"));
+  }
 }
 
 TEST(FileActionDeleteFolder, StopFlagLeavesLowerPositionsSilently) {
@@ -219,6 +237,84 @@ TEST(FileActionCopyFolderTo, TargetsAndRefusals) {
   EXPECT_EQ(entries, 3u);
 }
 
+namespace {
+
+// A Unix socket: a file no copy can open.
+void MakeSocket(const fs::path& p) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", p.c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ::close(fd);
+}
+
+size_t EntryCount(const fs::path& folder) {
+  size_t n = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(FileActionCopyFolderTo, FailedCopiesAndFolderCreationsEndTheCopy) {
+  ScopedTempDir dir;
+  const fs::path d = dir.Path();
+  fs::create_directories(d / "S");
+  Touch(d / "S" / "a", "first");
+  MakeSocket(d / "S" / "b");
+  Touch(d / "S" / "c");
+  // The copy stops at the socket: what was copied stays, nothing half-written is left.
+  EXPECT_EQ(FileAction::CopyFolderTo(d / "S", d / "T"), 1000);
+  EXPECT_EQ(Content(d / "T" / "a"), "first");
+  EXPECT_EQ(EntryCount(d / "T"), 1u);
+
+  fs::create_directories(d / "Locked");
+  ScopedLock lock(d / "Locked");
+  if (!lock.Locked()) GTEST_SKIP() << "this process may not lock folders";
+  EXPECT_EQ(FileAction::CopyFolderTo(d / "S", d / "Locked"), 6);
+  EXPECT_EQ(FileAction::CopyFolderTo(d / "S" / "a", d / "Locked"), 6);
+  EXPECT_EQ(EntryCount(d / "Locked"), 0u);
+}
+
+TEST(FileActionMoveItem, AcrossDevicesTheWholeCopyComesFirst) {
+  QTemporaryDir shm(QStringLiteral("/dev/shm/orvel-test-XXXXXX"));
+  ScopedTempDir disk;
+  struct stat a {}, b {};
+  if (!shm.isValid() || ::stat(QFile::encodeName(shm.path()).constData(), &a) != 0 ||
+      ::stat(disk.Path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
+    GTEST_SKIP() << "no second file system to move across";
+  const fs::path from = fs::path(QFile::encodeName(shm.path()).toStdString());
+  const fs::path to = disk.Path();
+
+  fs::create_directories(from / "F" / "sub");
+  Touch(from / "F" / "p.jpg", "picture");
+  ::chmod((from / "F" / "p.jpg").c_str(), 0640);
+  Touch(from / "F" / "sub" / "q", "q");
+  fs::create_symlink("p.jpg", from / "F" / "link");
+  ::chmod((from / "F").c_str(), 0750);
+  EXPECT_EQ(FileAction::MoveItem(from / "F", to / "F"), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(from / "F")));
+  EXPECT_EQ(Content(to / "F" / "p.jpg"), "picture");
+  EXPECT_EQ(Content(to / "F" / "sub" / "q"), "q");
+  EXPECT_EQ(fs::read_symlink(to / "F" / "link"), "p.jpg");
+  EXPECT_EQ(fs::status(to / "F" / "p.jpg").permissions(), fs::perms(0640));
+  EXPECT_EQ(fs::status(to / "F").permissions(), fs::perms(0750));
+
+  // A taken name is never replaced; a copy that fails leaves the source whole and no target.
+  Touch(from / "f", "mine");
+  Touch(to / "f", "theirs");
+  EXPECT_EQ(FileAction::MoveItem(from / "f", to / "f"), EEXIST);
+  EXPECT_EQ(Content(from / "f"), "mine");
+  EXPECT_EQ(Content(to / "f"), "theirs");
+  fs::create_directories(from / "G");
+  Touch(from / "G" / "a");
+  MakeSocket(from / "G" / "s");
+  EXPECT_NE(FileAction::MoveItem(from / "G", to / "G"), 0);
+  EXPECT_FALSE(fs::exists(to / "G"));
+  EXPECT_TRUE(fs::exists(from / "G" / "a"));
+}
+
 TEST(SafeFileOps, CopyKeepsModeTimeAndUserAttributes) {
   ScopedTempDir dir;
   const fs::path d = dir.Path();
@@ -265,6 +361,38 @@ TEST(FileActionTextFiles, LimitKeepAndReplace) {
   EXPECT_EQ(Content(d / "place"), "new");
   EXPECT_TRUE(FileAction::WriteTextFile(d / "fresh", "text", true));
   EXPECT_EQ(Content(d / "fresh"), "text");
+}
+
+TEST(FileActionTextFiles, StreamsReadAndCommitOnClose) {
+  ScopedTempDir dir;
+  const fs::path d = dir.Path();
+  Touch(d / "in.txt", "abc\xff");
+  const auto in = FileAction::OpenTextFile(d / "in.txt");
+  ASSERT_TRUE(in);
+  EXPECT_EQ(in->readAll(), QByteArray("abc\xff"));
+  EXPECT_FALSE(FileAction::OpenTextFile(d / "missing"));
+  EXPECT_FALSE(FileAction::OpenTextFile(d));
+  EXPECT_FALSE(FileAction::OpenTextFile(fs::path()));
+
+  const fs::path out = d / "out\xff.txt";
+  Touch(out, "old");
+  ::chmod(out.c_str(), 0640);
+  {
+    const auto dropped = FileAction::CreateTextFile(out);
+    ASSERT_TRUE(dropped);
+    dropped->Write("lost");
+  }
+  EXPECT_EQ(Content(out), "old");
+  const auto stream = FileAction::CreateTextFile(out);
+  ASSERT_TRUE(stream);
+  stream->Write("ne");
+  stream->Write("w");
+  EXPECT_TRUE(stream->Close());
+  EXPECT_FALSE(stream->Close());
+  EXPECT_EQ(Content(out), "new");
+  EXPECT_EQ(fs::status(out).permissions(), fs::perms(0640));
+  EXPECT_FALSE(FileAction::CreateTextFile(d / "missing" / "x.txt"));
+  EXPECT_FALSE(FileAction::CreateTextFile(fs::path()));
 }
 
 TEST(FileActionCodes, ErrnoTable) {

@@ -1,0 +1,42 @@
+#pragma once
+// A background task that copies a file to a backup beside it ("photo.jpg" -> "photo_old.jpg")
+// before a batch edit overwrites the file. A backup already there with the same bytes counts as
+// done; any other item of that name is kept and the backup takes the next free name. The
+// result is the file itself, so the next task of the group edits it; a failure leaves the file
+// untouched and stops the group:
+//   102  the file is nil or missing;
+//     4  no free backup name (also when the name is taken while the copy is made);
+//   199  the copy failed.
+// Made with MakeTask; RunTask runs on a worker, the rest on the thread that makes or archives
+// the task.
+#include "tasks/Task.h"
+
+#include <filesystem>
+#include <mutex>
+
+class TBackupFile : public Task {
+ public:
+  explicit TBackupFile(std::filesystem::path file = {});
+
+  QString FullTypeName() const override { return QStringLiteral("TBackupFile"); }
+
+  std::filesystem::path ParamF() const;
+  void SetParamF(std::filesystem::path file);
+
+  // Whether the second item already holds the first's content: both plain files (a link or a
+  // folder never is), of equal length and equal bytes.
+  static bool IsSameFile(const std::filesystem::path& first, const std::filesystem::path& second);
+
+ protected:
+  void Open() override;
+  // The parameter stands in for a nil or missing ParamF when it holds a file item.
+  Variant RunTask(const Variant& param) override;
+  // Nil without ParamF; else "Class:TBackupFile" and "ParamF" (the path's bytes).
+  std::shared_ptr<Dictionary> ArchiveTask() override;
+  // Only a dictionary marked "Class:TBackupFile" is read; without "ParamF" the file stays unset.
+  void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override;
+
+ private:
+  mutable std::mutex mutex_;  // guards paramF_
+  std::filesystem::path paramF_;
+};

@@ -1,0 +1,347 @@
+#include "files/OrvelPickUpFolder.h"
+
+#include "core/ClassRegistry.h"
+#include "core/DictionaryFile.h"
+#include "core/ErrMng.h"
+#include "core/LogMng.h"
+#include "core/TextFileIO.h"
+#include "files/OFList.h"
+#include "files/SpFolders.h"
+#include "messages/MC.h"
+#include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
+#include "osbridge/NSWorkSpace.h"
+
+#include <algorithm>
+#include <exception>
+#include <set>
+#include <string>
+#include <utility>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kSender = QStringLiteral("OrvelPickUpFolder");
+// Refusals before initialisation go under this spelling.
+const QString kRefusalSender = QStringLiteral("OrvelPickupFolder");
+
+void Refuse(const QString& message) { ErrMng::LogError(kRefusalSender, message); }
+
+// A symbolic link stands for its target, followed through a chain of links. Empty for a loop.
+fs::path PickupTarget(const fs::path& file) {
+  fs::path current = file;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (current.empty() || !fs::is_symlink(current, ec)) return current;
+    const fs::path next = fs::read_symlink(current, ec);
+    if (ec) return {};
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  return {};
+}
+
+// Paths name the same item when their normalised absolute forms are byte-equal, or when both
+// exist as the same (device, inode).
+bool SameItem(const fs::path& a, const fs::path& b) {
+  std::error_code ec;
+  if (fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal()) return true;
+  struct stat sa {}, sb {};
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// An existing file that is no empty regular file: one that must load as a pickup before the
+// pickup may write over it.
+bool HoldsSomething(const fs::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return FileFacts::Exists(file);  // a dangling link is created
+  return !S_ISREG(st.st_mode) || st.st_size > 0;
+}
+
+// The dictionary file on file, loaded; null when the file does not read as a pickup.
+std::unique_ptr<DictionaryFile> LoadPickupFile(const fs::path& file) {
+  auto pickup = std::make_unique<DictionaryFile>(fs::path());
+  pickup->SetFile(file);
+  bool failed = true;
+  try {
+    failed = pickup->Load();
+  } catch (const std::exception&) {
+    failed = true;  // a damaged body: set aside by the dictionary file, the original stays
+  }
+  return failed ? nullptr : std::move(pickup);
+}
+
+// One entry as the pickup file records it: the entry's path, fixed when the save began. A file
+// item archives a target that is gone as "", so the path is kept here instead; an unplugged
+// drive must not empty a pickup. The dictionary in memory keeps the live entry.
+class EntryRecord : public OrvelFile {
+ public:
+  EntryRecord(std::shared_ptr<OrvelFile> entry, const Path& path)
+      : entry_(std::move(entry)), path_(QByteArray::fromStdString(path.native())) {}
+  QByteArray Archive() override { return path_; }
+  const std::shared_ptr<OrvelFile>& Entry() const { return entry_; }
+
+ private:
+  std::shared_ptr<OrvelFile> entry_;
+  QByteArray path_;
+};
+
+}  // namespace
+
+OrvelPickUpFolder::OrvelPickUpFolder(Path file) : OrvelFolder(PickupTarget(file), nullptr, true) {
+  LogMng::AddToLog(kSender, QStringLiteral("初期化開始"));
+  if (file.empty()) return;  // the archive reader: InitWithArchive follows
+  const Path target = PickupTarget(file);
+  std::unique_ptr<DictionaryFile> pickup = target.empty() ? nullptr : LoadPickupFile(target);
+  if (!pickup) {
+    if (!target.empty() && !HoldsSomething(target)) {
+      pickup = std::make_unique<DictionaryFile>(Path());  // a new pickup
+      pickup->SetFile(target);
+    } else {
+      // Someone else's file, or a damaged pickup: never written over.
+      ErrMng::LogError(kSender, QStringLiteral("初期化失敗: F=") + TextFileIO::PathText(file));
+      return;
+    }
+  }
+  pickUpFile_ = std::move(pickup);
+  // A new pickup exists on disk from here on; an old one is rewritten in the current form.
+  pickUpFile_->Save();
+  isInited_ = true;
+}
+
+OrvelPickUpFolder::~OrvelPickUpFolder() {
+  try {
+    if (!shouldDeleteWhenClose_) {
+      SavePickup();
+    } else if (pickUpFile_) {
+      pickUpFile_->Delete();
+    }
+  } catch (const std::exception& e) {
+    ErrMng::LogError(kSender, e);
+  }
+}
+
+void OrvelPickUpFolder::RegisterClass() {
+  ClassRegistry::RegisterIdentifiedClass(
+      kClassId, QStringLiteral("OrvelPickUpFolder"),
+      [] { return std::shared_ptr<Object>(MakeFile<OrvelPickUpFolder>()); },
+      [](const Object& o) { return dynamic_cast<const OrvelPickUpFolder*>(&o) != nullptr; });
+}
+
+void OrvelPickUpFolder::FolderOpen() {
+  isPickupChanged_ = true;
+  Update();
+  LogMng::AddToLog(kSender, QStringLiteral("初期化完了"));
+}
+
+OrvelFile::Path OrvelPickUpFolder::FolderItem() {
+  if (!isInited_) {
+    Refuse(QStringLiteral("未初期化状態でのFolderItemメソッドは受け付けられません"));
+    return {};
+  }
+  return OrvelFolder::FolderItem();
+}
+
+QString OrvelPickUpFolder::DisplayName() {
+  if (!isInited_) {
+    Refuse(QStringLiteral("未初期化状態でのDisplayNameは受け付けられません"));
+    return {};
+  }
+  QString name = OrvelFolder::DisplayName();
+  // Linux shows every extension, so a pickup drops its own here.
+  const QString extension = QStringLiteral(".pickup");
+  if (name.size() > extension.size() && name.endsWith(extension, Qt::CaseInsensitive))
+    name.chop(extension.size());
+  const Path file = FolderItem();
+  const Path pickups = SpFolders::Pickups();
+  if (file.empty() || !file.has_parent_path() || pickups.empty()) return name;
+  if (SameItem(file.parent_path(), pickups)) return name + QStringLiteral("[") + MC::PreSaved() + QStringLiteral("]");
+  return name;
+}
+
+QByteArray OrvelPickUpFolder::Archive() {
+  if (!isInited_) {
+    Refuse(QStringLiteral("未初期化状態でのArchiveは受け付けられません"));
+    return {};
+  }
+  return OrvelFolder::Archive();
+}
+
+void OrvelPickUpFolder::InitWithArchive(const QByteArray& archive) {
+  // A damaged pickup must not stop the restore of the archive around it.
+  try {
+    const Path file = archive.isEmpty() ? Path() : Path(archive.toStdString());
+    std::unique_ptr<DictionaryFile> pickup =
+        !file.empty() && FileFacts::Exists(file) ? LoadPickupFile(file) : nullptr;
+    if (!pickup) {
+      ErrMng::LogError(kSender, QStringLiteral("InitWithArchive:err: cannot open pickup: F=") + TextFileIO::PathText(file));
+      return;
+    }
+    pickUpFile_ = std::move(pickup);
+    isInited_ = true;
+    OrvelFolder::InitWithArchive(archive);
+  } catch (const std::exception& e) {
+    ErrMng::LogError(kSender, e);
+  }
+}
+
+std::shared_ptr<OrvelFile> OrvelPickUpFolder::GetContentsAtNum(int64_t n) {
+  if (!isInited_) {
+    Refuse(QStringLiteral("未初期化状態でのGetContentsメソッドは受け付けられません"));
+    return nullptr;
+  }
+  std::shared_ptr<OrvelFile> entry = ContentsAt(n);
+  if (entry) entry->SetShouldResolveAlias(true);  // a registered alias file shows its target
+  return entry;
+}
+
+void OrvelPickUpFolder::AddItem(const std::shared_ptr<OFList>& list) {
+  if (!isInited_) {
+    Refuse(QStringLiteral("未初期化状態でのAddItemは受け付けられません"));
+    return;
+  }
+  OrvelFolder::AddItem(list);
+  ErrMng::LogError(kRefusalSender,
+                   QStringLiteral("メソッドAddItemはOrvelFolderに仮想的にファイルを追加する際に使用されます。"
+                                  "Pickupへの登録にはMoveFIntoを使用して下さい"));
+}
+
+void OrvelPickUpFolder::LoadContents() {
+  const std::shared_ptr<Dictionary> dic = pickUpFile_ ? pickUpFile_->GetDictionary() : nullptr;
+  // Lists nothing (the pickup file is no folder); marks the folder loaded and logs the load.
+  OrvelFolder::LoadContents();
+  // Every positive integer key, in ascending order: a gap in the keys loses nothing.
+  std::vector<std::pair<int64_t, Variant>> keyed;
+  for (int64_t i = 0; dic && i < dic->Count(); ++i) {
+    const Variant key = dic->Key(i);
+    if (key.Kind() != VarKind::Int32 && key.Kind() != VarKind::Int64) continue;
+    if (key.ToInt64() > 0) keyed.emplace_back(key.ToInt64(), dic->ValueAt(i));
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  FileList entries{nullptr};
+  for (const auto& [key, value] : keyed) {
+    if (!value.IsObject()) continue;
+    std::shared_ptr<OrvelFile> entry = value.ToObjectAs<OrvelFile>();
+    if (auto record = std::dynamic_pointer_cast<EntryRecord>(entry)) entry = record->Entry();
+    if (entry) entries.push_back(std::move(entry));
+  }
+  ReplaceContents(std::move(entries));
+}
+
+void OrvelPickUpFolder::SavePickup() {
+  if (!isInited_ || !IsItemLoaded()) {
+    ErrMng::LogError(kSender, QStringLiteral("SavePickup:skip: PickupFoler is not inited or loaded."));
+    return;
+  }
+  if (!pickUpFile_) {
+    ErrMng::LogError(kSender, QStringLiteral("SavePickup:err: PickupFile is Nil."));
+    return;
+  }
+  const std::shared_ptr<Dictionary> dic = pickUpFile_->GetDictionary();
+  dic->Clear();
+  const int64_t count = Count();
+  int64_t key = 0;
+  for (int64_t k = 1; k <= count; ++k) {
+    std::shared_ptr<OrvelFile> entry = GetContentsAtNum(k);
+    if (!entry) continue;
+    Path path = entry->TrueFolderItem();  // follows a moved file to its new place
+    if (path.empty()) path = entry->StoredTarget();
+    dic->SetValue(Variant(++key), Variant(std::make_shared<EntryRecord>(entry, path)));
+  }
+  // The pickup file may have been moved since it was opened. When it cannot be found any more,
+  // the entries go where it was rather than nowhere.
+  if (const Path file = OrvelFile::TrueFolderItem(); !file.empty()) pickUpFile_->SetFile(file);
+  pickUpFile_->Save();  // logs its own failures; the entries in memory stay
+  NoteLoadTime();
+  CocoaLibMod::NSWorkSpace::sharedWorkspace()->noteFileSystemChanged(FolderItem());
+  Update();
+}
+
+int OrvelPickUpFolder::MoveFInto(const std::vector<Path>& items) {
+  if (!isInited_) {
+    Refuse(QStringLiteral("未初期化状態でのMoveFIntoメソッドは受け付けられません"));
+    return 1000;
+  }
+  if (items.empty()) return 2;
+  auto added = std::make_shared<OFList>();
+  for (const Path& item : items) {
+    if (!BasicFileInfo::IsFolderItemExist(item)) continue;
+    std::shared_ptr<OrvelFile> entry = MakeFile<OrvelFile>(item);
+    entry->CreateAlias();
+    added->AddFile(std::move(entry));
+  }
+  OrvelFolder::AddItem(added);
+  isPickupChanged_ = true;
+  SavePickup();  // ends with Update, which drops entries now registered twice
+  return 0;
+}
+
+void OrvelPickUpFolder::RemoveFromPickupByNum(int64_t n) {
+  if (!isInited_) {
+    Refuse(QStringLiteral("未初期化状態でのRemoveFromメソッドは受け付けられません"));
+    return;
+  }
+  const int64_t last = LastIndex();
+  const QString failure = QStringLiteral("Error on RemoveFromPickupByNum : Num=") + QString::number(n) +
+                          QStringLiteral(" , LastIndex=") + QString::number(last);
+  if (n < 1 || n > last) {
+    ErrMng::LogError(kSender, failure);
+    return;
+  }
+  try {
+    RemoveItem(n);
+    SavePickup();
+  } catch (const std::exception&) {
+    ErrMng::LogError(kSender, failure);
+  }
+}
+
+void OrvelPickUpFolder::RemoveSelectionFromPickup() {
+  if (!isInited_) {
+    Refuse(QStringLiteral("未初期化状態でのRemoveSelectionメソッドは受け付けられません"));
+    return;
+  }
+  const int64_t count = Count();
+  for (int64_t n = count; n >= 1; --n) {
+    std::shared_ptr<OrvelFile> entry = GetContentsAtNum(n);
+    if (entry && entry->IsSelected()) RemoveFromPickupByNum(n);
+  }
+  SavePickup();
+}
+
+bool OrvelPickUpFolder::Update() {
+  const bool changed = OrvelFile::Update();
+  if (!isInited_) {
+    Refuse(QStringLiteral("未初期化状態でのUpdateメソッドは受け付けられません"));
+    return false;
+  }
+  if (!isPickupChanged_) return changed;
+  isPickupChanged_ = false;
+  // Of several entries for one file the first stays. Paths compare exactly: "a.jpg" and "A.jpg"
+  // are two files here. Entries whose file cannot be found are left alone.
+  std::set<std::string> seenPaths;
+  std::set<std::pair<dev_t, ino_t>> seenItems;
+  std::vector<int64_t> duplicates;
+  const int64_t count = Count();
+  for (int64_t k = 1; k <= count; ++k) {
+    std::shared_ptr<OrvelFile> entry = GetContentsAtNum(k);
+    if (!entry) continue;
+    const Path item = entry->FolderItem();
+    struct stat st {};
+    if (item.empty() || ::stat(item.c_str(), &st) != 0) continue;
+    std::error_code ec;
+    const std::string path = fs::absolute(item, ec).lexically_normal().native();
+    const bool seen = seenPaths.count(path) > 0 || seenItems.count({st.st_dev, st.st_ino}) > 0;
+    if (seen) {
+      duplicates.push_back(k);
+    } else {
+      seenPaths.insert(path);
+      seenItems.insert({st.st_dev, st.st_ino});
+    }
+  }
+  for (auto it = duplicates.rbegin(); it != duplicates.rend(); ++it) RemoveFromPickupByNum(*it);
+  return true;
+}

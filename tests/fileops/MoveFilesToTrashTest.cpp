@@ -1,0 +1,171 @@
+#include "fileops/FileAction.h"
+#include "osbridge/TrashPlaces.h"
+
+#include "FileOpsTestSupport.h"
+#include "support/LoggedRows.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QFile>
+
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using FileOpsTest::Content;
+using FileOpsTest::ScopedLock;
+using FileOpsTest::Touch;
+using TestSupport::LoggedRows;
+using TestSupport::ScopedTempDir;
+
+namespace {
+
+const std::string kUid = std::to_string(::getuid());
+
+// Paths at or below volume count as another device.
+class FakeVolume {
+ public:
+  explicit FakeVolume(const fs::path& volume) {
+    TrashPlaces::SetDeviceFunctionForTest([volume](const fs::path& p) -> std::optional<dev_t> {
+      struct stat st {};
+      if (::lstat(p.c_str(), &st) != 0) return std::nullopt;
+      const fs::path rel = p.lexically_relative(volume);
+      return !rel.empty() && *rel.begin() != ".." ? dev_t(2) : dev_t(1);
+    });
+  }
+  ~FakeVolume() { TrashPlaces::SetDeviceFunctionForTest(nullptr); }
+  FakeVolume(const FakeVolume&) = delete;
+  FakeVolume& operator=(const FakeVolume&) = delete;
+};
+
+// The home trash and the work folder, both in fresh temporary folders.
+struct TrashFixture {
+  ScopedTempDir data{"XDG_DATA_HOME"};
+  ScopedTempDir work;
+  fs::path root = fs::canonical(work.Path());
+  fs::path Trash() const { return data.Path() / "Trash"; }
+};
+
+// Checks a .trashinfo: the exact first two lines, and a local deletion time within the run.
+void ExpectTrashInfo(const fs::path& info, const QByteArray& path, const QDateTime& before) {
+  const QList<QByteArray> lines = QByteArray::fromStdString(Content(info)).split('\n');
+  ASSERT_EQ(lines.size(), 4) << info;
+  EXPECT_EQ(lines[0], "[Trash Info]");
+  EXPECT_EQ(lines[1], "Path=" + path);
+  ASSERT_TRUE(lines[2].startsWith("DeletionDate="));
+  const QDateTime when = QDateTime::fromString(QString::fromLatin1(lines[2].mid(13)), QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"));
+  ASSERT_TRUE(when.isValid()) << lines[2].constData();
+  EXPECT_GE(when, before.addMSecs(-before.time().msec()));
+  EXPECT_LE(when, QDateTime::currentDateTime());
+  EXPECT_EQ(lines[3], "");
+}
+
+QString PathText(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.native())); }
+
+}  // namespace
+
+TEST(MoveFilesToTrash, EmptyListNilAndMissingItems) {
+  TrashFixture f;
+  LoggedRows log;
+  EXPECT_EQ(FileAction::MoveFilesToTrash({}), 2);
+  EXPECT_EQ(FileAction::MoveFilesToTrash({fs::path(), f.root / "missing"}), 0);
+  EXPECT_TRUE(log.Take().isEmpty());
+}
+
+TEST(MoveFilesToTrash, SameNamesTakeTheNextFreeNameWithTheirInfo) {
+  TrashFixture f;
+  fs::create_directories(f.root / "one");
+  fs::create_directories(f.root / "caf\xe9 2");
+  Touch(f.root / "one" / "photo.jpg", "first");
+  Touch(f.root / "caf\xe9 2" / "photo.jpg", "second");
+  fs::create_directories(f.root / "album");
+  Touch(f.root / "album" / "inside");
+  Touch(f.root / "notes.txt");
+  // A name reserved by its info file alone is taken too.
+  fs::create_directories(f.Trash() / "info");
+  Touch(f.Trash() / "info" / "notes.txt.trashinfo", "someone else's");
+  const QDateTime before = QDateTime::currentDateTime();
+
+  EXPECT_EQ(FileAction::MoveFilesToTrash({f.root / "one" / "photo.jpg", f.root / "caf\xe9 2" / "photo.jpg",
+                                          f.root / "album", f.root / "notes.txt"}),
+            0);
+  const fs::path files = f.Trash() / "files";
+  const fs::path info = f.Trash() / "info";
+  EXPECT_EQ(Content(files / "photo.jpg"), "first");
+  EXPECT_EQ(Content(files / "photo_2.jpg"), "second");
+  EXPECT_TRUE(fs::exists(files / "album" / "inside"));
+  EXPECT_TRUE(fs::exists(files / "notes_2.txt"));
+  EXPECT_FALSE(fs::exists(f.root / "one" / "photo.jpg"));
+  EXPECT_FALSE(fs::exists(f.root / "album"));
+  const QByteArray root = QByteArray::fromStdString(f.root.native()).toPercentEncoding("/");
+  ExpectTrashInfo(info / "photo.jpg.trashinfo", root + "/one/photo.jpg", before);
+  ExpectTrashInfo(info / "photo_2.jpg.trashinfo", root + "/caf%E9%202/photo.jpg", before);
+  ExpectTrashInfo(info / "album.trashinfo", root + "/album", before);
+  ExpectTrashInfo(info / "notes_2.txt.trashinfo", root + "/notes.txt", before);
+  EXPECT_EQ(Content(info / "notes.txt.trashinfo"), "someone else's");
+}
+
+TEST(MoveFilesToTrash, ItemsOnAnotherVolumeGoToItsTrash) {
+  TrashFixture f;
+  const fs::path volume = f.root / "vol";
+  fs::create_directories(volume / "sub");
+  Touch(volume / "sub" / "p.jpg", "on the volume");
+  // A shared trash without the sticky bit is not to be trusted.
+  fs::create_directories(volume / ".Trash");
+  ::chmod((volume / ".Trash").c_str(), 0777);
+  FakeVolume fake(volume);
+  const QDateTime before = QDateTime::currentDateTime();
+
+  EXPECT_EQ(FileAction::MoveFilesToTrash({volume / "sub" / "p.jpg"}), 0);
+  const fs::path trash = volume / (".Trash-" + kUid);
+  EXPECT_EQ(Content(trash / "files" / "p.jpg"), "on the volume");
+  ExpectTrashInfo(trash / "info" / "p.jpg.trashinfo", "sub/p.jpg", before);
+  EXPECT_TRUE(fs::is_empty(volume / ".Trash"));
+  EXPECT_FALSE(fs::exists(f.Trash() / "files" / "p.jpg"));
+}
+
+TEST(MoveFilesToTrash, RefusedItemsStayAreLoggedAndGiveTheirCode) {
+  TrashFixture f;
+  Touch(f.root / "locked.jpg");
+  Touch(f.root / "free.jpg");
+  fs::create_directories(f.root / "shut");
+  Touch(f.root / "shut" / "inside.jpg");
+  ScopedLock lockFile(f.root / "locked.jpg");
+  ScopedLock lockFolder(f.root / "shut");
+  if (!lockFile.Locked() || !lockFolder.Locked()) GTEST_SKIP() << "this process may not lock items";
+  const QString failed = QStringLiteral("!FileAction|ゴミ箱への移動に失敗しました -- errcode=102,Path=");
+  LoggedRows log;
+
+  // Only locked items: nothing moves, and the failure is not reported as success.
+  EXPECT_EQ(FileAction::MoveFilesToTrash({f.root / "locked.jpg"}), 6);
+  EXPECT_TRUE(fs::exists(f.root / "locked.jpg"));
+  EXPECT_EQ(log.Take(), QStringList({failed + PathText(f.root / "locked.jpg")}));
+
+  // A mix: what can go goes; the refusal's code comes back. An item whose folder refuses the
+  // move leaves no reserved name behind.
+  EXPECT_EQ(FileAction::MoveFilesToTrash({f.root / "shut" / "inside.jpg", f.root / "free.jpg"}), 6);
+  EXPECT_TRUE(fs::exists(f.root / "shut" / "inside.jpg"));
+  EXPECT_FALSE(fs::exists(f.root / "free.jpg"));
+  EXPECT_TRUE(fs::exists(f.Trash() / "files" / "free.jpg"));
+  EXPECT_FALSE(fs::exists(f.Trash() / "info" / "inside.jpg.trashinfo"));
+  EXPECT_EQ(log.Take(), QStringList({failed + PathText(f.root / "shut" / "inside.jpg")}));
+}
+
+TEST(MoveFilesToTrash, NoUsableTrashLeavesTheItem) {
+  ScopedTempDir work;
+  Touch(work.Path() / "blocker");
+  Touch(work.Path() / "photo.jpg");
+  // A data home below a plain file can never be made, not even by root.
+  const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QByteArray::fromStdString((work.Path() / "blocker" / "data").native()));
+  LoggedRows log;
+  EXPECT_EQ(FileAction::MoveFilesToTrash({work.Path() / "photo.jpg"}), 1000);
+  if (oldData.isNull()) qunsetenv("XDG_DATA_HOME");
+  else qputenv("XDG_DATA_HOME", oldData);
+  EXPECT_TRUE(fs::exists(work.Path() / "photo.jpg"));
+  EXPECT_EQ(log.Take(), QStringList({QStringLiteral(
+                            "!FileAction|ゴミ箱への移動に失敗しました -- err:can't get direction in the Trash:photo.jpg")}));
+}
