@@ -58,8 +58,8 @@ int CopyTree(const fs::path& from, const fs::path& to) {
   if (::mkdir(to.c_str(), 0700) != 0) return errno;
   for (const fs::path& child : EntriesOf(from))
     if (const int err = CopyTree(child, to / child.filename()); err != 0) return err;
-  // The folder's own mode last, so that a read-only folder could still be filled.
-  return ::chmod(to.c_str(), st.st_mode & 07777) == 0 ? 0 : errno;
+  // The folder's own mode and times last, so that a read-only folder could still be filled.
+  return SafeFileOps::CopyFolderFacts(from, to);
 }
 
 // Copies an item or a whole tree to dest, which must be free. A tree is built inside a private

@@ -3,6 +3,7 @@
 #include "CopyMoveTestSupport.h"
 #include "core/ErrMng.h"
 #include "fileops/InvalidParamException.h"
+#include "fileops/FileOpsRegistration.h"
 #include "files/OrvelFolder.h"
 #include "support/LoggedRows.h"
 #include "support/TestSupport.h"
@@ -317,10 +318,12 @@ TEST_F(CopyMoveRun, ItemOperations) {
   EXPECT_EQ(executor.CopyMoveItem(src_ / "f.jpg", dst_ / "made", false), 4);
   fs::create_directories(src_ / "tree" / "deep");
   Write(src_ / "tree" / "deep" / "a", "a");
+  fs::last_write_time(src_ / "tree" / "deep", fs::last_write_time(src_ / "tree" / "deep") - std::chrono::hours(5));
   fs::create_symlink("deep/a", src_ / "tree" / "link");
   const auto before = Snapshot(dst_);
   EXPECT_EQ(executor.CopyMoveItem(src_ / "tree", dst_ / "copied", true), 0);
   EXPECT_EQ(Snapshot(dst_ / "copied"), Snapshot(src_ / "tree"));
+  EXPECT_EQ(fs::last_write_time(dst_ / "copied" / "deep"), fs::last_write_time(src_ / "tree" / "deep"));
   auto after = Snapshot(dst_);
   for (auto it = after.begin(); it != after.end();)
     it = it->first.rfind("copied", 0) == 0 ? after.erase(it) : std::next(it);
@@ -368,7 +371,7 @@ TEST(CopyMoveExecutor, IsTheFolderModelsDropEngine) {
   ScopedScript script;
   fs::create_directories(dir.Path() / "target");
   Write(dir.Path() / "a.jpg", "a");
-  CopyMoveExecutor::RegisterAsDropHandler();
+  FileOpsRegistration::Register();
   auto folder = MakeFile<OrvelFolder>(dir.Path() / "target");
   const int code = folder->MoveFInto({dir.Path() / "a.jpg"});
   OrvelFolder::SetCopyMoveHandler(nullptr);
