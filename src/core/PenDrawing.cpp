@@ -1,5 +1,7 @@
 #include "core/PenDrawing.h"
 
+#include <QPainterPath>
+#include <QPolygon>
 #include <QRect>
 #include <QRegion>
 
@@ -23,6 +25,18 @@ QRect Block(int64_t x, int64_t y, int64_t w, int64_t h) {
   };
   const int left = Clamp(x), top = Clamp(y);
   return QRect(left, top, end(x, w) - left, end(y, h) - top);
+}
+
+// The pixels whose centres lie inside the rounded rectangle. Sizes are clamped like Block's.
+QRegion RoundRegion(int64_t x, int64_t y, int64_t w, int64_t h, int64_t arcWidth, int64_t arcHeight) {
+  const QRect bounds = Block(x, y, w, h);
+  if (bounds.isEmpty()) return {};
+  const double rx = static_cast<double>(std::clamp<int64_t>(arcWidth, 0, bounds.width())) / 2;
+  const double ry = static_cast<double>(std::clamp<int64_t>(arcHeight, 0, bounds.height())) / 2;
+  if (rx <= 0 || ry <= 0) return QRegion(bounds);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(bounds), rx, ry);
+  return QRegion(path.toFillPolygon().toPolygon(), Qt::WindingFill);
 }
 
 // Painting a region's disjoint rectangles paints every pixel once.
@@ -92,6 +106,22 @@ void DrawRect(QPainter& g, int64_t x, int64_t y, int64_t w, int64_t h, const Pen
 void FillRect(QPainter& g, int64_t x, int64_t y, int64_t w, int64_t h, const QColor& color) {
   if (w < 1 || h < 1) return;
   g.fillRect(Block(x, y, w, h), color);
+}
+
+void DrawRoundRect(QPainter& g, int64_t x, int64_t y, int64_t w, int64_t h, int64_t arcWidth, int64_t arcHeight,
+                   const Pen& pen) {
+  if (pen.width < 1 || pen.height < 1 || w < 1 || h < 1) return;
+  const QRegion outer = RoundRegion(x, y, w, h, arcWidth, arcHeight);
+  // The inner edge follows the outer one, moved in by the pen on every side.
+  const int64_t pw = std::min(pen.width, w), ph = std::min(pen.height, h);
+  const QRegion inner = RoundRegion(x + pw, y + ph, w - 2 * pw, h - 2 * ph, arcWidth - 2 * pw, arcHeight - 2 * ph);
+  FillRegion(g, outer.subtracted(inner), pen.color);
+}
+
+void FillRoundRect(QPainter& g, int64_t x, int64_t y, int64_t w, int64_t h, int64_t arcWidth, int64_t arcHeight,
+                   const QColor& color) {
+  if (w < 1 || h < 1) return;
+  FillRegion(g, RoundRegion(x, y, w, h, arcWidth, arcHeight), color);
 }
 
 }  // namespace PenDrawing

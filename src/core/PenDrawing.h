@@ -33,4 +33,13 @@ void DrawRect(QPainter& g, int64_t x, int64_t y, int64_t w, int64_t h, const Pen
 // Every pixel of the w x h rectangle at (x, y); nothing below 1 x 1.
 void FillRect(QPainter& g, int64_t x, int64_t y, int64_t w, int64_t h, const QColor& color);
 
+// The w x h rectangle at (x, y) with rounded corners, each corner a quarter of an ellipse
+// arcWidth wide and arcHeight high (diameters, cut to the rectangle's size; below 1 gives a
+// square corner). The outline is drawn inside the shape, the pen's width along the sides and its
+// height along the top and bottom; nothing below 1 x 1.
+void DrawRoundRect(QPainter& g, int64_t x, int64_t y, int64_t w, int64_t h, int64_t arcWidth, int64_t arcHeight,
+                   const Pen& pen);
+void FillRoundRect(QPainter& g, int64_t x, int64_t y, int64_t w, int64_t h, int64_t arcWidth, int64_t arcHeight,
+                   const QColor& color);
+
 }  // namespace PenDrawing

@@ -58,10 +58,11 @@ int DeleteFolder(const std::filesystem::path& item, bool stopAtFirstFailure);
 int CopyFolderTo(const std::filesystem::path& source, const std::filesystem::path& destination);
 
 // Moves each item to the trash of its own volume (see TrashPlaces) under a free name there: a
-// name is taken in "files" or by its reserved "info/<name>.trashinfo". Nil and missing items
-// and the root are skipped. Every item that stays where it was is logged; the result is then
-// the code of the first such item (6 locked or refused, 1000 otherwise), else 0. 2 for an empty
-// list; 1000 when an exception ends the run (the items not yet handled stay).
+// name is taken in "files" or by its reserved "info/<name>.trashinfo", and the .trashinfo is
+// written first to reserve it. Nil and missing items and the root are skipped silently. An item
+// that cannot go (locked, refused, no usable trash) stays and is logged, and the others still
+// go; the result is then the first such item's code (6 locked or refused, 1000 otherwise), else
+// 0. 2 for an empty list; 1000 when an exception ends the run (the items not yet handled stay).
 int MoveFilesToTrash(const std::vector<std::filesystem::path>& items);
 
 // The whole file as bytes; nothing for a missing or unreadable file, or (logged) for one longer

@@ -93,14 +93,18 @@ TEST(TrashPlaces, VolumeTrashRules) {
       {"own trash of another user",
        [otherUid](const fs::path& top) {
          fs::create_directory(top / (".Trash-" + kUid));
-         if (otherUid >= 0) ASSERT_EQ(::chown((top / (".Trash-" + kUid)).c_str(), otherUid, otherUid), 0);
+         if (otherUid >= 0) {
+           ASSERT_EQ(::chown((top / (".Trash-" + kUid)).c_str(), otherUid, otherUid), 0);
+         }
        },
        true, otherUid >= 0 ? "" : ".Trash-" + kUid},
       {"user folder of another user in the shared trash",
        [otherUid](const fs::path& top) {
          fs::create_directories(top / ".Trash" / kUid);
          ::chmod((top / ".Trash").c_str(), 01777);
-         if (otherUid >= 0) ASSERT_EQ(::chown((top / ".Trash" / kUid).c_str(), otherUid, otherUid), 0);
+         if (otherUid >= 0) {
+           ASSERT_EQ(::chown((top / ".Trash" / kUid).c_str(), otherUid, otherUid), 0);
+         }
        },
        true, otherUid >= 0 ? ".Trash-" + kUid : ".Trash/" + kUid},
   };
@@ -113,7 +117,9 @@ TEST(TrashPlaces, VolumeTrashRules) {
     EXPECT_EQ(trash, c.expected.empty() ? fs::path() : top / c.expected);
     if (trash.empty()) continue;
     EXPECT_TRUE(IsTrash(trash));
-    if (c.create) EXPECT_EQ(Mode(trash), fs::perms(0700));
+    if (c.create) {
+      EXPECT_EQ(Mode(trash), fs::perms(0700));
+    }
   }
 }
 
