@@ -15,6 +15,8 @@
 
 namespace fs = std::filesystem;
 using namespace CopyMoveTest;
+using FileOpsTest::Content;
+using FileOpsTest::Touch;
 using TestSupport::LoggedRows;
 using TestSupport::ScopedTempDir;
 
@@ -45,29 +47,29 @@ class CopyMoveRun : public ::testing::Test {
 }  // namespace
 
 TEST_F(CopyMoveRun, ItemsDroppedOntoTheirOwnFolder) {
-  Write(src_ / "photo.jpg", "p");
-  Write(src_ / "notes", "n");
+  Touch(src_ / "photo.jpg", "p");
+  Touch(src_ / "notes", "n");
   const auto before = Snapshot(dir_.Path());
   EXPECT_EQ(CopyMoveExecutor::CopyMove({src_ / "photo.jpg", src_ / "notes"}, src_, false, false, true), 7);
   EXPECT_TRUE(script_.dialogs->alerts.empty());
   EXPECT_EQ(Snapshot(dir_.Path()), before);
 
   // With the rename flag (a copy within the folder) the copies get free names, without a question.
-  Write(src_ / "photo_2.jpg", "old");
+  Touch(src_ / "photo_2.jpg", "old");
   EXPECT_EQ(CopyMoveExecutor::CopyMove({src_ / "photo.jpg", src_ / "notes"}, src_, true, true, true), 0);
-  EXPECT_EQ(Read(src_ / "photo_3.jpg"), "p");
-  EXPECT_EQ(Read(src_ / "notes_2"), "n");
-  EXPECT_EQ(Read(src_ / "photo_2.jpg"), "old");
+  EXPECT_EQ(Content(src_ / "photo_3.jpg"), "p");
+  EXPECT_EQ(Content(src_ / "notes_2"), "n");
+  EXPECT_EQ(Content(src_ / "photo_2.jpg"), "old");
   EXPECT_TRUE(script_.questions->asked.empty());
   EXPECT_TRUE(script_.dialogs->alerts.empty());
 }
 
 TEST_F(CopyMoveRun, RefusedRequestsDoNothingAndNameTheLastRefusal) {
   fs::create_directories(src_ / "b" / "inner");
-  Write(src_ / "b" / "inner" / "f", "f");
-  Write(src_ / "x.jpg");
+  Touch(src_ / "b" / "inner" / "f", "f");
+  Touch(src_ / "x.jpg");
   fs::create_directories(src_ / "Trip");
-  Write(dst_ / "Trip", "a file where the folder is to go");
+  Touch(dst_ / "Trip", "a file where the folder is to go");
   const auto before = Snapshot(dir_.Path());
 
   // A folder dropped onto itself lies inside itself.
@@ -119,9 +121,9 @@ TEST_F(CopyMoveRun, FileMeetingAFileByAnswer) {
     fs::remove_all(dst_);
     fs::create_directories(src_);
     fs::create_directories(dst_);
-    Write(src_ / "photo.jpg", "new");
-    Write(dst_ / "photo.jpg", "old");
-    if (c.oldTaken) Write(dst_ / "photo_old.jpg", "older");
+    Touch(src_ / "photo.jpg", "new");
+    Touch(dst_ / "photo.jpg", "old");
+    if (c.oldTaken) Touch(dst_ / "photo_old.jpg", "older");
     script_.questions->asked.clear();
     script_.questions->script = {Answer(c.method)};
 
@@ -142,18 +144,18 @@ TEST_F(CopyMoveRun, MergeAsksFoldersFirstAndPassesHiddenFilesOver) {
   fs::create_directories(src_ / "B");
   fs::create_directories(dst_ / "A" / "sub");
   fs::create_directories(dst_ / "B");
-  Write(src_ / "A" / "sub" / "x.jpg", "new x");
-  Write(src_ / "A" / "y.jpg", "new y");
-  Write(src_ / "A" / ".DS_Store", "new hidden");
-  Write(src_ / "A" / "new.jpg", "new");
-  Write(src_ / "A" / "Fresh" / "z.jpg", "z");
-  Write(src_ / "B" / "b.jpg", "b");
-  Write(src_ / "c.jpg", "new c");
-  Write(dst_ / "A" / "sub" / "x.jpg", "old x");
-  Write(dst_ / "A" / "y.jpg", "old y");
-  Write(dst_ / "A" / ".DS_Store", "old hidden");
-  Write(dst_ / "B" / "b.jpg", "old b");
-  Write(dst_ / "c.jpg", "old c");
+  Touch(src_ / "A" / "sub" / "x.jpg", "new x");
+  Touch(src_ / "A" / "y.jpg", "new y");
+  Touch(src_ / "A" / ".DS_Store", "new hidden");
+  Touch(src_ / "A" / "new.jpg", "new");
+  Touch(src_ / "A" / "Fresh" / "z.jpg", "z");
+  Touch(src_ / "B" / "b.jpg", "b");
+  Touch(src_ / "c.jpg", "new c");
+  Touch(dst_ / "A" / "sub" / "x.jpg", "old x");
+  Touch(dst_ / "A" / "y.jpg", "old y");
+  Touch(dst_ / "A" / ".DS_Store", "old hidden");
+  Touch(dst_ / "B" / "b.jpg", "old b");
+  Touch(dst_ / "c.jpg", "old c");
 
   // A: merge for all folders (B too, without a question); the files are still asked, in order.
   // Answers for x.jpg, y.jpg, b.jpg and c.jpg follow.
@@ -184,35 +186,35 @@ TEST_F(CopyMoveRun, MergeAsksFoldersFirstAndPassesHiddenFilesOver) {
 TEST_F(CopyMoveRun, MergeMoveRemovesOnlyFoldersLeftWithoutAnyEntry) {
   fs::create_directories(src_ / "A" / "sub");
   fs::create_directories(dst_ / "A" / "sub");
-  Write(src_ / "A" / ".hiddenOnly", "h");
-  Write(src_ / "A" / "sub" / "x.jpg", "x");
-  Write(dst_ / "A" / ".hiddenOnly", "dest h");
+  Touch(src_ / "A" / ".hiddenOnly", "h");
+  Touch(src_ / "A" / "sub" / "x.jpg", "x");
+  Touch(dst_ / "A" / ".hiddenOnly", "dest h");
   script_.questions->script = {Answer("merge")};
   EXPECT_EQ(Run({src_ / "A"}, false), 0);
   EXPECT_EQ(Snapshot(src_), (std::map<std::string, std::string>{{"A", "dir"}, {"A/.hiddenOnly", "h"}}));
-  EXPECT_EQ(Read(dst_ / "A" / "sub" / "x.jpg"), "x");
-  EXPECT_EQ(Read(dst_ / "A" / ".hiddenOnly"), "dest h");
+  EXPECT_EQ(Content(dst_ / "A" / "sub" / "x.jpg"), "x");
+  EXPECT_EQ(Content(dst_ / "A" / ".hiddenOnly"), "dest h");
 }
 
 TEST_F(CopyMoveRun, ApplyToAllAnswersTheFollowingFiles) {
-  Write(src_ / "a.jpg", "a");
-  Write(src_ / "b.jpg", "b");
-  Write(src_ / "c.jpg", "c");
-  Write(dst_ / "a.jpg");
-  Write(dst_ / "b.jpg");
-  Write(dst_ / "c.jpg");
+  Touch(src_ / "a.jpg", "a");
+  Touch(src_ / "b.jpg", "b");
+  Touch(src_ / "c.jpg", "c");
+  Touch(dst_ / "a.jpg");
+  Touch(dst_ / "b.jpg");
+  Touch(dst_ / "c.jpg");
   script_.questions->script = {Answer("keepboth"), Answer("replace", true)};
   EXPECT_EQ(Run({src_ / "a.jpg", src_ / "b.jpg", src_ / "c.jpg"}, true), 0);
   EXPECT_EQ(script_.questions->AskedNames(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
-  EXPECT_EQ(Read(dst_ / "c.jpg"), "c");
+  EXPECT_EQ(Content(dst_ / "c.jpg"), "c");
   EXPECT_FALSE(fs::exists(dst_ / "c_old.jpg"));
   EXPECT_TRUE(fs::exists(dst_ / "a_old.jpg"));
 }
 
 TEST_F(CopyMoveRun, CancellingAQuestionDoesNothing) {
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
-    Write(src_ / name, "new");
-    Write(dst_ / name, "old");
+    Touch(src_ / name, "new");
+    Touch(dst_ / name, "old");
   }
   const auto before = Snapshot(dir_.Path());
   script_.questions->script = {Answer("replace"), Cancelled(), Answer("replace")};
@@ -223,22 +225,22 @@ TEST_F(CopyMoveRun, CancellingAQuestionDoesNothing) {
 }
 
 TEST_F(CopyMoveRun, NoFreeOldNameCannotBeWritten) {
-  Write(src_ / "photo.jpg", "new");
-  Write(dst_ / "photo.jpg", "old");
-  Write(dst_ / "photo_old.jpg");
-  for (int n = 2; n <= 999; ++n) Write(dst_ / ("photo_old" + std::to_string(n) + ".jpg"));
+  Touch(src_ / "photo.jpg", "new");
+  Touch(dst_ / "photo.jpg", "old");
+  Touch(dst_ / "photo_old.jpg");
+  for (int n = 2; n <= 999; ++n) Touch(dst_ / ("photo_old" + std::to_string(n) + ".jpg"));
   script_.questions->script = {Answer("keepboth")};
   EXPECT_EQ(Run({src_ / "photo.jpg"}, true), 6);
   EXPECT_EQ(script_.dialogs->Texts(),
             std::vector<QString>{QStringLiteral("コピーに失敗しました") + kCR +
                                  QStringLiteral("「photo.jpg」はロックされているか、書き込むための十分なアクセス権がないため上書きできません。")});
-  EXPECT_EQ(Read(dst_ / "photo.jpg"), "old");
+  EXPECT_EQ(Content(dst_ / "photo.jpg"), "old");
 }
 
 TEST_F(CopyMoveRun, FailingStepStopsTheRunAndEveryStepIsLogged) {
   LoggedRows rows;
-  for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"}) Write(src_ / name, name);
-  Write(dst_ / "1.jpg", "old");
+  for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"}) Touch(src_ / name, name);
+  Touch(dst_ / "1.jpg", "old");
   // While the first collision is asked about, the third source disappears.
   script_.questions->script = {Answer("keepboth")};
   script_.questions->onAsk = [this] { fs::remove(src_ / "3.jpg"); };
@@ -270,10 +272,10 @@ TEST_F(CopyMoveRun, MoveAcrossDevicesLeavesEverythingAtTheDestination) {
     GTEST_SKIP() << "no second device for the test";
   const fs::path other = shm.path().toStdString();
   fs::create_directories(other / "Trip" / "day1");
-  Write(other / "Trip" / "day1" / "a.jpg", "a");
-  Write(other / "Trip" / ".hidden-note", "h");
+  Touch(other / "Trip" / "day1" / "a.jpg", "a");
+  Touch(other / "Trip" / ".hidden-note", "h");
   fs::create_symlink("day1/a.jpg", other / "Trip" / "link");
-  Write(other / "single.jpg", "s");
+  Touch(other / "single.jpg", "s");
   const auto tree = Snapshot(other);
 
   EXPECT_EQ(Run({other / "Trip", other / "single.jpg"}, false), 0);
@@ -296,11 +298,11 @@ TEST_F(CopyMoveRun, ItemOperations) {
                                 {".notes", "_old.notes", false}};
   for (const RenameCase& c : renames) {
     if (c.folder) fs::create_directories(dst_ / c.name);
-    else Write(dst_ / c.name);
+    else Touch(dst_ / c.name);
     EXPECT_EQ(executor.RenameOldItem(dst_ / c.name), dst_ / c.renamed) << c.name;
     EXPECT_FALSE(fs::exists(dst_ / c.name)) << c.name;
   }
-  Write(dst_ / "photo.jpg");
+  Touch(dst_ / "photo.jpg");
   EXPECT_EQ(executor.RenameOldItem(dst_ / "photo.jpg"), dst_ / "photo_old2.jpg");
   EXPECT_EQ(executor.RenameOldItem(dst_ / "missing.jpg"), fs::path());
 
@@ -314,10 +316,10 @@ TEST_F(CopyMoveRun, ItemOperations) {
   // CopyMoveItem: missing source 1, taken destination 4; a tree copy keeps links and leaves no
   // temporary items behind.
   EXPECT_EQ(executor.CopyMoveItem(src_ / "nothing", dst_ / "x", true), 1);
-  Write(src_ / "f.jpg");
+  Touch(src_ / "f.jpg");
   EXPECT_EQ(executor.CopyMoveItem(src_ / "f.jpg", dst_ / "made", false), 4);
   fs::create_directories(src_ / "tree" / "deep");
-  Write(src_ / "tree" / "deep" / "a", "a");
+  Touch(src_ / "tree" / "deep" / "a", "a");
   fs::last_write_time(src_ / "tree" / "deep", fs::last_write_time(src_ / "tree" / "deep") - std::chrono::hours(5));
   fs::create_symlink("deep/a", src_ / "tree" / "link");
   const auto before = Snapshot(dst_);
@@ -331,10 +333,10 @@ TEST_F(CopyMoveRun, ItemOperations) {
 
   // IsFolderEmpty and DeleteEmptyFolder: only invisible files, at any depth, count as empty.
   fs::create_directories(dst_ / "E" / "inner");
-  Write(dst_ / "E" / ".DS_Store");
-  Write(dst_ / "E" / "inner" / ".DS_Store");
+  Touch(dst_ / "E" / ".DS_Store");
+  Touch(dst_ / "E" / "inner" / ".DS_Store");
   EXPECT_TRUE(executor.IsFolderEmpty(dst_ / "E"));
-  Write(dst_ / "E" / "inner" / "seen.jpg");
+  Touch(dst_ / "E" / "inner" / "seen.jpg");
   EXPECT_FALSE(executor.IsFolderEmpty(dst_ / "E"));
   EXPECT_FALSE(executor.IsFolderEmpty(dst_ / "E" / ".DS_Store"));
   EXPECT_EQ(executor.DeleteEmptyFolder(dst_ / "E"), 2);
@@ -355,8 +357,8 @@ TEST_F(CopyMoveRun, ItemOperations) {
 
 TEST(CopyMoveExecutor, ConstructorRefusesEmptyOrMixedSteps) {
   ScopedTempDir dir;
-  Write(dir.Path() / "a");
-  Write(dir.Path() / "b");
+  Touch(dir.Path() / "a");
+  Touch(dir.Path() / "b");
   auto copy = std::make_shared<CopyMoveAction>(dir.Path() / "a", dir.Path() / "a2", true);
   auto move = std::make_shared<CopyMoveAction>(dir.Path() / "b", dir.Path() / "b2", false);
   EXPECT_THROW(CopyMoveExecutor(std::vector<std::shared_ptr<CopyMoveAction>>{}), InvalidParamException);
@@ -370,12 +372,12 @@ TEST(CopyMoveExecutor, IsTheFolderModelsDropEngine) {
   ScopedTempDir dir;
   ScopedScript script;
   fs::create_directories(dir.Path() / "target");
-  Write(dir.Path() / "a.jpg", "a");
+  Touch(dir.Path() / "a.jpg", "a");
   FileOpsRegistration::Register();
   auto folder = MakeFile<OrvelFolder>(dir.Path() / "target");
   const int code = folder->MoveFInto({dir.Path() / "a.jpg"});
   OrvelFolder::SetCopyMoveHandler(nullptr);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(Read(dir.Path() / "target" / "a.jpg"), "a");
+  EXPECT_EQ(Content(dir.Path() / "target" / "a.jpg"), "a");
   EXPECT_FALSE(fs::exists(dir.Path() / "a.jpg"));  // no Ctrl held: a move
 }

@@ -4,6 +4,8 @@
 #include "core/DialogService.h"
 #include "fileops/CollisionQuestion.h"
 
+#include "FileOpsTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -17,15 +19,6 @@
 
 namespace CopyMoveTest {
 
-inline void Write(const std::filesystem::path& p, const std::string& content = "x") {
-  std::ofstream(p, std::ios::binary) << content;
-}
-
-inline std::string Read(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // Every item below root: "dir", "link:<target>" or the file's content, by relative path.
 inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& root) {
   namespace fs = std::filesystem;
@@ -34,7 +27,7 @@ inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& 
     const std::string key = it->path().lexically_relative(root).string();
     if (it->is_symlink()) items[key] = "link:" + fs::read_symlink(it->path()).string();
     else if (it->is_directory()) items[key] = "dir";
-    else items[key] = Read(it->path());
+    else items[key] = FileOpsTest::Content(it->path());
   }
   return items;
 }

@@ -12,7 +12,7 @@
 #include <string>
 
 namespace fs = std::filesystem;
-using CopyMoveTest::Write;
+using FileOpsTest::Touch;
 using TestSupport::ScopedTempDir;
 
 namespace {
@@ -45,12 +45,12 @@ class FileCounterRun : public ::testing::Test {
 
 TEST_F(FileCounterRun, CountsFilesAtAnyDepthWithTheirLengths) {
   const fs::path d = dir_.Path();
-  Write(d / "a", "123");
-  Write(d / "b", "12345");
-  Write(d / "c", "1");
+  Touch(d / "a", "123");
+  Touch(d / "b", "12345");
+  Touch(d / "c", "1");
   fs::create_directories(d / "sub");
-  Write(d / "sub" / "d", "1234567");
-  Write(d / "sub" / "e", "12");
+  Touch(d / "sub" / "d", "1234567");
+  Touch(d / "sub" / "e", "12");
   auto counter = Count(d);
   AwaitFinish();
   EXPECT_TRUE(counter->IsFinished());
@@ -60,7 +60,7 @@ TEST_F(FileCounterRun, CountsFilesAtAnyDepthWithTheirLengths) {
 
 TEST_F(FileCounterRun, HiddenFilesAndLinksAreFilesAndLoopsEnd) {
   const fs::path d = dir_.Path();
-  Write(d / ".hidden", "1234");
+  Touch(d / ".hidden", "1234");
   fs::create_symlink("a-target-name", d / "link");        // its own length: 13
   fs::create_directory_symlink(".", d / "loop");          // a link to a folder: 1, never entered
   fs::create_directories(d / "empty");
@@ -73,7 +73,7 @@ TEST_F(FileCounterRun, HiddenFilesAndLinksAreFilesAndLoopsEnd) {
 
 TEST_F(FileCounterRun, EmptyFolderAndPlainFile) {
   fs::create_directories(dir_.Path() / "empty");
-  Write(dir_.Path() / "file", "12345");
+  Touch(dir_.Path() / "file", "12345");
   auto empty = Count(dir_.Path() / "empty");
   auto file = Count(dir_.Path() / "file");
   ASSERT_TRUE(TasksTest::PumpUntil([this] { return recorder_->hits.load() == 2; }));
@@ -87,7 +87,7 @@ TEST_F(FileCounterRun, EmptyFolderAndPlainFile) {
 
 TEST_F(FileCounterRun, FolderDeletedBeforeTheStartNeverFinishes) {
   fs::create_directories(dir_.Path() / "gone");
-  Write(dir_.Path() / "gone" / "a", "1");
+  Touch(dir_.Path() / "gone" / "a", "1");
   HoldWorker();
   auto counter = Count(dir_.Path() / "gone");
   fs::remove_all(dir_.Path() / "gone");
@@ -99,7 +99,7 @@ TEST_F(FileCounterRun, FolderDeletedBeforeTheStartNeverFinishes) {
 }
 
 TEST_F(FileCounterRun, CancelBeforeTheStartCountsNothing) {
-  Write(dir_.Path() / "a", "1");
+  Touch(dir_.Path() / "a", "1");
   HoldWorker();
   auto counter = Count(dir_.Path());
   counter->Cancel();
@@ -114,7 +114,7 @@ TEST_F(FileCounterRun, CancelDuringTheCountEndsWithNothing) {
   for (int i = 0; i < 1000; ++i) {
     const fs::path folder = dir_.Path() / ("f" + std::to_string(i));
     fs::create_directories(folder);
-    Write(folder / "x", "12");
+    Touch(folder / "x", "12");
   }
   auto counter = Count(dir_.Path());
   // Spins without running events, so that the finish callback cannot come in between.
@@ -131,7 +131,7 @@ TEST_F(FileCounterRun, CancelDuringTheCountEndsWithNothing) {
 }
 
 TEST_F(FileCounterRun, CancelAfterTheCountChangesNothing) {
-  Write(dir_.Path() / "a", "123");
+  Touch(dir_.Path() / "a", "123");
   auto counter = Count(dir_.Path());
   AwaitFinish();
   counter->Cancel();
@@ -141,7 +141,7 @@ TEST_F(FileCounterRun, CancelAfterTheCountChangesNothing) {
 }
 
 TEST_F(FileCounterRun, ReleasedBeforeItsTaskRunsCountsNothing) {
-  Write(dir_.Path() / "a", "123");
+  Touch(dir_.Path() / "a", "123");
   HoldWorker();
   auto counter = Count(dir_.Path());
   std::weak_ptr<FileCounter> weak = counter;

@@ -20,7 +20,7 @@
 #include <functional>
 
 namespace fs = std::filesystem;
-using CopyMoveTest::Write;
+using FileOpsTest::Touch;
 using TestSupport::ScopedTempDir;
 using Window = WinCopyMoveActionCollisionResolver;
 
@@ -84,9 +84,9 @@ class CollisionDialog : public ::testing::Test {
 }  // namespace
 
 TEST_F(CollisionDialog, FileOntoFileShowsBothAtOnceAndReturnConfirms) {
-  Write(dir_.Path() / "photo.jpg", "123");
+  Touch(dir_.Path() / "photo.jpg", "123");
   fs::create_directories(dir_.Path() / "dst");
-  Write(dir_.Path() / "dst" / "photo.jpg", "12345");
+  Touch(dir_.Path() / "dst" / "photo.jpg", "12345");
   Show(dir_.Path() / "photo.jpg", dir_.Path() / "dst" / "photo.jpg", true, [this] {
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("オルベル : コピー"));
     EXPECT_EQ(Methods(*window_), (QStringList{"keepboth", "replace", "skip"}));
@@ -114,7 +114,7 @@ TEST_F(CollisionDialog, FileOntoFileShowsBothAtOnceAndReturnConfirms) {
 
 TEST_F(CollisionDialog, FolderOntoFileWaitsForTheSourceCount) {
   fs::create_directories(dir_.Path() / "Trip");
-  Write(dir_.Path() / "file", "1");
+  Touch(dir_.Path() / "file", "1");
   HoldWorker();
   Show(dir_.Path() / "Trip", dir_.Path() / "file", false, [this] {
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("オルベル : 移動"));
@@ -137,10 +137,10 @@ TEST_F(CollisionDialog, FolderOntoFileWaitsForTheSourceCount) {
 }
 
 TEST_F(CollisionDialog, FileOntoFolderWaitsOnlyForTheDestination) {
-  Write(dir_.Path() / "a.jpg", "12");
+  Touch(dir_.Path() / "a.jpg", "12");
   fs::create_directories(dir_.Path() / "dst" / "a.jpg" / "inner");
-  Write(dir_.Path() / "dst" / "a.jpg" / "one", "1234");
-  Write(dir_.Path() / "dst" / "a.jpg" / "inner" / "two", std::string(2000, 'x'));
+  Touch(dir_.Path() / "dst" / "a.jpg" / "one", "1234");
+  Touch(dir_.Path() / "dst" / "a.jpg" / "inner" / "two", std::string(2000, 'x'));
   HoldWorker();
   Show(dir_.Path() / "a.jpg", dir_.Path() / "dst" / "a.jpg", true, [this] {
     EXPECT_EQ(Methods(*window_), (QStringList{"keepboth", "replace", "skip"}));
@@ -160,7 +160,7 @@ TEST_F(CollisionDialog, FileOntoFolderWaitsOnlyForTheDestination) {
 TEST_F(CollisionDialog, ClosingBeforeTheCountEndsIsHarmless) {
   fs::create_directories(dir_.Path() / "A" / "deep");
   fs::create_directories(dir_.Path() / "B");
-  Write(dir_.Path() / "A" / "deep" / "f", "1");
+  Touch(dir_.Path() / "A" / "deep" / "f", "1");
   HoldWorker();
   std::shared_ptr<TCall> countS;
   std::shared_ptr<TCall> countD;
