@@ -33,6 +33,19 @@ int LastErrorCode(int err, bool destinationParent = false);
 std::string FindName(const std::filesystem::path& folder, const std::string& body, const std::string& extension);
 QString FindName(const std::filesystem::path& folder, const QString& body, const QString& extension);
 
+// Gives one item the name the user typed (main thread; alerts are modal). 0 when renamed, or
+// when the name is already exactly the item's; 2 for a nil or missing item, an empty name, or a
+// name refused with an alert (a leading ".", a "/" or NUL, a ":"); 6 for a locked item. A name
+// that another item has gets FindName's free variant without asking; a change of letter case
+// only keeps the name as typed. Never replaces an item. A failing rename shows its failure and
+// returns its code (1, 2, 6 or 1000).
+int SetFileNameWithUI(const std::filesystem::path& item, const QString& newName);
+
+// Test seam: the no-replace rename of SetFileNameWithUI (returns 0 or an errno). nullptr
+// restores the real one.
+using RenameFunction = std::function<int(const std::filesystem::path& from, const std::filesystem::path& to)>;
+void SetRenameFunctionForTest(RenameFunction rename);
+
 // A name's body and extension (bytes): split at the last "."; no extension when there is none,
 // when the name ends in "." or when its only "." is the first byte (".profile").
 void SplitName(const std::string& name, std::string& body, std::string& extension);

@@ -1,5 +1,7 @@
 #include "files/OrvelDesktopFolder.h"
 
+#include "files/OrvelTrashFolder.h"
+
 #include "core/ClassRegistry.h"
 #include "files/OrvelFolderLoader.h"
 #include "osbridge/FileFacts.h"
@@ -39,6 +41,8 @@ QString OrvelDesktopFolder::DisplayName() { return FileFacts::DisplayName(Deskto
 bool OrvelDesktopFolder::IsChild(OrvelFile& item) {
   if (OrvelFolder::IsChild(item)) return true;
   if (!item.Exists()) return false;
+  // The Trash shows on the Desktop, though its folder lies elsewhere.
+  if (dynamic_cast<OrvelTrashFolder*>(&item)) return true;
   // On Linux only "/" has no parent; the other volume roots are the mount points listed.
   const std::vector<Path> volumes = VolumeMng::Volumes();
   return std::find(volumes.begin(), volumes.end(), item.FolderItem()) != volumes.end();

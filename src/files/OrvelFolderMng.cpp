@@ -6,7 +6,10 @@
 #include "files/OrvelComputerFolder.h"
 #include "files/OrvelDesktopFolder.h"
 #include "files/OrvelFolderLoader.h"
+#include "files/OrvelPickUpFolder.h"
+#include "files/OrvelTrashFolder.h"
 #include "files/PathIdentity.h"
+#include "osbridge/TrashPlaces.h"
 
 #include <atomic>
 #include <mutex>
@@ -25,13 +28,27 @@ std::atomic<bool> loadPreviewWithGCD{true};
 std::atomic<int64_t> loadPreviewWithGCDMinSize{32768};
 std::atomic<int64_t> loadPreviewWithGCDMaxThread{8};
 
+// A folder named ".Trash" in any letter case, or the home trash or its "files" folder.
+bool IsTrash(const std::filesystem::path& item) {
+  if (QByteArray::fromStdString(item.filename().native()).toLower() == ".trash") return true;
+  const std::filesystem::path home = TrashPlaces::HomeTrash();
+  return PathIdentity::Same(item, home) || PathIdentity::Same(item, home / "files");
+}
+
 }  // namespace
 
 std::shared_ptr<OrvelFolder> NewOrvelFolder(const std::filesystem::path& item, std::shared_ptr<OrvelFolderLoader> loader) {
   if (item.empty()) return MakeFile<OrvelFolder>(OrvelFolder::Path(), std::move(loader), false);
+  if (IsTrash(item)) return MakeFile<OrvelTrashFolder>();
   if (item.native() == "/Volumes") return MakeFile<OrvelComputerFolder>();
   if (PathIdentity::Same(item, OrvelDesktopFolder::DesktopPath())) return MakeFile<OrvelDesktopFolder>(loader);
+  if (IsPickupName(item)) return MakeFile<OrvelPickUpFolder>(item);
   return MakeFile<OrvelFolder>(item, std::move(loader), false);
+}
+
+bool IsPickupName(const std::filesystem::path& item) {
+  const std::string name = item.filename().native();
+  return name.size() >= 7 && QByteArray::fromStdString(name.substr(name.size() - 7)).toLower() == ".pickup";
 }
 
 std::shared_ptr<OrvelFolder> NewOrvelFolderForMainView(const std::filesystem::path& item) {

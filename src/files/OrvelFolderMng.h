@@ -30,6 +30,8 @@ std::shared_ptr<OrvelFolder> NewOrvelFolder(const std::filesystem::path& item,
                                             std::shared_ptr<OrvelFolderLoader> loader = nullptr);
 // The folder object for a browser view, listed as LoaderType says.
 std::shared_ptr<OrvelFolder> NewOrvelFolderForMainView(const std::filesystem::path& item);
+// Whether item is named like a pickup: its last 7 name bytes are ".pickup" in any ASCII case.
+bool IsPickupName(const std::filesystem::path& item);
 
 // Reads the settings from the application preferences; a missing, foreign or too new
 // dictionary leaves the values set by the first step. Errors reach the caller.

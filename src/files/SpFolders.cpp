@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "core/SettingsPlaces.h"
 #include "files/OrvelFolder.h"
+#include "files/OrvelPickUpFolder.h"
 #include "messages/MC.h"
 
 #include <QDir>
@@ -23,7 +24,8 @@ namespace fs = std::filesystem;
 namespace SpFolders {
 namespace {
 
-std::shared_ptr<OrvelFolder> g_toolBar;  // OFToolBar
+std::shared_ptr<OrvelFolder> g_toolBar;         // OFToolBar
+std::shared_ptr<OrvelPickUpFolder> g_favorite;  // OFFavorite
 
 Path Encoded(const QString& name) { return Path(QFile::encodeName(name).toStdString()); }
 
@@ -111,6 +113,13 @@ Path Search() {
   return folder;
 }
 
+std::shared_ptr<OrvelPickUpFolder> Favorite() {
+  if (g_favorite) return g_favorite;
+  const Path file = RequiredPrefFolder("Favorite") / Encoded(MC::Favorite() + QStringLiteral(".pickup"));
+  g_favorite = MakeFile<OrvelPickUpFolder>(file);
+  return g_favorite;
+}
+
 std::shared_ptr<OrvelFolder> ToolBar() {
   if (g_toolBar) {
     g_toolBar->Update();
@@ -170,6 +179,9 @@ Path AppPackage(const Path& executable) {
   }
 }
 
-void DiscardCaches() { g_toolBar.reset(); }
+void DiscardCaches() {
+  g_toolBar.reset();
+  g_favorite.reset();
+}
 
 }  // namespace SpFolders

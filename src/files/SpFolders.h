@@ -13,6 +13,7 @@
 #include <memory>
 
 class OrvelFolder;
+class OrvelPickUpFolder;
 
 namespace SpFolders {
 
@@ -20,13 +21,17 @@ using Path = std::filesystem::path;
 
 // The settings folder (see above); nil after the alert when neither folder can be made.
 Path AppPrefFolder();
+// AppPrefFile, Pickups, Search and Favorite throw NilObjectException when the settings
+// folder is nil.
 // "orvel5.pref" in the settings folder; not made here (the preference store writes it).
-// The four functions below it throw NilObjectException when the settings folder is nil.
 Path AppPrefFile();
 // The working pickups folder: the settings folder's child named MC::WorkingPickup().
 Path Pickups();
 // The search root: the settings folder's child "Search".
 Path Search();
+// The favourites: the pickup MC::Favorite() + ".pickup" in the settings folder. Opened on the
+// first call and kept for the run, also when its file is deleted meanwhile.
+std::shared_ptr<OrvelPickUpFolder> Favorite();
 
 // The folder of the folder toolbar ("FolderViewerToolBar" in the settings folder) as a folder
 // object that reloads itself on change. Once made it is kept for the run, and each later call

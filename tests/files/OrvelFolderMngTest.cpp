@@ -166,6 +166,9 @@ TEST_F(FolderFactoryTest, TheKindFollowsTheItemsNameAndPath) {
       {Work("desk link"), "OrvelDesktopFolder"},  // the same folder by its inode
       {Work("plain"), "OrvelFolder"},
       {Work("missing"), "OrvelFolder"},
+      {Work("X.PICKUP"), "OrvelPickUpFolder"},  // missing, named like a pickup
+      {Work("y.Pickup"), "OrvelPickUpFolder"},
+      {Work("pickup"), "OrvelFolder"},
   };
   for (const auto& c : cases) EXPECT_EQ(Kind(OrvelFolderMng::NewOrvelFolder(c.item)), c.kind) << c.item;
 

@@ -5,6 +5,7 @@
 #include "files/OrvelDesktopFolder.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderLoader.h"
+#include "files/OrvelTrashFolder.h"
 #include "files/TReloadOrvelFolder.h"
 #include "osbridge/VolumeMng.h"
 #include "support/LoggedRows.h"
@@ -20,6 +21,9 @@
 #include "FolderTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -110,8 +114,14 @@ TEST_F(ReloadTest, AVanishedFolderEmptiesWithoutAnEvent) {
   ASSERT_EQ(folder->Count(), 2);
   auto counter = std::make_shared<Counter>();
   folder->AddEventListener(MivoCallback::Create(counter, "Hit"), "ContentsChanged");
+  // An open descriptor keeps the removed folder's inode allocated, so no folder made meanwhile
+  // (by this or another test process) can take its number and be found by the alias search.
+  const int held = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
   fs::remove_all(dir);
-  ASSERT_TRUE(folder->Update());
+  const bool updated = folder->Update();
+  ::close(held);
+  ASSERT_TRUE(updated);
   EXPECT_EQ(folder->Count(), 0);
   EXPECT_EQ(folder->changed, 1);
   EXPECT_EQ(counter->hits, 0);
@@ -181,6 +191,14 @@ TEST_F(DesktopTest, ChildrenAreItsFilesAndTheVolumeRoots) {
   EXPECT_FALSE(desktop->IsChild(*MakeFile<OrvelFile>(desktop_ / "sub" / "b.jpg")));
   EXPECT_FALSE(desktop->IsChild(*MakeFile<OrvelFile>(desktop_ / "gone.jpg")));
   EXPECT_FALSE(desktop->IsChild(*MakeFile<OrvelFile>(Work("mountinfo"))));
+}
+
+TEST_F(DesktopTest, TheTrashIsAChildButAPlainFolderOnItIsNot) {
+  const fs::path trash = dataHome_.Path() / "Trash" / "files";
+  fs::create_directories(trash);
+  auto desktop = MakeFile<OrvelDesktopFolder>();
+  EXPECT_TRUE(desktop->IsChild(*MakeFile<OrvelTrashFolder>()));
+  EXPECT_FALSE(desktop->IsChild(*MakeFile<OrvelFolder>(trash)));
 }
 
 TEST_F(DesktopTest, DisplayNameFollowsTheDesktopAlsoAfterARestore) {

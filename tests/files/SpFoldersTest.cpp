@@ -2,6 +2,7 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "files/OrvelFolder.h"
+#include "files/OrvelPickUpFolder.h"
 #include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "FilesTestSupport.h"
@@ -111,6 +112,7 @@ TEST_F(SpFoldersTest, WithNoSettingsFolderAtAllOneAlertAndNil) {
   EXPECT_THROW(SpFolders::AppPrefFile(), NilObjectException);
   EXPECT_THROW(SpFolders::Pickups(), NilObjectException);
   EXPECT_THROW(SpFolders::Search(), NilObjectException);
+  EXPECT_THROW(SpFolders::Favorite(), NilObjectException);
   // The toolbar gets a folder without item, and it is not kept.
   auto toolBar = SpFolders::ToolBar();
   EXPECT_TRUE(toolBar->TrueFolderItem().empty());
@@ -125,6 +127,15 @@ TEST_F(SpFoldersTest, TheToolbarFolderIsKeptAndRefreshedAtEachCall) {
   FilesTest::SetMTime(Pref() / "FolderViewerToolBar", 4000000000, 0);
   EXPECT_EQ(SpFolders::ToolBar(), toolBar);
   EXPECT_TRUE(toolBar->Updater()) << "the change was seen and a reload started";
+}
+
+TEST_F(SpFoldersTest, TheFavoritesAreOnePickupForTheRun) {
+  auto favorite = SpFolders::Favorite();
+  ASSERT_TRUE(favorite);
+  const fs::path file = Pref() / "お気に入り.pickup";
+  EXPECT_EQ(favorite->TrueFolderItem(), file);
+  fs::remove(file);
+  EXPECT_EQ(SpFolders::Favorite(), favorite) << "kept after its file was deleted";
 }
 
 TEST_F(SpFoldersTest, HomeFolderIsTheHomeOrTheRoot) {

@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <fcntl.h>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -98,6 +100,9 @@ TEST_F(ReloadTaskTest, AFolderDeletedOnDiskKeepsItsContents) {
   auto folder = MakeFile<FilesTest::HookedFolder>(dir_);
   ASSERT_EQ(folder->Count(), 1);
   auto task = MakeTask<TReloadOrvelFolder>(folder, folder->Loader());
+  // Held open, the deleted folder keeps its inode: no new file elsewhere can take it over and
+  // be found again through the folder's alias record.
+  const int held = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
   fs::remove_all(dir_);
   TestSupport::LoggedRows log;
   task->Run(Variant());
@@ -105,6 +110,7 @@ TEST_F(ReloadTaskTest, AFolderDeletedOnDiskKeepsItsContents) {
   Pump(20);
   EXPECT_EQ(folder->Count(), 1);
   EXPECT_EQ(folder->changed, 0);
+  ::close(held);
 }
 
 TEST_F(ReloadTaskTest, ACancelledTaskHandsNothingOver) {

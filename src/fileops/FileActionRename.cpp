@@ -1,0 +1,132 @@
+// FileAction's rename of one item to a name the user typed. Kept apart from the other helpers
+// because it is the one that talks to the user.
+#include "fileops/FileAction.h"
+
+#include "core/ModMessage.h"
+#include "core/StringUtil.h"
+#include "fileops/FileMngErr.h"
+#include "fileops/SafeFileOps.h"
+#include "messages/MC.h"
+#include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
+
+#include <QFile>
+#include <cerrno>
+#include <cstdio>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace FileAction {
+
+namespace {
+
+// Other programs may take the free name between the search and the rename; each time that
+// happens the search runs again, this many times at most.
+constexpr int kRenameAttempts = 100;
+
+std::mutex gRenameMutex;
+RenameFunction gRename;
+
+int RenameNoReplace(const fs::path& from, const fs::path& to) {
+  RenameFunction rename;
+  {
+    std::lock_guard lock(gRenameMutex);
+    rename = gRename;
+  }
+  return rename ? rename(from, to) : SafeFileOps::RenameNoReplace(from, to);
+}
+
+bool SameItem(const fs::path& a, const fs::path& b) {
+  struct stat sa {};
+  struct stat sb {};
+  return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// The failure in the engine's words (its detail for the code), under "変更に失敗しました".
+void ShowRenameFailure(int code, const fs::path& item) {
+  const QString name = FileFacts::Name(item);
+  QString detail;
+  switch (code) {
+    case 1: detail = MC::Msg_FileNotFound(); break;
+    case 2: detail = MC::Msg_InvalidParam(); break;
+    case 6:
+      detail = MC::FillMsg(FileFacts::IsDirectory(item) ? MC::Msg_FileAction_CannotWriteDir()
+                                                        : MC::Msg_FileAction_CannotWriteFile(),
+                           name);
+      break;
+    default: detail = MC::Error(); break;
+  }
+  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Change()), detail, MC::OK(), QString(), 3);
+}
+
+// The refusal detail for a name the system does not allow, or "" for an allowed one. The dot
+// rule comes first, so "../x" is refused as a dot name.
+QString RefusalDetail(const QString& name) {
+  if (name.startsWith(QLatin1Char('.'))) return MC::Msg_FileAction_CannotStartWithDot();
+  // A "/" would walk the path and move the item elsewhere; NUL would cut the name short.
+  if (name.contains(QLatin1Char('/')) || name.contains(QChar(0))) return MC::Msg_FileAction_CannotUseSlash();
+  if (name.contains(QLatin1Char(':'))) return MC::Msg_FileAction_CannotUseColon();
+  return {};
+}
+
+std::string Bytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
+
+}  // namespace
+
+void SetRenameFunctionForTest(RenameFunction rename) {
+  std::lock_guard lock(gRenameMutex);
+  gRename = std::move(rename);
+}
+
+int SetFileNameWithUI(const fs::path& itemIn, const QString& newName) {
+  fs::path item = itemIn;
+  if (!item.empty() && !item.has_filename()) item = item.parent_path();  // "dir/" names dir
+  if (!BasicFileInfo::IsFolderItemExist(item)) return 2;
+  if (FileFacts::IsLocked(item)) return 6;
+
+  const QString currentName = FileFacts::Name(item);
+  const bool caseOnly = StringUtil::Equals(currentName, newName);
+  if (caseOnly && currentName == newName) return 0;
+  if (newName.isEmpty()) return 2;
+
+  const QString refusal = RefusalDetail(newName);
+  if (!refusal.isEmpty()) {
+    ModMessage::Msg_ShowMessage(MC::Msg_FileAction_CannotUseThisName(), refusal, MC::OK(), QString(), 3);
+    return 2;
+  }
+
+  // The body and extension split at the last ".", so "name." asks for "name".
+  const qsizetype dot = newName.lastIndexOf(QLatin1Char('.'));
+  const std::string body = Bytes(dot < 0 ? newName : newName.left(dot));
+  const std::string extension = dot < 0 ? std::string() : Bytes(newName.mid(dot + 1));
+
+  const fs::path parent = item.parent_path();
+  // A change of letter case keeps the typed name; on a case-sensitive file system that name may
+  // still belong to another item, which the no-replace rename below finds.
+  std::string target = caseOnly ? Bytes(newName) : FindName(parent, body, extension);
+  int err = 0;
+  for (int attempt = 0; attempt < kRenameAttempts; ++attempt) {
+    if (target.empty()) {
+      err = ENOENT;
+      break;
+    }
+    const fs::path destination = parent / target;
+    err = RenameNoReplace(item, destination);
+    if (err != EEXIST) break;
+    // The same item under another case: a case-insensitive file system renames it in place.
+    if (SameItem(item, destination)) {
+      err = std::rename(item.c_str(), destination.c_str()) == 0 ? 0 : errno;
+      break;
+    }
+    target = FindName(parent, body, extension);
+  }
+  if (err == 0) return 0;
+  const int code = FileMngErr::LastErrorCode2FileMngErr(LastErrorCode(err));
+  ShowRenameFailure(code, item);
+  return code;
+}
+
+}  // namespace FileAction

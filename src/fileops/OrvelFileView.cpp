@@ -1,0 +1,63 @@
+#include "fileops/OrvelFileView.h"
+
+#include "core/ErrMng.h"
+#include "core/MPicMng.h"
+#include "files/OrvelFile.h"
+
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPalette>
+
+#include <cmath>
+#include <exception>
+
+namespace OrvelFileView {
+
+namespace {
+
+CellPainter gPainter;  // main thread only; empty = DefaultCell
+
+// The icon fitted into the centred square, over a rounded highlight when selected.
+void DefaultCell(QImage& picture, const OrvelFileViewSettings& settings, OrvelFile& item, bool) {
+  const double side = static_cast<double>(settings.PictureSide());
+  const QRectF square((settings.Width - side) / 2.0, (settings.Height - side) / 2.0, side, side);
+  const QImage icon = item.Icon(static_cast<int>(std::ceil(side * settings.Scale)), true);
+  QPainter painter(&picture);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  if (item.IsSelected()) {
+    QColor highlight = QGuiApplication::palette().color(QPalette::Highlight);
+    highlight.setAlpha(110);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(highlight);
+    painter.drawRoundedRect(square, side * 0.08, side * 0.08);
+  }
+  if (!icon.isNull()) painter.drawImage(square, icon);
+}
+
+}  // namespace
+
+QImage GetImgView(const OrvelFileViewSettings& settings, const std::shared_ptr<OrvelFile>& item, bool loadNow) {
+  if (!item) return {};
+  const int64_t width = std::llround(settings.Width * settings.Scale);
+  const int64_t height = std::llround(settings.Height * settings.Scale);
+  if (width < 1 || height < 1) return {};
+  try {
+    QImage picture = MPicMng::NewMPicture(width, height, 32, 1, 1, true);
+    picture.setDevicePixelRatio(settings.Scale);
+    if (gPainter) gPainter(picture, settings, *item, loadNow);
+    else DefaultCell(picture, settings, *item, loadNow);
+    return picture;
+  } catch (const std::exception&) {
+    ErrMng::LogError(QStringLiteral("OFView"), QStringLiteral("Err@ImgView"));
+    return {};
+  }
+}
+
+QImage GetDefaultImgView(int64_t width, int64_t height, const std::shared_ptr<OrvelFile>& item) {
+  return GetImgView(OrvelFileViewSettings(width, height, 0), item, false);
+}
+
+void SetCellPainter(CellPainter painter) { gPainter = std::move(painter); }
+
+}  // namespace OrvelFileView

@@ -1,0 +1,51 @@
+#pragma once
+// The rename sheet: a window-modal dialog on a viewer window with the item's cell picture, a
+// head line, the full name with its body selected, OK and Cancel. OK warns first when the new
+// name adds, drops or changes the extension, then renames through FileAction::SetFileNameWithUI;
+// a cancelled warning or a refused or failed name keeps the sheet open with the typed text.
+//
+// Nobody keeps it: its parent window owns it, and it deletes itself when it closes. Tells no
+// viewer or folder about the rename. Main thread.
+#include <QDialog>
+#include <QImage>
+#include <memory>
+
+class OrvelFile;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class WinFileNameEdit : public QDialog {
+ public:
+  explicit WinFileNameEdit(QWidget* parent);
+
+  // Shows the sheet on parent for item and fills it without waiting for it to end; head, when
+  // not empty, replaces the "new name of" head line. A nil parent or item, or a missing item,
+  // closes the sheet instead.
+  void SetFile(QWidget* parent, const std::shared_ptr<OrvelFile>& item, const QString& head);
+  // True when the rename must not go ahead now: with ask, the user chose Cancel in the
+  // extension warning; without, a warning would be due (nothing is shown).
+  bool CheckExtension(bool ask);
+
+  // The item being renamed; nil once the sheet has closed.
+  const std::shared_ptr<OrvelFile>& OF() const { return of_; }
+  const QImage& PreviewImg() const { return previewImg_; }
+
+  // Every close goes through here and drops the item first.
+  void done(int result) override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void PBOK_Action();
+  void PushButton2_Action();
+
+  std::shared_ptr<OrvelFile> of_;
+  QImage previewImg_;
+  QLabel* Canvas1;
+  QLabel* STHead;
+  QLineEdit* EFName;
+  QPushButton* PBOK;
+  QPushButton* PushButton2;
+};

@@ -1,0 +1,99 @@
+#include "fileops/OrvelFileView.h"
+#include "files/OrvelFile.h"
+
+#include "support/LoggedRows.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every icon is a solid red square, so the cell shows where it went.
+class OrvelFileViewTest : public ::testing::Test {
+ protected:
+  OrvelFileViewTest() {
+    std::ofstream(temp_.Path() / "photo.jpg") << "x";
+    OrvelFile::SetIconSource([](const fs::path&, const QSize& size) {
+      QImage icon(size, QImage::Format_ARGB32_Premultiplied);
+      icon.fill(Qt::red);
+      return icon;
+    });
+  }
+  ~OrvelFileViewTest() override {
+    OrvelFile::SetIconSource(nullptr);
+    OrvelFileView::SetCellPainter(nullptr);
+  }
+
+  static OrvelFileViewSettings Settings(int64_t width, int64_t height, int64_t imgSize, double scale) {
+    OrvelFileViewSettings settings(width, height, imgSize);
+    settings.Scale = scale;
+    return settings;
+  }
+
+  TestSupport::ScopedTempDir temp_;
+  std::shared_ptr<OrvelFile> item_ = MakeFile<OrvelFile>(temp_.Path() / "photo.jpg");
+};
+
+TEST_F(OrvelFileViewTest, DefaultCellIsTheIconFittedIntoTheCentredSquare) {
+  const QImage cell = OrvelFileView::GetImgView(Settings(100, 60, 0, 2.0), item_, true);
+  ASSERT_EQ(cell.size(), QSize(200, 120));
+  EXPECT_EQ(cell.devicePixelRatio(), 2.0);
+  EXPECT_EQ(cell.format(), QImage::Format_ARGB32_Premultiplied);
+  // A 60-point square in the middle: red inside, transparent beside it.
+  EXPECT_EQ(cell.pixelColor(100, 60), QColor(Qt::red));
+  EXPECT_EQ(cell.pixelColor(42, 2), QColor(Qt::red));
+  EXPECT_EQ(cell.pixelColor(38, 60).alpha(), 0);
+  EXPECT_EQ(cell.pixelColor(162, 60).alpha(), 0);
+
+  // A picture size that fits is kept.
+  const QImage small = OrvelFileView::GetImgView(Settings(100, 100, 20, 1.0), item_, false);
+  EXPECT_EQ(small.pixelColor(50, 50), QColor(Qt::red));
+  EXPECT_EQ(small.pixelColor(35, 50).alpha(), 0);
+}
+
+TEST_F(OrvelFileViewTest, SelectedItemIsDrawnOnAHighlight) {
+  OrvelFile::SetIconSource([](const fs::path&, const QSize& size) {
+    QImage icon(size, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);  // an icon with room around its shape
+    return icon;
+  });
+  const QImage plain = OrvelFileView::GetImgView(Settings(40, 40, 0, 1.0), item_, true);
+  item_->SetSelect(true);
+  const QImage selected = OrvelFileView::GetImgView(Settings(40, 40, 0, 1.0), item_, true);
+  EXPECT_EQ(plain.pixelColor(20, 20).alpha(), 0);
+  EXPECT_GT(selected.pixelColor(20, 20).alpha(), 0);
+}
+
+TEST_F(OrvelFileViewTest, NilItemOrEmptySizeGivesNoPicture) {
+  EXPECT_TRUE(OrvelFileView::GetImgView(Settings(92, 86, 0, 1.0), nullptr, true).isNull());
+  EXPECT_TRUE(OrvelFileView::GetImgView(Settings(0, 86, 0, 1.0), item_, true).isNull());
+  EXPECT_TRUE(OrvelFileView::GetImgView(Settings(92, 86, 0, 0.001), item_, true).isNull());
+}
+
+TEST_F(OrvelFileViewTest, InstalledPainterDrawsTheCellAndItsFailuresAreLogged) {
+  bool sawLoadNow = true;
+  OrvelFileView::SetCellPainter([&](QImage& picture, const OrvelFileViewSettings& settings, OrvelFile&, bool loadNow) {
+    sawLoadNow = loadNow;
+    EXPECT_EQ(settings.ImgSize, 0);
+    picture.fill(Qt::blue);
+  });
+  const QImage cell = OrvelFileView::GetDefaultImgView(30, 20, item_);
+  EXPECT_FALSE(sawLoadNow);
+  ASSERT_FALSE(cell.isNull());
+  EXPECT_EQ(cell.deviceIndependentSize(), QSizeF(30, 20));
+  EXPECT_EQ(cell.pixelColor(0, 0), QColor(Qt::blue));
+
+  TestSupport::LoggedRows log;
+  OrvelFileView::SetCellPainter([](QImage&, const OrvelFileViewSettings&, OrvelFile&, bool) {
+    throw std::runtime_error("broken");
+  });
+  EXPECT_TRUE(OrvelFileView::GetImgView(Settings(30, 20, 0, 1.0), item_, true).isNull());
+  EXPECT_EQ(log.Take(), QStringList{QStringLiteral("!OFView|Err@ImgView")});
+}
+
+}  // namespace

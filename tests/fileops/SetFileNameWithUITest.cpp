@@ -1,0 +1,182 @@
+#include "fileops/FileAction.h"
+#include "fileops/SafeFileOps.h"
+#include "messages/MC.h"
+
+#include "RenameTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <cerrno>
+
+namespace fs = std::filesystem;
+using RenameTest::Content;
+using RenameTest::Names;
+using RenameTest::Touch;
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class SetFileNameWithUITest : public RenameTest::RenameFixture {
+ protected:
+  ~SetFileNameWithUITest() override { FileAction::SetRenameFunctionForTest(nullptr); }
+
+  int Rename(const std::string& from, const QString& to) { return FileAction::SetFileNameWithUI(Work(from), to); }
+};
+
+TEST_F(SetFileNameWithUITest, ChangeOfLetterCaseIsAssignedAsTyped) {
+  Touch(Work("photo.jpg"), "mine");
+  EXPECT_EQ(Rename("photo.jpg", QStringLiteral("Photo.jpg")), 0);
+  EXPECT_EQ(Names(temp_.Path()), Strings{"Photo.jpg"});
+  EXPECT_EQ(Content(Work("Photo.jpg")), "mine");
+  EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(SetFileNameWithUITest, ChangeOfLetterCaseNeverReplacesAnotherItem) {
+  Touch(Work("photo.jpg"), "mine");
+  Touch(Work("Photo.jpg"), "other");
+  EXPECT_EQ(Rename("photo.jpg", QStringLiteral("Photo.jpg")), 0);
+  EXPECT_EQ(Names(temp_.Path()), (Strings{"Photo.jpg", "Photo_2.jpg"}));
+  EXPECT_EQ(Content(Work("Photo.jpg")), "other");
+  EXPECT_EQ(Content(Work("Photo_2.jpg")), "mine");
+  EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(SetFileNameWithUITest, NothingToDoAndMissingItems) {
+  Touch(Work("photo.jpg"));
+  EXPECT_EQ(Rename("photo.jpg", QStringLiteral("photo.jpg")), 0);
+  EXPECT_EQ(Rename("photo.jpg", QString()), 2);
+  EXPECT_EQ(Rename("gone.jpg", QStringLiteral("new.jpg")), 2);
+  EXPECT_EQ(FileAction::SetFileNameWithUI({}, QStringLiteral("new.jpg")), 2);
+  EXPECT_EQ(Names(temp_.Path()), Strings{"photo.jpg"});
+  EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(SetFileNameWithUITest, UnchangedNameThatIsNotUtf8IsLeftAlone) {
+  const std::string odd = "a\xFF.jpg";
+  Touch(Work(odd));
+  // The name as the sheet shows it: the stray byte cannot be typed back.
+  EXPECT_EQ(Rename(odd, QFile::decodeName(QByteArray::fromStdString(odd))), 0);
+  EXPECT_TRUE(fs::exists(Work(odd)));
+  fs::remove(Work(odd));  // QTemporaryDir cannot remove a name that is not UTF-8
+}
+
+TEST_F(SetFileNameWithUITest, RefusedNamesShowTheirReasonAndLeaveTheFile) {
+  struct Case {
+    QString name;
+    QString detail;
+  };
+  const Case cases[] = {
+      {QStringLiteral(".x"), MC::Msg_FileAction_CannotStartWithDot()},
+      {QStringLiteral(".a:b"), MC::Msg_FileAction_CannotStartWithDot()},
+      {QStringLiteral("../x"), MC::Msg_FileAction_CannotStartWithDot()},
+      {QStringLiteral("a/b"), MC::Msg_FileAction_CannotUseSlash()},
+      {QStringLiteral("x/../y"), MC::Msg_FileAction_CannotUseSlash()},
+      {QStringLiteral("a:/b"), MC::Msg_FileAction_CannotUseSlash()},
+      {QStringLiteral("a") + QChar(0) + QStringLiteral("b"), MC::Msg_FileAction_CannotUseSlash()},
+      {QStringLiteral("a:b"), MC::Msg_FileAction_CannotUseColon()},
+  };
+  fs::create_directory(Work("x"));
+  Touch(Work("photo.jpg"), "mine");
+  for (const Case& c : cases) {
+    dialogs_->requests.clear();
+    EXPECT_EQ(Rename("photo.jpg", c.name), 2) << c.name.toStdString();
+    ASSERT_EQ(Alerts().size(), 1u) << c.name.toStdString();
+    EXPECT_EQ(Alerts()[0].message, MC::Msg_FileAction_CannotUseThisName());
+    EXPECT_EQ(Alerts()[0].explanation, c.detail) << c.name.toStdString();
+    EXPECT_EQ(Alerts()[0].actionCaption, MC::OK());
+    EXPECT_EQ(Alerts()[0].cancelCaption, QString());
+    EXPECT_EQ(Alerts()[0].iconIndex, 3);
+    EXPECT_EQ(Names(temp_.Path()), (Strings{"photo.jpg", "x"}));
+    EXPECT_TRUE(fs::is_empty(Work("x")));
+  }
+  EXPECT_EQ(MC::Msg_FileAction_CannotUseSlash(),
+            QStringLiteral("ファイル名に /（スラッシュ）を使用することはできません。別な名前を使用して下さい。"));
+}
+
+TEST_F(SetFileNameWithUITest, TakenNameGetsTheFreeVariantWithoutAsking) {
+  Touch(Work("a.jpg"), "a");
+  Touch(Work("b.jpg"), "b");
+  EXPECT_EQ(Rename("a.jpg", QStringLiteral("b.jpg")), 0);
+  EXPECT_EQ(Names(temp_.Path()), (Strings{"b.jpg", "b_2.jpg"}));
+  EXPECT_EQ(Content(Work("b.jpg")), "b");
+  EXPECT_EQ(Content(Work("b_2.jpg")), "a");
+  EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(SetFileNameWithUITest, FinalDotIsDropped) {
+  Touch(Work("photo.jpg"));
+  EXPECT_EQ(Rename("photo.jpg", QStringLiteral("name.")), 0);
+  EXPECT_EQ(Names(temp_.Path()), Strings{"name"});
+}
+
+TEST_F(SetFileNameWithUITest, FoldersAndLinksAreRenamedThemselves) {
+  fs::create_directory(Work("dir"));
+  Touch(Work("dir") / "inside");
+  Touch(Work("target.jpg"), "t");
+  fs::create_symlink("target.jpg", Work("link.jpg"));
+  EXPECT_EQ(Rename("dir", QStringLiteral("folder")), 0);
+  EXPECT_EQ(Rename("link.jpg", QStringLiteral("alias.jpg")), 0);
+  EXPECT_EQ(Names(temp_.Path()), (Strings{"alias.jpg", "folder", "target.jpg"}));
+  EXPECT_TRUE(fs::is_symlink(Work("alias.jpg")));
+  EXPECT_EQ(Content(Work("target.jpg")), "t");
+  EXPECT_TRUE(fs::exists(Work("folder") / "inside"));
+}
+
+TEST_F(SetFileNameWithUITest, NameTakenDuringTheRenameIsSearchedAgain) {
+  Touch(Work("a.jpg"), "a");
+  int calls = 0;
+  FileAction::SetRenameFunctionForTest([&](const fs::path& from, const fs::path& to) {
+    if (++calls == 1) Touch(to, "intruder");  // another program takes the free name first
+    return SafeFileOps::RenameNoReplace(from, to);
+  });
+  EXPECT_EQ(Rename("a.jpg", QStringLiteral("b.jpg")), 0);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(Content(Work("b.jpg")), "intruder");
+  EXPECT_EQ(Content(Work("b_2.jpg")), "a");
+  EXPECT_TRUE(Alerts().empty());
+}
+
+TEST_F(SetFileNameWithUITest, FailedRenameShowsItsFailureAndReturnsItsCode) {
+  Touch(Work("photo.jpg"));
+  fs::create_directory(Work("dir"));
+  FileAction::SetRenameFunctionForTest([](const fs::path&, const fs::path&) { return EACCES; });
+  EXPECT_EQ(Rename("photo.jpg", QStringLiteral("new.jpg")), 6);
+  EXPECT_EQ(Rename("dir", QStringLiteral("folder")), 6);
+  FileAction::SetRenameFunctionForTest([](const fs::path&, const fs::path&) { return ENOMEM; });
+  EXPECT_EQ(Rename("photo.jpg", QStringLiteral("new.jpg")), 1000);
+  FileAction::SetRenameFunctionForTest(nullptr);
+  // Too long for the file system: the rename itself refuses it.
+  EXPECT_EQ(Rename("photo.jpg", QString(300, QLatin1Char('n')) + QStringLiteral(".jpg")), 2);
+
+  EXPECT_EQ(Names(temp_.Path()), (Strings{"dir", "photo.jpg"}));
+  const QString head = QStringLiteral("変更に失敗しました");
+  const QString details[] = {
+      MC::FillMsg(MC::Msg_FileAction_CannotWriteFile(), QStringLiteral("photo.jpg")),
+      MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), QStringLiteral("dir")),
+      MC::Error(),
+      MC::Msg_InvalidParam(),
+  };
+  ASSERT_EQ(Alerts().size(), 4u);
+  for (size_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(Alerts()[i].message, head);
+    EXPECT_EQ(Alerts()[i].explanation, details[i]) << i;
+    EXPECT_EQ(Alerts()[i].actionCaption, MC::OK());
+    EXPECT_EQ(Alerts()[i].cancelCaption, QString());
+    EXPECT_EQ(Alerts()[i].iconIndex, 3);
+  }
+}
+
+TEST_F(SetFileNameWithUITest, LockedItemIsRefusedWithoutMessage) {
+  Touch(Work("photo.jpg"));
+  if (!RenameTest::SetImmutable(Work("photo.jpg"), true)) GTEST_SKIP() << "this process may not set the immutable flag";
+  const int code = Rename("photo.jpg", QStringLiteral("new.jpg"));
+  RenameTest::SetImmutable(Work("photo.jpg"), false);
+  EXPECT_EQ(code, 6);
+  EXPECT_EQ(Names(temp_.Path()), Strings{"photo.jpg"});
+  EXPECT_TRUE(Alerts().empty());
+}
+
+}  // namespace

@@ -1,0 +1,185 @@
+#include "core/DictionaryServices.h"
+#include "core/ErrMng.h"
+#include "files/OFList.h"
+#include "files/OrvelComputerFolder.h"
+#include "files/OrvelFolderMng.h"
+#include "files/OrvelTrashFolder.h"
+#include "osbridge/TrashPlaces.h"
+#include "osbridge/VolumeMng.h"
+#include "FilesTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using FilesTest::WriteText;
+
+// The home trash with three items and a disk mounted in the home folder whose trash holds
+// two; the mount table is the test's own.
+class TrashFolderTest : public FilesTest::FilesFixture {
+ protected:
+  void SetUp() override {
+    ErrMng::SetSyslogSink([](int, const QString&) {});
+    home_trash_ = dataHome_.Path() / "Trash" / "files";
+    fs::create_directories(home_trash_);
+    for (const char* name : {"a", "b", "c"}) WriteText(home_trash_ / name, name);
+    disk_ = home_.Path() / "Disk";
+    disk_trash_ = MakeVolumeTrash(disk_);
+    for (const char* name : {"d", "e"}) WriteText(disk_trash_ / name, name);
+    Mount({disk_});
+  }
+  void TearDown() override {
+    VolumeMng::SetMountTablePath({});
+    OrvelFolder::SetMoveFilesToTrashHandler(nullptr);
+    ErrMng::SetSyslogSink(nullptr);
+  }
+  // A volume's own trash folder, ".Trash-<uid>", private to the user.
+  static fs::path MakeVolumeTrash(const fs::path& volume) {
+    const fs::path trash = volume / (".Trash-" + std::to_string(::getuid()));
+    fs::create_directories(trash / "files");
+    fs::create_directories(trash / "info");
+    ::chmod(trash.c_str(), 0700);
+    return trash / "files";
+  }
+  void Mount(const std::vector<fs::path>& disks) {
+    std::string table = "27 1 254:0 / / rw - ext4 /dev/vda rw\n";
+    int id = 40;
+    for (const auto& disk : disks) {
+      fs::create_directories(disk);
+      const std::string n = std::to_string(++id);
+      table += n + " 27 8:" + n + " / " + disk.string() + " rw - ext4 /dev/sd" + n + " rw\n";
+    }
+    WriteText(Work("mountinfo"), table);
+    VolumeMng::SetMountTablePath(Work("mountinfo"));
+  }
+  static std::vector<std::string> Names(OrvelFolder& folder) {
+    std::vector<std::string> names;
+    for (int64_t i = 1; i <= folder.Count(); ++i) names.push_back(folder.GetContentsAtNum(i)->FolderItem().filename());
+    return names;
+  }
+
+  TestSupport::ScopedTempDir home_{"HOME"};
+  fs::path home_trash_;
+  fs::path disk_;
+  fs::path disk_trash_;
+};
+
+TEST_F(TrashFolderTest, TheHomeTrashComesFirstThenEachVolumesTrash) {
+  auto trash = MakeFile<OrvelTrashFolder>();
+  EXPECT_EQ(trash->TrueFolderItem(), home_trash_);
+  EXPECT_EQ(trash->DisplayName(), QStringLiteral("ゴミ箱"));
+  ASSERT_EQ(trash->TFolds().size(), 1u);
+  EXPECT_EQ(trash->Count(), 5);
+  EXPECT_EQ(Names(*trash), (std::vector<std::string>{"a", "b", "c", "d", "e"}));
+  EXPECT_EQ(trash->GetContentsAtNum(4)->FolderItem(), disk_trash_ / "d");
+  EXPECT_FALSE(trash->GetContentsAtNum(0));
+  EXPECT_FALSE(trash->GetContentsAtNum(6));
+
+  // Look-ups by object and by name see the merged positions.
+  EXPECT_EQ(trash->GetItemNum(trash->GetContentsAtNum(5)), 5);
+  EXPECT_EQ(trash->GetItemNum(QStringLiteral("d"), 1), 4);
+  EXPECT_EQ(trash->GetItemNum(QStringLiteral("a"), 2), 0);
+
+  // Removal by position takes the item out of the part it lies in, never off the disk.
+  trash->RemoveItem(4);
+  trash->PrRemoveContentsAtNum(2);
+  EXPECT_EQ(Names(*trash), (std::vector<std::string>{"a", "c", "e"}));
+  EXPECT_TRUE(fs::exists(disk_trash_ / "d"));
+  trash->RemoveItem(9);
+  EXPECT_EQ(trash->Count(), 3);
+}
+
+TEST_F(TrashFolderTest, OneSelectionAcrossTheParts) {
+  auto trash = MakeFile<OrvelTrashFolder>();
+  trash->SetSelect(5, true);
+  trash->SetSelect(2, true);
+  auto selection = trash->Selection();
+  ASSERT_EQ(selection->Count(), 2);
+  EXPECT_EQ(selection->GetFileAtIndex(0)->FolderItem().filename(), "b") << "the home trash's part first";
+  EXPECT_EQ(selection->GetFileAtIndex(1)->FolderItem().filename(), "e");
+  EXPECT_EQ(trash->SelectionIndex(), (std::vector<int64_t>{2, 5}));
+  EXPECT_EQ(trash->GetFocusedNum(), 2);
+
+  trash->SelectAll();
+  EXPECT_EQ(trash->Selection()->Count(), 5);
+  trash->SelectNone();
+  EXPECT_EQ(trash->Selection()->Count(), 0);
+  EXPECT_EQ(trash->GetFocusedNum(), 0);
+
+  trash->SetSelect(1, true);
+  trash->SetSelect(4, true);
+  trash->RemoveSelection();
+  EXPECT_EQ(Names(*trash), (std::vector<std::string>{"b", "c", "e"}));
+  EXPECT_TRUE(fs::exists(home_trash_ / "a"));
+  EXPECT_TRUE(fs::exists(disk_trash_ / "d"));
+
+  EXPECT_TRUE(trash->IsChild(*MakeFile<OrvelFile>(disk_trash_ / "e")));
+  EXPECT_TRUE(trash->IsChild(*MakeFile<OrvelFile>(home_trash_ / "c")));
+  EXPECT_FALSE(trash->IsChild(*MakeFile<OrvelFile>(Work("mountinfo"))));
+}
+
+TEST_F(TrashFolderTest, UpdateRebuildsWhenTheVolumesChange) {
+  auto trash = MakeFile<OrvelTrashFolder>();
+  ASSERT_EQ(trash->Count(), 5);
+  EXPECT_FALSE(trash->Update());
+
+  // A disk without a trash adds nothing and changes nothing.
+  Mount({disk_, home_.Path() / "Bare"});
+  EXPECT_FALSE(trash->Update());
+  EXPECT_EQ(trash->TFolds().size(), 1u);
+
+  const fs::path second = home_.Path() / "Second";
+  WriteText(MakeVolumeTrash(second) / "f", "f");
+  Mount({disk_, home_.Path() / "Bare", second});
+  EXPECT_TRUE(trash->Update());
+  EXPECT_EQ(Names(*trash), (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
+
+  Mount({second});
+  EXPECT_TRUE(trash->Update());
+  EXPECT_EQ(Names(*trash), (std::vector<std::string>{"a", "b", "c", "f"}));
+  EXPECT_FALSE(trash->Update());
+}
+
+TEST_F(TrashFolderTest, AVolumeTrashThatIsTheHomeTrashIsNotMergedTwice) {
+  // The data home's trash is a link to the disk's trash: one folder, reached twice.
+  fs::remove_all(dataHome_.Path() / "Trash");
+  fs::create_directory_symlink(disk_trash_.parent_path(), dataHome_.Path() / "Trash");
+  auto trash = MakeFile<OrvelTrashFolder>();
+  EXPECT_TRUE(trash->TFolds().empty());
+  EXPECT_EQ(Names(*trash), (std::vector<std::string>{"d", "e"}));
+}
+
+TEST_F(TrashFolderTest, DropsGoToTheFileOperationsTrashMove) {
+  std::vector<fs::path> moved;
+  OrvelFolder::SetMoveFilesToTrashHandler([&moved](const std::vector<fs::path>& items) {
+    moved = items;
+    return 6;
+  });
+  auto trash = MakeFile<OrvelTrashFolder>();
+  const std::vector<fs::path> items{Work("x.jpg"), disk_ / "y.jpg"};
+  EXPECT_EQ(trash->MoveFInto(items), 6) << "the code comes back unchanged";
+  EXPECT_EQ(moved, items);
+}
+
+TEST_F(TrashFolderTest, TheFactoryAndTheArchiveKnowTheTrash) {
+  fs::create_directories(Work(".TRASH"));
+  for (const fs::path& item : {Work(".Trash"), Work(".TRASH"), home_trash_, home_trash_.parent_path()})
+    EXPECT_EQ(OrvelFolderMng::NewOrvelFolder(item)->FullTypeName(), QStringLiteral("OrvelTrashFolder")) << item;
+  EXPECT_EQ(OrvelFolderMng::NewOrvelFolder(Work("Trash"))->FullTypeName(), QStringLiteral("OrvelFolder"));
+
+  OrvelTrashFolder::RegisterClass();
+  OrvelComputerFolder::RegisterClass();
+  OrvelFolder::RegisterClass();
+  auto trash = MakeFile<OrvelTrashFolder>();
+  EXPECT_EQ(DictionaryServices::GetClassIDByObject(trash.get()), OrvelTrashFolder::kClassId);
+  auto restored = std::dynamic_pointer_cast<OrvelTrashFolder>(DictionaryServices::GetObjectByClassID(1003));
+  ASSERT_TRUE(restored);
+  restored->InitWithArchive(trash->Archive());
+  EXPECT_EQ(restored->Count(), 5);
+}
+
+}  // namespace
