@@ -3,6 +3,8 @@
 #include "core/MivoCallback.h"
 #include "core/TypeExchanger.h"
 #include "fileops/FileCounter.h"
+#include "fileops/OrvelFileView.h"
+#include "files/OrvelFile.h"
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
 
@@ -12,6 +14,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLocale>
+#include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <chrono>
@@ -130,6 +133,8 @@ std::shared_ptr<FileCounter> WinCopyMoveActionCollisionResolver::ShowItem(const 
   rows.size->setText(TypeExchanger::TCast_MakeSizeStr(FileFacts::Length(item), kSizeFormat));
   rows.creationDate->setText(DateText(FileFacts::CreationDate(item)));
   rows.modificationDate->setText(DateText(FileFacts::ModificationDate(item)));
+  rows.canvas->setPixmap(QPixmap::fromImage(
+      OrvelFileView::GetDefaultImgView(rows.canvas->width(), rows.canvas->height(), MakeFile<OrvelFile>(item))));
   if (!FileFacts::IsDirectory(item)) return nullptr;
   rows.size->setText(MC::Running_r());
   return FileCounter::Create(item, MivoCallback::Create(this, QStringLiteral("OnFinishCountFolder")));

@@ -101,6 +101,8 @@ TEST_F(CollisionDialog, FileOntoFileShowsBothAtOnceAndReturnConfirms) {
     EXPECT_FALSE(Text(*window_, "LbDCDate").isEmpty());
     EXPECT_FALSE(window_->CounterS());
     EXPECT_FALSE(window_->CounterD());
+    for (const char* canvas : {"Canvas1", "Canvas2"})
+      EXPECT_FALSE(window_->findChild<QLabel*>(QString::fromLatin1(canvas))->pixmap().isNull()) << canvas;
     // The user picks "replace", ticks apply-to-all and presses Return.
     Key(window_->findChild<QComboBox*>(QStringLiteral("PMMethod")), Qt::Key_Down);
     Key(window_->findChild<QCheckBox*>(QStringLiteral("CBApplyAll")), Qt::Key_Space);
