@@ -1,6 +1,7 @@
 #include "fileops/FileOpsRegistration.h"
 
 #include "core/ClassRegistry.h"
+#include "fileops/CopyMoveExecutor.h"
 #include "fileops/FileAction.h"
 #include "fileops/TBackupFile.h"
 #include "fileops/TMoveFile.h"
@@ -13,6 +14,7 @@ void Register() {
   OrvelFolder::SetDeleteFolderHandler(&FileAction::DeleteFolder);
   ClassRegistry::RegisterNamedClass(QStringLiteral("TBackupFile"), TaskFactory<TBackupFile>());
   ClassRegistry::RegisterNamedClass(QStringLiteral("TMoveFile"), TaskFactory<TMoveFile>());
+  CopyMoveExecutor::RegisterAsDropHandler();
 }
 
 }  // namespace FileOpsRegistration

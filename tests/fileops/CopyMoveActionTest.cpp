@@ -1,6 +1,7 @@
 #include "fileops/CopyMoveAction.h"
 #include "fileops/FileActionException.h"
 
+#include "FileOpsTestSupport.h"
 #include "core/Exceptions.h"
 #include "support/TestSupport.h"
 
@@ -11,11 +12,10 @@
 #include <string>
 
 namespace fs = std::filesystem;
+using FileOpsTest::Touch;
 using TestSupport::ScopedTempDir;
 
 namespace {
-
-void Touch(const fs::path& p) { std::ofstream(p, std::ios::binary) << "x"; }
 
 // The refusal code of a request, or nothing when it is accepted.
 std::optional<int> RefusalOf(const fs::path& source, const fs::path& dest) {

@@ -1,5 +1,6 @@
 #include "fileops/FileMngErr.h"
 
+#include "CopyMoveTestSupport.h"
 #include "core/DialogService.h"
 #include "fileops/FileAction.h"
 #include "support/TestSupport.h"
@@ -16,17 +17,6 @@ using TestSupport::ScopedTempDir;
 
 namespace {
 
-// Records every alert and answers it with the action button.
-class RecordingDialogs : public DialogService {
- public:
-  std::vector<AlertRequest> alerts;
-  AlertButton ShowAlert(const AlertRequest& request) override {
-    alerts.push_back(request);
-    return AlertButton::Action;
-  }
-  QString AskText(const QString&, const QString&, const QString&, QWidget*) override { return {}; }
-};
-
 class FileMngErrShow : public ::testing::Test {
  protected:
   void SetUp() override { DialogService::Install(dialogs_); }
@@ -36,12 +26,10 @@ class FileMngErrShow : public ::testing::Test {
   std::vector<QString> Show(int code, bool isCopy, const fs::path& source, const fs::path& dest) {
     dialogs_->alerts.clear();
     FileMngErr::ShowFileMngError(code, isCopy, source, dest);
-    std::vector<QString> texts;
-    for (const AlertRequest& a : dialogs_->alerts) texts.push_back(a.message);
-    return texts;
+    return dialogs_->Texts();
   }
 
-  std::shared_ptr<RecordingDialogs> dialogs_ = std::make_shared<RecordingDialogs>();
+  std::shared_ptr<CopyMoveTest::RecordingDialogs> dialogs_ = std::make_shared<CopyMoveTest::RecordingDialogs>();
   ScopedTempDir dir_;
 };
 

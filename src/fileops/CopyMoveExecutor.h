@@ -1,0 +1,70 @@
+#pragma once
+// Copies or moves a set of items into a folder the way a file browser does: refuses impossible
+// requests before anything is touched, asks once per collision (folders first, then files, each
+// kind with its own apply-to-all), opens merged folders up into one step per contained item,
+// then carries the steps out in order, stopping at the first step that fails. CopyMove is the
+// whole engine as the drop handlers see it; the rest are its stages and item operations.
+//
+// Codes are those of FileMngErr. Nothing ever overwrites an item: copies go to a temporary name
+// in the target folder and are renamed into place without replacing; a move is one no-replace
+// rename on its device and a full copy followed by deleting the source across devices. Links
+// are items of their own, never entered.
+//
+// Main thread: the questions are modal dialogs. An executor serves one run.
+#include "fileops/CopyMoveAction.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+class CopyMoveExecutor {
+ public:
+  using Path = std::filesystem::path;
+  using ActionPtr = std::shared_ptr<CopyMoveAction>;
+
+  // The whole run: checks every source (a refusal of any one stops everything), asks, carries
+  // out, and when showErrors is set shows the failure with FileMngErr::ShowFileMngError. With
+  // rename set a source whose name is taken in the folder gets a free name (photo_2.jpg).
+  // Gives 0 or the code of the failure; 999 when the user cancelled a question.
+  static int CopyMove(const std::vector<Path>& sources, const Path& destFolder, bool isCopy, bool rename,
+                      bool showErrors);
+  // Installs CopyMove as the folder model's drop engine (OrvelFolder::MoveFInto).
+  static void RegisterAsDropHandler();
+
+  explicit CopyMoveExecutor(ActionPtr action);
+  // InvalidParamException for an empty list or for actions that mix copies and moves (the
+  // actions before the odd one stay).
+  explicit CopyMoveExecutor(const std::vector<ActionPtr>& actions);
+
+  // Sets the collision methods, asking where needed; opens merged folders up. False when the
+  // user cancelled a question (the methods set so far stay).
+  bool AskResolveCollision();
+  // Carries the actions out in order; 0 or the code of the failing step.
+  int Execute();
+  const std::vector<ActionPtr>& GetActions() const { return actions_; }
+  // The step most recently started by Execute; after a failure the failing one.
+  const ActionPtr& GetLastAction() const { return lastAction_; }
+
+  // The item operations of a run. Each gives a FileMngErr code.
+  // Moves an existing item out of the way under body + "_old" [n] + extension (n from 2 to
+  // 999); its new path, or nil when no name was free or the rename failed.
+  Path RenameOldItem(const Path& item);
+  int CopyMoveItem(const Path& source, const Path& dest, bool isCopy);
+  int MkDir(const Path& folder);
+  // Deletes for good, a folder with everything in it (links are removed, never entered).
+  int DeleteItem(const Path& item);
+  // Deletes a folder that holds nothing visible at any depth; 2 when it holds something.
+  int DeleteEmptyFolder(const Path& folder);
+  bool IsFolderEmpty(const Path& folder);
+
+ private:
+  // One question for one action; false when the user cancelled.
+  bool AskAbout(CopyMoveAction& action, QString& remembered, bool& merged);
+  // After a successful move: removes the sources of its make-folder steps, deepest first, when
+  // they hold no entry at all.
+  void RemoveEmptiedMergeSources();
+
+  std::vector<ActionPtr> actions_;
+  bool isCopy_ = false;
+  ActionPtr lastAction_;
+};

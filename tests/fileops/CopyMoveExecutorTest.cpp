@@ -1,0 +1,383 @@
+#include "fileops/CopyMoveExecutor.h"
+
+#include "CopyMoveTestSupport.h"
+#include "core/ErrMng.h"
+#include "fileops/InvalidParamException.h"
+#include "fileops/FileOpsRegistration.h"
+#include "files/OrvelFolder.h"
+#include "support/LoggedRows.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace CopyMoveTest;
+using FileOpsTest::Content;
+using FileOpsTest::Touch;
+using TestSupport::LoggedRows;
+using TestSupport::ScopedTempDir;
+
+namespace {
+
+const QString kCR(QChar(13));
+
+class CopyMoveRun : public ::testing::Test {
+ protected:
+  CopyMoveRun() {
+    ErrMng::SetSyslogSink([this](int, const QString& text) { syslog_.push_back(text); });
+    fs::create_directories(src_);
+    fs::create_directories(dst_);
+  }
+  ~CopyMoveRun() override { ErrMng::SetSyslogSink(nullptr); }
+
+  int Run(const std::vector<fs::path>& sources, bool isCopy, bool rename = false) {
+    return CopyMoveExecutor::CopyMove(sources, dst_, isCopy, rename, true);
+  }
+
+  ScopedTempDir dir_;
+  const fs::path src_ = dir_.Path() / "src";
+  const fs::path dst_ = dir_.Path() / "dst";
+  ScopedScript script_;
+  std::vector<QString> syslog_;
+};
+
+}  // namespace
+
+TEST_F(CopyMoveRun, ItemsDroppedOntoTheirOwnFolder) {
+  Touch(src_ / "photo.jpg", "p");
+  Touch(src_ / "notes", "n");
+  const auto before = Snapshot(dir_.Path());
+  EXPECT_EQ(CopyMoveExecutor::CopyMove({src_ / "photo.jpg", src_ / "notes"}, src_, false, false, true), 7);
+  EXPECT_TRUE(script_.dialogs->alerts.empty());
+  EXPECT_EQ(Snapshot(dir_.Path()), before);
+
+  // With the rename flag (a copy within the folder) the copies get free names, without a question.
+  Touch(src_ / "photo_2.jpg", "old");
+  EXPECT_EQ(CopyMoveExecutor::CopyMove({src_ / "photo.jpg", src_ / "notes"}, src_, true, true, true), 0);
+  EXPECT_EQ(Content(src_ / "photo_3.jpg"), "p");
+  EXPECT_EQ(Content(src_ / "notes_2"), "n");
+  EXPECT_EQ(Content(src_ / "photo_2.jpg"), "old");
+  EXPECT_TRUE(script_.questions->asked.empty());
+  EXPECT_TRUE(script_.dialogs->alerts.empty());
+}
+
+TEST_F(CopyMoveRun, RefusedRequestsDoNothingAndNameTheLastRefusal) {
+  fs::create_directories(src_ / "b" / "inner");
+  Touch(src_ / "b" / "inner" / "f", "f");
+  Touch(src_ / "x.jpg");
+  fs::create_directories(src_ / "Trip");
+  Touch(dst_ / "Trip", "a file where the folder is to go");
+  const auto before = Snapshot(dir_.Path());
+
+  // A folder dropped onto itself lies inside itself.
+  EXPECT_EQ(CopyMoveExecutor::CopyMove({src_ / "b"}, src_ / "b", false, false, true), 8);
+  EXPECT_EQ(script_.dialogs->Texts(),
+            std::vector<QString>{QStringLiteral("移動に失敗しました") + kCR +
+                                 QStringLiteral("移動/コピー先のフォルダ「b」は移動/コピーしようとしているフォルダ「b」の内部にあります。\n"
+                                                "自分自身の中に移動することはできません。")});
+  EXPECT_EQ(Snapshot(dir_.Path()), before);
+
+  // The first source could go, the second cannot: neither is handled.
+  script_.dialogs->alerts.clear();
+  EXPECT_EQ(Run({src_ / "x.jpg", src_ / "Trip"}, true), 10);
+  EXPECT_EQ(script_.dialogs->Texts(),
+            std::vector<QString>{QStringLiteral("コピーに失敗しました") + kCR +
+                                 QStringLiteral("dstにはTripという名前の項目が既にあります。")});
+  EXPECT_EQ(Snapshot(dir_.Path()), before);
+
+  // No sources at all is the general error.
+  script_.dialogs->alerts.clear();
+  EXPECT_EQ(Run({}, true), 1000);
+  EXPECT_EQ(script_.dialogs->Texts(), std::vector<QString>{QStringLiteral("コピーに失敗しました") + kCR + QStringLiteral("エラー")});
+
+  // Without the show flag the code comes back silently.
+  script_.dialogs->alerts.clear();
+  EXPECT_EQ(CopyMoveExecutor::CopyMove({}, dst_, true, false, false), 1000);
+  EXPECT_TRUE(script_.dialogs->alerts.empty());
+}
+
+TEST_F(CopyMoveRun, FileMeetingAFileByAnswer) {
+  struct Case {
+    const char* method;
+    bool isCopy;
+    bool oldTaken;  // photo_old.jpg already there
+    std::map<std::string, std::string> dst;
+    bool sourceStays;
+  };
+  const Case cases[] = {
+      {"keepboth", false, false, {{"photo.jpg", "new"}, {"photo_old.jpg", "old"}}, false},
+      {"keepboth", true, true, {{"photo.jpg", "new"}, {"photo_old.jpg", "older"}, {"photo_old2.jpg", "old"}}, true},
+      {"replace", false, false, {{"photo.jpg", "new"}}, false},
+      {"replace", true, true, {{"photo.jpg", "new"}, {"photo_old.jpg", "older"}}, true},
+      {"skip", false, false, {{"photo.jpg", "old"}}, true},
+      {"SKIP", true, false, {{"photo.jpg", "old"}}, true},  // methods ignore letter case
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.method) + (c.isCopy ? " copy" : " move"));
+    fs::remove_all(src_);
+    fs::remove_all(dst_);
+    fs::create_directories(src_);
+    fs::create_directories(dst_);
+    Touch(src_ / "photo.jpg", "new");
+    Touch(dst_ / "photo.jpg", "old");
+    if (c.oldTaken) Touch(dst_ / "photo_old.jpg", "older");
+    script_.questions->asked.clear();
+    script_.questions->script = {Answer(c.method)};
+
+    EXPECT_EQ(Run({src_ / "photo.jpg"}, c.isCopy), 0);
+    EXPECT_EQ(Snapshot(dst_), c.dst);
+    EXPECT_EQ(fs::exists(src_ / "photo.jpg"), c.sourceStays);
+    ASSERT_EQ(script_.questions->asked.size(), 1u);
+    EXPECT_EQ(script_.questions->asked[0].dest, dst_ / "photo.jpg");
+    EXPECT_EQ(script_.questions->asked[0].isCopy, c.isCopy);
+  }
+  EXPECT_TRUE(script_.dialogs->alerts.empty());
+}
+
+TEST_F(CopyMoveRun, MergeAsksFoldersFirstAndPassesHiddenFilesOver) {
+  // src/A: sub/x.jpg, y.jpg, .DS_Store, new.jpg, Fresh/z.jpg; dst/A: sub/x.jpg, y.jpg, .DS_Store.
+  fs::create_directories(src_ / "A" / "sub");
+  fs::create_directories(src_ / "A" / "Fresh");
+  fs::create_directories(src_ / "B");
+  fs::create_directories(dst_ / "A" / "sub");
+  fs::create_directories(dst_ / "B");
+  Touch(src_ / "A" / "sub" / "x.jpg", "new x");
+  Touch(src_ / "A" / "y.jpg", "new y");
+  Touch(src_ / "A" / ".DS_Store", "new hidden");
+  Touch(src_ / "A" / "new.jpg", "new");
+  Touch(src_ / "A" / "Fresh" / "z.jpg", "z");
+  Touch(src_ / "B" / "b.jpg", "b");
+  Touch(src_ / "c.jpg", "new c");
+  Touch(dst_ / "A" / "sub" / "x.jpg", "old x");
+  Touch(dst_ / "A" / "y.jpg", "old y");
+  Touch(dst_ / "A" / ".DS_Store", "old hidden");
+  Touch(dst_ / "B" / "b.jpg", "old b");
+  Touch(dst_ / "c.jpg", "old c");
+
+  // A: merge for all folders (B too, without a question); the files are still asked, in order.
+  // Answers for x.jpg, y.jpg, b.jpg and c.jpg follow.
+  script_.questions->script = {Answer("merge", true), Answer("replace"), Answer("skip"), Answer("skip"),
+                               Answer("replace")};
+  EXPECT_EQ(Run({src_ / "A", src_ / "B", src_ / "c.jpg"}, false), 0);
+  EXPECT_EQ(script_.questions->AskedNames(), (std::vector<std::string>{"A", "x.jpg", "y.jpg", "b.jpg", "c.jpg"}));
+
+  EXPECT_EQ(Snapshot(dst_), (std::map<std::string, std::string>{{"A", "dir"},
+                                                                {"A/.DS_Store", "old hidden"},
+                                                                {"A/Fresh", "dir"},
+                                                                {"A/Fresh/z.jpg", "z"},
+                                                                {"A/new.jpg", "new"},
+                                                                {"A/sub", "dir"},
+                                                                {"A/sub/x.jpg", "new x"},
+                                                                {"A/y.jpg", "old y"},
+                                                                {"B", "dir"},
+                                                                {"B/b.jpg", "old b"},
+                                                                {"c.jpg", "new c"}}));
+  // What was moved left its folders; what was skipped keeps them.
+  EXPECT_EQ(Snapshot(src_), (std::map<std::string, std::string>{{"A", "dir"},
+                                                                {"A/.DS_Store", "new hidden"},
+                                                                {"A/y.jpg", "new y"},
+                                                                {"B", "dir"},
+                                                                {"B/b.jpg", "b"}}));
+}
+
+TEST_F(CopyMoveRun, MergeMoveRemovesOnlyFoldersLeftWithoutAnyEntry) {
+  fs::create_directories(src_ / "A" / "sub");
+  fs::create_directories(dst_ / "A" / "sub");
+  Touch(src_ / "A" / ".hiddenOnly", "h");
+  Touch(src_ / "A" / "sub" / "x.jpg", "x");
+  Touch(dst_ / "A" / ".hiddenOnly", "dest h");
+  script_.questions->script = {Answer("merge")};
+  EXPECT_EQ(Run({src_ / "A"}, false), 0);
+  EXPECT_EQ(Snapshot(src_), (std::map<std::string, std::string>{{"A", "dir"}, {"A/.hiddenOnly", "h"}}));
+  EXPECT_EQ(Content(dst_ / "A" / "sub" / "x.jpg"), "x");
+  EXPECT_EQ(Content(dst_ / "A" / ".hiddenOnly"), "dest h");
+}
+
+TEST_F(CopyMoveRun, ApplyToAllAnswersTheFollowingFiles) {
+  Touch(src_ / "a.jpg", "a");
+  Touch(src_ / "b.jpg", "b");
+  Touch(src_ / "c.jpg", "c");
+  Touch(dst_ / "a.jpg");
+  Touch(dst_ / "b.jpg");
+  Touch(dst_ / "c.jpg");
+  script_.questions->script = {Answer("keepboth"), Answer("replace", true)};
+  EXPECT_EQ(Run({src_ / "a.jpg", src_ / "b.jpg", src_ / "c.jpg"}, true), 0);
+  EXPECT_EQ(script_.questions->AskedNames(), (std::vector<std::string>{"a.jpg", "b.jpg"}));
+  EXPECT_EQ(Content(dst_ / "c.jpg"), "c");
+  EXPECT_FALSE(fs::exists(dst_ / "c_old.jpg"));
+  EXPECT_TRUE(fs::exists(dst_ / "a_old.jpg"));
+}
+
+TEST_F(CopyMoveRun, CancellingAQuestionDoesNothing) {
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+    Touch(src_ / name, "new");
+    Touch(dst_ / name, "old");
+  }
+  const auto before = Snapshot(dir_.Path());
+  script_.questions->script = {Answer("replace"), Cancelled(), Answer("replace")};
+  EXPECT_EQ(Run({src_ / "a.jpg", src_ / "b.jpg", src_ / "c.jpg"}, false), 999);
+  EXPECT_EQ(script_.questions->asked.size(), 2u);
+  EXPECT_TRUE(script_.dialogs->alerts.empty());
+  EXPECT_EQ(Snapshot(dir_.Path()), before);
+}
+
+TEST_F(CopyMoveRun, NoFreeOldNameCannotBeWritten) {
+  Touch(src_ / "photo.jpg", "new");
+  Touch(dst_ / "photo.jpg", "old");
+  Touch(dst_ / "photo_old.jpg");
+  for (int n = 2; n <= 999; ++n) Touch(dst_ / ("photo_old" + std::to_string(n) + ".jpg"));
+  script_.questions->script = {Answer("keepboth")};
+  EXPECT_EQ(Run({src_ / "photo.jpg"}, true), 6);
+  EXPECT_EQ(script_.dialogs->Texts(),
+            std::vector<QString>{QStringLiteral("コピーに失敗しました") + kCR +
+                                 QStringLiteral("「photo.jpg」はロックされているか、書き込むための十分なアクセス権がないため上書きできません。")});
+  EXPECT_EQ(Content(dst_ / "photo.jpg"), "old");
+}
+
+TEST_F(CopyMoveRun, FailingStepStopsTheRunAndEveryStepIsLogged) {
+  LoggedRows rows;
+  for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"}) Touch(src_ / name, name);
+  Touch(dst_ / "1.jpg", "old");
+  // While the first collision is asked about, the third source disappears.
+  script_.questions->script = {Answer("keepboth")};
+  script_.questions->onAsk = [this] { fs::remove(src_ / "3.jpg"); };
+  std::vector<fs::path> sources;
+  for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"}) sources.push_back(src_ / name);
+
+  EXPECT_EQ(Run(sources, false), 1);
+  EXPECT_EQ(Snapshot(dst_), (std::map<std::string, std::string>{
+                                {"1.jpg", "1.jpg"}, {"1_old.jpg", "old"}, {"2.jpg", "2.jpg"}}));
+  EXPECT_EQ(Snapshot(src_), (std::map<std::string, std::string>{{"4.jpg", "4.jpg"}, {"5.jpg", "5.jpg"}}));
+  EXPECT_EQ(script_.dialogs->Texts(),
+            std::vector<QString>{QStringLiteral("移動に失敗しました") + kCR + QStringLiteral("ファイルが見つかりません")});
+
+  const QString s = QString::fromStdString(src_.string());
+  const QString d = QString::fromStdString(dst_.string());
+  EXPECT_EQ(rows.Take(), (QStringList{
+                             QStringLiteral("CopyMoveExecutor.Execute|Move : %1/1.jpg -> %2/1.jpg : collision:keepboth").arg(s, d),
+                             QStringLiteral("CopyMoveExecutor.Execute|Move : %1/2.jpg -> %2/2.jpg : ").arg(s, d),
+                             QStringLiteral("CopyMoveExecutor.Execute|Move : %1/3.jpg -> %2/3.jpg : ").arg(s, d),
+                             QStringLiteral("!CopyMoveExecutor.Execute|Action Failed"),
+                         }));
+}
+
+TEST_F(CopyMoveRun, MoveAcrossDevicesLeavesEverythingAtTheDestination) {
+  QTemporaryDir shm(QStringLiteral("/dev/shm/orvel-test-XXXXXX"));
+  struct stat a {}, b {};
+  if (!shm.isValid() || ::stat(shm.path().toLocal8Bit().constData(), &a) != 0 || ::stat(dst_.c_str(), &b) != 0 ||
+      a.st_dev == b.st_dev)
+    GTEST_SKIP() << "no second device for the test";
+  const fs::path other = shm.path().toStdString();
+  fs::create_directories(other / "Trip" / "day1");
+  Touch(other / "Trip" / "day1" / "a.jpg", "a");
+  Touch(other / "Trip" / ".hidden-note", "h");
+  fs::create_symlink("day1/a.jpg", other / "Trip" / "link");
+  Touch(other / "single.jpg", "s");
+  const auto tree = Snapshot(other);
+
+  EXPECT_EQ(Run({other / "Trip", other / "single.jpg"}, false), 0);
+  EXPECT_EQ(Snapshot(dst_), tree);
+  EXPECT_TRUE(fs::is_empty(other));
+  EXPECT_TRUE(fs::is_symlink(dst_ / "Trip" / "link"));
+}
+
+TEST_F(CopyMoveRun, ItemOperations) {
+  CopyMoveExecutor executor(std::make_shared<CopyMoveAction>(src_, dst_ / "src", true));
+  // RenameOldItem: "_old" before the last ".", folders alike.
+  struct RenameCase {
+    const char* name;
+    const char* renamed;
+    bool folder;
+  };
+  const RenameCase renames[] = {{"photo.jpg", "photo_old.jpg", false},
+                                {"Trip", "Trip_old", true},
+                                {"a.b.c", "a.b_old.c", false},
+                                {".notes", "_old.notes", false}};
+  for (const RenameCase& c : renames) {
+    if (c.folder) fs::create_directories(dst_ / c.name);
+    else Touch(dst_ / c.name);
+    EXPECT_EQ(executor.RenameOldItem(dst_ / c.name), dst_ / c.renamed) << c.name;
+    EXPECT_FALSE(fs::exists(dst_ / c.name)) << c.name;
+  }
+  Touch(dst_ / "photo.jpg");
+  EXPECT_EQ(executor.RenameOldItem(dst_ / "photo.jpg"), dst_ / "photo_old2.jpg");
+  EXPECT_EQ(executor.RenameOldItem(dst_ / "missing.jpg"), fs::path());
+
+  // MkDir: nil 2, existing folder 0 (used as it is), existing file 4, new folder 0.
+  EXPECT_EQ(executor.MkDir(fs::path()), 2);
+  EXPECT_EQ(executor.MkDir(dst_ / "Trip_old"), 0);
+  EXPECT_EQ(executor.MkDir(dst_ / "photo_old.jpg"), 4);
+  EXPECT_EQ(executor.MkDir(dst_ / "made"), 0);
+  EXPECT_TRUE(fs::is_directory(dst_ / "made"));
+
+  // CopyMoveItem: missing source 1, taken destination 4; a tree copy keeps links and leaves no
+  // temporary items behind.
+  EXPECT_EQ(executor.CopyMoveItem(src_ / "nothing", dst_ / "x", true), 1);
+  Touch(src_ / "f.jpg");
+  EXPECT_EQ(executor.CopyMoveItem(src_ / "f.jpg", dst_ / "made", false), 4);
+  fs::create_directories(src_ / "tree" / "deep");
+  Touch(src_ / "tree" / "deep" / "a", "a");
+  fs::last_write_time(src_ / "tree" / "deep", fs::last_write_time(src_ / "tree" / "deep") - std::chrono::hours(5));
+  fs::create_symlink("deep/a", src_ / "tree" / "link");
+  const auto before = Snapshot(dst_);
+  EXPECT_EQ(executor.CopyMoveItem(src_ / "tree", dst_ / "copied", true), 0);
+  EXPECT_EQ(Snapshot(dst_ / "copied"), Snapshot(src_ / "tree"));
+  EXPECT_EQ(fs::last_write_time(dst_ / "copied" / "deep"), fs::last_write_time(src_ / "tree" / "deep"));
+  auto after = Snapshot(dst_);
+  for (auto it = after.begin(); it != after.end();)
+    it = it->first.rfind("copied", 0) == 0 ? after.erase(it) : std::next(it);
+  EXPECT_EQ(after, before);
+
+  // IsFolderEmpty and DeleteEmptyFolder: only invisible files, at any depth, count as empty.
+  fs::create_directories(dst_ / "E" / "inner");
+  Touch(dst_ / "E" / ".DS_Store");
+  Touch(dst_ / "E" / "inner" / ".DS_Store");
+  EXPECT_TRUE(executor.IsFolderEmpty(dst_ / "E"));
+  Touch(dst_ / "E" / "inner" / "seen.jpg");
+  EXPECT_FALSE(executor.IsFolderEmpty(dst_ / "E"));
+  EXPECT_FALSE(executor.IsFolderEmpty(dst_ / "E" / ".DS_Store"));
+  EXPECT_EQ(executor.DeleteEmptyFolder(dst_ / "E"), 2);
+  EXPECT_TRUE(fs::exists(dst_ / "E" / "inner" / "seen.jpg"));
+  fs::remove(dst_ / "E" / "inner" / "seen.jpg");
+  EXPECT_EQ(executor.DeleteEmptyFolder(dst_ / "E"), 0);
+  EXPECT_FALSE(fs::exists(dst_ / "E"));
+
+  // DeleteItem: missing 1; a link to a folder is removed, its target kept.
+  EXPECT_EQ(executor.DeleteItem(dst_ / "E"), 1);
+  fs::create_directory_symlink(src_ / "tree", dst_ / "tolink");
+  EXPECT_EQ(executor.DeleteItem(dst_ / "tolink"), 0);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dst_ / "tolink")));
+  EXPECT_TRUE(fs::exists(src_ / "tree" / "deep" / "a"));
+  EXPECT_EQ(executor.DeleteItem(dst_ / "copied"), 0);
+  EXPECT_FALSE(fs::exists(dst_ / "copied"));
+}
+
+TEST(CopyMoveExecutor, ConstructorRefusesEmptyOrMixedSteps) {
+  ScopedTempDir dir;
+  Touch(dir.Path() / "a");
+  Touch(dir.Path() / "b");
+  auto copy = std::make_shared<CopyMoveAction>(dir.Path() / "a", dir.Path() / "a2", true);
+  auto move = std::make_shared<CopyMoveAction>(dir.Path() / "b", dir.Path() / "b2", false);
+  EXPECT_THROW(CopyMoveExecutor(std::vector<std::shared_ptr<CopyMoveAction>>{}), InvalidParamException);
+  EXPECT_THROW(CopyMoveExecutor(std::vector<std::shared_ptr<CopyMoveAction>>{copy, move}), InvalidParamException);
+  CopyMoveExecutor one(move);
+  EXPECT_EQ(one.GetActions().size(), 1u);
+  EXPECT_EQ(one.GetLastAction(), nullptr);
+}
+
+TEST(CopyMoveExecutor, IsTheFolderModelsDropEngine) {
+  ScopedTempDir dir;
+  ScopedScript script;
+  fs::create_directories(dir.Path() / "target");
+  Touch(dir.Path() / "a.jpg", "a");
+  FileOpsRegistration::Register();
+  auto folder = MakeFile<OrvelFolder>(dir.Path() / "target");
+  const int code = folder->MoveFInto({dir.Path() / "a.jpg"});
+  OrvelFolder::SetCopyMoveHandler(nullptr);
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(Content(dir.Path() / "target" / "a.jpg"), "a");
+  EXPECT_FALSE(fs::exists(dir.Path() / "a.jpg"));  // no Ctrl held: a move
+}
