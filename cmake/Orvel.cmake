@@ -32,7 +32,7 @@ endfunction()
 # only to targets that link it, so including a higher subsystem from a lower one fails.
 set(ORVEL_SUBSYSTEM_ORDER
   messages core osbridge tasks files fileops themes widgets viewer panels browser app toolbar
-  picview coreimage picedit search renamer slideshow export fileinfo prefs reports sandbox)
+  picview coreimage picedit search renamer slideshow export fileinfo prefs reports sandbox plugin)
 
 set(ORVEL_WARNINGS -Wall -Wextra)
 

@@ -1,8 +1,14 @@
 #pragma once
-// The hand-over of thumbnail requests to the thumbnail plug-in. The plug-in binds its fire
-// function when it is loaded; with none bound, file items make thumbnails themselves. Any thread.
+// The hand-over of thumbnail requests to the thumbnail plug-in. A worker asks through
+// OrvelGCDFire and waits, as if the call were synchronous, until the plug-in's callback (on the
+// plug-in's own thread) delivers the picture or a bounded wait ends. With no plug-in bound, file
+// items make thumbnails themselves. Any thread.
+#include "files/OrvelPluginInterface.h"
+
 #include <QImage>
 
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 
@@ -11,10 +17,38 @@ namespace OrvelGCDMng {
 // worker until the plug-in answers. A null picture when the plug-in made none.
 using FireFunction = std::function<QImage(const std::filesystem::path& item, int width, int height)>;
 
-// Binds the plug-in's fire function; nullptr unbinds it.
+// Binds the fire function; nullptr unbinds it.
 void SetFire(FireFunction fire);
 bool HasFire();
-// The bound fire function's answer; a null picture when none is bound. Must be called on a
-// worker thread. Exceptions of the plug-in pass to the caller.
+// The bound fire function's answer; a null picture when none is bound. Exceptions of the
+// plug-in pass to the caller.
 QImage OrvelGCDFire(const std::filesystem::path& item, int width, int height);
+
+// Empties the request tables; once at start-up (and between tests).
+void InitOrvelGCDMng();
+
+// Binds the plug-in's asynchronous method as the fire function, with the library's shutdown
+// (may be null) for TerminateOrvelGCDMng.
+void BindPlugin(OrvelThumbnailCreateWithCbFn method, OrvelPluginShutdownFn shutdown);
+
+// One request through the plug-in: takes the next id, calls the method and waits for the
+// callback, at most the wait limit. No path gives nothing without calling the plug-in.
+QImage RequestThroughPlugin(OrvelThumbnailCreateWithCbFn method, const std::filesystem::path& item, int64_t width,
+                            int64_t height);
+
+// The callback handed to the plug-in: stores the image for its request and wakes the requester.
+// An image nobody waits for any more is deleted.
+void OrvelGCPGlobalCallback(int32_t id, void* image);
+
+// How long a requester waits for its callback (20 s; tests shorten it).
+void SetWaitLimit(std::chrono::milliseconds limit);
+
+// For quitting: new requests get nothing, waiting ones wake with nothing, then the plug-in
+// drops its queue, stops and makes no further callback.
+void TerminateOrvelGCDMng();
+
+// The next request id and the sizes of the two request tables (for checks and tests).
+int64_t ReqCount();
+std::size_t ReqThreadCount();
+std::size_t ReqResultCount();
 }  // namespace OrvelGCDMng

@@ -33,6 +33,9 @@ constexpr qint64 kMaxPictureBytes = qint64{1} << 30;
 constexpr int kAllocationLimitMB = 1024;
 
 std::atomic<int64_t> thumbnailerTimeoutMs{10000};
+std::atomic<bool> thumbnailersStopped{false};
+// How often a waiting thumbnail call looks at thumbnailersStopped.
+constexpr int kStopCheckMs = 50;
 
 QString FromNative(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.native())); }
 
@@ -291,9 +294,20 @@ QImage RunThumbnailer(const fs::path& file, const QString& url, const QMimeType&
   process.setStandardInputFile(QProcess::nullDevice());
   process.setStandardOutputFile(QProcess::nullDevice());
   process.setStandardErrorFile(QProcess::nullDevice());
+  if (thumbnailersStopped.load()) return {};
   process.start();
-  if (!process.waitForStarted(static_cast<int>(thumbnailerTimeoutMs.load()))) return {};
-  if (!process.waitForFinished(static_cast<int>(thumbnailerTimeoutMs.load()))) {
+  const int64_t timeoutMs = thumbnailerTimeoutMs.load();
+  if (!process.waitForStarted(static_cast<int>(timeoutMs))) return {};
+  // Waits in short slices so that a quit can stop the program early.
+  bool finished = false;
+  for (int64_t waited = 0; waited < timeoutMs && !thumbnailersStopped.load(); waited += kStopCheckMs) {
+    if (process.waitForFinished(static_cast<int>(std::min<int64_t>(kStopCheckMs, timeoutMs - waited)))) {
+      finished = true;
+      break;
+    }
+  }
+  if (!finished && process.state() == QProcess::NotRunning && !thumbnailersStopped.load()) finished = true;
+  if (!finished) {
     process.kill();
     process.waitForFinished(1000);
     return {};
@@ -309,6 +323,8 @@ QImage RunThumbnailer(const fs::path& file, const QString& url, const QMimeType&
 }  // namespace
 
 void SetThumbnailerTimeout(std::chrono::milliseconds timeout) { thumbnailerTimeoutMs.store(timeout.count()); }
+
+void SetThumbnailersStopped(bool stopped) { thumbnailersStopped.store(stopped); }
 
 QString FileUrl(const fs::path& file) {
   if (file.empty()) return {};

@@ -22,6 +22,10 @@ QImage Make(const std::filesystem::path& file, int width, int height);
 // How long a ".thumbnailer" program may run (10 s unless a test shortens it).
 void SetThumbnailerTimeout(std::chrono::milliseconds timeout);
 
+// While set, running ".thumbnailer" programs are stopped within a moment and none starts
+// (used when the program quits); their calls make nothing.
+void SetThumbnailersStopped(bool stopped);
+
 // The file's URL as the cache keys it: "file://" + the absolute path's bytes, each byte outside
 // A-Z a-z 0-9 - . _ ~ / written as %XX (upper-case hex).
 QString FileUrl(const std::filesystem::path& file);
