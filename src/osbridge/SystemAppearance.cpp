@@ -46,8 +46,9 @@ std::optional<uint32_t> Call(QDBusConnection& bus, const QString& method) {
 PortalAppearanceSource::PortalAppearanceSource(QDBusConnection bus, QObject* parent)
     : AppearanceSource(parent), bus_(std::move(bus)) {
   // Any sender: the portal's unique name may change when it restarts.
+  // The new value is read again on demand, so the slot takes only the namespace and the key.
   bus_.connect(QString(), kPath, kInterface, QStringLiteral("SettingChanged"), this,
-               SLOT(OnSettingChanged(QString, QString, QDBusVariant)));
+               SLOT(OnSettingChanged(QString, QString)));
 }
 
 std::optional<uint32_t> PortalAppearanceSource::ReadColorScheme() {
@@ -61,7 +62,7 @@ bool PortalAppearanceSource::IsDark() {
   return PaletteAppearanceSource::PaletteIsDark();
 }
 
-void PortalAppearanceSource::OnSettingChanged(const QString& ns, const QString& key, const QDBusVariant&) {
+void PortalAppearanceSource::OnSettingChanged(const QString& ns, const QString& key) {
   if (ns == kNamespace && key == kKey) emit Changed();
 }
 

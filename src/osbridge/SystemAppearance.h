@@ -34,7 +34,7 @@ class PortalAppearanceSource : public AppearanceSource {
   bool IsDark() override;
 
  private slots:
-  void OnSettingChanged(const QString& ns, const QString& key, const QDBusVariant& value);
+  void OnSettingChanged(const QString& ns, const QString& key);
 
  private:
   QDBusConnection bus_;
