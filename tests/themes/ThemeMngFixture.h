@@ -1,0 +1,51 @@
+#pragma once
+// A theme root in temporary data folders, an in-memory preference store, a scripted desktop
+// appearance, scripted dialogs and a counting repaint hook, for the theme manager and its menu.
+#include "ThemeFixture.h"
+
+#include "core/DialogService.h"
+#include "osbridge/SystemAppearance.h"
+
+#include <vector>
+
+namespace ThemeTest {
+
+class ScriptedAppearance : public AppearanceSource {
+ public:
+  bool dark = false;
+  bool IsDark() override { return dark; }
+  void Turn(bool toDark) {
+    dark = toDark;
+    emit Changed();
+  }
+};
+
+class RecordingDialogs : public DialogService {
+ public:
+  std::vector<AlertRequest> requests;
+  AlertButton ShowAlert(const AlertRequest& request) override {
+    requests.push_back(request);
+    return AlertButton::Action;
+  }
+  QString AskText(const QString& defaultText, const QString&, const QString&, QWidget*) override {
+    return defaultText;
+  }
+};
+
+class ThemeMngEnv : public Themes {
+ public:
+  ThemeMngEnv();
+  ~ThemeMngEnv();
+  // theme/style.ppref under the document name, with a compatibility version when compVersion > 0.
+  void AddTheme(const QString& theme, const QString& name = QStringLiteral("Class:OrvelStyle"),
+                int version = 100, int compVersion = 0, const QStringList& lines = {}) const;
+
+  ScriptedAppearance* appearance = nullptr;  // owned by SystemAppearance
+  std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
+  int refreshes = 0;
+
+ private:
+  TestSupport::ScopedTempDir config_{"XDG_CONFIG_HOME"};
+};
+
+}  // namespace ThemeTest
