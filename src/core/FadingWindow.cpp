@@ -1,24 +1,18 @@
 #include "core/FadingWindow.h"
 
-#include "core/Clock.h"
-#include "core/ErrMng.h"
+#include "core/RbExWinMng.h"
+#include "core/WindowTransparentAnimater.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QTimer>
+#include <QEventLoop>
 
-namespace {
-constexpr int64_t kFadeMicros = 1'000'000;
-constexpr int kStepMs = 30;
-}  // namespace
+FadingWindow::FadingWindow(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags) {}
 
-FadingWindow::FadingWindow(QWidget* parent, Qt::WindowFlags flags)
-    : QWidget(parent, flags), fadeTimer_(new QTimer(this)) {
-  fadeTimer_->setInterval(kStepMs);
-  connect(fadeTimer_, &QTimer::timeout, this, [this] { ErrMng::Guarded([this] { FadeStep(); }); });
+FadingWindow::~FadingWindow() {
+  if (modalLoop_) modalLoop_->quit();
+  // A fade of this window ends with it.
+  if (auto animator = RbExWinMng::AnimatorFor(this)) animator->Close();
 }
-
-FadingWindow::~FadingWindow() = default;
 
 void FadingWindow::Show() {
   if (isShown_) {
@@ -27,53 +21,74 @@ void FadingWindow::Show() {
     return;
   }
   isShown_ = true;
-  setWindowOpacity(0.0);
-  show();
-  StartFade(0.0, 1.0, false);
+  fadingOut_ = false;
+  RbExWinMng::AppearWindow(this);  // comes back here for the plain show
 }
 
 void FadingWindow::Hide() {
   isShown_ = false;
-  fadeTimer_->stop();
   hide();
 }
 
+void FadingWindow::ShowModal() { RunModal(Qt::ApplicationModal); }
+
+void FadingWindow::ShowModalWinIn(QWidget* parent) {
+  if (parent && parentWidget() != parent->window()) setParent(parent->window(), windowFlags() | Qt::Window);
+  RunModal(parent ? Qt::WindowModal : Qt::ApplicationModal);
+}
+
+void FadingWindow::RunModal(Qt::WindowModality modality) {
+  isShown_ = true;
+  fadingOut_ = false;
+  setWindowModality(modality);
+  show();
+  if (!isVisible() || modalLoop_) return;
+  QEventLoop loop;
+  modalLoop_ = &loop;
+  QPointer<FadingWindow> self = this;
+  loop.exec(QEventLoop::DialogExec);
+  if (self) {
+    modalLoop_ = nullptr;
+    setWindowModality(Qt::NonModal);
+  }
+}
+
+void FadingWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (opened_) return;
+  opened_ = true;
+  Show();  // fades in unless it was shown through Show or a modal show already
+  OnOpen();
+}
+
+void FadingWindow::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  if (modalLoop_) modalLoop_->quit();
+}
+
 void FadingWindow::closeEvent(QCloseEvent* event) {
+  // The close that ends a fade-out comes after its animator has gone.
+  const bool fadeEnded = fadingOut_ && !RbExWinMng::AnimatorFor(this);
   if (CancelClose()) {
+    if (fadeEnded) {
+      // Refused only after the fade: bring the window back rather than leave it invisible.
+      fadingOut_ = false;
+      isShown_ = true;
+      RbExWinMng::SetWindowAlpha(this, 1.0f);
+    }
     event->ignore();
     return;
   }
-  // While the application goes down, windows close at once.
-  if (isShown_ && !QCoreApplication::closingDown()) {
+  if (isShown_ && !RbExWinMng::IsAppQuitting()) {
     isShown_ = false;
-    StartFade(1.0, 0.0, true);
+    fadingOut_ = true;
+    RbExWinMng::DisappearWindow(this);
     event->ignore();
     return;
   }
-  fadeTimer_->stop();
+  fadingOut_ = false;
+  if (auto animator = RbExWinMng::AnimatorFor(this)) animator->Close();
   isClosed_ = true;
   event->accept();
   OnClose();
-}
-
-void FadingWindow::StartFade(double from, double to, bool closeAtEnd) {
-  fadeFrom_ = from;
-  fadeTo_ = to;
-  closeAtEnd_ = closeAtEnd;
-  fadeStartMicros_ = Clock::Microseconds();
-  fadeFinishMicros_ = fadeStartMicros_ + kFadeMicros;
-  fadeTimer_->start();
-  FadeStep();  // the start opacity applies at once
-}
-
-void FadingWindow::FadeStep() {
-  const int64_t now = Clock::Microseconds();
-  if (now >= fadeFinishMicros_) {
-    fadeTimer_->stop();
-    setWindowOpacity(fadeTo_);
-    if (closeAtEnd_) close();
-    return;
-  }
-  const double p = double(now - fadeStartMicros_) / double(fadeFinishMicros_ - fadeStartMicros_);
-  setWindowOpacity(fadeFrom_ * (1.0 - p) + fadeTo_ * p);
 }

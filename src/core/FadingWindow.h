@@ -3,16 +3,15 @@
 //
 // The first Show takes the window from fully transparent to opaque over one second; Show of a
 // shown window only brings it forward. A close request of a shown window (unless the subclass
-// objects, or the application is going down) starts a one-second fade-out that closes the
-// window at its end. Hide hides at once. The opacity follows the program's clock in 30 ms
-// steps, so a late step catches up instead of slowing the fade.
+// objects, or the application is quitting) starts a one-second fade-out that closes the window
+// at its end. Hide hides at once. ShowModal and ShowModalWinIn show without a fade and wait in a
+// local event loop until the window is hidden or closed.
 //
 // Main thread only.
+#include <QPointer>
 #include <QWidget>
 
-#include <cstdint>
-
-class QTimer;
+class QEventLoop;
 
 class FadingWindow : public QWidget {
  public:
@@ -26,25 +25,29 @@ class FadingWindow : public QWidget {
 
   virtual void Show();
   virtual void Hide();
+  // Application-modal, without a fade; returns once the window is hidden or closed.
+  void ShowModal();
+  // Modal to the parent's window, without a fade; returns once the window is hidden or closed.
+  void ShowModalWinIn(QWidget* parent);
 
  protected:
   // True keeps the window open when a close is requested.
   virtual bool CancelClose() { return false; }
+  // Runs once, after the window was first shown (and its fade-in started).
+  virtual void OnOpen() {}
   // Runs once the window has closed.
   virtual void OnClose() {}
 
+  void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void StartFade(double from, double to, bool closeAtEnd);
-  void FadeStep();
+  void RunModal(Qt::WindowModality modality);
 
   bool isShown_ = false;
   bool isClosed_ = false;
-  QTimer* fadeTimer_ = nullptr;  // child of the window
-  int64_t fadeStartMicros_ = 0;
-  int64_t fadeFinishMicros_ = 0;
-  double fadeFrom_ = 0;
-  double fadeTo_ = 1;
-  bool closeAtEnd_ = false;
+  bool opened_ = false;
+  bool fadingOut_ = false;  // the close was put off for a fade-out
+  QPointer<QEventLoop> modalLoop_;
 };
