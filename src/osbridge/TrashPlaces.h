@@ -1,5 +1,5 @@
 #pragma once
-// Where items go when they are moved to the Trash (the freedesktop Trash specification). Each
+// Where items go when they are moved to the Trash, in the layout every Linux desktop shares. Each
 // trash folder holds "files" (the items) and "info" (one <name>.trashinfo per item).
 //  - The home trash, $XDG_DATA_HOME/Trash (by default ~/.local/share/Trash), takes the items
 //    on its own device.
