@@ -3,6 +3,7 @@
 #include "core/Exceptions.h"
 #include "fileops/FileActionException.h"
 #include "fileops/FileMngErr.h"
+#include "files/PathIdentity.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
 
@@ -22,14 +23,6 @@ fs::path NormalAbsolute(const fs::path& p) {
   std::error_code ec;
   const fs::path absolute = fs::absolute(p, ec);
   return WithoutTrailingSlash((ec ? p : absolute).lexically_normal());
-}
-
-// The same item: equal normalised paths, or one file reached by two paths.
-bool SameItem(const fs::path& a, const fs::path& b) {
-  if (NormalAbsolute(a) == NormalAbsolute(b)) return true;
-  struct stat sa {}, sb {};
-  return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
 }
 
 // The item's path with every link on the way resolved, but the item itself taken as it is
@@ -72,7 +65,7 @@ CopyMoveAction::CopyMoveAction(const Path& source, const Path& destPath, bool is
   } else if (FileFacts::IsDirectory(dest)) {
     dest = WithoutTrailingSlash(dest) / WithoutTrailingSlash(source).filename();
   }
-  if (SameItem(source, dest)) throw FileActionException(FileMngErr::kSameItem, source, dest);
+  if (PathIdentity::SameItem(source, dest)) throw FileActionException(FileMngErr::kSameItem, source, dest);
   if (LiesInside(source, dest)) throw FileActionException(FileMngErr::kInsideSource, source, dest);
 
   source_ = source;

@@ -6,6 +6,7 @@
 #include "core/LogMng.h"
 #include "core/TextFileIO.h"
 #include "files/OFList.h"
+#include "files/PathIdentity.h"
 #include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
@@ -41,16 +42,6 @@ fs::path PickupTarget(const fs::path& file) {
     current = next.is_absolute() ? next : current.parent_path() / next;
   }
   return {};
-}
-
-// Paths name the same item when their normalised absolute forms are byte-equal, or when both
-// exist as the same (device, inode).
-bool SameItem(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  if (fs::absolute(a, ec).lexically_normal() == fs::absolute(b, ec).lexically_normal()) return true;
-  struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
 }
 
 // An existing file that is no empty regular file: one that must load as a pickup before the
@@ -158,7 +149,7 @@ QString OrvelPickUpFolder::DisplayName() {
   const Path file = FolderItem();
   const Path pickups = SpFolders::Pickups();
   if (file.empty() || !file.has_parent_path() || pickups.empty()) return name;
-  if (SameItem(file.parent_path(), pickups)) return name + QStringLiteral("[") + MC::PreSaved() + QStringLiteral("]");
+  if (PathIdentity::Same(file.parent_path(), pickups)) return name + QStringLiteral("[") + MC::PreSaved() + QStringLiteral("]");
   return name;
 }
 

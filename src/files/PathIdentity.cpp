@@ -15,13 +15,17 @@ fs::path Normal(const fs::path& p) {
   return normal;
 }
 
-}  // namespace
-
-bool Same(const fs::path& a, const fs::path& b) {
+bool SameWith(const fs::path& a, const fs::path& b, int (*statFn)(const char*, struct stat*)) {
   if (a.empty() || b.empty()) return false;
   if (Normal(a).native() == Normal(b).native()) return true;
   struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  return statFn(a.c_str(), &sa) == 0 && statFn(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
+
+}  // namespace
+
+bool Same(const fs::path& a, const fs::path& b) { return SameWith(a, b, ::stat); }
+
+bool SameItem(const fs::path& a, const fs::path& b) { return SameWith(a, b, ::lstat); }
 
 }  // namespace PathIdentity

@@ -8,4 +8,7 @@ namespace PathIdentity {
 
 bool Same(const std::filesystem::path& a, const std::filesystem::path& b);
 
+// As Same, but links are items of their own: a link and its target are two items.
+bool SameItem(const std::filesystem::path& a, const std::filesystem::path& b);
+
 }  // namespace PathIdentity
