@@ -8,7 +8,6 @@
 #include "osbridge/FileFacts.h"
 
 #include <QFile>
-#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
