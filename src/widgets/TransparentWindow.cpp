@@ -1,0 +1,42 @@
+#include "widgets/TransparentWindow.h"
+
+#include <QBitmap>
+#include <QImage>
+#include <QPainter>
+#include <QShowEvent>
+
+namespace {
+
+Qt::WindowFlags FlagsFor(bool plainBox) {
+  Qt::WindowFlags flags = Qt::Tool | Qt::WindowStaysOnTopHint;
+  if (plainBox) flags |= Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus;
+  return flags;
+}
+
+}  // namespace
+
+TransparentWindow::TransparentWindow(QWidget* parent, bool plainBox) : QWidget(parent, FlagsFor(plainBox)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAutoFillBackground(false);
+}
+
+void TransparentWindow::UpdateShapeMask() {
+  if (width() <= 0 || height() <= 0) return;
+  QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
+  shape.fill(Qt::transparent);
+  render(&shape, QPoint(), QRegion(), QWidget::DrawChildren);
+  const QBitmap mask = QBitmap::fromImage(shape.createAlphaMask());
+  const QRegion region(mask);
+  // An empty region would lift the mask altogether; one pixel outside the window hides it all.
+  setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+}
+
+void TransparentWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (opened_) return;
+  opened_ = true;
+  update();
+  OnOpen();
+}
