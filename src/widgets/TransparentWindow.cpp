@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QShowEvent>
+#include <QTimer>
 
 namespace {
 
@@ -23,14 +24,21 @@ TransparentWindow::TransparentWindow(QWidget* parent, bool plainBox) : QWidget(p
 }
 
 void TransparentWindow::UpdateShapeMask() {
-  if (width() <= 0 || height() <= 0) return;
+  if (maskPending_) return;
+  maskPending_ = true;
+  QTimer::singleShot(0, this, &TransparentWindow::ApplyShapeMask);
+}
+
+void TransparentWindow::ApplyShapeMask() {
+  maskPending_ = false;
+  if (!isVisible() || width() <= 0 || height() <= 0) return;
   QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
   shape.fill(Qt::transparent);
   render(&shape, QPoint(), QRegion(), QWidget::DrawChildren);
-  const QBitmap mask = QBitmap::fromImage(shape.createAlphaMask());
-  const QRegion region(mask);
+  const QRegion region(QBitmap::fromImage(shape.createAlphaMask()));
   // An empty region would lift the mask altogether; one pixel outside the window hides it all.
-  setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+  const QRegion shapeMask = region.isEmpty() ? QRegion(-1, -1, 1, 1) : region;
+  if (shapeMask != mask()) setMask(shapeMask);
 }
 
 void TransparentWindow::showEvent(QShowEvent* event) {
@@ -38,5 +46,6 @@ void TransparentWindow::showEvent(QShowEvent* event) {
   if (opened_) return;
   opened_ = true;
   update();
+  UpdateShapeMask();
   OnOpen();
 }

@@ -15,7 +15,9 @@ class TransparentWindow : public QWidget {
  public:
   explicit TransparentWindow(QWidget* parent = nullptr, bool plainBox = true);
 
-  // Sets the mask from the alpha of what the window (and its children) paint now.
+  // Asks for the mask to follow the alpha of what the window (and its children) paint. The
+  // mask is taken once control returns to the event loop, so it may be asked for from resize
+  // or paint handlers, and several asks in a row cost one rendering.
   void UpdateShapeMask();
 
  protected:
@@ -25,5 +27,8 @@ class TransparentWindow : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void ApplyShapeMask();
+
   bool opened_ = false;
+  bool maskPending_ = false;
 };

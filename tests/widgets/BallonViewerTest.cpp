@@ -1,5 +1,4 @@
 #include "files/OrvelFile.h"
-#include "EventLoopWait.h"
 #include "support/TestSupport.h"
 #include "widgets/BallonPreviewLoad.h"
 #include "widgets/BallonViewer.h"
@@ -16,8 +15,8 @@
 
 namespace {
 
-using WidgetsTest::PumpFor;
-using WidgetsTest::PumpUntil;
+using TestSupport::PumpFor;
+using TestSupport::PumpUntil;
 
 QImage Flat(int width, int height, QColor colour) {
   QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);

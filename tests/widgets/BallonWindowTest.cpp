@@ -1,4 +1,3 @@
-#include "EventLoopWait.h"
 #include "support/TestSupport.h"
 #include "tasks/TaskWaitRun.h"
 #include "themes/OrvelStyleMng.h"
@@ -14,8 +13,8 @@
 
 namespace {
 
-using WidgetsTest::PumpFor;
-using WidgetsTest::PumpUntil;
+using TestSupport::PumpFor;
+using TestSupport::PumpUntil;
 
 // A style whose "app.balloon" fillColor is given, loaded for the test's lifetime.
 class BalloonStyle {
@@ -57,7 +56,7 @@ TEST_F(Balloon, DrawsBodyAndPointerInTheStyleColourOnAClearWindow) {
     const QImage shot = Shot();
     EXPECT_EQ(window.GetContentRect(), (Coordinates::sRect{12, 0, 88, 60}));
     EXPECT_EQ(shot.pixelColor(50, 30), colour);  // the body
-    EXPECT_EQ(shot.pixelColor(99, 59), colour);
+    EXPECT_EQ(shot.pixelColor(95, 55), colour);
     EXPECT_EQ(shot.pixelColor(1, 30), colour);  // beside the pointer's tip (middle of the left edge)
     EXPECT_EQ(qAlpha(shot.pixel(12, 0)), 0);    // a rounded corner
     EXPECT_EQ(qAlpha(shot.pixel(5, 5)), 0);     // beside the pointer

@@ -1,4 +1,4 @@
-#include "EventLoopWait.h"
+#include "support/TestSupport.h"
 #include "widgets/BorderlessFloatWindow.h"
 #include "widgets/TransparentWindow.h"
 
@@ -9,8 +9,8 @@
 
 namespace {
 
-using WidgetsTest::PumpFor;
-using WidgetsTest::PumpUntil;
+using TestSupport::PumpFor;
+using TestSupport::PumpUntil;
 
 TEST(FloatingWindows, AClearWindowPaintingNothingIsFullyTransparent) {
   TransparentWindow window;
@@ -24,7 +24,7 @@ TEST(FloatingWindows, AClearWindowPaintingNothingIsFullyTransparent) {
     for (int x = 0; x < shot.width(); ++x) ASSERT_EQ(qAlpha(shot.pixel(x, y)), 0) << x << "," << y;
 }
 
-TEST(FloatingWindows, AFloatWindowShowsWithoutTakingTheFocus) {
+TEST(FloatingWindowsX11, AFloatWindowShowsWithoutTakingTheFocus) {
   QWidget main;
   auto* edit = new QLineEdit(&main);
   main.show();
