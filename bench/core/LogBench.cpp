@@ -36,6 +36,16 @@ void BM_BareFlagLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_BareFlagLoad);
 
+// Not a yardstick: a call of an empty function the compiler may not inline. With logging off,
+// AddToLog still calls the break hook, which stays out of line for the debugger, so this is
+// the least a dropped row can cost.
+[[gnu::noinline]] void EmptyOutOfLine(const QString& message) { asm volatile("" : : "r"(&message) : "memory"); }
+
+void BM_EmptyOutOfLineCall(benchmark::State& state) {
+  for (auto _ : state) EmptyOutOfLine(kMessage);
+}
+BENCHMARK(BM_EmptyOutOfLineCall);
+
 void BM_AddToLogOff(benchmark::State& state) {
   LogMng::LogMng_ShouldShowLog = false;
   for (auto _ : state) LogMng::AddToLog(kSender, kMessage);

@@ -1,6 +1,7 @@
 // 10,000 empty tasks through one AddTasks on 1 and on 8 workers, timed until every task has
 // been released on the main thread, against a plain pool of std::threads draining a mutex and
-// condition-variable queue of the same number of empty jobs.
+// condition-variable queue of the same number of empty jobs. A last row shows what starting the
+// workers' threads costs by itself.
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
 
@@ -106,6 +107,21 @@ void BM_PlainThreadPool(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kTasks);
 }
 BENCHMARK(BM_PlainThreadPool)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Not a yardstick: what starting and joining that many empty std::threads costs here. The
+// manager's workers end when the queue is empty and are started anew for the next batch, so
+// every run of BM_TaskMngAddTasks pays this once, while the plain pool's threads outlive the
+// measured loop.
+void BM_StdThreadStartJoin(benchmark::State& state) {
+  const int workers = int(state.range(0));
+  for (auto _ : state) {
+    std::vector<std::thread> pool;
+    pool.reserve(workers);
+    for (int i = 0; i < workers; ++i) pool.emplace_back([] {});
+    for (auto& thread : pool) thread.join();
+  }
+}
+BENCHMARK(BM_StdThreadStartJoin)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

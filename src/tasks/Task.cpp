@@ -52,6 +52,7 @@ std::shared_ptr<MivoCallback> Task::OnFinish() const {
 void Task::SetOnFinish(std::shared_ptr<MivoCallback> callback) {
   std::lock_guard lock(mutex_);
   onFinish_ = std::move(callback);
+  hasOnFinish_.store(true);
 }
 
 Variant Task::Run(const Variant& param) {
@@ -62,7 +63,8 @@ Variant Task::Run(const Variant& param) {
     resultOfTask_ = result;
   }
   Finish();
-  return ResultOfTask();
+  // Only Run sets the result, so this is what ResultOfTask gives, without taking the lock again.
+  return result;
 }
 
 void Task::Finish() {
@@ -71,9 +73,10 @@ void Task::Finish() {
   // Finished before the callback is posted, so that the callback, running on another thread,
   // always sees a finished task.
   isFinished_.store(true);
-  if (std::shared_ptr<MivoCallback> callback = OnFinish())
-    MainThreadCallbackExecutor::Execute(std::move(callback));
-  Log(QStringLiteral("Finished:ErrCode=") + QString::number(code));
+  if (hasOnFinish_.load())
+    if (std::shared_ptr<MivoCallback> callback = OnFinish()) MainThreadCallbackExecutor::Execute(std::move(callback));
+  // The usual line is a literal: a finishing task allocates nothing for it.
+  Log(code == kNoError ? QStringLiteral("Finished:ErrCode=0") : QStringLiteral("Finished:ErrCode=") + QString::number(code));
 }
 
 void Task::ReqCancel() {

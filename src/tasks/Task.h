@@ -127,6 +127,8 @@ class Task : public Object, public Archivable, public std::enable_shared_from_th
   std::atomic<int> taskPriority_{0};
   std::atomic<bool> visible_{true};
   std::atomic<bool> isCanceled_{false};
+  // Set once a finish callback was ever given, so that finishing a task without one takes no lock.
+  std::atomic<bool> hasOnFinish_{false};
 
   mutable std::mutex mutex_;  // guards the members below
   QString taskName_;

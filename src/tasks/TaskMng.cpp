@@ -82,6 +82,7 @@ void TaskMng::AddTasks(const std::vector<std::shared_ptr<Task>>& tasks) {
   if (!self) throw UnsupportedOperationException(QStringLiteral("TaskMng: a manager must be held by std::shared_ptr"));
 
   std::shared_ptr<AutoUpdater> newTimer;
+  std::shared_ptr<TaskThread> first;
   {
     // Under the pool lock, so that the idle check of Close sees this post or the post finds
     // the timer gone and makes a new one.
@@ -96,20 +97,21 @@ void TaskMng::AddTasks(const std::vector<std::shared_ptr<Task>>& tasks) {
       Tasks->AddTask(tasks.front());
     else
       Tasks->AddTasks(tasks);
-    ThreadPool.front()->Start();
+    if (ThreadPool.front()->MarkStarted()) first = ThreadPool.front();
   }
+  if (first) first->Launch();
   if (newTimer) newTimer->Start();
   Update();
 }
 
-int64_t TaskMng::StartIdleWorkers_Locked() {
+int64_t TaskMng::StartIdleWorkers_Locked(std::vector<std::shared_ptr<TaskThread>>& toLaunch) {
   int64_t running = RunningThreadCount_Locked();
   const int64_t size = int64_t(ThreadPool.size());
   if (Tasks->Length() < 1 || running >= size) return running;
   for (const std::shared_ptr<TaskThread>& worker : ThreadPool) {
-    if (worker->IsRunning()) continue;
+    if (!worker->MarkStarted()) continue;
     LogMng::AddToLog(kSender, QStringLiteral("Activete an additional thread. total=") + QString::number(running + 1));
-    worker->Start();
+    toLaunch.push_back(worker);
     ++running;
     if (Tasks->Length() < running) break;
   }
@@ -122,10 +124,18 @@ void TaskMng::Update() {
   try {
     int64_t running = 0;
     bool viewerDue = false;
+    std::vector<std::shared_ptr<TaskThread>> toLaunch;
     {
       std::lock_guard lock(*poolMutex_);
-      running = StartIdleWorkers_Locked();
+      running = StartIdleWorkers_Locked(toLaunch);
       viewerDue = ShouldShowTaskViewer.load() && Clock::Microseconds() > TaskViewerOpenTimeMicsec;
+    }
+    for (const std::shared_ptr<TaskThread>& worker : toLaunch) {
+      try {
+        worker->Launch();
+      } catch (...) {
+        // That worker is idle again; the others still start.
+      }
     }
     // Window work and closing belong to the timer's tick on the main thread.
     if (!MainThread::IsMainThread()) return;

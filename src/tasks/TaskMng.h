@@ -91,9 +91,10 @@ class TaskMng : public std::enable_shared_from_this<TaskMng> {
   // Caller holds the lock.
   int64_t RunningThreadCount_Locked() const;
   std::vector<std::shared_ptr<Task>> GetCrTask_Locked() const;
-  // Caller holds the lock: starts idle workers while the waiting tasks are at least as many as
-  // the running workers; gives the number running.
-  int64_t StartIdleWorkers_Locked();
+  // Caller holds the lock: marks idle workers started while the waiting tasks are at least as
+  // many as the running workers, adding them to toLaunch (launched once the lock is released);
+  // gives the number running.
+  int64_t StartIdleWorkers_Locked(std::vector<std::shared_ptr<TaskThread>>& toLaunch);
   void Posted(const QString& firstTaskName);
   // Main thread: shuts the idle manager down.
   void Close();

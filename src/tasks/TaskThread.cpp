@@ -5,9 +5,6 @@
 #include "core/MainThread.h"
 #include "core/MivoCallback.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
 #include <sys/resource.h>
 #include <algorithm>
 #include <cerrno>
@@ -18,7 +15,6 @@ namespace {
 std::atomic<int64_t> g_workerSequence{0};
 
 const QString kSender = QStringLiteral("TaskThread");
-constexpr int kDisposeDelayMs = 1;
 
 // Lowers the calling thread's scheduling priority for priorities below normal (5).
 void ApplyPriority(int priority) {
@@ -40,6 +36,7 @@ TaskThread::TaskThread(std::shared_ptr<TaskList> tasks, std::shared_ptr<std::mut
 TaskThread::~TaskThread() { Join(); }
 
 void TaskThread::Join() {
+  std::lock_guard lock(threadMutex_);
   if (!thread_.joinable()) return;
   if (thread_.get_id() == std::this_thread::get_id())
     thread_.detach();
@@ -47,13 +44,24 @@ void TaskThread::Join() {
     thread_.join();
 }
 
-void TaskThread::Start() {
-  if (running_.load()) return;
+bool TaskThread::MarkStarted() {
+  if (running_.load()) return false;
+  running_.store(true);
+  return true;
+}
+
+void TaskThread::Launch() {
+  std::lock_guard lock(threadMutex_);
   // The loop has returned: only the thread's exit is left to wait for.
   if (thread_.joinable()) thread_.join();
-  running_.store(true);
-  // The thread keeps its worker alive until its loop has returned.
-  thread_ = std::thread([self = shared_from_this()] { self->Run(); });
+  try {
+    // The thread keeps its worker alive until its loop has returned.
+    thread_ = std::thread([self = shared_from_this()] { self->Run(); });
+  } catch (...) {
+    // No thread: the worker is idle again and a later post may start it.
+    running_.store(false);
+    throw;
+  }
 }
 
 QString TaskThread::Prefix() const { return QString::number(id_) + QStringLiteral(" : "); }
@@ -112,14 +120,11 @@ void TaskThread::Dispose(std::shared_ptr<Task> task) {
     post = !clearPosted_;
     clearPosted_ = true;
   }
-  // One call, holding the worker, empties everything collected until it runs. It runs a
-  // millisecond after it reached the main thread, so that a worker going through many short
-  // tasks wakes the main thread about once a millisecond rather than once a task.
+  // One queued call, holding the worker, empties everything collected until it runs: while it
+  // is on its way to the main thread the worker keeps adding to the same batch, so short tasks
+  // wake the main thread once per batch, and the last batch is released without delay.
   if (post)
-    MainThread::Post([self = shared_from_this()] {
-      QTimer::singleShot(kDisposeDelayMs, QCoreApplication::instance(),
-                         [self] { ErrMng::Guarded([&self] { self->ClearDisposedTasks(); }); });
-    });
+    MainThread::Post([self = shared_from_this()] { ErrMng::Guarded([&self] { self->ClearDisposedTasks(); }); });
 }
 
 void TaskThread::ClearDisposedTasks() {

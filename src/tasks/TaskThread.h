@@ -8,7 +8,7 @@
 // OnFinish runs) and disposed, and the worker goes on. Finished tasks are released on the main
 // thread, in batches, so that what they hold is freed there.
 //
-// Threads: Start, IsRunning and GetCrTask are called by the manager under its pool lock (the
+// Threads: MarkStarted, IsRunning and GetCrTask are called by the manager under its pool lock (the
 // lock given at construction, which also guards CrTask). The disposal list has its own lock.
 // No lock is held while a task or a callback runs.
 #include "core/Dictionary.h"
@@ -34,9 +34,12 @@ class TaskThread : public std::enable_shared_from_this<TaskThread> {
   // The worker's number in log lines: a process-wide sequence (1, 2, ...).
   int64_t ID() const { return id_; }
 
-  // Caller holds the pool lock. Starts the thread unless it runs; a thread that ended is
-  // joined first.
-  void Start();
+  // Starting is split in two so that no thread is created under the pool lock (creating one
+  // can take far longer than a task): MarkStarted, with the pool lock held, marks an idle
+  // worker running and tells whether it did; the caller then calls Launch once, without the
+  // pool lock, which joins the thread that ended and starts a new one.
+  bool MarkStarted();
+  void Launch();
   // Whether the thread has been started and its loop has not returned yet. Any thread.
   bool IsRunning() const { return running_.load(); }
   // Caller holds the pool lock. The task being taken or run; null between tasks.
@@ -65,6 +68,7 @@ class TaskThread : public std::enable_shared_from_this<TaskThread> {
   std::shared_ptr<std::mutex> poolMutex_;
   std::shared_ptr<Task> CrTask;  // guarded by *poolMutex_
   std::atomic<bool> running_{false};
+  std::mutex threadMutex_;  // guards thread_ (Launch and Join)
   std::thread thread_;
 
   std::mutex disposeMutex_;  // guards the two members below
