@@ -129,7 +129,8 @@ BENCHMARK(BM_HashLookUpOfExtension);
 // run: the medians when repeated, else the single runs.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
-  explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs) : pairs_(std::move(pairs)) {}
+  explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs)
+      : ConsoleReporter(OO_None), pairs_(std::move(pairs)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
@@ -160,7 +161,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter({
+  RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
       {"BM_GetChildren/10000", "BM_ReaddirLstat/10000"},
       {"BM_GetChildren/100000", "BM_ReaddirLstat/100000"},
       {"BM_ReloadAsOrvelFile", "BM_LoadAsOrvelFile"},
