@@ -1,6 +1,7 @@
 // Folder listing costs against their yardsticks in the same run: the flat listing against a bare
 // readdir + lstat loop, a reload with one change against a fresh load, and the picture test
 // against one hash look-up of the lower-cased extension.
+#include "RatioReporter.h"
 #include "files/FileTypeMng.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolderLoader.h"
@@ -15,7 +16,6 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <string>
@@ -125,49 +125,13 @@ void BM_HashLookUpOfExtension(benchmark::State& state) {
 }
 BENCHMARK(BM_HashLookUpOfExtension);
 
-// Prints each run as usual, then the ratio of each measured figure to its yardstick in this
-// run: the medians when repeated, else the single runs.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  explicit RatioReporter(std::vector<std::pair<std::string, std::string>> pairs)
-      : ConsoleReporter(OO_None), pairs_(std::move(pairs)) {}
-
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      if (run.run_type == Run::RT_Iteration && run.repetitions > 1) continue;
-      seconds_[run.run_name.str()] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-  }
-
-  void Finalize() override {
-    for (const auto& [measured, yardstick] : pairs_) {
-      const auto m = seconds_.find(measured);
-      const auto y = seconds_.find(yardstick);
-      if (m == seconds_.end() || y == seconds_.end()) continue;
-      std::printf("ratio %s / %s = %.2f\n", measured.c_str(), yardstick.c_str(), m->second / y->second);
-    }
-    ConsoleReporter::Finalize();
-  }
-
- private:
-  std::vector<std::pair<std::string, std::string>> pairs_;
-  std::map<std::string, double> seconds_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter(std::vector<std::pair<std::string, std::string>>{
+  return RunWithRatios(argc, argv, {
       {"BM_GetChildren/10000", "BM_ReaddirLstat/10000"},
       {"BM_GetChildren/100000", "BM_ReaddirLstat/100000"},
       {"BM_ReloadAsOrvelFile", "BM_LoadAsOrvelFile"},
       {"BM_IsImageFile/0", "BM_HashLookUpOfExtension"},
       {"BM_IsImageFile/1", "BM_HashLookUpOfExtension"}});
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
 }
