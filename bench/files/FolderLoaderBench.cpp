@@ -1,6 +1,7 @@
 // Folder listing costs against their yardsticks in the same run: the flat listing against a bare
 // readdir + lstat loop, a reload with one change against a fresh load, and the picture test
 // against one hash look-up of the lower-cased extension.
+#include "RatioReporter.h"
 #include "files/FileTypeMng.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolderLoader.h"
@@ -17,6 +18,9 @@
 
 #include <fstream>
 #include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -123,4 +127,11 @@ BENCHMARK(BM_HashLookUpOfExtension);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return RunWithRatios(argc, argv, {
+      {"BM_GetChildren/10000", "BM_ReaddirLstat/10000"},
+      {"BM_GetChildren/100000", "BM_ReaddirLstat/100000"},
+      {"BM_ReloadAsOrvelFile", "BM_LoadAsOrvelFile"},
+      {"BM_IsImageFile/0", "BM_HashLookUpOfExtension"},
+      {"BM_IsImageFile/1", "BM_HashLookUpOfExtension"}});
+}

@@ -1,4 +1,5 @@
 // Icons of files of 10 types at 64 pixels, 1000 calls, against copying a cached picture.
+#include "RatioReporter.h"
 #include "files/OrvelFile.h"
 
 #include <QApplication>
@@ -65,4 +66,7 @@ BENCHMARK(BM_CopyCachedPicture)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return RunWithRatios(argc, argv, {
+      {"BM_Icon64", "BM_CopyCachedPicture"}});
+}

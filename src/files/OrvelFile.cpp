@@ -7,6 +7,7 @@
 #include "osbridge/OSLib.h"
 
 #include <optional>
+#include <typeinfo>
 
 #include <sys/stat.h>
 
@@ -31,6 +32,11 @@ bool SamePath(const fs::path& a, const fs::path& b) {
   struct stat sa {}, sb {};
   return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
          sa.st_ino == sb.st_ino;
+}
+
+// An alias file by name: the extension "alias" in any case.
+bool HasAliasExtension(const fs::path& item) {
+  return BasicFileInfo::FInfo_GetFileNameExtension(item).compare(QStringLiteral("alias"), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -74,26 +80,46 @@ OrvelFile::Path OrvelFile::StoredTarget() const {
   return target_;
 }
 
+bool OrvelFile::IsPlainItem() const { return typeid(*this) == typeid(OrvelFile); }
+
+std::optional<OrvelFile::TargetLook> OrvelFile::PlainTarget() const {
+  if (!IsPlainItem()) return std::nullopt;
+  TargetLook look{StoredTarget(), {}};
+  if (look.path.empty()) return std::nullopt;
+  const std::optional<FileFacts::Snapshot> facts = FileFacts::Look(look.path);
+  if (!facts) return std::nullopt;  // gone: the alias string may find it
+  if (ShouldResolveAlias() && (facts->isAlias || HasAliasExtension(look.path))) return std::nullopt;
+  look.facts = *facts;
+  return look;
+}
+
 OrvelFile::Path OrvelFile::FolderItem() {
   const Path item = TrueFolderItem();
-  if (item.empty()) return {};
-  const bool isAlias =
-      FileFacts::IsAlias(item) ||
-      BasicFileInfo::FInfo_GetFileNameExtension(item).compare(QStringLiteral("alias"), Qt::CaseInsensitive) == 0;
-  if (isAlias && ShouldResolveAlias()) return AliasMng::ResolveAliasFile(item, false);
+  // Without resolving, an alias file is its own working item: no need to tell whether it is one.
+  if (item.empty() || !ShouldResolveAlias()) return item;
+  if (FileFacts::IsAlias(item) || HasAliasExtension(item)) return AliasMng::ResolveAliasFile(item, false);
   return item;
 }
 
 bool OrvelFile::Exists() {
+  if (PlainTarget()) return true;
   const Path item = FolderItem();
   return !item.empty() && FileFacts::Exists(item);
 }
 
 bool OrvelFile::Update() {
-  // Exists resolves the stored target again, and may find the alias string spent by the first.
-  const Path target = TrueFolderItem();
-  const bool present = Exists();
-  const std::optional<int64_t> mtime = ModificationNs(target);
+  bool present = false;
+  std::optional<int64_t> mtime;
+  if (const std::optional<TargetLook> target = PlainTarget()) {
+    // One look answers what the general road below asks three times.
+    present = true;
+    mtime = target->facts.modification.time_since_epoch().count();
+  } else {
+    // Exists resolves the stored target again, and may find the alias string spent by the first.
+    const Path stored = TrueFolderItem();
+    present = Exists();
+    mtime = ModificationNs(stored);
+  }
   bool changed = false;
   {
     std::lock_guard lock(mutex_);

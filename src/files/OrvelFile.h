@@ -18,6 +18,7 @@
 #include "core/Dictionary.h"
 #include "core/Object.h"
 #include "core/Variant.h"
+#include "osbridge/FileFacts.h"
 
 #include <QImage>
 #include <QSize>
@@ -29,6 +30,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <utility>
 
 class Graphics;
@@ -120,6 +122,10 @@ class OrvelFile : public Object, public Archivable, public std::enable_shared_fr
   bool Equals(const Path& item);
   bool Equals(OrvelFile& other);
 
+  // True for an item of this class itself. A subclass may answer TrueFolderItem, FolderItem or
+  // Exists its own way, so shortcuts that rely on this class's answers apply to plain items only.
+  bool IsPlainItem() const;
+
   bool ShouldResolveAlias() const { return shouldResolveAlias_.load(); }
   void SetShouldResolveAlias(bool on) { shouldResolveAlias_.store(on); }
   QByteArray AliasRecord() const;
@@ -144,6 +150,20 @@ class OrvelFile : public Object, public Archivable, public std::enable_shared_fr
   friend std::shared_ptr<T> MakeFile(Args&&... args);
   void RaiseOpen() { Open(); }
 
+  // The stored target and one look at it.
+  struct TargetLook {
+    Path path;
+    FileFacts::Snapshot facts;
+  };
+  // For a plain item whose stored target is there and is its own working item (no alias to
+  // resolve), the target and one look at it: then TrueFolderItem and FolderItem give that path
+  // and Exists is true. Nothing otherwise; the caller then asks the general way.
+  std::optional<TargetLook> PlainTarget() const;
+  // The icon kind of a plain item's target, remembered with the look it was found under and
+  // found again only when a later look differs.
+  struct IconKindMemo;
+  QImage PlainWorkspaceIcon(const TargetLook& target, int iconSize);
+
   QImage WorkspaceIcon(const Path& item, int iconSize) const;
   void DropCaches();
 
@@ -157,6 +177,7 @@ class OrvelFile : public Object, public Archivable, public std::enable_shared_fr
   QImage picImg_;
   bool isNotOpenableAsPicture_ = false;
   std::shared_ptr<Dictionary> metaInfoDic_;
+  std::shared_ptr<const IconKindMemo> iconKind_;
 
   std::atomic<bool> shouldResolveAlias_{false};
 };

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 namespace {
@@ -36,7 +37,41 @@ void DrawNotFound(Graphics& g, int x, int y, int size) {
 
 int LongerSide(const QImage& picture) { return std::max(picture.width(), picture.height()); }
 
+// Fitted icons shared by all items: one cached workspace icon on one size of picture always
+// gives the same pixels. Keyed by the icon's cache key, so an icon that the workspace made
+// afresh (its generic stand-in) never answers for a cached one; the table is emptied when it
+// grows past what the icon kinds and sizes in use could fill.
+class FittedIcons {
+ public:
+  static QImage Find(const QImage& icon, int size) {
+    std::lock_guard lock(mutex_);
+    const auto it = fitted_.find({icon.cacheKey(), size});
+    return it == fitted_.end() ? QImage() : it->second;
+  }
+  static void Keep(const QImage& icon, int size, const QImage& picture) {
+    constexpr size_t kMaxFitted = 512;
+    std::lock_guard lock(mutex_);
+    if (fitted_.size() >= kMaxFitted) fitted_.clear();
+    fitted_.try_emplace({icon.cacheKey(), size}, picture);
+  }
+
+ private:
+  static inline std::mutex mutex_;
+  static inline std::map<std::pair<qint64, int>, QImage> fitted_;
+};
+
+bool HasIconSource() {
+  std::lock_guard lock(iconSourceMutex);
+  return static_cast<bool>(iconSource);
+}
+
 }  // namespace
+
+// The kind an item's icon was chosen by, with the look at the item it was found under.
+struct OrvelFile::IconKindMemo {
+  TargetLook target;
+  FileIconCache::IconKind kind;
+};
 
 void OrvelFile::SetIconSource(IconSource source) {
   std::lock_guard lock(iconSourceMutex);
@@ -69,6 +104,23 @@ QImage OrvelFile::IconByNSWorkspace(int size, bool make) {
   }
   QImage picture;
   try {
+    // A plain item whose target is there: one look at it decides everything below, and the
+    // workspace's icon kind is asked again only when that look shows a change.
+    if (!HasIconSource()) {
+      if (const std::optional<TargetLook> target = PlainTarget()) {
+        if (!make) return {};
+        const QImage icon = PlainWorkspaceIcon(*target, iconSize);
+        if (QImage fitted = FittedIcons::Find(icon, size); !fitted.isNull()) return fitted;
+        picture = MPicMng::NewMPicture(size, size, 32, 1, 1, true);
+        {
+          Graphics g(&picture);
+          OSLib::CGContext context(&g);
+          context.DrawImage(OSLib::CGImageRef(icon));
+        }
+        FittedIcons::Keep(icon, size, picture);
+        return picture;
+      }
+    }
     if (!Exists()) {
       picture = MPicMng::NewMPicture(size, size, 32, 1, 1, true);
       Graphics g(&picture);
@@ -91,6 +143,29 @@ QImage OrvelFile::IconByNSWorkspace(int size, bool make) {
                      QStringLiteral("Failed to get Icon") + Exceptions::Message(e));
     return picture.isNull() ? OrvelFilePicNotFound() : picture;
   }
+}
+
+QImage OrvelFile::PlainWorkspaceIcon(const TargetLook& target, int iconSize) {
+  const auto workspace = CocoaLibMod::NSWorkSpace::sharedWorkspace();
+  FileIconCache::IconKind kind;
+  std::shared_ptr<const IconKindMemo> memo;
+  {
+    std::lock_guard lock(mutex_);
+    memo = iconKind_;
+  }
+  // A link's kind follows its target, which a look at the link itself does not see.
+  const bool reusable = !target.facts.isAlias;
+  if (reusable && memo && memo->target.path == target.path && memo->target.facts == target.facts) {
+    kind = memo->kind;
+  } else {
+    kind = workspace->iconKindForFile(target.path);
+    if (reusable) {
+      auto fresh = std::make_shared<const IconKindMemo>(IconKindMemo{target, kind});
+      std::lock_guard lock(mutex_);
+      iconKind_ = std::move(fresh);
+    }
+  }
+  return workspace->iconForKind(kind, QSize(iconSize, iconSize));
 }
 
 QImage OrvelFile::Preview(int size, bool allowLarger, bool iconFallback) {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -42,7 +43,14 @@ std::unordered_set<std::string> HiddenNames(const fs::path& folder) {
   return names;
 }
 
-bool IsDotName(const std::string& name) { return !name.empty() && name.front() == '.'; }
+bool IsDotName(std::string_view name) { return !name.empty() && name.front() == '.'; }
+
+// The last component of a listed child's path, without making a path of it.
+std::string_view ChildName(const fs::path& child) {
+  const std::string_view bytes = child.native();
+  const size_t slash = bytes.rfind('/');
+  return slash == std::string_view::npos ? bytes : bytes.substr(slash + 1);
+}
 
 // A folder, or a link to one: browsing follows links.
 bool IsFolder(const fs::path& item) {
@@ -83,7 +91,7 @@ OrvelFolderLoader::PathList OrvelFolderLoader::GetChildren(const Path& folder) {
   const int64_t t1 = Clock::Microseconds();
   if (!isFolder) return EmptyList();
 
-  const std::vector<Path> listing = ListChildren(folder);
+  std::vector<Path> listing = ListChildren(folder);
   const int64_t t2 = Clock::Microseconds();
   std::unordered_set<std::string> hidden;
   if (IsRidInvisible) hidden = HiddenNames(folder);
@@ -91,10 +99,10 @@ OrvelFolderLoader::PathList OrvelFolderLoader::GetChildren(const Path& folder) {
   PathList result = EmptyList();
   result.reserve(listing.size() + 1);
   // The walk covers the listing's own entries: the folder may have changed since it was taken.
-  for (const Path& child : listing) {
+  for (Path& child : listing) {
     if (child.empty()) continue;
-    const std::string name = child.filename().string();
-    if (IsRidInvisible && (IsDotName(name) || hidden.count(name))) continue;
+    const std::string_view name = ChildName(child);
+    if (IsRidInvisible && (IsDotName(name) || (!hidden.empty() && hidden.count(std::string(name))))) continue;
     if (IsRidDotFile && IsDotName(name)) continue;
     if (IsRidFolder || IsRidNoImgFile) {
       // The picture test reads the name only; the folder test needs the file system, so it
@@ -106,7 +114,7 @@ OrvelFolderLoader::PathList OrvelFolderLoader::GetChildren(const Path& folder) {
         if (IsRidNoImgFile && !folderChild && !picture) continue;
       }
     }
-    result.push_back(child);
+    result.push_back(std::move(child));
   }
   const size_t kept = result.size() - 1;
   if (kept > kLogAbove) {
@@ -183,24 +191,31 @@ OrvelFolderLoader::FileList OrvelFolderLoader::LoadAsOrvelFile(const Path& folde
 }
 
 OrvelFolderLoader::FileList OrvelFolderLoader::ReloadAsOrvelFile(const Path& folder, const FileList& oldItems) {
+  const PathList items = Load(folder);
   // Exact path bytes: two names that differ only in letter case are two files.
-  std::unordered_map<std::string, std::shared_ptr<OrvelFile>> byPath;
-  byPath.reserve(oldItems.size());
+  std::unordered_map<std::string_view, size_t> positions;
+  positions.reserve(items.size());
+  for (size_t i = 1; i < items.size(); ++i) positions.emplace(items[i].native(), i);
+
+  FileList files(items.size());
   for (const auto& old : oldItems) {
     if (!old) continue;
-    const Path target = old->TrueFolderItem();
-    if (!target.empty()) byPath[target.native()] = old;
-  }
-  const PathList items = Load(folder);
-  FileList files(items.size());
-  for (size_t i = 1; i < items.size(); ++i) {
-    const auto found = byPath.find(items[i].native());
-    if (found != byPath.end()) {
-      found->second->Update();
-      files[i] = found->second;
-    } else {
-      files[i] = MakeFile(items[i]);
+    // A plain item whose stored target the listing holds stands there: its TrueFolderItem would
+    // give that very path, the listing having just seen it. Any other item asks TrueFolderItem,
+    // which follows a moved target through its alias string.
+    auto found = positions.end();
+    if (old->IsPlainItem()) found = positions.find(old->StoredTarget().native());
+    if (found == positions.end()) {
+      const Path target = old->TrueFolderItem();
+      if (target.empty()) continue;
+      found = positions.find(target.native());
+      if (found == positions.end()) continue;
     }
+    files[found->second] = old;  // of two old items at one path, the later one is kept
+  }
+  for (size_t i = 1; i < items.size(); ++i) {
+    if (files[i]) files[i]->Update();
+    else files[i] = MakeFile(items[i]);
   }
   return files;
 }

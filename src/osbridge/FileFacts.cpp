@@ -59,6 +59,21 @@ bool IsUnreservedUrlByte(unsigned char c) {
 
 }  // namespace
 
+std::optional<Snapshot> Look(const fs::path& item) {
+  const auto st = Stat(item, STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_MTIME | STATX_CTIME);
+  if (!st) return std::nullopt;
+  Snapshot facts;
+  facts.isAlias = S_ISLNK(st->stx_mode);
+  facts.isDirectory = S_ISDIR(st->stx_mode);
+  facts.mode = st->stx_mode;
+  facts.device = (static_cast<uint64_t>(st->stx_dev_major) << 32) | st->stx_dev_minor;
+  facts.inode = st->stx_ino;
+  facts.size = st->stx_size;
+  facts.modification = ToFileTime(st->stx_mtime);
+  facts.change = ToFileTime(st->stx_ctime);
+  return facts;
+}
+
 bool Exists(const fs::path& item) { return Stat(item, 0).has_value(); }
 
 bool IsDirectory(const fs::path& item) {

@@ -18,6 +18,23 @@ namespace FileFacts {
 // File times with their full nanosecond precision.
 using FileTime = std::chrono::time_point<std::chrono::system_clock, std::chrono::nanoseconds>;
 
+// What one look at an item shows: enough to tell that the item at a path was replaced,
+// written, renamed or retyped since an earlier look (the change time moves with each of these).
+struct Snapshot {
+  bool isAlias = false;      // a symbolic link
+  bool isDirectory = false;  // a real folder
+  uint32_t mode = 0;         // type and permission bits
+  uint64_t device = 0;       // st_dev
+  uint64_t inode = 0;
+  uint64_t size = 0;         // bytes
+  FileTime modification;
+  FileTime change;
+  bool operator==(const Snapshot&) const = default;
+};
+
+// One look at the item, for callers that need several of the facts below at once. Nothing for
+// nil or a missing item.
+std::optional<Snapshot> Look(const std::filesystem::path& item);
 // True when the item is there, a dangling symbolic link included.
 bool Exists(const std::filesystem::path& item);
 // A real folder; a link to a folder is not one.

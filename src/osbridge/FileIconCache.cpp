@@ -17,12 +17,18 @@
 QImage FileIconCache::IconForFile(const std::filesystem::path& item, const QSize& size) {
   if (size.isEmpty()) return {};
   if (item.empty() || !FileFacts::Exists(item)) return GenericIcon(size);
+  return IconForKind(KindOf(item), size);
+}
 
+FileIconCache::IconKind FileIconCache::KindOf(const std::filesystem::path& item) {
   // The MIME database may be asked from any thread; only the theme lookup is main-thread work.
   const QString fileName = QFile::decodeName(QByteArray::fromStdString(item.string()));
   const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName);
-  const IconKind kind{type.iconName(), type.genericIconName(), fileName};
+  return {type.iconName(), type.genericIconName(), fileName};
+}
 
+QImage FileIconCache::IconForKind(const IconKind& kind, const QSize& size) {
+  if (size.isEmpty()) return {};
   QImage cached = Lookup({kind.iconName, {size.width(), size.height()}});
   if (!cached.isNull()) return cached;
   if (!qGuiApp) return GenericIcon(size);

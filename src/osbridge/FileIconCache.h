@@ -17,20 +17,29 @@
 
 class FileIconCache : public std::enable_shared_from_this<FileIconCache> {
  public:
+  // What an icon is chosen by: the names of the item's MIME type, and the file name for the
+  // file icon provider's own guess. Items of one kind share their icons.
+  struct IconKind {
+    QString iconName;
+    QString genericIconName;
+    QString fileName;
+  };
+
   // The item's icon at exactly `size` (transparent around the drawing); the generic icon for a
   // missing item, and a null picture for an empty size.
   QImage IconForFile(const std::filesystem::path& item, const QSize& size);
+  // The kind of an existing item, from its name and, where the name leaves it open, its
+  // content. Any thread.
+  static IconKind KindOf(const std::filesystem::path& item);
+  // The icon of a kind at exactly `size`, as IconForFile gives it for an existing item of that
+  // kind; null for an empty size.
+  QImage IconForKind(const IconKind& kind, const QSize& size);
   // The icon drawn by the program itself when nothing better is found.
   static QImage GenericIcon(const QSize& size);
   // How long a worker waits for the main thread (2 s unless a test shortens it).
   void SetMainThreadWait(std::chrono::milliseconds wait);
 
  private:
-  struct IconKind {
-    QString iconName;
-    QString genericIconName;
-    QString fileName;  // for the file icon provider's own guess
-  };
   using Key = std::pair<QString, std::pair<int, int>>;
 
   QImage Lookup(const Key& key);

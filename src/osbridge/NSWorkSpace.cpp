@@ -53,6 +53,12 @@ QImage NSWorkSpace::iconForFile(const fs::path& path, const QSize& size) {
   return icons_->IconForFile(path, size);
 }
 
+FileIconCache::IconKind NSWorkSpace::iconKindForFile(const fs::path& path) { return FileIconCache::KindOf(path); }
+
+QImage NSWorkSpace::iconForKind(const FileIconCache::IconKind& kind, const QSize& size) {
+  return icons_->IconForKind(kind, size);
+}
+
 void NSWorkSpace::noteFileSystemChanged(const fs::path&) {}
 
 bool NSWorkSpace::setIconForFileOptions(const QImage& image, const fs::path& path) {

@@ -1,6 +1,8 @@
 #pragma once
 // The desktop's workspace services: file icons, revealing a file in the file manager, custom
 // file icons, and the label names and colours. Any thread unless a method says otherwise.
+#include "osbridge/FileIconCache.h"
+
 #include <QColor>
 #include <QDBusMessage>
 #include <QImage>
@@ -13,8 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <vector>
-
-class FileIconCache;
 
 namespace CocoaLibMod {
 
@@ -38,6 +38,10 @@ class NSWorkSpace {
   // file. Cached per (icon name, size). A worker that misses the cache waits at most 2 s for the
   // main thread, else gets the generic icon.
   QImage iconForFile(const std::filesystem::path& path, const QSize& size);
+  // The two halves of iconForFile for an existing file, for callers that know when a file's
+  // kind can have changed: its kind (a MIME lookup), and the icon of a kind from the same cache.
+  FileIconCache::IconKind iconKindForFile(const std::filesystem::path& path);
+  QImage iconForKind(const FileIconCache::IconKind& kind, const QSize& size);
   // Folder watchers see every write, so there is nothing to announce.
   void noteFileSystemChanged(const std::filesystem::path& path);
   // Stores the image as the file's custom icon (GIO metadata, which GIO-based file managers

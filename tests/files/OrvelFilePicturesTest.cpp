@@ -6,6 +6,7 @@
 #include "files/OrvelFilePicNotFound.h"
 #include "files/OrvelFolderMng.h"
 #include "files/OrvelGCDMng.h"
+#include "osbridge/NSWorkSpace.h"
 #include "support/LoggedRows.h"
 #include "tasks/AppQuitLocker.h"
 
@@ -304,6 +305,55 @@ TEST_F(RoutingTest, OtherRequestsTakeTheDirectPath) {
     EXPECT_EQ(result.pixel(5, 5), QColor(Qt::blue).rgba());
     EXPECT_TRUE(rows.Take().isEmpty());
   }
+}
+
+// Without a test icon source the workspace's icons are used, chosen by the item's kind.
+class WorkspaceIconTest : public FilesFixture {
+ protected:
+  static QImage WorkspaceIcon(const fs::path& item, int size) {
+    return CocoaLibMod::NSWorkSpace::sharedWorkspace()->iconForFile(item, QSize(size, size));
+  }
+};
+
+// Says its file is gone whatever the disk shows.
+class GoneFile : public OrvelFile {
+ public:
+  using OrvelFile::OrvelFile;
+  bool Exists() override { return false; }
+};
+
+TEST_F(WorkspaceIconTest, IconFollowsTheItemWhenItChangesKindOrGoes) {
+  const fs::path path = Work("thing.x");
+  WriteText(path, "x");
+  auto file = MakeFile(path);
+  const QImage asFile = file->Icon(32, true);
+  EXPECT_EQ(asFile, WorkspaceIcon(path, 32));
+  EXPECT_EQ(file->Icon(32, true), asFile);
+  // Fitted and centred like any icon: 96 in 100.
+  const QImage large = file->Icon(100, true);
+  ASSERT_EQ(large.size(), QSize(100, 100));
+  EXPECT_EQ(large.copy(2, 2, 96, 96), WorkspaceIcon(path, 96));
+  EXPECT_TRUE(file->Icon(32, false).isNull());
+
+  // A folder in its place, perhaps on the same inode number, and no Update in between.
+  fs::remove(path);
+  fs::create_directory(path);
+  const QImage asFolder = file->Icon(32, true);
+  EXPECT_EQ(asFolder, WorkspaceIcon(path, 32));
+  EXPECT_NE(asFolder, asFile);
+
+  fs::remove(path);
+  const QImage notFound = MakeFile(Work("never.x"))->Icon(32, true);
+  EXPECT_EQ(file->Icon(32, true), notFound);
+  EXPECT_EQ(file->Icon(32, false), notFound);
+}
+
+TEST_F(WorkspaceIconTest, ASubclassDecidesWhetherItsFileExists) {
+  const fs::path path = Work("there.x");
+  WriteText(path, "x");
+  const QImage notFound = MakeFile(Work("never.x"))->Icon(32, true);
+  EXPECT_NE(MakeFile(path)->Icon(32, true), notFound);
+  EXPECT_EQ(MakeFile<GoneFile>(path)->Icon(32, true), notFound);
 }
 
 }  // namespace

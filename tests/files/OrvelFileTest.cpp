@@ -184,4 +184,24 @@ TEST_F(OrvelFileTest, SelectionFlag) {
   EXPECT_FALSE(file->IsSelected());
 }
 
+// Its working item is somewhere else, always missing.
+class ElsewhereFile : public OrvelFile {
+ public:
+  ElsewhereFile(Path target, Path elsewhere) : OrvelFile(std::move(target)), elsewhere_(std::move(elsewhere)) {}
+  Path FolderItem() override { return elsewhere_; }
+
+ private:
+  Path elsewhere_;
+};
+
+TEST_F(OrvelFileTest, ASubclassWorkingItemDecidesExistsAndUpdate) {
+  const fs::path path = Work("here.txt");
+  WriteText(path, "x");
+  auto file = MakeFile<ElsewhereFile>(path, Work("not-here.txt"));
+  EXPECT_EQ(file->TrueFolderItem(), path);
+  EXPECT_FALSE(file->Exists());
+  EXPECT_TRUE(file->Update());
+  EXPECT_TRUE(MakeFile(path)->Exists());
+}
+
 }  // namespace

@@ -275,6 +275,22 @@ TEST_F(LoaderTest, ReloadKeepsTheObjectsOfFilesStillThere) {
   EXPECT_FALSE(after[3]->IsSelected());
 }
 
+TEST_F(LoaderTest, ReloadFollowsAMovedFileThroughItsAliasString) {
+  const fs::path folder = Work("moves");
+  fs::create_directories(folder);
+  for (const char* name : {"a.jpg", "b.jpg"}) WriteText(folder / name, "x");
+  OrvelFolderLoader loader;
+  const auto before = loader.LoadAsOrvelFile(folder);
+  ASSERT_EQ(before.size(), 3u);
+  before[1]->CreateAlias();
+  fs::rename(folder / "a.jpg", folder / "c.jpg");
+  const auto after = loader.ReloadAsOrvelFile(folder, before);
+  ASSERT_EQ(after.size(), 3u);
+  EXPECT_EQ(after[1], before[2]);
+  EXPECT_EQ(after[2], before[1]);
+  EXPECT_EQ(after[2]->TrueFolderItem(), folder / "c.jpg");
+}
+
 TEST_F(LoaderTest, ReloadMatchesPathsExactly) {
   const fs::path folder = Work("cases");
   fs::create_directories(folder);

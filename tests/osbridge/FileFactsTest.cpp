@@ -75,7 +75,34 @@ TEST(FileFacts, KindsOfItemsWithoutFollowingLinks) {
     EXPECT_EQ(FileFacts::IsDirectory(c.item), c.directory) << c.item;
     EXPECT_EQ(FileFacts::IsAlias(c.item), c.alias) << c.item;
     EXPECT_EQ(FileFacts::Length(c.item), c.length) << c.item;
+    // One look tells the same.
+    const auto look = FileFacts::Look(c.item);
+    ASSERT_EQ(look.has_value(), c.exists) << c.item;
+    if (look) {
+      EXPECT_EQ(look->isDirectory, c.directory) << c.item;
+      EXPECT_EQ(look->isAlias, c.alias) << c.item;
+    }
   }
+}
+
+TEST(FileFacts, ALookSeesAWriteAndAReplacedItem) {
+  TestSupport::ScopedTempDir temp;
+  const fs::path file = MakeFile(temp.Path() / "f", "1");
+  const auto first = FileFacts::Look(file);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(FileFacts::Look(file), first);
+  EXPECT_EQ(first->modification, FileFacts::ModificationDate(file));
+
+  MakeFile(file, "12");  // written again, whatever the clock's granularity: the size moved
+  const auto written = FileFacts::Look(file);
+  EXPECT_NE(written, first);
+
+  fs::remove(file);
+  fs::create_directory(file);  // a folder in its place, perhaps on the freed inode number
+  const auto replaced = FileFacts::Look(file);
+  ASSERT_TRUE(replaced.has_value());
+  EXPECT_TRUE(replaced->isDirectory);
+  EXPECT_NE(replaced, written);
 }
 
 TEST(FileFacts, ModificationTimeKeepsItsNanoseconds) {
