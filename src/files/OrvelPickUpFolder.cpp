@@ -17,6 +17,7 @@
 #include <exception>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -97,42 +98,49 @@ std::vector<bool> ListedAsPresent(const std::vector<fs::path>& items) {
   constexpr size_t kMinPerFolder = 8;   // below this, lookups of the paths cost less
   constexpr size_t kReadPerName = 64;   // entries read per name sought, at most
   std::vector<bool> present(items.size(), false);
-  std::unordered_map<std::string, std::vector<size_t>> byFolder;
+  // Folder and name are views of the items' own text; a name, being its end, ends in a NUL.
+  struct Sought {
+    std::string_view name;
+    size_t index;
+  };
+  std::unordered_map<std::string_view, std::vector<Sought>> byFolder;
   for (size_t i = 0; i < items.size(); ++i) {
-    const fs::path& item = items[i];
-    if (!item.has_parent_path() || !item.has_filename()) continue;
-    const fs::path name = item.filename();
-    if (name == "." || name == "..") continue;
-    byFolder[item.parent_path().native()].push_back(i);
+    const std::string_view item = items[i].native();
+    const size_t slash = item.rfind('/');
+    if (slash == std::string_view::npos) continue;
+    const std::string_view name = item.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") continue;
+    byFolder[slash == 0 ? item.substr(0, 1) : item.substr(0, slash)].push_back({name, i});
   }
-  for (const auto& [folder, indices] : byFolder) {
-    if (indices.size() < kMinPerFolder) continue;
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  for (const auto& [folder, sought] : byFolder) {
+    if (sought.size() < kMinPerFolder) continue;
+    const int fd = ::open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) continue;
     DIR* dir = ::fdopendir(fd);
     if (!dir) {
       ::close(fd);
       continue;
     }
-    std::unordered_map<std::string, std::vector<size_t>> sought;
-    for (size_t i : indices) sought[items[i].filename().native()].push_back(i);
-    std::vector<const std::string*> found;
-    size_t budget = kReadPerName * indices.size();
-    while (found.size() < sought.size() && budget-- > 0) {
+    std::unordered_map<std::string_view, std::vector<size_t>> byName;
+    for (const Sought& s : sought) byName[s.name].push_back(s.index);
+    const char* found = nullptr;  // one name found, to prove the folder may be searched
+    size_t nFound = 0;
+    size_t budget = kReadPerName * sought.size();
+    while (nFound < byName.size() && budget-- > 0) {
       const dirent* entry = ::readdir(dir);
       if (!entry) break;
-      const auto it = sought.find(entry->d_name);
-      if (it != sought.end() && !it->second.empty() && !present[it->second.front()]) {
-        found.push_back(&it->first);
-        for (size_t i : it->second) present[i] = true;
-      }
+      const auto it = byName.find(entry->d_name);
+      if (it == byName.end() || present[it->second.front()]) continue;
+      found = it->first.data();
+      ++nFound;
+      for (size_t i : it->second) present[i] = true;
     }
     // A listing shows the names even where this process may not look them up.
     struct statx sx {};
     const bool searchable =
-        !found.empty() && ::statx(::dirfd(dir), found.front()->c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &sx) == 0;
+        found && ::statx(::dirfd(dir), found, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &sx) == 0;
     if (!searchable)
-      for (size_t i : indices) present[i] = false;
+      for (const Sought& s : sought) present[s.index] = false;
     ::closedir(dir);
   }
   return present;
