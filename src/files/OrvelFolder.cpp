@@ -15,6 +15,7 @@
 #include "files/OrvelFolderLoader.h"
 #include "files/TReloadOrvelFolder.h"
 #include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
 #include "tasks/TaskMng.h"
 
 #include <QDateTime>
@@ -22,6 +23,8 @@
 
 #include <algorithm>
 #include <random>
+#include <type_traits>
+#include <typeinfo>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,22 +79,46 @@ int64_t KindOfKey(int64_t key) {
   }
 }
 
-Variant KeyValue(OrvelFile& entry, int64_t key) {
+// Whether entry's DisplayName is OrvelFile's own: these entries, nearly all of a listing, get
+// their name from the item already resolved for the sort instead of resolving it three times more.
+bool HasPlainDisplayName(const OrvelFile& entry) {
+  static_assert(std::is_same_v<decltype(&OrvelFolder::DisplayName), QString (OrvelFile::*)()>,
+                "OrvelFolder now names itself: drop it from the plain classes below");
+  const std::type_info& type = typeid(entry);
+  return type == typeid(OrvelFile) || type == typeid(OrvelFolder);
+}
+
+// The facts a sort reads of each item, in the one lookup that also tells whether it still exists
+// (as FileFacts::Exists asks: not following a link, not mounting anything).
+constexpr unsigned kSortFacts = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+
+bool ReadSortFacts(const std::filesystem::path& item, struct statx& sx) {
+  return !item.empty() && ::statx(AT_FDCWD, item.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kSortFacts, &sx) == 0;
+}
+
+// The key of entry, whose item (its FolderItem) exists and whose facts are sx.
+Variant KeyValue(OrvelFile& entry, const std::filesystem::path& item, const struct statx& sx, int64_t key) {
   switch (key) {
-    case OrvelFolder::kSortName: return entry.DisplayName();
-    case OrvelFolder::kSortExtension: return FileTypeMng::GetFileExtension(entry.FolderItem());
-    case OrvelFolder::kSortPath: return NativeText(entry.FolderItem());
-    case OrvelFolder::kSortLabel: return BasicFileInfo::FInfo_GetFileLabel(entry.FolderItem());
+    case OrvelFolder::kSortName:
+      return HasPlainDisplayName(entry) ? FileFacts::DisplayName(item) : entry.DisplayName();
+    case OrvelFolder::kSortExtension: return FileTypeMng::GetFileExtension(item);
+    case OrvelFolder::kSortPath: return NativeText(item);
+    case OrvelFolder::kSortLabel: return BasicFileInfo::FInfo_GetFileLabel(item);
     case OrvelFolder::kSortRandom: return RandomUnit();
     default: break;
   }
-  struct statx sx {};
-  const std::string path = entry.FolderItem().native();
-  if (::statx(AT_FDCWD, path.c_str(), 0, STATX_SIZE | STATX_MTIME | STATX_BTIME, &sx) != 0)
-    throw IOException(QStringLiteral("cannot read the facts of %1").arg(QFile::decodeName(path.c_str())));
-  if (key == OrvelFolder::kSortSize) return int64_t(sx.stx_size);
-  if (key == OrvelFolder::kSortCreated && (sx.stx_mask & STATX_BTIME)) return StampSeconds(sx.stx_btime);
-  return StampSeconds(sx.stx_mtime);
+  // Sizes and dates are those of what a link points to, and of a mounted volume's root rather
+  // than its mount point: only a plain file's facts are the same either way.
+  struct statx followed {};
+  const struct statx* facts = &sx;
+  if (!S_ISREG(sx.stx_mode)) {
+    if (::statx(AT_FDCWD, item.c_str(), 0, kSortFacts, &followed) != 0)
+      throw IOException(QStringLiteral("cannot read the facts of %1").arg(NativeText(item)));
+    facts = &followed;
+  }
+  if (key == OrvelFolder::kSortSize) return int64_t(facts->stx_size);
+  if (key == OrvelFolder::kSortCreated && (facts->stx_mask & STATX_BTIME)) return StampSeconds(facts->stx_btime);
+  return StampSeconds(facts->stx_mtime);
 }
 
 void RequireMainThread() {
@@ -425,7 +452,10 @@ void OrvelFolder::Sort(int64_t key, int64_t order) {
     FileList missing;
     for (const auto& entry : old) {
       if (!entry) continue;
-      if (entry->Exists()) sorter.AddObjWithKey(Variant(entry), KeyValue(*entry, key));
+      // The item is resolved once; its one lookup both checks that it exists and gives its facts.
+      const Path item = entry->FolderItem();
+      struct statx sx {};
+      if (ReadSortFacts(item, sx)) sorter.AddObjWithKey(Variant(entry), KeyValue(*entry, item, sx, key));
       else if (SortKeepsMissing()) missing.push_back(entry);
     }
     sorter.Sort();

@@ -17,7 +17,14 @@
 #include <exception>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -79,6 +86,65 @@ class EntryRecord : public OrvelFile {
   std::shared_ptr<OrvelFile> entry_;
   QByteArray path_;
 };
+
+// Which of items certainly exist, found by reading their folders instead of looking each path
+// up: every save checks every entry, and a pickup's entries mostly share a few folders. Only a
+// folder holding several of the items is read, and only until its names are found or a budget
+// in proportion to them is spent. A name found in the listing of a folder that one lookup has
+// shown this process may search exists as a lookup would find it; anything else (a name not
+// found, a folder that cannot be read, a name the listing cannot answer) is left false for the
+// caller's own check.
+std::vector<bool> ListedAsPresent(const std::vector<fs::path>& items) {
+  constexpr size_t kMinPerFolder = 8;   // below this, lookups of the paths cost less
+  constexpr size_t kReadPerName = 64;   // entries read per name sought, at most
+  std::vector<bool> present(items.size(), false);
+  // Folder and name are views of the items' own text; a name, being its end, ends in a NUL.
+  struct Sought {
+    std::string_view name;
+    size_t index;
+  };
+  std::unordered_map<std::string_view, std::vector<Sought>> byFolder;
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::string_view item = items[i].native();
+    const size_t slash = item.rfind('/');
+    if (slash == std::string_view::npos) continue;
+    const std::string_view name = item.substr(slash + 1);
+    if (name.empty() || name == "." || name == "..") continue;
+    byFolder[slash == 0 ? item.substr(0, 1) : item.substr(0, slash)].push_back({name, i});
+  }
+  for (const auto& [folder, sought] : byFolder) {
+    if (sought.size() < kMinPerFolder) continue;
+    const int fd = ::open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) continue;
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+      ::close(fd);
+      continue;
+    }
+    std::unordered_map<std::string_view, std::vector<size_t>> byName;
+    for (const Sought& s : sought) byName[s.name].push_back(s.index);
+    const char* found = nullptr;  // one name found, to prove the folder may be searched
+    size_t nFound = 0;
+    size_t budget = kReadPerName * sought.size();
+    while (nFound < byName.size() && budget-- > 0) {
+      const dirent* entry = ::readdir(dir);
+      if (!entry) break;
+      const auto it = byName.find(entry->d_name);
+      if (it == byName.end() || present[it->second.front()]) continue;
+      found = it->first.data();
+      ++nFound;
+      for (size_t i : it->second) present[i] = true;
+    }
+    // A listing shows the names even where this process may not look them up.
+    struct statx sx {};
+    const bool searchable =
+        found && ::statx(::dirfd(dir), found, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &sx) == 0;
+    if (!searchable)
+      for (const Sought& s : sought) present[s.index] = false;
+    ::closedir(dir);
+  }
+  return present;
+}
 
 }  // namespace
 
@@ -231,16 +297,25 @@ void OrvelPickUpFolder::SavePickup() {
     ErrMng::LogError(kSender, QStringLiteral("SavePickup:err: PickupFile is Nil."));
     return;
   }
-  const std::shared_ptr<Dictionary> dic = pickUpFile_->GetDictionary();
-  dic->Clear();
+  std::vector<std::shared_ptr<OrvelFile>> entries;
+  std::vector<Path> stored;
   const int64_t count = Count();
-  int64_t key = 0;
   for (int64_t k = 1; k <= count; ++k) {
     std::shared_ptr<OrvelFile> entry = GetContentsAtNum(k);
     if (!entry) continue;
-    Path path = entry->TrueFolderItem();  // follows a moved file to its new place
-    if (path.empty()) path = entry->StoredTarget();
-    dic->SetValue(Variant(++key), Variant(std::make_shared<EntryRecord>(entry, path)));
+    stored.push_back(entry->StoredTarget());
+    entries.push_back(std::move(entry));
+  }
+  // An entry whose file is where it was saved stays; the others follow a moved file to its new
+  // place, or keep their path while it cannot be found.
+  const std::vector<bool> inPlace = ListedAsPresent(stored);
+  const std::shared_ptr<Dictionary> dic = pickUpFile_->GetDictionary();
+  dic->Clear();
+  int64_t key = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    Path path = inPlace[i] ? stored[i] : entries[i]->TrueFolderItem();
+    if (path.empty()) path = entries[i]->StoredTarget();
+    dic->SetValue(Variant(++key), Variant(std::make_shared<EntryRecord>(entries[i], path)));
   }
   // The pickup file may have been moved since it was opened. When it cannot be found any more,
   // the entries go where it was rather than nowhere.

@@ -3,6 +3,7 @@
 #include "core/MivoCallback.h"
 #include "files/OFList.h"
 #include "files/OrvelFolder.h"
+#include "files/OrvelPickUpFolder.h"
 #include "osbridge/BasicFileInfo.h"
 #include "support/LoggedRows.h"
 #include "FilesTestSupport.h"
@@ -71,6 +72,36 @@ TEST_F(SortTest, NamesAndExtensions) {
     EXPECT_EQ(folder->SortKey(), c.key);
     EXPECT_EQ(folder->SortOrder(), c.order);
   }
+}
+
+// Most entries take their name from the item the sort already resolved; one whose class names
+// itself (a pickup drops ".pickup") is sorted by that name.
+TEST_F(SortTest, NameKeyUsesTheNameAnEntryShows) {
+  TestSupport::ScopedTempDir config("XDG_CONFIG_HOME");
+  OrvelPickUpFolder::RegisterClass();
+  const fs::path dir = Work("mixed");
+  fs::create_directories(dir / "an-folder");
+  WriteText(dir / "an-x", "x");
+  auto list = std::make_shared<OrvelFolder::FileList>(OrvelFolder::FileList{nullptr});
+  list->push_back(MakeFile<OrvelFile>(dir / "an-x"));
+  list->push_back(MakeFile<OrvelFolder>(dir / "an-folder"));
+  list->push_back(MakeFile<OrvelPickUpFolder>(dir / "an.pickup"));
+  auto folder = MakeFile<OrvelFolder>();
+  folder->SetContents(list, false);
+  folder->Sort(OrvelFolder::kSortName, OrvelFolder::kOrderAsc);
+  // By file names "an-folder" < "an-x" < "an.pickup"; shown, the pickup is "an".
+  EXPECT_EQ(Names(*folder), (QStringList{"an.pickup", "an-folder", "an-x"}));
+}
+
+// Sizes are those of what a link points to.
+TEST_F(SortTest, SizeKeyFollowsLinks) {
+  auto folder = Folder({});
+  WriteText(Work("dir") / "a", std::string(10, 'a'));
+  WriteText(Work("dir") / "b", std::string(1000, 'b'));
+  fs::create_symlink("b", Work("dir") / "l");
+  const QStringList names = SortedNames(*folder, OrvelFolder::kSortSize, OrvelFolder::kOrderAsc).first;
+  ASSERT_EQ(names.size(), 3);
+  EXPECT_EQ(names.front(), "a");
 }
 
 TEST_F(SortTest, OwnKeyAndOrderByNanosecondDates) {

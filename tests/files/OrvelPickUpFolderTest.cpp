@@ -199,6 +199,25 @@ TEST_F(PickUpFolderTest, RemovingEntriesSavesEachTime) {
   EXPECT_EQ(SaveLines(log_.Take(), "r.pickup"), 1);
 }
 
+// A save finds many entries of one folder by reading the folder: a file renamed there is still
+// followed to its new name, and a deleted one keeps its path.
+TEST_F(PickUpFolderTest, SavingManyEntriesOfOneFolderFollowsRenamesAndKeepsMissing) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 12; ++i) names.push_back("p" + std::to_string(i) + ".jpg");
+  auto paths = MakeFiles(names);
+  const fs::path file = Work("m.pickup");
+  auto pickup = MakeFile<OrvelPickUpFolder>(file);
+  pickup->MoveFInto(paths);
+  ASSERT_EQ(pickup->Count(), 12);
+
+  fs::rename(paths[3], Work("files") / "renamed.jpg");
+  fs::remove(paths[7]);
+  pickup->SavePickup();
+  auto expected = paths;
+  expected[3] = Work("files") / "renamed.jpg";
+  EXPECT_EQ(ReadBytes(file), PickupBytes(expected));
+}
+
 TEST_F(PickUpFolderTest, DisplayNameDropsTheExtensionAndMarksWorkingPickups) {
   const fs::path pickups = SpFolders::Pickups();
   ASSERT_FALSE(pickups.empty());
