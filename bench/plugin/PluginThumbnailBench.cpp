@@ -11,11 +11,11 @@
 #include "files/OrvelGCDMng.h"
 #include "files/OrvelPluginHost.h"
 #include "files/ThumbnailMaker.h"
+#include "../support/BenchPhotos.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
-#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -35,33 +35,11 @@ namespace {
 constexpr int kFiles = 200;
 constexpr int kSize = 256;
 
-QString Name(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.native())); }
-
-// One photo-like 4000 x 3000 JPEG (gradients and noise, so the decoder works) under 200 names,
-// written once per run. Each name is its own cache entry, as the cache keys on the path.
+// 200 copies of one 4000 x 3000 photo-like JPEG, written once per run.
 const std::vector<fs::path>& Photos() {
   static QTemporaryDir dir;
-  static const std::vector<fs::path> files = [] {
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-      for (int x = 0; x < image.width(); ++x)
-        line[x] = qRgb((x * 255 / 4000) ^ (y & 15), (y * 255 / 3000) ^ (x & 31), ((x + y) * 7) & 255);
-    }
-    const fs::path root = QFile::encodeName(dir.path()).toStdString();
-    const fs::path first = root / "photo_0.jpg";
-    QImageWriter writer(Name(first), "jpeg");
-    writer.setQuality(90);
-    writer.write(image);
-    std::vector<fs::path> paths{first};
-    for (int i = 1; i < kFiles; ++i) {
-      paths.push_back(root / ("photo_" + std::to_string(i) + ".jpg"));
-      std::error_code linked;
-      fs::create_hard_link(first, paths.back(), linked);
-      if (linked) fs::copy_file(first, paths.back());
-    }
-    return paths;
-  }();
+  static const std::vector<fs::path> files =
+      BenchPhotos::Write(QFile::encodeName(dir.path()).toStdString(), kFiles);
   return files;
 }
 
