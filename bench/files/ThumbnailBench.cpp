@@ -4,12 +4,12 @@
 // 256-pixel thumbnails per second on all cores against vipsthumbnail over the same files.
 #include "files/OrvelFile.h"
 #include "files/ThumbnailMaker.h"
+#include "../support/BenchPhotos.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QPainter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -32,28 +32,10 @@ constexpr int kThreads = 4;
 
 QString Name(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.native())); }
 
-// 200 copies of one 4000 x 3000 photo-like JPEG (gradients and noise, so the coder works).
+// 200 copies of one 4000 x 3000 photo-like JPEG.
 const std::vector<fs::path>& Photos() {
   static QTemporaryDir dir;
-  static std::vector<fs::path> files = [] {
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    for (int y = 0; y < image.height(); ++y) {
-      auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-      for (int x = 0; x < image.width(); ++x)
-        line[x] = qRgb((x * 255 / 4000) ^ (y & 15), (y * 255 / 3000) ^ (x & 31), ((x + y) * 7) & 255);
-    }
-    const fs::path root = QFile::encodeName(dir.path()).toStdString();
-    const fs::path first = root / "photo_0.jpg";
-    QImageWriter writer(Name(first), "jpeg");
-    writer.setQuality(90);
-    writer.write(image);
-    std::vector<fs::path> paths{first};
-    for (int i = 1; i < kFiles; ++i) {
-      paths.push_back(root / ("photo_" + std::to_string(i) + ".jpg"));
-      fs::copy_file(first, paths.back());
-    }
-    return paths;
-  }();
+  static std::vector<fs::path> files = BenchPhotos::Write(QFile::encodeName(dir.path()).toStdString(), kFiles);
   return files;
 }
 

@@ -14,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace {
@@ -48,25 +49,55 @@ QImage Photo() {
   return photo;
 }
 
-void BM_PattCreateImg(benchmark::State& state) {
+// A pattern of a 4 x 4 centre alone.
+ImagePatt CentrePattern() {
   const fs::path folder = DirPath() / "patt";
   WriteText(folder / "patt.ppref", "!Format=[PlanePrefs]\n!DocumentName=[Class:ImagePatt]\n!DocumentVersion=[100]\n"
                                    "ImgExtension=[png]\n");
   Tile().save(QString::fromStdString((folder / "5.png").string()));
-  const ImagePatt patt(folder / "patt.ppref");
+  return ImagePatt(folder / "patt.ppref");
+}
+
+QImage TextureFill(const QImage& tile) {
+  QImage picture(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+  QPainter(&picture).fillRect(picture.rect(), QBrush(tile));
+  return picture;
+}
+
+void BM_PattCreateImg(benchmark::State& state) {
+  const ImagePatt patt = CentrePattern();
   for (auto _ : state) benchmark::DoNotOptimize(patt.CreateImg(1920, 1080));
 }
 BENCHMARK(BM_PattCreateImg)->Unit(benchmark::kMillisecond);
 
 void BM_TextureFillBaseline(benchmark::State& state) {
   const QImage tile = Tile();
-  for (auto _ : state) {
-    QImage picture(1920, 1080, QImage::Format_ARGB32_Premultiplied);
-    QPainter(&picture).fillRect(picture.rect(), QBrush(tile));
-    benchmark::DoNotOptimize(picture);
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(TextureFill(tile));
 }
 BENCHMARK(BM_TextureFillBaseline)->Unit(benchmark::kMillisecond);
+
+// The two above taken in turns, so that changing load falls on both; "ratio" is the pattern's
+// time over the texture fill's (target: at most 2). Qt spreads large fills over its own threads,
+// so wall time is what counts here, not the calling thread's CPU time.
+void BM_PattAgainstTextureFill(benchmark::State& state) {
+  const ImagePatt patt = CentrePattern();
+  const QImage tile = Tile();
+  using Clock = std::chrono::steady_clock;
+  Clock::duration pattern{}, texture{};
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    benchmark::DoNotOptimize(patt.CreateImg(1920, 1080));
+    const auto middle = Clock::now();
+    benchmark::DoNotOptimize(TextureFill(tile));
+    texture += Clock::now() - middle;
+    pattern += middle - start;
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["pattern_ms"] = std::chrono::duration<double, std::milli>(pattern).count() / n;
+  state.counters["texture_ms"] = std::chrono::duration<double, std::milli>(texture).count() / n;
+  state.counters["ratio"] = std::chrono::duration<double>(pattern) / std::chrono::duration<double>(texture);
+}
+BENCHMARK(BM_PattAgainstTextureFill)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CachedPropColor(benchmark::State& state) {
   const fs::path style = DirPath() / "Bench" / "style.ppref";
