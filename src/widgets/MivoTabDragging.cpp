@@ -1,11 +1,11 @@
 #include "widgets/MivoTabDragging.h"
 
+#include "core/ErrMng.h"
 #include "core/InputState.h"
 #include "core/LogMng.h"
 #include "core/MPicMng.h"
 #include "core/PenDrawing.h"
 #include "core/RbExWinMng.h"
-#include "core/ErrMng.h"
 #include "widgets/MivoTabBar.h"
 #include "widgets/MivoTabItem.h"
 #include "widgets/MivoTween.h"
@@ -34,6 +34,8 @@ Coordinates::sPoint PointerNow() {
 
 }  // namespace
 
+// A tooltip-type window, like Qt's own drag image: no platform activates it when it is shown,
+// so the source window keeps the focus.
 MivoTabDragging::MivoTabDragging(QWidget* parent)
     : QWidget(parent, Qt::ToolTip | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
                           Qt::WindowDoesNotAcceptFocus),
