@@ -93,8 +93,9 @@ endfunction()
 
 # orvel_add_tests(<folder> [LIBS <lib>...]): one test binary per subsystem, every case labelled
 # with the folder name so that `ctest -L <folder>` runs one subsystem.
+# orvel_add_tests(<folder> [X11] [LIBS <lib>...])
 function(orvel_add_tests name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "X11" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   set(target orvel_tests_${name})
   add_executable(${target} ${sources})
@@ -102,9 +103,22 @@ function(orvel_add_tests name)
   target_link_libraries(${target} PRIVATE orvel_${name} orvel_testsupport ${ARG_LIBS})
   target_compile_options(${target} PRIVATE ${ORVEL_WARNINGS})
   target_precompile_headers(${target} PRIVATE ${ORVEL_PCH_GUI} <gtest/gtest.h> <gmock/gmock.h>)
+  # Suites named *X11 need a real window system (focus, activation, stacking), which the
+  # offscreen platform only imitates: with X11 given they run once more, together, under Xvfb.
   gtest_discover_tests(${target}
     PROPERTIES LABELS ${name} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    TEST_FILTER "-*X11.*"
     DISCOVERY_TIMEOUT 60)
+  find_program(ORVEL_XVFB_RUN xvfb-run)
+  if(ARG_X11 AND NOT ORVEL_XVFB_RUN)
+    message(FATAL_ERROR "xvfb-run is needed for the window-system tests of ${name} (scripts/setup.sh installs it)")
+  endif()
+  if(ARG_X11)
+    add_test(NAME ${name}_x11
+      COMMAND ${ORVEL_XVFB_RUN} -a -s "-screen 0 1280x1024x24"
+              env QT_QPA_PLATFORM=xcb $<TARGET_FILE:${target}> --gtest_filter=*X11.*)
+    set_tests_properties(${name}_x11 PROPERTIES LABELS ${name})
+  endif()
 endfunction()
 
 # orvel_add_bench(<name> <source> LIBS <lib>...)

@@ -33,15 +33,7 @@ using FilesTest::WriteText;
 using FilesTest::Counter;
 using FilesTest::HookedFolder;
 
-bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  while (!done()) {
-    if (elapsed.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
+using TestSupport::PumpUntil;
 
 class ReloadTest : public FilesTest::FilesFixture {
  protected:

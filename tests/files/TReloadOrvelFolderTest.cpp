@@ -22,11 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using FilesTest::WriteText;
 
-void Pump(int ms) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  while (elapsed.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+void Pump(int ms) { TestSupport::PumpFor(ms); }
 
 // Records the thread on which it was destroyed.
 class ProbeFolder : public FilesTest::HookedFolder {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QTemporaryDir>
 #include <filesystem>
+#include <functional>
 
 namespace TestSupport {
 
@@ -25,6 +26,12 @@ class ScopedTempDir {
   QByteArray oldValue_;
   bool hadOld_ = false;
 };
+
+// Runs the main thread's events (queued calls, timers) until done() holds; false after
+// timeoutMs.
+bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// Runs the main thread's events for ms milliseconds (to show that nothing more happens).
+void PumpFor(int ms);
 
 // Bytes from a hex string such as "06 00 00 00 84 03" (blanks ignored).
 QByteArray Hex(const char* text);

@@ -6,6 +6,7 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/MivoCallback.h"
+#include "support/TestSupport.h"
 #include "tasks/Task.h"
 
 #include <QCoreApplication>
@@ -22,23 +23,8 @@
 
 namespace TasksTest {
 
-// Runs the main thread's events until done() holds or timeoutMs have passed; gives done().
-inline bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  while (!done()) {
-    if (elapsed.elapsed() > timeoutMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-  }
-  return true;
-}
-
-// Runs the main thread's events for a while (to show that nothing more happens).
-inline void PumpFor(int ms) {
-  QElapsedTimer elapsed;
-  elapsed.start();
-  while (elapsed.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
+using TestSupport::PumpFor;
+using TestSupport::PumpUntil;
 
 inline bool OnMainThread() { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
 

@@ -1,0 +1,51 @@
+#include "widgets/TransparentWindow.h"
+
+#include <QBitmap>
+#include <QImage>
+#include <QPainter>
+#include <QShowEvent>
+#include <QTimer>
+
+namespace {
+
+Qt::WindowFlags FlagsFor(bool plainBox) {
+  Qt::WindowFlags flags = Qt::Tool | Qt::WindowStaysOnTopHint;
+  if (plainBox) flags |= Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint | Qt::WindowDoesNotAcceptFocus;
+  return flags;
+}
+
+}  // namespace
+
+TransparentWindow::TransparentWindow(QWidget* parent, bool plainBox) : QWidget(parent, FlagsFor(plainBox)) {
+  setAttribute(Qt::WA_TranslucentBackground);
+  setAttribute(Qt::WA_ShowWithoutActivating);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setAutoFillBackground(false);
+}
+
+void TransparentWindow::UpdateShapeMask() {
+  if (maskPending_) return;
+  maskPending_ = true;
+  QTimer::singleShot(0, this, &TransparentWindow::ApplyShapeMask);
+}
+
+void TransparentWindow::ApplyShapeMask() {
+  maskPending_ = false;
+  if (!isVisible() || width() <= 0 || height() <= 0) return;
+  QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
+  shape.fill(Qt::transparent);
+  render(&shape, QPoint(), QRegion(), QWidget::DrawChildren);
+  const QRegion region(QBitmap::fromImage(shape.createAlphaMask()));
+  // An empty region would lift the mask altogether; one pixel outside the window hides it all.
+  const QRegion shapeMask = region.isEmpty() ? QRegion(-1, -1, 1, 1) : region;
+  if (shapeMask != mask()) setMask(shapeMask);
+}
+
+void TransparentWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (opened_) return;
+  opened_ = true;
+  update();
+  UpdateShapeMask();
+  OnOpen();
+}

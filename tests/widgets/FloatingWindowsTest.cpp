@@ -1,0 +1,44 @@
+#include "support/TestSupport.h"
+#include "widgets/BorderlessFloatWindow.h"
+#include "widgets/TransparentWindow.h"
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TestSupport::PumpFor;
+using TestSupport::PumpUntil;
+
+TEST(FloatingWindows, AClearWindowPaintingNothingIsFullyTransparent) {
+  TransparentWindow window;
+  window.resize(40, 30);
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  EXPECT_TRUE(window.windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+  EXPECT_TRUE(window.testAttribute(Qt::WA_TranslucentBackground));
+  const QImage shot = window.grab().toImage();
+  ASSERT_EQ(shot.size(), QSize(40, 30));
+  for (int y = 0; y < shot.height(); ++y)
+    for (int x = 0; x < shot.width(); ++x) ASSERT_EQ(qAlpha(shot.pixel(x, y)), 0) << x << "," << y;
+}
+
+TEST(FloatingWindowsX11, AFloatWindowShowsWithoutTakingTheFocus) {
+  QWidget main;
+  auto* edit = new QLineEdit(&main);
+  main.show();
+  main.activateWindow();
+  edit->setFocus();
+  ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &main && edit->hasFocus(); }));
+
+  BorderlessFloatWindow list;
+  list.resize(100, 80);
+  list.Show();
+  PumpFor(50);
+  EXPECT_TRUE(list.isVisible());
+  EXPECT_EQ(QApplication::activeWindow(), &main);
+  EXPECT_TRUE(edit->hasFocus());
+}
+
+}  // namespace
