@@ -34,15 +34,12 @@ Coordinates::sPoint PointerNow() {
 
 }  // namespace
 
-// A tooltip-type window, like Qt's own drag image: no platform activates it when it is shown,
-// so the source window keeps the focus.
 MivoTabDragging::MivoTabDragging(QWidget* parent)
-    : QWidget(parent, Qt::ToolTip | Qt::WindowStaysOnTopHint | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
-                          Qt::WindowDoesNotAcceptFocus),
-      TWC(std::make_unique<MivoTweenContainer>(kSizeTweenPeriodMs)) {
+    : TransparentWindow(parent, /*plainBox=*/true), TWC(std::make_unique<MivoTweenContainer>(kSizeTweenPeriodMs)) {
+  // A tooltip-type window, like Qt's own drag image: no platform activates it when it is shown
+  // (the offscreen one activates tool windows), so the source window keeps the focus.
+  setWindowFlags((windowFlags() & ~Qt::WindowType_Mask) | Qt::ToolTip);
   setAttribute(Qt::WA_DeleteOnClose);
-  setAttribute(Qt::WA_TranslucentBackground);
-  setAttribute(Qt::WA_ShowWithoutActivating);
   setMinimumSize(12, 8);
   setMaximumSize(32000, 32000);
   resize(120, 20);
@@ -204,8 +201,8 @@ void MivoTabDragging::SetViewMode(int64_t mode) {
       g.fillRect(backdrop.rect(), Qt::transparent);
       g.end();
       backdrop_ = backdrop;
-      UpdateShape();
       update();
+      UpdateShapeMask();
     }
   }
   if (targetWidth == 0 || targetHeight == 0) return;
@@ -227,21 +224,9 @@ void MivoTabDragging::paintEvent(QPaintEvent*) {
 }
 
 void MivoTabDragging::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  UpdateShape();
-}
-
-void MivoTabDragging::UpdateShape() {
-  if (backdrop_.isNull() || !TargetItem) {
-    clearMask();
-    return;
-  }
-  // Without a compositor the clear parts would show black: the mask keeps only what is painted.
-  const int th = static_cast<int>(TargetItem->Height);
-  QRegion shape(0, 0, static_cast<int>(TargetItem->Width), th);
-  shape += QRegion(0, th, ContThumbImg.width(), ContThumbImg.height());
-  shape &= QRegion(rect());
-  setMask(shape.isEmpty() ? QRegion(-1, -1, 1, 1) : shape);
+  TransparentWindow::resizeEvent(event);
+  // Without a compositor the clear parts would show black: the shape keeps what is painted.
+  UpdateShapeMask();
 }
 
 void MivoTabDragging::closeEvent(QCloseEvent* event) {
@@ -249,7 +234,7 @@ void MivoTabDragging::closeEvent(QCloseEvent* event) {
   TWC->Stop();
   backdrop_ = QImage();
   RestoreCursor();
-  QWidget::closeEvent(event);
+  TransparentWindow::closeEvent(event);
 }
 
 void MivoTabDragging::RestoreCursor() {

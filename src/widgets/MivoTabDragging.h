@@ -15,11 +15,11 @@
 // Main thread only.
 #include "core/Coordinates.h"
 #include "widgets/NumericPropertyHost.h"
+#include "widgets/TransparentWindow.h"
 
 #include <QImage>
 #include <QPointer>
 #include <QTimer>
-#include <QWidget>
 
 #include <cstdint>
 #include <memory>
@@ -28,14 +28,14 @@ class MivoTabBar;
 class MivoTabItem;
 class MivoTweenContainer;
 
-class MivoTabDragging : public QWidget, public NumericPropertyHost {
+class MivoTabDragging : public TransparentWindow, public NumericPropertyHost {
   Q_OBJECT
 
  public:
   // View modes.
   enum ViewMode : int64_t { TabOnly = 1, TabOverThumbnail = 2 };
 
-  // Hidden, 120 x 20, deleted when closed.
+  // A hidden plain box of 120 x 20, deleted when closed.
   explicit MivoTabDragging(QWidget* parent = nullptr);
   ~MivoTabDragging() override;
 
@@ -87,8 +87,6 @@ class MivoTabDragging : public QWidget, public NumericPropertyHost {
 
  private:
   void RestoreCursor();
-  // The window's shape: the whole window without a backdrop, else its opaque part.
-  void UpdateShape();
 
   QImage backdrop_;
   bool cursorSet_ = false;

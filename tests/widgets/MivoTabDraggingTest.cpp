@@ -2,6 +2,7 @@
 // windows of the group, the view modes and the window's own behaviour. The pointer and buttons
 // are scripted, the clock is fake and the timers' handlers are called directly.
 #include "support/LoggedRows.h"
+#include "support/TestSupport.h"
 #include "TabMouseTestSupport.h"
 #include "widgets/MivoTabDragging.h"
 #include "widgets/MivoTweenContainer.h"
@@ -270,10 +271,10 @@ TEST_F(MivoTabDraggingTest, TheBackdropHoldsTheThumbnailWithItsOutlineUnderTheTa
   EXPECT_EQ(qAlpha(backdrop.pixel(150, 10)), 0);   // beside the tab: clear
   RunSizeTween();
   EXPECT_EQ(dragging_->size(), QSize(200, 170));
-  const QRegion shape = dragging_->mask();
-  EXPECT_TRUE(shape.contains(QPoint(60, 10)));
-  EXPECT_TRUE(shape.contains(QPoint(150, 100)));
-  EXPECT_FALSE(shape.contains(QPoint(150, 10)));
+  // The shape follows what is painted, once the event loop runs.
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return dragging_->mask().contains(QPoint(150, 100)); }));
+  EXPECT_TRUE(dragging_->mask().contains(QPoint(60, 10)));
+  EXPECT_FALSE(dragging_->mask().contains(QPoint(150, 10)));
 }
 
 TEST_F(MivoTabDraggingTest, ATabIconIsCentredOnABlankThumbnail) {
@@ -334,6 +335,26 @@ TEST_F(MivoTabDraggingTest, ASourceBarThatGoesAwayEndsTheDragQuietly) {
   EXPECT_TRUE(tearoffs_.isEmpty());
   EXPECT_TRUE(DraggingWindows().empty());
   EXPECT_FALSE(QGuiApplication::overrideCursor());
+}
+
+// Under a real X server: showing and moving the dragging window leaves the source window
+// active and focused.
+using MivoTabDraggingX11 = MivoTabDraggingTest;
+
+TEST_F(MivoTabDraggingX11, TheSourceWindowKeepsTheFocus) {
+  QLineEdit* field = new QLineEdit(source_.get());
+  field->setGeometry(10, 100, 200, 24);
+  field->show();
+  source_->activateWindow();
+  field->setFocus();
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return QApplication::activeWindow() == source_.get() && field->hasFocus(); }));
+  ASSERT_TRUE(StartDragOfT1());
+  MoveAndTick(OnScreen(&Source(), 300, 150));
+  MoveAndTick({50, 350});
+  TestSupport::PumpFor(100);
+  EXPECT_TRUE(dragging_->isVisible());
+  EXPECT_EQ(QApplication::activeWindow(), source_.get());
+  EXPECT_TRUE(field->hasFocus());
 }
 
 }  // namespace
