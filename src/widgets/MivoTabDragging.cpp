@@ -201,8 +201,8 @@ void MivoTabDragging::SetViewMode(int64_t mode) {
       g.fillRect(backdrop.rect(), Qt::transparent);
       g.end();
       backdrop_ = backdrop;
+      UpdateShape();
       update();
-      UpdateShapeMask();
     }
   }
   if (targetWidth == 0 || targetHeight == 0) return;
@@ -225,8 +225,20 @@ void MivoTabDragging::paintEvent(QPaintEvent*) {
 
 void MivoTabDragging::resizeEvent(QResizeEvent* event) {
   TransparentWindow::resizeEvent(event);
-  // Without a compositor the clear parts would show black: the shape keeps what is painted.
-  UpdateShapeMask();
+  UpdateShape();
+}
+
+void MivoTabDragging::UpdateShape() {
+  if (backdrop_.isNull() || !TargetItem) {
+    clearMask();
+    return;
+  }
+  // Without a compositor the clear parts would show black.
+  const int th = static_cast<int>(TargetItem->Height);
+  QRegion shape(0, 0, static_cast<int>(TargetItem->Width), th);
+  shape += QRegion(0, th, ContThumbImg.width(), ContThumbImg.height());
+  shape &= QRegion(rect());
+  setMask(shape.isEmpty() ? QRegion(-1, -1, 1, 1) : shape);
 }
 
 void MivoTabDragging::closeEvent(QCloseEvent* event) {

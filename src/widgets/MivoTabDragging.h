@@ -87,6 +87,10 @@ class MivoTabDragging : public TransparentWindow, public NumericPropertyHost {
 
  private:
   void RestoreCursor();
+  // The window's shape: the whole window without a backdrop, else the backdrop's opaque part
+  // (the tab's place and the thumbnail). Set at once from the geometry rather than from a
+  // rendering, which a mask in place would clip while the window grows.
+  void UpdateShape();
 
   QImage backdrop_;
   bool cursorSet_ = false;

@@ -261,6 +261,7 @@ TEST_F(MivoTabDraggingTest, TheBackdropHoldsTheThumbnailWithItsOutlineUnderTheTa
   thumb.fill(QColor(0, 0, 255));
   tab->Thumbnail = thumb;
   ASSERT_TRUE(StartDragOfT1());
+  TestSupport::PumpFor(20);  // the window's first shape, the tab alone, is in place
   dragging_->SetViewMode(2);
   const QImage& backdrop = dragging_->Backdrop();
   ASSERT_EQ(backdrop.size(), QSize(200, 20 + 150));
@@ -271,10 +272,11 @@ TEST_F(MivoTabDraggingTest, TheBackdropHoldsTheThumbnailWithItsOutlineUnderTheTa
   EXPECT_EQ(qAlpha(backdrop.pixel(150, 10)), 0);   // beside the tab: clear
   RunSizeTween();
   EXPECT_EQ(dragging_->size(), QSize(200, 170));
-  // The shape follows what is painted, once the event loop runs.
-  ASSERT_TRUE(TestSupport::PumpUntil([&] { return dragging_->mask().contains(QPoint(150, 100)); }));
-  EXPECT_TRUE(dragging_->mask().contains(QPoint(60, 10)));
-  EXPECT_FALSE(dragging_->mask().contains(QPoint(150, 10)));
+  TestSupport::PumpFor(20);
+  const QRegion shape = dragging_->mask();
+  EXPECT_TRUE(shape.contains(QPoint(60, 10)));
+  EXPECT_TRUE(shape.contains(QPoint(150, 100)));
+  EXPECT_FALSE(shape.contains(QPoint(150, 10)));
 }
 
 TEST_F(MivoTabDraggingTest, ATabIconIsCentredOnABlankThumbnail) {
