@@ -1,17 +1,28 @@
 #include "widgets/MivoTabBar.h"
 
+#include "core/Clock.h"
+#include "core/ErrMng.h"
 #include "core/InputState.h"
 #include "core/Math.h"
 #include "core/MivoCallback.h"
 #include "core/PenDrawing.h"
 #include "widgets/MivoTabAddTabItem.h"
 #include "widgets/MivoTabItem.h"
+#include "widgets/MivoTabDragging.h"
 #include "widgets/MivoTabSepBar.h"
 #include "widgets/MivoTween.h"
 #include "widgets/MivoTweenContainer.h"
+#include "widgets/WindowOrder.h"
 
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -25,9 +36,27 @@ std::vector<QPointer<MivoTabBar>>& Instances() {
   return instances;
 }
 
+// A drag of one or more local files.
+bool IsFileDrag(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return false;
+  const QList<QUrl> urls = data->urls();
+  return !urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+constexpr int kDragWaitPeriodMs = 100;
+constexpr double kDragSwitchDelayMicros = 500000;
+
 }  // namespace
 
-MivoTabBar::MivoTabBar(QWidget* parent) : QWidget(parent) { setFocusPolicy(Qt::NoFocus); }
+MivoTabBar::MivoTabBar(QWidget* parent) : QWidget(parent), AcceptsDrag(IsFileDrag) {
+  setFocusPolicy(Qt::NoFocus);
+  setMouseTracking(true);
+  setAcceptDrops(true);
+  // A dragged tab looks for the bars of its group in the front-to-back order of windows.
+  WindowOrder::Install();
+  dragWait_.setInterval(kDragWaitPeriodMs);
+  connect(&dragWait_, &QTimer::timeout, this, [this] { ErrMng::Guarded([this] { DragWaitAction(); }); });
+}
 
 MivoTabBar::~MivoTabBar() { UnRegistInstance(this); }
 
@@ -291,4 +320,189 @@ std::vector<MivoTabBar*> MivoTabBar::GetInstances(const QString& group) {
   for (const QPointer<MivoTabBar>& slot : Instances())
     if (slot && slot->TabGroup.compare(group, Qt::CaseInsensitive) == 0) bars.push_back(slot.data());
   return bars;
+}
+
+// ---- Mouse
+
+void MivoTabBar::mousePressEvent(QMouseEvent* event) {
+  // Only the primary button presses, drags and selects tabs; the dragging window follows that
+  // button too.
+  if (event->button() != Qt::LeftButton) {
+    event->ignore();
+    return;
+  }
+  const QPoint p = event->position().toPoint();
+  event->setAccepted(MouseDown(p.x(), p.y()));
+}
+
+void MivoTabBar::mouseMoveEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  if (event->buttons().testFlag(Qt::LeftButton)) {
+    MouseDrag(p.x(), p.y());
+  } else {
+    MouseMove(p.x(), p.y());
+  }
+}
+
+void MivoTabBar::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) {
+    event->ignore();
+    return;
+  }
+  const QPoint p = event->position().toPoint();
+  MouseUp(p.x(), p.y());
+}
+
+void MivoTabBar::leaveEvent(QEvent* event) {
+  QWidget::leaveEvent(event);
+  MouseExit();
+}
+
+bool MivoTabBar::MouseDown(int64_t x, int64_t y) {
+  const ItemPtr item = TabAtPoint(x);
+  if (!item) return false;
+  const Coordinates::sPoint local = toLocal(*item, x, y);
+  const bool taken = item->MouseDown(local.x, local.y);
+  DragMode = taken ? TakenByItem : ClickOrDrag;
+  DraggingTabItem = item;
+  DragPoint.emplace(x, y);
+  return true;
+}
+
+void MivoTabBar::MouseDrag(int64_t x, int64_t y) {
+  if (DragMode != ClickOrDrag || !DraggingTabItem || !DragPoint || !DragPoint->IsDrag(x, y)) return;
+  DragMode = TabDrag;
+  const ItemPtr item = DraggingTabItem;
+  if (Events.TabDragStarted) Events.TabDragStarted(item);
+  item->Visible = false;
+  update();
+  // The window closes and deletes itself after the release; the bar keeps no reference to it.
+  auto* dragging = new MivoTabDragging();
+  dragging->StartDrag(item);
+}
+
+void MivoTabBar::MouseUp(int64_t x, int64_t y) {
+  const ItemPtr item = DraggingTabItem;
+  if (item) {
+    switch (DragMode) {
+      case TakenByItem: {
+        const Coordinates::sPoint local = toLocal(*item, x, y);
+        item->MouseUp(local.x, local.y);
+        break;
+      }
+      case ClickOrDrag: {
+        const int64_t index = IndexOf(item.get());
+        if (index >= 0) ChangeTab(index);
+        break;
+      }
+      case TabDrag:
+        item->Visible = true;
+        break;
+      default:
+        break;
+    }
+  }
+  DraggingTabItem = nullptr;
+  DragMode = NoPress;
+  DragPoint.reset();
+  update();
+}
+
+void MivoTabBar::MouseMove(int64_t x, int64_t y) {
+  const int64_t index = TabIndexAtPoint(x, false);
+  if (index < 0 && index == LastFocusIndex) return;
+  if (index != LastFocusIndex) {
+    if (const ItemPtr last = GetAt(LastFocusIndex)) {
+      const Coordinates::sPoint local = toLocal(*last, x, y);
+      last->MouseExit(local.x, local.y);
+    }
+    if (const ItemPtr now = GetAt(index)) {
+      const Coordinates::sPoint local = toLocal(*now, x, y);
+      now->MouseEnter(local.x, local.y);
+    }
+  }
+  if (const ItemPtr now = GetAt(index)) {
+    const Coordinates::sPoint local = toLocal(*now, x, y);
+    now->MouseMove(local.x, local.y);
+  }
+  LastFocusIndex = index;
+  update();
+}
+
+void MivoTabBar::MouseExit() {
+  // The tab last hovered would otherwise keep its close box highlighted.
+  if (const ItemPtr last = GetAt(LastFocusIndex)) {
+    const QPoint p = mapFromGlobal(InputState::Current()->PointerPos());
+    const Coordinates::sPoint local = toLocal(*last, p.x(), p.y());
+    last->MouseExit(local.x, local.y);
+  }
+  LastFocusIndex = -1;
+  update();
+}
+
+// ---- Foreign drags
+
+void MivoTabBar::dragEnterEvent(QDragEnterEvent* event) {
+  if (!AcceptsDrag || !AcceptsDrag(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  dragPos_ = event->position().toPoint();
+  DragEnter();
+}
+
+void MivoTabBar::dragMoveEvent(QDragMoveEvent* event) {
+  event->acceptProposedAction();
+  const QPoint p = event->position().toPoint();
+  DragOver(p.x(), p.y());
+}
+
+void MivoTabBar::dragLeaveEvent(QDragLeaveEvent* event) {
+  QWidget::dragLeaveEvent(event);
+  DragExit();
+}
+
+void MivoTabBar::dropEvent(QDropEvent* event) {
+  // The drag is over once dropped; Qt sends no leave after a drop.
+  DragExit();
+  if (DropObject(event->mimeData(), event->position().toPoint().x(), event->dropAction())) {
+    event->acceptProposedAction();
+  } else {
+    event->ignore();
+  }
+}
+
+void MivoTabBar::DragEnter() {
+  DragEnterTime = static_cast<double>(Clock::Microseconds());
+  dragWait_.start();
+}
+
+void MivoTabBar::DragOver(int64_t x, int64_t y) {
+  dragPos_ = QPoint(static_cast<int>(x), static_cast<int>(y));
+  // The half second counts from entering the bar, not from reaching a tab.
+  if (DragEnterTime <= 0 || static_cast<double>(Clock::Microseconds()) - DragEnterTime <= kDragSwitchDelayMicros) return;
+  const int64_t index = TabIndexAtPoint(x, false);
+  if (index >= 0 && index != SelectedIndex) ChangeTab(index);
+}
+
+void MivoTabBar::DragWaitAction() {
+  if (DragEnterTime <= 0) {
+    dragWait_.stop();
+    return;
+  }
+  DragOver(dragPos_.x(), dragPos_.y());
+}
+
+void MivoTabBar::DragExit() {
+  DragEnterTime = 0;
+  dragWait_.stop();
+}
+
+bool MivoTabBar::DropObject(const QMimeData* data, int64_t x, Qt::DropAction action) {
+  const int64_t index = TabIndexAtPoint(x, false);
+  if (index < 0) return false;  // the add-tab item or the empty part of the bar
+  if (index != SelectedIndex) ChangeTab(index);
+  if (Events.DropObject) Events.DropObject(data, index, action);
+  return true;
 }

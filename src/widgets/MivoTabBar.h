@@ -15,18 +15,28 @@
 // NewAddTabItem and NewSepBar are virtual so subclasses supply themed classes. Bars register
 // themselves by tab group so that a dragged tab can find the other bars of its group.
 //
+// Input: a press on a tab selects it on the release, or, once the pointer has moved far enough,
+// lifts the tab into a MivoTabDragging window that follows the pointer until the release. The
+// close box takes its own presses; the tabs get hover notices. A foreign drag (files by
+// default) that stays over the bar more than half a second selects the tab under the pointer,
+// and a drop on a tab selects it and raises DropObject.
+//
 // Exceptions from handlers and factories reach the caller of the operation. Main thread only.
 #include "core/CallbackTarget.h"
 #include "core/Coordinates.h"
 #include "widgets/AreaGraphics.h"
+#include "widgets/ClickInfo.h"
 
 #include <QColor>
+#include <QPoint>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class MivoTabItem;
@@ -125,7 +135,14 @@ class MivoTabBar : public QWidget, public CallbackTarget {
   // "Invalidate"(eraseBackground): the tween container's repaint request.
   const MethodTable& CallbackMethods() const override;
 
+  // The foreign drag's rest timer (every 100 ms while a drag is inside): Qt sends drag moves only
+  // on motion, so the half-second rule is re-run at the last position. The timer calls it; tests
+  // call it directly.
+  void DragWaitAction();
+
   EventHandlers Events;
+  // Which dragged data the bar takes; the default takes a drag of local files.
+  std::function<bool(const QMimeData* data)> AcceptsDrag;
   QColor BackgroundColor = QColor(0xEE, 0xEE, 0xEE);
   QString TabGroup;
   // Width of every tab and the slot of the selected one.
@@ -135,6 +152,27 @@ class MivoTabBar : public QWidget, public CallbackTarget {
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+
+  // The mouse and drag handlers, in bar coordinates. MouseDown answers whether the press lies on
+  // an item (then the move and the release follow).
+  bool MouseDown(int64_t x, int64_t y);
+  void MouseDrag(int64_t x, int64_t y);
+  void MouseUp(int64_t x, int64_t y);
+  void MouseMove(int64_t x, int64_t y);
+  void MouseExit();
+  void DragEnter();
+  void DragOver(int64_t x, int64_t y);
+  void DragExit();
+  // Answers whether the drop was taken (it fell on a tab).
+  bool DropObject(const QMimeData* data, int64_t x, Qt::DropAction action);
 
   int64_t SelectedIndex = 0;
   std::vector<ItemPtr> TabList;
@@ -142,6 +180,16 @@ class MivoTabBar : public QWidget, public CallbackTarget {
   std::shared_ptr<MivoTabSepBar> SepBar;
   // The item pressed or dragged (set by the mouse handling).
   ItemPtr DraggingTabItem;
+
+  // State of the current press.
+  enum DragModes : int64_t { NoPress = 0, TakenByItem = 1, ClickOrDrag = 10, TabDrag = 11 };
+  int64_t DragMode = NoPress;
+  // Where and when the current press began, in bar coordinates.
+  std::optional<ClickInfo> DragPoint;
+  // The tab that last got a hover notice, -1 for none.
+  int64_t LastFocusIndex = -1;
+  // Clock microseconds at which a foreign drag entered the bar; 0 while none is inside.
+  double DragEnterTime = 0;
 
  private:
   static void RegistInstance(MivoTabBar* bar);
@@ -152,4 +200,7 @@ class MivoTabBar : public QWidget, public CallbackTarget {
 
   std::unique_ptr<MivoTweenContainer> twCont_;
   bool opened_ = false;
+  QTimer dragWait_;
+  // The foreign drag's last position over the bar.
+  QPoint dragPos_;
 };

@@ -1,0 +1,32 @@
+#pragma once
+// The program's own front-to-back order of its top-level windows (Qt has no z-order API). A
+// window comes to the front when it is activated, shown or raised; the application-wide watcher
+// that sees these events is installed once by Install. Only ordinary windows and dialogs take
+// part: tool windows, popups, tooltips and splash screens (floating helpers such as a dragged
+// tab) never do, so they are never "the front window".
+//
+// Qt sends the same event for raise() and lower(); the program never lowers a top-level window,
+// so the watcher takes that event as a raise.
+//
+// Main thread only.
+#include <vector>
+
+class QWidget;
+
+namespace WindowOrder {
+
+// Installs the watcher on the application; later calls do nothing. Needs a QApplication.
+void Install();
+
+// Puts the window at the front; nothing for a null window, a child widget or a window that does
+// not take part.
+void BringToFront(QWidget* window);
+
+// The visible windows that take part, frontmost first: those seen coming to the front in that
+// order, then any shown before the watcher was installed, in Qt's order of top-level widgets.
+std::vector<QWidget*> FrontToBack();
+
+// Whether the widget is a top-level window of an ordinary kind (window, dialog, sheet).
+bool TakesPart(const QWidget* widget);
+
+}  // namespace WindowOrder
