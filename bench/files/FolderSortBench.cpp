@@ -64,8 +64,10 @@ void BM_StableSortYardstick(benchmark::State& state) {
   const int64_t key = state.range(0);
   std::vector<std::pair<double, size_t>> numeric;
   std::vector<std::pair<QString, size_t>> text;
+  std::vector<fs::path> paths;  // the one lstat per item is taken on a path known in advance
   for (size_t i = 1; i < listing.items.size(); ++i) {
     const fs::path file = listing.items[i]->FolderItem();
+    paths.push_back(file);
     struct stat st {};
     ::lstat(file.c_str(), &st);
     if (key == OrvelFolder::kSortName) text.emplace_back(listing.items[i]->DisplayName(), i);
@@ -73,9 +75,9 @@ void BM_StableSortYardstick(benchmark::State& state) {
     else numeric.emplace_back(double(st.st_mtim.tv_sec) + double(st.st_mtim.tv_nsec) / 1e9, i);
   }
   for (auto _ : state) {
-    for (size_t i = 1; i < listing.items.size(); ++i) {
+    for (const fs::path& file : paths) {
       struct stat st {};
-      benchmark::DoNotOptimize(::lstat(listing.items[i]->FolderItem().c_str(), &st));
+      benchmark::DoNotOptimize(::lstat(file.c_str(), &st));
     }
     auto n = numeric;
     auto t = text;
