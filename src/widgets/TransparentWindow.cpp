@@ -34,11 +34,13 @@ void TransparentWindow::ApplyShapeMask() {
   if (!isVisible() || width() <= 0 || height() <= 0) return;
   QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
   shape.fill(Qt::transparent);
+  // Rendering is clipped to the mask in place, so the old shape is lifted first: a window that
+  // grew or moved its pointer to another edge would otherwise keep its old outline.
+  if (!mask().isEmpty()) clearMask();
   render(&shape, QPoint(), QRegion(), QWidget::DrawChildren);
   const QRegion region(QBitmap::fromImage(shape.createAlphaMask()));
   // An empty region would lift the mask altogether; one pixel outside the window hides it all.
-  const QRegion shapeMask = region.isEmpty() ? QRegion(-1, -1, 1, 1) : region;
-  if (shapeMask != mask()) setMask(shapeMask);
+  setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
 }
 
 void TransparentWindow::showEvent(QShowEvent* event) {

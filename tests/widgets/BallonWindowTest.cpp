@@ -86,6 +86,26 @@ TEST_F(Balloon, PlacesItselfAndAimsThePointer) {
   EXPECT_EQ(window.Direction, 7);
 }
 
+TEST_F(Balloon, TheShapeFollowsThePointerToAnotherEdge) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  window.AutoHideSeconds = 0;
+  window.Show();
+  // Pointer on the left edge: the tip and the body's right part belong to the shape, the left
+  // strip beside the pointer does not.
+  window.SetPoint(area.x() + 300, area.y() + 200, false);
+  ASSERT_TRUE(PumpUntil([&] { return window.mask().contains(QPoint(1, 30)); }));
+  EXPECT_TRUE(window.mask().contains(QPoint(95, 5)));
+  EXPECT_FALSE(window.mask().contains(QPoint(5, 5)));
+
+  // At the right edge the balloon turns to the other side: its shape must follow, not stay
+  // clipped to the old one.
+  window.SetPoint(area.x() + area.width() - 20, area.y() + 200, true);
+  ASSERT_EQ(window.Direction, 1);
+  EXPECT_TRUE(PumpUntil([&] { return window.mask().contains(QPoint(5, 5)); }));
+  EXPECT_TRUE(window.mask().contains(QPoint(98, 30)));
+  EXPECT_FALSE(window.mask().contains(QPoint(95, 5)));
+}
+
 TEST_F(Balloon, OnlyTheLatestAutoHideTimerHides) {
   window.AutoHideSeconds = 0.05;
   window.Show();
