@@ -314,7 +314,7 @@ void OrvelPickUpFolder::SavePickup() {
   int64_t key = 0;
   for (size_t i = 0; i < entries.size(); ++i) {
     Path path = inPlace[i] ? stored[i] : entries[i]->TrueFolderItem();
-    if (path.empty()) path = entries[i]->StoredTarget();
+    if (path.empty()) path = stored[i];
     dic->SetValue(Variant(++key), Variant(std::make_shared<EntryRecord>(entries[i], path)));
   }
   // The pickup file may have been moved since it was opened. When it cannot be found any more,

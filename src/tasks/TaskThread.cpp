@@ -44,11 +44,7 @@ void TaskThread::Join() {
     thread_.join();
 }
 
-bool TaskThread::MarkStarted() {
-  if (running_.load()) return false;
-  running_.store(true);
-  return true;
-}
+bool TaskThread::MarkStarted() { return !running_.exchange(true); }
 
 void TaskThread::Launch() {
   std::lock_guard lock(threadMutex_);
