@@ -62,5 +62,10 @@ std::optional<ClassInfo> FindById(int classId);
 std::optional<ClassInfo> FindByName(const QString& className);
 // The registered identified classes, in IdentifierTestOrder.
 std::vector<std::pair<int, InstanceTest>> IdentifiedClassesInTestOrder();
+// The identifier of the first identified class in IdentifierTestOrder that object is an instance
+// of; 0 for none. Instance tests answer for a type, so the answer is remembered per dynamic type
+// until a class is registered or removed. As with registered classes, the types asked about must
+// stay loaded for the life of the process.
+int IdentifierOf(const Object& object);
 
 }  // namespace ClassRegistry

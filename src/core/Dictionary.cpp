@@ -120,12 +120,21 @@ void Dictionary::CheckIndex(int64_t index) const {
                                    .arg(Count() - 1));
 }
 
-Variant Dictionary::Key(int64_t index) const {
+Variant Dictionary::Key(int64_t index) const { return KeyRef(index); }
+
+const Variant& Dictionary::KeyRef(int64_t index) const {
   CheckIndex(index);
   return entries_[size_t(index)].key;
 }
 
-Variant Dictionary::ValueAt(int64_t index) const {
+const Variant& Dictionary::ValueRef(int64_t index) const {
   CheckIndex(index);
   return entries_[size_t(index)].value;
+}
+
+Variant Dictionary::ValueAt(int64_t index) const { return ValueRef(index); }
+
+void Dictionary::SetValueAt(int64_t index, const Variant& value) {
+  CheckIndex(index);
+  entries_[size_t(index)].value = value;
 }

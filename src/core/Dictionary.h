@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-class Dictionary : public Object {
+class Dictionary final : public Object {
  public:
   Dictionary() = default;
   static std::shared_ptr<Dictionary> Create() { return std::make_shared<Dictionary>(); }
@@ -38,6 +38,11 @@ class Dictionary : public Object {
   // Positions 0 to Count() - 1 in insertion order; OutOfBoundsException outside.
   Variant Key(int64_t index) const;
   Variant ValueAt(int64_t index) const;
+  // The same without a copy, for loops over every entry; valid until the dictionary changes.
+  const Variant& KeyRef(int64_t index) const;
+  const Variant& ValueRef(int64_t index) const;
+  // Replaces the value at a position, keeping its key; OutOfBoundsException outside.
+  void SetValueAt(int64_t index, const Variant& value);
 
  private:
   struct Entry {

@@ -143,21 +143,20 @@ void AppendDictionary(QByteArray& out, const Dictionary& d) {
   const qsizetype start = out.size();
   AppendHeader(out, 0, kCodeDictionary);  // the length is patched below
   for (int64_t i = 0; i < d.Count(); ++i) {
-    const Variant key = d.Key(i);
+    const Variant& key = d.KeyRef(i);
     if (!IsArchivableKey(key)) {
       // Such keys could not be told apart from values by a reader.
       LogUnsupported(key);
       continue;
     }
-    const Variant value = d.ValueAt(i);
+    // Held without copies: an object's Archive, which could change d, runs on its own copy.
+    const Variant& value = d.ValueRef(i);
     const qsizetype entryStart = out.size();
     AppendValue(out, key);
     if (const std::shared_ptr<Dictionary> nested = value.ToDictionary()) {
       AppendDictionary(out, *nested);
-    } else if (value.IsObject() && !dynamic_cast<Archivable*>(ObjectOf(value).get())) {
-      out.truncate(entryStart);  // a non-archivable object is left out silently
     } else if (!AppendValue(out, value)) {
-      out.truncate(entryStart);
+      out.truncate(entryStart);  // a non-archivable object is left out silently, as are others once logged
     }
   }
   qToLittleEndian<uint32_t>(RecordLength(out.size() - start - kHeaderSize), out.data() + start);
@@ -288,9 +287,8 @@ Variant GetValue(const std::shared_ptr<Dictionary>& d, const Variant& key, const
 
 int64_t GetClassIDByObject(const Object* object) {
   if (!object) return 0;
-  for (const auto& [id, isInstance] : ClassRegistry::IdentifiedClassesInTestOrder())
-    if (isInstance && isInstance(*object)) return id;
-  return kCodeNamedObject;
+  const int id = ClassRegistry::IdentifierOf(*object);
+  return id != 0 ? id : kCodeNamedObject;
 }
 
 std::shared_ptr<Object> GetObjectByClassID(int64_t id) {

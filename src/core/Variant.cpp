@@ -12,6 +12,7 @@
 #include <QStringView>
 
 #include <cmath>
+#include <typeinfo>
 
 namespace {
 
@@ -243,7 +244,10 @@ std::shared_ptr<Object> Variant::ToObject() const {
 
 std::shared_ptr<Dictionary> Variant::ToDictionary() const {
   if (value_.index() != kObject) return nullptr;
-  return std::dynamic_pointer_cast<Dictionary>(std::get<kObject>(value_));
+  const std::shared_ptr<Object>& object = std::get<kObject>(value_);
+  // Dictionary is final, so its exact type answers; asked of every value while archiving.
+  if (object && typeid(*object) == typeid(Dictionary)) return std::static_pointer_cast<Dictionary>(object);
+  return nullptr;
 }
 
 QObject* Variant::ToWindow() const {

@@ -37,6 +37,18 @@ TEST_F(ClassRegistryTest, IdentifiersFollowTheFixedTestOrder) {
                UnsupportedOperationException);
 }
 
+TEST_F(ClassRegistryTest, AnIdentifierFollowsLaterRegistrations) {
+  TestSubFolder sub;
+  ASSERT_EQ(GetClassIDByObject(&sub), 1000);  // now remembered for its type
+  ClassRegistry::RegisterIdentifiedClass<TestSubFolder>(1001, QStringLiteral("FileModel.TestSubFolder"));
+  EXPECT_EQ(GetClassIDByObject(&sub), 1001);
+  ClassRegistry::Unregister(QStringLiteral("FileModel.TestSubFolder"));
+  ClassRegistry::Unregister(QStringLiteral("FileModel.TestFolder"));
+  EXPECT_EQ(GetClassIDByObject(&sub), 32767);
+  ClassRegistry::RegisterIdentifiedClass<TestFolder>(1000, QStringLiteral("FileModel.TestFolder"));
+  EXPECT_EQ(GetClassIDByObject(&sub), 1000);
+}
+
 TEST_F(ClassRegistryTest, IdentifiedObjectsRoundTrip) {
   auto pickUp = std::make_shared<TestPickUpFolder>();
   pickUp->payload = "pick";

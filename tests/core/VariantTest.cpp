@@ -159,6 +159,9 @@ TEST(Dictionary, KeepsInsertionOrderAndReplacesInPlace) {
   EXPECT_THROW(d->Value("a"), KeyNotFoundException);
   EXPECT_THROW(d->Key(2), OutOfBoundsException);
   EXPECT_THROW(d->ValueAt(-1), OutOfBoundsException);
+  d->SetValueAt(1, "seven");  // by position: the key stays
+  EXPECT_EQ(d->Value(7), Variant("seven"));
+  EXPECT_THROW(d->SetValueAt(2, 0), OutOfBoundsException);
   EXPECT_EQ(d->Lookup("zz", "dflt"), Variant("dflt"));
   d->Clear();
   EXPECT_EQ(d->Count(), 0);
