@@ -1,5 +1,11 @@
 // A pickup of 1000 entries losing 500 of them one by one, each removal saving the whole file,
-// against writing the same 500 file contents with QSaveFile. Both report the time of one save.
+// against writing the same bytes with QSaveFile right after each save. Both report the time of
+// one save.
+//
+// The two writes alternate rather than run as two phases: on some file systems the cost of
+// making a file grows with the files deleted in the last seconds (ext4 without a journal skips
+// recently freed inodes), so a phase run second would meet a different file system than the
+// first.
 #include "core/TextFileIO.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelPickUpFolder.h"
@@ -14,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -39,6 +46,9 @@ struct Fixture {
       files.push_back(base / "files" / ("photo_" + std::to_string(i) + ".jpg"));
       std::ofstream(files.back()) << i;
     }
+    // A real pickup's folders were not changed in the last moment; one that was is read again
+    // at every save.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
   }
   fs::path Pickup() const { return fs::path(QFile::encodeName(root.path()).toStdString()) / "bench.pickup"; }
 };
@@ -58,40 +68,39 @@ std::shared_ptr<OrvelPickUpFolder> FullPickup() {
 // The removals both benchmarks make: positions spread over the pickup.
 int64_t Position(int i, int64_t count) { return 1 + (int64_t(i) * 7) % count; }
 
-void BM_PickupSaveAfterRemoval(benchmark::State& state) {
+// Reported time: one pickup save. Counters: one QSaveFile write of the same bytes, and the ratio.
+void BM_PickupSaveAgainstQSaveFile(benchmark::State& state) {
+  const QString copy = QFile::decodeName(QByteArray::fromStdString(Shared().Pickup().native())) + QStringLiteral(".copy");
+  using Clock = std::chrono::steady_clock;
   for (auto _ : state) {
-    auto pickup = FullPickup();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < kRemovals; ++i) pickup->RemoveFromPickupByNum(Position(i, pickup->Count()));
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(took.count() / kRemovals);
-  }
-}
-BENCHMARK(BM_PickupSaveAfterRemoval)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
-
-void BM_QSaveFileSameBytes(benchmark::State& state) {
-  std::vector<QByteArray> contents;  // the pickup file after each removal
-  {
+    Clock::duration pickupTime{}, saveFileTime{};
     auto pickup = FullPickup();
     for (int i = 0; i < kRemovals; ++i) {
+      const auto start = Clock::now();
       pickup->RemoveFromPickupByNum(Position(i, pickup->Count()));
-      contents.push_back(TextFileIO::ReadAll(Shared().Pickup()).value_or(QByteArray()));
-    }
-  }
-  const QString name = QFile::decodeName(QByteArray::fromStdString(Shared().Pickup().native())) + QStringLiteral(".copy");
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    for (const QByteArray& bytes : contents) {
-      QSaveFile out(name);
+      pickupTime += Clock::now() - start;
+
+      const QByteArray bytes = TextFileIO::ReadAll(Shared().Pickup()).value_or(QByteArray());
+      const auto copyStart = Clock::now();
+      QSaveFile out(copy);
       out.open(QIODevice::WriteOnly);
       out.write(bytes);
       out.commit();
+      saveFileTime += Clock::now() - copyStart;
     }
-    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-    state.SetIterationTime(took.count() / kRemovals);
+    const double pickupSeconds = std::chrono::duration<double>(pickupTime).count() / kRemovals;
+    const double saveFileSeconds = std::chrono::duration<double>(saveFileTime).count() / kRemovals;
+    state.SetIterationTime(pickupSeconds);
+    state.counters["qsavefile_us"] = saveFileSeconds * 1e6;
+    state.counters["ratio"] = pickupSeconds / saveFileSeconds;
   }
 }
-BENCHMARK(BM_QSaveFileSameBytes)->UseManualTime()->Iterations(3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PickupSaveAgainstQSaveFile)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(false)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -80,6 +80,11 @@ OrvelFile::Path OrvelFile::StoredTarget() const {
   return target_;
 }
 
+std::string OrvelFile::StoredTargetText() const {
+  std::lock_guard lock(mutex_);
+  return target_.native();
+}
+
 bool OrvelFile::IsPlainItem() const { return typeid(*this) == typeid(OrvelFile); }
 
 std::optional<OrvelFile::TargetLook> OrvelFile::PlainTarget() const {

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -100,6 +101,8 @@ class OrvelFile : public Object, public Archivable, public std::enable_shared_fr
   virtual Path TrueFolderItem();
   // The stored target as it stands, also when it is gone; no repair through the alias string.
   Path StoredTarget() const;
+  // The same as native text, without splitting it into a path's parts.
+  std::string StoredTargetText() const;
   virtual Path FolderItem();
   virtual bool Exists();
   // True when the target changed since it was last seen or is gone; then the caches are dropped

@@ -5,6 +5,7 @@
 #include "core/ErrMng.h"
 #include "core/LogMng.h"
 #include "core/TextFileIO.h"
+#include "files/ListedPresence.h"
 #include "files/OFList.h"
 #include "files/PathIdentity.h"
 #include "files/SpFolders.h"
@@ -18,13 +19,9 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <typeinfo>
 #include <utility>
 #include <vector>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <sys/stat.h>
 
@@ -74,81 +71,45 @@ std::unique_ptr<DictionaryFile> LoadPickupFile(const fs::path& file) {
 
 // One entry as the pickup file records it: the entry's path, fixed when the save began. A file
 // item archives a target that is gone as "", so the path is kept here instead; an unplugged
-// drive must not empty a pickup. The dictionary in memory keeps the live entry.
-class EntryRecord : public OrvelFile {
+// drive must not empty a pickup. The dictionary in memory keeps the live entry. Never changed
+// once made, so a later save may use it again.
+class EntryRecord final : public OrvelFile {
  public:
-  EntryRecord(std::shared_ptr<OrvelFile> entry, const Path& path)
-      : entry_(std::move(entry)), path_(QByteArray::fromStdString(path.native())) {}
+  EntryRecord(std::shared_ptr<OrvelFile> entry, const std::string& path)
+      : entry_(std::move(entry)), path_(QByteArray::fromStdString(path)) {}
   QByteArray Archive() override { return path_; }
   const std::shared_ptr<OrvelFile>& Entry() const { return entry_; }
+  bool Records(const std::shared_ptr<OrvelFile>& entry, const std::string& path) const {
+    return entry_ == entry && std::string_view(path_.constData(), size_t(path_.size())) == path;
+  }
 
  private:
   std::shared_ptr<OrvelFile> entry_;
   QByteArray path_;
 };
 
-// Which of items certainly exist, found by reading their folders instead of looking each path
-// up: every save checks every entry, and a pickup's entries mostly share a few folders. Only a
-// folder holding several of the items is read, and only until its names are found or a budget
-// in proportion to them is spent. A name found in the listing of a folder that one lookup has
-// shown this process may search exists as a lookup would find it; anything else (a name not
-// found, a folder that cannot be read, a name the listing cannot answer) is left false for the
-// caller's own check.
-std::vector<bool> ListedAsPresent(const std::vector<fs::path>& items) {
-  constexpr size_t kMinPerFolder = 8;   // below this, lookups of the paths cost less
-  constexpr size_t kReadPerName = 64;   // entries read per name sought, at most
-  std::vector<bool> present(items.size(), false);
-  // Folder and name are views of the items' own text; a name, being its end, ends in a NUL.
-  struct Sought {
-    std::string_view name;
-    size_t index;
-  };
-  std::unordered_map<std::string_view, std::vector<Sought>> byFolder;
-  for (size_t i = 0; i < items.size(); ++i) {
-    const std::string_view item = items[i].native();
-    const size_t slash = item.rfind('/');
-    if (slash == std::string_view::npos) continue;
-    const std::string_view name = item.substr(slash + 1);
-    if (name.empty() || name == "." || name == "..") continue;
-    byFolder[slash == 0 ? item.substr(0, 1) : item.substr(0, slash)].push_back({name, i});
+// The record at position k, if it is one this class made.
+std::shared_ptr<EntryRecord> RecordAt(const Dictionary& dic, int64_t k) {
+  std::shared_ptr<Object> value = dic.ValueRef(k).ToObject();
+  if (!value || typeid(*value) != typeid(EntryRecord)) return nullptr;
+  return std::static_pointer_cast<EntryRecord>(std::move(value));
+}
+
+// How many positions from the first hold the keys 1, 2, 3 ... in turn.
+int64_t NumberedPositions(const Dictionary& dic) {
+  int64_t k = 0;
+  for (; k < dic.Count(); ++k) {
+    const Variant& key = dic.KeyRef(k);
+    const bool integral = key.Kind() == VarKind::Int32 || key.Kind() == VarKind::Int64;
+    if (!integral || key.ToInt64() != k + 1) break;
   }
-  for (const auto& [folder, sought] : byFolder) {
-    if (sought.size() < kMinPerFolder) continue;
-    const int fd = ::open(std::string(folder).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) continue;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-      ::close(fd);
-      continue;
-    }
-    std::unordered_map<std::string_view, std::vector<size_t>> byName;
-    for (const Sought& s : sought) byName[s.name].push_back(s.index);
-    const char* found = nullptr;  // one name found, to prove the folder may be searched
-    size_t nFound = 0;
-    size_t budget = kReadPerName * sought.size();
-    while (nFound < byName.size() && budget-- > 0) {
-      const dirent* entry = ::readdir(dir);
-      if (!entry) break;
-      const auto it = byName.find(entry->d_name);
-      if (it == byName.end() || present[it->second.front()]) continue;
-      found = it->first.data();
-      ++nFound;
-      for (size_t i : it->second) present[i] = true;
-    }
-    // A listing shows the names even where this process may not look them up.
-    struct statx sx {};
-    const bool searchable =
-        found && ::statx(::dirfd(dir), found, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &sx) == 0;
-    if (!searchable)
-      for (const Sought& s : sought) present[s.index] = false;
-    ::closedir(dir);
-  }
-  return present;
+  return k;
 }
 
 }  // namespace
 
-OrvelPickUpFolder::OrvelPickUpFolder(Path file) : OrvelFolder(PickupTarget(file), nullptr, true) {
+OrvelPickUpFolder::OrvelPickUpFolder(Path file)
+    : OrvelFolder(PickupTarget(file), nullptr, true), presence_(std::make_unique<ListedPresence>()) {
   LogMng::AddToLog(kSender, QStringLiteral("初期化開始"));
   if (file.empty()) return;  // the archive reader: InitWithArchive follows
   const Path target = PickupTarget(file);
@@ -297,26 +258,52 @@ void OrvelPickUpFolder::SavePickup() {
     ErrMng::LogError(kSender, QStringLiteral("SavePickup:err: PickupFile is Nil."));
     return;
   }
-  std::vector<std::shared_ptr<OrvelFile>> entries;
-  std::vector<Path> stored;
-  const int64_t count = Count();
-  for (int64_t k = 1; k <= count; ++k) {
-    std::shared_ptr<OrvelFile> entry = GetContentsAtNum(k);
-    if (!entry) continue;
-    stored.push_back(entry->StoredTarget());
-    entries.push_back(std::move(entry));
+  // The contents in one go (slot 0 is empty); each entry resolves alias files, as one asked for
+  // by position does.
+  FileList entries = GetContentsCopy();
+  if (!entries.empty()) entries.erase(entries.begin());
+  std::erase(entries, nullptr);
+  std::vector<std::string> stored;
+  stored.reserve(entries.size());
+  for (const std::shared_ptr<OrvelFile>& entry : entries) {
+    entry->SetShouldResolveAlias(true);
+    stored.push_back(entry->StoredTargetText());
   }
   // An entry whose file is where it was saved stays; the others follow a moved file to its new
   // place, or keep their path while it cannot be found.
-  const std::vector<bool> inPlace = ListedAsPresent(stored);
+  const std::vector<bool> inPlace = presence_->Present(stored);
+
+  // The dictionary becomes keys 1 .. N holding the entries in order. What the last save left
+  // is changed in place, and its records are used again where they name the same entry and
+  // path: a save after one removal then makes no new records. Anything else in the dictionary
+  // (other keys, another order) is cleared first.
   const std::shared_ptr<Dictionary> dic = pickUpFile_->GetDictionary();
-  dic->Clear();
-  int64_t key = 0;
+  if (NumberedPositions(*dic) != dic->Count()) dic->Clear();
+  const int64_t previous = dic->Count();
+  constexpr int64_t kLookAhead = 8;  // old positions searched for an entry's record
+  int64_t next = 0;                   // the old position following the last record used again
   for (size_t i = 0; i < entries.size(); ++i) {
-    Path path = inPlace[i] ? stored[i] : entries[i]->TrueFolderItem();
-    if (path.empty()) path = stored[i];
-    dic->SetValue(Variant(++key), Variant(std::make_shared<EntryRecord>(entries[i], path)));
+    std::string found;
+    if (!inPlace[i])
+      if (const Path item = entries[i]->TrueFolderItem(); !item.empty()) found = item.native();
+    const std::string& path = found.empty() ? stored[i] : found;
+    std::shared_ptr<EntryRecord> record;
+    for (int64_t k = next; k < std::min(previous, next + kLookAhead); ++k) {
+      std::shared_ptr<EntryRecord> old = RecordAt(*dic, k);
+      if (old && old->Entry() == entries[i]) {
+        if (old->Records(entries[i], path)) record = std::move(old);
+        next = k + 1;
+        break;
+      }
+    }
+    if (!record) record = std::make_shared<EntryRecord>(entries[i], path);
+    const int64_t position = int64_t(i);
+    if (position >= dic->Count())
+      dic->SetValue(Variant(position + 1), Variant(std::move(record)));
+    else if (RecordAt(*dic, position) != record)
+      dic->SetValueAt(position, Variant(std::move(record)));
   }
+  while (dic->Count() > int64_t(entries.size())) dic->Remove(dic->Key(dic->Count() - 1));
   // The pickup file may have been moved since it was opened. When it cannot be found any more,
   // the entries go where it was rather than nowhere.
   if (const Path file = OrvelFile::TrueFolderItem(); !file.empty()) pickUpFile_->SetFile(file);

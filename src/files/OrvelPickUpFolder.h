@@ -18,6 +18,7 @@
 #include <memory>
 
 class DictionaryFile;
+class ListedPresence;
 
 class OrvelPickUpFolder : public OrvelFolder {
  public:
@@ -72,6 +73,7 @@ class OrvelPickUpFolder : public OrvelFolder {
 
  private:
   std::unique_ptr<DictionaryFile> pickUpFile_;
+  std::unique_ptr<ListedPresence> presence_;  // which entries are where they were saved
   bool shouldDeleteWhenClose_ = false;
   bool isPickupChanged_ = false;
   std::atomic<bool> isInited_{false};  // FolderItem is also asked from workers
