@@ -118,18 +118,13 @@ TEST_F(ThumbnailMakerTest, NoThumbnailForMissingFoldersOrUnknownFiles) {
   EXPECT_TRUE(ThumbnailMaker::Make(fs::path(), 128, 128).isNull());
 }
 
-// A made-up MIME type and a ".thumbnailer" entry for it, in a data folder searched before the
-// system's.
+// A ".thumbnailer" entry, in a data folder searched before the system's, for a standard MIME
+// type that no system thumbnailer serves. (A type made up here would not do: the MIME database
+// reads its folders once per process and looks again at most every few seconds, so it would be
+// missed after other tests.)
 class ThumbnailerTest : public ThumbnailMakerTest {
  protected:
   ThumbnailerTest() {
-    const fs::path packages = data_.Path() / "mime" / "packages";
-    fs::create_directories(packages);
-    WriteText(packages / "orvel-test.xml",
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-              "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-              "  <mime-type type=\"application/x-orvel-test\"><glob pattern=\"*.orveltest\"/></mime-type>\n"
-              "</mime-info>\n");
     fs::create_directories(data_.Path() / "thumbnailers");
     WritePicture(data_.Path() / "answer.png", 300, 150, Qt::darkCyan, "PNG");
   }
@@ -140,7 +135,7 @@ class ThumbnailerTest : public ThumbnailMakerTest {
     fs::permissions(program, fs::perms::owner_all);
     WriteText(data_.Path() / "thumbnailers" / "orvel-test.thumbnailer",
               "[Thumbnailer Entry]\nTryExec=" + program.native() + "\nExec=" + program.native() +
-                  " -s %s \"%i\" --out=%o %u\nMimeType=application/x-orvel-test;\n");
+                  " -s %s \"%i\" --out=%o %u\nMimeType=application/x-go-sgf;\n");
   }
 
   TestSupport::ScopedTempDir data_;
@@ -151,7 +146,7 @@ class ThumbnailerTest : public ThumbnailMakerTest {
 TEST_F(ThumbnailerTest, EntryProgramRunsWithItsArgumentsAndNoShell) {
   WriteThumbnailer("printf '%s\\n' \"$@\" > \"" + (data_.Path() / "args").native() + "\"\n" +
                    "cp \"" + (data_.Path() / "answer.png").native() + "\" \"${4#--out=}\"\n");
-  const fs::path path = Work("it's $(no) shell.orveltest");
+  const fs::path path = Work("it's $(no) shell.sgf");
   WriteText(path, "data");
   const QImage thumbnail = ThumbnailMaker::Make(path, 100, 100);
   EXPECT_EQ(thumbnail.size(), QSize(100, 50));
@@ -172,13 +167,15 @@ TEST_F(ThumbnailerTest, EntryProgramRunsWithItsArgumentsAndNoShell) {
 
 TEST_F(ThumbnailerTest, HangingProgramGivesNothingAfterTheTimeOut) {
   WriteThumbnailer("exec sleep 30\n");
-  const fs::path path = Work("slow.orveltest");
+  const fs::path path = Work("slow.sgf");
   WriteText(path, "data");
   ThumbnailMaker::SetThumbnailerTimeout(std::chrono::milliseconds(300));
   const auto start = std::chrono::steady_clock::now();
   EXPECT_TRUE(ThumbnailMaker::Make(path, 128, 128).isNull());
+  const auto took = std::chrono::steady_clock::now() - start;
   ThumbnailMaker::SetThumbnailerTimeout(std::chrono::seconds(10));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_GE(took, std::chrono::milliseconds(250)) << "the program was not waited for";
+  EXPECT_LT(took, std::chrono::seconds(10));
 }
 
 }  // namespace
