@@ -108,14 +108,11 @@ Variant KeyValue(OrvelFile& entry, const std::filesystem::path& item, const stru
     default: break;
   }
   // Sizes and dates are those of what a link points to, and of a mounted volume's root rather
-  // than its mount point: only a plain file's facts are the same either way.
+  // than its mount point: only a plain file's facts are the same either way. A link to nothing
+  // (or to what cannot be looked at) sorts by its own facts rather than failing the sort.
   struct statx followed {};
   const struct statx* facts = &sx;
-  if (!S_ISREG(sx.stx_mode)) {
-    if (::statx(AT_FDCWD, item.c_str(), 0, kSortFacts, &followed) != 0)
-      throw IOException(QStringLiteral("cannot read the facts of %1").arg(NativeText(item)));
-    facts = &followed;
-  }
+  if (!S_ISREG(sx.stx_mode) && ::statx(AT_FDCWD, item.c_str(), 0, kSortFacts, &followed) == 0) facts = &followed;
   if (key == OrvelFolder::kSortSize) return int64_t(facts->stx_size);
   if (key == OrvelFolder::kSortCreated && (facts->stx_mask & STATX_BTIME)) return StampSeconds(facts->stx_btime);
   return StampSeconds(facts->stx_mtime);

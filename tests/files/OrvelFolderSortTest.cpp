@@ -99,9 +99,12 @@ TEST_F(SortTest, SizeKeyFollowsLinks) {
   WriteText(Work("dir") / "a", std::string(10, 'a'));
   WriteText(Work("dir") / "b", std::string(1000, 'b'));
   fs::create_symlink("b", Work("dir") / "l");
+  // A link to nothing has only its own size (that of the text it holds) and dates.
+  fs::create_symlink("gone", Work("dir") / "d");
   const QStringList names = SortedNames(*folder, OrvelFolder::kSortSize, OrvelFolder::kOrderAsc).first;
-  ASSERT_EQ(names.size(), 3);
-  EXPECT_EQ(names.front(), "a");
+  ASSERT_EQ(names.size(), 4);
+  EXPECT_EQ(names.mid(0, 2), (QStringList{"d", "a"}));
+  EXPECT_EQ(SortedNames(*folder, OrvelFolder::kSortModified, OrvelFolder::kOrderAsc).first.size(), 4);
 }
 
 TEST_F(SortTest, OwnKeyAndOrderByNanosecondDates) {
