@@ -79,8 +79,8 @@ class EntryRecord final : public OrvelFile {
       : entry_(std::move(entry)), path_(QByteArray::fromStdString(path)) {}
   QByteArray Archive() override { return path_; }
   const std::shared_ptr<OrvelFile>& Entry() const { return entry_; }
-  bool Records(const std::shared_ptr<OrvelFile>& entry, const std::string& path) const {
-    return entry_ == entry && std::string_view(path_.constData(), size_t(path_.size())) == path;
+  bool HasPath(const std::string& path) const {
+    return std::string_view(path_.constData(), size_t(path_.size())) == path;
   }
 
  private:
@@ -258,10 +258,9 @@ void OrvelPickUpFolder::SavePickup() {
     ErrMng::LogError(kSender, QStringLiteral("SavePickup:err: PickupFile is Nil."));
     return;
   }
-  // The contents in one go (slot 0 is empty); each entry resolves alias files, as one asked for
-  // by position does.
+  // The contents in one go, without the empty slot 0; each entry resolves alias files, as one
+  // asked for by position does.
   FileList entries = GetContentsCopy();
-  if (!entries.empty()) entries.erase(entries.begin());
   std::erase(entries, nullptr);
   std::vector<std::string> stored;
   stored.reserve(entries.size());
@@ -291,7 +290,7 @@ void OrvelPickUpFolder::SavePickup() {
     for (int64_t k = next; k < std::min(previous, next + kLookAhead); ++k) {
       std::shared_ptr<EntryRecord> old = RecordAt(*dic, k);
       if (old && old->Entry() == entries[i]) {
-        if (old->Records(entries[i], path)) record = std::move(old);
+        if (old->HasPath(path)) record = std::move(old);
         next = k + 1;
         break;
       }
