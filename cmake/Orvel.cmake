@@ -31,8 +31,9 @@ endfunction()
 # orvel_add_subsystem() checks this at configure time, and each library exposes its headers
 # only to targets that link it, so including a higher subsystem from a lower one fails.
 set(ORVEL_SUBSYSTEM_ORDER
-  messages core osbridge tasks files fileops themes widgets viewer panels browser app toolbar
-  picview coreimage picedit search renamer slideshow export fileinfo prefs reports sandbox plugin)
+  messages core osbridge tasks files fileops themes widgets picview toolbar viewer panels browser
+  app picwindows coreimage picedit search renamer slideshow export fileinfo prefs reports sandbox
+  plugin)
 
 set(ORVEL_WARNINGS -Wall -Wextra)
 
