@@ -47,6 +47,7 @@ WinFileNameEdit::WinFileNameEdit(QWidget* parent) : QDialog(parent) {
   Canvas1->setFocusPolicy(Qt::NoFocus);
   STHead = new QLabel(this);
   STHead->setObjectName(QStringLiteral("STHead"));
+  STHead->setTextFormat(Qt::PlainText);  // holds the item's name
   EFName = new QLineEdit(this);
   EFName->setObjectName(QStringLiteral("EFName"));
   PBOK = new QPushButton(MC::OK(), this);

@@ -70,6 +70,7 @@ WinOpenerSelecter::WinOpenerSelecter(QWidget* parent)
 
   StaticText1 = new QLabel(MC::Msg_SelectApp_c(), this);
   StaticText1->setGeometry(20, 14, 291, 20);
+  StaticText1->setTextFormat(Qt::PlainText);
 
   LBApps = new QListWidget(this);
   LBApps->setSelectionMode(QAbstractItemView::SingleSelection);
