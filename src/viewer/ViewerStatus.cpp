@@ -72,8 +72,10 @@ void ViewerStatus::InitWithArchive(const QByteArray& archive) {
 
 QImage ViewerStatus::MakeTabIcon(OrvelFile& item) {
   QImage icon = MPicMng::NewMPicture(16, 16, 32, 1, 1, true);
-  Graphics g(&icon);
-  item.PlotIcon(g, 0, 0, 16, 0);
+  {
+    Graphics g(&icon);  // painting ends before the picture is handed out
+    item.PlotIcon(g, 0, 0, 16, 0);
+  }
   return icon;
 }
 
