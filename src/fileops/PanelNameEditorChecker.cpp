@@ -3,7 +3,7 @@
 #include "core/Clock.h"
 #include "core/ErrMng.h"
 #include "core/InputState.h"
-#include "fileops/ViewerInterface.h"
+#include "fileops/ViewerWindowIF.h"
 #include "fileops/ViewerOptionalFuncsInterface.h"
 
 #include <cstdlib>
@@ -16,7 +16,7 @@ constexpr int kMovePixels = 3;
 
 }  // namespace
 
-PanelNameEditorChecker::PanelNameEditorChecker(std::shared_ptr<ViewerInterface> viewer,
+PanelNameEditorChecker::PanelNameEditorChecker(std::shared_ptr<ViewerWindowIF> viewer,
                                                std::shared_ptr<OrvelFile> item)
     : Viewer(std::move(viewer)), TargetOF(std::move(item)) {
   const QPoint pointer = InputState::Current()->PointerPos();
@@ -42,7 +42,7 @@ void PanelNameEditorChecker::Event_Action() {
 }
 
 void PanelNameEditorChecker::OpenEditor() {
-  std::shared_ptr<ViewerInterface> viewer = Viewer;
+  std::shared_ptr<ViewerWindowIF> viewer = Viewer;
   std::shared_ptr<OrvelFile> item = TargetOF;
   // Done before the call: the hook may lead the panel to drop this checker.
   Stop();

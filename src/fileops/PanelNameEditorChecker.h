@@ -14,12 +14,12 @@
 #include <memory>
 
 class OrvelFile;
-class ViewerInterface;
+class ViewerWindowIF;
 
 class PanelNameEditorChecker {
  public:
   // Records the pointer and the clock now and starts checking every 100 ms.
-  PanelNameEditorChecker(std::shared_ptr<ViewerInterface> viewer, std::shared_ptr<OrvelFile> item);
+  PanelNameEditorChecker(std::shared_ptr<ViewerWindowIF> viewer, std::shared_ptr<OrvelFile> item);
   PanelNameEditorChecker(const PanelNameEditorChecker&) = delete;
   PanelNameEditorChecker& operator=(const PanelNameEditorChecker&) = delete;
 
@@ -33,7 +33,7 @@ class PanelNameEditorChecker {
   void OpenEditor();
   void Stop();
 
-  std::shared_ptr<ViewerInterface> Viewer;
+  std::shared_ptr<ViewerWindowIF> Viewer;
   std::shared_ptr<OrvelFile> TargetOF;
   int FX = 0;
   int FY = 0;

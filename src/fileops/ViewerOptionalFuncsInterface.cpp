@@ -1,7 +1,7 @@
 #include "fileops/ViewerOptionalFuncsInterface.h"
 
 #include "fileops/FNameEditor.h"
-#include "fileops/ViewerInterface.h"
+#include "fileops/ViewerWindowIF.h"
 
 namespace ViewerOptionalFuncsInterface {
 
@@ -11,7 +11,7 @@ EditNameFunction gEditName;  // main thread only; empty = the default
 
 }  // namespace
 
-void ViewerOFI_EditName(const std::shared_ptr<ViewerInterface>& viewer, const std::shared_ptr<OrvelFile>& item,
+void ViewerOFI_EditName(const std::shared_ptr<ViewerWindowIF>& viewer, const std::shared_ptr<OrvelFile>& item,
                         const QString& head) {
   if (gEditName) {
     gEditName(viewer, item, head);

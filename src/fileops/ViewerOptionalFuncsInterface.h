@@ -6,17 +6,17 @@
 #include <memory>
 
 class OrvelFile;
-class ViewerInterface;
+class ViewerWindowIF;
 
 namespace ViewerOptionalFuncsInterface {
 
 // Opens the rename sheet for item on the viewer's window (FNameEditor::OpenEditor), with head
 // as its head line when not empty. Nothing happens for a nil viewer or item, or a viewer without
 // a window.
-void ViewerOFI_EditName(const std::shared_ptr<ViewerInterface>& viewer, const std::shared_ptr<OrvelFile>& item,
+void ViewerOFI_EditName(const std::shared_ptr<ViewerWindowIF>& viewer, const std::shared_ptr<OrvelFile>& item,
                         const QString& head);
 
-using EditNameFunction = std::function<void(const std::shared_ptr<ViewerInterface>& viewer,
+using EditNameFunction = std::function<void(const std::shared_ptr<ViewerWindowIF>& viewer,
                                             const std::shared_ptr<OrvelFile>& item, const QString& head)>;
 // Replaces ViewerOFI_EditName; nullptr restores the default.
 void SetEditNameFunction(EditNameFunction function);

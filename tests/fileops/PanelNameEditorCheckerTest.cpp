@@ -14,7 +14,7 @@
 namespace {
 
 struct EditCall {
-  std::shared_ptr<ViewerInterface> viewer;
+  std::shared_ptr<ViewerWindowIF> viewer;
   std::shared_ptr<OrvelFile> item;
   QString head;
 };
@@ -26,7 +26,7 @@ class PanelNameEditorCheckerTest : public RenameTest::RenameFixture {
     RenameTest::Touch(Work("photo.jpg"));
     input_->MoveTo(100, 200);
     ViewerOptionalFuncsInterface::SetEditNameFunction(
-        [this](const std::shared_ptr<ViewerInterface>& viewer, const std::shared_ptr<OrvelFile>& item,
+        [this](const std::shared_ptr<ViewerWindowIF>& viewer, const std::shared_ptr<OrvelFile>& item,
                const QString& head) { calls_.push_back({viewer, item, head}); });
   }
   ~PanelNameEditorCheckerTest() override {

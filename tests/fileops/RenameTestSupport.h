@@ -2,7 +2,7 @@
 // Fixtures of the rename tests: a work folder, scripted alerts, folder listings, and a fake
 // viewer whose window is a real top-level widget.
 #include "core/CoreTestSupport.h"
-#include "fileops/ViewerInterface.h"
+#include "fileops/ViewerWindowIF.h"
 #include "support/TestSupport.h"
 
 #include "FileOpsTestSupport.h"
@@ -35,7 +35,7 @@ inline std::vector<std::string> Names(const fs::path& folder) {
 }
 
 // A viewer with a real window (shown, so that it counts as open).
-class FakeViewer : public ViewerInterface {
+class FakeViewer : public ViewerWindowIF {
  public:
   FakeViewer() : window_(new QWidget) {
     window_->resize(400, 300);

@@ -1,8 +1,8 @@
-#include "fileops/ViewerInterface.h"
+#include "fileops/ViewerWindowIF.h"
 
 #include <QWidget>
 
-bool ViewerInterface::IsClosed() {
+bool ViewerWindowIF::IsClosed() {
   const QWidget* window = ViewerWindow();
   return window == nullptr || window->isHidden();
 }

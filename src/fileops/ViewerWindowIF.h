@@ -4,9 +4,9 @@
 // belong to Qt. Main thread.
 class QWidget;
 
-class ViewerInterface {
+class ViewerWindowIF {
  public:
-  virtual ~ViewerInterface() = default;
+  virtual ~ViewerWindowIF() = default;
 
   // The viewer's folder browser window; null when it has none.
   virtual QWidget* ViewerWindow() = 0;

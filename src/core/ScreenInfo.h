@@ -1,0 +1,57 @@
+#pragma once
+// The screens as the program sees them: the available area of each (without panels and docks),
+// the primary screen first. Every component that places windows on the screen reads them here,
+// so that tests can script the screens (FakeScreenInfo). Read on the main thread.
+#include <QRect>
+
+#include <memory>
+#include <vector>
+
+class ScreenInfo {
+ public:
+  virtual ~ScreenInfo() = default;
+
+  // Every screen's available area in global coordinates, the primary screen first; empty when
+  // there is no screen.
+  virtual std::vector<QRect> AvailableGeometries() = 0;
+
+  // The primary screen's available area; an empty rectangle when there is no screen.
+  QRect PrimaryAvailable();
+
+  // The installed service; the real one unless a test installed its own.
+  static std::shared_ptr<ScreenInfo> Current();
+  // Installs a service for the whole program; nullptr restores the real one.
+  static void Install(std::shared_ptr<ScreenInfo> service);
+};
+
+// The real screens: QGuiApplication::screens() with the primary screen moved to the front.
+class QtScreenInfo : public ScreenInfo {
+ public:
+  std::vector<QRect> AvailableGeometries() override;
+};
+
+// Screens that change only when a test sets them.
+class FakeScreenInfo : public ScreenInfo {
+ public:
+  std::vector<QRect> AvailableGeometries() override { return screens; }
+
+  std::vector<QRect> screens;
+};
+
+// Installs a FakeScreenInfo with the given screens (primary first) for a scope and restores the
+// real screens after.
+class ScopedFakeScreens {
+ public:
+  explicit ScopedFakeScreens(std::vector<QRect> screens) : fake_(std::make_shared<FakeScreenInfo>()) {
+    fake_->screens = std::move(screens);
+    ScreenInfo::Install(fake_);
+  }
+  ~ScopedFakeScreens() { ScreenInfo::Install(nullptr); }
+  ScopedFakeScreens(const ScopedFakeScreens&) = delete;
+  ScopedFakeScreens& operator=(const ScopedFakeScreens&) = delete;
+
+  FakeScreenInfo* operator->() const { return fake_.get(); }
+
+ private:
+  std::shared_ptr<FakeScreenInfo> fake_;
+};

@@ -1,0 +1,106 @@
+#include "viewer/FolderViewerMng.h"
+
+#include "viewer/ViewerInterface.h"
+
+#include "core/LogMng.h"
+#include "files/OrvelFolder.h"
+#include "files/OrvelFolderMng.h"
+#include "files/SpFolders.h"
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+std::recursive_mutex g_viewerListMutex;
+std::vector<std::shared_ptr<ViewerInterface>> g_viewerList;  // guarded by g_viewerListMutex
+std::atomic<int64_t> g_viewerCount{0};
+std::filesystem::path g_homeFolder;
+
+class ViewerListLock {
+ public:
+  ViewerListLock() { FolderViewerMng::Signal(); }
+  ~ViewerListLock() { FolderViewerMng::Release(); }
+  ViewerListLock(const ViewerListLock&) = delete;
+  ViewerListLock& operator=(const ViewerListLock&) = delete;
+};
+
+bool IsDirectory(const std::filesystem::path& item) {
+  std::error_code error;
+  return std::filesystem::is_directory(item, error);
+}
+
+}  // namespace
+
+void FolderViewerMng::Signal() {
+  if (g_viewerListMutex.try_lock())
+    return;
+  LogMng::AddToLog(QStringLiteral("FolderViewerMng"), QStringLiteral("Wait for lock"));
+  g_viewerListMutex.lock();
+  LogMng::AddToLog(QStringLiteral("ForlderViewerMng"), QStringLiteral("get lock"));
+}
+
+void FolderViewerMng::Release() { g_viewerListMutex.unlock(); }
+
+int64_t FolderViewerMng::ViewerMng_CountViewer() { return g_viewerCount.load(); }
+
+std::shared_ptr<ViewerInterface> FolderViewerMng::ViewerMng_GetViewerAtIndex(int64_t index) {
+  ViewerListLock lock;
+  if (index < 0 || index >= static_cast<int64_t>(g_viewerList.size()))
+    return nullptr;
+  return g_viewerList[static_cast<size_t>(index)];
+}
+
+void FolderViewerMng::ViewerMng_ViewerRegisterSelf(const std::shared_ptr<ViewerInterface>& viewer) {
+  if (!viewer)
+    return;
+  ViewerListLock lock;
+  g_viewerList.push_back(viewer);
+  g_viewerCount = static_cast<int64_t>(g_viewerList.size());
+}
+
+void FolderViewerMng::ViewerMng_UnRegisterViewerSelf(const std::shared_ptr<ViewerInterface>& viewer) {
+  if (!viewer)
+    return;
+  std::shared_ptr<ViewerInterface> removed;  // released after the lock
+  {
+    ViewerListLock lock;
+    const auto it = std::find(g_viewerList.begin(), g_viewerList.end(), viewer);
+    if (it == g_viewerList.end())
+      return;
+    removed = *it;
+    g_viewerList.erase(it);
+    g_viewerCount = static_cast<int64_t>(g_viewerList.size());
+  }
+}
+
+bool FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(const std::filesystem::path& item) {
+  if (item.empty())
+    return false;
+  return OrvelFolderMng::IsPickupName(item) || IsDirectory(item);
+}
+
+std::shared_ptr<ViewerInterface> FolderViewerMng::OpenNewFolderViewer(const std::filesystem::path& item) {
+  if (!ViewerMng_IsFolderCanOpenViewer(item))
+    return nullptr;
+  std::shared_ptr<ViewerInterface> viewer = ViewerInterface::Create();
+  if (viewer->Open(OrvelFolderMng::NewOrvelFolderForMainView(item)))
+    return viewer;
+  viewer->Close();
+  return nullptr;
+}
+
+std::filesystem::path FolderViewerMng::ViewerMng_HomeFolder() {
+  std::error_code error;
+  if (!g_homeFolder.empty() && std::filesystem::exists(g_homeFolder, error))
+    return g_homeFolder;
+  return SpFolders::HomeFolder();
+}
+
+void FolderViewerMng::SetHomeFolder(const std::filesystem::path& item) {
+  if (!item.empty() && IsDirectory(item))
+    g_homeFolder = item;
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The list of open folder viewers, its lock, the home folder and the folder browser settings
+// the viewers read. The list holds each viewer strongly from its creation until its Close.
+//
+// Threads: the list operations take one re-entrant lock (Signal / Release); ViewerMng_CountViewer
+// reads without it, so a walk by position must accept null past the end. The settings and the
+// home folder belong to the main thread.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+class ViewerInterface;
+
+namespace FolderViewerMng {
+
+// Enters the list lock, re-entrant on one thread. Contention is logged: "Wait for lock"
+// before waiting, "get lock" once entered. Each Signal is matched by one Release.
+void Signal();
+void Release();
+
+int64_t ViewerMng_CountViewer();
+// Null outside 0 .. count - 1.
+std::shared_ptr<ViewerInterface> ViewerMng_GetViewerAtIndex(int64_t index);
+// Appends the viewer (null is ignored; a viewer registered twice is listed twice).
+void ViewerMng_ViewerRegisterSelf(const std::shared_ptr<ViewerInterface>& viewer);
+// Removes the first entry that is this very viewer.
+void ViewerMng_UnRegisterViewerSelf(const std::shared_ptr<ViewerInterface>& viewer);
+
+// Whether a folder browser window can show the item: a pickup name (existing or not), else an
+// existing directory (a link to one included). An empty path gives false.
+bool ViewerMng_IsFolderCanOpenViewer(const std::filesystem::path& item);
+// The item in a new viewer; null (and no viewer left behind) when it cannot be shown.
+std::shared_ptr<ViewerInterface> OpenNewFolderViewer(const std::filesystem::path& item);
+
+// The chosen home folder while it exists, else the user's home.
+std::filesystem::path ViewerMng_HomeFolder();
+// Chooses an existing directory as the home folder; anything else is ignored.
+void SetHomeFolder(const std::filesystem::path& item);
+
+// Browser settings with their start-up values.
+inline bool ViewerMng_ShouldOpenInNewWindow = false;
+inline bool ShouldSkipViewNonImgThumb = false;
+inline bool ShouldLoadPreviewFolder = true;
+inline bool ShouldUseSingleViewOnOpen = false;
+
+}  // namespace FolderViewerMng

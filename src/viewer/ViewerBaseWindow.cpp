@@ -1,0 +1,146 @@
+#include "viewer/ViewerBaseWindow.h"
+
+#include "viewer/FolderViewerMng.h"
+#include "viewer/ViewerContentsUpdater.h"
+#include "viewer/ViewerInterface.h"
+#include "viewer/ViewerWindowStatus.h"
+
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/LogMng.h"
+
+#include <QCloseEvent>
+
+namespace {
+
+constexpr int kResizeSettleMs = 200;
+
+}  // namespace
+
+ViewerBaseWindow::ViewerBaseWindow(QWidget* parent) : QMainWindow(parent) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  resizeEnd_.setSingleShot(true);
+  resizeEnd_.setInterval(kResizeSettleMs);
+  connect(&resizeEnd_, &QTimer::timeout, this, [this] {
+    if (!vif_)
+      return;
+    RecordFrame();
+    vif_->Redraw(true);
+  });
+}
+
+ViewerBaseWindow::~ViewerBaseWindow() {
+  LogMng::AddToLog(QStringLiteral("ViewerBaseWindow"), QStringLiteral("Closed"));
+}
+
+void ViewerBaseWindow::Init(const std::shared_ptr<ViewerInterface>& vif) {
+  vif_ = vif;
+  updater_ = std::make_unique<ViewerContentsUpdater>(vif);
+  updater_->ShouldSkipNonImg = FolderViewerMng::ShouldSkipViewNonImgThumb;
+  if (events.ViewerOpen)
+    events.ViewerOpen(vif);
+}
+
+void ViewerBaseWindow::ViewerStatusChanged(const std::shared_ptr<ViewerWindowStatus>& status) {
+  try {
+    if (events.ViewerStatusChanged)
+      events.ViewerStatusChanged(status);
+    if (!isVisible())
+      show();
+    if (updater_)
+      updater_->Restart();
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("ViewerBaseWindow"),
+                     QStringLiteral("Err ViewerStatusChanged : ") + Exceptions::Message(e));
+  }
+}
+
+void ViewerBaseWindow::ViewerRedrawRequired(const std::shared_ptr<ViewerWindowStatus>& status) {
+  if (events.ViewerRedrawReqired)
+    events.ViewerRedrawReqired(status);
+}
+
+Coordinates::sRange ViewerBaseWindow::RequestViewRange() {
+  return events.RequestViewRange ? events.RequestViewRange() : Coordinates::sRange{0, 0};
+}
+
+Coordinates::sSize ViewerBaseWindow::RequestViewCount() {
+  return events.RequestViewCount ? events.RequestViewCount() : Coordinates::sSize{0, 0};
+}
+
+MivoImgEditor* ViewerBaseWindow::RequestViewEditor() {
+  return events.RequestViewEditor ? events.RequestViewEditor() : nullptr;
+}
+
+void ViewerBaseWindow::RequestFileViewRedraw(int64_t index) {
+  if (events.RequestPanelRedraw)
+    events.RequestPanelRedraw(index);
+}
+
+void ViewerBaseWindow::ForeceUpdateContents() {
+  if (updater_)
+    updater_->ForceUpdateNext = true;
+}
+
+bool ViewerBaseWindow::IsEventImplemented(const QString& name) const {
+  const struct {
+    const char* name;
+    bool set;
+  } table[] = {
+      {"ViewerStatusChanged", bool(events.ViewerStatusChanged)},
+      {"ViewerRedrawReqired", bool(events.ViewerRedrawReqired)},
+      {"ViewerOpen", bool(events.ViewerOpen)},
+      {"RequestViewRange", bool(events.RequestViewRange)},
+      {"RequestViewCount", bool(events.RequestViewCount)},
+      {"RequestViewEditor", bool(events.RequestViewEditor)},
+      {"RequestPanelRedraw", bool(events.RequestPanelRedraw)},
+  };
+  for (const auto& entry : table) {
+    if (name == QLatin1String(entry.name))
+      return entry.set;
+  }
+  return false;
+}
+
+void ViewerBaseWindow::RecordFrame() {
+  const std::shared_ptr<ViewerWindowStatus> status = vif_->Status();
+  const QRect frame = geometry();
+  status->ContainerWidth = frame.width();
+  status->ContainerHeight = frame.height();
+  status->ContainerLeft = frame.x();
+  status->ContainerTop = frame.y();
+}
+
+void ViewerBaseWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  // The size given before the window is shown (and Qt's pending resize on showing) is the
+  // window placing itself, not the user resizing it.
+  if (!vif_ || !isVisible())
+    return;
+  RecordFrame();
+  vif_->Redraw(false);
+  resizeEnd_.start();
+}
+
+void ViewerBaseWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  if (vif_ && isVisible())
+    RecordFrame();
+}
+
+void ViewerBaseWindow::closeEvent(QCloseEvent* event) {
+  if (closed_ || !vif_) {
+    closed_ = true;
+    event->accept();
+    return;
+  }
+  // Marked first: the viewer's Close, entered from here, must see a close under way.
+  closed_ = true;
+  event->accept();
+  resizeEnd_.stop();
+  // A window the viewer has already replaced leaves the viewer open.
+  if (vif_->ViewerWindow() == this)
+    vif_->Close();
+  updater_.reset();
+  vif_.reset();
+}

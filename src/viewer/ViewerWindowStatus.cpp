@@ -1,0 +1,239 @@
+#include "viewer/ViewerWindowStatus.h"
+
+#include "core/DictionaryServices.h"
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/LogMng.h"
+#include "core/ScreenInfo.h"
+#include "files/OrvelFolder.h"
+
+#include <QRect>
+
+#include <algorithm>
+
+namespace {
+
+const QString kWindowDefaultsTag = QStringLiteral("ViewerWindowStatus:Defaults");
+constexpr int64_t kToolbarHeight = 58;
+constexpr int64_t kTabbarHeight = 23;
+constexpr int64_t kPanelGap = 10;
+constexpr int64_t kScrollBarWidth = 16;
+constexpr int64_t kTitleMargin = 20;
+
+}  // namespace
+
+ViewerWindowStatus::ViewerWindowStatus() : _StatusTable(NewTable()) {
+  const QRect screen = ScreenInfo::Current()->PrimaryAvailable();
+  if (!screen.isEmpty()) {
+    ContainerHeight = static_cast<int64_t>(static_cast<double>(screen.height()) * 0.8);
+    ContainerWidth = static_cast<int64_t>(static_cast<double>(screen.width()) * 0.7);
+  }
+  PreviewboxSize = DefaultPreviwboxSize;
+  SidebarVisible = DefaultSidebarVisible;
+  SidebarWidth = DefaultSidebarWidth;
+  TabbarVisible = DefaultTabbarVisible;
+  ToolbarVisible = DefaultToolbarVisible;
+}
+
+ViewerWindowStatus::~ViewerWindowStatus() {
+  LogMng::AddToLog(QStringLiteral("ViewerWindowStatus"), QStringLiteral("Closed"));
+}
+
+std::shared_ptr<ItemStatusTable> ViewerWindowStatus::NewTable() {
+  return std::make_shared<ItemStatusTable>(std::make_shared<ViewerStatusProvider>());
+}
+
+Coordinates::sRect ViewerWindowStatus::GetContainerRect() const {
+  return {ContainerLeft, ContainerTop, ContainerWidth, ContainerHeight};
+}
+
+Coordinates::sRect ViewerWindowStatus::GetToolbarRect() const {
+  if (!ToolbarVisible)
+    return {};
+  return {0, 0, ContainerWidth, kToolbarHeight};
+}
+
+Coordinates::sRect ViewerWindowStatus::GetTabbarRect() const {
+  if (!TabbarVisible)
+    return {};
+  const Coordinates::sRect toolbar = GetToolbarRect();
+  return {0, toolbar.y + toolbar.h, ContainerWidth, kTabbarHeight};
+}
+
+int64_t ViewerWindowStatus::BandsBottom() const {
+  const Coordinates::sRect tabbar = GetTabbarRect();
+  if (tabbar.h > 0)
+    return tabbar.y + tabbar.h;
+  const Coordinates::sRect toolbar = GetToolbarRect();
+  return toolbar.y + toolbar.h;
+}
+
+Coordinates::sRect ViewerWindowStatus::GetSidebarRect() const {
+  const int64_t top = BandsBottom();
+  return {0, top, SidebarVisible ? SidebarWidth : 0, ContainerHeight - top};
+}
+
+Coordinates::sRect ViewerWindowStatus::GetPanelRect() const {
+  const Coordinates::sRect sidebar = GetSidebarRect();
+  const int64_t top = BandsBottom();
+  const int64_t x = sidebar.x + sidebar.w + kPanelGap;
+  return {x, top, ContainerWidth - x - kScrollBarWidth - 1, ContainerHeight - top};
+}
+
+Coordinates::sRect ViewerWindowStatus::GetScrollYRect() const {
+  const int64_t top = BandsBottom();
+  return {ContainerWidth - kScrollBarWidth, top, kScrollBarWidth, ContainerHeight - top};
+}
+
+std::shared_ptr<ViewerStatus> ViewerWindowStatus::GetStatus() const {
+  const std::shared_ptr<ItemStatus> entry = _StatusTable ? _StatusTable->CrStatus() : nullptr;
+  if (!entry)
+    return nullptr;
+  auto status = std::dynamic_pointer_cast<ViewerStatus>(entry);
+  if (!status)
+    throw TypeMismatchException(QStringLiteral("the current entry is not a ViewerStatus"));
+  return status;
+}
+
+std::shared_ptr<OrvelFolder> ViewerWindowStatus::GetFolder() const {
+  try {
+    const std::shared_ptr<ViewerStatus> status = GetStatus();
+    if (status && status->Folder)
+      return status->Folder;
+  } catch (const std::exception&) {
+    // Any failure on the way gives the empty folder below.
+  }
+  return MakeFile<OrvelFolder>();
+}
+
+std::shared_ptr<Dictionary> ViewerWindowStatus::ArchiveAsDict(bool includeTable) {
+  std::shared_ptr<Dictionary> dict = DictionaryServices::CreateSignedDict(*this);
+  dict->SetValue(QStringLiteral("ContainerLeft"), ContainerLeft);
+  dict->SetValue(QStringLiteral("ContainerTop"), ContainerTop);
+  dict->SetValue(QStringLiteral("ContainerWidth"), ContainerWidth);
+  dict->SetValue(QStringLiteral("ContainerHeight"), ContainerHeight);
+  dict->SetValue(QStringLiteral("SidebarVisible"), SidebarVisible);
+  dict->SetValue(QStringLiteral("SidebarWidth"), SidebarWidth);
+  dict->SetValue(QStringLiteral("TabbarVisible"), TabbarVisible);
+  dict->SetValue(QStringLiteral("ToolbarVisible"), ToolbarVisible);
+  dict->SetValue(QStringLiteral("PreviewboxSize"), PreviewboxSize);
+  if (includeTable)
+    dict->SetValue(QStringLiteral("StatusTable"), _StatusTable->Archive());
+  return dict;
+}
+
+QByteArray ViewerWindowStatus::Archive() { return DictionaryServices::Dictionary_Description(ArchiveAsDict(true)); }
+
+void ViewerWindowStatus::InitWithArchive(const QByteArray& archive) {
+  const std::shared_ptr<Dictionary> dict = DictionaryServices::InitSignedDictWithArchive(*this, archive);
+  if (dict)
+    InitWithArchiveDict(dict);
+}
+
+void ViewerWindowStatus::InitWithArchiveDict(const std::shared_ptr<Dictionary>& archive) {
+  if (!archive)
+    return;
+  // A partial archive is normal: the first missing key ends the reading, what came before stays.
+  try {
+    ContainerLeft = archive->Value(QStringLiteral("ContainerLeft")).ToInt64();
+    ContainerTop = archive->Value(QStringLiteral("ContainerTop")).ToInt64();
+    ContainerWidth = archive->Value(QStringLiteral("ContainerWidth")).ToInt64();
+    ContainerHeight = archive->Value(QStringLiteral("ContainerHeight")).ToInt64();
+    SidebarVisible = archive->Value(QStringLiteral("SidebarVisible")).ToBoolean();
+    SidebarWidth = archive->Value(QStringLiteral("SidebarWidth")).ToInt64();
+    TabbarVisible = archive->Value(QStringLiteral("TabbarVisible")).ToBoolean();
+    ToolbarVisible = archive->Value(QStringLiteral("ToolbarVisible")).ToBoolean();
+    PreviewboxSize = archive->Value(QStringLiteral("PreviewboxSize")).ToInt64();
+  } catch (const std::exception&) {
+  }
+
+  ClampToScreens();
+
+  if (!archive->HasKey(QStringLiteral("StatusTable")))
+    return;
+  try {
+    std::shared_ptr<ItemStatusTable> table = NewTable();
+    table->InitWithArchive(archive->Value(QStringLiteral("StatusTable")).ToText());
+    // A table without a tab would leave the viewer with no current entry: keep the old one.
+    if (table->StackCount() > 0)
+      _StatusTable = std::move(table);
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("ViewerWindowStatus"), e);
+  }
+}
+
+void ViewerWindowStatus::ClampToScreens() {
+  const std::vector<QRect> screens = ScreenInfo::Current()->AvailableGeometries();
+  if (screens.empty())
+    return;  // nothing to keep the window on
+  const QRect primary = screens.front();
+  ContainerLeft = std::max<int64_t>(0, ContainerLeft);
+  ContainerTop = std::max<int64_t>(primary.y() + kTitleMargin, ContainerTop);
+  ContainerWidth = std::min<int64_t>(primary.width(), ContainerWidth);
+  ContainerHeight = std::min<int64_t>(primary.height() - kTitleMargin, ContainerHeight);
+
+  // A frame saved on a screen that is no longer attached would come back out of reach.
+  const QRect frame(static_cast<int>(std::clamp<int64_t>(ContainerLeft, INT32_MIN / 2, INT32_MAX / 2)),
+                    static_cast<int>(std::clamp<int64_t>(ContainerTop, INT32_MIN / 2, INT32_MAX / 2)),
+                    static_cast<int>(std::clamp<int64_t>(ContainerWidth, 0, INT32_MAX / 2)),
+                    static_cast<int>(std::clamp<int64_t>(ContainerHeight, 0, INT32_MAX / 2)));
+  const bool onScreen = std::any_of(screens.begin(), screens.end(),
+                                    [&](const QRect& screen) { return screen.intersects(frame); });
+  if (!onScreen) {
+    ContainerLeft = primary.x();
+    ContainerTop = primary.y() + kTitleMargin;
+  }
+}
+
+void ViewerWindowStatus::ToDefault(bool includeTab) {
+  DefaultContainerHeight = ContainerHeight;
+  DefaultContainerWidth = ContainerWidth;
+  DefaultPreviwboxSize = PreviewboxSize;
+  DefaultSidebarVisible = SidebarVisible;
+  DefaultSidebarWidth = SidebarWidth;
+  DefaultTabbarVisible = TabbarVisible;
+  DefaultToolbarVisible = ToolbarVisible;
+  if (includeTab) {
+    const std::shared_ptr<ItemStatus> entry = _StatusTable->CrStatus();
+    if (!entry)
+      throw NilObjectException(QStringLiteral("no current tab entry"));
+    entry->ToDefault();
+  }
+}
+
+void ViewerWindowStatus::ClearTable() { _StatusTable = NewTable(); }
+
+std::shared_ptr<Dictionary> ViewerWindowStatus::GetDefaults(bool includeTab) {
+  std::shared_ptr<Dictionary> dict = DictionaryServices::CreateSignedDict(kWindowDefaultsTag);
+  dict->SetValue(QStringLiteral("DefaultContainerHeight"), DefaultContainerHeight);
+  dict->SetValue(QStringLiteral("DefaultContainerWidth"), DefaultContainerWidth);
+  dict->SetValue(QStringLiteral("DefaultPreviwboxSize"), DefaultPreviwboxSize);
+  dict->SetValue(QStringLiteral("DefaultSidebarVisible"), DefaultSidebarVisible);
+  dict->SetValue(QStringLiteral("DefaultSidebarWidth"), DefaultSidebarWidth);
+  dict->SetValue(QStringLiteral("DefaultTabbarVisible"), DefaultTabbarVisible);
+  dict->SetValue(QStringLiteral("DefaultToolbarVisible"), DefaultToolbarVisible);
+  if (includeTab)
+    dict->SetValue(QStringLiteral("ViewerStatus"), Variant(ViewerStatus::GetDefaults()));
+  return dict;
+}
+
+void ViewerWindowStatus::SetDefaults(const std::shared_ptr<Dictionary>& defaults) {
+  if (!defaults || !DictionaryServices::CheckSignedDict(defaults, kWindowDefaultsTag))
+    return;
+  try {
+    DefaultContainerHeight = defaults->Value(QStringLiteral("DefaultContainerHeight")).ToInt64();
+    DefaultContainerWidth = defaults->Value(QStringLiteral("DefaultContainerWidth")).ToInt64();
+    DefaultPreviwboxSize = defaults->Value(QStringLiteral("DefaultPreviwboxSize")).ToInt64();
+    DefaultSidebarVisible = defaults->Value(QStringLiteral("DefaultSidebarVisible")).ToBoolean();
+    DefaultSidebarWidth = defaults->Value(QStringLiteral("DefaultSidebarWidth")).ToInt64();
+    DefaultTabbarVisible = defaults->Value(QStringLiteral("DefaultTabbarVisible")).ToBoolean();
+    DefaultToolbarVisible = defaults->Value(QStringLiteral("DefaultToolbarVisible")).ToBoolean();
+  } catch (const std::exception&) {
+  }
+  if (defaults->HasKey(QStringLiteral("ViewerStatus"))) {
+    const std::shared_ptr<Dictionary> tabDefaults = defaults->Value(QStringLiteral("ViewerStatus")).ToDictionary();
+    if (!tabDefaults)
+      throw TypeMismatchException(QStringLiteral("ViewerStatus defaults are not a dictionary"));
+    ViewerStatus::SetDefaults(tabDefaults);
+  }
+}

@@ -1,0 +1,117 @@
+#pragma once
+// Shared set-up of the viewer tests: the folder classes registered for the archive reader, a
+// private home and data folder, fixed screens, a fixed workspace icon, logging captured, and
+// the shared defaults put back after each test.
+#include "viewer/ViewerStatus.h"
+#include "viewer/ViewerWindowStatus.h"
+
+#include "core/ErrMng.h"
+#include "core/ScreenInfo.h"
+#include "core/WinOrvelLog.h"
+#include "files/OrvelComputerFolder.h"
+#include "files/OrvelDesktopFolder.h"
+#include "files/OrvelFolder.h"
+#include "files/OrvelPickUpFolder.h"
+#include "files/OrvelTrashFolder.h"
+#include "support/LoggedRows.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+#include <QImage>
+
+#include <filesystem>
+
+namespace ViewerTest {
+
+// The workspace icon of every item in these tests: a red 8 x 8 square in the middle of a
+// transparent picture, so that unpainted pixels of a tab icon can be told apart.
+inline QImage FixedIcon(const QSize& size) {
+  QImage icon(size, QImage::Format_ARGB32_Premultiplied);
+  icon.fill(Qt::transparent);
+  const int side = size.width() / 2;
+  for (int y = size.height() / 4; y < size.height() / 4 + side; ++y)
+    for (int x = size.width() / 4; x < size.width() / 4 + side; ++x)
+      icon.setPixel(x, y, qRgb(255, 0, 0));
+  return icon;
+}
+
+// Every row logged while alive as "sender|message" ("!" before error rows): those still queued
+// and those the log window drained while a test ran the event loop.
+class LogCapture {
+ public:
+  LogCapture() {
+    WinOrvelLog::SetRowProbe([this](const LogMng::LogEntry& row) {
+      drained_ << (row.IsError ? QStringLiteral("!") : QString()) + row.Sender + QLatin1Char('|') + row.Msg;
+    });
+  }
+  ~LogCapture() {
+    WinOrvelLog::SetRowProbe(nullptr);
+    if (WinOrvelLog* window = WinOrvelLog::Existing()) {
+      window->close();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
+
+  // Rows so far, oldest first; taken rows are not given again.
+  QStringList Take() {
+    QStringList rows = drained_ + pending_.Take();
+    drained_.clear();
+    return rows;
+  }
+
+ private:
+  QStringList drained_;
+  TestSupport::LoggedRows pending_;
+};
+
+class ViewerFixture : public ::testing::Test {
+ protected:
+  ViewerFixture() : screens_({QRect(0, 0, 1440, 875)}) {
+    OrvelFile::RegisterClass();
+    OrvelFolder::RegisterClass();
+    OrvelDesktopFolder::RegisterClass();
+    OrvelPickUpFolder::RegisterClass();
+    OrvelTrashFolder::RegisterClass();
+    OrvelComputerFolder::RegisterClass();
+    OrvelFile::SetIconSource([](const std::filesystem::path&, const QSize& size) { return FixedIcon(size); });
+    ErrMng::SetSyslogSink([](int, const QString&) {});
+  }
+  ~ViewerFixture() override {
+    OrvelFile::SetIconSource(nullptr);
+    ErrMng::SetSyslogSink(nullptr);
+    ViewerStatus::DefaultIconSize = 100;
+    ViewerStatus::DefaultSortKey = 0;
+    ViewerStatus::DefaultSortOrder = 0;
+    ViewerWindowStatus::DefaultContainerWidth = 980;
+    ViewerWindowStatus::DefaultContainerHeight = 720;
+    ViewerWindowStatus::DefaultPreviwboxSize = 250;
+    ViewerWindowStatus::DefaultSidebarVisible = true;
+    ViewerWindowStatus::DefaultSidebarWidth = 240;
+    ViewerWindowStatus::DefaultTabbarVisible = true;
+    ViewerWindowStatus::DefaultToolbarVisible = true;
+  }
+
+  // A folder below the temporary home holding the named empty files.
+  std::filesystem::path MakeFolder(const char* name, std::initializer_list<const char*> files = {}) {
+    const std::filesystem::path folder = home_.Path() / name;
+    std::filesystem::create_directories(folder);
+    for (const char* file : files)
+      QFile(QString::fromUtf8((folder / file).c_str())).open(QIODevice::WriteOnly);
+    return folder;
+  }
+
+  TestSupport::ScopedTempDir home_{"HOME"};
+  TestSupport::ScopedTempDir data_{"XDG_DATA_HOME"};
+  TestSupport::ScopedTempDir config_{"XDG_CONFIG_HOME"};
+  LogCapture log_;
+  ScopedFakeScreens screens_;
+};
+
+}  // namespace ViewerTest
