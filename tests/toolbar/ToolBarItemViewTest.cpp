@@ -49,7 +49,9 @@ TEST_F(ToolBarItemViewTest, WidthFollowsTheCaptionWithinLimits) {
   EXPECT_EQ(wide->Width, 96);
   const QString mid = QStringLiteral("MMMMMMMM");
   const double w = QFontMetricsF(QApplication::font()).horizontalAdvance(mid);
-  if (w > 48 && w < 96) EXPECT_EQ(Item(mid.toStdString())->Width, static_cast<int64_t>(w));
+  if (w > 48 && w < 96) {
+    EXPECT_EQ(Item(mid.toStdString())->Width, static_cast<int64_t>(w));
+  }
   EXPECT_EQ(wide->Height, 52);
 }
 
