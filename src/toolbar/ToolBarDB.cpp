@@ -323,7 +323,7 @@ void ToolBarDB::CreateItem(const Path& item) {
   TBOF->Update();
 }
 
-void ToolBarDB::RemoveItem(const ItemPtr& item) {
+void ToolBarDB::RemoveItem(ItemPtr item) {
   if (!item) return;
   const auto found = std::find(Items.begin(), Items.end(), item);
   if (found != Items.end()) Items.erase(found);
@@ -339,7 +339,7 @@ void ToolBarDB::RemoveItem(const ItemPtr& item) {
                                   QString::number(errno));
 }
 
-void ToolBarDB::MoveItemBefore(const ItemPtr& item, const ItemPtr& target) {
+void ToolBarDB::MoveItemBefore(ItemPtr item, ItemPtr target) {
   if (!item) return;
   const auto found = std::find(Items.begin(), Items.end(), item);
   if (found == Items.end()) return;
@@ -348,7 +348,7 @@ void ToolBarDB::MoveItemBefore(const ItemPtr& item, const ItemPtr& target) {
   Items.insert(at, item);  // not found: the end
 }
 
-void ToolBarDB::MoveItemAfter(const ItemPtr& item, const ItemPtr& target) {
+void ToolBarDB::MoveItemAfter(ItemPtr item, ItemPtr target) {
   if (!item) return;
   const auto found = std::find(Items.begin(), Items.end(), item);
   if (found == Items.end()) return;

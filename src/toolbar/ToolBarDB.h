@@ -71,12 +71,13 @@ class ToolBarDB : public Archivable, public std::enable_shared_from_this<ToolBar
   void SelectItem(const ItemPtr& item);
   // Writes an entry file for item and appends a place; nothing for a missing item.
   void CreateItem(const Path& item);
+  // Items are taken by value: a caller may pass an element of Items itself.
   // Takes the item out of the row and deletes its entry file when that is an ".alias" file.
-  void RemoveItem(const ItemPtr& item);
+  void RemoveItem(ItemPtr item);
   // Before null (or itself, or an item not in the row): the end.
-  void MoveItemBefore(const ItemPtr& item, const ItemPtr& target);
+  void MoveItemBefore(ItemPtr item, ItemPtr target);
   // After null (or itself, or an item not in the row): the front.
-  void MoveItemAfter(const ItemPtr& item, const ItemPtr& target);
+  void MoveItemAfter(ItemPtr item, ItemPtr target);
   void OrderItems();
   int64_t Count() const { return static_cast<int64_t>(Items.size()); }
   // The latest layout animation (null before the first); tests step it by hand.

@@ -171,7 +171,7 @@ TEST_F(ToolBarDBTest, EntriesThatAreNoPlacesLoadAndSurviveRemoval) {
   store->RemoveItem(store->Items[1]);
   const QString skipped = QStringLiteral(
       "!ToolBarDB|RemoveItem:このファイルはツールバー項目でない可能性があります。安全のため、削除をスキップします");
-  EXPECT_EQ(rows.Take(), (QStringList{skipped, skipped}));
+  EXPECT_EQ(RowsOf(rows, QStringLiteral("ToolBarDB")), (QStringList{skipped, skipped}));
   store->RemoveItem(store->Items[0]);
   EXPECT_EQ(store->Count(), 0);
   EXPECT_EQ(EntryNames(), (Names{"001notes.txt", "002sub"}));
@@ -187,32 +187,35 @@ TEST_F(ToolBarDBTest, FailedAddsLeaveTheRowAsItWas) {
 
   store->CreateItem(Home() / "missing");
   EXPECT_EQ(store->Count(), 1);
-  EXPECT_TRUE(rows.Take().isEmpty());
+  EXPECT_TRUE(RowsOf(rows, QStringLiteral("ToolBarDB")).isEmpty());
 
   ToolBarDB::SetEntryWriter([](const fs::path&, const QByteArray&) -> bool { throw IOException(QStringLiteral("disk full")); });
   store->CreateItem(place);
   EXPECT_EQ(store->Count(), 1);
-  EXPECT_EQ(rows.Take(), QStringList{QStringLiteral(
+  EXPECT_EQ(RowsOf(rows, QStringLiteral("ToolBarDB")), QStringList{QStringLiteral(
                              "!ToolBarDB|ERROR@CreateItem --項目の追加に失敗しました。初期設定フォルダが書込めない状態です")});
   ToolBarDB::SetEntryWriter(nullptr);
 
   fs::remove_all(ToolBarFolder());
   store->CreateItem(place);
   EXPECT_EQ(store->Count(), 1);
-  EXPECT_EQ(rows.Take(), QStringList{QStringLiteral("!ToolBarDB|ERROR@CreateItem --ツールバーフォルダが見つかりません")});
+  EXPECT_EQ(RowsOf(rows, QStringLiteral("ToolBarDB")), QStringList{QStringLiteral("!ToolBarDB|ERROR@CreateItem --ツールバーフォルダが見つかりません")});
   EXPECT_TRUE(syslog_.contains(QStringLiteral("[err] sender=ToolBarDB,msg=ERROR@CreateItem --ツールバーフォルダが見つかりません")));
 }
 
 TEST_F(ToolBarDBTest, LongNamesAreCutToFit) {
   // 252 bytes; "000" + the name + ".alias" leaves room for 246 of them, which would end inside
   // the 3-byte character.
-  const std::string longName = std::string(245, 'x') + "\xE3\x81\x82" + "zzzz";
+  std::string longName(245, 'x');
+  longName.append("\xE3\x81\x82zzzz");
   const fs::path place = MakeFolder(longName);
   auto store = NewStore();
   store->CreateItem(place);
   ASSERT_EQ(store->Count(), 1);
   const std::string name = EntryNames().at(0);
-  EXPECT_EQ(name, "000" + std::string(245, 'x') + ".alias");
+  std::string expected = "000";
+  expected.append(245, 'x').append(".alias");
+  EXPECT_EQ(name, expected);
 }
 
 // Moves, each from the row a b c.

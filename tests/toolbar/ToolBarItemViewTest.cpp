@@ -132,7 +132,7 @@ TEST_F(ToolBarItemViewTest, AnItemWithoutTargetLogsOnEveryCall) {
   EXPECT_TRUE(item.GetOFItem()->TrueFolderItem().empty());
   EXPECT_TRUE(item.GetOFItem()->TrueFolderItem().empty());
   const QString row = QStringLiteral("!ToolBarItemView|ツールバー項目が見つかりません");
-  EXPECT_EQ(rows.Take(), (QStringList{row, row}));
+  EXPECT_EQ(RowsOf(rows, QStringLiteral("ToolBarItemView")), (QStringList{row, row}));
   EXPECT_FALSE(AnyOtherThan(item.GetImg(&style_), QRect(0, 0, 48, 52), Qt::white));
 }
 

@@ -17,6 +17,14 @@ namespace {
 QString StyleColor(const QColor& c) { return QStringLiteral("[&c%1]").arg(c.name().mid(1).toUpper()); }
 }  // namespace
 
+QStringList RowsOf(TestSupport::LoggedRows& rows, const QString& sender) {
+  QStringList own;
+  for (const QString& row : rows.Take())
+    if (row.startsWith(sender + QLatin1Char('|')) || row.startsWith(QLatin1Char('!') + sender + QLatin1Char('|')))
+      own << row;
+  return own;
+}
+
 ToolBarFixture::ToolBarFixture() {
   SpFolders::DiscardCaches();
   EXPECT_TRUE(themes_.Apply(QStringLiteral("default"),

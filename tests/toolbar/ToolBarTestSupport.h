@@ -29,6 +29,10 @@ inline const QColor kText(0xF0, 0xF0, 0x00);
 // Every workspace icon is a flat square of this colour.
 inline const QColor kIcon(0xE0, 0x10, 0x10);
 
+// The rows logged since the last take that one sender wrote (background tasks and alias lookups
+// log too).
+QStringList RowsOf(TestSupport::LoggedRows& rows, const QString& sender);
+
 class ToolBarFixture : public ::testing::Test {
  protected:
   ToolBarFixture();

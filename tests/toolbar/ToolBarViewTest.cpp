@@ -203,23 +203,23 @@ TEST_F(ToolBarViewTest, DragWindowReordersTheRowAsThePointerMoves) {
 
   drag->TimerMCnt_Action();  // counts as entering
   EXPECT_NEAR(drag->windowOpacity(), 0.9, kOpacityStep);
-  EXPECT_TRUE(rows.Take().isEmpty());
+  EXPECT_TRUE(RowsOf(rows, QStringLiteral("ToolBarView")).isEmpty());
 
   PointerAt(130, 20);  // over c, right of b's slot centre (76)
   drag->TimerMCnt_Action();
-  EXPECT_EQ(rows.Take(), QStringList{QStringLiteral("ToolBarView|MoveItemAfter")});
+  EXPECT_EQ(RowsOf(rows, QStringLiteral("ToolBarView")), QStringList{QStringLiteral("ToolBarView|MoveItemAfter")});
   EXPECT_EQ(Names(*store_), (NameList{"a", "c", "b"}));
   FinishGlide();
 
   PointerAt(70, 20);  // over c, now at 52, left of b's centre (128)
   drag->TimerMCnt_Action();
-  EXPECT_EQ(rows.Take(), QStringList{QStringLiteral("ToolBarView|MoveItemBefore")});
+  EXPECT_EQ(RowsOf(rows, QStringLiteral("ToolBarView")), QStringList{QStringLiteral("ToolBarView|MoveItemBefore")});
   EXPECT_EQ(Names(*store_), (NameList{"a", "b", "c"}));
   FinishGlide();
 
   PointerAt(70, 40);  // straight down, still over c
   drag->TimerMCnt_Action();
-  EXPECT_TRUE(rows.Take().isEmpty());
+  EXPECT_TRUE(RowsOf(rows, QStringLiteral("ToolBarView")).isEmpty());
   EXPECT_EQ(drag->y(), Global(70, 40).y() - 20);
 
   // Out and back between two steps: nothing noticed.
@@ -235,7 +235,7 @@ TEST_F(ToolBarViewTest, DragWindowReordersTheRowAsThePointerMoves) {
   drag->TimerMCnt_Action();
   const auto ticks = static_cast<int64_t>(static_cast<double>(Clock::Microseconds()) * 60.0 / 1000000.0);
   EXPECT_NEAR(drag->windowOpacity(), 0.5f + 0.2f * std::sin(static_cast<float>(ticks) / 20.0f), kOpacityStep);
-  EXPECT_TRUE(rows.Take().isEmpty());
+  EXPECT_TRUE(RowsOf(rows, QStringLiteral("ToolBarView")).isEmpty());
 }
 
 TEST_F(ToolBarViewTest, ReleaseOutsideRemovesThePlace) {
@@ -309,7 +309,7 @@ TEST_F(ToolBarViewTest, ClosingTheFolderWindowEndsTheDragSilently) {
   PointerAt(130, 20);
   drag->TimerMCnt_Action();
   EXPECT_TRUE(DragWindows().empty());
-  EXPECT_TRUE(rows.Take().isEmpty());
+  EXPECT_TRUE(RowsOf(rows, QStringLiteral("ToolBarView")).isEmpty());
   EXPECT_EQ(Names(*store_), (NameList{"a", "b", "c"}));
 }
 
