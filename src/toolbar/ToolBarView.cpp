@@ -162,6 +162,9 @@ void ToolBarView::CloseBallon() {
 
 void ToolBarView::ShowBallon() {
   ShouldShowBallon = true;
+  // A rest during a drag opens nothing over the dragged place; the balloon follows again from
+  // the next move after the drop.
+  if (IsDragging_) return;
   const QPoint p = mapFromGlobal(InputState::Current()->PointerPos());
   UpdateBallon(p.x(), p.y());
 }

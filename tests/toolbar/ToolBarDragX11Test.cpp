@@ -57,11 +57,11 @@ class ToolBarDragX11 : public ToolBarFixture {
   }
   // Presses on b and moves far enough to start the drag.
   void LiftB() {
-    PointerTo(60, 20);
+    // Pressed at once, before a rest could open the preview balloon.
+    PointerTo(60, 20, 0);
     Xdo({"mousedown", "1"});
-    TestSupport::PumpFor(100);
-    PointerTo(66, 22);
-    PointerTo(72, 24);
+    PointerTo(66, 22, 50);
+    PointerTo(72, 24, 50);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return view_->IsDragging(); }, 3000));
   }
   void Drop() {
@@ -101,9 +101,8 @@ TEST_F(ToolBarDragX11, ARealDragReordersTwoPlaces) {
   Screenshot("toolbar-drag-mid.png");
   EXPECT_EQ(Names(*store_), (NameList{"a", "c", "b"}));
   Drop();
+  PointerTo(250, 110);  // off the row, so that no preview balloon covers it
   TestSupport::PumpFor(1300);  // the drag window fades out
-  view_->Redraw();
-  TestSupport::PumpFor(100);
   Screenshot("toolbar-drag-after.png");
   EXPECT_EQ(Names(*store_), (NameList{"a", "c", "b"}));
   EXPECT_TRUE(store_->Items[2]->Visible);

@@ -440,6 +440,21 @@ TEST_F(ToolBarBalloonTest, OpensAfterARestAndFollowsThePointer) {
   EXPECT_FALSE(view_->PreviewBallon());
 }
 
+TEST_F(ToolBarBalloonTest, ARestDuringADragOpensNothing) {
+  Enter(60, 20);
+  ToolBarItemWinDragging* drag = StartDragOfB();
+  ASSERT_TRUE(drag);
+  WatcherStep();
+  WatcherStep();  // the pointer rests
+  EXPECT_FALSE(view_->PreviewBallon());
+  // After the drop the balloon follows the pointer again.
+  input_->Release();
+  drag->TimerMCnt_Action();
+  ASSERT_FALSE(view_->IsDragging());
+  Hover(110, 20);
+  EXPECT_TRUE(view_->PreviewBallon());
+}
+
 TEST_F(ToolBarBalloonTest, APointerThatNeverRestsGetsNoBalloon) {
   Enter(60, 20);
   for (int step = 0; step < 41; ++step) {
