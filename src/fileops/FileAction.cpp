@@ -59,18 +59,6 @@ size_t SequenceLength(const std::string& s, size_t i) {
   return length;
 }
 
-// The longest prefix of whole characters within room bytes.
-std::string CutToBytes(const std::string& s, size_t room) {
-  if (s.size() <= room) return s;
-  size_t end = 0;
-  while (end < s.size()) {
-    const size_t next = end + SequenceLength(s, end);
-    if (next > room) break;
-    end = next;
-  }
-  return s.substr(0, end);
-}
-
 // The suffix joined to a body: "" for no extension or "."; ".jpg" for "jpg" and ".jpg" alike.
 std::string SuffixOf(const std::string& extension) {
   if (extension.empty() || extension == ".") return {};
@@ -259,6 +247,17 @@ int TrashOne(const fs::path& given) {
 }
 
 }  // namespace
+
+std::string CutToBytes(const std::string& s, size_t room) {
+  if (s.size() <= room) return s;
+  size_t end = 0;
+  while (end < s.size()) {
+    const size_t next = end + SequenceLength(s, end);
+    if (next > room) break;
+    end = next;
+  }
+  return s.substr(0, end);
+}
 
 int LastErrorCode(int err, bool destinationParent) {
   switch (err) {

@@ -32,6 +32,9 @@ int LastErrorCode(int err, bool destinationParent = false);
 // folder. The name is free at the time of the call only.
 std::string FindName(const std::filesystem::path& folder, const std::string& body, const std::string& extension);
 QString FindName(const std::filesystem::path& folder, const QString& body, const QString& extension);
+// The longest prefix of s made of whole UTF-8 characters within room bytes (a byte that starts
+// no valid sequence counts as one character).
+std::string CutToBytes(const std::string& s, size_t room);
 
 // Gives one item the name the user typed (main thread; alerts are modal). 0 when renamed, or
 // when the name is already exactly the item's; 2 for a nil or missing item, an empty name, or a

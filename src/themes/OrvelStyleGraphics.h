@@ -46,6 +46,9 @@ class OrvelStyleGraphics {
   // "..." to wrapWidth; otherwise the text wraps at word boundaries within wrapWidth (0 or less:
   // no wrapping).
   void DrawString(QPainter& g, const QString& text, int64_t x, int64_t y, int64_t wrapWidth, bool condense);
+  // Sets the painter's font and fore colour from "textFont", "textSize" and "textColor" as
+  // DrawString does, for callers that measure text before drawing it; nothing without a style.
+  void SetTextStyle(QPainter& g);
   // One line within x .. x + width: align 0 left, 2 right, else centred; a text too wide is
   // shortened in the middle.
   void DrawStringLine(QPainter& g, const QString& text, int64_t x, int64_t y, int64_t width, int64_t align);
@@ -63,7 +66,6 @@ class OrvelStyleGraphics {
   // painter's pen; with a line width of 0 or less it does not run.
   void Outline(QPainter& g, const std::function<void(const PenDrawing::Pen&)>& draw);
   QImage GetFillPattImg(const ImagePatt& pattern, int64_t width, int64_t height);
-  void SetTextStyle(QPainter& g);
 
   std::shared_ptr<OrvelStyle> style_;
   mutable std::mutex mutex_;  // guards the two below
