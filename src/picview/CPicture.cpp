@@ -18,25 +18,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString kSender = QStringLiteral("CPicture");
+const QString kCPictureSender = QStringLiteral("CPicture");
 
 // 72 dots per inch.
-constexpr int kDotsPerMeter72 = 2835;
+constexpr int kSwapDotsPerMeter = 2835;
 
 SafeCounter& IDCounter() {
   static SafeCounter counter(0);
   return counter;
 }
 
-bool FileExists(const fs::path& p) {
+bool CPictureFileExists(const fs::path& p) {
   std::error_code ec;
   return !p.empty() && fs::exists(p, ec);
 }
 
-QString FileName(const fs::path& p) { return QFile::decodeName(p.filename().c_str()); }
+QString CPictureFileName(const fs::path& p) { return QFile::decodeName(p.filename().c_str()); }
 
 // "(Nms)" since start, halves rounded away from zero.
-QString Elapsed(int64_t start) {
+QString ElapsedMsText(int64_t start) {
   const double ms = static_cast<double>(Clock::Microseconds() - start) / 1000.0;
   return QStringLiteral("(%1ms)").arg(std::llround(ms));
 }
@@ -45,7 +45,7 @@ QString Elapsed(int64_t start) {
 
 CPicture::CPicture(QImage picture, fs::path sourceFile) {
   if (picture.isNull() && sourceFile.empty()) {
-    ErrMng::LogError(kSender, QStringLiteral("画像とファイルが共に未指定のCPictureを生成しようとしました"));
+    ErrMng::LogError(kCPictureSender, QStringLiteral("画像とファイルが共に未指定のCPictureを生成しようとしました"));
   }
   if (!picture.isNull()) {
     prMemSize_ = int64_t{picture.width()} * picture.height() * 32 / 8;
@@ -73,20 +73,20 @@ QImage CPicture::Picture(bool readOnly) {
   const int64_t start = Clock::Microseconds();
   if (!sourcePicture_.isNull()) return sourcePicture_;
 
-  if (tempFile_ && FileExists(tempFile_->Path())) {
+  if (tempFile_ && CPictureFileExists(tempFile_->Path())) {
     const fs::path& swap = tempFile_->Path();
     sourcePicture_ = OSLib::OpenAsPictureByCoreGraphics(swap);
-    LogMng::AddToLog(kSender, QStringLiteral("Load: from tempfile=") + FileName(swap) + Elapsed(start));
+    LogMng::AddToLog(kCPictureSender, QStringLiteral("Load: from tempfile=") + CPictureFileName(swap) + ElapsedMsText(start));
     // The swap file holds the edits: the source file would bring the picture back without
     // them, silently. Unchanged, the source file holds the same picture.
     if (sourcePicture_.isNull() && isChanged_) {
-      ErrMng::LogError(kSender, QStringLiteral("Load: cannot read tempfile=") + FileName(swap));
+      ErrMng::LogError(kCPictureSender, QStringLiteral("Load: cannot read tempfile=") + CPictureFileName(swap));
       return {};
     }
   }
-  if (sourcePicture_.isNull() && FileExists(sourceFile_)) {
+  if (sourcePicture_.isNull() && CPictureFileExists(sourceFile_)) {
     sourcePicture_ = OSLib::OpenAsPictureByCoreGraphics(sourceFile_);
-    LogMng::AddToLog(kSender, QStringLiteral("Load: from sourcefile=") + FileName(sourceFile_) + Elapsed(start));
+    LogMng::AddToLog(kCPictureSender, QStringLiteral("Load: from sourcefile=") + CPictureFileName(sourceFile_) + ElapsedMsText(start));
   }
   return sourcePicture_;
 }
@@ -104,12 +104,13 @@ void CPicture::ReleaseNow() {
   if (sourcePicture_.paintingActive()) {
     throw UnsupportedOperationException(QStringLiteral("CPicture released while a painter draws on it"));
   }
-  const bool mustWrite = isChanged_ || (sourceFile_.empty() && !tempFile_);
+  // Without a source file the swap file is the only copy: write it again when it has gone.
+  const bool mustWrite = isChanged_ || (sourceFile_.empty() && !(tempFile_ && CPictureFileExists(tempFile_->Path())));
   const int64_t start = Clock::Microseconds();
   if (mustWrite) {
     WriteTempFile(start);
   } else if (!sourceFile_.empty()) {
-    LogMng::AddToLog(kSender, QStringLiteral("Release: sourcefile=") + FileName(sourceFile_) + Elapsed(start));
+    LogMng::AddToLog(kCPictureSender, QStringLiteral("Release: sourcefile=") + CPictureFileName(sourceFile_) + ElapsedMsText(start));
   }
   sourcePicture_ = QImage();
 }
@@ -125,8 +126,8 @@ void CPicture::WriteTempFile(int64_t start) {
   QImage header(const_cast<uchar*>(picture.constBits()), picture.width(), picture.height(), picture.bytesPerLine(),
                 picture.format());
   header.setColorTable(picture.colorTable());
-  header.setDotsPerMeterX(kDotsPerMeter72);
-  header.setDotsPerMeterY(kDotsPerMeter72);
+  header.setDotsPerMeterX(kSwapDotsPerMeter);
+  header.setDotsPerMeterY(kSwapDotsPerMeter);
 
   QImageWriter writer(QFile::decodeName(swap.c_str()), "png");
   writer.setCompression(kSwapCompression);
@@ -134,5 +135,5 @@ void CPicture::WriteTempFile(int64_t start) {
     throw IOException(QStringLiteral("Cannot write the swap file ") + QFile::decodeName(swap.c_str()) +
                       QStringLiteral(": ") + writer.errorString());
   }
-  LogMng::AddToLog(kSender, QStringLiteral("Release: to tempfile=") + FileName(swap) + Elapsed(start));
+  LogMng::AddToLog(kCPictureSender, QStringLiteral("Release: to tempfile=") + CPictureFileName(swap) + ElapsedMsText(start));
 }

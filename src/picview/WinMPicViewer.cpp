@@ -15,15 +15,16 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
-#include <cmath>
+#include <algorithm>
 #include <functional>
+#include <optional>
 
 namespace {
 
 QPointer<WinMPicViewer> g_mpicViewer;
 
-constexpr int kDesignWidth = 704;
-constexpr int kDesignHeight = 400;
+constexpr int kMPicViewerWidth = 704;
+constexpr int kMPicViewerHeight = 400;
 const QRect kCaViewDesign(474, 139, 210, 241);
 constexpr int kColumnPercents[] = {15, 15, 20, 20, 10, 10, 10};
 
@@ -59,7 +60,7 @@ class MPicPreviewCanvas : public QWidget {
   std::function<std::shared_ptr<MPictureRef>()> focus_;
 };
 
-QString ShortTime(const std::optional<QDateTime>& when) {
+QString MPicShortTime(const std::optional<QDateTime>& when) {
   if (!when || !when->isValid()) return {};
   return QLocale::system().toString(when->time(), QLocale::ShortFormat);
 }
@@ -82,7 +83,7 @@ WinMPicViewer::WinMPicViewer()
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(QStringLiteral("Picture memory status"));
   setMinimumSize(64, 64);
-  resize(kDesignWidth, kDesignHeight);
+  resize(kMPicViewerWidth, kMPicViewerHeight);
   BuildControls();
   UpdateView();
 }
@@ -144,7 +145,7 @@ void WinMPicViewer::BuildControls() {
 void WinMPicViewer::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // The canvas follows the window on every side; the list keeps its place and size.
-  CaView->setGeometry(kCaViewDesign.adjusted(0, 0, width() - kDesignWidth, height() - kDesignHeight));
+  CaView->setGeometry(kCaViewDesign.adjusted(0, 0, width() - kMPicViewerWidth, height() - kMPicViewerHeight));
   SetColumnWidths();
 }
 
@@ -174,8 +175,8 @@ void WinMPicViewer::AddRow(const std::shared_ptr<MPictureRef>& record) {
   } else {
     row->setText(0, QString::number(record->GetId()));
     row->setText(1, record->IsAlive() ? QStringLiteral("Alive") : QStringLiteral("Released"));
-    row->setText(2, ShortTime(record->ConstructDate));
-    row->setText(3, ShortTime(record->DestructDate()));
+    row->setText(2, MPicShortTime(record->ConstructDate));
+    row->setText(3, MPicShortTime(record->DestructDate()));
     row->setText(4, QString::number(record->Width));
     row->setText(5, QString::number(record->Height));
     row->setText(6, QString::number(record->Depth));

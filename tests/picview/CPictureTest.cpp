@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -58,18 +59,18 @@ class CPictureTest : public ::testing::Test {
   std::vector<std::pair<int, QString>> syslog_;
 };
 
-struct FileStamp {
+struct SwapFileStampValue {
   ino_t inode = 0;
   timespec mtime{};
 };
 
-FileStamp Stamp(const fs::path& p) {
+SwapFileStampValue SwapFileStamp(const fs::path& p) {
   struct stat st {};
   EXPECT_EQ(::stat(p.c_str(), &st), 0) << p;
   return {st.st_ino, st.st_mtim};
 }
 
-bool SamePixels(const QImage& a, const QImage& b) {
+bool SameSwapPixels(const QImage& a, const QImage& b) {
   return a.convertToFormat(QImage::Format_ARGB32) == b.convertToFormat(QImage::Format_ARGB32);
 }
 
@@ -93,7 +94,7 @@ TEST_F(CPictureTest, PictureWithoutFileSwapsToAPrivatePngAndComesBack) {
 
   const fs::path swap = picture.TempFilePath();
   EXPECT_EQ(swap.parent_path(), SwapFolder());
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^tmp\\d{1,7}$")).match(QString::fromStdString(swap.filename())).hasMatch());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^tmp\\d{1,7}$")).match(QString::fromStdString(swap.filename().string())).hasMatch());
   struct stat st {};
   ASSERT_EQ(::stat(swap.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -114,24 +115,30 @@ TEST_F(CPictureTest, PictureWithoutFileSwapsToAPrivatePngAndComesBack) {
 
   const QImage back = picture.Picture(true);
   EXPECT_TRUE(picture.IsOnMemory());
-  EXPECT_TRUE(SamePixels(back, original));
+  EXPECT_TRUE(SameSwapPixels(back, original));
   EXPECT_EQ(back.dotsPerMeterX(), 2835);
   EXPECT_EQ(back.dotsPerMeterY(), 2835);
   const QStringList loaded = log_.Take();
   ASSERT_EQ(loaded.size(), 1);
-  EXPECT_TRUE(loaded[0].startsWith(QStringLiteral("CPicture|Load: from tempfile=") + QString::fromStdString(swap.filename()) + "("));
+  EXPECT_TRUE(loaded[0].startsWith(QStringLiteral("CPicture|Load: from tempfile=") + QString::fromStdString(swap.filename().string()) + "("));
   // The holder's own picture keeps its resolution: the write never touched shared pixels.
   EXPECT_EQ(original.dotsPerMeterX(), 5669);
 
   // Unchanged and already in its swap file: dropped without a write or a line.
-  const FileStamp before = Stamp(swap);
+  const SwapFileStampValue before = SwapFileStamp(swap);
   picture.ReleaseNow();
-  const FileStamp after = Stamp(swap);
+  const SwapFileStampValue after = SwapFileStamp(swap);
   EXPECT_FALSE(picture.IsOnMemory());
   EXPECT_EQ(after.inode, before.inode);
   EXPECT_EQ(after.mtime.tv_sec, before.mtime.tv_sec);
   EXPECT_EQ(after.mtime.tv_nsec, before.mtime.tv_nsec);
   EXPECT_TRUE(log_.Take().isEmpty());
+
+  // The only copy, removed behind its back while the picture was in memory: written again.
+  EXPECT_FALSE(picture.Picture(true).isNull());
+  fs::remove(swap);
+  picture.ReleaseNow();
+  EXPECT_TRUE(SameSwapPixels(picture.Picture(true), original));
 }
 
 TEST_F(CPictureTest, UnchangedPictureWithSourceFileIsNeverWritten) {
@@ -197,7 +204,7 @@ TEST_F(CPictureTest, ChangedPictureRewritesItsOneSwapFileAtEveryRelease) {
     picture.ReleaseNow();
     const fs::path swap = picture.TempFilePath();
     ASSERT_FALSE(swap.empty());
-    const ino_t inode = Stamp(swap).inode;
+    const ino_t inode = SwapFileStamp(swap).inode;
 
     // Loaded again without a change, it is still written at the next release.
     EXPECT_FALSE(picture.Picture(true).isNull());
@@ -205,7 +212,7 @@ TEST_F(CPictureTest, ChangedPictureRewritesItsOneSwapFileAtEveryRelease) {
     picture.ReleaseNow();
     EXPECT_TRUE(picture.IsChanged());
     EXPECT_EQ(picture.TempFilePath(), swap);
-    EXPECT_EQ(Stamp(swap).inode, inode);
+    EXPECT_EQ(SwapFileStamp(swap).inode, inode);
     const QImage written(QFile::decodeName(swap.c_str()));
     ASSERT_FALSE(written.isNull());
     EXPECT_EQ(written.pixel(0, 0), way.corner);
@@ -222,7 +229,7 @@ TEST_F(CPictureTest, NeitherPictureNorFileIsLoggedAndHoldsNothing) {
   CPicture empty(QImage(), {});
   EXPECT_TRUE(ErrorLogged(QStringLiteral("画像とファイルが共に未指定のCPictureを生成しようとしました")));
   EXPECT_TRUE(empty.Picture(true).isNull());
-  EXPECT_EQ(empty.Graphics(), nullptr);
+  EXPECT_FALSE(empty.Graphics());
   EXPECT_NO_THROW(empty.ReleaseNow());
   EXPECT_TRUE(empty.TempFilePath().empty());
   EXPECT_TRUE(empty.Initted());
@@ -262,7 +269,7 @@ TEST_F(CPictureTest, UnreadableSwapFileNeverBringsBackTheSourceOfAChangedPicture
   log_.Take();
 
   EXPECT_TRUE(picture.Picture(true).isNull());
-  const QString name = QString::fromStdString(swap.filename());
+  const QString name = QString::fromStdString(swap.filename().string());
   EXPECT_TRUE(ErrorLogged(QStringLiteral("Load: cannot read tempfile=") + name));
   for (const QString& row : log_.Take()) EXPECT_FALSE(row.contains(QStringLiteral("sourcefile"))) << row.toStdString();
   EXPECT_FALSE(picture.IsOnMemory());
@@ -294,7 +301,7 @@ TEST_F(CPictureTest, FailedWriteKeepsThePictureAndTheSwapFile) {
   picture.ReleaseNow();
   EXPECT_FALSE(picture.IsOnMemory());
   EXPECT_EQ(picture.TempFilePath(), swap);
-  EXPECT_TRUE(SamePixels(QImage(QFile::decodeName(swap.c_str())), Pattern()));
+  EXPECT_TRUE(SameSwapPixels(QImage(QFile::decodeName(swap.c_str())), Pattern()));
 }
 
 }  // namespace
