@@ -44,7 +44,7 @@ QColor CellPixel(const QImage& picture, int64_t x, int64_t y) {
 class FileCellTest : public ::testing::Test {
  protected:
   FileCellTest() {
-    EXPECT_TRUE(Apply({}));
+    EXPECT_TRUE(Apply(QStringLiteral("cells"), {}));
     PanelsRegistration::Register();
     OrvelFile::SetIconSource([](const fs::path&, const QSize& size) { return ThemeTest::Flat(size.width(), size.height(), kIcon); });
     ThemeTest::WritePng(temp_.Path() / "photo.png", 300, 300, kPhoto);
@@ -56,17 +56,18 @@ class FileCellTest : public ::testing::Test {
     OrvelFileViewSettings::SetTextSizeSource(nullptr);
   }
 
-  bool Apply(const QStringList& extra) {
+  bool Apply(const QString& theme, const QStringList& extra) {
     QStringList lines = {"app.folderView.panel.*textSize=[11]", "app.folderView.panel.*selectColor=[&c0000FF]",
                          "app.folderView.panel.*lineColor=[&c00FF00]", "app.folderView.panel.*textColor=[&c112233]",
                          "app.folderView.panel.*fillColor=[&cFFFF00]"};
-    return themes_.Apply("cells", lines << extra);
+    return themes_.Apply(theme, lines << extra);
   }
 
   // A loadable frame template in the theme: grey frame colours (transparentBorder: a clear
   // 8-pixel ring) and a picture window inside a 16-pixel ring.
   void UseTemplate(bool transparentBorder) {
-    const fs::path folder = themes_.Folder("cells") / "tmpl";
+    // A theme of its own: the cell styles are kept for the run and know themes by name.
+    const fs::path folder = themes_.Folder("framed") / "tmpl";
     ThemeTest::WriteText(folder / "template.ppref",
                          ThemeTest::Document("Class:ImageTemplate",
                                              {"ImgFrameMask=[m.png]", "ImgFrameRGB=[c.png]", "ImgPictureMask=[p.png]"}));
@@ -81,7 +82,7 @@ class FileCellTest : public ::testing::Test {
     ThemeTest::WritePng(folder / "c.png", rgb);
     ThemeTest::WritePng(folder / "m.png", 64, 64, Qt::black);
     ThemeTest::WritePng(folder / "p.png", window);
-    ASSERT_TRUE(Apply({"app.folderView.panel.*iconTemplate=[tmpl]"}));
+    ASSERT_TRUE(Apply(QStringLiteral("framed"), {"app.folderView.panel.*iconTemplate=[tmpl]"}));
   }
 
   std::shared_ptr<OrvelFile> Item(const char* name) { return MakeFile<OrvelFile>(temp_.Path() / name); }
