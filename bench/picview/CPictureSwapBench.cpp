@@ -69,7 +69,7 @@ void BM_PngWrite(benchmark::State& state) {
     fs::remove(file);
     state.ResumeTiming();
     QImageWriter writer(QFile::decodeName(file.c_str()), "png");
-    writer.setCompression(level);
+    writer.setQuality(CPicture::PngQualityForLevel(level));
     if (!writer.write(Photo())) state.SkipWithError("write failed");
   }
   state.counters["MB"] = static_cast<double>(fs::file_size(file)) / 1e6;
@@ -80,7 +80,7 @@ void BM_PngRead(benchmark::State& state) {
   const fs::path file = FileAt(static_cast<int>(state.range(0)));
   if (!fs::exists(file)) {
     QImageWriter writer(QFile::decodeName(file.c_str()), "png");
-    writer.setCompression(static_cast<int>(state.range(0)));
+    writer.setQuality(CPicture::PngQualityForLevel(static_cast<int>(state.range(0))));
     writer.write(Photo());
   }
   for (auto _ : state) benchmark::DoNotOptimize(OSLib::OpenAsPictureByCoreGraphics(file));

@@ -130,7 +130,7 @@ void CPicture::WriteTempFile(int64_t start) {
   header.setDotsPerMeterY(kSwapDotsPerMeter);
 
   QImageWriter writer(QFile::decodeName(swap.c_str()), "png");
-  writer.setCompression(kSwapCompression);
+  writer.setQuality(PngQualityForLevel(kSwapCompression));
   if (!writer.write(header)) {
     throw IOException(QStringLiteral("Cannot write the swap file ") + QFile::decodeName(swap.c_str()) +
                       QStringLiteral(": ") + writer.errorString());

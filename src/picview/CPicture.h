@@ -17,6 +17,9 @@ class CPicture {
   // zlib level of the swap files. PNG is lossless at every level; see the swap benchmark for
   // the figures behind the choice.
   static constexpr int kSwapCompression = 1;
+  // The writer quality that gives a zlib level: Qt's PNG writer takes the level only through
+  // its quality, level = (100 - quality) x 9 / 91 (quality 100 stores uncompressed).
+  static constexpr int PngQualityForLevel(int level) { return 100 - (level * 91 + 8) / 9; }
 
   // A picture, a file it came from, or both; neither is logged as an error and gives an
   // instance without a picture. Made with a file only, it starts out of memory and its

@@ -99,6 +99,7 @@ TEST_F(CPictureTest, PictureWithoutFileSwapsToAPrivatePngAndComesBack) {
   ASSERT_EQ(::stat(swap.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(QImageReader(QFile::decodeName(swap.c_str())).format(), QByteArray("png"));
+  EXPECT_LT(fs::file_size(swap), 100u * 50u * 4u / 2u);  // compressed, not stored
   EXPECT_TRUE(fs::is_empty(runtime_.Path()));
 
   const QStringList released = log_.Take();
