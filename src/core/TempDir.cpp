@@ -39,16 +39,14 @@ bool IsPrivateFolder(const fs::path& folder) {
   return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
 
-}  // namespace
+std::optional<fs::path> CacheFolder() {
+  if (auto cache = AbsoluteEnv("XDG_CACHE_HOME")) return *cache / "orvel";
+  if (auto home = AbsoluteEnv("HOME")) return *home / ".cache" / "orvel";
+  return std::nullopt;
+}
 
-fs::path Private() {
-  std::vector<fs::path> candidates;
-  if (auto runtime = AbsoluteEnv("XDG_RUNTIME_DIR")) candidates.push_back(*runtime / "orvel");
-  if (auto cache = AbsoluteEnv("XDG_CACHE_HOME")) {
-    candidates.push_back(*cache / "orvel" / "tmp");
-  } else if (auto home = AbsoluteEnv("HOME")) {
-    candidates.push_back(*home / ".cache" / "orvel" / "tmp");
-  }
+// The first candidate that is (or can be made) a private folder of ours.
+fs::path FirstPrivate(const std::vector<fs::path>& candidates) {
   for (const fs::path& candidate : candidates) {
     if (MakeFolders(candidate) && IsPrivateFolder(candidate)) return candidate;
   }
@@ -57,6 +55,21 @@ fs::path Private() {
     tried += (tried.isEmpty() ? QString() : QStringLiteral(", ")) + QFile::decodeName(candidate.c_str());
   }
   throw IOException(QStringLiteral("No private temporary folder: ") + tried);
+}
+
+}  // namespace
+
+fs::path Private() {
+  std::vector<fs::path> candidates;
+  if (auto runtime = AbsoluteEnv("XDG_RUNTIME_DIR")) candidates.push_back(*runtime / "orvel");
+  if (auto cache = CacheFolder()) candidates.push_back(*cache / "tmp");
+  return FirstPrivate(candidates);
+}
+
+fs::path Swap() {
+  std::vector<fs::path> candidates;
+  if (auto cache = CacheFolder()) candidates.push_back(*cache / "swap");
+  return FirstPrivate(candidates);
 }
 
 }  // namespace TempDir

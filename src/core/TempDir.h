@@ -10,4 +10,9 @@ namespace TempDir {
 // candidate can be used.
 std::filesystem::path Private();
 
+// The folder for swap files of pictures, which are large and must leave memory: on disk, never
+// in the runtime folder. $XDG_CACHE_HOME/orvel/swap (~/.cache when unset), with the same rules
+// and refusals as Private(); throws IOException when it cannot be used.
+std::filesystem::path Swap();
+
 }  // namespace TempDir

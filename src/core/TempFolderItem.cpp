@@ -49,8 +49,11 @@ bool Exists(const fs::path& p) {
 
 }  // namespace
 
-TempFolderItem::TempFolderItem(const QString& subfolderName) {
-  const fs::path folder = FolderFor(TempDir::Private(), subfolderName);
+TempFolderItem::TempFolderItem(const QString& subfolderName)
+    : TempFolderItem(TempDir::Private(), subfolderName) {}
+
+TempFolderItem::TempFolderItem(const fs::path& baseFolder, const QString& subfolderName) {
+  const fs::path folder = FolderFor(baseFolder, subfolderName);
   // The name is taken by creating the file exclusively: testing a name and then creating it
   // would leave a gap in which another process could plant a file or link there.
   for (;;) {

@@ -14,6 +14,8 @@ class TempFolderItem {
   // "TempFolderItem" and the item still names it. Throws IOException when there is no private
   // temporary folder or the subfolder cannot be made.
   explicit TempFolderItem(const QString& subfolderName = {});
+  // The same inside another private folder of the program (TempDir::Swap() for swap files).
+  TempFolderItem(const std::filesystem::path& baseFolder, const QString& subfolderName);
   ~TempFolderItem();
   TempFolderItem(const TempFolderItem&) = delete;
   TempFolderItem& operator=(const TempFolderItem&) = delete;

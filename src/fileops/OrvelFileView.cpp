@@ -2,12 +2,14 @@
 
 #include "core/ErrMng.h"
 #include "core/MPicMng.h"
+#include "core/Numbers.h"
 #include "files/OrvelFile.h"
 
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 
@@ -19,7 +21,8 @@ CellPainter gPainter;  // main thread only; empty = DefaultCell
 
 // The icon fitted into the centred square, over a rounded highlight when selected.
 void DefaultCell(QImage& picture, const OrvelFileViewSettings& settings, OrvelFile& item, bool) {
-  const double side = static_cast<double>(settings.PictureSide());
+  const double side = static_cast<double>(std::min({settings.ImgSize(), settings.Width, settings.Height}));
+  if (side < 1) return;
   const QRectF square((settings.Width - side) / 2.0, (settings.Height - side) / 2.0, side, side);
   const QImage icon = item.Icon(static_cast<int>(std::ceil(side * settings.Scale)), true);
   QPainter painter(&picture);
@@ -39,11 +42,16 @@ void DefaultCell(QImage& picture, const OrvelFileViewSettings& settings, OrvelFi
 
 QImage GetImgView(const OrvelFileViewSettings& settings, const std::shared_ptr<OrvelFile>& item, bool loadNow) {
   if (!item) return {};
-  const int64_t width = std::llround(settings.Width * settings.Scale);
-  const int64_t height = std::llround(settings.Height * settings.Scale);
+  const int64_t width = Numbers::ToInt64(static_cast<double>(settings.Width) * settings.Scale);
+  const int64_t height = Numbers::ToInt64(static_cast<double>(settings.Height) * settings.Scale);
   if (width < 1 || height < 1) return {};
   try {
     QImage picture = MPicMng::NewMPicture(width, height, 32, 1, 1, true);
+    // trunc(72 x Scale) dots per inch, the resolution the picture is drawn at.
+    const int64_t dpi = Numbers::ToInt64(72.0 * settings.Scale);
+    const int dotsPerMeter = static_cast<int>(std::lround(static_cast<double>(dpi) / 0.0254));
+    picture.setDotsPerMeterX(dotsPerMeter);
+    picture.setDotsPerMeterY(dotsPerMeter);
     picture.setDevicePixelRatio(settings.Scale);
     if (gPainter) gPainter(picture, settings, *item, loadNow);
     else DefaultCell(picture, settings, *item, loadNow);

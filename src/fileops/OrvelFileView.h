@@ -2,7 +2,7 @@
 // Cell pictures of file items for windows that show one item alone (the rename sheet, the
 // collision question). The file panels draw the real cell and install it here at start-up;
 // until then the default draws the item's icon fitted into the cell's square, on a highlight
-// when the item is selected. Main thread.
+// when the item is selected. Any thread; the painter is installed before workers run.
 #include "fileops/OrvelFileViewSettings.h"
 
 #include <QImage>
@@ -19,10 +19,11 @@ namespace OrvelFileView {
 using CellPainter =
     std::function<void(QImage& picture, const OrvelFileViewSettings& settings, OrvelFile& item, bool loadNow)>;
 
-// The cell of item alone in a new picture of Width x Height points at Scale. Null for a nil
+// The cell of item alone in a new transparent picture of trunc(Width x Scale) x
+// trunc(Height x Scale) pixels at trunc(72 x Scale) dpi, drawn on in points. Null for a nil
 // item or a size below one pixel; a failure is logged under "OFView" and gives null.
 QImage GetImgView(const OrvelFileViewSettings& settings, const std::shared_ptr<OrvelFile>& item, bool loadNow);
-// GetImgView with fresh settings of that size, the largest picture that fits, nothing loaded on
+// GetImgView with fresh settings of that size, the automatic picture size, nothing loaded on
 // the spot.
 QImage GetDefaultImgView(int64_t width, int64_t height, const std::shared_ptr<OrvelFile>& item);
 

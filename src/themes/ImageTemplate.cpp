@@ -75,11 +75,8 @@ std::shared_ptr<const ImageTemplate::Scaled> ImageTemplate::ScaledFor(int size) 
   scaled->frameRgb = ThemeFiles::ScaledSmooth(frameRgb_, size, size);
   scaled->frameAlpha = ThemeFiles::MaskToAlpha(ThemeFiles::ScaledSmooth(frameMask_, size, size));
   scaled->pictureAlpha = ThemeFiles::MaskToAlpha(ThemeFiles::ScaledSmooth(pictureMask_, size, size));
-  scaled->frameSquare = NewSquare(size);
-  {
-    QPainter g(&scaled->frameSquare);
-    g.drawImage(0, 0, scaled->frameRgb);
-  }
+  // The frame's own transparent parts stay transparent, under the mask's.
+  scaled->frameSquare = scaled->frameRgb.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   ThemeFiles::SetAlpha(scaled->frameSquare, scaled->frameAlpha);
 
   std::lock_guard lock(cacheMutex_);

@@ -129,14 +129,18 @@ QImage OrvelStyleGraphics::LastPattImg() const {
   return pattImg_;
 }
 
-void OrvelStyleGraphics::SetTextStyle(QPainter& g) {
-  if (!style_) return;
+QFont OrvelStyleGraphics::TextFont(QFont base) const {
+  if (!style_) return base;
   const QString family = style_->PropString(QStringLiteral("textFont"));
   const int64_t size = style_->PropInteger(QStringLiteral("textSize"));
-  QFont font = g.font();
-  font.setFamily(family.isEmpty() ? QGuiApplication::font().family() : family);
-  font.setPixelSize(size > 0 ? static_cast<int>(std::min<int64_t>(size, 4096)) : AppFontPixelSize());
-  g.setFont(font);
+  base.setFamily(family.isEmpty() ? QGuiApplication::font().family() : family);
+  base.setPixelSize(size > 0 ? static_cast<int>(std::min<int64_t>(size, 4096)) : AppFontPixelSize());
+  return base;
+}
+
+void OrvelStyleGraphics::SetTextStyle(QPainter& g) {
+  if (!style_) return;
+  g.setFont(TextFont(g.font()));
   SetForeColor(g, style_->PropColor(QStringLiteral("textColor")));
 }
 

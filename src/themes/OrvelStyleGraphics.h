@@ -8,6 +8,7 @@
 // widths and fonts that an operation sets stay set afterwards. Shapes follow PenDrawing: an
 // outline lies inside its rectangle, antialiasing plays no part. Any thread, with a painter of
 // that thread.
+#include <QFont>
 #include <QImage>
 #include <QString>
 
@@ -52,6 +53,9 @@ class OrvelStyleGraphics {
   // One line within x .. x + width: align 0 left, 2 right, else centred; a text too wide is
   // shortened in the middle.
   void DrawStringLine(QPainter& g, const QString& text, int64_t x, int64_t y, int64_t width, int64_t align);
+  // base with "textFont" and "textSize" (the application's where unset); base itself without
+  // a style. Its other traits (italic, weight) are kept.
+  QFont TextFont(QFont base) const;
   // Draws the source rectangle of the picture property name into the destination rectangle,
   // scaled smoothly; false, drawing nothing, when the theme has no such picture.
   bool DrawPicture(QPainter& g, const QString& name, int64_t destX, int64_t destY, int64_t destWidth,

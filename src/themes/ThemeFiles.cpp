@@ -1,12 +1,18 @@
 #include "themes/ThemeFiles.h"
 
-#include "osbridge/OSLib.h"
-
 #include <QFile>
+#include <QImageReader>
+#include <QPainter>
 
 #include <algorithm>
 
 namespace ThemeFiles {
+namespace {
+
+// Decoding cap of theme pictures, in megabytes, as for every picture the program opens.
+constexpr int kAllocationLimitMB = 1024;
+
+}  // namespace
 
 std::filesystem::path Child(const std::filesystem::path& folder, const QString& name) {
   if (folder.empty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
@@ -17,13 +23,24 @@ std::filesystem::path Child(const std::filesystem::path& folder, const QString& 
 
 QImage OpenPicture(const std::filesystem::path& file) {
   if (file.empty()) return {};
-  const QImage picture = OSLib::OpenAsPictureByCoreGraphics(file);
+  // Not the general picture opener: that one lays pictures on opaque white, and a theme's
+  // frames and patterns need their transparent parts.
+  QImageReader reader(QFile::decodeName(file.c_str()));
+  reader.setAutoTransform(true);
+  reader.setAllocationLimit(kAllocationLimitMB);
+  const QImage picture = reader.read();
   if (picture.isNull() || picture.format() == QImage::Format_ARGB32_Premultiplied) return picture;
   return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 QImage MaskToAlpha(const QImage& mask) {
-  const QImage plain = mask.convertToFormat(QImage::Format_RGB32);
+  // A mask's own transparent parts count as white, as on paper.
+  QImage plain(mask.size(), QImage::Format_RGB32);
+  plain.fill(Qt::white);
+  {
+    QPainter g(&plain);
+    g.drawImage(0, 0, mask);
+  }
   QImage alpha(plain.size(), QImage::Format_Alpha8);
   for (int y = 0; y < plain.height(); ++y) {
     const auto* from = reinterpret_cast<const QRgb*>(plain.constScanLine(y));
@@ -41,7 +58,8 @@ void SetAlpha(QImage& picture, const QImage& alpha) {
     const uchar* a = alpha.constScanLine(y);
     for (int x = 0; x < width; ++x) {
       const QRgb plain = qUnpremultiply(line[x]);
-      line[x] = qPremultiply(qRgba(qRed(plain), qGreen(plain), qBlue(plain), a[x]));
+      const int combined = (qAlpha(plain) * a[x] + 127) / 255;
+      line[x] = qPremultiply(qRgba(qRed(plain), qGreen(plain), qBlue(plain), combined));
     }
   }
 }

@@ -13,16 +13,18 @@ namespace ThemeFiles {
 // path, as a missing file would. Links inside the folder are followed by whoever opens the item.
 std::filesystem::path Child(const std::filesystem::path& folder, const QString& name);
 
-// The file's picture in Format_ARGB32_Premultiplied, upright; null when the file is missing or
-// holds no picture.
+// The file's picture in Format_ARGB32_Premultiplied, upright, its transparency kept; null when
+// the file is missing, holds no picture or declares a size beyond the decoding limit.
 QImage OpenPicture(const std::filesystem::path& file);
 
-// A grey mask as alpha values: black opaque (255), white transparent (0), grey in between.
+// A grey mask as alpha values: black opaque (255), white transparent (0), grey in between; the
+// mask's transparent parts count as white.
 QImage MaskToAlpha(const QImage& mask);
 
-// Replaces the alpha of picture (Format_ARGB32_Premultiplied) with alpha (Format_Alpha8) where
-// alpha, laid with its top-left corner on the picture's, covers it; the colours stay, the rest
-// of the picture keeps its own alpha.
+// Applies alpha (Format_Alpha8) to picture (Format_ARGB32_Premultiplied) where alpha, laid with
+// its top-left corner on the picture's, covers it: the picture's own alpha times the mask's, so
+// what the picture leaves transparent stays so; the colours stay, the rest of the picture keeps
+// its own alpha.
 void SetAlpha(QImage& picture, const QImage& alpha);
 
 // A picture scaled to exactly width x height with smooth filtering.

@@ -81,6 +81,34 @@ TEST(TempDir, RefusesAFolderOfAnotherUser) {
   EXPECT_EQ(TempDir::Private(), cache.Path() / "orvel" / "tmp");
 }
 
+TEST(TempDir, SwapFolderIsOnDiskUnderTheCacheNeverTheRuntimeDir) {
+  TestSupport::ScopedTempDir runtime("XDG_RUNTIME_DIR");
+  TestSupport::ScopedTempDir cache("XDG_CACHE_HOME");
+  EXPECT_EQ(TempDir::Swap(), cache.Path() / "orvel" / "swap");
+  EXPECT_EQ(Mode(cache.Path() / "orvel" / "swap"), S_IFDIR | 0700);
+  EXPECT_TRUE(fs::is_empty(runtime.Path()));
+
+  TempFolderItem item(TempDir::Swap(), QStringLiteral("cpicture"));
+  EXPECT_EQ(item.Path().parent_path(), cache.Path() / "orvel" / "swap" / "cpicture");
+  EXPECT_TRUE(IsTempName(item.Path())) << item.Path();
+  EXPECT_EQ(Mode(item.Path()), S_IFREG | 0600);
+}
+
+TEST(TempDir, SwapFolderRefusesALinkAndAnOpenFolder) {
+  TestSupport::ScopedTempDir cache("XDG_CACHE_HOME");
+  TestSupport::ScopedTempDir elsewhere;
+  fs::permissions(elsewhere.Path(), fs::perms::owner_all, fs::perm_options::replace);
+  fs::create_directories(cache.Path() / "orvel");
+  fs::create_directory_symlink(elsewhere.Path(), cache.Path() / "orvel" / "swap");
+  EXPECT_THROW(TempDir::Swap(), IOException);
+
+  fs::remove(cache.Path() / "orvel" / "swap");
+  fs::create_directory(cache.Path() / "orvel" / "swap");
+  fs::permissions(cache.Path() / "orvel" / "swap", fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec,
+                  fs::perm_options::replace);
+  EXPECT_THROW(TempDir::Swap(), IOException);
+}
+
 TEST(TempFolderItem, CreatesAPrivateFileAndDeletesItWhenDropped) {
   TestSupport::ScopedTempDir runtime("XDG_RUNTIME_DIR");
   auto item = std::make_shared<TempFolderItem>(QStringLiteral("cpicture"));

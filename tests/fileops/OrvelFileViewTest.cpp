@@ -44,11 +44,12 @@ TEST_F(OrvelFileViewTest, DefaultCellIsTheIconFittedIntoTheCentredSquare) {
   ASSERT_EQ(cell.size(), QSize(200, 120));
   EXPECT_EQ(cell.devicePixelRatio(), 2.0);
   EXPECT_EQ(cell.format(), QImage::Format_ARGB32_Premultiplied);
-  // A 60-point square in the middle: red inside, transparent beside it.
+  // The automatic 49-point square (60 - 11 high) in the middle: red inside, transparent
+  // beside it.
   EXPECT_EQ(cell.pixelColor(100, 60), QColor(Qt::red));
-  EXPECT_EQ(cell.pixelColor(42, 2), QColor(Qt::red));
-  EXPECT_EQ(cell.pixelColor(38, 60).alpha(), 0);
-  EXPECT_EQ(cell.pixelColor(162, 60).alpha(), 0);
+  EXPECT_EQ(cell.pixelColor(54, 14), QColor(Qt::red));
+  EXPECT_EQ(cell.pixelColor(48, 60).alpha(), 0);
+  EXPECT_EQ(cell.pixelColor(152, 60).alpha(), 0);
 
   // A picture size that fits is kept.
   const QImage small = OrvelFileView::GetImgView(Settings(100, 100, 20, 1.0), item_, false);
@@ -79,7 +80,7 @@ TEST_F(OrvelFileViewTest, InstalledPainterDrawsTheCellAndItsFailuresAreLogged) {
   bool sawLoadNow = true;
   OrvelFileView::SetCellPainter([&](QImage& picture, const OrvelFileViewSettings& settings, OrvelFile&, bool loadNow) {
     sawLoadNow = loadNow;
-    EXPECT_EQ(settings.ImgSize, 0);
+    EXPECT_EQ(settings.ImgSize(), settings.MaxImgSize());
     picture.fill(Qt::blue);
   });
   const QImage cell = OrvelFileView::GetDefaultImgView(30, 20, item_);

@@ -1,0 +1,139 @@
+#include "picview/CPicture.h"
+
+#include "core/Clock.h"
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/LogMng.h"
+#include "core/MPicMng.h"
+#include "core/SafeCounter.h"
+#include "core/TempDir.h"
+#include "osbridge/OSLib.h"
+
+#include <QFile>
+#include <QImageWriter>
+#include <cmath>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kCPictureSender = QStringLiteral("CPicture");
+
+// 72 dots per inch.
+constexpr int kSwapDotsPerMeter = 2835;
+
+SafeCounter& IDCounter() {
+  static SafeCounter counter(0);
+  return counter;
+}
+
+bool CPictureFileExists(const fs::path& p) {
+  std::error_code ec;
+  return !p.empty() && fs::exists(p, ec);
+}
+
+QString CPictureFileName(const fs::path& p) { return QFile::decodeName(p.filename().c_str()); }
+
+// "(Nms)" since start, halves rounded away from zero.
+QString ElapsedMsText(int64_t start) {
+  const double ms = static_cast<double>(Clock::Microseconds() - start) / 1000.0;
+  return QStringLiteral("(%1ms)").arg(std::llround(ms));
+}
+
+}  // namespace
+
+CPicture::CPicture(QImage picture, fs::path sourceFile) {
+  if (picture.isNull() && sourceFile.empty()) {
+    ErrMng::LogError(kCPictureSender, QStringLiteral("画像とファイルが共に未指定のCPictureを生成しようとしました"));
+  }
+  if (!picture.isNull()) {
+    prMemSize_ = int64_t{picture.width()} * picture.height() * 32 / 8;
+    prWidth_ = picture.width();
+    prHeight_ = picture.height();
+  }
+  sourcePicture_ = std::move(picture);
+  sourceFile_ = std::move(sourceFile);
+  prID_ = IDCounter().Up();
+}
+
+CPicture::CPicture(int64_t width, int64_t height)
+    : CPicture(MPicMng::NewMPicture(width, height, 32, 1, 1), fs::path()) {}
+
+CPicture::~CPicture() {
+  // The picture first, then the swap file object, which deletes its file.
+  sourcePicture_ = QImage();
+  tempFile_.reset();
+}
+
+fs::path CPicture::TempFilePath() const { return tempFile_ ? tempFile_->Path() : fs::path(); }
+
+QImage CPicture::Picture(bool readOnly) {
+  if (!readOnly) isChanged_ = true;
+  const int64_t start = Clock::Microseconds();
+  if (!sourcePicture_.isNull()) return sourcePicture_;
+
+  if (tempFile_ && CPictureFileExists(tempFile_->Path())) {
+    const fs::path& swap = tempFile_->Path();
+    sourcePicture_ = OSLib::OpenAsPictureByCoreGraphics(swap);
+    LogMng::AddToLog(kCPictureSender, QStringLiteral("Load: from tempfile=") + CPictureFileName(swap) + ElapsedMsText(start));
+    // The swap file holds the edits: the source file would bring the picture back without
+    // them, silently. Unchanged, the source file holds the same picture.
+    if (sourcePicture_.isNull() && isChanged_) {
+      ErrMng::LogError(kCPictureSender, QStringLiteral("Load: cannot read tempfile=") + CPictureFileName(swap));
+      return {};
+    }
+  }
+  if (sourcePicture_.isNull() && CPictureFileExists(sourceFile_)) {
+    sourcePicture_ = OSLib::OpenAsPictureByCoreGraphics(sourceFile_);
+    LogMng::AddToLog(kCPictureSender, QStringLiteral("Load: from sourcefile=") + CPictureFileName(sourceFile_) + ElapsedMsText(start));
+  }
+  return sourcePicture_;
+}
+
+std::unique_ptr<QPainter> CPicture::Graphics() {
+  if (Picture(true).isNull()) return nullptr;
+  isChanged_ = true;
+  return std::make_unique<QPainter>(&sourcePicture_);
+}
+
+QImage CPicture::RGBSurface() { return Picture(true); }
+
+void CPicture::ReleaseNow() {
+  if (sourcePicture_.isNull()) return;
+  if (sourcePicture_.paintingActive()) {
+    throw UnsupportedOperationException(QStringLiteral("CPicture released while a painter draws on it"));
+  }
+  // Without a source file the swap file is the only copy: write it again when it has gone.
+  const bool mustWrite = isChanged_ || (sourceFile_.empty() && !(tempFile_ && CPictureFileExists(tempFile_->Path())));
+  const int64_t start = Clock::Microseconds();
+  if (mustWrite) {
+    WriteTempFile(start);
+  } else if (!sourceFile_.empty()) {
+    LogMng::AddToLog(kCPictureSender, QStringLiteral("Release: sourcefile=") + CPictureFileName(sourceFile_) + ElapsedMsText(start));
+  }
+  sourcePicture_ = QImage();
+}
+
+void CPicture::WriteTempFile(int64_t start) {
+  if (!tempFile_) tempFile_ = std::make_unique<TempFolderItem>(TempDir::Swap(), QStringLiteral("cpicture"));
+  const fs::path& swap = tempFile_->Path();
+
+  // The file must say 72 dpi, but setting the resolution on a picture that another holder
+  // shares would copy every pixel. A second header over the same pixels carries it instead;
+  // the writer only reads through it.
+  const QImage& picture = sourcePicture_;
+  QImage header(const_cast<uchar*>(picture.constBits()), picture.width(), picture.height(), picture.bytesPerLine(),
+                picture.format());
+  header.setColorTable(picture.colorTable());
+  header.setDotsPerMeterX(kSwapDotsPerMeter);
+  header.setDotsPerMeterY(kSwapDotsPerMeter);
+
+  QImageWriter writer(QFile::decodeName(swap.c_str()), "png");
+  writer.setQuality(PngQualityForLevel(kSwapCompression));
+  if (!writer.write(header)) {
+    throw IOException(QStringLiteral("Cannot write the swap file ") + QFile::decodeName(swap.c_str()) +
+                      QStringLiteral(": ") + writer.errorString());
+  }
+  LogMng::AddToLog(kCPictureSender, QStringLiteral("Release: to tempfile=") + CPictureFileName(swap) + ElapsedMsText(start));
+}

@@ -1,0 +1,76 @@
+#pragma once
+// One picture that can leave memory and come back at its next use: unchanged, from the file it
+// was opened from; changed (or made in memory), from a PNG swap file of its own written at
+// release. The picture viewer keeps one per undo state, so only the states in use hold pixels.
+//
+// Not locked: use one CPicture from one thread at a time. Only the identity counter is shared.
+#include "core/TempFolderItem.h"
+
+#include <QImage>
+#include <QPainter>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+class CPicture {
+ public:
+  // zlib level of the swap files. PNG is lossless at every level; see the swap benchmark for
+  // the figures behind the choice.
+  static constexpr int kSwapCompression = 1;
+  // The writer quality that gives a zlib level: Qt's PNG writer takes the level only through
+  // its quality, level = (100 - quality) x 9 / 91 (quality 100 stores uncompressed).
+  static constexpr int PngQualityForLevel(int level) { return 100 - (level * 91 + 8) / 9; }
+
+  // A picture, a file it came from, or both; neither is logged as an error and gives an
+  // instance without a picture. Made with a file only, it starts out of memory and its
+  // Width, Height and MemSize stay 0.
+  CPicture(QImage picture, std::filesystem::path sourceFile);
+  // A new opaque white picture; the allocator's ErrMng::OrvelException passes through.
+  CPicture(int64_t width, int64_t height);
+  ~CPicture();
+  CPicture(const CPicture&) = delete;
+  CPicture& operator=(const CPicture&) = delete;
+
+  // The picture (a shared copy), loaded when it is out; null when nothing gives one. False
+  // marks the picture changed first. Edits to the returned copy do not reach this object:
+  // pixels change only through Graphics().
+  QImage Picture(bool readOnly);
+  // A painter on the held picture, which marks it changed; null without a picture. It must be
+  // destroyed before ReleaseNow and before this object.
+  std::unique_ptr<QPainter> Graphics();
+  // A copy of the pixels for reading; leaves IsChanged as it is.
+  QImage RGBSurface();
+
+  // The size given at construction, 4 bytes a pixel; they never load the picture.
+  int64_t Width() const { return prWidth_; }
+  int64_t Height() const { return prHeight_; }
+  int64_t MemSize() const { return prMemSize_; }
+
+  // Takes the picture out of memory, writing the swap file first when it is changed or has no
+  // file to come back from. A failed write throws IOException naming the swap file; the
+  // picture then stays in memory and the next release writes the same file.
+  void ReleaseNow();
+  void Release() { ReleaseNow(); }
+
+  bool IsOnMemory() const { return !sourcePicture_.isNull(); }
+  bool Initted() const { return prID_ > 0; }
+  bool IsCorrectID(int64_t id) const { return id == prID_; }
+  // True once the picture may differ from its source file; never goes back to False.
+  bool IsChanged() const { return isChanged_; }
+  void SetIsChanged(bool changed) { isChanged_ = changed; }
+
+  // The swap file, empty until the first write.
+  std::filesystem::path TempFilePath() const;
+
+ private:
+  void WriteTempFile(int64_t start);
+
+  std::filesystem::path sourceFile_;
+  int64_t prMemSize_ = 0;
+  int64_t prWidth_ = 0;
+  int64_t prHeight_ = 0;
+  bool isChanged_ = false;
+  int64_t prID_ = 0;
+  std::unique_ptr<TempFolderItem> tempFile_;
+  QImage sourcePicture_;
+};
