@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QtGlobal>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/mount.h>
+
 namespace TestSupport {
 
 ScopedTempDir::ScopedTempDir(const char* envVar) {
@@ -37,6 +41,21 @@ std::filesystem::path ScopedTempDir::Path() const { return Root() / "w"; }
 
 std::filesystem::path ScopedTempDir::Root() const {
   return std::filesystem::path(QFile::encodeName(dir_.path()).toStdString());
+}
+
+ScopedTmpfs::ScopedTmpfs(size_t bytes) {
+  const std::string options = "size=" + std::to_string(bytes) + ",mode=0700";
+  mounted_ = ::mount("tmpfs", Path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) == 0;
+  if (!mounted_) whyNot_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+}
+
+ScopedTmpfs::~ScopedTmpfs() {
+  if (mounted_) ::umount2(Path().c_str(), MNT_DETACH);
+}
+
+bool ScopedTmpfs::MakeReadOnly() {
+  return mounted_ && ::mount("tmpfs", Path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                             nullptr) == 0;
 }
 
 QByteArray Hex(const char* text) {

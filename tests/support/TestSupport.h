@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 namespace TestSupport {
 
@@ -25,6 +26,29 @@ class ScopedTempDir {
   QByteArray envVar_;
   QByteArray oldValue_;
   bool hadOld_ = false;
+};
+
+// A small tmpfs mounted on a fresh folder for the object's lifetime: another device, a volume
+// that can be made read-only, or a disk that fills up at its size. Mounting needs privileges
+// (root or CAP_SYS_ADMIN); where it fails, Mounted() is false and WhyNot() says why, for the
+// test's skip message.
+class ScopedTmpfs {
+ public:
+  explicit ScopedTmpfs(size_t bytes = size_t{1} << 20);
+  ~ScopedTmpfs();
+  ScopedTmpfs(const ScopedTmpfs&) = delete;
+  ScopedTmpfs& operator=(const ScopedTmpfs&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  const std::string& WhyNot() const { return whyNot_; }
+  std::filesystem::path Path() const { return folder_.Path(); }
+  // Remounts the volume read-only (what is on it stays readable); false when that failed.
+  bool MakeReadOnly();
+
+ private:
+  ScopedTempDir folder_;
+  bool mounted_ = false;
+  std::string whyNot_;
 };
 
 // Runs the main thread's events (queued calls, timers) until done() holds; false after
