@@ -5,9 +5,14 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -76,6 +81,30 @@ void CopyUserAttributes(const fs::path& from, int toFd) {
   }
 }
 
+// A temporary younger than this may belong to a save still under way in another process.
+constexpr time_t kStaleTemporarySeconds = 5 * 60;
+
+// Removes the temporaries of one file (stem + the random part) that a writer killed between its
+// write and its rename left behind: regular files of ours, older than a few minutes.
+void RemoveStaleTemporaries(const fs::path& folder, const std::string& stem) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  const time_t now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name(entry->d_name);
+    if (name.size() <= stem.size() || name.substr(0, stem.size()) != stem) continue;
+    const std::string_view random = name.substr(stem.size());
+    if (!std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+      continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+        st.st_uid != ::geteuid() || now - st.st_mtime < kStaleTemporarySeconds)
+      continue;
+    ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
 void WriteAll(int fd, const fs::path& path, const QByteArray& bytes) {
   const char* data = bytes.constData();
   qsizetype left = bytes.size();
@@ -133,6 +162,7 @@ bool WriteAtomic(const fs::path& path, const QByteArray& bytes, QString* whyNot)
 
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
   const std::string stem = "." + target.filename().native() + ".tmp-";
+  RemoveStaleTemporaries(folder, stem);
   int fd = -1;
   fs::path tempPath;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {

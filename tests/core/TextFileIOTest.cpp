@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 
@@ -95,6 +96,30 @@ TEST(TextFileIOTest, WriteFailingMidwayThrowsAndLeavesTheOldFile) {
   }
   EXPECT_EQ(ReadBytes(file), "old");
   EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"kept.pref"}));
+}
+
+TEST(TextFileIOTest, WriteAtomicRemovesItsOwnStaleTemporaries) {
+  ScopedTempDir dir;
+  const fs::path file = dir.Path() / "settings.pref";
+  const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  struct Left {
+    const char* name;
+    bool old;
+    bool stays;
+  };
+  const Left left[] = {
+      {".settings.pref.tmp-k3x9a", true, false},  // a killed save of this file
+      {".settings.pref.tmp-zz01", false, true},   // may be a save under way right now
+      {".other.pref.tmp-k3x9a", true, true},      // another file's
+      {".settings.pref.tmp-notes.txt", true, true},  // not a name this writer makes
+  };
+  for (const Left& l : left) {
+    WriteBytes(dir.Path() / l.name, "partial");
+    if (l.old) fs::last_write_time(dir.Path() / l.name, hourAgo);
+  }
+  ASSERT_TRUE(TextFileIO::WriteAtomic(file, "saved"));
+  for (const Left& l : left) EXPECT_EQ(fs::exists(dir.Path() / l.name), l.stays) << l.name;
+  EXPECT_EQ(ReadBytes(file), "saved");
 }
 
 TEST(TextFileIOTest, WriteNewNeverReplaces) {
