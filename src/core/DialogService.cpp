@@ -79,6 +79,22 @@ AlertButton QtDialogService::ShowAlert(const AlertRequest& request) {
   return hasCancel ? AlertButton::Cancel : AlertButton::Action;
 }
 
+void DialogService::ShowNotice(const AlertRequest& request) { ShowAlert(request); }
+
+void QtDialogService::ShowNotice(const AlertRequest& request) {
+  // Top-level and owned by Qt: the box deletes itself when closed.
+  auto* box = new QMessageBox();
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowTitle(request.title);
+  box->setTextFormat(Qt::PlainText);
+  box->setText(request.message);
+  box->setInformativeText(request.explanation);
+  box->setWindowModality(Qt::NonModal);
+  SetIcon(*box, request.iconIndex);
+  box->addButton(request.actionCaption, QMessageBox::AcceptRole);
+  box->show();
+}
+
 QString QtDialogService::AskText(const QString& defaultText, const QString& prompt,
                                  const QString& unitLabel, QWidget* parentWindow) {
   // A new window for every request, gone when it returns.

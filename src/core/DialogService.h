@@ -31,6 +31,11 @@ class DialogService {
   // Shows the alert application-modal and returns the pressed button.
   virtual AlertButton ShowAlert(const AlertRequest& request) = 0;
 
+  // Shows a message that needs no answer and returns at once, leaving it on screen until the
+  // user closes it (its action button only). Not pure: a service that scripts alerts receives
+  // notices as alerts, which it answers at once.
+  virtual void ShowNotice(const AlertRequest& request);
+
   // Asks for one line of text (see ModMessage::Msg_GetUserInputValue); "" when cancelled.
   virtual QString AskText(const QString& defaultText, const QString& prompt, const QString& unitLabel,
                           QWidget* parentWindow) = 0;
@@ -53,6 +58,8 @@ class QtDialogService : public DialogService {
   // The alert box as ShowAlert shows it, unshown; its texts are plain text.
   static std::unique_ptr<QMessageBox> MakeAlertBox(const AlertRequest& request);
   AlertButton ShowAlert(const AlertRequest& request) override;
+  // A window-less, non-modal QMessageBox that deletes itself when closed; its text is plain.
+  void ShowNotice(const AlertRequest& request) override;
   QString AskText(const QString& defaultText, const QString& prompt, const QString& unitLabel,
                   QWidget* parentWindow) override;
   // QColorDialog::getColor.

@@ -6,6 +6,10 @@
 #include "core/PrefMng_OutLink.h"
 #include "core/TextFileIO.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 using PrefMng_OutLink::PrefMng_Error;
 using PrefMng_OutLink::PrefMng_Log;
 
@@ -28,6 +32,13 @@ void Reported(const char* label, Fn&& fn) {
     fn();
     return 0;
   });
+}
+
+// Whether the folder refuses to be written (a read-only volume, no permission); a full disk
+// or any other failure is not such a refusal.
+bool FolderRefusesWrites(const std::filesystem::path& folder) {
+  if (::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return false;
+  return errno == EROFS || errno == EACCES || errno == EPERM;
 }
 
 bool Matches(const QString& key, const QString& prefix) { return key.startsWith(prefix, Qt::CaseInsensitive); }
@@ -140,6 +151,9 @@ void PrefMng::SavePref(bool /*flag*/) {
       PrefMng_Error(QStringLiteral("PrefMng:SavePref: cannot write ") + FileName() + QStringLiteral(": ") +
                         (PrefF.empty() ? QStringLiteral("no file") : whyNot),
                     false);
+      // A folder that refuses writes loses every setting of the run: the user is told.
+      if (const std::filesystem::path folder = PrefF.parent_path(); !PrefF.empty() && FolderRefusesWrites(folder))
+        PrefMng_OutLink::PrefMng_FolderNotWritable(folder);
       return;
     }
     PrefMng_Log(FileName() + QStringLiteral("を保存しました。"));

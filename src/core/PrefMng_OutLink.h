@@ -1,7 +1,9 @@
 #pragma once
-// The two ways a preference document reports: errors and progress. PrefMng depends on these
-// alone for its reporting.
+// The ways a preference document reports: errors, progress and settings that cannot be kept.
+// PrefMng depends on these alone for its reporting.
 #include <QString>
+
+#include <filesystem>
 
 namespace PrefMng_OutLink {
 
@@ -9,5 +11,9 @@ namespace PrefMng_OutLink {
 void PrefMng_Error(const QString& message, bool fatal);
 // A log row under "PrefM".
 void PrefMng_Log(const QString& message);
+// Tells the user that the folder refuses the settings file (read-only, no permission), so the
+// settings are not kept: a notice that does not wait for an answer (DialogService::ShowNotice),
+// shown once per run for each folder. Main thread.
+void PrefMng_FolderNotWritable(const std::filesystem::path& folder);
 
 }  // namespace PrefMng_OutLink

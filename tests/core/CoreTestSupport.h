@@ -45,6 +45,8 @@ class ScriptedDialogs : public DialogService {
     return AlertButton::Action;
   };
   std::vector<AlertRequest> requests;
+  // Messages shown without waiting for an answer, kept apart from the alerts.
+  std::vector<AlertRequest> notices;
   std::vector<QString>* trail = nullptr;
 
   AlertButton ShowAlert(const AlertRequest& request) override {
@@ -52,6 +54,7 @@ class ScriptedDialogs : public DialogService {
     if (trail) trail->push_back(QStringLiteral("alert ") + request.explanation);
     return answer(request);
   }
+  void ShowNotice(const AlertRequest& request) override { notices.push_back(request); }
   QString AskText(const QString& defaultText, const QString&, const QString&, QWidget*) override {
     return defaultText;
   }

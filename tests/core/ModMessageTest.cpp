@@ -74,6 +74,27 @@ TEST(ModMessageAlert, ActionIsDefaultCancelIsEscapeTitleIsProductName) {
   EXPECT_TRUE(ModMessage::Msg_ShowMessage(QStringLiteral("msg"), {}, QStringLiteral("Do"), QStringLiteral("Stop"), 1));
 }
 
+TEST(ModMessageAlert, ANoticeReturnsAtOnceShowsPlainTextAndGoesWhenClosed) {
+  AlertRequest request;
+  request.title = MC::Orvel();
+  request.message = QStringLiteral("<b>folder</b>");
+  request.actionCaption = QStringLiteral("OK");
+  request.iconIndex = 2;
+  QtDialogService().ShowNotice(request);
+  QPointer<QMessageBox> box;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* found = qobject_cast<QMessageBox*>(w); found && found->isVisible()) box = found;
+  ASSERT_TRUE(box);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(box->text(), request.message);
+  EXPECT_EQ(box->textFormat(), Qt::PlainText);
+  EXPECT_EQ(box->icon(), QMessageBox::Warning);
+  ASSERT_EQ(box->buttons().size(), 1);
+  box->buttons().first()->click();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(box);
+}
+
 TEST(ModMessageAlert, EmptyCancelCaptionLeavesOneButtonThatAnswersTrue) {
   int buttons = -1;
   WhenModal([&](QWidget* w) {

@@ -209,4 +209,29 @@ TEST_F(PrefMngTest, FailedSavesLeaveTheOldFile) {
   EXPECT_TRUE(Has(syslog_.Entries(), QStringLiteral("[err] sender=PrefM,msg=") + rows[0].mid(7)));
 }
 
+TEST_F(PrefMngTest, AFolderThatRefusesWritesIsToldOncePerRunWithoutWaiting) {
+  TestSupport::ScopedTmpfs volume;
+  if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+  const fs::path file = volume.Path() / "test.pref";
+  PrefMng pm;
+  pm.InitWithFolderItem(file);
+  const QByteArray old = ReadBytes(file);
+  ASSERT_TRUE(volume.MakeReadOnly());
+
+  pm.SetPref(QStringLiteral("k"), Variant("v"));
+  pm.SavePref();
+  pm.SavePref();
+  PrefMng second;
+  second.InitWithFolderItem(file);
+  second.SavePref();
+
+  EXPECT_EQ(ReadBytes(file), old);
+  EXPECT_TRUE(dialogs_->requests.empty()) << "no alert that waits";
+  ASSERT_EQ(dialogs_->notices.size(), 1u);
+  EXPECT_EQ(dialogs_->notices[0].message,
+            QStringLiteral("保存に失敗しました\rフォルダ「") + QString::fromStdString(volume.Path().string()) +
+                QStringLiteral("」はロックされているか、書き込むための十分なアクセス権がありません。"));
+  EXPECT_EQ(quits_, 0);
+}
+
 }  // namespace
