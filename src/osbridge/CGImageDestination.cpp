@@ -2,9 +2,10 @@
 
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
+#include "core/TextFileIO.h"
 
+#include <QBuffer>
 #include <QImageWriter>
-#include <QSaveFile>
 
 namespace OSLib {
 namespace {
@@ -26,25 +27,31 @@ std::shared_ptr<CGImageDestination> CGImageDestination::CGImageDestinationCreate
   if (format.isEmpty() || !url.isLocalFile()) return nullptr;
   // The TIFF writer is a plug-in; without it the type cannot be written.
   if (!QImageWriter::supportedImageFormats().contains(format)) return nullptr;
-  return std::make_shared<CGImageDestination>(url.toLocalFile(), format);
+  // toLocalFile would decode the path as UTF-8 and lose bytes that are not.
+  const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  return std::make_shared<CGImageDestination>(std::filesystem::path(path.toStdString()), format);
 }
 
 void CGImageDestination::CGImageDestinationAddImage(const CGImageRef& image) { image_ = image; }
 
 bool CGImageDestination::CGImageDestinationFinalize() {
   const auto fail = [this](const QString& why) {
-    ErrMng::LogError(QStringLiteral("CGImageDestination"), QStringLiteral("Cannot write ") + path_ + " -- " + why);
+    ErrMng::LogError(QStringLiteral("CGImageDestination"),
+                     QStringLiteral("Cannot write ") + TextFileIO::PathText(path_) + " -- " + why);
     return false;
   };
   if (image_.IsNil()) return fail(QStringLiteral("no image"));
-  QSaveFile file(path_);
-  if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
-  QImageWriter writer(&file, format_);
-  if (!writer.write(image_.GetPointer())) {
-    file.cancelWriting();
-    return fail(writer.errorString());
+  QByteArray encoded;
+  QBuffer buffer(&encoded);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format_);
+  if (!writer.write(image_.GetPointer())) return fail(writer.errorString());
+  try {
+    QString whyNot;
+    if (!TextFileIO::WriteAtomic(path_, encoded, &whyNot)) return fail(whyNot);
+  } catch (const std::exception& e) {
+    return fail(Exceptions::Message(e));
   }
-  if (!file.commit()) return fail(file.errorString());
   return true;
 }
 

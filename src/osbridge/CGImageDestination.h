@@ -1,7 +1,8 @@
 #pragma once
 // Writes one image to a file of a given uniform type identifier: public.jpeg, public.png,
 // public.tiff or com.microsoft.bmp. The file is written atomically when finalised: a failed
-// write leaves any earlier file as it was.
+// write leaves any earlier file as it was. The URL's path is taken as bytes (%XX escapes
+// decoded byte for byte), so a name that is not valid UTF-8 is written under its own name.
 // Order of use: CGImageDestinationCreateWithURL, one CGImageDestinationAddImage,
 // CGImageDestinationFinalize.
 #include "osbridge/CGImageRef.h"
@@ -9,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+#include <filesystem>
 #include <memory>
 
 namespace OSLib {
@@ -24,10 +26,11 @@ class CGImageDestination {
   // Writes the file; false (and a log line) when it cannot be written or no image was added.
   bool CGImageDestinationFinalize();
 
-  CGImageDestination(QString path, QByteArray format) : path_(std::move(path)), format_(std::move(format)) {}
+  CGImageDestination(std::filesystem::path path, QByteArray format)
+      : path_(std::move(path)), format_(std::move(format)) {}
 
  private:
-  QString path_;
+  std::filesystem::path path_;
   QByteArray format_;
   CGImageRef image_;
 };

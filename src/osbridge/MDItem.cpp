@@ -3,10 +3,10 @@
 #include "core/ErrMng.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/PictureFile.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QImageReader>
 #include <QMimeDatabase>
 #include <array>
 #include <fcntl.h>
@@ -92,8 +92,9 @@ Variant MDItem::Attribute(const QString& name) const {
   if (name == kLastUsedDate) return LocalDate(facts->stx_atime);
   if (name == kPixelWidth || name == kPixelHeight) {
     if (folder) return {};
-    QImageReader reader(QFile::decodeName(item_.c_str()));
-    const QSize size = reader.size();
+    PictureFile file(item_);
+    if (!file.IsOpen()) return {};
+    const QSize size = file.Reader().size();
     if (!size.isValid()) return {};
     return int64_t{name == kPixelWidth ? size.width() : size.height()};
   }

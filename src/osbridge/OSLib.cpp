@@ -6,6 +6,7 @@
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/JpegDecoder.h"
 #include "osbridge/MDItem.h"
+#include "osbridge/PictureFile.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -129,7 +130,9 @@ Variant Group(const std::shared_ptr<Dictionary>& group, bool nested) {
 
 QImage OpenAsPictureByCoreGraphics(const fs::path& item) {
   if (!IsReadableItem(item)) return {};
-  QImageReader reader(DisplayPath(item));
+  PictureFile file(item);
+  if (!file.IsOpen()) return {};
+  QImageReader& reader = file.Reader();
   reader.setAutoTransform(false);
   reader.setAllocationLimit(kAllocationLimitMB);
   if (!reader.canRead()) return {};
@@ -154,7 +157,9 @@ QImage OpenAsPictureByCoreGraphics(const fs::path& item) {
 
 std::shared_ptr<Dictionary> GetImageSourceCopyProperties(const fs::path& item, bool nested) {
   if (!IsReadableItem(item)) return nullptr;
-  QImageReader reader(DisplayPath(item));
+  PictureFile file(item);
+  if (!file.IsOpen()) return nullptr;
+  QImageReader& reader = file.Reader();
   reader.setAutoTransform(false);
   if (!reader.canRead()) return nullptr;
   const QSize size = reader.size();

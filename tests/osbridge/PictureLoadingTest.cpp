@@ -2,6 +2,9 @@
 #include "PictureFixtures.h"
 
 #include "core/MPicMng.h"
+#include "osbridge/CGImageDestination.h"
+#include "osbridge/FileFacts.h"
+#include "osbridge/MDItem.h"
 #include "osbridge/OSLib.h"
 #include "support/TestSupport.h"
 
@@ -10,6 +13,9 @@
 #include <QFile>
 #include <QImageReader>
 #include <QTransform>
+#include <QUrl>
+
+#include <iterator>
 
 namespace fs = std::filesystem;
 using namespace PictureFixtures;
@@ -176,6 +182,36 @@ TEST(PictureLoadingOthers, QuickLookRenderingIsTheUprightPicture) {
   const QImage picture = OSLib::OpenAsPictureByQuickLook(file);
   ASSERT_EQ(picture.size(), QSize(30, 40));
   EXPECT_EQ(CornersOf(picture).topLeft, kBottomLeft);
+}
+
+TEST(PictureLoadingOthers, ANameThatIsNotUtf8OpensShowsItsPropertiesAndSaves) {
+  TestSupport::ScopedTempDir temp;
+  const fs::path made = temp.Path() / "made.jpg";
+  Write(made, Quadrants(40, 30), "jpeg");
+  SetExifTag(made, "Exif.Image.Orientation", "6");
+  const fs::path file = temp.Path() / "\xFF\xFE.jpg";
+  fs::rename(made, file);
+
+  const QImage opened = OSLib::OpenAsPictureByCoreGraphics(file);
+  ASSERT_EQ(opened.size(), QSize(30, 40));
+  EXPECT_EQ(CornersOf(opened).topLeft, kBottomLeft);
+  const auto properties = OSLib::GetImageSourceCopyProperties(file, false);
+  ASSERT_TRUE(properties);
+  EXPECT_EQ(properties->Value("PixelWidth").ToInt64(), 40);
+  EXPECT_EQ(properties->Value("Orientation").ToInt64(), 6);
+  EXPECT_EQ(OSLib::MDItem(file).RbGetAllAttributes(false)->Value("kMDItemPixelHeight").ToInt64(), 30);
+
+  // Saved over itself under its own name (a PNG now, whatever the extension says), then opened
+  // again; no file appears under a name of other bytes.
+  const auto destination =
+      OSLib::CGImageDestination::CGImageDestinationCreateWithURL(QUrl(FileFacts::URLPath(file)), "public.png");
+  ASSERT_TRUE(destination);
+  destination->CGImageDestinationAddImage(OSLib::CGImageRef(Quadrants(20, 10)));
+  EXPECT_TRUE(destination->CGImageDestinationFinalize());
+  EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1);
+  const QImage reopened = OSLib::OpenAsPictureByCoreGraphics(file);
+  ASSERT_EQ(reopened.size(), QSize(20, 10));
+  EXPECT_EQ(CornersOf(reopened).bottomRight, kBottomRight);
 }
 
 TEST(PictureLoadingOthers, TruncatedJpegStillDecodesItsHead) {

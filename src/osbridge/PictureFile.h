@@ -1,0 +1,28 @@
+#pragma once
+// A picture reader on a file opened by its path bytes, so that a name that is not valid UTF-8
+// (which a QString name would turn into other bytes) opens like any other. The name's extension
+// is tried first as the format, as QImageReader does for a file it opens by name; when the
+// contents are not of that format, they decide alone.
+//
+// Holds the open file for its lifetime. One thread at a time.
+#include <QFile>
+#include <QImageReader>
+
+#include <filesystem>
+#include <memory>
+
+class PictureFile {
+ public:
+  explicit PictureFile(const std::filesystem::path& item);
+  PictureFile(const PictureFile&) = delete;
+  PictureFile& operator=(const PictureFile&) = delete;
+
+  // False for nil, a missing item, a folder or a file that cannot be opened.
+  bool IsOpen() const { return reader_ != nullptr; }
+  // The reader; only while IsOpen.
+  QImageReader& Reader() { return *reader_; }
+
+ private:
+  QFile file_;
+  std::unique_ptr<QImageReader> reader_;
+};
