@@ -163,7 +163,9 @@ bool IsImageFile(const std::filesystem::path& item, bool commonOnly) {
   if (LowerAscii(extension, key)) {
     const auto& pictures = Built().pictureExtensions;
     const auto found = pictures.find(key);
-    return found != pictures.end() && (!commonOnly || found->second);
+    if (found != pictures.end()) return !commonOnly || found->second;
+    // Beyond the table, what the installed picture readers read is a picture too.
+    return !commonOnly && BasicFileInfo::IsReaderFormatExtension(key);
   }
   const QString macType = GetImgFileMacType(item);
   if (macType.isEmpty()) return false;

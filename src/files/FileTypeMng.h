@@ -1,7 +1,7 @@
 #pragma once
 // Tells picture files by their names alone, from a built-in table of thirteen picture types
-// (type name, four-character Mac type codes, file-name extensions). The file's contents are
-// never read.
+// (type name, four-character Mac type codes, file-name extensions) and the formats of the
+// installed picture readers. The file's contents are never read.
 //
 // The table is built on first use and never changes afterwards; any thread may use it. Keys
 // match without regard to letter case. A text look-up without an answer gives "".
@@ -52,7 +52,8 @@ QString GetImgMacTypeForExtension(const QString& extension);
 QString GetImgFileMacType(const std::filesystem::path& item);
 QString GetImgExtensionForMacType(const QString& macType);
 QString GetImgUTIForExtension(const QString& extension);
-// Whether the name marks a picture file; with commonOnly only BMP, JPEG, PICT, PNG, Photoshop,
+// Whether the name marks a picture file: a type of the table or, unless commonOnly, a format an
+// installed picture reader reads; with commonOnly only BMP, JPEG, PICT, PNG, Photoshop,
 // QuickTime image and TIFF count. False for nil.
 bool IsImageFile(const std::filesystem::path& item, bool commonOnly);
 

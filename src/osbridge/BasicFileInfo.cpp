@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 #include "osbridge/FileFacts.h"
 
+#include <QImageReader>
 #include <QSet>
 
 #include <sys/xattr.h>
@@ -13,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <system_error>
+#include <unordered_set>
 
 namespace fs = std::filesystem;
 
@@ -199,7 +201,19 @@ bool DefaultIsImageFile(const fs::path& item, bool commonOnly) {
       QStringLiteral("pntg"), QStringLiteral("pdf"),  QStringLiteral("ai"),  QStringLiteral("eps")};
   const QString extension = FInfo_GetFileNameExtension(item).toLower();
   if (extension.isEmpty()) return false;
-  return kCommon.contains(extension) || (!commonOnly && kOther.contains(extension));
+  if (kCommon.contains(extension)) return true;
+  return !commonOnly && (kOther.contains(extension) || IsReaderFormatExtension(extension.toStdString()));
+}
+
+bool IsReaderFormatExtension(const std::string& lowerExtension) {
+  // The readers are plug-ins found once per run; the set never changes afterwards.
+  static const std::unordered_set<std::string> kFormats = [] {
+    std::unordered_set<std::string> formats;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+      formats.insert(format.toLower().toStdString());
+    return formats;
+  }();
+  return kFormats.count(lowerExtension) != 0;
 }
 
 int64_t FInfo_CountFile(const fs::path& folder, int64_t limit) {

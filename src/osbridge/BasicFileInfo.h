@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace BasicFileInfo {
@@ -47,9 +48,14 @@ void SetImageFileTest(ImageFileTest test);
 bool FInfo_IsImageFile(const std::filesystem::path& item, bool commonOnly);
 // Every picture type counts.
 bool FInfo_IsImageFile(const std::filesystem::path& item);
-// The built-in test: the name's extension against the picture types the program knows; with
-// commonOnly only BMP, JPEG, PICT, PNG, Photoshop, QuickTime image and TIFF count.
+// The built-in test: the name's extension against the picture types the program knows and,
+// unless commonOnly, the formats the installed picture readers read (WebP, ICO, ...), so that
+// every file shown as a picture opens as one; with commonOnly only BMP, JPEG, PICT, PNG,
+// Photoshop, QuickTime image and TIFF count.
 bool DefaultIsImageFile(const std::filesystem::path& item, bool commonOnly);
+// Whether an extension (lower-case ASCII, without the dot) names a format that an installed
+// picture reader reads (QImageReader::supportedImageFormats, asked once).
+bool IsReaderFormatExtension(const std::string& lowerExtension);
 
 // The number of files and folders at any depth below a folder, at most limit; stops walking as
 // soon as the limit is reached. Links are counted, never followed. 0 for nil, a missing item or

@@ -3,14 +3,18 @@
 #include "FilesTestSupport.h"
 #include "core/Clock.h"
 #include "core/Graphics.h"
+#include "files/FileTypeMng.h"
 #include "files/OrvelFilePicNotFound.h"
 #include "files/OrvelFolderMng.h"
 #include "files/OrvelGCDMng.h"
+#include "osbridge/BasicFileInfo.h"
 #include "osbridge/NSWorkSpace.h"
 #include "support/LoggedRows.h"
 #include "tasks/AppQuitLocker.h"
 
 #include <gtest/gtest.h>
+
+#include <QImageReader>
 
 #include <thread>
 
@@ -163,6 +167,21 @@ TEST_F(PicturesTest, ImgScalesToTheLongerSideAndCachesOneSize) {
   const fs::path text = Work("t.txt");
   WritePicture(text, 40, 30, Qt::darkGreen, "PNG");  // a picture, but not by its name
   EXPECT_TRUE(MakeFile(text)->Img(800).isNull());
+}
+
+TEST_F(PicturesTest, WhatTheInstalledReadersReadOpensAsAPicture) {
+  if (!QImageReader::supportedImageFormats().contains("webp")) GTEST_SKIP() << "no WebP reader installed";
+  const fs::path webp = Work("photo.webp");
+  WritePicture(webp, 40, 30, Qt::darkGreen, "WEBP");
+  // The built-in picture test and the file-type layer's agree with the readers.
+  for (const bool fileTypeLayer : {false, true}) {
+    SCOPED_TRACE(fileTypeLayer);
+    if (fileTypeLayer) FileTypeMng::InstallImageFileTest();
+    EXPECT_TRUE(BasicFileInfo::FInfo_IsImageFile(webp));
+    EXPECT_FALSE(BasicFileInfo::FInfo_IsImageFile(webp, true));
+    EXPECT_EQ(MakeFile(webp)->Img(80).size(), QSize(80, 60));
+  }
+  BasicFileInfo::SetImageFileTest(nullptr);
 }
 
 TEST_F(PicturesTest, UnreadablePictureIsNeverDecodedAgain) {

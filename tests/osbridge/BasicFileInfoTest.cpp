@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QImageReader>
+
 #include "OsbridgeTestSupport.h"
 #include "core/Exceptions.h"
 #include "osbridge/BasicFileInfo.h"
@@ -87,6 +89,21 @@ TEST(ImageFileTest, DefaultJudgesTheExtensionAgainstThePictureTypes) {
     EXPECT_EQ(FInfo_IsImageFile(item), c.any) << c.name;  // every type counts
   }
   EXPECT_FALSE(FInfo_IsImageFile(fs::path()));
+}
+
+TEST(ImageFileTest, FormatsOfTheInstalledReadersArePictures) {
+  // PNG, BMP, GIF and JPEG are built into Qt; the rest come from plug-ins that may be missing.
+  for (const char* format : {"png", "bmp", "gif", "jpeg", "jpg"}) EXPECT_TRUE(IsReaderFormatExtension(format)) << format;
+  EXPECT_FALSE(IsReaderFormatExtension("txt"));
+  EXPECT_FALSE(IsReaderFormatExtension("WEBP"));  // the caller lower-cases
+  for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+    const fs::path item = fs::path("/pics") / ("x." + format.toUpper().toStdString());
+    EXPECT_TRUE(FInfo_IsImageFile(item)) << item;
+  }
+  if (QImageReader::supportedImageFormats().contains("webp")) {
+    EXPECT_TRUE(FInfo_IsImageFile("/pics/photo.webp"));
+    EXPECT_FALSE(FInfo_IsImageFile("/pics/photo.webp", true));
+  }
 }
 
 TEST(ImageFileTest, RegisteredTestReceivesTheFlagUnchanged) {
