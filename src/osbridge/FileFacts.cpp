@@ -147,7 +147,10 @@ QString DisplayName(const fs::path& item) {
         QStorageInfo(QFile::decodeName(QByteArray::fromStdString(item.string()))).displayName();
     if (!volumeName.isEmpty()) return volumeName;
   }
-  return Name(item);
+  const QString name = Name(item);
+  // Only a root has no last component. Where no volume names it (a chroot, a container without
+  // a mount entry for it) it shows as "/", never as nothing.
+  return name.isEmpty() ? QStringLiteral("/") : name;
 }
 
 QString URLPath(const fs::path& item) {

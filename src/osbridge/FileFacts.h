@@ -55,8 +55,8 @@ std::optional<FileTime> ModificationDate(const std::filesystem::path& item);
 int64_t Length(const std::filesystem::path& item);
 // The last component of the path as text (a trailing "/" is ignored); "" for nil.
 QString Name(const std::filesystem::path& item);
-// The name the user sees: a mounted volume's root shows the volume's name, any other item its
-// Name.
+// The name the user sees, never empty but for nil: a mounted volume's root shows the volume's
+// name, a root that no volume names "/", any other item its Name.
 QString DisplayName(const std::filesystem::path& item);
 // "file://" + the absolute path's bytes, each byte outside A-Z a-z 0-9 - . _ ~ / written as %XX
 // (upper-case hex), so a name that is not UTF-8 survives. "" for nil.

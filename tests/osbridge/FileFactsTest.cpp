@@ -8,7 +8,10 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdlib>
 
 namespace fs = std::filesystem;
 using OsbridgeTest::MakeFile;
@@ -157,4 +160,26 @@ TEST(FileFacts, NamesAndDisplayNames) {
   EXPECT_EQ(FileFacts::Name(fs::path()), QString());
   // The root is a volume: it shows the volume's name.
   EXPECT_FALSE(FileFacts::DisplayName("/").isEmpty());
+}
+
+TEST(FileFactsDeathTest, ARootThatNoVolumeNamesShowsAsSlash) {
+  // In a chroot the root is no mount root and no mount table is readable, as in a minimal
+  // build root or a container. A forked child runs the check there; the folder is this
+  // process's, removed when the test ends.
+  TestSupport::ScopedTempDir jail;
+  constexpr int kCannotChroot = 77;
+  int status = -1;
+  EXPECT_EXIT(
+      {
+        if (::chroot(jail.Path().c_str()) != 0 || ::chdir("/") != 0) std::_Exit(kCannotChroot);
+        std::_Exit(FileFacts::DisplayName("/") == QStringLiteral("/") && FileFacts::DisplayName("///") == QStringLiteral("/")
+                       ? 0
+                       : 1);
+      },
+      [&status](int exitStatus) {
+        status = exitStatus;
+        return WIFEXITED(exitStatus) && (WEXITSTATUS(exitStatus) == 0 || WEXITSTATUS(exitStatus) == kCannotChroot);
+      },
+      "");
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotChroot) GTEST_SKIP() << "this process may not chroot";
 }
