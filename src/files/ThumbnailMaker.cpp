@@ -1,5 +1,7 @@
 #include "files/ThumbnailMaker.h"
 
+#include "core/OrvelVersion.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,7 @@
 #include <QImageWriter>
 #include <QMimeDatabase>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QStringList>
 #include <QTemporaryFile>
@@ -272,32 +275,35 @@ std::optional<Thumbnailer> FindThumbnailer(const QStringList& mimeNames) {
   return std::nullopt;
 }
 
-QImage RunThumbnailer(const fs::path& file, const QString& url, const QMimeType& mime, int width, int height) {
-  if (!mime.isValid()) return {};
+// Runs the type's ".thumbnailer" program. Nothing when none was run (no entry for the type, no
+// private folder, stopping); a null picture when it ran and failed.
+std::optional<QImage> RunThumbnailer(const fs::path& file, const QString& url, const QMimeType& mime, int width,
+                                     int height) {
+  if (!mime.isValid()) return std::nullopt;
   QStringList mimeNames{mime.name()};
   mimeNames << mime.aliases();
   const std::optional<Thumbnailer> thumbnailer = FindThumbnailer(mimeNames);
-  if (!thumbnailer) return {};
+  if (!thumbnailer) return std::nullopt;
   const fs::path privateFolder = PrivateFolder();
-  if (privateFolder.empty()) return {};
+  if (privateFolder.empty()) return std::nullopt;
   QTemporaryFile output(FromNative(privateFolder / "thumbnail-XXXXXX.png"));
-  if (!output.open()) return {};
+  if (!output.open()) return std::nullopt;
   output.close();
 
   QStringList args;
   for (const QString& arg : SplitExec(thumbnailer->exec))
     args << ExpandCodes(arg, FromNative(file), url, output.fileName(), QString::number(std::max(width, height)));
-  if (args.isEmpty()) return {};
+  if (args.isEmpty()) return QImage();
   QProcess process;
   process.setProgram(args.takeFirst());
   process.setArguments(args);
   process.setStandardInputFile(QProcess::nullDevice());
   process.setStandardOutputFile(QProcess::nullDevice());
   process.setStandardErrorFile(QProcess::nullDevice());
-  if (thumbnailersStopped.load()) return {};
+  if (thumbnailersStopped.load()) return std::nullopt;
   process.start();
   const int64_t timeoutMs = thumbnailerTimeoutMs.load();
-  if (!process.waitForStarted(static_cast<int>(timeoutMs))) return {};
+  if (!process.waitForStarted(static_cast<int>(timeoutMs))) return QImage();
   // Waits in short slices so that a quit can stop the program early.
   bool finished = false;
   for (int64_t waited = 0; waited < timeoutMs && !thumbnailersStopped.load(); waited += kStopCheckMs) {
@@ -310,14 +316,51 @@ QImage RunThumbnailer(const fs::path& file, const QString& url, const QMimeType&
   if (!finished) {
     process.kill();
     process.waitForFinished(1000);
-    return {};
+    // Stopped for the quit: not the program's failure.
+    if (thumbnailersStopped.load()) return std::nullopt;
+    return QImage();
   }
-  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return {};
+  if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return QImage();
 
   QImageReader reader(output.fileName());
   reader.setAllocationLimit(kAllocationLimitMB);
-  if (!DeclaredSizeAllowed(reader.size())) return {};
+  if (!DeclaredSizeAllowed(reader.size())) return QImage();
   return FitInside(reader.read(), width, height);
+}
+
+// Whether a picture reader installed here reads the type: a file of such a type that the reader
+// could not decode is damaged, and no other program is asked.
+bool IsReaderType(const QMimeType& mime) {
+  static const QSet<QString> kTypes = [] {
+    QSet<QString> types;
+    for (const QByteArray& type : QImageReader::supportedMimeTypes()) types.insert(QString::fromLatin1(type));
+    return types;
+  }();
+  if (kTypes.contains(mime.name())) return true;
+  const QStringList aliases = mime.aliases();
+  return std::any_of(aliases.begin(), aliases.end(), [](const QString& alias) { return kTypes.contains(alias); });
+}
+
+// The freedesktop record of a failed thumbnail: a tiny PNG carrying the file's URL and time in
+// the program's own folder under "fail", so a damaged file is not tried again until it changes.
+fs::path FailEntry(const QString& url) {
+  const fs::path root = ThumbnailRoot();
+  if (root.empty()) return {};
+  const QByteArray md5 = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex();
+  return root / "fail" / (std::string("orvel-") + OrvelVersion::Text) / (md5.toStdString() + ".png");
+}
+
+void RecordFailure(const fs::path& file, const QString& url, const QString& mtime) {
+  const fs::path entry = FailEntry(url);
+  if (entry.empty() || IsInside(file, ThumbnailRoot())) return;
+  QImage mark(1, 1, QImage::Format_ARGB32);
+  mark.fill(Qt::transparent);
+  WriteCacheEntry(entry, mark, url, mtime);
+}
+
+bool FailureRecorded(const QString& url, const QString& mtime) {
+  const fs::path entry = FailEntry(url);
+  return !entry.empty() && ::access(entry.c_str(), F_OK) == 0 && !ReadCacheEntry(entry, url, mtime).isNull();
 }
 
 }  // namespace
@@ -370,14 +413,15 @@ QImage Make(const fs::path& file, int width, int height) {
     const QImage cached = ReadCacheEntry(entry, url, mtime);
     if (!cached.isNull()) return FitInside(cached, width, height);
   }
+  if (FailureRecorded(url, mtime)) return {};
 
   std::unique_ptr<QFile> device = OpenFile(file);
   if (!device) return {};
   const std::optional<QImage> picture = bucket ? DecodePicture(device.get(), bucket, bucket)
                                                : DecodePicture(device.get(), width, height);
   if (picture) {
-    if (!picture->isNull() && !entry.empty() && !IsInside(file, ThumbnailRoot()))
-      WriteCacheEntry(entry, *picture, url, mtime);
+    if (picture->isNull()) RecordFailure(file, url, mtime);
+    else if (!entry.empty() && !IsInside(file, ThumbnailRoot())) WriteCacheEntry(entry, *picture, url, mtime);
     return FitInside(*picture, width, height);
   }
 
@@ -385,7 +429,14 @@ QImage Make(const fs::path& file, int width, int height) {
   const QMimeType mime =
       QMimeDatabase().mimeTypeForFileNameAndData(FromNative(file.filename()), device.get());
   device.reset();
-  return RunThumbnailer(file, url, mime, width, height);
+  if (IsReaderType(mime)) {
+    RecordFailure(file, url, mtime);
+    return {};
+  }
+  const std::optional<QImage> made = RunThumbnailer(file, url, mime, width, height);
+  if (!made) return {};
+  if (made->isNull()) RecordFailure(file, url, mtime);
+  return *made;
 }
 
 }  // namespace ThumbnailMaker

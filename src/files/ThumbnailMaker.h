@@ -7,6 +7,9 @@
 //   3. other files: the MIME type's ".thumbnailer" entry from the XDG data folders, run as an
 //      argument list with a time-out, its output kept in the program's private folder;
 //   4. otherwise nothing.
+// A failure (a damaged picture, a program that failed) is recorded in the cache's "fail" folder
+// and not tried again until the file changes; a picture of a type the installed readers read is
+// never handed to another program.
 // Self-contained on Qt Core and Gui only, so that the thumbnail plug-in can compile it too.
 // Callable from any thread; each call works alone, with no state but the time-out.
 #include <QImage>

@@ -1,6 +1,7 @@
 #include "files/ThumbnailMaker.h"
 
 #include "FilesTestSupport.h"
+#include "core/OrvelVersion.h"
 #include "osbridge/FileFacts.h"
 
 #include <QCryptographicHash>
@@ -8,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -129,13 +133,30 @@ class ThumbnailerTest : public ThumbnailMakerTest {
     WritePicture(data_.Path() / "answer.png", 300, 150, Qt::darkCyan, "PNG");
   }
 
-  void WriteThumbnailer(const std::string& script) {
+  void WriteThumbnailer(const std::string& script, const std::string& mimeType = "application/x-go-sgf") {
     const fs::path program = data_.Path() / "thumbnail.sh";
     WriteText(program, "#!/bin/sh\n" + script);
     fs::permissions(program, fs::perms::owner_all);
     WriteText(data_.Path() / "thumbnailers" / "orvel-test.thumbnailer",
               "[Thumbnailer Entry]\nTryExec=" + program.native() + "\nExec=" + program.native() +
-                  " -s %s \"%i\" --out=%o %u\nMimeType=application/x-go-sgf;\n");
+                  " -s %s \"%i\" --out=%o %u\nMimeType=" + mimeType + ";\n");
+  }
+
+  // A program that notes each run in the file "runs" and fails.
+  void WriteFailingThumbnailer(const std::string& mimeType = "application/x-go-sgf") {
+    WriteThumbnailer("echo run >> \"" + Runs().native() + "\"\nexit 1\n", mimeType);
+  }
+  fs::path Runs() const { return data_.Path() / "runs"; }
+  int RunCount() const {
+    std::ifstream in(Runs());
+    int count = 0;
+    for (std::string line; std::getline(in, line);) ++count;
+    return count;
+  }
+  fs::path FailEntry(const fs::path& file) const {
+    const QString url = ThumbnailMaker::FileUrl(file);
+    return cache_.Path() / "thumbnails" / "fail" / (std::string("orvel-") + OrvelVersion::Text) /
+           (QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex().toStdString() + ".png");
   }
 
   TestSupport::ScopedTempDir data_;
@@ -176,6 +197,34 @@ TEST_F(ThumbnailerTest, HangingProgramGivesNothingAfterTheTimeOut) {
   ThumbnailMaker::SetThumbnailerTimeout(std::chrono::seconds(10));
   EXPECT_GE(took, std::chrono::milliseconds(250)) << "the program was not waited for";
   EXPECT_LT(took, std::chrono::seconds(10));
+}
+
+TEST_F(ThumbnailerTest, AFailureIsRecordedAndNotTriedAgainUntilTheFileChanges) {
+  WriteFailingThumbnailer();
+  const fs::path path = Work("damaged.sgf");
+  WriteText(path, "data");
+  EXPECT_TRUE(ThumbnailMaker::Make(path, 128, 128).isNull());
+  EXPECT_TRUE(ThumbnailMaker::Make(path, 256, 256).isNull());
+  EXPECT_TRUE(ThumbnailMaker::Make(path, 2000, 2000).isNull());
+  EXPECT_EQ(RunCount(), 1);
+
+  const QImage record = QImage(Name(FailEntry(path)));
+  EXPECT_EQ(record.text("Thumb::URI"), ThumbnailMaker::FileUrl(path));
+  EXPECT_EQ(record.text("Thumb::MTime"), MTimeText(path));
+
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(10));
+  EXPECT_TRUE(ThumbnailMaker::Make(path, 128, 128).isNull());
+  EXPECT_EQ(RunCount(), 2);
+}
+
+TEST_F(ThumbnailerTest, ADamagedPictureIsNeverHandedToAnotherProgram) {
+  WriteFailingThumbnailer("image/jpeg");
+  const fs::path path = Work("damaged.jpg");
+  WriteText(path, "garbage, not a JPEG");
+  EXPECT_TRUE(ThumbnailMaker::Make(path, 128, 128).isNull());
+  EXPECT_TRUE(ThumbnailMaker::Make(path, 128, 128).isNull());
+  EXPECT_EQ(RunCount(), 0);
+  EXPECT_TRUE(fs::exists(FailEntry(path)));
 }
 
 }  // namespace
