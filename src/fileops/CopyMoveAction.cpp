@@ -71,14 +71,10 @@ CopyMoveAction::CopyMoveAction(const Path& source, const Path& destPath, bool is
   destPath_ = dest;
   isCopy_ = isCopy;
 
-  // Hidden items never cause a question: a hidden source that collides is passed over, a
-  // visible source meeting a hidden item replaces it.
-  if (HasCollision()) {
-    if (!FileFacts::IsVisible(source_))
-      CollisionSolvingMethod = QStringLiteral("skip");
-    else if (!FileFacts::IsVisible(destPath_))
-      CollisionSolvingMethod = QStringLiteral("replace");
-  }
+  // A hidden source that collides is passed over without a question (the run reports it). A
+  // hidden item at the destination is still asked about: a folder's ".hidden" lists the user's
+  // own files, and nothing is deleted without an answer that says replace.
+  if (HasCollision() && !FileFacts::IsVisible(source_)) CollisionSolvingMethod = QStringLiteral("skip");
 }
 
 QString CopyMoveAction::ToString() const {

@@ -23,7 +23,8 @@ class CopyMoveAction : public std::enable_shared_from_this<CopyMoveAction> {
   // into that folder under its own name. Throws FileActionException with code 7 (destination
   // is the source), 8 (destination inside the source) or 10 (folder onto an existing
   // non-folder); NilObjectException for a nil source or destination. A colliding hidden source
-  // is preset to "skip", a visible source meeting a hidden item to "replace".
+  // is preset to "skip"; every other collision, a hidden item at the destination included, is
+  // left for the user to answer.
   CopyMoveAction(const Path& source, const Path& destPath, bool isCopy);
 
   // How a collision is resolved: "" (the user is to be asked), "keepboth", "replace", "skip"

@@ -2,6 +2,7 @@
 
 #include "core/ErrMng.h"
 #include "core/LogMng.h"
+#include "core/TextFileIO.h"
 #include "fileops/CollisionQuestion.h"
 #include "fileops/FileAction.h"
 #include "fileops/FileActionException.h"
@@ -23,6 +24,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const QString kExecuteSender = QStringLiteral("CopyMoveExecutor.Execute");
+// The system log's informational level.
+constexpr int kSyslogInfo = 1006;
 
 bool Is(const QString& method, const char* name) {
   return method.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
@@ -50,28 +53,33 @@ std::vector<fs::path> EntriesOf(const fs::path& folder) {
 }
 
 // Copies a tree to a new path: folders are made, files and links copied by SafeFileOps. 0 or the
-// errno of the first failure; what was copied stays (the caller removes it).
-int CopyTree(const fs::path& from, const fs::path& to) {
+// errno of the first failure, with failedAt the source item it failed on; what was copied stays
+// (the caller removes it).
+int CopyTree(const fs::path& from, const fs::path& to, fs::path& failedAt) {
+  failedAt = from;
   struct stat st {};
   if (::lstat(from.c_str(), &st) != 0) return errno;
   if (!S_ISDIR(st.st_mode)) return SafeFileOps::CopyItem(from, to);
   if (::mkdir(to.c_str(), 0700) != 0) return errno;
   for (const fs::path& child : EntriesOf(from))
-    if (const int err = CopyTree(child, to / child.filename()); err != 0) return err;
+    if (const int err = CopyTree(child, to / child.filename(), failedAt); err != 0) return err;
   // The folder's own mode and times last, so that a read-only folder could still be filled.
+  failedAt = from;
   return SafeFileOps::CopyFolderFacts(from, to);
 }
 
 // Copies an item or a whole tree to dest, which must be free. A tree is built inside a private
 // temporary folder beside dest and renamed into place without replacing, so a failed copy leaves
-// nothing behind and a finished one appears at once. 0 or an errno.
-int CopyToFreeName(const fs::path& source, const fs::path& dest) {
+// nothing behind and a finished one appears at once. 0 or an errno, with failedAt the source
+// item the copy failed on.
+int CopyToFreeName(const fs::path& source, const fs::path& dest, fs::path& failedAt) {
+  failedAt = source;
   if (!IsRealFolder(source)) return SafeFileOps::CopyItem(source, dest);
   std::string pattern = (NoTrailingSlash(dest).parent_path() / ".orvel-copy-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return errno;
   const fs::path temp(pattern);
   const fs::path built = temp / "item";
-  int err = CopyTree(source, built);
+  int err = CopyTree(source, built, failedAt);
   if (err == 0) err = SafeFileOps::RenameNoReplace(built, dest);
   std::error_code ec;
   fs::remove_all(temp, ec);
@@ -110,6 +118,8 @@ int CopyMoveExecutor::CopyMove(const std::vector<Path>& sources, const Path& des
         if (code != FileMngErr::kDone && executor.GetLastAction()) {
           nameSource = executor.GetLastAction()->GetSource();
           nameDest = executor.GetLastAction()->GetDestPath();
+          if (code == FileMngErr::kMissing && !executor.GetMissingItem().empty())
+            nameSource = executor.GetMissingItem();
         }
       }
     }
@@ -193,7 +203,13 @@ int CopyMoveExecutor::Execute() {
       Path oldItem;
       if (action->HasCollision()) {
         const QString& method = action->CollisionSolvingMethod;
-        if (Is(method, "skip")) continue;
+        if (Is(method, "skip")) {
+          skipped_.push_back(action);
+          ErrMng::Syslog(kSyslogInfo, kExecuteSender + QStringLiteral(": skipped ") + TextFileIO::PathText(action->GetSource()) +
+                                          QStringLiteral(", an item is already at ") +
+                                          TextFileIO::PathText(action->GetDestPath()));
+          continue;
+        }
         if (Is(method, "keepboth") || Is(method, "replace")) {
           const Path renamed = RenameOldItem(action->GetDestPath());
           if (action->HasCollision()) {
@@ -256,18 +272,23 @@ CopyMoveExecutor::Path CopyMoveExecutor::RenameOldItem(const Path& item) {
 }
 
 int CopyMoveExecutor::CopyMoveItem(const Path& source, const Path& dest, bool isCopy) {
+  missingItem_.clear();
   try {
-    if (source.empty() || !FileFacts::Exists(source) || dest.empty()) return FileMngErr::kMissing;
+    if (source.empty() || !FileFacts::Exists(source) || dest.empty()) {
+      missingItem_ = source;
+      return FileMngErr::kMissing;
+    }
     if (FileFacts::Exists(dest)) return FileMngErr::kNameTaken;
     int err = 0;
+    Path failedAt = source;
     if (isCopy) {
-      err = CopyToFreeName(source, dest);
+      err = CopyToFreeName(source, dest, failedAt);
     } else {
       err = SafeFileOps::RenameNoReplace(source, dest);
       if (err == EXDEV) {
         // Another device: the whole copy first, the source only after it succeeded.
         // A source that cannot be deleted afterwards fails the step; the copy stays.
-        err = CopyToFreeName(source, dest);
+        err = CopyToFreeName(source, dest, failedAt);
         if (err == 0) {
           const int deleted = DeleteItem(source);
           if (deleted != FileMngErr::kDone) err = deleted == FileMngErr::kCannotWrite ? EACCES : EIO;
@@ -276,6 +297,14 @@ int CopyMoveExecutor::CopyMoveItem(const Path& source, const Path& dest, bool is
     }
     if (err == EEXIST) return FileMngErr::kNameTaken;
     if (err == 0 && FileFacts::Exists(dest)) return FileMngErr::kDone;
+    if (err == ENOENT) {
+      // Something went away while the step ran: the item it failed on, or the folder it was
+      // going into. The message names it.
+      const Path destFolder = WithoutTrailingSlash(dest).parent_path();
+      if (!FileFacts::Exists(failedAt)) missingItem_ = failedAt;
+      else if (!destFolder.empty() && !FileFacts::Exists(destFolder)) missingItem_ = destFolder;
+      if (!missingItem_.empty()) return FileMngErr::kMissing;
+    }
     ErrMng::LogError(QStringLiteral("CopyMoveExecutor.CopyMoveItem"),
                      QStringLiteral("Source.LastErrorCode=") + QString::number(FileAction::LastErrorCode(err)));
     return FileMngErr::kOther;

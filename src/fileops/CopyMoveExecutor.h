@@ -44,6 +44,12 @@ class CopyMoveExecutor {
   const std::vector<ActionPtr>& GetActions() const { return actions_; }
   // The step most recently started by Execute; after a failure the failing one.
   const ActionPtr& GetLastAction() const { return lastAction_; }
+  // The colliding steps Execute passed over ("skip": answered, or preset for a hidden source),
+  // in order. Each is also written to the system log, so a run never skips unseen.
+  const std::vector<ActionPtr>& GetSkipped() const { return skipped_; }
+  // After a step failed with 1 (missing): the item that was gone, the source itself or an item
+  // inside it or the folder it was going into; nil when not known.
+  const Path& GetMissingItem() const { return missingItem_; }
 
   // The item operations of a run. Each gives a FileMngErr code.
   // Moves an existing item out of the way under body + "_old" [n] + extension (n from 2 to
@@ -67,4 +73,6 @@ class CopyMoveExecutor {
   std::vector<ActionPtr> actions_;
   bool isCopy_ = false;
   ActionPtr lastAction_;
+  std::vector<ActionPtr> skipped_;
+  Path missingItem_;
 };

@@ -43,7 +43,12 @@ QString FileMngErrorText(int code, bool isCopy, const fs::path& source, const fs
 
   QString detail;
   switch (code) {
-    case 1: detail = MC::FillMsg(MC::Msg_FileNotFound()); break;
+    case 1:
+      // The missing item by name where it is known: a copy can fail on an item that went away
+      // while it ran.
+      detail = sourceName.isEmpty() ? MC::FillMsg(MC::Msg_FileNotFound())
+                                    : MC::FillMsg(MC::Msg_NotFound(), QStringLiteral("「") + sourceName + QStringLiteral("」"));
+      break;
     case 2: detail = MC::FillMsg(MC::Msg_InvalidParam()); break;
     case 3:
     case 5: detail = MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), destName); break;

@@ -28,8 +28,8 @@ int LastErrorCode2FileMngErr(int errorNumber);
 
 // The message for a failed copy (isCopy) or move: the head line "<verb>に失敗しました", a
 // carriage return and the detail for the code. "" for codes without a message (0, 7, 999 and
-// any code not listed). dest is the item the source was to become; codes 4, 8, 9 and 10 name
-// its parent folder first and the source second. Either item may be nil: its name is then
+// any code not listed). dest is the item the source was to become; code 1 names the source (the
+// item found missing), codes 4, 8, 9 and 10 name dest's parent folder first and the source second. Either item may be nil: its name is then
 // empty, and a nil destination counts as a folder.
 QString FileMngErrorText(int code, bool isCopy, const std::filesystem::path& source,
                          const std::filesystem::path& dest);

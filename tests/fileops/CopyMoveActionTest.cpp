@@ -111,7 +111,7 @@ TEST(CopyMoveAction, NilItemsAreNilObjectErrors) {
   EXPECT_THROW(CopyMoveAction(fs::path(), dir.Path() / "b.jpg", true), NilObjectException);
 }
 
-TEST(CopyMoveAction, HiddenItemsArePresetAndNeverAsked) {
+TEST(CopyMoveAction, OnlyHiddenSourcesArePreset) {
   ScopedTempDir dir;
   const fs::path d = dir.Path();
   fs::create_directories(d / "src");
@@ -131,8 +131,8 @@ TEST(CopyMoveAction, HiddenItemsArePresetAndNeverAsked) {
   const Case cases[] = {
       {".DS_Store", ".DS_Store", "skip"},        // hidden by its dot, colliding
       {"listed", "listed", "skip"},              // hidden by the folder's .hidden
-      {"visible.jpg", ".hiddenDest", "replace"}, // visible onto hidden
-      {"shown", "shown", "replace"},             // the destination folder hides that name
+      {"visible.jpg", ".hiddenDest", ""},        // visible onto hidden: asked, never replaced unasked
+      {"shown", "shown", ""},                    // the destination folder's .hidden lists the name
       {"visible.jpg", "visible.jpg", ""},        // asked about
       {"free.jpg", "free.jpg", ""},              // no collision
       {".DS_Store", "other", ""},                // hidden but no collision

@@ -33,6 +33,15 @@ class CopyMoveRun : public ::testing::Test {
   }
   ~CopyMoveRun() override { ErrMng::SetSyslogSink(nullptr); }
 
+  // Empty source and destination folders, and no questions asked yet, for the next case.
+  void StartCase() {
+    fs::remove_all(src_);
+    fs::remove_all(dst_);
+    fs::create_directories(src_);
+    fs::create_directories(dst_);
+    script_.questions->asked.clear();
+  }
+
   int Run(const std::vector<fs::path>& sources, bool isCopy, bool rename = false) {
     return CopyMoveExecutor::CopyMove(sources, dst_, isCopy, rename, true);
   }
@@ -116,14 +125,10 @@ TEST_F(CopyMoveRun, FileMeetingAFileByAnswer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.method) + (c.isCopy ? " copy" : " move"));
-    fs::remove_all(src_);
-    fs::remove_all(dst_);
-    fs::create_directories(src_);
-    fs::create_directories(dst_);
+    StartCase();
     Touch(src_ / "photo.jpg", "new");
     Touch(dst_ / "photo.jpg", "old");
     if (c.oldTaken) Touch(dst_ / "photo_old.jpg", "older");
-    script_.questions->asked.clear();
     script_.questions->script = {Answer(c.method)};
 
     EXPECT_EQ(Run({src_ / "photo.jpg"}, c.isCopy), 0);
@@ -134,6 +139,61 @@ TEST_F(CopyMoveRun, FileMeetingAFileByAnswer) {
     EXPECT_EQ(script_.questions->asked[0].isCopy, c.isCopy);
   }
   EXPECT_TRUE(script_.dialogs->alerts.empty());
+}
+
+TEST_F(CopyMoveRun, ItemsListedInTheTargetsHiddenFileAreAskedAbout) {
+  // The target folder's .hidden lists the user's own x.jpg: meeting it is a question like any
+  // other, and only "replace" lets the old one go.
+  struct Case {
+    const char* method;
+    const char* kept;
+    bool sourceStays;
+  };
+  const Case cases[] = {{"skip", "old", true}, {"replace", "new", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    StartCase();
+    Touch(src_ / "x.jpg", "new");
+    Touch(dst_ / "x.jpg", "old");
+    Touch(dst_ / ".hidden", "x.jpg\n");
+    script_.questions->script = {Answer(c.method)};
+    EXPECT_EQ(Run({src_ / "x.jpg"}, false), 0);
+    EXPECT_EQ(script_.questions->AskedNames(), std::vector<std::string>{"x.jpg"});
+    EXPECT_EQ(Content(dst_ / "x.jpg"), c.kept);
+    EXPECT_EQ(fs::exists(src_ / "x.jpg"), c.sourceStays);
+    EXPECT_FALSE(fs::exists(dst_ / "x_old.jpg"));
+  }
+}
+
+TEST_F(CopyMoveRun, SkippedHiddenSourcesAreReported) {
+  Touch(src_ / ".DS_Store", "new hidden");
+  Touch(src_ / "a.jpg", "a");
+  Touch(dst_ / ".DS_Store", "old hidden");
+  CopyMoveExecutor executor({std::make_shared<CopyMoveAction>(src_ / ".DS_Store", dst_ / ".DS_Store", true),
+                             std::make_shared<CopyMoveAction>(src_ / "a.jpg", dst_ / "a.jpg", true)});
+  ASSERT_TRUE(executor.AskResolveCollision());
+  EXPECT_TRUE(script_.questions->asked.empty());
+  EXPECT_EQ(executor.Execute(), 0);
+  EXPECT_EQ(Content(dst_ / ".DS_Store"), "old hidden");
+  EXPECT_EQ(Content(dst_ / "a.jpg"), "a");
+  ASSERT_EQ(executor.GetSkipped().size(), 1u);
+  EXPECT_EQ(executor.GetSkipped()[0]->GetSource(), src_ / ".DS_Store");
+  const QString line = QStringLiteral("CopyMoveExecutor.Execute: skipped %1, an item is already at %2")
+                           .arg(QString::fromStdString((src_ / ".DS_Store").string()),
+                                QString::fromStdString((dst_ / ".DS_Store").string()));
+  EXPECT_NE(std::find(syslog_.begin(), syslog_.end(), line), syslog_.end());
+}
+
+TEST_F(CopyMoveRun, ACopyWhoseSourceWentAwayNamesIt) {
+  Touch(src_ / "a.jpg", "a");
+  Touch(src_ / "b.jpg", "b");
+  Touch(dst_ / "a.jpg", "old");
+  script_.questions->script = {Answer("skip")};
+  script_.questions->onAsk = [this] { fs::remove(src_ / "b.jpg"); };
+  EXPECT_EQ(Run({src_ / "a.jpg", src_ / "b.jpg"}, true), 1);
+  EXPECT_EQ(script_.dialogs->Texts(),
+            std::vector<QString>{QStringLiteral("コピーに失敗しました") + kCR + QStringLiteral("「b.jpg」が見つかりません")});
+  EXPECT_EQ(Snapshot(dst_), (std::map<std::string, std::string>{{"a.jpg", "old"}}));
 }
 
 TEST_F(CopyMoveRun, MergeAsksFoldersFirstAndPassesHiddenFilesOver) {
@@ -250,8 +310,9 @@ TEST_F(CopyMoveRun, FailingStepStopsTheRunAndEveryStepIsLogged) {
   EXPECT_EQ(Snapshot(dst_), (std::map<std::string, std::string>{
                                 {"1.jpg", "1.jpg"}, {"1_old.jpg", "old"}, {"2.jpg", "2.jpg"}}));
   EXPECT_EQ(Snapshot(src_), (std::map<std::string, std::string>{{"4.jpg", "4.jpg"}, {"5.jpg", "5.jpg"}}));
+  // The message names the item that went away.
   EXPECT_EQ(script_.dialogs->Texts(),
-            std::vector<QString>{QStringLiteral("移動に失敗しました") + kCR + QStringLiteral("ファイルが見つかりません")});
+            std::vector<QString>{QStringLiteral("移動に失敗しました") + kCR + QStringLiteral("「3.jpg」が見つかりません")});
 
   const QString s = QString::fromStdString(src_.string());
   const QString d = QString::fromStdString(dst_.string());

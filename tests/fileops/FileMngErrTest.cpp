@@ -73,7 +73,7 @@ TEST_F(FileMngErrShow, MessagesByCodeNameTheRightItems) {
     QString text;
   };
   const Case cases[] = {
-      {"missing source", 1, true, fileDest, QStringLiteral("コピーに失敗しました") + kReturn + QStringLiteral("ファイルが見つかりません")},
+      {"missing source", 1, true, fileDest, QStringLiteral("コピーに失敗しました") + kReturn + QStringLiteral("「photo.jpg」が見つかりません")},
       {"invalid parameter", 2, false, fileDest, QStringLiteral("移動に失敗しました") + kReturn + QStringLiteral("引数が不正です")},
       {"folder not writable", 3, false, folderDest,
        QStringLiteral("移動に失敗しました") + kReturn +
@@ -102,6 +102,11 @@ TEST_F(FileMngErrShow, MessagesByCodeNameTheRightItems) {
     ASSERT_EQ(texts.size(), 1u) << c.name;
     EXPECT_EQ(texts[0], c.text) << c.name;
   }
+
+  // A missing item that is not known keeps the general text.
+  const std::vector<QString> unknownMissing = Show(1, false, fs::path(), fileDest);
+  ASSERT_EQ(unknownMissing.size(), 1u);
+  EXPECT_EQ(unknownMissing[0], QStringLiteral("移動に失敗しました") + kReturn + QStringLiteral("ファイルが見つかりません"));
 
   // A nil source leaves its name empty.
   const std::vector<QString> nilSource = Show(4, true, fs::path(), fileDest);
