@@ -170,12 +170,25 @@ int CopyTree(const fs::path& from, const fs::path& to, bool& madeTop) {
 }
 
 // Removes an item and everything below it, links as themselves; stops at the first failure.
-int RemoveTree(const fs::path& item) {
+// removed counts the entries that went.
+int RemoveTree(const fs::path& item, size_t& removed) {
   if (IsRealFolder(item)) {
     for (const Child& child : ChildrenOf(item))
-      if (const int err = RemoveTree(child.path); err != 0) return err;
+      if (const int err = RemoveTree(child.path, removed); err != 0) return err;
   }
-  return SafeFileOps::RemoveItem(item);
+  const int err = Remove(item);
+  if (err == 0) ++removed;
+  return err;
+}
+
+// Whether the item's folder refuses to let it be removed (a read-only volume, no permission):
+// the errno, else 0. The removal itself may still fail; this spares a copy that could never
+// become a move.
+int RemovalRefused(const fs::path& item) {
+  fs::path folder = item.parent_path();
+  if (folder.empty()) folder = ".";
+  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return 0;
+  return (errno == EROFS || errno == EACCES || errno == EPERM) ? errno : 0;
 }
 
 // A refused move to the Trash: logged, and 6 or 1000 as for a refused delete.
@@ -363,13 +376,20 @@ std::optional<QByteArray> ReadTextFile(const fs::path& file, int64_t limit) {
 
 bool WriteTextFile(const fs::path& file, const QByteArray& text, bool keep) {
   if (file.empty()) return false;
-  if (keep && Taken(file)) return false;
-  const bool written = keep ? TextFileIO::WriteNew(file, text) : TextFileIO::WriteAtomic(file, text);
-  if (!written)
-    ErrMng::LogError(QStringLiteral("FileAction"), QStringLiteral("CreateTextFile:") +
-                                                       MC::FillMsg(MC::Msg_Fail(), MC::Act_CreateFile()) +
-                                                       QStringLiteral("@") + TextFileIO::PathText(file));
-  return Taken(file);
+  QString whyNot;
+  try {
+    // With keep the file is created exclusively: a name taken before the call or while it runs
+    // is never touched and gives false.
+    if (keep) return TextFileIO::WriteNew(file, text);
+    if (TextFileIO::WriteAtomic(file, text, &whyNot)) return true;
+  } catch (const std::exception& e) {
+    whyNot = Exceptions::Message(e);
+  }
+  ErrMng::LogError(QStringLiteral("FileAction"), QStringLiteral("CreateTextFile:") +
+                                                     MC::FillMsg(MC::Msg_Fail(), MC::Act_CreateFile()) +
+                                                     QStringLiteral("@") + TextFileIO::PathText(file) +
+                                                     QStringLiteral(" -- ") + whyNot);
+  return false;
 }
 
 void SplitName(const std::string& name, std::string& body, std::string& extension) {
@@ -386,16 +406,24 @@ void SplitName(const std::string& name, std::string& body, std::string& extensio
 int MoveItem(const fs::path& from, const fs::path& to) {
   const int err = SafeFileOps::RenameNoReplace(from, to);
   if (err != EXDEV) return err;
+  if (const int refused = RemovalRefused(from); refused != 0) return refused;
   bool made = false;
+  size_t unused = 0;
   if (const int copyErr = CopyTree(from, to, made); copyErr != 0) {
-    if (made) RemoveTree(to);
+    if (made) RemoveTree(to, unused);
     return copyErr;
   }
   // The whole copy is in place: only now does the source go.
-  if (const int removeErr = RemoveTree(from); removeErr != 0)
+  size_t removed = 0;
+  if (const int removeErr = RemoveTree(from, removed); removeErr != 0) {
     ErrMng::LogError(kSender, MC::FillMsg(MC::Msg_Fail(), MC::Act_DeleteFileFile()) + QStringLiteral(" -- errcode=") +
                                   QString::number(LastErrorCode(removeErr)) + QStringLiteral(",Path=") +
                                   TextFileIO::PathText(from));
+    // Not moved. While the source is whole the copy goes again, so the item stays where it was,
+    // once; once part of the source went, the copy is the only whole one and stays.
+    if (removed == 0) RemoveTree(to, unused);
+    return removeErr;
+  }
   return 0;
 }
 

@@ -56,8 +56,10 @@ void SplitName(const std::string& name, std::string& body, std::string& extensio
 // Moves an item (a file, a link as itself, or a whole folder) to a free name, never replacing
 // anything: EEXIST when the name is taken. Within one device a rename; across devices the whole
 // item is copied first and the source removed only after the copy succeeded (a failed copy
-// leaves nothing at the target; a source that cannot be removed completely is logged and the
-// move still counts as done). 0 or the errno of the failing step.
+// leaves nothing at the target). A source that cannot be removed fails the move (logged): its
+// folder refusing writes fails it before anything is copied; a removal refused while nothing of
+// the source went takes the copy away again; once part of it went, the copy stays. 0 or the
+// errno of the failing step.
 int MoveItem(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // Deletes an item and, for a real folder, everything below it (links are removed, never
@@ -76,8 +78,9 @@ int CopyFolderTo(const std::filesystem::path& source, const std::filesystem::pat
 // Moves each item to the trash of its own volume (see TrashPlaces) under a free name there: a
 // name is taken in "files" or by its reserved "info/<name>.trashinfo", and the .trashinfo is
 // written first to reserve it. Nil and missing items and the root are skipped silently. An item
-// that cannot go (locked, refused, no usable trash) stays and is logged, and the others still
-// go; the result is then the first such item's code (6 locked or refused, 1000 otherwise), else
+// that cannot go (locked, refused, no usable trash, a source that cannot be removed from its
+// volume) stays, leaves nothing in the trash and is logged, and the others still go; the result
+// is then the first such item's code (6 locked or refused, 1000 otherwise), else
 // 0. 2 for an empty list; 1000 when an exception ends the run (the items not yet handled stay).
 int MoveFilesToTrash(const std::vector<std::filesystem::path>& items);
 
@@ -85,8 +88,10 @@ int MoveFilesToTrash(const std::vector<std::filesystem::path>& items);
 // than a positive limit. Reads at most limit + 1 bytes.
 std::optional<QByteArray> ReadTextFile(const std::filesystem::path& file, int64_t limit);
 
-// Writes the text as the whole file. With keep set an existing file is never touched (False);
-// otherwise it is replaced atomically. True when the file exists afterwards.
+// Writes the text as the whole file. With keep set the file is created exclusively and an
+// existing one, or one another writer creates meanwhile, is never touched (false); otherwise it
+// is replaced atomically. True only when this call wrote the text; a failed write is logged and
+// leaves any old file as it was.
 bool WriteTextFile(const std::filesystem::path& file, const QByteArray& text, bool keep);
 
 // The file opened for reading (links followed); nil for nil, a missing file or one that cannot

@@ -56,6 +56,31 @@ struct RefuseNamed {
   ~RefuseNamed() { FileAction::SetRemoveFunctionForTest(nullptr); }
 };
 
+// Refuses, as a read-only volume would, to remove the one item at path; removes others for real.
+struct RefusePath {
+  explicit RefusePath(fs::path path) {
+    FileAction::SetRemoveFunctionForTest([path](const fs::path& p) {
+      if (p == path) return EROFS;
+      return ::unlink(p.c_str()) == 0 || ::rmdir(p.c_str()) == 0 ? 0 : errno;
+    });
+  }
+  ~RefusePath() { FileAction::SetRemoveFunctionForTest(nullptr); }
+};
+
+// A folder on /dev/shm and one on the temporary folder's disk, when the two are different file
+// systems.
+struct TwoDevices {
+  QTemporaryDir shm{QStringLiteral("/dev/shm/orvel-test-XXXXXX")};
+  ScopedTempDir disk;
+  bool Usable() const {
+    struct stat a {}, b {};
+    return shm.isValid() && ::stat(QFile::encodeName(shm.path()).constData(), &a) == 0 &&
+           ::stat(disk.Path().c_str(), &b) == 0 && a.st_dev != b.st_dev;
+  }
+  fs::path From() const { return fs::path(QFile::encodeName(shm.path()).toStdString()); }
+  fs::path To() const { return disk.Path(); }
+};
+
 }  // namespace
 
 TEST(FileActionFindName, CounterSuffixAndSplitting) {
@@ -278,14 +303,10 @@ TEST(FileActionCopyFolderTo, FailedCopiesAndFolderCreationsEndTheCopy) {
 }
 
 TEST(FileActionMoveItem, AcrossDevicesTheWholeCopyComesFirst) {
-  QTemporaryDir shm(QStringLiteral("/dev/shm/orvel-test-XXXXXX"));
-  ScopedTempDir disk;
-  struct stat a {}, b {};
-  if (!shm.isValid() || ::stat(QFile::encodeName(shm.path()).constData(), &a) != 0 ||
-      ::stat(disk.Path().c_str(), &b) != 0 || a.st_dev == b.st_dev)
-    GTEST_SKIP() << "no second file system to move across";
-  const fs::path from = fs::path(QFile::encodeName(shm.path()).toStdString());
-  const fs::path to = disk.Path();
+  const TwoDevices devices;
+  if (!devices.Usable()) GTEST_SKIP() << "no second file system to move across";
+  const fs::path from = devices.From();
+  const fs::path to = devices.To();
 
   fs::create_directories(from / "F" / "sub");
   Touch(from / "F" / "p.jpg", "picture");
@@ -313,6 +334,48 @@ TEST(FileActionMoveItem, AcrossDevicesTheWholeCopyComesFirst) {
   EXPECT_NE(FileAction::MoveItem(from / "G", to / "G"), 0);
   EXPECT_FALSE(fs::exists(to / "G"));
   EXPECT_TRUE(fs::exists(from / "G" / "a"));
+}
+
+TEST(FileActionMoveItem, ASourceThatCannotBeRemovedIsNotMoved) {
+  const TwoDevices devices;
+  if (!devices.Usable()) GTEST_SKIP() << "no second file system to move across";
+  const fs::path from = devices.From();
+  const fs::path to = devices.To();
+  LoggedRows log;
+
+  // Nothing of the source went: the copy goes again and the item stays where it was, once.
+  Touch(from / "f", "mine");
+  {
+    RefusePath refuse(from / "f");
+    EXPECT_EQ(FileAction::MoveItem(from / "f", to / "f"), EROFS);
+  }
+  EXPECT_EQ(Content(from / "f"), "mine");
+  EXPECT_FALSE(fs::exists(to / "f"));
+
+  // Part of a folder went before the refusal: the copy is the only whole one and stays.
+  fs::create_directories(from / "G");
+  Touch(from / "G" / "1", "one");
+  Touch(from / "G" / "2", "two");
+  {
+    RefusePath refuse(from / "G" / "2");
+    EXPECT_EQ(FileAction::MoveItem(from / "G", to / "G"), EROFS);
+  }
+  EXPECT_EQ(Content(to / "G" / "1"), "one");
+  EXPECT_EQ(Content(to / "G" / "2"), "two");
+  EXPECT_FALSE(fs::exists(from / "G" / "1"));
+  EXPECT_EQ(Content(from / "G" / "2"), "two");
+  EXPECT_EQ(log.Take().size(), 2);
+}
+
+TEST(FileActionMoveItem, ASourceOnAReadOnlyVolumeIsNeverCopied) {
+  TestSupport::ScopedTmpfs volume;
+  if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+  Touch(volume.Path() / "p.jpg", "p");
+  ASSERT_TRUE(volume.MakeReadOnly());
+  ScopedTempDir disk;
+  EXPECT_EQ(FileAction::MoveItem(volume.Path() / "p.jpg", disk.Path() / "p.jpg"), EROFS);
+  EXPECT_EQ(Content(volume.Path() / "p.jpg"), "p");
+  EXPECT_TRUE(fs::is_empty(disk.Path()));
 }
 
 TEST(SafeFileOps, CopyKeepsModeTimeAndUserAttributes) {
@@ -361,6 +424,28 @@ TEST(FileActionTextFiles, LimitKeepAndReplace) {
   EXPECT_EQ(Content(d / "place"), "new");
   EXPECT_TRUE(FileAction::WriteTextFile(d / "fresh", "text", true));
   EXPECT_EQ(Content(d / "fresh"), "text");
+}
+
+TEST(FileActionTextFiles, AWriteThatFailedIsNeverReportedAsDone) {
+  TestSupport::ScopedTmpfs volume(64 * 1024);
+  if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+  const fs::path d = volume.Path();
+  Touch(d / "old.txt", "old");
+  const QByteArray tooBig(256 * 1024, 'x');
+  LoggedRows log;
+
+  // A full disk: nothing is left behind and the old file stays as it was.
+  EXPECT_FALSE(FileAction::WriteTextFile(d / "new.txt", tooBig, true));
+  EXPECT_FALSE(fs::exists(d / "new.txt"));
+  EXPECT_FALSE(FileAction::WriteTextFile(d / "old.txt", tooBig, false));
+  EXPECT_EQ(Content(d / "old.txt"), "old");
+
+  // A read-only volume: the old file is still there afterwards, but nothing was written.
+  ASSERT_TRUE(volume.MakeReadOnly());
+  EXPECT_FALSE(FileAction::WriteTextFile(d / "old.txt", "new", false));
+  EXPECT_EQ(Content(d / "old.txt"), "old");
+  EXPECT_FALSE(FileAction::WriteTextFile(d / "other.txt", "new", true));
+  EXPECT_EQ(log.Take().size(), 4);
 }
 
 TEST(FileActionTextFiles, StreamsReadAndCommitOnClose) {

@@ -154,6 +154,26 @@ TEST(MoveFilesToTrash, RefusedItemsStayAreLoggedAndGiveTheirCode) {
   EXPECT_EQ(log.Take(), QStringList({failed + PathText(f.root / "shut" / "inside.jpg")}));
 }
 
+TEST(MoveFilesToTrash, AnItemOnAReadOnlyVolumeStaysAndLeavesNothingInTheTrash) {
+  TrashFixture f;
+  TestSupport::ScopedTmpfs volume;
+  if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+  const fs::path photo = volume.Path() / "photo.jpg";
+  Touch(photo, "p");
+  ASSERT_TRUE(volume.MakeReadOnly());
+  LoggedRows log;
+  // Every try fails the same way, and none adds a copy to the home trash.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    SCOPED_TRACE(attempt);
+    EXPECT_EQ(FileAction::MoveFilesToTrash({photo}), 6);
+    EXPECT_EQ(Content(photo), "p");
+    EXPECT_TRUE(fs::is_empty(f.Trash() / "files"));
+    EXPECT_TRUE(fs::is_empty(f.Trash() / "info"));
+    EXPECT_EQ(log.Take(), QStringList({QStringLiteral("!FileAction|ゴミ箱への移動に失敗しました -- errcode=102,Path=") +
+                                       PathText(photo)}));
+  }
+}
+
 TEST(MoveFilesToTrash, NoUsableTrashLeavesTheItem) {
   ScopedTempDir work;
   Touch(work.Path() / "blocker");
