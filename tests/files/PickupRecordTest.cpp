@@ -12,9 +12,11 @@ namespace {
 
 // Entries are named by letter; an entry's stored path is "/p/<letter>".
 struct Step {
+  Step(char e) : entry(e) {}  // in place
+  Step(char e, const char* foundAt) : entry(e), inPlace(false), found(foundAt) {}  // "": not found
   char entry;
   bool inPlace = true;
-  std::string found;  // where a file not in place was found
+  std::string found;
 };
 // An expected record: its entry, its path, and the previous position it was taken from (-1: new).
 struct Expected {
@@ -51,8 +53,8 @@ TEST_F(PickupRecordTest, RecordsFollowTheEntriesAndAreUsedAgainWhereNothingChang
       // Only what lies after the last record used is searched: a record passed over is not
       // taken back, the entry gets a new one with the same path.
       {"reordered", "abc", {{'c'}, {'a'}, {'b'}}, {{'c', "/p/c", 2}, {'a', "/p/a", -1}, {'b', "/p/b", -1}}},
-      {"a file moved", "ab", {{'a', false, "/q/a"}, {'b'}}, {{'a', "/q/a", -1}, {'b', "/p/b", 1}}},
-      {"a file missing", "ab", {{'a', false, ""}, {'b'}}, {{'a', "/p/a", 0}, {'b', "/p/b", 1}}},
+      {"a file moved", "ab", {{'a', "/q/a"}, {'b'}}, {{'a', "/q/a", -1}, {'b', "/p/b", 1}}},
+      {"a file missing", "ab", {{'a', ""}, {'b'}}, {{'a', "/p/a", 0}, {'b', "/p/b", 1}}},
       {"positions without a record", "-a-b", {{'a'}, {'b'}}, {{'a', "/p/a", 1}, {'b', "/p/b", 3}}},
   };
   for (const Case& c : cases) {
