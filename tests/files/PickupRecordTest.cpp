@@ -11,24 +11,24 @@
 namespace {
 
 // Entries are named by letter; an entry's stored path is "/p/<letter>".
-struct Step {
-  Step(char e) : entry(e) {}  // in place
-  Step(char e, const char* foundAt) : entry(e), inPlace(false), found(foundAt) {}  // "": not found
+struct RecordStep {
+  RecordStep(char e) : entry(e) {}  // in place
+  RecordStep(char e, const char* foundAt) : entry(e), inPlace(false), found(foundAt) {}  // "": not found
   char entry;
   bool inPlace = true;
   std::string found;
 };
 // An expected record: its entry, its path, and the previous position it was taken from (-1: new).
-struct Expected {
+struct ExpectedRecord {
   char entry;
   std::string path;
   int reusedFrom;
 };
-struct Case {
+struct RecordCase {
   const char* what;
   std::string previous;  // the entries the last save recorded, in order; '-' for a position without a record
-  std::vector<Step> saving;
-  std::vector<Expected> expected;
+  std::vector<RecordStep> saving;
+  std::vector<ExpectedRecord> expected;
 };
 
 class PickupRecordTest : public FilesTest::FilesFixture {
@@ -44,7 +44,7 @@ class PickupRecordTest : public FilesTest::FilesFixture {
 };
 
 TEST_F(PickupRecordTest, RecordsFollowTheEntriesAndAreUsedAgainWhereNothingChanged) {
-  const std::vector<Case> cases = {
+  const std::vector<RecordCase> cases = {
       {"unchanged", "abc", {{'a'}, {'b'}, {'c'}}, {{'a', "/p/a", 0}, {'b', "/p/b", 1}, {'c', "/p/c", 2}}},
       {"the first save", "", {{'a'}, {'b'}}, {{'a', "/p/a", -1}, {'b', "/p/b", -1}}},
       {"one removed", "abcd", {{'a'}, {'c'}, {'d'}}, {{'a', "/p/a", 0}, {'c', "/p/c", 2}, {'d', "/p/d", 3}}},
@@ -57,18 +57,18 @@ TEST_F(PickupRecordTest, RecordsFollowTheEntriesAndAreUsedAgainWhereNothingChang
       {"a file missing", "ab", {{'a', ""}, {'b'}}, {{'a', "/p/a", 0}, {'b', "/p/b", 1}}},
       {"positions without a record", "-a-b", {{'a'}, {'b'}}, {{'a', "/p/a", 1}, {'b', "/p/b", 3}}},
   };
-  for (const Case& c : cases) {
+  for (const RecordCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::shared_ptr<PickupRecord>> previous;
     for (char letter : c.previous)
       previous.push_back(letter == '-' ? nullptr : std::make_shared<PickupRecord>(Entry(letter), Stored(letter)));
     std::vector<PickupRecord::Saving> saving;
-    for (const Step& step : c.saving) saving.push_back({Entry(step.entry), Stored(step.entry), step.inPlace, step.found});
+    for (const RecordStep& step : c.saving) saving.push_back({Entry(step.entry), Stored(step.entry), step.inPlace, step.found});
 
     const std::vector<std::shared_ptr<PickupRecord>> records = PickupRecord::ForEntries(saving, previous);
     ASSERT_EQ(records.size(), c.expected.size());
     for (size_t i = 0; i < records.size(); ++i) {
-      const Expected& e = c.expected[i];
+      const ExpectedRecord& e = c.expected[i];
       EXPECT_EQ(records[i]->Entry(), Entry(e.entry)) << i;
       EXPECT_EQ(records[i]->Archive().toStdString(), e.path) << i;
       if (e.reusedFrom >= 0)

@@ -8,7 +8,7 @@ namespace {
 
 using TabStripLayout::Slot;
 
-struct Case {
+struct StripCase {
   const char* what;
   int64_t barWidth;
   int64_t tabCount;
@@ -19,7 +19,7 @@ struct Case {
 
 // Tabs 120 wide and one add-tab item 20 wide after them, as the browser's bar has.
 TEST(TabStripLayout, TabsShareTheBarAndAreCutWhereTheItemsBegin) {
-  const std::vector<Case> cases = {
+  const std::vector<StripCase> cases = {
       {"no tab", 605, 0, 0, {}, {1}},
       {"one tab", 605, 1, 0, {{1, 120}}, {122}},
       {"three tabs with room", 605, 3, 1, {{1, 120}, {122, 120}, {243, 120}}, {364}},
@@ -38,7 +38,7 @@ TEST(TabStripLayout, TabsShareTheBarAndAreCutWhereTheItemsBegin) {
       // first one, and the tabs past the items' start have no room at all.
       {"a tiny bar", 40, 3, 0, {{1, 18}, {122, 0}, {72, 0}}, {22}},
   };
-  for (const Case& c : cases) {
+  for (const StripCase& c : cases) {
     const TabStripLayout::Layout layout = TabStripLayout::Compute(c.barWidth, 120, c.tabCount, c.selected, {20});
     EXPECT_EQ(layout.tabs, c.tabs) << c.what;
     EXPECT_EQ(layout.itemLefts, c.itemLefts) << c.what;
