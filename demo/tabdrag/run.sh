@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds the tab dragging demonstration against the libraries in ../../build, runs it under
+# Builds the tab dragging demonstration (the CMake target tabdrag_demo in ../../build), runs it under
 # Xvfb, drags a tab with xdotool from window A into window B and writes two screenshots:
 # docs/screens/tab-dragging-lifted.png (the tab lifted over no window, showing its page) and
 # docs/screens/tab-dragging-dropped.png (after the release over B). Needs xvfb and xdotool.
@@ -11,16 +11,8 @@ out="$root/docs/screens"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-cmake --build "$build" --target orvel_widgets >/dev/null
-qt_flags="$(pkg-config --cflags Qt6Widgets)"
-qt_libs="$(pkg-config --libs Qt6Widgets Qt6DBus)"
-g++ -std=c++20 -O1 -fPIC $qt_flags \
-  -I"$build/include/widgets" -I"$build/include/core" -I"$build/include/core_generated" \
-  -I"$build/include/messages" -I"$build/include/osbridge" -I"$build/include/tasks" -I"$build/include/files" \
-  "$here/TabDragDemo.cpp" -o "$work/tabdrag-demo" \
-  "$build/src/widgets/liborvel_widgets.a" "$build/src/files/liborvel_files.a" "$build/src/tasks/liborvel_tasks.a" \
-  "$build/src/osbridge/liborvel_osbridge.a" "$build/src/core/liborvel_core.a" "$build/src/messages/liborvel_messages.a" \
-  $qt_libs -lexiv2 -lgio-2.0 -lgobject-2.0 -lglib-2.0 -ljpeg -pthread
+cmake --build "$build" --target tabdrag_demo >/dev/null
+cp "$build/demo/tabdrag_demo" "$work/tabdrag-demo"
 
 export DISPLAY=:97
 Xvfb "$DISPLAY" -screen 0 960x560x24 -nolisten tcp &

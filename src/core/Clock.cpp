@@ -23,6 +23,12 @@ int64_t RealMicroseconds() {
   return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
+int64_t RealWallMicroseconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
 void RealSleep(int64_t micros) {
   if (micros <= 0) return;
   timespec ts{static_cast<time_t>(micros / 1000000), static_cast<long>((micros % 1000000) * 1000)};
@@ -31,6 +37,12 @@ void RealSleep(int64_t micros) {
 }
 
 }  // namespace
+
+int64_t Source::WallMicroseconds() { return RealWallMicroseconds(); }
+
+FakeClock::FakeClock(int64_t start) : now_(start), start_(start), wallStart_(RealWallMicroseconds()) {}
+
+int64_t FakeClock::WallMicroseconds() { return wallStart_ + (now_.load() - start_); }
 
 void FakeClock::SleepMicros(int64_t micros) {
   if (micros <= 0) return;
@@ -48,6 +60,11 @@ void SleepMicros(int64_t micros) {
     source->SleepMicros(micros);
   else
     RealSleep(micros);
+}
+
+int64_t WallMicroseconds() {
+  if (auto source = Current()) return source->WallMicroseconds();
+  return RealWallMicroseconds();
 }
 
 void Install(std::shared_ptr<Source> source) {

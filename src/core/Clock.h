@@ -14,13 +14,18 @@ class Source {
   // Microseconds since an arbitrary fixed point (the computer's start for the real clock).
   virtual int64_t Microseconds() = 0;
   virtual void SleepMicros(int64_t micros) = 0;
+  // Wall-clock microseconds since 1970, for comparing with file times. The real clock's by
+  // default.
+  virtual int64_t WallMicroseconds();
 };
 
 // A clock that only moves when told; SleepMicros advances it instead of waiting.
+// Its wall clock starts at the real wall time of its making and moves with it.
 class FakeClock : public Source {
  public:
-  explicit FakeClock(int64_t start = 0) : now_(start) {}
+  explicit FakeClock(int64_t start = 0);
   int64_t Microseconds() override { return now_.load(); }
+  int64_t WallMicroseconds() override;
   void SleepMicros(int64_t micros) override;
   void Advance(int64_t micros) { now_ += micros; }
   void Set(int64_t micros) { now_ = micros; }
@@ -30,10 +35,14 @@ class FakeClock : public Source {
  private:
   std::atomic<int64_t> now_;
   std::atomic<int64_t> slept_{0};
+  int64_t start_;
+  int64_t wallStart_;
 };
 
 int64_t Microseconds();
 void SleepMicros(int64_t micros);
+// Wall-clock microseconds since 1970 (the installed clock's).
+int64_t WallMicroseconds();
 
 // Installs a clock for the whole program (nullptr restores the real one). Meant for tests.
 void Install(std::shared_ptr<Source> source);

@@ -57,6 +57,12 @@ bool DictionaryFile::Save() {
   return false;
 }
 
+bool DictionaryFile::HoldsCurrentForm() const {
+  if (SaveFile_.empty()) return false;
+  const std::optional<QByteArray> bytes = TextFileIO::ReadAll(SaveFile_);
+  return bytes && *bytes == kHeader + '\n' + DictionaryServices::Dictionary_Description(Dic);
+}
+
 Variant DictionaryFile::Get(const Variant& key) const { return Dic->Value(key); }
 
 void DictionaryFile::Set(const Variant& key, const Variant& value) { Dic->SetValue(key, value); }

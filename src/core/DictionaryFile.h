@@ -24,6 +24,9 @@ class DictionaryFile {
   // that is not a dictionary) is first copied aside beside the file; a damaged one then throws
   // OutOfBoundsException, one that is not a dictionary leaves Dic empty, saving normally.
   bool Load();
+  // Whether the file holds exactly what Save would write now; false when it cannot be read.
+  // Lets a reader rewrite a file only when it is stored in an older form.
+  bool HoldsCurrentForm() const;
   // Dic's value under key; KeyNotFoundException when there is none.
   Variant Get(const Variant& key) const;
   // Stores value under key in Dic (memory only).

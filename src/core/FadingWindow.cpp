@@ -14,19 +14,25 @@ FadingWindow::~FadingWindow() {
   if (auto animator = RbExWinMng::AnimatorFor(this)) animator->Close();
 }
 
+void FadingWindow::EnterShown() {
+  if (phase_ == Phase::Unopened || phase_ == Phase::Opening)
+    phase_ = Phase::Opening;
+  else
+    phase_ = Phase::Shown;
+}
+
 void FadingWindow::Show() {
-  if (isShown_) {
+  if (IsShown()) {
     show();
     raise();
     return;
   }
-  isShown_ = true;
-  fadingOut_ = false;
+  EnterShown();
   RbExWinMng::AppearWindow(this);  // comes back here for the plain show
 }
 
 void FadingWindow::Hide() {
-  isShown_ = false;
+  if (IsShown()) phase_ = Phase::Hidden;
   hide();
 }
 
@@ -38,8 +44,7 @@ void FadingWindow::ShowModalWinIn(QWidget* parent) {
 }
 
 void FadingWindow::RunModal(Qt::WindowModality modality) {
-  isShown_ = true;
-  fadingOut_ = false;
+  EnterShown();
   setWindowModality(modality);
   show();
   if (!isVisible() || modalLoop_) return;
@@ -55,9 +60,15 @@ void FadingWindow::RunModal(Qt::WindowModality modality) {
 
 void FadingWindow::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (opened_) return;
-  opened_ = true;
-  Show();  // fades in unless it was shown through Show or a modal show already
+  // A plain show() of a new window fades it in as Show does; Show and the modal shows got here
+  // through their own show() and only bring it forward.
+  if (phase_ == Phase::Unopened) {
+    Show();
+  } else if (phase_ == Phase::Opening) {
+    raise();
+  }
+  if (phase_ != Phase::Opening) return;
+  phase_ = Phase::Shown;
   OnOpen();
 }
 
@@ -68,27 +79,24 @@ void FadingWindow::hideEvent(QHideEvent* event) {
 
 void FadingWindow::closeEvent(QCloseEvent* event) {
   // The close that ends a fade-out comes after its animator has gone.
-  const bool fadeEnded = fadingOut_ && !RbExWinMng::AnimatorFor(this);
+  const bool fadeEnded = phase_ == Phase::FadingOut && !RbExWinMng::AnimatorFor(this);
   if (CancelClose()) {
     if (fadeEnded) {
       // Refused only after the fade: bring the window back rather than leave it invisible.
-      fadingOut_ = false;
-      isShown_ = true;
+      phase_ = Phase::Shown;
       RbExWinMng::SetWindowAlpha(this, 1.0f);
     }
     event->ignore();
     return;
   }
-  if (isShown_ && !RbExWinMng::IsAppQuitting()) {
-    isShown_ = false;
-    fadingOut_ = true;
+  if (IsShown() && !RbExWinMng::IsAppQuitting()) {
+    phase_ = Phase::FadingOut;
     RbExWinMng::DisappearWindow(this);
     event->ignore();
     return;
   }
-  fadingOut_ = false;
   if (auto animator = RbExWinMng::AnimatorFor(this)) animator->Close();
-  isClosed_ = true;
+  phase_ = Phase::Closed;
   event->accept();
   OnClose();
 }

@@ -18,10 +18,22 @@ class FadingWindow : public QWidget {
   explicit FadingWindow(QWidget* parent = nullptr, Qt::WindowFlags flags = {});
   ~FadingWindow() override;
 
+  // Where the window is in its life. Every change goes through Show, Hide, the modal shows and
+  // the show and close events below.
+  enum class Phase {
+    Unopened,   // never shown
+    Opening,    // the first show is under way; its show event has not come yet
+    Shown,
+    Hidden,     // hidden by Hide (a fade-out that was under way goes on)
+    FadingOut,  // a close was put off for the fade-out; the window closes at its end
+    Closed,     // closed (a later Show shows it again)
+  };
+  Phase CurrentPhase() const { return phase_; }
+
   // Shown (and not hidden or faded out since).
-  bool IsShown() const { return isShown_; }
+  bool IsShown() const { return phase_ == Phase::Opening || phase_ == Phase::Shown; }
   // The window has closed.
-  bool IsClosed() const { return isClosed_; }
+  bool IsClosed() const { return phase_ == Phase::Closed; }
 
   virtual void Show();
   virtual void Hide();
@@ -44,10 +56,9 @@ class FadingWindow : public QWidget {
 
  private:
   void RunModal(Qt::WindowModality modality);
+  // The phase a show request leads to: the first one opens the window.
+  void EnterShown();
 
-  bool isShown_ = false;
-  bool isClosed_ = false;
-  bool opened_ = false;
-  bool fadingOut_ = false;  // the close was put off for a fade-out
+  Phase phase_ = Phase::Unopened;
   QPointer<QEventLoop> modalLoop_;
 };

@@ -27,6 +27,11 @@ const QString kExecuteSender = QStringLiteral("CopyMoveExecutor.Execute");
 // The system log's informational level.
 constexpr int kSyslogInfo = 1006;
 
+// The trace of an unexpected failure caught at one of this class's boundaries.
+void LogCopyMoveFailure(const QString& sender) {
+  ErrMng::LogError(sender, ErrMng::ExceptionText(std::current_exception()));
+}
+
 bool Is(const QString& method, const char* name) {
   return method.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
@@ -124,6 +129,7 @@ int CopyMoveExecutor::CopyMove(const std::vector<Path>& sources, const Path& des
       }
     }
   } catch (...) {
+    LogCopyMoveFailure(QStringLiteral("CopyMoveExecutor.CopyMove"));
     code = FileMngErr::kOther;
   }
   if (showErrors && code != FileMngErr::kDone) FileMngErr::ShowFileMngError(code, isCopy, nameSource, nameDest);
@@ -232,6 +238,7 @@ int CopyMoveExecutor::Execute() {
       }
     }
   } catch (...) {
+    LogCopyMoveFailure(kExecuteSender);
     code = FileMngErr::kOther;
   }
   if (code != FileMngErr::kDone) {
@@ -267,6 +274,7 @@ CopyMoveExecutor::Path CopyMoveExecutor::RenameOldItem(const Path& item) {
       return FileFacts::Exists(candidate) ? candidate : Path();
     }
   } catch (...) {
+    LogCopyMoveFailure(QStringLiteral("CopyMoveExecutor.RenameOldItem"));
   }
   return {};
 }
@@ -309,6 +317,7 @@ int CopyMoveExecutor::CopyMoveItem(const Path& source, const Path& dest, bool is
                      QStringLiteral("Source.LastErrorCode=") + QString::number(FileAction::LastErrorCode(err)));
     return FileMngErr::kOther;
   } catch (...) {
+    LogCopyMoveFailure(QStringLiteral("CopyMoveExecutor.CopyMoveItem"));
     return FileMngErr::kOther;
   }
 }

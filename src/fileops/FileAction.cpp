@@ -3,6 +3,7 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/TextFileIO.h"
+#include "fileops/FileMngErr.h"
 #include "fileops/SafeFileOps.h"
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
@@ -81,12 +82,12 @@ bool IsRealFolder(const fs::path& item) {
 
 // A refused delete: 6 when the system says the item may not be written, else 1000.
 int DeleteFailureCode(int err) {
-  return (err == EACCES || err == EPERM || err == EROFS) ? 6 : 1000;
+  return (err == EACCES || err == EPERM || err == EROFS) ? FileMngErr::kCannotWrite : FileMngErr::kOther;
 }
 
 // A failed copy: 4 for a taken name, 6 for a refused write, else 1000.
 int CopyFailureCode(int err) {
-  if (err == EEXIST) return 4;
+  if (err == EEXIST) return FileMngErr::kNameTaken;
   return DeleteFailureCode(err);
 }
 
@@ -236,7 +237,7 @@ int TrashOne(const fs::path& given) {
     ErrMng::LogError(kSender, MC::FillMsg(MC::Msg_Fail(), MC::Act_MoveToTrash()) +
                                   QStringLiteral(" -- err:can't get direction in the Trash:") +
                                   QFile::decodeName(QByteArray::fromStdString(name)));
-    return 1000;
+    return FileMngErr::kOther;
   }
   std::string body, extension;
   SplitName(name, body, extension);
@@ -276,17 +277,17 @@ int LastErrorCode(int err, bool destinationParent) {
   switch (err) {
     case 0: return 0;
     case ENOENT:
-    case ENOTDIR: return destinationParent ? 100 : 101;
+    case ENOTDIR: return destinationParent ? FileMngErr::kErrParentMissing : FileMngErr::kErrMissing;
     case EACCES:
     case EPERM:
-    case EROFS: return 102;
-    case ENOMEM: return 103;
+    case EROFS: return FileMngErr::kErrAccessDenied;
+    case ENOMEM: return FileMngErr::kErrNoMemory;
     case EBUSY:
-    case ETXTBSY: return 104;
+    case ETXTBSY: return FileMngErr::kErrInUse;
     case ENAMETOOLONG:
     case EINVAL:
-    case EILSEQ: return 105;
-    default: return 1000 + err;
+    case EILSEQ: return FileMngErr::kErrInvalidName;
+    default: return FileMngErr::kErrOtherBase + err;
   }
 }
 
@@ -307,9 +308,9 @@ QString FindName(const fs::path& folder, const QString& body, const QString& ext
 }
 
 int DeleteFolder(const fs::path& item, bool stop) {
-  if (item.empty() || !FileFacts::Exists(item)) return 1;
+  if (item.empty() || !FileFacts::Exists(item)) return FileMngErr::kMissing;
   if (!IsRealFolder(item)) {
-    if (FileFacts::IsLocked(item)) return 6;
+    if (FileFacts::IsLocked(item)) return FileMngErr::kCannotWrite;
     const int err = Remove(item);
     return err == 0 ? 0 : DeleteFailureCode(err);
   }
@@ -339,10 +340,10 @@ int DeleteFolder(const fs::path& item, bool stop) {
 }
 
 int CopyFolderTo(const fs::path& source, const fs::path& destination) {
-  if (source.empty() || !FileFacts::Exists(source) || destination.empty()) return 2;
+  if (source.empty() || !FileFacts::Exists(source) || destination.empty()) return FileMngErr::kInvalidParam;
   const bool sourceIsFolder = IsRealFolder(source);
   const bool destinationIsFolder = IsRealFolder(destination);
-  if (sourceIsFolder && Taken(destination) && !destinationIsFolder) return 2;
+  if (sourceIsFolder && Taken(destination) && !destinationIsFolder) return FileMngErr::kInvalidParam;
   const fs::path target = destinationIsFolder ? destination / source.filename() : destination;
   if (!sourceIsFolder) {
     const int err = SafeFileOps::CopyItem(source, target);
@@ -428,7 +429,7 @@ int MoveItem(const fs::path& from, const fs::path& to) {
 }
 
 int MoveFilesToTrash(const std::vector<fs::path>& items) {
-  if (items.empty()) return 2;
+  if (items.empty()) return FileMngErr::kInvalidParam;
   int result = 0;
   try {
     for (const fs::path& item : items) {
@@ -437,7 +438,7 @@ int MoveFilesToTrash(const std::vector<fs::path>& items) {
     }
   } catch (const std::exception& e) {
     ErrMng::LogError(kSender, QStringLiteral("MoveFilesToTrash:Error ") + Exceptions::Message(e));
-    return 1000;
+    return FileMngErr::kOther;
   }
   return result;
 }

@@ -84,18 +84,18 @@ void SetRenameFunctionForTest(RenameFunction rename) {
 int SetFileNameWithUI(const fs::path& itemIn, const QString& newName) {
   fs::path item = itemIn;
   if (!item.empty() && !item.has_filename()) item = item.parent_path();  // "dir/" names dir
-  if (!BasicFileInfo::IsFolderItemExist(item)) return 2;
-  if (FileFacts::IsLocked(item)) return 6;
+  if (!BasicFileInfo::IsFolderItemExist(item)) return FileMngErr::kInvalidParam;
+  if (FileFacts::IsLocked(item)) return FileMngErr::kCannotWrite;
 
   const QString currentName = FileFacts::Name(item);
   const bool caseOnly = StringUtil::Equals(currentName, newName);
   if (caseOnly && currentName == newName) return 0;
-  if (newName.isEmpty()) return 2;
+  if (newName.isEmpty()) return FileMngErr::kInvalidParam;
 
   const QString refusal = RefusalDetail(newName);
   if (!refusal.isEmpty()) {
     ModMessage::Msg_ShowMessage(MC::Msg_FileAction_CannotUseThisName(), refusal, MC::OK(), QString(), 3);
-    return 2;
+    return FileMngErr::kInvalidParam;
   }
 
   // The body and extension split at the last ".", so "name." asks for "name".

@@ -25,11 +25,11 @@ fs::path ParentOf(const fs::path& item) {
 int LastErrorCode2FileMngErr(int errorNumber) {
   switch (errorNumber) {
     case 0: return kDone;
-    case 100:
-    case 101: return kMissing;
-    case 102:
-    case 104: return kCannotWrite;
-    case 105: return kInvalidParam;
+    case kErrParentMissing:
+    case kErrMissing: return kMissing;
+    case kErrAccessDenied:
+    case kErrInUse: return kCannotWrite;
+    case kErrInvalidName: return kInvalidParam;
     default: return kOther;
   }
 }

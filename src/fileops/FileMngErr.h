@@ -21,6 +21,20 @@ constexpr int kFolderOntoFile = 10;    // a folder onto an existing item that is
 constexpr int kCancelled = 999;        // the user cancelled a collision question
 constexpr int kOther = 1000;           // anything else
 
+// File error numbers, as FileAction::LastErrorCode gives them for an errno.
+constexpr int kErrParentMissing = 100;  // the destination's parent folder is missing
+constexpr int kErrMissing = 101;        // the item is missing
+constexpr int kErrAccessDenied = 102;   // access denied, or a read-only volume
+constexpr int kErrNoMemory = 103;
+constexpr int kErrInUse = 104;
+constexpr int kErrInvalidName = 105;    // the name is too long or not valid
+constexpr int kErrOtherBase = 1000;     // 1000 + errno for every other errno
+
+// The error codes of the file tasks (TMoveFile, TBackupFile); the task's ErrorCode.
+constexpr int kTaskBadItem = 102;   // a nil or missing item, or no folder to put it in
+constexpr int kTaskNameTaken = 4;   // no free name in the destination folder
+constexpr int kTaskFailed = 199;    // the move or copy itself failed
+
 // The engine's code for a file error number as FileAction::LastErrorCode gives it:
 // 0 -> 0, 100 and 101 (missing) -> 1, 102 (access denied) and 104 (in use) -> 6,
 // 105 (invalid name) -> 2, 103 (no memory) and every other number -> 1000.

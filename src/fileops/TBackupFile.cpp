@@ -1,6 +1,7 @@
 #include "fileops/TBackupFile.h"
 
 #include "fileops/FileAction.h"
+#include "fileops/FileMngErr.h"
 #include "fileops/SafeFileOps.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
@@ -73,7 +74,7 @@ Variant TBackupFile::RunTask(const Variant& param) {
   fs::path file = FolderItemObject::StandIn(ParamF(), param);
   SetParamF(file);
   if (!BasicFileInfo::IsFolderItemExist(file)) {
-    SetErrorCode(102);
+    SetErrorCode(FileMngErr::kTaskBadItem);
     return Variant();
   }
   SetTaskInfo(MC::FillMsg(MC::CopyX(), FileFacts::DisplayName(file)));
@@ -90,16 +91,16 @@ Variant TBackupFile::RunTask(const Variant& param) {
 
   const std::string name = FileAction::FindName(folder, backupName, std::string());
   if (name.empty() || FileFacts::Exists(folder / name)) {
-    SetErrorCode(4);
+    SetErrorCode(FileMngErr::kTaskNameTaken);
     return Variant();
   }
   const int err = SafeFileOps::CopyItem(file, folder / name);
   if (err == EEXIST) {
-    SetErrorCode(4);
+    SetErrorCode(FileMngErr::kTaskNameTaken);
     return Variant();
   }
   if (err != 0 || !FileFacts::Exists(folder / name)) {
-    SetErrorCode(199);
+    SetErrorCode(FileMngErr::kTaskFailed);
     return Variant();
   }
   SetProgress(100);

@@ -1,6 +1,7 @@
 #include "fileops/TMoveFile.h"
 
 #include "fileops/FileAction.h"
+#include "fileops/FileMngErr.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
@@ -51,14 +52,14 @@ Variant TMoveFile::RunTask(const Variant& param) {
   fs::path source = FolderItemObject::StandIn(ParamSource(), param);
   SetParamSource(source);
   if (!BasicFileInfo::IsFolderItemExist(source)) {
-    SetErrorCode(102);
+    SetErrorCode(FileMngErr::kTaskBadItem);
     return Variant();
   }
   fs::path destination = ParamDest().lexically_normal();
   if (!destination.empty() && !destination.has_filename()) destination = destination.parent_path();
   // The root, or a bare name, has no folder to move into.
   if (destination.empty() || !destination.has_relative_path() || destination.parent_path().empty()) {
-    SetErrorCode(102);
+    SetErrorCode(FileMngErr::kTaskBadItem);
     return Variant();
   }
   SetTaskInfo(MC::Move());
@@ -67,16 +68,16 @@ Variant TMoveFile::RunTask(const Variant& param) {
   const std::string name = FileAction::FindName(folder, destination.filename().native(), std::string());
   const fs::path target = folder / name;
   if (name.empty() || FileFacts::Exists(target)) {
-    SetErrorCode(4);
+    SetErrorCode(FileMngErr::kTaskNameTaken);
     return Variant();
   }
   const int err = FileAction::MoveItem(source, target);
   if (err == EEXIST) {
-    SetErrorCode(4);
+    SetErrorCode(FileMngErr::kTaskNameTaken);
     return Variant();
   }
   if (err != 0 || !FileFacts::Exists(target)) {
-    SetErrorCode(199);
+    SetErrorCode(FileMngErr::kTaskFailed);
     return Variant();
   }
   SetProgress(100);

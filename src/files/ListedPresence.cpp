@@ -1,7 +1,8 @@
 #include "files/ListedPresence.h"
 
+#include "core/Clock.h"
+
 #include <algorithm>
-#include <ctime>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -17,12 +18,6 @@ constexpr size_t kReadPerName = 64;  // entries read per name sought, at most
 
 int64_t Nanoseconds(const statx_timestamp& t) { return int64_t(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
 
-int64_t NowNs() {
-  timespec now {};
-  ::clock_gettime(CLOCK_REALTIME, &now);
-  return int64_t(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
-}
-
 constexpr unsigned kIdentityMask = STATX_TYPE | STATX_INO | STATX_MTIME | STATX_CTIME;
 
 bool SameFolder(const struct statx& sx, uint64_t device, uint64_t inode, int64_t mtimeNs, int64_t ctimeNs) {
@@ -31,16 +26,48 @@ bool SameFolder(const struct statx& sx, uint64_t device, uint64_t inode, int64_t
          Nanoseconds(sx.stx_mtime) == mtimeNs && Nanoseconds(sx.stx_ctime) == ctimeNs;
 }
 
+// An open folder being listed; closes it when it goes.
+class FolderListing {
+ public:
+  explicit FolderListing(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    identified_ = ::statx(fd, "", AT_EMPTY_PATH, kIdentityMask, &identity_) == 0 &&
+                  (identity_.stx_mask & kIdentityMask) == kIdentityMask;
+    dir_ = ::fdopendir(fd);
+    if (!dir_) ::close(fd);
+  }
+  ~FolderListing() {
+    if (dir_) ::closedir(dir_);
+  }
+  FolderListing(const FolderListing&) = delete;
+  FolderListing& operator=(const FolderListing&) = delete;
+
+  bool IsOpen() const { return dir_ != nullptr; }
+  // The folder's identity and times when it was opened; valid when Identified.
+  bool Identified() const { return identified_; }
+  const struct statx& Identity() const { return identity_; }
+  // The next entry's name; empty at the end.
+  std::string_view Next() {
+    const dirent* entry = ::readdir(dir_);
+    return entry ? std::string_view(entry->d_name) : std::string_view();
+  }
+  // Whether the name can be looked up in the folder (the folder may be searched, not only read).
+  bool CanLookUp(const std::string& name) const {
+    struct statx sx {};
+    return ::statx(::dirfd(dir_), name.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &sx) == 0;
+  }
+
+ private:
+  DIR* dir_ = nullptr;
+  struct statx identity_ {};
+  bool identified_ = false;
+};
+
 }  // namespace
 
-std::vector<bool> ListedPresence::Present(const std::vector<std::string>& items) {
-  std::vector<bool> present(items.size(), false);
-  // Folder and name are views of the items' own text; a name, being its end, ends in a NUL.
-  struct Sought {
-    std::string_view name;
-    size_t index;
-  };
-  std::unordered_map<std::string_view, std::vector<Sought>> byFolder;
+ListedPresence::Groups ListedPresence::GroupByFolder(const std::vector<std::string>& items) {
+  Groups byFolder;
   std::string_view lastFolder;
   std::vector<Sought>* lastSought = nullptr;  // entries come in runs from one folder
   for (size_t i = 0; i < items.size(); ++i) {
@@ -56,72 +83,70 @@ std::vector<bool> ListedPresence::Present(const std::vector<std::string>& items)
     }
     lastSought->push_back({name, i});
   }
+  return byFolder;
+}
+
+bool ListedPresence::AnswerFromMemory(const std::string& folder, const std::vector<Sought>& sought,
+                                      std::vector<bool>& present) {
+  const auto kept = listings_.find(folder);
+  if (kept == listings_.end()) return false;
+  const Listing& listing = kept->second;
+  struct statx sx {};
+  bool answered = ::statx(AT_FDCWD, folder.c_str(), AT_NO_AUTOMOUNT, kIdentityMask, &sx) == 0 &&
+                  SameFolder(sx, listing.device, listing.inode, listing.mtimeNs, listing.ctimeNs);
+  for (size_t k = 0; answered && k < sought.size(); ++k) answered = listing.names.contains(sought[k].name);
+  if (!answered) {
+    listings_.erase(kept);
+    return false;
+  }
+  for (const Sought& s : sought) present[s.index] = true;
+  return true;
+}
+
+void ListedPresence::ReadListing(const std::string& folder, const std::vector<Sought>& sought,
+                                 std::vector<bool>& present) {
+  const int64_t readAt = Clock::WallMicroseconds() * 1000;
+  FolderListing listing(folder);
+  if (!listing.IsOpen()) return;
+  ++foldersRead_;
+  std::unordered_map<std::string_view, std::vector<size_t>> byName;
+  for (const Sought& s : sought) byName[s.name].push_back(s.index);
+  Names names;
+  size_t budget = kReadPerName * sought.size();
+  while (names.size() < byName.size() && budget-- > 0) {
+    const std::string_view entry = listing.Next();
+    if (entry.empty()) break;
+    const auto it = byName.find(entry);
+    if (it == byName.end() || names.contains(it->first)) continue;
+    names.emplace(it->first);
+    for (size_t i : it->second) present[i] = true;
+  }
+  // A listing shows the names even where this process may not look them up: one name found
+  // proves the folder may be searched.
+  if (names.empty() || !listing.CanLookUp(*names.begin())) {
+    for (const Sought& s : sought) present[s.index] = false;
+    return;
+  }
+  const struct statx& before = listing.Identity();
+  const int64_t changedAt = std::max(Nanoseconds(before.stx_mtime), Nanoseconds(before.stx_ctime));
+  if (listing.Identified() && changedAt + settle_.count() < readAt) {
+    listings_[folder] = Listing{::makedev(before.stx_dev_major, before.stx_dev_minor), before.stx_ino,
+                                Nanoseconds(before.stx_mtime), Nanoseconds(before.stx_ctime), std::move(names)};
+  }
+}
+
+std::vector<bool> ListedPresence::Present(const std::vector<std::string>& items) {
+  std::vector<bool> present(items.size(), false);
+  const Groups byFolder = GroupByFolder(items);
   // Folders no longer sought are forgotten.
   std::erase_if(listings_, [&](const auto& kept) {
     const auto it = byFolder.find(kept.first);
     return it == byFolder.end() || it->second.size() < kMinPerFolder;
   });
-
   for (const auto& [folderView, sought] : byFolder) {
     if (sought.size() < kMinPerFolder) continue;
     const std::string folder(folderView);
-
-    if (const auto kept = listings_.find(folder); kept != listings_.end()) {
-      const Listing& listing = kept->second;
-      struct statx sx {};
-      const bool unchanged =
-          ::statx(AT_FDCWD, folder.c_str(), AT_NO_AUTOMOUNT, kIdentityMask, &sx) == 0 &&
-          SameFolder(sx, listing.device, listing.inode, listing.mtimeNs, listing.ctimeNs);
-      bool answered = unchanged;
-      if (unchanged)
-        for (const Sought& s : sought) answered = answered && listing.names.contains(s.name);
-      if (answered) {
-        for (const Sought& s : sought) present[s.index] = true;
-        continue;
-      }
-      listings_.erase(kept);
-    }
-
-    const int64_t readAt = NowNs();
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct statx before {};
-    const bool identified = ::statx(fd, "", AT_EMPTY_PATH, kIdentityMask, &before) == 0 &&
-                            (before.stx_mask & kIdentityMask) == kIdentityMask;
-    DIR* dir = ::fdopendir(fd);
-    if (!dir) {
-      ::close(fd);
-      continue;
-    }
-    ++foldersRead_;
-    std::unordered_map<std::string_view, std::vector<size_t>> byName;
-    for (const Sought& s : sought) byName[s.name].push_back(s.index);
-    const char* found = nullptr;  // one name found, to prove the folder may be searched
-    Names names;
-    size_t budget = kReadPerName * sought.size();
-    while (names.size() < byName.size() && budget-- > 0) {
-      const dirent* entry = ::readdir(dir);
-      if (!entry) break;
-      const auto it = byName.find(entry->d_name);
-      if (it == byName.end() || names.contains(it->first)) continue;
-      found = it->first.data();
-      names.emplace(it->first);
-      for (size_t i : it->second) present[i] = true;
-    }
-    // A listing shows the names even where this process may not look them up.
-    struct statx sx {};
-    const bool searchable =
-        found && ::statx(::dirfd(dir), found, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, 0, &sx) == 0;
-    ::closedir(dir);
-    if (!searchable) {
-      for (const Sought& s : sought) present[s.index] = false;
-      continue;
-    }
-    const int64_t changedAt = std::max(Nanoseconds(before.stx_mtime), Nanoseconds(before.stx_ctime));
-    if (identified && changedAt + settle_.count() < readAt) {
-      listings_[folder] = Listing{::makedev(before.stx_dev_major, before.stx_dev_minor), before.stx_ino,
-                                  Nanoseconds(before.stx_mtime), Nanoseconds(before.stx_ctime), std::move(names)};
-    }
+    if (!AnswerFromMemory(folder, sought, present)) ReadListing(folder, sought, present);
   }
   return present;
 }

@@ -12,7 +12,8 @@
 //
 // A name is reported present only when it was listed by a folder that this process has shown
 // it may search; anything else (a name not found, a folder that cannot be read) is left false
-// for the caller's own check. One thread at a time.
+// for the caller's own check. The time of a reading is the wall clock of the injectable Clock.
+// One thread at a time.
 #include <chrono>
 #include <functional>
 #include <string>
@@ -39,6 +40,22 @@ class ListedPresence {
     size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
   };
   using Names = std::unordered_set<std::string, NameHash, std::equal_to<>>;
+
+  // One name sought in a folder: a view into the caller's item, and the item's position.
+  struct Sought {
+    std::string_view name;
+    size_t index;
+  };
+  // The items by folder (views into the items); items without a folder and name are left out.
+  using Groups = std::unordered_map<std::string_view, std::vector<Sought>>;
+  static Groups GroupByFolder(const std::vector<std::string>& items);
+
+  // Answers every name sought from the folder's remembered listing when the folder is
+  // unchanged and the listing holds them all; else forgets the listing and answers nothing.
+  bool AnswerFromMemory(const std::string& folder, const std::vector<Sought>& sought, std::vector<bool>& present);
+  // Reads the folder until the names sought are found or the budget is spent, marks those
+  // found, and remembers the listing when the folder had settled before the reading.
+  void ReadListing(const std::string& folder, const std::vector<Sought>& sought, std::vector<bool>& present);
 
   struct Listing {
     uint64_t device = 0;

@@ -7,6 +7,7 @@
 #include "core/TextFileIO.h"
 #include "files/ListedPresence.h"
 #include "files/OFList.h"
+#include "files/PickupRecord.h"
 #include "files/PathIdentity.h"
 #include "files/SpFolders.h"
 #include "messages/MC.h"
@@ -69,30 +70,11 @@ std::unique_ptr<DictionaryFile> LoadPickupFile(const fs::path& file) {
   return failed ? nullptr : std::move(pickup);
 }
 
-// One entry as the pickup file records it: the entry's path, fixed when the save began. A file
-// item archives a target that is gone as "", so the path is kept here instead; an unplugged
-// drive must not empty a pickup. The dictionary in memory keeps the live entry. Never changed
-// once made, so a later save may use it again.
-class EntryRecord final : public OrvelFile {
- public:
-  EntryRecord(std::shared_ptr<OrvelFile> entry, const std::string& path)
-      : entry_(std::move(entry)), path_(QByteArray::fromStdString(path)) {}
-  QByteArray Archive() override { return path_; }
-  const std::shared_ptr<OrvelFile>& Entry() const { return entry_; }
-  bool HasPath(const std::string& path) const {
-    return std::string_view(path_.constData(), size_t(path_.size())) == path;
-  }
-
- private:
-  std::shared_ptr<OrvelFile> entry_;
-  QByteArray path_;
-};
-
 // The record at position k, if it is one this class made.
-std::shared_ptr<EntryRecord> RecordAt(const Dictionary& dic, int64_t k) {
+std::shared_ptr<PickupRecord> RecordAt(const Dictionary& dic, int64_t k) {
   std::shared_ptr<Object> value = dic.ValueRef(k).ToObject();
-  if (!value || typeid(*value) != typeid(EntryRecord)) return nullptr;
-  return std::static_pointer_cast<EntryRecord>(std::move(value));
+  if (!value || typeid(*value) != typeid(PickupRecord)) return nullptr;
+  return std::static_pointer_cast<PickupRecord>(std::move(value));
 }
 
 // How many positions from the first hold the keys 1, 2, 3 ... in turn.
@@ -114,10 +96,12 @@ OrvelPickUpFolder::OrvelPickUpFolder(Path file)
   if (file.empty()) return;  // the archive reader: InitWithArchive follows
   const Path target = PickupTarget(file);
   std::unique_ptr<DictionaryFile> pickup = target.empty() ? nullptr : LoadPickupFile(target);
+  bool isNew = false;
   if (!pickup) {
     if (!target.empty() && !HoldsSomething(target)) {
-      pickup = std::make_unique<DictionaryFile>(Path());  // a new pickup
+      pickup = std::make_unique<DictionaryFile>(Path());
       pickup->SetFile(target);
+      isNew = true;
     } else {
       // Someone else's file, or a damaged pickup: never written over.
       ErrMng::LogError(kPickupSender, QStringLiteral("初期化失敗: F=") + TextFileIO::PathText(file));
@@ -125,9 +109,15 @@ OrvelPickUpFolder::OrvelPickUpFolder(Path file)
     }
   }
   pickUpFile_ = std::move(pickup);
-  // A new pickup exists on disk from here on; an old one is rewritten in the current form.
-  pickUpFile_->Save();
   isInited_ = true;
+  // A new pickup exists on disk from here on; one stored in an older form is rewritten in the
+  // current one. Opening does not depend on that write: a failure is logged and the pickup
+  // works from memory.
+  try {
+    if (isNew || !pickUpFile_->HoldsCurrentForm()) pickUpFile_->Save();
+  } catch (const std::exception& e) {
+    ErrMng::LogError(kSender, e);
+  }
 }
 
 OrvelPickUpFolder::~OrvelPickUpFolder() {
@@ -243,7 +233,7 @@ void OrvelPickUpFolder::LoadContents() {
   for (const auto& [key, value] : keyed) {
     if (!value.IsObject()) continue;
     std::shared_ptr<OrvelFile> entry = value.ToObjectAs<OrvelFile>();
-    if (auto record = std::dynamic_pointer_cast<EntryRecord>(entry)) entry = record->Entry();
+    if (auto record = std::dynamic_pointer_cast<PickupRecord>(entry)) entry = record->Entry();
     if (entry) entries.push_back(std::move(entry));
   }
   ReplaceContents(std::move(entries));
@@ -258,58 +248,68 @@ void OrvelPickUpFolder::SavePickup() {
     ErrMng::LogError(kPickupSender, QStringLiteral("SavePickup:err: PickupFile is Nil."));
     return;
   }
+  const std::shared_ptr<Dictionary> dic = pickUpFile_->GetDictionary();
+  WriteRecords(*dic, PickupRecord::ForEntries(EntriesToSave(), PreviousRecords(*dic)));
+  // The pickup file may have been moved since it was opened. When it cannot be found any more,
+  // the entries go where it was rather than nowhere.
+  if (const Path file = OrvelFile::TrueFolderItem(); !file.empty()) pickUpFile_->SetFile(file);
+  try {
+    pickUpFile_->Save();  // logs a file it cannot open
+  } catch (const std::exception& e) {
+    // A write that failed half-way (a full disk) left the old file; the entries stay in memory
+    // and the next save writes them.
+    ErrMng::LogError(kSender, e);
+    return;
+  }
+  NoteLoadTime();
+  CocoaLibMod::NSWorkSpace::sharedWorkspace()->noteFileSystemChanged(FolderItem());
+  Update();
+}
+
+std::vector<PickupRecord::Saving> OrvelPickUpFolder::EntriesToSave() {
   // The contents in one go, without the empty slot 0; each entry resolves alias files, as one
   // asked for by position does.
-  FileList entries = GetContentsCopy();
-  std::erase(entries, nullptr);
+  FileList contents = GetContentsCopy();
+  std::erase(contents, nullptr);
   std::vector<std::string> stored;
-  stored.reserve(entries.size());
-  for (const std::shared_ptr<OrvelFile>& entry : entries) {
+  stored.reserve(contents.size());
+  for (const std::shared_ptr<OrvelFile>& entry : contents) {
     entry->SetShouldResolveAlias(true);
     stored.push_back(entry->StoredTargetText());
   }
   // An entry whose file is where it was saved stays; the others follow a moved file to its new
   // place, or keep their path while it cannot be found.
   const std::vector<bool> inPlace = presence_->Present(stored);
-
-  // The dictionary becomes keys 1 .. N holding the entries in order. What the last save left
-  // is changed in place, and its records are used again where they name the same entry and
-  // path: a save after one removal then makes no new records. Anything else in the dictionary
-  // (other keys, another order) is cleared first.
-  const std::shared_ptr<Dictionary> dic = pickUpFile_->GetDictionary();
-  if (NumberedPositions(*dic) != dic->Count()) dic->Clear();
-  const int64_t previous = dic->Count();
-  constexpr int64_t kLookAhead = 8;  // old positions searched for an entry's record
-  int64_t next = 0;                   // the old position following the last record used again
-  for (size_t i = 0; i < entries.size(); ++i) {
-    std::string found;
-    if (!inPlace[i])
-      if (const Path item = entries[i]->TrueFolderItem(); !item.empty()) found = item.native();
-    const std::string& path = found.empty() ? stored[i] : found;
-    std::shared_ptr<EntryRecord> record;
-    for (int64_t k = next; k < std::min(previous, next + kLookAhead); ++k) {
-      std::shared_ptr<EntryRecord> old = RecordAt(*dic, k);
-      if (old && old->Entry() == entries[i]) {
-        if (old->HasPath(path)) record = std::move(old);
-        next = k + 1;
-        break;
-      }
-    }
-    if (!record) record = std::make_shared<EntryRecord>(entries[i], path);
-    const int64_t position = int64_t(i);
-    if (position >= dic->Count())
-      dic->SetValue(Variant(position + 1), Variant(std::move(record)));
-    else if (RecordAt(*dic, position) != record)
-      dic->SetValueAt(position, Variant(std::move(record)));
+  std::vector<PickupRecord::Saving> entries(contents.size());
+  for (size_t i = 0; i < contents.size(); ++i) {
+    PickupRecord::Saving& saving = entries[i];
+    saving.inPlace = inPlace[i];
+    if (!saving.inPlace) saving.found = contents[i]->TrueFolderItem().native();
+    saving.entry = std::move(contents[i]);
+    saving.stored = std::move(stored[i]);
   }
-  while (dic->Count() > int64_t(entries.size())) dic->Remove(dic->Key(dic->Count() - 1));
-  // The pickup file may have been moved since it was opened. When it cannot be found any more,
-  // the entries go where it was rather than nowhere.
-  if (const Path file = OrvelFile::TrueFolderItem(); !file.empty()) pickUpFile_->SetFile(file);
-  pickUpFile_->Save();  // logs its own failures; the entries in memory stay
-  NoteLoadTime();
-  CocoaLibMod::NSWorkSpace::sharedWorkspace()->noteFileSystemChanged(FolderItem());
-  Update();
+  return entries;
+}
+
+std::vector<std::shared_ptr<PickupRecord>> OrvelPickUpFolder::PreviousRecords(Dictionary& dic) {
+  // Only a dictionary of keys 1 .. N is changed in place; anything else (other keys, another
+  // order) is cleared.
+  if (NumberedPositions(dic) != dic.Count()) dic.Clear();
+  std::vector<std::shared_ptr<PickupRecord>> previous(size_t(dic.Count()));
+  for (int64_t k = 0; k < dic.Count(); ++k) previous[size_t(k)] = RecordAt(dic, k);
+  return previous;
+}
+
+void OrvelPickUpFolder::WriteRecords(Dictionary& dic, std::vector<std::shared_ptr<PickupRecord>> records) {
+  // Keys 1 .. N in order; a position that keeps its record is not touched.
+  for (size_t i = 0; i < records.size(); ++i) {
+    const int64_t position = int64_t(i);
+    if (position >= dic.Count())
+      dic.SetValue(Variant(position + 1), Variant(std::move(records[i])));
+    else if (RecordAt(dic, position) != records[i])
+      dic.SetValueAt(position, Variant(std::move(records[i])));
+  }
+  while (dic.Count() > int64_t(records.size())) dic.Remove(dic.Key(dic.Count() - 1));
 }
 
 int OrvelPickUpFolder::MoveFInto(const std::vector<Path>& items) {

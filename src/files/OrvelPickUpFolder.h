@@ -13,6 +13,7 @@
 //
 // Main thread only.
 #include "files/OrvelFolder.h"
+#include "files/PickupRecord.h"
 
 #include <atomic>
 #include <memory>
@@ -25,7 +26,9 @@ class OrvelPickUpFolder : public OrvelFolder {
   static constexpr int kClassId = 1002;
 
   // Opens the pickup kept in file (a symbolic link stands for its target), creating an empty one
-  // when it is missing. An existing file that does not load is left as it is. Use MakeFile.
+  // when it is missing. An existing file that does not load is left as it is; one that loads is
+  // rewritten only when it is stored in an older form. A failed write is logged: the pickup
+  // still opens. Use MakeFile.
   explicit OrvelPickUpFolder(Path file = {});
   // Saves the entries, or deletes the pickup file when ShouldDeleteWhenClose.
   ~OrvelPickUpFolder() override;
@@ -57,7 +60,8 @@ class OrvelPickUpFolder : public OrvelFolder {
   void RemoveFromPickupByNum(int64_t n);
   // Removes every selected entry, saving after each and once more at the end.
   void RemoveSelectionFromPickup();
-  // Writes the entries to the pickup file as keys 1 .. Count.
+  // Writes the entries to the pickup file as keys 1 .. Count. A failed write is logged and
+  // the entries stay in memory; it never throws for it.
   void SavePickup();
 
   bool IsInited() const { return isInited_.load(); }
@@ -72,6 +76,12 @@ class OrvelPickUpFolder : public OrvelFolder {
   bool SortKeepsMissing() const override { return true; }
 
  private:
+  // The steps of SavePickup: each entry with where its file is; the records the last save left
+  // (clearing a dictionary that is not keys 1 .. N); the new records into the dictionary.
+  std::vector<PickupRecord::Saving> EntriesToSave();
+  static std::vector<std::shared_ptr<PickupRecord>> PreviousRecords(Dictionary& dic);
+  static void WriteRecords(Dictionary& dic, std::vector<std::shared_ptr<PickupRecord>> records);
+
   std::unique_ptr<DictionaryFile> pickUpFile_;
   std::unique_ptr<ListedPresence> presence_;  // which entries are where they were saved
   bool shouldDeleteWhenClose_ = false;

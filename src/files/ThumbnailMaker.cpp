@@ -1,6 +1,7 @@
 #include "files/ThumbnailMaker.h"
 
 #include "core/OrvelVersion.h"
+#include "osbridge/FileUrl.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -369,26 +370,7 @@ void SetThumbnailerTimeout(std::chrono::milliseconds timeout) { thumbnailerTimeo
 
 void SetThumbnailersStopped(bool stopped) { thumbnailersStopped.store(stopped); }
 
-QString FileUrl(const fs::path& file) {
-  if (file.empty()) return {};
-  std::error_code ec;
-  fs::path absolute = fs::absolute(file, ec);
-  if (ec) absolute = file;
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  QString url = QStringLiteral("file://");
-  for (unsigned char c : absolute.native()) {
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                       c == '.' || c == '_' || c == '~' || c == '/';
-    if (plain) {
-      url += QLatin1Char(static_cast<char>(c));
-    } else {
-      url += QLatin1Char('%');
-      url += QLatin1Char(kHex[c >> 4]);
-      url += QLatin1Char(kHex[c & 0xF]);
-    }
-  }
-  return url;
-}
+QString FileUrl(const fs::path& file) { return ::FileUrl::Of(file); }
 
 fs::path CacheEntry(const QString& url, int bucket) {
   const fs::path root = ThumbnailRoot();

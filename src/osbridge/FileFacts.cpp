@@ -1,5 +1,7 @@
 #include "osbridge/FileFacts.h"
 
+#include "osbridge/FileUrl.h"
+
 #include <QFile>
 #include <QStorageInfo>
 
@@ -50,11 +52,6 @@ bool IsMountRoot(const fs::path& item) {
   if (!parent) return false;
   return parent->stx_dev_major != st->stx_dev_major || parent->stx_dev_minor != st->stx_dev_minor ||
          parent->stx_ino == st->stx_ino;
-}
-
-bool IsUnreservedUrlByte(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-         c == '.' || c == '_' || c == '~' || c == '/';
 }
 
 }  // namespace
@@ -153,23 +150,6 @@ QString DisplayName(const fs::path& item) {
   return name.isEmpty() ? QStringLiteral("/") : name;
 }
 
-QString URLPath(const fs::path& item) {
-  if (item.empty()) return {};
-  std::error_code ec;
-  fs::path absolute = fs::absolute(item, ec);
-  if (ec) absolute = item;
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  QString url = QStringLiteral("file://");
-  for (unsigned char c : absolute.native()) {
-    if (IsUnreservedUrlByte(c)) {
-      url += QLatin1Char(static_cast<char>(c));
-    } else {
-      url += QLatin1Char('%');
-      url += QLatin1Char(kHex[c >> 4]);
-      url += QLatin1Char(kHex[c & 0xF]);
-    }
-  }
-  return url;
-}
+QString URLPath(const fs::path& item) { return FileUrl::Of(item); }
 
 }  // namespace FileFacts

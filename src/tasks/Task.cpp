@@ -67,12 +67,41 @@ Variant Task::Run(const Variant& param) {
   return result;
 }
 
+template <class Change>
+bool Task::ChangeState(Change change) {
+  State before = state_.load();
+  for (;;) {
+    State after = before;
+    if (!change(after)) return false;
+    if (state_.compare_exchange_weak(before, after)) return true;
+  }
+}
+
+void Task::SetErrorCode(int code) {
+  ChangeState([code](State& s) {
+    s.errorCode = code;
+    return true;
+  });
+}
+
+void Task::SetHasError(bool failed) {
+  ChangeState([failed](State& s) {
+    s.failed = failed;
+    return true;
+  });
+}
+
 void Task::Finish() {
-  const int code = ErrorCode();
-  if (code != kNoError) SetHasError(true);
+  int code = kNoError;
   // Finished before the callback is posted, so that the callback, running on another thread,
-  // always sees a finished task.
-  isFinished_.store(true);
+  // always sees a finished task. The code read here is the one the finish decided on: a cancel
+  // either came before (code 2) or comes too late to change it.
+  ChangeState([&code](State& s) {
+    code = s.errorCode;
+    if (code != kNoError) s.failed = true;
+    s.finished = true;
+    return true;
+  });
   if (hasOnFinish_.load())
     if (std::shared_ptr<MivoCallback> callback = OnFinish()) MainThreadCallbackExecutor::Execute(std::move(callback));
   // The usual line is a literal: a finishing task allocates nothing for it.
@@ -80,11 +109,16 @@ void Task::Finish() {
 }
 
 void Task::ReqCancel() {
+  const bool accepted = ChangeState([](State& s) {
+    if (s.finished) return false;
+    s.canceled = true;
+    s.failed = true;
+    s.errorCode = kCanceled;
+    return true;
+  });
+  if (!accepted) return;  // finished already: a successful task stays successful
   Log(QStringLiteral("Accept to cancellation request.wait for stop."));
-  isCanceled_.store(true);
   TaskCanceled();
-  SetHasError(true);
-  SetErrorCode(kCanceled);
 }
 
 bool Task::ReqStop() {

@@ -10,9 +10,11 @@
 //
 // Threads: Run and the hooks it raises run on the thread that calls Run (usually a worker);
 // ReqCancel, ReqStop and the getters come from any thread (the progress window reads a running
-// task from the main thread). Numbers and flags are atomic; the texts, the result and the
-// finish callback sit behind one small lock and are copied out. No lock is held while a hook or
-// a callback runs.
+// task from the main thread). Numbers are atomic, and the lifecycle (finished, canceled,
+// failed, error code) is one atomic state changed by compare-and-swap, so that a finish and a
+// cancel from two threads decide against each other: a cancel that arrives once the task has
+// finished changes nothing. The texts, the result and the finish callback sit behind one small
+// lock and are copied out. No lock is held while a hook or a callback runs.
 #include "core/Archivable.h"
 #include "core/ClassRegistry.h"
 #include "core/Dictionary.h"
@@ -24,6 +26,7 @@
 #include <QString>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -42,8 +45,9 @@ class Task : public Object, public Archivable, public std::enable_shared_from_th
 
   QString FullTypeName() const override { return QStringLiteral("Task"); }
 
-  // Asks a running task to cancel: it sets IsCanceled, raises TaskCanceled, then marks the task
-  // failed with code 2. It does not interrupt RunTask; the subclass notices and stops.
+  // Asks a task that has not finished to cancel: it marks the task canceled and failed with
+  // code 2, then raises TaskCanceled. It does not interrupt RunTask; the subclass notices and
+  // stops. On a finished task it does nothing: its outcome stands.
   virtual void ReqCancel();
   // Asks the task whether it agrees to stop (TaskStopped); changes nothing.
   virtual bool ReqStop();
@@ -68,10 +72,10 @@ class Task : public Object, public Archivable, public std::enable_shared_from_th
   void InitWithArchive(const QByteArray& archive) override;
 
   int Progress() const { return progress_.load(); }
-  bool IsFinished() const { return isFinished_.load(); }
-  bool HasError() const { return hasError_.load(); }
-  bool IsCanceled() const { return isCanceled_.load(); }
-  int ErrorCode() const { return errorCode_.load(); }
+  bool IsFinished() const { return state_.load().finished; }
+  bool HasError() const { return state_.load().failed; }
+  bool IsCanceled() const { return state_.load().canceled; }
+  int ErrorCode() const { return state_.load().errorCode; }
   // A higher value runs earlier.
   int TaskPriority() const { return taskPriority_.load(); }
   void SetTaskPriority(int priority) { taskPriority_.store(priority); }
@@ -108,8 +112,8 @@ class Task : public Object, public Archivable, public std::enable_shared_from_th
 
   void SetProgress(int percent) { progress_.store(percent); }
   void SetTaskInfo(const QString& text);
-  void SetErrorCode(int code) { errorCode_.store(code); }
-  void SetHasError(bool failed) { hasError_.store(failed); }
+  void SetErrorCode(int code);
+  void SetHasError(bool failed);
 
   void Log(const QString& message) const;
 
@@ -120,13 +124,26 @@ class Task : public Object, public Archivable, public std::enable_shared_from_th
   friend class TaskThread;
   void RaiseOpen() { Open(); }
 
+  // The lifecycle as one value. Eight bytes without padding: compare-and-swap compares the
+  // object's bytes, and the whole value stays lock-free.
+  struct State {
+    int32_t errorCode = kNoError;
+    bool finished = false;
+    bool canceled = false;
+    bool failed = false;
+    uint8_t unused = 0;
+  };
+  static_assert(sizeof(State) == 8);
+  // Applies change to the state atomically; change answers false to leave the state as it is.
+  // Gives whether the state was changed.
+  // Defined and used in Task.cpp only.
+  template <class Change>
+  bool ChangeState(Change change);
+
   std::atomic<int> progress_{0};
-  std::atomic<bool> isFinished_{false};
-  std::atomic<bool> hasError_{false};
-  std::atomic<int> errorCode_{kNoError};
+  std::atomic<State> state_{State{}};
   std::atomic<int> taskPriority_{0};
   std::atomic<bool> visible_{true};
-  std::atomic<bool> isCanceled_{false};
   // Set once a finish callback was ever given, so that finishing a task without one takes no lock.
   std::atomic<bool> hasOnFinish_{false};
 

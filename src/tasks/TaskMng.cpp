@@ -135,6 +135,8 @@ void TaskMng::Update() {
         worker->Launch();
       } catch (...) {
         // That worker is idle again; the others still start.
+        ErrMng::LogError(kSender, QStringLiteral("Launch of a worker failed: ") +
+                                      ErrMng::ExceptionText(std::current_exception()));
       }
     }
     // Window work and closing belong to the timer's tick on the main thread.
@@ -143,6 +145,7 @@ void TaskMng::Update() {
     if (running == 0 && Tasks->Length() == 0) Close();
   } catch (...) {
     // The next tick tries again.
+    ErrMng::LogError(kSender, QStringLiteral("Update failed: ") + ErrMng::ExceptionText(std::current_exception()));
   }
 }
 

@@ -165,6 +165,8 @@ void WinTaskViewer::CancelTask(int row) {
     SetMsg(row, task->TaskName(), MC::Msg_Task_WaitForStop_r(), 0, false);
   } catch (...) {
     // The stop request failed: the row stays as it is.
+    ErrMng::LogError(QStringLiteral("WinTaskVewer"),
+                     QStringLiteral("Error@CancelTask ") + ErrMng::ExceptionText(std::current_exception()));
   }
 }
 

@@ -12,6 +12,7 @@
 #include "widgets/MivoTabSepBar.h"
 #include "widgets/MivoTween.h"
 #include "widgets/MivoTweenContainer.h"
+#include "widgets/TabStripLayout.h"
 #include "widgets/WindowOrder.h"
 
 #include <QDragEnterEvent>
@@ -159,37 +160,30 @@ void MivoTabBar::Arrange() {
   // Holding Alt slows the slides down five times, to watch them.
   const bool slow = InputState::Current()->KeyboardModifiers().testFlag(Qt::AltModifier);
   const double pixelsPerMs = slow ? 0.1 : 0.5;
-  const int64_t n = TabCount();
-  const ItemPtr cr = CrTab();
-  int64_t sysWidth = 0;
-  for (const ItemPtr& s : SysTabList) sysWidth += s->Width + 1;  // hidden items too
-  const int64_t barWidth = width();
+  std::vector<int64_t> itemWidths;
+  itemWidths.reserve(SysTabList.size());
+  for (const ItemPtr& s : SysTabList) itemWidths.push_back(s->Width);  // hidden items too
+  const TabStripLayout::Layout layout =
+      TabStripLayout::Compute(width(), DefaultTabWidth, TabCount(), CrTab() ? SelectedIndex : -1, itemWidths);
   const int64_t itemHeight = height() - 3;
-  const int64_t d = DefaultTabWidth;
 
-  int64_t step = d;
-  if (n >= 2) step = static_cast<int64_t>(static_cast<double>(barWidth + 1 - n - d - sysWidth) / static_cast<double>(n - 1));
-  // No lower bound: in a very narrow bar the unselected tabs may stand on one another.
-  const int64_t inactive = std::min(d, step);
-
-  int64_t x = 1;
   bool moved = false;
+  const ItemPtr cr = CrTab();
   const std::vector<ItemPtr> tabs = TabList;
-  for (const ItemPtr& t : tabs) {
-    moved = SlideTo(t, x, pixelsPerMs) || moved;
-    t->Width = d;
-    if (t->Left + t->Width > barWidth - sysWidth) t->Width = barWidth - sysWidth - t->Left;
+  for (size_t i = 0; i < tabs.size(); ++i) {
+    const ItemPtr& t = tabs[i];
+    moved = SlideTo(t, layout.tabs[i].left, pixelsPerMs) || moved;
+    t->Width = layout.tabs[i].width;
     t->Height = itemHeight;
     t->IsSelected = t == cr;
     t->IconSize = t->Height - 4;
-    x += (t == cr ? d : inactive) + 1;
   }
   const std::vector<ItemPtr> sysItems = SysTabList;
-  for (const ItemPtr& s : sysItems) {
-    moved = SlideTo(s, x, pixelsPerMs) || moved;
+  for (size_t i = 0; i < sysItems.size(); ++i) {
+    const ItemPtr& s = sysItems[i];
+    moved = SlideTo(s, layout.itemLefts[i], pixelsPerMs) || moved;
     s->Height = itemHeight;
     s->IsSelected = false;
-    x += s->Width + 1;
   }
   if (moved) TweenContainer().Start(50);
 }

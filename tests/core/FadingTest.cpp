@@ -107,13 +107,16 @@ TEST_F(Fading, AUserCloseFadesOutThenCloses) {
   EXPECT_EQ(window.opens, 1);
   clock->Advance(1'000'001);
   Step(&window);
+  EXPECT_EQ(window.CurrentPhase(), FadingWindow::Phase::Shown);
   window.close();
   EXPECT_FALSE(window.IsShown());
   EXPECT_FALSE(window.IsClosed());
+  EXPECT_EQ(window.CurrentPhase(), FadingWindow::Phase::FadingOut);
   EXPECT_TRUE(window.isVisible());
   clock->Advance(1'000'001);
   Step(&window);
   EXPECT_TRUE(window.IsClosed());
+  EXPECT_EQ(window.CurrentPhase(), FadingWindow::Phase::Closed);
   EXPECT_EQ(window.closes, 1);
   EXPECT_EQ(window.opens, 1);
 }

@@ -2,6 +2,7 @@
 // Fixtures of the settings-file tests: file bytes, the copies set aside beside a file, the log
 // rows of a scope, and real I/O failures made with resource limits.
 #include "support/LoggedRows.h"
+#include "support/ResourceLimits.h"
 #include "core/LogMng.h"
 
 #include <QByteArray>
@@ -50,36 +51,8 @@ inline std::vector<std::filesystem::path> DamagedCopies(const std::filesystem::p
 
 using TestSupport::LoggedRows;
 
-// Lowers a resource limit for the scope: a real failure in the middle of real file I/O.
-class ScopedLimit {
- public:
-  ScopedLimit(int resource, rlim_t soft) : resource_(resource) {
-    getrlimit(resource_, &old_);
-    rlimit lowered = old_;
-    lowered.rlim_cur = soft;
-    setrlimit(resource_, &lowered);
-  }
-  ~ScopedLimit() { setrlimit(resource_, &old_); }
-  ScopedLimit(const ScopedLimit&) = delete;
-  ScopedLimit& operator=(const ScopedLimit&) = delete;
-
- private:
-  int resource_;
-  rlimit old_{};
-};
-
-// Writes that grow a file beyond `bytes` fail with EFBIG (the signal is ignored meanwhile).
-class ScopedFileSizeLimit {
- public:
-  explicit ScopedFileSizeLimit(rlim_t bytes) : oldHandler_(std::signal(SIGXFSZ, SIG_IGN)), limit_(RLIMIT_FSIZE, bytes) {}
-  ~ScopedFileSizeLimit() { std::signal(SIGXFSZ, oldHandler_); }
-  ScopedFileSizeLimit(const ScopedFileSizeLimit&) = delete;
-  ScopedFileSizeLimit& operator=(const ScopedFileSizeLimit&) = delete;
-
- private:
-  void (*oldHandler_)(int);
-  ScopedLimit limit_;
-};
+using TestSupport::ScopedFileSizeLimit;
+using TestSupport::ScopedLimit;
 
 // Opening any file fails with EMFILE: the limit sits at the lowest free descriptor.
 class ScopedNoFreeDescriptor {

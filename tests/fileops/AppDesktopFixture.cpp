@@ -132,11 +132,16 @@ QByteArray PngBytes() { return QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16); 
 QByteArray JpegBytes() { return QByteArray("\xff\xd8\xff\xe0\0\x10JFIF\0", 11); }
 QByteArray GifBytes() { return QByteArray("GIF89a\x01\0\x01\0", 10); }
 
-std::optional<std::vector<std::string>> WaitForArguments(const fs::path& output) {
-  for (int waited = 0; !fs::exists(output); waited += 20) {
-    if (waited >= 10000) return std::nullopt;
-    QThread::msleep(20);
+bool WaitForFile(const fs::path& file) {
+  for (int waited = 0; !fs::exists(file); waited += 10) {
+    if (waited >= 10000) return false;
+    QThread::msleep(10);
   }
+  return true;
+}
+
+std::optional<std::vector<std::string>> WaitForArguments(const fs::path& output) {
+  if (!WaitForFile(output)) return std::nullopt;
   std::ifstream in(output, std::ios::binary);
   std::vector<std::string> arguments;
   for (std::string argument; std::getline(in, argument, '\0');) arguments.push_back(argument);

@@ -53,6 +53,9 @@ QByteArray PngBytes();
 QByteArray JpegBytes();
 QByteArray GifBytes();
 
+// Waits at most ten seconds for the file to exist; whether it does.
+bool WaitForFile(const fs::path& file);
+
 // The arguments the application wrote, waiting at most ten seconds for them; nothing when
 // none came.
 std::optional<std::vector<std::string>> WaitForArguments(const fs::path& output);

@@ -434,9 +434,9 @@ TEST(CopyMoveExecutor, IsTheFolderModelsDropEngine) {
   fs::create_directories(dir.Path() / "target");
   Touch(dir.Path() / "a.jpg", "a");
   FileOpsRegistration::Register();
+  TestSupport::OnExit restore([] { OrvelFolder::SetCopyMoveHandler(nullptr); });
   auto folder = MakeFile<OrvelFolder>(dir.Path() / "target");
   const int code = folder->MoveFInto({dir.Path() / "a.jpg"});
-  OrvelFolder::SetCopyMoveHandler(nullptr);
   EXPECT_EQ(code, 0);
   EXPECT_EQ(Content(dir.Path() / "target" / "a.jpg"), "a");
   EXPECT_FALSE(fs::exists(dir.Path() / "a.jpg"));  // no Ctrl held: a move

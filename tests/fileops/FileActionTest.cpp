@@ -224,9 +224,9 @@ TEST(FileActionDeleteFolder, OtherRefusalsGive1000) {
   fs::create_directories(x);
   Touch(x / "busy");
   FileAction::SetRemoveFunctionForTest([](const fs::path& p) { return p.filename() == "busy" ? EIO : ::rmdir(p.c_str()) == 0 ? 0 : errno; });
+  TestSupport::OnExit restore([] { FileAction::SetRemoveFunctionForTest(nullptr); });
   LoggedRows log;
   EXPECT_EQ(FileAction::DeleteFolder(x, false), 1000);
-  FileAction::SetRemoveFunctionForTest(nullptr);
   EXPECT_EQ(log.Take().size(), 1);
 }
 

@@ -206,6 +206,9 @@ TEST_F(OpenAppTest, OpenFileWithPromptReturnsWhileTheApplicationRuns) {
   const auto arguments = AppDesktop::WaitForArguments(desktop->Output("Waiter"));
   EXPECT_FALSE(fs::exists(desktop->Exited("Waiter")));  // still running: the call did not wait
   std::ofstream(desktop->Release("Waiter")).put('\n');
+  // Ended before the test's folders go: left running, it would wait out its 20 seconds, and
+  // the test's process with it.
+  EXPECT_TRUE(AppDesktop::WaitForFile(desktop->Exited("Waiter")));
   ASSERT_TRUE(arguments);
   EXPECT_THAT(*arguments, ElementsAre(txt.string(), other.string()));
 }

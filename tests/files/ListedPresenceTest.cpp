@@ -1,5 +1,7 @@
 #include "files/ListedPresence.h"
 
+#include "core/Clock.h"
+
 #include "FilesTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +11,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -31,14 +32,17 @@ class ListedPresenceTest : public FilesTest::FilesFixture {
     }
     return paths;
   }
-  // Lets the folder's last change fall behind the clock, as a folder's usually has.
-  static void Settle() { std::this_thread::sleep_for(30ms); }
+  // Lets the folder's last change fall well behind the clock, as a folder's usually has.
+  void Settle() { clock_->Advance(std::chrono::microseconds(1min).count()); }
+
+  std::shared_ptr<Clock::FakeClock> clock_ = std::make_shared<Clock::FakeClock>();
+  Clock::ScopedClock scopedClock_{clock_};
 };
 
 TEST_F(ListedPresenceTest, AnUnchangedFolderIsAnsweredFromItsRememberedListing) {
   std::vector<std::string> paths = MakeFiles(10);
   Settle();
-  ListedPresence presence(0ns);
+  ListedPresence presence;
   EXPECT_EQ(presence.Present(paths), std::vector<bool>(10, true));
   EXPECT_EQ(presence.Present(paths), std::vector<bool>(10, true));
   paths.pop_back();  // fewer names of the same folder: still answered from memory
@@ -71,7 +75,7 @@ TEST_F(ListedPresenceTest, AnyChangeOfTheFolderIsSeen) {
       {"the folder's permissions changed", [&] { ::chmod(Work("d").c_str(), 0750); }, std::vector<bool>(10, true)},
       {"a file removed", [&] { fs::remove(paths[3]); }, allButThird},
   };
-  ListedPresence presence(0ns);
+  ListedPresence presence;
   Settle();
   ASSERT_EQ(presence.Present(paths), std::vector<bool>(10, true));
   int read = presence.FoldersRead();
@@ -85,7 +89,7 @@ TEST_F(ListedPresenceTest, AnyChangeOfTheFolderIsSeen) {
 
 TEST_F(ListedPresenceTest, AFolderChangedJustBeforeItIsReadIsReadAgainNextTime) {
   const std::vector<std::string> paths = MakeFiles(10);
-  ListedPresence presence(std::chrono::hours(1));  // every folder counts as just changed
+  ListedPresence presence;  // the clock stands: the folder counts as just changed
   EXPECT_EQ(presence.Present(paths), std::vector<bool>(10, true));
   EXPECT_EQ(presence.Present(paths), std::vector<bool>(10, true));
   EXPECT_EQ(presence.FoldersRead(), 2);
@@ -93,7 +97,7 @@ TEST_F(ListedPresenceTest, AFolderChangedJustBeforeItIsReadIsReadAgainNextTime) 
 
 TEST_F(ListedPresenceTest, AFewNamesOfAFolderAreLeftToTheCaller) {
   const std::vector<std::string> paths = MakeFiles(3);
-  ListedPresence presence(0ns);
+  ListedPresence presence;
   EXPECT_EQ(presence.Present(paths), std::vector<bool>(3, false));
   EXPECT_EQ(presence.FoldersRead(), 0);
 }

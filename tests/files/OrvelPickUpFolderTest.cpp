@@ -7,6 +7,7 @@
 #include "files/OrvelPickUpFolder.h"
 #include "files/SpFolders.h"
 #include "support/LoggedRows.h"
+#include "support/ResourceLimits.h"
 #include "FilesTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -412,6 +413,57 @@ TEST_F(PickUpFolderTest, EntriesOnAnUnpluggedDriveSurviveSortsAndSaves) {
   auto pickup = MakeFile<OrvelPickUpFolder>(file);
   ASSERT_EQ(pickup->Count(), 3);
   for (int64_t i = 1; i <= 3; ++i) EXPECT_TRUE(pickup->GetContentsAtNum(i)->Exists()) << i;
+}
+
+// A pickup on a full disk: opening never fails for a write, and a save that cannot write keeps
+// its entries in memory and logs the failure.
+TEST_F(PickUpFolderTest, AFailedWriteNeitherStopsTheOpeningNorLosesEntries) {
+  const auto paths = MakeFiles({"a.jpg", "b.jpg"});
+  const fs::path file = Work("full.pickup");
+  const auto errors = [this] {
+    QStringList rows = log_.Take();
+    rows = rows.filter(QStringLiteral("!OrvelPickUpFolder|"));
+    return rows.size();
+  };
+
+  // A pickup stored in the current form is not written at all by opening it.
+  TextFileIO::WriteAtomic(file, PickupBytes(paths));
+  const Stamp current = StampOf(file);
+  {
+    auto opened = MakeFile<OrvelPickUpFolder>(file);
+    EXPECT_EQ(Paths(*opened), paths);
+    EXPECT_TRUE(StampOf(file) == current);
+  }
+
+  // One in an older form (the header's letter case) is rewritten; on a full disk it opens all
+  // the same, with its entries, and the file stays as it was.
+  QByteArray old = PickupBytes(paths);
+  old.replace(0, kHeader.size(), QByteArrayLiteral("!format=[dic]\n"));
+  TextFileIO::WriteAtomic(file, old);
+  log_.Take();
+  std::shared_ptr<OrvelPickUpFolder> pickup;
+  {
+    TestSupport::ScopedFileSizeLimit full(1);
+    ASSERT_NO_THROW(pickup = MakeFile<OrvelPickUpFolder>(file));
+  }
+  EXPECT_EQ(errors(), 1);
+  EXPECT_TRUE(pickup->IsInited());
+  EXPECT_EQ(Paths(*pickup), paths);
+  EXPECT_EQ(ReadBytes(file), old);
+
+  // A save that cannot write: nothing escapes, the entry added stays in memory.
+  const auto more = MakeFiles({"c.jpg"});
+  {
+    TestSupport::ScopedFileSizeLimit full(1);
+    ASSERT_NO_THROW(EXPECT_EQ(pickup->MoveFInto(more), 0));
+  }
+  EXPECT_EQ(errors(), 1);
+  EXPECT_EQ(Paths(*pickup), (std::vector<fs::path>{paths[0], paths[1], more[0]}));
+  EXPECT_EQ(ReadBytes(file), old);
+
+  // The next save writes everything, in the current form.
+  pickup->SavePickup();
+  EXPECT_EQ(ReadBytes(file), PickupBytes({paths[0], paths[1], more[0]}));
 }
 
 }  // namespace

@@ -70,8 +70,7 @@ TEST_F(ReloadTaskTest, ARunHandsTheNewListingOverOnTheMainThread) {
   worker.join();
   EXPECT_EQ(task->TaskInfo(), QStringLiteral("処理中..."));
   EXPECT_EQ(folder->Count(), 1) << "nothing changes before the main thread takes the result";
-  Pump(50);
-  ASSERT_EQ(folder->Count(), 2);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return folder->Count() == 2; }));
   EXPECT_EQ(folder->GetContentsAtNum(1), kept);
   EXPECT_GT(folder->changed, 0);
 
@@ -137,7 +136,7 @@ TEST_F(ReloadTaskTest, AFolderLeftOnlyToTheWorkerIsDestroyedOnTheMainThread) {
   loader->proceed.set_value();
   worker.join();
   EXPECT_EQ(destroyedOn, std::thread::id()) << "not destroyed on the worker";
-  Pump(50);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return destroyedOn != std::thread::id(); }));
   EXPECT_EQ(destroyedOn, std::this_thread::get_id());
 }
 

@@ -116,9 +116,22 @@ TEST(Catalogue, TextsFollowTheNamingConventions) {
                        k.defaultText.contains(QLatin1Char('\r'));
               }).isEmpty());
 
-  // Placeholders: only "<1:...>" and "<2:...>", in exactly 44 texts; none without a number.
+  // Placeholders: only "<1:...>" and "<2:...>", in exactly these 44 texts; none without a number.
   static const QRegularExpression anyNumbered(QStringLiteral("<(\\d+):[^>]*>"));
-  int withPlaceholders = 0;
+  const QStringList expectedWithPlaceholders = {
+      "Msg_ObjectSort_ExpectedKeyTypeIsNotMatchForParamType", "ExchangeTo_Format_r", "Saving_r",
+      "Msg_Specify", "NSec", "InfoOf", "Msg_Fail", "Msg_Cannot", "Msg_FileAction_CannotWriteDir",
+      "Msg_FileAction_CannotMoveInternal", "CopyOf", "Msg_FileAction_FailToOpenText_TooLarge", "NewNameOf",
+      "NImgPerPage", "NItems", "Opening_r", "Msg_OrvelPrinting_FailPartDet", "Msg_Doing_r",
+      "Msg_Theme_NotFound", "Msg_Theme_Invalid", "Msg_PVT_BeforeClosing", "Msg_FileAction_CannotWriteFile",
+      "Msg_NotFound", "Msg_SaveBeforeClose_q", "Msg_FileAction_OpenItemsWarn",
+      "Msg_FileAction_FileNotFoundDet", "Msg_ViewerOFI_SetDefault_q", "Msg_ViewerOFI_ItemUnExchangableDet_q",
+      "Msg_ViewerOFI_ActionCannotUndoDet_q", "NChar", "Msg_AppPref_FolderViewLoaderMax",
+      "Msg_FileName_ChangeExtension", "Msg_FileName_AddExtension", "Msg_FileName_DelExtension",
+      "Msg_FileName_ExtensionMissMatch", "Msg_FileName_TypeMissMatchImg",
+      "Msg_FileName_TypeMissMatchUnknownImg", "Msg_CopyMove_CollisionWarn", "Msg_FileAction_ReplaceErr",
+      "Act_OpenWith", "Msg_IfNotSave", "Msg_Slideshow_HasTashMark", "Msg_None", "CopyX"};
+  QStringList withPlaceholders;
   for (const auto& key : MC::AllKeys()) {
     bool has = false;
     for (const auto& m : anyNumbered.globalMatch(key.defaultText)) {
@@ -126,10 +139,14 @@ TEST(Catalogue, TextsFollowTheNamingConventions) {
       EXPECT_TRUE(m.captured(1) == QLatin1String("1") || m.captured(1) == QLatin1String("2"))
           << key.name;
     }
-    withPlaceholders += has;
+    if (has) withPlaceholders << QString::fromLatin1(key.name);
     EXPECT_FALSE(key.defaultText.contains(QStringLiteral("<:"))) << key.name;
   }
-  EXPECT_EQ(withPlaceholders, 44);
+  EXPECT_EQ(withPlaceholders.size(), 44);
+  for (const QString& name : withPlaceholders)
+    EXPECT_TRUE(expectedWithPlaceholders.contains(name)) << name.toStdString() << " gained a placeholder";
+  for (const QString& name : expectedWithPlaceholders)
+    EXPECT_TRUE(withPlaceholders.contains(name)) << name.toStdString() << " lost its placeholders";
 }
 
 TEST(Catalogue, DefaultsNameNoProgramOfAnotherDesktop) {

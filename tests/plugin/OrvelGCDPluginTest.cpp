@@ -145,10 +145,20 @@ TEST_F(OrvelGCDPluginTest, BlockingMethodFitsASquare) {
   EXPECT_EQ(blocking("", 256), nullptr);
 }
 
-// The objects linked into this binary, with the thumbnailer time-out shortened.
-TEST(OrvelGCDPluginObjects, HangingThumbnailerEndsInOneEmptyCallback) {
+namespace {
+
+// The objects linked into this binary. The thumbnailer time-out a test shortens comes back
+// however the test ends.
+class OrvelGCDPluginObjects : public ::testing::Test {
+ protected:
+  void SetUp() override { Callbacks::Reset(); }
+  void TearDown() override { ThumbnailMaker::SetThumbnailerTimeout(10s); }
   PluginFixture::Environment env;
-  Callbacks::Reset();
+};
+
+}  // namespace
+
+TEST_F(OrvelGCDPluginObjects, HangingThumbnailerEndsInOneEmptyCallback) {
   const PluginFixture::Registration r = PluginFixture::Load(&OrvelPluginMain);
   ASSERT_NE(r.WithCb(), nullptr);
   ThumbnailMaker::SetThumbnailerTimeout(300ms);
@@ -167,12 +177,9 @@ TEST(OrvelGCDPluginObjects, HangingThumbnailerEndsInOneEmptyCallback) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].id, 9);
   EXPECT_FALSE(calls[0].image);
-  ThumbnailMaker::SetThumbnailerTimeout(10s);
 }
 
-TEST(OrvelGCDPluginObjects, ShutdownDropsQueuedJobsAndStopsCallbacks) {
-  PluginFixture::Environment env;
-  Callbacks::Reset();
+TEST_F(OrvelGCDPluginObjects, ShutdownDropsQueuedJobsAndStopsCallbacks) {
   const PluginFixture::Registration r = PluginFixture::Load(&OrvelPluginMain);
   ASSERT_NE(r.WithCb(), nullptr);
   const fs::path hanging = env.Folder() / "hang.csv";
@@ -183,7 +190,10 @@ TEST(OrvelGCDPluginObjects, ShutdownDropsQueuedJobsAndStopsCallbacks) {
   // More hanging jobs than threads: some run, the rest wait in the queue.
   const unsigned count = 2 * std::max(2u, std::thread::hardware_concurrency()) + 2;
   for (unsigned i = 0; i < count; ++i) r.WithCb()(hanging.c_str(), 128, 128, static_cast<int32_t>(i), &Callbacks::Receive);
-  std::this_thread::sleep_for(300ms);
+  // Every queue has at least two threads.
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (env.HangsStarted() < 2 && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(5ms);
+  ASSERT_GE(env.HangsStarted(), 2);
   const auto started = std::chrono::steady_clock::now();
   OrvelPluginShutdown();
   // The running thumbnailers were stopped, not waited out.

@@ -2,7 +2,9 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -98,13 +100,18 @@ Environment::Environment() {
   fs::create_directories(thumbnailers);
   const fs::path sample = Picture("sample-for-thumbnailer.png", 64, 48);
   WriteFile(files_.Path() / "slow.sh", "sleep 1\ncp '" + sample.string() + "' \"$2\"\n");
-  WriteFile(files_.Path() / "hang.sh", "exec sleep 30\n");
+  WriteFile(files_.Path() / "hang.sh", "echo >> '" + (files_.Path() / "hangs-started").string() + "'\nexec sleep 30\n");
   WriteFile(thumbnailers / "slow.thumbnailer", "[Thumbnailer Entry]\nExec=/bin/sh " +
                                                    (files_.Path() / "slow.sh").string() +
                                                    " %i %o\nMimeType=text/plain;\n");
   WriteFile(thumbnailers / "hang.thumbnailer", "[Thumbnailer Entry]\nExec=/bin/sh " +
                                                    (files_.Path() / "hang.sh").string() +
                                                    " %i %o\nMimeType=text/csv;\n");
+}
+
+int Environment::HangsStarted() const {
+  std::ifstream in(files_.Path() / "hangs-started");
+  return int(std::count(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>(), '\n'));
 }
 
 fs::path Environment::Picture(const std::string& name, int width, int height, const char* format) const {

@@ -55,7 +55,7 @@ class Callbacks {
 };
 
 // XDG cache/data/runtime folders of their own, with thumbnailers: text/plain after a one-second
-// pause copies a 64x48 PNG, text/csv hangs.
+// pause copies a 64x48 PNG, text/csv hangs (each start of it adds a line to a file).
 class Environment {
  public:
   Environment();
@@ -63,6 +63,8 @@ class Environment {
   // A picture file of the given size.
   std::filesystem::path Picture(const std::string& name, int width, int height, const char* format = "PNG") const;
   std::filesystem::path TextFile(const std::string& name) const;
+  // How many times the hanging thumbnailer has started.
+  int HangsStarted() const;
 
  private:
   TestSupport::ScopedTempDir cache_{"XDG_CACHE_HOME"};

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace TestSupport {
 
@@ -56,6 +57,21 @@ class ScopedTmpfs {
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 // Runs the main thread's events for ms milliseconds (to show that nothing more happens).
 void PumpFor(int ms);
+
+// Runs a function when the scope ends, however it ends (a failed ASSERT included): restores a
+// global seam that a test set.
+class OnExit {
+ public:
+  explicit OnExit(std::function<void()> restore) : restore_(std::move(restore)) {}
+  ~OnExit() {
+    if (restore_) restore_();
+  }
+  OnExit(const OnExit&) = delete;
+  OnExit& operator=(const OnExit&) = delete;
+
+ private:
+  std::function<void()> restore_;
+};
 
 // Bytes from a hex string such as "06 00 00 00 84 03" (blanks ignored).
 QByteArray Hex(const char* text);

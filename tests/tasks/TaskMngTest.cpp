@@ -241,6 +241,7 @@ TEST(TaskMng, AWorkerCarriesEachResultToItsNextTaskUntilItEnds) {
 TEST(TaskMng, AThrowingTaskIsLoggedFinishedWithCodeOneAndTheWorkerGoesOn) {
   LogCapture log;
   ErrMng::SetSyslogSink([](int, const QString&) {});
+  TestSupport::OnExit restoreSyslog([] { ErrMng::SetSyslogSink(nullptr); });
   auto manager = Manager(1);
   auto recorder = Recorder::Make();
   auto throws = Probe("Throws");
@@ -259,7 +260,6 @@ TEST(TaskMng, AThrowingTaskIsLoggedFinishedWithCodeOneAndTheWorkerGoesOn) {
   PumpFor(20);
   EXPECT_EQ(recorder->hits.load(), 1);
   EXPECT_TRUE(ReleaseManager(manager));
-  ErrMng::SetSyslogSink(nullptr);
 }
 
 TEST(TaskMng, IsRunningCountsWaitingTasksAndTaskCountOnlyThem) {

@@ -66,6 +66,43 @@ TEST(Task, ReqCancelOnAnIdleTaskMarksItCanceledButNotFinished) {
   EXPECT_EQ(log.Take(), QStringList({"Task:Idle|Accept to cancellation request.wait for stop."}));
 }
 
+TEST(Task, ACancelDecidesAgainstTheFinishOnceAndForAll) {
+  // Held at the gate, the task is running: the cancel is taken, and the finish keeps code 2.
+  {
+    LoggedRows log;
+    auto gate = std::make_shared<Gate>();
+    auto task = Blocker(QStringLiteral("Held"), gate);
+    std::thread worker([task] { task->Run(Variant()); });
+    ASSERT_TRUE(gate->AwaitEntered(1));
+    task->ReqCancel();
+    gate->Open();
+    worker.join();
+    EXPECT_TRUE(task->IsFinished());
+    EXPECT_TRUE(task->IsCanceled());
+    EXPECT_TRUE(task->HasError());
+    EXPECT_EQ(task->ErrorCode(), Task::kCanceled);
+    EXPECT_EQ(log.Take(), QStringList({"Task:Held|Run", "Task:Held|Accept to cancellation request.wait for stop.",
+                                       "Task:Held|Finished:ErrCode=2"}));
+  }
+  // The cancel arrives just after the finish (the progress window's button, a quitting
+  // application): the successful task stays successful, and its hook is not raised.
+  {
+    LoggedRows log;
+    auto gate = std::make_shared<Gate>();
+    auto task = Blocker(QStringLiteral("Done"), gate);
+    std::thread worker([task] { task->Run(Variant()); });
+    ASSERT_TRUE(gate->AwaitEntered(1));
+    gate->Open();
+    worker.join();
+    task->ReqCancel();
+    EXPECT_TRUE(task->IsFinished());
+    EXPECT_FALSE(task->IsCanceled());
+    EXPECT_FALSE(task->HasError());
+    EXPECT_EQ(task->ErrorCode(), Task::kNoError);
+    EXPECT_EQ(log.Take(), QStringList({"Task:Done|Run", "Task:Done|Finished:ErrCode=0"}));
+  }
+}
+
 TEST(Task, ReqStopAsksTheTaskAndChangesNothing) {
   LoggedRows log;
   auto refusing = Probe(QStringLiteral("Refuses"));

@@ -126,6 +126,7 @@ TEST(WinTaskViewer, AClosedWindowIgnoresUpdates) {
 TEST(WinTaskViewer, AFailingUpdateIsLoggedAndClosesTheWindow) {
   LogCapture log;
   ErrMng::SetSyslogSink([](int, const QString&) {});
+  TestSupport::OnExit restoreSyslog([] { ErrMng::SetSyslogSink(nullptr); });
   auto clock = std::make_shared<Clock::FakeClock>(1'000'000);
   Clock::ScopedClock scoped(clock);
   WinTaskViewer window;
@@ -136,7 +137,6 @@ TEST(WinTaskViewer, AFailingUpdateIsLoggedAndClosesTheWindow) {
   EXPECT_FALSE(window.IsShown());  // fading out
   clock->Advance(1'000'001);
   ASSERT_TRUE(PumpUntil([&] { return window.IsClosed(); }));
-  ErrMng::SetSyslogSink(nullptr);
 }
 
 TEST(FadingWindow, FadesInOnTheFirstShowAndOutBeforeClosing) {

@@ -199,11 +199,11 @@ TEST_F(MivoTabBarTest, NarrowBarsCutTheTabAndMayStackTabs) {
   tiny.resize(40, 23);
   tiny.OpenWith(3, 0);
   // step = (40 + 1 - 3 - 120 - 21) / 2 = -51.5, cut to -51: the later tabs stand left of the
-  // first one; the widths go negative where the add-tab item begins.
+  // first one; a tab past where the add-tab item begins has width 0.
   std::vector<int64_t> lefts;
   for (const auto& t : tiny.TabList) lefts.push_back(t->Left);
   EXPECT_EQ(lefts, (std::vector<int64_t>{1, 122, 72}));
-  EXPECT_EQ(tiny.TabList[1]->Width, 19 - 122);
+  EXPECT_EQ(tiny.TabList[1]->Width, 0);
 }
 
 TEST_F(MivoTabBarTest, AMovedTabSlidesTwoMillisecondsPerPixelAndFiveTimesSlowerWithAlt) {

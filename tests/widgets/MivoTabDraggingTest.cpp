@@ -261,7 +261,8 @@ TEST_F(MivoTabDraggingTest, TheBackdropHoldsTheThumbnailWithItsOutlineUnderTheTa
   thumb.fill(QColor(0, 0, 255));
   tab->Thumbnail = thumb;
   ASSERT_TRUE(StartDragOfT1());
-  TestSupport::PumpFor(20);  // the window's first shape, the tab alone, is in place
+  // The window's first shape, the tab alone, is in place.
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return dragging_->mask().boundingRect() == QRect(0, 0, 120, 20); }));
   dragging_->SetViewMode(2);
   const QImage& backdrop = dragging_->Backdrop();
   ASSERT_EQ(backdrop.size(), QSize(200, 20 + 150));
@@ -272,7 +273,7 @@ TEST_F(MivoTabDraggingTest, TheBackdropHoldsTheThumbnailWithItsOutlineUnderTheTa
   EXPECT_EQ(qAlpha(backdrop.pixel(150, 10)), 0);   // beside the tab: clear
   RunSizeTween();
   EXPECT_EQ(dragging_->size(), QSize(200, 170));
-  TestSupport::PumpFor(20);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return dragging_->mask().contains(QPoint(150, 100)); }));
   const QRegion shape = dragging_->mask();
   EXPECT_TRUE(shape.contains(QPoint(60, 10)));
   EXPECT_TRUE(shape.contains(QPoint(150, 100)));
