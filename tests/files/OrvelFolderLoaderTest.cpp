@@ -288,14 +288,14 @@ TEST_F(LoaderTest, ListingsReuseTheSlotsOfItemsGone) {
   auto items = loader->LoadAsOrvelFile(folder);
   ASSERT_EQ(items.size(), 5u);
   EXPECT_EQ(pool->SlotsInUse(), 4u);
-  std::set<const OrvelFile*> slots;
-  for (size_t i = 1; i < items.size(); ++i) slots.insert(items[i].get());
+  std::set<const OrvelFile*> used;
+  for (size_t i = 1; i < items.size(); ++i) used.insert(items[i].get());
 
   items = OrvelFolderLoader::FileList{};
   EXPECT_EQ(pool->SlotsInUse(), 0u);
   items = loader->LoadAsOrvelFile(folder);
   ASSERT_EQ(items.size(), 5u);
-  for (size_t i = 1; i < items.size(); ++i) EXPECT_TRUE(slots.count(items[i].get())) << i;
+  for (size_t i = 1; i < items.size(); ++i) EXPECT_TRUE(used.count(items[i].get())) << i;
   EXPECT_EQ(items[4]->DisplayName(), "d-link");  // a link to nothing is an item like any other
   EXPECT_TRUE(items[4]->Exists());
 
