@@ -37,11 +37,46 @@ set(ORVEL_SUBSYSTEM_ORDER
 
 set(ORVEL_WARNINGS -Wall -Wextra)
 
-# Headers compiled once per target; kept to what nearly every file includes.
+# Precompiled headers, kept to what nearly every file includes. Each kind is compiled once, by a
+# host target of its own, and every target of that kind reuses it (REUSE_FROM): a header per
+# target cost a compile of all of Qt's headers per library and per test binary.
 set(ORVEL_PCH_CORE <QtCore/QString> <QtCore/QByteArray> <QtCore/QStringList> <QtCore/QObject>
   <memory> <string> <vector> <functional> <mutex> <atomic>)
 set(ORVEL_PCH_GUI ${ORVEL_PCH_CORE} <QtGui/QImage> <QtGui/QPainter> <QtGui/QColor>
   <QtWidgets/QWidget> <QtWidgets/QApplication>)
+set(ORVEL_PCH_TESTS ${ORVEL_PCH_GUI} <gtest/gtest.h> <gmock/gmock.h>)
+
+# orvel_pch_host(<kind> <headers> LIBS <lib>...): the target that compiles the <kind> header once.
+# Reusing targets must compile with the same options, so the host gets the same warnings and the
+# same Qt (whose -fPIC every target inherits).
+function(orvel_pch_host kind)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LIBS" ${ARGN})
+  set(host orvel_pch_${kind})
+  if(TARGET ${host})
+    return()
+  endif()
+  set(stub "${CMAKE_BINARY_DIR}/pch/${kind}.cpp")
+  if(NOT EXISTS "${stub}")
+    file(WRITE "${stub}" "// Compiles the shared precompiled header; no code of its own.\n")
+  endif()
+  add_library(${host} OBJECT "${stub}")
+  target_link_libraries(${host} PRIVATE ${ARG_LIBS})
+  target_compile_options(${host} PRIVATE ${ORVEL_WARNINGS})
+  target_precompile_headers(${host} PRIVATE ${ARG_HEADERS})
+  set_target_properties(${host} PROPERTIES AUTOMOC OFF UNITY_BUILD OFF)
+endfunction()
+
+# orvel_reuse_pch(<target> <kind>)
+function(orvel_reuse_pch target kind)
+  if(kind STREQUAL "core")
+    orvel_pch_host(core HEADERS ${ORVEL_PCH_CORE} LIBS Qt6::Core Threads::Threads)
+  elseif(kind STREQUAL "gui")
+    orvel_pch_host(gui HEADERS ${ORVEL_PCH_GUI} LIBS Qt6::Widgets Threads::Threads)
+  else()
+    orvel_pch_host(tests HEADERS ${ORVEL_PCH_TESTS} LIBS GTest::gtest GTest::gmock Qt6::Widgets Threads::Threads)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM orvel_pch_${kind})
+endfunction()
 
 # orvel_add_subsystem(<folder> [DEPS <folder>...] [QT <component>...] [LIBS <lib>...] [NO_PCH])
 function(orvel_add_subsystem name)
@@ -85,9 +120,9 @@ function(orvel_add_subsystem name)
   target_compile_options(${target} PRIVATE ${ORVEL_WARNINGS})
   if(NOT ARG_NO_PCH)
     if("Widgets" IN_LIST ARG_QT)
-      target_precompile_headers(${target} PRIVATE ${ORVEL_PCH_GUI})
+      orvel_reuse_pch(${target} gui)
     else()
-      target_precompile_headers(${target} PRIVATE ${ORVEL_PCH_CORE})
+      orvel_reuse_pch(${target} core)
     endif()
   endif()
 endfunction()
@@ -103,7 +138,7 @@ function(orvel_add_tests name)
   orvel_refresh_moc_on_new_files(${target} "${sources}")
   target_link_libraries(${target} PRIVATE orvel_${name} orvel_testsupport ${ARG_LIBS})
   target_compile_options(${target} PRIVATE ${ORVEL_WARNINGS})
-  target_precompile_headers(${target} PRIVATE ${ORVEL_PCH_GUI} <gtest/gtest.h> <gmock/gmock.h>)
+  orvel_reuse_pch(${target} tests)
   # Suites named *X11 need a real window system (focus, activation, stacking), which the
   # offscreen platform only imitates: with X11 given they run once more, together, under Xvfb.
   gtest_discover_tests(${target}
@@ -129,5 +164,7 @@ function(orvel_add_bench name source)
   add_executable(${target} ${source})
   target_link_libraries(${target} PRIVATE benchmark::benchmark ${ARG_LIBS})
   target_compile_options(${target} PRIVATE ${ORVEL_WARNINGS})
+  # Every benchmark reaches Qt Core through the library it measures, not always Qt Widgets.
+  orvel_reuse_pch(${target} core)
   set_property(GLOBAL APPEND PROPERTY ORVEL_BENCH_TARGETS ${target})
 endfunction()

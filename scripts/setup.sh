@@ -5,18 +5,21 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ binutils pkg-config make ccache
+  cmake ninja-build g++ binutils lld pkg-config make ccache
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   libexiv2-dev libglib2.0-dev libjpeg-dev libjpeg-turbo-progs
   libgtest-dev libgmock-dev libbenchmark-dev
-  shared-mime-info fonts-noto-cjk xvfb xauth xdotool
+  shared-mime-info fonts-noto-cjk xvfb xauth xdotool time
 )
 
+# One dpkg-query for all packages: a query per package made every no-change build wait seconds.
+declare -A installed=()
+while read -r name state; do
+  [ "$state" = "installed" ] && installed[$name]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+  [ -n "${installed[$p]:-}" ] || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -41,32 +42,41 @@ void DialogService::Install(std::shared_ptr<DialogService> service) {
   g_installed = std::move(service);
 }
 
-AlertButton QtDialogService::ShowAlert(const AlertRequest& request) {
-  QMessageBox box;
-  box.setWindowTitle(request.title);
-  box.setText(request.message);
-  box.setInformativeText(request.explanation);
-  box.setWindowModality(Qt::ApplicationModal);
-  SetIcon(box, request.iconIndex);
+std::unique_ptr<QMessageBox> QtDialogService::MakeAlertBox(const AlertRequest& request) {
+  auto box = std::make_unique<QMessageBox>();
+  box->setWindowTitle(request.title);
+  // Alerts show file names, paths and log texts: a name such as "<b>x</b>.jpg" must show as it
+  // is, never as markup, so both texts are plain whatever Qt would guess.
+  box->setTextFormat(Qt::PlainText);
+  box->setText(request.message);
+  box->setInformativeText(request.explanation);
+  for (QLabel* label : box->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  box->setWindowModality(Qt::ApplicationModal);
+  SetIcon(*box, request.iconIndex);
 
-  QPushButton* action = box.addButton(request.actionCaption, QMessageBox::AcceptRole);
-  QPushButton* cancel = nullptr;
-  if (!request.cancelCaption.isEmpty()) {
-    cancel = box.addButton(request.cancelCaption, QMessageBox::RejectRole);
-    box.setEscapeButton(cancel);
-  }
-  QPushButton* alternate = nullptr;
+  QPushButton* action = box->addButton(request.actionCaption, QMessageBox::AcceptRole);
+  if (!request.cancelCaption.isEmpty())
+    box->setEscapeButton(box->addButton(request.cancelCaption, QMessageBox::RejectRole));
   if (!request.alternateCaption.isEmpty())
-    alternate = box.addButton(request.alternateCaption, QMessageBox::DestructiveRole);
-  box.setDefaultButton(action);
+    box->addButton(request.alternateCaption, QMessageBox::DestructiveRole);
+  box->setDefaultButton(action);
+  return box;
+}
 
-  box.exec();
-  const QAbstractButton* clicked = box.clickedButton();
-  if (cancel && clicked == cancel) return AlertButton::Cancel;
-  if (alternate && clicked == alternate) return AlertButton::Alternate;
-  if (clicked == action) return AlertButton::Action;
+AlertButton QtDialogService::ShowAlert(const AlertRequest& request) {
+  const std::unique_ptr<QMessageBox> box = MakeAlertBox(request);
+  box->exec();
+  const bool hasCancel = !request.cancelCaption.isEmpty();
+  if (QAbstractButton* clicked = box->clickedButton()) {
+    switch (box->buttonRole(clicked)) {
+      case QMessageBox::RejectRole: return AlertButton::Cancel;
+      case QMessageBox::DestructiveRole: return AlertButton::Alternate;
+      case QMessageBox::AcceptRole: return AlertButton::Action;
+      default: break;
+    }
+  }
   // Closed without a button: the cancel answer when there is one, else the only answer.
-  return cancel ? AlertButton::Cancel : AlertButton::Action;
+  return hasCancel ? AlertButton::Cancel : AlertButton::Action;
 }
 
 QString QtDialogService::AskText(const QString& defaultText, const QString& prompt,

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+class QMessageBox;
 class QWidget;
 
 // One alert: a message, an explanation and up to three buttons. An empty caption hides that
@@ -49,6 +50,8 @@ class DialogService {
 // The real dialogs: QMessageBox alerts and the WinAsk text input.
 class QtDialogService : public DialogService {
  public:
+  // The alert box as ShowAlert shows it, unshown; its texts are plain text.
+  static std::unique_ptr<QMessageBox> MakeAlertBox(const AlertRequest& request);
   AlertButton ShowAlert(const AlertRequest& request) override;
   QString AskText(const QString& defaultText, const QString& prompt, const QString& unitLabel,
                   QWidget* parentWindow) override;

@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kSender = QStringLiteral("ObjectSort");
+const QString kSortSender = QStringLiteral("ObjectSort");
 
 void DefaultTimeLogger(const QString& sender, const QString& message) {
   LogMng::AddToLog(sender, message);
@@ -117,7 +117,7 @@ void ObjectSort::AddObjWithKey(const Variant& obj, const Variant& key) {
     listObj_.push_back(obj);
     return;
   }
-  ErrMng::LogError(kSender, MC::FillMsg(MC::Msg_ObjectSort_ExpectedKeyTypeIsNotMatchForParamType(),
+  ErrMng::LogError(kSortSender, MC::FillMsg(MC::Msg_ObjectSort_ExpectedKeyTypeIsNotMatchForParamType(),
                                         QString::number(varTypeOfKey_), QString::number(kind)));
 }
 
@@ -125,7 +125,7 @@ void ObjectSort::Sort() {
   const int64_t start = Clock::Microseconds();
   Sort(0, Count() - 1);
   const double ms = double(Clock::Microseconds() - start) / 1000.0;
-  gTimeLogger.load()(kSender, Numbers::Format(ms, QStringLiteral("#####.0")) + QStringLiteral("ms"));
+  gTimeLogger.load()(kSortSender, Numbers::Format(ms, QStringLiteral("#####.0")) + QStringLiteral("ms"));
 }
 
 void ObjectSort::Sort(int64_t first, int64_t last) {

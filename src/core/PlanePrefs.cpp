@@ -10,8 +10,8 @@
 
 namespace {
 
-const QString kHeader = QStringLiteral("!Format=[PlanePrefs]");
-const QString kSender = QStringLiteral("PlanePrefs");
+const QString kPrefsHeader = QStringLiteral("!Format=[PlanePrefs]");
+const QString kPrefsSender = QStringLiteral("PlanePrefs");
 
 int64_t LeadingInteger(const QString& text) { return Numbers::ToInt64(Numbers::Val(text)); }
 
@@ -35,7 +35,7 @@ void PlanePrefs::Load() {
 
   QString header = lines.first();
   header.remove(QLatin1Char(' '));
-  if (header.compare(kHeader, Qt::CaseInsensitive) != 0) return;
+  if (header.compare(kPrefsHeader, Qt::CaseInsensitive) != 0) return;
   for (qsizetype i = 1; i < lines.size(); ++i) ReadLine(lines[i]);
   if (CompVersion == 0) CompVersion = Version;
 }
@@ -65,7 +65,7 @@ void PlanePrefs::ReadLine(QString line) {
   } else if (key.compare(QLatin1String("!CompVersion"), Qt::CaseInsensitive) == 0) {
     CompVersion = LeadingInteger(value);
   } else {
-    ErrMng::LogError(kSender, QStringLiteral("invalid tag : ") + key + QLatin1Char('=') + value);
+    ErrMng::LogError(kPrefsSender, QStringLiteral("invalid tag : ") + key + QLatin1Char('=') + value);
   }
 }
 
@@ -89,7 +89,7 @@ void PlanePrefs::DeleteAll() { PrefDict = Dictionary::Create(); }
 
 void PlanePrefs::Save() {
   if (PrefFile.empty()) return;
-  QString text = kHeader + QLatin1Char('\n');
+  QString text = kPrefsHeader + QLatin1Char('\n');
   text += QStringLiteral("!DocumentName=[") + Name + QStringLiteral("]\n");
   text += QStringLiteral("!DocumentVersion=[") + QString::number(Version) + QStringLiteral("]\n");
   text += MC::Msg_PlanePref_Comment() + QLatin1Char('\n');
@@ -99,6 +99,6 @@ void PlanePrefs::Save() {
   }
   QString whyNot;
   if (!TextFileIO::WriteAtomic(PrefFile, text.toUtf8(), &whyNot))
-    ErrMng::LogError(kSender, QStringLiteral("cannot save ") + TextFileIO::PathText(PrefFile) +
+    ErrMng::LogError(kPrefsSender, QStringLiteral("cannot save ") + TextFileIO::PathText(PrefFile) +
                                   QStringLiteral(": ") + whyNot);
 }

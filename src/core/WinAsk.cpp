@@ -22,10 +22,12 @@ WinAsk::WinAsk(QWidget* parentWindow)
   STMsg2 = new QLabel(QStringLiteral("%"), this);
   STMsg2->setObjectName(QStringLiteral("STMsg2"));
   STMsg2->setGeometry(267, 31, 29, 20);
+  STMsg2->setTextFormat(Qt::PlainText);
 
   STMsg1 = new QLabel(QStringLiteral("Prompt:"), this);
   STMsg1->setObjectName(QStringLiteral("STMsg1"));
   STMsg1->setGeometry(20, 31, 89, 20);
+  STMsg1->setTextFormat(Qt::PlainText);
 
   PushButton1 = new QPushButton(MC::OK(), this);
   PushButton1->setObjectName(QStringLiteral("PushButton1"));

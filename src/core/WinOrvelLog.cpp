@@ -173,6 +173,7 @@ void WinOrvelLog::BuildControls() {
 
   Label1 = new QLabel(MC::BreakThisMsg_c(), this);
   Label1->setTextInteractionFlags(Qt::NoTextInteraction);
+  Label1->setTextFormat(Qt::PlainText);
 
   ListBox1->setObjectName(QStringLiteral("ListBox1"));
   CheckBox1->setObjectName(QStringLiteral("CheckBox1"));

@@ -28,12 +28,12 @@ bool Is(const QString& method, const char* name) {
   return method.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
-fs::path WithoutTrailingSlash(fs::path p) {
+fs::path NoTrailingSlash(fs::path p) {
   while (!p.has_filename() && p.has_relative_path()) p = p.parent_path();
   return p;
 }
 
-std::string NameOf(const fs::path& item) { return WithoutTrailingSlash(item).filename().string(); }
+std::string NameOf(const fs::path& item) { return NoTrailingSlash(item).filename().string(); }
 
 bool IsRealFolder(const fs::path& item) {
   struct stat st {};
@@ -67,7 +67,7 @@ int CopyTree(const fs::path& from, const fs::path& to) {
 // nothing behind and a finished one appears at once. 0 or an errno.
 int CopyToFreeName(const fs::path& source, const fs::path& dest) {
   if (!IsRealFolder(source)) return SafeFileOps::CopyItem(source, dest);
-  std::string pattern = (WithoutTrailingSlash(dest).parent_path() / ".orvel-copy-XXXXXX").string();
+  std::string pattern = (NoTrailingSlash(dest).parent_path() / ".orvel-copy-XXXXXX").string();
   if (::mkdtemp(pattern.data()) == nullptr) return errno;
   const fs::path temp(pattern);
   const fs::path built = temp / "item";
@@ -237,7 +237,7 @@ void CopyMoveExecutor::RemoveEmptiedMergeSources() {
 
 CopyMoveExecutor::Path CopyMoveExecutor::RenameOldItem(const Path& item) {
   try {
-    const Path clean = WithoutTrailingSlash(item);
+    const Path clean = NoTrailingSlash(item);
     const std::string name = clean.filename().string();
     const size_t dot = name.rfind('.');
     const std::string body = dot == std::string::npos ? name : name.substr(0, dot);

@@ -12,11 +12,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const Variant kClassKey("Class:TMoveFile");
+const Variant kMoveClassKey("Class:TMoveFile");
 const Variant kSourceKey("ParamSource");
 const Variant kDestKey("ParamDest");
 
-Variant PathBytes(const fs::path& path) { return Variant(QByteArray::fromStdString(path.native())); }
+Variant PathVariant(const fs::path& path) { return Variant(QByteArray::fromStdString(path.native())); }
 
 fs::path PathOf(const Variant& bytes) { return fs::path(bytes.ToText().toStdString()); }
 
@@ -85,14 +85,14 @@ Variant TMoveFile::RunTask(const Variant& param) {
 
 std::shared_ptr<Dictionary> TMoveFile::ArchiveTask() {
   auto dict = Dictionary::Create();
-  dict->SetValue(kClassKey, Variant(true));
-  if (const fs::path source = ParamSource(); !source.empty()) dict->SetValue(kSourceKey, PathBytes(source));
-  if (const fs::path destination = ParamDest(); !destination.empty()) dict->SetValue(kDestKey, PathBytes(destination));
+  dict->SetValue(kMoveClassKey, Variant(true));
+  if (const fs::path source = ParamSource(); !source.empty()) dict->SetValue(kSourceKey, PathVariant(source));
+  if (const fs::path destination = ParamDest(); !destination.empty()) dict->SetValue(kDestKey, PathVariant(destination));
   return dict;
 }
 
 void TMoveFile::InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) {
-  if (!dict || !dict->HasKey(kClassKey)) return;
+  if (!dict || !dict->HasKey(kMoveClassKey)) return;
   if (dict->HasKey(kSourceKey)) SetParamSource(PathOf(dict->Value(kSourceKey)));
   if (dict->HasKey(kDestKey)) SetParamDest(PathOf(dict->Value(kDestKey)));
 }

@@ -20,9 +20,9 @@
 namespace {
 
 // The sheet's size in points; it stretches in width only.
-constexpr int kWidth = 360;
-constexpr int kMaxWidth = 1000;
-constexpr int kHeight = 117;
+constexpr int kSheetWidth = 360;
+constexpr int kSheetMaxWidth = 1000;
+constexpr int kSheetHeight = 117;
 // What the stretching controls leave free at the right, and the buttons' distance from it.
 constexpr int kRightMargin = 26;
 constexpr int kOKFromRight = 95;
@@ -33,9 +33,9 @@ constexpr int kCancelFromRight = 187;
 WinFileNameEdit::WinFileNameEdit(QWidget* parent) : QDialog(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(MC::Name());
-  setMinimumSize(kWidth, kHeight);
-  setMaximumSize(kMaxWidth, kHeight);
-  resize(kWidth, kHeight);
+  setMinimumSize(kSheetWidth, kSheetHeight);
+  setMaximumSize(kSheetMaxWidth, kSheetHeight);
+  resize(kSheetWidth, kSheetHeight);
   QFont font = QApplication::font();
   font.setPixelSize(12);
   setFont(font);
@@ -47,6 +47,7 @@ WinFileNameEdit::WinFileNameEdit(QWidget* parent) : QDialog(parent) {
   Canvas1->setFocusPolicy(Qt::NoFocus);
   STHead = new QLabel(this);
   STHead->setObjectName(QStringLiteral("STHead"));
+  STHead->setTextFormat(Qt::PlainText);  // holds the item's name
   EFName = new QLineEdit(this);
   EFName->setObjectName(QStringLiteral("EFName"));
   PBOK = new QPushButton(MC::OK(), this);

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr int kWidth = 330;
-constexpr int kHeight = 260;
+constexpr int kListWidth = 330;
+constexpr int kListHeight = 260;
 constexpr int kRowHeight = 20;
 
 // Draws a row as the icon (the 32-pixel picture scaled into 16 x 16 at (2, 2)) and the text at
@@ -65,11 +65,12 @@ WinOpenerSelecter::WinOpenerSelecter(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint) {
   setWindowTitle(MC::SelectApp());
-  resize(kWidth, kHeight);
-  setMinimumSize(kWidth, kHeight);
+  resize(kListWidth, kListHeight);
+  setMinimumSize(kListWidth, kListHeight);
 
   StaticText1 = new QLabel(MC::Msg_SelectApp_c(), this);
   StaticText1->setGeometry(20, 14, 291, 20);
+  StaticText1->setTextFormat(Qt::PlainText);
 
   LBApps = new QListWidget(this);
   LBApps->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -103,9 +104,9 @@ void WinOpenerSelecter::Arrange() {
   // bottom edges; the label stays where it is.
   const int w = width();
   const int h = height();
-  LBApps->setGeometry(20, 46, w - 20 - (kWidth - 311), h - 46 - (kHeight - 197));
-  PBOpen->setGeometry(w - (kWidth - 230), h - (kHeight - 220), 80, 20);
-  PushButton2->setGeometry(w - (kWidth - 138), h - (kHeight - 220), 80, 20);
+  LBApps->setGeometry(20, 46, w - 20 - (kListWidth - 311), h - 46 - (kListHeight - 197));
+  PBOpen->setGeometry(w - (kListWidth - 230), h - (kListHeight - 220), 80, 20);
+  PushButton2->setGeometry(w - (kListWidth - 138), h - (kListHeight - 220), 80, 20);
 }
 
 WinOpenerSelecter::Path WinOpenerSelecter::ShowDialogWithApplications(const std::vector<Path>& apps, QWidget* parent) {

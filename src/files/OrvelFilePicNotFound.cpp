@@ -3,11 +3,11 @@
 #include <QString>
 
 // The resource lives in a static library: register it explicitly, else the linker may drop it.
-static void InitFilesResources() { Q_INIT_RESOURCE(OrvelFiles); }
+static void InitNotFoundResources() { Q_INIT_RESOURCE(OrvelFiles); }
 
 const QImage& OrvelFilePicNotFound() {
   static const QImage picture = [] {
-    InitFilesResources();
+    InitNotFoundResources();
     return QImage(QStringLiteral(":/OrvelFilePicNotFound.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
   }();
   return picture;

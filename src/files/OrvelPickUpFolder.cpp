@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const QString kSender = QStringLiteral("OrvelPickUpFolder");
+const QString kPickupSender = QStringLiteral("OrvelPickUpFolder");
 // Refusals before initialisation go under this spelling.
 const QString kRefusalSender = QStringLiteral("OrvelPickupFolder");
 
@@ -110,7 +110,7 @@ int64_t NumberedPositions(const Dictionary& dic) {
 
 OrvelPickUpFolder::OrvelPickUpFolder(Path file)
     : OrvelFolder(PickupTarget(file), nullptr, true), presence_(std::make_unique<ListedPresence>()) {
-  LogMng::AddToLog(kSender, QStringLiteral("初期化開始"));
+  LogMng::AddToLog(kPickupSender, QStringLiteral("初期化開始"));
   if (file.empty()) return;  // the archive reader: InitWithArchive follows
   const Path target = PickupTarget(file);
   std::unique_ptr<DictionaryFile> pickup = target.empty() ? nullptr : LoadPickupFile(target);
@@ -120,7 +120,7 @@ OrvelPickUpFolder::OrvelPickUpFolder(Path file)
       pickup->SetFile(target);
     } else {
       // Someone else's file, or a damaged pickup: never written over.
-      ErrMng::LogError(kSender, QStringLiteral("初期化失敗: F=") + TextFileIO::PathText(file));
+      ErrMng::LogError(kPickupSender, QStringLiteral("初期化失敗: F=") + TextFileIO::PathText(file));
       return;
     }
   }
@@ -138,7 +138,7 @@ OrvelPickUpFolder::~OrvelPickUpFolder() {
       pickUpFile_->Delete();
     }
   } catch (const std::exception& e) {
-    ErrMng::LogError(kSender, e);
+    ErrMng::LogError(kPickupSender, e);
   }
 }
 
@@ -152,7 +152,7 @@ void OrvelPickUpFolder::RegisterClass() {
 void OrvelPickUpFolder::FolderOpen() {
   isPickupChanged_ = true;
   Update();
-  LogMng::AddToLog(kSender, QStringLiteral("初期化完了"));
+  LogMng::AddToLog(kPickupSender, QStringLiteral("初期化完了"));
 }
 
 OrvelFile::Path OrvelPickUpFolder::FolderItem() {
@@ -195,14 +195,14 @@ void OrvelPickUpFolder::InitWithArchive(const QByteArray& archive) {
     std::unique_ptr<DictionaryFile> pickup =
         !file.empty() && FileFacts::Exists(file) ? LoadPickupFile(file) : nullptr;
     if (!pickup) {
-      ErrMng::LogError(kSender, QStringLiteral("InitWithArchive:err: cannot open pickup: F=") + TextFileIO::PathText(file));
+      ErrMng::LogError(kPickupSender, QStringLiteral("InitWithArchive:err: cannot open pickup: F=") + TextFileIO::PathText(file));
       return;
     }
     pickUpFile_ = std::move(pickup);
     isInited_ = true;
     OrvelFolder::InitWithArchive(archive);
   } catch (const std::exception& e) {
-    ErrMng::LogError(kSender, e);
+    ErrMng::LogError(kPickupSender, e);
   }
 }
 
@@ -251,11 +251,11 @@ void OrvelPickUpFolder::LoadContents() {
 
 void OrvelPickUpFolder::SavePickup() {
   if (!isInited_ || !IsItemLoaded()) {
-    ErrMng::LogError(kSender, QStringLiteral("SavePickup:skip: PickupFoler is not inited or loaded."));
+    ErrMng::LogError(kPickupSender, QStringLiteral("SavePickup:skip: PickupFoler is not inited or loaded."));
     return;
   }
   if (!pickUpFile_) {
-    ErrMng::LogError(kSender, QStringLiteral("SavePickup:err: PickupFile is Nil."));
+    ErrMng::LogError(kPickupSender, QStringLiteral("SavePickup:err: PickupFile is Nil."));
     return;
   }
   // The contents in one go, without the empty slot 0; each entry resolves alias files, as one
@@ -340,14 +340,14 @@ void OrvelPickUpFolder::RemoveFromPickupByNum(int64_t n) {
   const QString failure = QStringLiteral("Error on RemoveFromPickupByNum : Num=") + QString::number(n) +
                           QStringLiteral(" , LastIndex=") + QString::number(last);
   if (n < 1 || n > last) {
-    ErrMng::LogError(kSender, failure);
+    ErrMng::LogError(kPickupSender, failure);
     return;
   }
   try {
     RemoveItem(n);
     SavePickup();
   } catch (const std::exception&) {
-    ErrMng::LogError(kSender, failure);
+    ErrMng::LogError(kPickupSender, failure);
   }
 }
 

@@ -8,12 +8,18 @@
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
-namespace {
-
+// Named, not anonymous: JpegDecoder::State holds one, and a member of an anonymous type
+// in a class with linkage is only allowed in the class's own main file.
+namespace JpegDecoderDetail {
 struct ErrorManager {
   jpeg_error_mgr base;
   std::jmp_buf jump;
 };
+}  // namespace JpegDecoderDetail
+
+namespace {
+
+using JpegDecoderDetail::ErrorManager;
 
 [[noreturn]] void ErrorExit(j_common_ptr info) {
   std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
@@ -29,7 +35,7 @@ void OutputMessage(j_common_ptr) {}
 // objects with destructors.
 struct JpegDecoder::State {
   jpeg_decompress_struct info{};
-  ErrorManager error{};
+  JpegDecoderDetail::ErrorManager error{};
   std::FILE* file = nullptr;
   bool created = false;
   std::vector<uchar> run;  // a run of decoded rows on their way to an upright picture

@@ -1,7 +1,9 @@
-// GLib's headers use "signals" as a name, which Qt defines as a keyword macro.
+// GLib's headers use "signals" as a name, which Qt defines as a keyword macro: lifted for them,
+// then put back for the code compiled after them in the same unit.
 #undef signals
 #include <gio/gdesktopappinfo.h>
 #include <gio/gio.h>
+#define signals Q_SIGNALS
 
 #include "osbridge/LaunchServices.h"
 

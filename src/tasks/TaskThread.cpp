@@ -14,7 +14,7 @@ namespace {
 
 std::atomic<int64_t> g_workerSequence{0};
 
-const QString kSender = QStringLiteral("TaskThread");
+const QString kThreadSender = QStringLiteral("TaskThread");
 
 // Lowers the calling thread's scheduling priority for priorities below normal (5).
 void ApplyPriority(int priority) {
@@ -84,7 +84,7 @@ void TaskThread::Run() {
       if (!task) break;
       if (!task->IsCanceled()) RunOne(task, carried);
     }
-    LogMng::AddToLog(kSender, Prefix() + QStringLiteral("finished"));
+    LogMng::AddToLog(kThreadSender, Prefix() + QStringLiteral("finished"));
   }
   // Last: from here on the manager may start (and first join) this thread again.
   running_.store(false);
@@ -92,11 +92,11 @@ void TaskThread::Run() {
 
 void TaskThread::RunOne(const std::shared_ptr<Task>& task, Variant& carried) {
   if (LogMng::LogMng_ShouldShowLog.load(std::memory_order_relaxed))
-    LogMng::AddToLog(kSender, Prefix() + QStringLiteral("exec task : ") + task->TaskName());
+    LogMng::AddToLog(kThreadSender, Prefix() + QStringLiteral("exec task : ") + task->TaskName());
   try {
     carried = task->Run(carried);
   } catch (...) {
-    ErrMng::LogError(kSender, QStringLiteral("Error on thread running : threadID=") + QString::number(id_));
+    ErrMng::LogError(kThreadSender, QStringLiteral("Error on thread running : threadID=") + QString::number(id_));
     carried = Variant();
     task->SetErrorCode(1);
     task->SetHasError(true);

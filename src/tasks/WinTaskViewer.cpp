@@ -52,6 +52,7 @@ WinTaskViewer::WinTaskViewer(QWidget* parent)
 
   wait_ = new QLabel(MC::WaitToExec_c(), this);
   wait_->setObjectName(QStringLiteral("STWait"));
+  wait_->setTextFormat(Qt::PlainText);
   wait_->setFont(SystemFont(12));
 
   AddRow(0);
@@ -64,6 +65,7 @@ void WinTaskViewer::AddRow(int row) {
 
   auto* name = new QLabel(this);
   name->setObjectName(QStringLiteral("STTaskName"));
+  name->setTextFormat(Qt::PlainText);  // task names hold file names
   name->setFont(SystemFont(13, true));
   name->setWordWrap(true);
   name->setGeometry(20, 17 + top, 225, 15);
@@ -71,6 +73,7 @@ void WinTaskViewer::AddRow(int row) {
 
   auto* info = new QLabel(MC::Waiting_r(), this);
   info->setObjectName(QStringLiteral("STTaskInfo"));
+  info->setTextFormat(Qt::PlainText);
   info->setFont(SystemFont(11));
   info->setGeometry(20, 36 + top, 245, 19);
   infos_.push_back(info);

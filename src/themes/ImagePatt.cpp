@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int64_t kMaxCompVersion = 100;
+constexpr int64_t kMaxPattCompVersion = 100;
 
 int64_t Width(const QImage& part) { return part.isNull() ? 0 : part.width(); }
 int64_t Height(const QImage& part) { return part.isNull() ? 0 : part.height(); }
@@ -73,7 +73,7 @@ ImagePatt::ImagePatt(const std::filesystem::path& file) {
 void ImagePatt::LoadDocument(const std::filesystem::path& file) {
   const PlanePrefs doc(file);
   if (doc.Name.compare(QLatin1String("Class:ImagePatt"), Qt::CaseInsensitive) != 0 ||
-      doc.CompVersion > kMaxCompVersion)
+      doc.CompVersion > kMaxPattCompVersion)
     return;
 
   const std::filesystem::path folder = file.parent_path();

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int64_t kMaxCompVersion = 101;
+constexpr int64_t kMaxTemplateCompVersion = 101;
 // Cell sizes in use at one time: a few per window and printer.
 constexpr std::size_t kCachedSizes = 4;
 
@@ -42,7 +42,7 @@ ImageTemplate::ImageTemplate(const std::filesystem::path& file) {
   if (!BasicFileInfo::IsFolderItemExist(file)) return;
   const PlanePrefs doc(file);
   if (doc.Name.compare(QLatin1String("Class:ImageTemplate"), Qt::CaseInsensitive) != 0 ||
-      doc.CompVersion > kMaxCompVersion)
+      doc.CompVersion > kMaxTemplateCompVersion)
     return;
 
   const std::filesystem::path folder = file.parent_path();

@@ -1,5 +1,7 @@
 #include "themes/OrvelStyle.h"
 
+#include "core/StringUtil.h"
+
 #include "themes/OrvelStyleMng.h"
 
 #include <map>
@@ -15,8 +17,6 @@ Registry& Instances() {
   static Registry registry;
   return registry;
 }
-
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 }  // namespace
 
@@ -39,7 +39,7 @@ void OrvelStyle::SyncLocked() {
   if (OrvelStyleMng::Generation() == seenGeneration_) return;
   const auto current = OrvelStyleMng::Current();
   seenGeneration_ = current->Generation;
-  if (SameName(styleName_, current->Name)) return;
+  if (StringUtil::Equals(styleName_, current->Name)) return;
   styleName_ = current->Name;
   bySpelling_.clear();
   byFolded_.clear();
@@ -63,7 +63,7 @@ StyleValue OrvelStyle::Prop(const QString& name, int64_t type) {
     std::lock_guard lock(mutex_);
     SyncLocked();
     // A theme change during the lookup: the value belongs to the old style, so keep it out.
-    if (SameName(styleName_, style->Name)) {
+    if (StringUtil::Equals(styleName_, style->Name)) {
       bySpelling_.insert(name, value);
       byFolded_.insert(name.toCaseFolded(), value);
     }

@@ -1,5 +1,7 @@
 #include "themes/OrvelStyleGraphics.h"
 
+#include "core/StringUtil.h"
+
 #include "core/GraphicsUtil.h"
 #include "core/PenDrawing.h"
 #include "themes/ImagePatt.h"
@@ -17,8 +19,6 @@ namespace {
 
 // Painter coordinates are int; far-off values are pulled in (such pixels lie outside any device).
 int Coord(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(int64_t{1} << 28), int64_t{1} << 28)); }
-
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 void SetForeColor(QPainter& g, const QColor& color) {
   QPen pen = g.pen();
@@ -109,7 +109,7 @@ QImage OrvelStyleGraphics::GetFillPattImg(const ImagePatt& pattern, int64_t widt
   const QString name = style_->GetStyleName();  // also brings the style's cache up to date
   {
     std::lock_guard lock(mutex_);
-    if (!SameName(lastStyleName_, name)) {
+    if (!StringUtil::Equals(lastStyleName_, name)) {
       lastStyleName_ = name;
       pattImg_ = QImage();
     }
@@ -119,7 +119,7 @@ QImage OrvelStyleGraphics::GetFillPattImg(const ImagePatt& pattern, int64_t widt
   QImage picture = pattern.CreateImg(width, height);
   if (!picture.isNull()) {
     std::lock_guard lock(mutex_);
-    if (SameName(lastStyleName_, name)) pattImg_ = picture;
+    if (StringUtil::Equals(lastStyleName_, name)) pattImg_ = picture;
   }
   return picture;
 }

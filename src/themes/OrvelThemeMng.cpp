@@ -1,5 +1,7 @@
 #include "themes/OrvelThemeMng.h"
 
+#include "core/StringUtil.h"
+
 #include "core/AppPref.h"
 #include "core/PlanePrefs.h"
 #include "files/SpFolders.h"
@@ -23,7 +25,7 @@ namespace {
 const QString kPrefKey = QStringLiteral("OrvelThemeMng:ThemeName");
 const QString kDefault = QStringLiteral("default");
 const QString kDarkMode = QStringLiteral("DarkMode");
-constexpr int64_t kMaxCompVersion = 100;
+constexpr int64_t kMaxStyleCompVersion = 100;
 
 struct State {
   std::vector<fs::path> ThemeFiles;
@@ -34,8 +36,6 @@ State& S() {
   static State state;
   return state;
 }
-
-bool SameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 // The root's entries sorted by their names' bytes: directory order is arbitrary on Linux.
 std::vector<fs::path> SortedEntries(const fs::path& root) {
@@ -51,7 +51,7 @@ std::vector<fs::path> SortedEntries(const fs::path& root) {
 
 bool Accepted(const fs::path& file) {
   const PlanePrefs document(file);
-  return SameName(document.Name, QStringLiteral("Class:OrvelStyle")) && document.CompVersion <= kMaxCompVersion;
+  return StringUtil::Equals(document.Name, QStringLiteral("Class:OrvelStyle")) && document.CompVersion <= kMaxStyleCompVersion;
 }
 
 }  // namespace
@@ -83,7 +83,7 @@ QString GetThemeNameAtIndex(int64_t index) {
 
 int64_t GetThemeIndexForName(const QString& name) {
   for (int64_t i = 0; i < GetThemeCount(); ++i) {
-    if (SameName(GetThemeNameAtIndex(i), name)) return i;
+    if (StringUtil::Equals(GetThemeNameAtIndex(i), name)) return i;
   }
   return -1;
 }
@@ -104,9 +104,9 @@ int64_t SetTheme(int64_t index) {
 void OnOSAppearanceChanged() {
   const QString current = GetThemeNameAtIndex(GetCrThemeIndex());
   int64_t result = -1;
-  if (SameName(current, kDefault) && SystemAppearance::IsDark()) {
+  if (StringUtil::Equals(current, kDefault) && SystemAppearance::IsDark()) {
     result = SetTheme(GetThemeIndexForName(kDarkMode));
-  } else if (SameName(current, kDarkMode) && !SystemAppearance::IsDark()) {
+  } else if (StringUtil::Equals(current, kDarkMode) && !SystemAppearance::IsDark()) {
     result = SetTheme(GetThemeIndexForName(kDefault));
   }
   if (result == kApplied) App::RefreshAll();

@@ -10,7 +10,7 @@
 
 namespace {
 
-double Now() { return static_cast<double>(Clock::Microseconds()); }
+double TweenNow() { return static_cast<double>(Clock::Microseconds()); }
 
 }  // namespace
 
@@ -32,7 +32,7 @@ MivoTween::MivoTween(const TweenTargetRef& target, const QString& propName) {
 bool MivoTween::UpdateValue() {
   if (!(StartTimeMS > 0)) return false;
   // fmin/fmax: a zero duration (0/0) ends the run instead of writing NaN.
-  double rate = (Now() - StartTimeMS) / (1000.0 * DurationMiliSec);
+  double rate = (TweenNow() - StartTimeMS) / (1000.0 * DurationMiliSec);
   rate = std::fmax(std::fmin(rate, 1.0), 0.0);
   SetValue(ValueForRate(StartValue, EndValue, rate));
   if (rate == 1.0) {
@@ -50,7 +50,7 @@ void MivoTween::EndTween() {
 }
 
 void MivoTween::StartTween(double endValue) {
-  StartTimeMS = Now();
+  StartTimeMS = TweenNow();
   StartValue = GetValue();
   EndValue = endValue;
 }

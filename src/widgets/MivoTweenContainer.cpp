@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kSender = QStringLiteral("MivoTWC");
+const QString kTweenSender = QStringLiteral("MivoTWC");
 
 }  // namespace
 
@@ -63,12 +63,12 @@ void MivoTweenContainer::Start(int periodMs) {
   if (timer_.isActive()) return;
   timer_.setInterval(periodMs);
   timer_.start();
-  LogMng::AddToLog(kSender, QStringLiteral("Start"));
+  LogMng::AddToLog(kTweenSender, QStringLiteral("Start"));
 }
 
 void MivoTweenContainer::Stop() {
   timer_.stop();
-  LogMng::AddToLog(kSender, QStringLiteral("Stop"));
+  LogMng::AddToLog(kTweenSender, QStringLiteral("Stop"));
 }
 
 void MivoTweenContainer::SetAllDuration(int64_t durationMiliSec) {

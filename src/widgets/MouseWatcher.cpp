@@ -7,9 +7,9 @@
 
 namespace {
 
-double Now() { return static_cast<double>(Clock::Microseconds()); }
+double WatchNow() { return static_cast<double>(Clock::Microseconds()); }
 
-Coordinates::sPoint PointerNow() {
+Coordinates::sPoint WatchedPointer() {
   const QPoint p = InputState::Current()->PointerPos();
   return {p.x(), p.y()};
 }
@@ -35,8 +35,8 @@ MouseWatcher::MouseWatcher(Token, const QString& waitType, std::shared_ptr<MivoC
                            int64_t timeoutMs, std::shared_ptr<MivoCallback> timeoutCallback,
                            int periodMs)
     : Callback(std::move(callback)), WaitType(waitType), TimeoutCallback(std::move(timeoutCallback)) {
-  if (timeoutMs >= 1) TimeoutMS = Now() + static_cast<double>(timeoutMs) * 1000;
-  LastPoint = PointerNow();
+  if (timeoutMs >= 1) TimeoutMS = WatchNow() + static_cast<double>(timeoutMs) * 1000;
+  LastPoint = WatchedPointer();
   QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { ErrMng::Guarded([this] { Action(); }); });
   timer_.setInterval(periodMs);
   timer_.start();
@@ -47,7 +47,7 @@ void MouseWatcher::Action() {
   if (!running_) return;
   // Alive to the end of the tick, even when this tick releases the last reference.
   const std::shared_ptr<MouseWatcher> keepAlive = shared_from_this();
-  const double now = Now();
+  const double now = WatchNow();
   const bool timedOut = TimeoutMS > 0 && now > TimeoutMS;
   const bool holds = ConditionHolds(now);
   if (!holds && !timedOut) return;
@@ -71,7 +71,7 @@ bool MouseWatcher::ConditionHolds(double now) {
     return false;
   }
   if (IsType(WaitType, "mousestop")) {
-    const Coordinates::sPoint current = PointerNow();
+    const Coordinates::sPoint current = WatchedPointer();
     const bool still = current == LastPoint;
     LastPoint = current;
     return still;

@@ -174,16 +174,16 @@ TEST(MivoEventQueConcurrency, RegistrationsDuringFiresRunExactlyOnce) {
   EXPECT_EQ(que.Listeners(kChanged, false)->Length(), 0);
 }
 
-struct Item {
+struct QueuedItem {
   int value;
 };
 
 TEST(BlockingList, OperationsWorkByIdentityAndNeverWait) {
-  BlockingList<Item> list;
+  BlockingList<QueuedItem> list;
   EXPECT_EQ(list.Shift(), nullptr);
-  auto a = std::make_shared<Item>(Item{1});
-  auto twin = std::make_shared<Item>(Item{1});
-  auto b = std::make_shared<Item>(Item{2});
+  auto a = std::make_shared<QueuedItem>(QueuedItem{1});
+  auto twin = std::make_shared<QueuedItem>(QueuedItem{1});
+  auto b = std::make_shared<QueuedItem>(QueuedItem{2});
   list.Append(a);
   list.Append(b);
   list.Append(a);

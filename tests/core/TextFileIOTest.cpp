@@ -19,7 +19,7 @@ using SettingsTest::ReadBytes;
 using SettingsTest::WriteBytes;
 using TestSupport::ScopedTempDir;
 
-mode_t Mode(const fs::path& path) {
+mode_t ModeOf(const fs::path& path) {
   struct stat info {};
   stat(path.c_str(), &info);
   return info.st_mode & 07777;
@@ -49,7 +49,7 @@ TEST(TextFileIOTest, WriteAtomicReplacesKeepingPermissionsAttributesAndLinks) {
 
   EXPECT_EQ(ReadBytes(file), "second");
   EXPECT_TRUE(fs::is_symlink(link)) << "the link's target is replaced, not the link";
-  EXPECT_EQ(Mode(file), 0640u);
+  EXPECT_EQ(ModeOf(file), 0640u);
   if (hasAttributes) {
     char value[8] = {};
     EXPECT_EQ(getxattr(file.c_str(), "user.orvel.label", value, sizeof value), 1);
@@ -103,7 +103,7 @@ TEST(TextFileIOTest, WriteNewNeverReplaces) {
   EXPECT_TRUE(TextFileIO::WriteNew(file, "one"));
   EXPECT_FALSE(TextFileIO::WriteNew(file, "two"));
   EXPECT_EQ(ReadBytes(file), "one");
-  EXPECT_EQ(Mode(file), 0600u);
+  EXPECT_EQ(ModeOf(file), 0600u);
 }
 
 TEST(DamagedFileTest, CopiesAsideByteForByteUnderFreshNames) {
@@ -134,8 +134,8 @@ TEST(SettingsPlacesTest, PreferenceFileLiesInAPrivateFolderMadeOnDemand) {
 
   EXPECT_EQ(SettingsPlaces::AppPrefFile(), home / "com.vantelo.orvel5" / "orvel5.pref");
   EXPECT_TRUE(fs::is_directory(home / "com.vantelo.orvel5"));
-  EXPECT_EQ(Mode(home / "com.vantelo.orvel5"), 0700u);
-  EXPECT_EQ(Mode(home), 0700u);
+  EXPECT_EQ(ModeOf(home / "com.vantelo.orvel5"), 0700u);
+  EXPECT_EQ(ModeOf(home), 0700u);
   EXPECT_FALSE(fs::exists(home / "com.vantelo.orvel5" / "orvel5.pref")) << "the file is not made";
 
   // A config folder that cannot be made: the private temporary folder takes the settings.
@@ -143,7 +143,7 @@ TEST(SettingsPlacesTest, PreferenceFileLiesInAPrivateFolderMadeOnDemand) {
   WriteBytes(config.Path() / "plain", "x");
   qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((config.Path() / "plain").native()));
   EXPECT_EQ(SettingsPlaces::AppPrefFile(), runtime.Path() / "orvel" / "orvel5tmpSettings" / "orvel5.pref");
-  EXPECT_EQ(Mode(runtime.Path() / "orvel" / "orvel5tmpSettings"), 0700u);
+  EXPECT_EQ(ModeOf(runtime.Path() / "orvel" / "orvel5tmpSettings"), 0700u);
 }
 
 }  // namespace

@@ -44,7 +44,6 @@ class CopyMoveRun : public ::testing::Test {
   std::vector<QString> syslog_;
 };
 
-}  // namespace
 
 TEST_F(CopyMoveRun, ItemsDroppedOntoTheirOwnFolder) {
   Touch(src_ / "photo.jpg", "p");
@@ -381,3 +380,5 @@ TEST(CopyMoveExecutor, IsTheFolderModelsDropEngine) {
   EXPECT_EQ(Content(dir.Path() / "target" / "a.jpg"), "a");
   EXPECT_FALSE(fs::exists(dir.Path() / "a.jpg"));  // no Ctrl held: a move
 }
+
+}  // namespace

@@ -41,7 +41,6 @@ class FileCounterRun : public ::testing::Test {
   std::shared_ptr<TasksTest::Gate> gate_;
 };
 
-}  // namespace
 
 TEST_F(FileCounterRun, CountsFilesAtAnyDepthWithTheirLengths) {
   const fs::path d = dir_.Path();
@@ -153,3 +152,5 @@ TEST_F(FileCounterRun, ReleasedBeforeItsTaskRunsCountsNothing) {
   EXPECT_TRUE(task->IsFinished());
   EXPECT_EQ(task->ErrorCode(), 0);
 }
+
+}  // namespace

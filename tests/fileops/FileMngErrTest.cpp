@@ -33,9 +33,8 @@ class FileMngErrShow : public ::testing::Test {
   ScopedTempDir dir_;
 };
 
-const QString kCR(QChar(13));
+const QString kReturn(QChar(13));
 
-}  // namespace
 
 TEST(FileMngErr, FileErrorNumbersMapToEngineCodes) {
   struct Case {
@@ -74,29 +73,29 @@ TEST_F(FileMngErrShow, MessagesByCodeNameTheRightItems) {
     QString text;
   };
   const Case cases[] = {
-      {"missing source", 1, true, fileDest, QStringLiteral("コピーに失敗しました") + kCR + QStringLiteral("ファイルが見つかりません")},
-      {"invalid parameter", 2, false, fileDest, QStringLiteral("移動に失敗しました") + kCR + QStringLiteral("引数が不正です")},
+      {"missing source", 1, true, fileDest, QStringLiteral("コピーに失敗しました") + kReturn + QStringLiteral("ファイルが見つかりません")},
+      {"invalid parameter", 2, false, fileDest, QStringLiteral("移動に失敗しました") + kReturn + QStringLiteral("引数が不正です")},
       {"folder not writable", 3, false, folderDest,
-       QStringLiteral("移動に失敗しました") + kCR +
+       QStringLiteral("移動に失敗しました") + kReturn +
            QStringLiteral("フォルダ「Trip」はロックされているか、書き込むための十分なアクセス権がありません。")},
       {"name taken", 4, true, fileDest,
-       QStringLiteral("コピーに失敗しました") + kCR + QStringLiteral("Destにはphoto.jpgという名前の項目が既にあります。")},
+       QStringLiteral("コピーに失敗しました") + kReturn + QStringLiteral("Destにはphoto.jpgという名前の項目が既にあります。")},
       {"locked folder", 6, false, folderDest,
-       QStringLiteral("移動に失敗しました") + kCR +
+       QStringLiteral("移動に失敗しました") + kReturn +
            QStringLiteral("フォルダ「Trip」はロックされているか、書き込むための十分なアクセス権がありません。")},
       {"locked file", 6, true, fileDest,
-       QStringLiteral("コピーに失敗しました") + kCR +
+       QStringLiteral("コピーに失敗しました") + kReturn +
            QStringLiteral("「photo.jpg」はロックされているか、書き込むための十分なアクセス権がないため上書きできません。")},
       {"locked, no destination", 6, true, fs::path(),
-       QStringLiteral("コピーに失敗しました") + kCR +
+       QStringLiteral("コピーに失敗しました") + kReturn +
            QStringLiteral("フォルダ「」はロックされているか、書き込むための十分なアクセス権がありません。")},
       {"inside the source", 8, false, folderDest / "photo.jpg",
-       QStringLiteral("移動に失敗しました") + kCR +
+       QStringLiteral("移動に失敗しました") + kReturn +
            QStringLiteral("移動/コピー先のフォルダ「Trip」は移動/コピーしようとしているフォルダ「photo.jpg」の内部にあります。\n"
                           "自分自身の中に移動することはできません。")},
       {"folder onto a file", 10, true, fileDest,
-       QStringLiteral("コピーに失敗しました") + kCR + QStringLiteral("Destにはphoto.jpgという名前の項目が既にあります。")},
-      {"other failure", 1000, true, fileDest, QStringLiteral("コピーに失敗しました") + kCR + QStringLiteral("エラー")},
+       QStringLiteral("コピーに失敗しました") + kReturn + QStringLiteral("Destにはphoto.jpgという名前の項目が既にあります。")},
+      {"other failure", 1000, true, fileDest, QStringLiteral("コピーに失敗しました") + kReturn + QStringLiteral("エラー")},
   };
   for (const Case& c : cases) {
     const std::vector<QString> texts = Show(c.code, c.isCopy, source, c.dest);
@@ -107,7 +106,7 @@ TEST_F(FileMngErrShow, MessagesByCodeNameTheRightItems) {
   // A nil source leaves its name empty.
   const std::vector<QString> nilSource = Show(4, true, fs::path(), fileDest);
   ASSERT_EQ(nilSource.size(), 1u);
-  EXPECT_EQ(nilSource[0], QStringLiteral("コピーに失敗しました") + kCR + QStringLiteral("Destにはという名前の項目が既にあります。"));
+  EXPECT_EQ(nilSource[0], QStringLiteral("コピーに失敗しました") + kReturn + QStringLiteral("Destにはという名前の項目が既にあります。"));
   // The box is the product's plain box with one button.
   EXPECT_EQ(dialogs_->alerts[0].title, QStringLiteral("オルベル"));
   EXPECT_EQ(dialogs_->alerts[0].actionCaption, QStringLiteral("OK"));
@@ -122,7 +121,9 @@ TEST_F(FileMngErrShow, CodesWithoutAMessageShowNoBox) {
 TEST_F(FileMngErrShow, MappedFileErrorNumbersShowTheirMessage) {
   const fs::path d = dir_.Path();
   EXPECT_EQ(Show(FileMngErr::LastErrorCode2FileMngErr(103), true, d / "a", d / "b"),
-            std::vector<QString>{QStringLiteral("コピーに失敗しました") + kCR + QStringLiteral("エラー")});
+            std::vector<QString>{QStringLiteral("コピーに失敗しました") + kReturn + QStringLiteral("エラー")});
   EXPECT_EQ(Show(FileMngErr::LastErrorCode2FileMngErr(105), false, d / "a", d / "b"),
-            std::vector<QString>{QStringLiteral("移動に失敗しました") + kCR + QStringLiteral("引数が不正です")});
+            std::vector<QString>{QStringLiteral("移動に失敗しました") + kReturn + QStringLiteral("引数が不正です")});
 }
+
+}  // namespace

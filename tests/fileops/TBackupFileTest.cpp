@@ -22,7 +22,7 @@ using TestSupport::ScopedTempDir;
 
 namespace {
 
-std::set<std::string> Names(const fs::path& folder) {
+std::set<std::string> NameSet(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& e : fs::directory_iterator(folder)) names.insert(e.path().filename().native());
   return names;
@@ -76,7 +76,7 @@ TEST(TBackupFile, BackupNamesBesideWhatIsThere) {
     const fs::path d = dir.Path();
     Touch(d / c.file, "original");
     c.setUp(d);
-    const std::set<std::string> before = Names(d);
+    const std::set<std::string> before = NameSet(d);
     auto task = MakeTask<TBackupFile>(d / c.file);
     EXPECT_EQ(FolderItemObject::FromVariant(task->Run(Variant())), d / c.file);
     EXPECT_EQ(task->ErrorCode(), 0);
@@ -86,7 +86,7 @@ TEST(TBackupFile, BackupNamesBesideWhatIsThere) {
       expected.insert(c.backup);
       EXPECT_EQ(Content(d / c.backup), "original");
     }
-    EXPECT_EQ(Names(d), expected);
+    EXPECT_EQ(NameSet(d), expected);
   }
   ScopedTempDir dir;
   Touch(dir.Path() / "photo_old.jpg", "0riginal");

@@ -81,7 +81,6 @@ class CollisionDialog : public ::testing::Test {
   std::shared_ptr<TasksTest::Gate> gate_;
 };
 
-}  // namespace
 
 TEST_F(CollisionDialog, FileOntoFileShowsBothAtOnceAndReturnConfirms) {
   Touch(dir_.Path() / "photo.jpg", "123");
@@ -191,3 +190,5 @@ TEST_F(CollisionDialog, ButtonsKeepToTheBottomCornersOnResize) {
   EXPECT_EQ(window_->findChild<QLabel*>(QStringLiteral("LbDPath"))->geometry(), QRect(132, 337, 249, 29));
   EXPECT_TRUE(ok->isDefault());
 }
+
+}  // namespace

@@ -39,7 +39,7 @@ void DoubleClickRow(QListWidget* list, int row) {
   SendMouse(viewport, QEvent::MouseButtonRelease, at);
 }
 
-void Key(QWidget* widget, int key) {
+void PressKey(QWidget* widget, int key) {
   QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
   QApplication::sendEvent(widget, &press);
   QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
@@ -116,7 +116,7 @@ TEST_F(WinOpenerSelecterTest, LeavingWithoutOpenGivesNilWithARowSelected) {
   const std::vector<std::pair<const char*, std::function<void(WinOpenerSelecter&)>>> ways = {
       {"Cancel", [](WinOpenerSelecter& d) { Click(d.PushButton2); }},
       {"close button", [](WinOpenerSelecter& d) { d.close(); }},
-      {"Escape", [](WinOpenerSelecter& d) { Key(&d, Qt::Key_Escape); }},
+      {"Escape", [](WinOpenerSelecter& d) { PressKey(&d, Qt::Key_Escape); }},
   };
   for (const auto& [what, leave] : ways) {
     SCOPED_TRACE(what);
@@ -143,7 +143,7 @@ TEST_F(WinOpenerSelecterTest, AnEmptyListGivesNilHoweverItIsLeft) {
   };
   const std::vector<Way> ways = {
       {"Open, then Cancel", [](WinOpenerSelecter& d) { Click(d.PBOpen); }, [](WinOpenerSelecter& d) { Click(d.PushButton2); }},
-      {"Return, then close", [](WinOpenerSelecter& d) { Key(&d, Qt::Key_Return); }, [](WinOpenerSelecter& d) { d.close(); }},
+      {"Return, then close", [](WinOpenerSelecter& d) { PressKey(&d, Qt::Key_Return); }, [](WinOpenerSelecter& d) { d.close(); }},
   };
   for (const Way& way : ways) {
     SCOPED_TRACE(way.what);

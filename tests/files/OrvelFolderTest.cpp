@@ -25,7 +25,7 @@ using FilesTest::WriteText;
 using FilesTest::Counter;
 using FilesTest::HookedFolder;
 
-class ThrowingLoader : public OrvelFolderLoader {
+class ThrowingFolderLoader : public OrvelFolderLoader {
  public:
   FileList LoadAsOrvelFile(const Path&) override { throw IOException(QStringLiteral("disk gone")); }
 };
@@ -87,7 +87,7 @@ TEST_F(FolderTest, MissingFolderAndPlaceholderStayEmptyWithoutLoading) {
 TEST_F(FolderTest, AFailedLoadIsTriedAgainAtEveryUse) {
   const fs::path dir = MakeDir({"a.jpg"});
   TestSupport::LoggedRows log;
-  auto folder = MakeFile<OrvelFolder>(dir, std::make_shared<ThrowingLoader>());
+  auto folder = MakeFile<OrvelFolder>(dir, std::make_shared<ThrowingFolderLoader>());
   log.Take();
   EXPECT_EQ(folder->Count(), 0);
   EXPECT_FALSE(folder->IsItemLoaded());
@@ -139,9 +139,9 @@ TEST_F(FolderTest, AddAndRemoveItemsInPlace) {
 }
 
 // Records which items had their pictures released.
-class CountingFile : public OrvelFile {
+class CountingFolderFile : public OrvelFile {
  public:
-  CountingFile(Path target, std::vector<int64_t>* log, int64_t num) : OrvelFile(std::move(target)), log_(log), num_(num) {}
+  CountingFolderFile(Path target, std::vector<int64_t>* log, int64_t num) : OrvelFile(std::move(target)), log_(log), num_(num) {}
   void ReleaseImg() override { log_->push_back(num_); }
 
  private:
@@ -158,7 +158,7 @@ TEST_F(FolderTest, ReleaseImgClampsTheRange) {
     std::vector<int64_t> released;
     auto folder = MakeFile<OrvelFolder>();  // a placeholder: never loads over the given contents
     auto items = std::make_shared<OrvelFolder::FileList>(1);
-    for (int64_t i = 1; i <= 9; ++i) items->push_back(MakeFile<CountingFile>(Work(std::to_string(i)), &released, i));
+    for (int64_t i = 1; i <= 9; ++i) items->push_back(MakeFile<CountingFolderFile>(Work(std::to_string(i)), &released, i));
     folder->SetContents(items, false);
     folder->ReleaseImg(c.first, c.last);
     EXPECT_EQ(released, c.released) << c.first << ".." << c.last;

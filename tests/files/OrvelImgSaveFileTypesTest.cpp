@@ -4,7 +4,7 @@
 
 namespace {
 
-struct Expected {
+struct ExpectedSaveType {
   const char* name;
   const char* extensions;
   const char* macType;
@@ -14,7 +14,7 @@ struct Expected {
 
 TEST(OrvelImgSaveFileTypesTest, FourTypesInOrderWithTheirCodes) {
   OrvelImgSaveFileTypes::_Initialize();
-  const Expected expected[] = {
+  const ExpectedSaveType expected[] = {
       {"image/jpeg", ".jpg;.jpeg", "JPEG", "prvw", "public.jpeg"},
       {"image/png", ".png", "PNGf", "ogle", "public.png"},
       {"image/tiff", ".tif;.tiff", "TIFF", "????", "public.tiff"},

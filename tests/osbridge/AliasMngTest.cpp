@@ -59,7 +59,6 @@ class AliasMngTest : public ::testing::Test {
   LogCapture log_;
 };
 
-}  // namespace
 
 TEST_F(AliasMngTest, CreateGivesNothingForNilAndLogsMissingItems) {
   EXPECT_EQ(AliasMng::CreateAlias(fs::path()), QByteArray());
@@ -269,3 +268,5 @@ TEST_F(AliasMngTest, SymbolicLinksResolveThroughTheirChain) {
 
   EXPECT_THROW(AliasMng::ResolveAliasFile(fs::path(), false), NilObjectException);
 }
+
+}  // namespace

@@ -34,6 +34,9 @@ PluginFixture::Registration LoadLibrary() {
   return PluginFixture::Load(main);
 }
 
+}  // namespace
+
+// Outside the anonymous namespace: the tests derive from it with external linkage.
 class OrvelGCDPluginTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -44,8 +47,6 @@ class OrvelGCDPluginTest : public ::testing::Test {
   PluginFixture::Environment env_;
   PluginFixture::Registration registration_;
 };
-
-}  // namespace
 
 TEST(OrvelGCDPluginExports, OnlyTheThreeEntryPoints) {
   QProcess nm;

@@ -19,7 +19,6 @@ QImage Bands() {
   return picture;
 }
 
-QRgb At(const QImage& picture, int x, int y) { return picture.convertToFormat(QImage::Format_ARGB32).pixel(x, y); }
 
 class ImageTemplateTest : public ::testing::Test {
  protected:
@@ -51,33 +50,33 @@ TEST_F(ImageTemplateTest, PlacesThePictureByClopMethod) {
     ASSERT_TRUE(t.IsInited());
     const QImage got = t.CreateImg(Bands(), 100);
     ASSERT_EQ(got.size(), QSize(100, 100));
-    EXPECT_EQ(At(got, 50, 32), white);
-    EXPECT_EQ(At(got, 10, 33), red);
-    EXPECT_EQ(At(got, 50, 50), green);
-    EXPECT_EQ(At(got, 90, 65), blue);
-    EXPECT_EQ(At(got, 50, 66), white);
+    EXPECT_EQ(PixelAt(got, 50, 32), white);
+    EXPECT_EQ(PixelAt(got, 10, 33), red);
+    EXPECT_EQ(PixelAt(got, 50, 50), green);
+    EXPECT_EQ(PixelAt(got, 90, 65), blue);
+    EXPECT_EQ(PixelAt(got, 50, 66), white);
   }
   for (const char* method : {"1", "1.9"}) {
     SCOPED_TRACE("fill: 300 x 100 at (-100, 0), the middle third shows");
     const QImage got = Load(Folder({QStringLiteral("ClopMethod=[%1]").arg(method)})).CreateImg(Bands(), 100);
-    for (int x : {0, 50, 99}) EXPECT_EQ(At(got, x, 0), green) << x;
-    EXPECT_EQ(At(got, 0, 99), green);
+    for (int x : {0, 50, 99}) EXPECT_EQ(PixelAt(got, x, 0), green) << x;
+    EXPECT_EQ(PixelAt(got, 0, 99), green);
   }
   for (const char* method : {"2", "7"}) {
     SCOPED_TRACE(method);
     const ImageTemplate t = Load(Folder({QStringLiteral("ClopMethod=[%1]").arg(method)}));
     EXPECT_EQ(t.ClopMethod(), 2);
     const QImage got = t.CreateImg(Bands(), 100);
-    EXPECT_EQ(At(got, 10, 0), red);
-    EXPECT_EQ(At(got, 50, 99), green);
-    EXPECT_EQ(At(got, 90, 50), blue);
+    EXPECT_EQ(PixelAt(got, 10, 0), red);
+    EXPECT_EQ(PixelAt(got, 50, 99), green);
+    EXPECT_EQ(PixelAt(got, 90, 50), blue);
   }
   {
     SCOPED_TRACE("-1: the blank square covers the frame");
     const ImageTemplate t = Load(Folder({"ClopMethod=[-1]"}));
     EXPECT_EQ(t.ClopMethod(), -1);
     const QImage got = t.CreateImg(Bands(), 100);
-    for (int x : {0, 50, 99}) EXPECT_EQ(At(got, x, x), white);
+    for (int x : {0, 50, 99}) EXPECT_EQ(PixelAt(got, x, x), white);
   }
   EXPECT_EQ(Load(Folder({"ClopMethod=[-0.5]"})).ClopMethod(), 0);
   EXPECT_EQ(Load(Folder({"ClopMethod=[abc]"})).ClopMethod(), 0);
@@ -93,9 +92,9 @@ TEST_F(ImageTemplateTest, MasksDecideWhereFramePictureAndTransparencyShow) {
   const QRgb grey = QColor(Qt::gray).rgb();
 
   const QImage made = t.CreateImg(red, 128);
-  EXPECT_EQ(At(made, 10, 10), qRgb(255, 0, 0));  // picture over the frame, opaque
-  EXPECT_EQ(At(made, 10, 100), grey);             // frame colours under the picture mask's white
-  EXPECT_EQ(qAlpha(At(made, 100, 10)), 0);        // the frame mask makes it transparent
+  EXPECT_EQ(PixelAt(made, 10, 10), qRgb(255, 0, 0));  // picture over the frame, opaque
+  EXPECT_EQ(PixelAt(made, 10, 100), grey);             // frame colours under the picture mask's white
+  EXPECT_EQ(qAlpha(PixelAt(made, 100, 10)), 0);        // the frame mask makes it transparent
 
   // Plotting lays frame and picture one after the other: the picture shows where the frame
   // mask is transparent, and what lay beneath shows where neither covers.
@@ -105,11 +104,11 @@ TEST_F(ImageTemplateTest, MasksDecideWhereFramePictureAndTransparencyShow) {
     t.PlotImgInto(red, g, 20, 30, 128);
     t.PlotImgInto(QImage(), g, 0, 0, 128);  // nothing, not even the frame
   }
-  EXPECT_EQ(At(canvas, 20 + 10, 30 + 10), qRgb(255, 0, 0));
-  EXPECT_EQ(At(canvas, 20 + 100, 30 + 10), qRgb(255, 0, 0));
-  EXPECT_EQ(At(canvas, 20 + 10, 30 + 100), grey);
-  EXPECT_EQ(At(canvas, 20 + 100, 30 + 100), qRgb(0, 0, 255));
-  EXPECT_EQ(At(canvas, 5, 5), qRgb(0, 0, 255));
+  EXPECT_EQ(PixelAt(canvas, 20 + 10, 30 + 10), qRgb(255, 0, 0));
+  EXPECT_EQ(PixelAt(canvas, 20 + 100, 30 + 10), qRgb(255, 0, 0));
+  EXPECT_EQ(PixelAt(canvas, 20 + 10, 30 + 100), grey);
+  EXPECT_EQ(PixelAt(canvas, 20 + 100, 30 + 100), qRgb(0, 0, 255));
+  EXPECT_EQ(PixelAt(canvas, 5, 5), qRgb(0, 0, 255));
 }
 
 TEST_F(ImageTemplateTest, DrawImgIntoChangesTheTargetOnlyInsideTheSquare) {
@@ -162,11 +161,11 @@ TEST_F(ImageTemplateTest, TemplatePicturesScaleToTheSquare) {
   QPainter(&frameMask).fillRect(0, 0, 16, 64, Qt::black);
   const ImageTemplate t = Load(Folder({}, frameMask, Flat(64, 64, Qt::black)));
   const QImage got = t.CreateImg(Flat(8, 8, Qt::red), 128);
-  EXPECT_EQ(qAlpha(At(got, 30, 64)), 255);
-  EXPECT_EQ(qAlpha(At(got, 34, 64)), 0);
+  EXPECT_EQ(qAlpha(PixelAt(got, 30, 64)), 255);
+  EXPECT_EQ(qAlpha(PixelAt(got, 34, 64)), 0);
   // Sizes are cached per size; another size gives its own scaling.
-  EXPECT_EQ(qAlpha(At(t.CreateImg(Flat(8, 8, Qt::red), 32), 6, 16)), 255);
-  EXPECT_EQ(qAlpha(At(t.CreateImg(Flat(8, 8, Qt::red), 32), 10, 16)), 0);
+  EXPECT_EQ(qAlpha(PixelAt(t.CreateImg(Flat(8, 8, Qt::red), 32), 6, 16)), 255);
+  EXPECT_EQ(qAlpha(PixelAt(t.CreateImg(Flat(8, 8, Qt::red), 32), 10, 16)), 0);
 }
 
 }  // namespace

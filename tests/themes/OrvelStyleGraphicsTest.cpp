@@ -12,13 +12,12 @@ using namespace ThemeTest;
 
 namespace {
 
-QRgb At(const QImage& picture, int x, int y) { return picture.convertToFormat(QImage::Format_ARGB32).pixel(x, y); }
 
 // Whether any pixel of the rectangle differs from white.
 bool Inked(const QImage& picture, const QRect& area) {
   for (int y = area.top(); y <= area.bottom(); ++y)
     for (int x = area.left(); x <= area.right(); ++x)
-      if (At(picture, x, y) != qRgb(255, 255, 255)) return true;
+      if (PixelAt(picture, x, y) != qRgb(255, 255, 255)) return true;
   return false;
 }
 
@@ -35,9 +34,9 @@ TEST(OrvelStyleGraphicsTest, PatternFillsKeepOnePicturePerSizeAndTheme) {
   gfx.FillRect(g, 5, 5, 100, 20);
   const QImage first = gfx.LastPattImg();
   ASSERT_EQ(first.size(), QSize(100, 20));
-  EXPECT_EQ(At(canvas, 5, 5), qRgb(0, 255, 0));
-  EXPECT_EQ(At(canvas, 104, 24), qRgb(0, 255, 0));
-  EXPECT_EQ(At(canvas, 105, 5), qRgb(255, 255, 255));
+  EXPECT_EQ(PixelAt(canvas, 5, 5), qRgb(0, 255, 0));
+  EXPECT_EQ(PixelAt(canvas, 104, 24), qRgb(0, 255, 0));
+  EXPECT_EQ(PixelAt(canvas, 105, 5), qRgb(255, 255, 255));
   EXPECT_EQ(g.pen().color(), QColor(Qt::magenta));  // a patterned fill leaves the colour alone
 
   gfx.FillRect(g, 0, 0, 100, 20);
@@ -51,7 +50,7 @@ TEST(OrvelStyleGraphicsTest, PatternFillsKeepOnePicturePerSizeAndTheme) {
   ASSERT_TRUE(themes.Apply("u", {"app.gfxPatt.*fillPatt=[patt]"}));
   gfx.FillRect(g, 0, 30, 100, 20);
   EXPECT_NE(gfx.LastPattImg().cacheKey(), before);
-  EXPECT_EQ(At(canvas, 50, 40), qRgb(255, 0, 0));
+  EXPECT_EQ(PixelAt(canvas, 50, 40), qRgb(255, 0, 0));
 }
 
 TEST(OrvelStyleGraphicsTest, APatternThatRendersNothingFallsBackToTheFillColour) {
@@ -61,7 +60,7 @@ TEST(OrvelStyleGraphicsTest, APatternThatRendersNothingFallsBackToTheFillColour)
   QImage canvas = Flat(10, 10, Qt::white);
   QPainter g(&canvas);
   gfx.FillRect(g, 0, 0, 10, 10);
-  EXPECT_EQ(At(canvas, 9, 9), qRgb(0xEE, 0xEE, 0xEE));
+  EXPECT_EQ(PixelAt(canvas, 9, 9), qRgb(0xEE, 0xEE, 0xEE));
   EXPECT_TRUE(gfx.LastPattImg().isNull());
 }
 
@@ -80,8 +79,8 @@ TEST(OrvelStyleGraphicsTest, LineWidthZeroStopsOutlinesAndRoundFillsButNotFills)
   EXPECT_FALSE(Inked(canvas, canvas.rect()));
   EXPECT_EQ(g.brush().color(), QColor(0x44, 0x55, 0x66));
   gfx.FillRect(g, 0, 10, 40, 10);
-  EXPECT_EQ(At(canvas, 0, 10), qRgb(0x44, 0x55, 0x66));
-  EXPECT_EQ(At(canvas, 39, 19), qRgb(0x44, 0x55, 0x66));
+  EXPECT_EQ(PixelAt(canvas, 0, 10), qRgb(0x44, 0x55, 0x66));
+  EXPECT_EQ(PixelAt(canvas, 39, 19), qRgb(0x44, 0x55, 0x66));
   EXPECT_FALSE(Inked(canvas, QRect(0, 0, 40, 10)));
 }
 
@@ -94,25 +93,25 @@ TEST(OrvelStyleGraphicsTest, OutlinesLieInsideTheirShapeAtTheThemesWidth) {
   QImage canvas = Flat(60, 30, Qt::white);
   QPainter g(&canvas);
   plain.DrawLine(g, 0, 0, 9, 0);
-  EXPECT_EQ(At(canvas, 9, 0), qRgb(0x80, 0x80, 0x80));
-  EXPECT_EQ(At(canvas, 10, 0), qRgb(255, 255, 255));
-  EXPECT_EQ(At(canvas, 0, 1), qRgb(255, 255, 255));
+  EXPECT_EQ(PixelAt(canvas, 9, 0), qRgb(0x80, 0x80, 0x80));
+  EXPECT_EQ(PixelAt(canvas, 10, 0), qRgb(255, 255, 255));
+  EXPECT_EQ(PixelAt(canvas, 0, 1), qRgb(255, 255, 255));
 
   wide.DrawRect(g, 0, 5, 10, 10);
-  EXPECT_EQ(At(canvas, 1, 6), qRgb(0, 0, 255));
-  EXPECT_EQ(At(canvas, 9, 14), qRgb(0, 0, 255));
-  EXPECT_EQ(At(canvas, 2, 7), qRgb(255, 255, 255));
-  EXPECT_EQ(At(canvas, 10, 5), qRgb(255, 255, 255));
+  EXPECT_EQ(PixelAt(canvas, 1, 6), qRgb(0, 0, 255));
+  EXPECT_EQ(PixelAt(canvas, 9, 14), qRgb(0, 0, 255));
+  EXPECT_EQ(PixelAt(canvas, 2, 7), qRgb(255, 255, 255));
+  EXPECT_EQ(PixelAt(canvas, 10, 5), qRgb(255, 255, 255));
 
   wide.FillRoundRect(g, 20, 5, 20, 10, 8, 8);
-  EXPECT_EQ(At(canvas, 20, 5), qRgb(255, 255, 255));  // rounded corner
-  EXPECT_EQ(At(canvas, 30, 5), qRgb(255, 0, 0));
-  EXPECT_EQ(At(canvas, 20, 10), qRgb(255, 0, 0));
-  EXPECT_EQ(At(canvas, 40, 10), qRgb(255, 255, 255));
+  EXPECT_EQ(PixelAt(canvas, 20, 5), qRgb(255, 255, 255));  // rounded corner
+  EXPECT_EQ(PixelAt(canvas, 30, 5), qRgb(255, 0, 0));
+  EXPECT_EQ(PixelAt(canvas, 20, 10), qRgb(255, 0, 0));
+  EXPECT_EQ(PixelAt(canvas, 40, 10), qRgb(255, 255, 255));
   wide.DrawRoundRect(g, 20, 5, 20, 10, 8, 8);
-  EXPECT_EQ(At(canvas, 30, 6), qRgb(0, 0, 255));
-  EXPECT_EQ(At(canvas, 30, 7), qRgb(255, 0, 0));  // the fill shows inside the outline
-  EXPECT_EQ(At(canvas, 20, 5), qRgb(255, 255, 255));
+  EXPECT_EQ(PixelAt(canvas, 30, 6), qRgb(0, 0, 255));
+  EXPECT_EQ(PixelAt(canvas, 30, 7), qRgb(255, 0, 0));  // the fill shows inside the outline
+  EXPECT_EQ(PixelAt(canvas, 20, 5), qRgb(255, 255, 255));
 }
 
 TEST(OrvelStyleGraphicsTest, AnEmptyPackageDrawsWithThePaintersSettings) {
@@ -128,11 +127,11 @@ TEST(OrvelStyleGraphicsTest, AnEmptyPackageDrawsWithThePaintersSettings) {
   font.setPixelSize(23);
   g.setFont(font);
   gfx.DrawLine(g, 0, 0, 9, 0);
-  EXPECT_EQ(At(canvas, 9, 1), qRgb(255, 0, 0));
+  EXPECT_EQ(PixelAt(canvas, 9, 1), qRgb(255, 0, 0));
   gfx.FillRect(g, 0, 10, 5, 5);
-  EXPECT_EQ(At(canvas, 4, 14), qRgb(0, 0, 255));
+  EXPECT_EQ(PixelAt(canvas, 4, 14), qRgb(0, 0, 255));
   gfx.FillRoundRect(g, 10, 10, 5, 5, 0, 0);
-  EXPECT_EQ(At(canvas, 14, 14), qRgb(0, 0, 255));
+  EXPECT_EQ(PixelAt(canvas, 14, 14), qRgb(0, 0, 255));
   gfx.DrawStringLine(g, "x", 0, 28, 30, 0);
   EXPECT_EQ(g.font().pixelSize(), 23);
   EXPECT_EQ(g.pen().color(), QColor(Qt::red));
@@ -149,9 +148,9 @@ TEST(OrvelStyleGraphicsTest, DrawPictureScalesTheThemesPicture) {
   QImage canvas = Flat(20, 20, Qt::white);
   QPainter g(&canvas);
   EXPECT_TRUE(gfx.DrawPicture(g, "closeboxImg", 2, 2, 6, 6, 0, 0, 3, 3));  // red part only
-  EXPECT_EQ(At(canvas, 2, 2), qRgb(255, 0, 0));
-  EXPECT_EQ(At(canvas, 7, 7), qRgb(255, 0, 0));
-  EXPECT_EQ(At(canvas, 8, 8), qRgb(255, 255, 255));
+  EXPECT_EQ(PixelAt(canvas, 2, 2), qRgb(255, 0, 0));
+  EXPECT_EQ(PixelAt(canvas, 7, 7), qRgb(255, 0, 0));
+  EXPECT_EQ(PixelAt(canvas, 8, 8), qRgb(255, 255, 255));
   EXPECT_FALSE(gfx.DrawPicture(g, "addImg", 0, 0, 5, 5, 0, 0, 5, 5));
 }
 

@@ -22,6 +22,10 @@ QString Document(const QString& name, const QStringList& lines, int version) {
   return text;
 }
 
+QRgb PixelAt(const QImage& picture, int x, int y) {
+  return picture.convertToFormat(QImage::Format_ARGB32).pixel(x, y);
+}
+
 QImage Flat(int width, int height, const QColor& color) {
   QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
   picture.fill(color);

@@ -23,6 +23,8 @@ QString Document(const QString& name, const QStringList& lines, int version = 10
 void WritePng(const fs::path& path, int width, int height, const QColor& color);
 void WritePng(const fs::path& path, const QImage& picture);
 QImage Flat(int width, int height, const QColor& color);
+// A pixel as unpremultiplied ARGB, whatever the picture's format.
+QRgb PixelAt(const QImage& picture, int x, int y);
 
 // The application's theme root with the data folders in a temporary folder, and the style store
 // reset around.

@@ -7,7 +7,7 @@ namespace {
 
 using namespace WidgetsTest;
 
-const QRgb kGrey = qRgb(0xAA, 0xAA, 0xAA), kWhite = qRgb(255, 255, 255), kCanvas = qRgb(255, 0, 255);
+const QRgb kGrey = qRgb(0xAA, 0xAA, 0xAA), kSepWhite = qRgb(255, 255, 255), kSepCanvas = qRgb(255, 0, 255);
 
 // Rows of the band as runs: "G0-399" is grey from x 0 to x 399.
 QString Runs(const QImage& image, int y) {
@@ -16,7 +16,7 @@ QString Runs(const QImage& image, int y) {
   for (int x = 1; x <= image.width(); ++x) {
     if (x < image.width() && image.pixel(x, y) == image.pixel(start, y)) continue;
     const QRgb p = image.pixel(start, y);
-    const QString name = p == kGrey ? "G" : p == kWhite ? "W" : p == kCanvas ? "C" : QString::number(p, 16);
+    const QString name = p == kGrey ? "G" : p == kSepWhite ? "W" : p == kSepCanvas ? "C" : QString::number(p, 16);
     runs << QStringLiteral("%1%2-%3").arg(name).arg(start).arg(x - 1);
     start = x;
   }
