@@ -1,7 +1,9 @@
 // The main road from a file to pixels: a 24-megapixel JPEG opened upright (orientation 1 and
 // 6) against a bare QImageReader decode and against libjpeg-turbo's own djpeg in the same run.
 // Wall-clock times (djpeg runs as a child process); peak resident memory is printed as a
-// counter after each benchmark.
+// counter after each benchmark. The *Vs* benchmarks alternate the measured path and its
+// yardstick round by round and give the median ratio.
+#include "../support/AlternatingPair.h"
 #include "osbridge/OSLib.h"
 
 #include <exiv2/exiv2.hpp>
@@ -80,21 +82,51 @@ void BM_BareQImageReader(benchmark::State& state) {
 }
 BENCHMARK(BM_BareQImageReader)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// libjpeg-turbo's own decoder on the orientation-1 photo, as a child process; false when it is
+// missing or failed.
+bool RunDjpeg() {
+  static const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
+  if (djpeg.isEmpty()) return false;
+  QProcess process;
+  process.start(djpeg, {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), QFile::decodeName(Photo(1).c_str())});
+  return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
 void BM_Djpeg(benchmark::State& state) {
-  const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
-  if (djpeg.isEmpty()) {
+  if (QStandardPaths::findExecutable(QStringLiteral("djpeg")).isEmpty()) {
     state.SkipWithError("djpeg not installed (libjpeg-turbo-progs)");
     return;
   }
-  const QStringList arguments = {QStringLiteral("-outfile"), QStringLiteral("/dev/null"),
-                                 QFile::decodeName(Photo(1).c_str())};
-  for (auto _ : state) {
-    QProcess process;
-    process.start(djpeg, arguments);
-    if (!process.waitForFinished(60000) || process.exitCode() != 0) state.SkipWithError("djpeg failed");
-  }
+  for (auto _ : state)
+    if (!RunDjpeg()) state.SkipWithError("djpeg failed");
 }
 BENCHMARK(BM_Djpeg)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+bool OpenUpright(const fs::path& file) {
+  const QImage picture = OSLib::OpenAsPictureByCoreGraphics(file);
+  benchmark::DoNotOptimize(picture.constBits());
+  return !picture.isNull();
+}
+
+// A phone photo held upright (orientation 6) against the same photo stored upright.
+void BM_Orientation6VsOrientation1(benchmark::State& state) {
+  const fs::path turned = Photo(6);
+  const fs::path upright = Photo(1);
+  AlternatingPair::Run(
+      state, "orientation6", [&] { return OpenUpright(turned); }, "orientation1", [&] { return OpenUpright(upright); });
+}
+BENCHMARK(BM_Orientation6VsOrientation1)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// The orientation-1 photo against djpeg decoding it.
+void BM_Orientation1VsDjpeg(benchmark::State& state) {
+  if (QStandardPaths::findExecutable(QStringLiteral("djpeg")).isEmpty()) {
+    state.SkipWithError("djpeg not installed (libjpeg-turbo-progs)");
+    return;
+  }
+  const fs::path upright = Photo(1);
+  AlternatingPair::Run(state, "orientation1", [&] { return OpenUpright(upright); }, "djpeg", RunDjpeg);
+}
+BENCHMARK(BM_Orientation1VsDjpeg)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

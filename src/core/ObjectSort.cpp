@@ -4,6 +4,7 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/Numbers.h"
+#include "core/StringUtil.h"
 #include "messages/MC.h"
 
 #include "core/LogMng.h"
@@ -38,29 +39,12 @@ struct DoubleKeys {
 };
 
 // Texts compare by the case-folded code points of their UTF-8 decoding (the order of
-// Variant::Compare), folded once per key.
+// Variant::Compare), folded once per key into a key that compares byte by byte.
 struct TextKeys {
-  std::vector<std::u32string> keys;
+  std::vector<std::string> keys;
   int Compare(size_t a, size_t b) const {
     const int c = keys[a].compare(keys[b]);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
-  }
-  static std::u32string Fold(const QByteArray& bytes) {
-    std::u32string folded;
-    folded.reserve(size_t(bytes.size()));
-    bool ascii = true;
-    for (char c : bytes) {
-      const auto u = static_cast<unsigned char>(c);
-      if (u >= 0x80) {
-        ascii = false;
-        break;
-      }
-      folded.push_back(char32_t(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u));
-    }
-    if (ascii) return folded;
-    folded.clear();
-    for (uint cp : QString::fromUtf8(bytes).toUcs4()) folded.push_back(QChar::toCaseFolded(char32_t(cp)));
-    return folded;
   }
 };
 
@@ -172,7 +156,10 @@ void ObjectSort::Sort(int64_t first, int64_t last) {
     case int64_t(VarKind::Text): {
       TextKeys keys;
       keys.keys.reserve(n);
-      for (size_t i = 0; i < n; ++i) keys.keys.push_back(TextKeys::Fold(listKey_[base + i].ToText()));
+      for (size_t i = 0; i < n; ++i) {
+        const QByteArray text = listKey_[base + i].ToText();
+        keys.keys.push_back(StringUtil::CaseFoldedKey(std::string_view(text.constData(), size_t(text.size()))));
+      }
       run(keys);
       break;
     }

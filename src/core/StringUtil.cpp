@@ -1,9 +1,56 @@
 #include "core/StringUtil.h"
 
 namespace StringUtil {
+namespace {
+
+// Appends cp in UTF-8 form. A lone surrogate is written like any other value below 0x10000:
+// the form keeps the order of the values, which is all a key needs.
+void AppendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(char(cp));
+  } else if (cp < 0x800) {
+    out.push_back(char(0xC0 | (cp >> 6)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(char(0xE0 | (cp >> 12)));
+    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(char(0xF0 | (cp >> 18)));
+    out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  }
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? char(c + ('a' - 'A')) : c; }
+
+}  // namespace
 
 bool Equals(const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) == 0; }
 
 QString GetNormalizedString(const QString& text) { return text.normalized(QString::NormalizationForm_D); }
+
+std::string CaseFoldedKey(std::string_view utf8) {
+  std::string key(utf8.size(), '\0');
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    if (static_cast<unsigned char>(utf8[i]) >= 0x80)
+      return CaseFoldedKey(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+    key[i] = LowerAscii(utf8[i]);
+  }
+  return key;
+}
+
+std::string CaseFoldedKey(const QString& text) {
+  std::string key;
+  key.reserve(size_t(text.size()));
+  for (qsizetype i = 0; i < text.size();) {
+    char32_t c = text.at(i++).unicode();
+    if (QChar::isHighSurrogate(c) && i < text.size() && text.at(i).isLowSurrogate())
+      c = QChar::surrogateToUcs4(char16_t(c), text.at(i++).unicode());
+    AppendUtf8(key, c < 0x80 ? char32_t(LowerAscii(char(c))) : QChar::toCaseFolded(c));
+  }
+  return key;
+}
 
 }  // namespace StringUtil

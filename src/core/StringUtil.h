@@ -2,6 +2,9 @@
 // Text comparison and the canonical decomposed form. Stateless; any thread.
 #include <QString>
 
+#include <string>
+#include <string_view>
+
 namespace StringUtil {
 
 // Equal when the texts match with letter case ignored (Unicode case folding).
@@ -10,5 +13,12 @@ bool Equals(const QString& a, const QString& b);
 // The text in Unicode normalization form D. For matching copies of names only: paths used for
 // file I/O are never normalised (a file's name is its bytes).
 QString GetNormalizedString(const QString& text);
+
+// A sort key for the case-insensitive code-point order of text given as UTF-8 (names, D12):
+// the case-folded code points, each written in UTF-8 form, so that comparing two keys byte by
+// byte (std::string's compare) orders the texts. Made once per item, compared many times; an
+// ASCII name is its own lower-cased bytes.
+std::string CaseFoldedKey(std::string_view utf8);
+std::string CaseFoldedKey(const QString& text);
 
 }  // namespace StringUtil

@@ -45,7 +45,30 @@ OrvelFile::OrvelFile(Path target) : target_(std::move(target)) {
   if (const std::optional<int64_t> mtime = ModificationNs(target_)) lastUpdateNs_ = *mtime;
 }
 
+OrvelFile::OrvelFile(Path target, LookLater) : target_(std::move(target)), looked_(target_.empty()) {}
+
 OrvelFile::~OrvelFile() = default;
+
+void OrvelFile::TakeFirstLook() const {
+  Path target;
+  {
+    std::lock_guard lock(mutex_);
+    if (looked_) return;
+    target = target_;
+  }
+  const std::optional<int64_t> mtime = ModificationNs(target);
+  std::lock_guard lock(mutex_);
+  if (looked_) return;
+  looked_ = true;
+  if (mtime) lastUpdateNs_ = *mtime;
+}
+
+void OrvelFile::NoteFirstLook(int64_t modificationNs) {
+  std::lock_guard lock(mutex_);
+  if (looked_) return;
+  looked_ = true;
+  lastUpdateNs_ = modificationNs;
+}
 
 void OrvelFile::RegisterClass() {
   ClassRegistry::RegisterIdentifiedClass(
@@ -87,13 +110,17 @@ std::string OrvelFile::StoredTargetText() const {
 
 bool OrvelFile::IsPlainItem() const { return typeid(*this) == typeid(OrvelFile); }
 
+bool OrvelFile::IsOwnWorkingItem(const Path& stored, bool isLink) const {
+  return !ShouldResolveAlias() || !(isLink || HasAliasExtension(stored));
+}
+
 std::optional<OrvelFile::TargetLook> OrvelFile::PlainTarget() const {
   if (!IsPlainItem()) return std::nullopt;
   TargetLook look{StoredTarget(), {}};
   if (look.path.empty()) return std::nullopt;
   const std::optional<FileFacts::Snapshot> facts = FileFacts::Look(look.path);
   if (!facts) return std::nullopt;  // gone: the alias string may find it
-  if (ShouldResolveAlias() && (facts->isAlias || HasAliasExtension(look.path))) return std::nullopt;
+  if (!IsOwnWorkingItem(look.path, facts->isAlias)) return std::nullopt;
   look.facts = *facts;
   return look;
 }
@@ -128,7 +155,9 @@ bool OrvelFile::Update() {
   bool changed = false;
   {
     std::lock_guard lock(mutex_);
-    changed = !present || (mtime && *mtime > lastUpdateNs_);
+    // An item that had not looked yet takes this look as its first: only its absence is news.
+    changed = !present || (looked_ && mtime && *mtime > lastUpdateNs_);
+    looked_ = true;
     if (mtime) lastUpdateNs_ = *mtime;
     if (changed) DropCaches();
   }
@@ -194,10 +223,12 @@ void OrvelFile::InitWithArchive(const QByteArray& archive) {
   std::lock_guard lock(mutex_);
   target_ = target;
   if (!target.empty()) aliasRecord_ = alias;
+  looked_ = true;
   if (mtime) lastUpdateNs_ = *mtime;
 }
 
 double OrvelFile::GetLastUpdateTime() const {
+  TakeFirstLook();
   std::lock_guard lock(mutex_);
   return static_cast<double>(lastUpdateNs_) / 1e9;
 }

@@ -18,6 +18,7 @@
 #include "core/Dictionary.h"
 #include "core/Object.h"
 #include "core/Variant.h"
+#include "files/FileItemPool.h"
 #include "osbridge/FileFacts.h"
 
 #include <QImage>
@@ -34,12 +35,16 @@
 #include <optional>
 #include <utility>
 
+class FileItemPool;
 class Graphics;
 class OrvelFile;
 
 // Makes a file item and raises its Open once the object is complete. The one way to make them.
 template <class T = OrvelFile, class... Args>
 std::shared_ptr<T> MakeFile(Args&&... args);
+// The same, the item's storage taken from pool (folder listings make their items so).
+template <class T = OrvelFile, class... Args>
+std::shared_ptr<T> MakePooledFile(const std::shared_ptr<FileItemPool>& pool, Args&&... args);
 
 class OrvelFile : public Object, public Archivable, public std::enable_shared_from_this<OrvelFile> {
  public:
@@ -51,6 +56,11 @@ class OrvelFile : public Object, public Archivable, public std::enable_shared_fr
 
   // An empty path stands for no target. Use MakeFile, not this directly.
   explicit OrvelFile(Path target = {});
+  // An item just listed by a folder: its first look at the target (the modification time last
+  // seen) is left to the first caller that needs it, normally the sort that follows the listing,
+  // so that listing and sorting look at each item once.
+  struct LookLater {};
+  OrvelFile(Path target, LookLater);
   ~OrvelFile() override;
   OrvelFile(const OrvelFile&) = delete;
   OrvelFile& operator=(const OrvelFile&) = delete;
@@ -119,6 +129,9 @@ class OrvelFile : public Object, public Archivable, public std::enable_shared_fr
   void InitWithArchive(const QByteArray& archive) override;
   // The modification time last seen, in seconds; 0 for none.
   double GetLastUpdateTime() const;
+  // Takes a look made elsewhere at the stored target (its modification time, in nanoseconds)
+  // as the item's first look; an item that has looked already keeps what it saw.
+  void NoteFirstLook(int64_t modificationNs);
   // The image property under key (nested groups as dictionaries), or nil.
   Variant MetaInfo(const QString& key);
   // Same target (paths compare exactly); never equal when either side has none.
@@ -128,6 +141,9 @@ class OrvelFile : public Object, public Archivable, public std::enable_shared_fr
   // True for an item of this class itself. A subclass may answer TrueFolderItem, FolderItem or
   // Exists its own way, so shortcuts that rely on this class's answers apply to plain items only.
   bool IsPlainItem() const;
+  // For a plain item whose stored target is there: whether that target is its working item,
+  // given whether a look showed it to be a link (an alias to resolve when resolving is on).
+  bool IsOwnWorkingItem(const Path& stored, bool isLink) const;
 
   bool ShouldResolveAlias() const { return shouldResolveAlias_.load(); }
   void SetShouldResolveAlias(bool on) { shouldResolveAlias_.store(on); }
@@ -151,6 +167,8 @@ class OrvelFile : public Object, public Archivable, public std::enable_shared_fr
  private:
   template <class T, class... Args>
   friend std::shared_ptr<T> MakeFile(Args&&... args);
+  template <class T, class... Args>
+  friend std::shared_ptr<T> MakePooledFile(const std::shared_ptr<FileItemPool>& pool, Args&&... args);
   void RaiseOpen() { Open(); }
 
   // The stored target and one look at it.
@@ -169,10 +187,13 @@ class OrvelFile : public Object, public Archivable, public std::enable_shared_fr
 
   QImage WorkspaceIcon(const Path& item, int iconSize) const;
   void DropCaches();
+  // The first look of an item made with LookLater, when it has not been taken yet.
+  void TakeFirstLook() const;
 
   mutable std::mutex mutex_;  // guards the members below
   Path target_;
-  int64_t lastUpdateNs_ = 0;
+  mutable int64_t lastUpdateNs_ = 0;
+  mutable bool looked_ = true;  // false until the first look of an item made with LookLater
   QImage picPreview_;
   bool isSelected_ = false;
   QByteArray aliasRecord_;
@@ -188,6 +209,13 @@ class OrvelFile : public Object, public Archivable, public std::enable_shared_fr
 template <class T, class... Args>
 std::shared_ptr<T> MakeFile(Args&&... args) {
   std::shared_ptr<T> file = std::make_shared<T>(std::forward<Args>(args)...);
+  static_cast<OrvelFile&>(*file).RaiseOpen();
+  return file;
+}
+
+template <class T, class... Args>
+std::shared_ptr<T> MakePooledFile(const std::shared_ptr<FileItemPool>& pool, Args&&... args) {
+  std::shared_ptr<T> file = std::allocate_shared<T>(FileItemAllocator<T>(pool), std::forward<Args>(args)...);
   static_cast<OrvelFile&>(*file).RaiseOpen();
   return file;
 }

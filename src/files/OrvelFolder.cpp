@@ -8,8 +8,8 @@
 #include "core/LogMng.h"
 #include "core/MainThread.h"
 #include "core/MivoEventQue.h"
-#include "core/ObjectSort.h"
 #include "core/StringUtil.h"
+#include "core/Variant.h"
 #include "files/FileTypeMng.h"
 #include "files/OFList.h"
 #include "files/OrvelFolderLoader.h"
@@ -28,6 +28,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,7 +65,8 @@ double RandomUnit() {
   return std::uniform_real_distribution<double>(0.0, 1.0)(engine);
 }
 
-// The ObjectSort kind of a key; 0 for a key that is not known.
+// The kind of a key: text keys compare as case-folded texts, the others as numbers; 0 for a
+// key that is not known.
 int64_t KindOfKey(int64_t key) {
   switch (key) {
     case OrvelFolder::kSortCreated:
@@ -91,20 +93,96 @@ bool HasPlainDisplayName(const OrvelFile& entry) {
 // The facts a sort reads of each item, in the one lookup that also tells whether it still exists
 // (as FileFacts::Exists asks: not following a link, not mounting anything).
 constexpr unsigned kSortFacts = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+constexpr int kLookFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
 
-bool ReadSortFacts(const std::filesystem::path& item, struct statx& sx) {
-  return !item.empty() && ::statx(AT_FDCWD, item.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, kSortFacts, &sx) == 0;
+// Looks at items, those directly in one folder by their name relative to the open folder, which
+// spares the kernel a walk from the root for each of them.
+class ItemLooker {
+ public:
+  explicit ItemLooker(const std::string& folder) {
+    if (folder.empty()) return;
+    fd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    prefix_ = folder;
+    if (prefix_.back() != '/') prefix_.push_back('/');
+  }
+  ~ItemLooker() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  ItemLooker(const ItemLooker&) = delete;
+  ItemLooker& operator=(const ItemLooker&) = delete;
+
+  bool Look(const std::string& item, struct statx& sx) const {
+    if (item.empty()) return false;
+    const bool child = fd_ >= 0 && item.size() > prefix_.size() && item.compare(0, prefix_.size(), prefix_) == 0 &&
+                       item.find('/', prefix_.size()) == std::string::npos;
+    if (child) return ::statx(fd_, item.c_str() + prefix_.size(), kLookFlags, kSortFacts, &sx) == 0;
+    return ::statx(AT_FDCWD, item.c_str(), kLookFlags, kSortFacts, &sx) == 0;
+  }
+
+ private:
+  int fd_ = -1;
+  std::string prefix_;
+};
+
+// Whether the facts say the item is no mounted volume's root, which would be shown by the
+// volume's name.
+bool IsSurelyNoMountRoot(const struct statx& sx) {
+  return (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) && !(sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
 }
 
-// The key of entry, whose item (its FolderItem) exists and whose facts are sx.
-Variant KeyValue(OrvelFile& entry, const std::filesystem::path& item, const struct statx& sx, int64_t key) {
+// The working item of entry and one look at it. A plain item whose stored target is there and
+// needs no resolving is its own working item, so its one look serves; it also becomes the item's
+// first look. Other entries are resolved the general way. Empty when the item is gone.
+std::string LookAtItem(OrvelFile& entry, const ItemLooker& looker, struct statx& sx) {
+  if (entry.IsPlainItem()) {
+    std::string stored = entry.StoredTargetText();
+    if (looker.Look(stored, sx) && (!entry.ShouldResolveAlias() || entry.IsOwnWorkingItem(stored, S_ISLNK(sx.stx_mode)))) {
+      entry.NoteFirstLook(int64_t(sx.stx_mtime.tv_sec) * 1000000000 + sx.stx_mtime.tv_nsec);
+      return stored;
+    }
+  }
+  std::string item = entry.FolderItem().native();
+  return looker.Look(item, sx) ? item : std::string();
+}
+
+// The sort key of one entry, prepared once per sort: a case-folded text for the text keys, a
+// number for the others. Rows are sorted themselves, not positions of them, so that a comparison
+// reads memory close at hand; the text's first eight bytes, compared as one number, decide most
+// comparisons of names alone.
+struct SortRow {
+  std::string text;
+  double number = 0;
+  uint64_t head = 0;
+  size_t position = 0;  // in the contents sorted
+
+  SortRow(std::string key = {}, double value = 0) : text(std::move(key)), number(value) {
+    for (size_t i = 0; i < sizeof(head); ++i)
+      head = (head << 8) | (i < text.size() ? static_cast<unsigned char>(text[i]) : 0u);
+  }
+  static bool TextBefore(const SortRow& a, const SortRow& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return a.text < b.text;
+  }
+  static bool NumberBefore(const SortRow& a, const SortRow& b) { return a.number < b.number; }
+};
+
+// The name key of entry, whose working item exists and whose facts are sx.
+std::string NameKey(OrvelFile& entry, const std::string& item, const struct statx& sx) {
+  if (!HasPlainDisplayName(entry)) return StringUtil::CaseFoldedKey(entry.DisplayName());
+  const size_t slash = item.rfind('/');
+  if (IsSurelyNoMountRoot(sx) && item.back() != '/')
+    return StringUtil::CaseFoldedKey(std::string_view(item).substr(slash == std::string::npos ? 0 : slash + 1));
+  return StringUtil::CaseFoldedKey(FileFacts::DisplayName(item));
+}
+
+// The key of entry, whose working item exists and whose facts are sx.
+SortRow KeyOf(OrvelFile& entry, const std::string& item, const struct statx& sx, int64_t key) {
   switch (key) {
-    case OrvelFolder::kSortName:
-      return HasPlainDisplayName(entry) ? FileFacts::DisplayName(item) : entry.DisplayName();
-    case OrvelFolder::kSortExtension: return FileTypeMng::GetFileExtension(item);
-    case OrvelFolder::kSortPath: return NativeText(item);
-    case OrvelFolder::kSortLabel: return BasicFileInfo::FInfo_GetFileLabel(item);
-    case OrvelFolder::kSortRandom: return RandomUnit();
+    case OrvelFolder::kSortName: return {NameKey(entry, item, sx)};
+    case OrvelFolder::kSortExtension: return {StringUtil::CaseFoldedKey(FileTypeMng::GetFileExtension(item))};
+    case OrvelFolder::kSortPath: return {StringUtil::CaseFoldedKey(std::string_view(item))};
+    case OrvelFolder::kSortLabel: return {{}, double(BasicFileInfo::FInfo_GetFileLabel(item))};
+    case OrvelFolder::kSortRandom: return {{}, RandomUnit()};
     default: break;
   }
   // Sizes and dates are those of what a link points to, and of a mounted volume's root rather
@@ -113,9 +191,9 @@ Variant KeyValue(OrvelFile& entry, const std::filesystem::path& item, const stru
   struct statx followed {};
   const struct statx* facts = &sx;
   if (!S_ISREG(sx.stx_mode) && ::statx(AT_FDCWD, item.c_str(), 0, kSortFacts, &followed) == 0) facts = &followed;
-  if (key == OrvelFolder::kSortSize) return int64_t(facts->stx_size);
-  if (key == OrvelFolder::kSortCreated && (facts->stx_mask & STATX_BTIME)) return StampSeconds(facts->stx_btime);
-  return StampSeconds(facts->stx_mtime);
+  if (key == OrvelFolder::kSortSize) return {{}, double(facts->stx_size)};
+  if (key == OrvelFolder::kSortCreated && (facts->stx_mask & STATX_BTIME)) return {{}, StampSeconds(facts->stx_btime)};
+  return {{}, StampSeconds(facts->stx_mtime)};
 }
 
 void RequireMainThread() {
@@ -445,23 +523,29 @@ void OrvelFolder::Sort(int64_t key, int64_t order) {
       std::lock_guard lock(mutex_);
       old = contents_;
     }
-    ObjectSort sorter(kind);
+    // Keys are made once per item; the comparisons then only read them. The sort is stable,
+    // and the descending order reads the ascending one backwards.
+    ItemLooker looker(StoredTargetText());
+    std::vector<SortRow> rows;
+    rows.reserve(old.size());
     FileList missing;
-    for (const auto& entry : old) {
-      if (!entry) continue;
-      // The item is resolved once; its one lookup both checks that it exists and gives its facts.
-      const Path item = entry->FolderItem();
+    for (size_t i = 0; i < old.size(); ++i) {
+      if (!old[i]) continue;
       struct statx sx {};
-      if (ReadSortFacts(item, sx)) sorter.AddObjWithKey(Variant(entry), KeyValue(*entry, item, sx, key));
-      else if (SortKeepsMissing()) missing.push_back(entry);
+      const std::string item = LookAtItem(*old[i], looker, sx);
+      if (!item.empty()) {
+        rows.push_back(KeyOf(*old[i], item, sx, key));
+        rows.back().position = i;
+      } else if (SortKeepsMissing()) {
+        missing.push_back(old[i]);
+      }
     }
-    sorter.Sort();
-    const int64_t n = sorter.Count();
-    auto sorted = std::make_shared<FileList>(size_t(n + 1));
-    for (int64_t i = 0; i < n; ++i) {
-      auto entry = std::dynamic_pointer_cast<OrvelFile>(sorter.GetObjAtIndex(i).ToObject());
-      (*sorted)[size_t(order == kOrderDesc ? n - i : i + 1)] = std::move(entry);
-    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     kind == int64_t(VarKind::Text) ? &SortRow::TextBefore : &SortRow::NumberBefore);
+    const size_t n = rows.size();
+    auto sorted = std::make_shared<FileList>(n + 1);
+    for (size_t i = 0; i < n; ++i)
+      (*sorted)[order == kOrderDesc ? n - i : i + 1] = std::move(old[rows[i].position]);
     sorted->insert(sorted->end(), missing.begin(), missing.end());
     SetContents(std::move(sorted), false);
     std::lock_guard lock(mutex_);

@@ -4,6 +4,7 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/LogMng.h"
+#include "files/FileItemPool.h"
 #include "files/OrvelFile.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
@@ -184,9 +185,11 @@ OrvelFolderLoader::PathList OrvelFolderLoader::Load(const Path& folder) {
 }
 
 OrvelFolderLoader::FileList OrvelFolderLoader::LoadAsOrvelFile(const Path& folder) {
-  const PathList items = Load(folder);
+  PathList items = Load(folder);
   FileList files(items.size());
-  for (size_t i = 1; i < items.size(); ++i) files[i] = MakeFile(items[i]);
+  itemPool_->Reserve(items.empty() ? 0 : items.size() - 1);
+  for (size_t i = 1; i < items.size(); ++i)
+    files[i] = MakePooledFile(itemPool_, std::move(items[i]), OrvelFile::LookLater{});
   return files;
 }
 
@@ -213,9 +216,10 @@ OrvelFolderLoader::FileList OrvelFolderLoader::ReloadAsOrvelFile(const Path& fol
     }
     files[found->second] = old;  // of two old items at one path, the later one is kept
   }
+  if (!files.empty()) itemPool_->Reserve(size_t(std::count(files.begin() + 1, files.end(), nullptr)));
   for (size_t i = 1; i < items.size(); ++i) {
     if (files[i]) files[i]->Update();
-    else files[i] = MakeFile(items[i]);
+    else files[i] = MakePooledFile(itemPool_, items[i], OrvelFile::LookLater{});
   }
   return files;
 }

@@ -7,7 +7,9 @@
 //
 // A loader runs on the thread that calls it (the main thread when a folder opens, the
 // background worker when it reloads). The switches are set when it is made and only read
-// afterwards; listing changes nothing in the loader, so no lock is taken.
+// afterwards; listing changes nothing in the loader but its item pool, which locks itself.
+#include "files/FileItemPool.h"
+
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -44,6 +46,10 @@ class OrvelFolderLoader {
 
   static std::shared_ptr<OrvelFolderLoader> CreateDefault();
 
+  // Where the items this loader makes take their storage: the slots of items gone are reused by
+  // the next listing.
+  const std::shared_ptr<FileItemPool>& ItemPool() const { return itemPool_; }
+
  protected:
   // The folder's children in name order, links listed as themselves.
   virtual std::vector<Path> ListChildren(const Path& folder);
@@ -54,6 +60,8 @@ class OrvelFolderLoader {
   struct Walk;
   // One level of the recursive listing.
   void _GetR(const Path& folder, PathList& result, Walk& walk);
+
+  std::shared_ptr<FileItemPool> itemPool_ = std::make_shared<FileItemPool>();
 };
 
 // The Desktop: the visible mounted volumes first, then the Desktop's own items.

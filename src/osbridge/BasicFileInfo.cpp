@@ -2,10 +2,14 @@
 
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
+#include "core/StringUtil.h"
 #include "osbridge/FileFacts.h"
 
+#include <QFile>
 #include <QImageReader>
 #include <QSet>
+
+#include <dirent.h>
 
 #include <sys/xattr.h>
 
@@ -223,22 +227,28 @@ int64_t FInfo_CountFile(const fs::path& folder, int64_t limit) {
 
 std::vector<fs::path> FInfo_GetChildren(const fs::path& folder) {
   if (folder.empty()) throw NilObjectException();
+  // Each name's sort key is made once; a comparison is then mostly one byte compare, and the
+  // full comparison decodes the two names only when their keys tie.
   struct Child {
-    QString name;
+    std::string key;
     std::string bytes;
-    fs::path path;
   };
   std::vector<Child> children;
-  std::error_code ec;
-  fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
-  for (; !ec && it != fs::directory_iterator(); it.increment(ec))
-    children.push_back({FileFacts::Name(it->path()), it->path().filename().string(), it->path()});
+  if (DIR* dir = ::opendir(folder.c_str())) {
+    while (const dirent* entry = ::readdir(dir)) {
+      const std::string_view name = entry->d_name;
+      if (name == "." || name == "..") continue;
+      children.push_back({StringUtil::CaseFoldedKey(name), std::string(name)});
+    }
+    ::closedir(dir);
+  }
   std::sort(children.begin(), children.end(), [](const Child& a, const Child& b) {
-    return CompareNames(a.name, a.bytes, b.name, b.bytes) < 0;
+    if (const int c = a.key.compare(b.key)) return c < 0;
+    return CompareNames(QFile::decodeName(a.bytes.c_str()), a.bytes, QFile::decodeName(b.bytes.c_str()), b.bytes) < 0;
   });
   std::vector<fs::path> result;
   result.reserve(children.size());
-  for (auto& child : children) result.push_back(std::move(child.path));
+  for (const Child& child : children) result.push_back(folder / child.bytes);
   return result;
 }
 

@@ -1,7 +1,10 @@
 #include "osbridge/JpegDecoder.h"
 
+#include "osbridge/PictureTurn.h"
+
 #include <csetjmp>
 #include <cstring>
+#include <vector>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 
@@ -35,6 +38,7 @@ struct JpegDecoder::State {
   JpegDecoderDetail::ErrorManager error{};
   std::FILE* file = nullptr;
   bool created = false;
+  std::vector<uchar> run;  // a run of decoded rows on their way to an upright picture
 };
 
 JpegDecoder::JpegDecoder(const std::filesystem::path& file) : state_(std::make_unique<State>()) {
@@ -76,6 +80,37 @@ JpegDecoder::Status JpegDecoder::ReadInto(QImage& picture) {
   while (s->info.output_scanline < s->info.output_height) {
     JSAMPROW row = bits + stride * s->info.output_scanline;
     if (jpeg_read_scanlines(&s->info, &row, 1) != 1) break;  // the file ends early
+  }
+  if (s->info.output_scanline == s->info.output_height) jpeg_finish_decompress(&s->info);
+  return Status::Ok;
+}
+
+JpegDecoder::Status JpegDecoder::ReadUprightInto(QImage& picture, int orientation) {
+  if (orientation < 2 || orientation > 8) return ReadInto(picture);
+  State* s = state_.get();
+  if (!s->created || picture.size() != PictureTurn::UprightSize(size_, orientation) ||
+      picture.format() != QImage::Format_ARGB32_Premultiplied)
+    return Status::Failed;
+  constexpr int kRun = PictureTurn::kRowsPerRun;
+  const qsizetype stride = qsizetype(size_.width()) * 4;
+  s->run.resize(size_t(stride) * kRun);
+  JSAMPROW rows[kRun];
+  for (int j = 0; j < kRun; ++j) rows[j] = s->run.data() + stride * j;
+  if (setjmp(s->error.jump)) return Status::Failed;
+  jpeg_start_decompress(&s->info);
+  bool ended = false;
+  while (!ended && s->info.output_scanline < s->info.output_height) {
+    const int first = static_cast<int>(s->info.output_scanline);
+    int count = 0;
+    while (count < kRun && s->info.output_scanline < s->info.output_height) {
+      const JDIMENSION read = jpeg_read_scanlines(&s->info, rows + count, JDIMENSION(kRun - count));
+      if (read == 0) {
+        ended = true;  // the file ends early
+        break;
+      }
+      count += static_cast<int>(read);
+    }
+    PictureTurn::PlaceRows(s->run.data(), stride, first, count, size_, orientation, picture);
   }
   if (s->info.output_scanline == s->info.output_height) jpeg_finish_decompress(&s->info);
   return Status::Ok;

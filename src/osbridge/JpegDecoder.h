@@ -24,6 +24,9 @@ class JpegDecoder {
   // Decodes into picture, a Format_ARGB32_Premultiplied image of Size(); rows the file lacks
   // (a truncated file) keep what the picture held.
   Status ReadInto(QImage& picture);
+  // The same, turned upright by an EXIF orientation while decoding: picture is a
+  // Format_ARGB32_Premultiplied image of PictureTurn::UprightSize(Size(), orientation).
+  Status ReadUprightInto(QImage& picture, int orientation);
 
  private:
   struct State;

@@ -7,6 +7,7 @@
 #include "osbridge/JpegDecoder.h"
 #include "osbridge/MDItem.h"
 #include "osbridge/PictureFile.h"
+#include "osbridge/PictureTurn.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -32,56 +33,29 @@ bool TooLarge(const QSize& size) {
   return int64_t{4} * size.width() * size.height() > MPicMng::kMaxPictureBytes;
 }
 
-// The stored image turned upright by the EXIF orientation (2-8), into a new picture: each
-// upright pixel (x, y) takes the stored pixel (x0 + xx·x + xy·y, y0 + yx·x + yy·y).
-// Walked in tiles so that the turned orientations read and write memory in short runs.
+// The stored picture turned upright by the EXIF orientation (2-8), into a new picture, a run of
+// rows at a time.
 QImage Upright(const QImage& stored, int64_t orientation) {
-  const int w = stored.width();
-  const int h = stored.height();
-  struct Map {
-    int x0, xx, xy, y0, yx, yy;
-  };
-  Map m{};
-  switch (orientation) {
-    case 2: m = {w - 1, -1, 0, 0, 0, 1}; break;
-    case 3: m = {w - 1, -1, 0, h - 1, 0, -1}; break;
-    case 4: m = {0, 1, 0, h - 1, 0, -1}; break;
-    case 5: m = {0, 0, 1, 0, 1, 0}; break;
-    case 6: m = {0, 0, 1, h - 1, -1, 0}; break;
-    case 7: m = {w - 1, 0, -1, h - 1, -1, 0}; break;
-    case 8: m = {w - 1, 0, -1, 0, 1, 0}; break;
-    default: return stored;
-  }
-  const bool swaps = orientation >= 5;
-  QImage upright = MPicMng::NewMPicture(swaps ? h : w, swaps ? w : h, 32, 1, 1);
+  if (orientation < 2 || orientation > 8) return stored;
+  const QSize size = PictureTurn::UprightSize(stored.size(), int(orientation));
+  QImage upright = MPicMng::NewMPicture(size.width(), size.height(), 32, 1, 1);
   upright.setDotsPerMeterX(stored.dotsPerMeterX());
   upright.setDotsPerMeterY(stored.dotsPerMeterY());
-  const auto* source = reinterpret_cast<const quint32*>(stored.constBits());
-  const qsizetype sourceStride = stored.bytesPerLine() / 4;
-  const qsizetype step = m.xx + m.yx * sourceStride;  // one upright pixel to the right
-  constexpr int kTile = 64;
-  for (int ty = 0; ty < upright.height(); ty += kTile) {
-    const int yEnd = std::min(ty + kTile, upright.height());
-    for (int tx = 0; tx < upright.width(); tx += kTile) {
-      const int xEnd = std::min(tx + kTile, upright.width());
-      for (int y = ty; y < yEnd; ++y) {
-        auto* out = reinterpret_cast<quint32*>(upright.scanLine(y));
-        const quint32* in = source + (m.y0 + m.yx * tx + m.yy * y) * sourceStride + (m.x0 + m.xx * tx + m.xy * y);
-        for (int x = tx; x < xEnd; ++x, in += step) out[x] = *in;
-      }
-    }
-  }
+  for (int y = 0; y < stored.height(); y += PictureTurn::kRowsPerRun)
+    PictureTurn::PlaceRows(stored.constScanLine(y), stored.bytesPerLine(), y, PictureTurn::kRowsPerRun, stored.size(),
+                           int(orientation), upright);
   return upright;
 }
 
-// JPEG straight into the picture; nothing when the file needs the general decoder.
-std::optional<QImage> DecodeJpeg(const fs::path& item) {
+// JPEG straight into the upright picture; nothing when the file needs the general decoder.
+std::optional<QImage> DecodeJpeg(const fs::path& item, int64_t orientation) {
   JpegDecoder decoder(item);
   const JpegDecoder::Status header = decoder.ReadHeader();
   if (header == JpegDecoder::Status::NotHandled) return std::nullopt;
   if (header == JpegDecoder::Status::Failed) return QImage();
-  QImage picture = MPicMng::NewMPicture(decoder.Size().width(), decoder.Size().height(), 32, 1, 1);
-  if (decoder.ReadInto(picture) != JpegDecoder::Status::Ok) return QImage();
+  const QSize size = PictureTurn::UprightSize(decoder.Size(), int(orientation));
+  QImage picture = MPicMng::NewMPicture(size.width(), size.height(), 32, 1, 1);
+  if (decoder.ReadUprightInto(picture, int(orientation)) != JpegDecoder::Status::Ok) return QImage();
   return picture;
 }
 
@@ -145,13 +119,12 @@ QImage OpenAsPictureByCoreGraphics(const fs::path& item) {
     return {};
   }
 
-  QImage picture;
-  std::optional<QImage> jpeg;
-  if (reader.format() == "jpeg") jpeg = DecodeJpeg(item);
-  picture = jpeg ? *jpeg : DecodeGeneral(reader);
-  if (picture.isNull()) return {};
-
   const int64_t orientation = ImageMetadata::Orientation(item);
+  // A JPEG is turned while it decodes; other pictures after.
+  if (reader.format() == "jpeg")
+    if (std::optional<QImage> jpeg = DecodeJpeg(item, orientation)) return *jpeg;
+  const QImage picture = DecodeGeneral(reader);
+  if (picture.isNull()) return {};
   return Upright(picture, orientation);
 }
 

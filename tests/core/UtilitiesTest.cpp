@@ -56,6 +56,33 @@ TEST(StringUtil, NormalizedStringIsDecomposed) {
   EXPECT_EQ(StringUtil::GetNormalizedString(QString(QChar(0x30AC))), QString(QChar(0x30AB)) + QChar(0x3099));
 }
 
+// The keys order texts as their case-folded code points do, compared one by one: the order
+// folder listings and name sorts show. Written out here the slow, obvious way as the oracle.
+TEST(StringUtil, CaseFoldedKeysOrderByFoldedCodePoints) {
+  const auto folded = [](const QByteArray& utf8) {
+    std::u32string out;
+    for (char32_t cp : QString::fromUtf8(utf8).toUcs4()) out.push_back(QChar::toCaseFolded(cp));
+    return out;
+  };
+  const QByteArray names[] = {
+      "a", "A", "ab", "AB", "b", "B10", "b2", "_", "~", "Z", "z",
+      "\xC3\x84", "\xC3\xA4" "b", "Stra\xC3\x9F" "e", "STRASSE", "\xCE\xA3", "\xCF\x83", "\xCF\x82",  // Ä äb Straße Σ σ ς
+      "\xEF\xBC\xA1", "\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80" "a",  // U+FF21 before U+1F600, unlike UTF-16
+      "bad\xFF", "bad\xC3", "\xE3\x82\xAC",  // bytes that are no UTF-8; a Japanese kana
+  };
+  for (const QByteArray& a : names) {
+    for (const QByteArray& b : names) {
+      const std::string ka = StringUtil::CaseFoldedKey(std::string_view(a.constData(), size_t(a.size())));
+      const std::string kb = StringUtil::CaseFoldedKey(std::string_view(b.constData(), size_t(b.size())));
+      const int expected = folded(a).compare(folded(b));
+      const int got = ka.compare(kb);
+      EXPECT_EQ((got > 0) - (got < 0), (expected > 0) - (expected < 0)) << a.toStdString() << " / " << b.toStdString();
+      EXPECT_EQ(ka, StringUtil::CaseFoldedKey(QString::fromUtf8(a)));
+    }
+  }
+  EXPECT_EQ(StringUtil::CaseFoldedKey(std::string_view("IMG_0001.JPG")), "img_0001.jpg");
+}
+
 TEST(ArrayUtil, ToArrayPacksTheArgumentsInOrder) {
   const Variant packed = ArrayUtil::ToArray(int32_t{7}, int64_t{8}, 2.5, "text", true, Variant());
   ASSERT_EQ(packed.Kind(), VarKind::Array);

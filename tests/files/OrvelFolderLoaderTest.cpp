@@ -4,6 +4,7 @@
 #include "core/Clock.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
+#include "files/FileItemPool.h"
 #include "files/FileTypeMng.h"
 #include "files/OrvelFile.h"
 #include "osbridge/BasicFileInfo.h"
@@ -273,6 +274,36 @@ TEST_F(LoaderTest, ReloadKeepsTheObjectsOfFilesStillThere) {
   EXPECT_TRUE(after[2]->IsSelected());
   EXPECT_EQ(after[3], before[3]);
   EXPECT_FALSE(after[3]->IsSelected());
+}
+
+// The items of a listing take their storage from the loader's pool; the slots of items gone
+// serve the next listing, and an item outlives its loader.
+TEST_F(LoaderTest, ListingsReuseTheSlotsOfItemsGone) {
+  const fs::path folder = Work("pooled");
+  fs::create_directories(folder);
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) WriteText(folder / name, "x");
+  fs::create_symlink("nowhere", folder / "d-link");
+  auto loader = std::make_shared<OrvelFolderLoader>();
+  const std::shared_ptr<FileItemPool> pool = loader->ItemPool();
+  auto items = loader->LoadAsOrvelFile(folder);
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_EQ(pool->SlotsInUse(), 4u);
+  std::set<const OrvelFile*> used;
+  for (size_t i = 1; i < items.size(); ++i) used.insert(items[i].get());
+
+  items = OrvelFolderLoader::FileList{};
+  EXPECT_EQ(pool->SlotsInUse(), 0u);
+  items = loader->LoadAsOrvelFile(folder);
+  ASSERT_EQ(items.size(), 5u);
+  for (size_t i = 1; i < items.size(); ++i) EXPECT_TRUE(used.count(items[i].get())) << i;
+  EXPECT_EQ(items[4]->DisplayName(), "d-link");  // a link to nothing is an item like any other
+  EXPECT_TRUE(items[4]->Exists());
+
+  const std::shared_ptr<OrvelFile> kept = items[2];
+  items.clear();
+  loader.reset();
+  EXPECT_EQ(pool->SlotsInUse(), 1u);
+  EXPECT_EQ(kept->TrueFolderItem(), folder / "b.jpg");
 }
 
 TEST_F(LoaderTest, ReloadFollowsAMovedFileThroughItsAliasString) {

@@ -181,6 +181,26 @@ TEST_F(SortTest, DeletedFilesDropOutAndEmptyFoldersStillFire) {
   EXPECT_EQ(SortedNames(*empty, OrvelFolder::kSortName, 1), std::make_pair(QStringList{}, 1));
 }
 
+// A listed item looks at its file once: the sort after the listing takes that look for it, and
+// one that no sort reached looks when first asked. Either way a later change is reported.
+TEST_F(SortTest, ListedItemsTakeTheirFirstLookOnce) {
+  auto folder = Folder({"a", "b"});
+  ASSERT_EQ(folder->Count(), 2);
+  const auto unsorted = folder->GetContentsAtNum(1);
+  SetMTime(Work("dir") / "a", 2000, 7);
+  EXPECT_DOUBLE_EQ(unsorted->GetLastUpdateTime(), 2000.000000007);
+  EXPECT_FALSE(unsorted->Update());
+  SetMTime(Work("dir") / "a", 2001, 0);
+  EXPECT_TRUE(unsorted->Update());
+
+  SetMTime(Work("dir") / "b", 3000, 0);
+  folder->Sort(OrvelFolder::kSortName, OrvelFolder::kOrderAsc);
+  const auto sorted = folder->GetContentsAtNum(2);
+  SetMTime(Work("dir") / "b", 3000, 1);  // a nanosecond later than the sort saw
+  EXPECT_TRUE(sorted->Update());
+  EXPECT_FALSE(sorted->Update());
+}
+
 TEST_F(SortTest, OnAWorkerFailsAndChangesNothing) {
   TestSupport::LoggedRows log;
   auto folder = Folder({"b", "a"});

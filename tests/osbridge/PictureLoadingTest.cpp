@@ -116,6 +116,28 @@ TEST(PictureLoadingOthers, EveryPixelLandsWhereTheTurnPutsIt) {
   }
 }
 
+// A JPEG is turned while it decodes, a run of rows at a time: every pixel of a picture whose
+// height is no multiple of the run lands where turning its plain decode puts it.
+TEST(PictureLoadingOthers, JpegTurnedWhileDecodingMatchesItsDecodeTurned) {
+  TestSupport::ScopedTempDir temp;
+  QImage stored(53, 75, QImage::Format_RGB32);
+  for (int y = 0; y < stored.height(); ++y)
+    for (int x = 0; x < stored.width(); ++x) stored.setPixel(x, y, qRgb(x * 4, y * 3, (x * 7 + y * 13) & 0xff));
+  const fs::path plain = temp.Path() / "plain.jpg";
+  Write(plain, stored, "jpeg");
+  const QImage decoded = OSLib::OpenAsPictureByCoreGraphics(plain).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(decoded.size(), stored.size());
+  for (int orientation = 2; orientation <= 8; ++orientation) {
+    SCOPED_TRACE(orientation);
+    const fs::path file = temp.Path() / ("turned" + std::to_string(orientation) + ".jpg");
+    Write(file, stored, "jpeg");
+    SetExifTag(file, "Exif.Image.Orientation", std::to_string(orientation).c_str());
+    const QImage picture = OSLib::OpenAsPictureByCoreGraphics(file);
+    EXPECT_EQ(picture.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32), Oracle(decoded, orientation));
+  }
+}
+
 TEST(PictureLoadingOthers, PngIsUnchangedAndTransparencyReadsWhite) {
   TestSupport::ScopedTempDir temp;
   QImage source = Quadrants(40, 30).convertToFormat(QImage::Format_ARGB32);
