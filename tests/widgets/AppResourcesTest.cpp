@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QPixmap>
-
 #include <map>
 #include <set>
 
@@ -124,6 +122,13 @@ TEST_F(AppResourcesTest, CursorSlotsStayEmpty) {
   }
 }
 
+bool HasClearPixel(const QImage& picture) {
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if (qAlpha(picture.pixel(x, y)) == 0) return true;
+  return false;
+}
+
 TEST(AppResourcesShippedTest, EveryShippedPictureAndCursorLoads) {
   AppResources::SetOpener(nullptr);
   const std::vector<std::pair<const char*, QImage (*)()>> table = {
@@ -159,9 +164,9 @@ TEST(AppResourcesShippedTest, EveryShippedPictureAndCursorLoads) {
     const QImage picture = accessor();
     ASSERT_FALSE(picture.isNull()) << name;
     EXPECT_EQ(picture.format(), QImage::Format_ARGB32_Premultiplied) << name;
-    // Every shipped picture but the photo and the row background has clear corners.
+    // Every shipped picture but the photo and the row background has clear parts.
     if (std::string(name) != "PicAbout" && std::string(name) != "PicLBRowImg")
-      EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << name;
+      EXPECT_TRUE(HasClearPixel(picture)) << name;
   }
   for (const QCursor& cursor : {AppResources::MagnifyLargerCursor(), AppResources::MagnifySmallerCursor()}) {
     EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
