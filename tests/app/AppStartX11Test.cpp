@@ -26,9 +26,9 @@ TEST(AppStartX11, TheProgramReachesItsLoopAndExitsZero) {
   EXPECT_EQ(orvel.exitCode(), 0);
 }
 
-// Writes the screenshots of docs/screens into $ORVEL_SCREENSHOT_DIR. Run by hand:
-//   xvfb-run -a env QT_QPA_PLATFORM=xcb ORVEL_SCREENSHOT_DIR=docs/screens \
-//     build/tests/app/orvel_tests_app --gtest_also_run_disabled_tests --gtest_filter=*Screenshots*
+// Writes the screenshots of docs/screens into $ORVEL_SCREENSHOT_DIR. Run by hand, under Xvfb
+// with QT_QPA_PLATFORM=xcb and ORVEL_SCREENSHOT_DIR=docs/screens:
+//   build/tests/app/orvel_tests_app --gtest_also_run_disabled_tests --gtest_filter=*Screenshots*
 class ScreenshotsX11 : public testing::Test {
  protected:
   static void Save(QWidget* window, const char* name) {

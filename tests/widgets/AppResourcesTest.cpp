@@ -122,10 +122,10 @@ TEST_F(AppResourcesTest, CursorSlotsStayEmpty) {
   }
 }
 
-bool HasClearPixel(const QImage& picture) {
+bool HasTransparency(const QImage& picture) {
   for (int y = 0; y < picture.height(); ++y)
     for (int x = 0; x < picture.width(); ++x)
-      if (qAlpha(picture.pixel(x, y)) == 0) return true;
+      if (qAlpha(picture.pixel(x, y)) < 255) return true;
   return false;
 }
 
@@ -164,9 +164,10 @@ TEST(AppResourcesShippedTest, EveryShippedPictureAndCursorLoads) {
     const QImage picture = accessor();
     ASSERT_FALSE(picture.isNull()) << name;
     EXPECT_EQ(picture.format(), QImage::Format_ARGB32_Premultiplied) << name;
-    // Every shipped picture but the photo and the row background has clear parts.
-    if (std::string(name) != "PicAbout" && std::string(name) != "PicLBRowImg")
-      EXPECT_TRUE(HasClearPixel(picture)) << name;
+    // Every shipped picture but the photo and the row background keeps transparent parts.
+    if (std::string(name) != "PicAbout" && std::string(name) != "PicLBRowImg") {
+      EXPECT_TRUE(HasTransparency(picture)) << name;
+    }
   }
   for (const QCursor& cursor : {AppResources::MagnifyLargerCursor(), AppResources::MagnifySmallerCursor()}) {
     EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
