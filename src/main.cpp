@@ -1,9 +1,38 @@
-// The orvel executable. Until the application shell's start-up sequence exists, it brings Qt up
-// with the display rule below and leaves the event loop at once.
-#include <QApplication>
-#include <QTimer>
-#include <cstdlib>
+// The orvel executable: the display rule, then the start-up sequence (app/StartUp.h) with every
+// library's registration, in the order of building. A library above the application shell
+// registers only from this table.
+#include "app/StartUp.h"
+#include "fileops/FileOpsRegistration.h"
+#include "files/FileTypeMng.h"
+#include "files/OrvelComputerFolder.h"
+#include "files/OrvelDesktopFolder.h"
+#include "files/OrvelFile.h"
+#include "files/OrvelFolder.h"
+#include "files/OrvelPickUpFolder.h"
+#include "files/OrvelTrashFolder.h"
+#include "reports/OrvelSystemReport.h"
 
+#include <QtGlobal>
+
+#include <vector>
+
+const std::vector<StartUp::Registration>& OrvelRegistrations() {
+  static const std::vector<StartUp::Registration> registrations = {
+      {"OrvelFile::RegisterClass", &OrvelFile::RegisterClass},
+      {"OrvelFolder::RegisterClass", &OrvelFolder::RegisterClass},
+      {"OrvelDesktopFolder::RegisterClass", &OrvelDesktopFolder::RegisterClass},
+      {"OrvelPickUpFolder::RegisterClass", &OrvelPickUpFolder::RegisterClass},
+      {"OrvelTrashFolder::RegisterClass", &OrvelTrashFolder::RegisterClass},
+      {"OrvelComputerFolder::RegisterClass", &OrvelComputerFolder::RegisterClass},
+      {"FileTypeMng::InstallImageFileTest", &FileTypeMng::InstallImageFileTest},
+      {"FileOpsRegistration::Register", &FileOpsRegistration::Register},
+      {"OrvelSystemReport::Register", &OrvelSystemReport::Register},
+  };
+  return registrations;
+}
+
+// The start-up tests compile this file for its table alone.
+#ifndef ORVEL_REGISTRATIONS_ONLY
 namespace {
 // X11 (also under XWayland) is the target: prefer xcb whenever a DISPLAY is there and the
 // user has not chosen a platform.
@@ -15,8 +44,8 @@ void ChooseDisplayPlatform() {
 
 int main(int argc, char* argv[]) {
   ChooseDisplayPlatform();
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Orvel"));
-  QTimer::singleShot(0, &app, &QCoreApplication::quit);
-  return app.exec();
+  StartUp::Options options;
+  options.registrations = OrvelRegistrations();
+  return StartUp::Run(argc, argv, options);
 }
+#endif

@@ -4,7 +4,6 @@
 #include "files/OrvelGCDMng.h"
 #include "files/OrvelPluginInterface.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QLibrary>
 
@@ -63,8 +62,12 @@ QString ThumbnailMethodDeclaration() {
 }
 
 fs::path DefaultPluginPath() {
-  const fs::path bin(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
-  return (bin / ".." / "lib" / "orvel" / "libOrvelGCD.so").lexically_normal();
+  // The plug-in is bound before the application object exists, so the executable's place comes
+  // from the kernel rather than from QCoreApplication (which answers "" that early).
+  std::error_code ec;
+  const fs::path executable = fs::read_symlink("/proc/self/exe", ec);
+  if (executable.empty()) return {};
+  return (executable.parent_path() / ".." / "lib" / "orvel" / "libOrvelGCD.so").lexically_normal();
 }
 
 LoadResult LoadPlugin(const fs::path& library) {

@@ -19,17 +19,23 @@ std::vector<std::weak_ptr<AppQuitLocker>>& Table() {
 
 }  // namespace
 
-std::shared_ptr<AppQuitLocker> AppQuitLocker::Create() {
-  auto token = std::make_shared<AppQuitLocker>();
+void AppQuitLocker::Init() {
+  // Constructs the registry's statics now rather than on the first token.
+  std::lock_guard lock(TableMutex());
+  Table();
+}
+
+std::shared_ptr<AppQuitLocker> AppQuitLocker::Create(const QString& name) {
+  auto token = std::make_shared<AppQuitLocker>(Made(), name);
   std::lock_guard lock(TableMutex());
   Table().push_back(token);
   return token;
 }
 
-int AppQuitLocker::Count() {
+int64_t AppQuitLocker::Count() {
   std::lock_guard lock(TableMutex());
-  return static_cast<int>(std::count_if(Table().begin(), Table().end(),
-                                        [](const std::weak_ptr<AppQuitLocker>& t) { return !t.expired(); }));
+  return std::count_if(Table().begin(), Table().end(),
+                       [](const std::weak_ptr<AppQuitLocker>& t) { return !t.expired(); });
 }
 
 AppQuitLocker::~AppQuitLocker() {

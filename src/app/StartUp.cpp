@@ -1,0 +1,101 @@
+#include "app/StartUp.h"
+
+#include "app/OrvelApp.h"
+#include "core/ErrMng.h"
+#include "files/DefaultFileTypes.h"
+#include "files/OrvelImgSaveFileTypes.h"
+#include "files/OrvelPluginHost.h"
+#include "widgets/AppResources.h"
+
+#include <QIcon>
+#include <QPixmap>
+
+#include <cstdio>
+#include <memory>
+
+namespace StartUp {
+namespace {
+
+void Record(const Options& options, const QString& step) {
+  if (options.recorder) options.recorder(step);
+}
+
+void RegisterLibraries(const Options& options) {
+  for (const Registration& registration : options.registrations) {
+    Record(options, QStringLiteral("Register:") + QString::fromLatin1(registration.name));
+    registration.run();
+  }
+}
+
+void BindPlugin(const Options& options) {
+  Record(options, QStringLiteral("LoadOrvelGCDPlugin"));
+  // A plug-in that cannot be bound is logged by the host; file items then make thumbnails
+  // directly, so start-up goes on.
+  OrvelPluginHost::LoadOrvelGCDPlugin(options.pluginPath.empty() ? OrvelPluginHost::DefaultPluginPath()
+                                                                 : options.pluginPath);
+}
+
+void InitFileTypes(const Options& options) {
+  Record(options, QStringLiteral("OrvelImgSaveFileTypes"));
+  OrvelImgSaveFileTypes::_Initialize();
+  Record(options, QStringLiteral("DefaultFileTypes"));
+  DefaultFileTypes::_Initialize();
+}
+
+std::unique_ptr<OrvelApp> NewAppInstance(int& argc, char** argv, const Options& options) {
+  Record(options, QStringLiteral("NewAppInstance"));
+  auto app = std::make_unique<OrvelApp>(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Orvel"));
+  QApplication::setApplicationVersion(app->ShortVersion());
+  // The desktop entry data/orvel.desktop: window lists group the windows under its icon.
+  QGuiApplication::setDesktopFileName(QStringLiteral("orvel"));
+  QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(AppResources::PicIcon())));
+  Record(options, QStringLiteral("MenuBar"));
+  app->SetMenuBar(OrvelApp::ProvideMenuBar());
+  app->RegisterAsRunning();
+  return app;
+}
+
+void ApplicationAddMenuHandlers(OrvelApp& app, const Options& options) {
+  for (const QString& name : OrvelApp::AppMenuItemNames()) {
+    Record(options, QStringLiteral("AddMenuHandler:") + name);
+    app.AddMenuHandler(name, [name] { return OrvelApp::RunAppMenuAction(name); });
+  }
+}
+
+std::unique_ptr<OrvelApp> EarlyStartup(int& argc, char** argv, const Options& options) {
+  RegisterLibraries(options);
+  BindPlugin(options);
+  InitFileTypes(options);
+  std::unique_ptr<OrvelApp> app = NewAppInstance(argc, argv, options);
+  ApplicationAddMenuHandlers(*app, options);
+  return app;
+}
+
+}  // namespace
+
+void LateStartup() {}
+
+int Run(int& argc, char** argv, const Options& options) {
+  std::unique_ptr<OrvelApp> app;
+  try {
+    app = EarlyStartup(argc, argv, options);
+  } catch (...) {
+    const std::exception_ptr failure = std::current_exception();
+    ErrMng::Syslog(1003, failure);
+    std::fprintf(stderr, "orvel: start-up failed: %s\n", qPrintable(ErrMng::ExceptionText(failure)));
+    return 1;
+  }
+  LateStartup();
+  OrvelApp* const opened = app.get();
+  QMetaObject::invokeMethod(
+      opened,
+      [opened, &options] {
+        Record(options, QStringLiteral("Open"));
+        opened->Open();
+      },
+      Qt::QueuedConnection);
+  return opened->exec();
+}
+
+}  // namespace StartUp

@@ -1,0 +1,46 @@
+#pragma once
+// The program's life from process entry to the end of the event loop, in a fixed order:
+//   1. high resolution: nothing to do (Qt 6 scales by itself);
+//   2. every library's registration, in the order of building (the table the entry passes);
+//   3. the thumbnail plug-in is loaded and bound;
+//   4. the file types: the picture save types, then the default types;
+//   5. the one application object, with its version data and menu bar, is made and registered;
+//   6. the application-level menu handlers, in table order;
+// then the event loop, whose first event is the application's Open. Each step runs only when
+// the one before it returned normally; steps 2-4 run before any QApplication exists. An
+// exception out of steps 1-6 is written to the system log (1003) and stderr, and the loop is
+// not entered: the run ends with status 1.
+// Main thread, once per process.
+#include <QString>
+
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+namespace StartUp {
+
+// One library's start-up registration.
+struct Registration {
+  const char* name;  // e.g. "FileOpsRegistration::Register"
+  void (*run)();
+};
+
+// Sees each step's name just before the step runs: "Register:<name>", "LoadOrvelGCDPlugin",
+// "OrvelImgSaveFileTypes", "DefaultFileTypes", "NewAppInstance", "MenuBar",
+// "AddMenuHandler:<item>" and "Open". An exception it throws fails that step (tests).
+using Recorder = std::function<void(const QString& step)>;
+
+struct Options {
+  std::vector<Registration> registrations;
+  std::filesystem::path pluginPath;  // empty: OrvelPluginHost::DefaultPluginPath()
+  Recorder recorder;
+};
+
+// Runs the program; returns the process exit status (the event loop's, or 1 when start-up
+// failed). argc must outlive the call, as QApplication requires.
+int Run(int& argc, char** argv, const Options& options);
+
+// The step that Qt's initialisation would call at its end; nothing to do.
+void LateStartup();
+
+}  // namespace StartUp

@@ -1,0 +1,61 @@
+// Runs under Xvfb (the app_x11 test): the real program and real windows.
+#include "app/WinAboutOrvel.h"
+#include "app/WinOrvelOpeningOption.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+TEST(AppStartX11, TheProgramReachesItsLoopAndExitsZero) {
+  TestSupport::ScopedTempDir config("XDG_CONFIG_HOME");
+  TestSupport::ScopedTempDir data("XDG_DATA_HOME");
+  TestSupport::ScopedTempDir cache("XDG_CACHE_HOME");
+  QProcess orvel;
+  orvel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  orvel.start(QStringLiteral(ORVEL_EXECUTABLE_PATH), {});
+  ASSERT_TRUE(orvel.waitForStarted());
+  // Only the Open hook ends the loop with status 0 (a failed start-up gives 1): reaching 0
+  // means the loop ran and its first event was the Open step.
+  ASSERT_TRUE(orvel.waitForFinished(60000));
+  EXPECT_EQ(orvel.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(orvel.exitCode(), 0);
+}
+
+// Writes the screenshots of docs/screens into $ORVEL_SCREENSHOT_DIR. Run by hand, under Xvfb
+// with QT_QPA_PLATFORM=xcb and ORVEL_SCREENSHOT_DIR=docs/screens:
+//   build/tests/app/orvel_tests_app --gtest_also_run_disabled_tests --gtest_filter=*Screenshots*
+class ScreenshotsX11 : public testing::Test {
+ protected:
+  static void Save(QWidget* window, const char* name) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QTest::qWait(200);
+    const QString folder = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
+    ASSERT_FALSE(folder.isEmpty());
+    ASSERT_TRUE(window->grab().save(QDir(folder).filePath(QString::fromLatin1(name)), "PNG"));
+  }
+};
+
+TEST_F(ScreenshotsX11, DISABLED_StartupOptions) {
+  WinOrvelOpeningOption window;
+  window.show();
+  Save(&window, "startup-options.png");
+}
+
+TEST_F(ScreenshotsX11, DISABLED_AboutWindow) {
+  WinAboutOrvel* greeting = WinAboutOrvel::Instance();
+  greeting->ShowWithVerInfo(509);
+  Save(greeting, "about-greeting.png");
+  greeting->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  WinAboutOrvel* about = WinAboutOrvel::Instance();
+  about->ShowAsNormalAbout();
+  Save(about, "about-box.png");
+  about->close();
+}
+
+}  // namespace

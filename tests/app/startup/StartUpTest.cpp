@@ -1,0 +1,214 @@
+#include "app/App.h"
+#include "app/OrvelApp.h"
+#include "app/StartUp.h"
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "files/OrvelPluginHost.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QMenuBar>
+#include <QThread>
+
+#include <filesystem>
+#include <utility>
+#include <vector>
+
+// The entry's table of library registrations (src/main.cpp).
+const std::vector<StartUp::Registration>& OrvelRegistrations();
+
+namespace {
+
+// One run of the sequence with a recorder, a sink for the system log and an Open hook that ends
+// the loop with `exitStatus`.
+class StartUpTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ErrMng::SetSyslogSink([this](int level, const QString& text) { syslog.emplace_back(level, text); });
+    options.pluginPath = ORVEL_GCD_PLUGIN_PATH;
+    options.recorder = [this](const QString& step) {
+      steps.append(step);
+      instances.push_back(App::Instance());
+      if (step == failAt) throw RuntimeException(QStringLiteral("failed on purpose"));
+    };
+    OrvelApp::SetOpenHook([this] {
+      opens++;
+      loopLevelAtOpen = QThread::currentThread()->loopLevel();
+      if (onOpen) onOpen();
+      QCoreApplication::exit(exitStatus);
+    });
+  }
+  void TearDown() override {
+    OrvelApp::SetOpenHook(nullptr);
+    OrvelApp::SetMenuBarProvider(nullptr);
+    ErrMng::SetSyslogSink(nullptr);
+  }
+
+  int Run() {
+    int argc = 1;
+    static char name[] = "orvel";
+    char* argv[] = {name, nullptr};
+    return StartUp::Run(argc, argv, options);
+  }
+
+  TestSupport::ScopedTempDir config{"XDG_CONFIG_HOME"};
+  TestSupport::ScopedTempDir data{"XDG_DATA_HOME"};
+  TestSupport::ScopedTempDir cache{"XDG_CACHE_HOME"};
+
+  std::vector<QString> SyslogFrom(const QString& sender) const {
+    std::vector<QString> found;
+    for (const auto& [level, text] : syslog)
+      if (text.contains(QStringLiteral("sender=") + sender)) found.push_back(text);
+    return found;
+  }
+
+  StartUp::Options options;
+  QString failAt;
+  QStringList steps;
+  std::vector<OrvelApp*> instances;
+  std::vector<std::pair<int, QString>> syslog;
+  std::function<void()> onOpen;
+  int exitStatus = 0;
+  int opens = 0;
+  int loopLevelAtOpen = 0;
+};
+
+void RegistrationA() {}
+void RegistrationB() {}
+
+TEST_F(StartUpTest, StepsRunInTheirFixedOrderAndOpenIsTheLoopsFirstEvent) {
+  options.registrations = {{"A::Register", &RegistrationA}, {"B::Register", &RegistrationB}};
+  QMenuBar* bar = nullptr;
+  OrvelApp::SetMenuBarProvider([&bar] { return bar = new QMenuBar; });
+  OrvelApp* atOpen = nullptr;
+  QMenuBar* barAtOpen = nullptr;
+  QStringList handlersAtOpen;
+  bool aboutTaken = true;
+  onOpen = [&] {
+    atOpen = App::Instance();
+    barAtOpen = atOpen->MenuBar();
+    handlersAtOpen = atOpen->MenuHandlerNames();
+    aboutTaken = atOpen->FindMenuHandler(QStringLiteral("appleabout"))();
+    delete bar;
+  };
+  exitStatus = 7;
+
+  EXPECT_EQ(Run(), 7) << "exec()'s result is the exit status";
+
+  QStringList expected = {QStringLiteral("Register:A::Register"), QStringLiteral("Register:B::Register"),
+                          QStringLiteral("LoadOrvelGCDPlugin"),   QStringLiteral("OrvelImgSaveFileTypes"),
+                          QStringLiteral("DefaultFileTypes"),     QStringLiteral("NewAppInstance"),
+                          QStringLiteral("MenuBar")};
+  for (const QString& name : OrvelApp::AppMenuItemNames()) expected.append(QStringLiteral("AddMenuHandler:") + name);
+  expected.append(QStringLiteral("Open"));
+  EXPECT_EQ(steps, expected);
+  ASSERT_EQ(OrvelApp::AppMenuItemNames().size(), 24);
+  EXPECT_EQ(OrvelApp::AppMenuItemNames().front(), QStringLiteral("FileNew"));
+  EXPECT_EQ(OrvelApp::AppMenuItemNames()[12], QStringLiteral("ShowCashView"));
+  EXPECT_EQ(OrvelApp::AppMenuItemNames().back(), QStringLiteral("ViewGoTrash"));
+
+  // Null until the object is registered (after its menu bar), then always the same one.
+  const auto firstHandler = expected.indexOf(QStringLiteral("AddMenuHandler:FileNew"));
+  for (qsizetype i = 0; i < firstHandler; ++i) EXPECT_EQ(instances[i], nullptr) << steps[i].toStdString();
+  ASSERT_NE(atOpen, nullptr);
+  for (size_t i = firstHandler; i < instances.size(); ++i) EXPECT_EQ(instances[i], atOpen);
+  EXPECT_EQ(barAtOpen, bar);
+  EXPECT_EQ(handlersAtOpen, OrvelApp::AppMenuItemNames());
+  EXPECT_FALSE(aboutTaken) << "found case-insensitively; the least handlers answer False";
+
+  EXPECT_EQ(opens, 1);
+  EXPECT_GE(loopLevelAtOpen, 1) << "Open runs inside exec()";
+  EXPECT_EQ(App::Instance(), nullptr) << "the object ends with the run";
+}
+
+TEST_F(StartUpTest, TheApplicationCarriesItsVersionData) {
+  int64_t number = 0;
+  QString shortVersion, longVersion, packageInfo;
+  int nonRelease = 0, stage = 0;
+  onOpen = [&] {
+    OrvelApp* app = App::Instance();
+    number = app->VersionNum();
+    shortVersion = app->ShortVersion();
+    longVersion = app->LongVersion();
+    packageInfo = app->PackageInfo();
+    nonRelease = app->NonReleaseVersion();
+    stage = app->StageCode();
+  };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(number, 512);
+  EXPECT_EQ(shortVersion, QStringLiteral("5.1.2"));
+  EXPECT_TRUE(longVersion.startsWith(QStringLiteral("5.1.2 linux_"))) << longVersion.toStdString();
+  EXPECT_EQ(longVersion.count(QLatin1Char(',')), 2) << longVersion.toStdString();
+  EXPECT_TRUE(longVersion.contains(QStringLiteral(",build:"))) << longVersion.toStdString();
+  EXPECT_TRUE(longVersion.contains(QStringLiteral(",date:"))) << longVersion.toStdString();
+  EXPECT_FALSE(packageInfo.isEmpty());
+  EXPECT_EQ(nonRelease, 374);
+  EXPECT_EQ(stage, 3);
+}
+
+TEST_F(StartUpTest, AFailingStepStopsTheSequenceWithStatusOne) {
+  failAt = QStringLiteral("OrvelImgSaveFileTypes");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(steps.back(), failAt);
+  EXPECT_FALSE(steps.contains(QStringLiteral("DefaultFileTypes")));
+  EXPECT_FALSE(steps.contains(QStringLiteral("NewAppInstance")));
+  EXPECT_EQ(opens, 0);
+  EXPECT_EQ(QCoreApplication::instance(), nullptr);
+  int errors = 0;
+  for (const auto& [level, text] : syslog)
+    if (level == 1003 && text.contains(QStringLiteral("failed on purpose"))) ++errors;
+  EXPECT_EQ(errors, 1);
+}
+
+TEST_F(StartUpTest, AFailingHandlerRegistrationLeavesTheRestUnregistered) {
+  failAt = QStringLiteral("AddMenuHandler:ShowLog");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(steps.back(), failAt);
+  EXPECT_EQ(opens, 0);
+  EXPECT_EQ(App::Instance(), nullptr);
+}
+
+TEST_F(StartUpTest, TheRealStepsBindTheBuiltPlugin) {
+  options.registrations = OrvelRegistrations();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(opens, 1);
+  EXPECT_TRUE(SyslogFrom(QStringLiteral("OrvelPluginHost")).empty());
+}
+
+TEST_F(StartUpTest, AMissingPluginIsLoggedOnceAndStartUpGoesOn) {
+  options.pluginPath = "/nonexistent/lib/orvel/libOrvelGCD.so";
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(opens, 1);
+  const std::vector<QString> entries = SyslogFrom(QStringLiteral("OrvelPluginHost"));
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_TRUE(entries[0].startsWith(QStringLiteral("[err] sender=OrvelPluginHost,msg=Cannot load plug-in: ")))
+      << entries[0].toStdString();
+}
+
+TEST(StartUpPluginPathTest, ThePluginIsFoundNextToTheProgramBeforeTheApplicationExists) {
+  ASSERT_EQ(QCoreApplication::instance(), nullptr);
+  const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe");
+  EXPECT_EQ(OrvelPluginHost::DefaultPluginPath(),
+            (executable.parent_path() / ".." / "lib" / "orvel" / "libOrvelGCD.so").lexically_normal());
+}
+
+// Every library that lower code must reach registers at start-up: a library added to the build
+// without its line in the entry's table fails here.
+TEST(StartUpRegistrationsTest, TheEntryRegistersEveryLibraryInTheOrderOfBuilding) {
+  QStringList names;
+  for (const StartUp::Registration& registration : OrvelRegistrations()) names.append(registration.name);
+  EXPECT_EQ(names, QStringList({
+                       "OrvelFile::RegisterClass",
+                       "OrvelFolder::RegisterClass",
+                       "OrvelDesktopFolder::RegisterClass",
+                       "OrvelPickUpFolder::RegisterClass",
+                       "OrvelTrashFolder::RegisterClass",
+                       "OrvelComputerFolder::RegisterClass",
+                       "FileTypeMng::InstallImageFileTest",
+                       "FileOpsRegistration::Register",
+                       "OrvelSystemReport::Register",
+                   }));
+}
+
+}  // namespace
