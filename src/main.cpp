@@ -10,6 +10,7 @@
 #include "files/OrvelFolder.h"
 #include "files/OrvelPickUpFolder.h"
 #include "files/OrvelTrashFolder.h"
+#include "panels/PanelsRegistration.h"
 #include "reports/OrvelSystemReport.h"
 
 #include <QtGlobal>
@@ -26,6 +27,7 @@ const std::vector<StartUp::Registration>& OrvelRegistrations() {
       {"OrvelComputerFolder::RegisterClass", &OrvelComputerFolder::RegisterClass},
       {"FileTypeMng::InstallImageFileTest", &FileTypeMng::InstallImageFileTest},
       {"FileOpsRegistration::Register", &FileOpsRegistration::Register},
+      {"PanelsRegistration::Register", &PanelsRegistration::Register},
       {"OrvelSystemReport::Register", &OrvelSystemReport::Register},
   };
   return registrations;

@@ -83,15 +83,9 @@ void DialogService::ShowNotice(const AlertRequest& request) { ShowAlert(request)
 
 void QtDialogService::ShowNotice(const AlertRequest& request) {
   // Top-level and owned by Qt: the box deletes itself when closed.
-  auto* box = new QMessageBox();
+  QMessageBox* box = MakeAlertBox(request).release();
   box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setWindowTitle(request.title);
-  box->setTextFormat(Qt::PlainText);
-  box->setText(request.message);
-  box->setInformativeText(request.explanation);
   box->setWindowModality(Qt::NonModal);
-  SetIcon(*box, request.iconIndex);
-  box->addButton(request.actionCaption, QMessageBox::AcceptRole);
   box->show();
 }
 
