@@ -11,7 +11,7 @@ using Coordinates::sRect;
 
 namespace {
 
-int64_t Trunc(double v) { return Numbers::ToInt64(v); }
+int64_t GeoTrunc(double v) { return Numbers::ToInt64(v); }
 
 }  // namespace
 
@@ -33,12 +33,12 @@ void ImgViewGeometry::SetViewSize(int64_t w, int64_t h) {
 
 int64_t ImgViewGeometry::ScrollXMaximum() const {
   if (!hasPicture_) return 0;
-  return Trunc(std::max(0.0, (scale_ * double(pw_) - double(vw_)) * 0.5));
+  return GeoTrunc(std::max(0.0, (scale_ * double(pw_) - double(vw_)) * 0.5));
 }
 
 int64_t ImgViewGeometry::ScrollYMaximum() const {
   if (!hasPicture_) return 0;
-  return Trunc(std::max(0.0, (scale_ * double(ph_) - double(vh_)) * 0.5));
+  return GeoTrunc(std::max(0.0, (scale_ * double(ph_) - double(vh_)) * 0.5));
 }
 
 int64_t ImgViewGeometry::EffectiveScrollX() const {
@@ -76,8 +76,8 @@ bool ImgViewGeometry::SetScale(double v) {
   if (!(v > 0) || v == scale_) return false;
   const double ratio = v / scale_;
   scale_ = v;
-  scrollX_ = Math::BetweenInt(Trunc(double(scrollX_) * ratio), ScrollXMinimum(), ScrollXMaximum());
-  scrollY_ = Math::BetweenInt(Trunc(double(scrollY_) * ratio), ScrollYMinimum(), ScrollYMaximum());
+  scrollX_ = Math::BetweenInt(GeoTrunc(double(scrollX_) * ratio), ScrollXMinimum(), ScrollXMaximum());
+  scrollY_ = Math::BetweenInt(GeoTrunc(double(scrollY_) * ratio), ScrollYMinimum(), ScrollYMaximum());
   return true;
 }
 
@@ -92,11 +92,11 @@ ImgViewGeometry::FitResult ImgViewGeometry::SetScalAuto(double maxScale) {
 
 sRect ImgViewGeometry::ImagePlacement() const {
   if (!hasPicture_) return {};
-  const int64_t w = Trunc(scale_ * double(pw_));
-  const int64_t h = Trunc(scale_ * double(ph_));
+  const int64_t w = GeoTrunc(scale_ * double(pw_));
+  const int64_t h = GeoTrunc(scale_ * double(ph_));
   // A greater offset shows more of the picture's right (bottom) side, as in ToViewRect.
-  const int64_t x = Trunc(double(vw_ - w) * 0.5 - double(EffectiveScrollX()));
-  const int64_t y = Trunc(double(vh_ - h) * 0.5 - double(EffectiveScrollY()));
+  const int64_t x = GeoTrunc(double(vw_ - w) * 0.5 - double(EffectiveScrollX()));
+  const int64_t y = GeoTrunc(double(vh_ - h) * 0.5 - double(EffectiveScrollY()));
   return {x, y, w, h};
 }
 
@@ -107,16 +107,16 @@ sRect ImgViewGeometry::ImageArea() const {
 
 Coordinates::sPoint ImgViewGeometry::CachePosition(double w, double h) const {
   const sRect dst = ImageArea();
-  return {Trunc((double(dst.w) - w) * 0.5 + double(dst.x) - double(EffectiveScrollX())),
-          Trunc((double(dst.h) - h) * 0.5 + double(dst.y) - double(EffectiveScrollY()))};
+  return {GeoTrunc((double(dst.w) - w) * 0.5 + double(dst.x) - double(EffectiveScrollX())),
+          GeoTrunc((double(dst.h) - h) * 0.5 + double(dst.y) - double(EffectiveScrollY()))};
 }
 
 sRect ImgViewGeometry::ImageSourceArea() const {
   if (!hasPicture_) return {};
-  const int64_t w = Trunc(double(vw_) / scale_);
-  const int64_t h = Trunc(double(vh_) / scale_);
-  const int64_t x = Trunc(double(EffectiveScrollX()) / scale_ + double(Trunc(double(pw_ - w) * 0.5)));
-  const int64_t y = Trunc(double(EffectiveScrollY()) / scale_ + double(Trunc(double(ph_ - h) * 0.5)));
+  const int64_t w = GeoTrunc(double(vw_) / scale_);
+  const int64_t h = GeoTrunc(double(vh_) / scale_);
+  const int64_t x = GeoTrunc(double(EffectiveScrollX()) / scale_ + double(GeoTrunc(double(pw_ - w) * 0.5)));
+  const int64_t y = GeoTrunc(double(EffectiveScrollY()) / scale_ + double(GeoTrunc(double(ph_ - h) * 0.5)));
   return Coordinates::sRectAnd({x, y, w, h}, ImageSourceRect());
 }
 
@@ -134,17 +134,17 @@ sRect ImgViewGeometry::ImageSourceRect() const {
 sRect ImgViewGeometry::ToViewRect(sRect r) const {
   if (!hasPicture_) return r;
   const double s = scale_;
-  return {Trunc(s * (double(r.x) - double(pw_) * 0.5) - double(EffectiveScrollX()) + double(vw_) * 0.5),
-          Trunc(s * (double(r.y) - double(ph_) * 0.5) - double(EffectiveScrollY()) + double(vh_) * 0.5),
-          Trunc(s * double(r.w) + 0.5), Trunc(s * double(r.h) + 0.5)};
+  return {GeoTrunc(s * (double(r.x) - double(pw_) * 0.5) - double(EffectiveScrollX()) + double(vw_) * 0.5),
+          GeoTrunc(s * (double(r.y) - double(ph_) * 0.5) - double(EffectiveScrollY()) + double(vh_) * 0.5),
+          GeoTrunc(s * double(r.w) + 0.5), GeoTrunc(s * double(r.h) + 0.5)};
 }
 
 sRect ImgViewGeometry::ToSourceRect(sRect r) const {
   if (!hasPicture_) return r;
   const double s = scale_;
-  return {Trunc(double(pw_) * 0.5 + (double(EffectiveScrollX() + r.x) - double(vw_) * 0.5) / s),
-          Trunc(double(ph_) * 0.5 + (double(EffectiveScrollY() + r.y) - double(vh_) * 0.5) / s),
-          Trunc(double(r.w) / s + 0.5), Trunc(double(r.h) / s + 0.5)};
+  return {GeoTrunc(double(pw_) * 0.5 + (double(EffectiveScrollX() + r.x) - double(vw_) * 0.5) / s),
+          GeoTrunc(double(ph_) * 0.5 + (double(EffectiveScrollY() + r.y) - double(vh_) * 0.5) / s),
+          GeoTrunc(double(r.w) / s + 0.5), GeoTrunc(double(r.h) / s + 0.5)};
 }
 
 void ImgViewGeometry::SetShowGuideAlways(bool on) {
@@ -177,8 +177,8 @@ bool ImgViewGeometry::UpdateGrid(int64_t x, int64_t y) {
 sRect ImgViewGeometry::SelSizeArea(bool widthLabel) const {
   if (!HasSelection()) return {};
   const sRect v = ToViewRect(selection_);
-  if (widthLabel) return {Trunc(double(v.w - 60) * 0.5 + double(v.x)), v.y - 25, 60, 20};
-  return {v.x - 65, Trunc(double(v.h - 20) * 0.5 + double(v.y)), 60, 20};
+  if (widthLabel) return {GeoTrunc(double(v.w - 60) * 0.5 + double(v.x)), v.y - 25, 60, 20};
+  return {v.x - 65, GeoTrunc(double(v.h - 20) * 0.5 + double(v.y)), 60, 20};
 }
 
 ImgViewGeometry::Bands ImgViewGeometry::BandsAt(int64_t x, int64_t y) const {

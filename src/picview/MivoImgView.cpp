@@ -25,9 +25,9 @@ using Coordinates::sRect;
 
 namespace {
 
-const QString kSender = QStringLiteral("MivoImgView");
+const QString kViewSender = QStringLiteral("MivoImgView");
 
-int64_t Trunc(double v) { return Numbers::ToInt64(v); }
+int64_t ViewTrunc(double v) { return Numbers::ToInt64(v); }
 
 bool AnyButtonHeld() { return InputState::Current()->MouseButtons() != Qt::NoButton; }
 
@@ -173,17 +173,17 @@ void MivoImgView::CreateResiedImage() {
   if (refused_ == key) return;
   const double pw = a * double(image_.width());
   const double ph = a * double(image_.height());
-  const int64_t w = Trunc(std::max(1.0, pw));
-  const int64_t h = Trunc(std::max(1.0, ph));
+  const int64_t w = ViewTrunc(std::max(1.0, pw));
+  const int64_t h = ViewTrunc(std::max(1.0, ph));
   try {
-    QImage cache = MPicMng::NewMPicture(w, h, 32, Trunc(sf), Trunc(sf));
-    LogMng::AddToLog(kSender, QStringLiteral("Resized"));
+    QImage cache = MPicMng::NewMPicture(w, h, 32, ViewTrunc(sf), ViewTrunc(sf));
+    LogMng::AddToLog(kViewSender, QStringLiteral("Resized"));
     FillResized(cache, image_);
     cache.setDevicePixelRatio(sf);
     resized_ = std::move(cache);
     resizedSf_ = sf;
   } catch (const std::exception&) {
-    ErrMng::LogError(kSender, QStringLiteral("イメージの作成に失敗しました。W=") + Variant(pw).ToString() +
+    ErrMng::LogError(kViewSender, QStringLiteral("イメージの作成に失敗しました。W=") + Variant(pw).ToString() +
                                   QStringLiteral(",h=") + Variant(ph).ToString());
     if (double(w) * double(h) * 4.0 > double(MPicMng::kMaxPictureBytes)) refused_ = key;
   }
@@ -248,8 +248,8 @@ void MivoImgView::PaintSelection(QPainter& g) {
   font.setUnderline(true);
   g.setFont(font);
   g.setPen(white);
-  DrawText(&g, QString::number(sel.w), Trunc(double(vr.x) + double(vr.w) * 0.5), vr.y, 1, 3, false);
-  DrawText(&g, QString::number(sel.h), vr.x - 5, Trunc(double(vr.y) + double(vr.h) * 0.5), 2, 2, false);
+  DrawText(&g, QString::number(sel.w), ViewTrunc(double(vr.x) + double(vr.w) * 0.5), vr.y, 1, 3, false);
+  DrawText(&g, QString::number(sel.h), vr.x - 5, ViewTrunc(double(vr.y) + double(vr.h) * 0.5), 2, 2, false);
   font.setUnderline(false);
   g.setFont(font);
 }
@@ -289,15 +289,15 @@ void MivoImgView::DrawText(QPainter* g, const QString& text, int64_t x, int64_t 
   const double textWidth = fm.horizontalAdvance(text);
   int64_t baseline = y;
   switch (vAlign) {
-    case 1: baseline = Trunc(double(y) + ascent); break;
-    case 2: baseline = Trunc(double(y) + ascent - textHeight * 0.5); break;
-    case 3: baseline = Trunc(double(y) + ascent - textHeight); break;
+    case 1: baseline = ViewTrunc(double(y) + ascent); break;
+    case 2: baseline = ViewTrunc(double(y) + ascent - textHeight * 0.5); break;
+    case 3: baseline = ViewTrunc(double(y) + ascent - textHeight); break;
     default: break;
   }
   int64_t left = x;
   switch (hAlign) {
-    case 1: left = Trunc(double(x) - textWidth * 0.5); break;
-    case 2: left = Trunc(double(x) - textWidth); break;
+    case 1: left = ViewTrunc(double(x) - textWidth * 0.5); break;
+    case 2: left = ViewTrunc(double(x) - textWidth); break;
     default: break;
   }
   if (badge) {

@@ -15,16 +15,16 @@ using Coordinates::sRect;
 
 namespace {
 
-constexpr int kWidth = 344;
-constexpr int kHeight = 222;
-constexpr int kRowY[4] = {27, 62, 95, 129};
+constexpr int kSheetWidth = 344;
+constexpr int kSheetHeight = 222;
+constexpr int kSheetRowY[4] = {27, 62, 95, 129};
 
 }  // namespace
 
 WinSelectionSize::WinSelectionSize(QWidget* parent) : QDialog(parent) {
   setWindowTitle(MC::SelectionArea());
   setWindowModality(Qt::WindowModal);
-  resize(kWidth, kHeight);
+  resize(kSheetWidth, kSheetHeight);
   setMinimumSize(64, 64);
 
   PBOk = new QPushButton(MC::OK(), this);
@@ -45,7 +45,7 @@ WinSelectionSize::WinSelectionSize(QWidget* parent) : QDialog(parent) {
     field->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     field->setMaxLength(4);
     field->setValidator(validator);
-    field->setGeometry(98, kRowY[i], 108, 22);
+    field->setGeometry(98, kSheetRowY[i], 108, 22);
     field->installEventFilter(this);
     const int64_t member = i + 1;
     connect(field, &QLineEdit::textChanged, this, [this, member] { UpdatePxRange(member); });
@@ -53,7 +53,7 @@ WinSelectionSize::WinSelectionSize(QWidget* parent) : QDialog(parent) {
 
     auto* caption = new QLabel(captions[i], this);
     caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    caption->setGeometry(20, kRowY[i], 66, 20);
+    caption->setGeometry(20, kSheetRowY[i], 66, 20);
 
     auto* range = new QLabel(QStringLiteral("px"), this);
     range->setTextFormat(Qt::PlainText);
@@ -73,10 +73,10 @@ void WinSelectionSize::resizeEvent(QResizeEvent* event) {
   // The buttons keep to the bottom-right corner, the range labels stretch with the width.
   const int w = width();
   const int h = height();
-  PBOk->setGeometry(w - (kWidth - 244), h - (kHeight - 182), 80, 20);
-  PBCancel->setGeometry(w - (kWidth - 152), h - (kHeight - 182), 80, 20);
+  PBOk->setGeometry(w - (kSheetWidth - 244), h - (kSheetHeight - 182), 80, 20);
+  PBCancel->setGeometry(w - (kSheetWidth - 152), h - (kSheetHeight - 182), 80, 20);
   QLabel* ranges[4] = {LbPxLeft, LbPxTop, LbPxWidth, LbPxHeight};
-  for (int i = 0; i < 4; ++i) ranges[i]->setGeometry(218, kRowY[i], std::max(0, 107 + w - kWidth), 20);
+  for (int i = 0; i < 4; ++i) ranges[i]->setGeometry(218, kSheetRowY[i], std::max(0, 107 + w - kSheetWidth), 20);
 }
 
 QLineEdit* WinSelectionSize::Field(int64_t member) const {

@@ -13,17 +13,17 @@ namespace {
 
 using ButtonPtr = std::shared_ptr<MivoImgViewButton>;
 
-ButtonPtr Button(const QString& caption) { return std::make_shared<MivoImgViewButton>(caption, nullptr, QString(), 12); }
+ButtonPtr MakeButton(const QString& caption) { return std::make_shared<MivoImgViewButton>(caption, nullptr, QString(), 12); }
 
 // The single-picture panel's row: top, right-aligned, six captions.
 MivoImgViewButtonLine PanelRow() {
   MivoImgViewButtonLine line;
   line.Align = 1;
-  for (const char* caption : {"Copy", "Open", "Edit", "List", "\u25B2", "\u25BC"}) line.Buttons.push_back(Button(caption));
+  for (const char* caption : {"Copy", "Open", "Edit", "List", "\u25B2", "\u25BC"}) line.Buttons.push_back(MakeButton(caption));
   return line;
 }
 
-QImage Draw(MivoImgViewButtonLine& line, const MivoImgView& view) {
+QImage DrawRow(MivoImgViewButtonLine& line, const MivoImgView& view) {
   QImage img(view.width(), view.height(), QImage::Format_ARGB32_Premultiplied);
   img.fill(Qt::white);
   QPainter p(&img);
@@ -37,7 +37,7 @@ TEST(MivoImgViewButtonLine, PanelRowSitsTopRightWithTwelvePointsBetweenPlates) {
   MivoImgView view;
   view.resize(600, 200);
   MivoImgViewButtonLine line = PanelRow();
-  const QImage img = Draw(line, view);
+  const QImage img = DrawRow(line, view);
   const ButtonPtr& last = line.Buttons.back();
   EXPECT_EQ(last->Left + last->Width(), 600 - 8);
   for (size_t i = 0; i < line.Buttons.size(); ++i) {
@@ -66,15 +66,15 @@ TEST(MivoImgViewButtonLine, BottomLeftRowAndOtherValuesActingAsZero) {
   MivoImgView view;
   view.resize(400, 300);
   MivoImgViewButtonLine line;
-  line.Buttons = {Button("One"), Button("Two")};
+  line.Buttons = {MakeButton("One"), MakeButton("Two")};
   line.Position = 1;
-  Draw(line, view);
+  DrawRow(line, view);
   EXPECT_EQ(line.Buttons[0]->Left, 8);
   EXPECT_EQ(line.Buttons[1]->Left, 8 + line.Buttons[0]->Width() + 8);
   EXPECT_EQ(line.Buttons[0]->Top, 300 - line.Buttons[0]->Height() - 16);
   line.Position = 7;
   line.Align = 5;
-  Draw(line, view);
+  DrawRow(line, view);
   EXPECT_EQ(line.Buttons[0]->Left, 8);
   EXPECT_EQ(line.Buttons[0]->Top, 16);
 }
@@ -85,24 +85,24 @@ TEST(MivoImgViewButtonLine, EmptyNilAndHiddenEntries) {
   MivoImgViewButtonLine empty;
   QImage blank(600, 200, QImage::Format_ARGB32_Premultiplied);
   blank.fill(Qt::white);
-  EXPECT_EQ(Draw(empty, view), blank);
+  EXPECT_EQ(DrawRow(empty, view), blank);
   EXPECT_EQ(empty.ButtonAt(0, 0), nullptr);
 
   MivoImgViewButtonLine line;
-  line.Buttons = {Button("A"), nullptr, Button("B"), Button("C")};
-  Draw(line, view);
+  line.Buttons = {MakeButton("A"), nullptr, MakeButton("B"), MakeButton("C")};
+  DrawRow(line, view);
   EXPECT_EQ(line.Buttons[2]->Left, line.Buttons[0]->Left + line.Buttons[0]->Width() + 8);
   // Hidden: no room taken, never hit, not drawn, even over an earlier place.
   const sRect oldB = line.Buttons[2]->GetArea();
   line.Buttons[2]->Visible = false;
-  const QImage img = Draw(line, view);
+  const QImage img = DrawRow(line, view);
   EXPECT_EQ(line.Buttons[3]->Left, oldB.x);
   EXPECT_EQ(line.ButtonAt(oldB.x + 1, oldB.y + 1), line.Buttons[3]);
   line.Buttons[3]->Visible = false;
   EXPECT_EQ(line.ButtonAt(oldB.x + 1, oldB.y + 1), nullptr);
   MivoImgViewButtonLine same;
-  same.Buttons = {Button("A"), Button("C")};
-  EXPECT_EQ(img, Draw(same, view));
+  same.Buttons = {MakeButton("A"), MakeButton("C")};
+  EXPECT_EQ(img, DrawRow(same, view));
 
   // No view: nothing arranged, nothing drawn.
   line.Buttons[0]->Left = 77;
@@ -115,8 +115,8 @@ TEST(MivoImgViewButtonLine, EmptyCaptionIsTwentyWideDrawsNothingAndIsHit) {
   MivoImgView view;
   view.resize(300, 100);
   MivoImgViewButtonLine line;
-  line.Buttons = {Button(QString())};
-  const QImage img = Draw(line, view);
+  line.Buttons = {MakeButton(QString())};
+  const QImage img = DrawRow(line, view);
   QImage blank(300, 100, QImage::Format_ARGB32_Premultiplied);
   blank.fill(Qt::white);
   EXPECT_EQ(line.Buttons[0]->Width(), 20);
@@ -125,7 +125,7 @@ TEST(MivoImgViewButtonLine, EmptyCaptionIsTwentyWideDrawsNothingAndIsHit) {
 }
 
 TEST(MivoImgViewButton, MeasuresItsCaptionOnceAndRestoresUnderline) {
-  const ButtonPtr b = Button("Open");
+  const ButtonPtr b = MakeButton("Open");
   QFont font = QApplication::font();
   font.setPixelSize(12);
   QImage scratch(1, 1, QImage::Format_ARGB32_Premultiplied);
@@ -153,7 +153,7 @@ class Clicks : public CallbackTarget {
 };
 
 TEST(MivoImgViewButton, DoActionRunsTheActionWhenThereIsOne) {
-  EXPECT_NO_THROW(Button("None")->DoAction(true));
+  EXPECT_NO_THROW(MakeButton("None")->DoAction(true));
   auto target = std::make_shared<Clicks>();
   MivoImgViewButton b("Go", std::make_shared<MivoCallback>(target, "Clicked", nullptr, false), QString(), 12);
   b.DoAction(false);

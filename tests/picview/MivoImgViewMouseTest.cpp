@@ -13,7 +13,7 @@ namespace {
 
 using PicviewTest::Filled;
 
-class TestView : public MivoImgView {
+class MouseTestView : public MivoImgView {
  public:
   using MivoImgView::DragMode;
 };
@@ -56,7 +56,7 @@ class MivoImgViewMouse : public ::testing::Test {
   }
 
   ScopedFakeInput input;
-  TestView view;
+  MouseTestView view;
   int selChanged = 0;
 };
 

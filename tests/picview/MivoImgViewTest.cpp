@@ -26,7 +26,7 @@ QImage Gradient(int w, int h) {
 }
 
 // Exposes the protected operations and lets a test choose the device scale.
-class TestView : public MivoImgView {
+class PaintTestView : public MivoImgView {
  public:
   using MivoImgView::BackgroundArea;
   using MivoImgView::ImageArea;
@@ -37,14 +37,14 @@ class TestView : public MivoImgView {
   double sf = 0;  // 0: the real one
 };
 
-struct Counts {
+struct ViewCounts {
   int scale = 0;
   int scroll = 0;
   int sel = 0;
   int paint = 0;
 };
 
-void Count(MivoImgView& view, Counts& c) {
+void Count(MivoImgView& view, ViewCounts& c) {
   view.Events.ScaleChanged = [&c] { ++c.scale; };
   view.Events.ScrollChanged = [&c] { ++c.scroll; };
   view.Events.SelChanged = [&c] { ++c.sel; };
@@ -63,9 +63,9 @@ QRect BrightBox(const QImage& img, QRect area) {
 }
 
 TEST(MivoImgView, ScrollAndScaleEventsFollowRealChangesOnly) {
-  TestView view;
+  PaintTestView view;
   view.resize(400, 300);
-  Counts c;
+  ViewCounts c;
   Count(view, c);
   view.SetImage(Filled(1000, 800, Qt::white));
   view.SetScrollX(10000);
@@ -101,7 +101,7 @@ TEST(MivoImgView, ScrollAndScaleEventsFollowRealChangesOnly) {
 
 TEST(MivoImgView, SelectionOperationsStoreAsGivenAndAnnounce) {
   MivoImgView view;
-  Counts c;
+  ViewCounts c;
   Count(view, c);
   view.SelectAll();  // no picture: nothing
   EXPECT_EQ(c.sel, 0);
@@ -119,7 +119,7 @@ TEST(MivoImgView, SelectionOperationsStoreAsGivenAndAnnounce) {
 TEST(MivoImgView, PaintWithoutAPictureFillsTheBackgroundAndRaisesPaint) {
   MivoImgView view;
   view.resize(60, 40);
-  Counts c;
+  ViewCounts c;
   Count(view, c);
   const QImage out = Render(view);
   EXPECT_EQ(c.paint, 1);
@@ -133,7 +133,7 @@ TEST(MivoImgView, PaintDrawsThePictureSelectionDimmingAndLabels) {
   const QColor picture(200, 100, 50);
   view.SetImage(Filled(100, 100, picture));
   view.SelectRect({20, 20, 40, 30});
-  Counts c;
+  ViewCounts c;
   Count(view, c);
   const QImage out = Render(view);
   EXPECT_EQ(c.paint, 1);
@@ -212,7 +212,7 @@ TEST(MivoImgView, DrawTextWithAnEmptyTextDrawsNothing) {
 }
 
 TEST(MivoImgView, SelectionAndDisplayImagesCopyTheirParts) {
-  TestView view;
+  PaintTestView view;
   view.resize(400, 300);
   const QImage picture = Gradient(1000, 800);
   view.SetImage(picture);
@@ -238,7 +238,7 @@ TEST(MivoImgView, SelectionAndDisplayImagesCopyTheirParts) {
 
 TEST(MivoImgView, ResizedImageFollowsScaleButtonsAndDeviceScale) {
   ScopedFakeInput input;
-  TestView view;
+  PaintTestView view;
   view.sf = 1.0;
   view.resize(200, 100);
   TestSupport::LoggedRows log;
@@ -287,7 +287,7 @@ class HugePicture {
 TEST(MivoImgView, CopyRefusedForItsSizeIsNotAskedAgainAtEveryPaint) {
   HugePicture huge(8200, 8200);
   ASSERT_FALSE(huge.image.isNull());
-  TestView view;
+  PaintTestView view;
   view.sf = 2.0;
   view.resize(100, 100);
   TestSupport::LoggedRows log;
