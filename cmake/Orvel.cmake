@@ -129,9 +129,9 @@ endfunction()
 
 # orvel_add_tests(<folder> [LIBS <lib>...]): one test binary per subsystem, every case labelled
 # with the folder name so that `ctest -L <folder>` runs one subsystem.
-# orvel_add_tests(<folder> [X11] [LIBS <lib>...])
+# orvel_add_tests(<folder> [X11] [SF2] [LIBS <lib>...])
 function(orvel_add_tests name)
-  cmake_parse_arguments(ARG "X11" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "X11;SF2" "" "LIBS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
   set(target orvel_tests_${name})
   add_executable(${target} ${sources})
@@ -141,10 +141,17 @@ function(orvel_add_tests name)
   orvel_reuse_pch(${target} tests)
   # Suites named *X11 need a real window system (focus, activation, stacking), which the
   # offscreen platform only imitates: with X11 given they run once more, together, under Xvfb.
+  # Suites named *Sf2 check drawing on a display of device scale 2: with SF2 given they run
+  # once more, together, with Qt's scale factor set to 2.
   gtest_discover_tests(${target}
     PROPERTIES LABELS ${name} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    TEST_FILTER "-*X11.*"
+    TEST_FILTER "-*X11.*:*Sf2.*"
     DISCOVERY_TIMEOUT 60)
+  if(ARG_SF2)
+    add_test(NAME ${name}_sf2
+      COMMAND env QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=2 $<TARGET_FILE:${target}> --gtest_filter=*Sf2.*)
+    set_tests_properties(${name}_sf2 PROPERTIES LABELS ${name})
+  endif()
   find_program(ORVEL_XVFB_RUN xvfb-run)
   if(ARG_X11 AND NOT ORVEL_XVFB_RUN)
     message(FATAL_ERROR "xvfb-run is needed for the window-system tests of ${name} (scripts/setup.sh installs it)")

@@ -20,6 +20,8 @@ class InputState {
   virtual Qt::MouseButtons MouseButtons() = 0;
   // The modifiers held now (not those of the last event).
   virtual Qt::KeyboardModifiers KeyboardModifiers() = 0;
+  // Whether the Space key is held now.
+  virtual bool SpaceDown() = 0;
 
   // Whether the primary button is held: the one "mouse button" of the pointer tests.
   bool MouseDown() { return MouseButtons().testFlag(Qt::LeftButton); }
@@ -37,6 +39,9 @@ class QtInputState : public InputState {
   QPoint PointerPos() override;
   Qt::MouseButtons MouseButtons() override;
   Qt::KeyboardModifiers KeyboardModifiers() override;
+  // On X11 from the server's key map (every key code that gives the Space key sym); false on
+  // other platforms, which offer no way to ask.
+  bool SpaceDown() override;
 };
 
 // A state that changes only when a test sets it.
@@ -45,6 +50,7 @@ class FakeInputState : public InputState {
   QPoint PointerPos() override { return pointer; }
   Qt::MouseButtons MouseButtons() override { return buttons; }
   Qt::KeyboardModifiers KeyboardModifiers() override { return modifiers; }
+  bool SpaceDown() override { return space; }
 
   void MoveTo(int x, int y) { pointer = QPoint(x, y); }
   void Press(Qt::MouseButton button = Qt::LeftButton) { buttons |= button; }
@@ -53,6 +59,7 @@ class FakeInputState : public InputState {
   QPoint pointer;
   Qt::MouseButtons buttons = Qt::NoButton;
   Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+  bool space = false;
 };
 
 // Installs a FakeInputState for a scope and restores the real state after.

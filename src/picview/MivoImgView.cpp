@@ -1,0 +1,592 @@
+#include "picview/MivoImgView.h"
+
+#include "core/ErrMng.h"
+#include "core/InputState.h"
+#include "core/LogMng.h"
+#include "core/Math.h"
+#include "core/MPicMng.h"
+#include "core/Numbers.h"
+#include "core/PenDrawing.h"
+#include "core/Variant.h"
+#if __has_include("widgets/AppResources.h")
+#include "widgets/AppResources.h"
+#define ORVEL_HAVE_APP_RESOURCES 1
+#endif
+
+#include <QApplication>
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QShowEvent>
+
+#include <algorithm>
+
+using Coordinates::sRect;
+
+namespace {
+
+const QString kViewSender = QStringLiteral("MivoImgView");
+
+int64_t ViewTrunc(double v) { return Numbers::ToInt64(v); }
+
+bool AnyButtonHeld() { return InputState::Current()->MouseButtons() != Qt::NoButton; }
+
+// Fills cache with the whole picture scaled to its size. A smaller copy goes through
+// QImage::scaled (area averaging); an equal or larger one is drawn straight into the cache, so
+// no second buffer of the cache's size is needed.
+void FillResized(QImage& cache, const QImage& picture) {
+  QPainter p(&cache);
+  p.setCompositionMode(QPainter::CompositionMode_Source);
+  if (cache.size() == picture.size()) {
+    p.drawImage(0, 0, picture);
+  } else if (cache.width() < picture.width() || cache.height() < picture.height()) {
+    p.drawImage(0, 0, picture.scaled(cache.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+  } else {
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    p.drawImage(QRectF(0, 0, cache.width(), cache.height()), picture, QRectF(picture.rect()));
+  }
+}
+
+}  // namespace
+
+MivoImgView::MivoImgView(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMouseTracking(true);  // pointer moves without a button move the guides and the cursor
+}
+
+MivoImgView::~MivoImgView() = default;
+
+const ImgViewGeometry& MivoImgView::Geo() const {
+  geo_.SetViewSize(width(), height());
+  return geo_;
+}
+
+ImgViewGeometry& MivoImgView::Geo() {
+  geo_.SetViewSize(width(), height());
+  return geo_;
+}
+
+void MivoImgView::SetImage(const QImage& picture) {
+  image_ = picture;
+  if (image_.isNull())
+    geo_.ClearPicture();
+  else
+    geo_.SetPictureSize(image_.width(), image_.height());
+  refused_.reset();
+  CreateResiedImage();
+  ImageStored();
+}
+
+void MivoImgView::SetResizeScale(double v) {
+  if (!Geo().SetScale(v)) return;
+  DropResizedImage();
+  RaiseScaleChanged();
+}
+
+void MivoImgView::SetScrollX(int64_t v) {
+  if (Geo().SetScrollX(v)) RaiseScrollChanged();
+}
+
+void MivoImgView::SetScrollY(int64_t v) {
+  if (Geo().SetScrollY(v)) RaiseScrollChanged();
+}
+
+void MivoImgView::SetScrollXY(int64_t x, int64_t y) {
+  if (Geo().SetScrollXY(x, y)) RaiseScrollChanged();
+}
+
+int64_t MivoImgView::ScrollXMaximum() const { return Geo().ScrollXMaximum(); }
+int64_t MivoImgView::ScrollYMaximum() const { return Geo().ScrollYMaximum(); }
+
+void MivoImgView::SetScalAuto(double maxScale) {
+  if (image_.isNull()) return;
+  const ImgViewGeometry::FitResult result = Geo().SetScalAuto(maxScale);
+  if (result.scaleChanged) RaiseScaleChanged();
+  if (result.scrollChanged) RaiseScrollChanged();
+  DropResizedImage();
+}
+
+sRect MivoImgView::ToViewRect(sRect r) const { return Geo().ToViewRect(r); }
+sRect MivoImgView::ToSourceRect(sRect r) const { return Geo().ToSourceRect(r); }
+sRect MivoImgView::ImageArea() const { return Geo().ImageArea(); }
+sRect MivoImgView::ImageSourceArea() const { return Geo().ImageSourceArea(); }
+std::vector<sRect> MivoImgView::BackgroundArea() const { return Geo().BackgroundArea(); }
+bool MivoImgView::UpdateGrid(int64_t x, int64_t y) { return Geo().UpdateGrid(x, y); }
+
+void MivoImgView::StoreSelection(sRect r) {
+  geo_.SetSelection(r);
+  SelectionStored();
+}
+
+void MivoImgView::RaiseSelChanged() {
+  if (Events.SelChanged) Events.SelChanged();
+}
+
+void MivoImgView::RaiseScaleChanged() {
+  if (Events.ScaleChanged) Events.ScaleChanged();
+}
+
+void MivoImgView::RaiseScrollChanged() {
+  if (Events.ScrollChanged) Events.ScrollChanged();
+}
+
+void MivoImgView::SelectRect(sRect r) {
+  StoreSelection(r);
+  RaiseSelChanged();
+}
+
+void MivoImgView::SelectAll() {
+  if (image_.isNull()) return;
+  SelectRect(ImageSourceRect());
+}
+
+void MivoImgView::SelectNone() { SelectRect({}); }
+
+QImage MivoImgView::SelectionImage() const {
+  const sRect s = Selection();
+  if (image_.isNull() || s.w < 1 || s.h < 1) return {};
+  QImage out = MPicMng::NewMPicture(s.w, s.h, 32, 1, 1);
+  QPainter p(&out);
+  p.drawImage(QPointF(double(-s.x), double(-s.y)), image_);
+  return out;
+}
+
+QImage MivoImgView::DisplayImage() const {
+  if (image_.isNull()) return {};
+  const sRect r = ToSourceRect(ImageArea());
+  if (r.w < 1 || r.h < 1) return {};
+  QImage out = MPicMng::NewMPicture(r.w, r.h, 32, 1, 1);
+  out.setDotsPerMeterX(image_.dotsPerMeterX());
+  out.setDotsPerMeterY(image_.dotsPerMeterY());
+  QPainter p(&out);
+  p.drawImage(QPointF(double(-r.x), double(-r.y)), image_);
+  return out;
+}
+
+void MivoImgView::CreateResiedImage() {
+  DropResizedImage();
+  if (image_.isNull()) return;
+  const double sf = ScaleFactor();
+  const double a = ResizeScale() * sf;
+  if (a > 2.0) return;
+  const CacheKey key{image_.cacheKey(), ResizeScale(), sf};
+  if (refused_ == key) return;
+  const double pw = a * double(image_.width());
+  const double ph = a * double(image_.height());
+  const int64_t w = ViewTrunc(std::max(1.0, pw));
+  const int64_t h = ViewTrunc(std::max(1.0, ph));
+  try {
+    QImage cache = MPicMng::NewMPicture(w, h, 32, ViewTrunc(sf), ViewTrunc(sf));
+    LogMng::AddToLog(kViewSender, QStringLiteral("Resized"));
+    FillResized(cache, image_);
+    cache.setDevicePixelRatio(sf);
+    resized_ = std::move(cache);
+    resizedSf_ = sf;
+  } catch (const std::exception&) {
+    ErrMng::LogError(kViewSender, QStringLiteral("イメージの作成に失敗しました。W=") + Variant(pw).ToString() +
+                                  QStringLiteral(",h=") + Variant(ph).ToString());
+    if (double(w) * double(h) * 4.0 > double(MPicMng::kMaxPictureBytes)) refused_ = key;
+  }
+}
+
+void MivoImgView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (opened_) return;
+  opened_ = true;
+  if (Events.Open) Events.Open();
+}
+
+void MivoImgView::paintEvent(QPaintEvent*) {
+  QPainter g(this);
+  PaintView(g);
+}
+
+void MivoImgView::PaintView(QPainter& g) {
+  g.setFont(QApplication::font());
+  const int64_t gw = width();
+  const int64_t gh = height();
+  if (image_.isNull()) {
+    PenDrawing::FillRect(g, 0, 0, gw, gh, BackgroundColor);
+  } else {
+    const ImgViewGeometry& geo = Geo();
+    const sRect src = geo.ImageSourceArea();
+    const sRect dst = geo.ImageArea();
+    const bool buttonHeld = AnyButtonHeld();
+    const double sf = ScaleFactor();
+    if (!resized_.isNull() && resizedSf_ != sf) DropResizedImage();
+    if (resized_.isNull() && !buttonHeld) CreateResiedImage();
+    if (!resized_.isNull()) {
+      g.setRenderHint(QPainter::SmoothPixmapTransform, false);
+      const Coordinates::sPoint at =
+          geo.CachePosition(double(resized_.width()) / sf, double(resized_.height()) / sf);
+      g.drawImage(QPointF(double(at.x), double(at.y)), resized_);
+    } else {
+      g.setRenderHint(QPainter::SmoothPixmapTransform, !buttonHeld);
+      g.drawImage(QRectF(double(dst.x), double(dst.y), double(dst.w), double(dst.h)), image_,
+                  QRectF(double(src.x), double(src.y), double(src.w), double(src.h)));
+    }
+    g.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    for (const sRect& band : geo.BackgroundArea()) PenDrawing::FillRect(g, band.x, band.y, band.w, band.h, BackgroundColor);
+    PaintSelection(g);
+    PaintGuides(g);
+  }
+  PaintBeforeOwner(g);
+  if (Events.Paint) Events.Paint(g);
+}
+
+void MivoImgView::PaintSelection(QPainter& g) {
+  const ImgViewGeometry& geo = Geo();
+  const sRect sel = geo.Selection();
+  const sRect vr = geo.ToViewRect(sel);
+  if (vr.w < 1 || vr.h < 1) return;
+  const QColor white(255, 255, 255);
+  PenDrawing::DrawRect(g, vr.x, vr.y, vr.w, vr.h, {white, 1, 1});
+  const QColor dim(0, 0, 0, 128);
+  for (const sRect& r : Coordinates::sRectSub(geo.ImageArea(), vr)) PenDrawing::FillRect(g, r.x, r.y, r.w, r.h, dim);
+  QFont font = g.font();
+  font.setPixelSize(10);
+  font.setUnderline(true);
+  g.setFont(font);
+  g.setPen(white);
+  DrawText(&g, QString::number(sel.w), ViewTrunc(double(vr.x) + double(vr.w) * 0.5), vr.y, 1, 3, false);
+  DrawText(&g, QString::number(sel.h), vr.x - 5, ViewTrunc(double(vr.y) + double(vr.h) * 0.5), 2, 2, false);
+  font.setUnderline(false);
+  g.setFont(font);
+}
+
+void MivoImgView::PaintGuides(QPainter& g) {
+  const ImgViewGeometry& geo = Geo();
+  const int64_t guideX = geo.GuideX;
+  const int64_t guideY = geo.GuideY;
+  if (guideX < 0 && guideY < 0) return;
+  sRect gv = geo.ToViewRect({guideX, guideY, 0, 0});
+  QFont font = g.font();
+  font.setPixelSize(10);
+  g.setFont(font);
+  g.setPen(GuideColor);
+  // A guide on the selection's right or bottom edge sits on the last pixel inside it, where the
+  // outline is drawn.
+  const sRect sel = geo.Selection();
+  if (guideX == sel.x + sel.w) gv.x -= 1;
+  if (guideY == sel.y + sel.h) gv.y -= 1;
+  const PenDrawing::Pen pen{GuideColor, 1, 1};
+  if (guideX >= 0) {
+    PenDrawing::DrawLine(g, gv.x, 0, gv.x, height(), pen);
+    DrawText(&g, QString::number(guideX), gv.x + 10, 8, 0, 1, true);
+  }
+  if (guideY >= 0) {
+    PenDrawing::DrawLine(g, 0, gv.y, width(), gv.y, pen);
+    DrawText(&g, QString::number(guideY), 8, gv.y - 2, 0, 3, true);
+  }
+}
+
+void MivoImgView::DrawText(QPainter* g, const QString& text, int64_t x, int64_t y, int64_t hAlign, int64_t vAlign,
+                           bool badge) const {
+  if (!g || text.isEmpty()) return;
+  const QFontMetricsF fm(g->font(), g->device());
+  const double ascent = fm.ascent();
+  const double textHeight = fm.height();
+  const double textWidth = fm.horizontalAdvance(text);
+  int64_t baseline = y;
+  switch (vAlign) {
+    case 1: baseline = ViewTrunc(double(y) + ascent); break;
+    case 2: baseline = ViewTrunc(double(y) + ascent - textHeight * 0.5); break;
+    case 3: baseline = ViewTrunc(double(y) + ascent - textHeight); break;
+    default: break;
+  }
+  int64_t left = x;
+  switch (hAlign) {
+    case 1: left = ViewTrunc(double(x) - textWidth * 0.5); break;
+    case 2: left = ViewTrunc(double(x) - textWidth); break;
+    default: break;
+  }
+  if (badge) {
+    g->save();
+    g->setRenderHint(QPainter::Antialiasing, true);
+    g->setPen(Qt::NoPen);
+    g->setBrush(QColor(0, 0, 0, 89));
+    // Corner arcs 9 x 9: radii of 4.5.
+    g->drawRoundedRect(QRectF(double(left) - 8, double(baseline) - ascent - 7, textWidth + 16, textHeight + 8), 4.5,
+                       4.5);
+    g->restore();
+  }
+  g->drawText(QPointF(double(left), double(baseline)), text);
+}
+
+// ---- Mouse ----
+
+void MivoImgView::mousePressEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() != Qt::LeftButton || pressAccepted_) return;
+  const QPoint p = event->position().toPoint();
+  pressAccepted_ = MouseDownAt(p.x(), p.y());
+}
+
+void MivoImgView::mouseMoveEvent(QMouseEvent* event) {
+  event->accept();
+  const QPoint p = event->position().toPoint();
+  if (pressAccepted_)
+    MouseDragAt(p.x(), p.y());
+  else if (event->buttons() == Qt::NoButton)
+    MouseMoveAt(p.x(), p.y());
+}
+
+void MivoImgView::mouseReleaseEvent(QMouseEvent* event) {
+  event->accept();
+  if (event->button() != Qt::LeftButton || !pressAccepted_) return;
+  pressAccepted_ = false;
+  const QPoint p = event->position().toPoint();
+  MouseUpAt(p.x(), p.y());
+}
+
+bool MivoImgView::MouseDownAt(int64_t x, int64_t y) {
+  if (Events.MouseDown && Events.MouseDown(x, y)) {
+    DragMode = -1;
+    return true;
+  }
+  const std::shared_ptr<InputState> input = InputState::Current();
+  const bool space = input->SpaceDown();
+  const Qt::KeyboardModifiers keys = input->KeyboardModifiers();
+  const bool ctrl = keys.testFlag(Qt::ControlModifier);
+  const bool alt = keys.testFlag(Qt::AltModifier);
+  const ImgViewGeometry& geo = Geo();
+  if (space) {
+    if (ctrl && alt && EnableModeZoom)
+      DragMode = 4;
+    else if (ctrl && EnableModeZoom)
+      DragMode = 3;
+    else if (EnableModeScroll)
+      DragMode = 1;
+  } else if (EnableModeScroll && !EnableModeSelect) {
+    DragMode = 1;
+  } else if (EnableModeSelect) {
+    if (geo.InSizeLabel(x, y))
+      DragMode = 5;
+    else if (geo.InInnerArea(x, y))
+      DragMode = 2;
+    else
+      DragMode = 0;
+  }
+  UpdateCursor();
+
+  switch (DragMode) {
+    case 3:
+    case 4:
+      SetResizeScale(DragMode == 3 ? ImgViewGeometry::ZoomInScale(ResizeScale())
+                                   : ImgViewGeometry::ZoomOutScale(ResizeScale()));
+      Redraw();
+      return false;
+    case 5:
+      LabelInput(x, y);
+      return false;
+    case 1:
+      PDragStart = {x, y};
+      SetGuideX(-1);
+      SetGuideY(-1);
+      return true;
+    case 2: {
+      const sRect s = Selection();
+      const sRect q = geo.ToSourceRect({x, y, 0, 0});
+      PDragStart = {q.x - s.x, q.y - s.y};
+      moveStart_ = s;
+      SetGuideX(-1);
+      SetGuideY(-1);
+      return true;
+    }
+    case 0:
+      StartSelectionDrag(x, y);
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Grabs the selection by the corner or edge under the pointer, from the opposite one, or
+// starts a new selection at the pressed pixel.
+void MivoImgView::StartSelectionDrag(int64_t x, int64_t y) {
+  const ImgViewGeometry& geo = Geo();
+  const sRect s = geo.Selection();
+  const ImgViewGeometry::Bands b = geo.BandsAt(x, y);
+  SelectionLockW = false;
+  SelectionLockH = false;
+  if (b.left && b.top) {
+    PDragStart = {s.x + s.w, s.y + s.h};
+  } else if (b.left && b.bottom) {
+    PDragStart = {s.x + s.w, s.y};
+  } else if (b.right && b.top) {
+    PDragStart = {s.x, s.y + s.h};
+  } else if (b.right && b.bottom) {
+    PDragStart = {s.x, s.y};
+  } else if (b.left) {
+    PDragStart.x = s.x + s.w;
+    SelectionLockH = true;
+  } else if (b.right) {
+    PDragStart.x = s.x;
+    SelectionLockH = true;
+  } else if (b.top) {
+    PDragStart.y = s.y + s.h;
+    SelectionLockW = true;
+  } else if (b.bottom) {
+    PDragStart.y = s.y;
+    SelectionLockW = true;
+  } else {
+    const sRect q = geo.ToSourceRect({x, y, 0, 0});
+    PDragStart = {q.x, q.y};
+    StoreSelection({q.x, q.y, 0, 0});
+  }
+  RaiseSelChanged();
+}
+
+void MivoImgView::LabelInput(int64_t x, int64_t y) {
+  const bool widthLabel = Coordinates::IsIn(SelSizeArea(true), x, y);
+  const sRect s = Selection();
+  const QString name = widthLabel ? QStringLiteral("w") : QStringLiteral("h");
+  const int64_t v = Events.InputValue ? Events.InputValue(name, widthLabel ? s.w : s.h) : 0;
+  // The handler may have stored a selection of its own (the size dialog): take it as it stands.
+  sRect now = Selection();
+  if (v >= 1) (widthLabel ? now.w : now.h) = v;
+  StoreSelection(Coordinates::sRectAnd(now, ImageSourceRect()));
+  RaiseSelChanged();
+  Redraw();
+}
+
+void MivoImgView::OnDrag(int64_t x, int64_t y) {
+  const ImgViewGeometry& geo = Geo();
+  const sRect s = geo.Selection();
+  const Coordinates::sPoint a = PDragStart;
+  const sRect q = geo.ToSourceRect({x, y, 0, 0});
+  switch (DragMode) {
+    case 0: {
+      sRect r{a.x, a.y, q.x - a.x, q.y - a.y};
+      if (SelectionLockW) {
+        r.x = s.x;
+        r.w = s.w;
+      }
+      if (SelectionLockH) {
+        r.y = s.y;
+        r.h = s.h;
+      }
+      const bool shift = InputState::Current()->KeyboardModifiers().testFlag(Qt::ShiftModifier);
+      if (shift && !SelectionLockW && !SelectionLockH) r.w = r.h = std::min(r.w, r.h);
+      StoreSelection(Coordinates::sRectAnd(Coordinates::sRectNormalize(r), geo.ImageSourceRect()));
+      RaiseSelChanged();
+      break;
+    }
+    case 1:
+      SetScrollXY(ScrollX() + a.x - x, ScrollY() + a.y - y);
+      PDragStart = {x, y};
+      break;
+    case 2: {
+      const int64_t nx = Math::BetweenInt(q.x - a.x, 0, geo.PictureWidth() - s.w);
+      const int64_t ny = Math::BetweenInt(q.y - a.y, 0, geo.PictureHeight() - s.h);
+      StoreSelection({nx, ny, s.w, s.h});
+      break;
+    }
+    default:
+      break;
+  }
+  UpdateGrid(x, y);
+}
+
+void MivoImgView::MouseDragAt(int64_t x, int64_t y) {
+  if (DragMode == -1) {
+    if (Events.MouseDrag) Events.MouseDrag(x, y);
+    return;
+  }
+  OnDrag(x, y);
+  Redraw();
+}
+
+void MivoImgView::MouseUpAt(int64_t x, int64_t y) {
+  if (DragMode == -1) {
+    if (Events.MouseUp) Events.MouseUp(x, y);
+    return;
+  }
+  OnDrag(x, y);
+  sRect s = Selection();
+  if (s.w < 1 || s.h < 1) {
+    s.w = s.h = 0;
+    StoreSelection(s);
+    SetGuideX(-1);
+    SetGuideY(-1);
+    RaiseSelChanged();
+  } else if (DragMode == 2 && s != moveStart_) {
+    // A move changes the selection at every step silently; owners that keep a copy of it hear
+    // of it once, here.
+    RaiseSelChanged();
+  }
+  UpdateCursor();
+  Redraw();
+}
+
+void MivoImgView::MouseMoveAt(int64_t x, int64_t y) {
+  if (Events.MouseMove) Events.MouseMove(x, y);
+  if (UpdateGrid(x, y)) Redraw();
+  UpdateCursor();
+}
+
+MivoImgView::CursorShape MivoImgView::CursorFor(int64_t x, int64_t y) const {
+  const std::shared_ptr<InputState> input = InputState::Current();
+  const bool space = input->SpaceDown();
+  const Qt::KeyboardModifiers keys = input->KeyboardModifiers();
+  const bool ctrl = keys.testFlag(Qt::ControlModifier);
+  const bool alt = keys.testFlag(Qt::AltModifier);
+  if (EnableModeZoom && ctrl && alt && space) return CursorShape::MagnifySmaller;
+  if (EnableModeZoom && ctrl && space) return CursorShape::MagnifyLarger;
+  if (EnableModeScroll && space) return CursorShape::HandOpen;
+  if (EnableModeScroll && !EnableModeSelect) return CursorShape::HandOpen;
+  if (!EnableModeSelect) return CursorShape::None;
+  const ImgViewGeometry& geo = Geo();
+  const ImgViewGeometry::Bands b = geo.BandsAt(x, y);
+  if ((b.left && b.top) || (b.right && b.bottom)) return CursorShape::ArrowNorthwestSoutheast;
+  if ((b.right && b.top) || (b.left && b.bottom)) return CursorShape::ArrowNortheastSouthwest;
+  if (b.left || b.right) return CursorShape::ArrowEastWest;
+  if (b.top || b.bottom) return CursorShape::ArrowNorthSouth;
+  if (geo.InSizeLabel(x, y)) return CursorShape::FingerPointer;
+  if (geo.HasSelection() && Coordinates::IsIn(geo.ToViewRect(geo.Selection()), x, y)) return CursorShape::HandOpen;
+  if (Coordinates::IsIn(geo.ImageArea(), x, y)) return CursorShape::Cross;
+  return CursorShape::StandardPointer;
+}
+
+void MivoImgView::UpdateCursor() {
+  const std::shared_ptr<InputState> input = InputState::Current();
+  if (input->MouseButtons() != Qt::NoButton) {
+    if (cursor_ == CursorShape::HandOpen) SetCursorShape(CursorShape::HandClosed);
+    return;
+  }
+  const QPoint p = mapFromGlobal(input->PointerPos());
+  SetCursorShape(CursorFor(p.x(), p.y()));
+}
+
+void MivoImgView::SetCursorShape(CursorShape shape) {
+  if (shape == cursor_) return;
+  cursor_ = shape;
+  switch (shape) {
+    case CursorShape::None: unsetCursor(); break;
+    case CursorShape::StandardPointer: setCursor(Qt::ArrowCursor); break;
+    case CursorShape::HandOpen: setCursor(Qt::OpenHandCursor); break;
+    case CursorShape::HandClosed: setCursor(Qt::ClosedHandCursor); break;
+    case CursorShape::ArrowNorthwestSoutheast: setCursor(Qt::SizeFDiagCursor); break;
+    case CursorShape::ArrowNortheastSouthwest: setCursor(Qt::SizeBDiagCursor); break;
+    case CursorShape::ArrowEastWest: setCursor(Qt::SizeHorCursor); break;
+    case CursorShape::ArrowNorthSouth: setCursor(Qt::SizeVerCursor); break;
+    case CursorShape::FingerPointer: setCursor(Qt::PointingHandCursor); break;
+#ifdef ORVEL_HAVE_APP_RESOURCES
+    case CursorShape::MagnifyLarger: setCursor(AppResources::MagnifyLargerCursor()); break;
+    case CursorShape::MagnifySmaller: setCursor(AppResources::MagnifySmallerCursor()); break;
+    case CursorShape::Cross: {
+      const std::optional<QCursor> cross = AppResources::CrossCURS();
+      if (cross)
+        setCursor(*cross);
+      else
+        unsetCursor();
+      break;
+    }
+#else
+    // The shipped cursors are not built yet.
+    case CursorShape::MagnifyLarger:
+    case CursorShape::MagnifySmaller:
+    case CursorShape::Cross: unsetCursor(); break;
+#endif
+  }
+}

@@ -1,0 +1,156 @@
+#include "picview/MivoImgViewEdit.h"
+#include "PicviewTestSupport.h"
+
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+using Coordinates::sRect;
+
+namespace {
+
+using PicviewTest::Filled;
+using PicviewTest::Render;
+
+class TestEdit : public MivoImgViewEdit {
+ public:
+  using MivoImgViewEdit::ShouldDrawPreviewBackground;
+};
+
+TEST(MivoImgViewEdit, WithoutASelectionThePreviewCoversTheVisiblePicture) {
+  MivoImgViewEdit view;
+  view.resize(1000, 750);
+  view.SetImage(Filled(2000, 1500, Qt::white));
+  view.SetResizeScale(0.5);
+  EXPECT_EQ(view.GetPreviewSource().size(), QSize(2000, 1500));
+  const std::shared_ptr<QImage> out = view.GetPreviewOut();
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->size(), QSize(1000, 750));
+  EXPECT_EQ(out, view.PreviewImg);
+}
+
+TEST(MivoImgViewEdit, PreviewCoversTheVisiblePartOfTheSelectionAndShowsWhatIsDrawnIntoIt) {
+  MivoImgViewEdit view;
+  view.resize(600, 500);
+  QImage picture = Filled(2000, 1500, Qt::white);
+  picture.setPixel(100, 100, qRgb(1, 2, 3));
+  view.SetImage(picture);
+  view.SetResizeScale(2.0);
+  view.SetScrollXY(-1700, -1250);
+  view.SelectRect({100, 100, 400, 300});
+
+  const QImage source = view.GetPreviewSource();
+  EXPECT_EQ(source.size(), QSize(200, 150));
+  EXPECT_EQ(source.pixel(0, 0), qRgb(1, 2, 3));
+  const std::shared_ptr<QImage> out = view.GetPreviewOut();
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->size(), QSize(400, 300));
+  out->fill(Qt::red);
+  int paints = 0;
+  view.Events.Paint = [&](QPainter&) { ++paints; };
+  const QImage shown = Render(view);
+  const sRect at = view.ToViewRect({100, 100, 0, 0});
+  EXPECT_EQ(at, (sRect{200, 200, 0, 0}));
+  EXPECT_EQ(shown.pixel(200, 200), qRgb(255, 0, 0));
+  EXPECT_EQ(shown.pixel(599, 499), qRgb(255, 0, 0));
+  EXPECT_NE(shown.pixel(199, 199), qRgb(255, 0, 0));
+  EXPECT_EQ(paints, 1);
+
+  // The owner's Paint comes after the preview, so it draws over it.
+  view.Events.Paint = [&](QPainter& g) { g.fillRect(300, 300, 1, 1, Qt::green); };
+  EXPECT_EQ(Render(view).pixel(300, 300), qRgb(0, 255, 0));
+
+  view.OnPreviewEnd();
+  EXPECT_FALSE(view.PreviewImg);
+  view.Events.Paint = [&](QPainter&) { ++paints; };
+  EXPECT_NE(Render(view).pixel(300, 300), qRgb(255, 0, 0));
+  EXPECT_EQ(paints, 2);
+}
+
+TEST(MivoImgViewEdit, SelectionOutOfViewHasNoPreview) {
+  MivoImgViewEdit view;
+  view.resize(300, 200);
+  view.SetImage(Filled(1000, 800, Qt::white));
+  EXPECT_TRUE(view.GetPreviewOut());
+  view.SelectRect({900, 700, 50, 50});
+  EXPECT_TRUE(view.GetPreviewSource().isNull());
+  EXPECT_FALSE(view.GetPreviewOut());
+  EXPECT_FALSE(view.PreviewImg);
+
+  MivoImgViewEdit empty;
+  empty.resize(300, 200);
+  EXPECT_TRUE(empty.GetPreviewSource().isNull());
+  EXPECT_FALSE(empty.GetPreviewOut());
+}
+
+TEST(MivoImgViewEdit, PreviewUpdateRepaintsAtOnceWithItsFlag) {
+  TestEdit view;
+  view.resize(200, 100);
+  view.SetImage(Filled(100, 50, Qt::white));
+  std::vector<bool> seen;
+  view.Events.Paint = [&](QPainter&) { seen.push_back(view.ShouldDrawPreviewBackground); };
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  seen.clear();
+  view.OnPreviewUpdate(true);
+  EXPECT_EQ(seen, std::vector<bool>{true});
+  EXPECT_FALSE(view.ShouldDrawPreviewBackground);
+  view.OnPreviewUpdate(false);
+  EXPECT_EQ(seen, (std::vector<bool>{true, false}));
+}
+
+TEST(MivoImgViewEdit, ImageUpdateEndsThePreviewAndKeepsTheView) {
+  MivoImgViewEdit view;
+  view.resize(200, 100);
+  view.SetImage(Filled(400, 300, Qt::white));
+  view.SetScrollX(50);
+  view.SelectRect({160, 110, 3, 4});
+  ASSERT_TRUE(view.GetPreviewOut());
+  view.OnImageUpdate(Filled(500, 300, Qt::black));
+  EXPECT_FALSE(view.PreviewImg);
+  EXPECT_EQ(view.GetImage().size(), QSize(500, 300));
+  EXPECT_EQ(view.ScrollX(), 50);
+  EXPECT_EQ(view.GetSelectionRect(), (sRect{160, 110, 3, 4}));
+}
+
+// Workers read the picture and the selection while the main thread replaces both: every read
+// is one whole value written, never a mix.
+TEST(MivoImgViewEdit, WorkersReadConsistentCopiesWhileTheMainThreadWrites) {
+  MivoImgViewEdit view;
+  view.resize(100, 100);
+  std::vector<QImage> pictures;
+  for (int i = 1; i <= 4; ++i) pictures.push_back(Filled(i, i, Qt::white));
+  view.SetImage(pictures[0]);
+  std::atomic<bool> stop{false};
+  std::atomic<int> faults{0};
+  std::atomic<int> reads{0};
+  std::vector<std::thread> workers;
+  for (int t = 0; t < 4; ++t) {
+    workers.emplace_back([&] {
+      while (!stop.load()) {
+        const sRect s = view.GetSelectionRect();
+        if (s.x != s.y || s.x != s.w || s.x != s.h) ++faults;
+        const QImage img = view.GetImage();
+        if (img.isNull() || img.width() != img.height() || img.pixel(0, 0) != qRgb(255, 255, 255)) ++faults;
+        ++reads;
+      }
+    });
+  }
+  for (int i = 0; i < 2000; ++i) {
+    view.SelectRect({i, i, i, i});
+    view.SetImage(pictures[i % 4]);
+  }
+  // Let each worker read at least once after the last write.
+  const int target = reads.load() + 8;
+  while (reads.load() < target) std::this_thread::yield();
+  stop = true;
+  for (std::thread& w : workers) w.join();
+  EXPECT_EQ(faults.load(), 0);
+  EXPECT_EQ(view.GetSelectionRect(), (sRect{1999, 1999, 1999, 1999}));
+}
+
+}  // namespace

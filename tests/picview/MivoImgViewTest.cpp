@@ -1,0 +1,308 @@
+#include "picview/MivoImgView.h"
+#include "PicviewTestSupport.h"
+
+#include "core/ErrMng.h"
+#include "core/InputState.h"
+#include "support/LoggedRows.h"
+
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+
+using Coordinates::sRect;
+
+namespace {
+
+using PicviewTest::Filled;
+using PicviewTest::Render;
+
+// A picture whose pixel (x, y) tells its position, to check which part was copied.
+QImage Gradient(int w, int h) {
+  QImage img(w, h, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb(x % 256, y % 256, (x / 256) * 16 + (y / 256)));
+  return img;
+}
+
+// Exposes the protected operations and lets a test choose the device scale.
+class PaintTestView : public MivoImgView {
+ public:
+  using MivoImgView::BackgroundArea;
+  using MivoImgView::ImageArea;
+  using MivoImgView::ImageSourceArea;
+  using MivoImgView::UpdateGrid;
+
+  double ScaleFactor() const override { return sf > 0 ? sf : MivoImgView::ScaleFactor(); }
+  double sf = 0;  // 0: the real one
+};
+
+struct ViewCounts {
+  int scale = 0;
+  int scroll = 0;
+  int sel = 0;
+  int paint = 0;
+};
+
+void Count(MivoImgView& view, ViewCounts& c) {
+  view.Events.ScaleChanged = [&c] { ++c.scale; };
+  view.Events.ScrollChanged = [&c] { ++c.scroll; };
+  view.Events.SelChanged = [&c] { ++c.sel; };
+  view.Events.Paint = [&c](QPainter&) { ++c.paint; };
+}
+
+bool Bright(QRgb c) { return qRed(c) > 200 && qGreen(c) > 200 && qBlue(c) > 200; }
+
+// The bounding box of the bright pixels inside area.
+QRect BrightBox(const QImage& img, QRect area) {
+  QRect box;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x)
+      if (Bright(img.pixel(x, y))) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+TEST(MivoImgView, ScrollAndScaleEventsFollowRealChangesOnly) {
+  PaintTestView view;
+  view.resize(400, 300);
+  ViewCounts c;
+  Count(view, c);
+  view.SetImage(Filled(1000, 800, Qt::white));
+  view.SetScrollX(10000);
+  EXPECT_EQ(view.ScrollX(), 300);
+  view.SetScrollX(10000);
+  EXPECT_EQ(c.scroll, 1);
+  view.SetScrollX(100);
+  c = {};
+  view.SetResizeScale(2.0);
+  EXPECT_EQ(view.ScrollX(), 200);
+  EXPECT_EQ(c.scale, 1);
+  EXPECT_EQ(c.scroll, 0);
+  view.SetResizeScale(0);
+  view.SetResizeScale(2.0);
+  view.SetScrollXY(200, 0);
+  EXPECT_EQ(c.scale, 1);
+  EXPECT_EQ(c.scroll, 0);
+  view.SetScrollXY(-5, 7);
+  EXPECT_EQ(c.scroll, 1);
+  // The fit re-clamps the offsets to the new, empty range silently, so centring changes nothing.
+  view.SetScalAuto(1.0);
+  EXPECT_DOUBLE_EQ(view.ResizeScale(), 0.375);
+  EXPECT_EQ(view.ScrollX(), 0);
+  EXPECT_EQ(view.ScrollY(), 0);
+  EXPECT_EQ(c.scale, 2);
+  EXPECT_EQ(c.scroll, 1);
+  view.SetResizeScale(3.0);
+  view.SetScrollXY(100, 100);
+  view.SetScalAuto(1.0);
+  EXPECT_EQ(c.scroll, 2);
+  EXPECT_EQ(c.sel, 0);
+}
+
+TEST(MivoImgView, SelectionOperationsStoreAsGivenAndAnnounce) {
+  MivoImgView view;
+  ViewCounts c;
+  Count(view, c);
+  view.SelectAll();  // no picture: nothing
+  EXPECT_EQ(c.sel, 0);
+  view.SelectRect({5, 6, -7, 8});
+  EXPECT_EQ(view.Selection(), (sRect{5, 6, -7, 8}));
+  view.SelectNone();
+  view.SelectNone();
+  EXPECT_EQ(view.Selection(), sRect{});
+  view.SetImage(Filled(30, 20, Qt::white));
+  view.SelectAll();
+  EXPECT_EQ(view.Selection(), (sRect{0, 0, 30, 20}));
+  EXPECT_EQ(c.sel, 4);
+}
+
+TEST(MivoImgView, PaintWithoutAPictureFillsTheBackgroundAndRaisesPaint) {
+  MivoImgView view;
+  view.resize(60, 40);
+  ViewCounts c;
+  Count(view, c);
+  const QImage out = Render(view);
+  EXPECT_EQ(c.paint, 1);
+  for (int y = 0; y < out.height(); ++y)
+    for (int x = 0; x < out.width(); ++x) ASSERT_EQ(out.pixel(x, y), qRgb(128, 128, 128)) << x << "," << y;
+}
+
+TEST(MivoImgView, PaintDrawsThePictureSelectionDimmingAndLabels) {
+  MivoImgView view;
+  view.resize(300, 200);
+  const QColor picture(200, 100, 50);
+  view.SetImage(Filled(100, 100, picture));
+  view.SelectRect({20, 20, 40, 30});
+  ViewCounts c;
+  Count(view, c);
+  const QImage out = Render(view);
+  EXPECT_EQ(c.paint, 1);
+  const sRect vr = view.ToViewRect(view.Selection());
+  ASSERT_EQ(vr, (sRect{120, 70, 40, 30}));
+  // The outline is the selection's outermost ring of pixels, white.
+  for (auto [x, y] : {std::pair{120, 70}, std::pair{159, 99}, std::pair{140, 99}, std::pair{120, 85}})
+    EXPECT_EQ(out.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
+  EXPECT_EQ(out.pixel(121, 71), picture.rgb());
+  EXPECT_EQ(out.pixel(158, 98), picture.rgb());
+  // Outside the selection, within the picture: half black.
+  const QRgb dimmed = out.pixel(190, 140);
+  EXPECT_NEAR(qRed(dimmed), 100, 2);
+  EXPECT_NEAR(qGreen(dimmed), 50, 2);
+  EXPECT_NEAR(qBlue(dimmed), 25, 2);
+  EXPECT_EQ(out.pixel(195, 145), dimmed);
+  // Outside the picture: the background, never dimmed.
+  EXPECT_EQ(out.pixel(5, 5), qRgb(128, 128, 128));
+  EXPECT_EQ(out.pixel(299, 199), qRgb(128, 128, 128));
+
+  // The width, centred on the top edge with its bottom on it.
+  const QRect width = BrightBox(out, QRect(100, 40, 100, 30));
+  ASSERT_FALSE(width.isEmpty());
+  EXPECT_NEAR(width.center().x(), 140, 2);
+  EXPECT_GE(width.bottom(), 64);
+  EXPECT_LE(width.bottom(), 69);
+  // The height, right-aligned 5 points left of the left edge, centred on the height.
+  const QRect height = BrightBox(out, QRect(60, 70, 60, 30));
+  ASSERT_FALSE(height.isEmpty());
+  EXPECT_GE(height.right(), 110);
+  EXPECT_LE(height.right(), 115);
+  EXPECT_NEAR(height.center().y(), 85, 3);
+}
+
+TEST(MivoImgView, GuidesDrawOnlyTheirLinesAndLabels) {
+  MivoImgView view;
+  view.resize(300, 200);
+  view.SetImage(Filled(100, 100, QColor(20, 20, 20)));
+  view.SetGuideX(-1);
+  view.SetGuideY(5);
+  QImage out = Render(view);
+  const QRgb guide = qRgb(221, 221, 221);
+  const int lineY = int(view.ToViewRect({0, 5, 0, 0}).y);
+  ASSERT_EQ(lineY, 55);
+  for (int x : {0, 120, 150, 299}) EXPECT_EQ(out.pixel(x, lineY), guide) << x;
+  // No vertical line anywhere: a row away from the label has no guide colour.
+  for (int x = 0; x < 300; ++x) ASSERT_NE(out.pixel(x, 150), guide) << x;
+  // The label sits on a dark badge over the background, left of the view, above the line.
+  EXPECT_LT(qRed(out.pixel(5, 45)), 110);
+  EXPECT_FALSE(BrightBox(out, QRect(0, 30, 60, 25)).isEmpty());
+
+  // A guide on the selection's right edge: one point left of its mapped place.
+  view.SelectRect({20, 20, 40, 30});
+  view.SetGuideX(60);
+  view.SetGuideY(-1);
+  out = Render(view);
+  const int mapped = int(view.ToViewRect({60, 0, 0, 0}).x);
+  EXPECT_EQ(out.pixel(mapped - 1, 190), guide);
+  EXPECT_EQ(out.pixel(mapped, 190), qRgb(128, 128, 128));
+  for (int y = 0; y < 200; ++y) ASSERT_NE(out.pixel(30, y), guide) << y;
+}
+
+TEST(MivoImgView, DrawTextWithAnEmptyTextDrawsNothing) {
+  MivoImgView view;
+  QImage img = Filled(80, 40, Qt::white);
+  QPainter p(&img);
+  p.setPen(Qt::black);
+  view.DrawText(&p, QString(), 20, 10, 0, 1, true);
+  view.DrawText(nullptr, QStringLiteral("12"), 20, 10, 0, 1, true);
+  EXPECT_EQ(img, Filled(80, 40, Qt::white));
+  view.DrawText(&p, QStringLiteral("12"), 20, 10, 0, 1, true);
+  p.end();
+  // The badge reaches 8 points left of the text and 7 above its top.
+  EXPECT_LT(qRed(img.pixel(14, 5)), 255);
+  EXPECT_EQ(img.pixel(10, 1), qRgb(255, 255, 255));
+}
+
+TEST(MivoImgView, SelectionAndDisplayImagesCopyTheirParts) {
+  PaintTestView view;
+  view.resize(400, 300);
+  const QImage picture = Gradient(1000, 800);
+  view.SetImage(picture);
+  EXPECT_TRUE(view.SelectionImage().isNull());
+  view.SelectRect({10, 20, 30, 40});
+  const QImage sel = view.SelectionImage();
+  EXPECT_EQ(sel.size(), QSize(30, 40));
+  EXPECT_EQ(sel.pixel(0, 0), picture.pixel(10, 20));
+  EXPECT_EQ(sel.pixel(29, 39), picture.pixel(39, 59));
+  // A selection reaching past the picture keeps white there.
+  view.SelectRect({990, 790, 20, 20});
+  EXPECT_EQ(view.SelectionImage().pixel(15, 15), qRgb(255, 255, 255));
+
+  view.SetScrollXY(300, 0);
+  const QImage shown = view.DisplayImage();
+  EXPECT_EQ(shown.size(), QSize(400, 300));
+  EXPECT_EQ(shown.pixel(0, 0), picture.pixel(600, 250));
+  EXPECT_EQ(shown.pixel(399, 299), picture.pixel(999, 549));
+
+  MivoImgView empty;
+  EXPECT_TRUE(empty.DisplayImage().isNull());
+}
+
+TEST(MivoImgView, ResizedImageFollowsScaleButtonsAndDeviceScale) {
+  ScopedFakeInput input;
+  PaintTestView view;
+  view.sf = 1.0;
+  view.resize(200, 100);
+  TestSupport::LoggedRows log;
+  view.SetImage(Filled(300, 200, Qt::red));
+  EXPECT_EQ(view.ResizedImageSize(), QSize(300, 200));
+  EXPECT_EQ(log.Take(), QStringList{"MivoImgView|Resized"});
+  view.SetResizeScale(0.5);
+  EXPECT_FALSE(view.HasResizedImage());
+  input->Press();
+  Render(view);
+  EXPECT_FALSE(view.HasResizedImage());
+  input->Release();
+  Render(view);
+  EXPECT_EQ(view.ResizedImageSize(), QSize(150, 100));
+  // The window moved to a screen of another scale: the next paint makes a new copy.
+  view.sf = 2.0;
+  const QImage out = Render(view, 2.0);
+  EXPECT_EQ(view.ResizedImageSize(), QSize(300, 200));
+  // 150 x 100 points centred in 200 x 100: columns 25 .. 174.
+  EXPECT_EQ(out.pixel(2 * 25, 100), qRgb(255, 0, 0));
+  EXPECT_EQ(out.pixel(2 * 175, 100), qRgb(128, 128, 128));
+  view.SetResizeScale(2.5);
+  Render(view, 2.0);
+  EXPECT_FALSE(view.HasResizedImage());
+}
+
+// A read-only picture over untouched anonymous memory: large without using memory.
+class HugePicture {
+ public:
+  HugePicture(int w, int h) : bytes_(size_t(w) * size_t(h) * 4) {
+    data_ = mmap(nullptr, bytes_, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (data_ != MAP_FAILED)
+      image = QImage(static_cast<const uchar*>(data_), w, h, w * 4, QImage::Format_ARGB32_Premultiplied);
+  }
+  ~HugePicture() {
+    image = QImage();
+    if (data_ != MAP_FAILED) munmap(data_, bytes_);
+  }
+  QImage image;
+
+ private:
+  size_t bytes_;
+  void* data_;
+};
+
+TEST(MivoImgView, CopyRefusedForItsSizeIsNotAskedAgainAtEveryPaint) {
+  HugePicture huge(8200, 8200);
+  ASSERT_FALSE(huge.image.isNull());
+  PaintTestView view;
+  view.sf = 2.0;
+  view.resize(100, 100);
+  TestSupport::LoggedRows log;
+  QStringList syslog;
+  ErrMng::SetSyslogSink([&syslog](int, const QString& text) { syslog << text; });
+  view.SetImage(huge.image);
+  for (int i = 0; i < 3; ++i) Render(view, 2.0);
+  EXPECT_FALSE(view.HasResizedImage());
+  EXPECT_EQ(syslog, QStringList{"[err] sender=MivoImgView,msg=イメージの作成に失敗しました。W=16400,h=16400"});
+  EXPECT_EQ(log.Take().filter(QStringLiteral("!MivoImgView|")).size(), 1);
+  // Setting the picture again asks again.
+  view.SetImage(huge.image);
+  EXPECT_EQ(syslog.size(), 2);
+  view.SetImage(QImage());
+  ErrMng::SetSyslogSink(nullptr);
+}
+
+}  // namespace
