@@ -8,10 +8,7 @@
 #include "core/Numbers.h"
 #include "core/PenDrawing.h"
 #include "core/Variant.h"
-#if __has_include("widgets/AppResources.h")
 #include "widgets/AppResources.h"
-#define ORVEL_HAVE_APP_RESOURCES 1
-#endif
 
 #include <QApplication>
 #include <QFontMetricsF>
@@ -571,7 +568,6 @@ void MivoImgView::SetCursorShape(CursorShape shape) {
     case CursorShape::ArrowEastWest: setCursor(Qt::SizeHorCursor); break;
     case CursorShape::ArrowNorthSouth: setCursor(Qt::SizeVerCursor); break;
     case CursorShape::FingerPointer: setCursor(Qt::PointingHandCursor); break;
-#ifdef ORVEL_HAVE_APP_RESOURCES
     case CursorShape::MagnifyLarger: setCursor(AppResources::MagnifyLargerCursor()); break;
     case CursorShape::MagnifySmaller: setCursor(AppResources::MagnifySmallerCursor()); break;
     case CursorShape::Cross: {
@@ -582,11 +578,5 @@ void MivoImgView::SetCursorShape(CursorShape shape) {
         unsetCursor();
       break;
     }
-#else
-    // The shipped cursors are not built yet.
-    case CursorShape::MagnifyLarger:
-    case CursorShape::MagnifySmaller:
-    case CursorShape::Cross: unsetCursor(); break;
-#endif
   }
 }
