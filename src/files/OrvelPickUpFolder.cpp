@@ -116,7 +116,7 @@ OrvelPickUpFolder::OrvelPickUpFolder(Path file)
   try {
     if (isNew || !pickUpFile_->HoldsCurrentForm()) pickUpFile_->Save();
   } catch (const std::exception& e) {
-    ErrMng::LogError(kSender, e);
+    ErrMng::LogError(kPickupSender, e);
   }
 }
 
@@ -258,7 +258,7 @@ void OrvelPickUpFolder::SavePickup() {
   } catch (const std::exception& e) {
     // A write that failed half-way (a full disk) left the old file; the entries stay in memory
     // and the next save writes them.
-    ErrMng::LogError(kSender, e);
+    ErrMng::LogError(kPickupSender, e);
     return;
   }
   NoteLoadTime();

@@ -104,7 +104,7 @@ void TaskThread::RunOne(const std::shared_ptr<Task>& task, Variant& carried) {
       task->Finish();
     } catch (...) {
       // Finishing failed too; the task is still disposed and the worker goes on.
-      ErrMng::LogError(kSender, QStringLiteral("Finishing the failed task failed too: ") +
+      ErrMng::LogError(kThreadSender, QStringLiteral("Finishing the failed task failed too: ") +
                                     ErrMng::ExceptionText(std::current_exception()));
     }
   }

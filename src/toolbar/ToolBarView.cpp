@@ -24,7 +24,7 @@
 
 namespace {
 
-const QString kSender = QStringLiteral("ToolBarView");
+const QString kViewSender = QStringLiteral("ToolBarView");
 constexpr int64_t kWatchTimeoutMs = 10000;
 constexpr int kWatchPeriodMs = 250;
 
@@ -210,10 +210,10 @@ void ToolBarView::DraggingItemMove(const ItemPtr& item, int64_t x, int64_t) {
   const double centre = static_cast<double>(item->Left) + static_cast<double>(item->Width) * 0.5;
   if (static_cast<double>(x - MarginLeft) >= centre) {
     DB->MoveItemAfter(item, over);
-    LogMng::AddToLog(kSender, QStringLiteral("MoveItemAfter"));
+    LogMng::AddToLog(kViewSender, QStringLiteral("MoveItemAfter"));
   } else {
     DB->MoveItemBefore(item, over);
-    LogMng::AddToLog(kSender, QStringLiteral("MoveItemBefore"));
+    LogMng::AddToLog(kViewSender, QStringLiteral("MoveItemBefore"));
   }
   Arrange();
 }

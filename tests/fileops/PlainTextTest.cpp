@@ -76,11 +76,12 @@ TEST(PlainText, TaskRowsShowTaskNamesAndStatesAsTheyAre) {
 class PlainTextRename : public RenameTest::RenameFixture {
  protected:
   ~PlainTextRename() override { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+  RenameTest::FakeViewer viewer_;
 };
 
 TEST_F(PlainTextRename, RenameSheetShowsTheFileNameAsItIs) {
-  // "/" cannot stand in a name: the picture case uses a relative source.
-  const QString names[] = {QStringLiteral("<b>x</b>.jpg"), QStringLiteral("<img src=\"p.png\">.jpg"),
+  // "/" cannot stand in a file name: no closing tags, and the picture has a relative source.
+  const QString names[] = {QStringLiteral("<b>x<i>.jpg"), QStringLiteral("<img src=\"p.png\">.jpg"),
                            QStringLiteral("&amp;.jpg")};
   for (const QString& name : names) {
     SCOPED_TRACE(name.toStdString());

@@ -47,7 +47,7 @@ std::vector<ToolBarItemWinDragging*> DragWindows() {
   return found;
 }
 
-std::vector<std::string> Names(ToolBarDB& store) {
+std::vector<std::string> PlaceNames(ToolBarDB& store) {
   std::vector<std::string> names;
   for (const auto& item : store.Items) names.push_back(item->GetOFItem()->TrueFolderItem().filename().string());
   return names;
@@ -208,13 +208,13 @@ TEST_F(ToolBarViewTest, DragWindowReordersTheRowAsThePointerMoves) {
   PointerAt(130, 20);  // over c, right of b's slot centre (76)
   drag->TimerMCnt_Action();
   EXPECT_EQ(RowsOf(rows, QStringLiteral("ToolBarView")), QStringList{QStringLiteral("ToolBarView|MoveItemAfter")});
-  EXPECT_EQ(Names(*store_), (NameList{"a", "c", "b"}));
+  EXPECT_EQ(PlaceNames(*store_), (NameList{"a", "c", "b"}));
   FinishGlide();
 
   PointerAt(70, 20);  // over c, now at 52, left of b's centre (128)
   drag->TimerMCnt_Action();
   EXPECT_EQ(RowsOf(rows, QStringLiteral("ToolBarView")), QStringList{QStringLiteral("ToolBarView|MoveItemBefore")});
-  EXPECT_EQ(Names(*store_), (NameList{"a", "b", "c"}));
+  EXPECT_EQ(PlaceNames(*store_), (NameList{"a", "b", "c"}));
   FinishGlide();
 
   PointerAt(70, 40);  // straight down, still over c
@@ -226,11 +226,11 @@ TEST_F(ToolBarViewTest, DragWindowReordersTheRowAsThePointerMoves) {
   PointerAt(400, 20);
   PointerAt(75, 20);
   drag->TimerMCnt_Action();
-  EXPECT_EQ(Names(*store_), (NameList{"a", "b", "c"}));
+  EXPECT_EQ(PlaceNames(*store_), (NameList{"a", "b", "c"}));
 
   PointerAt(30, 80);  // below the view
   drag->TimerMCnt_Action();
-  EXPECT_EQ(Names(*store_), (NameList{"a", "c", "b"}));  // the empty slot at the end
+  EXPECT_EQ(PlaceNames(*store_), (NameList{"a", "c", "b"}));  // the empty slot at the end
   clock_->Advance(777 * kMs);
   drag->TimerMCnt_Action();
   const auto ticks = static_cast<int64_t>(static_cast<double>(Clock::Microseconds()) * 60.0 / 1000000.0);
@@ -246,7 +246,7 @@ TEST_F(ToolBarViewTest, ReleaseOutsideRemovesThePlace) {
   PointerAt(0, 30);  // the view's first column counts as outside
   input_->Release();
   drag->TimerMCnt_Action();
-  EXPECT_EQ(Names(*store_), (NameList{"a", "c"}));
+  EXPECT_EQ(PlaceNames(*store_), (NameList{"a", "c"}));
   EXPECT_FALSE(view_->IsDragging());
   EXPECT_EQ(EntryNames(), (std::vector<std::string>{"000a.alias", "002c.alias"}));
   ASSERT_TRUE(store_->CurrentAnimater());
@@ -276,7 +276,7 @@ TEST_F(ToolBarViewTest, ReleaseInsideKeepsTheNewOrder) {
   PointerAt(299, 55);  // the last column and row count as inside
   input_->Release();
   drag->TimerMCnt_Action();
-  EXPECT_EQ(Names(*store_), (NameList{"a", "c", "b"}));
+  EXPECT_EQ(PlaceNames(*store_), (NameList{"a", "c", "b"}));
   EXPECT_TRUE(store_->Items[2]->Visible);
   for (const auto& item : store_->Items) EXPECT_FALSE(item->IsSelected);
   EXPECT_FALSE(view_->IsDragging());
@@ -310,7 +310,7 @@ TEST_F(ToolBarViewTest, ClosingTheFolderWindowEndsTheDragSilently) {
   drag->TimerMCnt_Action();
   EXPECT_TRUE(DragWindows().empty());
   EXPECT_TRUE(RowsOf(rows, QStringLiteral("ToolBarView")).isEmpty());
-  EXPECT_EQ(Names(*store_), (NameList{"a", "b", "c"}));
+  EXPECT_EQ(PlaceNames(*store_), (NameList{"a", "b", "c"}));
 }
 
 class ToolBarAnimaterTest : public ToolBarViewTest {};
@@ -389,7 +389,7 @@ TEST_F(ToolBarViewTest, DroppedFilesJoinTheEndInDragOrder) {
   QDropEvent drop(QPointF(60, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view_, &drop);
   EXPECT_TRUE(drop.isAccepted());
-  EXPECT_EQ(Names(*store_), (NameList{"a", "b", "c", "z.txt", "x.jpg", "y"}));
+  EXPECT_EQ(PlaceNames(*store_), (NameList{"a", "b", "c", "z.txt", "x.jpg", "y"}));
 
   QMimeData web;
   web.setUrls({QUrl(QStringLiteral("https://example.com/p.jpg"))});
