@@ -15,7 +15,10 @@ class MivoImgViewSf2 : public ::testing::Test {
  protected:
   void SetUp() override {
     view.resize(200, 150);
-    ASSERT_EQ(view.devicePixelRatioF(), 2.0) << "run with QT_SCALE_FACTOR=2";
+    // The binary run whole comes here at device scale 1: these cases are the picview_sf2 entry's.
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") != QStringLiteral("2"))
+      GTEST_SKIP() << "needs QT_SCALE_FACTOR=2 (ctest runs these as picview_sf2)";
+    ASSERT_EQ(view.devicePixelRatioF(), 2.0);
   }
   QImage Render() {
     QImage out(400, 300, QImage::Format_ARGB32_Premultiplied);
