@@ -145,18 +145,14 @@ TEST_F(OrvelGCDPluginTest, BlockingMethodFitsASquare) {
   EXPECT_EQ(blocking("", 256), nullptr);
 }
 
-namespace {
-
 // The objects linked into this binary. The thumbnailer time-out a test shortens comes back
-// however the test ends.
+// however the test ends. Outside the anonymous namespace, as the fixture above.
 class OrvelGCDPluginObjects : public ::testing::Test {
  protected:
   void SetUp() override { Callbacks::Reset(); }
   void TearDown() override { ThumbnailMaker::SetThumbnailerTimeout(10s); }
   PluginFixture::Environment env;
 };
-
-}  // namespace
 
 TEST_F(OrvelGCDPluginObjects, HangingThumbnailerEndsInOneEmptyCallback) {
   const PluginFixture::Registration r = PluginFixture::Load(&OrvelPluginMain);
