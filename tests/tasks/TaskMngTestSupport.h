@@ -3,7 +3,7 @@
 // and a capture of every log row, also of rows that the main thread moved into the log window.
 #include "TasksTestSupport.h"
 #include "core/WinOrvelLog.h"
-#include "support/LoggedRows.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 #include "tasks/AutoUpdater.h"
 #include "tasks/TaskMng.h"
@@ -51,44 +51,7 @@ inline std::shared_ptr<InspectableManager> Manager(int threads = 1, bool showVie
   return manager;
 }
 
-// Every row logged while alive, as "sender|message" ("!" before error rows).
-class LogCapture {
- public:
-  LogCapture() {
-    WinOrvelLog::SetRowProbe([this](const LogMng::LogEntry& row) {
-      drained_ << (row.IsError ? QStringLiteral("!") : QString()) + row.Sender + QLatin1Char('|') + row.Msg;
-    });
-  }
-  ~LogCapture() {
-    WinOrvelLog::SetRowProbe(nullptr);
-    if (WinOrvelLog* window = WinOrvelLog::Existing()) {
-      window->close();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-  }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  // Rows so far, oldest first; taken rows are not given again.
-  QStringList Take() {
-    QStringList rows = drained_ + pending_.Take();
-    drained_.clear();
-    return rows;
-  }
-  // The rows taken that start with prefix.
-  QStringList Take(const QString& prefix) { return Filter(Take(), prefix); }
-  static QStringList Filter(const QStringList& rows, const QString& prefix) {
-    QStringList kept;
-    for (const QString& row : rows)
-      if (row.startsWith(prefix)) kept << row;
-    return kept;
-  }
-
- private:
-  TestSupport::ScopedTempDir config_{"XDG_CONFIG_HOME"};
-  QStringList drained_;
-  TestSupport::LoggedRows pending_;
-};
+using TestSupport::LogCapture;
 
 // Lets go of a manager and runs events until its timer has closed and destroyed it.
 inline bool ReleaseManager(std::shared_ptr<InspectableManager>& manager) {

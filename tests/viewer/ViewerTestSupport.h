@@ -13,7 +13,7 @@
 #include "files/OrvelFolder.h"
 #include "files/OrvelPickUpFolder.h"
 #include "files/OrvelTrashFolder.h"
-#include "support/LoggedRows.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -40,36 +40,7 @@ inline QImage FixedIcon(const QSize& size) {
   return icon;
 }
 
-// Every row logged while alive as "sender|message" ("!" before error rows): those still queued
-// and those the log window drained while a test ran the event loop.
-class LogCapture {
- public:
-  LogCapture() {
-    WinOrvelLog::SetRowProbe([this](const LogMng::LogEntry& row) {
-      drained_ << (row.IsError ? QStringLiteral("!") : QString()) + row.Sender + QLatin1Char('|') + row.Msg;
-    });
-  }
-  ~LogCapture() {
-    WinOrvelLog::SetRowProbe(nullptr);
-    if (WinOrvelLog* window = WinOrvelLog::Existing()) {
-      window->close();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-  }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  // Rows so far, oldest first; taken rows are not given again.
-  QStringList Take() {
-    QStringList rows = drained_ + pending_.Take();
-    drained_.clear();
-    return rows;
-  }
-
- private:
-  QStringList drained_;
-  TestSupport::LoggedRows pending_;
-};
+using TestSupport::LogCapture;
 
 class ViewerFixture : public ::testing::Test {
  protected:
