@@ -63,6 +63,23 @@ TEST_F(ViewerOFIViewCommandsTest, SetLabelLabelsTheExistingSelectionAndTouchesDa
   EXPECT_EQ(fullRedraws, 2);
 }
 
+TEST_F(ViewerOFIViewCommandsTest, SetLabelLogsADateItCannotSetAndGoesOn) {
+  TestSupport::ScopedTmpfs volume;
+  if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+  WriteFile(volume.Path() / "a.txt", "a");
+  WriteFile(volume.Path() / "b.txt", "b");
+  ASSERT_TRUE(volume.MakeReadOnly());
+  auto viewer = ViewerOn(volume.Path());
+  int fullRedraws = 0;
+  viewer->ViewerWindow()->events.ViewerRedrawReqired = [&](const auto&) { ++fullRedraws; };
+  Select(viewer, {"a.txt", "b.txt"});
+  log_.Take();
+  EXPECT_NO_THROW(ViewerOptionalFuncsInterface::ViewerOFI_SetLabel(viewer, 2));
+  EXPECT_EQ(log_.Take("!ViewerOFI|SetLabel: cannot set the date").size(), 4);  // each item and its folder
+  EXPECT_EQ(fullRedraws, 1);
+  CloseAllViewers();
+}
+
 TEST_F(ViewerOFIViewCommandsTest, SetViewTypeSwitchesOnlyWhenTheTypeChanges) {
   const fs::path folder = MakeFolder("Pics", {"1.jpg", "2.jpg", "3.jpg"});
   auto viewer = ViewerOn(folder);
@@ -138,6 +155,24 @@ TEST_F(ViewerOFIViewCommandsTest, DelFromPickupOnlyInAPickup) {
   EXPECT_EQ(pickup->GetContentsAtNum(1)->FolderItem(), folder / "b.jpg");
   EXPECT_TRUE(fs::exists(folder / "a.jpg"));  // the referred file stays
   EXPECT_FALSE(ViewerOptionalFuncsInterface::ViewerOFI_DelFromPickup(nullptr));
+}
+
+TEST_F(ViewerOFIViewCommandsTest, AddtoFavoriteAddsTheExistingSelection) {
+  const fs::path folder = MakeFolder("Pics", {"a.jpg", "b.jpg", "c.jpg"});
+  auto viewer = ViewerOn(folder);
+  // The favourites pickup is kept for the run: count what this test adds.
+  const auto favorites = SpFolders::Favorite();
+  ASSERT_TRUE(favorites);
+  const int64_t before = favorites->Count();
+  ViewerOptionalFuncsInterface::ViewerOFI_AddtoFavorite(viewer);  // nothing selected
+  EXPECT_EQ(favorites->Count(), before);
+
+  Select(viewer, {"a.jpg", "b.jpg", "c.jpg"});
+  fs::remove(folder / "b.jpg");
+  ViewerOptionalFuncsInterface::ViewerOFI_AddtoFavorite(viewer);
+  ASSERT_EQ(favorites->Count(), before + 2);
+  EXPECT_EQ(favorites->GetContentsAtNum(before + 1)->FolderItem(), folder / "a.jpg");
+  EXPECT_EQ(favorites->GetContentsAtNum(before + 2)->FolderItem(), folder / "c.jpg");
 }
 
 TEST_F(ViewerOFIViewCommandsTest, SlideShowNeedsAnExistingFolder) {
