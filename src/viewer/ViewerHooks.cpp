@@ -1,11 +1,17 @@
 #include "viewer/ViewerHooks.h"
 
+#include "viewer/DefaultGraphicsExporter.h"
 #include "viewer/ViewerBaseWindow.h"
 
 namespace {
 
 ViewerHooks::WindowFactory& Factory() {
   static ViewerHooks::WindowFactory factory;
+  return factory;
+}
+
+ViewerHooks::ExporterFactory& ExporterMaker() {
+  static ViewerHooks::ExporterFactory factory;
   return factory;
 }
 
@@ -17,4 +23,12 @@ ViewerBaseWindow* ViewerHooks::NewViewerWindow() {
   if (Factory())
     return Factory()();
   return new ViewerBaseWindow();
+}
+
+void ViewerHooks::SetExporterFactory(ExporterFactory factory) { ExporterMaker() = std::move(factory); }
+
+std::shared_ptr<OrvelGraphicsExporterIF> ViewerHooks::MakeExporter(const QString& text) {
+  if (ExporterMaker())
+    return ExporterMaker()(text);
+  return std::make_shared<DefaultGraphicsExporter>(text);
 }
