@@ -5,7 +5,6 @@
 #include "viewer/ViewerWindowStatus.h"
 
 #include "core/ErrMng.h"
-
 #include "core/LogMng.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
@@ -24,6 +23,7 @@ std::recursive_mutex g_viewerListMutex;
 std::vector<std::shared_ptr<ViewerInterface>> g_viewerList;  // guarded by g_viewerListMutex
 std::atomic<int64_t> g_viewerCount{0};
 std::filesystem::path g_homeFolder;
+std::shared_ptr<Dictionary> g_defaultViewerStates;  // main thread
 
 class ViewerListLock {
  public:
@@ -170,3 +170,19 @@ bool FolderViewerMng::ActivateViewerForStatus(const std::shared_ptr<ItemStatus>&
 std::filesystem::path FolderViewerMng::ViewerMng_Computerfolder() {
   return OrvelFolderMng::NewOrvelFolder("/Volumes")->TrueFolderItem();
 }
+void FolderViewerMng::RefreshAllFolderViewer() {
+  LogMng::AddToLog(QStringLiteral("FolderViewersMng"), QStringLiteral("全ての一覧ビューアを強制的に再描画します"));
+  ViewerListLock lock;
+  const std::vector<std::shared_ptr<ViewerInterface>> viewers = g_viewerList;  // a window's close may reach the list
+  for (const std::shared_ptr<ViewerInterface>& viewer : viewers)
+    viewer->Reflesh();
+}
+
+void FolderViewerMng::ViewerMng_SetDefaultViewerStates(const std::shared_ptr<ViewerInterface>& viewer) {
+  if (!viewer)
+    return;
+  viewer->Status()->ToDefault(true);
+  g_defaultViewerStates = ViewerWindowStatus::GetDefaults(true);
+}
+
+std::shared_ptr<Dictionary> FolderViewerMng::DefaultViewerStates() { return g_defaultViewerStates; }

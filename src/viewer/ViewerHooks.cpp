@@ -1,14 +1,21 @@
 #include "viewer/ViewerHooks.h"
 
+#include "viewer/DefaultGraphicsExporter.h"
 #include "viewer/OpenImageStep.h"
 #include "viewer/ViewerBaseWindow.h"
 
+#include "core/LogMng.h"
 #include "files/FList.h"
 
 namespace {
 
 ViewerHooks::WindowFactory& Factory() {
   static ViewerHooks::WindowFactory factory;
+  return factory;
+}
+
+ViewerHooks::ExporterFactory& ExporterMaker() {
+  static ViewerHooks::ExporterFactory factory;
   return factory;
 }
 
@@ -22,102 +29,217 @@ ViewerBaseWindow* ViewerHooks::NewViewerWindow() {
   return new ViewerBaseWindow();
 }
 
-namespace {
+void ViewerHooks::SetExporterFactory(ExporterFactory factory) { ExporterMaker() = std::move(factory); }
 
-// One slot per hook; main thread only.
-template <class Function>
-Function& Slot() {
-  static Function function;
-  return function;
+std::shared_ptr<OrvelGraphicsExporterIF> ViewerHooks::MakeExporter(const QString& text) {
+  if (ExporterMaker())
+    return ExporterMaker()(text);
+  return std::make_shared<DefaultGraphicsExporter>(text);
 }
 
-struct HistorySlots {
-  ViewerHooks::HistoryCountFunction count;
-  ViewerHooks::HistoryPathFunction pathAt;
+namespace {
+
+struct ServiceSlots {
+  ViewerHooks::OpenPicturesFunction openBackground;
+  ViewerHooks::FolderSelectorFunction openSelector;
+  ViewerHooks::RenamerFunction openRenamer;
+  ViewerHooks::SlideshowFunction openSlideshow;
+  ViewerHooks::VisibilityFunction fInfoVisible;
+  ViewerHooks::QuickLookPanel quickLook;
 };
+
+ServiceSlots& Slots() {
+  static ServiceSlots services;
+  return services;
+}
+
+void LogMissingService(const QString& what) {
+  LogMng::AddToLog(QStringLiteral("ViewerHooks"), QStringLiteral("No service: ") + what);
+}
 
 }  // namespace
 
-void ViewerHooks::SetOpenImageMaker(OpenImageMaker maker) { Slot<OpenImageMaker>() = std::move(maker); }
+void ViewerHooks::SetOpenBackground(OpenPicturesFunction function) { Slots().openBackground = std::move(function); }
+
+void ViewerHooks::OpenBackground(const FList& files) {
+  const OpenPicturesFunction function = Slots().openBackground;  // may replace itself
+  if (function)
+    function(files);
+  else
+    LogMissingService(QStringLiteral("OpenBackground, ") + QString::number(files.Count()) + QStringLiteral(" files"));
+}
+
+void ViewerHooks::SetOpenSelector(FolderSelectorFunction function) { Slots().openSelector = std::move(function); }
+
+std::filesystem::path ViewerHooks::OpenSelector(QWidget* parent, const std::filesystem::path& base) {
+  const FolderSelectorFunction function = Slots().openSelector;
+  if (function)
+    return function(parent, base);
+  LogMissingService(QStringLiteral("OpenSelector"));
+  return {};
+}
+
+void ViewerHooks::SetOpenRenamer(RenamerFunction function) { Slots().openRenamer = std::move(function); }
+
+void ViewerHooks::OpenRenamer(const std::vector<std::filesystem::path>& files) {
+  const RenamerFunction function = Slots().openRenamer;
+  if (function)
+    function(files);
+  else
+    LogMissingService(QStringLiteral("OpenRenamer"));
+}
+
+void ViewerHooks::SetOpenSlideshow(SlideshowFunction function) { Slots().openSlideshow = std::move(function); }
+
+void ViewerHooks::OpenSlideshow(const std::shared_ptr<OrvelFolder>& folder) {
+  const SlideshowFunction function = Slots().openSlideshow;
+  if (function)
+    function(folder);
+  else
+    LogMissingService(QStringLiteral("OpenSlideshow"));
+}
+
+void ViewerHooks::SetFInfoViewerSetVisible(VisibilityFunction function) { Slots().fInfoVisible = std::move(function); }
+
+void ViewerHooks::FInfoViewer_SetVisible(bool show) {
+  const VisibilityFunction function = Slots().fInfoVisible;
+  if (function)
+    function(show);
+  else
+    LogMissingService(QStringLiteral("FInfoViewer_SetVisible"));
+}
+
+void ViewerHooks::SetQuickLookPanel(QuickLookPanel panel) {
+  if (!panel.IsShown || !panel.Show || !panel.Hide)
+    panel = {};
+  Slots().quickLook = std::move(panel);
+}
+
+bool ViewerHooks::QuickLook_IsShown() {
+  const QuickLookPanel panel = Slots().quickLook;
+  return panel.IsShown ? panel.IsShown() : false;
+}
+
+void ViewerHooks::QuickLook_Show(const std::filesystem::path& item) {
+  const QuickLookPanel panel = Slots().quickLook;
+  if (panel.Show)
+    panel.Show(item);
+  else
+    LogMissingService(QStringLiteral("QuickLook"));
+}
+
+void ViewerHooks::QuickLook_Hide() {
+  const QuickLookPanel panel = Slots().quickLook;
+  if (panel.Hide)
+    panel.Hide();
+}
+
+namespace {
+
+struct OutputSlots {
+  ViewerHooks::OpenImageMaker openImage;
+  ViewerHooks::ExportPicturesFunction exportPictures;
+  ViewerHooks::PrintOrvelFolderFunction printFolder;
+  ViewerHooks::PrintImgFilesFunction printFiles;
+  ViewerHooks::HTMLPageMaker htmlPage;
+  ViewerHooks::AskIconMakerFunction askIconMaker;
+  ViewerHooks::MakeIconTaskMaker iconTask;
+  ViewerHooks::PictureViewerTablesFunction pictureViewerTables;
+  ViewerHooks::ActivatePictureViewerFunction activatePictureViewer;
+  ViewerHooks::HistoryCountFunction historyCount;
+  ViewerHooks::HistoryPathFunction historyPath;
+};
+
+OutputSlots& Outputs() {
+  static OutputSlots outputs;
+  return outputs;
+}
+
+}  // namespace
+
+void ViewerHooks::SetOpenImageMaker(OpenImageMaker maker) { Outputs().openImage = std::move(maker); }
 
 std::shared_ptr<Task> ViewerHooks::MakeOpenImage(const std::filesystem::path& file) {
-  if (const OpenImageMaker& maker = Slot<OpenImageMaker>()) return maker(file);
-  return MakeTask<OpenImageStep>(file);
+  const OpenImageMaker maker = Outputs().openImage;
+  return maker ? maker(file) : MakeTask<OpenImageStep>(file);
 }
 
-void ViewerHooks::SetExportPictures(ExportPicturesFunction function) {
-  Slot<ExportPicturesFunction>() = std::move(function);
-}
+void ViewerHooks::SetExportPictures(ExportPicturesFunction function) { Outputs().exportPictures = std::move(function); }
 
 void ViewerHooks::ExportPictures(const std::vector<std::filesystem::path>& files) {
-  if (const ExportPicturesFunction& function = Slot<ExportPicturesFunction>()) function(files);
+  const ExportPicturesFunction function = Outputs().exportPictures;
+  if (function)
+    function(files);
 }
 
-void ViewerHooks::SetPrintOrvelFolder(PrintOrvelFolderFunction function) {
-  Slot<PrintOrvelFolderFunction>() = std::move(function);
-}
+void ViewerHooks::SetPrintOrvelFolder(PrintOrvelFolderFunction function) { Outputs().printFolder = std::move(function); }
 
 void ViewerHooks::PrintOrvelFolder(const std::shared_ptr<OrvelFolder>& folder, int64_t iconSize) {
-  if (const PrintOrvelFolderFunction& function = Slot<PrintOrvelFolderFunction>()) function(folder, iconSize);
+  const PrintOrvelFolderFunction function = Outputs().printFolder;
+  if (function)
+    function(folder, iconSize);
 }
 
-void ViewerHooks::SetPrintImgFiles(PrintImgFilesFunction function) { Slot<PrintImgFilesFunction>() = std::move(function); }
+void ViewerHooks::SetPrintImgFiles(PrintImgFilesFunction function) { Outputs().printFiles = std::move(function); }
 
 void ViewerHooks::PrintImgFiles(const FList& files) {
-  if (const PrintImgFilesFunction& function = Slot<PrintImgFilesFunction>()) function(files);
+  const PrintImgFilesFunction function = Outputs().printFiles;
+  if (function)
+    function(files);
 }
 
-void ViewerHooks::SetHTMLPageMaker(HTMLPageMaker maker) { Slot<HTMLPageMaker>() = std::move(maker); }
+void ViewerHooks::SetHTMLPageMaker(HTMLPageMaker maker) { Outputs().htmlPage = std::move(maker); }
 
 std::shared_ptr<Task> ViewerHooks::MakeHTMLPage(const std::filesystem::path& destination,
                                                 const std::shared_ptr<OrvelFolder>& folder) {
-  const HTMLPageMaker& maker = Slot<HTMLPageMaker>();
+  const HTMLPageMaker maker = Outputs().htmlPage;
   return maker ? maker(destination, folder) : nullptr;
 }
 
-void ViewerHooks::SetAskIconMaker(AskIconMakerFunction function) { Slot<AskIconMakerFunction>() = std::move(function); }
+void ViewerHooks::SetAskIconMaker(AskIconMakerFunction function) { Outputs().askIconMaker = std::move(function); }
 
 std::shared_ptr<Object> ViewerHooks::AskIconMaker(QWidget* parent, const std::vector<std::shared_ptr<OrvelFile>>& files) {
-  const AskIconMakerFunction& function = Slot<AskIconMakerFunction>();
+  const AskIconMakerFunction function = Outputs().askIconMaker;
   return function ? function(parent, files) : nullptr;
 }
 
-void ViewerHooks::SetMakeIconTaskMaker(MakeIconTaskMaker maker) { Slot<MakeIconTaskMaker>() = std::move(maker); }
+void ViewerHooks::SetMakeIconTaskMaker(MakeIconTaskMaker maker) { Outputs().iconTask = std::move(maker); }
 
 std::shared_ptr<Task> ViewerHooks::MakeIconTask(const std::vector<std::shared_ptr<OrvelFile>>& files,
                                                 const std::shared_ptr<Object>& maker) {
-  const MakeIconTaskMaker& function = Slot<MakeIconTaskMaker>();
+  const MakeIconTaskMaker function = Outputs().iconTask;
   return function ? function(files, maker) : nullptr;
 }
 
 void ViewerHooks::SetPictureViewerTables(PictureViewerTablesFunction function) {
-  Slot<PictureViewerTablesFunction>() = std::move(function);
+  Outputs().pictureViewerTables = std::move(function);
 }
 
 std::vector<std::shared_ptr<ItemStatusTable>> ViewerHooks::PictureViewerTables() {
-  const PictureViewerTablesFunction& function = Slot<PictureViewerTablesFunction>();
+  const PictureViewerTablesFunction function = Outputs().pictureViewerTables;
   return function ? function() : std::vector<std::shared_ptr<ItemStatusTable>>();
 }
 
 void ViewerHooks::SetActivatePictureViewer(ActivatePictureViewerFunction function) {
-  Slot<ActivatePictureViewerFunction>() = std::move(function);
+  Outputs().activatePictureViewer = std::move(function);
 }
 
 bool ViewerHooks::ActivatePictureViewerForStatus(const std::shared_ptr<ItemStatus>& status) {
-  const ActivatePictureViewerFunction& function = Slot<ActivatePictureViewerFunction>();
+  const ActivatePictureViewerFunction function = Outputs().activatePictureViewer;
   return function ? function(status) : false;
 }
 
 void ViewerHooks::SetHistory(HistoryCountFunction count, HistoryPathFunction pathAt) {
-  Slot<HistorySlots>() = HistorySlots{std::move(count), std::move(pathAt)};
+  Outputs().historyCount = std::move(count);
+  Outputs().historyPath = std::move(pathAt);
 }
 
 int64_t ViewerHooks::HistoryCount() {
-  const HistorySlots& history = Slot<HistorySlots>();
-  return history.count ? history.count() : 0;
+  const HistoryCountFunction function = Outputs().historyCount;
+  return function ? function() : 0;
 }
 
 std::filesystem::path ViewerHooks::HistoryPathAtIndex(int64_t index) {
-  const HistorySlots& history = Slot<HistorySlots>();
-  return history.pathAt ? history.pathAt(index) : std::filesystem::path();
+  const HistoryPathFunction function = Outputs().historyPath;
+  return function ? function(index) : std::filesystem::path();
 }
