@@ -2,10 +2,12 @@
 
 #include "viewer/DefaultGraphicsExporter.h"
 #include "viewer/OpenImageStep.h"
+#include "viewer/SavePictureStep.h"
 #include "viewer/ViewerBaseWindow.h"
 
 #include "core/LogMng.h"
 #include "files/FList.h"
+#include "tasks/TaskMng.h"
 
 namespace {
 
@@ -138,6 +140,8 @@ namespace {
 
 struct OutputSlots {
   ViewerHooks::OpenImageMaker openImage;
+  ViewerHooks::SavePictureMaker savePicture;
+  ViewerHooks::PostFunction post;
   ViewerHooks::ExportPicturesFunction exportPictures;
   ViewerHooks::PrintOrvelFolderFunction printFolder;
   ViewerHooks::PrintImgFilesFunction printFiles;
@@ -162,6 +166,25 @@ void ViewerHooks::SetOpenImageMaker(OpenImageMaker maker) { Outputs().openImage 
 std::shared_ptr<Task> ViewerHooks::MakeOpenImage(const std::filesystem::path& file) {
   const OpenImageMaker maker = Outputs().openImage;
   return maker ? maker(file) : MakeTask<OpenImageStep>(file);
+}
+
+void ViewerHooks::SetSavePictureMaker(SavePictureMaker maker) { Outputs().savePicture = std::move(maker); }
+
+std::shared_ptr<Task> ViewerHooks::MakeSavePicture(const QImage& picture, const std::filesystem::path& file,
+                                                   const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
+                                                   bool newFile) {
+  const SavePictureMaker maker = Outputs().savePicture;
+  return maker ? maker(picture, file, exporter, newFile) : MakeTask<SavePictureStep>(picture, file, exporter, newFile);
+}
+
+void ViewerHooks::SetPostToBackground(PostFunction function) { Outputs().post = std::move(function); }
+
+void ViewerHooks::PostToBackground(const std::shared_ptr<Task>& task) {
+  const PostFunction function = Outputs().post;
+  if (function)
+    function(task);
+  else
+    TaskMng::BackGround()->AddTask(task);
 }
 
 void ViewerHooks::SetExportPictures(ExportPicturesFunction function) { Outputs().exportPictures = std::move(function); }

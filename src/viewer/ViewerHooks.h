@@ -1,6 +1,7 @@
 #pragma once
 // Slots through which the viewer reaches code of higher subsystems, each with a stated default.
 // The folder browser sets them at start-up. Main thread.
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -87,6 +88,20 @@ void QuickLook_Hide();
 using OpenImageMaker = std::function<std::shared_ptr<Task>(const std::filesystem::path& file)>;
 void SetOpenImageMaker(OpenImageMaker maker);
 std::shared_ptr<Task> MakeOpenImage(const std::filesystem::path& file);
+
+// The step that writes a picture (its own, or the one handed in when null) to file with the
+// exporter; newFile: the file did not exist when the job was built. Default: SavePictureStep.
+using SavePictureMaker = std::function<std::shared_ptr<Task>(
+    const QImage& picture, const std::filesystem::path& file, const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
+    bool newFile)>;
+void SetSavePictureMaker(SavePictureMaker maker);
+std::shared_ptr<Task> MakeSavePicture(const QImage& picture, const std::filesystem::path& file,
+                                      const std::shared_ptr<OrvelGraphicsExporterIF>& exporter, bool newFile);
+
+// Where the picture commands post their jobs. Default: TaskMng::BackGround().
+using PostFunction = std::function<void(const std::shared_ptr<Task>& task)>;
+void SetPostToBackground(PostFunction function);
+void PostToBackground(const std::shared_ptr<Task>& task);
 
 // The batch format conversion dialog for the files (it keeps the common picture files), which
 // posts its job when confirmed. Default: nothing.
