@@ -12,6 +12,9 @@
 #include "core/InputState.h"
 #include "fileops/OpenApp.h"
 #include "files/FList.h"
+#include "files/OFList.h"
+#include "files/OrvelFolderLoader.h"
+#include "files/OrvelFolderMng.h"
 #include "files/SpFolders.h"
 
 #include <QApplication>
@@ -108,6 +111,37 @@ class ViewerCommandsFixture : public ViewerFixture {
     file.open(QIODevice::WriteOnly);
     file.write(bytes);
     return path;
+  }
+
+  // A new viewer showing the folder.
+  static std::shared_ptr<ViewerInterface> ViewerOn(const Path& folder) {
+    auto viewer = ViewerInterface::Create();
+    viewer->Open(OrvelFolderMng::NewOrvelFolderForMainView(folder));
+    return viewer;
+  }
+
+  // Adds the named items to the selection of the viewer's folder; the last one gets the focus.
+  static void Select(const std::shared_ptr<ViewerInterface>& viewer, std::initializer_list<const char*> names) {
+    const std::shared_ptr<OrvelFolder> folder = viewer->Folder();
+    for (const char* name : names) {
+      const int64_t n = folder->GetItemNum(QString::fromUtf8(name), 1);
+      ASSERT_GT(n, 0) << name;
+      folder->SetSelect(n, true);
+    }
+  }
+
+  // The names of the selected items of the viewer's current folder, in folder order.
+  static std::vector<std::string> SelectedNames(const std::shared_ptr<ViewerInterface>& viewer) {
+    std::vector<std::string> names;
+    const FList files = viewer->Selection()->GetFileList();
+    for (const Path& file : files.GetFiles()) names.push_back(file.filename().string());
+    return names;
+  }
+
+  // Reloads the folder's contents from disk the way a background reload ends.
+  static void Reload(const std::shared_ptr<OrvelFolder>& folder) {
+    const std::shared_ptr<OrvelFolderLoader> loader = folder->Loader() ? folder->Loader() : OrvelFolderLoader::CreateDefault();
+    folder->SetContents(std::make_shared<OrvelFolder::FileList>(loader->LoadAsOrvelFile(folder->FolderItem())), true);
   }
 
   inline static const Path kApp{"/usr/share/applications/viewer-test.desktop"};
