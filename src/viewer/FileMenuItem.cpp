@@ -28,8 +28,12 @@ bool FileMenuItem::Action() {
   const std::filesystem::path item = item_;  // opening may rebuild the menu holding this entry
   if (item.empty()) return true;
   if (BasicFileInfo::IsFolderItemExist(item) && FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item)) {
-    if (const std::shared_ptr<ViewerInterface> front = FolderViewerMng::GetFrontViewer())
-      if (front->Open(OrvelFolderMng::NewOrvelFolderForMainView(item))) return true;
+    // Open answers false when Alt sent the folder to a new window: that window took it, and
+    // opening it once more by kind would give a second one.
+    if (const std::shared_ptr<ViewerInterface> front = FolderViewerMng::GetFrontViewer()) {
+      front->Open(OrvelFolderMng::NewOrvelFolderForMainView(item));
+      return true;
+    }
   }
   OrvelViewersMng::OpenFolderItem(item);
   return true;

@@ -1,9 +1,9 @@
 #pragma once
 // A menu entry on one file item (the favourites, path and recent-folder menus). It shows the
 // item's display name and is hidden when the item was missing when it was made. Choosing it
-// opens the item: a folder or pickup in the current tab of the front folder browser window when
-// there is one, anything else (and a folder no window took) by its kind through
-// OrvelViewersMng::OpenFolderItem.
+// opens the item: a folder or pickup in the front folder browser window when there is one (its
+// current tab, or a new window when Alt is held), anything else (and a folder without a browser
+// window) by its kind through OrvelViewersMng::OpenFolderItem.
 //
 // Owned by its Qt parent; when that is a menu, the entry sets its enabled state each time the
 // menu is about to show. Main thread only.

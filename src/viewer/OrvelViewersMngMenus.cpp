@@ -74,19 +74,21 @@ FileMenuItem* AppendFileEntry(QMenu* menu, const fs::path& item, const QString& 
   return entry;
 }
 
-// The folders to list beside an item: the sub-folders of folder (links to folders followed)
-// that are visible and whose names do not begin with ".", in name-byte order.
+// Whether a folder is listed beside an item: a folder (a link to one counts), visible, its
+// name not beginning with ".".
+bool IsListedBeside(const fs::path& item) {
+  const std::string name = item.filename().native();
+  if (!name.empty() && name[0] == '.') return false;
+  std::error_code error;
+  return FileFacts::IsVisible(item) && fs::is_directory(item, error);
+}
+
+// The sub-folders of folder that are listed beside an item, in name-byte order.
 std::vector<fs::path> VisibleSubFolders(const fs::path& folder) {
   std::vector<fs::path> children;
   std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    const fs::path child = it->path();
-    const std::string name = child.filename().native();
-    if (name.empty() || name[0] == '.' || !FileFacts::IsVisible(child)) continue;
-    std::error_code kindError;
-    if (!fs::is_directory(child, kindError)) continue;
-    children.push_back(child);
-  }
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    if (IsListedBeside(it->path())) children.push_back(it->path());
   std::sort(children.begin(), children.end(),
             [](const fs::path& a, const fs::path& b) { return a.filename().native() < b.filename().native(); });
   return children;
@@ -155,7 +157,7 @@ void BuildTrashPlaces(QMenu* menu, const std::shared_ptr<OrvelFolder>& trash, co
   menu->insertAction(menu->actions().value(0), top);
   std::vector<fs::path> volumes;
   for (const fs::path& volume : VolumeMng::Volumes())
-    if (FileFacts::IsDirectory(volume)) volumes.push_back(volume);
+    if (IsListedBeside(volume)) volumes.push_back(volume);
   AppendFoldersBeside(menu, volumes, item);
 }
 

@@ -9,10 +9,12 @@
 #include "FakeItemStatus.h"
 #include "ViewerTestSupport.h"
 
+#include "core/InputState.h"
 #include "files/OrvelFolderMng.h"
 #include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/TrashPlaces.h"
 #include "osbridge/VolumeMng.h"
 #include "widgets/MenuModel.h"
 #include "widgets/WindowOrder.h"
@@ -321,6 +323,18 @@ TEST_F(PathMenuTest, AVolumeRootAPictureFileAndAMissingItem) {
   EXPECT_TRUE(OrvelViewersMng::LastDir.empty());
 }
 
+TEST_F(PathMenuTest, TheTrashHasTheComputerAboveItAndTheVolumesBesideIt) {
+  const fs::path trash = TrashPlaces::HomeTrash();
+  fs::create_directories(trash);
+  OrvelViewersMng::CreateDirMenu(trash);
+  QMenu* menu = Menu("ViewPlace");
+  EXPECT_EQ(Entries(menu), (QStringList{"      " + MC::Computer(), MC::Path(),
+                                        "    " + OrvelFolderMng::NewOrvelFolder(trash)->DisplayName(),
+                                        MC::FoldersInSamePath(), "    " + FileFacts::DisplayName("/"),
+                                        "    " + FileFacts::DisplayName(disk_)}));
+  EXPECT_EQ(menu->actions()[0]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_AsciiCircum));
+}
+
 TEST_F(DynamicMenusTest, FileEntryOpensAFolderInTheFrontWindowAndOtherItemsByKind) {
   WindowOrder::Install();
   const fs::path other = MakeFolder("Other", {"a.txt"});
@@ -340,9 +354,27 @@ TEST_F(DynamicMenusTest, FileEntryOpensAFolderInTheFrontWindowAndOtherItemsByKin
   EXPECT_EQ(viewer->Folder()->TrueFolderItem(), other);
   EXPECT_TRUE(byKind.empty());
 
+  // With Alt the front window sends the folder to a new window, and nothing opens it again.
+  auto keys = std::make_shared<FakeInputState>();
+  keys->modifiers = Qt::AltModifier;
+  InputState::Install(keys);
+  TestSupport::OnExit restoreKeys([] { InputState::Install(nullptr); });
+  const fs::path third = MakeFolder("Third");
+  EXPECT_TRUE(FileMenuItem(third).Action());
+  ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 2);
+  EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerAtIndex(1)->Folder()->TrueFolderItem(), third);
+  EXPECT_EQ(viewer->Folder()->TrueFolderItem(), other);
+  EXPECT_TRUE(byKind.empty());
+
   FileMenuItem file(other / "a.txt");
   EXPECT_TRUE(file.Action());
   EXPECT_EQ(byKind, std::vector<fs::path>{other / "a.txt"});
+
+  // No folder window shown: the folder opens by its kind.
+  for (int64_t i = 0; i < FolderViewerMng::ViewerMng_CountViewer(); ++i)
+    FolderViewerMng::ViewerMng_GetViewerAtIndex(i)->ViewerWindow()->hide();
+  EXPECT_TRUE(FileMenuItem(third).Action());
+  EXPECT_EQ(byKind, (std::vector<fs::path>{other / "a.txt", third}));
 
   FileMenuItem missing(other / "gone");
   missing.EnableMenu();

@@ -3,13 +3,16 @@
 
 #include "PictureJobsSupport.h"
 
+#include "viewer/OpenImageStep.h"
 #include "viewer/RemoveFileStep.h"
 #include "viewer/SavePictureStep.h"
 
+#include "core/PictureObject.h"
 #include "fileops/FileOpsTestSupport.h"
 #include "files/FList.h"
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/FolderItemObject.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -132,6 +135,45 @@ TEST_F(PictureOutputTest, TheSaveStepRefusesALockedTargetAndNeedsAPicture) {
   nothing->Run(Variant());
   EXPECT_EQ(nothing->ErrorCode(), SavePictureStep::kNoPicture);
   EXPECT_FALSE(fs::exists(folder / "y.png"));
+}
+
+TEST_F(PictureOutputTest, TheOpenStepGivesThePictureOrItsFailure) {
+  const fs::path folder = MakeFolder("Open");
+  PictureFile(folder / "a.png", qRgb(1, 2, 3), QSize(3, 2));
+  MakeFile(folder / "b.png", "no picture");
+  const struct {
+    const char* name;
+    fs::path file;
+    Variant handedIn;
+    int error;
+  } cases[] = {
+      {"a picture", folder / "a.png", Variant(), 0},
+      {"the file handed in stands in for a missing one", folder / "gone.png",
+       FolderItemObject::ToVariant(folder / "a.png"), 0},
+      {"missing", folder / "gone.png", Variant(), OpenImageStep::kNoFile},
+      {"no picture inside", folder / "b.png", Variant(), OpenImageStep::kNoPicture},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto step = MakeTask<OpenImageStep>(c.file);
+    const QImage picture = PictureObject::FromVariant(step->Run(c.handedIn));
+    EXPECT_EQ(step->ErrorCode(), c.error);
+    EXPECT_EQ(picture.size(), c.error == 0 ? QSize(3, 2) : QSize(0, 0));
+  }
+}
+
+TEST_F(PictureOutputTest, TheSaveStepWritesTheHandedPictureAndDatesTheFolderNow) {
+  const fs::path folder = MakeFolder("Save");
+  const auto past = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  fs::last_write_time(folder, past);
+  QImage picture(4, 3, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  auto step = MakeTask<SavePictureStep>(QImage(), folder / "n.png", std::make_shared<DefaultGraphicsExporter>("PNG"));
+  const Variant written = step->Run(PictureObject::ToVariant(picture));
+  EXPECT_EQ(step->ErrorCode(), 0);
+  EXPECT_EQ(FolderItemObject::FromVariant(written), folder / "n.png");
+  EXPECT_EQ(QImage(QString::fromUtf8((folder / "n.png").c_str())).size(), QSize(4, 3));
+  EXPECT_GT(fs::last_write_time(folder), past + std::chrono::hours(47));
 }
 
 TEST_F(PictureOutputTest, InformationOnTheClipboardIsJoinedByTabs) {
