@@ -1,12 +1,11 @@
 #pragma once
 // The commands that menus, buttons, context menus and panels run on a folder viewer: opening
 // the selection, the view and navigation commands, the file commands, the picture output
-// commands and the batch picture edit. Each takes the viewer
-// first and does nothing (or answers false or nil) for a nil viewer. Boolean results mean
-// "done". Main thread only; the long work of the picture commands is posted to the
-// application's background task manager (ViewerHooks::PostToBackground), one job after
-// another. ViewerOFI_EditName lives with the file operations and takes a
-// ViewerInterface as it is.
+// commands and the batch picture edit. Each takes the viewer first and does nothing (or answers
+// false or nil) for a nil viewer. Boolean results mean "done". Main thread only; the long work
+// of the picture commands is posted to the application's background task manager
+// (ViewerHooks::PostToBackground), one job after another. ViewerOFI_EditName lives with the
+// file operations and takes a ViewerInterface as it is.
 #include "fileops/ViewerOptionalFuncsInterface.h"
 
 #include <QImage>
