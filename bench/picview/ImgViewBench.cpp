@@ -2,6 +2,7 @@
 // beside a baseline of the bare QPainter calls the same picture needs, in the same run.
 #include "core/InputState.h"
 #include "picview/MivoImgView.h"
+#include "../support/AlternatingPair.h"
 
 #include <benchmark/benchmark.h>
 
@@ -58,6 +59,12 @@ QImage Target(double sf) {
   return target;
 }
 
+// The view paints every pixel it covers (an opaque paint event), so the screen never clears
+// under it; render's default also fills the window background first, which no screen paint does.
+void PaintInto(MivoImgView& view, QImage& target) {
+  view.render(&target, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
 constexpr Coordinates::sRect kSelection{1000, 800, 3000, 2000};
 
 void Decorate(MivoImgView& view) {
@@ -66,61 +73,76 @@ void Decorate(MivoImgView& view) {
   view.SetGuideY(kSelection.y);
 }
 
-// The view's own paint. Args: scale x 100, device scale, decorated (selection, labels, guides).
-void BM_ViewPaint(benchmark::State& state) {
-  EnsureApplication();
-  BenchView view(double(state.range(1)));
-  view.SetImage(Picture());
-  view.SetResizeScale(double(state.range(0)) / 100);
-  if (state.range(2)) Decorate(view);
-  QImage target = Target(double(state.range(1)));
-  view.render(&target);  // builds the copy
-  for (auto _ : state) {
-    view.render(&target);
-    benchmark::ClobberMemory();
+// What the view's cached paint must do, drawn with bare QPainter calls: the background fill and one
+// unscaled drawImage of the picture pre-scaled outside the timing, at the place the view uses;
+// decorated adds the four dimming rectangles and the four label texts.
+class BaselinePainter {
+ public:
+  BaselinePainter(const BenchView& view, double sf, bool decorated)
+      : sf_(sf), decorated_(decorated), target_(Target(sf)), dst_(view.ImageArea()) {
+    const double a = view.ResizeActualScale();
+    scaled_ = Picture().scaled(int(a * 6000), int(a * 4000), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled_.setDevicePixelRatio(sf);
+    dims_ = Coordinates::sRectSub(dst_, view.ToViewRect(kSelection));
+    font_ = QApplication::font();
+    font_.setPixelSize(10);
   }
-  state.counters["cached"] = view.HasResizedImage() ? 1 : 0;
-}
-BENCHMARK(BM_ViewPaint)
-    ->ArgsProduct({{10, 25, 50, 100}, {1, 2}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
 
-// Baseline: the background fill and one unscaled drawImage of the picture pre-scaled outside the
-// timing, at the place the view uses; decorated adds the four dimming rectangles and the four
-// label texts.
-void BM_BaselinePaint(benchmark::State& state) {
-  EnsureApplication();
-  const double sf = double(state.range(1));
-  BenchView view(sf);
-  view.SetImage(Picture());
-  view.SetResizeScale(double(state.range(0)) / 100);
-  const double a = view.ResizeActualScale();
-  QImage scaled = Picture().scaled(int(a * 6000), int(a * 4000), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-  scaled.setDevicePixelRatio(sf);
-  const Coordinates::sRect dst = view.ImageArea();
-  const Coordinates::sRect vr = view.ToViewRect(kSelection);
-  const std::vector<Coordinates::sRect> dims = Coordinates::sRectSub(dst, vr);
-  QImage target = Target(sf);
-  QFont font = QApplication::font();
-  font.setPixelSize(10);
-  for (auto _ : state) {
-    QPainter p(&target);
-    p.fillRect(QRectF(0, 0, 1920 / sf, 1080 / sf), QColor(128, 128, 128));
-    p.drawImage(QPointF(double(dst.x) + (double(dst.w) - scaled.width() / sf) * 0.5,
-                        double(dst.y) + (double(dst.h) - scaled.height() / sf) * 0.5),
-                scaled);
-    if (state.range(2)) {
-      for (const Coordinates::sRect& r : dims) p.fillRect(QRectF(r.x, r.y, r.w, r.h), QColor(0, 0, 0, 128));
-      p.setFont(font);
+  void Paint() {
+    QPainter p(&target_);
+    p.fillRect(QRectF(0, 0, 1920 / sf_, 1080 / sf_), QColor(128, 128, 128));
+    p.drawImage(QPointF(double(dst_.x) + (double(dst_.w) - scaled_.width() / sf_) * 0.5,
+                        double(dst_.y) + (double(dst_.h) - scaled_.height() / sf_) * 0.5),
+                scaled_);
+    if (decorated_) {
+      for (const Coordinates::sRect& r : dims_) p.fillRect(QRectF(r.x, r.y, r.w, r.h), QColor(0, 0, 0, 128));
+      p.setFont(font_);
       p.setPen(Qt::white);
       for (const char* text : {"3000", "2000", "4000", "800"}) p.drawText(QPointF(100, 100), text);
     }
-    p.end();
-    benchmark::ClobberMemory();
   }
+
+ private:
+  double sf_;
+  bool decorated_;
+  QImage target_;
+  QImage scaled_;
+  Coordinates::sRect dst_;
+  std::vector<Coordinates::sRect> dims_;
+  QFont font_;
+};
+
+// The view's own paint with its copy built, against the baseline, in turn in each round so that
+// both meet the same load. Args: scale x 100, device scale, decorated (selection, labels, guides).
+void BM_CachedPaint(benchmark::State& state) {
+  EnsureApplication();
+  const double sf = double(state.range(1));
+  const bool decorated = state.range(2) != 0;
+  BenchView view(sf);
+  view.SetImage(Picture());
+  view.SetResizeScale(double(state.range(0)) / 100);
+  if (decorated) Decorate(view);
+  QImage target = Target(sf);
+  PaintInto(view, target);  // builds the copy
+  BaselinePainter baseline(view, sf, decorated);
+  AlternatingPair::Run(
+      state, "view",
+      [&] {
+        PaintInto(view, target);
+        benchmark::ClobberMemory();
+        return view.HasResizedImage();
+      },
+      "baseline",
+      [&] {
+        baseline.Paint();
+        benchmark::ClobberMemory();
+        return true;
+      });
 }
-BENCHMARK(BM_BaselinePaint)
+BENCHMARK(BM_CachedPaint)
     ->ArgsProduct({{10, 25, 50, 100}, {1, 2}, {0, 1}})
+    ->UseManualTime()
+    ->Iterations(300)
     ->Unit(benchmark::kMillisecond);
 
 // Without a copy: device scales 3 and 8 at 1.0, and 0.25 at device scale 1 with a button held.
@@ -133,9 +155,9 @@ void BM_ViewPaintUncached(benchmark::State& state) {
   view.SetImage(Picture());
   view.SetResizeScale(double(state.range(0)) / 100);
   QImage target = Target(double(state.range(1)));
-  view.render(&target);
+  PaintInto(view, target);
   for (auto _ : state) {
-    view.render(&target);
+    PaintInto(view, target);
     benchmark::ClobberMemory();
   }
   state.counters["cached"] = view.HasResizedImage() ? 1 : 0;
@@ -167,12 +189,12 @@ void BM_ViewScroll(benchmark::State& state) {
   BenchView view(1);
   view.SetImage(Picture());
   QImage target = Target(1);
-  view.render(&target);
+  PaintInto(view, target);
   for (auto _ : state) {
     view.SetScrollXY(-1000, -500);
     for (int i = 0; i < 100; ++i) {
       view.SetScrollXY(view.ScrollX() + 8, view.ScrollY() + 8);
-      view.render(&target);
+      PaintInto(view, target);
     }
     benchmark::ClobberMemory();
   }
@@ -216,14 +238,14 @@ void BM_CacheBuild(benchmark::State& state) {
     state.PauseTiming();
     view.SetResizeScale(1.0 / 64);
     QImage target = Target(sf);
-    view.render(&target);
+    PaintInto(view, target);
     view.SetResizeScale(a / sf);
     const long before = CurrentRssKb();
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const long maxBefore = usage.ru_maxrss;
     state.ResumeTiming();
-    view.render(&target);
+    PaintInto(view, target);
     state.PauseTiming();
     getrusage(RUSAGE_SELF, &usage);
     if (usage.ru_maxrss > maxBefore) peakGrowthKb = std::max(peakGrowthKb, usage.ru_maxrss - before);
