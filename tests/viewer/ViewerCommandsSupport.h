@@ -23,6 +23,8 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -105,11 +107,9 @@ class ViewerCommandsFixture : public ViewerFixture {
     return count;
   }
 
-  // Creates a file with the given bytes.
-  static Path MakeFile(const Path& path, const QByteArray& bytes = {}) {
-    QFile file(QString::fromUtf8(path.c_str()));
-    file.open(QIODevice::WriteOnly);
-    file.write(bytes);
+  // Creates a file with the given bytes (the path taken as bytes).
+  static Path WriteFile(const Path& path, const std::string& bytes = {}) {
+    std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
 
