@@ -83,7 +83,7 @@ class BatchEditTest : public PictureJobsFixture {
 TEST_F(BatchEditTest, OnlyPictureFilesGetAGroupAndTheTaskIsKeptAsTheLastAction) {
   const fs::path folder = MakeFolder("Batch");
   PictureFile(folder / "x.jpg");
-  MakeFile(folder / "y.txt", "text");
+  WriteFile(folder / "y.txt", "text");
   auto viewer = ViewerOn(folder);
   Select(viewer, {"x.jpg", "y.txt"});
   scripted_->script = {kOverWrite};
@@ -211,7 +211,7 @@ TEST_F(BatchEditTest, CancellingAnyDialogPostsNothingAndKeepsTheLastAction) {
 TEST_F(BatchEditTest, AFileNoExporterWritesIsLeftOutWithOneMessage) {
   const fs::path folder = MakeFolder("Batch");
   PictureFile(folder / "a.jpg");
-  MakeFile(folder / "p.psd", "8BPS");
+  WriteFile(folder / "p.psd", "8BPS");
   auto viewer = ViewerOn(folder);
   Select(viewer, {"a.jpg", "p.psd"});
   scripted_->script = {kOverWrite};

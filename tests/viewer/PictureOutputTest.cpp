@@ -28,7 +28,7 @@ TEST_F(PictureOutputTest, ConversionRefusesWhatItCannotReplaceAndConvertsTheRest
   const fs::path folder = MakeFolder("Conv");
   PictureFile(folder / "a.png");
   PictureFile(folder / "b.jpg");
-  MakeFile(folder / "c.txt", "text");
+  WriteFile(folder / "c.txt", "text");
   PictureFile(folder / "d.png");
   FileOpsTest::ScopedLock locked(folder / "d.png");
   if (!locked.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
@@ -140,7 +140,7 @@ TEST_F(PictureOutputTest, TheSaveStepRefusesALockedTargetAndNeedsAPicture) {
 TEST_F(PictureOutputTest, TheOpenStepGivesThePictureOrItsFailure) {
   const fs::path folder = MakeFolder("Open");
   PictureFile(folder / "a.png", qRgb(1, 2, 3), QSize(3, 2));
-  MakeFile(folder / "b.png", "no picture");
+  WriteFile(folder / "b.png", "no picture");
   const struct {
     const char* name;
     fs::path file;
@@ -178,8 +178,8 @@ TEST_F(PictureOutputTest, TheSaveStepWritesTheHandedPictureAndDatesTheFolderNow)
 
 TEST_F(PictureOutputTest, InformationOnTheClipboardIsJoinedByTabs) {
   const fs::path folder = MakeFolder("My Info");
-  MakeFile(folder / "a b.txt", QByteArray(12345, 'x'));
-  MakeFile(folder / "c$(d).txt", "y");
+  WriteFile(folder / "a b.txt", std::string(12345, 'x'));
+  WriteFile(folder / "c$(d).txt", "y");
   auto viewer = ViewerOn(folder);
   QClipboard* clipboard = QGuiApplication::clipboard();
 
@@ -216,8 +216,8 @@ TEST(ShellPath, EscapesEveryCharacterAShellTreatsSpecially) {
 
 TEST_F(PictureOutputTest, TheFirstPictureThatOpensGoesOnTheClipboard) {
   const fs::path folder = MakeFolder("Clip");
-  MakeFile(folder / "a.txt", "text");
-  MakeFile(folder / "b.jpg", "not a picture");
+  WriteFile(folder / "a.txt", "text");
+  WriteFile(folder / "b.jpg", "not a picture");
   PictureFile(folder / "c.jpg", qRgb(0, 0, 255), QSize(5, 3));
   auto viewer = ViewerOn(folder);
   QGuiApplication::clipboard()->setText("before");
