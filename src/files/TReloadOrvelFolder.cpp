@@ -61,7 +61,10 @@ void TReloadOrvelFolder::SetNewContentsToOrvelFolder() {
   // finished (too late to cancel): either way that result is stale.
   if (IsCanceled()) return;
   std::shared_ptr<OrvelFolder> folder = paramFolder_.lock();
-  if (folder && folder->Updater().get() != this) return;
+  if (folder) {
+    const std::shared_ptr<Task> current = folder->Updater();
+    if (current && current.get() != this) return;
+  }
   std::shared_ptr<OrvelFolder::FileList> items = std::move(folderContents_);
   if (folder && items) folder->SetContents(std::move(items), true);
 }
