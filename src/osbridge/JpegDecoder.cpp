@@ -37,12 +37,20 @@ struct JpegDecoder::State {
   jpeg_decompress_struct info{};
   JpegDecoderDetail::ErrorManager error{};
   std::FILE* file = nullptr;
+  QByteArray memory;  // the data of an in-memory JPEG; empty when reading a file
+  bool fromMemory = false;
   bool created = false;
+  bool complete = false;  // every row of the last read arrived
   std::vector<uchar> run;  // a run of decoded rows on their way to an upright picture
 };
 
 JpegDecoder::JpegDecoder(const std::filesystem::path& file) : state_(std::make_unique<State>()) {
   state_->file = std::fopen(file.c_str(), "rb");
+}
+
+JpegDecoder::JpegDecoder(QByteArray data) : state_(std::make_unique<State>()) {
+  state_->memory = std::move(data);
+  state_->fromMemory = true;
 }
 
 JpegDecoder::~JpegDecoder() {
@@ -52,14 +60,18 @@ JpegDecoder::~JpegDecoder() {
 
 JpegDecoder::Status JpegDecoder::ReadHeader() {
   State* s = state_.get();
-  if (!s->file) return Status::Failed;
+  if (s->fromMemory ? s->memory.isEmpty() : !s->file) return Status::Failed;
   s->info.err = jpeg_std_error(&s->error.base);
   s->error.base.error_exit = ErrorExit;
   s->error.base.output_message = OutputMessage;
   if (setjmp(s->error.jump)) return Status::Failed;
   jpeg_create_decompress(&s->info);
   s->created = true;
-  jpeg_stdio_src(&s->info, s->file);
+  if (s->fromMemory)
+    jpeg_mem_src(&s->info, reinterpret_cast<const unsigned char*>(s->memory.constData()),
+                 static_cast<unsigned long>(s->memory.size()));
+  else
+    jpeg_stdio_src(&s->info, s->file);
   if (jpeg_read_header(&s->info, TRUE) != JPEG_HEADER_OK) return Status::Failed;
   if (s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK)
     return Status::NotHandled;
@@ -68,6 +80,23 @@ JpegDecoder::Status JpegDecoder::ReadHeader() {
   size_ = QSize(static_cast<int>(s->info.image_width), static_cast<int>(s->info.image_height));
   return Status::Ok;
 }
+
+JpegDecoder::Status JpegDecoder::ScaleToCover(const QSize& box) {
+  State* s = state_.get();
+  if (!s->created) return Status::Failed;
+  if (setjmp(s->error.jump)) return Status::Failed;
+  for (const unsigned denominator : {8u, 4u, 2u, 1u}) {
+    s->info.scale_num = 1;
+    s->info.scale_denom = denominator;
+    jpeg_calc_output_dimensions(&s->info);
+    if (denominator == 1 || (int(s->info.output_width) >= box.width() && int(s->info.output_height) >= box.height()))
+      break;
+  }
+  size_ = QSize(static_cast<int>(s->info.output_width), static_cast<int>(s->info.output_height));
+  return Status::Ok;
+}
+
+bool JpegDecoder::Damaged() const { return !state_->complete || state_->error.base.num_warnings > 0; }
 
 JpegDecoder::Status JpegDecoder::ReadInto(QImage& picture) {
   State* s = state_.get();
@@ -81,7 +110,8 @@ JpegDecoder::Status JpegDecoder::ReadInto(QImage& picture) {
     JSAMPROW row = bits + stride * s->info.output_scanline;
     if (jpeg_read_scanlines(&s->info, &row, 1) != 1) break;  // the file ends early
   }
-  if (s->info.output_scanline == s->info.output_height) jpeg_finish_decompress(&s->info);
+  s->complete = s->info.output_scanline == s->info.output_height;
+  if (s->complete) jpeg_finish_decompress(&s->info);
   return Status::Ok;
 }
 
@@ -112,6 +142,7 @@ JpegDecoder::Status JpegDecoder::ReadUprightInto(QImage& picture, int orientatio
     }
     PictureTurn::PlaceRows(s->run.data(), stride, first, count, size_, orientation, picture);
   }
-  if (s->info.output_scanline == s->info.output_height) jpeg_finish_decompress(&s->info);
+  s->complete = s->info.output_scanline == s->info.output_height;
+  if (s->complete) jpeg_finish_decompress(&s->info);
   return Status::Ok;
 }
