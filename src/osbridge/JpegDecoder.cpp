@@ -7,6 +7,7 @@
 #include <vector>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+#include <jerror.h>
 
 // Named, not anonymous: JpegDecoder::State holds one, and a member of an anonymous type
 // in a class with linkage is only allowed in the class's own main file.
@@ -14,6 +15,15 @@ namespace JpegDecoderDetail {
 struct ErrorManager {
   jpeg_error_mgr base;
   std::jmp_buf jump;
+};
+
+// Reads the file in large blocks: the library's own file reader asks for 4 KB at a time, and
+// those calls cost about a tenth of a reduced-scale decode.
+struct FileSource {
+  jpeg_source_mgr base;
+  std::FILE* file;
+  JOCTET* buffer;
+  size_t size;
 };
 }  // namespace JpegDecoderDetail
 
@@ -28,6 +38,40 @@ using JpegDecoderDetail::ErrorManager;
 // Warnings of damaged files are not shown on the terminal.
 void OutputMessage(j_common_ptr) {}
 
+using JpegDecoderDetail::FileSource;
+
+void SourceStarts(j_decompress_ptr) {}
+void SourceEnds(j_decompress_ptr) {}
+
+boolean FillSource(j_decompress_ptr info) {
+  auto* source = reinterpret_cast<FileSource*>(info->src);
+  size_t read = std::fread(source->buffer, 1, source->size, source->file);
+  if (read == 0) {
+    // A file that ends early: an end marker lets the library finish, and the warning marks
+    // the picture as damaged.
+    source->buffer[0] = JOCTET(0xFF);
+    source->buffer[1] = JOCTET(JPEG_EOI);
+    read = 2;
+    WARNMS(info, JWRN_JPEG_EOF);
+  }
+  source->base.next_input_byte = source->buffer;
+  source->base.bytes_in_buffer = read;
+  return TRUE;
+}
+
+void SkipSource(j_decompress_ptr info, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr* source = info->src;
+  while (count > static_cast<long>(source->bytes_in_buffer)) {
+    count -= static_cast<long>(source->bytes_in_buffer);
+    FillSource(info);
+  }
+  source->next_input_byte += count;
+  source->bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+constexpr size_t kReadBlock = size_t{256} << 10;
+
 }  // namespace
 
 // Everything the library touches lives here, in plain C storage: a long jump out of the
@@ -37,6 +81,8 @@ struct JpegDecoder::State {
   jpeg_decompress_struct info{};
   JpegDecoderDetail::ErrorManager error{};
   std::FILE* file = nullptr;
+  JpegDecoderDetail::FileSource source{};
+  std::vector<JOCTET> block;  // the file source's buffer
   QByteArray memory;  // the data of an in-memory JPEG; empty when reading a file
   bool fromMemory = false;
   bool created = false;
@@ -45,7 +91,17 @@ struct JpegDecoder::State {
 };
 
 JpegDecoder::JpegDecoder(const std::filesystem::path& file) : state_(std::make_unique<State>()) {
-  state_->file = std::fopen(file.c_str(), "rb");
+  State* s = state_.get();
+  s->file = std::fopen(file.c_str(), "rb");
+  s->block.resize(kReadBlock);
+  s->source.base.init_source = SourceStarts;
+  s->source.base.fill_input_buffer = FillSource;
+  s->source.base.skip_input_data = SkipSource;
+  s->source.base.resync_to_restart = jpeg_resync_to_restart;
+  s->source.base.term_source = SourceEnds;
+  s->source.file = s->file;
+  s->source.buffer = s->block.data();
+  s->source.size = s->block.size();
 }
 
 JpegDecoder::JpegDecoder(QByteArray data) : state_(std::make_unique<State>()) {
@@ -71,7 +127,7 @@ JpegDecoder::Status JpegDecoder::ReadHeader() {
     jpeg_mem_src(&s->info, reinterpret_cast<const unsigned char*>(s->memory.constData()),
                  static_cast<unsigned long>(s->memory.size()));
   else
-    jpeg_stdio_src(&s->info, s->file);
+    s->info.src = &s->source.base;
   if (jpeg_read_header(&s->info, TRUE) != JPEG_HEADER_OK) return Status::Failed;
   if (s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK)
     return Status::NotHandled;
