@@ -17,7 +17,7 @@ struct ErrorManager {
   std::jmp_buf jump;
 };
 
-// Reads the file in large blocks: the library's own file reader asks for 4 KB at a time, and
+// Reads the file in 64 KB blocks: the library's own file reader asks for 4 KB at a time, and
 // those calls cost about a tenth of a reduced-scale decode.
 struct FileSource {
   jpeg_source_mgr base;
@@ -70,7 +70,7 @@ void SkipSource(j_decompress_ptr info, long count) {
   source->bytes_in_buffer -= static_cast<size_t>(count);
 }
 
-constexpr size_t kReadBlock = size_t{256} << 10;
+constexpr size_t kReadBlock = size_t{64} << 10;
 
 }  // namespace
 
@@ -82,7 +82,7 @@ struct JpegDecoder::State {
   JpegDecoderDetail::ErrorManager error{};
   std::FILE* file = nullptr;
   JpegDecoderDetail::FileSource source{};
-  std::vector<JOCTET> block;  // the file source's buffer
+  std::unique_ptr<JOCTET[]> block;  // the file source's buffer
   QByteArray memory;  // the data of an in-memory JPEG; empty when reading a file
   bool fromMemory = false;
   bool created = false;
@@ -93,15 +93,15 @@ struct JpegDecoder::State {
 JpegDecoder::JpegDecoder(const std::filesystem::path& file) : state_(std::make_unique<State>()) {
   State* s = state_.get();
   s->file = std::fopen(file.c_str(), "rb");
-  s->block.resize(kReadBlock);
+  s->block = std::make_unique_for_overwrite<JOCTET[]>(kReadBlock);
   s->source.base.init_source = SourceStarts;
   s->source.base.fill_input_buffer = FillSource;
   s->source.base.skip_input_data = SkipSource;
   s->source.base.resync_to_restart = jpeg_resync_to_restart;
   s->source.base.term_source = SourceEnds;
   s->source.file = s->file;
-  s->source.buffer = s->block.data();
-  s->source.size = s->block.size();
+  s->source.buffer = s->block.get();
+  s->source.size = kReadBlock;
 }
 
 JpegDecoder::JpegDecoder(QByteArray data) : state_(std::make_unique<State>()) {
