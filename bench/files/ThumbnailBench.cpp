@@ -1,11 +1,15 @@
 // Square previews of many large JPEGs on 4 threads: cold (empty thumbnail cache) against a bare
-// QImageReader::setScaledSize loop, and warm (every thumbnail a cache hit). With
-// ORVEL_BENCH_PHOTOS naming a folder of photos (photo-yardstick.sh fills one), also the maker's
-// 256-pixel thumbnails per second on all cores against vipsthumbnail over the same files.
+// QImageReader::setScaledSize loop, and warm (every thumbnail a cache hit). A camera folder's
+// cell thumbnails on every core, cold, against the plain decoding path and against djpeg at 1/8
+// scale (libjpeg-turbo's floor), in turn; the cache entries' PNG at the fast zlib level against
+// Qt's default level. With ORVEL_BENCH_PHOTOS naming a folder of photos (photo-yardstick.sh fills
+// one), also the maker's 256-pixel thumbnails per second on all cores against vipsthumbnail.
 #include "files/OrvelFile.h"
 #include "files/ThumbnailMaker.h"
+#include "../support/AlternatingPair.h"
 #include "../support/BenchPhotos.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,8 +24,16 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -100,6 +112,158 @@ void BM_BareScaledReader(benchmark::State& state) {
   state.counters["files/s"] = benchmark::Counter(kFiles, benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_BareScaledReader)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+int Cores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+// 200 photos of a camera: half with EXIF thumbnails, some of those padded.
+const std::vector<fs::path>& CameraFolder() {
+  static QTemporaryDir dir;
+  static std::vector<fs::path> files =
+      BenchPhotos::WriteCameraFolder(QFile::encodeName(dir.path()).toStdString(), kFiles);
+  return files;
+}
+
+double CpuSeconds(int who) {
+  rusage usage{};
+  getrusage(who, &usage);
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+struct Cost {
+  double wall = 0;
+  double cpu = 0;
+  bool ok = true;
+};
+
+// Runs work on every core, measuring the wall time and the CPU time of who (this process, or the
+// children it waited for).
+template <class Work>
+Cost Measure(int who, Work work) {
+  const double cpu = CpuSeconds(who);
+  const auto start = std::chrono::steady_clock::now();
+  Cost cost;
+  cost.ok = work();
+  cost.wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  cost.cpu = CpuSeconds(who) - cpu;
+  return cost;
+}
+
+// The cell thumbnails of every file from an empty cache, as a thumbnail grid asks for them.
+bool CellThumbnails(const std::vector<fs::path>& files, int size, ThumbnailMaker::JpegPath path) {
+  FreshCache cache;
+  ThumbnailMaker::SetJpegPath(path);
+  std::atomic<bool> ok{true};
+  OnThreads(files, Cores(), [&](const fs::path& file) {
+    if (MakeFile(file)->Preview(size, false, false).isNull()) ok = false;
+  });
+  ThumbnailMaker::SetJpegPath(ThumbnailMaker::JpegPath::Reduced);
+  return ok;
+}
+
+// libjpeg-turbo's own command at its smallest scale, one process per file.
+bool Djpeg(const std::vector<fs::path>& files) {
+  static const QByteArray djpeg = QFile::encodeName(QStandardPaths::findExecutable(QStringLiteral("djpeg")));
+  if (djpeg.isEmpty()) return false;
+  std::atomic<bool> ok{true};
+  OnThreads(files, Cores(), [&](const fs::path& file) {
+    std::string program = djpeg.toStdString(), scale = "-scale", eighth = "1/8", out = "-outfile", null = "/dev/null",
+                input = file.native();
+    char* argv[] = {program.data(), scale.data(), eighth.data(), out.data(), null.data(), input.data(), nullptr};
+    pid_t pid = 0;
+    int status = 0;
+    if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) != 0 || waitpid(pid, &status, 0) != pid ||
+        !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      ok = false;
+  });
+  return ok;
+}
+
+// Reduced path, plain path and djpeg in turn each round (the order turning round by round), so
+// that all three meet the same load. Counters: median wall and CPU time of each, the median
+// per-round ratios, and the share of files decoded (the rest came from embedded thumbnails).
+void BM_CameraFolderCellThumbnails(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  const auto& files = CameraFolder();
+  for (const fs::path& file : files) {  // into the page cache, as a browsed folder would be
+    std::ifstream in(file, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    benchmark::DoNotOptimize(bytes);
+  }
+  std::vector<double> reducedWall, plainWall, djpegWall, reducedCpu, plainCpu, djpegCpu, cpuRatio, speedup;
+  uint64_t decoded = 0;
+  int round = 0;
+  for (auto _ : state) {
+    Cost reduced, plain, floor;
+    const auto runReduced = [&] {
+      const uint64_t before = ThumbnailMaker::PictureDecodes();
+      reduced = Measure(RUSAGE_SELF, [&] { return CellThumbnails(files, size, ThumbnailMaker::JpegPath::Reduced); });
+      decoded = ThumbnailMaker::PictureDecodes() - before;
+    };
+    const auto runPlain = [&] {
+      plain = Measure(RUSAGE_SELF, [&] { return CellThumbnails(files, size, ThumbnailMaker::JpegPath::Plain); });
+    };
+    const auto runDjpeg = [&] { floor = Measure(RUSAGE_CHILDREN, [&] { return Djpeg(files); }); };
+    switch (round++ % 3) {
+      case 0: runReduced(), runPlain(), runDjpeg(); break;
+      case 1: runPlain(), runDjpeg(), runReduced(); break;
+      default: runDjpeg(), runReduced(), runPlain(); break;
+    }
+    if (!reduced.ok || !plain.ok || !floor.ok) {
+      state.SkipWithError(floor.ok ? "a thumbnail failed" : "djpeg failed or is missing (libjpeg-turbo-progs)");
+      return;
+    }
+    reducedWall.push_back(reduced.wall), plainWall.push_back(plain.wall), djpegWall.push_back(floor.wall);
+    reducedCpu.push_back(reduced.cpu), plainCpu.push_back(plain.cpu), djpegCpu.push_back(floor.cpu);
+    cpuRatio.push_back(reduced.cpu / floor.cpu);
+    speedup.push_back(plain.wall / reduced.wall);
+    state.SetIterationTime(reduced.wall + plain.wall + floor.wall);
+  }
+  using AlternatingPair::Median;
+  state.counters["reduced_ms"] = Median(reducedWall) * 1e3;
+  state.counters["plain_ms"] = Median(plainWall) * 1e3;
+  state.counters["djpeg_ms"] = Median(djpegWall) * 1e3;
+  state.counters["reduced_cpu_s"] = Median(reducedCpu);
+  state.counters["plain_cpu_s"] = Median(plainCpu);
+  state.counters["djpeg_cpu_s"] = Median(djpegCpu);
+  state.counters["cpu_reduced/djpeg"] = Median(cpuRatio);
+  state.counters["wall_plain/reduced"] = Median(speedup);
+  state.counters["decoded_share"] = double(decoded) / double(files.size());
+  state.counters["threads"] = Cores();
+}
+BENCHMARK(BM_CameraFolderCellThumbnails)->Arg(128)->Arg(256)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The cache entries' PNG: zlib's fast level (what the maker writes) against Qt's default level,
+// in turn, over the thumbnails of the camera folder's kinds of photo. Counters: the median time
+// per entry of each and the mean sizes.
+void BM_CacheEntryPngLevel(benchmark::State& state) {
+  const auto& files = CameraFolder();
+  std::vector<QImage> thumbnails;
+  FreshCache cache;
+  for (size_t i = 0; i < files.size(); i += files.size() / 10) thumbnails.push_back(ThumbnailMaker::Make(files[i], 128, 128));
+  const auto encode = [&](int quality, qint64& bytes) {
+    bytes = 0;
+    for (const QImage& thumbnail : thumbnails) {
+      QByteArray data;
+      QBuffer buffer(&data);
+      buffer.open(QIODevice::WriteOnly);
+      QImageWriter writer(&buffer, "png");
+      if (quality >= 0) writer.setQuality(quality);
+      if (!writer.write(thumbnail)) return false;
+      bytes += data.size();
+    }
+    return true;
+  };
+  qint64 fastBytes = 0, defaultBytes = 0;
+  AlternatingPair::Run(
+      state, "fast_level", [&] { return encode(85, fastBytes); }, "default_level", [&] { return encode(-1, defaultBytes); });
+  const double n = double(thumbnails.size());
+  state.counters["fast_level_ms"] = state.counters["fast_level_ms"] / n;
+  state.counters["default_level_ms"] = state.counters["default_level_ms"] / n;
+  state.counters["fast_bytes"] = double(fastBytes) / n;
+  state.counters["default_bytes"] = double(defaultBytes) / n;
+}
+BENCHMARK(BM_CacheEntryPngLevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 // The yardstick: a folder of real photos at 256 pixels on all cores, the maker against
 // vipsthumbnail, measured one after the other in the same run.

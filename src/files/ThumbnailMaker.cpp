@@ -1,7 +1,10 @@
 #include "files/ThumbnailMaker.h"
 
 #include "core/OrvelVersion.h"
+#include "osbridge/EmbeddedPreviews.h"
 #include "osbridge/FileUrl.h"
+#include "osbridge/JpegDecoder.h"
+#include "osbridge/PictureTurn.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -37,6 +40,8 @@ constexpr qint64 kMaxPictureBytes = qint64{1} << 30;
 constexpr int kAllocationLimitMB = 1024;
 
 std::atomic<int64_t> thumbnailerTimeoutMs{10000};
+std::atomic<bool> plainJpegs{false};
+std::atomic<uint64_t> pictureDecodes{0};
 std::atomic<bool> thumbnailersStopped{false};
 // How often a waiting thumbnail call looks at thumbnailersStopped.
 constexpr int kStopCheckMs = 50;
@@ -176,7 +181,59 @@ std::optional<QImage> DecodePicture(QIODevice* device, int boxWidth, int boxHeig
   if (reader.transformation() & QImageIOHandler::TransformationRotate90) std::swap(boxWidth, boxHeight);
   if (raw.isValid() && (raw.width() > boxWidth || raw.height() > boxHeight))
     reader.setScaledSize(raw.scaled(boxWidth, boxHeight, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+  ++pictureDecodes;
   return reader.read();
+}
+
+// Reads a JPEG (the file or an embedded thumbnail) at the smallest reduced scale that covers
+// storedTarget, upright, scaled down once to the upright target. A null picture when the data
+// fails, or, with requireIntact, is damaged anywhere.
+QImage ReadReduced(JpegDecoder& decoder, const QSize& storedTarget, int orientation, bool requireIntact) {
+  if (decoder.ScaleToCover(storedTarget) != JpegDecoder::Status::Ok) return {};
+  const QSize decoded = decoder.Size();
+  if (requireIntact && (decoded.width() < storedTarget.width() || decoded.height() < storedTarget.height()))
+    return {};
+  QImage picture(PictureTurn::UprightSize(decoded, orientation), QImage::Format_ARGB32_Premultiplied);
+  if (picture.isNull()) return {};
+  // Rows a truncated file lacks stay white.
+  picture.fill(Qt::white);
+  if (decoder.ReadUprightInto(picture, orientation) != JpegDecoder::Status::Ok) return {};
+  if (requireIntact && decoder.Damaged()) return {};
+  // Every pixel is opaque, so the pixels are already RGB32: the cache then stores no alpha.
+  picture.reinterpretAsFormat(QImage::Format_RGB32);
+  const QSize target = PictureTurn::UprightSize(storedTarget, orientation);
+  if (picture.size() == target) return picture;
+  return picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// A JPEG's upright thumbnail fitting (boxWidth, boxHeight): from an embedded thumbnail that
+// covers it and has the picture's shape, else decoded at a reduced scale; a damaged embedded
+// thumbnail is passed over silently. Nothing when the general decoder is to decide (not a
+// JPEG, a colour model this decoder leaves alone, a decode that failed); a null picture when
+// the picture is too large to decode.
+std::optional<QImage> ReducedJpeg(const fs::path& file, int boxWidth, int boxHeight) {
+  JpegDecoder decoder(file);
+  if (decoder.ReadHeader() != JpegDecoder::Status::Ok) return std::nullopt;
+  const QSize stored = decoder.Size();
+  if (!DeclaredSizeAllowed(stored)) return QImage();
+  const EmbeddedPreviews previews(file);
+  const int orientation = previews.Orientation();
+  // The target in the stored orientation, as the general decoder computes it.
+  const QSize storedBox = PictureTurn::UprightSize(QSize(boxWidth, boxHeight), orientation);
+  const QSize storedTarget = stored.width() > storedBox.width() || stored.height() > storedBox.height()
+                                 ? stored.scaled(storedBox, Qt::KeepAspectRatio).expandedTo(QSize(1, 1))
+                                 : stored;
+  if (QByteArray embedded = previews.JpegCovering(storedTarget, stored); !embedded.isEmpty()) {
+    JpegDecoder thumbnail(std::move(embedded));
+    if (thumbnail.ReadHeader() == JpegDecoder::Status::Ok) {
+      QImage made = ReadReduced(thumbnail, storedTarget, orientation, true);
+      if (!made.isNull()) return made;
+    }
+  }
+  ++pictureDecodes;
+  QImage made = ReadReduced(decoder, storedTarget, orientation, false);
+  if (made.isNull()) return std::nullopt;
+  return made;
 }
 
 struct Thumbnailer {
@@ -370,6 +427,10 @@ void SetThumbnailerTimeout(std::chrono::milliseconds timeout) { thumbnailerTimeo
 
 void SetThumbnailersStopped(bool stopped) { thumbnailersStopped.store(stopped); }
 
+void SetJpegPath(JpegPath path) { plainJpegs.store(path == JpegPath::Plain); }
+
+uint64_t PictureDecodes() { return pictureDecodes.load(); }
+
 QString FileUrl(const fs::path& file) { return ::FileUrl::Of(file); }
 
 fs::path CacheEntry(const QString& url, int bucket) {
@@ -397,10 +458,16 @@ QImage Make(const fs::path& file, int width, int height) {
   }
   if (FailureRecorded(url, mtime)) return {};
 
-  std::unique_ptr<QFile> device = OpenFile(file);
-  if (!device) return {};
-  const std::optional<QImage> picture = bucket ? DecodePicture(device.get(), bucket, bucket)
-                                               : DecodePicture(device.get(), width, height);
+  const int boxWidth = bucket ? bucket : width;
+  const int boxHeight = bucket ? bucket : height;
+  std::optional<QImage> picture;
+  if (!plainJpegs.load()) picture = ReducedJpeg(file, boxWidth, boxHeight);
+  std::unique_ptr<QFile> device;
+  if (!picture) {
+    device = OpenFile(file);
+    if (!device) return {};
+    picture = DecodePicture(device.get(), boxWidth, boxHeight);
+  }
   if (picture) {
     if (picture->isNull()) RecordFailure(file, url, mtime);
     else if (!entry.empty() && !IsInside(file, ThumbnailRoot())) WriteCacheEntry(entry, *picture, url, mtime);

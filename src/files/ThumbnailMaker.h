@@ -3,19 +3,24 @@
 //   1. the freedesktop thumbnail cache ($XDG_CACHE_HOME/thumbnails), when its entry carries the
 //      file's URL and whole-second modification time;
 //   2. pictures: a scaled, upright decode at the cache bucket's size, stored in the cache
-//      (requests above 1024 pixels decode directly and store nothing);
+//      (requests above 1024 pixels decode directly and store nothing). A JPEG is made from its
+//      embedded thumbnail when one covers the size and has the picture's shape, else decoded
+//      at the smallest reduced scale that covers it, then scaled down once;
 //   3. other files: the MIME type's ".thumbnailer" entry from the XDG data folders, run as an
 //      argument list with a time-out, its output kept in the program's private folder;
 //   4. otherwise nothing.
 // A failure (a damaged picture, a program that failed) is recorded in the cache's "fail" folder
 // and not tried again until the file changes; a picture of a type the installed readers read is
 // never handed to another program.
-// Self-contained on Qt Core and Gui only, so that the thumbnail plug-in can compile it too.
-// Callable from any thread; each call works alone, with no state but the time-out.
+// Needs Qt Core and Gui, libjpeg and libexiv2, and of the program's own code only the platform
+// layer's JPEG decoder, picture turn and metadata previews, so that the thumbnail plug-in can
+// compile it too. Callable from any thread; each call works alone, with no state but the
+// time-out and the switches below.
 #include <QImage>
 #include <QString>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 
 namespace ThumbnailMaker {
@@ -28,6 +33,15 @@ void SetThumbnailerTimeout(std::chrono::milliseconds timeout);
 // While set, running ".thumbnailer" programs are stopped within a moment and none starts
 // (used when the program quits); their calls make nothing.
 void SetThumbnailersStopped(bool stopped);
+
+// How JPEGs are made: Reduced as above, or Plain through Qt's general reader like every other
+// picture (the yardstick that benchmarks compare the reduced path with).
+enum class JpegPath { Reduced, Plain };
+void SetJpegPath(JpegPath path);
+
+// How many pictures this process has decoded from their own pixels for a thumbnail (not from
+// the cache or an embedded thumbnail).
+uint64_t PictureDecodes();
 
 // The file's URL as the cache keys it: "file://" + the absolute path's bytes, each byte outside
 // A-Z a-z 0-9 - . _ ~ / written as %XX (upper-case hex).

@@ -1,10 +1,11 @@
 #include "osbridge/ImageMetadata.h"
 
+#include "osbridge/Exiv2Support.h"
+
 #include <exiv2/exiv2.hpp>
 
 #include <QString>
 #include <exception>
-#include <mutex>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -12,23 +13,7 @@ namespace fs = std::filesystem;
 namespace ImageMetadata {
 namespace {
 
-bool IsIntegerType(Exiv2::TypeId type) {
-  switch (type) {
-    case Exiv2::unsignedByte:
-    case Exiv2::unsignedShort:
-    case Exiv2::unsignedLong:
-    case Exiv2::signedByte:
-    case Exiv2::signedShort:
-    case Exiv2::signedLong:
-    case Exiv2::unsignedLongLong:
-    case Exiv2::signedLongLong:
-    case Exiv2::tiffIfd:
-    case Exiv2::tiffIfd8:
-      return true;
-    default:
-      return false;
-  }
-}
+using Exiv2Support::IsIntegerType;
 
 // Numerator and denominator of a one-component rational, unsigned ones kept unsigned.
 std::optional<std::pair<int64_t, int64_t>> Fraction(const Exiv2::Value& value) {
@@ -79,13 +64,7 @@ std::optional<double> Dpi(const Exiv2::ExifData& exif, const char* key, int64_t 
 
 }  // namespace
 
-void Initialize() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    Exiv2::XmpParser::initialize();
-  });
-}
+void Initialize() { Exiv2Support::Initialize(); }
 
 std::optional<Groups> Read(const fs::path& file) {
   Initialize();
@@ -131,10 +110,7 @@ int64_t Orientation(const fs::path& file) {
     auto image = Exiv2::ImageFactory::open(file.string());
     if (!image.get()) return 0;
     image->readMetadata();
-    const Exiv2::ExifData& exif = image->exifData();
-    const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-    if (it == exif.end() || it->count() != 1 || !IsIntegerType(it->typeId())) return 0;
-    return it->toLong(0);
+    return Exiv2Support::Orientation(image->exifData());
   } catch (const Exiv2::AnyError&) {
     return 0;
   } catch (const std::exception&) {

@@ -7,6 +7,7 @@
 #include <vector>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+#include <jerror.h>
 
 // Named, not anonymous: JpegDecoder::State holds one, and a member of an anonymous type
 // in a class with linkage is only allowed in the class's own main file.
@@ -14,6 +15,15 @@ namespace JpegDecoderDetail {
 struct ErrorManager {
   jpeg_error_mgr base;
   std::jmp_buf jump;
+};
+
+// Reads the file in 64 KB blocks: the library's own file reader asks for 4 KB at a time, and
+// those calls cost about a tenth of a reduced-scale decode.
+struct FileSource {
+  jpeg_source_mgr base;
+  std::FILE* file;
+  JOCTET* buffer;
+  size_t size;
 };
 }  // namespace JpegDecoderDetail
 
@@ -28,6 +38,40 @@ using JpegDecoderDetail::ErrorManager;
 // Warnings of damaged files are not shown on the terminal.
 void OutputMessage(j_common_ptr) {}
 
+using JpegDecoderDetail::FileSource;
+
+void SourceStarts(j_decompress_ptr) {}
+void SourceEnds(j_decompress_ptr) {}
+
+boolean FillSource(j_decompress_ptr info) {
+  auto* source = reinterpret_cast<FileSource*>(info->src);
+  size_t read = std::fread(source->buffer, 1, source->size, source->file);
+  if (read == 0) {
+    // A file that ends early: an end marker lets the library finish, and the warning marks
+    // the picture as damaged.
+    source->buffer[0] = JOCTET(0xFF);
+    source->buffer[1] = JOCTET(JPEG_EOI);
+    read = 2;
+    WARNMS(info, JWRN_JPEG_EOF);
+  }
+  source->base.next_input_byte = source->buffer;
+  source->base.bytes_in_buffer = read;
+  return TRUE;
+}
+
+void SkipSource(j_decompress_ptr info, long count) {
+  if (count <= 0) return;
+  jpeg_source_mgr* source = info->src;
+  while (count > static_cast<long>(source->bytes_in_buffer)) {
+    count -= static_cast<long>(source->bytes_in_buffer);
+    FillSource(info);
+  }
+  source->next_input_byte += count;
+  source->bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+constexpr size_t kReadBlock = size_t{64} << 10;
+
 }  // namespace
 
 // Everything the library touches lives here, in plain C storage: a long jump out of the
@@ -37,12 +81,32 @@ struct JpegDecoder::State {
   jpeg_decompress_struct info{};
   JpegDecoderDetail::ErrorManager error{};
   std::FILE* file = nullptr;
+  JpegDecoderDetail::FileSource source{};
+  std::unique_ptr<JOCTET[]> block;  // the file source's buffer
+  QByteArray memory;  // the data of an in-memory JPEG; empty when reading a file
+  bool fromMemory = false;
   bool created = false;
+  bool complete = false;  // every row of the last read arrived
   std::vector<uchar> run;  // a run of decoded rows on their way to an upright picture
 };
 
 JpegDecoder::JpegDecoder(const std::filesystem::path& file) : state_(std::make_unique<State>()) {
-  state_->file = std::fopen(file.c_str(), "rb");
+  State* s = state_.get();
+  s->file = std::fopen(file.c_str(), "rb");
+  s->block = std::make_unique_for_overwrite<JOCTET[]>(kReadBlock);
+  s->source.base.init_source = SourceStarts;
+  s->source.base.fill_input_buffer = FillSource;
+  s->source.base.skip_input_data = SkipSource;
+  s->source.base.resync_to_restart = jpeg_resync_to_restart;
+  s->source.base.term_source = SourceEnds;
+  s->source.file = s->file;
+  s->source.buffer = s->block.get();
+  s->source.size = kReadBlock;
+}
+
+JpegDecoder::JpegDecoder(QByteArray data) : state_(std::make_unique<State>()) {
+  state_->memory = std::move(data);
+  state_->fromMemory = true;
 }
 
 JpegDecoder::~JpegDecoder() {
@@ -52,14 +116,18 @@ JpegDecoder::~JpegDecoder() {
 
 JpegDecoder::Status JpegDecoder::ReadHeader() {
   State* s = state_.get();
-  if (!s->file) return Status::Failed;
+  if (s->fromMemory ? s->memory.isEmpty() : !s->file) return Status::Failed;
   s->info.err = jpeg_std_error(&s->error.base);
   s->error.base.error_exit = ErrorExit;
   s->error.base.output_message = OutputMessage;
   if (setjmp(s->error.jump)) return Status::Failed;
   jpeg_create_decompress(&s->info);
   s->created = true;
-  jpeg_stdio_src(&s->info, s->file);
+  if (s->fromMemory)
+    jpeg_mem_src(&s->info, reinterpret_cast<const unsigned char*>(s->memory.constData()),
+                 static_cast<unsigned long>(s->memory.size()));
+  else
+    s->info.src = &s->source.base;
   if (jpeg_read_header(&s->info, TRUE) != JPEG_HEADER_OK) return Status::Failed;
   if (s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK)
     return Status::NotHandled;
@@ -68,6 +136,23 @@ JpegDecoder::Status JpegDecoder::ReadHeader() {
   size_ = QSize(static_cast<int>(s->info.image_width), static_cast<int>(s->info.image_height));
   return Status::Ok;
 }
+
+JpegDecoder::Status JpegDecoder::ScaleToCover(const QSize& box) {
+  State* s = state_.get();
+  if (!s->created) return Status::Failed;
+  if (setjmp(s->error.jump)) return Status::Failed;
+  for (const unsigned denominator : {8u, 4u, 2u, 1u}) {
+    s->info.scale_num = 1;
+    s->info.scale_denom = denominator;
+    jpeg_calc_output_dimensions(&s->info);
+    if (denominator == 1 || (int(s->info.output_width) >= box.width() && int(s->info.output_height) >= box.height()))
+      break;
+  }
+  size_ = QSize(static_cast<int>(s->info.output_width), static_cast<int>(s->info.output_height));
+  return Status::Ok;
+}
+
+bool JpegDecoder::Damaged() const { return !state_->complete || state_->error.base.num_warnings > 0; }
 
 JpegDecoder::Status JpegDecoder::ReadInto(QImage& picture) {
   State* s = state_.get();
@@ -81,7 +166,8 @@ JpegDecoder::Status JpegDecoder::ReadInto(QImage& picture) {
     JSAMPROW row = bits + stride * s->info.output_scanline;
     if (jpeg_read_scanlines(&s->info, &row, 1) != 1) break;  // the file ends early
   }
-  if (s->info.output_scanline == s->info.output_height) jpeg_finish_decompress(&s->info);
+  s->complete = s->info.output_scanline == s->info.output_height;
+  if (s->complete) jpeg_finish_decompress(&s->info);
   return Status::Ok;
 }
 
@@ -112,6 +198,7 @@ JpegDecoder::Status JpegDecoder::ReadUprightInto(QImage& picture, int orientatio
     }
     PictureTurn::PlaceRows(s->run.data(), stride, first, count, size_, orientation, picture);
   }
-  if (s->info.output_scanline == s->info.output_height) jpeg_finish_decompress(&s->info);
+  s->complete = s->info.output_scanline == s->info.output_height;
+  if (s->complete) jpeg_finish_decompress(&s->info);
   return Status::Ok;
 }

@@ -3,6 +3,9 @@
 // buffer, with no intermediate image and no format conversion. Colour and grey JPEGs only; a
 // CMYK file answers NotHandled so that the caller takes the general decoder.
 // One object per file and thread; errors of the library end the decode, never the process.
+// Thumbnails ask for a reduced scale: the library then computes only what the smaller picture
+// needs, which is several times less work than a full decode.
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <cstdio>
@@ -14,19 +17,27 @@ class JpegDecoder {
   enum class Status { Ok, NotHandled, Failed };
 
   explicit JpegDecoder(const std::filesystem::path& file);
+  // Decodes a JPEG held in memory (an embedded thumbnail); the decoder keeps its own reference.
+  explicit JpegDecoder(QByteArray data);
   ~JpegDecoder();
   JpegDecoder(const JpegDecoder&) = delete;
   JpegDecoder& operator=(const JpegDecoder&) = delete;
 
   // Reads the header; Size() is valid after Ok.
   Status ReadHeader();
+  // The size of the picture the next read produces: the stored size, or the reduced one.
   QSize Size() const { return size_; }
+  // After ReadHeader: picks the smallest of the library's reduced scales (1/8, 1/4, 1/2) whose
+  // picture still covers box (stored orientation) in both directions; full size when none does.
+  Status ScaleToCover(const QSize& box);
   // Decodes into picture, a Format_ARGB32_Premultiplied image of Size(); rows the file lacks
   // (a truncated file) keep what the picture held.
   Status ReadInto(QImage& picture);
   // The same, turned upright by an EXIF orientation while decoding: picture is a
   // Format_ARGB32_Premultiplied image of PictureTurn::UprightSize(Size(), orientation).
   Status ReadUprightInto(QImage& picture, int orientation);
+  // After a read: whether the data ended early or the library met corrupt data on the way.
+  bool Damaged() const;
 
  private:
   struct State;

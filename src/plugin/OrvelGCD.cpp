@@ -36,8 +36,10 @@ void Deliver(OrvelThumbnailCallback callback, int32_t id, QImage image) {
 
 QImage MakeThumbnail(const std::string& path, int32_t width, int32_t height) {
   QImage image = ThumbnailMaker::Make(std::filesystem::path(path), width, height);
+  // In place where it can be (an opaque 32-bit picture only changes its format tag): the
+  // thumbnail is handed over without another copy.
   if (!image.isNull() && image.format() != QImage::Format_ARGB32_Premultiplied)
-    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    image.convertTo(QImage::Format_ARGB32_Premultiplied);
   return image;
 }
 

@@ -4,8 +4,13 @@
 #include "core/OrvelVersion.h"
 #include "osbridge/FileFacts.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QImageReader>
+#include <QPainter>
+#include <QTransform>
+
+#include <exiv2/exiv2.hpp>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +230,136 @@ TEST_F(ThumbnailerTest, ADamagedPictureIsNeverHandedToAnotherProgram) {
   EXPECT_TRUE(ThumbnailMaker::Make(path, 128, 128).isNull());
   EXPECT_EQ(RunCount(), 0);
   EXPECT_TRUE(fs::exists(FailEntry(path)));
+}
+
+// JPEG photos carrying an embedded EXIF thumbnail. The thumbnail's colours differ from the
+// picture's, so each result shows which of the two it was made from.
+class EmbeddedThumbnailTest : public ThumbnailMakerTest {
+ protected:
+  static QByteArray Jpeg(const QImage& image) {
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 90);
+    return data;
+  }
+
+  // A photo of the picture's colours with thumbnail embedded and the orientation tag, if any.
+  static void WritePhoto(const fs::path& file, const QImage& picture, const QByteArray& thumbnail,
+                         int orientation = 0) {
+    ASSERT_TRUE(picture.save(Name(file), "JPG", 90));
+    auto image = Exiv2::ImageFactory::open(file.string());
+    image->readMetadata();
+    Exiv2::ExifData exif = image->exifData();
+    Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumbnail.constData()),
+                                            static_cast<long>(thumbnail.size()));
+    if (orientation) exif["Exif.Image.Orientation"] = uint16_t(orientation);
+    image->setExifData(exif);
+    image->writeMetadata();
+  }
+
+  // Four quadrants: top left, top right, bottom left, bottom right.
+  static QImage Quadrants(int width, int height, const QColor (&colours)[4]) {
+    QImage image = Solid(width, height, colours[3]);
+    QPainter painter(&image);
+    painter.fillRect(0, 0, width / 2, height / 2, colours[0]);
+    painter.fillRect(width / 2, 0, width - width / 2, height / 2, colours[1]);
+    painter.fillRect(0, height / 2, width / 2, height - height / 2, colours[2]);
+    return image;
+  }
+
+  uint64_t decodesBefore_ = ThumbnailMaker::PictureDecodes();
+  uint64_t Decodes() const { return ThumbnailMaker::PictureDecodes() - decodesBefore_; }
+};
+
+TEST_F(EmbeddedThumbnailTest, AThumbnailThatCoversTheSizeIsUsedWithoutDecodingAndCachedWithBothKeys) {
+  const fs::path path = Work("camera.jpg");
+  WritePhoto(path, Solid(1600, 1200, Qt::blue), Jpeg(Solid(160, 120, Qt::magenta)));
+  const QImage thumbnail = ThumbnailMaker::Make(path, 128, 128);
+  EXPECT_EQ(Decodes(), 0u);
+  EXPECT_EQ(thumbnail.size(), QSize(128, 96));
+  EXPECT_TRUE(Near(thumbnail.pixel(64, 48), Qt::magenta));
+
+  const QString url = ThumbnailMaker::FileUrl(path);
+  const fs::path entry = ThumbnailMaker::CacheEntry(url, 128);
+  QImageReader reader(Name(entry));
+  EXPECT_EQ(reader.format(), "png");
+  const QImage stored = reader.read();
+  EXPECT_EQ(stored.text("Thumb::URI"), url);
+  EXPECT_EQ(stored.text("Thumb::MTime"), MTimeText(path));
+  EXPECT_EQ(stored.size(), QSize(128, 96));
+  EXPECT_FALSE(stored.hasAlphaChannel());
+  // The maker's own cache reader takes the entry: the second call decodes nothing either.
+  EXPECT_EQ(ThumbnailMaker::Make(path, 64, 64).size(), QSize(64, 48));
+  EXPECT_EQ(Decodes(), 0u);
+}
+
+TEST_F(EmbeddedThumbnailTest, ThumbnailsThatWouldShowBarsOrTooFewPixelsAreNotUsed) {
+  struct Case {
+    const char* name;
+    QSize picture;
+    QSize thumbnail;
+    int request;
+    QSize expected;
+  };
+  const Case cases[] = {
+      {"16:9 photo, thumbnail padded to 4:3", {1920, 1080}, {160, 120}, 128, {128, 72}},
+      {"thumbnail smaller than asked", {1600, 1200}, {160, 120}, 256, {256, 192}},
+      {"thumbnail one pixel short", {1600, 1200}, {127, 95}, 128, {128, 96}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = Work(std::string(c.name) + ".jpg");
+    WritePhoto(path, Solid(c.picture.width(), c.picture.height(), Qt::blue),
+               Jpeg(Solid(c.thumbnail.width(), c.thumbnail.height(), Qt::magenta)));
+    const uint64_t before = Decodes();
+    const QImage thumbnail = ThumbnailMaker::Make(path, c.request, c.request);
+    EXPECT_EQ(Decodes(), before + 1);
+    EXPECT_EQ(thumbnail.size(), c.expected);
+    EXPECT_TRUE(Near(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2), Qt::blue));
+  }
+}
+
+TEST_F(EmbeddedThumbnailTest, AThumbnailOfATurnedPhotoComesOutUpright) {
+  const QColor picture[4] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+  const QColor thumb[4] = {Qt::darkRed, Qt::darkGreen, Qt::darkBlue, Qt::darkYellow};
+  const QImage storedThumbnail = Quadrants(160, 120, thumb);
+  const fs::path path = Work("portrait.jpg");
+  WritePhoto(path, Quadrants(1600, 1200, picture), Jpeg(storedThumbnail), 6);
+  const QImage thumbnail = ThumbnailMaker::Make(path, 128, 128);
+  EXPECT_EQ(Decodes(), 0u);
+  ASSERT_EQ(thumbnail.size(), QSize(96, 128));
+  // Orientation 6 is a quarter turn clockwise.
+  const QImage upright = storedThumbnail.transformed(QTransform().rotate(90)).scaled(96, 128);
+  for (const QPoint p : {QPoint(20, 20), QPoint(75, 20), QPoint(20, 105), QPoint(75, 105)})
+    EXPECT_TRUE(Near(thumbnail.pixel(p), upright.pixelColor(p))) << p.x() << "," << p.y();
+}
+
+TEST_F(EmbeddedThumbnailTest, ADamagedThumbnailFallsBackToTheRightPictureSilently) {
+  const QByteArray embedded = Jpeg(Solid(320, 240, Qt::magenta));
+  const fs::path path = Work("damaged thumbnail.jpg");
+  WritePhoto(path, Solid(1600, 1200, Qt::blue), embedded);
+  // An end-of-image marker a quarter into the thumbnail's coded data: its header still reads,
+  // its pixels do not.
+  QFile file(Name(path));
+  ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+  QByteArray bytes = file.readAll();
+  const qsizetype at = bytes.indexOf(embedded);
+  ASSERT_GE(at, 0);
+  const qsizetype scan = embedded.indexOf("\xFF\xDA");
+  ASSERT_GT(scan, 0);
+  bytes.replace(at + scan + (embedded.size() - scan) / 4, 2, "\xFF\xD9");
+  file.seek(0);
+  file.write(bytes);
+  file.close();
+
+  const QImage thumbnail = ThumbnailMaker::Make(path, 128, 128);
+  EXPECT_EQ(Decodes(), 1u);
+  EXPECT_EQ(thumbnail.size(), QSize(128, 96));
+  for (const QPoint p : {QPoint(5, 5), QPoint(64, 48), QPoint(122, 90)})
+    EXPECT_TRUE(Near(thumbnail.pixel(p), Qt::blue)) << p.x() << "," << p.y();
+  EXPECT_TRUE(fs::exists(ThumbnailMaker::CacheEntry(ThumbnailMaker::FileUrl(path), 128)));
+  EXPECT_FALSE(fs::exists(cache_.Path() / "thumbnails" / "fail"));
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+#include "PictureFixtures.h"
+
+#include "osbridge/JpegDecoder.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+#include <functional>
+#include <memory>
+
+namespace fs = std::filesystem;
+using namespace PictureFixtures;
+
+namespace {
+
+class JpegDecoderTest : public ::testing::Test {
+ protected:
+  JpegDecoderTest() { Write(File(), Quadrants(1600, 1200), "jpeg"); }
+
+  fs::path File() const { return temp_.Path() / "photo.jpg"; }
+  QByteArray Bytes() const {
+    QFile in(QFile::decodeName(File().c_str()));
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+  }
+
+  static QImage Read(JpegDecoder& decoder) {
+    QImage picture(decoder.Size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    EXPECT_EQ(decoder.ReadInto(picture), JpegDecoder::Status::Ok);
+    return picture;
+  }
+
+  TestSupport::ScopedTempDir temp_;
+};
+
+TEST_F(JpegDecoderTest, ReducedScaleIsTheSmallestThatCoversTheBox) {
+  struct Case {
+    QSize box;
+    QSize decoded;
+  };
+  const Case cases[] = {{{128, 96}, {200, 150}},   {{200, 150}, {200, 150}},    {{201, 150}, {400, 300}},
+                        {{100, 151}, {400, 300}},  {{800, 600}, {800, 600}},    {{801, 1}, {1600, 1200}},
+                        {{3000, 3000}, {1600, 1200}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.box.width() << "x" << c.box.height());
+    JpegDecoder decoder(File());
+    ASSERT_EQ(decoder.ReadHeader(), JpegDecoder::Status::Ok);
+    ASSERT_EQ(decoder.ScaleToCover(c.box), JpegDecoder::Status::Ok);
+    EXPECT_EQ(decoder.Size(), c.decoded);
+    const QImage picture = Read(decoder);
+    EXPECT_FALSE(decoder.Damaged());
+    const int w = picture.width(), h = picture.height();
+    EXPECT_EQ(NearestQuadrantColour(picture.pixel(w / 4, h / 4)), kTopLeft);
+    EXPECT_EQ(NearestQuadrantColour(picture.pixel(w * 3 / 4, h * 3 / 4)), kBottomRight);
+  }
+}
+
+TEST_F(JpegDecoderTest, DataThatEndsEarlyDecodesItsHeadAndCountsAsDamaged) {
+  const QByteArray whole = Bytes();
+  const QByteArray cut = whole.left(whole.size() / 3);
+  const fs::path cutFile = temp_.Path() / "cut.jpg";
+  QFile out(QFile::decodeName(cutFile.c_str()));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(cut);
+  out.close();
+
+  struct Source {
+    const char* name;
+    std::function<std::unique_ptr<JpegDecoder>()> make;
+    bool damaged;
+  };
+  const Source sources[] = {
+      {"whole file", [&] { return std::make_unique<JpegDecoder>(File()); }, false},
+      {"whole in memory", [&] { return std::make_unique<JpegDecoder>(whole); }, false},
+      {"cut file", [&] { return std::make_unique<JpegDecoder>(cutFile); }, true},
+      {"cut in memory", [&] { return std::make_unique<JpegDecoder>(cut); }, true},
+  };
+  for (const Source& source : sources) {
+    SCOPED_TRACE(source.name);
+    const std::unique_ptr<JpegDecoder> decoder = source.make();
+    ASSERT_EQ(decoder->ReadHeader(), JpegDecoder::Status::Ok);
+    ASSERT_EQ(decoder->ScaleToCover(QSize(400, 300)), JpegDecoder::Status::Ok);
+    const QImage picture = Read(*decoder);
+    EXPECT_EQ(decoder->Damaged(), source.damaged);
+    EXPECT_EQ(NearestQuadrantColour(picture.pixel(50, 50)), kTopLeft);
+  }
+}
+
+}  // namespace
