@@ -164,6 +164,10 @@ TEST_F(ViewerOFIViewCommandsTest, AddtoFavoriteAddsTheExistingSelection) {
   const auto favorites = SpFolders::Favorite();
   ASSERT_TRUE(favorites);
   const int64_t before = favorites->Count();
+  // The entries this test adds leave with it, so that a repeated run finds the list as it was.
+  TestSupport::OnExit removeAdded([&] {
+    while (favorites->Count() > before) favorites->RemoveFromPickupByNum(favorites->Count());
+  });
   ViewerOptionalFuncsInterface::ViewerOFI_AddtoFavorite(viewer);  // nothing selected
   EXPECT_EQ(favorites->Count(), before);
 
