@@ -9,6 +9,11 @@ ViewerHooks::WindowFactory& Factory() {
   return factory;
 }
 
+ViewerHooks::HistoryAdd& HistoryAddSlot() {
+  static ViewerHooks::HistoryAdd add;
+  return add;
+}
+
 }  // namespace
 
 void ViewerHooks::SetWindowFactory(WindowFactory factory) { Factory() = std::move(factory); }
@@ -17,4 +22,10 @@ ViewerBaseWindow* ViewerHooks::NewViewerWindow() {
   if (Factory())
     return Factory()();
   return new ViewerBaseWindow();
+}
+
+void ViewerHooks::SetHistorySearchAdd(HistoryAdd add) { HistoryAddSlot() = std::move(add); }
+
+void ViewerHooks::HistorySearchAdd(const std::filesystem::path& folder) {
+  if (HistoryAddSlot()) HistoryAddSlot()(folder);
 }
