@@ -1,0 +1,549 @@
+// The thumbnail grid's paints against a yardstick: a bare widget that does per cell what the
+// grid must (one statx, one label attribute read, the same thumbnail drawn into the same
+// rectangle, an outline, the elided name) plus the background and the head line.
+//
+// The program runs itself once per screen scale (QT_SCALE_FACTOR 1 and 2) and once more for
+// the 1,000-photo scroll, each in a fresh process so that its memory figures are its own.
+// Previews "held" are made by the benchmark and handed to the items, as the loader would. The
+// photo scroll drives RequestRedrawAtNum from a small loader of its own (worker threads making
+// previews of the visible items, a queued repaint per preview), standing in for the viewer's.
+#include "../files/RatioReporter.h"
+#include "../support/BenchPhotos.h"
+#include "files/OrvelFile.h"
+#include "files/OrvelFolder.h"
+#include "panels/OrvelFileViewCell.h"
+#include "panels/OrvelFileViewPanel.h"
+#include "panels/PanelsRegistration.h"
+#include "panels/PreviewLedger.h"
+#include "themes/OrvelStyleMng.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+using Coordinates::sRect;
+
+namespace {
+
+QString Decoded(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.native())); }
+
+struct Temp {
+  QTemporaryDir dir;
+  fs::path Path() const { return QFile::encodeName(dir.path()).toStdString(); }
+};
+
+Temp& Root() {
+  static Temp root;
+  return root;
+}
+
+QImage Thumbnail(int side) {
+  QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < side; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    for (int x = 0; x < side; ++x) line[x] = qRgb((x * 255 / side) ^ (y & 15), (y * 255 / side) ^ (x & 31), ((x + y) * 7) & 255);
+  }
+  return image;
+}
+
+std::vector<fs::path> EmptyFiles(const fs::path& dir, int count) {
+  fs::create_directories(dir);
+  std::vector<fs::path> paths;
+  paths.reserve(static_cast<size_t>(count));
+  for (int i = 1; i <= count; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "p%06d.jpg", i);
+    paths.push_back(dir / name);
+    const int fd = ::open(paths.back().c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+    if (fd >= 0) ::close(fd);
+  }
+  return paths;
+}
+
+// A folder of count files whose items hold a preview of side pixels, made the program's way
+// (a picture's thumbnail); side 0: empty files showing icons. Kept for the process: listing
+// and previews are made once.
+std::shared_ptr<OrvelFolder> Folder(const std::string& name, int count, int side, bool previews = true) {
+  static std::map<std::string, std::shared_ptr<OrvelFolder>> made;
+  const std::string key = name + "/" + std::to_string(count) + "/" + std::to_string(side);
+  if (auto found = made.find(key); found != made.end()) return found->second;
+  const fs::path dir = Root().Path() / key;
+  if (side > 0) {
+    fs::create_directories(dir);
+    const fs::path picture = dir / "p000001.png";
+    Thumbnail(side).save(Decoded(picture), "PNG");
+    for (int i = 2; i <= count; ++i) {
+      char file[32];
+      std::snprintf(file, sizeof file, "p%06d.png", i);
+      fs::create_hard_link(picture, dir / file);
+    }
+  } else {
+    EmptyFiles(dir, count);
+  }
+  auto folder = MakeFile<OrvelFolder>(dir, nullptr, true);
+  for (int64_t n = 1; previews && side > 0 && n <= folder->Count(); ++n) folder->GetContentsAtNum(n)->Preview(side, true, false);
+  made[key] = folder;
+  return folder;
+}
+
+// The grid with its paints counted.
+class Grid : public OrvelFileViewPanel {
+ public:
+  int paints = 0;
+  qint64 longestPaintNs = 0;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QElapsedTimer timer;
+    timer.start();
+    OrvelFileViewPanel::paintEvent(event);
+    longestPaintNs = std::max(longestPaintNs, timer.nsecsElapsed());
+    ++paints;
+  }
+};
+
+// The same work done plainly, on the geometry the grid worked out.
+class Yardstick : public QWidget {
+ public:
+  std::vector<fs::path> paths;
+  int64_t first = 0;  // 0-based
+  int64_t pageSize = 0;
+  GridRect grid;
+  sRect picture;  // in cell coordinates
+  sRect name;
+  QImage thumbnail;
+  QString head;
+  int paints = 0;
+
+  // Copies the geometry of the grid's last paint.
+  void Follow(Grid& g, const QString& headLine) {
+    grid = g.GetGrid();
+    pageSize = g.GetXCount() * g.GetYCount();
+    const QFontMetricsF metrics(OrvelFileView::StyleTextFont(false));
+    picture = OrvelFileView::GetImgAria(g.ViewSettings, metrics.height());
+    name = OrvelFileView::GetTextAria(g.ViewSettings, metrics.height(), 1e9);
+    head = headLine;
+    resize(g.size());
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter g(this);
+    g.fillRect(rect(), Qt::white);
+    if (!head.isEmpty()) {
+      g.setOpacity(0.33);
+      g.fillRect(QRect(0, 0, width(), 18), Qt::black);
+      g.setOpacity(1);
+      QFont font = QApplication::font();
+      font.setPixelSize(12);
+      g.setFont(font);
+      g.setPen(Qt::white);
+      g.drawText(QPointF(6, QFontMetricsF(font).ascent() + 3), head);
+    }
+    g.setFont(OrvelFileView::StyleTextFont(false));
+    const QFontMetrics metrics(g.font());
+    for (int64_t k = 0; k < pageSize && first + k < static_cast<int64_t>(paths.size()); ++k) {
+      const QRect cell = Coordinates::sRectToRBRect(grid.CellRect(k));
+      if (!event->region().intersects(cell)) continue;
+      const fs::path& path = paths[static_cast<size_t>(first + k)];
+      struct statx facts {};
+      ::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &facts);
+      char label[16];
+      ::lgetxattr(path.c_str(), "user.orvel.label", label, sizeof label);
+      const QRect area = Coordinates::sRectToRBRect(Coordinates::sRectShift(picture, cell.x(), cell.y()));
+      g.setRenderHint(QPainter::SmoothPixmapTransform);
+      if (!thumbnail.isNull()) g.drawImage(QRectF(area), thumbnail);
+      g.setPen(QColor(0xD0, 0xD0, 0xD0));
+      g.drawRect(area.adjusted(0, 0, -1, -1));
+      const QRect text = Coordinates::sRectToRBRect(Coordinates::sRectShift(name, cell.x(), cell.y()));
+      g.setPen(Qt::black);
+      g.drawText(text, Qt::AlignHCenter, metrics.elidedText(Decoded(path.filename()), Qt::ElideRight, text.width()));
+    }
+    ++paints;
+  }
+};
+
+// A grid and its yardstick, shown at 1024 x 768 (or size) with the folder at a picture size.
+struct Pair {
+  Grid grid;
+  Yardstick yard;
+  std::shared_ptr<OrvelFolder> folder;
+
+  Pair(std::shared_ptr<OrvelFolder> f, int64_t imgSize, QSize size = {1024, 768}) : folder(std::move(f)) {
+    grid.resize(size);
+    grid.ChangeSize(imgSize);
+    grid.SetFolder(folder);
+    grid.SetFirstNum(1);
+    grid.show();
+    yard.show();
+    // Painting starts once the windows are exposed.
+    while (grid.paints == 0 || yard.paints == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    for (int64_t n = 1; n <= folder->Count(); ++n) yard.paths.push_back(folder->GetContentsAtNum(n)->FolderItem());
+    if (folder->Count() > 0 && folder->GetContentsAtNum(1)->IsPreviewLoaded()) {
+      yard.thumbnail = folder->GetContentsAtNum(1)->Preview(1, true, false);
+    } else if (folder->Count() > 0) {
+      // The icon the grid draws for an empty file, made once.
+      const int64_t p = Numbers(grid.ViewSettings.ImgSize() * grid.devicePixelRatioF());
+      yard.thumbnail = folder->GetContentsAtNum(1)->Icon(static_cast<int>(p / 2), true);
+    }
+    Scroll(1);
+  }
+  static int64_t Numbers(double v) { return static_cast<int64_t>(v); }
+  void Scroll(int64_t firstNum) {
+    grid.SetFirstNum(firstNum);
+    grid.repaint();
+    yard.Follow(grid, grid.HeadLineText());
+    yard.first = firstNum - 1;
+  }
+};
+
+QString RatioName() { return QString::number(qApp->devicePixelRatio()); }
+
+void FullPage(benchmark::State& state, bool yardstick) {
+  const int64_t size = state.range(0);
+  const int side = static_cast<int>(static_cast<double>(size) * qApp->devicePixelRatio());
+  Pair pair(Folder("held", 2000, side), size);
+  for (auto _ : state) {
+    if (yardstick) {
+      pair.yard.repaint();
+    } else {
+      pair.grid.repaint();
+    }
+  }
+  state.counters["cells"] = static_cast<double>(pair.grid.GetXCount() * pair.grid.GetYCount());
+}
+void BM_GridFullPage(benchmark::State& state) { FullPage(state, false); }
+void BM_YardFullPage(benchmark::State& state) { FullPage(state, true); }
+
+// One cell: the grid's repaint request against the yardstick's update of the same rectangle,
+// each followed by the paint it causes.
+void OneCell(benchmark::State& state, bool yardstick) {
+  const int side = static_cast<int>(80 * qApp->devicePixelRatio());
+  Pair pair(Folder("held", 2000, side), 80);
+  int64_t k = 0;
+  QWidget& widget = yardstick ? static_cast<QWidget&>(pair.yard) : pair.grid;
+  int& paints = yardstick ? pair.yard.paints : pair.grid.paints;
+  for (auto _ : state) {
+    const int before = paints;
+    k = (k + 1) % 70;
+    if (yardstick) {
+      pair.yard.update(Coordinates::sRectToRBRect(Coordinates::sRectOffset(pair.yard.grid.CellRect(k), -2)));
+    } else {
+      pair.grid.RequestRedrawAtNum(1 + k);
+    }
+    while (paints == before) QCoreApplication::sendPostedEvents(&widget, QEvent::UpdateRequest), QCoreApplication::processEvents();
+  }
+}
+void BM_GridOneCell(benchmark::State& state) { OneCell(state, false); }
+void BM_YardOneCell(benchmark::State& state) { OneCell(state, true); }
+
+// Row by row through 2,000 pictures, previews held.
+void Scroll(benchmark::State& state, bool yardstick) {
+  Pair pair(Folder("held", 2000, 80), 80);
+  const int64_t columns = pair.grid.GetXCount();
+  int64_t first = 1;
+  for (auto _ : state) {
+    first += columns;
+    if (first > 2000) first = 1;
+    if (yardstick) {
+      pair.yard.first = first - 1;
+      pair.yard.repaint();
+    } else {
+      pair.grid.SetFirstNum(first);
+      pair.grid.repaint();
+    }
+  }
+}
+void BM_GridScroll2000(benchmark::State& state) { Scroll(state, false); }
+void BM_YardScroll2000(benchmark::State& state) { Scroll(state, true); }
+
+// Pages of empty files (icons): range(0) items, page at range(1) percent of the folder.
+void EmptyPage(benchmark::State& state, bool yardstick) {
+  const int64_t count = state.range(0);
+  Pair pair(Folder("empty", static_cast<int>(count), 0), 80);
+  const int64_t columns = pair.grid.GetXCount();
+  const int64_t page = columns * pair.grid.GetYCount();
+  const int64_t wanted = std::min(count - page, count * state.range(1) / 100);
+  pair.Scroll(wanted / columns * columns + 1);
+  for (auto _ : state) {
+    if (yardstick) {
+      pair.yard.repaint();
+    } else {
+      pair.grid.repaint();
+    }
+  }
+}
+void BM_GridEmptyPage(benchmark::State& state) { EmptyPage(state, false); }
+void BM_YardEmptyPage(benchmark::State& state) { EmptyPage(state, true); }
+
+// 512 -> 80 with a page of 1024-pixel previews held; once the smaller previews are remade, a
+// full paint. range(0) 0: as built; 1: the large previews kept (what the release avoids).
+void AfterSmaller(benchmark::State& state, bool yardstick) {
+  const int small = static_cast<int>(80 * qApp->devicePixelRatio());
+  Pair pair(Folder("large", 2000, 1024, false), 512);
+  for (const auto& item : pair.grid.Page().PageItems()) item->Preview(1024, true, false);
+  pair.grid.repaint();
+  pair.grid.ChangeSize(80);
+  pair.Scroll(1);
+  // The loader's pass: a preview at least as large as it asks for is kept.
+  for (const auto& item : pair.grid.Page().PageItems()) {
+    if (!item->IsPreviewLoaded(small, true)) item->Preview(small, true, false);
+    if (state.range(0) == 1) item->Preview(1024, true, false);
+  }
+  pair.yard.thumbnail = Thumbnail(small);
+  pair.grid.repaint();
+  for (auto _ : state) {
+    if (yardstick) {
+      pair.yard.repaint();
+    } else {
+      pair.grid.repaint();
+    }
+  }
+  for (const auto& item : pair.folder->GetContentsCopy())
+    if (item) item->ReleasePreview();
+}
+void BM_GridAfterSmaller(benchmark::State& state) { AfterSmaller(state, false); }
+void BM_YardAfterSmaller(benchmark::State& state) { AfterSmaller(state, true); }
+
+int64_t ResidentKiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::atoll(line.c_str() + std::strlen(field));
+  return 0;
+}
+
+// A loader standing in for the viewer's: workers make previews of the items queued last (the
+// visible ones) and queue a one-cell repaint for each.
+class Loader {
+ public:
+  Loader(Grid& grid, int side, int threads) : grid_(grid), side_(side) {
+    for (int i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
+  }
+  ~Loader() {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (auto& w : workers_) w.join();
+  }
+  // Replaces what is still queued by the page's items.
+  void Show(const std::shared_ptr<OrvelFolder>& folder, int64_t first, int64_t count) {
+    std::lock_guard lock(mutex_);
+    queue_.clear();
+    for (int64_t n = first; n < first + count && n <= folder->Count(); ++n) queue_.emplace_back(n, folder->GetContentsAtNum(n));
+    wake_.notify_all();
+  }
+  bool Idle() {
+    std::lock_guard lock(mutex_);
+    return queue_.empty() && busy_ == 0;
+  }
+
+ private:
+  void Work() {
+    for (;;) {
+      std::pair<int64_t, std::shared_ptr<OrvelFile>> job;
+      {
+        std::unique_lock lock(mutex_);
+        wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+        if (stop_) return;
+        job = std::move(queue_.front());
+        queue_.pop_front();
+        ++busy_;
+      }
+      if (!job.second->IsPreviewLoaded(side_, true)) {
+        job.second->Preview(side_, true, true);
+        const int64_t n = job.first;
+        QMetaObject::invokeMethod(&grid_, [this, n] { grid_.RequestRedrawAtNum(n); }, Qt::QueuedConnection);
+      }
+      std::lock_guard lock(mutex_);
+      --busy_;
+    }
+  }
+
+  Grid& grid_;
+  int side_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::pair<int64_t, std::shared_ptr<OrvelFile>>> queue_;
+  int busy_ = 0;
+  bool stop_ = false;
+  std::vector<std::thread> workers_;
+};
+
+// 1,000 photos of 4000 x 3000 at size 256 on a 1920 x 1080 panel, one row per 100 ms.
+int PhotoScroll() {
+  const double ratio = qApp->devicePixelRatio();
+  const fs::path dir = Root().Path() / "photos";
+  fs::create_directories(dir);
+  const fs::path first = BenchPhotos::Write(dir, 1).front();
+  for (int i = 1; i < 1000; ++i) fs::create_hard_link(first, dir / ("photo_" + std::to_string(i) + ".jpg"));
+  auto folder = MakeFile<OrvelFolder>(dir, nullptr, true);
+  std::printf("photos: %lld items, ratio %.1f, budget %lld MiB\n", static_cast<long long>(folder->Count()), ratio,
+              static_cast<long long>(PreviewLedger::Shared().Budget() >> 20));
+  const int64_t before = ResidentKiB("VmRSS:");
+
+  Grid grid;
+  grid.resize(1920, 1080);
+  grid.ChangeSize(256);
+  grid.SetFolder(folder);
+  grid.SetFirstNum(1);
+  grid.show();
+  const int side = static_cast<int>(256 * ratio);
+  const int64_t columns = grid.GetXCount();
+  const int64_t page = columns * grid.GetYCount();
+  int64_t peak = 0;
+  int64_t ledgerPeak = 0;
+  {
+    Loader loader(grid, side, 4);
+    loader.Show(folder, 1, page);
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      peak = std::max(peak, ResidentKiB("VmRSS:"));
+      ledgerPeak = std::max(ledgerPeak, PreviewLedger::Shared().NotedBytes());
+      if (grid.FirstNum() + page > folder->Count()) {
+        if (loader.Idle()) loop.quit();
+        return;
+      }
+      grid.SetFirstNum(grid.FirstNum() + columns);
+      grid.Redraw();
+      loader.Show(folder, grid.FirstNum(), page);
+    });
+    tick.start();
+    loop.exec();
+  }
+  peak = std::max(peak, ResidentKiB("VmRSS:"));
+  const qint64 longest = grid.longestPaintNs;
+
+  // The yardstick's page on the same geometry.
+  Yardstick yard;
+  yard.paths.push_back(first);
+  yard.paths.resize(static_cast<size_t>(page), first);
+  yard.thumbnail = Thumbnail(side);
+  yard.Follow(grid, grid.HeadLineText());
+  yard.show();
+  yard.repaint();
+  qint64 yardBest = 0;
+  for (int i = 0; i < 5; ++i) {
+    QElapsedTimer timer;
+    timer.start();
+    yard.repaint();
+    const qint64 ns = timer.nsecsElapsed();
+    yardBest = i == 0 ? ns : std::min(yardBest, ns);
+  }
+
+  grid.SetFolder(MakeFile<OrvelFolder>(Root().Path(), nullptr, true));
+  QCoreApplication::processEvents();
+  const int64_t after = ResidentKiB("VmRSS:");
+  std::printf("resident: before %lld MiB, peak %lld MiB (VmHWM %lld MiB), after SetFolder %lld MiB\n",
+              static_cast<long long>(before >> 10), static_cast<long long>(peak >> 10),
+              static_cast<long long>(ResidentKiB("VmHWM:") >> 10), static_cast<long long>(after >> 10));
+  std::printf("ledger: peak noted %lld MiB of %lld MiB\n", static_cast<long long>(ledgerPeak >> 20),
+              static_cast<long long>(PreviewLedger::Shared().Budget() >> 20));
+  std::printf("longest grid paint %.2f ms, yardstick page %.2f ms, ratio %.2f\n", longest / 1e6, yardBest / 1e6,
+              static_cast<double>(longest) / static_cast<double>(yardBest));
+  return 0;
+}
+
+void SetUpProcess() {
+  qputenv("XDG_CACHE_HOME", QFile::encodeName(QString::fromStdString((Root().Path() / "cache").native())));
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(QString::fromStdString((Root().Path() / "config").native())));
+  OrvelStyleMng::SetThemeRoot(ORVEL_BENCH_THEME_DIR);
+  OrvelStyleMng::LoadStyle(fs::path(ORVEL_BENCH_THEME_DIR) / "default" / "style.ppref");
+  PanelsRegistration::Register();
+}
+
+// Runs this program again with part and scale set, and waits for it.
+int RunPart(const char* part, const char* scale, int argc, char** argv) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, "QT_SCALE_FACTOR=", 16) != 0 && std::strncmp(*e, "ORVEL_BENCH_PART=", 17) != 0) env.emplace_back(*e);
+  env.push_back(std::string("QT_SCALE_FACTOR=") + scale);
+  env.push_back(std::string("ORVEL_BENCH_PART=") + part);
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<char*> args(argv, argv + argc);
+  args.push_back(nullptr);
+  std::fflush(stdout);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, args.data(), envp.data()) != 0) return 1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* part = std::getenv("ORVEL_BENCH_PART");
+  if (!part) {
+    int failed = 0;
+    failed |= RunPart("page", "1", argc, argv);
+    failed |= RunPart("page", "2", argc, argv);
+    failed |= RunPart("photos", "2", argc, argv);
+    return failed;
+  }
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  SetUpProcess();
+  if (std::strcmp(part, "photos") == 0) return PhotoScroll();
+
+  const std::string ratio = "/ratio" + RatioName().toStdString();
+  std::vector<std::pair<std::string, std::string>> pairs;
+  const auto both = [&](const char* name, void (*grid)(benchmark::State&), void (*yard)(benchmark::State&),
+                        std::vector<std::vector<int64_t>> args) {
+    for (const auto& a : args) {
+      std::string suffix;
+      for (int64_t v : a) suffix += "/" + std::to_string(v);
+      const std::string g = std::string("Grid") + name + ratio;
+      const std::string y = std::string("Yard") + name + ratio;
+      benchmark::RegisterBenchmark(g.c_str(), grid)->Args(a)->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(y.c_str(), yard)->Args(a)->Unit(benchmark::kMillisecond);
+      pairs.emplace_back(g + suffix, y + suffix);
+    }
+  };
+  both("FullPage", BM_GridFullPage, BM_YardFullPage, {{80}, {24}});
+  both("OneCell", BM_GridOneCell, BM_YardOneCell, {{0}});
+  if (qApp->devicePixelRatio() == 1) {
+    both("Scroll2000", BM_GridScroll2000, BM_YardScroll2000, {{0}});
+    both("EmptyPage", BM_GridEmptyPage, BM_YardEmptyPage, {{100000, 0}, {100000, 50}, {100000, 100}, {2000, 50}});
+    both("AfterSmaller", BM_GridAfterSmaller, BM_YardAfterSmaller, {{0}, {1}});
+    pairs.emplace_back("GridEmptyPage" + ratio + "/100000/50", "GridEmptyPage" + ratio + "/2000/50");
+  }
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter(pairs);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
