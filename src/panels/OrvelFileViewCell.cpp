@@ -76,6 +76,8 @@ void DrawCellName(const OrvelFileViewSettings& settings, QPainter& g, OrvelStyle
   g.drawRoundedRect(QRectF(static_cast<double>(t.x - 6), static_cast<double>(t.y), static_cast<double>(t.w + 12),
                            static_cast<double>(t.h)),
                     radius, radius);
+  // The style sets only the colour of the pen it finds: a pen left without a line writes nothing.
+  g.setPen(Qt::SolidLine);
   if (settings.isPickup) {
     QFont italic = g.font();
     italic.setItalic(true);
