@@ -7,7 +7,7 @@
 // Previews "held" are made by the benchmark and handed to the items, as the loader would. The
 // photo scroll drives RequestRedrawAtNum from a small loader of its own (worker threads making
 // previews of the visible items, a queued repaint per preview), standing in for the viewer's.
-#include "../files/RatioReporter.h"
+#include "../support/AlternatingPair.h"
 #include "../support/BenchPhotos.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
@@ -27,22 +27,26 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
+#include <malloc.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <spawn.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
@@ -117,14 +121,14 @@ std::shared_ptr<OrvelFolder> Folder(const std::string& name, int count, int side
 class Grid : public OrvelFileViewPanel {
  public:
   int paints = 0;
-  qint64 longestPaintNs = 0;
+  std::vector<double> paintMs;
 
  protected:
   void paintEvent(QPaintEvent* event) override {
     QElapsedTimer timer;
     timer.start();
     OrvelFileViewPanel::paintEvent(event);
-    longestPaintNs = std::max(longestPaintNs, timer.nsecsElapsed());
+    paintMs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
     ++paints;
   }
 };
@@ -226,86 +230,94 @@ struct Pair {
 
 QString RatioName() { return QString::number(qApp->devicePixelRatio()); }
 
-void FullPage(benchmark::State& state, bool yardstick) {
+bool Paint(QWidget& widget) {
+  widget.repaint();
+  return true;
+}
+
+void BM_FullPage(benchmark::State& state) {
   const int64_t size = state.range(0);
   const int side = static_cast<int>(static_cast<double>(size) * qApp->devicePixelRatio());
   Pair pair(Folder("held", 2000, side), size);
-  for (auto _ : state) {
-    if (yardstick) {
-      pair.yard.repaint();
-    } else {
-      pair.grid.repaint();
-    }
-  }
+  AlternatingPair::Run(state, "grid", [&] { return Paint(pair.grid); }, "yardstick", [&] { return Paint(pair.yard); });
   state.counters["cells"] = static_cast<double>(pair.grid.GetXCount() * pair.grid.GetYCount());
 }
-void BM_GridFullPage(benchmark::State& state) { FullPage(state, false); }
-void BM_YardFullPage(benchmark::State& state) { FullPage(state, true); }
+
+// Runs the events until widget has painted again.
+bool AwaitPaint(QWidget& widget, const int& paints, int before) {
+  while (paints == before) {
+    QCoreApplication::sendPostedEvents(&widget, QEvent::UpdateRequest);
+    QCoreApplication::processEvents();
+  }
+  return true;
+}
 
 // One cell: the grid's repaint request against the yardstick's update of the same rectangle,
-// each followed by the paint it causes.
-void OneCell(benchmark::State& state, bool yardstick) {
+// each with the paint it causes.
+void BM_OneCell(benchmark::State& state) {
   const int side = static_cast<int>(80 * qApp->devicePixelRatio());
   Pair pair(Folder("held", 2000, side), 80);
   int64_t k = 0;
-  QWidget& widget = yardstick ? static_cast<QWidget&>(pair.yard) : pair.grid;
-  int& paints = yardstick ? pair.yard.paints : pair.grid.paints;
-  for (auto _ : state) {
-    const int before = paints;
-    k = (k + 1) % 70;
-    if (yardstick) {
-      pair.yard.update(Coordinates::sRectToRBRect(Coordinates::sRectOffset(pair.yard.grid.CellRect(k), -2)));
-    } else {
-      pair.grid.RequestRedrawAtNum(1 + k);
-    }
-    while (paints == before) QCoreApplication::sendPostedEvents(&widget, QEvent::UpdateRequest), QCoreApplication::processEvents();
-  }
+  AlternatingPair::Run(
+      state, "grid",
+      [&] {
+        k = (k + 1) % 70;
+        const int before = pair.grid.paints;
+        pair.grid.RequestRedrawAtNum(1 + k);
+        return AwaitPaint(pair.grid, pair.grid.paints, before);
+      },
+      "yardstick",
+      [&] {
+        const int before = pair.yard.paints;
+        pair.yard.update(Coordinates::sRectToRBRect(Coordinates::sRectOffset(pair.yard.grid.CellRect(k), -2)));
+        return AwaitPaint(pair.yard, pair.yard.paints, before);
+      });
 }
-void BM_GridOneCell(benchmark::State& state) { OneCell(state, false); }
-void BM_YardOneCell(benchmark::State& state) { OneCell(state, true); }
 
 // Row by row through 2,000 pictures, previews held.
-void Scroll(benchmark::State& state, bool yardstick) {
+void BM_Scroll2000(benchmark::State& state) {
   Pair pair(Folder("held", 2000, 80), 80);
   const int64_t columns = pair.grid.GetXCount();
-  int64_t first = 1;
-  for (auto _ : state) {
-    first += columns;
-    if (first > 2000) first = 1;
-    if (yardstick) {
-      pair.yard.first = first - 1;
-      pair.yard.repaint();
-    } else {
-      pair.grid.SetFirstNum(first);
-      pair.grid.repaint();
-    }
-  }
+  const auto next = [&](int64_t first) { return first + columns > 2000 ? 1 : first + columns; };
+  AlternatingPair::Run(
+      state, "grid",
+      [&] {
+        pair.grid.SetFirstNum(next(pair.grid.FirstNum()));
+        return Paint(pair.grid);
+      },
+      "yardstick",
+      [&] {
+        pair.yard.first = next(pair.yard.first + 1) - 1;
+        return Paint(pair.yard);
+      });
 }
-void BM_GridScroll2000(benchmark::State& state) { Scroll(state, false); }
-void BM_YardScroll2000(benchmark::State& state) { Scroll(state, true); }
 
-// Pages of empty files (icons): range(0) items, page at range(1) percent of the folder.
-void EmptyPage(benchmark::State& state, bool yardstick) {
-  const int64_t count = state.range(0);
-  Pair pair(Folder("empty", static_cast<int>(count), 0), 80);
+// The page at range(1) percent of range(0) empty files (icons).
+int64_t PageAt(Pair& pair, int64_t count, int64_t percent) {
   const int64_t columns = pair.grid.GetXCount();
   const int64_t page = columns * pair.grid.GetYCount();
-  const int64_t wanted = std::min(count - page, count * state.range(1) / 100);
-  pair.Scroll(wanted / columns * columns + 1);
-  for (auto _ : state) {
-    if (yardstick) {
-      pair.yard.repaint();
-    } else {
-      pair.grid.repaint();
-    }
-  }
+  return std::min(count - page, count * percent / 100) / columns * columns + 1;
 }
-void BM_GridEmptyPage(benchmark::State& state) { EmptyPage(state, false); }
-void BM_YardEmptyPage(benchmark::State& state) { EmptyPage(state, true); }
+
+void BM_EmptyPage(benchmark::State& state) {
+  const int64_t count = state.range(0);
+  Pair pair(Folder("empty", static_cast<int>(count), 0), 80);
+  pair.Scroll(PageAt(pair, count, state.range(1)));
+  AlternatingPair::Run(state, "grid", [&] { return Paint(pair.grid); }, "yardstick", [&] { return Paint(pair.yard); });
+}
+
+// The middle page of 100,000 empty files against the middle page of 2,000.
+void BM_EmptyPage100kVs2k(benchmark::State& state) {
+  Pair large(Folder("empty", 100000, 0), 80);
+  Pair small(Folder("empty", 2000, 0), 80);
+  large.Scroll(PageAt(large, 100000, 50));
+  small.Scroll(PageAt(small, 2000, 50));
+  AlternatingPair::Run(state, "grid100k", [&] { return Paint(large.grid); }, "grid2k", [&] { return Paint(small.grid); });
+}
 
 // 512 -> 80 with a page of 1024-pixel previews held; once the smaller previews are remade, a
-// full paint. range(0) 0: as built; 1: the large previews kept (what the release avoids).
-void AfterSmaller(benchmark::State& state, bool yardstick) {
+// full paint. range(0) 1: the large previews kept instead (what the release avoids).
+void BM_AfterSmaller(benchmark::State& state) {
   const int small = static_cast<int>(80 * qApp->devicePixelRatio());
   Pair pair(Folder("large", 2000, 1024, false), 512);
   for (const auto& item : pair.grid.Page().PageItems()) item->Preview(1024, true, false);
@@ -319,18 +331,10 @@ void AfterSmaller(benchmark::State& state, bool yardstick) {
   }
   pair.yard.thumbnail = Thumbnail(small);
   pair.grid.repaint();
-  for (auto _ : state) {
-    if (yardstick) {
-      pair.yard.repaint();
-    } else {
-      pair.grid.repaint();
-    }
-  }
+  AlternatingPair::Run(state, "grid", [&] { return Paint(pair.grid); }, "yardstick", [&] { return Paint(pair.yard); });
   for (const auto& item : pair.folder->GetContentsCopy())
     if (item) item->ReleasePreview();
 }
-void BM_GridAfterSmaller(benchmark::State& state) { AfterSmaller(state, false); }
-void BM_YardAfterSmaller(benchmark::State& state) { AfterSmaller(state, true); }
 
 int64_t ResidentKiB(const char* field) {
   std::ifstream status("/proc/self/status");
@@ -342,6 +346,8 @@ int64_t ResidentKiB(const char* field) {
 
 // A loader standing in for the viewer's: workers make previews of the items queued last (the
 // visible ones) and queue a one-cell repaint for each.
+std::atomic<int64_t> made{0};
+
 class Loader {
  public:
   Loader(Grid& grid, int side, int threads) : grid_(grid), side_(side) {
@@ -369,6 +375,9 @@ class Loader {
 
  private:
   void Work() {
+    // Two nice steps below the program, as the viewer's loader runs.
+    const auto self = static_cast<id_t>(gettid());
+    setpriority(PRIO_PROCESS, self, std::min(19, getpriority(PRIO_PROCESS, self) + 2));
     for (;;) {
       std::pair<int64_t, std::shared_ptr<OrvelFile>> job;
       {
@@ -381,6 +390,7 @@ class Loader {
       }
       if (!job.second->IsPreviewLoaded(side_, true)) {
         job.second->Preview(side_, true, true);
+        ++made;
         const int64_t n = job.first;
         QMetaObject::invokeMethod(&grid_, [this, n] { grid_.RequestRedrawAtNum(n); }, Qt::QueuedConnection);
       }
@@ -399,18 +409,23 @@ class Loader {
   std::vector<std::thread> workers_;
 };
 
-// 1,000 photos of 4000 x 3000 at size 256 on a 1920 x 1080 panel, one row per 100 ms.
-int PhotoScroll() {
+// 1,000 photos of 4000 x 3000 at size 256 on a 1920 x 1080 panel, one row per 100 ms. With
+// everyRow set, a row moves on only once the loader has made its previews: every photo then
+// gets its 1 MiB preview (1 GB without releases) and the budget has to hold.
+int PhotoScroll(bool everyRow) {
   const double ratio = qApp->devicePixelRatio();
   const fs::path dir = Root().Path() / "photos";
   fs::create_directories(dir);
   const fs::path first = BenchPhotos::Write(dir, 1).front();
   for (int i = 1; i < 1000; ++i) fs::create_hard_link(first, dir / ("photo_" + std::to_string(i) + ".jpg"));
   auto folder = MakeFile<OrvelFolder>(dir, nullptr, true);
-  std::printf("photos: %lld items, ratio %.1f, budget %lld MiB\n", static_cast<long long>(folder->Count()), ratio,
+  std::printf("photos%s: %lld items, ratio %.1f, budget %lld MiB\n", everyRow ? " (each row loaded)" : "",
+              static_cast<long long>(folder->Count()), ratio,
               static_cast<long long>(PreviewLedger::Shared().Budget() >> 20));
   const int64_t before = ResidentKiB("VmRSS:");
 
+  // The workspace's icon lookup loads the MIME database once per process; not the grid's cost.
+  folder->GetContentsAtNum(1)->Icon(256, true);
   Grid grid;
   grid.resize(1920, 1080);
   grid.ChangeSize(256);
@@ -420,8 +435,19 @@ int PhotoScroll() {
   const int side = static_cast<int>(256 * ratio);
   const int64_t columns = grid.GetXCount();
   const int64_t page = columns * grid.GetYCount();
+  // The yardstick's page on the same geometry, painted at every step under the same load.
+  Yardstick yard;
+  yard.paths.assign(static_cast<size_t>(page), first);
+  yard.thumbnail = Thumbnail(side);
+  yard.show();
+  while (grid.paints == 0 || yard.paints == 0) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  yard.Follow(grid, grid.HeadLineText());
+  grid.paintMs.clear();
+  std::vector<double> yardMs;
+
   int64_t peak = 0;
   int64_t ledgerPeak = 0;
+  int64_t rows = 0;
   {
     Loader loader(grid, side, 4);
     loader.Show(folder, 1, page);
@@ -431,11 +457,16 @@ int PhotoScroll() {
     QObject::connect(&tick, &QTimer::timeout, [&] {
       peak = std::max(peak, ResidentKiB("VmRSS:"));
       ledgerPeak = std::max(ledgerPeak, PreviewLedger::Shared().NotedBytes());
-      if (grid.FirstNum() + page > folder->Count()) {
+      QElapsedTimer timer;
+      timer.start();
+      yard.repaint();
+      yardMs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+      if (grid.FirstNum() + page > folder->Count() || (everyRow && !loader.Idle())) {
         if (loader.Idle()) loop.quit();
         return;
       }
       grid.SetFirstNum(grid.FirstNum() + columns);
+      ++rows;
       grid.Redraw();
       loader.Show(folder, grid.FirstNum(), page);
     });
@@ -443,35 +474,33 @@ int PhotoScroll() {
     loop.exec();
   }
   peak = std::max(peak, ResidentKiB("VmRSS:"));
-  const qint64 longest = grid.longestPaintNs;
-
-  // The yardstick's page on the same geometry.
-  Yardstick yard;
-  yard.paths.push_back(first);
-  yard.paths.resize(static_cast<size_t>(page), first);
-  yard.thumbnail = Thumbnail(side);
-  yard.Follow(grid, grid.HeadLineText());
-  yard.show();
-  yard.repaint();
-  qint64 yardBest = 0;
-  for (int i = 0; i < 5; ++i) {
-    QElapsedTimer timer;
-    timer.start();
-    yard.repaint();
-    const qint64 ns = timer.nsecsElapsed();
-    yardBest = i == 0 ? ns : std::min(yardBest, ns);
-  }
+  const auto figures = [](std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double q) { return ms.empty() ? 0.0 : ms[static_cast<size_t>(q * static_cast<double>(ms.size() - 1))]; };
+    return std::array<double, 3>{at(0.5), at(0.95), ms.empty() ? 0.0 : ms.back()};
+  };
+  const auto gridFigures = figures(grid.paintMs);
+  const auto yardFigures = figures(yardMs);
 
   grid.SetFolder(MakeFile<OrvelFolder>(Root().Path(), nullptr, true));
   QCoreApplication::processEvents();
   const int64_t after = ResidentKiB("VmRSS:");
-  std::printf("resident: before %lld MiB, peak %lld MiB (VmHWM %lld MiB), after SetFolder %lld MiB\n",
+  // What the allocator keeps for reuse after the decoders' large buffers, given back.
+  malloc_trim(0);
+  const int64_t trimmed = ResidentKiB("VmRSS:");
+  std::printf("resident: before %lld MiB, peak %lld MiB (VmHWM %lld MiB), after SetFolder %lld MiB (%lld MiB after malloc_trim)\n",
               static_cast<long long>(before >> 10), static_cast<long long>(peak >> 10),
-              static_cast<long long>(ResidentKiB("VmHWM:") >> 10), static_cast<long long>(after >> 10));
+              static_cast<long long>(ResidentKiB("VmHWM:") >> 10), static_cast<long long>(after >> 10),
+              static_cast<long long>(trimmed >> 10));
+  std::printf("scrolled %lld rows, %lld previews made, %d paints\n", static_cast<long long>(rows),
+              static_cast<long long>(made.load()), grid.paints);
   std::printf("ledger: peak noted %lld MiB of %lld MiB\n", static_cast<long long>(ledgerPeak >> 20),
               static_cast<long long>(PreviewLedger::Shared().Budget() >> 20));
-  std::printf("longest grid paint %.2f ms, yardstick page %.2f ms, ratio %.2f\n", longest / 1e6, yardBest / 1e6,
-              static_cast<double>(longest) / static_cast<double>(yardBest));
+  std::printf("grid paints (%zu, full and one-cell): median %.2f ms, 95%% %.2f ms, longest %.2f ms\n", grid.paintMs.size(),
+              gridFigures[0], gridFigures[1], gridFigures[2]);
+  std::printf("yardstick full pages (%zu): median %.2f ms, 95%% %.2f ms, longest %.2f ms\n", yardMs.size(), yardFigures[0],
+              yardFigures[1], yardFigures[2]);
+  std::printf("longest grid paint / longest yardstick page = %.2f\n", gridFigures[2] / yardFigures[2]);
   return 0;
 }
 
@@ -512,38 +541,32 @@ int main(int argc, char** argv) {
     failed |= RunPart("page", "1", argc, argv);
     failed |= RunPart("page", "2", argc, argv);
     failed |= RunPart("photos", "2", argc, argv);
+    failed |= RunPart("photos-every-row", "2", argc, argv);
     return failed;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   SetUpProcess();
-  if (std::strcmp(part, "photos") == 0) return PhotoScroll();
+  if (std::strcmp(part, "photos") == 0) return PhotoScroll(false);
+  if (std::strcmp(part, "photos-every-row") == 0) return PhotoScroll(true);
 
   const std::string ratio = "/ratio" + RatioName().toStdString();
-  std::vector<std::pair<std::string, std::string>> pairs;
-  const auto both = [&](const char* name, void (*grid)(benchmark::State&), void (*yard)(benchmark::State&),
-                        std::vector<std::vector<int64_t>> args) {
-    for (const auto& a : args) {
-      std::string suffix;
-      for (int64_t v : a) suffix += "/" + std::to_string(v);
-      const std::string g = std::string("Grid") + name + ratio;
-      const std::string y = std::string("Yard") + name + ratio;
-      benchmark::RegisterBenchmark(g.c_str(), grid)->Args(a)->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(y.c_str(), yard)->Args(a)->Unit(benchmark::kMillisecond);
-      pairs.emplace_back(g + suffix, y + suffix);
-    }
+  const auto add = [&](const char* name, void (*run)(benchmark::State&), std::vector<std::vector<int64_t>> args,
+                       int rounds) {
+    auto* bench = benchmark::RegisterBenchmark((std::string(name) + ratio).c_str(), run);
+    for (const auto& a : args) bench->Args(a);
+    bench->UseManualTime()->Iterations(rounds)->Unit(benchmark::kMillisecond);
   };
-  both("FullPage", BM_GridFullPage, BM_YardFullPage, {{80}, {24}});
-  both("OneCell", BM_GridOneCell, BM_YardOneCell, {{0}});
+  add("FullPage", BM_FullPage, {{80}, {24}}, 40);
+  add("OneCell", BM_OneCell, {{}}, 200);
   if (qApp->devicePixelRatio() == 1) {
-    both("Scroll2000", BM_GridScroll2000, BM_YardScroll2000, {{0}});
-    both("EmptyPage", BM_GridEmptyPage, BM_YardEmptyPage, {{100000, 0}, {100000, 50}, {100000, 100}, {2000, 50}});
-    both("AfterSmaller", BM_GridAfterSmaller, BM_YardAfterSmaller, {{0}, {1}});
-    pairs.emplace_back("GridEmptyPage" + ratio + "/100000/50", "GridEmptyPage" + ratio + "/2000/50");
+    add("Scroll2000", BM_Scroll2000, {{}}, 100);
+    add("EmptyPage", BM_EmptyPage, {{100000, 0}, {100000, 50}, {100000, 100}}, 40);
+    add("EmptyPage100kVs2k", BM_EmptyPage100kVs2k, {{}}, 40);
+    add("AfterSmaller", BM_AfterSmaller, {{0}, {1}}, 40);
   }
   benchmark::Initialize(&argc, argv);
-  RatioReporter reporter(pairs);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
 }
