@@ -5,6 +5,7 @@
 // Threads: the list operations take one re-entrant lock (Signal / Release); ViewerMng_CountViewer
 // reads without it, so a walk by position must accept null past the end. The settings and the
 // home folder belong to the main thread.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -50,7 +51,8 @@ std::shared_ptr<Dictionary> DefaultViewerStates();
 // Browser settings with their start-up values.
 inline bool ViewerMng_ShouldOpenInNewWindow = false;
 inline bool ShouldSkipViewNonImgThumb = false;
-inline bool ShouldLoadPreviewFolder = true;
+// Read by the preview workers while the main thread may change it.
+inline std::atomic<bool> ShouldLoadPreviewFolder{true};
 inline bool ShouldUseSingleViewOnOpen = false;
 
 }  // namespace FolderViewerMng
