@@ -7,6 +7,7 @@
 #include "viewer/ViewerWindowStatus.h"
 
 #include "core/ErrMng.h"
+#include "core/Exceptions.h"
 #include "core/LogMng.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
@@ -32,6 +33,13 @@ int LoaderThreads() {
 }
 
 std::string FolderPathText(OrvelFolder& folder) { return folder.FolderItem().native(); }
+
+// The icon size of the current tab entry.
+int64_t CurrentIconSize(ViewerInterface& viewer) {
+  const std::shared_ptr<ViewerStatus> entry = viewer.Status()->GetStatus();
+  if (!entry) throw NilObjectException(QStringLiteral("ViewerContentsUpdater: the viewer has no current entry"));
+  return entry->IconSize;
+}
 
 void LogUpdater(const QString& message) { LogMng::AddToLog(QStringLiteral("ViewerContentsUpdater"), message); }
 void LogVCU(const QString& message) { LogMng::AddToLog(QStringLiteral("VCU"), message); }
@@ -100,7 +108,7 @@ bool ViewerContentsUpdater::IsChanged(ViewerInterface& viewer) {
   // Paths compare byte for byte: Photos and photos are two folders.
   if (FolderPathText(*folder) != LastFolderPath) {
     LogVCU(QStringLiteral("フォルダ変更検出"));
-  } else if (LastSize != viewer.Status()->GetStatus()->IconSize) {
+  } else if (LastSize != CurrentIconSize(viewer)) {
     LogVCU(QStringLiteral("アイコンサイズ変更検出"));
   } else if (!LastRange->Equals(viewer.GetRange())) {
     LogVCU(QStringLiteral("スクロール検出"));
@@ -127,7 +135,7 @@ void ViewerContentsUpdater::Update() {
   const std::shared_ptr<OrvelFolder> folder = viewer->Folder();
   LastFolderPath = FolderPathText(*folder);
   LastRange = range->Clone();
-  LastSize = viewer->Status()->GetStatus()->IconSize;
+  LastSize = CurrentIconSize(*viewer);
 
   LoaderTM_->CancelAllTask();
 
