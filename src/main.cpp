@@ -12,6 +12,7 @@
 #include "files/OrvelTrashFolder.h"
 #include "panels/PanelsRegistration.h"
 #include "reports/OrvelSystemReport.h"
+#include "viewer/ViewerRegistration.h"
 
 #include <QtGlobal>
 
@@ -27,6 +28,7 @@ const std::vector<StartUp::Registration>& OrvelRegistrations() {
       {"OrvelComputerFolder::RegisterClass", &OrvelComputerFolder::RegisterClass},
       {"FileTypeMng::InstallImageFileTest", &FileTypeMng::InstallImageFileTest},
       {"FileOpsRegistration::Register", &FileOpsRegistration::Register},
+      {"ViewerRegistration::Register", &ViewerRegistration::Register},
       {"PanelsRegistration::Register", &PanelsRegistration::Register},
       {"OrvelSystemReport::Register", &OrvelSystemReport::Register},
   };

@@ -1,6 +1,7 @@
 #include "viewer/FolderViewerMng.h"
 
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerWindowStatus.h"
 
 #include "core/LogMng.h"
 #include "files/OrvelFolder.h"
@@ -19,6 +20,7 @@ std::recursive_mutex g_viewerListMutex;
 std::vector<std::shared_ptr<ViewerInterface>> g_viewerList;  // guarded by g_viewerListMutex
 std::atomic<int64_t> g_viewerCount{0};
 std::filesystem::path g_homeFolder;
+std::shared_ptr<Dictionary> g_defaultViewerStates;  // main thread
 
 class ViewerListLock {
  public:
@@ -104,3 +106,20 @@ void FolderViewerMng::SetHomeFolder(const std::filesystem::path& item) {
   if (!item.empty() && IsDirectory(item))
     g_homeFolder = item;
 }
+
+void FolderViewerMng::RefreshAllFolderViewer() {
+  LogMng::AddToLog(QStringLiteral("FolderViewersMng"), QStringLiteral("全ての一覧ビューアを強制的に再描画します"));
+  ViewerListLock lock;
+  const std::vector<std::shared_ptr<ViewerInterface>> viewers = g_viewerList;  // a window's close may reach the list
+  for (const std::shared_ptr<ViewerInterface>& viewer : viewers)
+    viewer->Reflesh();
+}
+
+void FolderViewerMng::ViewerMng_SetDefaultViewerStates(const std::shared_ptr<ViewerInterface>& viewer) {
+  if (!viewer)
+    return;
+  viewer->Status()->ToDefault(true);
+  g_defaultViewerStates = ViewerWindowStatus::GetDefaults(true);
+}
+
+std::shared_ptr<Dictionary> FolderViewerMng::DefaultViewerStates() { return g_defaultViewerStates; }

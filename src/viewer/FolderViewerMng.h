@@ -5,10 +5,12 @@
 // Threads: the list operations take one re-entrant lock (Signal / Release); ViewerMng_CountViewer
 // reads without it, so a walk by position must accept null past the end. The settings and the
 // home folder belong to the main thread.
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 
+class Dictionary;
 class ViewerInterface;
 
 namespace FolderViewerMng {
@@ -37,10 +39,20 @@ std::filesystem::path ViewerMng_HomeFolder();
 // Chooses an existing directory as the home folder; anything else is ignored.
 void SetHomeFolder(const std::filesystem::path& item);
 
+// Logs "全ての一覧ビューアを強制的に再描画します" under "FolderViewersMng", then rebuilds the window
+// of every registered viewer in list order under the list lock. Main thread.
+void RefreshAllFolderViewer();
+// The viewer's window layout and current tab settings become the defaults of new windows;
+// the shared defaults are then kept for storing (DefaultViewerStates). Null does nothing.
+void ViewerMng_SetDefaultViewerStates(const std::shared_ptr<ViewerInterface>& viewer);
+// The defaults last taken by ViewerMng_SetDefaultViewerStates; null before.
+std::shared_ptr<Dictionary> DefaultViewerStates();
+
 // Browser settings with their start-up values.
 inline bool ViewerMng_ShouldOpenInNewWindow = false;
 inline bool ShouldSkipViewNonImgThumb = false;
-inline bool ShouldLoadPreviewFolder = true;
+// Read by the preview workers while the main thread may change it.
+inline std::atomic<bool> ShouldLoadPreviewFolder{true};
 inline bool ShouldUseSingleViewOnOpen = false;
 
 }  // namespace FolderViewerMng

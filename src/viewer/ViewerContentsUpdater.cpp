@@ -1,14 +1,171 @@
 #include "viewer/ViewerContentsUpdater.h"
 
-ViewerContentsUpdater::ViewerContentsUpdater(std::weak_ptr<ViewerInterface> viewer) : viewer_(std::move(viewer)) {
-  timer_.setSingleShot(true);
-  QObject::connect(&timer_, &QTimer::timeout, [this] { Tick(); });
+#include "viewer/FolderViewerMng.h"
+#include "viewer/TLoadFilePreview.h"
+#include "viewer/ViewerInterface.h"
+#include "viewer/ViewerStatus.h"
+#include "viewer/ViewerWindowStatus.h"
+
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/LogMng.h"
+#include "files/OrvelFolder.h"
+#include "files/OrvelFolderMng.h"
+#include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
+#include "tasks/TaskMng.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int kFirstTickMs = 5;
+constexpr int kAfterUpdateMs = 250;
+constexpr int kAfterQuietMs = 700;
+constexpr int kStatusChangeMs = 1;
+// Below 5: the loader's workers yield to the user interface.
+constexpr int kLoaderPriority = 4;
+
+int LoaderThreads() {
+  const int64_t setting = OrvelFolderMng::LoadPreviewWithGCDMaxThread();
+  return setting >= 1 && setting <= 16 ? static_cast<int>(setting) : 4;
 }
 
-void ViewerContentsUpdater::Restart() {
+std::string FolderPathText(OrvelFolder& folder) { return folder.FolderItem().native(); }
+
+// The icon size of the current tab entry.
+int64_t CurrentIconSize(ViewerInterface& viewer) {
+  const std::shared_ptr<ViewerStatus> entry = viewer.Status()->GetStatus();
+  if (!entry) throw NilObjectException(QStringLiteral("ViewerContentsUpdater: the viewer has no current entry"));
+  return entry->IconSize;
+}
+
+void LogUpdater(const QString& message) { LogMng::AddToLog(QStringLiteral("ViewerContentsUpdater"), message); }
+void LogVCU(const QString& message) { LogMng::AddToLog(QStringLiteral("VCU"), message); }
+
+}  // namespace
+
+ViewerContentsUpdater::ViewerContentsUpdater(const std::shared_ptr<ViewerInterface>& viewer)
+    : ViewerSelfInterface(viewer), loaderThreads_(LoaderThreads()) {
+  LoaderTM_ = std::make_shared<TaskMng>(loaderThreads_, kLoaderPriority);
+  LoaderTM_->ShouldShowTaskViewer = false;
+  if (viewer) LastTotalSeconds = viewer->Folder()->GetLastLoadTime();
+  timer_.setSingleShot(true);
+  QObject::connect(&timer_, &QTimer::timeout, [this] { ErrMng::Guarded([this] { Event_Action(); }); });
+  Arm(kFirstTickMs);
+}
+
+ViewerContentsUpdater::~ViewerContentsUpdater() { Close(); }
+
+void ViewerContentsUpdater::Arm(int milliseconds) {
   timer_.stop();
-  timer_.setSingleShot(true);
-  timer_.start(1);
+  timer_.setInterval(milliseconds);
+  if (!manualTicks_) timer_.start();
 }
 
-void ViewerContentsUpdater::Tick() {}
+void ViewerContentsUpdater::Restart() { Arm(kStatusChangeMs); }
+
+void ViewerContentsUpdater::SetManualTicks(bool manual) {
+  manualTicks_ = manual;
+  if (manual) timer_.stop();
+}
+
+void ViewerContentsUpdater::Event_Action() {
+  const std::shared_ptr<ViewerInterface> viewer = ViewerSelfInterface.lock();
+  if (!viewer || viewer->IsClosed()) {
+    Close();
+    return;
+  }
+  try {
+    const bool changed = IsChanged(*viewer);
+    if (changed || ForceUpdateNext) {
+      LogUpdater(QStringLiteral("StartUpdate"));
+      Update();
+      viewer->Redraw(true);
+      ForceUpdateNext = false;
+      Arm(kAfterUpdateMs);
+    } else {
+      if (IsRunning_ && !LoaderTM_->IsRunning()) {
+        IsRunning_ = false;
+        LogUpdater(QStringLiteral("EndUpdate"));
+      }
+      Arm(kAfterQuietMs);
+    }
+  } catch (...) {
+    Arm(kAfterQuietMs);
+    throw;
+  }
+}
+
+bool ViewerContentsUpdater::IsChanged(ViewerInterface& viewer) {
+  const std::shared_ptr<OrvelFolder> folder = viewer.Folder();
+  if (!folder->Exists()) {
+    viewer.Open(OrvelFolderMng::NewOrvelFolderForMainView(FolderViewerMng::ViewerMng_HomeFolder()));
+    return false;
+  }
+  bool changed = true;
+  // Paths compare byte for byte: Photos and photos are two folders.
+  if (FolderPathText(*folder) != LastFolderPath) {
+    LogVCU(QStringLiteral("フォルダ変更検出"));
+  } else if (LastSize != CurrentIconSize(viewer)) {
+    LogVCU(QStringLiteral("アイコンサイズ変更検出"));
+  } else if (!LastRange->Equals(viewer.GetRange())) {
+    LogVCU(QStringLiteral("スクロール検出"));
+  } else {
+    // Re-checks the folder on disk; a change shows in its load time once reloaded.
+    viewer.Update();
+    changed = LastTotalSeconds != folder->GetLastLoadTime();
+    if (changed) LogVCU(QStringLiteral("更新日付変更検出"));
+  }
+  LastTotalSeconds = folder->GetLastLoadTime();
+  return changed;
+}
+
+void ViewerContentsUpdater::Update() {
+  const std::shared_ptr<ViewerInterface> viewer = ViewerSelfInterface.lock();
+  if (!viewer || !LoaderTM_) return;
+  const std::shared_ptr<MivoRange> range = viewer->GetRange();
+  const bool skip = FolderViewerMng::ShouldSkipViewNonImgThumb;
+  const ViewerBaseWindow* window = viewer->ViewerWindow();
+  const double scale = window ? window->devicePixelRatioF() : 1.0;
+
+  LogVCU(QStringLiteral("StartUpdate"));
+  IsRunning_ = true;
+  const std::shared_ptr<OrvelFolder> folder = viewer->Folder();
+  LastFolderPath = FolderPathText(*folder);
+  LastRange = range->Clone();
+  LastSize = CurrentIconSize(*viewer);
+
+  LoaderTM_->CancelAllTask();
+
+  // Positions outside the folder hold nothing: the walk keeps to 1 .. Count.
+  const int64_t first = std::max<int64_t>(range->StartPos, 1);
+  const int64_t last = range->EndPos >= first ? std::min(range->EndPos, folder->Count()) : first - 1;
+  std::vector<std::shared_ptr<Task>> tasks;
+  std::vector<std::shared_ptr<OrvelFile>> folders;
+  for (int64_t i = first; i <= last; ++i) {
+    std::shared_ptr<OrvelFile> item = folder->GetContentsAtNum(i);
+    if (!item || !item->Exists()) continue;
+    const std::filesystem::path path = item->FolderItem();
+    if (skip && !BasicFileInfo::FInfo_IsImageFile(path)) continue;
+    if (FileFacts::IsDirectory(path))
+      folders.push_back(std::move(item));
+    else
+      tasks.push_back(MakeTask<TLoadFilePreview>(std::move(item), LastSize, viewer, false, scale));
+  }
+  for (std::shared_ptr<OrvelFile>& item : folders)
+    tasks.push_back(MakeTask<TLoadFilePreview>(std::move(item), LastSize, viewer, false, scale));
+
+  LogVCU(QStringLiteral("AddTasks : ") + QString::number(tasks.size()));
+  LoaderTM_->AddTasks(tasks);
+}
+
+void ViewerContentsUpdater::Close() {
+  timer_.stop();
+  if (LoaderTM_) {
+    LoaderTM_->CancelAllTask();
+    LoaderTM_.reset();
+  }
+  ViewerSelfInterface.reset();
+}

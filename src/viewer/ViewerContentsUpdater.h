@@ -1,33 +1,81 @@
 #pragma once
-// The window's contents updater: a single-shot timer that watches what the window shows. Each
-// status change restarts it at 1 ms, so that a burst of changes leaves one pending tick.
-// What a tick does (preview loading) is not built yet: the tick does nothing. Main thread.
-#include <QObject>
+// The window's contents updater: a single-shot timer that watches what the window shows. When
+// the folder, the icon size, the visible range or the folder's load time changed since its
+// last pass, it drops the preview work still queued, posts one TLoadFilePreview per visible
+// existing item to the window's own preview loader (files first, then folders) and asks the
+// viewer for a full redraw. It looks again 250 ms after a pass that posted work and 700 ms
+// after a quiet one; each status change of the window restarts it at 1 ms, so that a burst of
+// changes leaves one pending tick.
+//
+// Ownership: the window owns the updater, the updater owns the loader. It holds the viewer
+// weakly: the window already holds it, and a viewer that has gone counts as closed.
+// Threads: main thread only; it has no lock. The loader's workers reach the window only
+// through the viewer's redraw callbacks.
+#include "core/MivoRange.h"
+
 #include <QTimer>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
+class TaskMng;
 class ViewerInterface;
 
 class ViewerContentsUpdater {
  public:
-  explicit ViewerContentsUpdater(std::weak_ptr<ViewerInterface> viewer);
+  // Makes the loader and arms the first tick, 5 ms from now.
+  explicit ViewerContentsUpdater(const std::shared_ptr<ViewerInterface>& viewer);
+  // Stops the timer and the loader's queued work.
+  ~ViewerContentsUpdater();
   ViewerContentsUpdater(const ViewerContentsUpdater&) = delete;
   ViewerContentsUpdater& operator=(const ViewerContentsUpdater&) = delete;
 
   // Replaces any pending tick by one 1 ms from now.
   void Restart();
   bool IsPending() const { return timer_.isActive(); }
+  // The delay of the tick armed last, in milliseconds.
   int Period() const { return timer_.interval(); }
 
-  // Only picture files get previews (the browser's skip setting at the window's start).
+  // One tick: closes the updater once the viewer is closed, else updates when something
+  // changed (or ForceUpdateNext is set) and arms the next tick. An exception reaches the
+  // caller after the 700 ms tick has been armed; the timer runs ticks through ErrMng::Guarded.
+  void Event_Action();
+  // Records what the window shows and posts the preview tasks of the visible items.
+  void Update();
+
+  // Tests drive the ticks themselves: the timer keeps its period but never fires.
+  void SetManualTicks(bool manual);
+  // The loader's worker threads: the folder model's setting when in 1 .. 16, else 4.
+  int LoaderThreadCount() const { return loaderThreads_; }
+  // Null once closed.
+  std::shared_ptr<TaskMng> LoaderTM() const { return LoaderTM_; }
+  // An update's tasks are being worked off; cleared by the first quiet tick that finds the
+  // loader idle.
+  bool IsRunning() const { return IsRunning_; }
+
+  // The window's copy of the browser's skip setting, taken when the window starts; the
+  // skipping itself follows the setting's current value.
   bool ShouldSkipNonImg = false;
-  // The next pass reloads the visible previews whether or not anything changed.
+  // The next tick updates whether or not anything changed.
   bool ForceUpdateNext = false;
 
  private:
-  void Tick();
+  // Whether the shown state changed since the last update. Sends a viewer whose folder has
+  // gone to the home folder and answers false: the next tick sees the new folder.
+  bool IsChanged(ViewerInterface& viewer);
+  void Close();
+  void Arm(int milliseconds);
 
-  std::weak_ptr<ViewerInterface> viewer_;
+  std::weak_ptr<ViewerInterface> ViewerSelfInterface;
+  // The folder's native path bytes at the last update; compared exactly.
+  std::string LastFolderPath;
+  std::shared_ptr<MivoRange> LastRange = std::make_shared<MivoRange>(0, -1);
+  bool IsRunning_ = false;
+  std::shared_ptr<TaskMng> LoaderTM_;
+  int64_t LastSize = 0;
+  double LastTotalSeconds = 0;
+  int loaderThreads_ = 4;
+  bool manualTicks_ = false;
   QTimer timer_;
 };

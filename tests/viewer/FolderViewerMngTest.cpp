@@ -46,10 +46,17 @@ TEST_F(FolderViewerMngTest, ListByIdentity) {
 }
 
 TEST_F(FolderViewerMngTest, ContentionIsLogged) {
+  // The lock's own rows: preview loaders of earlier viewers may still log their end meanwhile.
+  const auto lockRows = [this] {
+    QStringList rows;
+    for (const QString& row : log_.Take())
+      if (row.startsWith("FolderViewerMng|") || row.startsWith("ForlderViewerMng|")) rows << row;
+    return rows;
+  };
   FolderViewerMng::Signal();
   FolderViewerMng::Signal();  // re-entrant on this thread
   FolderViewerMng::Release();
-  EXPECT_TRUE(log_.Take().isEmpty());
+  EXPECT_TRUE(lockRows().isEmpty());
 
   std::atomic<bool> entered{false};
   std::thread other([&] {
@@ -60,13 +67,13 @@ TEST_F(FolderViewerMngTest, ContentionIsLogged) {
   // The other thread logs before it waits; only then is the lock given up.
   QStringList rows;
   ASSERT_TRUE(TestSupport::PumpUntil([&] {
-    rows += log_.Take();
+    rows += lockRows();
     return rows.contains("FolderViewerMng|Wait for lock");
   }));
   EXPECT_FALSE(entered);
   FolderViewerMng::Release();
   other.join();
-  rows += log_.Take();
+  rows += lockRows();
   EXPECT_EQ(rows, (QStringList{"FolderViewerMng|Wait for lock", "ForlderViewerMng|get lock"}));
 }
 

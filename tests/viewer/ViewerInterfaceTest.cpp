@@ -62,6 +62,9 @@ class ViewerInterfaceTest : public ViewerTest::ViewerFixture {
   ~ViewerInterfaceTest() override {
     while (FolderViewerMng::ViewerMng_CountViewer() > 0) {
       auto viewer = FolderViewerMng::ViewerMng_GetViewerAtIndex(0);
+      // The preview workers end within this test, not amid the next one's log.
+      if (ViewerBaseWindow* window = viewer->ViewerWindow())
+        if (const auto loader = window->Updater()->LoaderTM()) PumpUntil([&] { return !loader->IsRunning(); });
       viewer->Close();
       FolderViewerMng::ViewerMng_UnRegisterViewerSelf(viewer);
     }
@@ -233,6 +236,7 @@ TEST_F(ViewerInterfaceTest, FocusAtNum) {
 TEST_F(ViewerInterfaceTest, RequestsFromAWorkerRunOnTheMainThread) {
   const fs::path folder = NumberedFolder("P", 8);
   auto viewer = ViewerInterface::Create();
+  viewer->ViewerWindow()->Updater()->SetManualTicks(true);  // its redraws would mix in
   viewer->Open(FolderOf(folder));
   log_.Take();
   syslog_.clear();
@@ -250,11 +254,18 @@ TEST_F(ViewerInterfaceTest, RequestsFromAWorkerRunOnTheMainThread) {
 
   const auto seventh = viewer->Folder()->GetContentsAtNum(7);
   log_.Take();
+  // Preview loaders of earlier viewers may still log their end meanwhile.
+  const auto ownRows = [this] {
+    QStringList rows;
+    for (const QString& row : log_.Take())
+      if (!row.startsWith("TaskMng|") && !row.startsWith("TaskThread|")) rows << row;
+    return rows;
+  };
   std::thread([&] { viewer->RequestFileViewRedraw(seventh); }).join();
-  EXPECT_EQ(log_.Take(), QStringList());
+  EXPECT_EQ(ownRows(), QStringList());
   ASSERT_TRUE(PumpUntil([&] { return !probe_->panelRedraws.empty(); }));
   EXPECT_EQ(probe_->panelRedraws, std::vector<int64_t>{7});
-  EXPECT_EQ(log_.Take(), QStringList{"VIF|ReqRedraw: 7"});
+  EXPECT_EQ(ownRows(), QStringList{"VIF|ReqRedraw: 7"});
 
   // A file that the folder shown does not hold.
   viewer->RequestFileViewRedraw(MakeFile<OrvelFile>(folder / "01.jpg"));
@@ -297,7 +308,9 @@ TEST_F(ViewerInterfaceTest, WindowStatusChangesAndFrame) {
   ASSERT_TRUE(window->Updater());
   EXPECT_TRUE(window->Updater()->IsPending());
   EXPECT_EQ(window->Updater()->Period(), 1);
-  ASSERT_TRUE(PumpUntil([&] { return !window->Updater()->IsPending(); }));
+  // The 1 ms tick ran and armed the next one.
+  ASSERT_TRUE(PumpUntil([&] { return window->Updater()->Period() != 1; }));
+  window->Updater()->SetManualTicks(true);  // its redraws would mix in
 
   window->resize(800, 600);
   ASSERT_TRUE(PumpUntil([&] { return viewer->Status()->ContainerWidth == 800; }));

@@ -207,6 +207,7 @@ TEST(StartUpRegistrationsTest, TheEntryRegistersEveryLibraryInTheOrderOfBuilding
                        "OrvelComputerFolder::RegisterClass",
                        "FileTypeMng::InstallImageFileTest",
                        "FileOpsRegistration::Register",
+                       "ViewerRegistration::Register",
                        "PanelsRegistration::Register",
                        "OrvelSystemReport::Register",
                    }));

@@ -1,0 +1,25 @@
+#pragma once
+// The exporter that needs no settings: PNG, JPEG, TIFF or BMP with the encoder's defaults, no
+// dialog. Its settings text is its format name.
+#include "viewer/OrvelGraphicsExporterIF.h"
+
+#include <QByteArray>
+
+class DefaultGraphicsExporter : public OrvelGraphicsExporterIF {
+ public:
+  // Takes "PNG"/"PNGf", "JPEG"/"JFIF", "TIFF", "BMP"/"BMPf", ignoring case and blanks; empty
+  // text means TIFF. Other text throws UnsupportedFormatException.
+  explicit DefaultGraphicsExporter(const QString& format);
+
+  bool HasSettingsDialog() const override { return false; }
+  // Nothing to ask: always confirmed.
+  bool RequestSettings(const QImage& preview, QWidget* parent) override;
+  QString DefaultExtension() const override { return extension_; }
+  bool SavePicture(const std::filesystem::path& file, const QImage& picture) override;
+  QString SettingsDescription() const override { return name_; }
+
+ private:
+  QString name_;       // "PNG", "JPEG", "TIFF" or "BMP"
+  QString extension_;  // "png", "jpg", "tif" or "bmp"
+  QByteArray encoder_; // the Qt image format
+};

@@ -1,0 +1,92 @@
+#include "viewer/OrvelViewersMng.h"
+
+#include "viewer/FolderViewerMng.h"
+#include "viewer/ViewerHooks.h"
+
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/LogMng.h"
+#include "core/PlanePrefs.h"
+#include "core/PlanePrefsViewer.h"
+#include "fileops/OpenApp.h"
+#include "files/FList.h"
+#include "files/FileTypeMng.h"
+#include "osbridge/BasicFileInfo.h"
+
+namespace OrvelViewersMng {
+namespace {
+
+bool IsPlanePrefsDocument(const std::filesystem::path& item) {
+  return FileTypeMng::GetFileExtension(item).compare(QLatin1String("ppref"), Qt::CaseInsensitive) == 0;
+}
+
+void OpenPlanePrefsDocument(const std::filesystem::path& item) {
+  const PlanePrefs document(item);
+  PlanePrefDebugMng::OpenPlanePrefViewer(&document);
+}
+
+int64_t OpenByKind(const std::filesystem::path& item) {
+  if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item))
+    return FolderViewerMng::OpenNewFolderViewer(item) ? 0 : 1000;
+  if (BasicFileInfo::FInfo_IsImageFile(item)) {
+    ViewerHooks::OpenBackground(FList(item));
+    return 0;
+  }
+  if (IsPlanePrefsDocument(item)) {
+    OpenPlanePrefsDocument(item);
+    return 0;
+  }
+  FList list;
+  list.AddFile(item);
+  return OpenApp::OpenFileWithPrompt(list, nullptr) ? 0 : 100;
+}
+
+}  // namespace
+
+int64_t OpenFolderItemByKind(const std::filesystem::path& item) {
+  if (item.empty())
+    return 2;
+  try {
+    return OpenByKind(item);
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("OrvelViewersMng.OpenFolderItem"), Exceptions::Message(e));
+    return 1000;
+  }
+}
+
+int64_t OpenFolderItems(const std::vector<std::filesystem::path>& items) {
+  if (items.empty())
+    return 2;
+  std::vector<std::filesystem::path> folders;
+  FList pictures;
+  FList others;
+  for (const std::filesystem::path& item : items) {
+    if (!BasicFileInfo::IsFolderItemExist(item))
+      continue;
+    if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item)) {
+      folders.push_back(item);
+    } else if (BasicFileInfo::FInfo_IsImageFile(item)) {
+      pictures.AddFile(item);
+    } else if (IsPlanePrefsDocument(item)) {
+      OpenPlanePrefsDocument(item);
+      return 0;
+    } else {
+      others.AddFile(item);
+    }
+  }
+  // A folder whose window cannot open is passed over.
+  for (const std::filesystem::path& folder : folders)
+    FolderViewerMng::OpenNewFolderViewer(folder);
+  if (pictures.Count() > 0)
+    ViewerHooks::OpenBackground(pictures);
+  if (others.Count() == 0)
+    return 0;
+  return OpenApp::OpenFileWithPrompt(others, nullptr) ? 0 : 1;
+}
+
+void RefreshAllViewers() {
+  LogMng::AddToLog(QStringLiteral("OrvelViewersMng"), QStringLiteral("全てのビューアを強制的に再描画します"));
+  FolderViewerMng::RefreshAllFolderViewer();
+}
+
+}  // namespace OrvelViewersMng

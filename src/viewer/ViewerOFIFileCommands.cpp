@@ -1,0 +1,278 @@
+// The file commands of ViewerOptionalFuncsInterface: new folder, reveal, open the referred
+// item's folder, trash, paste or drop a picture as a file, duplicate.
+#include "viewer/ViewerOptionalFuncsInterface.h"
+
+#include "viewer/FolderViewerMng.h"
+#include "viewer/OrvelGraphicsExporterIF.h"
+#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerInterface.h"
+#include "viewer/ViewerOFICallbacks.h"
+
+#include "core/AppPref.h"
+#include "core/ErrMng.h"
+#include "core/MivoCallback.h"
+#include "core/ModMessage.h"
+#include "fileops/FileAction.h"
+#include "fileops/SafeFileOps.h"
+#include "files/OFList.h"
+#include "files/OrvelComputerFolder.h"
+#include "files/OrvelDesktopFolder.h"
+#include "files/OrvelFolder.h"
+#include "files/OrvelPickUpFolder.h"
+#include "files/OrvelTrashFolder.h"
+#include "messages/MC.h"
+#include "osbridge/AliasMng.h"
+#include "osbridge/BasicFileInfo.h"
+#include "osbridge/NSWorkSpace.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <system_error>
+
+namespace ViewerOptionalFuncsInterface {
+namespace {
+
+namespace fs = std::filesystem;
+
+const QString kFileSender = QStringLiteral("ViewerOFI");
+const QString kContentsChanged = QStringLiteral("ContentsChanged");
+const QString kPasteSettingsKey = QStringLiteral("ViewerOFI_PasteImg:ExporterSettings");
+
+// Names made from messages, translations and callers become path components: one plain name
+// only, never a path or a step up. A refusal is logged.
+bool IsOneName(const std::string& name) {
+  const bool plain = !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+                     name.find('\0') == std::string::npos;
+  if (!plain)
+    ErrMng::LogError(kFileSender, QStringLiteral("Refused name: ") + QFile::decodeName(QByteArray::fromStdString(name)));
+  return plain;
+}
+
+// The viewer's folder on disk when it exists, else nil.
+fs::path ExistingFolderItem(const ViewerPtr& viewer) {
+  const std::shared_ptr<OrvelFolder> folder = viewer->Folder();
+  if (!folder->Exists())
+    return {};
+  return folder->FolderItem();
+}
+
+// A free name for body + extension in the folder; "" when there is none.
+std::string FreeName(const fs::path& folder, const std::string& body, const QString& extension) {
+  return FileAction::FindName(folder, body, extension.toStdString());
+}
+
+// MC::CopyOf filled with the name's body, then "." and its extension, byte for byte: a name
+// that is not valid UTF-8 keeps its bytes. "" when the message has no single place for it.
+std::string CopyName(const std::string& name) {
+  std::string body;
+  std::string extension;
+  FileAction::SplitName(name, body, extension);
+  const QStringList parts = MC::FillMsg(MC::CopyOf(), QString(QChar(u'\0'))).split(QChar(u'\0'));
+  if (parts.size() != 2)
+    return {};
+  std::string copy = parts[0].toStdString() + body + parts[1].toStdString();
+  if (!extension.empty())
+    copy += "." + extension;
+  return copy;
+}
+
+void ShowFailure(const QString& action) {
+  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), action), QString(), MC::OK(), QString(), 3);
+}
+
+// The exporter for a stored settings text; one it cannot read falls back to PNG.
+std::shared_ptr<OrvelGraphicsExporterIF> PasteExporter(const QString& settings) {
+  try {
+    return ViewerHooks::MakeExporter(settings);
+  } catch (const RuntimeException& e) {
+    ErrMng::LogError(kFileSender, QStringLiteral("PasteImg: stored settings unreadable, PNG used -- ") + e.Message());
+    return ViewerHooks::MakeExporter(QStringLiteral("PNG"));
+  }
+}
+
+}  // namespace
+
+bool ViewerOFI_CreateFolder(const ViewerPtr& viewer, const QString& name) {
+  if (!viewer)
+    return false;
+  const fs::path folder = ExistingFolderItem(viewer);
+  if (folder.empty() || !IsOneName(name.toStdString()))
+    return false;
+  const std::string free = FreeName(folder, name.toStdString(), QString());
+  if (free.empty())
+    return false;
+  const fs::path child = folder / free;
+  std::error_code error;
+  if (SafeFileOps::MakeFolder(child) != 0 || !fs::is_directory(fs::symlink_status(child, error)))
+    return false;
+  viewer->Folder()->AddEventListener(
+      ViewerOFICallbacks::CreateCallback_CreateFolder(viewer, QString::fromStdString(free)), kContentsChanged);
+  return true;
+}
+
+bool ViewerOFI_CreateFolder(const ViewerPtr& viewer) { return ViewerOFI_CreateFolder(viewer, MC::DefautlFolderName()); }
+
+void ViewerOFI_ShowInFinder(const ViewerPtr& viewer) {
+  if (!viewer)
+    return;
+  const std::shared_ptr<CocoaLibMod::NSWorkSpace> workspace = CocoaLibMod::NSWorkSpace::sharedWorkspace();
+  const std::shared_ptr<OFList> selection = viewer->Selection();
+  if (selection->Count() == 0) {
+    const fs::path folder = ExistingFolderItem(viewer);
+    if (!folder.empty() && folder.has_parent_path() && folder != folder.root_path())
+      workspace->selectFileInFileViewerRootedAtPath({}, folder.parent_path());
+    return;
+  }
+  for (int64_t i = 0; i < selection->Count(); ++i) {
+    const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
+    if (!entry || !entry->Exists())
+      continue;
+    const fs::path item = entry->FolderItem();
+    if (!item.has_parent_path() || item == item.root_path())
+      continue;
+    workspace->selectFileInFileViewerRootedAtPath(item, item.parent_path());
+  }
+}
+
+void ViewerOFI_ShowRoot(const ViewerPtr& viewer) {
+  if (!viewer)
+    return;
+  const std::shared_ptr<OFList> selection = viewer->Selection();
+  const bool inPickup = std::dynamic_pointer_cast<OrvelPickUpFolder>(viewer->Folder()) != nullptr;
+  for (int64_t i = 0; i < selection->Count(); ++i) {
+    const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
+    if (!entry || !entry->Exists())
+      continue;
+    fs::path target = entry->FolderItem();  // a pickup entry's referred item
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(target, error))) {
+      // A link in a plain folder is its own item: the command is about where it leads.
+      target = AliasMng::ResolveAliasFile(target, false);
+      if (target.empty())
+        continue;
+    } else if (!inPickup) {
+      continue;
+    }
+    if (!target.has_parent_path() || target == target.root_path())
+      continue;
+    const std::shared_ptr<ViewerInterface> opened = FolderViewerMng::OpenNewFolderViewer(target.parent_path());
+    if (!opened)
+      return;
+    const std::shared_ptr<OrvelFolder> folder = opened->Folder();
+    for (int64_t n = 1; n <= folder->Count(); ++n) {
+      const std::shared_ptr<OrvelFile> candidate = folder->GetContentsAtNum(n);
+      if (!candidate || !candidate->Exists() || candidate->FolderItem().filename() != target.filename())
+        continue;
+      if (opened->SelectAtNum(n, false, true))
+        opened->Redraw();
+      break;
+    }
+    return;
+  }
+}
+
+bool ViewerOFI_TrashAll(const ViewerPtr& viewer) {
+  if (!viewer)
+    return false;
+  const std::shared_ptr<OFList> selection = viewer->Selection();
+  std::vector<fs::path> items;
+  for (int64_t i = 0; i < selection->Count(); ++i) {
+    const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
+    if (!entry || !entry->Exists())
+      continue;
+    if (std::dynamic_pointer_cast<OrvelTrashFolder>(entry) || std::dynamic_pointer_cast<OrvelDesktopFolder>(entry) ||
+        std::dynamic_pointer_cast<OrvelComputerFolder>(entry))
+      continue;
+    const fs::path item = entry->FolderItem();
+    if (item.has_parent_path() && item != item.root_path())
+      items.push_back(item);
+  }
+  if (items.empty())
+    return false;
+  const int code = FileAction::MoveFilesToTrash(items);
+  if (code != 0) {
+    ErrMng::LogError(kFileSender, QStringLiteral("ERR@TrashAll,ErrCode=") + QString::number(code));
+    ShowFailure(MC::Act_MoveToTrash());
+  }
+  return true;
+}
+
+bool ViewerOFI_PasteImg(const ViewerPtr& viewer, bool withSettings) {
+  if (!viewer)
+    return false;
+  // Qt's reader limit keeps an absurd clipboard picture from being decoded.
+  const QImage picture = QGuiApplication::clipboard()->image();
+  if (picture.isNull())
+    return false;
+  const fs::path folder = ExistingFolderItem(viewer);
+  if (folder.empty())
+    return false;
+  QString settings = withSettings ? AppPref::AppPref_GetPref(kPasteSettingsKey) : QString();
+  if (settings.isEmpty())
+    settings = QStringLiteral("PNG");
+  const std::shared_ptr<OrvelGraphicsExporterIF> exporter = PasteExporter(settings);
+  exporter->IsFormatChangableInSettingsDialog = true;
+  exporter->IsSizeChangableInSettingsDialog = true;
+  if (withSettings && exporter->HasSettingsDialog() && !exporter->RequestSettings(picture, viewer->ViewerWindow()))
+    return false;
+  const std::string name = FreeName(folder, "NewImg", exporter->DefaultExtension());
+  if (name.empty() || !exporter->SavePicture(folder / name, picture))
+    return false;
+  if (withSettings)
+    AppPref::AppPref_SetPref(kPasteSettingsKey, exporter->SettingsDescription());
+  viewer->Folder()->AddEventListener(ViewerOFICallbacks::CreateCallback_PasteImg(viewer, QString::fromStdString(name)),
+                                     kContentsChanged);
+  return true;
+}
+
+bool ViewerOFI_CreateImgFile(const ViewerPtr& viewer, const QImage& picture) {
+  if (!viewer || picture.isNull())
+    return false;
+  const fs::path folder = ExistingFolderItem(viewer);
+  if (folder.empty())
+    return false;
+  const std::string name = FreeName(folder, "NewImg", QStringLiteral("png"));
+  if (name.empty())
+    return false;
+  return ViewerHooks::MakeExporter(QStringLiteral("PNG"))->SavePicture(folder / name, picture);
+}
+
+bool ViewerOFI_Duplicate(const ViewerPtr& viewer) {
+  if (!viewer)
+    return false;
+  if (ExistingFolderItem(viewer).empty())
+    return false;
+  const std::vector<fs::path> items = viewer->Selection()->GetFileList().GetFiles();
+  constexpr int64_t kLimit = 10000;
+  int64_t total = 0;
+  for (const fs::path& item : items) {
+    total += BasicFileInfo::FInfo_CountFile(item, kLimit);
+    if (total >= kLimit) {
+      ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Cannot(), MC::Duplicate()), MC::Msg_FileAction_TooManyFile(),
+                                  MC::OK(), QString(), 3);
+      return false;
+    }
+  }
+  bool copied = false;
+  bool failed = false;
+  for (const fs::path& item : items) {
+    const std::string copyName = CopyName(item.filename().string());
+    if (!IsOneName(copyName))
+      continue;
+    const fs::path parent = item.parent_path();
+    const std::string free = FreeName(parent, copyName, QString());
+    if (free.empty())
+      continue;
+    if (FileAction::CopyFolderTo(item, parent / free) == 0)
+      copied = true;
+    else
+      failed = true;
+  }
+  if (failed)
+    ShowFailure(MC::Copy());
+  return copied;
+}
+
+}  // namespace ViewerOptionalFuncsInterface

@@ -1,0 +1,266 @@
+#include "viewer/ViewerOptionalFuncsInterface.h"
+
+#include "viewer/FolderViewerMng.h"
+#include "viewer/OrvelViewersMng.h"
+#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerInterface.h"
+#include "viewer/ViewerStatus.h"
+#include "viewer/ViewerWindowStatus.h"
+
+#include "core/ErrMng.h"
+#include "core/InputState.h"
+#include "core/ModMessage.h"
+#include "files/OFList.h"
+#include "files/OrvelFolder.h"
+#include "files/OrvelFolderMng.h"
+#include "files/OrvelPickUpFolder.h"
+#include "files/SpFolders.h"
+#include "messages/MC.h"
+#include "osbridge/BasicFileInfo.h"
+
+#include <QStringList>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace ViewerOptionalFuncsInterface {
+namespace {
+
+const QString kSender = QStringLiteral("ViewerOFI");
+
+// Makes the item's modification (and access) time now, without following a link.
+void TouchNow(const std::filesystem::path& item) {
+  const struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+  if (utimensat(AT_FDCWD, item.c_str(), now, AT_SYMLINK_NOFOLLOW) != 0)
+    ErrMng::LogError(kSender, QStringLiteral("SetLabel: cannot set the date of ") + QFile::decodeName(item.c_str()) +
+                                  QStringLiteral(" -- ") + QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// The missing-items explanation of ViewerOFI_Open.
+QString MissingExplanation(const QStringList& missing) {
+  const bool named = !missing.first().isEmpty();
+  if (missing.size() == 1)
+    return named ? MC::FillMsg(MC::Msg_FileAction_FileNotFoundDet(), missing.first())
+                 : MC::Msg_NotFoundThisItemUnExpected();
+  return named ? MC::Msg_FileAction_FilesNotFoundDet() : MC::Msg_NotFoundItemsUnExpected();
+}
+
+// One ViewerOFI_Open call: the viewer, its starting folder and the new-tab flag.
+class SelectionOpener {
+ public:
+  SelectionOpener(ViewerPtr viewer, bool newTab) : viewer_(std::move(viewer)), newTab_(newTab) {}
+
+  // Runs the steps; explanation receives the missing-items explanation once chosen.
+  void Run(QString& explanation) {
+    const bool singleViewRule = FolderViewerMng::ShouldUseSingleViewOnOpen;
+    start_ = viewer_->Folder();
+    const std::shared_ptr<OFList> selection = viewer_->Selection();
+    const int64_t n = selection->Count();
+    if (n >= 10 && !ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_FileAction_OpenItemsWarn(), QString::number(n)),
+                                                 MC::Msg_FileAction_OpenItemsWarnDet(), MC::OK(), MC::Cancel(), 2))
+      return;
+    const bool alt = InputState::Current()->KeyboardModifiers().testFlag(Qt::AltModifier);
+    newTab_ = newTab_ || alt != FolderViewerMng::ViewerMng_ShouldOpenInNewWindow;
+    // Whether the tab showed the grid when the command began: every picture then gets a single
+    // view, the first in this tab, the others in new tabs.
+    const std::shared_ptr<ViewerStatus> status = viewer_->Status()->GetStatus();
+    const bool gridShown = status && !status->SingleView;
+
+    std::vector<std::filesystem::path> handOver;
+    QStringList missing;
+    for (int64_t i = 0; i < n; ++i) {
+      const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
+      if (!entry)
+        continue;
+      const std::filesystem::path item = entry->FolderItem();
+      if (!entry->Exists()) {
+        missing << entry->DisplayName();
+        continue;
+      }
+      // The folder test comes first, so a folder named like a picture opens as a folder.
+      if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item))
+        OpenFolder(item);
+      else if (BasicFileInfo::FInfo_IsImageFile(item) && singleViewRule && gridShown)
+        ShowSingleView();
+      else
+        handOver.push_back(item);
+    }
+    if (!handOver.empty())
+      OrvelViewersMng::OpenFolderItems(handOver);
+    if (missing.isEmpty())
+      return;
+    explanation = MissingExplanation(missing);
+    ModMessage::Msg_ShowMessage(MC::Msg_FileNotFound(), explanation, MC::OK(), QString(), 3);
+  }
+
+ private:
+  // The starting folder's focused item in the single view.
+  void ShowSingleView() {
+    const int64_t focused = start_->GetFocusedNum();
+    if (newTab_) {
+      viewer_->OpenTab(OrvelFolderMng::NewOrvelFolderForMainView(start_->FolderItem()));
+      const std::shared_ptr<ViewerStatus> status = viewer_->Status()->GetStatus();
+      status->SingleView = true;
+      status->FirstIndex = focused - 1;
+      viewer_->Redraw();
+      return;
+    }
+    const std::shared_ptr<ViewerStatus> status = viewer_->Status()->GetStatus();
+    status->SingleView = true;
+    status->FirstIndex = focused - 1;
+    start_->SetSelect(status->FirstIndex + 1, true);
+    viewer_->Redraw();
+    newTab_ = true;
+  }
+
+  void OpenFolder(const std::filesystem::path& item) {
+    const std::shared_ptr<OrvelFolder> folder = OrvelFolderMng::NewOrvelFolderForMainView(item);
+    if (newTab_)
+      viewer_->OpenTab(folder);
+    else
+      newTab_ = viewer_->Open(folder);  // after the first folder shown in place, new tabs
+  }
+
+  ViewerPtr viewer_;
+  bool newTab_;
+  std::shared_ptr<OrvelFolder> start_;
+};
+
+}  // namespace
+
+void ViewerOFI_Open(const ViewerPtr& viewer, bool newTab) {
+  if (!viewer)
+    return;
+  QString explanation;
+  try {
+    SelectionOpener(viewer, newTab).Run(explanation);
+  } catch (const std::exception&) {
+    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile()), explanation, MC::OK(), QString(), 3);
+  }
+}
+
+void ViewerOFI_Info_Open() { ViewerHooks::FInfoViewer_SetVisible(true); }
+
+void ViewerOFI_Info_Close() { ViewerHooks::FInfoViewer_SetVisible(false); }
+
+void ViewerOFI_SetLabel(const ViewerPtr& viewer, int64_t label) {
+  if (!viewer)
+    return;
+  const std::shared_ptr<OFList> selection = viewer->Selection();
+  if (selection->Count() == 0)
+    return;
+  for (int64_t i = 0; i < selection->Count(); ++i) {
+    const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
+    if (!entry || !entry->Exists())
+      continue;
+    const std::filesystem::path item = entry->FolderItem();
+    BasicFileInfo::FInfo_SetFileLabel(item, label);
+    entry->ReleaseImg();
+    TouchNow(item);
+    if (item.has_parent_path())
+      TouchNow(item.parent_path());
+  }
+  viewer->Redraw(true);
+}
+
+bool ViewerOFI_DelFromPickup(const ViewerPtr& viewer) {
+  if (!viewer)
+    return false;
+  const auto pickup = std::dynamic_pointer_cast<OrvelPickUpFolder>(viewer->Folder());
+  if (!pickup)
+    return false;
+  pickup->RemoveSelectionFromPickup();
+  return true;
+}
+
+void ViewerOFI_SetViewerAsDefault(const ViewerPtr& viewer) {
+  if (!viewer)
+    return;
+  const std::shared_ptr<OrvelFolder> folder = viewer->Folder();
+  if (!folder->Exists())
+    return;
+  const QString question = MC::FillMsg(MC::Msg_ViewerOFI_SetDefault_q(), folder->DisplayName());
+  if (ModMessage::Msg_ShowMessage(question, QString(), MC::OK(), MC::Cancel(), 1))
+    FolderViewerMng::ViewerMng_SetDefaultViewerStates(viewer);
+}
+
+void ViewerOFI_SlideShow(const ViewerPtr& viewer) {
+  if (!viewer)
+    return;
+  const std::shared_ptr<OrvelFolder> folder = viewer->Folder();
+  if (folder->Exists())
+    ViewerHooks::OpenSlideshow(folder);
+  else
+    ErrMng::LogError(kSender, QStringLiteral("スライドショーを開始できませんでした。対象フォルダが不明です"));
+}
+
+std::filesystem::path ViewerOFI_GoFolder(const ViewerPtr& viewer) {
+  if (!viewer)
+    return {};
+  return ViewerHooks::OpenSelector(viewer->ViewerWindow(), viewer->Folder()->FolderItem());
+}
+
+void ViewerOFI_AddtoFavorite(const ViewerPtr& viewer) {
+  if (!viewer)
+    return;
+  const std::shared_ptr<OFList> selection = viewer->Selection();
+  if (selection->Count() == 0)
+    return;
+  const std::shared_ptr<OrvelPickUpFolder> favorites = SpFolders::Favorite();
+  if (!favorites)
+    return;
+  favorites->MoveFInto(selection->GetFileList().GetFiles());
+}
+
+void ViewerOFI_OpenRenamer(const ViewerPtr& viewer) {
+  if (!viewer)
+    return;
+  try {
+    ViewerHooks::OpenRenamer(viewer->Selection()->GetFileList().GetFiles());
+  } catch (const std::exception&) {
+    ErrMng::Error(QStringLiteral("ViewerOFI_OpenRenamer"));
+  }
+}
+
+void ViewerOFI_QuickLook(const ViewerPtr& viewer) {
+  if (ViewerHooks::QuickLook_IsShown()) {
+    ViewerHooks::QuickLook_Hide();
+    return;
+  }
+  if (!viewer)
+    return;
+  const std::shared_ptr<OFList> selection = viewer->Selection();
+  if (selection->Count() == 0)
+    return;
+  const std::shared_ptr<OrvelFile> first = selection->GetFileAtIndex(0);
+  const std::filesystem::path item = first ? first->FolderItem() : std::filesystem::path();
+  if (item.empty())
+    return;
+  ViewerHooks::QuickLook_Show(item);
+}
+
+bool ViewerOFI_SetViewType(const ViewerPtr& viewer, const QString& type) {
+  if (!viewer)
+    return false;
+  const std::shared_ptr<ViewerStatus> status = viewer->Status()->GetStatus();
+  if (!status)
+    return false;
+  const bool single = type.compare(QLatin1String("single"), Qt::CaseInsensitive) == 0;
+  if (single == status->SingleView)
+    return false;
+  const std::shared_ptr<OrvelFolder> folder = viewer->Status()->GetFolder();
+  if (!single) {
+    folder->SetSelect(status->FirstIndex + 1, true);
+    status->SingleView = false;
+    return true;
+  }
+  status->SingleView = true;
+  const int64_t focused = folder->GetFocusedNum();
+  status->FirstIndex = focused - 1;
+  folder->SetSelect(focused, true);
+  return true;
+}
+
+}  // namespace ViewerOptionalFuncsInterface

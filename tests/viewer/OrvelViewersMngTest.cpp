@@ -1,0 +1,142 @@
+#include "viewer/OrvelViewersMng.h"
+#include "viewer/ViewerRegistration.h"
+
+#include "ViewerCommandsSupport.h"
+
+#include "core/Exceptions.h"
+
+namespace fs = std::filesystem;
+
+namespace ViewerTest {
+
+class OrvelViewersMngTest : public ViewerCommandsFixture {};
+
+TEST_F(OrvelViewersMngTest, OneItemOpensByItsKind) {
+  const fs::path folder = MakeFolder("Pics", {"a.jpg", "notes.txt", "d.PPREF"});
+  fs::create_directory(folder / "2019.jpg");
+
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind({}), 2);
+
+  // Folders, a folder named like a picture and a missing pickup: each a new window.
+  for (const fs::path& item : {folder, folder / "2019.jpg", folder / "X.PICKUP"}) {
+    SCOPED_TRACE(item.string());
+    CloseAllViewers();
+    EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(item), 0);
+    EXPECT_EQ(ViewerFolders(), std::vector<fs::path>{item});
+  }
+  EXPECT_TRUE(handOvers_.empty());
+  CloseAllViewers();
+
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "a.jpg"), 0);
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "gone.jpg"), 0);
+  EXPECT_EQ(handOvers_, (std::vector<std::vector<fs::path>>{{folder / "a.jpg"}, {}}));
+
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "d.PPREF"), 0);
+  EXPECT_EQ(CountPlanePrefsViewers(), 1);
+
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "notes.txt"), 0);
+  EXPECT_EQ(chooserCalls_, 1);
+  EXPECT_EQ(launches_, (std::vector<std::vector<fs::path>>{{folder / "notes.txt"}}));
+
+  // A missing item of no other kind reaches no application.
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "gone.txt"), 100);
+  EXPECT_EQ(chooserCalls_, 1);
+
+  EXPECT_EQ(ViewerFolders(), std::vector<fs::path>{});
+  EXPECT_EQ(log_.Take("!"), QStringList());
+}
+
+TEST_F(OrvelViewersMngTest, AThrowIsLoggedAndGives1000) {
+  const fs::path folder = MakeFolder("Pics", {"a.jpg"});
+  ViewerHooks::SetOpenBackground([](const FList&) { throw IOException(QStringLiteral("disk gone")); });
+  log_.Take();
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "a.jpg"), 1000);
+  EXPECT_EQ(log_.Take("!"), QStringList{"!OrvelViewersMng.OpenFolderItem|disk gone"});
+}
+
+TEST_F(OrvelViewersMngTest, SeveralItemsGoOutByKindInOneHandOverEach) {
+  const fs::path f = MakeFolder("F");
+  const fs::path folder = MakeFolder("Pics", {"A.jpg", "T.txt", "B.png", "D.ppref"});
+  const fs::path a = folder / "A.jpg", t = folder / "T.txt", b = folder / "B.png", d = folder / "D.ppref";
+
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItems({}), 2);
+
+  // Missing items, a missing pickup included, are skipped.
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItems({a, t, folder / "gone.jpg", b, folder / "Y.pickup", f}), 0);
+  EXPECT_EQ(ViewerFolders(), std::vector<fs::path>{f});
+  EXPECT_EQ(handOvers_, (std::vector<std::vector<fs::path>>{{a, b}}));
+  EXPECT_EQ(viewersAtHandOver_, std::vector<int64_t>{1});  // the folder's window came first
+  EXPECT_EQ(chooserCalls_, 1);
+  EXPECT_EQ(launches_, (std::vector<std::vector<fs::path>>{{t}}));
+
+  launchSucceeds_ = false;
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItems({t}), 1);
+
+  // A document opens alone: nothing gathered before or after it.
+  CloseAllViewers();
+  handOvers_.clear();
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItems({a, f, d, b, t}), 0);
+  EXPECT_EQ(CountPlanePrefsViewers(), 1);
+  EXPECT_TRUE(ViewerFolders().empty());
+  EXPECT_TRUE(handOvers_.empty());
+  EXPECT_EQ(chooserCalls_, 2);
+}
+
+TEST_F(OrvelViewersMngTest, TheRegisteredHandlerOpensByKind) {
+  const fs::path folder = MakeFolder("Pics", {"a.jpg"});
+  ViewerRegistration::Register();
+  TestSupport::OnExit restore([] { OrvelViewersMng::SetOpenFolderItemHandler(nullptr); });
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItem({}), 2);
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItem(folder), 0);
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItem(folder / "a.jpg"), 0);
+  EXPECT_EQ(ViewerFolders(), std::vector<fs::path>{folder});
+  EXPECT_EQ(handOvers_, (std::vector<std::vector<fs::path>>{{folder / "a.jpg"}}));
+}
+
+TEST_F(OrvelViewersMngTest, RefreshAllRebuildsEveryWindow) {
+  const fs::path one = MakeFolder("One");
+  const fs::path two = MakeFolder("Two");
+  OrvelViewersMng::OpenFolderItems({one, two});
+  std::vector<QPointer<ViewerBaseWindow>> before;
+  for (int64_t i = 0; i < FolderViewerMng::ViewerMng_CountViewer(); ++i)
+    before.emplace_back(FolderViewerMng::ViewerMng_GetViewerAtIndex(i)->ViewerWindow());
+  ASSERT_EQ(before.size(), 2u);
+  log_.Take();
+
+  OrvelViewersMng::RefreshAllViewers();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+  EXPECT_EQ(ViewerFolders(), (std::vector<fs::path>{one, two}));
+  for (int64_t i = 0; i < 2; ++i) {
+    ViewerBaseWindow* window = FolderViewerMng::ViewerMng_GetViewerAtIndex(i)->ViewerWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(before[static_cast<size_t>(i)].isNull());  // the old window is gone
+  }
+  const QStringList rows = log_.Take();
+  EXPECT_TRUE(rows.contains("OrvelViewersMng|全てのビューアを強制的に再描画します"));
+  EXPECT_TRUE(rows.contains("FolderViewersMng|全ての一覧ビューアを強制的に再描画します"));
+}
+
+TEST_F(OrvelViewersMngTest, DefaultViewerStatesComeFromTheViewer) {
+  const fs::path folder = MakeFolder("Pics");
+  OrvelViewersMng::OpenFolderItemByKind(folder);
+  const auto viewer = FolderViewerMng::ViewerMng_GetViewerAtIndex(0);
+  viewer->Status()->SidebarWidth = 333;
+  viewer->Status()->GetStatus()->IconSize = 64;
+  FolderViewerMng::ViewerMng_SetDefaultViewerStates(nullptr);
+  EXPECT_EQ(ViewerWindowStatus::DefaultSidebarWidth, 240);
+
+  FolderViewerMng::ViewerMng_SetDefaultViewerStates(viewer);
+  EXPECT_EQ(ViewerWindowStatus::DefaultSidebarWidth, 333);
+  EXPECT_EQ(ViewerStatus::DefaultIconSize, 64);
+  const std::shared_ptr<Dictionary> kept = FolderViewerMng::DefaultViewerStates();
+  ASSERT_TRUE(kept);
+  // What is kept restores the same defaults.
+  ViewerWindowStatus::DefaultSidebarWidth = 240;
+  ViewerStatus::DefaultIconSize = 100;
+  ViewerWindowStatus::SetDefaults(kept);
+  EXPECT_EQ(ViewerWindowStatus::DefaultSidebarWidth, 333);
+  EXPECT_EQ(ViewerStatus::DefaultIconSize, 64);
+}
+
+}  // namespace ViewerTest

@@ -1,0 +1,158 @@
+#pragma once
+// Set-up of the tests of the viewer commands and the opening by kind: recording fakes in the
+// slots of the later subsystems (picture viewer, application chooser and launch, dialogs,
+// keyboard), and every viewer closed after each test.
+#include "ViewerTestSupport.h"
+
+#include "viewer/FolderViewerMng.h"
+#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerInterface.h"
+
+#include "core/DialogService.h"
+#include "core/InputState.h"
+#include "fileops/OpenApp.h"
+#include "files/FList.h"
+#include "files/OFList.h"
+#include "files/OrvelFolderLoader.h"
+#include "files/OrvelFolderMng.h"
+#include "files/SpFolders.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <memory>
+#include <vector>
+
+namespace ViewerTest {
+
+// Answers every alert from a script (Action when the script has run out) and records it.
+class ScriptedAlerts : public DialogService {
+ public:
+  std::vector<AlertRequest> alerts;
+  std::vector<AlertButton> script;
+  AlertButton ShowAlert(const AlertRequest& request) override {
+    alerts.push_back(request);
+    return alerts.size() <= script.size() ? script[alerts.size() - 1] : AlertButton::Action;
+  }
+  QString AskText(const QString&, const QString&, const QString&, QWidget*) override { return {}; }
+};
+
+class ViewerCommandsFixture : public ViewerFixture {
+ protected:
+  using Path = std::filesystem::path;
+
+  ViewerCommandsFixture() {
+    InputState::Install(keys_);
+    DialogService::Install(dialogs_);
+    ViewerHooks::SetOpenBackground([this](const FList& files) {
+      handOvers_.push_back(files.GetFiles());
+      viewersAtHandOver_.push_back(FolderViewerMng::ViewerMng_CountViewer());
+    });
+    // Every file opens with one application, which the chooser picks; the launch records the
+    // files it was given.
+    OpenApp::SetAppLookupForTest([](const Path&) { return OpenApp::Associations{kApp, {kApp}}; });
+    OpenApp::SetChooserFunction([this](const std::vector<Path>&, QWidget*) {
+      ++chooserCalls_;
+      return kApp;
+    });
+    OpenApp::SetLauncherForTest([this](const Path&, const std::vector<Path>& files, QString& error) {
+      launches_.push_back(files);
+      error = QStringLiteral("launch refused");
+      return launchSucceeds_;
+    });
+  }
+
+  ~ViewerCommandsFixture() override {
+    CloseAllViewers();
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->inherits("PlanePrefsViewer")) widget->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ViewerHooks::SetOpenBackground(nullptr);
+    OpenApp::SetAppLookupForTest(nullptr);
+    OpenApp::SetChooserFunction(nullptr);
+    OpenApp::SetLauncherForTest(nullptr);
+    DialogService::Install(nullptr);
+    InputState::Install(nullptr);
+    FolderViewerMng::ViewerMng_ShouldOpenInNewWindow = false;
+    FolderViewerMng::ShouldUseSingleViewOnOpen = false;
+    FolderViewerMng::SetHomeFolder(SpFolders::HomeFolder());
+  }
+
+  static void CloseAllViewers() {
+    while (FolderViewerMng::ViewerMng_CountViewer() > 0) {
+      auto viewer = FolderViewerMng::ViewerMng_GetViewerAtIndex(0);
+      viewer->Close();
+      FolderViewerMng::ViewerMng_UnRegisterViewerSelf(viewer);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // The folder paths of the registered viewers' current tabs, in list order.
+  static std::vector<Path> ViewerFolders() {
+    std::vector<Path> folders;
+    for (int64_t i = 0; i < FolderViewerMng::ViewerMng_CountViewer(); ++i)
+      folders.push_back(FolderViewerMng::ViewerMng_GetViewerAtIndex(i)->Folder()->FolderItem());
+    return folders;
+  }
+
+  static int CountPlanePrefsViewers() {
+    int count = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      if (widget->inherits("PlanePrefsViewer") && widget->isVisible()) ++count;
+    return count;
+  }
+
+  // Creates a file with the given bytes (the path taken as bytes).
+  static Path WriteFile(const Path& path, const std::string& bytes = {}) {
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  // A new viewer showing the folder.
+  static std::shared_ptr<ViewerInterface> ViewerOn(const Path& folder) {
+    auto viewer = ViewerInterface::Create();
+    viewer->Open(OrvelFolderMng::NewOrvelFolderForMainView(folder));
+    return viewer;
+  }
+
+  // Adds the named items to the selection of the viewer's folder; the last one gets the focus.
+  static void Select(const std::shared_ptr<ViewerInterface>& viewer, std::initializer_list<const char*> names) {
+    const std::shared_ptr<OrvelFolder> folder = viewer->Folder();
+    for (const char* name : names) {
+      const int64_t n = folder->GetItemNum(QString::fromUtf8(name), 1);
+      ASSERT_GT(n, 0) << name;
+      folder->SetSelect(n, true);
+    }
+  }
+
+  // The names of the selected items of the viewer's current folder, in folder order.
+  static std::vector<std::string> SelectedNames(const std::shared_ptr<ViewerInterface>& viewer) {
+    std::vector<std::string> names;
+    const FList files = viewer->Selection()->GetFileList();
+    for (const Path& file : files.GetFiles()) names.push_back(file.filename().string());
+    return names;
+  }
+
+  // Reloads the folder's contents from disk the way a background reload ends.
+  static void Reload(const std::shared_ptr<OrvelFolder>& folder) {
+    const std::shared_ptr<OrvelFolderLoader> loader = folder->Loader() ? folder->Loader() : OrvelFolderLoader::CreateDefault();
+    folder->SetContents(std::make_shared<OrvelFolder::FileList>(loader->LoadAsOrvelFile(folder->FolderItem())), true);
+  }
+
+  inline static const Path kApp{"/usr/share/applications/viewer-test.desktop"};
+
+  std::shared_ptr<FakeInputState> keys_ = std::make_shared<FakeInputState>();
+  std::shared_ptr<ScriptedAlerts> dialogs_ = std::make_shared<ScriptedAlerts>();
+  std::vector<std::vector<Path>> handOvers_;
+  std::vector<int64_t> viewersAtHandOver_;
+  int chooserCalls_ = 0;
+  std::vector<std::vector<Path>> launches_;
+  bool launchSucceeds_ = true;
+};
+
+}  // namespace ViewerTest

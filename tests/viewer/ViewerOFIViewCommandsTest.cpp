@@ -1,0 +1,242 @@
+#include "viewer/ViewerOptionalFuncsInterface.h"
+
+#include "ViewerCommandsSupport.h"
+
+#include "files/OrvelPickUpFolder.h"
+#include "messages/MC.h"
+#include "osbridge/BasicFileInfo.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace ViewerTest {
+
+namespace {
+
+constexpr time_t kLongAgo = 946684800;  // 2000-01-01
+
+void SetOldDate(const fs::path& item) {
+  const struct timespec times[2] = {{kLongAgo, 0}, {kLongAgo, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, item.c_str(), times, 0), 0);
+}
+
+time_t ModificationSeconds(const fs::path& item) {
+  struct stat facts{};
+  if (stat(item.c_str(), &facts) != 0) return 0;
+  return facts.st_mtim.tv_sec;
+}
+
+}  // namespace
+
+class ViewerOFIViewCommandsTest : public ViewerCommandsFixture {};
+
+TEST_F(ViewerOFIViewCommandsTest, SetLabelLabelsTheExistingSelectionAndTouchesDates) {
+  const fs::path folder = MakeFolder("Pics", {"a.txt", "b.txt", "c.txt", "d.txt"});
+  auto viewer = ViewerOn(folder);
+  int fullRedraws = 0;
+  viewer->ViewerWindow()->events.ViewerRedrawReqired = [&](const auto&) { ++fullRedraws; };
+
+  ViewerOptionalFuncsInterface::ViewerOFI_SetLabel(viewer, 3);  // nothing selected
+  EXPECT_EQ(fullRedraws, 0);
+
+  Select(viewer, {"a.txt", "b.txt", "c.txt"});
+  fs::remove(folder / "c.txt");
+  for (const char* name : {"a.txt", "b.txt", "d.txt"}) SetOldDate(folder / name);
+  SetOldDate(folder);
+
+  ViewerOptionalFuncsInterface::ViewerOFI_SetLabel(viewer, 3);
+  if (BasicFileInfo::FInfo_GetFileLabel(folder / "a.txt") == 0)
+    GTEST_SKIP() << "the temporary folder's file system keeps no extended attributes";
+  EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(folder / "b.txt"), 3);
+  EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(folder / "d.txt"), 0);
+  EXPECT_GT(ModificationSeconds(folder / "a.txt"), kLongAgo + 86400);
+  EXPECT_GT(ModificationSeconds(folder / "b.txt"), kLongAgo + 86400);
+  EXPECT_GT(ModificationSeconds(folder), kLongAgo + 86400);
+  EXPECT_EQ(ModificationSeconds(folder / "d.txt"), kLongAgo);
+  EXPECT_EQ(fullRedraws, 1);
+
+  ViewerOptionalFuncsInterface::ViewerOFI_SetLabel(viewer, 0);
+  EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(folder / "a.txt"), 0);
+  EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(folder / "b.txt"), 0);
+  EXPECT_EQ(fullRedraws, 2);
+}
+
+TEST_F(ViewerOFIViewCommandsTest, SetLabelLogsADateItCannotSetAndGoesOn) {
+  TestSupport::ScopedTmpfs volume;
+  if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+  WriteFile(volume.Path() / "a.txt", "a");
+  WriteFile(volume.Path() / "b.txt", "b");
+  ASSERT_TRUE(volume.MakeReadOnly());
+  auto viewer = ViewerOn(volume.Path());
+  int fullRedraws = 0;
+  viewer->ViewerWindow()->events.ViewerRedrawReqired = [&](const auto&) { ++fullRedraws; };
+  Select(viewer, {"a.txt", "b.txt"});
+  log_.Take();
+  EXPECT_NO_THROW(ViewerOptionalFuncsInterface::ViewerOFI_SetLabel(viewer, 2));
+  EXPECT_EQ(log_.Take("!ViewerOFI|SetLabel: cannot set the date").size(), 4);  // each item and its folder
+  EXPECT_EQ(fullRedraws, 1);
+  CloseAllViewers();
+}
+
+TEST_F(ViewerOFIViewCommandsTest, SetViewTypeSwitchesOnlyWhenTheTypeChanges) {
+  const fs::path folder = MakeFolder("Pics", {"1.jpg", "2.jpg", "3.jpg"});
+  auto viewer = ViewerOn(folder);
+  const auto status = viewer->Status()->GetStatus();
+
+  // Entering without a focused item shows nothing and selects nothing.
+  EXPECT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_SetViewType(viewer, QStringLiteral("single")));
+  EXPECT_TRUE(status->SingleView);
+  EXPECT_EQ(status->FirstIndex, -1);
+  EXPECT_TRUE(SelectedNames(viewer).empty());
+  EXPECT_FALSE(ViewerOptionalFuncsInterface::ViewerOFI_SetViewType(viewer, QStringLiteral("SINGLE")));
+
+  // Any other text is the grid; leaving selects the picture shown, besides the selection.
+  Select(viewer, {"1.jpg"});
+  status->FirstIndex = 2;
+  EXPECT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_SetViewType(viewer, QStringLiteral("x")));
+  EXPECT_FALSE(status->SingleView);
+  EXPECT_EQ(SelectedNames(viewer), (std::vector<std::string>{"1.jpg", "3.jpg"}));
+  EXPECT_EQ(viewer->Folder()->GetFocusedNum(), 3);
+  EXPECT_FALSE(ViewerOptionalFuncsInterface::ViewerOFI_SetViewType(viewer, QString()));
+
+  // Entering shows the focused item.
+  viewer->Folder()->SelectNone();
+  viewer->Folder()->SetSelect(2, true);
+  EXPECT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_SetViewType(viewer, QStringLiteral("single")));
+  EXPECT_EQ(status->FirstIndex, 1);
+  EXPECT_EQ(SelectedNames(viewer), std::vector<std::string>{"2.jpg"});
+
+  EXPECT_FALSE(ViewerOptionalFuncsInterface::ViewerOFI_SetViewType(nullptr, QStringLiteral("single")));
+}
+
+TEST_F(ViewerOFIViewCommandsTest, QuickLookTogglesOnTheFirstSelectedItem) {
+  const fs::path folder = MakeFolder("Pics", {"1.jpg", "2.jpg"});
+  bool shown = false;
+  std::vector<fs::path> showed;
+  ViewerHooks::SetQuickLookPanel({[&] { return shown; },
+                                  [&](const fs::path& item) {
+                                    showed.push_back(item);
+                                    shown = true;
+                                  },
+                                  [&] { shown = false; }});
+  TestSupport::OnExit restore([] { ViewerHooks::SetQuickLookPanel({}); });
+  auto viewer = ViewerOn(folder);
+
+  ViewerOptionalFuncsInterface::ViewerOFI_QuickLook(viewer);  // nothing selected
+  EXPECT_TRUE(showed.empty());
+
+  Select(viewer, {"1.jpg", "2.jpg"});
+  ViewerOptionalFuncsInterface::ViewerOFI_QuickLook(viewer);
+  EXPECT_EQ(showed, std::vector<fs::path>{folder / "1.jpg"});
+  EXPECT_TRUE(shown);
+  ViewerOptionalFuncsInterface::ViewerOFI_QuickLook(nullptr);  // closes even without a viewer
+  EXPECT_FALSE(shown);
+  EXPECT_EQ(showed.size(), 1u);
+}
+
+TEST_F(ViewerOFIViewCommandsTest, DelFromPickupOnlyInAPickup) {
+  const fs::path folder = MakeFolder("Pics", {"a.jpg", "b.jpg"});
+  auto plain = ViewerOn(folder);
+  Select(plain, {"a.jpg"});
+  EXPECT_FALSE(ViewerOptionalFuncsInterface::ViewerOFI_DelFromPickup(plain));
+  EXPECT_TRUE(fs::exists(folder / "a.jpg"));
+
+  auto viewer = ViewerOn(home_.Path() / "P.pickup");
+  const auto pickup = std::dynamic_pointer_cast<OrvelPickUpFolder>(viewer->Folder());
+  ASSERT_TRUE(pickup);
+  ASSERT_EQ(pickup->MoveFInto({folder / "a.jpg", folder / "b.jpg"}), 0);
+  EXPECT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_DelFromPickup(viewer));  // nothing selected
+  EXPECT_EQ(pickup->Count(), 2);
+  pickup->SetSelect(1, true);
+  EXPECT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_DelFromPickup(viewer));
+  ASSERT_EQ(pickup->Count(), 1);
+  EXPECT_EQ(pickup->GetContentsAtNum(1)->FolderItem(), folder / "b.jpg");
+  EXPECT_TRUE(fs::exists(folder / "a.jpg"));  // the referred file stays
+  EXPECT_FALSE(ViewerOptionalFuncsInterface::ViewerOFI_DelFromPickup(nullptr));
+}
+
+TEST_F(ViewerOFIViewCommandsTest, AddtoFavoriteAddsTheExistingSelection) {
+  const fs::path folder = MakeFolder("Pics", {"a.jpg", "b.jpg", "c.jpg"});
+  auto viewer = ViewerOn(folder);
+  // The favourites pickup is kept for the run: count what this test adds.
+  const auto favorites = SpFolders::Favorite();
+  ASSERT_TRUE(favorites);
+  const int64_t before = favorites->Count();
+  ViewerOptionalFuncsInterface::ViewerOFI_AddtoFavorite(viewer);  // nothing selected
+  EXPECT_EQ(favorites->Count(), before);
+
+  Select(viewer, {"a.jpg", "b.jpg", "c.jpg"});
+  fs::remove(folder / "b.jpg");
+  ViewerOptionalFuncsInterface::ViewerOFI_AddtoFavorite(viewer);
+  ASSERT_EQ(favorites->Count(), before + 2);
+  EXPECT_EQ(favorites->GetContentsAtNum(before + 1)->FolderItem(), folder / "a.jpg");
+  EXPECT_EQ(favorites->GetContentsAtNum(before + 2)->FolderItem(), folder / "c.jpg");
+}
+
+TEST_F(ViewerOFIViewCommandsTest, SlideShowNeedsAnExistingFolder) {
+  const fs::path folder = MakeFolder("Pics", {"a.jpg"});
+  std::vector<fs::path> shows;
+  ViewerHooks::SetOpenSlideshow([&](const std::shared_ptr<OrvelFolder>& f) { shows.push_back(f->FolderItem()); });
+  TestSupport::OnExit restore([] { ViewerHooks::SetOpenSlideshow(nullptr); });
+  auto viewer = ViewerOn(folder);
+  ViewerOptionalFuncsInterface::ViewerOFI_SlideShow(viewer);
+  EXPECT_EQ(shows, std::vector<fs::path>{folder});
+
+  fs::remove_all(folder);
+  log_.Take();
+  ViewerOptionalFuncsInterface::ViewerOFI_SlideShow(viewer);
+  EXPECT_EQ(shows.size(), 1u);
+  EXPECT_EQ(log_.Take("!ViewerOFI"),
+            QStringList{"!ViewerOFI|スライドショーを開始できませんでした。対象フォルダが不明です"});
+}
+
+TEST_F(ViewerOFIViewCommandsTest, SetViewerAsDefaultAsksFirst) {
+  const fs::path folder = MakeFolder("Pics");
+  auto viewer = ViewerOn(folder);
+  viewer->Status()->SidebarWidth = 321;
+  dialogs_->script = {AlertButton::Cancel};
+  ViewerOptionalFuncsInterface::ViewerOFI_SetViewerAsDefault(viewer);
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_ViewerOFI_SetDefault_q(), QStringLiteral("Pics")));
+  EXPECT_EQ(dialogs_->alerts[0].iconIndex, 1);
+  EXPECT_EQ(ViewerWindowStatus::DefaultSidebarWidth, 240);
+
+  ViewerOptionalFuncsInterface::ViewerOFI_SetViewerAsDefault(viewer);
+  EXPECT_EQ(ViewerWindowStatus::DefaultSidebarWidth, 321);
+}
+
+TEST_F(ViewerOFIViewCommandsTest, DialogsAndWindowsOfOtherParts) {
+  const fs::path folder = MakeFolder("Pics", {"a.jpg", "b.jpg"});
+  std::vector<bool> infoShown;
+  std::vector<std::vector<fs::path>> renamerJobs;
+  fs::path askedBase;
+  ViewerHooks::SetFInfoViewerSetVisible([&](bool show) { infoShown.push_back(show); });
+  ViewerHooks::SetOpenRenamer([&](const std::vector<fs::path>& files) { renamerJobs.push_back(files); });
+  ViewerHooks::SetOpenSelector([&](QWidget*, const fs::path& base) {
+    askedBase = base;
+    return fs::path();  // cancelled
+  });
+  TestSupport::OnExit restore([] {
+    ViewerHooks::SetFInfoViewerSetVisible(nullptr);
+    ViewerHooks::SetOpenRenamer(nullptr);
+    ViewerHooks::SetOpenSelector(nullptr);
+  });
+
+  ViewerOptionalFuncsInterface::ViewerOFI_Info_Open();
+  ViewerOptionalFuncsInterface::ViewerOFI_Info_Close();
+  EXPECT_EQ(infoShown, (std::vector<bool>{true, false}));
+
+  auto viewer = ViewerOn(folder);
+  ViewerOptionalFuncsInterface::ViewerOFI_OpenRenamer(viewer);  // an empty job still opens
+  Select(viewer, {"b.jpg"});
+  ViewerOptionalFuncsInterface::ViewerOFI_OpenRenamer(viewer);
+  EXPECT_EQ(renamerJobs, (std::vector<std::vector<fs::path>>{{}, {folder / "b.jpg"}}));
+
+  EXPECT_EQ(ViewerOptionalFuncsInterface::ViewerOFI_GoFolder(viewer), fs::path());
+  EXPECT_EQ(askedBase, folder);
+  EXPECT_EQ(viewer->Folder()->FolderItem(), folder);
+}
+
+}  // namespace ViewerTest
