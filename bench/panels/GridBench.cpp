@@ -2,11 +2,12 @@
 // grid must (one statx, one label attribute read, the same thumbnail drawn into the same
 // rectangle, an outline, the elided name) plus the background and the head line.
 //
-// The program runs itself once per screen scale (QT_SCALE_FACTOR 1 and 2) and once more for
-// the 1,000-photo scroll, each in a fresh process so that its memory figures are its own.
-// Previews "held" are made by the benchmark and handed to the items, as the loader would. The
-// photo scroll drives RequestRedrawAtNum from a small loader of its own (worker threads making
-// previews of the visible items, a queued repaint per preview), standing in for the viewer's.
+// The program runs itself once per screen scale (QT_SCALE_FACTOR 1 and 2) and once for each
+// 1,000-photo scroll, each in a fresh process so that its memory figures are its own.
+// Previews "held" are made before the measurement, the program's way (thumbnails of pictures).
+// The photo scroll runs with a folder window's contents updater and loader, and again with a
+// small loader of the benchmark's own (worker threads making previews of the visible items, a
+// queued repaint per preview) that can hold each row until its previews are made.
 #include "../support/AlternatingPair.h"
 #include "../support/BenchPhotos.h"
 #include "files/OrvelFile.h"
@@ -16,6 +17,13 @@
 #include "panels/PanelsRegistration.h"
 #include "panels/PreviewLedger.h"
 #include "themes/OrvelStyleMng.h"
+#include "files/OrvelFolderMng.h"
+#include "viewer/ViewerBaseWindow.h"
+#include "viewer/ViewerContentsUpdater.h"
+#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerInterface.h"
+#include "viewer/ViewerStatus.h"
+#include "viewer/ViewerWindowStatus.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,6 +47,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -409,24 +418,50 @@ class Loader {
   std::vector<std::thread> workers_;
 };
 
-// 1,000 photos of 4000 x 3000 at size 256 on a 1920 x 1080 panel, one row per 100 ms. With
-// everyRow set, a row moves on only once the loader has made its previews: every photo then
-// gets its 1 MiB preview (1 GB without releases) and the budget has to hold.
-int PhotoScroll(bool everyRow) {
+// How the photo scroll's previews are made.
+enum class Loading {
+  Viewer,    // the viewer's own: a folder window's contents updater and its loader
+  Own,       // the benchmark's loader
+  EveryRow,  // the benchmark's, and a row moves on only once its previews are made: every
+             // photo then gets its 1 MiB preview (1 GB without releases) and the budget has to hold
+};
+
+// 1,000 photos of 4000 x 3000 at size 256 on a 1920 x 1080 panel, one row per 100 ms.
+int PhotoScroll(Loading loading) {
+  const bool everyRow = loading == Loading::EveryRow;
   const double ratio = qApp->devicePixelRatio();
   const fs::path dir = Root().Path() / "photos";
   fs::create_directories(dir);
   const fs::path first = BenchPhotos::Write(dir, 1).front();
   for (int i = 1; i < 1000; ++i) fs::create_hard_link(first, dir / ("photo_" + std::to_string(i) + ".jpg"));
-  auto folder = MakeFile<OrvelFolder>(dir, nullptr, true);
-  std::printf("photos%s: %lld items, ratio %.1f, budget %lld MiB\n", everyRow ? " (each row loaded)" : "",
+  Grid grid;
+  std::shared_ptr<ViewerInterface> viewer;
+  std::shared_ptr<OrvelFolder> folder;
+  if (loading == Loading::Viewer) {
+    // A folder window that shows the grid's page and hands its cell repaints to the grid.
+    ViewerHooks::SetWindowFactory([&grid] {
+      auto* window = new ViewerBaseWindow();
+      window->events.RequestViewRange = [&grid] { return grid.ViewRange(); };
+      window->events.RequestViewCount = [&grid] { return Coordinates::sSize{grid.GetXCount(), grid.GetYCount()}; };
+      window->events.RequestPanelRedraw = [&grid](int64_t n) { grid.RequestRedrawAtNum(n); };
+      return window;
+    });
+    OrvelFolderMng::SetLoadPreviewWithGCDMaxThread(4);
+    viewer = ViewerInterface::Create();
+    viewer->Open(OrvelFolderMng::NewOrvelFolderForMainView(dir));
+    viewer->Status()->GetStatus()->IconSize = 256;
+    folder = viewer->Folder();
+  } else {
+    folder = MakeFile<OrvelFolder>(dir, nullptr, true);
+  }
+  std::printf("photos, %s: %lld items, ratio %.1f, budget %lld MiB\n",
+              loading == Loading::Viewer ? "the viewer's loader" : everyRow ? "each row loaded" : "the benchmark's loader",
               static_cast<long long>(folder->Count()), ratio,
               static_cast<long long>(PreviewLedger::Shared().Budget() >> 20));
   const int64_t before = ResidentKiB("VmRSS:");
 
   // The workspace's icon lookup loads the MIME database once per process; not the grid's cost.
   folder->GetContentsAtNum(1)->Icon(256, true);
-  Grid grid;
   grid.resize(1920, 1080);
   grid.ChangeSize(256);
   grid.SetFolder(folder);
@@ -449,8 +484,17 @@ int PhotoScroll(bool everyRow) {
   int64_t ledgerPeak = 0;
   int64_t rows = 0;
   {
-    Loader loader(grid, side, 4);
-    loader.Show(folder, 1, page);
+    std::optional<Loader> own;
+    if (loading != Loading::Viewer) own.emplace(grid, side, 4);
+    const auto show = [&] {
+      if (own) {
+        own->Show(folder, grid.FirstNum(), page);
+      } else {
+        viewer->ViewerWindow()->Updater()->Restart();  // as a status change of the window does
+      }
+    };
+    const auto idle = [&] { return own ? own->Idle() : !viewer->ViewerWindow()->Updater()->IsRunning(); };
+    show();
     QEventLoop loop;
     QTimer tick;
     tick.setInterval(100);
@@ -461,14 +505,14 @@ int PhotoScroll(bool everyRow) {
       timer.start();
       yard.repaint();
       yardMs.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
-      if (grid.FirstNum() + page > folder->Count() || (everyRow && !loader.Idle())) {
-        if (loader.Idle()) loop.quit();
+      if (grid.FirstNum() + page > folder->Count() || (everyRow && !idle())) {
+        if (idle()) loop.quit();
         return;
       }
       grid.SetFirstNum(grid.FirstNum() + columns);
       ++rows;
       grid.Redraw();
-      loader.Show(folder, grid.FirstNum(), page);
+      show();
     });
     tick.start();
     loop.exec();
@@ -492,8 +536,12 @@ int PhotoScroll(bool everyRow) {
               static_cast<long long>(before >> 10), static_cast<long long>(peak >> 10),
               static_cast<long long>(ResidentKiB("VmHWM:") >> 10), static_cast<long long>(after >> 10),
               static_cast<long long>(trimmed >> 10));
-  std::printf("scrolled %lld rows, %lld previews made, %d paints\n", static_cast<long long>(rows),
-              static_cast<long long>(made.load()), grid.paints);
+  if (loading != Loading::Viewer) {
+    std::printf("scrolled %lld rows, %lld previews made, %d paints\n", static_cast<long long>(rows),
+                static_cast<long long>(made.load()), grid.paints);
+  } else {
+    std::printf("scrolled %lld rows, %d paints\n", static_cast<long long>(rows), grid.paints);
+  }
   std::printf("ledger: peak noted %lld MiB of %lld MiB\n", static_cast<long long>(ledgerPeak >> 20),
               static_cast<long long>(PreviewLedger::Shared().Budget() >> 20));
   std::printf("grid paints (%zu, full and one-cell): median %.2f ms, 95%% %.2f ms, longest %.2f ms\n", grid.paintMs.size(),
@@ -501,6 +549,8 @@ int PhotoScroll(bool everyRow) {
   std::printf("yardstick full pages (%zu): median %.2f ms, 95%% %.2f ms, longest %.2f ms\n", yardMs.size(), yardFigures[0],
               yardFigures[1], yardFigures[2]);
   std::printf("longest grid paint / longest yardstick page = %.2f\n", gridFigures[2] / yardFigures[2]);
+  if (viewer) viewer->Close();
+  ViewerHooks::SetWindowFactory(nullptr);
   return 0;
 }
 
@@ -540,6 +590,7 @@ int main(int argc, char** argv) {
     int failed = 0;
     failed |= RunPart("page", "1", argc, argv);
     failed |= RunPart("page", "2", argc, argv);
+    failed |= RunPart("photos-viewer", "2", argc, argv);
     failed |= RunPart("photos", "2", argc, argv);
     failed |= RunPart("photos-every-row", "2", argc, argv);
     return failed;
@@ -547,8 +598,9 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   SetUpProcess();
-  if (std::strcmp(part, "photos") == 0) return PhotoScroll(false);
-  if (std::strcmp(part, "photos-every-row") == 0) return PhotoScroll(true);
+  if (std::strcmp(part, "photos-viewer") == 0) return PhotoScroll(Loading::Viewer);
+  if (std::strcmp(part, "photos") == 0) return PhotoScroll(Loading::Own);
+  if (std::strcmp(part, "photos-every-row") == 0) return PhotoScroll(Loading::EveryRow);
 
   const std::string ratio = "/ratio" + RatioName().toStdString();
   const auto add = [&](const char* name, void (*run)(benchmark::State&), std::vector<std::vector<int64_t>> args,

@@ -18,6 +18,7 @@
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 
+#include <QFile>
 #include <QStringList>
 
 #include <cerrno>
