@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
@@ -100,6 +103,18 @@ QString QtDialogService::AskText(const QString& defaultText, const QString& prom
 }
 
 QColor DialogService::AskColor(const QColor&, const QString&, QWidget*) { return QColor(); }
+
+std::filesystem::path DialogService::AskSaveFile(const QString&, const std::filesystem::path&, QWidget*) {
+  return {};
+}
+
+std::filesystem::path QtDialogService::AskSaveFile(const QString& suggestedName, const std::filesystem::path& folder,
+                                                   QWidget* parentWindow) {
+  const QString start = QDir(QFile::decodeName(folder.native().c_str())).filePath(suggestedName);
+  const QString chosen = QFileDialog::getSaveFileName(parentWindow, QString(), start);
+  if (chosen.isEmpty()) return {};
+  return std::filesystem::path(QFile::encodeName(chosen).toStdString());
+}
 
 QColor QtDialogService::AskColor(const QColor& initial, const QString& prompt, QWidget* parentWindow) {
   return QColorDialog::getColor(initial, parentWindow, prompt);

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QString>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
 class QMessageBox;
@@ -45,6 +46,12 @@ class DialogService {
   // text answers every colour request as cancelled.
   virtual QColor AskColor(const QColor& initial, const QString& prompt, QWidget* parentWindow);
 
+  // Save dialog: asks where to create an item, starting in folder with suggestedName filled in.
+  // The chosen path (it may exist; the caller decides), or an empty path when the user
+  // cancels. Not pure: a service that scripts only alerts answers every save as cancelled.
+  virtual std::filesystem::path AskSaveFile(const QString& suggestedName, const std::filesystem::path& folder,
+                                            QWidget* parentWindow);
+
   // The installed service; the real dialogs unless a test installed its own. Shared, so that a
   // service replaced while one of its dialogs is open lives until that dialog has returned.
   static std::shared_ptr<DialogService> Current();
@@ -64,4 +71,7 @@ class QtDialogService : public DialogService {
                   QWidget* parentWindow) override;
   // QColorDialog::getColor.
   QColor AskColor(const QColor& initial, const QString& prompt, QWidget* parentWindow) override;
+  // QFileDialog::getSaveFileName without a file type.
+  std::filesystem::path AskSaveFile(const QString& suggestedName, const std::filesystem::path& folder,
+                                    QWidget* parentWindow) override;
 };

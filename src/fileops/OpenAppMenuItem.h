@@ -6,6 +6,8 @@
 // The entry enables itself in the menu's enabling pass (EnableMenu, run from aboutToShow of
 // the menu that owns it). When Action does not handle the command, it goes on to the command
 // fallback (the menus' dispatch by item name). Main thread only.
+#include "core/MenuItemIF.h"
+
 #include <QAction>
 #include <filesystem>
 #include <functional>
@@ -14,7 +16,7 @@
 
 class OrvelFile;
 
-class OpenAppMenuItem : public QAction {
+class OpenAppMenuItem : public QAction, public MenuItemIF {
   Q_OBJECT
 
  public:
@@ -40,10 +42,10 @@ class OpenAppMenuItem : public QAction {
   const std::shared_ptr<OrvelFile>& OFApp() const { return OFApp_; }
 
   // Enabled exactly when there is an application and at least one file.
-  void EnableMenu();
+  void EnableMenu() override;
   // Opens the openable files with the application; False (not handled) without an application
   // or files. A launch that fails is logged and still counts as handled.
-  bool Action();
+  bool Action() override;
 
   // Where an unhandled command goes; nullptr drops it.
   using CommandFallback = std::function<void(QAction* entry)>;

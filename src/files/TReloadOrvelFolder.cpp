@@ -57,9 +57,11 @@ Variant TReloadOrvelFolder::RunTask(const Variant&) {
 }
 
 void TReloadOrvelFolder::SetNewContentsToOrvelFolder() {
-  // A newer change may have cancelled the task while its result travelled: that result is stale.
+  // A newer change may have cancelled the task while its result travelled, or replaced it after it
+  // finished (too late to cancel): either way that result is stale.
   if (IsCanceled()) return;
   std::shared_ptr<OrvelFolder> folder = paramFolder_.lock();
+  if (folder && folder->Updater().get() != this) return;
   std::shared_ptr<OrvelFolder::FileList> items = std::move(folderContents_);
   if (folder && items) folder->SetContents(std::move(items), true);
 }

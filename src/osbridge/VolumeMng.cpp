@@ -110,6 +110,23 @@ std::vector<fs::path> ReadVolumes() {
 
 }  // namespace
 
+fs::path RootOf(const fs::path& item, const std::vector<fs::path>& volumes) {
+  const auto normal = [](const fs::path& p) {
+    fs::path n = fs::absolute(p).lexically_normal();
+    if (n.has_relative_path() && !n.has_filename()) n = n.parent_path();  // drop a trailing "/"
+    return n;
+  };
+  const fs::path target = normal(item);
+  fs::path root;
+  for (const fs::path& volume : volumes) {
+    if (volume.empty()) continue;
+    const fs::path v = normal(volume);
+    const auto [volumeEnd, unused] = std::mismatch(v.begin(), v.end(), target.begin(), target.end());
+    if (volumeEnd == v.end() && std::distance(v.begin(), v.end()) > std::distance(root.begin(), root.end())) root = v;
+  }
+  return root;
+}
+
 int64_t VolumeCount() { return static_cast<int64_t>(ReadVolumes().size()); }
 
 fs::path Volume(int64_t i) {

@@ -16,6 +16,11 @@ std::filesystem::path Volume(int64_t i);
 // Every volume in order.
 std::vector<std::filesystem::path> Volumes();
 
+// The volume that holds item: the longest of volumes that is a whole-component prefix of item,
+// both taken in their lexically normal absolute form (links are not resolved); the result is
+// in that form. Nil when none holds it.
+std::filesystem::path RootOf(const std::filesystem::path& item, const std::vector<std::filesystem::path>& volumes);
+
 // The mount table to read (mountinfo format); an empty path restores /proc/self/mountinfo.
 void SetMountTablePath(const std::filesystem::path& path);
 

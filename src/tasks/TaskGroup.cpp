@@ -9,6 +9,11 @@ std::shared_ptr<Task> TaskGroup::CurrentMember() const {
   return tList_.empty() ? nullptr : tList_.front();
 }
 
+std::vector<std::shared_ptr<Task>> TaskGroup::Members() const {
+  std::lock_guard lock(listMutex_);
+  return {tList_.begin(), tList_.end()};
+}
+
 void TaskGroup::AddTaskToGroup(std::shared_ptr<Task> task) {
   if (!task) return;
   {

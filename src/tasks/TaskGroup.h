@@ -12,6 +12,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class TaskGroup : public Task {
  public:
@@ -28,6 +29,9 @@ class TaskGroup : public Task {
   QString GetStates() override;
   // The current member's; the blank icon with none.
   QImage GetIcon() override;
+
+  // The members still to run, in order (all of them before the run).
+  std::vector<std::shared_ptr<Task>> Members() const;
 
   // From the start of the run; false again only when every member succeeded.
   bool IsRunning() const { return isRunning_.load(); }

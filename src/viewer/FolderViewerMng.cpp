@@ -1,12 +1,15 @@
 #include "viewer/FolderViewerMng.h"
 
+#include "viewer/ItemStatusTable.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerWindowStatus.h"
 
+#include "core/ErrMng.h"
 #include "core/LogMng.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
 #include "files/SpFolders.h"
+#include "widgets/WindowOrder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -107,6 +110,66 @@ void FolderViewerMng::SetHomeFolder(const std::filesystem::path& item) {
     g_homeFolder = item;
 }
 
+std::shared_ptr<ViewerInterface> FolderViewerMng::GetFrontViewer() {
+  for (QWidget* window : WindowOrder::FrontToBack()) {
+    auto* viewerWindow = dynamic_cast<ViewerBaseWindow*>(window);
+    if (!viewerWindow) continue;
+    ViewerListLock lock;
+    for (const std::shared_ptr<ViewerInterface>& viewer : g_viewerList)
+      if (viewer && viewer->ViewerWindow() == viewerWindow) return viewer;
+  }
+  return nullptr;
+}
+
+namespace {
+
+// The tab of viewer whose current entry is status; -1 when none.
+int64_t TabHolding(const std::shared_ptr<ViewerInterface>& viewer, const std::shared_ptr<ItemStatus>& status) {
+  const std::shared_ptr<ViewerWindowStatus> windowStatus = viewer ? viewer->Status() : nullptr;
+  const std::shared_ptr<ItemStatusTable> table = windowStatus ? windowStatus->StatusTable() : nullptr;
+  if (!table) return -1;
+  for (int64_t i = 0; i < table->StackCount(); ++i) {
+    const std::shared_ptr<ItemStatusStack> stack = table->GetAt(i);
+    if (stack && stack->CrStatus() == status) return i;
+  }
+  return -1;
+}
+
+QString NameOf(const std::shared_ptr<ItemStatus>& status) { return status ? status->GetDisplayName() : QString(); }
+
+}  // namespace
+
+std::shared_ptr<ViewerInterface> FolderViewerMng::GetViewerFromStatus(const std::shared_ptr<ItemStatus>& status) {
+  if (status) {
+    ViewerListLock lock;
+    for (const std::shared_ptr<ViewerInterface>& viewer : g_viewerList)
+      if (TabHolding(viewer, status) >= 0) return viewer;
+  }
+  ErrMng::LogError(QStringLiteral("ViewerMng"), QStringLiteral("Fail to get viewer for Status=") + NameOf(status));
+  return nullptr;
+}
+
+bool FolderViewerMng::ActivateViewerForStatus(const std::shared_ptr<ItemStatus>& status) {
+  const std::shared_ptr<ViewerInterface> viewer = status ? GetViewerFromStatus(status) : nullptr;
+  const int64_t tab = TabHolding(viewer, status);
+  if (tab < 0) {
+    ErrMng::LogError(QStringLiteral("PVM"), QStringLiteral("fail for ActivateViewerForStatus: st=") + NameOf(status));
+    return false;
+  }
+  viewer->Status()->StatusTable()->ChangeStack(tab);
+  if (ViewerBaseWindow* window = viewer->ViewerWindow()) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+    WindowOrder::BringToFront(window);
+  }
+  viewer->Redraw(true);
+  return true;
+}
+
+std::filesystem::path FolderViewerMng::ViewerMng_Computerfolder() {
+  return OrvelFolderMng::NewOrvelFolder("/Volumes")->TrueFolderItem();
+}
 void FolderViewerMng::RefreshAllFolderViewer() {
   LogMng::AddToLog(QStringLiteral("FolderViewersMng"), QStringLiteral("全ての一覧ビューアを強制的に再描画します"));
   ViewerListLock lock;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+class ItemStatus;
 class Dictionary;
 class ViewerInterface;
 
@@ -33,6 +34,19 @@ void ViewerMng_UnRegisterViewerSelf(const std::shared_ptr<ViewerInterface>& view
 bool ViewerMng_IsFolderCanOpenViewer(const std::filesystem::path& item);
 // The item in a new viewer; null (and no viewer left behind) when it cannot be shown.
 std::shared_ptr<ViewerInterface> OpenNewFolderViewer(const std::filesystem::path& item);
+
+// The registered viewer whose window is frontmost in WindowOrder; null when no folder browser
+// window is shown.
+std::shared_ptr<ViewerInterface> GetFrontViewer();
+// The registered viewer one of whose tabs has status as its current entry; null (and an error
+// row "Fail to get viewer for Status=" + its name under "ViewerMng") when none has.
+std::shared_ptr<ViewerInterface> GetViewerFromStatus(const std::shared_ptr<ItemStatus>& status);
+// Selects the tab whose current entry is status, shows its window in front and redraws it.
+// False, with the error row "fail for ActivateViewerForStatus: st=" + its name under "PVM",
+// when no viewer holds it.
+bool ActivateViewerForStatus(const std::shared_ptr<ItemStatus>& status);
+// The item of the computer place (the mounted volumes); the file item of OrvelComputerFolder.
+std::filesystem::path ViewerMng_Computerfolder();
 
 // The chosen home folder while it exists, else the user's home.
 std::filesystem::path ViewerMng_HomeFolder();

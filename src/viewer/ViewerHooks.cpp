@@ -1,10 +1,13 @@
 #include "viewer/ViewerHooks.h"
 
 #include "viewer/DefaultGraphicsExporter.h"
+#include "viewer/OpenImageStep.h"
+#include "viewer/SavePictureStep.h"
 #include "viewer/ViewerBaseWindow.h"
 
 #include "core/LogMng.h"
 #include "files/FList.h"
+#include "tasks/TaskMng.h"
 
 namespace {
 
@@ -139,4 +142,135 @@ void ViewerHooks::QuickLook_Hide() {
   const QuickLookPanel panel = Slots().quickLook;
   if (panel.Hide)
     panel.Hide();
+}
+
+namespace {
+
+struct OutputSlots {
+  ViewerHooks::OpenImageMaker openImage;
+  ViewerHooks::SavePictureMaker savePicture;
+  ViewerHooks::PostFunction post;
+  ViewerHooks::ExportPicturesFunction exportPictures;
+  ViewerHooks::PrintOrvelFolderFunction printFolder;
+  ViewerHooks::PrintImgFilesFunction printFiles;
+  ViewerHooks::HTMLPageMaker htmlPage;
+  ViewerHooks::AskIconMakerFunction askIconMaker;
+  ViewerHooks::MakeIconTaskMaker iconTask;
+  ViewerHooks::PictureViewerTablesFunction pictureViewerTables;
+  ViewerHooks::ActivatePictureViewerFunction activatePictureViewer;
+  ViewerHooks::HistoryCountFunction historyCount;
+  ViewerHooks::HistoryPathFunction historyPath;
+};
+
+OutputSlots& Outputs() {
+  static OutputSlots outputs;
+  return outputs;
+}
+
+}  // namespace
+
+void ViewerHooks::SetOpenImageMaker(OpenImageMaker maker) { Outputs().openImage = std::move(maker); }
+
+std::shared_ptr<Task> ViewerHooks::MakeOpenImage(const std::filesystem::path& file) {
+  const OpenImageMaker maker = Outputs().openImage;
+  return maker ? maker(file) : MakeTask<OpenImageStep>(file);
+}
+
+void ViewerHooks::SetSavePictureMaker(SavePictureMaker maker) { Outputs().savePicture = std::move(maker); }
+
+std::shared_ptr<Task> ViewerHooks::MakeSavePicture(const QImage& picture, const std::filesystem::path& file,
+                                                   const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
+                                                   bool newFile) {
+  const SavePictureMaker maker = Outputs().savePicture;
+  return maker ? maker(picture, file, exporter, newFile) : MakeTask<SavePictureStep>(picture, file, exporter, newFile);
+}
+
+void ViewerHooks::SetPostToBackground(PostFunction function) { Outputs().post = std::move(function); }
+
+void ViewerHooks::PostToBackground(const std::shared_ptr<Task>& task) {
+  const PostFunction function = Outputs().post;
+  if (function)
+    function(task);
+  else
+    TaskMng::BackGround()->AddTask(task);
+}
+
+void ViewerHooks::SetExportPictures(ExportPicturesFunction function) { Outputs().exportPictures = std::move(function); }
+
+void ViewerHooks::ExportPictures(const std::vector<std::filesystem::path>& files) {
+  const ExportPicturesFunction function = Outputs().exportPictures;
+  if (function)
+    function(files);
+}
+
+void ViewerHooks::SetPrintOrvelFolder(PrintOrvelFolderFunction function) { Outputs().printFolder = std::move(function); }
+
+void ViewerHooks::PrintOrvelFolder(const std::shared_ptr<OrvelFolder>& folder, int64_t iconSize) {
+  const PrintOrvelFolderFunction function = Outputs().printFolder;
+  if (function)
+    function(folder, iconSize);
+}
+
+void ViewerHooks::SetPrintImgFiles(PrintImgFilesFunction function) { Outputs().printFiles = std::move(function); }
+
+void ViewerHooks::PrintImgFiles(const FList& files) {
+  const PrintImgFilesFunction function = Outputs().printFiles;
+  if (function)
+    function(files);
+}
+
+void ViewerHooks::SetHTMLPageMaker(HTMLPageMaker maker) { Outputs().htmlPage = std::move(maker); }
+
+std::shared_ptr<Task> ViewerHooks::MakeHTMLPage(const std::filesystem::path& destination,
+                                                const std::shared_ptr<OrvelFolder>& folder) {
+  const HTMLPageMaker maker = Outputs().htmlPage;
+  return maker ? maker(destination, folder) : nullptr;
+}
+
+void ViewerHooks::SetAskIconMaker(AskIconMakerFunction function) { Outputs().askIconMaker = std::move(function); }
+
+std::shared_ptr<Object> ViewerHooks::AskIconMaker(QWidget* parent, const std::vector<std::shared_ptr<OrvelFile>>& files) {
+  const AskIconMakerFunction function = Outputs().askIconMaker;
+  return function ? function(parent, files) : nullptr;
+}
+
+void ViewerHooks::SetMakeIconTaskMaker(MakeIconTaskMaker maker) { Outputs().iconTask = std::move(maker); }
+
+std::shared_ptr<Task> ViewerHooks::MakeIconTask(const std::vector<std::shared_ptr<OrvelFile>>& files,
+                                                const std::shared_ptr<Object>& maker) {
+  const MakeIconTaskMaker function = Outputs().iconTask;
+  return function ? function(files, maker) : nullptr;
+}
+
+void ViewerHooks::SetPictureViewerTables(PictureViewerTablesFunction function) {
+  Outputs().pictureViewerTables = std::move(function);
+}
+
+std::vector<std::shared_ptr<ItemStatusTable>> ViewerHooks::PictureViewerTables() {
+  const PictureViewerTablesFunction function = Outputs().pictureViewerTables;
+  return function ? function() : std::vector<std::shared_ptr<ItemStatusTable>>();
+}
+
+void ViewerHooks::SetActivatePictureViewer(ActivatePictureViewerFunction function) {
+  Outputs().activatePictureViewer = std::move(function);
+}
+
+bool ViewerHooks::ActivatePictureViewerForStatus(const std::shared_ptr<ItemStatus>& status) {
+  const ActivatePictureViewerFunction function = Outputs().activatePictureViewer;
+  return function ? function(status) : false;
+}
+
+void ViewerHooks::SetHistory(HistoryCountFunction count, HistoryPathFunction pathAt) {
+  Outputs().historyCount = std::move(count);
+  Outputs().historyPath = std::move(pathAt);
+}
+
+int64_t ViewerHooks::HistoryCount() {
+  const HistoryCountFunction function = Outputs().historyCount;
+  return function ? function() : 0;
+}
+
+std::filesystem::path ViewerHooks::HistoryPathAtIndex(int64_t index) {
+  const HistoryPathFunction function = Outputs().historyPath;
+  return function ? function(index) : std::filesystem::path();
 }

@@ -12,16 +12,6 @@ std::vector<std::filesystem::path> MountedVolumes() {
   return Volumes() ? Volumes()() : VolumeMng::Volumes();
 }
 
-// Whether base is a whole-component prefix of p (both lexically normal and absolute).
-bool IsWithin(const std::filesystem::path& p, const std::filesystem::path& base) {
-  auto pi = p.begin();
-  for (auto bi = base.begin(); bi != base.end(); ++bi, ++pi) {
-    if (bi->empty()) continue;  // a trailing "/" of the base
-    if (pi == p.end() || *pi != *bi) return false;
-  }
-  return true;
-}
-
 std::filesystem::path Normal(const std::filesystem::path& p) {
   std::filesystem::path n = std::filesystem::absolute(p).lexically_normal();
   if (n.has_relative_path() && !n.has_filename()) n = n.parent_path();  // drop a trailing "/"
@@ -70,12 +60,7 @@ void MivoDirTree::SetFolderItem(const std::filesystem::path& f) {
   try {
     const std::filesystem::path target = Normal(f);
     // The mount point of the volume that holds f: the longest volume path that contains it.
-    std::filesystem::path top;
-    for (const std::filesystem::path& volume : MountedVolumes()) {
-      if (volume.empty()) continue;
-      const std::filesystem::path v = Normal(volume);
-      if (IsWithin(target, v) && std::distance(v.begin(), v.end()) > std::distance(top.begin(), top.end())) top = v;
-    }
+    const std::filesystem::path top = VolumeMng::RootOf(target, MountedVolumes());
     // target, its parent, ..., the volume root: taken from the back.
     std::vector<std::filesystem::path> path;
     for (std::filesystem::path p = target;; p = p.parent_path()) {

@@ -25,6 +25,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -90,7 +93,7 @@ TEST_F(ReloadTest, OnlyTheLastOfTwoChangesLands) {
   Touch(dir);
   ASSERT_TRUE(folder->Update());
   ASSERT_NE(folder->Updater(), first);
-  EXPECT_TRUE(first->IsCanceled());
+  // The first task is cancelled, or, when it finished before the second change, its result is dropped.
   // One landing replaces the contents twice: once inside its sort, once after it.
   ASSERT_TRUE(PumpUntil([&] { return folder->changed >= 2; }));
   QElapsedTimer settle;
@@ -98,6 +101,30 @@ TEST_F(ReloadTest, OnlyTheLastOfTwoChangesLands) {
   while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   EXPECT_EQ(folder->changed, 2);
   EXPECT_EQ(Names(*folder), (QStringList{"a", "b"}));
+}
+
+// The first reload finishes before the second change: too late to cancel, its result still
+// travels to the main thread and must not land.
+TEST_F(ReloadTest, AFinishedReloadReplacedBeforeItLandsIsDropped) {
+  const fs::path dir = MakeDir({"a"});
+  auto folder = MakeFile<HookedFolder>(dir);
+  ASSERT_EQ(folder->Count(), 1);
+  WriteText(dir / "b", "b");
+  Touch(dir);
+  ASSERT_TRUE(folder->Update());
+  auto first = folder->Updater();
+  // Wait without running events, so that the first result stays queued.
+  for (int i = 0; i < 10000 && !first->IsFinished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(first->IsFinished());
+  WriteText(dir / "c", "c");
+  Touch(dir);
+  ASSERT_TRUE(folder->Update());
+  ASSERT_TRUE(PumpUntil([&] { return folder->changed >= 2; }));
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  EXPECT_EQ(folder->changed, 2);
+  EXPECT_EQ(Names(*folder), (QStringList{"a", "b", "c"}));
 }
 
 TEST_F(ReloadTest, AVanishedFolderEmptiesWithoutAnEvent) {

@@ -109,3 +109,19 @@ TEST_F(Volumes, TheSystemTableStartsWithRoot) {
   ASSERT_GE(VolumeMng::VolumeCount(), 1);
   EXPECT_EQ(VolumeMng::Volume(0), fs::path("/"));
 }
+
+TEST(VolumeRoot, TheLongestVolumeHoldingTheItemByWholeComponents) {
+  const std::vector<fs::path> volumes = {"/", "/media/usb", "/media/usb/inner/", "/mnt"};
+  const struct {
+    fs::path item;
+    fs::path root;
+  } cases[] = {
+      {"/home/me/a.jpg", "/"},
+      {"/media/usb", "/media/usb"},
+      {"/media/usb/x/../inner/y", "/media/usb/inner"},
+      {"/media/usb2/x", "/"},  // a prefix of the name is no prefix of the path
+      {"/mnt/", "/mnt"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(VolumeMng::RootOf(c.item, volumes), c.root) << c.item;
+  EXPECT_TRUE(VolumeMng::RootOf("/home", {"/media/usb"}).empty());
+}

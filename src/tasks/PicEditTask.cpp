@@ -1,0 +1,3 @@
+#include "tasks/PicEditTask.h"
+
+bool PicEditTask::OpenSettingWindow(const QImage& /*picture*/) { return false; }

@@ -1,0 +1,26 @@
+#include "viewer/OpenImageStep.h"
+
+#include "core/PictureObject.h"
+#include "messages/MC.h"
+#include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
+#include "osbridge/FolderItemObject.h"
+#include "osbridge/OSLib.h"
+
+void OpenImageStep::Open() { SetTaskName(MC::Act_OpenFile()); }
+
+Variant OpenImageStep::RunTask(const Variant& param) {
+  const std::filesystem::path file = FolderItemObject::StandIn(file_, param);
+  if (!BasicFileInfo::IsFolderItemExist(file)) {
+    SetErrorCode(kNoFile);
+    return Variant();
+  }
+  SetTaskInfo(FileFacts::DisplayName(file));
+  const QImage picture = OSLib::OpenAsPictureByCoreGraphics(file);
+  if (picture.isNull()) {
+    SetErrorCode(kNoPicture);
+    return Variant();
+  }
+  SetProgress(100);
+  return PictureObject::ToVariant(picture);
+}

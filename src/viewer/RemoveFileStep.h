@@ -1,0 +1,29 @@
+#pragma once
+// The last step of a format conversion: removes the file in its old format once the picture has
+// been written under its new name (the steps before it failing stops the job, so the old file
+// stays whenever the new one was not written). Passes on what it receives. A folder is never
+// removed. Failures:
+//   102  the file is nil or missing;
+//   199  it could not be removed.
+// Made with MakeTask; RunTask runs on a worker.
+#include "tasks/Task.h"
+
+#include <filesystem>
+
+class RemoveFileStep : public Task {
+ public:
+  static constexpr int kNoFile = 102;
+  static constexpr int kFailed = 199;
+
+  explicit RemoveFileStep(std::filesystem::path file) : file_(std::move(file)) {}
+
+  QString FullTypeName() const override { return QStringLiteral("RemoveFileStep"); }
+  const std::filesystem::path& File() const { return file_; }
+
+ protected:
+  void Open() override;
+  Variant RunTask(const Variant& param) override;
+
+ private:
+  const std::filesystem::path file_;
+};

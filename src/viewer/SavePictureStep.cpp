@@ -1,0 +1,53 @@
+#include "viewer/SavePictureStep.h"
+
+#include "viewer/OrvelGraphicsExporterIF.h"
+
+#include "core/PictureObject.h"
+#include "fileops/FileAction.h"
+#include "messages/MC.h"
+#include "osbridge/FileFacts.h"
+#include "osbridge/FolderItemObject.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+SavePictureStep::SavePictureStep(QImage picture, std::filesystem::path file,
+                                 std::shared_ptr<OrvelGraphicsExporterIF> exporter, bool newFile)
+    : picture_(std::move(picture)), file_(std::move(file)), exporter_(std::move(exporter)), newFile_(newFile) {}
+
+void SavePictureStep::Open() { SetTaskName(MC::Act_SaveImg()); }
+
+bool SavePictureStep::IsWritable(const std::filesystem::path& file) {
+  if (file.empty()) return false;
+  if (FileFacts::Exists(file)) return !FileFacts::IsLocked(file) && ::access(file.c_str(), W_OK) == 0;
+  const std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+  return !FileFacts::IsLocked(folder) && ::access(folder.c_str(), W_OK) == 0;
+}
+
+Variant SavePictureStep::RunTask(const Variant& param) {
+  const QImage picture = picture_.isNull() ? PictureObject::FromVariant(param) : picture_;
+  if (picture.isNull() || !exporter_) {
+    SetErrorCode(kNoPicture);
+    return Variant();
+  }
+  std::filesystem::path target = file_;
+  if (newFile_ && FileFacts::Exists(target)) {
+    const std::string name = FileAction::FindName(target.parent_path(), target.filename().native(), std::string());
+    if (!name.empty()) target = target.parent_path() / name;
+  }
+  if (!IsWritable(target)) {
+    SetErrorCode(kLocked);
+    return Variant();
+  }
+  SetTaskInfo(FileFacts::DisplayName(target));
+  if (!exporter_->SavePicture(target, picture)) {
+    SetErrorCode(kWriteFailed);
+    return Variant();
+  }
+  // The folder's date tells the viewers showing it to reload.
+  const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+  ::utimensat(AT_FDCWD, target.parent_path().c_str(), now, 0);
+  SetProgress(100);
+  return FolderItemObject::ToVariant(target);
+}

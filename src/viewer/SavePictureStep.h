@@ -1,0 +1,47 @@
+#pragma once
+// The step of a picture job that writes a picture to a file with an exporter, until the format
+// conversion brings its own. It writes its own picture, or the picture handed in by the step
+// before it. The write replaces the file atomically (never half a picture); afterwards the
+// folder's modification date is set to now, so that the viewers showing it reload. The result
+// is the file written. Failures stop the job:
+//      4  no picture;
+//      1  the target is locked or cannot be written (no other place is asked for here);
+//  10000  the exporter failed to write.
+// A step made for a new file does not replace an item that took the name after the job was
+// built: it writes to the next free name instead.
+// Made with MakeTask; RunTask runs on a worker.
+#include "tasks/Task.h"
+
+#include <QImage>
+
+#include <filesystem>
+#include <memory>
+
+class OrvelGraphicsExporterIF;
+
+class SavePictureStep : public Task {
+ public:
+  static constexpr int kNoPicture = 4;
+  static constexpr int kLocked = 1;
+  static constexpr int kWriteFailed = 10000;
+
+  SavePictureStep(QImage picture, std::filesystem::path file, std::shared_ptr<OrvelGraphicsExporterIF> exporter,
+                  bool newFile = false);
+
+  QString FullTypeName() const override { return QStringLiteral("SavePictureStep"); }
+  const std::filesystem::path& File() const { return file_; }
+  const std::shared_ptr<OrvelGraphicsExporterIF>& Exporter() const { return exporter_; }
+
+  // Whether file can be written: not locked, and writable (for a missing file, its folder).
+  static bool IsWritable(const std::filesystem::path& file);
+
+ protected:
+  void Open() override;
+  Variant RunTask(const Variant& param) override;
+
+ private:
+  const QImage picture_;
+  const std::filesystem::path file_;
+  const std::shared_ptr<OrvelGraphicsExporterIF> exporter_;
+  const bool newFile_;
+};

@@ -1,0 +1,111 @@
+// The batch picture edit of ViewerOptionalFuncsInterface: one edit applied to every selected
+// picture as one background job.
+#include "viewer/ViewerOptionalFuncsInterface.h"
+
+#include "viewer/OrvelGraphicsExporterIF.h"
+#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerInterface.h"
+
+#include "core/ErrMng.h"
+#include "core/ModMessage.h"
+#include "fileops/TBackupFile.h"
+#include "files/FileTypeMng.h"
+#include "files/OFList.h"
+#include "files/OrvelFile.h"
+#include "messages/MC.h"
+#include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
+#include "osbridge/OSLib.h"
+#include "tasks/PicEditTask.h"
+#include "tasks/TaskGroup.h"
+#include "widgets/MenuModel.h"
+
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace ViewerOptionalFuncsInterface {
+namespace {
+
+enum class BatchAnswer { Cancel, CopyAndEdit, OverWrite };
+
+// Asks whether to back the files up first. The answer is the pressed caption, compared without
+// regard to case.
+BatchAnswer AskBatchQuestion(const Task& task) {
+  const QString answer = ModMessage::Msg_ShowMessage_3(
+      MC::Msg_ActionCantnotUndo(), MC::FillMsg(MC::Msg_ViewerOFI_ActionCannotUndoDet_q(), task.TaskName()),
+      MC::CopyAndEdit(), MC::OverWrite(), MC::Cancel(), 2);
+  if (answer.compare(MC::Cancel(), Qt::CaseInsensitive) == 0) return BatchAnswer::Cancel;
+  if (answer.compare(MC::CopyAndEdit(), Qt::CaseInsensitive) == 0) return BatchAnswer::CopyAndEdit;
+  return BatchAnswer::OverWrite;
+}
+
+}  // namespace
+
+bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<PicEditTask>& task,
+                               bool withSettingWindow) {
+  if (!viewer || !task) return false;
+  // A task that cannot be rebuilt from its archive is never batched: every use below is a copy.
+  if (!task->Copy()) return false;
+  std::shared_ptr<OFList> selection = viewer->Selection();
+  if (!selection || selection->Count() == 0) return false;
+
+  bool copyAndEdit = false;
+  bool settingsDealtWith = false;
+  if (!withSettingWindow) {
+    const BatchAnswer answer = AskBatchQuestion(*task);
+    if (answer == BatchAnswer::Cancel) return false;
+    copyAndEdit = answer == BatchAnswer::CopyAndEdit;
+    settingsDealtWith = true;
+  }
+
+  std::map<QString, std::shared_ptr<OrvelGraphicsExporterIF>> exporters;  // by Mac type
+  bool anyUnwritable = false;
+  const auto batch = MakeTask<TaskGroup>();
+  batch->SetTaskName(MC::Act_EditImgBatch());
+  for (int64_t i = 0; i < selection->Count(); ++i) {
+    const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
+    if (!entry || !entry->Exists()) continue;
+    const fs::path file = entry->FolderItem();
+    if (!BasicFileInfo::FInfo_IsImageFile(file, true)) continue;
+    if (!settingsDealtWith) {
+      settingsDealtWith = true;
+      if (!task->OpenSettingWindow(OSLib::OpenAsPictureByCoreGraphics(file))) return false;
+      const BatchAnswer answer = AskBatchQuestion(*task);
+      if (answer == BatchAnswer::Cancel) return false;
+      copyAndEdit = answer == BatchAnswer::CopyAndEdit;
+    }
+
+    const QString macType = FileTypeMng::GetImgFileMacType(file);
+    std::shared_ptr<OrvelGraphicsExporterIF>& exporter = exporters[macType];
+    if (!exporter) {
+      // Some common picture types (PICT, Photoshop, QuickTime) can be read but not written:
+      // such a file is left out rather than ending the whole batch.
+      try {
+        exporter = ViewerHooks::MakeExporter(macType);
+      } catch (const UnsupportedFormatException&) {
+        exporters.erase(macType);
+        anyUnwritable = true;
+        ErrMng::LogError(QStringLiteral("ViewerOFI"),
+                         QStringLiteral("PostPicEditTask: no exporter for ") + FileFacts::DisplayName(file));
+        continue;
+      }
+      if (!exporter->RequestSettings(OpenFirstPicture(viewer), viewer->ViewerWindow())) return false;
+    }
+
+    const auto group = MakeTask<TaskGroup>();
+    group->SetTaskName(FileFacts::DisplayName(file));
+    if (copyAndEdit) group->AddTaskToGroup(MakeTask<TBackupFile>(file));
+    group->AddTaskToGroup(ViewerHooks::MakeOpenImage(file));
+    group->AddTaskToGroup(task->Copy());
+    group->AddTaskToGroup(ViewerHooks::MakeSavePicture(QImage(), file, exporter, false));
+    batch->AddTaskToGroup(group);
+  }
+
+  if (anyUnwritable) ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Cannot(), task->TaskName()), QString(), MC::OK(), QString(), 2);
+  MenuModel::SetTag(MenuModel::Shared().Item(QStringLiteral("MPicLastAction")), Variant(task->Copy()));
+  ViewerHooks::PostToBackground(batch);
+  return true;
+}
+
+}  // namespace ViewerOptionalFuncsInterface

@@ -1,0 +1,219 @@
+// The picture output commands of ViewerOptionalFuncsInterface: format conversion, export,
+// printing, HTML gallery, icons and the clipboard.
+#include "viewer/ViewerOptionalFuncsInterface.h"
+
+#include "viewer/OrvelGraphicsExporterIF.h"
+#include "viewer/RemoveFileStep.h"
+#include "viewer/SavePictureStep.h"
+#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerInterface.h"
+#include "viewer/ViewerStatus.h"
+#include "viewer/ViewerWindowStatus.h"
+
+#include "core/DialogService.h"
+#include "core/ModMessage.h"
+#include "fileops/FileAction.h"
+#include "files/FList.h"
+#include "files/FileTypeMng.h"
+#include "files/OFList.h"
+#include "files/OrvelFile.h"
+#include "files/OrvelFolder.h"
+#include "messages/MC.h"
+#include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
+#include "osbridge/OSLib.h"
+#include "tasks/TaskGroup.h"
+
+#include <QClipboard>
+#include <QDateTime>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLocale>
+
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace ViewerOptionalFuncsInterface {
+namespace {
+
+std::shared_ptr<OFList> SelectionOf(const ViewerPtr& viewer) {
+  std::shared_ptr<OFList> selection = viewer->Selection();
+  return selection ? selection : std::make_shared<OFList>();
+}
+
+// The long date, one blank and the long time of the user's locale.
+QString LongDateTime(const std::optional<FileFacts::FileTime>& time) {
+  if (!time) return {};
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time->time_since_epoch()).count();
+  const QDateTime local = QDateTime::fromMSecsSinceEpoch(ms);
+  const QLocale locale = QLocale::system();
+  return locale.toString(local.date(), QLocale::LongFormat) + QLatin1Char(' ') +
+         locale.toString(local.time(), QLocale::LongFormat);
+}
+
+QString InfoText(const fs::path& file, int64_t key) {
+  switch (key) {
+    case 4: return BasicFileInfo::FInfo_GetFileNameExtension(file);
+    case 5: return QString::number(FileFacts::Length(file));
+    case 7: return LongDateTime(FileFacts::CreationDate(file));
+    case 8: return LongDateTime(FileFacts::ModificationDate(file));
+    case 9: return ShellPath(file);
+    default: return FileFacts::DisplayName(file);
+  }
+}
+
+// A file the conversion may replace: there, a picture, neither locked nor read-only.
+bool IsConvertible(const fs::path& file) {
+  return BasicFileInfo::IsFolderItemExist(file) && BasicFileInfo::FInfo_IsImageFile(file) &&
+         SavePictureStep::IsWritable(file);
+}
+
+}  // namespace
+
+QString ShellPath(const fs::path& item) {
+  static const QString kSpecial = QStringLiteral(" \t!\"#$&'()*;<>?[\\]^`{|}~");
+  const QString path = QFile::decodeName(QByteArray::fromStdString(item.native()));
+  QString escaped;
+  escaped.reserve(path.size() + 8);
+  for (const QChar c : path) {
+    if (kSpecial.contains(c)) escaped += QLatin1Char('\\');
+    escaped += c;
+  }
+  return escaped;
+}
+
+QImage OpenFirstPicture(const ViewerPtr& viewer) {
+  if (!viewer) return {};
+  const std::shared_ptr<OFList> selection = SelectionOf(viewer);
+  for (int64_t i = 0; i < selection->Count(); ++i) {
+    const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
+    if (!entry || !entry->Exists()) continue;
+    const fs::path file = entry->TrueFolderItem();
+    if (!BasicFileInfo::FInfo_IsImageFile(file)) continue;
+    QImage picture = OSLib::OpenAsPictureByCoreGraphics(file);
+    if (!picture.isNull()) return picture;
+  }
+  return {};
+}
+
+bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
+  if (!viewer) return false;
+  const std::shared_ptr<OFList> selection = SelectionOf(viewer);
+  const int64_t count = selection->Count();
+  if (count == 0) return false;
+  const std::shared_ptr<OrvelGraphicsExporterIF> exporter = ViewerHooks::MakeExporter(format);
+  if (!exporter->RequestSettings(OpenFirstPicture(viewer), viewer->ViewerWindow())) return false;
+
+  QString extension = FileTypeMng::GetImgExtensionForMacType(format);
+  if (extension.isEmpty()) extension = exporter->DefaultExtension().remove(QLatin1Char(' ')).toLower();
+
+  FList refused;
+  const auto job = MakeTask<TaskGroup>();
+  job->SetTaskName(MC::Act_ChangeFormat());
+  for (int64_t i = 0; i < count; ++i) {
+    const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
+    const fs::path file = entry ? entry->FolderItem() : fs::path();
+    if (file.empty()) continue;
+    if (!IsConvertible(file)) {
+      refused.AddFile(file);
+      continue;
+    }
+    if (FileTypeMng::GetImgFileMacType(file).compare(format, Qt::CaseInsensitive) == 0) continue;
+    const QString body = BasicFileInfo::FInfo_GetFileNameBody(file);
+    const QString newName = FileAction::FindName(file.parent_path(), body, extension);
+    if (newName.isEmpty()) {
+      refused.AddFile(file);
+      continue;
+    }
+    const fs::path newFile = file.parent_path() / QFile::encodeName(newName).toStdString();
+    // Written under the new name first; the old file goes only once that write succeeded.
+    const auto group = MakeTask<TaskGroup>();
+    group->SetTaskName(body + QStringLiteral(" >> ") + format);
+    group->AddTaskToGroup(ViewerHooks::MakeOpenImage(file));
+    group->AddTaskToGroup(ViewerHooks::MakeSavePicture(QImage(), newFile, exporter, true));
+    group->AddTaskToGroup(MakeTask<RemoveFileStep>(file));
+    job->AddTaskToGroup(group);
+  }
+  if (refused.Count() > 0 &&
+      !ModMessage::Msg_ShowMessage(MC::Msg_ViewerOFI_ItemUnExchangable(),
+                                   MC::FillMsg(MC::Msg_ViewerOFI_ItemUnExchangableDet_q(),
+                                               QString::number(refused.Count()), format),
+                                   MC::OK(), MC::CancelStop(), 2))
+    return false;
+  ViewerHooks::PostToBackground(job);
+  return true;
+}
+
+void ViewerOFI_ExportPicture(const ViewerPtr& viewer) {
+  if (!viewer) return;
+  const std::shared_ptr<OFList> selection = SelectionOf(viewer);
+  if (selection->Count() == 0) return;
+  std::vector<fs::path> files;
+  for (int64_t i = 0; i < selection->Count(); ++i) {
+    const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
+    if (entry && entry->Exists()) files.push_back(entry->FolderItem());
+  }
+  ViewerHooks::ExportPictures(files);
+}
+
+void ViewerOFI_PrintOrvelFolder(const ViewerPtr& viewer) {
+  if (!viewer) return;
+  const std::shared_ptr<ViewerStatus> tab = viewer->Status() ? viewer->Status()->GetStatus() : nullptr;
+  ViewerHooks::PrintOrvelFolder(viewer->Folder(), tab ? tab->IconSize : ViewerStatus::DefaultIconSize);
+}
+
+void ViewerOFI_PrintSelection(const ViewerPtr& viewer) {
+  if (!viewer) return;
+  const std::shared_ptr<OFList> selection = SelectionOf(viewer);
+  if (selection->Count() == 0) return;
+  ViewerHooks::PrintImgFiles(selection->GetFileList());
+}
+
+void ViewerOFI_CreateHTML(const ViewerPtr& viewer) {
+  if (!viewer) return;
+  const std::shared_ptr<OrvelFolder> folder = viewer->Folder();
+  const fs::path place = DialogService::Current()->AskSaveFile(
+      QStringLiteral("website_") + folder->DisplayName(), folder->TrueFolderItem(), viewer->ViewerWindow());
+  if (place.empty()) return;
+  if (const std::shared_ptr<Task> task = ViewerHooks::MakeHTMLPage(place, folder)) ViewerHooks::PostToBackground(task);
+}
+
+bool ViewerOFI_CreateIcon(const ViewerPtr& viewer) {
+  if (!viewer) return false;
+  const std::shared_ptr<OFList> selection = SelectionOf(viewer);
+  if (selection->Count() == 0) return false;
+  const std::vector<std::shared_ptr<OrvelFile>> files = selection->GetFiles();
+  const std::shared_ptr<Object> maker = ViewerHooks::AskIconMaker(viewer->ViewerWindow(), files);
+  if (!maker) return true;
+  if (const std::shared_ptr<Task> task = ViewerHooks::MakeIconTask(files, maker)) ViewerHooks::PostToBackground(task);
+  return true;
+}
+
+bool ViewerOFI_CopyFirstImgToClipboard(const ViewerPtr& viewer) {
+  if (!viewer) return false;
+  const std::shared_ptr<OFList> selection = SelectionOf(viewer);
+  for (int64_t i = 0; i < selection->Count(); ++i) {
+    const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
+    if (!entry || !entry->Exists()) continue;
+    const fs::path file = entry->FolderItem();
+    if (!BasicFileInfo::FInfo_IsImageFile(file)) continue;
+    const QImage picture = OSLib::OpenAsPictureByCoreGraphics(file);
+    if (picture.isNull()) continue;
+    QGuiApplication::clipboard()->setImage(picture);
+    return true;
+  }
+  return false;
+}
+
+void ViewerOFI_CopyInfoToClipboard(const ViewerPtr& viewer, int64_t key) {
+  if (!viewer) return;
+  std::vector<std::shared_ptr<OrvelFile>> items = SelectionOf(viewer)->GetFiles();
+  if (items.empty()) items.push_back(viewer->Folder());
+  QStringList texts;
+  for (const std::shared_ptr<OrvelFile>& item : items)
+    if (item && item->Exists()) texts << InfoText(item->FolderItem(), key);
+  QGuiApplication::clipboard()->setText(texts.join(QLatin1Char('\t')));
+}
+
+}  // namespace ViewerOptionalFuncsInterface

@@ -1,0 +1,129 @@
+#include "widgets/MenuModel.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QVariant>
+
+namespace {
+
+constexpr const char* kAutoEnable = "autoEnable";
+constexpr const char* kTag = "Tag";
+constexpr const char* kIndex = "index";
+
+bool SameName(const QAction* item, const QString& name) {
+  return item && item->objectName().compare(name, Qt::CaseInsensitive) == 0;
+}
+
+}  // namespace
+
+MenuModel& MenuModel::Shared() {
+  static MenuModel model;
+  return model;
+}
+
+MenuModel::~MenuModel() {
+  if (qApp) Clear();
+}
+
+QMenu* MenuModel::AddMenu(const QString& name, const QString& caption) {
+  auto* menu = new QMenu(caption);  // the model's own, deleted by Clear
+  menu->menuAction()->setObjectName(name);
+  SetAutoEnable(menu->menuAction(), true);
+  menus_.emplace_back(menu);
+  items_.emplace_back(menu->menuAction());
+  return menu;
+}
+
+QMenu* MenuModel::AddSubmenu(QMenu* parent, const QString& name, const QString& caption) {
+  auto* menu = new QMenu(caption, parent);
+  menu->menuAction()->setObjectName(name);
+  SetAutoEnable(menu->menuAction(), true);
+  parent->addMenu(menu);
+  items_.emplace_back(menu->menuAction());
+  return menu;
+}
+
+QAction* MenuModel::AddItem(QMenu* menu, const QString& name, const QString& caption, bool autoEnable) {
+  auto* item = new QAction(caption, menu);
+  item->setObjectName(name);
+  SetAutoEnable(item, autoEnable);
+  menu->addAction(item);
+  items_.emplace_back(item);
+  return item;
+}
+
+QAction* MenuModel::AddArrayItem(QMenu* menu, const QString& name, int64_t index, const QString& caption,
+                                 bool autoEnable) {
+  QAction* item = AddItem(menu, name, caption, autoEnable);
+  item->setProperty(kIndex, QVariant::fromValue<qlonglong>(index));
+  return item;
+}
+
+void MenuModel::Register(QAction* item) {
+  if (!item || item->objectName().isEmpty()) return;
+  if (!item->property(kAutoEnable).isValid()) SetAutoEnable(item, true);
+  items_.emplace_back(item);
+}
+
+QAction* MenuModel::Item(const QString& name) const {
+  QAction* first = nullptr;
+  for (const QPointer<QAction>& item : items_) {
+    if (!SameName(item, name)) continue;
+    if (Index(item) <= 0) return item;
+    if (!first) first = item;
+  }
+  return first;
+}
+
+QAction* MenuModel::Item(const QString& name, int64_t index) const {
+  for (const QPointer<QAction>& item : items_)
+    if (SameName(item, name) && Index(item) == index) return item;
+  return nullptr;
+}
+
+QMenu* MenuModel::Submenu(const QString& name) const {
+  QAction* item = Item(name);
+  return item ? item->menu() : nullptr;
+}
+
+std::vector<QMenu*> MenuModel::Menus() const {
+  std::vector<QMenu*> menus;
+  for (const QPointer<QMenu>& menu : menus_)
+    if (menu) menus.push_back(menu);
+  return menus;
+}
+
+void MenuModel::FillMenuBar(QMenuBar* bar) const {
+  if (!bar) return;
+  for (QMenu* menu : Menus()) bar->addMenu(menu);
+}
+
+void MenuModel::Clear() {
+  items_.clear();
+  for (const QPointer<QMenu>& menu : menus_) delete menu.data();
+  menus_.clear();
+}
+
+bool MenuModel::AutoEnable(const QAction* item) { return item && item->property(kAutoEnable).toBool(); }
+
+void MenuModel::SetAutoEnable(QAction* item, bool on) {
+  if (item) item->setProperty(kAutoEnable, on);
+}
+
+Variant MenuModel::Tag(const QAction* item) {
+  if (!item) return Variant();
+  const QVariant tag = item->property(kTag);
+  return tag.canConvert<Variant>() ? tag.value<Variant>() : Variant();
+}
+
+void MenuModel::SetTag(QAction* item, const Variant& tag) {
+  if (item) item->setProperty(kTag, QVariant::fromValue(tag));
+}
+
+int64_t MenuModel::Index(const QAction* item) {
+  if (!item) return -1;
+  const QVariant index = item->property(kIndex);
+  return index.isValid() ? index.toLongLong() : -1;
+}

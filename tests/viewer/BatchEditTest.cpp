@@ -1,0 +1,249 @@
+// The batch picture edit: one edit applied to every selected picture as one background job.
+#include "viewer/ViewerOptionalFuncsInterface.h"
+
+#include "PictureJobsSupport.h"
+
+#include "viewer/SavePictureStep.h"
+
+#include "core/ClassRegistry.h"
+#include "core/PictureObject.h"
+#include "messages/MC.h"
+#include "tasks/PicEditTask.h"
+#include "widgets/MenuModel.h"
+
+#include <QAction>
+#include <QMenu>
+
+namespace fs = std::filesystem;
+namespace OFI = ViewerOptionalFuncsInterface;
+
+namespace ViewerTest {
+
+// An edit that paints the whole picture in the colour its settings dialog chose. The dialog is
+// recorded and answered from a script shared by every copy.
+class PaintEdit : public PicEditTask {
+ public:
+  static constexpr const char* kName = "ViewerTest.PaintEdit";
+  inline static std::vector<QSize> dialogs;  // the preview of each settings dialog shown
+  inline static bool confirm = true;
+
+  QString FullTypeName() const override { return QString::fromLatin1(kName); }
+  bool OpenSettingWindow(const QImage& picture) override {
+    dialogs.push_back(picture.size());
+    if (confirm) colour = 0xff00ff00;
+    return confirm;
+  }
+  int64_t colour = 0xff0000ff;
+
+ protected:
+  void Open() override { SetTaskName(QStringLiteral("Paint")); }
+  Variant RunTask(const Variant& param) override {
+    QImage picture = PictureObject::FromVariant(param);
+    picture.fill(static_cast<QRgb>(colour));
+    return PictureObject::ToVariant(picture);
+  }
+  std::shared_ptr<Dictionary> ArchiveTask() override {
+    auto dict = Dictionary::Create();
+    dict->SetValue(Variant("Colour"), Variant(colour));
+    return dict;
+  }
+  void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override {
+    colour = dict->Value(Variant("Colour")).ToInt64();
+  }
+};
+
+// An edit whose class is not registered, so it cannot be copied.
+class UnregisteredEdit : public PicEditTask {};
+
+class BatchEditTest : public PictureJobsFixture {
+ protected:
+  BatchEditTest() {
+    ClassRegistry::RegisterNamedClass(PaintEdit::kName, TaskFactory<PaintEdit>());
+    PaintEdit::dialogs.clear();
+    PaintEdit::confirm = true;
+    QMenu* picture = MenuModel::Shared().AddMenu(QStringLiteral("PicMenu"), QStringLiteral("Picture"));
+    lastAction_ = MenuModel::Shared().AddItem(picture, QStringLiteral("MPicLastAction"), QString(), false);
+  }
+  ~BatchEditTest() override {
+    MenuModel::Shared().Clear();
+    ClassRegistry::Unregister(PaintEdit::kName);
+  }
+
+  std::shared_ptr<PaintEdit> LastAction() const { return MenuModel::Tag(lastAction_).ToObjectAs<PaintEdit>(); }
+  // The question's answers: MC.CopyAndEdit sits on the action button, MC.OverWrite on the
+  // cancel button, MC.Cancel on the alternate one.
+  static constexpr AlertButton kCopyAndEdit = AlertButton::Action;
+  static constexpr AlertButton kOverWrite = AlertButton::Cancel;
+  static constexpr AlertButton kCancel = AlertButton::Alternate;
+
+  std::shared_ptr<PaintEdit> edit_ = MakeTask<PaintEdit>();
+  QAction* lastAction_ = nullptr;
+};
+
+TEST_F(BatchEditTest, OnlyPictureFilesGetAGroupAndTheTaskIsKeptAsTheLastAction) {
+  const fs::path folder = MakeFolder("Batch");
+  PictureFile(folder / "x.jpg");
+  WriteFile(folder / "y.txt", "text");
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"x.jpg", "y.txt"});
+  scripted_->script = {kOverWrite};
+
+  ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));
+  ASSERT_EQ(scripted_->alerts.size(), 1u);
+  const AlertRequest& question = scripted_->alerts[0];
+  EXPECT_EQ(question.message, MC::Msg_ActionCantnotUndo());
+  EXPECT_EQ(question.explanation, MC::FillMsg(MC::Msg_ViewerOFI_ActionCannotUndoDet_q(), "Paint"));
+  EXPECT_EQ(question.actionCaption, MC::CopyAndEdit());
+  EXPECT_EQ(question.cancelCaption, MC::OverWrite());
+  EXPECT_EQ(question.alternateCaption, MC::Cancel());
+  EXPECT_EQ(question.iconIndex, 2);
+
+  ASSERT_EQ(posted_.size(), 1u);
+  EXPECT_EQ(posted_[0]->TaskName(), MC::Act_EditImgBatch());
+  const auto groups = Members(posted_[0]);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0]->TaskName(), "x.jpg");
+  EXPECT_EQ(MemberKinds(groups[0]), (QStringList{"OpenImageStep", PaintEdit::kName, "SavePictureStep"}));
+  EXPECT_NE(Members(groups[0])[1], edit_);  // the job works on a copy
+  ASSERT_TRUE(LastAction());
+  EXPECT_NE(LastAction(), edit_);
+  EXPECT_NE(LastAction(), Members(groups[0])[1]);
+
+  RunOnBackground(posted_[0]);
+  EXPECT_FALSE(posted_[0]->HasError());
+  const QImage edited(QString::fromUtf8((folder / "x.jpg").c_str()));
+  EXPECT_EQ(SniffedFormat(folder / "x.jpg"), "jpeg");
+  EXPECT_LT(qRed(edited.pixel(3, 3)), 20);  // painted blue over the red picture
+  EXPECT_GT(qBlue(edited.pixel(3, 3)), 230);
+}
+
+TEST_F(BatchEditTest, WithoutPictureFilesAnEmptyBatchIsPosted) {
+  const fs::path folder = MakeFolder("Batch", {"y.txt"});
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"y.txt"});
+
+  scripted_->script = {kCopyAndEdit};
+  EXPECT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));  // the question is asked first
+  EXPECT_EQ(scripted_->alerts.size(), 1u);
+  ASSERT_EQ(posted_.size(), 1u);
+  EXPECT_TRUE(Members(posted_[0]).empty());
+  EXPECT_TRUE(LastAction());
+
+  MenuModel::SetTag(lastAction_, Variant());
+  EXPECT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, true));  // nothing asked at all
+  EXPECT_EQ(scripted_->alerts.size(), 1u);
+  EXPECT_TRUE(PaintEdit::dialogs.empty());
+  EXPECT_TRUE(exporterDialogs_.empty());
+  ASSERT_EQ(posted_.size(), 2u);
+  EXPECT_TRUE(Members(posted_[1]).empty());
+  EXPECT_TRUE(LastAction());
+}
+
+TEST_F(BatchEditTest, SettingsFirstThenOneQuestionThenOneExporterPerType) {
+  const fs::path folder = MakeFolder("Batch");
+  PictureFile(folder / "a.jpg", qRgb(200, 0, 0), QSize(7, 5));
+  PictureFile(folder / "b.jpg");
+  PictureFile(folder / "c.png");
+  const QByteArray original = Bytes(folder / "a.jpg");
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"a.jpg", "b.jpg", "c.png"});
+  scripted_->script = {kCopyAndEdit};
+
+  ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, true));
+  EXPECT_EQ(PaintEdit::dialogs, std::vector<QSize>{QSize(7, 5)});
+  EXPECT_EQ(scripted_->alerts.size(), 1u);
+  ASSERT_EQ(exporterDialogs_.size(), 2u);
+  EXPECT_EQ(exporterDialogs_[0].format, "JPEG");
+  EXPECT_EQ(exporterDialogs_[1].format, "PNGf");
+  EXPECT_EQ(exporterDialogs_[1].preview, QSize(7, 5));  // always the first picture
+
+  const auto groups = Members(posted_.at(0));
+  ASSERT_EQ(groups.size(), 3u);
+  QStringList names;
+  std::vector<std::shared_ptr<OrvelGraphicsExporterIF>> exporters;
+  for (const auto& group : groups) {
+    names << group->TaskName();
+    EXPECT_EQ(MemberKinds(group).value(0), "TBackupFile");
+    exporters.push_back(std::dynamic_pointer_cast<SavePictureStep>(Members(group).back())->Exporter());
+  }
+  EXPECT_EQ(names, (QStringList{"a.jpg", "b.jpg", "c.png"}));
+  EXPECT_EQ(exporters[0], exporters[1]);
+  EXPECT_NE(exporters[0], exporters[2]);
+  // The confirmed settings travel with every copy.
+  EXPECT_EQ(std::dynamic_pointer_cast<PaintEdit>(Members(groups[2])[2])->colour, 0xff00ff00);
+
+  RunOnBackground(posted_[0]);
+  EXPECT_FALSE(posted_[0]->HasError());
+  EXPECT_EQ(Bytes(folder / "a_old.jpg"), original);
+  EXPECT_NE(Bytes(folder / "a.jpg"), original);
+  EXPECT_EQ(SniffedFormat(folder / "c.png"), "png");
+}
+
+TEST_F(BatchEditTest, CancellingAnyDialogPostsNothingAndKeepsTheLastAction) {
+  const fs::path folder = MakeFolder("Batch");
+  PictureFile(folder / "a.jpg");
+  PictureFile(folder / "c.png");
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"a.jpg", "c.png"});
+  const auto previous = MakeTask<PaintEdit>();
+  MenuModel::SetTag(lastAction_, Variant(previous));
+
+  exporterAnswers_ = {true, false};  // the second exporter dialog is cancelled
+  EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));
+  EXPECT_EQ(exporterDialogs_.size(), 2u);
+  scripted_->script = {kOverWrite, kCancel};
+  EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));
+  PaintEdit::confirm = false;
+  EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, true));
+  EXPECT_EQ(PaintEdit::dialogs.size(), 1u);
+
+  EXPECT_TRUE(posted_.empty());
+  EXPECT_EQ(LastAction(), previous);
+  // Nothing to act on, or a task that cannot be copied.
+  EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(nullptr, edit_, false));
+  EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, nullptr, false));
+  EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, MakeTask<UnregisteredEdit>(), false));
+  viewer->Folder()->SelectNone();
+  EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));
+  EXPECT_TRUE(posted_.empty());
+}
+
+TEST_F(BatchEditTest, AFileNoExporterWritesIsLeftOutWithOneMessage) {
+  const fs::path folder = MakeFolder("Batch");
+  PictureFile(folder / "a.jpg");
+  WriteFile(folder / "p.psd", "8BPS");
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"a.jpg", "p.psd"});
+  scripted_->script = {kOverWrite};
+
+  ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));
+  ASSERT_EQ(scripted_->alerts.size(), 2u);
+  EXPECT_EQ(scripted_->alerts[1].message, MC::FillMsg(MC::Msg_Cannot(), "Paint"));
+  EXPECT_EQ(scripted_->alerts[1].iconIndex, 2);
+  EXPECT_EQ(log_.Take(QStringLiteral("!ViewerOFI|")).size(), 1);
+  const auto groups = Members(posted_.at(0));
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0]->TaskName(), "a.jpg");
+}
+
+TEST_F(BatchEditTest, RepeatingTheLastActionAsksOnlyTheQuestionAndTheExporters) {
+  const fs::path folder = MakeFolder("Batch");
+  PictureFile(folder / "a.jpg");
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"a.jpg"});
+  ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, true));
+  const std::shared_ptr<PaintEdit> stored = LastAction();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->colour, 0xff00ff00);
+
+  ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, stored, false));
+  EXPECT_EQ(PaintEdit::dialogs.size(), 1u);  // only the first call's
+  EXPECT_EQ(scripted_->alerts.size(), 2u);
+  EXPECT_EQ(exporterDialogs_.size(), 2u);
+  EXPECT_EQ(posted_.size(), 2u);
+  ASSERT_TRUE(LastAction());
+  EXPECT_NE(LastAction(), stored);  // a fresh copy
+  EXPECT_EQ(LastAction()->colour, 0xff00ff00);
+}
+
+}  // namespace ViewerTest

@@ -1,0 +1,131 @@
+#pragma once
+// Set-up of the picture command tests: exporters that record their settings dialogs (and can
+// refuse them or fail to write), the posted jobs recorded instead of run (a test runs one on the
+// real background manager with RunOnBackground), the save dialog scripted, and small picture
+// files.
+#include "ViewerCommandsSupport.h"
+
+#include "viewer/DefaultGraphicsExporter.h"
+#include "viewer/ViewerHooks.h"
+
+#include "tasks/Task.h"
+#include "tasks/TaskGroup.h"
+#include "tasks/TaskMng.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ViewerTest {
+
+// One settings dialog an exporter showed: the format it was made for and its preview's size.
+struct SettingsDialog {
+  QString format;
+  QSize preview;
+};
+
+// The default exporter, whose settings dialog is recorded and answered from a script.
+class RecordingExporter : public DefaultGraphicsExporter {
+ public:
+  RecordingExporter(const QString& format, std::vector<SettingsDialog>& dialogs, std::vector<bool>& answers,
+                    bool failWrites)
+      : DefaultGraphicsExporter(format), format_(format), dialogs_(dialogs), answers_(answers), failWrites_(failWrites) {}
+
+  bool RequestSettings(const QImage& preview, QWidget*) override {
+    dialogs_.push_back({format_, preview.size()});
+    return dialogs_.size() > answers_.size() || answers_[dialogs_.size() - 1];
+  }
+  bool SavePicture(const std::filesystem::path& file, const QImage& picture) override {
+    return !failWrites_ && DefaultGraphicsExporter::SavePicture(file, picture);
+  }
+
+ private:
+  QString format_;
+  std::vector<SettingsDialog>& dialogs_;
+  std::vector<bool>& answers_;
+  bool failWrites_;
+};
+
+// Alerts as the commands fixture scripts them, and a save dialog that answers saveAnswer.
+class ScriptedDialogs : public ScriptedAlerts {
+ public:
+  struct SaveRequest {
+    QString suggestedName;
+    std::filesystem::path folder;
+  };
+  std::vector<SaveRequest> saves;
+  std::filesystem::path saveAnswer;
+  std::filesystem::path AskSaveFile(const QString& suggestedName, const std::filesystem::path& folder,
+                                    QWidget*) override {
+    saves.push_back({suggestedName, folder});
+    return saveAnswer;
+  }
+};
+
+class PictureJobsFixture : public ViewerCommandsFixture {
+ protected:
+  PictureJobsFixture() {
+    dialogs_ = scripted_;
+    DialogService::Install(scripted_);
+    ViewerHooks::SetExporterFactory([this](const QString& text) -> std::shared_ptr<OrvelGraphicsExporterIF> {
+      return std::make_shared<RecordingExporter>(text, exporterDialogs_, exporterAnswers_, failWrites_);
+    });
+    ViewerHooks::SetPostToBackground([this](const std::shared_ptr<Task>& task) { posted_.push_back(task); });
+  }
+  ~PictureJobsFixture() override {
+    ViewerHooks::SetExporterFactory(nullptr);
+    ViewerHooks::SetPostToBackground(nullptr);
+  }
+
+  // Runs the posted job on the application's background manager and waits for its end.
+  void RunOnBackground(const std::shared_ptr<Task>& job) {
+    TaskMng::BackGround()->AddTask(job);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return job->IsFinished(); }));
+  }
+
+  // A small picture file of the format its extension names, filled with colour.
+  static Path PictureFile(const Path& path, QRgb colour = qRgb(200, 40, 40), QSize size = QSize(8, 6)) {
+    QImage picture(size, QImage::Format_RGB32);
+    picture.fill(colour);
+    EXPECT_TRUE(picture.save(QString::fromUtf8(path.c_str()))) << path;
+    return path;
+  }
+  static QByteArray Bytes(const Path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  // The format the reader finds in the bytes themselves, whatever the name says.
+  static QByteArray SniffedFormat(const Path& file) {
+    QBuffer buffer;
+    buffer.setData(Bytes(file));
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    return reader.format();
+  }
+  // A group's members, in order; none for a task that is no group.
+  static std::vector<std::shared_ptr<Task>> Members(const std::shared_ptr<Task>& task) {
+    const auto group = std::dynamic_pointer_cast<TaskGroup>(task);
+    return group ? group->Members() : std::vector<std::shared_ptr<Task>>();
+  }
+  // The kinds of a group's members, in order.
+  static QStringList MemberKinds(const std::shared_ptr<Task>& task) {
+    QStringList kinds;
+    for (const std::shared_ptr<Task>& member : Members(task)) kinds << member->FullTypeName();
+    return kinds;
+  }
+
+  std::shared_ptr<ScriptedDialogs> scripted_ = std::make_shared<ScriptedDialogs>();
+  std::vector<SettingsDialog> exporterDialogs_;
+  std::vector<bool> exporterAnswers_;
+  bool failWrites_ = false;
+  std::vector<std::shared_ptr<Task>> posted_;
+};
+
+}  // namespace ViewerTest

@@ -1,0 +1,303 @@
+// The picture output commands: format conversion, export, printing, gallery, icons, clipboard.
+#include "viewer/ViewerOptionalFuncsInterface.h"
+
+#include "PictureJobsSupport.h"
+
+#include "viewer/OpenImageStep.h"
+#include "viewer/RemoveFileStep.h"
+#include "viewer/SavePictureStep.h"
+
+#include "core/PictureObject.h"
+#include "fileops/FileOpsTestSupport.h"
+#include "files/FList.h"
+#include "messages/MC.h"
+#include "osbridge/FileFacts.h"
+#include "osbridge/FolderItemObject.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+namespace fs = std::filesystem;
+namespace OFI = ViewerOptionalFuncsInterface;
+
+namespace ViewerTest {
+
+class PictureOutputTest : public PictureJobsFixture {};
+
+TEST_F(PictureOutputTest, ConversionRefusesWhatItCannotReplaceAndConvertsTheRestInPlace) {
+  const fs::path folder = MakeFolder("Conv");
+  PictureFile(folder / "a.png");
+  PictureFile(folder / "b.jpg");
+  WriteFile(folder / "c.txt", "text");
+  PictureFile(folder / "d.png");
+  FileOpsTest::ScopedLock locked(folder / "d.png");
+  if (!locked.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"a.png", "b.jpg", "c.txt", "d.png"});
+
+  scripted_->script = {AlertButton::Cancel};  // MC.CancelStop
+  EXPECT_FALSE(OFI::ViewerOFI_ExchangeTo(viewer, "JPEG"));
+  EXPECT_TRUE(posted_.empty());
+  ASSERT_EQ(scripted_->alerts.size(), 1u);
+  const AlertRequest& alert = scripted_->alerts[0];
+  EXPECT_EQ(alert.message, MC::Msg_ViewerOFI_ItemUnExchangable());
+  EXPECT_EQ(alert.explanation, MC::FillMsg(MC::Msg_ViewerOFI_ItemUnExchangableDet_q(), "2", "JPEG"));
+  EXPECT_EQ(alert.actionCaption, MC::OK());
+  EXPECT_EQ(alert.cancelCaption, MC::CancelStop());
+  EXPECT_EQ(alert.iconIndex, 2);
+  // The settings were asked once, with the first picture of the selection as preview.
+  ASSERT_EQ(exporterDialogs_.size(), 1u);
+  EXPECT_EQ(exporterDialogs_[0].format, "JPEG");
+  EXPECT_EQ(exporterDialogs_[0].preview, QSize(8, 6));
+
+  EXPECT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, "JPEG"));  // MC.OK
+  ASSERT_EQ(posted_.size(), 1u);
+  const std::shared_ptr<Task> job = posted_[0];
+  EXPECT_EQ(job->TaskName(), MC::Act_ChangeFormat());
+  const auto groups = Members(job);
+  ASSERT_EQ(groups.size(), 1u);
+  EXPECT_EQ(groups[0]->TaskName(), "a >> JPEG");
+  EXPECT_EQ(MemberKinds(groups[0]), (QStringList{"OpenImageStep", "SavePictureStep", "RemoveFileStep"}));
+  EXPECT_EQ(std::dynamic_pointer_cast<SavePictureStep>(Members(groups[0])[1])->File(), folder / "a.jpg");
+
+  RunOnBackground(job);
+  EXPECT_FALSE(job->HasError());
+  EXPECT_EQ(SniffedFormat(folder / "a.jpg"), "jpeg");
+  EXPECT_FALSE(fs::exists(folder / "a.png"));
+  EXPECT_TRUE(fs::exists(folder / "b.jpg"));
+  EXPECT_TRUE(fs::exists(folder / "d.png"));
+}
+
+TEST_F(PictureOutputTest, ConversionTakesAFreeNameAndPostsAnEmptyJobWhenNothingIsLeft) {
+  const fs::path folder = MakeFolder("Conv");
+  PictureFile(folder / "a.png");
+  PictureFile(folder / "a.jpg", qRgb(0, 90, 0));
+  const QByteArray taken = Bytes(folder / "a.jpg");
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"a.png"});
+  ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, "jpeg"));  // the format compares without case
+  ASSERT_EQ(Members(posted_.at(0)).size(), 1u);
+  RunOnBackground(posted_[0]);
+  EXPECT_EQ(SniffedFormat(folder / "a_2.jpg"), "jpeg");
+  EXPECT_EQ(Bytes(folder / "a.jpg"), taken);  // the file already there is kept as it was
+
+  viewer->Folder()->SelectNone();
+  Reload(viewer->Folder());
+  Select(viewer, {"a.jpg", "a_2.jpg"});
+  posted_.clear();
+  EXPECT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, "JPEG"));
+  ASSERT_EQ(posted_.size(), 1u);
+  EXPECT_TRUE(Members(posted_[0]).empty());
+  EXPECT_TRUE(scripted_->alerts.empty());
+}
+
+TEST_F(PictureOutputTest, AFailedWriteLeavesTheOriginalUntouched) {
+  const fs::path folder = MakeFolder("Conv");
+  PictureFile(folder / "a.png");
+  const QByteArray before = Bytes(folder / "a.png");
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"a.png"});
+  failWrites_ = true;
+  ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, "TIFF"));
+  RunOnBackground(posted_.at(0));
+  EXPECT_EQ(posted_[0]->ErrorCode(), SavePictureStep::kWriteFailed);
+  EXPECT_EQ(Bytes(folder / "a.png"), before);
+  EXPECT_FALSE(fs::exists(folder / "a.tif"));
+}
+
+TEST_F(PictureOutputTest, ConversionStopsWithoutSelectionOrSettings) {
+  const fs::path folder = MakeFolder("Conv");
+  PictureFile(folder / "a.png");
+  auto viewer = ViewerOn(folder);
+  EXPECT_FALSE(OFI::ViewerOFI_ExchangeTo(viewer, "JPEG"));
+  EXPECT_TRUE(exporterDialogs_.empty());
+  Select(viewer, {"a.png"});
+  exporterAnswers_ = {false};
+  EXPECT_FALSE(OFI::ViewerOFI_ExchangeTo(viewer, "JPEG"));
+  EXPECT_TRUE(posted_.empty());
+  EXPECT_FALSE(OFI::ViewerOFI_ExchangeTo(nullptr, "JPEG"));
+}
+
+TEST_F(PictureOutputTest, TheSaveStepRefusesALockedTargetAndNeedsAPicture) {
+  const fs::path folder = MakeFolder("Save");
+  const fs::path target = PictureFile(folder / "x.png");
+  const QByteArray before = Bytes(target);
+  auto exporter = std::make_shared<DefaultGraphicsExporter>("PNG");
+  FileOpsTest::ScopedLock locked(target);
+  if (!locked.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
+  QImage picture(4, 4, QImage::Format_RGB32);
+  picture.fill(Qt::blue);
+  auto onLocked = MakeTask<SavePictureStep>(picture, target, exporter);
+  onLocked->Run(Variant());
+  EXPECT_EQ(onLocked->ErrorCode(), SavePictureStep::kLocked);
+  EXPECT_EQ(Bytes(target), before);
+  auto nothing = MakeTask<SavePictureStep>(QImage(), folder / "y.png", exporter);
+  nothing->Run(Variant());
+  EXPECT_EQ(nothing->ErrorCode(), SavePictureStep::kNoPicture);
+  EXPECT_FALSE(fs::exists(folder / "y.png"));
+}
+
+TEST_F(PictureOutputTest, TheOpenStepGivesThePictureOrItsFailure) {
+  const fs::path folder = MakeFolder("Open");
+  PictureFile(folder / "a.png", qRgb(1, 2, 3), QSize(3, 2));
+  WriteFile(folder / "b.png", "no picture");
+  const struct {
+    const char* name;
+    fs::path file;
+    Variant handedIn;
+    int error;
+  } cases[] = {
+      {"a picture", folder / "a.png", Variant(), 0},
+      {"the file handed in stands in for a missing one", folder / "gone.png",
+       FolderItemObject::ToVariant(folder / "a.png"), 0},
+      {"missing", folder / "gone.png", Variant(), OpenImageStep::kNoFile},
+      {"no picture inside", folder / "b.png", Variant(), OpenImageStep::kNoPicture},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto step = MakeTask<OpenImageStep>(c.file);
+    const QImage picture = PictureObject::FromVariant(step->Run(c.handedIn));
+    EXPECT_EQ(step->ErrorCode(), c.error);
+    EXPECT_EQ(picture.size(), c.error == 0 ? QSize(3, 2) : QSize(0, 0));
+  }
+}
+
+TEST_F(PictureOutputTest, TheSaveStepWritesTheHandedPictureAndDatesTheFolderNow) {
+  const fs::path folder = MakeFolder("Save");
+  const auto past = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  fs::last_write_time(folder, past);
+  QImage picture(4, 3, QImage::Format_RGB32);
+  picture.fill(Qt::green);
+  auto step = MakeTask<SavePictureStep>(QImage(), folder / "n.png", std::make_shared<DefaultGraphicsExporter>("PNG"));
+  const Variant written = step->Run(PictureObject::ToVariant(picture));
+  EXPECT_EQ(step->ErrorCode(), 0);
+  EXPECT_EQ(FolderItemObject::FromVariant(written), folder / "n.png");
+  EXPECT_EQ(QImage(QString::fromUtf8((folder / "n.png").c_str())).size(), QSize(4, 3));
+  EXPECT_GT(fs::last_write_time(folder), past + std::chrono::hours(47));
+}
+
+TEST_F(PictureOutputTest, InformationOnTheClipboardIsJoinedByTabs) {
+  const fs::path folder = MakeFolder("My Info");
+  WriteFile(folder / "a b.txt", std::string(12345, 'x'));
+  WriteFile(folder / "c$(d).txt", "y");
+  auto viewer = ViewerOn(folder);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+
+  OFI::ViewerOFI_CopyInfoToClipboard(viewer, 1);  // nothing selected: the folder
+  EXPECT_EQ(clipboard->text(), "My Info");
+
+  Select(viewer, {"a b.txt", "c$(d).txt"});
+  const QString base = QString::fromUtf8(folder.c_str()).replace(" ", "\\ ");
+  OFI::ViewerOFI_CopyInfoToClipboard(viewer, 9);
+  EXPECT_EQ(clipboard->text(), base + "/a\\ b.txt\t" + base + "/c\\$\\(d\\).txt");
+  OFI::ViewerOFI_CopyInfoToClipboard(viewer, 5);
+  EXPECT_EQ(clipboard->text(), "12345\t1");
+  OFI::ViewerOFI_CopyInfoToClipboard(viewer, 4);
+  EXPECT_EQ(clipboard->text(), "txt\ttxt");
+  OFI::ViewerOFI_CopyInfoToClipboard(viewer, 10);
+  EXPECT_EQ(clipboard->text(), "a b.txt\tc$(d).txt");
+  OFI::ViewerOFI_CopyInfoToClipboard(viewer, 8);
+  const QStringList dates = clipboard->text().split('\t');
+  ASSERT_EQ(dates.size(), 2);
+  const QDateTime modified = QFileInfo(QString::fromUtf8((folder / "a b.txt").c_str())).lastModified();
+  EXPECT_EQ(dates[0], QLocale::system().toString(modified.date(), QLocale::LongFormat) + " " +
+                          QLocale::system().toString(modified.time(), QLocale::LongFormat));
+
+  fs::remove(folder / "a b.txt");  // a missing entry gives no text
+  OFI::ViewerOFI_CopyInfoToClipboard(viewer, 1);
+  EXPECT_EQ(clipboard->text(), "c$(d).txt");
+}
+
+TEST(ShellPath, EscapesEveryCharacterAShellTreatsSpecially) {
+  EXPECT_EQ(ViewerOptionalFuncsInterface::ShellPath("/p/a b\tc!\"#$&'()*;<>?[\\]^`{|}~.jpg"),
+            "/p/a\\ b\\\tc\\!\\\"\\#\\$\\&\\'\\(\\)\\*\\;\\<\\>\\?\\[\\\\\\]\\^\\`\\{\\|\\}\\~.jpg");
+  EXPECT_EQ(ViewerOptionalFuncsInterface::ShellPath("/plain/name-1_2.jpg"), "/plain/name-1_2.jpg");
+}
+
+TEST_F(PictureOutputTest, TheFirstPictureThatOpensGoesOnTheClipboard) {
+  const fs::path folder = MakeFolder("Clip");
+  WriteFile(folder / "a.txt", "text");
+  WriteFile(folder / "b.jpg", "not a picture");
+  PictureFile(folder / "c.jpg", qRgb(0, 0, 255), QSize(5, 3));
+  auto viewer = ViewerOn(folder);
+  QGuiApplication::clipboard()->setText("before");
+  EXPECT_FALSE(OFI::ViewerOFI_CopyFirstImgToClipboard(viewer));
+  Select(viewer, {"a.txt", "b.jpg"});
+  EXPECT_FALSE(OFI::ViewerOFI_CopyFirstImgToClipboard(viewer));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+  Select(viewer, {"c.jpg"});
+  EXPECT_TRUE(OFI::ViewerOFI_CopyFirstImgToClipboard(viewer));
+  EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(5, 3));
+  EXPECT_EQ(OFI::OpenFirstPicture(viewer).size(), QSize(5, 3));
+}
+
+TEST_F(PictureOutputTest, GalleryIconsExportAndPrintingGoToTheirServices) {
+  const fs::path folder = MakeFolder("Trip", {"a.jpg", "b.jpg"});
+  auto viewer = ViewerOn(folder);
+  std::vector<std::pair<fs::path, fs::path>> galleries;
+  ViewerHooks::SetHTMLPageMaker([&](const fs::path& destination, const std::shared_ptr<OrvelFolder>& shown) {
+    galleries.emplace_back(destination, shown->FolderItem());
+    return MakeTask<Task>();
+  });
+  std::vector<std::vector<fs::path>> exports;
+  ViewerHooks::SetExportPictures([&](const std::vector<fs::path>& files) { exports.push_back(files); });
+  std::vector<int64_t> sheets;
+  ViewerHooks::SetPrintOrvelFolder([&](const std::shared_ptr<OrvelFolder>&, int64_t size) { sheets.push_back(size); });
+  std::vector<std::vector<fs::path>> printed;
+  ViewerHooks::SetPrintImgFiles([&](const FList& files) { printed.push_back(files.GetFiles()); });
+  std::shared_ptr<Object> maker;
+  int iconDialogs = 0;
+  ViewerHooks::SetAskIconMaker([&](QWidget*, const std::vector<std::shared_ptr<OrvelFile>>& files) {
+    ++iconDialogs;
+    EXPECT_EQ(files.size(), 2u);
+    return maker;
+  });
+  ViewerHooks::SetMakeIconTaskMaker([](const std::vector<std::shared_ptr<OrvelFile>>&, const std::shared_ptr<Object>&) {
+    return MakeTask<Task>();
+  });
+  TestSupport::OnExit restore([] {
+    ViewerHooks::SetHTMLPageMaker(nullptr);
+    ViewerHooks::SetExportPictures(nullptr);
+    ViewerHooks::SetPrintOrvelFolder(nullptr);
+    ViewerHooks::SetPrintImgFiles(nullptr);
+    ViewerHooks::SetAskIconMaker(nullptr);
+    ViewerHooks::SetMakeIconTaskMaker(nullptr);
+  });
+
+  OFI::ViewerOFI_CreateHTML(viewer);  // cancelled
+  ASSERT_EQ(scripted_->saves.size(), 1u);
+  EXPECT_EQ(scripted_->saves[0].suggestedName, "website_Trip");
+  EXPECT_TRUE(galleries.empty());
+  scripted_->saveAnswer = home_.Path() / "site";
+  OFI::ViewerOFI_CreateHTML(viewer);
+  EXPECT_EQ(galleries, (std::vector<std::pair<fs::path, fs::path>>{{home_.Path() / "site", folder}}));
+  EXPECT_EQ(posted_.size(), 1u);
+
+  // Nothing selected: no icons, no export, no printout of a selection.
+  EXPECT_FALSE(OFI::ViewerOFI_CreateIcon(viewer));
+  OFI::ViewerOFI_ExportPicture(viewer);
+  OFI::ViewerOFI_PrintSelection(viewer);
+  EXPECT_EQ(iconDialogs, 0);
+  EXPECT_TRUE(exports.empty());
+  EXPECT_TRUE(printed.empty());
+
+  Select(viewer, {"a.jpg", "b.jpg"});
+  EXPECT_TRUE(OFI::ViewerOFI_CreateIcon(viewer));  // cancelled
+  EXPECT_EQ(posted_.size(), 1u);
+  maker = std::make_shared<Dictionary>();
+  EXPECT_TRUE(OFI::ViewerOFI_CreateIcon(viewer));
+  EXPECT_EQ(posted_.size(), 2u);
+
+  fs::remove(folder / "b.jpg");
+  OFI::ViewerOFI_PrintSelection(viewer);
+  EXPECT_EQ(printed, (std::vector<std::vector<fs::path>>{{folder / "a.jpg"}}));
+  fs::remove(folder / "a.jpg");
+  OFI::ViewerOFI_ExportPicture(viewer);  // every entry missing: the dialog still opens, empty
+  EXPECT_EQ(exports, (std::vector<std::vector<fs::path>>{{}}));
+
+  viewer->Status()->GetStatus()->IconSize = 144;
+  OFI::ViewerOFI_PrintOrvelFolder(viewer);
+  EXPECT_EQ(sheets, std::vector<int64_t>{144});
+}
+
+}  // namespace ViewerTest
