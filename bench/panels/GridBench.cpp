@@ -12,12 +12,12 @@
 #include "../support/BenchPhotos.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
+#include "files/OrvelFolderMng.h"
 #include "panels/OrvelFileViewCell.h"
 #include "panels/OrvelFileViewPanel.h"
 #include "panels/PanelsRegistration.h"
 #include "panels/PreviewLedger.h"
 #include "themes/OrvelStyleMng.h"
-#include "files/OrvelFolderMng.h"
 #include "viewer/ViewerBaseWindow.h"
 #include "viewer/ViewerContentsUpdater.h"
 #include "viewer/ViewerHooks.h"
@@ -42,9 +42,9 @@
 #include <cstdlib>
 #include <deque>
 #include <fcntl.h>
-#include <malloc.h>
 #include <filesystem>
 #include <fstream>
+#include <malloc.h>
 #include <map>
 #include <mutex>
 #include <optional>
