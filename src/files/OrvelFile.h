@@ -87,6 +87,9 @@ class OrvelFile : public Object, public Archivable, public std::enable_shared_fr
   bool IsPreviewLoaded() const;
   bool IsPreviewLoaded(int width, int height, bool allowLarger) const;
   bool IsPreviewLoaded(int size, bool allowLarger) const;
+  // The memory the held preview takes (QImage::sizeInBytes), 0 for none; for the accounting
+  // that keeps the previews of a large folder within a budget.
+  int64_t PreviewBytes() const;
   // The picture scaled smoothly so that its longer side is size; cached for that size. Null for
   // a missing item or one that is no picture; a file that failed to open is never tried again.
   // Exceptions of the picture allocator pass to the caller.

@@ -198,6 +198,11 @@ QImage OrvelFile::Preview(int width, int height, bool fixedSize) { return GetQLT
 
 bool OrvelFile::IsPreviewLoaded() const { return !PicPreview().isNull(); }
 
+int64_t OrvelFile::PreviewBytes() const {
+  std::lock_guard lock(mutex_);
+  return picPreview_.isNull() ? 0 : static_cast<int64_t>(picPreview_.sizeInBytes());
+}
+
 bool OrvelFile::IsPreviewLoaded(int width, int height, bool allowLarger) const {
   const QImage preview = PicPreview();
   if (preview.isNull()) return false;

@@ -76,6 +76,8 @@ void DrawCellName(const OrvelFileViewSettings& settings, QPainter& g, OrvelStyle
   g.drawRoundedRect(QRectF(static_cast<double>(t.x - 6), static_cast<double>(t.y), static_cast<double>(t.w + 12),
                            static_cast<double>(t.h)),
                     radius, radius);
+  // The style sets only the colour of the pen it finds: a pen left without a line writes nothing.
+  g.setPen(Qt::SolidLine);
   if (settings.isPickup) {
     QFont italic = g.font();
     italic.setItalic(true);
@@ -164,7 +166,8 @@ void PlotImgView(const OrvelFileViewSettings& settings, QPainter& g, OrvelFile& 
   const std::shared_ptr<OrvelStyleGraphics> sg = StyleGraphics(settings.isPickup);
   const std::shared_ptr<OrvelStyle> style = sg->Style();
   const std::filesystem::path item = file.FolderItem();
-  const QString name = file.DisplayName();
+  // A plain item's working item was just found to exist: its name needs no second look.
+  const QString name = file.IsPlainItem() && !item.empty() ? FileFacts::DisplayName(item) : file.DisplayName();
   const int64_t s = settings.ImgSize();
   // Truncated like the preview loader's size, so that a preview it made is found here.
   const int64_t p = CellInt(settings.Scale * static_cast<double>(s));
@@ -176,8 +179,9 @@ void PlotImgView(const OrvelFileViewSettings& settings, QPainter& g, OrvelFile& 
   const sRect textArea = GetTextAria(settings, metrics.height(), metrics.horizontalAdvance(name));
 
   QImage picture;
-  const bool isFolder = !item.empty() && FileFacts::IsDirectory(item);
-  if (!item.empty() && p >= 1 && (!isFolder || file.IsPreviewLoaded())) {
+  // A folder without a preview of its own shows its icon; asked only then, as it costs a look
+  // at the disk for every cell of every paint.
+  if (!item.empty() && p >= 1 && (file.IsPreviewLoaded() || !FileFacts::IsDirectory(item))) {
     if (loadNow) {
       picture = file.Preview(static_cast<int>(p), static_cast<int>(p), true);
     } else if (file.IsPreviewLoaded(static_cast<int>(p), true)) {

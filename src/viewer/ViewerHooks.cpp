@@ -44,6 +44,7 @@ namespace {
 struct ServiceSlots {
   ViewerHooks::OpenPicturesFunction openBackground;
   ViewerHooks::FolderSelectorFunction openSelector;
+  ViewerHooks::HistoryAdd historyAdd;
   ViewerHooks::RenamerFunction openRenamer;
   ViewerHooks::SlideshowFunction openSlideshow;
   ViewerHooks::VisibilityFunction fInfoVisible;
@@ -79,6 +80,13 @@ std::filesystem::path ViewerHooks::OpenSelector(QWidget* parent, const std::file
     return function(parent, base);
   LogMissingService(QStringLiteral("OpenSelector"));
   return {};
+}
+
+void ViewerHooks::SetHistorySearchAdd(HistoryAdd add) { Slots().historyAdd = std::move(add); }
+
+void ViewerHooks::HistorySearchAdd(const std::filesystem::path& folder) {
+  const HistoryAdd add = Slots().historyAdd;
+  if (add) add(folder);
 }
 
 void ViewerHooks::SetOpenRenamer(RenamerFunction function) { Slots().openRenamer = std::move(function); }

@@ -53,6 +53,12 @@ using FolderSelectorFunction =
 void SetOpenSelector(FolderSelectorFunction function);
 std::filesystem::path OpenSelector(QWidget* parent, const std::filesystem::path& base);
 
+// The folder history: records a shown folder at its head. Default: nothing, and no log row
+// (every folder a grid shows passes here).
+using HistoryAdd = std::function<void(const std::filesystem::path& folder)>;
+void SetHistorySearchAdd(HistoryAdd add);
+void HistorySearchAdd(const std::filesystem::path& folder);
+
 // The batch renamer: a new job with these files (possibly none), its file list window shown.
 using RenamerFunction = std::function<void(const std::vector<std::filesystem::path>& files)>;
 void SetOpenRenamer(RenamerFunction function);

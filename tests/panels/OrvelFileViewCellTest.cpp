@@ -223,6 +223,14 @@ TEST_F(FileCellTest, OutlinesNameBackdropAndPreview) {
   const QFontMetricsF metrics(OrvelFileView::StyleTextFont(false));
   const sRect name = OrvelFileView::GetTextAria(s, metrics.height(), metrics.horizontalAdvance(QStringLiteral("photo.png")));
   EXPECT_EQ(CellPixel(cell, name.x - 3, name.y + name.h / 2), kFill);
+  // The name itself is written, dark on the fill colour.
+  const auto inked = [&](const QImage& picture, auto isInk) {
+    for (int64_t y = name.y; y < name.y + name.h; ++y)
+      for (int64_t x = name.x; x < name.x + name.w; ++x)
+        if (isInk(CellPixel(picture, x, y))) return true;
+    return false;
+  };
+  EXPECT_TRUE(inked(cell, [](const QColor& c) { return c.red() < 128; }));
 
   // Made on the spot.
   cell = OrvelFileView::GetImgView(s, item, true);
@@ -232,6 +240,7 @@ TEST_F(FileCellTest, OutlinesNameBackdropAndPreview) {
   cell = OrvelFileView::GetImgView(s, item, false);
   EXPECT_EQ(CellPixel(cell, area.x, area.y + 50), kSelect);
   EXPECT_EQ(CellPixel(cell, name.x - 3, name.y + name.h / 2), kText);
+  EXPECT_TRUE(inked(cell, [](const QColor& c) { return c.red() > 128; }));
 }
 
 TEST_F(FileCellTest, FramedCells) {
