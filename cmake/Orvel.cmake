@@ -142,10 +142,11 @@ function(orvel_add_tests name)
   # Suites named *X11 need a real window system (focus, activation, stacking), which the
   # offscreen platform only imitates: with X11 given they run once more, together, under Xvfb.
   # Suites named *Sf2 check drawing on a display of device scale 2: with SF2 given they run
-  # once more, together, with Qt's scale factor set to 2.
+  # once more, together, with Qt's scale factor set to 2. Cases named Sf15_* need a scale of 1.5:
+  # a folder's CMakeLists adds the test that runs them.
   gtest_discover_tests(${target}
     PROPERTIES LABELS ${name} ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    TEST_FILTER "-*X11.*:*Sf2.*"
+    TEST_FILTER "-*X11.*:*Sf2.*:*.Sf15_*"
     DISCOVERY_TIMEOUT 60)
   if(ARG_SF2)
     add_test(NAME ${name}_sf2
