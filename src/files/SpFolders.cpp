@@ -6,6 +6,7 @@
 #include "files/OrvelPickUpFolder.h"
 #include "messages/MC.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -24,8 +25,21 @@ namespace fs = std::filesystem;
 namespace SpFolders {
 namespace {
 
-std::shared_ptr<OrvelFolder> g_toolBar;         // OFToolBar
-std::shared_ptr<OrvelPickUpFolder> g_favorite;  // OFFavorite
+// The folder objects kept for the run. Their destructors save and log, which must not happen
+// during static destruction, after the modules they call are gone (a crash at exit): the holder
+// itself is never destroyed, and the objects are released with the application object.
+struct Kept {
+  std::shared_ptr<OrvelFolder> toolBar;         // OFToolBar
+  std::shared_ptr<OrvelPickUpFolder> favorite;  // OFFavorite
+};
+
+Kept& Held() {
+  static Kept* const kept = [] {
+    qAddPostRoutine(&DiscardCaches);
+    return new Kept;  // deliberately never deleted, see above
+  }();
+  return *kept;
+}
 
 Path Encoded(const QString& name) { return Path(QFile::encodeName(name).toStdString()); }
 
@@ -114,23 +128,23 @@ Path Search() {
 }
 
 std::shared_ptr<OrvelPickUpFolder> Favorite() {
-  if (g_favorite) return g_favorite;
+  if (Held().favorite) return Held().favorite;
   const Path file = RequiredPrefFolder("Favorite") / Encoded(MC::Favorite() + QStringLiteral(".pickup"));
-  g_favorite = MakeFile<OrvelPickUpFolder>(file);
-  return g_favorite;
+  Held().favorite = MakeFile<OrvelPickUpFolder>(file);
+  return Held().favorite;
 }
 
 std::shared_ptr<OrvelFolder> ToolBar() {
-  if (g_toolBar) {
-    g_toolBar->Update();
-    return g_toolBar;
+  if (Held().toolBar) {
+    Held().toolBar->Update();
+    return Held().toolBar;
   }
   const Path pref = AppPrefFolder();
   if (pref.empty()) return MakeFile<OrvelFolder>(Path(), nullptr, false);
   const Path folder = pref / "FolderViewerToolBar";
   MakeFolder(folder, 0700);
-  g_toolBar = MakeFile<OrvelFolder>(folder, nullptr, false);
-  return g_toolBar;
+  Held().toolBar = MakeFile<OrvelFolder>(folder, nullptr, false);
+  return Held().toolBar;
 }
 
 Path HomeFolder() {
@@ -180,8 +194,8 @@ Path AppPackage(const Path& executable) {
 }
 
 void DiscardCaches() {
-  g_toolBar.reset();
-  g_favorite.reset();
+  Held().toolBar.reset();
+  Held().favorite.reset();
 }
 
 }  // namespace SpFolders
