@@ -57,6 +57,9 @@ class GridInputTest : public Fixture {
       for (const QUrl& url : drag.mimeData()->urls()) names.push_back(fs::path(url.toLocalFile().toStdString()).filename());
       drags_.push_back(names);
       marks_.push_back(drag.mimeData()->data(QStringLiteral("application/x-orvel-orpn")));
+      hotSpots_.push_back(drag.hotSpot());
+      EXPECT_FALSE(drag.pixmap().isNull());
+      statesDuringDrag_ = panel_.StatesDragType;
     });
 
     folder_ = Folder("grid", 30);
@@ -170,6 +173,8 @@ class GridInputTest : public Fixture {
   std::vector<std::vector<std::string>> opened_;
   std::vector<std::vector<std::string>> drags_;
   std::vector<QByteArray> marks_;
+  std::vector<QPoint> hotSpots_;
+  int64_t statesDuringDrag_ = -1;
   bool quickLookShown_ = false;
   int viewerRedraws_ = 0;
 };
@@ -350,6 +355,16 @@ TEST_F(GridInputTest, DragOutStartsPastTheThresholdWithTheAnchorFirst) {
   }
   EXPECT_EQ(drags_, (std::vector<std::vector<std::string>>{{NameOf(2), NameOf(1), NameOf(3)}}));
   EXPECT_EQ(marks_.back(), QByteArray("OrPn"));
+  // The picture is held where it was pressed, in the cell shrunk by 5.
+  const Coordinates::sRect cell = Cell(2);
+  EXPECT_EQ(hotSpots_.back(), p - QPoint(static_cast<int>(cell.x + 5), static_cast<int>(cell.y + 5)));
+
+  // The drag's own loop swallows the release: the gesture ends when the drag returns.
+  Select({1, 2, 3});
+  clock_->Advance(10'000'000);
+  Press(p);
+  Move(p + QPoint(10, 0));
+  EXPECT_EQ(statesDuringDrag_, 1);
   EXPECT_EQ(panel_.StatesDragType, 0);
 
   // A Shift-press that deselected the item drags it first, then the rest.
