@@ -196,7 +196,7 @@ TEST_F(GridInputTest, PressSelectsThroughTheViewer) {
   EXPECT_EQ(Selected(), (std::set<int64_t>{2, 4}));
   EXPECT_EQ(folder_->GetFocusedNum(), 4);
 
-  // Shift on an unselected item below the page adds it, focuses it and scrolls to it.
+  // Shift on an unselected item of a later page adds it and focuses it.
   panel_.SetFirstNum(13);
   viewer_->Status()->GetStatus()->FirstIndex = 12;
   panel_.repaint();
