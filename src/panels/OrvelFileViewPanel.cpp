@@ -5,18 +5,36 @@
 #include "core/LogMng.h"
 #include "core/Numbers.h"
 #include "core/PenDrawing.h"
+#include "core/InputState.h"
+#include "fileops/PanelNameEditorChecker.h"
+#include "fileops/ViewerOptionalFuncsInterface.h"
+#include "files/OFList.h"
 #include "files/OrvelFolder.h"
+#include "files/OrvelFolderMng.h"
 #include "files/OrvelPickUpFolder.h"
+#include "files/OrvelPickupMng.h"
+#include "osbridge/FileFacts.h"
 #include "panels/OrvelFileViewCell.h"
+#include "panels/PanelKeys.h"
 #include "panels/PreviewLedger.h"
 #include "tasks/TaskWaitRun.h"
 #include "themes/OrvelStyleGraphics.h"
+#include "viewer/ViewerInterface.h"
+#include "viewer/ViewerOptionalFuncsInterface.h"
+#include "viewer/ViewerStatus.h"
+#include "viewer/ViewerWindowStatus.h"
 #include "widgets/ClickInfo.h"
 
 #include <QApplication>
+#include <QDrag>
 #include <QFontMetricsF>
+#include <QInputMethodEvent>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdlib>
@@ -29,16 +47,41 @@ constexpr int kHeadLineHeight = 18;
 constexpr double kHeadLineOpacity = 0.33;
 constexpr int kHeadLineTextSize = 12;
 constexpr double kBandOpacity = 0.25;
+// The private flavour of items dragged out of a grid, and its content.
+const QString kGridItemsMime = QStringLiteral("application/x-orvel-orpn");
+const QByteArray kGridItemsMark = QByteArrayLiteral("OrPn");
+// The drag picture's rectangle is the cell shrunk by this on every side.
+constexpr int64_t kDragInset = 5;
+
+OrvelFileViewPanel::DragRunner& CustomDragRunner() {
+  static OrvelFileViewPanel::DragRunner runner;
+  return runner;
+}
+
+bool IsPickup(const std::shared_ptr<OrvelFolder>& folder) {
+  return dynamic_cast<OrvelPickUpFolder*>(folder.get()) != nullptr;
+}
 
 }  // namespace
 
 OrvelFileViewPanel::OrvelFileViewPanel(QWidget* parent) : OrvelPanelBase(parent) {
   // Every paint fills its whole area first.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_InputMethodEnabled);
   PreviewLedger::Shared().AddPageSource(this, [this] { return Page().PageItems(); });
 }
 
 OrvelFileViewPanel::~OrvelFileViewPanel() { PreviewLedger::Shared().RemovePageSource(this); }
+
+void OrvelFileViewPanel::SyncViewSettings(const GridRect& grid) {
+  ViewSettings.isPickup = IsPickup(Folder());
+  const Coordinates::sSizeDbl cell = grid.CellSize();
+  ViewSettings.Width = Numbers::ToInt64(cell.w);
+  ViewSettings.Height = Numbers::ToInt64(cell.h);
+  // The scale of the screen this panel is on, the one the loader makes previews for; the
+  // main screen's would ask a window on another screen for previews that never come.
+  ViewSettings.Scale = Ratio();
+}
 
 void OrvelFileViewPanel::ChangeSize(int64_t size) {
   const int64_t before = ViewSettings.ImgSize();
@@ -123,13 +166,7 @@ void OrvelFileViewPanel::Paint(QPainter& g, const QRegion& region) {
   LogMng::AddToLog(kPanelSender, QStringLiteral("@UpdateRedraw:Redraw:start"));
   const GridRect grid = page.Grid(!head.isEmpty());
   const std::shared_ptr<OrvelFolder> folder = CrFolder();
-  ViewSettings.isPickup = dynamic_cast<OrvelPickUpFolder*>(folder.get()) != nullptr;
-  const Coordinates::sSizeDbl cell = grid.CellSize();
-  ViewSettings.Width = Numbers::ToInt64(cell.w);
-  ViewSettings.Height = Numbers::ToInt64(cell.h);
-  // The scale of the screen this panel is on, the one the loader makes previews for; the
-  // main screen's would ask a window on another screen for previews that never come.
-  ViewSettings.Scale = Ratio();
+  SyncViewSettings(grid);
   StyleGraphics()->FillRect(g, 0, 0, width(), height());
 
   const int64_t n = page.Count();
@@ -186,3 +223,262 @@ void OrvelFileViewPanel::PaintBand(QPainter& g) {
 }
 
 double OrvelFileViewPanel::Ratio() const { return devicePixelRatioF(); }
+
+bool OrvelFileViewPanel::Event_MouseDown(int64_t x, int64_t y, bool contextual) {
+  const std::shared_ptr<ViewerInterface> viewer = ViewerSelfInterface();
+  const std::shared_ptr<OrvelFolder> folder = Folder();
+  if (!viewer || !folder) return false;
+  setFocus(Qt::MouseFocusReason);
+  const GridRect grid = GetGrid();
+  SyncViewSettings(grid);
+  const int64_t cell = grid.IndexForPoint(x, y);
+  const int64_t n = cell >= 0 ? FirstNum() + cell : 0;
+  const std::shared_ptr<OrvelFile> item = cell >= 0 ? folder->GetContentsAtNum(n) : nullptr;
+  bool selectable = false;
+  bool onName = false;
+  if (item) {
+    const Coordinates::sRect r = grid.CellRect(cell);
+    selectable = OrvelFileView::IsPointSelectable(ViewSettings, x - r.x, y - r.y);
+    onName = OrvelFileView::IsPointNameEdit(ViewSettings, x - r.x, y - r.y);
+  }
+
+  const bool shift = InputState::Current()->KeyboardModifiers().testFlag(Qt::ShiftModifier);
+  bool changed = false;
+  if (selectable)
+    changed = viewer->SelectAtNum(n, shift, true);
+  else if (!shift)
+    changed = viewer->SelectAtNum(-1, false, true);
+
+  NameEditorLaunchWatcher.reset();
+  if (onName && item->Exists() && !FileFacts::IsLocked(item->FolderItem()))
+    NameEditorLaunchWatcher = std::make_unique<PanelNameEditorChecker>(viewer, item);
+  if (changed) viewer->Redraw(true);
+
+  if (MouseClickInfo && MouseClickInfo->IsDoubleClick(x, y)) {
+    NameEditorLaunchWatcher.reset();
+    ViewerOptionalFuncsInterface::ViewerOFI_Open(viewer, false);
+  }
+  MouseClickInfo = std::make_shared<ClickInfo>(x, y);
+  MouseDragPoint.reset();
+  // A contextual press leaves the rest to the context menu: no gesture follows it.
+  StatesDragType = contextual ? 0 : (selectable ? 1 : 2);
+  if (MouseDown) MouseDown(x, y, n);
+  return !contextual;
+}
+
+void OrvelFileViewPanel::Event_MouseDrag(int64_t x, int64_t y) {
+  LastMousePoint = {x, y};
+  if (StatesDragType == 1)
+    DragItemsOut(x, y);
+  else if (StatesDragType == 2)
+    DragBand(x, y);
+}
+
+void OrvelFileViewPanel::Event_MouseUp(int64_t /*x*/, int64_t /*y*/) {
+  if (StatesDragType == 2) {
+    // A press right after a band is never the second half of a double click.
+    MouseClickInfo.reset();
+    Redraw();
+  }
+  MouseDragPoint.reset();
+  StatesDragType = 0;
+}
+
+std::unique_ptr<QMimeData> OrvelFileViewPanel::DragMimeData(const std::shared_ptr<OrvelFile>& anchor,
+                                                            const OFList& selection) {
+  QList<QUrl> urls;
+  auto add = [&urls](const std::shared_ptr<OrvelFile>& item) {
+    if (item) urls << QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(item->FolderItem().native())));
+  };
+  add(anchor);
+  for (int64_t i = 0; i < selection.Count(); ++i) {
+    const std::shared_ptr<OrvelFile> item = selection.GetFileAtIndex(i);
+    if (item != anchor) add(item);
+  }
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls(urls);
+  data->setData(kGridItemsMime, kGridItemsMark);
+  return data;
+}
+
+void OrvelFileViewPanel::SetDragRunner(DragRunner runner) { CustomDragRunner() = std::move(runner); }
+
+void OrvelFileViewPanel::DragItemsOut(int64_t x, int64_t y) {
+  const std::shared_ptr<OrvelFolder> folder = Folder();
+  if (!folder) return;
+  if (IsPickup(folder) && !OrvelPickupMng::IsEnablePickupItemDragging()) return;
+  if (!MouseClickInfo || !MouseClickInfo->IsDrag(x, y)) return;
+  NameEditorLaunchWatcher.reset();
+  const std::shared_ptr<OFList> selection = folder->Selection();
+  if (!selection || selection->Count() == 0) return;
+
+  const GridRect grid = GetGrid();
+  SyncViewSettings(grid);
+  int64_t cell = grid.IndexForPoint(MouseClickInfo->X(), MouseClickInfo->Y());
+  std::shared_ptr<OrvelFile> anchor = cell >= 0 ? folder->GetContentsAtNum(FirstNum() + cell) : nullptr;
+  if (!anchor) {
+    anchor = selection->GetFileAtIndex(0);
+    cell = folder->GetItemNum(anchor) - FirstNum();
+  }
+  const Coordinates::sRect r = Coordinates::sRectOffset(grid.CellRect(cell), -kDragInset);
+
+  // On the heap: Qt may delete a drag it could not start.
+  QPointer<QDrag> drag = new QDrag(this);
+  drag->setMimeData(DragMimeData(anchor, *selection).release());
+  const QImage picture = OrvelFileView::GetImgView(ViewSettings, anchor, false);
+  if (!picture.isNull()) {
+    drag->setPixmap(QPixmap::fromImage(picture));
+    drag->setHotSpot(QPoint(static_cast<int>(MouseClickInfo->X() - r.x), static_cast<int>(MouseClickInfo->Y() - r.y)));
+  }
+  // Only the press that started it drags: later moves find no press record.
+  MouseClickInfo.reset();
+  if (CustomDragRunner())
+    CustomDragRunner()(*drag);
+  else
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+  if (drag) drag->deleteLater();
+  // exec runs its own loop and swallows the release.
+  if (pressed_) {
+    pressed_ = false;
+    Event_MouseUp(x, y);
+  }
+}
+
+void OrvelFileViewPanel::DragBand(int64_t x, int64_t y) {
+  if (!MouseClickInfo) return;
+  const Coordinates::sPoint press{MouseClickInfo->X(), MouseClickInfo->Y()};
+  if (!MouseDragPoint) {
+    MouseDragPoint = press;
+    return;
+  }
+  if (MouseDragPoint->x == x && MouseDragPoint->y == y) return;
+  const GridPage page = Page();
+  auto covered = [&](int64_t toX, int64_t toY) {
+    return page.FileNumInRect(Coordinates::sRectMake(press.x, press.y, toX - press.x, toY - press.y, true));
+  };
+  const std::vector<int64_t> before = covered(MouseDragPoint->x, MouseDragPoint->y);
+  const std::vector<int64_t> after = covered(x, y);
+  MouseDragPoint = Coordinates::sPoint{x, y};
+  const std::shared_ptr<OrvelFolder> folder = Folder();
+  // Inverting the old band and then the new one leaves exactly the covered items inverted
+  // against the selection at the band's start.
+  for (const std::vector<int64_t>* numbers : {&before, &after})
+    for (int64_t n : *numbers)
+      if (const std::shared_ptr<OrvelFile> item = folder->GetContentsAtNum(n)) item->SetSelect(!item->IsSelected());
+  Redraw();
+}
+
+void OrvelFileViewPanel::mousePressEvent(QMouseEvent* event) {
+  const QPoint p = event->position().toPoint();
+  LastMousePoint = {p.x(), p.y()};
+  const bool contextual = event->button() == Qt::RightButton;
+  lastPressStamp_ = event->timestamp();
+  pressed_ = Event_MouseDown(p.x(), p.y(), contextual);
+  // A contextual press goes on to the window's context menu.
+  if (!pressed_ && contextual) event->ignore();
+}
+
+void OrvelFileViewPanel::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Qt sends the second press of a double click as a press and then once more as a double
+  // click; taking both would open the selection twice. A double click without its press (the
+  // press went to a widget that has since gone) is the press.
+  if (lastPressStamp_ && *lastPressStamp_ == event->timestamp()) return;
+  mousePressEvent(event);
+}
+
+void OrvelFileViewPanel::mouseMoveEvent(QMouseEvent* event) {
+  if (!pressed_) return;
+  const QPoint p = event->position().toPoint();
+  Event_MouseDrag(p.x(), p.y());
+}
+
+void OrvelFileViewPanel::mouseReleaseEvent(QMouseEvent* event) {
+  if (!pressed_) return;
+  pressed_ = false;
+  const QPoint p = event->position().toPoint();
+  LastMousePoint = {p.x(), p.y()};
+  Event_MouseUp(p.x(), p.y());
+}
+
+void OrvelFileViewPanel::inputMethodEvent(QInputMethodEvent* event) {
+  if (event->commitString() == PanelKeys::Key(PanelKeys::kIdeographicSpace) && Event_KeyDown(event->commitString())) {
+    event->accept();
+    return;
+  }
+  OrvelPanelBase::inputMethodEvent(event);
+}
+
+bool OrvelFileViewPanel::PostKey(const QString& key) {
+  using namespace PanelKeys;
+  const std::shared_ptr<ViewerInterface> viewer = ViewerSelfInterface();
+  const std::shared_ptr<OrvelFolder> folder = Folder();
+  if (!viewer || !folder || key.isEmpty()) return false;
+  const Qt::KeyboardModifiers modifiers = InputState::Current()->KeyboardModifiers();
+  const bool command = modifiers.testFlag(Qt::ControlModifier);
+  const bool shift = modifiers.testFlag(Qt::ShiftModifier);
+  const int64_t focused = folder->GetFocusedNum();
+  const std::shared_ptr<ViewerStatus> status = viewer->Status() ? viewer->Status()->GetStatus() : nullptr;
+  const int64_t pageSize = GetXCount() * GetYCount();
+
+  if (key == Key(kReturn)) {
+    const std::shared_ptr<OFList> selection = folder->Selection();
+    if (selection && selection->Count() == 1)
+      ViewerOptionalFuncsInterface::ViewerOFI_EditName(viewer, selection->GetFileAtIndex(0), QString());
+  } else if (key == Key(kLeft) || key == Key(kRight) || key == Key(kUp) || key == Key(kDown)) {
+    if (command && !shift) {
+      if (key == Key(kLeft))
+        viewer->History_Back();
+      else if (key == Key(kRight))
+        viewer->History_Prev();
+      else if (key == Key(kUp))
+        OpenParent();
+      else
+        ViewerOptionalFuncsInterface::ViewerOFI_Open(viewer, false);
+    } else {
+      MoveFocus(key, focused, shift);
+    }
+  } else if (key == Key(kPageUp) || key == Key(kPageDown)) {
+    // Paging moves the tab's scroll position only, never the focus. An empty folder stays at 0.
+    if (status) {
+      status->FirstIndex = key == Key(kPageUp) ? std::max<int64_t>(0, status->FirstIndex - pageSize)
+                                               : std::max<int64_t>(0, std::min(Count() - 1, status->FirstIndex + pageSize));
+      viewer->Redraw(true);
+    }
+  } else if ((key == Key(kBackspace) && command) || key == Key(kDelete)) {
+    ViewerOptionalFuncsInterface::ViewerOFI_TrashAll(viewer);
+  } else if (key == Key(kBackspace)) {
+    viewer->History_Back();
+  } else if (key == QStringLiteral(" ") || key == Key(kIdeographicSpace)) {
+    ViewerOptionalFuncsInterface::ViewerOFI_QuickLook(viewer);
+  }
+  return true;
+}
+
+void OrvelFileViewPanel::MoveFocus(const QString& key, int64_t focused, bool shift) {
+  using namespace PanelKeys;
+  const int64_t columns = GetXCount();
+  const int64_t count = Count();
+  const Coordinates::sRange range = ViewRange();
+  const int64_t lastCell = range.start + range.length - 1;
+  int64_t target = 0;
+  if (key == Key(kLeft))
+    target = focused >= 1 ? std::max<int64_t>(1, focused - 1) : range.start;
+  else if (key == Key(kRight))
+    target = focused >= 1 ? std::min(count, focused + 1) : lastCell;
+  else if (key == Key(kUp))
+    target = focused >= 1 ? std::max<int64_t>(1, focused - columns) : range.start;
+  else
+    target = focused >= 1 ? std::min(count, focused + columns) : lastCell;
+  if (target == 0) return;
+  const std::shared_ptr<ViewerInterface> viewer = ViewerSelfInterface();
+  if (viewer->SelectAtNum(target, shift, true)) viewer->Redraw(true);
+}
+
+void OrvelFileViewPanel::OpenParent() {
+  const std::shared_ptr<OrvelFolder> folder = Folder();
+  if (!folder->Exists() || IsPickup(folder)) return;
+  const std::filesystem::path item = folder->FolderItem();
+  const std::filesystem::path parent = item.parent_path();
+  if (parent.empty() || parent == item) return;
+  ViewerSelfInterface()->Open(OrvelFolderMng::NewOrvelFolderForMainView(parent));
+}

@@ -21,10 +21,16 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ClickInfo;
+class OFList;
+class OrvelFile;
 class OrvelStyleGraphics;
+class PanelNameEditorChecker;
+class QDrag;
+class QMimeData;
 class TaskWaitRun;
 
 class OrvelFileViewPanel : public OrvelPanelBase, public DefaultKeyAccepter {
@@ -67,6 +73,25 @@ class OrvelFileViewPanel : public OrvelPanelBase, public DefaultKeyAccepter {
   // The opening steps, once: focus, drops, then Open.
   void Event_Open();
 
+  // The mouse, in panel coordinates. A press selects through the viewer (Shift toggles, empty
+  // space clears), opens the selection on a double click, arms the rename watcher on a name and
+  // prepares a drag out (StatesDragType 1, on an item) or a rubber band (2, elsewhere). A
+  // contextual press does the selection steps only and answers false: the window's context
+  // menu takes it from there. Without a viewer or a folder a press does nothing and answers
+  // false.
+  bool Event_MouseDown(int64_t x, int64_t y, bool contextual);
+  void Event_MouseDrag(int64_t x, int64_t y);
+  // Ends the gesture; never changes the selection.
+  void Event_MouseUp(int64_t x, int64_t y);
+
+  // What a drag out of the grid carries: the files of anchor and of every other item of
+  // selection, in that order, and the private "OrPn" flavour by which grids know each other.
+  static std::unique_ptr<QMimeData> DragMimeData(const std::shared_ptr<OrvelFile>& anchor, const OFList& selection);
+  // Runs a drag out; the default runs QDrag::exec offering copy and move, copy by default.
+  using DragRunner = std::function<void(QDrag& drag)>;
+  // Null restores the default.
+  static void SetDragRunner(DragRunner runner);
+
   // Events for the owner, the window.
   std::function<void()> Open;
   // (x, y, item number or 0), raised at the end of every press; the result is ignored.
@@ -84,20 +109,47 @@ class OrvelFileViewPanel : public OrvelPanelBase, public DefaultKeyAccepter {
   Coordinates::sPoint LastMousePoint;
   // A pending spring-open of a folder during a drag; stopped when the folder is released.
   std::shared_ptr<TaskWaitRun> MouseSpringWaiter;
+  // Where the band was last applied; unset until the band's first move.
+  std::optional<Coordinates::sPoint> MouseDragPoint;
+  // The pending rename of a pressed name. Held only here: dropping it cancels the rename.
+  std::unique_ptr<PanelNameEditorChecker> NameEditorLaunchWatcher;
 
  protected:
   // Releases the pictures of every item outside the page.
   void FolderReleased() override;
   void FolderChanged() override;
   void Close() override;
+  // The keys: arrows move the focus (Shift extends, Ctrl goes back, forward, up to the parent
+  // or opens the selection), paging, Return renames, Backspace goes back, Ctrl-Backspace and
+  // Delete trash, the spaces toggle the quick preview. False without a viewer, a folder or a
+  // key; true for any other key, whether it did anything or not.
+  bool PostKey(const QString& key) override;
   void paintEvent(QPaintEvent* event) override;
+  // Double clicks are told by the press record's own rule, not by Qt's interval.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  // The full-width space committed by an input method is a key like the space.
+  void inputMethodEvent(QInputMethodEvent* event) override;
 
  private:
   void Paint(QPainter& g, const QRegion& region);
   void PaintHeadLine(QPainter& g, const QString& text, int64_t x);
   void PaintBand(QPainter& g);
   double Ratio() const;
+  // Sets the cell settings to the grid's cell size and this screen's scale; the hit tests
+  // and the drag picture read them.
+  void SyncViewSettings(const GridRect& grid);
+  void DragItemsOut(int64_t x, int64_t y);
+  void DragBand(int64_t x, int64_t y);
+  void MoveFocus(const QString& key, int64_t focused, bool shift);
+  void OpenParent();
 
   std::shared_ptr<OrvelStyleGraphics> SG;
   bool opened_ = false;
+  // A press that started a gesture and has had no release yet.
+  bool pressed_ = false;
+  // The time stamp of the last press event.
+  std::optional<quint64> lastPressStamp_;
 };

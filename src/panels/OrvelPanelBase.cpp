@@ -2,6 +2,7 @@
 
 #include "core/ErrMng.h"
 #include "files/OrvelFolder.h"
+#include "panels/PanelKeys.h"
 #include "viewer/ViewerHooks.h"
 #include "viewer/ViewerInterface.h"
 
@@ -57,7 +58,8 @@ void OrvelPanelBase::Event_Close() {
 
 void OrvelPanelBase::keyPressEvent(QKeyEvent* event) {
   // A key the panel does not take goes on to the window.
-  if (event->text().isEmpty() || !Event_KeyDown(event->text())) event->ignore();
+  const QString key = PanelKeys::KeyString(*event);
+  if (key.isEmpty() || !Event_KeyDown(key)) event->ignore();
 }
 
 void OrvelPanelBase::closeEvent(QCloseEvent* event) {
