@@ -4,10 +4,14 @@
 
 #include "viewer/IncrementalFileSearchIF.h"
 #include "viewer/ItemStatusTable.h"
+#include "viewer/ViewerRegistration.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 
+#include "core/ErrMng.h"
+#include "fileops/OpenAppMenuItem.h"
 #include "files/OrvelPickUpFolder.h"
+#include "files/OrvelTrashFolder.h"
 #include "messages/MC.h"
 #include "widgets/MivoImgEditor.h"
 
@@ -140,6 +144,52 @@ TEST_F(MenuCommandsTest, GoFolderAndFavourites) {
   EXPECT_EQ(viewer->Folder()->FolderItem(), favorites->FolderItem());
 }
 
+TEST_F(MenuCommandsTest, WithoutAFavouritesPickupTheFailureIsShown) {
+  auto viewer = ViewerOn(MakeFolder("Start"));
+  Front(viewer);
+  // No settings folder can be made, so there is no favourites pickup.
+  TestSupport::ScopedTempDir runtime("XDG_RUNTIME_DIR");
+  TestSupport::ScopedTempDir cache("XDG_CACHE_HOME");
+  const fs::path plain = WriteFile(home_.Path() / "plain", "x");
+  for (const char* name : {"XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME"})
+    qputenv(name, QByteArray::fromStdString((plain / "sub").native()));
+  int quits = 0;
+  ErrMng::SetQuitHook([&quits](int) { ++quits; });
+  scripted_->script = {AlertButton::Cancel, AlertButton::Cancel};  // Continue, twice
+
+  EXPECT_TRUE(Run(viewer, "ViewFavoriteFolder"));
+  ErrMng::SetQuitHook(nullptr);
+  ASSERT_FALSE(scripted_->alerts.empty());
+  EXPECT_TRUE(scripted_->alerts.back().explanation.endsWith(MC::FillMsg(MC::Msg_Fail(), {MC::Act_CreateFavolite()})))
+      << scripted_->alerts.back().explanation.toStdString();
+  EXPECT_EQ(quits, 0);
+  EXPECT_EQ(viewer->Folder()->FolderItem(), home_.Path() / "Start");
+}
+
+TEST_F(MenuCommandsTest, TheViewerShowingAFolderIsFoundByItsExactPath) {
+  const fs::path lower = MakeFolder("pics");
+  const fs::path upper = MakeFolder("Pics");
+  const fs::path gone = MakeFolder("Gone");
+  auto onGone = ViewerOn(gone);
+  auto first = ViewerOn(upper);
+  auto second = ViewerOn(upper);
+  auto onLower = ViewerOn(lower);
+  EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerFromFolder(upper), first);
+  EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerFromFolder(lower), onLower);
+  EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerFromFolder(home_.Path() / "PICS"), nullptr);
+  EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerFromFolder(fs::path()), nullptr);
+  fs::remove_all(gone);
+  EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerFromFolder(gone), nullptr);
+}
+
+TEST_F(MenuCommandsTest, GoTrashOpensTheHomeTrash) {
+  auto viewer = ViewerOn(MakeFolder("Start"));
+  Front(viewer);
+  EXPECT_TRUE(Run(viewer, "ViewGoTrash"));
+  EXPECT_TRUE(std::dynamic_pointer_cast<OrvelTrashFolder>(viewer->Folder()));
+  EXPECT_EQ(viewer->Folder()->DisplayName(), MC::Trash());
+}
+
 TEST_F(MenuCommandsTest, CropAsksForASelectionAndNeedsAnEditor) {
   const fs::path folder = MakeFolder("Pics");
   PictureFile(folder / "a.jpg");
@@ -266,6 +316,22 @@ TEST_F(MenuCommandsTest, WithoutAViewerTheApplicationGetsTheCommand) {
   // ViewGoHome and the picture edits answer True without a viewer: the command ends there.
   EXPECT_EQ(reached, QStringList({"ViewGoFolder", "FileOpen", "ViewSortName"}));
   window->close();
+}
+
+TEST_F(MenuCommandsTest, AnOpenWithEntryThatCannotOpenPassesItsCommandOnByName) {
+  ViewerRegistration::Register();
+  QStringList reached;
+  MenuDispatch::ApplicationTable().Add(QStringLiteral("FileOpen"), [&reached](int64_t index) {
+    reached << QStringLiteral("FileOpen %1").arg(index);
+    return true;
+  });
+  QMenu menu;
+  auto* entry = new OpenAppMenuItem(Path(), nullptr, false, &menu);  // no application
+  entry->setObjectName(QStringLiteral("FileOpen"));
+  entry->setEnabled(true);
+  entry->trigger();
+  EXPECT_EQ(reached, QStringList({"FileOpen -1"}));
+  OpenAppMenuItem::SetCommandFallback(nullptr);
 }
 
 }  // namespace ViewerTest
