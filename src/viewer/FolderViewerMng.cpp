@@ -8,6 +8,7 @@
 #include "core/LogMng.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
+#include "files/PathIdentity.h"
 #include "files/SpFolders.h"
 #include "widgets/WindowOrder.h"
 
@@ -117,6 +118,16 @@ std::shared_ptr<ViewerInterface> FolderViewerMng::GetFrontViewer() {
     ViewerListLock lock;
     for (const std::shared_ptr<ViewerInterface>& viewer : g_viewerList)
       if (viewer && viewer->ViewerWindow() == viewerWindow) return viewer;
+  }
+  return nullptr;
+}
+
+std::shared_ptr<ViewerInterface> FolderViewerMng::ViewerMng_GetViewerFromFolder(const std::filesystem::path& item) {
+  if (item.empty()) return nullptr;
+  ViewerListLock lock;
+  for (const std::shared_ptr<ViewerInterface>& viewer : g_viewerList) {
+    const std::shared_ptr<OrvelFolder> folder = viewer ? viewer->Folder() : nullptr;
+    if (folder && folder->Exists() && PathIdentity::Same(folder->FolderItem(), item)) return viewer;
   }
   return nullptr;
 }

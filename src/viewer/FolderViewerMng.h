@@ -38,6 +38,9 @@ std::shared_ptr<ViewerInterface> OpenNewFolderViewer(const std::filesystem::path
 // The registered viewer whose window is frontmost in WindowOrder; null when no folder browser
 // window is shown.
 std::shared_ptr<ViewerInterface> GetFrontViewer();
+// The first registered viewer whose current tab shows an existing folder that is item (paths
+// compare exactly, never by letter case); null for none or an empty item.
+std::shared_ptr<ViewerInterface> ViewerMng_GetViewerFromFolder(const std::filesystem::path& item);
 // The registered viewer one of whose tabs has status as its current entry; null (and an error
 // row "Fail to get viewer for Status=" + its name under "ViewerMng") when none has.
 std::shared_ptr<ViewerInterface> GetViewerFromStatus(const std::shared_ptr<ItemStatus>& status);

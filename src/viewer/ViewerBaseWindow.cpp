@@ -27,6 +27,7 @@ ViewerBaseWindow::ViewerBaseWindow(QWidget* parent) : QMainWindow(parent) {
     RecordFrame();
     vif_->Redraw(true);
   });
+  AddMenuHandlers();
 }
 
 ViewerBaseWindow::~ViewerBaseWindow() {

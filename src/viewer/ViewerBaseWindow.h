@@ -3,7 +3,13 @@
 // updater, records the window's frame in the viewer's state, and raises the viewer's requests
 // as events for its subclass. A top-level window deleted on close; the viewer holds it by
 // QPointer, it holds the viewer strongly until its close handling lets go. Main thread.
+//
+// It answers the folder browser's menu commands (MenuWindowIF): its handlers forward to the
+// viewer or to the viewer commands, and its part of the enabling pass is
+// ViewerOptionalFuncsInterface::ViewerOFI_SetMenu of its viewer.
 #include "core/Coordinates.h"
+#include "widgets/MenuHandlerTable.h"
+#include "widgets/MenuWindowIF.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -14,11 +20,12 @@
 #include <memory>
 
 class MivoImgEditor;
+class PicEditTask;
 class ViewerContentsUpdater;
 class ViewerInterface;
 class ViewerWindowStatus;
 
-class ViewerBaseWindow : public QMainWindow {
+class ViewerBaseWindow : public QMainWindow, public MenuWindowIF {
  public:
   // The subclass's handlers; an unset one has the default stated beside it.
   struct Events {
@@ -61,6 +68,14 @@ class ViewerBaseWindow : public QMainWindow {
   // Whether the subclass handles the event of that name.
   bool IsEventImplemented(const QString& name) const;
 
+  // Posts the edit on the viewer's selection (ViewerOFI_PostPicEditTask); false without a
+  // viewer or task, or with nothing selected.
+  bool EditPictureWithTask(const std::shared_ptr<PicEditTask>& task, bool withSettingWindow);
+
+  const MenuHandlerTable& MenuHandlers() const override { return menuHandlers_; }
+  // ViewerOFI_SetMenu of the viewer; nothing without one.
+  void EnableMenuItems() override;
+
   std::shared_ptr<ViewerInterface> VIF() const { return vif_; }
   ViewerContentsUpdater* Updater() const { return updater_.get(); }
 
@@ -74,10 +89,16 @@ class ViewerBaseWindow : public QMainWindow {
  private:
   // Writes the content area's width, height, left and top into the viewer's state.
   void RecordFrame();
+  // Fills menuHandlers_ (ViewerBaseWindowMenus.cpp).
+  void AddMenuHandlers();
+  void AddFileCommandHandlers();
+  void AddViewCommandHandlers();
+  void AddPictureCommandHandlers();
 
   std::shared_ptr<ViewerInterface> vif_;
   std::unique_ptr<ViewerContentsUpdater> updater_;
   // Qt reports no end of a live resize: the full redraw follows once resizing has paused.
   QTimer resizeEnd_;
   bool closed_ = false;
+  MenuHandlerTable menuHandlers_;
 };

@@ -274,3 +274,50 @@ std::filesystem::path ViewerHooks::HistoryPathAtIndex(int64_t index) {
   const HistoryPathFunction function = Outputs().historyPath;
   return function ? function(index) : std::filesystem::path();
 }
+
+namespace {
+
+struct EditSlots {
+  ViewerHooks::EditTaskMakers makers;
+  ViewerHooks::PictureFilterFunction pictureFilter;
+  ViewerHooks::CoreImageFilterFactory coreImageFilter;
+};
+
+EditSlots& Edits() {
+  static EditSlots edits;
+  return edits;
+}
+
+}  // namespace
+
+void ViewerHooks::SetEditTaskMakers(EditTaskMakers makers) { Edits().makers = std::move(makers); }
+
+const ViewerHooks::EditTaskMakers& ViewerHooks::EditTasks() { return Edits().makers; }
+
+void ViewerHooks::SetPictureFilterMenuFilter(PictureFilterFunction function) {
+  Edits().pictureFilter = std::move(function);
+}
+
+bool ViewerHooks::HasPictureFilterMenuFilter() { return bool(Edits().pictureFilter); }
+
+std::shared_ptr<Object> ViewerHooks::PictureFilterMenuGetFilter(int64_t index) {
+  const PictureFilterFunction function = Edits().pictureFilter;
+  return function ? function(index) : nullptr;
+}
+
+void ViewerHooks::SetCoreImageFilterFactory(CoreImageFilterFactory factory) {
+  Edits().coreImageFilter = std::move(factory);
+}
+
+bool ViewerHooks::HasCoreImageFilterFactory() { return bool(Edits().coreImageFilter); }
+
+std::shared_ptr<Object> ViewerHooks::MakeCoreImageFilter(const QString& className) {
+  const CoreImageFilterFactory factory = Edits().coreImageFilter;
+  return factory ? factory(className) : nullptr;
+}
+
+bool ViewerHooks::HasExportPictures() { return bool(Outputs().exportPictures); }
+bool ViewerHooks::HasPrintOrvelFolder() { return bool(Outputs().printFolder); }
+bool ViewerHooks::HasPrintImgFiles() { return bool(Outputs().printFiles); }
+bool ViewerHooks::HasHTMLPageMaker() { return bool(Outputs().htmlPage); }
+bool ViewerHooks::HasIconMaker() { return Outputs().askIconMaker && Outputs().iconTask; }

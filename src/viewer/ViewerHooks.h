@@ -1,6 +1,8 @@
 #pragma once
 // Slots through which the viewer reaches code of higher subsystems, each with a stated default.
 // The folder browser sets them at start-up. Main thread.
+#include "core/Coordinates.h"
+
 #include <QImage>
 #include <QString>
 
@@ -13,10 +15,12 @@
 class FList;
 class ItemStatus;
 class ItemStatusTable;
+class MivoImgEditor;
 class Object;
 class OrvelFile;
 class OrvelFolder;
 class OrvelGraphicsExporterIF;
+class PicEditTask;
 class QWidget;
 class Task;
 class ViewerBaseWindow;
@@ -160,5 +164,49 @@ using HistoryPathFunction = std::function<std::filesystem::path(int64_t index)>;
 void SetHistory(HistoryCountFunction count, HistoryPathFunction pathAt);
 int64_t HistoryCount();
 std::filesystem::path HistoryPathAtIndex(int64_t index);
+
+// The picture edits of the Picture menu, one maker per edit (the picture editing registers
+// them). Each task is made without a picture: the batch gives it each file's picture. An empty
+// maker makes nothing: its menu command does nothing and the enabling pass keeps its item
+// disabled.
+struct EditTaskMakers {
+  // Mirrors the picture horizontally and/or vertically.
+  std::function<std::shared_ptr<PicEditTask>(bool horizontal, bool vertical)> Reflect;
+  // Turns by a quarter: clockwise for true.
+  std::function<std::shared_ptr<PicEditTask>(bool clockwise)> Turn;
+  // The edits whose settings come from their setting dialog.
+  std::function<std::shared_ptr<PicEditTask>()> Rotate;
+  std::function<std::shared_ptr<PicEditTask>()> Resizer;
+  std::function<std::shared_ptr<PicEditTask>()> ChangeColor;
+  // Applies a custom filter (PictureFilter); null: the setting dialog supplies one.
+  std::function<std::shared_ptr<PicEditTask>(const std::shared_ptr<Object>& filter)> Filter;
+  // Applies a filter object of the filter engine, previewing in editor (may be null).
+  std::function<std::shared_ptr<PicEditTask>(MivoImgEditor* editor, const std::shared_ptr<Object>& filter)>
+      CoreImageFilter;
+  // Crops to the rectangle in picture pixels.
+  std::function<std::shared_ptr<PicEditTask>(const Coordinates::sRect& rect)> Clop;
+};
+void SetEditTaskMakers(EditTaskMakers makers);
+const EditTaskMakers& EditTasks();
+
+// The custom filter of the filter menu's entry at index; null for none. Default: none.
+using PictureFilterFunction = std::function<std::shared_ptr<Object>(int64_t index)>;
+void SetPictureFilterMenuFilter(PictureFilterFunction function);
+bool HasPictureFilterMenuFilter();
+std::shared_ptr<Object> PictureFilterMenuGetFilter(int64_t index);
+
+// A new filter object of the filter engine by its class name ("RbCIBloom", ...) with its
+// default parameters; null for a name it does not know. Default: none.
+using CoreImageFilterFactory = std::function<std::shared_ptr<Object>(const QString& className)>;
+void SetCoreImageFilterFactory(CoreImageFilterFactory factory);
+bool HasCoreImageFilterFactory();
+std::shared_ptr<Object> MakeCoreImageFilter(const QString& className);
+
+// Whether the services of the picture output commands are there (each slot above set).
+bool HasExportPictures();
+bool HasPrintOrvelFolder();
+bool HasPrintImgFiles();
+bool HasHTMLPageMaker();
+bool HasIconMaker();
 
 }  // namespace ViewerHooks

@@ -2,6 +2,7 @@
 
 #include "OsbridgeTestSupport.h"
 #include "osbridge/FileFacts.h"
+#include "support/ImmutableFlag.h"
 #include "support/TestSupport.h"
 
 #include <fcntl.h>
@@ -16,23 +17,7 @@
 namespace fs = std::filesystem;
 using OsbridgeTest::MakeFile;
 
-namespace {
-
-// Sets or clears the immutable flag; false when this process may not.
-bool SetImmutable(const fs::path& item, bool on) {
-  const int fd = open(item.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return false;
-  int flags = 0;
-  bool ok = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-  if (ok) {
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-  }
-  close(fd);
-  return ok;
-}
-
-}  // namespace
+using TestSupport::SetImmutable;
 
 TEST(FileFacts, VisibilityFollowsDotNamesAndTheHiddenList) {
   TestSupport::ScopedTempDir temp;

@@ -1,0 +1,177 @@
+#include "widgets/MenuDispatch.h"
+
+#include "widgets/MenuModel.h"
+#include "widgets/MenuWindowIF.h"
+#include "widgets/WindowOrder.h"
+
+#include "core/MenuItemIF.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr const char* kDispatchConnected = "orvelMenuDispatch";
+
+struct DispatchState {
+  MenuHandlerTable application;
+  MenuDispatch::EnablePass applicationPass;
+};
+
+DispatchState& State() {
+  static DispatchState state;
+  return state;
+}
+
+// Every menu of the model, submenus after their parents.
+std::vector<QMenu*> AllMenus() {
+  std::vector<QMenu*> menus = MenuModel::Shared().Menus();
+  for (size_t i = 0; i < menus.size(); ++i) {
+    for (QAction* action : menus[i]->actions())
+      if (QMenu* sub = action->menu()) menus.push_back(sub);
+  }
+  return menus;
+}
+
+bool HasHandler(MenuWindowIF* front, const QString& name) {
+  return (front && front->MenuHandlers().Has(name)) || State().application.Has(name);
+}
+
+// The name's only handlers are unavailable: the command would do nothing.
+bool OnlyUnavailable(MenuWindowIF* front, const QString& name) {
+  if (HasHandler(front, name)) return false;
+  return (front && front->MenuHandlers().IsUnavailable(name)) || State().application.IsUnavailable(name);
+}
+
+void ConnectMenus();
+
+// Runs the pass before a key press that is the shortcut of an item of the model. Qt delivers
+// the same override event to the focus widget and then up its parents: it is handled once.
+class MenuShortcutWatcher : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ShortcutOverride) {
+      auto* key = static_cast<QKeyEvent*>(event);
+      const Seen seen{event, key->timestamp(), key->key(), key->modifiers()};
+      if (!(seen == last_)) {
+        last_ = seen;
+        if (IsMenuShortcut(*key)) MenuDispatch::EnableMenuItems();
+      }
+    }
+    return QObject::eventFilter(watched, event);  // never accepted: the shortcut still fires
+  }
+
+ private:
+  struct Seen {
+    const QEvent* event = nullptr;
+    quint64 timestamp = 0;
+    int key = 0;
+    Qt::KeyboardModifiers modifiers;
+    bool operator==(const Seen&) const = default;
+  };
+
+  static bool IsMenuShortcut(const QKeyEvent& key) {
+    const QKeySequence pressed(key.keyCombination());
+    for (QMenu* menu : AllMenus())
+      for (QAction* action : menu->actions())
+        for (const QKeySequence& shortcut : action->shortcuts())
+          if (shortcut.matches(pressed) == QKeySequence::ExactMatch) return true;
+    return false;
+  }
+
+  Seen last_;
+};
+
+void ConnectMenus() {
+  for (QMenu* menu : AllMenus()) {
+    if (menu->property(kDispatchConnected).toBool()) continue;
+    menu->setProperty(kDispatchConnected, true);
+    const std::vector<QMenu*> top = MenuModel::Shared().Menus();
+    if (std::find(top.begin(), top.end(), menu) != top.end())
+      QObject::connect(menu, &QMenu::aboutToShow, menu, [] { MenuDispatch::EnableMenuItems(); });
+    // Qt also reports an item of a submenu to the menus above it; only its own menu runs it.
+    // An item that handles itself runs its own command from its triggered signal.
+    QObject::connect(menu, &QMenu::triggered, menu, [menu](QAction* item) {
+      if (menu->actions().contains(item) && !dynamic_cast<MenuItemIF*>(item)) MenuDispatch::DispatchByName(item);
+    });
+  }
+}
+
+}  // namespace
+
+MenuHandlerTable& MenuDispatch::ApplicationTable() { return State().application; }
+
+void MenuDispatch::SetApplicationEnablePass(EnablePass pass) { State().applicationPass = std::move(pass); }
+
+void MenuDispatch::Install() {
+  static QPointer<MenuShortcutWatcher> watcher;
+  if (!watcher && qApp) {
+    watcher = new MenuShortcutWatcher(qApp);
+    qApp->installEventFilter(watcher);
+  }
+  ConnectMenus();
+}
+
+MenuWindowIF* MenuDispatch::FrontWindow() {
+  const std::vector<QWidget*> windows = WindowOrder::FrontToBack();
+  return windows.empty() ? nullptr : dynamic_cast<MenuWindowIF*>(windows.front());
+}
+
+bool MenuDispatch::Dispatch(QAction* item) {
+  if (!item) return false;
+  const QPointer<QAction> guard(item);
+  if (auto* own = dynamic_cast<MenuItemIF*>(item); own && own->Action()) return true;
+  if (!guard) return true;  // the item's own command removed it
+  return DispatchByName(item);
+}
+
+bool MenuDispatch::DispatchByName(QAction* item) {
+  if (!item) return false;
+  const QString name = item->objectName();
+  if (name.isEmpty()) return false;
+  const int64_t index = MenuModel::Index(item);
+  if (MenuWindowIF* front = FrontWindow()) {
+    if (const auto handler = front->MenuHandlers().FindIndexed(name); handler && handler(index)) return true;
+  }
+  const auto handler = State().application.FindIndexed(name);
+  return handler ? handler(index) : false;
+}
+
+void MenuDispatch::EnableMenuItems() {
+  ConnectMenus();
+  MenuWindowIF* front = FrontWindow();
+  const std::vector<QMenu*> menus = AllMenus();
+  std::vector<QPointer<QAction>> items;
+  for (QMenu* menu : menus)
+    for (QAction* action : menu->actions())
+      if (!action->isSeparator()) items.emplace_back(action);
+
+  for (QAction* item : items) {
+    const bool handled = item->menu() || dynamic_cast<MenuItemIF*>(item) || HasHandler(front, item->objectName());
+    item->setEnabled(MenuModel::AutoEnable(item) && handled);
+  }
+  for (const QPointer<QAction>& item : items)
+    if (auto* own = dynamic_cast<MenuItemIF*>(item.data())) own->EnableMenu();
+  if (const EnablePass pass = State().applicationPass) pass();
+  // The passes may have deleted and rebuilt items, or closed the front window.
+  front = FrontWindow();
+  if (front) front->EnableMenuItems();
+  front = FrontWindow();
+  for (QMenu* menu : AllMenus()) {
+    for (QAction* action : menu->actions()) {
+      const QString name = action->objectName();
+      if (!name.isEmpty() && !action->menu() && OnlyUnavailable(front, name)) action->setEnabled(false);
+    }
+  }
+}

@@ -1,0 +1,50 @@
+#pragma once
+// Runs the shared menu model (MenuModel::Shared()): the dispatch of a chosen item and the
+// enabling pass that prepares the items before a menu shows or a shortcut fires.
+//
+// Dispatch: an item that handles itself (MenuItemIF) runs its own Action first; when that
+// answers false, or the item has none, the item's name goes to the front window's handlers
+// (the first of WindowOrder::FrontToBack(), when it is a MenuWindowIF), then, when it has none
+// or its handler answers false, to the application's table.
+//
+// Enabling pass: an item whose automatic enabling is off starts disabled; one whose automatic
+// enabling is on starts enabled when the front window or the application has an available
+// handler (or the item handles itself; a submenu counts as handled). Check marks and captions
+// are never reset. Then each self-handling item's EnableMenu runs, then the application's pass,
+// then the front window's; last, every item whose only handler is unavailable is disabled
+// again, so that no command silently does nothing. The top-level menus are not touched.
+//
+// Main thread only.
+#include "widgets/MenuHandlerTable.h"
+
+#include <functional>
+
+class QAction;
+class MenuWindowIF;
+
+namespace MenuDispatch {
+
+// The application's handlers; the application shell fills it.
+MenuHandlerTable& ApplicationTable();
+// The application's part of the enabling pass; empty for none.
+using EnablePass = std::function<void()>;
+void SetApplicationEnablePass(EnablePass pass);
+
+// Connects the model's menus (their aboutToShow to the pass, their items to the dispatch) and
+// installs the application-wide filter that runs the pass before a menu shortcut fires. Menus
+// and submenus added later are connected at the next pass. Later calls connect new menus only.
+void Install();
+
+// The front window when it answers menu commands; null otherwise.
+MenuWindowIF* FrontWindow();
+
+// Runs the chosen item's command; true when something took it.
+bool Dispatch(QAction* item);
+// The same without the item's own Action: the front window's handler of its name, then the
+// application's. This is what a triggered item of the menus runs; an item that handles itself
+// runs its own Action from its triggered signal and passes an unhandled command here.
+bool DispatchByName(QAction* item);
+// Runs the enabling pass over every menu of the model.
+void EnableMenuItems();
+
+}  // namespace MenuDispatch

@@ -1,0 +1,220 @@
+#pragma once
+// Set-up of the menu tests: the folder browser's items of the application's menu bar, as the
+// application shell builds them (names, indexed item arrays, automatic-enabling flags), the
+// menus' dispatch installed, and recording makers in the picture edit and output slots.
+#include "PictureJobsSupport.h"
+
+#include "viewer/FileMenuItem.h"
+#include "viewer/OrvelViewersMng.h"
+#include "viewer/ViewerBaseWindow.h"
+#include "viewer/ViewerHooks.h"
+
+#include "core/ClassRegistry.h"
+#include "core/Dictionary.h"
+#include "files/SpFolders.h"
+#include "tasks/PicEditTask.h"
+#include "widgets/MenuDispatch.h"
+#include "widgets/MenuModel.h"
+#include "widgets/WindowOrder.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMenu>
+
+#include <filesystem>
+
+namespace ViewerTest {
+
+// Builds the menus into MenuModel::Shared(), with two custom filter entries.
+inline void BuildFolderBrowserMenuBar() {
+  MenuModel& m = MenuModel::Shared();
+  auto items = [&m](QMenu* menu, std::initializer_list<const char*> names, bool autoEnable) {
+    for (const char* name : names) m.AddItem(menu, QString::fromLatin1(name), QString::fromLatin1(name), autoEnable);
+  };
+  auto array = [&m](QMenu* menu, const char* name, int count) {
+    for (int i = 0; i < count; ++i) m.AddArrayItem(menu, QString::fromLatin1(name), i, QString::number(i), false);
+  };
+  auto submenu = [&m](QMenu* parent, const char* name, bool autoEnable) {
+    QMenu* menu = m.AddSubmenu(parent, QString::fromLatin1(name), QString::fromLatin1(name));
+    MenuModel::SetAutoEnable(menu->menuAction(), autoEnable);
+    return menu;
+  };
+
+  QMenu* file = m.AddMenu(QStringLiteral("FileMenu"), QStringLiteral("File"));
+  items(file, {"FileOpen", "FileNew"}, false);
+  items(file, {"FileClose", "FileAddTab"}, true);
+  items(file, {"FileNewFolder", "FileInfo", "FileDuplicate"}, false);
+  items(file, {"FileAddtoFavorite"}, true);
+  items(file, {"FileInFinder", "FileRoot", "FileQuickLook", "FileTrash", "FileDelPick", "FileFind"}, false);
+  array(submenu(file, "FileLabel", false), "FileLabelItem", 8);
+  QMenu* exportMenu = submenu(file, "FileExport", false);
+  items(exportMenu, {"FileExportPic"}, false);
+  array(exportMenu, "FileExchangeTo", 3);
+  items(exportMenu, {"FileExportHTML"}, true);
+  items(file, {"FilePrintWin", "FilePrintPic"}, false);
+
+  QMenu* edit = m.AddMenu(QStringLiteral("EditMenu"), QStringLiteral("Edit"));
+  items(edit, {"EditCopy", "EditPaste", "EditPasteSpecial", "EditSelectAll", "EditSelectNone"}, false);
+
+  QMenu* view = m.AddMenu(QStringLiteral("ViewMenu"), QStringLiteral("View"));
+  items(view, {"ViewCustomiseToolBar", "ViewSidebar"}, false);
+  items(view, {"ViewToolbar"}, true);
+  QMenu* sort = submenu(view, "ViewSort", false);
+  items(sort, {"ViewSortName", "ViewSortDir", "ViewSortCDate", "ViewSortModfDate", "ViewSortLabel", "ViewSortExt",
+               "ViewSortSize", "ViewSortRnd"},
+        false);
+  items(sort, {"ViewSortSmall", "ViewSortBig"}, true);
+  items(view, {"WindowSetDef"}, false);
+
+  QMenu* go = m.AddMenu(QStringLiteral("MMove"), QStringLiteral("Go"));
+  items(go, {"ViewBack", "ViewPrev", "ViewGoHome", "ViewPickupFolder", "ViewGoFolder", "ViewDesktop", "ViewComputer",
+             "ViewGoTrash"},
+        false);
+  QMenu* favorite = submenu(go, "ViewFavorite", true);
+  favorite->addSeparator();
+  items(favorite, {"ViewFavoriteFolder"}, true);
+  QMenu* place = submenu(go, "ViewPlace", true);
+  place->addAction(new FileMenuItem(std::filesystem::path(), place));
+  submenu(go, "ViewRecentFolder", true);
+
+  QMenu* picture = m.AddMenu(QStringLiteral("PicMenu"), QStringLiteral("Picture"));
+  items(picture, {"MPicLastAction", "MPicColorHSV"}, false);
+  QMenu* filter = submenu(picture, "MPicFilter", true);
+  array(filter, "MPicFilterItem", 2);
+  filter->addSeparator();
+  items(filter, {"MPicFilterEdit"}, true);
+  items(picture,
+        {"MPicRefH", "MPicRefV", "MPicResize", "MPicRotateWithAngle", "MPicTurnL", "MPicTurnR", "MPicCICrystallize",
+         "MPicCIBloom", "MPicCIColorControls", "MPicCIEdges", "MPicCIExposureAdjust", "MPicCIGammaAdjust",
+         "MPicCIGaussianBlur", "MPicCIGloom", "MPicCIKaleidoscope", "MPicCIMotionBlur", "MPicCINoiseReduction",
+         "MPicCIPixellate", "MPicCIPointillize", "MPicCIUnsharpMask", "MPicCIZoomBlur", "MPicCustomCIHSVAdjust",
+         "MPicClop"},
+        false);
+
+  QMenu* option = m.AddMenu(QStringLiteral("OptionMenu"), QStringLiteral("Option"));
+  items(option, {"SlideStart"}, false);
+  items(option, {"OptionRenamer", "OptionCreateIcon"}, true);
+  submenu(option, "MOptionOpenWith", true);
+
+  QMenu* window = m.AddMenu(QStringLiteral("WindowMenu"), QStringLiteral("Window"));
+  items(window, {"WindowShowAll", "WindowFullScreen"}, true);
+  window->addSeparator();
+}
+
+// An edit that records what made it: its label says which maker with which arguments.
+class MarkEdit : public PicEditTask {
+ public:
+  static constexpr const char* kName = "ViewerTest.MarkEdit";
+  MarkEdit() = default;
+  explicit MarkEdit(QString mark) : label(std::move(mark)) {}
+  QString FullTypeName() const override { return QString::fromLatin1(kName); }
+  // The settings dialog is confirmed.
+  bool OpenSettingWindow(const QImage&) override { return true; }
+  QString label;
+
+ protected:
+  void Open() override { SetTaskName(label); }
+  std::shared_ptr<Dictionary> ArchiveTask() override {
+    auto dict = Dictionary::Create();
+    dict->SetValue(Variant("Label"), Variant(label.toUtf8()));
+    return dict;
+  }
+  void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override {
+    label = dict->Value(Variant("Label")).ToString();
+    SetTaskName(label);
+  }
+};
+
+// A filter object of the filter engine or of the custom filter menu, by its name.
+class NamedFilter : public Object {
+ public:
+  explicit NamedFilter(QString filterName) : name(std::move(filterName)) {}
+  QString FullTypeName() const override { return QStringLiteral("ViewerTest.NamedFilter"); }
+  QString name;
+};
+
+class MenuFixture : public PictureJobsFixture {
+ protected:
+  MenuFixture() {
+    SpFolders::DiscardCaches();
+    OrvelViewersMng::LastDir.clear();
+    WindowOrder::Install();
+    BuildFolderBrowserMenuBar();
+    MenuDispatch::Install();
+    ClassRegistry::RegisterNamedClass(MarkEdit::kName, TaskFactory<MarkEdit>());
+    ViewerHooks::EditTaskMakers makers;
+    makers.Reflect = [this](bool h, bool v) { return Made(QStringLiteral("Reflect %1 %2").arg(h).arg(v)); };
+    makers.Turn = [this](bool clockwise) { return Made(QStringLiteral("Turn %1").arg(clockwise)); };
+    makers.Rotate = [this] { return Made(QStringLiteral("Rotate")); };
+    makers.Resizer = [this] { return Made(QStringLiteral("Resizer")); };
+    makers.ChangeColor = [this] { return Made(QStringLiteral("ChangeColor")); };
+    makers.Filter = [this](const std::shared_ptr<Object>& filter) {
+      const auto named = std::dynamic_pointer_cast<NamedFilter>(filter);
+      return Made(QStringLiteral("Filter ") + (named ? named->name : QStringLiteral("none")));
+    };
+    makers.CoreImageFilter = [this](MivoImgEditor* editor, const std::shared_ptr<Object>& filter) {
+      const auto named = std::dynamic_pointer_cast<NamedFilter>(filter);
+      return Made(QStringLiteral("CoreImage %1 %2").arg(named ? named->name : QString()).arg(editor ? "editor" : "none"));
+    };
+    makers.Clop = [this](const Coordinates::sRect& r) {
+      return Made(QStringLiteral("Clop %1,%2,%3,%4").arg(r.x).arg(r.y).arg(r.w).arg(r.h));
+    };
+    ViewerHooks::SetEditTaskMakers(makers);
+    ViewerHooks::SetPictureFilterMenuFilter(
+        [](int64_t index) { return std::make_shared<NamedFilter>(QStringLiteral("custom%1").arg(index)); });
+    ViewerHooks::SetCoreImageFilterFactory(
+        [](const QString& className) { return std::make_shared<NamedFilter>(className); });
+    ViewerHooks::SetPrintImgFiles([this](const FList&) { outputs_ << QStringLiteral("PrintImgFiles"); });
+    ViewerHooks::SetPrintOrvelFolder(
+        [this](const std::shared_ptr<OrvelFolder>&, int64_t) { outputs_ << QStringLiteral("PrintOrvelFolder"); });
+    ViewerHooks::SetExportPictures([this](const std::vector<Path>&) { outputs_ << QStringLiteral("ExportPictures"); });
+    ViewerHooks::SetHTMLPageMaker([](const Path&, const std::shared_ptr<OrvelFolder>&) { return nullptr; });
+    ViewerHooks::SetAskIconMaker([](QWidget*, const std::vector<std::shared_ptr<OrvelFile>>&) { return nullptr; });
+    ViewerHooks::SetMakeIconTaskMaker(
+        [](const std::vector<std::shared_ptr<OrvelFile>>&, const std::shared_ptr<Object>&) { return nullptr; });
+  }
+  ~MenuFixture() override {
+    CloseAllViewers();
+    ViewerHooks::SetEditTaskMakers({});
+    ViewerHooks::SetPictureFilterMenuFilter(nullptr);
+    ViewerHooks::SetCoreImageFilterFactory(nullptr);
+    ViewerHooks::SetPrintImgFiles(nullptr);
+    ViewerHooks::SetPrintOrvelFolder(nullptr);
+    ViewerHooks::SetExportPictures(nullptr);
+    ViewerHooks::SetHTMLPageMaker(nullptr);
+    ViewerHooks::SetAskIconMaker(nullptr);
+    ViewerHooks::SetMakeIconTaskMaker(nullptr);
+    ClassRegistry::Unregister(MarkEdit::kName);
+    MenuDispatch::ApplicationTable() = MenuHandlerTable();
+    MenuModel::Shared().Clear();
+    QGuiApplication::clipboard()->clear();
+    SpFolders::DiscardCaches();
+  }
+
+  std::shared_ptr<PicEditTask> Made(const QString& label) {
+    made_ << label;
+    return MakeTask<MarkEdit>(label);
+  }
+  static QAction* Item(const char* name, int64_t index = -1) {
+    const QString key = QString::fromLatin1(name);
+    return index < 0 ? MenuModel::Shared().Item(key) : MenuModel::Shared().Item(key, index);
+  }
+  // The viewer's window, shown and in front.
+  static ViewerBaseWindow* Front(const std::shared_ptr<ViewerInterface>& viewer) {
+    ViewerBaseWindow* window = viewer->ViewerWindow();
+    window->show();
+    WindowOrder::BringToFront(window);
+    return window;
+  }
+  // Runs the window's handler of the item as the dispatch does; false when it has none.
+  static bool Run(const std::shared_ptr<ViewerInterface>& viewer, const char* name, int64_t index = -1) {
+    const auto handler = viewer->ViewerWindow()->MenuHandlers().FindIndexed(QString::fromLatin1(name));
+    EXPECT_TRUE(handler) << name;
+    return handler ? handler(index) : false;
+  }
+
+  QStringList made_;
+  QStringList outputs_;
+};
+
+}  // namespace ViewerTest
