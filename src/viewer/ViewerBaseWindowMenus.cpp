@@ -132,7 +132,7 @@ void ViewerBaseWindow::AddFileCommandHandlers() {
     else
       OFI::ViewerOFI_Info_Close();
     return false;
-  });
+  }, &ViewerHooks::HasFInfoViewer);
   table.Add(QStringLiteral("FileExchangeTo"), [this](int64_t index) {
     static const char* const formats[] = {"JPEG", "TIFF", "PNGf"};
     if (!vif_ || index < 0 || index > 2) return false;
@@ -151,7 +151,8 @@ void ViewerBaseWindow::AddFileCommandHandlers() {
   forward("FileInFinder", [](const auto& vif) { OFI::ViewerOFI_ShowInFinder(vif); }, false);
   forward("FileDuplicate", [](const auto& vif) { OFI::ViewerOFI_Duplicate(vif); }, true, true);
   forward("FileRoot", [](const auto& vif) { OFI::ViewerOFI_ShowRoot(vif); }, false);
-  forward("FileQuickLook", [](const auto& vif) { OFI::ViewerOFI_QuickLook(vif); }, true);
+  forward("FileQuickLook", [](const auto& vif) { OFI::ViewerOFI_QuickLook(vif); }, true, false,
+          &ViewerHooks::HasQuickLookPanel);
   forward("FileDelPick", redrawAfter(&OFI::ViewerOFI_DelFromPickup), false);
   forward("FileTrash", redrawAfter(&OFI::ViewerOFI_TrashAll), false);
   forward("FilePrintPic", [](const auto& vif) { OFI::ViewerOFI_PrintSelection(vif); }, false, false,
@@ -161,10 +162,12 @@ void ViewerBaseWindow::AddFileCommandHandlers() {
   forward("EditPaste", [](const auto& vif) { OFI::ViewerOFI_PasteImg(vif, false); }, false);
   forward("EditPasteSpecial", [](const auto& vif) { OFI::ViewerOFI_PasteImg(vif, true); }, false);
   forward("WindowSetDef", [](const auto& vif) { OFI::ViewerOFI_SetViewerAsDefault(vif); }, false);
-  forward("OptionRenamer", [](const auto& vif) { OFI::ViewerOFI_OpenRenamer(vif); }, false);
+  forward("OptionRenamer", [](const auto& vif) { OFI::ViewerOFI_OpenRenamer(vif); }, false, false,
+          &ViewerHooks::HasOpenRenamer);
   forward("OptionCreateIcon", [](const auto& vif) { OFI::ViewerOFI_CreateIcon(vif); }, true, false,
           &ViewerHooks::HasIconMaker);
-  forward("SlideStart", [](const auto& vif) { OFI::ViewerOFI_SlideShow(vif); }, false);
+  forward("SlideStart", [](const auto& vif) { OFI::ViewerOFI_SlideShow(vif); }, false, false,
+          &ViewerHooks::HasOpenSlideshow);
 
   forward("FileAddTab", [](const auto& vif) { vif->OpenTab(nullptr); }, true);
   forward("FileClose", [](const auto& vif) {
@@ -258,7 +261,7 @@ void ViewerBaseWindow::AddViewCommandHandlers() {
     const std::filesystem::path chosen = OFI::ViewerOFI_GoFolder(vif_);
     if (!chosen.empty()) vif_->Open(OrvelFolderMng::NewOrvelFolderForMainView(chosen));
     return true;
-  });
+  }, &ViewerHooks::HasOpenSelector);
 
   for (const SortCommand& command : kSortCommands) {
     table.Add(QString::fromLatin1(command.item), [this, command](int64_t) {

@@ -321,3 +321,8 @@ bool ViewerHooks::HasPrintOrvelFolder() { return bool(Outputs().printFolder); }
 bool ViewerHooks::HasPrintImgFiles() { return bool(Outputs().printFiles); }
 bool ViewerHooks::HasHTMLPageMaker() { return bool(Outputs().htmlPage); }
 bool ViewerHooks::HasIconMaker() { return Outputs().askIconMaker && Outputs().iconTask; }
+bool ViewerHooks::HasOpenSelector() { return bool(Slots().openSelector); }
+bool ViewerHooks::HasOpenRenamer() { return bool(Slots().openRenamer); }
+bool ViewerHooks::HasOpenSlideshow() { return bool(Slots().openSlideshow); }
+bool ViewerHooks::HasFInfoViewer() { return bool(Slots().fInfoVisible); }
+bool ViewerHooks::HasQuickLookPanel() { return bool(Slots().quickLook.Show); }

@@ -208,5 +208,12 @@ bool HasPrintOrvelFolder();
 bool HasPrintImgFiles();
 bool HasHTMLPageMaker();
 bool HasIconMaker();
+// Whether the windows and dialogs of other parts are there: a menu command that would only
+// reach an empty slot stays disabled.
+bool HasOpenSelector();
+bool HasOpenRenamer();
+bool HasOpenSlideshow();
+bool HasFInfoViewer();
+bool HasQuickLookPanel();
 
 }  // namespace ViewerHooks

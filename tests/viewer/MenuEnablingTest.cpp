@@ -267,14 +267,18 @@ TEST_F(MenuEnablingTest, CommandsWithoutTheirServiceStayDisabled) {
   const fs::path folder = MakeFolder("Pics", {"a.jpg"});
   ViewerHooks::SetPrintImgFiles(nullptr);
   ViewerHooks::SetEditTaskMakers({});
+  ViewerHooks::SetOpenRenamer(nullptr);
+  ViewerHooks::SetOpenSlideshow(nullptr);
+  ViewerHooks::SetOpenSelector(nullptr);
+  ViewerHooks::SetFInfoViewerSetVisible(nullptr);
+  ViewerHooks::SetQuickLookPanel({});
   PassOn(folder, {"a.jpg"});
-  EXPECT_FALSE(Item("FilePrintPic")->isEnabled());
-  EXPECT_FALSE(Item("MPicRefH")->isEnabled());
-  EXPECT_FALSE(Item("MPicFilterEdit")->isEnabled());
+  for (const char* name : {"FilePrintPic", "MPicRefH", "MPicFilterEdit", "MPicCIBloom", "OptionRenamer", "SlideStart",
+                           "ViewGoFolder", "FileInfo", "FileQuickLook"})
+    EXPECT_FALSE(Item(name)->isEnabled()) << name;
   EXPECT_TRUE(Item("FileExchangeTo", 0)->isEnabled());  // its service is the program's own
   EXPECT_TRUE(Item("FilePrintWin")->isEnabled());
-  EXPECT_TRUE(Item("FileQuickLook")->isEnabled());
-  EXPECT_FALSE(Item("MPicCIBloom")->isEnabled());
+  EXPECT_TRUE(Item("FileOpen")->isEnabled());
 }
 
 TEST_F(MenuEnablingTest, EachPassIsLoggedAndAFailureStopsItThere) {

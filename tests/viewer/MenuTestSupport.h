@@ -172,6 +172,12 @@ class MenuFixture : public PictureJobsFixture {
     ViewerHooks::SetAskIconMaker([](QWidget*, const std::vector<std::shared_ptr<OrvelFile>>&) { return nullptr; });
     ViewerHooks::SetMakeIconTaskMaker(
         [](const std::vector<std::shared_ptr<OrvelFile>>&, const std::shared_ptr<Object>&) { return nullptr; });
+    ViewerHooks::SetOpenSelector([](QWidget*, const Path&) { return Path(); });
+    ViewerHooks::SetOpenRenamer([this](const std::vector<Path>&) { outputs_ << QStringLiteral("Renamer"); });
+    ViewerHooks::SetOpenSlideshow([this](const std::shared_ptr<OrvelFolder>&) { outputs_ << QStringLiteral("Slideshow"); });
+    ViewerHooks::SetFInfoViewerSetVisible([this](bool) { outputs_ << QStringLiteral("Info"); });
+    ViewerHooks::SetQuickLookPanel({[] { return false; }, [this](const Path&) { outputs_ << QStringLiteral("QuickLook"); },
+                                    [] {}});
   }
   ~MenuFixture() override {
     CloseAllViewers();
@@ -184,6 +190,11 @@ class MenuFixture : public PictureJobsFixture {
     ViewerHooks::SetHTMLPageMaker(nullptr);
     ViewerHooks::SetAskIconMaker(nullptr);
     ViewerHooks::SetMakeIconTaskMaker(nullptr);
+    ViewerHooks::SetOpenSelector(nullptr);
+    ViewerHooks::SetOpenRenamer(nullptr);
+    ViewerHooks::SetOpenSlideshow(nullptr);
+    ViewerHooks::SetFInfoViewerSetVisible(nullptr);
+    ViewerHooks::SetQuickLookPanel({});
     ClassRegistry::Unregister(MarkEdit::kName);
     MenuDispatch::ApplicationTable() = MenuHandlerTable();
     MenuModel::Shared().Clear();
