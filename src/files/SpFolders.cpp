@@ -1,12 +1,12 @@
 #include "files/SpFolders.h"
 
 #include "core/Exceptions.h"
+#include "core/KeptForRun.h"
 #include "core/SettingsPlaces.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelPickUpFolder.h"
 #include "messages/MC.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -25,19 +25,14 @@ namespace fs = std::filesystem;
 namespace SpFolders {
 namespace {
 
-// The folder objects kept for the run. Their destructors save and log, which must not happen
-// during static destruction, after the modules they call are gone (a crash at exit): the holder
-// itself is never destroyed, and the objects are released with the application object.
+// The folder objects kept for the run; their destructors save and log.
 struct Kept {
   std::shared_ptr<OrvelFolder> toolBar;         // OFToolBar
   std::shared_ptr<OrvelPickUpFolder> favorite;  // OFFavorite
 };
 
 Kept& Held() {
-  static Kept* const kept = [] {
-    qAddPostRoutine(&DiscardCaches);
-    return new Kept;  // deliberately never deleted, see above
-  }();
+  static const KeptForRun<Kept> kept(&DiscardCaches);
   return *kept;
 }
 

@@ -1,5 +1,6 @@
 #include "widgets/BallonViewer.h"
 
+#include "core/KeptForRun.h"
 #include "core/MivoCallback.h"
 #include "files/OrvelFile.h"
 #include "tasks/TCall.h"
@@ -19,10 +20,15 @@ constexpr int kWidth = 284;
 constexpr int kHeight = 224;
 constexpr int kWheelSide = 48;
 
+void ReleaseBackground();
+
+// Its worker may still be loading a preview at exit: it stops with the application object.
 std::shared_ptr<TaskMng>& SharedBackground() {
-  static std::shared_ptr<TaskMng> background;
-  return background;
+  static const KeptForRun<std::shared_ptr<TaskMng>> background(&ReleaseBackground);
+  return *background;
 }
+
+void ReleaseBackground() { SharedBackground().reset(); }
 
 }  // namespace
 
