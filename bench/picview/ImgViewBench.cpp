@@ -79,7 +79,7 @@ void Decorate(MivoImgView& view) {
 class BaselinePainter {
  public:
   BaselinePainter(const BenchView& view, double sf, bool decorated)
-      : sf_(sf), decorated_(decorated), target_(Target(sf)), dst_(view.ImageArea()) {
+      : sf_(sf), decorated_(decorated), dst_(view.ImageArea()) {
     const double a = view.ResizeActualScale();
     scaled_ = Picture().scaled(int(a * 6000), int(a * 4000), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     scaled_.setDevicePixelRatio(sf);
@@ -88,8 +88,9 @@ class BaselinePainter {
     font_.setPixelSize(10);
   }
 
-  void Paint() {
-    QPainter p(&target_);
+  // Into the target the view paints, so that both sides find the same memory in the caches.
+  void Paint(QImage& target) {
+    QPainter p(&target);
     p.fillRect(QRectF(0, 0, 1920 / sf_, 1080 / sf_), QColor(128, 128, 128));
     p.drawImage(QPointF(double(dst_.x) + (double(dst_.w) - scaled_.width() / sf_) * 0.5,
                         double(dst_.y) + (double(dst_.h) - scaled_.height() / sf_) * 0.5),
@@ -105,7 +106,6 @@ class BaselinePainter {
  private:
   double sf_;
   bool decorated_;
-  QImage target_;
   QImage scaled_;
   Coordinates::sRect dst_;
   std::vector<Coordinates::sRect> dims_;
@@ -134,7 +134,7 @@ void BM_CachedPaint(benchmark::State& state) {
       },
       "baseline",
       [&] {
-        baseline.Paint();
+        baseline.Paint(target);
         benchmark::ClobberMemory();
         return true;
       });
