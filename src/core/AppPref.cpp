@@ -49,7 +49,8 @@ std::shared_ptr<Dictionary> AppPref_GetDict(const QString& key) {
 }
 
 void AppPref_SetDict(const QString& key, const std::shared_ptr<Dictionary>& d) {
-  if (g_pm) g_pm->SetPref(key, Variant(d));
+  // No dictionary is stored as nil, which the store keeps as its empty placeholder.
+  if (g_pm) g_pm->SetPref(key, d ? Variant(d) : Variant());
 }
 
 int64_t LastOpenVer() { return Numbers::ToInt64(Numbers::Val(AppPref_GetPref(kLastOpenVer))); }

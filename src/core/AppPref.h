@@ -34,7 +34,8 @@ void AppPref_SetPref(const QString& key, const QString& value);
 // The dictionary under key, the store's own (changes to it are saved with the file); null
 // when the store is absent or the key holds anything but a dictionary.
 std::shared_ptr<Dictionary> AppPref_GetDict(const QString& key);
-// Stores d itself under key in memory; nothing when the store is absent.
+// Stores d itself under key in memory (null as the store's empty placeholder " "); nothing when
+// the store is absent.
 void AppPref_SetDict(const QString& key, const std::shared_ptr<Dictionary>& d);
 
 // The version number of the program that last saved the file (the leading number of

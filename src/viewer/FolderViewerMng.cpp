@@ -16,6 +16,7 @@
 #include <atomic>
 #include <mutex>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -25,14 +26,6 @@ std::vector<std::shared_ptr<ViewerInterface>> g_viewerList;  // guarded by g_vie
 std::atomic<int64_t> g_viewerCount{0};
 std::filesystem::path g_homeFolder;
 std::shared_ptr<Dictionary> g_defaultViewerStates;  // main thread
-
-class ViewerListLock {
- public:
-  ViewerListLock() { FolderViewerMng::Signal(); }
-  ~ViewerListLock() { FolderViewerMng::Release(); }
-  ViewerListLock(const ViewerListLock&) = delete;
-  ViewerListLock& operator=(const ViewerListLock&) = delete;
-};
 
 bool IsDirectory(const std::filesystem::path& item) {
   std::error_code error;
@@ -197,3 +190,25 @@ void FolderViewerMng::ViewerMng_SetDefaultViewerStates(const std::shared_ptr<Vie
 }
 
 std::shared_ptr<Dictionary> FolderViewerMng::DefaultViewerStates() { return g_defaultViewerStates; }
+
+void FolderViewerMng::SetDefaultViewerStates(std::shared_ptr<Dictionary> states) {
+  g_defaultViewerStates = std::move(states);
+}
+
+std::shared_ptr<ViewerInterface> FolderViewerMng::ViewerMng_GetViewerFromWindow(const QWidget* window) {
+  if (!window) return nullptr;
+  ViewerListLock lock;
+  for (const std::shared_ptr<ViewerInterface>& viewer : g_viewerList)
+    if (viewer && static_cast<const QWidget*>(viewer->ViewerWindow()) == window) return viewer;
+  return nullptr;
+}
+
+std::vector<std::shared_ptr<ViewerInterface>> FolderViewerMng::ViewerMng_TakeAllViewers() {
+  ViewerListLock lock;
+  std::vector<std::shared_ptr<ViewerInterface>> taken;
+  taken.swap(g_viewerList);
+  g_viewerCount = 0;
+  return taken;
+}
+
+QString FolderViewerMng::ViewerMng_PrefDirKey() { return QStringLiteral("FolderViewerMng:"); }

@@ -9,8 +9,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
+
+#include <QString>
 
 class ItemStatus;
+class QWidget;
 class Dictionary;
 class ViewerInterface;
 
@@ -20,6 +24,15 @@ namespace FolderViewerMng {
 // before waiting, "get lock" once entered. Each Signal is matched by one Release.
 void Signal();
 void Release();
+
+// Holds the list lock for a scope, so that every path out releases it.
+class ViewerListLock {
+ public:
+  ViewerListLock() { Signal(); }
+  ~ViewerListLock() { Release(); }
+  ViewerListLock(const ViewerListLock&) = delete;
+  ViewerListLock& operator=(const ViewerListLock&) = delete;
+};
 
 int64_t ViewerMng_CountViewer();
 // Null outside 0 .. count - 1.
@@ -51,6 +64,14 @@ bool ActivateViewerForStatus(const std::shared_ptr<ItemStatus>& status);
 // The item of the computer place (the mounted volumes); the file item of OrvelComputerFolder.
 std::filesystem::path ViewerMng_Computerfolder();
 
+// The registered viewer whose window is that very window; null for none.
+std::shared_ptr<ViewerInterface> ViewerMng_GetViewerFromWindow(const QWidget* window);
+// Empties the list under the lock; the viewers taken, to be released after it.
+std::vector<std::shared_ptr<ViewerInterface>> ViewerMng_TakeAllViewers();
+
+// The prefix of the browser's own entries in the preference store.
+QString ViewerMng_PrefDirKey();
+
 // The chosen home folder while it exists, else the user's home.
 std::filesystem::path ViewerMng_HomeFolder();
 // Chooses an existing directory as the home folder; anything else is ignored.
@@ -64,12 +85,23 @@ void RefreshAllFolderViewer();
 void ViewerMng_SetDefaultViewerStates(const std::shared_ptr<ViewerInterface>& viewer);
 // The defaults last taken by ViewerMng_SetDefaultViewerStates; null before.
 std::shared_ptr<Dictionary> DefaultViewerStates();
+// Keeps states as DefaultViewerStates without applying them (the stored defaults at start-up,
+// null at shut-down).
+void SetDefaultViewerStates(std::shared_ptr<Dictionary> states);
 
-// Browser settings with their start-up values.
-inline bool ViewerMng_ShouldOpenInNewWindow = false;
-inline bool ShouldSkipViewNonImgThumb = false;
-// Read by the preview workers while the main thread may change it.
-inline std::atomic<bool> ShouldLoadPreviewFolder{true};
+// Browser settings with their start-up values; the start-up step reads the stored ones and the
+// save step writes them back. Nothing announces a change: readers look when they need them.
+inline bool ViewerMng_ShouldOpenInNewWindow = false;  // never stored
+inline bool ShouldSaveViewerStates = true;
+inline bool ShouldUseSpringFolder = true;
 inline bool ShouldUseSingleViewOnOpen = false;
+inline bool ShouldLoadPDF = true;
+inline bool ShouldCreatePreviewResource = false;
+inline bool ShouldLoadPreviewFromDataFork = true;
+inline int64_t OpeningAnimationType = 0;  // stored, never read back
+inline int64_t PreviewLimitFileSizeByte = 0;
+// Read by the thumbnail and preview workers while the main thread may change them.
+inline std::atomic<bool> ShouldSkipViewNonImgThumb{false};
+inline std::atomic<bool> ShouldLoadPreviewFolder{true};
 
 }  // namespace FolderViewerMng

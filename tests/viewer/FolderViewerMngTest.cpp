@@ -122,4 +122,14 @@ TEST_F(FolderViewerMngTest, HomeFolder) {
   EXPECT_EQ(FolderViewerMng::ViewerMng_HomeFolder(), SpFolders::HomeFolder());
 }
 
+TEST_F(FolderViewerMngTest, ViewerFromWindow) {
+  auto a = ViewerInterface::Create();
+  auto b = ViewerInterface::Create();
+  QWidget other;
+  EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerFromWindow(a->ViewerWindow()), a);
+  EXPECT_EQ(FolderViewerMng::ViewerMng_GetViewerFromWindow(b->ViewerWindow()), b);
+  EXPECT_FALSE(FolderViewerMng::ViewerMng_GetViewerFromWindow(&other));
+  EXPECT_FALSE(FolderViewerMng::ViewerMng_GetViewerFromWindow(nullptr));
+}
+
 }  // namespace

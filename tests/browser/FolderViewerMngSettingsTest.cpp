@@ -1,0 +1,427 @@
+#include "browser/FolderViewerMngSettings.h"
+
+#include "viewer/FolderViewerMng.h"
+#include "viewer/ItemStatusTable.h"
+#include "viewer/ViewerInterface.h"
+#include "viewer/ViewerTestSupport.h"
+#include "viewer/ViewerWindowStatus.h"
+
+#include "core/AppPref.h"
+#include "core/CoreTestSupport.h"
+#include "core/DictionaryServices.h"
+#include "files/OrvelFolder.h"
+#include "files/OrvelFolderMng.h"
+#include "files/SpFolders.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFile>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kRecord = QStringLiteral("Class:FolderViewerMng");
+const QString kSaved = QStringLiteral("FolderViewerMng:SavedViewers");
+const QString kDefaults = QStringLiteral("FolderViewerMng:DefaultViewerStates");
+const QString kRestoreFailed = QStringLiteral("!ViewerMng(Folder)|保存された一覧ビューアの復元に失敗しました");
+
+class FolderViewerMngSettingsTest : public ViewerTest::ViewerFixture {
+ protected:
+  FolderViewerMngSettingsTest() {
+    SpFolders::DiscardCaches();
+    AppPref::InitAppPref();
+    dialogs_->answer = [](const AlertRequest&) { return AlertButton::Cancel; };  // Continue
+    ErrMng::SetQuitHook([this](int) { ++quits_; });
+  }
+  ~FolderViewerMngSettingsTest() override {
+    FolderViewerMng::SetSaveStepHook(nullptr);
+    CloseAll();
+    FolderViewerMng::TerminateFolderViewerMng();
+    AppPref::DiscardAppPref();
+    SpFolders::DiscardCaches();
+    ErrMng::SetQuitHook(nullptr);
+    FolderViewerMng::SetHomeFolder(SpFolders::HomeFolder());
+  }
+
+  static std::vector<std::shared_ptr<ViewerInterface>> Viewers() {
+    std::vector<std::shared_ptr<ViewerInterface>> viewers;
+    for (int64_t i = 0; i < FolderViewerMng::ViewerMng_CountViewer(); ++i)
+      viewers.push_back(FolderViewerMng::ViewerMng_GetViewerAtIndex(i));
+    return viewers;
+  }
+  static void CloseAll() {
+    for (const auto& viewer : Viewers()) viewer->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // Quit (the store written to its file) and start again from that file.
+  void Restart() {
+    const auto viewers = Viewers();
+    FolderViewerMng::SaveFolderViewerMng();
+    AppPref::SaveAppPref();
+    FolderViewerMng::TerminateFolderViewerMng();
+    for (const auto& viewer : viewers) viewer->Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    AppPref::DiscardAppPref();
+    SpFolders::DiscardCaches();
+    AppPref::InitAppPref();
+    FolderViewerMng::InitFolderViewerMng();
+  }
+
+  fs::path ToolBarFolder() { return SpFolders::AppPrefFolder() / "FolderViewerToolBar"; }
+  // The toolbar folder holding one plain file, to see whether the start-up empties it.
+  fs::path SeedToolBar() {
+    fs::create_directories(ToolBarFolder());
+    const fs::path item = ToolBarFolder() / "item";
+    QFile(QString::fromUtf8(item.c_str())).open(QIODevice::WriteOnly);
+    return item;
+  }
+  static fs::path FolderOf(const std::shared_ptr<ViewerInterface>& viewer) {
+    return viewer->Folder()->FolderItem();
+  }
+  static std::shared_ptr<ItemStatusTable> Tabs(const std::shared_ptr<ViewerInterface>& viewer) {
+    return viewer->Status()->StatusTable();
+  }
+  int Rows(const QStringList& rows, const QString& row) { return static_cast<int>(rows.count(row)); }
+
+  CoreTest::ScopedDialogs dialogs_;
+  int quits_ = 0;
+};
+
+TEST_F(FolderViewerMngSettingsTest, FirstStartTakesTheStartUpValuesAndOpensTheHomeFolder) {
+  const fs::path item = SeedToolBar();
+  FolderViewerMng::ShouldSaveViewerStates = false;
+  FolderViewerMng::ShouldUseSpringFolder = false;
+  FolderViewerMng::ShouldSkipViewNonImgThumb = true;
+  FolderViewerMng::ShouldUseSingleViewOnOpen = true;
+  FolderViewerMng::ShouldLoadPreviewFolder = false;
+  FolderViewerMng::ShouldLoadPDF = false;
+  FolderViewerMng::ShouldCreatePreviewResource = true;
+  FolderViewerMng::ShouldLoadPreviewFromDataFork = false;
+  FolderViewerMng::OpeningAnimationType = 1;
+  FolderViewerMng::PreviewLimitFileSizeByte = 7;
+
+  FolderViewerMng::InitFolderViewerMng();
+
+  EXPECT_TRUE(FolderViewerMng::ShouldSaveViewerStates);
+  EXPECT_TRUE(FolderViewerMng::ShouldUseSpringFolder);
+  EXPECT_FALSE(FolderViewerMng::ShouldSkipViewNonImgThumb);
+  EXPECT_FALSE(FolderViewerMng::ShouldUseSingleViewOnOpen);
+  EXPECT_TRUE(FolderViewerMng::ShouldLoadPreviewFolder);
+  EXPECT_TRUE(FolderViewerMng::ShouldLoadPDF);
+  EXPECT_FALSE(FolderViewerMng::ShouldCreatePreviewResource);
+  EXPECT_TRUE(FolderViewerMng::ShouldLoadPreviewFromDataFork);
+  EXPECT_EQ(FolderViewerMng::OpeningAnimationType, 0);
+  EXPECT_EQ(FolderViewerMng::PreviewLimitFileSizeByte, 0);
+  EXPECT_FALSE(fs::exists(item));
+  EXPECT_FALSE(FolderViewerMng::DefaultViewerStates());
+  const QStringList rows = log_.Take();
+  EXPECT_FALSE(rows.contains("ViewerMng|標準のビューア状態を読み込みました"));
+  ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+  EXPECT_EQ(FolderOf(FolderViewerMng::ViewerMng_GetViewerAtIndex(0)), SpFolders::HomeFolder());
+}
+
+TEST_F(FolderViewerMngSettingsTest, QuitStoresTheRecordAndTheWindowsThatTheNextStartRestores) {
+  const fs::path a = MakeFolder("a");
+  const fs::path b = MakeFolder("b");
+  const fs::path c = MakeFolder("c");
+  auto first = FolderViewerMng::OpenNewFolderViewer(a);
+  auto second = FolderViewerMng::OpenNewFolderViewer(c);
+  ASSERT_TRUE(first && second);
+  first->OpenTab(OrvelFolderMng::NewOrvelFolderForMainView(b));
+  first->OpenTab(OrvelFolderMng::NewOrvelFolderForMainView(c));
+  Tabs(first)->ChangeStack(1);
+  log_.Take();
+
+  FolderViewerMng::SaveFolderViewerMng();
+
+  const auto record = AppPref::AppPref_GetDict(kRecord);
+  ASSERT_TRUE(record);
+  QStringList keys;
+  for (int64_t i = 0; i < record->Count(); ++i) keys << record->Key(i).ToString();
+  EXPECT_EQ(keys, (QStringList{"Class:FolderViewerMng", "Version", "CompVer", "ShouldCreatePreviewResource",
+                               "ShouldLoadPDF", "ShouldLoadPreviewFromDataFork", "ShouldSaveViewerStates",
+                               "OpeningAnimationType", "ShouldUseSpringFolder", "ShouldSkipViewNonImgThumb",
+                               "ShouldUseSingleViewOnOpen", "PreviewLimitFileSizeByte",
+                               "ShouldLoadPreviewFolder", "HomeFolder"}));
+  EXPECT_EQ(record->Value("Version").ToInt64(), 102);
+  EXPECT_EQ(record->Value("CompVer").ToInt64(), 100);
+  EXPECT_EQ(record->Value("HomeFolder").ToText(), QByteArray::fromStdString(SpFolders::HomeFolder().native()));
+  const auto saved = AppPref::AppPref_GetDict(kSaved);
+  ASSERT_TRUE(saved);
+  ASSERT_EQ(saved->Count(), 2);
+  EXPECT_EQ(saved->Key(0).ToInt64(), 0);
+  EXPECT_EQ(saved->Key(1).ToInt64(), 1);
+  EXPECT_TRUE(saved->ValueAt(0).IsText());
+  EXPECT_EQ(AppPref::AppPref_GetPref(kDefaults), " ");
+  EXPECT_EQ(Rows(log_.Take(), "ViewerMng|ビューア状態を保存しました"), 1);
+
+  Restart();
+
+  const auto viewers = Viewers();
+  ASSERT_EQ(viewers.size(), 2u);
+  EXPECT_EQ(Tabs(viewers[0])->StackCount(), 3);
+  EXPECT_EQ(Tabs(viewers[0])->CrIndex(), 1);
+  EXPECT_EQ(FolderOf(viewers[0]), b);
+  EXPECT_EQ(Tabs(viewers[1])->StackCount(), 1);
+  EXPECT_EQ(FolderOf(viewers[1]), c);
+  EXPECT_FALSE(log_.Take().contains(kRestoreFailed));
+}
+
+// A record as stored by a version of the program: which settings are read, whether the toolbar
+// folder is emptied.
+TEST_F(FolderViewerMngSettingsTest, VersionRules) {
+  struct Case {
+    const char* name;
+    bool marked;
+    const char* compVer;  // nullptr: missing
+    const char* version;  // nullptr: missing
+    bool taken;
+    bool emptied;
+  };
+  const Case cases[] = {
+      {"this version", true, "100", "102", true, false},
+      {"older version", true, "100", "101", true, true},
+      {"too new a reader", true, "101", "102", false, true},
+      {"no CompVer", true, nullptr, "102", false, true},
+      {"not marked", false, "100", "102", false, true},
+      {"no Version", true, "100", nullptr, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CloseAll();
+    const fs::path item = SeedToolBar();
+    const auto record = Dictionary::Create();
+    if (c.marked) record->SetValue(kRecord, true);
+    if (c.version) record->SetValue("Version", QByteArray(c.version).toLongLong());
+    if (c.compVer) record->SetValue("CompVer", QByteArray(c.compVer).toLongLong());
+    record->SetValue("ShouldLoadPDF", false);
+    AppPref::AppPref_SetDict(kRecord, record);
+    log_.Take();
+
+    FolderViewerMng::InitFolderViewerMng();
+
+    EXPECT_EQ(FolderViewerMng::ShouldLoadPDF, !c.taken);
+    EXPECT_EQ(fs::exists(item), !c.emptied);
+    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+    const QStringList rows = log_.Take();
+    EXPECT_EQ(Rows(rows, "!ViewerMng|no Version in the stored settings"), c.version ? 0 : 1);
+  }
+}
+
+TEST_F(FolderViewerMngSettingsTest, StoredValuesReadBackAndMissingOnesKeepTheirStartUpValues) {
+  const auto record = Dictionary::Create();
+  record->SetValue(kRecord, true);
+  record->SetValue("Version", 102);
+  record->SetValue("CompVer", 100);
+  record->SetValue("OpeningAnimationType", 1);
+  record->SetValue("ShouldSkipViewNonImgThumb", true);
+  record->SetValue("ShouldSaveViewerStates", false);
+  AppPref::AppPref_SetDict(kRecord, record);
+
+  FolderViewerMng::InitFolderViewerMng();
+
+  EXPECT_EQ(FolderViewerMng::OpeningAnimationType, 0);
+  EXPECT_TRUE(FolderViewerMng::ShouldSkipViewNonImgThumb);
+  EXPECT_FALSE(FolderViewerMng::ShouldSaveViewerStates);
+  EXPECT_TRUE(FolderViewerMng::ShouldLoadPreviewFolder);
+  EXPECT_EQ(FolderViewerMng::PreviewLimitFileSizeByte, 0);
+  FolderViewerMng::SaveFolderViewerMng();
+  EXPECT_EQ(AppPref::AppPref_GetDict(kRecord)->Value("OpeningAnimationType").ToInt64(), 0);
+  EXPECT_TRUE(AppPref::AppPref_GetDict(kRecord)->Value("ShouldSkipViewNonImgThumb").ToBoolean());
+}
+
+TEST_F(FolderViewerMngSettingsTest, StoredHomeFolder) {
+  const fs::path chosen = MakeFolder("chosen");
+  const fs::path deleted = MakeFolder("deleted");
+  fs::remove(deleted);
+  const fs::path file = MakeFolder("f", {"plain"}) / "plain";
+  struct Case {
+    QByteArray stored;
+    fs::path expected;
+  };
+  const Case cases[] = {
+      {QByteArray::fromStdString(chosen.native()), chosen},
+      {QByteArray::fromStdString(deleted.native()), SpFolders::HomeFolder()},
+      {QByteArray::fromStdString(file.native()), SpFolders::HomeFolder()},
+      {"Macintosh HD:Users:x:", SpFolders::HomeFolder()},  // the old colon form means nothing here
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored.toStdString());
+    CloseAll();
+    FolderViewerMng::SetHomeFolder(SpFolders::HomeFolder());  // whatever came before
+    const auto record = Dictionary::Create();
+    record->SetValue(kRecord, true);
+    record->SetValue("Version", 102);
+    record->SetValue("CompVer", 100);
+    record->SetValue("HomeFolder", c.stored);
+    AppPref::AppPref_SetDict(kRecord, record);
+
+    FolderViewerMng::InitFolderViewerMng();
+    EXPECT_EQ(FolderViewerMng::ViewerMng_HomeFolder(), c.expected);
+    FolderViewerMng::SaveFolderViewerMng();
+    EXPECT_EQ(AppPref::AppPref_GetDict(kRecord)->Value("HomeFolder").ToText(),
+              QByteArray::fromStdString(c.expected.native()));
+  }
+}
+
+TEST_F(FolderViewerMngSettingsTest, DefaultWindowStateIsStoredAndAppliedAtTheNextStart) {
+  auto viewer = FolderViewerMng::OpenNewFolderViewer(MakeFolder("a"));
+  ASSERT_TRUE(viewer);
+  viewer->Status()->ContainerWidth = 700;
+  FolderViewerMng::ViewerMng_SetDefaultViewerStates(viewer);
+  ViewerWindowStatus::DefaultContainerWidth = 980;
+  log_.Take();
+
+  Restart();
+
+  ASSERT_TRUE(FolderViewerMng::DefaultViewerStates());
+  EXPECT_EQ(ViewerWindowStatus::DefaultContainerWidth, 700);
+  EXPECT_EQ(Rows(log_.Take(), "ViewerMng|標準のビューア状態を読み込みました"), 1);
+
+  // An empty dictionary is kept but not applied.
+  ViewerWindowStatus::DefaultContainerWidth = 980;
+  FolderViewerMng::SetDefaultViewerStates(Dictionary::Create());
+  Restart();
+  ASSERT_TRUE(FolderViewerMng::DefaultViewerStates());
+  EXPECT_EQ(FolderViewerMng::DefaultViewerStates()->Count(), 0);
+  EXPECT_EQ(ViewerWindowStatus::DefaultContainerWidth, 980);
+  EXPECT_EQ(Rows(log_.Take(), "ViewerMng|標準のビューア状態を読み込みました"), 0);
+}
+
+TEST_F(FolderViewerMngSettingsTest, SavedWindowsThatCannotBeRestoredAreLeftOut) {
+  const fs::path a = MakeFolder("a");
+  const fs::path c = MakeFolder("c");
+  auto viewer = FolderViewerMng::OpenNewFolderViewer(a);
+  ASSERT_TRUE(viewer);
+  const QByteArray stateA = DictionaryServices::Dictionary_Description(viewer->GetArchiveViewer(true));
+  viewer->Open(OrvelFolderMng::NewOrvelFolderForMainView(c));
+  const QByteArray stateC = DictionaryServices::Dictionary_Description(viewer->GetArchiveViewer(true));
+  struct Case {
+    const char* name;
+    Variant second;
+    int64_t windows;
+    int failures;
+  };
+  const Case cases[] = {
+      {"damaged archive", Variant(stateA.left(9)), 2, 1},
+      {"not a string", Variant(int64_t{5}), 2, 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    CloseAll();
+    const auto saved = Dictionary::Create();
+    saved->SetValue(0, stateA);
+    saved->SetValue(1, k.second);
+    saved->SetValue(2, stateC);
+    AppPref::AppPref_SetDict(kSaved, saved);
+    log_.Take();
+
+    FolderViewerMng::InitFolderViewerMng();
+
+    const auto viewers = Viewers();
+    ASSERT_EQ(static_cast<int64_t>(viewers.size()), k.windows);
+    EXPECT_EQ(FolderOf(viewers[0]), a);
+    EXPECT_EQ(FolderOf(viewers[1]), c);
+    EXPECT_EQ(Rows(log_.Take(), kRestoreFailed), k.failures);
+  }
+
+  CloseAll();
+  AppPref::AppPref_SetDict(kSaved, Dictionary::Create());
+  FolderViewerMng::InitFolderViewerMng();
+  ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+  EXPECT_EQ(FolderOf(FolderViewerMng::ViewerMng_GetViewerAtIndex(0)), SpFolders::HomeFolder());
+}
+
+TEST_F(FolderViewerMngSettingsTest, WithSavingOffTheEarlierWindowsComeBackAtEveryStart) {
+  const fs::path a = MakeFolder("a");
+  ASSERT_TRUE(FolderViewerMng::OpenNewFolderViewer(a));
+  Restart();  // saved with saving on
+  ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+
+  FolderViewerMng::ShouldSaveViewerStates = false;
+  ASSERT_TRUE(FolderViewerMng::OpenNewFolderViewer(MakeFolder("b")));
+  log_.Take();
+  Restart();
+  EXPECT_EQ(Rows(log_.Take(), "ViewerMng|ビューア状態を保存しました"), 0);
+  EXPECT_FALSE(FolderViewerMng::ShouldSaveViewerStates);
+  ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+  EXPECT_EQ(FolderOf(FolderViewerMng::ViewerMng_GetViewerAtIndex(0)), a);
+
+  Restart();
+  ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+  EXPECT_EQ(FolderOf(FolderViewerMng::ViewerMng_GetViewerAtIndex(0)), a);
+}
+
+TEST_F(FolderViewerMngSettingsTest, ToolBarResetRemovesEntriesNotWhatTheyPointAt) {
+  const fs::path linked = MakeFolder("linked", {"one", "two"});
+  const fs::path target = MakeFolder("t", {"file"}) / "file";
+  fs::create_directories(ToolBarFolder() / "full");
+  QFile(QString::fromUtf8((ToolBarFolder() / "full" / "kept").c_str())).open(QIODevice::WriteOnly);
+  fs::create_directory_symlink(linked, ToolBarFolder() / "folder link");
+  fs::create_symlink(target, ToolBarFolder() / "alias");
+  log_.Take();
+
+  FolderViewerMng::InitFolderViewerMng();
+
+  std::error_code error;
+  EXPECT_FALSE(fs::exists(fs::symlink_status(ToolBarFolder() / "folder link", error)));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(ToolBarFolder() / "alias", error)));
+  EXPECT_TRUE(fs::exists(linked / "one"));
+  EXPECT_TRUE(fs::exists(linked / "two"));
+  EXPECT_TRUE(fs::exists(target));
+  // A real folder with contents is not emptied: it stays, and that is logged.
+  EXPECT_TRUE(fs::exists(ToolBarFolder() / "full" / "kept"));
+  EXPECT_EQ(log_.Take("!ViewerMng|fail to remove toolbar item").size(), 1);
+}
+
+TEST_F(FolderViewerMngSettingsTest, TerminateEmptiesTheListAndRunsTheReleaseHooksOnce) {
+  auto a = FolderViewerMng::OpenNewFolderViewer(MakeFolder("a"));
+  auto b = FolderViewerMng::OpenNewFolderViewer(MakeFolder("b"));
+  ASSERT_TRUE(a && b);
+  FolderViewerMng::ViewerMng_SetDefaultViewerStates(a);
+  int released = 0;
+  FolderViewerMng::AddReleaseHook([&released] { ++released; });
+
+  FolderViewerMng::TerminateFolderViewerMng();
+  EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 0);
+  EXPECT_FALSE(FolderViewerMng::DefaultViewerStates());
+  EXPECT_EQ(released, 1);
+  FolderViewerMng::TerminateFolderViewerMng();
+  EXPECT_EQ(released, 1);
+  a->Close();
+  b->Close();
+}
+
+TEST_F(FolderViewerMngSettingsTest, AFailedSaveAlertsLeavesTheLockAndKeepsWhatWasWritten) {
+  ASSERT_TRUE(FolderViewerMng::OpenNewFolderViewer(MakeFolder("a")));
+  FolderViewerMng::SetSaveStepHook([](int step) {
+    if (step == 1) throw std::runtime_error("disk gone");
+  });
+
+  FolderViewerMng::SaveFolderViewerMng();
+
+  ASSERT_EQ(dialogs_->requests.size(), 1u);
+  EXPECT_TRUE(dialogs_->requests[0].explanation.contains("ViewerMng_ERROR@Terminate"));
+  EXPECT_EQ(quits_, 0);
+  EXPECT_TRUE(AppPref::AppPref_GetDict(kRecord));
+  EXPECT_FALSE(AppPref::AppPref_GetDict(kSaved));
+  EXPECT_EQ(AppPref::AppPref_GetPref(kDefaults), "");
+
+  std::atomic<bool> entered{false};
+  std::thread other([&entered] {
+    FolderViewerMng::Signal();
+    entered = true;
+    FolderViewerMng::Release();
+  });
+  const bool free = TestSupport::PumpUntil([&entered] { return entered.load(); });
+  if (!free) FolderViewerMng::Release();  // let the thread end before failing
+  other.join();
+  EXPECT_TRUE(free);
+}
+
+}  // namespace
