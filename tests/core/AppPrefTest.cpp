@@ -68,6 +68,11 @@ TEST_F(AppPrefTest, DictionariesStaySharedWithTheStore) {
   EXPECT_EQ(AppPref::AppPref_GetDict(QStringLiteral("LogMng:BreakMsg")), nullptr);
   EXPECT_EQ(AppPref::AppPref_GetPref(QStringLiteral("missing")), QString());
   EXPECT_EQ(AppPref::AppPref_GetDict(QStringLiteral("missing")), nullptr);
+
+  // No dictionary replaces the old one with the store's empty placeholder.
+  AppPref::AppPref_SetDict(QStringLiteral("Class:FolderViewerMng"), nullptr);
+  EXPECT_EQ(AppPref::AppPref_GetPref(QStringLiteral("Class:FolderViewerMng")), QStringLiteral(" "));
+  EXPECT_EQ(AppPref::AppPref_GetDict(QStringLiteral("Class:FolderViewerMng")), nullptr);
 }
 
 TEST_F(AppPrefTest, AbsentStoreReadsNothingIgnoresWritesAndRefusesToSave) {
