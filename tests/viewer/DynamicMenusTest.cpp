@@ -69,12 +69,7 @@ class DynamicMenusTest : public ViewerFixture {
     OrvelViewersMng::MaxRecentMenuCount = 0;
   }
   ~DynamicMenusTest() override {
-    while (FolderViewerMng::ViewerMng_CountViewer() > 0) {
-      auto viewer = FolderViewerMng::ViewerMng_GetViewerAtIndex(0);
-      viewer->Close();
-      FolderViewerMng::ViewerMng_UnRegisterViewerSelf(viewer);
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    CloseAllViewers();
     MenuModel::Shared().Clear();
     ViewerHooks::SetPictureViewerTables(nullptr);
     ViewerHooks::SetActivatePictureViewer(nullptr);

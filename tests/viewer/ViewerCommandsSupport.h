@@ -83,14 +83,6 @@ class ViewerCommandsFixture : public ViewerFixture {
     FolderViewerMng::SetHomeFolder(SpFolders::HomeFolder());
   }
 
-  static void CloseAllViewers() {
-    while (FolderViewerMng::ViewerMng_CountViewer() > 0) {
-      auto viewer = FolderViewerMng::ViewerMng_GetViewerAtIndex(0);
-      viewer->Close();
-      FolderViewerMng::ViewerMng_UnRegisterViewerSelf(viewer);
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
 
   // The folder paths of the registered viewers' current tabs, in list order.
   static std::vector<Path> ViewerFolders() {

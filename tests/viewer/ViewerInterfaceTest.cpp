@@ -60,15 +60,7 @@ class ViewerInterfaceTest : public ViewerTest::ViewerFixture {
     });
   }
   ~ViewerInterfaceTest() override {
-    while (FolderViewerMng::ViewerMng_CountViewer() > 0) {
-      auto viewer = FolderViewerMng::ViewerMng_GetViewerAtIndex(0);
-      // The preview workers end within this test, not amid the next one's log.
-      if (ViewerBaseWindow* window = viewer->ViewerWindow())
-        if (const auto loader = window->Updater()->LoaderTM()) PumpUntil([&] { return !loader->IsRunning(); });
-      viewer->Close();
-      FolderViewerMng::ViewerMng_UnRegisterViewerSelf(viewer);
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // closed windows
+    ViewerTest::CloseAllViewers();
     ViewerHooks::SetWindowFactory(nullptr);
     ErrMng::SetSyslogSink(nullptr);
   }

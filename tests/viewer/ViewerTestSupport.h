@@ -2,6 +2,10 @@
 // Shared set-up of the viewer tests: the folder classes registered for the archive reader, a
 // private home and data folder, fixed screens, a fixed workspace icon, logging captured, and
 // the shared defaults put back after each test.
+#include "viewer/FolderViewerMng.h"
+#include "viewer/ViewerBaseWindow.h"
+#include "viewer/ViewerContentsUpdater.h"
+#include "viewer/ViewerInterface.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 
@@ -15,6 +19,7 @@
 #include "files/OrvelTrashFolder.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
+#include "tasks/TaskMng.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +32,20 @@
 #include <filesystem>
 
 namespace ViewerTest {
+
+// Closes and unregisters every viewer a test left open, after its window's preview workers have
+// finished (so that their rows stay in this test's log), and deletes the closed windows.
+inline void CloseAllViewers() {
+  while (FolderViewerMng::ViewerMng_CountViewer() > 0) {
+    auto viewer = FolderViewerMng::ViewerMng_GetViewerAtIndex(0);
+    if (ViewerBaseWindow* window = viewer->ViewerWindow())
+      if (const auto loader = window->Updater()->LoaderTM())
+        TestSupport::PumpUntil([&] { return !loader->IsRunning(); });
+    viewer->Close();
+    FolderViewerMng::ViewerMng_UnRegisterViewerSelf(viewer);
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 // The workspace icon of every item in these tests: a red 8 x 8 square in the middle of a
 // transparent picture, so that unpainted pixels of a tab icon can be told apart.
