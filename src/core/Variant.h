@@ -6,6 +6,7 @@
 #include "core/Object.h"
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QPointer>
 #include <QtGui/qrgb.h>
 
@@ -138,3 +139,6 @@ class Variant {
                                QPointer<QObject>, bool, ColourValue, std::shared_ptr<VariantArray>>;
   Storage value_;
 };
+
+// A Variant can ride in a QVariant (a menu item's tag, a property).
+Q_DECLARE_METATYPE(Variant)

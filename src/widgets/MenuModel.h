@@ -13,7 +13,6 @@
 // an item deleted elsewhere is simply no longer found. Main thread only.
 #include "core/Variant.h"
 
-#include <QMetaType>
 #include <QPointer>
 #include <QString>
 
@@ -23,8 +22,6 @@
 class QAction;
 class QMenu;
 class QMenuBar;
-
-Q_DECLARE_METATYPE(Variant)
 
 class MenuModel {
  public:
