@@ -209,6 +209,7 @@ TEST(StartUpRegistrationsTest, TheEntryRegistersEveryLibraryInTheOrderOfBuilding
                        "FileOpsRegistration::Register",
                        "ViewerRegistration::Register",
                        "PanelsRegistration::Register",
+                       "AppRegistration::Register",
                        "OrvelSystemReport::Register",
                    }));
 }
