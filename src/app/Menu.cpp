@@ -85,6 +85,10 @@ void BuildRow(const Row& row) {
       auto* theme = new MITheme(parent);
       Adopt(parent, theme, row, caption);
       App::SetViewTheme(theme);
+      // The hook holds a plain pointer: it lets go when the item goes with its menu.
+      QObject::connect(theme, &QObject::destroyed, [theme] {
+        if (App::ViewTheme() == theme) App::SetViewTheme(nullptr);
+      });
       item = theme;
       takesShortcut = false;
       break;
@@ -165,7 +169,6 @@ MenuModel& Menu() {
     Build();
   } catch (...) {
     // A partly built bar is not kept; the next call starts from an empty model.
-    App::SetViewTheme(nullptr);
     model.Clear();
     throw;
   }
