@@ -67,12 +67,15 @@ void BuildRow(const Row& row) {
   QAction* item = nullptr;
   bool takesShortcut = !row.caption.IsSeparator();
   switch (row.itemClass) {
-    case ItemClass::Plain:
-      item = row.index >= 0 ? model.AddArrayItem(parent, name, row.index, caption, row.autoEnabled)
-                            : model.AddItem(parent, name, caption, row.autoEnabled);
+    case ItemClass::Plain: {
+      // A separator shows no caption: Qt would draw its "-" as a section title.
+      const QString text = row.caption.IsSeparator() ? QString() : caption;
+      item = row.index >= 0 ? model.AddArrayItem(parent, name, row.index, text, row.autoEnabled)
+                            : model.AddItem(parent, name, text, row.autoEnabled);
       item->setVisible(true);
       item->setSeparator(row.caption.IsSeparator());
       break;
+    }
     case ItemClass::Submenu: {
       QMenu* submenu = model.AddSubmenu(parent, name, caption);
       item = submenu->menuAction();

@@ -7,7 +7,8 @@
 //
 // Each row makes an item of its class and sets, in this order, its name, automatic enabling,
 // index (array elements), caption (a catalogue key is looked up at that moment; "&" is doubled
-// so no mnemonic is made), visibility and shortcut, then appends it to its parent. The bar is
+// so no mnemonic is made), visibility and shortcut, then appends it to its parent. A row
+// captioned "-" is a named separator (QAction::isSeparator, no text). The bar is
 // built once per process, at start-up, so its captions are in the language of that moment.
 //
 // Main thread only.

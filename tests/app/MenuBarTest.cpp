@@ -58,12 +58,13 @@ QStringList NamesIn(const QString& submenu) {
   return names;
 }
 
-// Every catalogue lookup answers "<key>": a language in which every catalogue caption differs.
+// Every catalogue lookup answers "<key&>": a language in which every catalogue caption differs,
+// and holds an "&" that must not become a mnemonic.
 class MarkingTranslator : public QTranslator {
  public:
   bool isEmpty() const override { return false; }
   QString translate(const char* context, const char* source, const char* = nullptr, int = -1) const override {
-    return QByteArrayView(context) == "MC" ? QStringLiteral("<%1>").arg(QString::fromLatin1(source)) : QString();
+    return QByteArrayView(context) == "MC" ? QStringLiteral("<%1&>").arg(QString::fromLatin1(source)) : QString();
   }
 };
 
@@ -151,6 +152,7 @@ TEST_F(MenuBarTest, TheBuiltBarHoldsEightMenusOfEveryItemWithItsSettings) {
     if (item->isSeparator()) {
       ++separators;
       EXPECT_TRUE(item->shortcut().isEmpty());
+      EXPECT_TRUE(item->text().isEmpty());
       EXPECT_FALSE(item->objectName().isEmpty());
     }
     if (!item->shortcut().isEmpty()) shortcuts << item->shortcut();
@@ -176,7 +178,7 @@ TEST_F(MenuBarTest, TheBuiltBarHoldsEightMenusOfEveryItemWithItsSettings) {
     labelCaptions << action->text();
   }
   EXPECT_EQ(labelIndexes, (std::vector<int64_t>{0, -1, 7, 6, 5, 4, 3, 2, 1}));
-  EXPECT_EQ(labelCaptions, QStringList({MC::None(), "-", "(Label 7)", "(Label 6)", "(Label 5)", "(Label 4)",
+  EXPECT_EQ(labelCaptions, QStringList({MC::None(), "", "(Label 7)", "(Label 6)", "(Label 5)", "(Label 4)",
                                         "(Label 3)", "(Label 2)", "(Label 1)"}));
   std::vector<int64_t> exchange;
   for (QAction* action : model.Submenu(QStringLiteral("FileExport"))->actions())
@@ -228,14 +230,16 @@ TEST_F(MenuBarTest, OnlyTheCatalogueCaptionsFollowTheLanguageOfTheBuild) {
     if (item->text() == plain.value(key))
       unchanged << key;
     else
-      EXPECT_TRUE(item->text().startsWith(QStringLiteral("<MC.")) && item->text().endsWith('>')) << key.toStdString();
+      EXPECT_TRUE(item->text().startsWith(QStringLiteral("<MC.")) && item->text().endsWith(QStringLiteral("&&>")))
+          << key.toStdString();
   }
   EXPECT_EQ(unchanged, QStringList({"FileLabelItem7", "FileLabelItem6", "FileLabelItem5", "FileLabelItem4",
                                     "FileLabelItem3", "FileLabelItem2", "FileLabelItem1", "MPlaceDir0",
                                     "MPicFilterItem0", "MPicFilterEdit-1", "UntitledMenu1-1"}));
   EXPECT_EQ(Item("UntitledMenu1")->text(), QStringLiteral("Help"));
   EXPECT_EQ(Item("MPicFilterEdit")->text(), QStringLiteral("カスタムフィルタ..."));
-  EXPECT_EQ(Item("FileNew")->text(), QStringLiteral("<MC.NewFolderViewer>"));
+  EXPECT_EQ(Item("FileNew")->text(), QStringLiteral("<MC.NewFolderViewer&&>"));
+  EXPECT_EQ(MenuModel::Shared().Menus().front()->title(), QStringLiteral("<MC.File&&>"));
 }
 
 TEST(MenuShortcutTest, TheNotationMapsCmdToCtrlAndOptionToAlt) {
