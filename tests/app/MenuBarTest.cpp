@@ -401,6 +401,14 @@ TEST_F(MenuBarTest, ClonesOfTheFilterTemplateFollowItWithTheirOwnIndexes) {
   first->trigger();
   EXPECT_EQ(chosen, (std::vector<int64_t>{2, 1}));
 
+  // An array whose highest index is not its last element: the clone takes the highest + 1 and
+  // stands after the last element.
+  auto* label = new QAction;
+  MenuModel::Shared().InstallClone(Item("FileLabelItem", 0), label);
+  EXPECT_EQ(MenuModel::Index(label), 8);
+  EXPECT_EQ(MenuModel::Shared().Submenu(QStringLiteral("FileLabel"))->actions().last(), label);
+  EXPECT_EQ(label->text(), MC::None());
+
   // The entries without a filter hide themselves in every pass.
   MenuDispatch::EnableMenuItems();
   for (QAction* element : {templ, static_cast<QAction*>(first), static_cast<QAction*>(second)}) {
