@@ -3,6 +3,7 @@
 // registers only from this table.
 #include "app/AppRegistration.h"
 #include "app/StartUp.h"
+#include "browser/BrowserRegistration.h"
 #include "fileops/FileOpsRegistration.h"
 #include "files/FileTypeMng.h"
 #include "files/OrvelComputerFolder.h"
@@ -31,6 +32,7 @@ const std::vector<StartUp::Registration>& OrvelRegistrations() {
       {"FileOpsRegistration::Register", &FileOpsRegistration::Register},
       {"ViewerRegistration::Register", &ViewerRegistration::Register},
       {"PanelsRegistration::Register", &PanelsRegistration::Register},
+      {"BrowserRegistration::Register", &BrowserRegistration::Register},
       {"AppRegistration::Register", &AppRegistration::Register},
       {"OrvelSystemReport::Register", &OrvelSystemReport::Register},
   };
