@@ -113,6 +113,8 @@ WinTabFolderView::WinTabFolderView(QWidget* parent) : ViewerBaseWindow(parent) {
   setWindowTitle(MC::Orvel());
   content_ = new QWidget(this);
   content_->setObjectName(QStringLiteral("Content"));
+  // The members' anchors start from the size they were designed in.
+  content_->resize(kCreatedWidth, kCreatedHeight);
   content_->setMinimumSize(kMinWidth, kMinHeight);
   content_->setMaximumSize(kMaxSize, kMaxSize);
   content_->setAutoFillBackground(true);
