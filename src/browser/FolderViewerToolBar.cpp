@@ -21,7 +21,6 @@ const QString kToolStyle = QStringLiteral("app.folderView.tool");
 }  // namespace
 
 FolderViewerToolBar::FolderViewerToolBar(QWidget* parent) : ToolBarView(parent) {
-  setAttribute(Qt::WA_TranslucentBackground);
   Events.Open = [this] { Event_Open(); };
   Events.ItemSelected = [this](const std::shared_ptr<OrvelFile>& file) { Event_ItemSelected(file); };
 }

@@ -365,8 +365,13 @@ void WinTabFolderView::MBeforeUpdateWindow(const std::shared_ptr<ViewerWindowSta
     if (windowFilePath() != file) setWindowFilePath(file);
   }
   const Coordinates::sRect frame = status->GetContainerRect();
-  if (frame.x >= 0 && frame.y >= 0 && pos() != QPoint(static_cast<int>(frame.x), static_cast<int>(frame.y)))
-    move(static_cast<int>(frame.x), static_cast<int>(frame.y));
+  // The state keeps the client area's place (the base records geometry(), not the frame's).
+  const QPoint place(static_cast<int>(frame.x), static_cast<int>(frame.y));
+  if (frame.x >= 0 && frame.y >= 0 && geometry().topLeft() != place) {
+    QRect client = geometry();
+    client.moveTopLeft(place);
+    setGeometry(client);
+  }
   if (content_->size() != QSize(static_cast<int>(frame.w), static_cast<int>(frame.h)))
     ResizeContent(static_cast<int>(frame.w), static_cast<int>(frame.h));
 }
