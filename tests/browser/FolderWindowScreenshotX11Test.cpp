@@ -1,5 +1,7 @@
 #include "BrowserTestSupport.h"
 
+#include "themes/OrvelStyleMng.h"
+
 #include <QDir>
 #include <QPainter>
 #include <QWindow>
@@ -16,6 +18,9 @@ using FolderWindowScreenshotX11 = BrowserFixture;
 TEST_F(FolderWindowScreenshotX11, DISABLED_FolderWindow) {
   const QString target = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
   ASSERT_FALSE(target.isEmpty());
+  // The shipped theme and the desktop's icons, not the fixtures'.
+  ASSERT_TRUE(OrvelStyleMng::LoadStyle(ORVEL_SHIPPED_STYLE));
+  OrvelFile::SetIconSource(nullptr);
   fs::create_directories(home_.Path() / "Desktop");
   fs::create_directories(home_.Path() / "Pictures");
   const fs::path folder = MakeFolder("Pictures/Holiday");
