@@ -2,7 +2,7 @@
 // (three swap writes, two swap reads), against the swapping it cannot avoid, in turn in the
 // same run: three releases and two loads of one changed picture state of the same picture.
 #include "../support/AlternatingPair.h"
-#include "core/MPicMng.h"
+#include "../support/BenchPhotos.h"
 #include "picview/CPicture.h"
 #include "picwindows/EditablePicture.h"
 
@@ -11,9 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <random>
 
 namespace {
 
@@ -26,19 +24,10 @@ void UseOwnCacheFolder() {
   ::setenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()).constData(), 1);
 }
 
-// Something like a photo: gradients with a little noise, so the swap file's coder works.
-QImage Photo(int seed) {
-  QImage p = MPicMng::NewMPicture(kWidth, kHeight, 32, 1, 1);
-  std::mt19937 noise(seed);
-  for (int y = 0; y < kHeight; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(p.scanLine(y));
-    for (int x = 0; x < kWidth; ++x) {
-      const int n = static_cast<int>(noise() % 9) - 4;
-      line[x] = qRgb(std::clamp(x * 255 / kWidth + n, 0, 255), std::clamp(y * 255 / kHeight + n, 0, 255),
-                     std::clamp(((x + y) / 40) % 256 + n, 0, 255));
-    }
-  }
-  return p;
+// A photo-like picture in the format of opened pictures; mirrored, the result of the edit.
+QImage Photo(bool mirrored) {
+  const QImage photo = BenchPhotos::Photo(kWidth, kHeight).mirrored(mirrored, false);
+  return photo.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 bool EditUndoRedo(const QImage& opened, const QImage& edited) {
@@ -65,8 +54,8 @@ bool SwapByHand(const QImage& opened) {
 
 void BM_EditUndoRedoAgainstSwapping(benchmark::State& state) {
   UseOwnCacheFolder();
-  const QImage opened = Photo(42);
-  const QImage edited = Photo(7);
+  const QImage opened = Photo(false);
+  const QImage edited = Photo(true);
   AlternatingPair::Run(state, "edit_undo_redo", [&] { return EditUndoRedo(opened, edited); }, "swap_by_hand",
                        [&] { return SwapByHand(opened); });
 }

@@ -74,6 +74,9 @@ TEST_F(PictureViewerStatusTest, ThePictureOpensOnceWithTheUndoDepthOfThatMoment)
 TEST_F(PictureViewerStatusTest, AFileThatIsGoneGivesAPictureWithoutPixels) {
   PictureViewerStatus entry;
   entry.File = MakeFile<OrvelFile>(home_.Path() / "gone.png");
+  // The file items' picture for a missing file, not the blank one.
+  EXPECT_EQ(entry.GetThumbnail(), MakeFile<OrvelFile>(home_.Path() / "gone.png")->Preview(250, true, true));
+  EXPECT_NE(entry.GetThumbnail(), PictureViewerStatus().GetThumbnail());
   const std::shared_ptr<EditablePicture> picture = entry.GetImg();
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->Width(), 0);
