@@ -478,9 +478,23 @@ void OrvelFolder::ReleaseImg(int64_t first, int64_t last) {
     if (auto entry = GetContentsAtNum(i)) entry->ReleaseImg();
 }
 
+namespace {
+thread_local int unlistedRestores = 0;
+}  // namespace
+
+OrvelFolder::UnlistedRestore::UnlistedRestore() { ++unlistedRestores; }
+OrvelFolder::UnlistedRestore::~UnlistedRestore() { --unlistedRestores; }
+bool OrvelFolder::UnlistedRestore::Active() { return unlistedRestores > 0; }
+
 void OrvelFolder::InitWithArchive(const QByteArray& archive) {
   OrvelFile::InitWithArchive(archive);
-  LoadContents();
+  if (!UnlistedRestore::Active()) {
+    LoadContents();
+    return;
+  }
+  // Open met no target yet and took the folder for a missing one, which is never listed.
+  std::lock_guard lock(mutex_);
+  isItemLoaded_ = false;
 }
 
 int64_t OrvelFolder::SortKey() const {

@@ -101,7 +101,19 @@ class OrvelFolder : public OrvelFile {
   using OrvelFile::Preview;
   QImage Preview() { return {}; }
 
+  // Lists the contents at once, unless an UnlistedRestore lives on this thread.
   void InitWithArchive(const QByteArray& archive) override;
+  // While one lives on this thread, InitWithArchive leaves the folders it restores unlisted:
+  // their contents are listed on first use, like a new folder's. For a reader that replaces
+  // the folders it reads, or shows them later (a restored window's tabs).
+  class UnlistedRestore {
+   public:
+    UnlistedRestore();
+    ~UnlistedRestore();
+    UnlistedRestore(const UnlistedRestore&) = delete;
+    UnlistedRestore& operator=(const UnlistedRestore&) = delete;
+    static bool Active();
+  };
 
   // Sorts by key and order (0 = the folder's own), dropping items whose file has gone.
   void Sort(int64_t key, int64_t order);
