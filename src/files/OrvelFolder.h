@@ -84,6 +84,9 @@ class OrvelFolder : public OrvelFile {
   virtual void SelectAll();
   void SetSelect(int64_t n, bool selected);
   using OrvelFile::SetSelect;
+  // SetSelect(n, true) once the folder is listed: at once when it is, else right after the
+  // listing of its first use. For a restored tab, which lists its folder only when shown.
+  void SelectWhenListed(int64_t n);
   int64_t GetFocusedNum();
   virtual void RemoveSelection();
 
@@ -151,10 +154,13 @@ class OrvelFolder : public OrvelFile {
 
  private:
   void RemoveAt(int64_t n);
+  // Lists the folder when it is not yet, then makes the selection left for that moment.
+  void ListOnFirstUse();
 
   mutable std::mutex mutex_;  // guards the members below
   FileList contents_{nullptr};
   bool isItemLoaded_ = false;
+  int64_t selectWhenListed_ = 0;  // a position, 0 for none
   int64_t focusedNum_ = 0;
   int64_t sortKey_ = kSortName;
   int64_t sortOrder_ = kOrderAsc;

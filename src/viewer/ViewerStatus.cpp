@@ -68,7 +68,7 @@ void ViewerStatus::InitWithArchive(const QByteArray& archive) {
       // The reader's folder is replaced by one listed with the browser's current settings.
       Folder = OrvelFolderMng::NewOrvelFolderForMainView(Folder->TrueFolderItem());
       if (SingleView)
-        Folder->SetSelect(FirstIndex + 1, true);
+        Folder->SelectWhenListed(FirstIndex + 1);
       Icon = MakeTabIcon(*Folder);
     }
   } catch (const std::exception&) {

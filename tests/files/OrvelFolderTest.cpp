@@ -89,6 +89,18 @@ TEST_F(FolderTest, ARestoredFolderListsAtOnceUnlessTheRestoreLeavesItUnlisted) {
   EXPECT_FALSE(OrvelFolder::UnlistedRestore::Active());
 }
 
+TEST_F(FolderTest, ASelectionLeftForTheListingIsMadeAtTheFirstUse) {
+  const fs::path dir = MakeDir({"a.jpg", "b.jpg", "c.jpg"});
+  for (const bool listedBefore : {false, true}) {
+    auto folder = MakeFile<OrvelFolder>(dir);
+    if (listedBefore) folder->Count();
+    folder->SelectWhenListed(2);
+    EXPECT_EQ(folder->IsItemLoaded(), listedBefore);
+    EXPECT_EQ(folder->GetFocusedNum(), 2) << listedBefore;
+    EXPECT_EQ(folder->SelectionIndex(), std::vector<int64_t>{2}) << listedBefore;
+  }
+}
+
 TEST_F(FolderTest, MissingFolderAndPlaceholderStayEmptyWithoutLoading) {
   TestSupport::LoggedRows log;
   {
