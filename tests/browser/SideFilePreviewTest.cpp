@@ -373,4 +373,23 @@ TEST_F(SideFilePreviewTest, AFailingFolderTaskEndsWithCode10000AndDeliversNothin
   EXPECT_TRUE(view_->CurrentImg().isNull());
 }
 
+// Run with Qt's scale factor 2: the final picture is made at the view's pixel size and fills
+// the view at full resolution.
+class SideFilePreviewSf2 : public SideFilePreviewTest {};
+
+TEST_F(SideFilePreviewSf2, TheFinalPictureFillsA2xViewAtFullResolution) {
+  if (view_->devicePixelRatioF() != 2.0) GTEST_SKIP() << "needs QT_SCALE_FACTOR=2 (ctest runs these as browser_sf2)";
+  view_->resize(100, 80);
+  view_->show();
+  view_->SetFile(Item(Picture("red.png", Qt::red, 400, 300)));
+  ASSERT_TRUE(AwaitNewPicture());
+  ASSERT_EQ(view_->CurrentImg().size(), QSize(200, 160));
+  // 400 x 300 within 200 x 160 pixels: 200 x 150, centred.
+  EXPECT_EQ(AreaOf(view_->CurrentImg(), qRgb(255, 0, 0)), QRect(0, 5, 200, 150));
+  QImage painted = view_->grab().toImage();
+  ASSERT_EQ(painted.size(), QSize(200, 160));
+  painted.setDevicePixelRatio(1);
+  EXPECT_EQ(AreaOf(painted, qRgb(255, 0, 0)), QRect(0, 5, 200, 150));
+}
+
 }  // namespace side_preview_test
