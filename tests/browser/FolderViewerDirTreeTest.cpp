@@ -198,14 +198,21 @@ TEST_F(FolderViewerDirTreeTest, TheBalloonShowsAtTheFirstRestAndFollowsThePointe
   EXPECT_EQ(tree_.PreviewBallon(), balloon);
   EXPECT_EQ(balloon->PreviewTarget(), shownTarget);
 
-  // To another row: the same balloon shows that folder; both rows repaint.
+  // To another row: the same balloon shows that folder.
   Move(RowPoint(3));
   EXPECT_EQ(tree_.PreviewBallon(), balloon);
   EXPECT_EQ(BalloonTarget(), Root() / "a/vol/Two");
   EXPECT_EQ(tree_.FocusRowIndex(), 3);
-  const std::set<int64_t> repainted = Repainted();
+  Repainted();
+
+  // Both rows repaint. Asked of the tree directly, so that the view's own hover tracking (which
+  // follows mouse events) repaints nothing here.
+  tree_.UpdateBallon(RowPoint(1).x(), RowPoint(1).y());
+  std::set<int64_t> repainted = Repainted();
   EXPECT_TRUE(repainted.count(1) && repainted.count(3)) << repainted.size();
   EXPECT_FALSE(repainted.count(0));
+  Move(RowPoint(3));
+  Repainted();
 
   // Over no row the balloon closes; back on a row it shows at once.
   Move(BelowRows());
@@ -216,14 +223,16 @@ TEST_F(FolderViewerDirTreeTest, TheBalloonShowsAtTheFirstRestAndFollowsThePointe
   EXPECT_EQ(BalloonTarget(), Root() / "a/vol/Three");
   Repainted();
 
-  // Leaving closes it and repaints the last row.
+  // Leaving closes it and repaints the last row (directly again: the view repaints its hover
+  // row on leaving too).
+  tree_.MouseExit();
+  EXPECT_TRUE(Repainted().count(2));
   Leave();
   EXPECT_EQ(tree_.PreviewBallon(), nullptr);
   EXPECT_EQ(tree_.MouseStopWatcher(), nullptr);
   EXPECT_FALSE(tree_.ShouldShowBallon());
   EXPECT_EQ(tree_.FocusRowIndex(), -1);
   EXPECT_EQ(tree_.LastPreviewItem(), nullptr);
-  EXPECT_TRUE(Repainted().count(2));
 
   // Back over the same row: nothing until it rests again.
   Enter(RowPoint(2));
