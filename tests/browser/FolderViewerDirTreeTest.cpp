@@ -1,6 +1,7 @@
 #include "browser/FolderViewerDirTree.h"
 
 #include "../support/TestSupport.h"
+#include "BrowserTestSupport.h"
 #include "ThemeFixture.h"
 #include "core/Clock.h"
 #include "core/InputState.h"
@@ -62,6 +63,7 @@ class FolderViewerDirTreeTest : public ::testing::Test {
     Repainted();
   }
   void TearDown() override {
+    BrowserTest::AwaitBackgroundWork();
     MivoDirTree::SetVolumeSource(nullptr);
     OrvelFile::SetIconSource(nullptr);
   }

@@ -1,5 +1,6 @@
 #include "browser/SideFilePreview.h"
 
+#include "BrowserTestSupport.h"
 #include "ThemeFixture.h"
 #include "browser/TSideBarFolderPreview.h"
 #include "browser/TSideBarPreview.h"
@@ -85,6 +86,7 @@ class SideFilePreviewTest : public ::testing::Test {
     view_->resize(250, 180);
   }
   void TearDown() override {
+    BrowserTest::AwaitBackgroundWork();
     OrvelFile::SetIconSource(nullptr);
     FolderViewerMng::ShouldSkipViewNonImgThumb = false;
     delete view_.data();

@@ -1,6 +1,7 @@
 // Under a real X server (Xvfb): the side bar's directory tree and preview in a window, driven
 // by the real pointer through xdotool. With ORVEL_SCREENSHOT_DIR set, a screenshot of the side
 // bar with its balloon is written there as sidebar-balloon.png.
+#include "BrowserTestSupport.h"
 #include "ThemeFixture.h"
 #include "browser/FolderViewerDirTree.h"
 #include "browser/SideFilePreview.h"
@@ -73,6 +74,7 @@ class SidebarX11 : public ::testing::Test {
     PointerTo(QPoint(600, 600));
   }
   void TearDown() override {
+    BrowserTest::AwaitBackgroundWork();
     window_.reset();
     MivoDirTree::SetVolumeSource(nullptr);
   }
