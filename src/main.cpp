@@ -13,6 +13,7 @@
 #include "files/OrvelPickUpFolder.h"
 #include "files/OrvelTrashFolder.h"
 #include "panels/PanelsRegistration.h"
+#include "picwindows/PicViewRegistration.h"
 #include "reports/OrvelSystemReport.h"
 #include "viewer/ViewerRegistration.h"
 
@@ -34,6 +35,7 @@ const std::vector<StartUp::Registration>& OrvelRegistrations() {
       {"PanelsRegistration::Register", &PanelsRegistration::Register},
       {"BrowserRegistration::Register", &BrowserRegistration::Register},
       {"AppRegistration::Register", &AppRegistration::Register},
+      {"PicViewRegistration::Register", &PicViewRegistration::Register},
       {"OrvelSystemReport::Register", &OrvelSystemReport::Register},
   };
   return registrations;

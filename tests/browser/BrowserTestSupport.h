@@ -1,5 +1,5 @@
 #pragma once
-// Shared set-up of the folder window tests: the viewer tests' private home, data and settings
+// Shared by the folder window and side bar tests. The folder window tests' set-up: the viewer tests' private home, data and settings
 // folders, a fixture theme for the toolbar and the panel, the folder window as the viewers'
 // window, scripted keys, and everything put back after each test.
 #include "viewer/ViewerTestSupport.h"
@@ -11,6 +11,9 @@
 #include "browser/WinTabFolderView.h"
 
 #include "core/InputState.h"
+#include "support/TestSupport.h"
+#include "tasks/TaskMng.h"
+#include "widgets/BallonViewer.h"
 #include "files/FileTypeMng.h"
 #include "files/OFList.h"
 #include "files/OrvelFolderMng.h"
@@ -36,6 +39,13 @@ inline const QColor kPanelFill(0x20, 0x40, 0x60);
 inline const char* const kToolFont = "Orvel Fixture Sans";
 inline constexpr int kToolTextSize = 13;
 
+// Runs the event loop until the balloons' loader and the application's background manager are
+// idle, so that no preview load of a test outlives its folders or the process.
+inline void AwaitBackgroundWork() {
+  for (const std::shared_ptr<TaskMng>& manager : {BallonViewer::Background(), TaskMng::BackGround()})
+    if (manager) TestSupport::PumpUntil([&] { return !manager->IsRunning(); });
+}
+
 inline QString StyleColor(const QColor& c) { return QStringLiteral("[&c%1]").arg(c.name().mid(1).toUpper()); }
 
 class BrowserFixture : public ViewerTest::ViewerFixture {
@@ -53,6 +63,7 @@ class BrowserFixture : public ViewerTest::ViewerFixture {
     BrowserRegistration::Register();
   }
   ~BrowserFixture() override {
+    AwaitBackgroundWork();
     ViewerTest::CloseAllViewers();
     FolderViewerMng::TerminateFolderViewerMng();
     ViewerHooks::SetWindowFactory(nullptr);

@@ -222,6 +222,7 @@ TEST(StartUpRegistrationsTest, TheEntryRegistersEveryLibraryInTheOrderOfBuilding
                        "PanelsRegistration::Register",
                        "BrowserRegistration::Register",
                        "AppRegistration::Register",
+                       "PicViewRegistration::Register",
                        "OrvelSystemReport::Register",
                    }));
 }
