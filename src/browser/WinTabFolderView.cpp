@@ -1,15 +1,23 @@
 #include "browser/WinTabFolderView.h"
 
 #include "browser/ControlAnchors.h"
+#include "browser/FolderViewerDirTree.h"
 #include "browser/FolderViewerItemContext.h"
 #include "browser/FolderViewerToolBar.h"
+#include "browser/SideFilePreview.h"
 
+#include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/LogMng.h"
+#include "files/OFList.h"
+#include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
 #include "messages/MC.h"
 #include "panels/OrvelFileViewPanel.h"
+#include "panels/OrvelFolderListbox.h"
+#include "panels/OrvelSingleViewPanel.h"
+#include "panels/SidePreviewIF.h"
 #include "themes/OrvelStyle.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ViewerHooks.h"
@@ -20,6 +28,7 @@
 #include "widgets/AppResources.h"
 #include "widgets/DragableCanvas.h"
 #include "widgets/MenuModel.h"
+#include "widgets/MivoFolderTreeListItem.h"
 #include "widgets/MivoImgEditor.h"
 #include "widgets/MivoTabBar.h"
 #include "widgets/MonoColorButton.h"
@@ -149,13 +158,25 @@ void WinTabFolderView::CreateControls() {
   initChecker_->setInterval(kInitCheckMs);
   sidebar_ = Made(new QWidget(w), "MSidebar", QRect(0, 90, 125, 380), false);
   sidebar_->setFocusPolicy(Qt::NoFocus);
-  previewM_ = Made(new QWidget(sidebar_), "MPreviewM", QRect(0, 217, 125, 163), true);
+  previewM_ = Made(new SideFilePreview(sidebar_), "MPreviewM", QRect(0, 217, 125, 163), true);
   previewM_->setFocusPolicy(Qt::NoFocus);
   sidebarSepV_ = Separator(sidebar_, "MSidebarSepV", QRect(-1, 193, 127, 10));
-  dirList_ = Made(new QWidget(sidebar_), "MDirList", QRect(0, 0, 126, 177), true);
-  previewS_ = Made(new QWidget(sidebar_), "MPreviewS", QRect(0, 193, 125, 100), false);
+  dirList_ = Made(new FolderViewerDirTree(sidebar_), "MDirList", QRect(0, 0, 126, 177), true);
+  dirList_->SpringDelayMillSec = 1000;
+  dirList_->SaveExpanded = false;
+  dirList_->ShouldRestoreOnDragExit = false;
+  previewS_ = Made(new OrvelFolderListbox(sidebar_), "MPreviewS", QRect(0, 193, 125, 100), false);
   sideSep_ = Separator(w, "MSideSep", QRect(132, 78, 10, 392));
-  panelS_ = Made(new QWidget(w), "MPanelS", QRect(0, 492, 192, 273), false);
+  panelS_ = Made(new OrvelSingleViewPanel(w), "MPanelS", QRect(0, 492, 192, 273), false);
+  panelS_->EnableModeZoom = true;
+  panelS_->EnableModeScroll = true;
+  panelS_->EnableModeSelect = true;
+  panelS_->SetShowGuideAlways(false);
+  panelS_->SetGuideX(-1);
+  panelS_->SetGuideY(-1);
+  panelS_->GuideColor = QColor(221, 221, 221);
+  panelS_->BackgroundColor = QColor(128, 128, 128);
+  panelS_->setFocusPolicy(Qt::StrongFocus);
   scrollY_ = Made(new QScrollBar(Qt::Vertical, w), "MScrollY", QRect(557, 78, 16, 392), false);
   scrollY_->setRange(0, 100);
   scrollY_->setValue(0);
@@ -168,7 +189,7 @@ void WinTabFolderView::CreateControls() {
   toolbar_->PlotDirect = true;
   CreateToolbarControls();
 
-  for (QWidget* member : {previewM_.data(), static_cast<QWidget*>(sidebarSepV_.data()), dirList_.data(), previewS_.data()})
+  for (QWidget* member : std::initializer_list<QWidget*>{previewM_, sidebarSepV_, dirList_, previewS_})
     anchors_->Anchor(member, ControlAnchors::Left | ControlAnchors::Right);
   anchors_->Anchor(sideSep_, ControlAnchors::Top | ControlAnchors::Bottom);
   anchors_->Anchor(toolbar_, ControlAnchors::Left | ControlAnchors::Top | ControlAnchors::Right);
@@ -230,6 +251,11 @@ void WinTabFolderView::AttachHandlers() {
   sideSep_->IsLockY = true;
   sideSep_->setCursor(Qt::PointingHandCursor);
   sideSep_->DragMaxX = 400;
+  dirList_->Open = [this] {
+    dirList_->setAcceptDrops(true);
+    dirList_->Init(false);
+  };
+  dirList_->Change = [this](const MivoFolderTreeListItem::Ptr& item) { MDirList_Change(item); };
   panelM_->Event_Open();
   panelM_->installEventFilter(this);
 
@@ -265,12 +291,12 @@ ORVEL_MEMBER(OrvelFileViewPanel, MPanelM, panelM_)
 ORVEL_MEMBER(MivoTabBar, MTabbar, tabbar_)
 ORVEL_MEMBER(QTimer, TimerContInitChecker, initChecker_)
 ORVEL_MEMBER(QWidget, MSidebar, sidebar_)
-ORVEL_MEMBER(QWidget, MPreviewM, previewM_)
+ORVEL_MEMBER(SideFilePreview, MPreviewM, previewM_)
 ORVEL_MEMBER(DragableCanvas, MSidebarSepV, sidebarSepV_)
-ORVEL_MEMBER(QWidget, MDirList, dirList_)
-ORVEL_MEMBER(QWidget, MPreviewS, previewS_)
+ORVEL_MEMBER(FolderViewerDirTree, MDirList, dirList_)
+ORVEL_MEMBER(OrvelFolderListbox, MPreviewS, previewS_)
 ORVEL_MEMBER(DragableCanvas, MSideSep, sideSep_)
-ORVEL_MEMBER(QWidget, MPanelS, panelS_)
+ORVEL_MEMBER(OrvelSingleViewPanel, MPanelS, panelS_)
 ORVEL_MEMBER(QScrollBar, MScrollY, scrollY_)
 ORVEL_MEMBER(FolderViewerToolBar, MToolbar, toolbar_)
 ORVEL_MEMBER(QLabel, StaticText1, staticText1_)
@@ -305,9 +331,11 @@ bool WinTabFolderView::SetControlRect(QWidget* control, const Coordinates::sRect
 }
 
 QWidget* WinTabFolderView::GetMainPanel(const std::shared_ptr<ViewerStatus>& status) {
-  if (!status) return panelS_ && !panelS_->isHidden() ? panelS_.data() : static_cast<QWidget*>(panelM_.data());
-  QWidget* shown = status->SingleView ? panelS_.data() : static_cast<QWidget*>(panelM_.data());
-  QWidget* hidden = status->SingleView ? static_cast<QWidget*>(panelM_.data()) : panelS_.data();
+  QWidget* single = panelS_;
+  QWidget* grid = panelM_;
+  if (!status) return single && !single->isHidden() ? single : grid;
+  QWidget* shown = status->SingleView ? single : grid;
+  QWidget* hidden = status->SingleView ? grid : single;
   if (hidden) hidden->hide();
   if (shown) shown->show();
   return shown;
@@ -315,18 +343,18 @@ QWidget* WinTabFolderView::GetMainPanel(const std::shared_ptr<ViewerStatus>& sta
 
 OrvelPanelBaseIF* WinTabFolderView::MainPanelIF() { return dynamic_cast<OrvelPanelBaseIF*>(GetMainPanel(nullptr)); }
 
-QWidget* WinTabFolderView::GetPreview(const std::shared_ptr<ViewerStatus>& status) {
+SidePreviewIF* WinTabFolderView::GetPreview(const std::shared_ptr<ViewerStatus>& status) {
   const bool single = status && status->SingleView;
-  QWidget* shown = single ? previewS_.data() : previewM_.data();
-  QWidget* hidden = single ? previewM_.data() : previewS_.data();
-  if (hidden) hidden->hide();
-  if (shown) shown->show();
+  SidePreviewIF* shown = single ? static_cast<SidePreviewIF*>(previewS_.data()) : previewM_.data();
+  SidePreviewIF* hidden = single ? static_cast<SidePreviewIF*>(previewM_.data()) : previewS_.data();
+  if (hidden) hidden->ViewObject()->hide();
+  if (shown) shown->ViewObject()->show();
   return shown;
 }
 
 void WinTabFolderView::Event_ViewerOpen(const std::shared_ptr<ViewerInterface>& viewer) {
   panelM_->SetViewerSelfInterface(viewer);
-  if (auto* single = dynamic_cast<OrvelPanelBaseIF*>(panelS_.data())) single->SetViewerSelfInterface(viewer);
+  panelS_->SetViewerSelfInterface(viewer);
   toolbar_->SetInterface(viewer);
   ShowMember();
   QPalette palette = content_->palette();
@@ -402,13 +430,17 @@ void WinTabFolderView::MUpdatePanel(const std::shared_ptr<ViewerWindowStatus>& s
   panel->Redraw();
 }
 
-void WinTabFolderView::MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>& status, bool /*sidebarChanged*/) {
-  QWidget* box = GetPreview(status->GetStatus());
+void WinTabFolderView::MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>& status, bool sidebarChanged) {
+  const std::shared_ptr<ViewerStatus> current = status->GetStatus();
+  SidePreviewIF* preview = GetPreview(current);
+  QWidget* box = preview->ViewObject();
+  bool force = sidebarChanged;
   const int sidebarHeight = sidebar_->height();
   const int boxHeight = static_cast<int>(std::clamp<int64_t>(status->PreviewboxSize, 0, std::max(0, sidebarHeight - 100)));
   if (box->height() != boxHeight) {
     box->resize(box->width(), boxHeight);
     box->setVisible(boxHeight > 0);
+    force = true;
   }
   if (box->y() != sidebarHeight - boxHeight) box->move(box->x(), sidebarHeight - boxHeight);
   const int treeHeight = sidebarHeight - boxHeight - sidebarSepV_->height();
@@ -418,6 +450,27 @@ void WinTabFolderView::MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>&
   if (sideSep_->x() != r.x + r.w) sideSep_->move(static_cast<int>(r.x + r.w), sideSep_->y());
   if (sideSep_->y() != r.y || sideSep_->height() != r.h)
     sideSep_->setGeometry(sideSep_->x(), static_cast<int>(r.y), sideSep_->width(), static_cast<int>(r.h));
+
+  const std::shared_ptr<OrvelFolder> folder = current ? current->Folder : nullptr;
+  if (!folder) return;
+  // The tree follows the folder shown; paths compare exactly, as everywhere.
+  const std::filesystem::path selected = dirList_->GetFolderItem();
+  const bool exists = folder->Exists();
+  if (selected.empty() || (exists && selected != folder->FolderItem())) {
+    dirList_->UpdateList();
+    dirList_->SetFolderItem(folder->FolderItem());
+  }
+  if (preview->GetFolder() == folder)
+    preview->UpdateFolder();
+  else
+    preview->SetFolder(folder);
+  // The focused item, else the last selected one.
+  std::shared_ptr<OrvelFile> focus = folder->GetContentsAtNum(folder->GetFocusedNum());
+  if (!focus) {
+    const std::shared_ptr<OFList> selection = folder->Selection();
+    if (selection && selection->Count() > 0) focus = selection->GetFileAtIndex(selection->Count() - 1);
+  }
+  if (preview->GetTarget() != focus || force) preview->SetFile(focus);
 }
 
 void WinTabFolderView::MUpdateToolbar(bool toolbarChanged) {
@@ -435,10 +488,38 @@ void WinTabFolderView::TimerContInitChecker_Action() {
 
 bool WinTabFolderView::_EditSelectAll_Action() {
   const std::shared_ptr<ViewerInterface> viewer = VIF();
-  if (!viewer || GetMainPanel(nullptr) != panelM_) return false;
+  if (!viewer) return false;
+  if (GetMainPanel(nullptr) == panelS_) {
+    panelS_->SelectAll();
+    panelS_->update();
+    return true;
+  }
   if (const std::shared_ptr<OrvelFolder> folder = viewer->Folder()) folder->SelectAll();
   viewer->Redraw(true);
   return true;
+}
+
+void WinTabFolderView::MDirList_Change(const std::shared_ptr<MivoFolderTreeListItem>& item) {
+  const QString sender = QStringLiteral("WinTabFolderView.MDirList");
+  if (!item || item->FolderItem().empty()) {
+    ErrMng::LogError(sender, QStringLiteral("Invalid Folder : Item = Nil"));
+    return;
+  }
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer) return;
+  const std::shared_ptr<OrvelFolder> folder = OrvelFolderMng::NewOrvelFolderForMainView(item->FolderItem());
+  if (!folder || folder->FolderItem().empty()) {
+    ErrMng::LogError(sender, QStringLiteral("Invalid Folder : OF.FolderItem = Nil"));
+    return;
+  }
+  const std::shared_ptr<ViewerStatus> current = viewer->Status()->GetStatus();
+  const std::shared_ptr<OrvelFolder> shown = current ? current->Folder : nullptr;
+  if (shown && shown->Exists() && shown->FolderItem() == folder->FolderItem()) {
+    ErrMng::LogError(sender, QStringLiteral("Skip Change : F = ") + folder->DisplayName());
+    return;
+  }
+  viewer->Open(folder);
+  viewer->Redraw();
 }
 
 void WinTabFolderView::SetMenuRunner(MenuRunner runner) { Runner() = std::move(runner); }

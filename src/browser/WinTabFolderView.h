@@ -19,17 +19,23 @@
 
 class ControlAnchors;
 class DragableCanvas;
+class FolderViewerDirTree;
 class FolderViewerToolBar;
+class MivoFolderTreeListItem;
 class MivoTabBar;
 class MonoColorButton;
 class OrvelFileViewPanel;
 class OrvelFolder;
+class OrvelFolderListbox;
+class OrvelSingleViewPanel;
 class OrvelPanelBaseIF;
 class QAction;
 class QLabel;
 class QMenu;
 class QScrollBar;
 class QTimer;
+class SidePreviewIF;
+class SideFilePreview;
 class SmoothSlider;
 class ViewerStatus;
 
@@ -38,18 +44,17 @@ class WinTabFolderView : public ViewerBaseWindow {
   explicit WinTabFolderView(QWidget* parent = nullptr);
   ~WinTabFolderView() override;
 
-  // The members; each throws NilObjectException once its widget has gone. The directory tree,
-  // the side previews and the single-picture panel are plain widgets until their classes land.
+  // The members; each throws NilObjectException once its widget has gone.
   OrvelFileViewPanel* MPanelM() const;
   MivoTabBar* MTabbar() const;
   QTimer* TimerContInitChecker() const;
   QWidget* MSidebar() const;
-  QWidget* MPreviewM() const;
+  SideFilePreview* MPreviewM() const;
   DragableCanvas* MSidebarSepV() const;
-  QWidget* MDirList() const;
-  QWidget* MPreviewS() const;
+  FolderViewerDirTree* MDirList() const;
+  OrvelFolderListbox* MPreviewS() const;
   DragableCanvas* MSideSep() const;
-  QWidget* MPanelS() const;
+  OrvelSingleViewPanel* MPanelS() const;
   QScrollBar* MScrollY() const;
   FolderViewerToolBar* MToolbar() const;
   QLabel* StaticText1() const;
@@ -77,16 +82,18 @@ class WinTabFolderView : public ViewerBaseWindow {
   // With a state: shows the panel of its mode (MPanelS in single view, else MPanelM), hides
   // the other and returns the one shown; without, the visible one.
   QWidget* GetMainPanel(const std::shared_ptr<ViewerStatus>& status);
-  // The contract of the main panel; null while it is a plain widget.
+  // The contract of the visible main panel.
   OrvelPanelBaseIF* MainPanelIF();
   // The same for the side preview box: MPreviewS in single view, else MPreviewM.
-  QWidget* GetPreview(const std::shared_ptr<ViewerStatus>& status);
+  SidePreviewIF* GetPreview(const std::shared_ptr<ViewerStatus>& status);
 
   // The steps of a status update, in this order.
   void MBeforeUpdateWindow(const std::shared_ptr<ViewerWindowStatus>& status);
   // Places toolbar, tab bar, sidebar, main panel and scroll bar; whether the sidebar changed.
   bool MBeforeUpdateMemberPos(const std::shared_ptr<ViewerWindowStatus>& status);
   void MUpdatePanel(const std::shared_ptr<ViewerWindowStatus>& status);
+  // Lays out the sidebar, keeps the tree on the folder shown and feeds the side preview the
+  // folder and the focus file (handed again whenever the sidebar changed).
   void MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>& status, bool sidebarChanged);
   void MUpdateToolbar(bool toolbarChanged);
   // Makes MToolbar, MTabbar, MSidebar and MScrollY visible.
@@ -95,8 +102,12 @@ class WinTabFolderView : public ViewerBaseWindow {
   // The start-up check, 2 s after creation: a missing folder is logged under "WinOrvelViewer"
   // and the home folder is opened.
   void TimerContInitChecker_Action();
-  // Select All: every item of the folder in grid mode; true when it did so.
+  // Select All: every item of the folder in grid mode, the whole picture in single view; true
+  // when it did so.
   bool _EditSelectAll_Action();
+  // A row of the directory tree was selected: its folder is opened in the current tab unless
+  // it is the folder shown.
+  void MDirList_Change(const std::shared_ptr<MivoFolderTreeListItem>& item);
 
   // Runs the grid's context menu; the default is QMenu::exec at the pointer. Tests put their
   // own; nullptr restores the default.
@@ -124,12 +135,12 @@ class WinTabFolderView : public ViewerBaseWindow {
   QPointer<MivoTabBar> tabbar_;
   QPointer<QTimer> initChecker_;
   QPointer<QWidget> sidebar_;
-  QPointer<QWidget> previewM_;
+  QPointer<SideFilePreview> previewM_;
   QPointer<DragableCanvas> sidebarSepV_;
-  QPointer<QWidget> dirList_;
-  QPointer<QWidget> previewS_;
+  QPointer<FolderViewerDirTree> dirList_;
+  QPointer<OrvelFolderListbox> previewS_;
   QPointer<DragableCanvas> sideSep_;
-  QPointer<QWidget> panelS_;
+  QPointer<OrvelSingleViewPanel> panelS_;
   QPointer<QScrollBar> scrollY_;
   QPointer<FolderViewerToolBar> toolbar_;
   QPointer<QLabel> staticText1_;

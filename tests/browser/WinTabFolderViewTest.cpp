@@ -1,11 +1,16 @@
 #include "BrowserTestSupport.h"
 
 #include "browser/ControlAnchors.h"
+#include "browser/FolderViewerDirTree.h"
 #include "browser/FolderViewerToolBar.h"
+#include "browser/SideFilePreview.h"
 
 #include "messages/MC.h"
 #include "panels/OrvelFileViewPanel.h"
+#include "panels/OrvelFolderListbox.h"
+#include "panels/OrvelSingleViewPanel.h"
 #include "widgets/DragableCanvas.h"
+#include "widgets/MivoFolderTreeListItem.h"
 #include "widgets/MivoTabBar.h"
 #include "widgets/MonoColorButton.h"
 #include "widgets/SmoothSlider.h"
@@ -85,8 +90,10 @@ TEST_F(WinTabFolderViewTest, MembersTakeTheRectanglesOfTheWindowState) {
     EXPECT_EQ(Placed(window->MToolbar()), c.toolbarRect);
     EXPECT_EQ(Placed(window->MTabbar()), c.tabbar);
     EXPECT_EQ(Placed(window->MSidebar()), c.sidebarRect);
-    QWidget* shownPanel = c.single ? window->MPanelS() : static_cast<QWidget*>(window->MPanelM());
-    QWidget* hiddenPanel = c.single ? static_cast<QWidget*>(window->MPanelM()) : window->MPanelS();
+    QWidget* single = window->MPanelS();
+    QWidget* grid = window->MPanelM();
+    QWidget* shownPanel = c.single ? single : grid;
+    QWidget* hiddenPanel = c.single ? grid : single;
     EXPECT_EQ(Placed(shownPanel), c.panel);
     EXPECT_FALSE(hiddenPanel->isVisible());
     EXPECT_EQ(window->MPreviewS()->isVisibleTo(window->MSidebar()), c.single);
@@ -111,6 +118,34 @@ TEST_F(WinTabFolderViewTest, TheSidebarStacksTheTreeTheSplitterAndThePreviewBox)
   viewer->Redraw(true);
   EXPECT_EQ(window->MPreviewM()->height(), 119);
   EXPECT_EQ(window->MDirList()->height(), 219 - 119 - 10);
+}
+
+TEST_F(WinTabFolderViewTest, TheSidebarFollowsTheFolderShownAndItsFocusedItem) {
+  MivoDirTree::SetVolumeSource([this] { return std::vector<fs::path>{home_.Path()}; });
+  TestSupport::OnExit restore([] { MivoDirTree::SetVolumeSource(nullptr); });
+  const fs::path folder = MakeFolder("pics", {"a.txt", "b.txt"});
+  auto viewer = OpenViewer(folder);
+  WinTabFolderView* window = WindowOf(viewer);
+  EXPECT_EQ(window->MDirList()->GetFolderItem(), folder);
+  EXPECT_EQ(window->MPreviewM()->GetFolder(), viewer->Folder());
+  EXPECT_FALSE(window->MPreviewM()->GetTarget());
+  viewer->SelectAtNum(2, false, false);
+  viewer->Redraw();
+  ASSERT_TRUE(window->MPreviewM()->GetTarget());
+  EXPECT_EQ(window->MPreviewM()->GetTarget()->FolderItem(), folder / "b.txt");
+
+  // A tree row: none is refused, the folder shown is skipped, another one opens in the tab.
+  const fs::path other = MakeFolder("other");
+  log_.Take();
+  window->MDirList_Change(nullptr);
+  window->MDirList_Change(std::make_shared<MivoFolderTreeListItem>(folder));
+  EXPECT_EQ(log_.Take("!WinTabFolderView.MDirList|"),
+            (QStringList{"!WinTabFolderView.MDirList|Invalid Folder : Item = Nil",
+                         "!WinTabFolderView.MDirList|Skip Change : F = pics"}));
+  EXPECT_EQ(viewer->Folder()->FolderItem(), folder);
+  window->MDirList_Change(std::make_shared<MivoFolderTreeListItem>(other));
+  EXPECT_EQ(viewer->Folder()->FolderItem(), other);
+  EXPECT_EQ(window->MDirList()->GetFolderItem(), other);
 }
 
 TEST_F(WinTabFolderViewTest, TheContentCannotBeMadeSmallerThan480By300) {
