@@ -1,6 +1,7 @@
 #include "BrowserTestSupport.h"
 
 #include "themes/OrvelStyleMng.h"
+#include "widgets/MivoDirTree.h"
 
 #include <QDir>
 #include <QPainter>
@@ -36,7 +37,11 @@ TEST_F(FolderWindowScreenshotX11, DISABLED_FolderWindow) {
     g.end();
     picture.save(QFile::decodeName((folder / QString::asprintf("photo-%02d.jpg", i + 1).toStdString()).c_str()), "JPEG");
   }
+  // The tree lists the home folder alone, not the test machine's volumes.
+  MivoDirTree::SetVolumeSource([this] { return std::vector<fs::path>{home_.Path()}; });
+  TestSupport::OnExit restore([] { MivoDirTree::SetVolumeSource(nullptr); });
   auto viewer = OpenViewer(folder);
+  viewer->SelectAtNum(3, false, false);
   viewer->Status()->ContainerLeft = 20;
   viewer->Status()->ContainerTop = 20;
   viewer->Status()->ContainerWidth = 980;
