@@ -7,8 +7,10 @@
 #include "panels/PanelKeys.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -483,6 +485,38 @@ TEST_F(SingleViewPanelTest, SizePromptReadsAWholeNumber) {
   prompts->asked.clear();
   EXPECT_EQ(panel_.InputValue(QStringLiteral("x"), 7), 0);
   EXPECT_TRUE(prompts->asked.empty());
+}
+
+}  // namespace PanelTest
+
+namespace PanelTest {
+
+// Writes docs/screens/single-view.png into $ORVEL_SCREENSHOT_DIR. Run by hand, under Xvfb with
+// QT_QPA_PLATFORM=xcb and ORVEL_SCREENSHOT_DIR=docs/screens:
+//   build/tests/panels/orvel_tests_panels --gtest_also_run_disabled_tests --gtest_filter=*ScreenshotsX11*
+class SingleViewScreenshotsX11 : public SingleViewFixture {};
+
+TEST_F(SingleViewScreenshotsX11, DISABLED_SingleView) {
+  // A sky over a field, so the buttons stand over a picture.
+  QImage picture(800, 600, QImage::Format_RGB32);
+  QPainter g(&picture);
+  QLinearGradient sky(0, 0, 0, 400);
+  sky.setColorAt(0, QColor(40, 90, 170));
+  sky.setColorAt(1, QColor(200, 225, 245));
+  g.fillRect(0, 0, 800, 400, sky);
+  g.fillRect(0, 400, 800, 200, QColor(70, 130, 60));
+  g.setBrush(QColor(250, 210, 80));
+  g.setPen(Qt::NoPen);
+  g.drawEllipse(QPoint(600, 140), 60, 60);
+  g.end();
+  ASSERT_TRUE(picture.save(QString::fromStdString(ItemPath(2).string()), "PNG"));
+  ShowLoaded(2);
+  panel_.SelectRect({260, 160, 300, 220});
+  panel_.repaint();
+  QTest::qWait(200);
+  const QString folder = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
+  ASSERT_FALSE(folder.isEmpty());
+  ASSERT_TRUE(panel_.grab().save(QDir(folder).filePath(QStringLiteral("single-view.png")), "PNG"));
 }
 
 }  // namespace PanelTest
