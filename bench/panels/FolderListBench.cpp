@@ -37,7 +37,7 @@ namespace {
 
 constexpr int kFiles = 1000;
 constexpr int kRows = 30;
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 constexpr int kListWidth = 240;
 
 struct Temp {
@@ -142,6 +142,9 @@ Paint FirstPaint(const std::shared_ptr<OrvelFolder>& folder) {
   list.show();
   auto* timer = new RowTimer(list.itemDelegate(), &list);
   list.setItemDelegate(timer);
+  // The list is made with its window, long before a folder arrives: its own first drawing
+  // (style, fonts, surfaces) is not the rows' cost.
+  list.viewport()->grab();
   list.SetFolder(folder);
   list.doItemsLayout();
   QElapsedTimer t;

@@ -9,6 +9,8 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTranslator>
@@ -430,6 +432,25 @@ TEST_F(SingleViewPanelTest, CommandKeysActAndAnswerFalse) {
     EXPECT_FALSE(Press(kUp, ctrl));
     EXPECT_TRUE(SingleView()) << folder->FolderItem();
   }
+}
+
+TEST_F(SingleViewPanelTest, KeyPressesStayWithThePanel) {
+  ShowItem(2);
+  // Return acts and answers false, yet the press is the panel's: passed on to the window it
+  // would be posted back and open the selection twice.
+  QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QCoreApplication::sendEvent(&panel_, &ret);
+  EXPECT_TRUE(ret.isAccepted());
+  EXPECT_EQ(opened_, (std::vector<std::string>{"2-green.png"}));
+  // A key without a key string goes on.
+  QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(&panel_, &shift);
+  EXPECT_FALSE(shift.isAccepted());
+  // The full-width space an input method commits toggles the quick preview.
+  QInputMethodEvent commit;
+  commit.setCommitString(PanelKeys::Key(PanelKeys::kIdeographicSpace));
+  QCoreApplication::sendEvent(&panel_, &commit);
+  EXPECT_TRUE(quickLook_);
 }
 
 TEST_F(SingleViewPanelTest, DeleteKeysTrashTheSelection) {
