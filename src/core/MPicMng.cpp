@@ -93,16 +93,12 @@ QImage MakePicture(int64_t width, int64_t height, int64_t depth, int64_t hFactor
   QImage picture = Allocate(static_cast<int>(width), static_cast<int>(height));
   if (picture.isNull()) throw OutOfMemoryException(QStringLiteral("No memory for the picture"));
   picture.fill(transparent ? Qt::transparent : Qt::white);
-  SetFactors(picture, hFactor, vFactor);
+  picture.setDotsPerMeterX(DotsPerMeter(hFactor));
+  picture.setDotsPerMeterY(DotsPerMeter(vFactor));
   return picture;
 }
 
 }  // namespace
-
-void SetFactors(QImage& picture, int64_t hFactor, int64_t vFactor) {
-  picture.setDotsPerMeterX(DotsPerMeter(hFactor));
-  picture.setDotsPerMeterY(DotsPerMeter(vFactor));
-}
 
 QImage NewMPicture(int64_t width, int64_t height, int64_t depth, int64_t hFactor, int64_t vFactor,
                    bool transparent) {

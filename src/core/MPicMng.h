@@ -23,8 +23,6 @@ inline constexpr int64_t kMaxPictureBytes = int64_t{1} << 30;
 // kMaxPictureBytes, and an OutOfMemoryException when allocation fails.
 QImage NewMPicture(int64_t width, int64_t height, int64_t depth, int64_t hFactor, int64_t vFactor,
                    bool transparent = false);
-// Sets picture's resolution to that of a new picture of these factors (72 x factor dpi).
-void SetFactors(QImage& picture, int64_t hFactor, int64_t vFactor);
 
 // Moves the record of id out of the registry (into the released records in debug mode). An
 // unknown id changes nothing.

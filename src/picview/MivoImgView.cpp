@@ -28,28 +28,20 @@ int64_t ViewTrunc(double v) { return Numbers::ToInt64(v); }
 
 bool AnyButtonHeld() { return InputState::Current()->MouseButtons() != Qt::NoButton; }
 
-// The whole picture scaled to w x h. A smaller copy is Qt's area-averaging result itself (spread
-// over Qt's threads; copying it into a second buffer would double the memory written on this
-// thread); an equal or larger one is drawn straight into a new picture. Throws when no memory.
-QImage ResizedPicture(const QImage& picture, int64_t w, int64_t h, int64_t factor) {
-  if (w < picture.width() || h < picture.height()) {
-    QImage scaled = picture.scaled(int(w), int(h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (scaled.isNull()) throw std::bad_alloc();
-    if (scaled.format() != QImage::Format_ARGB32_Premultiplied)
-      scaled.convertTo(QImage::Format_ARGB32_Premultiplied);
-    MPicMng::SetFactors(scaled, factor, factor);
-    return scaled;
-  }
-  QImage cache = MPicMng::NewMPicture(w, h, 32, factor, factor);
+// Fills cache with the whole picture scaled to its size. A smaller copy goes through
+// QImage::scaled (area averaging); an equal or larger one is drawn straight into the cache, so
+// no second buffer of the cache's size is needed.
+void FillResized(QImage& cache, const QImage& picture) {
   QPainter p(&cache);
   p.setCompositionMode(QPainter::CompositionMode_Source);
   if (cache.size() == picture.size()) {
     p.drawImage(0, 0, picture);
+  } else if (cache.width() < picture.width() || cache.height() < picture.height()) {
+    p.drawImage(0, 0, picture.scaled(cache.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
   } else {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QRectF(0, 0, cache.width(), cache.height()), picture, QRectF(picture.rect()));
   }
-  return cache;
 }
 
 }  // namespace
@@ -181,8 +173,9 @@ void MivoImgView::CreateResiedImage() {
   const int64_t w = ViewTrunc(std::max(1.0, pw));
   const int64_t h = ViewTrunc(std::max(1.0, ph));
   try {
+    QImage cache = MPicMng::NewMPicture(w, h, 32, ViewTrunc(sf), ViewTrunc(sf));
     LogMng::AddToLog(kViewSender, QStringLiteral("Resized"));
-    QImage cache = ResizedPicture(image_, w, h, ViewTrunc(sf));
+    FillResized(cache, image_);
     cache.setDevicePixelRatio(sf);
     resized_ = std::move(cache);
     resizedSf_ = sf;
