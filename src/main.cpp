@@ -1,6 +1,7 @@
 // The orvel executable: the display rule, then the start-up sequence (app/StartUp.h) with every
 // library's registration, in the order of building. A library above the application shell
 // registers only from this table.
+#include "app/AppRegistration.h"
 #include "app/StartUp.h"
 #include "fileops/FileOpsRegistration.h"
 #include "files/FileTypeMng.h"
@@ -30,6 +31,7 @@ const std::vector<StartUp::Registration>& OrvelRegistrations() {
       {"FileOpsRegistration::Register", &FileOpsRegistration::Register},
       {"ViewerRegistration::Register", &ViewerRegistration::Register},
       {"PanelsRegistration::Register", &PanelsRegistration::Register},
+      {"AppRegistration::Register", &AppRegistration::Register},
       {"OrvelSystemReport::Register", &OrvelSystemReport::Register},
   };
   return registrations;

@@ -2,8 +2,29 @@
 
 #include "app/OrvelApp.h"
 
+#include <QCoreApplication>
+
 namespace App {
+namespace {
+
+std::function<void()>& QuitProcedure() {
+  static std::function<void()> procedure;
+  return procedure;
+}
+
+}  // namespace
 
 OrvelApp* Instance() { return OrvelApp::Running(); }
+
+void RequestQuit() {
+  // A copy: the procedure may replace itself while it runs.
+  const std::function<void()> procedure = QuitProcedure();
+  if (procedure)
+    procedure();
+  else
+    QCoreApplication::exit(0);
+}
+
+void SetQuitProcedure(std::function<void()> procedure) { QuitProcedure() = std::move(procedure); }
 
 }  // namespace App

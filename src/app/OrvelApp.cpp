@@ -1,6 +1,7 @@
 #include "app/OrvelApp.h"
 
 #include "core/OrvelVersion.h"
+#include "widgets/MenuDispatch.h"
 
 namespace {
 
@@ -52,6 +53,16 @@ QMenuBar* OrvelApp::ProvideMenuBar() {
   const MenuBarProvider& provider = MenuBarProviderSlot();
   return provider ? provider() : nullptr;
 }
+
+void OrvelApp::AddMenuHandler(const QString& name, MenuHandler handler) {
+  MenuDispatch::ApplicationTable().Add(name, std::move(handler));
+}
+
+OrvelApp::MenuHandler OrvelApp::FindMenuHandler(const QString& name) const {
+  return MenuDispatch::ApplicationTable().Find(name);
+}
+
+QStringList OrvelApp::MenuHandlerNames() const { return MenuDispatch::ApplicationTable().Names(); }
 
 const QStringList& OrvelApp::AppMenuItemNames() {
   static const QStringList names = {

@@ -46,13 +46,13 @@ class OrvelApp : public GuardedApplication {
   void SetMenuBar(QMenuBar* bar) { menuBar_ = bar; }
   QMenuBar* MenuBar() const { return menuBar_; }
 
-  // The application's menu handlers by item name (see MenuHandlerTable): the menu dispatch asks
-  // here when the front window has no handler of its own.
+  // The application's menu handlers by item name (see MenuHandlerTable): the menu dispatch's
+  // application table, asked when the front window has no handler of its own.
   using MenuHandler = MenuHandlerTable::Handler;
-  void AddMenuHandler(const QString& name, MenuHandler handler) { menuHandlers_.Add(name, std::move(handler)); }
-  MenuHandler FindMenuHandler(const QString& name) const { return menuHandlers_.Find(name); }
+  void AddMenuHandler(const QString& name, MenuHandler handler);
+  MenuHandler FindMenuHandler(const QString& name) const;
   // The names in the order they were added.
-  QStringList MenuHandlerNames() const { return menuHandlers_.Names(); }
+  QStringList MenuHandlerNames() const;
 
   // The application-level menu items, in the order start-up registers their handlers.
   static const QStringList& AppMenuItemNames();
@@ -78,5 +78,4 @@ class OrvelApp : public GuardedApplication {
   const QString longVersion_;
   const QString packageInfo_;
   QPointer<QMenuBar> menuBar_;
-  MenuHandlerTable menuHandlers_;
 };

@@ -3,29 +3,41 @@
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ViewerInterface.h"
 
+#include "core/Variant.h"
 #include "files/OrvelFolderMng.h"
 #include "files/OrvelViewersMng.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
+#include "widgets/MenuModel.h"
 
+#include <QByteArray>
 #include <QMenu>
 
-FileMenuItem::FileMenuItem(const std::filesystem::path& item, QObject* parent) : QAction(parent) {
+FileMenuItem::FileMenuItem(QObject* parent) : QAction(parent) {
+  if (auto* menu = qobject_cast<QMenu*>(parent)) connect(menu, &QMenu::aboutToShow, this, &FileMenuItem::EnableMenu);
+  connect(this, &QAction::triggered, this, [this] { Action(); });
+}
+
+FileMenuItem::FileMenuItem(const std::filesystem::path& item, QObject* parent) : FileMenuItem(parent) {
   if (BasicFileInfo::IsFolderItemExist(item)) {
-    item_ = item;
+    // The path's own bytes: a name that is not valid UTF-8 survives.
+    MenuModel::SetTag(this, Variant(QByteArray::fromStdString(item.native())));
     setText(FileFacts::DisplayName(item));
   } else {
     setVisible(false);
   }
   EnableMenu();
-  if (auto* menu = qobject_cast<QMenu*>(parent)) connect(menu, &QMenu::aboutToShow, this, &FileMenuItem::EnableMenu);
-  connect(this, &QAction::triggered, this, [this] { Action(); });
 }
 
-void FileMenuItem::EnableMenu() { setEnabled(!item_.empty()); }
+std::filesystem::path FileMenuItem::Item() const {
+  const Variant tag = MenuModel::Tag(this);
+  return tag.IsText() ? std::filesystem::path(tag.ToText().toStdString()) : std::filesystem::path();
+}
+
+void FileMenuItem::EnableMenu() { setEnabled(!Item().empty()); }
 
 bool FileMenuItem::Action() {
-  const std::filesystem::path item = item_;  // opening may rebuild the menu holding this entry
+  const std::filesystem::path item = Item();  // opening may rebuild the menu holding this entry
   if (item.empty()) return true;
   if (BasicFileInfo::IsFolderItemExist(item) && FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item)) {
     // Open answers false when Alt sent the folder to a new window: that window took it, and

@@ -6,6 +6,8 @@
 #include <QMenuBar>
 #include <QVariant>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* kAutoEnable = "autoEnable";
@@ -57,13 +59,40 @@ QAction* MenuModel::AddItem(QMenu* menu, const QString& name, const QString& cap
 QAction* MenuModel::AddArrayItem(QMenu* menu, const QString& name, int64_t index, const QString& caption,
                                  bool autoEnable) {
   QAction* item = AddItem(menu, name, caption, autoEnable);
-  item->setProperty(kIndex, QVariant::fromValue<qlonglong>(index));
+  SetIndex(item, index);
   return item;
 }
 
 void MenuModel::Register(QAction* item) {
   if (!item || item->objectName().isEmpty()) return;
   if (!item->property(kAutoEnable).isValid()) SetAutoEnable(item, true);
+  items_.emplace_back(item);
+}
+
+void MenuModel::InstallClone(const QAction* templ, QAction* item) {
+  if (!templ || !item) return;
+  QMenu* menu = nullptr;
+  for (QObject* holder : templ->associatedObjects())
+    if ((menu = qobject_cast<QMenu*>(holder))) break;
+  if (!menu) return;
+  const QString name = templ->objectName();
+  int64_t highest = -1;
+  for (const QPointer<QAction>& element : items_)
+    if (SameName(element, name)) highest = std::max(highest, Index(element));
+  // The array's elements stand together; the new one goes after the last of them.
+  const QList<QAction*> actions = menu->actions();
+  qsizetype last = actions.indexOf(const_cast<QAction*>(templ));
+  for (qsizetype i = 0; i < actions.size(); ++i)
+    if (SameName(actions[i], name)) last = i;
+
+  item->setObjectName(name);
+  SetAutoEnable(item, AutoEnable(templ));
+  SetIndex(item, highest + 1);
+  item->setText(templ->text());
+  item->setVisible(true);  // the template may have hidden itself in a pass
+  item->setShortcut(templ->shortcut());
+  item->setParent(menu);
+  menu->insertAction(actions.value(last + 1), item);  // null: appended
   items_.emplace_back(item);
 }
 
@@ -120,6 +149,10 @@ Variant MenuModel::Tag(const QAction* item) {
 
 void MenuModel::SetTag(QAction* item, const Variant& tag) {
   if (item) item->setProperty(kTag, QVariant::fromValue(tag));
+}
+
+void MenuModel::SetIndex(QAction* item, int64_t index) {
+  if (item) item->setProperty(kIndex, QVariant::fromValue<qlonglong>(index));
 }
 
 int64_t MenuModel::Index(const QAction* item) {

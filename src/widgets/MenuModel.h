@@ -45,6 +45,11 @@ class MenuModel {
   // Registers an item made elsewhere (a themes or file-operations item class) under its
   // objectName; an item without a name is refused.
   void Register(QAction* item);
+  // Makes item a new element of templ's array: it takes templ's name, automatic enabling,
+  // caption and shortcut, is visible, gets the array's highest index + 1, and stands in templ's
+  // menu right after the array's last element; the menu owns it. Nothing for a null item or a
+  // template that is in no menu.
+  void InstallClone(const QAction* templ, QAction* item);
 
   // The item of that name (an array's member of index 0); null when there is none.
   QAction* Item(const QString& name) const;
@@ -67,6 +72,8 @@ class MenuModel {
   static void SetTag(QAction* item, const Variant& tag);
   // The item's place in its array; -1 for an item that is not in one.
   static int64_t Index(const QAction* item);
+  // Makes the item an element of its name's array at that index (an item class built apart).
+  static void SetIndex(QAction* item, int64_t index);
 
  private:
   std::vector<QPointer<QAction>> items_;

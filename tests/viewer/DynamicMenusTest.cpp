@@ -16,6 +16,7 @@
 #include "osbridge/FileFacts.h"
 #include "osbridge/TrashPlaces.h"
 #include "osbridge/VolumeMng.h"
+#include "widgets/MenuDispatch.h"
 #include "widgets/MenuModel.h"
 #include "widgets/WindowOrder.h"
 
@@ -375,6 +376,58 @@ TEST_F(DynamicMenusTest, FileEntryOpensAFolderInTheFrontWindowAndOtherItemsByKin
   missing.EnableMenu();
   EXPECT_FALSE(missing.isVisible());
   EXPECT_FALSE(missing.isEnabled());
+}
+
+TEST_F(DynamicMenusTest, FileEntryHoldsItsPathInItsTagAndOpensFoldersInTheFrontmostFolderWindow) {
+  WindowOrder::Install();
+  MenuDispatch::Install();
+  const fs::path other = MakeFolder("Other", {"a.png"});
+  const fs::path doomed = MakeFolder("Doomed");
+  auto viewer = ViewerWithTabs({"Start", "Second"});
+  viewer->Show();
+  // A picture viewer window stands in front of the folder window.
+  QWidget pictureWindow;
+  pictureWindow.show();
+  WindowOrder::BringToFront(&pictureWindow);
+  ASSERT_EQ(WindowOrder::FrontToBack().front(), &pictureWindow);
+  std::vector<fs::path> byKind;
+  OrvelViewersMng::SetOpenFolderItemHandler([&](const fs::path& item) {
+    byKind.push_back(item);
+    return int64_t{0};
+  });
+  TestSupport::OnExit restore([] { OrvelViewersMng::SetOpenFolderItemHandler(nullptr); });
+  QMenu* place = Menu("ViewPlace");
+  auto entry = [place](const fs::path& item) {
+    auto* made = new FileMenuItem(item, place);
+    place->addAction(made);
+    return made;
+  };
+
+  FileMenuItem* missing = entry(other / "gone");
+  FileMenuItem* gone = entry(doomed);
+  EXPECT_EQ(MenuModel::Tag(gone).ToText(), QByteArray::fromStdString(doomed.native()));
+  fs::remove_all(doomed);
+  for (int pass = 0; pass < 2; ++pass) {
+    MenuDispatch::EnableMenuItems();
+    EXPECT_FALSE(missing->isVisible());
+    EXPECT_FALSE(missing->isEnabled());
+    EXPECT_TRUE(missing->text().isEmpty());
+    EXPECT_TRUE(MenuModel::Tag(missing).IsNil());
+    EXPECT_TRUE(gone->isEnabled()) << "whether the item still exists is not asked again";
+  }
+  gone->trigger();
+  EXPECT_EQ(byKind, std::vector<fs::path>{doomed});
+
+  entry(other)->trigger();
+  EXPECT_EQ(viewer->Folder()->TrueFolderItem(), other);
+  EXPECT_EQ(viewer->Status()->StatusTable()->StackCount(), 2);
+  EXPECT_EQ(viewer->Status()->StatusTable()->CrIndex(), 1) << "shown in the current tab";
+  EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+
+  WindowOrder::BringToFront(viewer->ViewerWindow());
+  entry(other / "a.png")->trigger();
+  EXPECT_EQ(byKind, (std::vector<fs::path>{doomed, other / "a.png"}));
+  EXPECT_EQ(viewer->Folder()->TrueFolderItem(), other);
 }
 
 }  // namespace ViewerTest

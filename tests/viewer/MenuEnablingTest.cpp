@@ -86,8 +86,9 @@ const std::set<QString> kWithContents = {"FileExportHTML", "EditSelectAll", "Sli
                                          "ViewSortCDate",  "ViewSortExt",   "ViewSortLabel", "ViewSortModfDate",
                                          "ViewSortName",   "ViewSortSize",  "ViewSortRnd"};
 const std::set<QString> kConversion = {"FileExchangeTo#0", "FileExchangeTo#1", "FileExchangeTo#2", "FilePrintPic"};
+// The filter template (index 0) hides itself in every pass, and a hidden item stays disabled.
 const std::set<QString> kPictureEdits = {
-    "MPicColorHSV",     "MPicFilterItem#0",      "MPicFilterItem#1",     "MPicRefH",          "MPicRefV",
+    "MPicColorHSV",     "MPicFilterItem#1",      "MPicRefH",             "MPicRefV",
     "MPicResize",       "MPicRotateWithAngle",   "MPicTurnL",            "MPicTurnR",         "MPicCICrystallize",
     "MPicCIBloom",      "MPicCIColorControls",   "MPicCIEdges",          "MPicCIExposureAdjust", "MPicCIGammaAdjust",
     "MPicCIGaussianBlur", "MPicCIGloom",         "MPicCIKaleidoscope",   "MPicCIMotionBlur",  "MPicCINoiseReduction",

@@ -1,10 +1,11 @@
 #pragma once
-// Set-up of the menu tests: the folder browser's items of the application's menu bar, as the
-// application shell builds them (names, indexed item arrays, automatic-enabling flags), the
-// menus' dispatch installed, and recording makers in the picture edit and output slots.
+// Set-up of the menu tests: the application's menu bar (names, indexed item arrays,
+// automatic-enabling flags), the menus' dispatch installed, and recording makers in the picture
+// edit and output slots.
 #include "PictureJobsSupport.h"
 
-#include "viewer/FileMenuItem.h"
+#include "app/Menu.h"
+
 #include "viewer/OrvelViewersMng.h"
 #include "viewer/ViewerBaseWindow.h"
 #include "viewer/ViewerHooks.h"
@@ -15,6 +16,7 @@
 #include "tasks/PicEditTask.h"
 #include "widgets/MenuDispatch.h"
 #include "widgets/MenuModel.h"
+#include "widgets/PictureFilterMenu.h"
 #include "widgets/WindowOrder.h"
 
 #include <QClipboard>
@@ -25,80 +27,21 @@
 
 namespace ViewerTest {
 
-// Builds the menus into MenuModel::Shared(), with two custom filter entries.
+// A custom filter entry that carries a filter file: unlike the template, it stays visible for
+// the window's part of the pass to enable.
+class FilterEntry : public PictureFilterMenu {
+ public:
+  void EnableMenu() override {
+    setEnabled(false);
+    setVisible(true);
+  }
+};
+
+// Builds the application's menu bar into MenuModel::Shared(), with one custom filter entry
+// beside the template, as picture editing adds one per filter file.
 inline void BuildFolderBrowserMenuBar() {
-  MenuModel& m = MenuModel::Shared();
-  auto items = [&m](QMenu* menu, std::initializer_list<const char*> names, bool autoEnable) {
-    for (const char* name : names) m.AddItem(menu, QString::fromLatin1(name), QString::fromLatin1(name), autoEnable);
-  };
-  auto array = [&m](QMenu* menu, const char* name, int count) {
-    for (int i = 0; i < count; ++i) m.AddArrayItem(menu, QString::fromLatin1(name), i, QString::number(i), false);
-  };
-  auto submenu = [&m](QMenu* parent, const char* name, bool autoEnable) {
-    QMenu* menu = m.AddSubmenu(parent, QString::fromLatin1(name), QString::fromLatin1(name));
-    MenuModel::SetAutoEnable(menu->menuAction(), autoEnable);
-    return menu;
-  };
-
-  QMenu* file = m.AddMenu(QStringLiteral("FileMenu"), QStringLiteral("File"));
-  items(file, {"FileOpen", "FileNew"}, false);
-  items(file, {"FileClose", "FileAddTab"}, true);
-  items(file, {"FileNewFolder", "FileInfo", "FileDuplicate"}, false);
-  items(file, {"FileAddtoFavorite"}, true);
-  items(file, {"FileInFinder", "FileRoot", "FileQuickLook", "FileTrash", "FileDelPick", "FileFind"}, false);
-  array(submenu(file, "FileLabel", false), "FileLabelItem", 8);
-  QMenu* exportMenu = submenu(file, "FileExport", false);
-  items(exportMenu, {"FileExportPic"}, false);
-  array(exportMenu, "FileExchangeTo", 3);
-  items(exportMenu, {"FileExportHTML"}, true);
-  items(file, {"FilePrintWin", "FilePrintPic"}, false);
-
-  QMenu* edit = m.AddMenu(QStringLiteral("EditMenu"), QStringLiteral("Edit"));
-  items(edit, {"EditCopy", "EditPaste", "EditPasteSpecial", "EditSelectAll", "EditSelectNone"}, false);
-
-  QMenu* view = m.AddMenu(QStringLiteral("ViewMenu"), QStringLiteral("View"));
-  items(view, {"ViewCustomiseToolBar", "ViewSidebar"}, false);
-  items(view, {"ViewToolbar"}, true);
-  QMenu* sort = submenu(view, "ViewSort", false);
-  items(sort, {"ViewSortName", "ViewSortDir", "ViewSortCDate", "ViewSortModfDate", "ViewSortLabel", "ViewSortExt",
-               "ViewSortSize", "ViewSortRnd"},
-        false);
-  items(sort, {"ViewSortSmall", "ViewSortBig"}, true);
-  items(view, {"WindowSetDef"}, false);
-
-  QMenu* go = m.AddMenu(QStringLiteral("MMove"), QStringLiteral("Go"));
-  items(go, {"ViewBack", "ViewPrev", "ViewGoHome", "ViewPickupFolder", "ViewGoFolder", "ViewDesktop", "ViewComputer",
-             "ViewGoTrash"},
-        false);
-  QMenu* favorite = submenu(go, "ViewFavorite", true);
-  favorite->addSeparator();
-  items(favorite, {"ViewFavoriteFolder"}, true);
-  QMenu* place = submenu(go, "ViewPlace", true);
-  place->addAction(new FileMenuItem(std::filesystem::path(), place));
-  submenu(go, "ViewRecentFolder", true);
-
-  QMenu* picture = m.AddMenu(QStringLiteral("PicMenu"), QStringLiteral("Picture"));
-  items(picture, {"MPicLastAction", "MPicColorHSV"}, false);
-  QMenu* filter = submenu(picture, "MPicFilter", true);
-  array(filter, "MPicFilterItem", 2);
-  filter->addSeparator();
-  items(filter, {"MPicFilterEdit"}, true);
-  items(picture,
-        {"MPicRefH", "MPicRefV", "MPicResize", "MPicRotateWithAngle", "MPicTurnL", "MPicTurnR", "MPicCICrystallize",
-         "MPicCIBloom", "MPicCIColorControls", "MPicCIEdges", "MPicCIExposureAdjust", "MPicCIGammaAdjust",
-         "MPicCIGaussianBlur", "MPicCIGloom", "MPicCIKaleidoscope", "MPicCIMotionBlur", "MPicCINoiseReduction",
-         "MPicCIPixellate", "MPicCIPointillize", "MPicCIUnsharpMask", "MPicCIZoomBlur", "MPicCustomCIHSVAdjust",
-         "MPicClop"},
-        false);
-
-  QMenu* option = m.AddMenu(QStringLiteral("OptionMenu"), QStringLiteral("Option"));
-  items(option, {"SlideStart"}, false);
-  items(option, {"OptionRenamer", "OptionCreateIcon"}, true);
-  submenu(option, "MOptionOpenWith", true);
-
-  QMenu* window = m.AddMenu(QStringLiteral("WindowMenu"), QStringLiteral("Window"));
-  items(window, {"WindowShowAll", "WindowFullScreen"}, true);
-  window->addSeparator();
+  MenuModel& model = Menu::Menu();
+  model.InstallClone(model.Item(QStringLiteral("MPicFilterItem"), 0), new FilterEntry);
 }
 
 // An edit that records what made it: its label says which maker with which arguments.

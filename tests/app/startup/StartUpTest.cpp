@@ -5,9 +5,11 @@
 #include "core/Exceptions.h"
 #include "files/OrvelPluginHost.h"
 #include "support/TestSupport.h"
+#include "widgets/MenuModel.h"
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QMenuBar>
 #include <QThread>
 
@@ -169,11 +171,20 @@ TEST_F(StartUpTest, AFailingHandlerRegistrationLeavesTheRestUnregistered) {
   EXPECT_EQ(App::Instance(), nullptr);
 }
 
-TEST_F(StartUpTest, TheRealStepsBindTheBuiltPlugin) {
+TEST_F(StartUpTest, TheRealStepsBindTheBuiltPluginAndGiveTheApplicationTheSharedBar) {
   options.registrations = OrvelRegistrations();
+  QStringList barAtOpen;
+  QAction* quitAtOpen = nullptr;
+  onOpen = [&] {
+    for (QAction* top : App::Instance()->MenuBar()->actions()) barAtOpen << top->objectName();
+    quitAtOpen = MenuModel::Shared().Item(QStringLiteral("FileQuit"));
+  };
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(opens, 1);
   EXPECT_TRUE(SyslogFrom(QStringLiteral("OrvelPluginHost")).empty());
+  EXPECT_EQ(barAtOpen, QStringList({"UntitledMenu23", "UntitledMenu20", "View", "MMove", "PicMenu", "Option",
+                                    "WindowMenu", "UntitledMenu1"}));
+  EXPECT_NE(quitAtOpen, nullptr);
 }
 
 TEST_F(StartUpTest, AMissingPluginIsLoggedOnceAndStartUpGoesOn) {
@@ -209,6 +220,7 @@ TEST(StartUpRegistrationsTest, TheEntryRegistersEveryLibraryInTheOrderOfBuilding
                        "FileOpsRegistration::Register",
                        "ViewerRegistration::Register",
                        "PanelsRegistration::Register",
+                       "AppRegistration::Register",
                        "OrvelSystemReport::Register",
                    }));
 }

@@ -1,0 +1,10 @@
+#include "app/AppRegistration.h"
+
+#include "app/Menu.h"
+#include "app/OrvelApp.h"
+
+namespace AppRegistration {
+
+void Register() { OrvelApp::SetMenuBarProvider(&Menu::ApplicationMenuBar); }
+
+}  // namespace AppRegistration
