@@ -94,8 +94,7 @@ TEST_F(SingleViewPanelTest, CancelledLoaderResultNeverShows) {
   ShowItem(1);
   const std::shared_ptr<GatedOpen> first = LastLoader();
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return first->Started(); }));
-  panel_.SetFirstNum(99);
-  panel_.Redraw();
+  ShowItem(99);
   EXPECT_EQ(panel_.State(), Shown::Empty);
   EXPECT_EQ(panel_.TLoader(), nullptr);
   Finish(first);
@@ -193,9 +192,8 @@ TEST_F(SingleViewPanelTest, ButtonsShownByTheItem) {
   }
 
   // A folder of one item: neither previous nor next.
-  panel_.SetFolder(MakeFolder(temp_.Path() / "one", 1));
-  panel_.SetFirstNum(1);
-  panel_.Redraw();
+  viewer_->Open(MakeFolder(temp_.Path() / "one", 1));
+  ShowItem(1);
   EXPECT_FALSE(VisibleButtons().count(Button::Previous));
   EXPECT_FALSE(VisibleButtons().count(Button::Next));
 }
@@ -365,12 +363,7 @@ TEST_F(SingleViewPanelTest, KeysStepWithoutWrapping) {
       {5, kDown, {}, false, 5},      {0, kRight, {}, true, 1},      {0, kLeft, {}, false, 0},
   };
   for (const auto& c : cases) {
-    if (c.first >= 1) {
-      ShowItem(c.first);
-    } else {
-      folder_->SelectNone();
-      panel_.SetFirstNum(0);
-    }
+    ShowItem(c.first);
     EXPECT_EQ(Press(c.key, c.modifiers), c.taken) << c.first << " key " << int(c.key);
     EXPECT_EQ(panel_.FirstNum(), c.after) << c.first << " key " << int(c.key);
   }
@@ -427,8 +420,8 @@ TEST_F(SingleViewPanelTest, CommandKeysActAndAnswerFalse) {
   auto pickup = MakeFile<OrvelPickUpFolder>(temp_.Path() / "set.pickup");
   ASSERT_EQ(pickup->MoveFInto({ItemPath(1)}), 0);
   for (const std::shared_ptr<OrvelFolder>& folder : {std::shared_ptr<OrvelFolder>(pickup), MakeFile<OrvelFolder>(fs::path("/"))}) {
-    ShowItem(2);
-    panel_.SetFolder(folder);
+    viewer_->Open(folder);
+    ShowItem(1);
     EXPECT_FALSE(Press(kUp, ctrl));
     EXPECT_TRUE(SingleView()) << folder->FolderItem();
   }
