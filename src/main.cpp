@@ -12,6 +12,7 @@
 #include "files/OrvelPickUpFolder.h"
 #include "files/OrvelTrashFolder.h"
 #include "panels/PanelsRegistration.h"
+#include "picwindows/PicViewRegistration.h"
 #include "reports/OrvelSystemReport.h"
 #include "viewer/ViewerRegistration.h"
 
@@ -32,6 +33,7 @@ const std::vector<StartUp::Registration>& OrvelRegistrations() {
       {"ViewerRegistration::Register", &ViewerRegistration::Register},
       {"PanelsRegistration::Register", &PanelsRegistration::Register},
       {"AppRegistration::Register", &AppRegistration::Register},
+      {"PicViewRegistration::Register", &PicViewRegistration::Register},
       {"OrvelSystemReport::Register", &OrvelSystemReport::Register},
   };
   return registrations;

@@ -33,6 +33,25 @@ bool TooLarge(const QSize& size) {
   return int64_t{4} * size.width() * size.height() > MPicMng::kMaxPictureBytes;
 }
 
+// Sets the reader of a readable item up for one upright decode: no automatic turn, the decoding
+// cap. False when it reads no picture, and for one whose declared size is beyond the cap (logged).
+bool ReadyToDecode(PictureFile& file, const fs::path& item) {
+  if (!file.IsOpen()) return false;
+  QImageReader& reader = file.Reader();
+  reader.setAutoTransform(false);
+  reader.setAllocationLimit(kAllocationLimitMB);
+  if (!reader.canRead()) return false;
+  const QSize declared = reader.size();
+  if (declared.isValid() && TooLarge(declared)) {
+    ErrMng::LogError(QStringLiteral("OSLib"), QStringLiteral("Picture is too large to open: %1x%2 %3")
+                                                  .arg(declared.width())
+                                                  .arg(declared.height())
+                                                  .arg(DisplayPath(item)));
+    return false;
+  }
+  return true;
+}
+
 // The stored picture turned upright by the EXIF orientation (2-8), into a new picture, a run of
 // rows at a time.
 QImage Upright(const QImage& stored, int64_t orientation) {
@@ -105,27 +124,24 @@ Variant Group(const std::shared_ptr<Dictionary>& group, bool nested) {
 QImage OpenAsPictureByCoreGraphics(const fs::path& item) {
   if (!IsReadableItem(item)) return {};
   PictureFile file(item);
-  if (!file.IsOpen()) return {};
-  QImageReader& reader = file.Reader();
-  reader.setAutoTransform(false);
-  reader.setAllocationLimit(kAllocationLimitMB);
-  if (!reader.canRead()) return {};
-  const QSize declared = reader.size();
-  if (declared.isValid() && TooLarge(declared)) {
-    ErrMng::LogError(QStringLiteral("OSLib"), QStringLiteral("Picture is too large to open: %1x%2 %3")
-                                                  .arg(declared.width())
-                                                  .arg(declared.height())
-                                                  .arg(DisplayPath(item)));
-    return {};
-  }
-
+  if (!ReadyToDecode(file, item)) return {};
   const int64_t orientation = ImageMetadata::Orientation(item);
   // A JPEG is turned while it decodes; other pictures after.
-  if (reader.format() == "jpeg")
+  if (file.Reader().format() == "jpeg")
     if (std::optional<QImage> jpeg = DecodeJpeg(item, orientation)) return *jpeg;
-  const QImage picture = DecodeGeneral(reader);
+  const QImage picture = DecodeGeneral(file.Reader());
   if (picture.isNull()) return {};
   return Upright(picture, orientation);
+}
+
+QImage OpenAsPictureByFramework(const fs::path& item) {
+  if (!IsReadableItem(item)) return {};
+  PictureFile file(item);
+  if (!ReadyToDecode(file, item)) return {};
+  QImage picture = file.Reader().read();
+  if (picture.isNull()) return {};
+  picture.convertTo(QImage::Format_ARGB32_Premultiplied);
+  return Upright(picture, ImageMetadata::Orientation(item));
 }
 
 std::shared_ptr<Dictionary> GetImageSourceCopyProperties(const fs::path& item, bool nested) {

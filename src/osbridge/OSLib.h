@@ -19,6 +19,11 @@ namespace OSLib {
 // Exceptions of the picture allocator pass to the caller.
 QImage OpenAsPictureByCoreGraphics(const std::filesystem::path& item);
 
+// The first image of the file as the framework's reader decodes it, upright by its stored
+// orientation like the function above, in Format_ARGB32_Premultiplied with its transparency
+// kept. Null, and the same size cap, as above; never the white background.
+QImage OpenAsPictureByFramework(const std::filesystem::path& item);
+
 // The properties of the file's first image: "PixelWidth", "PixelHeight", "Depth" (bits per
 // sample), "ColorModel" ("RGB"/"Gray"), "HasAlpha", "DPIWidth", "DPIHeight", "Orientation"
 // (when stored), then the groups "{TIFF}", "{Exif}", "{GPS}" and "{IPTC}" that hold entries,

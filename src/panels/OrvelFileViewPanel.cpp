@@ -48,8 +48,7 @@ constexpr int kHeadLineHeight = 18;
 constexpr double kHeadLineOpacity = 0.33;
 constexpr int kHeadLineTextSize = 12;
 constexpr double kBandOpacity = 0.25;
-// The private flavour of items dragged out of a grid, and its content.
-const QString kGridItemsMime = QStringLiteral("application/x-orvel-orpn");
+// The content of the private flavour of items dragged out of a grid.
 const QByteArray kGridItemsMark = QByteArrayLiteral("OrPn");
 // The drag picture's rectangle is the cell shrunk by this on every side.
 constexpr int64_t kDragInset = 5;

@@ -9,7 +9,8 @@
 // previews held are kept within the program's PreviewLedger budget.
 //
 // Main thread only. Owned by its window (Qt parent); the window runs Event_Open once when it
-// opens its members and Event_Close when it closes.
+// opens its members and Event_Close when it closes. The panel as a drop target (drop targets,
+// spring-loaded folders, what a drop moves or saves) lives in OrvelFileViewPanelDrop.cpp.
 #include "core/Coordinates.h"
 #include "fileops/OrvelFileViewSettings.h"
 #include "panels/GridPage.h"
@@ -30,7 +31,9 @@ class OrvelFile;
 class OrvelStyleGraphics;
 class PanelNameEditorChecker;
 class QDrag;
+class QDropEvent;
 class QMimeData;
+class QTimer;
 class TaskWaitRun;
 
 class OrvelFileViewPanel : public OrvelPanelBase, public DefaultKeyAccepter {
@@ -84,6 +87,8 @@ class OrvelFileViewPanel : public OrvelPanelBase, public DefaultKeyAccepter {
   // Ends the gesture; never changes the selection.
   void Event_MouseUp(int64_t x, int64_t y);
 
+  // The private flavour by which grids know the items dragged out of a grid.
+  static inline const QString kGridItemsMime = QStringLiteral("application/x-orvel-orpn");
   // What a drag out of the grid carries: the files of anchor and of every other item of
   // selection, in that order, and the private "OrPn" flavour by which grids know each other.
   static std::unique_ptr<QMimeData> DragMimeData(const std::shared_ptr<OrvelFile>& anchor, const OFList& selection);
@@ -91,6 +96,25 @@ class OrvelFileViewPanel : public OrvelPanelBase, public DefaultKeyAccepter {
   using DragRunner = std::function<void(QDrag& drag)>;
   // Null restores the default.
   static void SetDragRunner(DragRunner runner);
+
+  // Drops onto the grid; points are panel coordinates. While a drag is over the panel the
+  // folder cell under the pointer is the drop target, shown by making it the only selected
+  // item. A target held under a grid drag springs open in this viewer once the pointer has
+  // rested on it for more than a second (whatever ShouldUseSpringFolder says); under an outside
+  // drag, with that setting on, a one-second waiter opens it unless another drag-over, the
+  // exit or the drop comes first. Never refuses a drag: always false.
+  bool Event_DragOver(int64_t x, int64_t y, bool gridDrag);
+  void Event_DragExit();
+  // Moves the dropped local files into the folder cell at (x, y) when the drag made it the
+  // only selected item, else into the panel's folder; Ctrl copies. A drop of a picture and no
+  // file saves it as a new "NewImg.png" in the viewer's folder. A panel whose folder is gone
+  // takes nothing.
+  void Event_DropObject(int64_t x, int64_t y, const QMimeData& data);
+  // Whether a drag over the panel came out of a grid. The default: the "OrPn" flavour holds
+  // something and the drag started in this process (any program can forge the flavour). Null
+  // restores the default.
+  using GridDragTest = std::function<bool(const QDropEvent& event)>;
+  static void SetGridDragTest(GridDragTest test);
 
   // Events for the owner, the window.
   std::function<void()> Open;
@@ -107,8 +131,13 @@ class OrvelFileViewPanel : public OrvelPanelBase, public DefaultKeyAccepter {
   std::shared_ptr<ClickInfo> MouseClickInfo;
   int64_t StatesDragType = 0;
   Coordinates::sPoint LastMousePoint;
-  // A pending spring-open of a folder during a drag; stopped when the folder is released.
+  // A pending spring-open of a folder during an outside drag; stopped by the next drag-over,
+  // the exit, the drop and when the folder is released.
   std::shared_ptr<TaskWaitRun> MouseSpringWaiter;
+  // Where the grid drag last moved (Clock microseconds); 0 when no spring-open is timed.
+  int64_t MouseSpringStartMS = 0;
+  // The last drag-over point; unset while no drag is over the panel.
+  std::optional<Coordinates::sPoint> MouseDragOverPoint;
   // Where the band was last applied; unset until the band's first move.
   std::optional<Coordinates::sPoint> MouseDragPoint;
   // The pending rename of a pressed name. Held only here: dropping it cancels the rename.
@@ -132,6 +161,12 @@ class OrvelFileViewPanel : public OrvelPanelBase, public DefaultKeyAccepter {
   void mouseReleaseEvent(QMouseEvent* event) override;
   // The full-width space committed by an input method is a key like the space.
   void inputMethodEvent(QInputMethodEvent* event) override;
+  // Takes local files, grid items and pictures. Each move proposes a move, or a copy while Ctrl
+  // is held.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   void Paint(QPainter& g, const QRegion& region);
@@ -145,6 +180,15 @@ class OrvelFileViewPanel : public OrvelPanelBase, public DefaultKeyAccepter {
   void DragBand(int64_t x, int64_t y);
   void MoveFocus(const QString& key, int64_t focused, bool shift);
   void OpenParent();
+  // Target choice and spring-loading for one drag-over notification.
+  void OnDragOver(int64_t x, int64_t y, bool moved, bool gridDrag);
+  // The existing folder whose cell's selectable part lies under the point; null for none.
+  std::shared_ptr<OrvelFile> DropTargetAt(int64_t x, int64_t y);
+  void SpringOpen(const std::shared_ptr<OrvelFile>& target);
+  void StopSpringWaiter();
+  // Qt reports drag moves only when the pointer moves; while a grid drag rests over the panel
+  // this repeats the last drag-over every 100 ms, so that its spring-open can come.
+  QTimer* DragRestTimer();
 
   std::shared_ptr<OrvelStyleGraphics> SG;
   bool opened_ = false;
@@ -152,4 +196,5 @@ class OrvelFileViewPanel : public OrvelPanelBase, public DefaultKeyAccepter {
   bool pressed_ = false;
   // The time stamp of the last press event.
   std::optional<quint64> lastPressStamp_;
+  QTimer* dragRestTimer_ = nullptr;  // a child, made on first use
 };

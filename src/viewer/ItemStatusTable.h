@@ -4,6 +4,8 @@
 // without one (every lookup of the current tab then gives null). Main thread only; no locks.
 #include "viewer/ItemStatusStack.h"
 
+#include "core/Exceptions.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -22,6 +24,17 @@ class ItemStatusTable : public Object, public Archivable {
   std::shared_ptr<ItemStatusStack> CrStack() const { return GetAt(Index); }
   // The current tab's current entry; null without a current tab.
   std::shared_ptr<ItemStatus> CrStatus() const;
+  // The same as the entry class of a window; TypeMismatchException for an entry of another class.
+  template <class T>
+  std::shared_ptr<T> CrStatusAs() const {
+    const std::shared_ptr<ItemStatus> entry = CrStatus();
+    if (!entry)
+      return nullptr;
+    auto status = std::dynamic_pointer_cast<T>(entry);
+    if (!status)
+      throw TypeMismatchException(QStringLiteral("the current entry is a ") + entry->FullTypeName());
+    return status;
+  }
   std::vector<std::shared_ptr<ItemStatusStack>> GetStackArr() const { return StackArr; }
   int64_t CrIndex() const { return Index; }
   int64_t StackCount() const { return static_cast<int64_t>(StackArr.size()); }

@@ -86,13 +86,7 @@ Coordinates::sRect ViewerWindowStatus::GetScrollYRect() const {
 }
 
 std::shared_ptr<ViewerStatus> ViewerWindowStatus::GetStatus() const {
-  const std::shared_ptr<ItemStatus> entry = _StatusTable ? _StatusTable->CrStatus() : nullptr;
-  if (!entry)
-    return nullptr;
-  auto status = std::dynamic_pointer_cast<ViewerStatus>(entry);
-  if (!status)
-    throw TypeMismatchException(QStringLiteral("the current entry is not a ViewerStatus"));
-  return status;
+  return _StatusTable ? _StatusTable->CrStatusAs<ViewerStatus>() : nullptr;
 }
 
 std::shared_ptr<OrvelFolder> ViewerWindowStatus::GetFolder() const {

@@ -1,6 +1,6 @@
 #include "panels/OrvelFileViewPanel.h"
 
-#include "PanelFixture.h"
+#include "GridFixture.h"
 #include "fileops/FileOpsTestSupport.h"
 #include "core/Clock.h"
 #include "core/InputState.h"
@@ -33,13 +33,11 @@
 
 namespace PanelTest {
 
-// A grid of 4 x 3 cells on a folder of 30 items, driven by real Qt events, with a viewer whose
-// window answers for this panel, and the open, rename, quick-preview and drag commands
-// recorded. Time is a fake clock moved by hand.
-class GridInputTest : public Fixture {
+// The grid on a folder of 30 items, with the open, rename, quick-preview and drag commands
+// recorded.
+class GridInputTest : public GridFixture {
  protected:
   GridInputTest() {
-    input_->MoveTo(0, 0);
     ViewerOptionalFuncsInterface::SetEditNameFunction(
         [this](const std::shared_ptr<ViewerWindowIF>&, const std::shared_ptr<OrvelFile>& item, const QString& head) {
           renames_.push_back(item->FolderItem().filename().string() + "|" + head.toStdString());
@@ -61,26 +59,10 @@ class GridInputTest : public Fixture {
       EXPECT_FALSE(drag.pixmap().isNull());
       statesDuringDrag_ = panel_.StatesDragType;
     });
-
-    folder_ = Folder("grid", 30);
-    viewer_ = ViewerInterface::Create();
-    viewer_->Open(folder_);
-    ViewerBaseWindow* window = viewer_->ViewerWindow();
-    window->events.RequestViewRange = [this] { return panel_.ViewRange(); };
-    window->events.RequestViewCount = [this] { return Coordinates::sSize{panel_.GetXCount(), panel_.GetYCount()}; };
-    // The window keeps the panel at the tab's scroll position.
-    window->events.ViewerRedrawReqired = [this](const std::shared_ptr<ViewerWindowStatus>& status) {
-      ++viewerRedraws_;
-      panel_.SetFirstNum(status->GetStatus()->FirstIndex + 1);
-    };
-    panel_.SetViewerSelfInterface(viewer_);
-    Show(folder_);
+    Attach(Folder("grid", 30));
   }
 
   ~GridInputTest() override {
-    panel_.SetViewerSelfInterface(nullptr);
-    viewer_->Close();
-    FolderViewerMng::ViewerMng_UnRegisterViewerSelf(viewer_);
     ViewerOptionalFuncsInterface::SetEditNameFunction(nullptr);
     ViewerHooks::SetOpenBackground(nullptr);
     ViewerHooks::SetQuickLookPanel({});
@@ -88,47 +70,10 @@ class GridInputTest : public Fixture {
     OrvelPickupMng::SetIsEnablePickupItemDragging(true);
   }
 
-  void Show(const std::shared_ptr<OrvelFolder>& folder) {
-    panel_.SetFolder(folder);
-    panel_.SetFirstNum(1);
-    panel_.resize(416, 345);
-    panel_.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel_));
-    panel_.repaint();
-    ASSERT_EQ(panel_.GetXCount(), 4);
-    ASSERT_EQ(panel_.GetYCount(), 3);
-  }
-
-  Coordinates::sRect Cell(int64_t n) { return panel_.GetGrid().CellRect(n - panel_.FirstNum()); }
-
-  // A point of item n's cell for which hit(x, y) holds: the middle of that run down the
-  // cell's middle column.
-  template <typename Hit>
-  QPoint PointOf(int64_t n, Hit hit) {
-    const Coordinates::sRect r = Cell(n);
-    const int64_t x = r.w / 2;
-    int64_t first = -1, last = -1;
-    for (int64_t y = 0; y < r.h; ++y)
-      if (hit(x, y)) {
-        if (first < 0) first = y;
-        last = y;
-      }
-    EXPECT_GE(first, 0) << "no such point in cell " << n;
-    return QPoint(static_cast<int>(r.x + x), static_cast<int>(r.y + (first + last) / 2));
-  }
-  // On the picture of item n (selectable, not the name).
-  QPoint Picture(int64_t n) {
-    const OrvelFileViewSettings& s = panel_.ViewSettings;
-    return PointOf(n, [&](int64_t x, int64_t y) {
-      return OrvelFileView::IsPointSelectable(s, x, y) && !OrvelFileView::IsPointNameEdit(s, x, y);
-    });
-  }
   QPoint Name(int64_t n) {
     const OrvelFileViewSettings& s = panel_.ViewSettings;
     return PointOf(n, [&](int64_t x, int64_t y) { return OrvelFileView::IsPointNameEdit(s, x, y); });
   }
-  // In the left padding, beside the first row: in no cell.
-  static QPoint Empty() { return QPoint(2, 40); }
 
   void Press(QPoint p, Qt::KeyboardModifiers modifiers = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton) {
     input_->modifiers = modifiers;
@@ -149,26 +94,8 @@ class GridInputTest : public Fixture {
     return panel_.PostKeyEvent(key);
   }
 
-  void Select(std::initializer_list<int64_t> numbers) {
-    folder_->SelectNone();
-    for (int64_t n : numbers) folder_->SetSelect(n, true);
-  }
-  std::set<int64_t> Selected() {
-    std::set<int64_t> numbers;
-    for (int64_t n = 1; n <= folder_->Count(); ++n)
-      if (folder_->GetContentsAtNum(n)->IsSelected()) numbers.insert(n);
-    return numbers;
-  }
   std::string NameOf(int64_t n) { return ItemName(static_cast<int>(n)); }
-  int64_t FirstIndex() { return viewer_->Status()->GetStatus()->FirstIndex; }
 
-  std::shared_ptr<Clock::FakeClock> clock_ = std::make_shared<Clock::FakeClock>(1'000'000'000);
-  Clock::ScopedClock scopedClock_{clock_};
-  ScopedFakeInput input_;
-  TestSupport::ScopedTempDir data_{"XDG_DATA_HOME"};
-  std::shared_ptr<OrvelFolder> folder_;
-  std::shared_ptr<ViewerInterface> viewer_;
-  OrvelFileViewPanel panel_;
   std::vector<std::string> renames_;
   std::vector<std::vector<std::string>> opened_;
   std::vector<std::vector<std::string>> drags_;
@@ -176,7 +103,6 @@ class GridInputTest : public Fixture {
   std::vector<QPoint> hotSpots_;
   int64_t statesDuringDrag_ = -1;
   bool quickLookShown_ = false;
-  int viewerRedraws_ = 0;
 };
 
 TEST_F(GridInputTest, PressSelectsThroughTheViewer) {

@@ -47,14 +47,19 @@ inline std::string ItemName(int i) {
   return name;
 }
 
-// A folder holding empty files of these names in this order, its items HeldFiles.
+// A folder holding one-byte files of these names in this order, its items HeldFiles; a name
+// ending in "/" is an empty folder.
 inline std::shared_ptr<OrvelFolder> MakeFolder(const fs::path& dir, const std::vector<std::string>& names) {
   fs::create_directories(dir);
   auto items = std::make_shared<OrvelFolder::FileList>();
   items->push_back(nullptr);
   for (const std::string& name : names) {
-    const fs::path path = dir / name;
-    std::ofstream(path).put('x');
+    const bool isFolder = !name.empty() && name.back() == '/';
+    const fs::path path = dir / (isFolder ? name.substr(0, name.size() - 1) : name);
+    if (isFolder)
+      fs::create_directories(path);
+    else
+      std::ofstream(path).put('x');
     items->push_back(MakeFile<HeldFile>(path));
   }
   auto folder = MakeFile<OrvelFolder>(dir, nullptr, true);

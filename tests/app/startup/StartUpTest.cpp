@@ -221,6 +221,7 @@ TEST(StartUpRegistrationsTest, TheEntryRegistersEveryLibraryInTheOrderOfBuilding
                        "ViewerRegistration::Register",
                        "PanelsRegistration::Register",
                        "AppRegistration::Register",
+                       "PicViewRegistration::Register",
                        "OrvelSystemReport::Register",
                    }));
 }

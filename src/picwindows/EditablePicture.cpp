@@ -1,0 +1,128 @@
+#include "picwindows/EditablePicture.h"
+
+#include "core/ErrMng.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString kEditableSender = QStringLiteral("EditablePicture");
+const QString kStackableSender = QStringLiteral("StackablePicture");
+
+}  // namespace
+
+EditablePicture::EditablePicture(int64_t maxUndo, QImage picture, std::filesystem::path file) {
+  if (picture.isNull() && file.empty())
+    ErrMng::LogError(kEditableSender, QStringLiteral("Inital error: P,Fが共に未指定です"));
+  // A damaged setting may hold a negative depth; the current state always needs its slot.
+  CPicList.resize(size_t(std::max<int64_t>(0, maxUndo)) + 1);
+  CPicList[0] = std::make_shared<CPicture>(std::move(picture), std::move(file));
+  LastSavedCPicRef = CPicList[0];
+}
+
+std::shared_ptr<CPicture> EditablePicture::Current() const { return CPicList[size_t(CrIndex_)]; }
+
+bool EditablePicture::MayWrite(const Owner& owner, const QString& sender) const {
+  if (!IsLocked() || IsOwner(owner))
+    return true;
+  ErrMng::LogError(sender, QStringLiteral("このリソースは現在ロックされています"));
+  return false;
+}
+
+void EditablePicture::Stack(const Owner& owner) {
+  if (!MayWrite(owner, kEditableSender))
+    return;
+  const std::shared_ptr<CPicture> current = Current();
+  if (!current)
+    return;
+  // Changed, the state leaves memory into a swap file rather than back to its source file.
+  current->SetIsChanged(true);
+  QImage picture = current->Picture(false);
+  if (picture.isNull())
+    return;
+  current->ReleaseNow();
+  auto next = std::make_shared<CPicture>(std::move(picture), std::filesystem::path());
+
+  const int64_t last = int64_t(CPicList.size()) - 1;
+  if (CrIndex_ < last) {
+    ++CrIndex_;
+    CPicList[size_t(CrIndex_)] = std::move(next);
+    // No redo into the states of the edits that were undone.
+    std::fill(CPicList.begin() + CrIndex_ + 1, CPicList.end(), nullptr);
+  } else {
+    CPicList.erase(CPicList.begin());
+    CPicList.push_back(std::move(next));
+  }
+}
+
+void EditablePicture::ChangePicture(QImage picture, const Owner& owner) {
+  if (!MayWrite(owner, kEditableSender))
+    return;
+  if (picture.isNull() || !Current())
+    return;
+  CPicList[size_t(CrIndex_)] = std::make_shared<CPicture>(std::move(picture), std::filesystem::path());
+}
+
+void EditablePicture::Undo(const Owner& owner) {
+  if (!MayWrite(owner, kStackableSender) || !EnableUndo())
+    return;
+  Current()->ReleaseNow();
+  --CrIndex_;
+}
+
+void EditablePicture::Redo(const Owner& owner) {
+  if (!MayWrite(owner, kStackableSender) || !EnableRedo())
+    return;
+  Current()->ReleaseNow();
+  ++CrIndex_;
+}
+
+bool EditablePicture::EnableRedo() const {
+  const size_t next = size_t(CrIndex_) + 1;
+  return next < CPicList.size() && CPicList[next] != nullptr;
+}
+
+QImage EditablePicture::Picture(bool forEdit) {
+  const std::shared_ptr<CPicture> current = Current();
+  return current ? current->Picture(!forEdit) : QImage();
+}
+
+void EditablePicture::Release() {
+  if (const std::shared_ptr<CPicture> current = Current())
+    current->ReleaseNow();
+}
+
+int64_t EditablePicture::Width() const {
+  const std::shared_ptr<CPicture> current = Current();
+  return current ? current->Width() : 0;
+}
+
+int64_t EditablePicture::Height() const {
+  const std::shared_ptr<CPicture> current = Current();
+  return current ? current->Height() : 0;
+}
+
+bool EditablePicture::Lock(const Owner& owner) {
+  if (!owner || IsLocked())
+    return false;
+  Locker = owner;
+  return true;
+}
+
+bool EditablePicture::UnLock(const Owner& owner) {
+  if (IsOwner(owner))
+    Locker.reset();
+  return false;
+}
+
+bool EditablePicture::IsLocked() const { return !Locker.expired(); }
+
+bool EditablePicture::IsOwner(const Owner& owner) const {
+  const Owner holder = Locker.lock();
+  return owner && holder && holder.get() == owner.get();
+}
+
+bool EditablePicture::IsEditted() const {
+  const std::shared_ptr<CPicture> saved = LastSavedCPicRef.lock();
+  return !saved || saved->IsChanged();
+}

@@ -1,0 +1,86 @@
+#pragma once
+// The picture of one viewer tab with its bounded history of edits: a fixed number of slots,
+// each an undo state that can leave memory (CPicture), the index of the state on show, an edit
+// lock held by one owner at a time, and the state last saved, from which it answers whether the
+// picture has unsaved edits.
+//
+// An edit lands as Stack followed by ChangePicture: the state before the edit stays at its
+// index, swapped out, and the result becomes the current state at the next index (when the
+// history is full, the oldest state is dropped instead). A new edit after undo steps drops the
+// states that redo would have returned to.
+//
+// Lock owners are tokens held weakly: when the owner's last reference goes, the lock lapses.
+// While locked, only the owner may Stack, ChangePicture, Undo or Redo; a refused write is
+// logged and changes nothing. Reading is open to all.
+//
+// Main thread only; no mutex (edits land on the main thread).
+#include "picview/CPicture.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+class EditablePicture {
+ public:
+  using Owner = std::shared_ptr<void>;
+
+  // maxUndo older states besides the current one (a negative depth counts as 0); the first
+  // state holds the picture, reloadable from file. Neither given logs
+  // "Inital error: P,Fが共に未指定です" under "EditablePicture" and makes a state without one.
+  EditablePicture(int64_t maxUndo, QImage picture, std::filesystem::path file);
+  EditablePicture(const EditablePicture&) = delete;
+  EditablePicture& operator=(const EditablePicture&) = delete;
+
+  // Opens a new state for an edit: a copy of the current one (sharing its pixels) after the
+  // current one has been marked changed and swapped out. A swap write that fails throws
+  // IOException with nothing changed but the mark.
+  void Stack(const Owner& owner);
+  // Replaces the current state by picture; a null picture changes nothing.
+  void ChangePicture(QImage picture, const Owner& owner);
+  // One step back or forward when there is one; the state left is swapped out.
+  void Undo(const Owner& owner);
+  void Redo(const Owner& owner);
+  // The same without an owner: refused while anybody holds the lock.
+  void Undo() { Undo(nullptr); }
+  void Redo() { Redo(nullptr); }
+  bool EnableUndo() const { return CrIndex_ != 0; }
+  bool EnableRedo() const;
+
+  // The current state's picture, loaded when it is out; null when there is none. forEdit marks
+  // the state changed.
+  QImage Picture(bool forEdit);
+  // Swaps the current state out of memory.
+  void Release();
+  // The current state's size as recorded when it was made; 0 for a state made without a picture.
+  int64_t Width() const;
+  int64_t Height() const;
+
+  // Takes the lock for owner; False when it is held (also by owner itself) or owner is null.
+  bool Lock(const Owner& owner);
+  // Gives the lock up when owner holds it. Always False.
+  bool UnLock(const Owner& owner);
+  bool IsLocked() const;
+  // Whether owner is the very object holding the lock.
+  bool IsOwner(const Owner& owner) const;
+
+  // Whether there are edits that are not saved: the saved state is gone from the history or
+  // has been marked changed.
+  bool IsEditted() const;
+
+  // The index of the current state; 0 at creation.
+  int64_t CrIndex() const { return CrIndex_; }
+
+ private:
+  // False (after logging the refusal under sender) when another owner holds the lock.
+  bool MayWrite(const Owner& owner, const QString& sender) const;
+  std::shared_ptr<CPicture> Current() const;
+
+  std::vector<std::shared_ptr<CPicture>> CPicList;
+  int64_t CrIndex_ = 0;
+  std::weak_ptr<void> Locker;
+  std::weak_ptr<CPicture> LastSavedCPicRef;
+};

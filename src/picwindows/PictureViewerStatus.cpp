@@ -1,0 +1,103 @@
+#include "picwindows/PictureViewerStatus.h"
+
+#include "picwindows/PictureViewerMng.h"
+#include "picwindows/PictureViewerSettings.h"
+
+#include "core/DictionaryServices.h"
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/LogMng.h"
+#include "core/MPicMng.h"
+#include "files/OrvelFile.h"
+#include "messages/MC.h"
+
+#include <exception>
+
+namespace {
+
+const QString kStatusSender = QStringLiteral("PictureViewerStatus");
+constexpr int kThumbnailSide = 250;
+
+// The raw bytes of a stored structure; a value that is no text of exactly the structure's
+// length is damaged.
+template <class T>
+T StoredStructure(const std::shared_ptr<Dictionary>& dict, const QString& key) {
+  const Variant value = dict->Value(key);
+  T result;
+  if (!value.IsText() || !Coordinates::FromBytes(value.ToText(), result))
+    throw TypeMismatchException(key + QStringLiteral(" is not a stored structure"));
+  return result;
+}
+
+}  // namespace
+
+PictureViewerStatus::~PictureViewerStatus() { LogMng::AddToLog(kStatusSender, QStringLiteral("Closed")); }
+
+QByteArray PictureViewerStatus::Archive() {
+  std::shared_ptr<Dictionary> dict = DictionaryServices::CreateSignedDict(*this);
+  // Without a file the value is nil, which the archive leaves out (and logs).
+  dict->SetValue(QStringLiteral("File"), File ? Variant(File) : Variant());
+  dict->SetValue(QStringLiteral("ImgSize"), ImgSize);
+  dict->SetValue(QStringLiteral("InfoText"), InfoText);
+  dict->SetValue(QStringLiteral("ScrollPosition"), Coordinates::ToBytes(ScrollPosition));
+  dict->SetValue(QStringLiteral("Selection"), Coordinates::ToBytes(Selection));
+  return DictionaryServices::Dictionary_Description(dict);
+}
+
+void PictureViewerStatus::InitWithArchive(const QByteArray& archive) {
+  try {
+    const std::shared_ptr<Dictionary> dict = DictionaryServices::InitSignedDictWithArchive(*this, archive);
+    if (!dict)
+      throw NilObjectException(QStringLiteral("not a dictionary archive"));
+    const std::shared_ptr<Object> stored = dict->Lookup(QStringLiteral("File"), Variant()).ToObject();
+    auto file = std::dynamic_pointer_cast<OrvelFile>(stored);
+    if (stored && !file)
+      throw TypeMismatchException(QStringLiteral("File is not a file item"));
+    File = std::move(file);
+    ImgSize = dict->Value(QStringLiteral("ImgSize")).ToDouble();
+    InfoText = dict->Value(QStringLiteral("InfoText")).ToString();
+    ScrollPosition = StoredStructure<Coordinates::sPoint>(dict, QStringLiteral("ScrollPosition"));
+    Selection = StoredStructure<Coordinates::sRect>(dict, QStringLiteral("Selection"));
+  } catch (const std::exception&) {
+    ErrMng::LogError(kStatusSender, QStringLiteral("アーカイブの展開に失敗しました"));
+  }
+}
+
+QImage PictureViewerStatus::GetThumbnail() {
+  if (!Thumb && File) {
+    QImage preview = File->Preview(kThumbnailSide, true, true);
+    if (!preview.isNull())
+      Thumb = std::make_shared<QImage>(std::move(preview));
+  }
+  if (!Thumb)
+    Thumb = std::make_shared<QImage>(MPicMng::NewMPicture(kThumbnailSide, kThumbnailSide, 32, 1, 1));
+  return *Thumb;
+}
+
+void PictureViewerStatus::SetThumbnail(const QImage& picture) {
+  Thumb = picture.isNull() ? nullptr : std::make_shared<QImage>(picture);
+}
+
+QString PictureViewerStatus::GetDisplayName() { return File ? File->DisplayName() : MC::Msg_FileNotFound(); }
+
+std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
+  if (Img)
+    return Img;
+  if (!File)
+    throw NilObjectException(QStringLiteral("PictureViewerStatus has no file"));
+  QImage picture;
+  if (File->Exists())
+    picture = PictureViewerMng::OpenPicture(File->FolderItem());
+  // A file that is gone still names where its picture would come back from.
+  std::filesystem::path item = File->FolderItem();
+  if (item.empty())
+    item = File->StoredTarget();
+  Img = std::make_shared<EditablePicture>(PictureViewerSettings::MaxUndoCount.load(), std::move(picture),
+                                          std::move(item));
+  return Img;
+}
+
+void PictureViewerStatus::ReleaseImg() {
+  if (Img)
+    Img->Release();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// One entry of a picture viewer tab's history: the picture file the tab shows with the view's
+// zoom, scroll position and selection, the tab's thumbnail, and the editable picture (the undo
+// history) made when the picture is first asked for. Nothing carries over from the entry
+// before it: a new history step starts fitted, centred, without selection.
+//
+// Archived as a signed dictionary of the file, "ImgSize", "InfoText" and the raw bytes of the
+// scroll position and selection; the zoom, the picture and the thumbnail are never archived.
+//
+// Used from one thread at a time (the window's); no locks.
+#include "picwindows/EditablePicture.h"
+#include "viewer/ItemStatus.h"
+
+#include "core/Coordinates.h"
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+class OrvelFile;
+
+class PictureViewerStatus : public ItemStatus {
+ public:
+  PictureViewerStatus() = default;
+  // Logs "Closed" under "PictureViewerStatus".
+  ~PictureViewerStatus() override;
+
+  QString FullTypeName() const override { return QStringLiteral("PictureViewerStatus"); }
+
+  QByteArray Archive() override;
+  // Never throws: a failure (another class's archive, a missing key, a value of the wrong kind
+  // or length) is logged as "アーカイブの展開に失敗しました" under "PictureViewerStatus" and
+  // ends the restore there; what was read before it stays. A nil "File" leaves no file.
+  void InitWithArchive(const QByteArray& archive) override;
+
+  QString GetDebugString() override { return {}; }
+  // Thumb, made on first request: the file's preview (long side 250, a larger cached one
+  // accepted, the icon when there is none), else a blank opaque white 250 x 250 picture.
+  QImage GetThumbnail() override;
+  void InitAppearance(const std::shared_ptr<ItemStatus>&) override {}
+  // A null picture drops Thumb, so the next GetThumbnail makes it again.
+  void SetThumbnail(const QImage& picture) override;
+  void ToDefault() override {}
+  // The file's display name, or "ファイルが見つかりません" without a file.
+  QString GetDisplayName() override;
+  QString GetInfoText() override { return InfoText; }
+
+  // The editable picture, made on first request with the undo depth the settings hold then and
+  // the file's picture (none when the file is missing or unreadable); later calls return the
+  // same object. NilObjectException without a file.
+  std::shared_ptr<EditablePicture> GetImg();
+  // Lets the current picture leave memory; the undo history stays.
+  void ReleaseImg();
+
+  // The picture file; null until the controller sets it.
+  std::shared_ptr<OrvelFile> File;
+  QString InfoText;
+  // Archived; the zoom the view uses is Scale.
+  double ImgSize = 1.0;
+  // In picture pixels.
+  Coordinates::sRect Selection;
+  // The picture's offset from its centred position, in view points.
+  Coordinates::sPoint ScrollPosition;
+  std::shared_ptr<EditablePicture> Img;
+  // Shared with the tab bar's item, which paints the tab's picture into it.
+  std::shared_ptr<QImage> Thumb;
+  // 1.0 = 100 %; 0 or less asks the window to fit the picture.
+  double Scale = 0.0;
+};
+
+// Makes the entries of picture viewer tab tables.
+class PictureViewerStatusProvider : public ItemStatusProvider {
+ public:
+  std::shared_ptr<ItemStatus> NewStatus() override { return std::make_shared<PictureViewerStatus>(); }
+};
