@@ -7,8 +7,12 @@
 #include "panels/PanelKeys.h"
 
 #include <QClipboard>
+#include <QDir>
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTranslator>
 #include <gtest/gtest.h>
 
@@ -90,8 +94,7 @@ TEST_F(SingleViewPanelTest, CancelledLoaderResultNeverShows) {
   ShowItem(1);
   const std::shared_ptr<GatedOpen> first = LastLoader();
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return first->Started(); }));
-  panel_.SetFirstNum(99);
-  panel_.Redraw();
+  ShowItem(99);
   EXPECT_EQ(panel_.State(), Shown::Empty);
   EXPECT_EQ(panel_.TLoader(), nullptr);
   Finish(first);
@@ -189,9 +192,8 @@ TEST_F(SingleViewPanelTest, ButtonsShownByTheItem) {
   }
 
   // A folder of one item: neither previous nor next.
-  panel_.SetFolder(MakeFolder(temp_.Path() / "one", 1));
-  panel_.SetFirstNum(1);
-  panel_.Redraw();
+  viewer_->Open(MakeFolder(temp_.Path() / "one", 1));
+  ShowItem(1);
   EXPECT_FALSE(VisibleButtons().count(Button::Previous));
   EXPECT_FALSE(VisibleButtons().count(Button::Next));
 }
@@ -361,12 +363,7 @@ TEST_F(SingleViewPanelTest, KeysStepWithoutWrapping) {
       {5, kDown, {}, false, 5},      {0, kRight, {}, true, 1},      {0, kLeft, {}, false, 0},
   };
   for (const auto& c : cases) {
-    if (c.first >= 1) {
-      ShowItem(c.first);
-    } else {
-      folder_->SelectNone();
-      panel_.SetFirstNum(0);
-    }
+    ShowItem(c.first);
     EXPECT_EQ(Press(c.key, c.modifiers), c.taken) << c.first << " key " << int(c.key);
     EXPECT_EQ(panel_.FirstNum(), c.after) << c.first << " key " << int(c.key);
   }
@@ -423,11 +420,30 @@ TEST_F(SingleViewPanelTest, CommandKeysActAndAnswerFalse) {
   auto pickup = MakeFile<OrvelPickUpFolder>(temp_.Path() / "set.pickup");
   ASSERT_EQ(pickup->MoveFInto({ItemPath(1)}), 0);
   for (const std::shared_ptr<OrvelFolder>& folder : {std::shared_ptr<OrvelFolder>(pickup), MakeFile<OrvelFolder>(fs::path("/"))}) {
-    ShowItem(2);
-    panel_.SetFolder(folder);
+    viewer_->Open(folder);
+    ShowItem(1);
     EXPECT_FALSE(Press(kUp, ctrl));
     EXPECT_TRUE(SingleView()) << folder->FolderItem();
   }
+}
+
+TEST_F(SingleViewPanelTest, KeyPressesStayWithThePanel) {
+  ShowItem(2);
+  // Return acts and answers false, yet the press is the panel's: passed on to the window it
+  // would be posted back and open the selection twice.
+  QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QCoreApplication::sendEvent(&panel_, &ret);
+  EXPECT_TRUE(ret.isAccepted());
+  EXPECT_EQ(opened_, (std::vector<std::string>{"2-green.png"}));
+  // A key without a key string goes on.
+  QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  QCoreApplication::sendEvent(&panel_, &shift);
+  EXPECT_FALSE(shift.isAccepted());
+  // The full-width space an input method commits toggles the quick preview.
+  QInputMethodEvent commit;
+  commit.setCommitString(PanelKeys::Key(PanelKeys::kIdeographicSpace));
+  QCoreApplication::sendEvent(&panel_, &commit);
+  EXPECT_TRUE(quickLook_);
 }
 
 TEST_F(SingleViewPanelTest, DeleteKeysTrashTheSelection) {
@@ -483,6 +499,38 @@ TEST_F(SingleViewPanelTest, SizePromptReadsAWholeNumber) {
   prompts->asked.clear();
   EXPECT_EQ(panel_.InputValue(QStringLiteral("x"), 7), 0);
   EXPECT_TRUE(prompts->asked.empty());
+}
+
+}  // namespace PanelTest
+
+namespace PanelTest {
+
+// Writes docs/screens/single-view.png into $ORVEL_SCREENSHOT_DIR. Run by hand, under Xvfb with
+// QT_QPA_PLATFORM=xcb and ORVEL_SCREENSHOT_DIR=docs/screens:
+//   build/tests/panels/orvel_tests_panels --gtest_also_run_disabled_tests --gtest_filter=*ScreenshotsX11*
+class SingleViewScreenshotsX11 : public SingleViewFixture {};
+
+TEST_F(SingleViewScreenshotsX11, DISABLED_SingleView) {
+  // A sky over a field, so the buttons stand over a picture.
+  QImage picture(800, 600, QImage::Format_RGB32);
+  QPainter g(&picture);
+  QLinearGradient sky(0, 0, 0, 400);
+  sky.setColorAt(0, QColor(40, 90, 170));
+  sky.setColorAt(1, QColor(200, 225, 245));
+  g.fillRect(0, 0, 800, 400, sky);
+  g.fillRect(0, 400, 800, 200, QColor(70, 130, 60));
+  g.setBrush(QColor(250, 210, 80));
+  g.setPen(Qt::NoPen);
+  g.drawEllipse(QPoint(600, 140), 60, 60);
+  g.end();
+  ASSERT_TRUE(picture.save(QString::fromStdString(ItemPath(2).string()), "PNG"));
+  ShowLoaded(2);
+  panel_.SelectRect({260, 160, 300, 220});
+  panel_.repaint();
+  QTest::qWait(200);
+  const QString folder = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
+  ASSERT_FALSE(folder.isEmpty());
+  ASSERT_TRUE(panel_.grab().save(QDir(folder).filePath(QStringLiteral("single-view.png")), "PNG"));
 }
 
 }  // namespace PanelTest

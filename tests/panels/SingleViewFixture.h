@@ -10,6 +10,8 @@
 #include "panels/OrvelSingleViewPanel.h"
 #include "picview/MivoImgViewButton.h"
 #include "tasks/Task.h"
+#include "tasks/TaskMng.h"
+#include "viewer/ViewerContentsUpdater.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OpenImageStep.h"
 #include "viewer/ViewerBaseWindow.h"
@@ -113,6 +115,9 @@ class SingleViewFixture : public Fixture {
       if (panel_.FirstNum() != entry->FirstIndex + 1) panel_.SetFirstNum(entry->FirstIndex + 1);
       panel_.Redraw();
     };
+    // The window's periodic contents check would redraw the panel at moments of its own
+    // choosing; the tests say when the window redraws.
+    window->Updater()->SetManualTicks(true);
     panel_.SetViewerSelfInterface(viewer_);
     panel_.resize(kWidth, kHeight);
     panel_.show();
@@ -120,7 +125,14 @@ class SingleViewFixture : public Fixture {
   }
 
   ~SingleViewFixture() override {
+    // No worker may outlive the test: a picture still opening at exit would run into the
+    // program's teardown.
     for (const auto& loader : loaders_) loader->Let();
+    if (const std::shared_ptr<TaskMng> background = viewer_->Background())
+      TestSupport::PumpUntil([&] { return !background->IsRunning(); });
+    if (ViewerBaseWindow* window = viewer_->ViewerWindow())
+      if (const auto previews = window->Updater()->LoaderTM())
+        TestSupport::PumpUntil([&] { return !previews->IsRunning(); });
     panel_.SetViewerSelfInterface(nullptr);
     viewer_->Close();
     FolderViewerMng::ViewerMng_UnRegisterViewerSelf(viewer_);
