@@ -201,6 +201,35 @@ TEST(TaskMng, CancelAllTaskDropsTheWaitingAndCancelsTheRunningTask) {
   EXPECT_TRUE(ReleaseManager(manager));
 }
 
+// A manager kept until the application object goes: a busy one is kept by its own timer, so
+// it must be shut down, not only let go, for its worker to stop before the process tears down.
+TEST(TaskMng, ShutdownCancelsJoinsTheWorkerAndLetsTheManagerGo) {
+  LogCapture log;
+  auto manager = Manager(1);
+  auto entered = std::make_shared<std::atomic<bool>>(false);
+  auto running = Probe("UntilCancelled");
+  running->work = [entered](ProbeTask& task, const Variant&) {
+    *entered = true;
+    while (!task.IsCanceled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Variant();
+  };
+  manager->AddTask(running);
+  ASSERT_TRUE(WaitUntil([&] { return entered->load(); }));
+  auto waiting = Probe("Waiting");
+  manager->AddTask(waiting);
+
+  manager->Shutdown();
+  EXPECT_TRUE(running->IsCanceled());
+  EXPECT_EQ(manager->RunningThreadCount(), 0);
+  EXPECT_EQ(manager->TaskCount(), 0);
+  EXPECT_EQ(waiting->runs.load(), 0);
+  EXPECT_FALSE(manager->Timer());
+  // No event runs: nothing but the shutdown can have dropped the timer's hold.
+  std::weak_ptr<InspectableManager> watch = manager;
+  manager.reset();
+  EXPECT_TRUE(watch.expired());
+}
+
 TEST(TaskMng, AQueuedCancelledTaskIsSkipped) {
   LogCapture log;
   auto manager = Manager(1);

@@ -5,6 +5,7 @@
 #include "widgets/ProgressWheel.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
@@ -193,6 +194,19 @@ TEST_F(BalloonPreview, NoPictureKeepsTheSpinner) {
   PumpFor(100);
   EXPECT_TRUE(viewer.PreviewImg().isNull());
   EXPECT_TRUE(viewer.PWWait()->isVisible());
+}
+
+// A user quitting while a preview loads: the loader's worker must be stopped and joined while
+// the application object goes, never left running into the process's teardown.
+TEST(BalloonQuit, QuittingWhileAPreviewLoadsStopsTheLoaderWithTheApplication) {
+  // The probe's settings and caches stay in folders of this test.
+  TestSupport::ScopedTempDir config("XDG_CONFIG_HOME"), cache("XDG_CACHE_HOME"), data("XDG_DATA_HOME"),
+      runtime("XDG_RUNTIME_DIR");
+  QProcess probe;
+  probe.start(QStringLiteral(ORVEL_BALLOON_EXIT_PROBE), {});
+  ASSERT_TRUE(probe.waitForFinished(60000)) << "the probe hangs at quit";
+  EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << probe.readAllStandardError().toStdString();
+  EXPECT_EQ(probe.exitCode(), 0) << "the loader outlived the application object";
 }
 
 }  // namespace
