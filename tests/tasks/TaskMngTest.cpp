@@ -94,7 +94,11 @@ TEST(TaskMng, UpdateStartsIdleWorkersWhileTheWaitingTasksAreAtLeastTheRunningOne
 TEST(TaskMng, AnIdleUpdateClosesTheManagerAndTheNextPostMakesANewTimer) {
   LogCapture log;
   auto manager = Manager(1);
-  manager->AddTask(Probe("Quick"));
+  // Held until the post has returned: a task that ended first would let the post's own update
+  // close the manager at once.
+  auto gate = std::make_shared<Gate>();
+  manager->AddTask(Blocker("Quick", gate));
+  gate->Open();
   ASSERT_TRUE(WaitUntil([&] { return !manager->IsRunning(); }));
   std::shared_ptr<AutoUpdater> first = manager->Timer();
   ASSERT_NE(first, nullptr);
@@ -108,9 +112,11 @@ TEST(TaskMng, AnIdleUpdateClosesTheManagerAndTheNextPostMakesANewTimer) {
   first.reset();  // it holds the manager
   EXPECT_TRUE(firstWatch.expired());  // the manager let go of it
 
-  manager->AddTask(Probe("Again"));
+  auto again = std::make_shared<Gate>();
+  manager->AddTask(Blocker("Again", again));
   ASSERT_NE(manager->Timer(), nullptr);
   EXPECT_TRUE(manager->Timer()->IsActive());
+  again->Open();
   ASSERT_TRUE(WaitUntil([&] { return !manager->IsRunning(); }));
   EXPECT_TRUE(ReleaseManager(manager));
 }
