@@ -62,6 +62,14 @@ void RunSlot(const QString& name) {
   if (slot) slot();
 }
 
+// Shows the window and puts it in front, also when it was already visible (show() alone leaves
+// a visible window where it is).
+void ShowInFront(QWidget* window) {
+  window->show();
+  window->raise();
+  WindowOrder::BringToFront(window);
+}
+
 void OpenNewFolderWindow(const fs::path& item) { FolderViewerMng::OpenNewFolderViewer(item); }
 
 // The pickup's name body comes from a translation: it must stay one plain name inside the
@@ -113,10 +121,7 @@ bool WindowShowAll() {
   try {
     const std::vector<QWidget*> windows = WindowOrder::FrontToBackAll();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-      QWidget* window = *it;
-      window->show();
-      window->raise();
-      WindowOrder::BringToFront(window);
+      ShowInFront(*it);
     }
   } catch (const std::exception&) {
     ErrMng::LogError(kMenuSender, QStringLiteral("ERROR@WindowShowAll"));
@@ -132,6 +137,7 @@ bool ViewFavoriteFolder() {
   }
   if (const std::shared_ptr<ViewerInterface> shown = FolderViewerMng::ViewerMng_GetViewerFromFolder(favourites->FolderItem())) {
     shown->Show();
+    if (QWidget* window = shown->ViewerWindow()) ShowInFront(window);
     return true;
   }
   // The very object the favourites menu reads, so every window shares its one list.
