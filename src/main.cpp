@@ -3,6 +3,7 @@
 // registers only from this table.
 #include "app/AppRegistration.h"
 #include "app/StartUp.h"
+#include "browser/BrowserRegistration.h"
 #include "fileops/FileOpsRegistration.h"
 #include "files/FileTypeMng.h"
 #include "files/OrvelComputerFolder.h"
@@ -32,6 +33,7 @@ const std::vector<StartUp::Registration>& OrvelRegistrations() {
       {"FileOpsRegistration::Register", &FileOpsRegistration::Register},
       {"ViewerRegistration::Register", &ViewerRegistration::Register},
       {"PanelsRegistration::Register", &PanelsRegistration::Register},
+      {"BrowserRegistration::Register", &BrowserRegistration::Register},
       {"AppRegistration::Register", &AppRegistration::Register},
       {"PicViewRegistration::Register", &PicViewRegistration::Register},
       {"OrvelSystemReport::Register", &OrvelSystemReport::Register},
