@@ -121,7 +121,5 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  // The shared menus go before the statics they reach while being destroyed.
-  MenuModel::Shared().Clear();
   return 0;
 }

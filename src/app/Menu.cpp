@@ -87,11 +87,9 @@ void BuildRow(const Row& row) {
     case ItemClass::Theme: {
       auto* theme = new MITheme(parent);
       Adopt(parent, theme, row, caption);
+      // The hook keeps a QPointer, which lets go by itself when the item goes with its menu; a
+      // handler on the item's destruction could run after that static pointer is gone.
       App::SetViewTheme(theme);
-      // The hook holds a plain pointer: it lets go when the item goes with its menu.
-      QObject::connect(theme, &QObject::destroyed, [theme] {
-        if (App::ViewTheme() == theme) App::SetViewTheme(nullptr);
-      });
       item = theme;
       takesShortcut = false;
       break;
