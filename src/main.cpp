@@ -1,7 +1,9 @@
 // The orvel executable: the display rule, then the start-up sequence (app/StartUp.h) with every
 // library's registration, in the order of building. A library above the application shell
 // registers only from this table.
+#include "app/AppLifeCycle.h"
 #include "app/AppRegistration.h"
+#include "app/OrvelApp.h"
 #include "app/StartUp.h"
 #include "fileops/FileOpsRegistration.h"
 #include "files/FileTypeMng.h"
@@ -52,6 +54,7 @@ void ChooseDisplayPlatform() {
 
 int main(int argc, char* argv[]) {
   ChooseDisplayPlatform();
+  OrvelApp::SetOpenHook(&AppLifeCycle::Open);
   StartUp::Options options;
   options.registrations = OrvelRegistrations();
   return StartUp::Run(argc, argv, options);
