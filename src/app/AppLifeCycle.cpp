@@ -363,7 +363,10 @@ void Install(const QStringList& arguments) {
   }
   App::SetQuitProcedure(&RequestQuit);
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (!app) return;
+  // The application's wiring is made once; a later call only reads the arguments again.
+  static QPointer<QApplication> wired;
+  if (!app || wired == app) return;
+  wired = app;
   WindowOrder::Install();
   app->setQuitOnLastWindowClosed(false);
   app->installEventFilter(new LastViewerWindowWatch(app));
