@@ -91,18 +91,30 @@ Scene& TheScene() {
   return *scene;
 }
 
+// The restore, and each window's current tab listed as its panel lists it when shown (the bare
+// windows here have no panel); the other tabs wait until they are selected.
 bool Restore() {
   FolderViewerMng::InitFolderViewerMng();
-  const bool ok = FolderViewerMng::ViewerMng_CountViewer() == kWindows;
+  int64_t items = 0;
+  for (int64_t i = 0; i < FolderViewerMng::ViewerMng_CountViewer(); ++i)
+    items += FolderViewerMng::ViewerMng_GetViewerAtIndex(i)->Folder()->Count();
+  const bool ok = FolderViewerMng::ViewerMng_CountViewer() == kWindows && items == int64_t{kWindows} * kItems;
   CloseAll();
   return ok;
 }
 
+// The folders are held until the windows close, as the restored windows hold theirs: 50,000
+// items alive at once cost fresh memory that one folder at a time would reuse.
 bool ByHand(const Scene& scene) {
   int64_t items = 0;
-  for (const fs::path& folder : scene.folders) items += OrvelFolderMng::NewOrvelFolderForMainView(folder)->Count();
+  std::vector<std::shared_ptr<OrvelFolder>> shown;
+  for (const fs::path& folder : scene.folders) {
+    shown.push_back(OrvelFolderMng::NewOrvelFolderForMainView(folder));
+    items += shown.back()->Count();
+  }
   for (int w = 0; w < kWindows; ++w) ViewerInterface::Create();
   CloseAll();
+  shown.clear();
   return items == int64_t{kWindows} * kItems;
 }
 

@@ -401,7 +401,10 @@ class Loader {
         job.second->Preview(side_, true, true);
         ++made;
         const int64_t n = job.first;
-        QMetaObject::invokeMethod(&grid_, [this, n] { grid_.RequestRedrawAtNum(n); }, Qt::QueuedConnection);
+        // Holds the grid, not the loader: a repaint still queued when the loader is gone runs
+        // after it, and one queued when the grid is gone is dropped with the grid.
+        Grid* grid = &grid_;
+        QMetaObject::invokeMethod(grid, [grid, n] { grid->RequestRedrawAtNum(n); }, Qt::QueuedConnection);
       }
       std::lock_guard lock(mutex_);
       --busy_;

@@ -148,6 +148,23 @@ class OrvelFile : public Object, public Archivable, public std::enable_shared_fr
   // given whether a look showed it to be a link (an alias to resolve when resolving is on).
   bool IsOwnWorkingItem(const Path& stored, bool isLink) const;
 
+  // The stored target and one look at it.
+  struct TargetLook {
+    Path path;
+    FileFacts::Snapshot facts;
+  };
+  // For a plain item whose stored target is there and is its own working item (no alias to
+  // resolve), the target and one look at it: then TrueFolderItem and FolderItem give that path
+  // and Exists is true. Nothing otherwise; the caller then asks the general way. Each call
+  // looks afresh.
+  std::optional<TargetLook> PlainTarget() const;
+  // What a caller that just took look (a cell painter: one look per item per paint) would get
+  // from Icon(size, true); no further look at the disk unless tests replaced the icons.
+  QImage PlainIcon(const TargetLook& look, int size);
+  // The held preview when its longer side is size, or at least size when allowLarger; null
+  // otherwise. No look at the disk: for a caller that has just seen the item there.
+  QImage HeldPreview(int size, bool allowLarger) const;
+
   bool ShouldResolveAlias() const { return shouldResolveAlias_.load(); }
   void SetShouldResolveAlias(bool on) { shouldResolveAlias_.store(on); }
   QByteArray AliasRecord() const;
@@ -174,19 +191,12 @@ class OrvelFile : public Object, public Archivable, public std::enable_shared_fr
   friend std::shared_ptr<T> MakePooledFile(const std::shared_ptr<FileItemPool>& pool, Args&&... args);
   void RaiseOpen() { Open(); }
 
-  // The stored target and one look at it.
-  struct TargetLook {
-    Path path;
-    FileFacts::Snapshot facts;
-  };
-  // For a plain item whose stored target is there and is its own working item (no alias to
-  // resolve), the target and one look at it: then TrueFolderItem and FolderItem give that path
-  // and Exists is true. Nothing otherwise; the caller then asks the general way.
-  std::optional<TargetLook> PlainTarget() const;
   // The icon kind of a plain item's target, remembered with the look it was found under and
   // found again only when a later look differs.
   struct IconKindMemo;
   QImage PlainWorkspaceIcon(const TargetLook& target, int iconSize);
+  // IconByNSWorkspace, with seen as the look at a plain item when the caller took one.
+  QImage MakeIcon(int size, bool make, const TargetLook* seen);
 
   QImage WorkspaceIcon(const Path& item, int iconSize) const;
   void DropCaches();

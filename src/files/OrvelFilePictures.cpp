@@ -96,7 +96,11 @@ QImage OrvelFile::WorkspaceIcon(const Path& item, int iconSize) const {
 
 QImage OrvelFile::Icon(int size, bool make) { return IconByNSWorkspace(size, make); }
 
-QImage OrvelFile::IconByNSWorkspace(int size, bool make) {
+QImage OrvelFile::IconByNSWorkspace(int size, bool make) { return MakeIcon(size, make, nullptr); }
+
+QImage OrvelFile::PlainIcon(const TargetLook& look, int size) { return MakeIcon(size, true, &look); }
+
+QImage OrvelFile::MakeIcon(int size, bool make, const TargetLook* seen) {
   const int iconSize = IconSize(size);
   {
     std::lock_guard lock(mutex_);
@@ -107,7 +111,7 @@ QImage OrvelFile::IconByNSWorkspace(int size, bool make) {
     // A plain item whose target is there: one look at it decides everything below, and the
     // workspace's icon kind is asked again only when that look shows a change.
     if (!HasIconSource()) {
-      if (const std::optional<TargetLook> target = PlainTarget()) {
+      if (const std::optional<TargetLook> target = seen ? std::optional<TargetLook>(*seen) : PlainTarget()) {
         if (!make) return {};
         const QImage icon = PlainWorkspaceIcon(*target, iconSize);
         if (QImage fitted = FittedIcons::Find(icon, size); !fitted.isNull()) return fitted;
@@ -174,13 +178,7 @@ QImage OrvelFile::Preview(int size, bool allowLarger, bool iconFallback) {
       SetPicPreview(QImage());
       return OrvelFilePicNotFound();
     }
-    {
-      std::lock_guard lock(mutex_);
-      if (!picPreview_.isNull()) {
-        const int longer = LongerSide(picPreview_);
-        if (longer == size || (allowLarger && longer >= size)) return picPreview_;
-      }
-    }
+    if (QImage held = HeldPreview(size, allowLarger); !held.isNull()) return held;
     const QImage thumbnail = GetQLThumbnail(size, size, true);
     if (!thumbnail.isNull()) {
       SetPicPreview(thumbnail);
@@ -196,6 +194,13 @@ QImage OrvelFile::Preview(int size, bool allowLarger, bool iconFallback) {
 
 QImage OrvelFile::Preview(int width, int height, bool fixedSize) { return GetQLThumbnail(width, height, fixedSize); }
 
+QImage OrvelFile::HeldPreview(int size, bool allowLarger) const {
+  std::lock_guard lock(mutex_);
+  if (picPreview_.isNull()) return {};
+  const int longer = LongerSide(picPreview_);
+  return longer == size || (allowLarger && longer >= size) ? picPreview_ : QImage();
+}
+
 bool OrvelFile::IsPreviewLoaded() const { return !PicPreview().isNull(); }
 
 int64_t OrvelFile::PreviewBytes() const {
@@ -210,12 +215,7 @@ bool OrvelFile::IsPreviewLoaded(int width, int height, bool allowLarger) const {
   return preview.width() == width && preview.height() == height;
 }
 
-bool OrvelFile::IsPreviewLoaded(int size, bool allowLarger) const {
-  const QImage preview = PicPreview();
-  if (preview.isNull()) return false;
-  const int longer = LongerSide(preview);
-  return allowLarger ? longer >= size : longer == size;
-}
+bool OrvelFile::IsPreviewLoaded(int size, bool allowLarger) const { return !HeldPreview(size, allowLarger).isNull(); }
 
 QImage OrvelFile::GetQLThumbnail(int width, int height, bool fixedSize) {
   try {

@@ -25,6 +25,7 @@
 #include <random>
 #include <type_traits>
 #include <typeinfo>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -331,15 +332,27 @@ void OrvelFolder::LoadContents() {
   }
 }
 
+void OrvelFolder::ListOnFirstUse() {
+  if (IsItemLoaded()) return;
+  LoadContents();
+  int64_t n = 0;
+  {
+    std::lock_guard lock(mutex_);
+    if (!isItemLoaded_) return;  // failed: tried again at the next use
+    n = std::exchange(selectWhenListed_, 0);
+  }
+  if (n > 0) SetSelect(n, true);
+}
+
 int64_t OrvelFolder::Count() {
-  if (!IsItemLoaded()) LoadContents();
+  ListOnFirstUse();
   std::lock_guard lock(mutex_);
   return int64_t(contents_.size()) - 1;
 }
 
 std::shared_ptr<OrvelFile> OrvelFolder::GetContentsAtNum(int64_t n) {
   try {
-    if (!IsItemLoaded()) LoadContents();
+    ListOnFirstUse();
     std::lock_guard lock(mutex_);
     if (n < 1 || n >= int64_t(contents_.size())) return nullptr;
     return contents_[size_t(n)];
@@ -425,7 +438,19 @@ void OrvelFolder::SetSelect(int64_t n, bool selected) {
   }
 }
 
+void OrvelFolder::SelectWhenListed(int64_t n) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!isItemLoaded_) {
+      selectWhenListed_ = n;
+      return;
+    }
+  }
+  SetSelect(n, true);
+}
+
 int64_t OrvelFolder::GetFocusedNum() {
+  ListOnFirstUse();  // a selection may wait for it
   int64_t focused;
   {
     std::lock_guard lock(mutex_);
@@ -478,9 +503,23 @@ void OrvelFolder::ReleaseImg(int64_t first, int64_t last) {
     if (auto entry = GetContentsAtNum(i)) entry->ReleaseImg();
 }
 
+namespace {
+thread_local int unlistedRestores = 0;
+}  // namespace
+
+OrvelFolder::UnlistedRestore::UnlistedRestore() { ++unlistedRestores; }
+OrvelFolder::UnlistedRestore::~UnlistedRestore() { --unlistedRestores; }
+bool OrvelFolder::UnlistedRestore::Active() { return unlistedRestores > 0; }
+
 void OrvelFolder::InitWithArchive(const QByteArray& archive) {
   OrvelFile::InitWithArchive(archive);
-  LoadContents();
+  if (!UnlistedRestore::Active()) {
+    LoadContents();
+    return;
+  }
+  // Open met no target yet and took the folder for a missing one, which is never listed.
+  std::lock_guard lock(mutex_);
+  isItemLoaded_ = false;
 }
 
 int64_t OrvelFolder::SortKey() const {

@@ -84,6 +84,9 @@ class OrvelFolder : public OrvelFile {
   virtual void SelectAll();
   void SetSelect(int64_t n, bool selected);
   using OrvelFile::SetSelect;
+  // SetSelect(n, true) once the folder is listed: at once when it is, else right after the
+  // listing of its first use. For a restored tab, which lists its folder only when shown.
+  void SelectWhenListed(int64_t n);
   int64_t GetFocusedNum();
   virtual void RemoveSelection();
 
@@ -101,7 +104,19 @@ class OrvelFolder : public OrvelFile {
   using OrvelFile::Preview;
   QImage Preview() { return {}; }
 
+  // Lists the contents at once, unless an UnlistedRestore lives on this thread.
   void InitWithArchive(const QByteArray& archive) override;
+  // While one lives on this thread, InitWithArchive leaves the folders it restores unlisted:
+  // their contents are listed on first use, like a new folder's. For a reader that replaces
+  // the folders it reads, or shows them later (a restored window's tabs).
+  class UnlistedRestore {
+   public:
+    UnlistedRestore();
+    ~UnlistedRestore();
+    UnlistedRestore(const UnlistedRestore&) = delete;
+    UnlistedRestore& operator=(const UnlistedRestore&) = delete;
+    static bool Active();
+  };
 
   // Sorts by key and order (0 = the folder's own), dropping items whose file has gone.
   void Sort(int64_t key, int64_t order);
@@ -139,10 +154,13 @@ class OrvelFolder : public OrvelFile {
 
  private:
   void RemoveAt(int64_t n);
+  // Lists the folder when it is not yet, then makes the selection left for that moment.
+  void ListOnFirstUse();
 
   mutable std::mutex mutex_;  // guards the members below
   FileList contents_{nullptr};
   bool isItemLoaded_ = false;
+  int64_t selectWhenListed_ = 0;  // a position, 0 for none
   int64_t focusedNum_ = 0;
   int64_t sortKey_ = kSortName;
   int64_t sortOrder_ = kOrderAsc;

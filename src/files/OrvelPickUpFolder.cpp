@@ -191,6 +191,9 @@ void OrvelPickUpFolder::InitWithArchive(const QByteArray& archive) {
     pickUpFile_ = std::move(pickup);
     isInited_ = true;
     OrvelFolder::InitWithArchive(archive);
+    // Its contents are the pickup file's records, not a listing: read now in any case, as the
+    // pickup's GetContentsAtNum never lists on first use.
+    if (!IsItemLoaded()) LoadContents();
   } catch (const std::exception& e) {
     ErrMng::LogError(kPickupSender, e);
   }

@@ -54,6 +54,19 @@ bool IsMountRoot(const fs::path& item) {
          parent->stx_ino == st->stx_ino;
 }
 
+// The volume's name for a mount root that has one, else the item's name ("/" for a root).
+QString NameOrVolumeName(const fs::path& item, bool isMountRoot) {
+  if (isMountRoot) {
+    const QString volumeName =
+        QStorageInfo(QFile::decodeName(QByteArray::fromStdString(item.string()))).displayName();
+    if (!volumeName.isEmpty()) return volumeName;
+  }
+  const QString name = Name(item);
+  // Only a root has no last component. Where no volume names it (a chroot, a container without
+  // a mount entry for it) it shows as "/", never as nothing.
+  return name.isEmpty() ? QStringLiteral("/") : name;
+}
+
 }  // namespace
 
 std::optional<Snapshot> Look(const fs::path& item) {
@@ -68,6 +81,8 @@ std::optional<Snapshot> Look(const fs::path& item) {
   facts.size = st->stx_size;
   facts.modification = ToFileTime(st->stx_mtime);
   facts.change = ToFileTime(st->stx_ctime);
+  if (st->stx_attributes_mask & STATX_ATTR_MOUNT_ROOT)
+    facts.isMountRoot = (st->stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
   return facts;
 }
 
@@ -139,15 +154,12 @@ QString Name(const fs::path& item) {
 
 QString DisplayName(const fs::path& item) {
   if (item.empty()) return {};
-  if (IsMountRoot(item)) {
-    const QString volumeName =
-        QStorageInfo(QFile::decodeName(QByteArray::fromStdString(item.string()))).displayName();
-    if (!volumeName.isEmpty()) return volumeName;
-  }
-  const QString name = Name(item);
-  // Only a root has no last component. Where no volume names it (a chroot, a container without
-  // a mount entry for it) it shows as "/", never as nothing.
-  return name.isEmpty() ? QStringLiteral("/") : name;
+  return NameOrVolumeName(item, IsMountRoot(item));
+}
+
+QString DisplayName(const fs::path& item, const Snapshot& facts) {
+  if (item.empty()) return {};
+  return NameOrVolumeName(item, facts.isMountRoot ? *facts.isMountRoot : IsMountRoot(item));
 }
 
 QString URLPath(const fs::path& item) { return FileUrl::Of(item); }

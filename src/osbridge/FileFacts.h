@@ -29,6 +29,8 @@ struct Snapshot {
   uint64_t size = 0;         // bytes
   FileTime modification;
   FileTime change;
+  // The root of a mounted file system; nothing where the kernel does not say.
+  std::optional<bool> isMountRoot;
   bool operator==(const Snapshot&) const = default;
 };
 
@@ -58,6 +60,9 @@ QString Name(const std::filesystem::path& item);
 // The name the user sees, never empty but for nil: a mounted volume's root shows the volume's
 // name, a root that no volume names "/", any other item its Name.
 QString DisplayName(const std::filesystem::path& item);
+// The same for an item just looked at: the disk is asked again only where the look could not
+// tell a mount root.
+QString DisplayName(const std::filesystem::path& item, const Snapshot& facts);
 // "file://" + the absolute path's bytes, each byte outside A-Z a-z 0-9 - . _ ~ / written as %XX
 // (upper-case hex), so a name that is not UTF-8 survives. "" for nil.
 QString URLPath(const std::filesystem::path& item);

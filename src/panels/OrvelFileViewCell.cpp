@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <optional>
 
 using Coordinates::sRect;
 
@@ -165,9 +166,18 @@ void PlotImgView(const OrvelFileViewSettings& settings, QPainter& g, OrvelFile& 
                  bool loadNow) {
   const std::shared_ptr<OrvelStyleGraphics> sg = StyleGraphics(settings.isPickup);
   const std::shared_ptr<OrvelStyle> style = sg->Style();
-  const std::filesystem::path item = file.FolderItem();
-  // A plain item's working item was just found to exist: its name needs no second look.
-  const QString name = file.IsPlainItem() && !item.empty() ? FileFacts::DisplayName(item) : file.DisplayName();
+  // One look at a plain item whose target is there answers, for this paint, where it is, its
+  // name, its kind and its icon; nothing is kept for the next paint, which looks again. Other
+  // items, and one gone since, are asked the general way.
+  const std::optional<OrvelFile::TargetLook> seen = file.PlainTarget();
+  const std::filesystem::path item = seen ? seen->path : file.FolderItem();
+  QString name;
+  if (seen) {
+    name = FileFacts::DisplayName(item, seen->facts);
+  } else {
+    // A plain item's working item, found above, needs no second look for its name.
+    name = file.IsPlainItem() && !item.empty() ? FileFacts::DisplayName(item) : file.DisplayName();
+  }
   const int64_t s = settings.ImgSize();
   // Truncated like the preview loader's size, so that a preview it made is found here.
   const int64_t p = CellInt(settings.Scale * static_cast<double>(s));
@@ -181,9 +191,12 @@ void PlotImgView(const OrvelFileViewSettings& settings, QPainter& g, OrvelFile& 
   QImage picture;
   // A folder without a preview of its own shows its icon; asked only then, as it costs a look
   // at the disk for every cell of every paint.
-  if (!item.empty() && p >= 1 && (file.IsPreviewLoaded() || !FileFacts::IsDirectory(item))) {
+  const auto isDirectory = [&] { return seen ? seen->facts.isDirectory : FileFacts::IsDirectory(item); };
+  if (!item.empty() && p >= 1 && (file.IsPreviewLoaded() || !isDirectory())) {
     if (loadNow) {
       picture = file.Preview(static_cast<int>(p), static_cast<int>(p), true);
+    } else if (seen) {
+      picture = file.HeldPreview(static_cast<int>(p), true);
     } else if (file.IsPreviewLoaded(static_cast<int>(p), true)) {
       picture = file.Preview(static_cast<int>(p), true, false);
     }
@@ -194,7 +207,8 @@ void PlotImgView(const OrvelFileViewSettings& settings, QPainter& g, OrvelFile& 
   const bool framed = frame && frame->IsInited();
   if (picture.isNull() && p >= 1) {
     const int64_t half = CellInt(static_cast<double>(p) * 0.5);
-    const QImage icon = half >= 1 ? file.Icon(static_cast<int>(half), true) : QImage();
+    QImage icon;
+    if (half >= 1) icon = seen ? file.PlainIcon(*seen, static_cast<int>(half)) : file.Icon(static_cast<int>(half), true);
     if (!icon.isNull()) {
       if (framed) {
         // The frame takes a whole picture: the icon centred in a transparent p x p one.

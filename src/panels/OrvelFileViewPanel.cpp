@@ -15,6 +15,7 @@
 #include "files/OrvelPickupMng.h"
 #include "osbridge/FileFacts.h"
 #include "panels/OrvelFileViewCell.h"
+#include "panels/PanelFolders.h"
 #include "panels/PanelKeys.h"
 #include "panels/PreviewLedger.h"
 #include "tasks/TaskWaitRun.h"
@@ -57,9 +58,7 @@ OrvelFileViewPanel::DragRunner& CustomDragRunner() {
   return runner;
 }
 
-bool IsPickup(const std::shared_ptr<OrvelFolder>& folder) {
-  return dynamic_cast<OrvelPickUpFolder*>(folder.get()) != nullptr;
-}
+using PanelFolders::IsPickup;
 
 }  // namespace
 
@@ -474,10 +473,6 @@ void OrvelFileViewPanel::MoveFocus(const QString& key, int64_t focused, bool shi
 }
 
 void OrvelFileViewPanel::OpenParent() {
-  const std::shared_ptr<OrvelFolder> folder = Folder();
-  if (!folder->Exists() || IsPickup(folder)) return;
-  const std::filesystem::path item = folder->FolderItem();
-  const std::filesystem::path parent = item.parent_path();
-  if (parent.empty() || parent == item) return;
-  ViewerSelfInterface()->Open(OrvelFolderMng::NewOrvelFolderForMainView(parent));
+  const std::optional<std::filesystem::path> parent = PanelFolders::ParentToOpen(Folder());
+  if (parent) ViewerSelfInterface()->Open(OrvelFolderMng::NewOrvelFolderForMainView(*parent));
 }

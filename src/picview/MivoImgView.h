@@ -148,8 +148,9 @@ class MivoImgView : public QWidget {
   void DrawText(QPainter* g, const QString& text, int64_t x, int64_t y, int64_t hAlign, int64_t vAlign,
                 bool badge) const;
 
-  // Sets the pointer shape for the pointer's current place and the keys held now.
-  void UpdateCursor();
+  // Sets the pointer shape for the pointer's current place and the keys held now. A subclass
+  // that paints controls over the view picks their shape first.
+  virtual void UpdateCursor();
   CursorShape CurrentCursor() const { return cursor_; }
 
   // Repaints the whole view later, without erasing it first.
@@ -195,6 +196,8 @@ class MivoImgView : public QWidget {
   virtual void ImageStored() {}
   virtual void SelectionStored() {}
 
+  void SetCursorShape(CursorShape shape);
+
   // Every change of the selection goes through here.
   void StoreSelection(Coordinates::sRect r);
   void RaiseSelChanged();
@@ -227,7 +230,6 @@ class MivoImgView : public QWidget {
   void LabelInput(int64_t x, int64_t y);
   void StartSelectionDrag(int64_t x, int64_t y);
   CursorShape CursorFor(int64_t x, int64_t y) const;
-  void SetCursorShape(CursorShape shape);
 
   mutable ImgViewGeometry geo_;
   QImage image_;

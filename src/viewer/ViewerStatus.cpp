@@ -39,7 +39,13 @@ QByteArray ViewerStatus::Archive() {
 void ViewerStatus::InitWithArchive(const QByteArray& archive) {
   using DictionaryServices::GetValue;
   try {
-    const std::shared_ptr<Dictionary> dict = DictionaryServices::InitSignedDictWithArchive(*this, archive);
+    std::shared_ptr<Dictionary> dict;
+    {
+      // The folder read here is replaced below by one made for the browser, which is listed
+      // when its tab is first shown: listing the one read would be wasted.
+      const OrvelFolder::UnlistedRestore unlisted;
+      dict = DictionaryServices::InitSignedDictWithArchive(*this, archive);
+    }
     if (!dict)
       throw NilObjectException(QStringLiteral("not a dictionary archive"));
     FirstIndex = GetValue(dict, QStringLiteral("FirstIndex"), int64_t{0}).ToInt64();
@@ -62,7 +68,7 @@ void ViewerStatus::InitWithArchive(const QByteArray& archive) {
       // The reader's folder is replaced by one listed with the browser's current settings.
       Folder = OrvelFolderMng::NewOrvelFolderForMainView(Folder->TrueFolderItem());
       if (SingleView)
-        Folder->SetSelect(FirstIndex + 1, true);
+        Folder->SelectWhenListed(FirstIndex + 1);
       Icon = MakeTabIcon(*Folder);
     }
   } catch (const std::exception&) {

@@ -3,6 +3,8 @@
 #include "core/Exceptions.h"
 
 #include <QAbstractTableModel>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -55,20 +57,21 @@ class HierListModel : public QAbstractTableModel {
 };
 
 // Paints the cell background (through the box), the indentation and the triangle, then the
-// text as usual.
+// text: the box's own when it paints it, else the usual one.
 class HierListDelegate : public QStyledItemDelegate {
  public:
   explicit HierListDelegate(HierListBox* box) : QStyledItemDelegate(box), box_(box) {}
 
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const int64_t row = index.row();
+    const int column = index.column();
     const HierListModel::Row& r = box_->model_->rows[size_t(row)];
-    p->save();
-    const bool painted = box_->CellBackgroundPaintEvent(*p, row, index.column(), option.rect);
-    p->restore();
+    const QRect cell = option.rect;
+    const bool painted =
+        InCell(*p, cell, [&](QPainter& g, const QRect& local) { return box_->CellBackgroundPaintEvent(g, row, column, local); });
     QStyleOptionViewItem opt(option);
     if (painted) opt.backgroundBrush = Qt::NoBrush;
-    if (index.column() == 0) {
+    if (column == 0) {
       const int indent = (r.depth + 1) * HierListBox::kIndent;
       if (r.folder) {
         const QRectF box(option.rect.left() + indent - HierListBox::kIndent, option.rect.top(), HierListBox::kIndent,
@@ -92,10 +95,52 @@ class HierListDelegate : public QStyledItemDelegate {
       }
       opt.rect.setLeft(option.rect.left() + indent);
     }
-    QStyledItemDelegate::paint(p, opt, index);
+
+    // The item without its text first, so that a text the box paints lies over the selection.
+    QStyleOptionViewItem item(opt);
+    initStyleOption(&item, index);
+    if (painted) item.backgroundBrush = Qt::NoBrush;
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
+    const QString text = item.text;
+    item.text.clear();
+    style->drawControl(QStyle::CE_ItemViewItem, &item, p, option.widget);
+
+    // Where the style puts the text: its margin inside the text area, the line centred.
+    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &item, option.widget);
+    const int margin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
+    const QFontMetrics metrics(item.font);
+    const int x = area.left() + margin - cell.left();
+    const int y = area.top() - cell.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+    if (InCell(*p, cell, [&](QPainter& g, const QRect&) { return box_->CellTextPaintEvent(g, row, column, x, y); }))
+      return;
+
+    // The text alone: selection colours stay, but the panel is not filled a second time.
+    item.text = text;
+    item.backgroundBrush = Qt::NoBrush;
+    item.icon = QIcon();
+    item.features &= ~(QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::HasCheckIndicator);
+    item.state &= ~QStyle::State_HasFocus;
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+      item.palette.setBrush(group, QPalette::Highlight, Qt::transparent);
+    style->drawControl(QStyle::CE_ItemViewItem, &item, p, option.widget);
   }
 
  private:
+  // Runs a hook with the painter moved to the cell's top-left corner and clipped to the cell;
+  // the painter's window() is the cell's size.
+  template <class Hook>
+  static bool InCell(QPainter& p, const QRect& cell, Hook hook) {
+    const QRect local(0, 0, cell.width(), cell.height());
+    p.save();
+    p.translate(cell.topLeft());
+    p.setClipRect(local, Qt::IntersectClip);
+    p.setWindow(local);
+    p.setViewport(local);
+    const bool result = hook(p, local);
+    p.restore();
+    return result;
+  }
+
   HierListBox* box_;
 };
 
@@ -264,6 +309,11 @@ void HierListBox::SetListIndex(int64_t row) {
 
 bool HierListBox::CellBackgroundPaintEvent(QPainter& g, int64_t row, int column, const QRect& cell) {
   (void)g, (void)row, (void)column, (void)cell;
+  return false;
+}
+
+bool HierListBox::CellTextPaintEvent(QPainter& g, int64_t row, int column, int x, int y) {
+  (void)g, (void)row, (void)column, (void)x, (void)y;
   return false;
 }
 

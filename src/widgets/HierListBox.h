@@ -61,8 +61,15 @@ class HierListBox : public QTreeView {
   virtual void ExpandRowEvent(int64_t row) { (void)row; }
   virtual void CollapseRowEvent(int64_t row) { (void)row; }
   virtual void ChangeEvent() {}
-  // Paints a cell's background; True when it painted it.
+  // The cell hooks paint in the cell's own coordinates: the painter's window() is
+  // (0, 0, cell width, cell height), clipped to it, and cell is that rectangle.
+  // Paints a cell's background; True when it painted it (the list then draws no background of
+  // its own, but still its selection).
   virtual bool CellBackgroundPaintEvent(QPainter& g, int64_t row, int column, const QRect& cell);
+  // Paints a cell's text, after the background, the selection and the triangle; True when it
+  // painted it, False for the list's own text. (x, y) is where the list would put the text:
+  // its start after the indentation, and its baseline.
+  virtual bool CellTextPaintEvent(QPainter& g, int64_t row, int column, int x, int y);
 
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

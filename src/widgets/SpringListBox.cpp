@@ -16,6 +16,7 @@ SpringListBox::SpringListBox(QWidget* parent, int columnCount) : HierListBox(par
 
 bool SpringListBox::IsEventImplemented(const QString& name) const {
   if (name == QLatin1String("CellBackDropPaint")) return bool(CellBackDropPaint);
+  if (name == QLatin1String("CellTextPaint")) return bool(CellTextPaint);
   if (name == QLatin1String("DragSpring")) return bool(DragSpring);
   if (name == QLatin1String("Change")) return bool(Change);
   if (name == QLatin1String("DragEnter")) return bool(DragEnter);
@@ -27,6 +28,10 @@ bool SpringListBox::IsEventImplemented(const QString& name) const {
 bool SpringListBox::CellBackgroundPaintEvent(QPainter& g, int64_t row, int column, const QRect& cell) {
   (void)cell;
   return CellBackDropPaint ? CellBackDropPaint(g, row, column) : false;
+}
+
+bool SpringListBox::CellTextPaintEvent(QPainter& g, int64_t row, int column, int x, int y) {
+  return CellTextPaint ? CellTextPaint(g, row, column, x, y) : false;
 }
 
 void SpringListBox::RaiseChange() {

@@ -26,7 +26,9 @@ class SpringListBox : public HierListBox {
   bool ShouldRestoreOnDragExit = false;
 
   // Events for the holder. A drag item is the dragged data.
+  // Painting hooks in cell coordinates (g.window() is the cell); see HierListBox.
   std::function<bool(QPainter& g, int64_t row, int64_t column)> CellBackDropPaint;
+  std::function<bool(QPainter& g, int64_t row, int64_t column, int64_t x, int64_t y)> CellTextPaint;
   std::function<void(const QMimeData* item, int64_t row)> DragSpring;
   std::function<void()> Change;
   // True refuses the drag.
@@ -49,6 +51,7 @@ class SpringListBox : public HierListBox {
   virtual void RaiseChange();
 
   bool CellBackgroundPaintEvent(QPainter& g, int64_t row, int column, const QRect& cell) override;
+  bool CellTextPaintEvent(QPainter& g, int64_t row, int column, int x, int y) override;
   void ChangeEvent() override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;

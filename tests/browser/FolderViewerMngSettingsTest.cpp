@@ -172,6 +172,43 @@ TEST_F(FolderViewerMngSettingsTest, QuitStoresTheRecordAndTheWindowsThatTheNextS
   EXPECT_FALSE(log_.Take().contains(kRestoreFailed));
 }
 
+// A restored tab's folder is listed once, when the tab is first shown, not while the windows
+// are restored.
+// A restored tab's folder is listed once, when the tab is first shown, not while the windows
+// are restored; a tab in the single-picture view then selects and focuses its picture.
+TEST_F(FolderViewerMngSettingsTest, ARestoredTabListsItsFolderOnceWhenFirstShown) {
+  for (const bool singleView : {false, true}) {
+    SCOPED_TRACE(singleView ? "single view" : "grid");
+    CloseAll();
+    const fs::path a = MakeFolder("a", {"1.jpg"});
+    const fs::path b = MakeFolder("b", {"2.jpg", "3.jpg"});
+    const auto viewer = FolderViewerMng::OpenNewFolderViewer(a);
+    ASSERT_TRUE(viewer);
+    viewer->OpenTab(OrvelFolderMng::NewOrvelFolderForMainView(b));
+    viewer->Status()->GetStatus()->SingleView = singleView;
+    viewer->Status()->GetStatus()->FirstIndex = 1;
+    Tabs(viewer)->ChangeStack(0);
+    Restart();
+    const int listedAtRestore = Rows(log_.Take(), "OrvelFolder|b:Load");
+
+    ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+    const auto restored = FolderViewerMng::ViewerMng_GetViewerAtIndex(0);
+    ASSERT_EQ(Tabs(restored)->StackCount(), 2);
+    EXPECT_EQ(FolderOf(restored), a);
+    Tabs(restored)->ChangeStack(1);
+    const std::shared_ptr<OrvelFolder> shown = restored->Folder();
+    EXPECT_EQ(shown->FolderItem(), b);
+    EXPECT_EQ(listedAtRestore, 0);
+    EXPECT_FALSE(shown->IsItemLoaded());
+    ASSERT_EQ(shown->Count(), 2);  // as the tab's panel lists it
+    EXPECT_EQ(shown->GetContentsAtNum(1)->FolderItem(), b / "2.jpg");
+    EXPECT_EQ(shown->GetContentsAtNum(2)->FolderItem(), b / "3.jpg");
+    EXPECT_EQ(Rows(log_.Take(), "OrvelFolder|b:Load"), 1);
+    EXPECT_EQ(shown->GetFocusedNum(), singleView ? 2 : 0);
+    EXPECT_EQ(shown->SelectionIndex(), singleView ? std::vector<int64_t>{2} : std::vector<int64_t>{});
+  }
+}
+
 // A record as stored by a version of the program: which settings are read, whether the toolbar
 // folder is emptied.
 TEST_F(FolderViewerMngSettingsTest, VersionRules) {

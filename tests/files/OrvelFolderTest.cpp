@@ -1,4 +1,5 @@
 #include "core/CallbackTarget.h"
+#include "core/ClassRegistry.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/InputState.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <thread>
 
 namespace {
@@ -64,6 +66,39 @@ TEST_F(FolderTest, LoadsOnFirstUseAndLogsTheSteps) {
   }
   EXPECT_EQ(log.Take(), (QStringList{"OrvelFolder|dirOpen", "OrvelFolder|dir:Load", "OrvelFolder|dir:Load完了,count=3",
                                      "OrvelFolder|dir:Close"}));
+}
+
+// The archive reader's folder is listed at once; in an unlisted restore it is listed on first
+// use, with the same contents.
+TEST_F(FolderTest, ARestoredFolderListsAtOnceUnlessTheRestoreLeavesItUnlisted) {
+  const fs::path dir = MakeDir({"b.jpg", "a.jpg"});
+  OrvelFolder::RegisterClass();
+  const QByteArray archive = MakeFile<OrvelFolder>(dir)->Archive();
+  for (const bool unlisted : {false, true}) {
+    auto folder = std::dynamic_pointer_cast<OrvelFolder>(ClassRegistry::FindById(OrvelFolder::kClassId)->factory());
+    ASSERT_TRUE(folder);
+    {
+      std::optional<OrvelFolder::UnlistedRestore> scope;
+      if (unlisted) scope.emplace();
+      folder->InitWithArchive(archive);
+    }
+    EXPECT_EQ(folder->IsItemLoaded(), !unlisted) << unlisted;
+    EXPECT_EQ(folder->FolderItem(), dir);
+    EXPECT_EQ(Names(*folder), (QStringList{"a.jpg", "b.jpg"})) << unlisted;
+  }
+  EXPECT_FALSE(OrvelFolder::UnlistedRestore::Active());
+}
+
+TEST_F(FolderTest, ASelectionLeftForTheListingIsMadeAtTheFirstUse) {
+  const fs::path dir = MakeDir({"a.jpg", "b.jpg", "c.jpg"});
+  for (const bool listedBefore : {false, true}) {
+    auto folder = MakeFile<OrvelFolder>(dir);
+    if (listedBefore) folder->Count();
+    folder->SelectWhenListed(2);
+    EXPECT_EQ(folder->IsItemLoaded(), listedBefore);
+    EXPECT_EQ(folder->GetFocusedNum(), 2) << listedBefore;
+    EXPECT_EQ(folder->SelectionIndex(), std::vector<int64_t>{2}) << listedBefore;
+  }
 }
 
 TEST_F(FolderTest, MissingFolderAndPlaceholderStayEmptyWithoutLoading) {

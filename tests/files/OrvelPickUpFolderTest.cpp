@@ -293,6 +293,21 @@ TEST_F(PickUpFolderTest, PickupWithoutFileRefusesUntilRestored) {
   EXPECT_EQ(pickup->Archive(), QByteArray::fromStdString(file.native()));
 }
 
+// A pickup's entries come from its file, not a listing: an unlisted restore reads them too.
+TEST_F(PickUpFolderTest, AnUnlistedRestoreStillReadsThePickupFile) {
+  const auto paths = MakeFiles({"a.jpg", "b.jpg"});
+  const fs::path file = Work("saved.pickup");
+  WriteText(file, PickupBytes(paths).toStdString());
+  auto pickup = MakeFile<OrvelPickUpFolder>();
+  {
+    const OrvelFolder::UnlistedRestore unlisted;
+    pickup->InitWithArchive(QByteArray::fromStdString(file.native()));
+  }
+  ASSERT_TRUE(pickup->GetContentsAtNum(2));
+  EXPECT_EQ(pickup->GetContentsAtNum(2)->StoredTarget(), paths[1]);
+  EXPECT_EQ(Paths(*pickup), paths);
+}
+
 TEST_F(PickUpFolderTest, FilesThatAreNoPickupAreNeverWrittenOver) {
   const auto paths = MakeFiles({"a.jpg"});
   const QByteArray damagedBody = kHeader + Hex("40 00 00 00 84 03 0E 00");

@@ -145,6 +145,17 @@ TEST(FileFacts, NamesAndDisplayNames) {
   EXPECT_EQ(FileFacts::Name(fs::path()), QString());
   // The root is a volume: it shows the volume's name.
   EXPECT_FALSE(FileFacts::DisplayName("/").isEmpty());
+  // Given a look, the same names; a look that could not tell a mount root asks the disk.
+  for (const fs::path& item : {file, fs::path("/")}) {
+    const std::optional<FileFacts::Snapshot> facts = FileFacts::Look(item);
+    ASSERT_TRUE(facts) << item;
+    FileFacts::Snapshot untold = *facts;
+    untold.isMountRoot.reset();
+    for (const FileFacts::Snapshot& f : {*facts, untold})
+      EXPECT_EQ(FileFacts::DisplayName(item, f), FileFacts::DisplayName(item)) << item;
+  }
+  EXPECT_NE(FileFacts::Look("/")->isMountRoot, std::optional<bool>(false));
+  EXPECT_NE(FileFacts::Look(file)->isMountRoot, std::optional<bool>(true));
 }
 
 TEST(FileFactsDeathTest, ARootThatNoVolumeNamesShowsAsSlash) {

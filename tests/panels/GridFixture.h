@@ -11,6 +11,7 @@
 #include "viewer/ViewerBaseWindow.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerStatus.h"
+#include "viewer/ViewerTestSupport.h"
 #include "viewer/ViewerWindowStatus.h"
 
 #include <QPoint>
@@ -26,11 +27,11 @@ namespace PanelTest {
 class GridFixture : public Fixture {
  protected:
   GridFixture() { input_->MoveTo(0, 0); }
+  // The viewer's preview workers are waited for: one still running at process exit would use
+  // what static destruction has already freed.
   ~GridFixture() override {
     panel_.SetViewerSelfInterface(nullptr);
-    if (!viewer_) return;
-    viewer_->Close();
-    FolderViewerMng::ViewerMng_UnRegisterViewerSelf(viewer_);
+    ViewerTest::CloseAllViewers();
   }
 
   // A viewer on folder whose window keeps the panel at the tab's scroll position, and the

@@ -280,6 +280,24 @@ TEST_F(FileCellTest, HeldPreviewOfTheTruncatedSizeIsDrawn) {
   EXPECT_EQ(CellPixel(cell, static_cast<int64_t>((area.x + 37) * 1.5), static_cast<int64_t>((area.y + 37) * 1.5)), kPhoto);
 }
 
+// Nothing a paint learns about a file outlives it: a held preview is not drawn once its file
+// has gone.
+TEST_F(FileCellTest, AFileGoneSinceTheLastPaintIsDrawnMissing) {
+  const OrvelFileViewSettings s = CellSettings(120, 150, 0);
+  const sRect area = PictureArea(s);
+  auto item = Item("photo.png");
+  ASSERT_FALSE(item->Preview(106, false, false).isNull());
+  EXPECT_EQ(CellPixel(OrvelFileView::GetImgView(s, item, false), area.x + 53, area.y + 53), kPhoto);
+
+  fs::remove(temp_.Path() / "photo.png");
+  const QImage cell = OrvelFileView::GetImgView(s, item, false);
+  // The missing-file picture at half size: neither the preview nor the file's icon.
+  const QColor centre = CellPixel(cell, area.x + 53, area.y + 53);
+  EXPECT_NE(centre, kPhoto);
+  EXPECT_NE(centre, kIcon);
+  EXPECT_GT(centre.alpha(), 0);
+}
+
 TEST_F(FileCellTest, LabelChip) {
   const fs::path photo = temp_.Path() / "photo.png";
   BasicFileInfo::FInfo_SetFileLabel(photo, 3);

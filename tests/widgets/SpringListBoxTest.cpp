@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QTest>
 
+#include <map>
+
 namespace {
 
 using WidgetsTest::kMs;
@@ -174,6 +176,59 @@ TEST_F(SpringListBoxTest, RowAtHeightCountsAFixedHeading) {
   for (const Case& c : cases) EXPECT_EQ(list_.Prv_GetRowIndexAtY(c.y), c.row) << c.y;
   list_.setHeaderHidden(true);
   EXPECT_EQ(list_.Prv_GetRowIndexAtY(h), 1);
+}
+
+// The painting hooks work in cell coordinates; a text hook that answers True replaces the
+// list's text, one that answers False leaves it, selection colours included.
+TEST_F(SpringListBoxTest, PaintHooksDrawInCellCoordinatesAndTheTextHookReplacesTheText) {
+  list_.SetExpanded(0, true);  // rows: Zero, Zero child (depth 1), One, Two
+  list_.SetListIndex(3);
+  struct Seen {
+    QRect window;
+    int64_t x, y;
+  };
+  std::map<int64_t, Seen> seen;
+  list_.CellBackDropPaint = [&](QPainter& g, int64_t row, int64_t) {
+    if (row == list_.ListIndex()) return false;
+    g.fillRect(g.window(), Qt::white);
+    return true;
+  };
+  list_.CellTextPaint = [&](QPainter& g, int64_t row, int64_t, int64_t x, int64_t y) {
+    seen[row] = {g.window(), x, y};
+    if (row != 2) return false;
+    g.fillRect(QRect(int(x), int(y) - 4, 4, 4), Qt::yellow);  // light: not counted as text below
+    return true;
+  };
+  EXPECT_TRUE(list_.IsEventImplemented(QStringLiteral("CellTextPaint")));
+  const QImage shot = Port()->grab().toImage();
+  ASSERT_EQ(seen.size(), 4u);
+  for (int64_t row = 0; row < 4; ++row) {
+    const QRect cell = list_.visualRect(list_.model()->index(int(row), 0));
+    EXPECT_EQ(seen[row].window, QRect(0, 0, cell.width(), cell.height())) << row;
+    EXPECT_GT(seen[row].y, 0) << row;
+    EXPECT_LT(seen[row].y, cell.height()) << row;
+  }
+  EXPECT_EQ(seen[1].x - seen[0].x, HierListBox::kIndent);
+  EXPECT_EQ(seen[2].x, seen[0].x);
+
+  // Dark pixels right of the indentation: the list's text.
+  auto darkPixels = [&](int64_t row) {
+    const QRect cell = list_.visualRect(list_.model()->index(int(row), 0));
+    int n = 0;
+    for (int y = cell.top(); y <= cell.bottom(); ++y)
+      for (int x = cell.left() + int(seen[row].x); x <= cell.right(); ++x) n += qGray(shot.pixel(x, y)) < 128;
+    return n;
+  };
+  EXPECT_GT(darkPixels(0), 0);
+  EXPECT_EQ(darkPixels(2), 0);
+  const QRect two = list_.visualRect(list_.model()->index(2, 0));
+  EXPECT_EQ(QColor(shot.pixel(two.left() + int(seen[2].x) + 1, two.top() + int(seen[2].y) - 2)), QColor(Qt::yellow));
+  // The selected row keeps the selection's fill behind its text.
+  const QRect selected = list_.visualRect(list_.model()->index(3, 0));
+  const QColor fill = shot.pixel(selected.right() - 2, selected.center().y());
+  EXPECT_TRUE(fill == list_.palette().color(QPalette::Active, QPalette::Highlight) ||
+              fill == list_.palette().color(QPalette::Inactive, QPalette::Highlight))
+      << fill.name().toStdString();
 }
 
 }  // namespace
