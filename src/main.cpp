@@ -18,6 +18,7 @@
 #include "reports/OrvelSystemReport.h"
 #include "viewer/ViewerRegistration.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <vector>
@@ -54,7 +55,7 @@ void ChooseDisplayPlatform() {
 
 int main(int argc, char* argv[]) {
   ChooseDisplayPlatform();
-  OrvelApp::SetOpenHook(&AppLifeCycle::Open);
+  OrvelApp::SetOpenHook([] { AppLifeCycle::Open(QCoreApplication::arguments().mid(1)); });
   StartUp::Options options;
   options.registrations = OrvelRegistrations();
   return StartUp::Run(argc, argv, options);

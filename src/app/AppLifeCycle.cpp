@@ -382,8 +382,8 @@ void Install(const QStringList& arguments) {
                    [] { OrvelThemeMng::OnOSAppearanceChanged(); });
 }
 
-void Open() {
-  Install(QCoreApplication::arguments().mid(1));
+void Open(const QStringList& arguments) {
+  Install(arguments);
   InitOrvel();
   QueueDocuments();
 }

@@ -20,9 +20,10 @@ class QWidget;
 
 namespace AppLifeCycle {
 
-// The Open step of a real run: wires the application (Install with its arguments), runs
-// InitOrvel, then queues the opening of the documents named on the command line.
-void Open();
+// The Open step of a run: wires the application (Install with the arguments), runs InitOrvel,
+// then queues the opening of the documents named among the arguments, each through
+// OrvelViewersMng::OpenFolderItem.
+void Open(const QStringList& arguments);
 
 // Wires the running application: the quit procedure, the window order, the quit signals, the
 // session's logout, the application's activation, the system appearance, and the quit after

@@ -15,6 +15,7 @@
 #include "core/LogMng.h"
 #include "core/MPicMng.h"
 #include "core/WinOrvelLog.h"
+#include "files/OrvelViewersMng.h"
 #include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "picview/WinMPicViewer.h"
@@ -504,6 +505,22 @@ TEST_F(AppLifeCycleTest, ClosingTheLastFolderWindowAndSigtermQuitTheSameWay) {
     EXPECT_EQ(exits, std::vector<int>{0});
     EXPECT_EQ(From(Rows(), "App"), kAcceptedQuitRows);
   }
+}
+
+TEST_F(AppLifeCycleTest, EveryDocumentArgumentOpensOnceTheLoopRuns) {
+  std::vector<fs::path> opened;
+  OrvelViewersMng::SetOpenFolderItemHandler([&opened](const fs::path& item) {
+    opened.push_back(item);
+    return int64_t{0};
+  });
+  const fs::path pictures = home.Path() / "Pictures";
+  fs::create_directories(pictures);
+  AppLifeCycle::Open({"--log", QString::fromStdString(pictures.string()), "--unknown"});
+  EXPECT_TRUE(opened.empty());
+  QCoreApplication::processEvents();
+  OrvelViewersMng::SetOpenFolderItemHandler(nullptr);
+  EXPECT_EQ(opened, std::vector<fs::path>{pictures});
+  EXPECT_TRUE(LogMng::LogMng_ShouldShowLog);
 }
 
 }  // namespace
