@@ -315,7 +315,8 @@ class LastViewerWindowWatch : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Close || event->type() == QEvent::Hide) {
+    // A close that the window refuses leaves it visible, and the check finds it.
+    if (event->type() == QEvent::Close) {
       auto* widget = qobject_cast<QWidget*>(watched);
       if (widget && widget->isWindow() && IsViewerWindow(widget))
         QMetaObject::invokeMethod(this, &LastViewerWindowWatch::Check, Qt::QueuedConnection);
