@@ -5,6 +5,7 @@
 #include "app/AppRegistration.h"
 #include "app/OrvelApp.h"
 #include "app/StartUp.h"
+#include "browser/BrowserRegistration.h"
 #include "fileops/FileOpsRegistration.h"
 #include "files/FileTypeMng.h"
 #include "files/OrvelComputerFolder.h"
@@ -35,6 +36,7 @@ const std::vector<StartUp::Registration>& OrvelRegistrations() {
       {"FileOpsRegistration::Register", &FileOpsRegistration::Register},
       {"ViewerRegistration::Register", &ViewerRegistration::Register},
       {"PanelsRegistration::Register", &PanelsRegistration::Register},
+      {"BrowserRegistration::Register", &BrowserRegistration::Register},
       {"AppRegistration::Register", &AppRegistration::Register},
       {"PicViewRegistration::Register", &PicViewRegistration::Register},
       {"OrvelSystemReport::Register", &OrvelSystemReport::Register},

@@ -106,8 +106,10 @@ bool ViewerBaseWindow::IsEventImplemented(const QString& name) const {
 void ViewerBaseWindow::RecordFrame() {
   const std::shared_ptr<ViewerWindowStatus> status = vif_->Status();
   const QRect frame = geometry();
-  status->ContainerWidth = frame.width();
-  status->ContainerHeight = frame.height();
+  // The content is what lies below the menu bar: the central widget when the window has one.
+  const QSize content = centralWidget() ? centralWidget()->size() : frame.size();
+  status->ContainerWidth = content.width();
+  status->ContainerHeight = content.height();
   status->ContainerLeft = frame.x();
   status->ContainerTop = frame.y();
 }

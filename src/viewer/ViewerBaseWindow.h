@@ -87,7 +87,8 @@ class ViewerBaseWindow : public QMainWindow, public MenuWindowIF {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // Writes the content area's width, height, left and top into the viewer's state.
+  // Writes the content area's width, height (the central widget's, when there is one: the menu
+  // bar is no content), left and top into the viewer's state.
   void RecordFrame();
   // Fills menuHandlers_ (ViewerBaseWindowMenus.cpp).
   void AddMenuHandlers();

@@ -1,6 +1,7 @@
 #include "viewer/ViewerHooks.h"
 
 #include "viewer/DefaultGraphicsExporter.h"
+#include "viewer/IncrementalFileSearchIF.h"
 #include "viewer/OpenImageStep.h"
 #include "viewer/SavePictureStep.h"
 #include "viewer/ViewerBaseWindow.h"
@@ -8,6 +9,8 @@
 #include "core/LogMng.h"
 #include "files/FList.h"
 #include "tasks/TaskMng.h"
+
+#include <QLineEdit>
 
 namespace {
 
@@ -37,6 +40,29 @@ std::shared_ptr<OrvelGraphicsExporterIF> ViewerHooks::MakeExporter(const QString
   if (ExporterMaker())
     return ExporterMaker()(text);
   return std::make_shared<DefaultGraphicsExporter>(text);
+}
+
+namespace {
+
+// The search field until the search subsystem installs its own.
+class PlainSearchField : public QLineEdit, public IncrementalFileSearchIF {
+ public:
+  using QLineEdit::QLineEdit;
+};
+
+ViewerHooks::SearchFieldMaker& SearchMaker() {
+  static ViewerHooks::SearchFieldMaker maker;
+  return maker;
+}
+
+}  // namespace
+
+void ViewerHooks::SetSearchFieldMaker(SearchFieldMaker maker) { SearchMaker() = std::move(maker); }
+
+QWidget* ViewerHooks::MakeSearchField(QWidget* parent) {
+  if (SearchMaker())
+    return SearchMaker()(parent);
+  return new PlainSearchField(parent);
 }
 
 namespace {

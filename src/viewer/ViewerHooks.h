@@ -41,6 +41,14 @@ using ExporterFactory = std::function<std::shared_ptr<OrvelGraphicsExporterIF>(c
 void SetExporterFactory(ExporterFactory factory);
 std::shared_ptr<OrvelGraphicsExporterIF> MakeExporter(const QString& text);
 
+// Makes the folder window's search field as a child of parent. Default: a plain single-line
+// field carrying the search-field marker (IncrementalFileSearchIF), so that the find command
+// still finds it. The search subsystem puts its incremental search here. Null restores the
+// default.
+using SearchFieldMaker = std::function<QWidget*(QWidget* parent)>;
+void SetSearchFieldMaker(SearchFieldMaker maker);
+QWidget* MakeSearchField(QWidget* parent);
+
 // The services below belong to subsystems built later; each registers its own at start-up.
 // Until then each default writes a log row under "ViewerHooks" and does nothing else. Null
 // restores a default.

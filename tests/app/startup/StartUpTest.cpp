@@ -220,6 +220,7 @@ TEST(StartUpRegistrationsTest, TheEntryRegistersEveryLibraryInTheOrderOfBuilding
                        "FileOpsRegistration::Register",
                        "ViewerRegistration::Register",
                        "PanelsRegistration::Register",
+                       "BrowserRegistration::Register",
                        "AppRegistration::Register",
                        "PicViewRegistration::Register",
                        "OrvelSystemReport::Register",

@@ -1,0 +1,554 @@
+#include "browser/WinTabFolderView.h"
+
+#include "browser/ControlAnchors.h"
+#include "browser/FolderViewerDirTree.h"
+#include "browser/FolderViewerItemContext.h"
+#include "browser/FolderViewerToolBar.h"
+#include "browser/SideFilePreview.h"
+
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/LogMng.h"
+#include "files/OFList.h"
+#include "files/OrvelFile.h"
+#include "files/OrvelFolder.h"
+#include "files/OrvelFolderMng.h"
+#include "messages/MC.h"
+#include "panels/OrvelFileViewPanel.h"
+#include "panels/OrvelFolderListbox.h"
+#include "panels/OrvelSingleViewPanel.h"
+#include "panels/SidePreviewIF.h"
+#include "themes/OrvelStyle.h"
+#include "viewer/FolderViewerMng.h"
+#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerInterface.h"
+#include "viewer/ViewerOptionalFuncsInterface.h"
+#include "viewer/ViewerStatus.h"
+#include "viewer/ViewerWindowStatus.h"
+#include "widgets/AppResources.h"
+#include "widgets/DragableCanvas.h"
+#include "widgets/MenuModel.h"
+#include "widgets/MivoFolderTreeListItem.h"
+#include "widgets/MivoImgEditor.h"
+#include "widgets/MivoTabBar.h"
+#include "widgets/MonoColorButton.h"
+#include "widgets/SmoothSlider.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kCreatedWidth = 573;
+constexpr int kCreatedHeight = 470;
+constexpr int kMinWidth = 480;
+constexpr int kMinHeight = 300;
+constexpr int kMaxSize = 32000;
+constexpr int kInitCheckMs = 2000;
+
+WinTabFolderView::MenuRunner& Runner() {
+  static WinTabFolderView::MenuRunner runner;
+  return runner;
+}
+
+template <typename T>
+T* Present(const QPointer<T>& member, const char* name) {
+  if (!member) throw NilObjectException(QStringLiteral("WinTabFolderView.") + QLatin1String(name));
+  return member.data();
+}
+
+template <typename T>
+T* Made(T* widget, const char* name, const QRect& rect, bool visible) {
+  widget->setObjectName(QLatin1String(name));
+  widget->setGeometry(rect);
+  if (!visible) widget->hide();
+  return widget;
+}
+
+// A caption of the toolbar: the application font at 10 pixels, black, one line.
+QLabel* Caption(QWidget* parent, const char* name, const QRect& rect, const QString& text, Qt::Alignment align) {
+  auto* label = Made(new QLabel(text, parent), name, rect, true);
+  QFont font = QApplication::font();
+  font.setPixelSize(10);
+  label->setFont(font);
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::WindowText, Qt::black);
+  label->setPalette(palette);
+  label->setAlignment(align | Qt::AlignTop);
+  label->setWordWrap(false);
+  label->setTextInteractionFlags(Qt::NoTextInteraction);
+  return label;
+}
+
+MonoColorButton* ToolButton(QWidget* parent, const char* name, const QRect& rect, const QImage& icon) {
+  auto* button = Made(new MonoColorButton(parent), name, rect, true);
+  button->SetEnabled(true);
+  button->SetChecked(false);
+  button->SetMainColor(Qt::black);
+  button->SetIcon(icon);
+  return button;
+}
+
+DragableCanvas* Separator(QWidget* parent, const char* name, const QRect& rect) {
+  auto* sep = Made(new DragableCanvas(parent), name, rect, true);
+  sep->DragMinX = 0;
+  sep->DragMinY = 0;
+  sep->DragMaxX = kMaxSize;
+  sep->DragMaxY = kMaxSize;
+  sep->IsLockX = false;
+  sep->IsLockY = false;
+  sep->ShouldMoveWindow = false;
+  sep->setFocusPolicy(Qt::NoFocus);
+  return sep;
+}
+
+QRect ToQRect(const Coordinates::sRect& r) {
+  return QRect(static_cast<int>(r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h));
+}
+
+}  // namespace
+
+WinTabFolderView::WinTabFolderView(QWidget* parent) : ViewerBaseWindow(parent) {
+  anchors_ = new ControlAnchors(this);
+  // Layout: the window settings.
+  setWindowTitle(MC::Orvel());
+  content_ = new QWidget(this);
+  content_->setObjectName(QStringLiteral("Content"));
+  // The members' anchors start from the size they were designed in.
+  content_->resize(kCreatedWidth, kCreatedHeight);
+  content_->setMinimumSize(kMinWidth, kMinHeight);
+  content_->setMaximumSize(kMaxSize, kMaxSize);
+  content_->setAutoFillBackground(true);
+  QPalette palette = content_->palette();
+  palette.setColor(QPalette::Window, Qt::white);
+  content_->setPalette(palette);
+  setCentralWidget(content_);
+  MenuModel::Shared().FillMenuBar(menuBar());
+  CreateControls();
+  AttachHandlers();
+  ResizeContent(kCreatedWidth, kCreatedHeight);
+  // No visible member starts with the keyboard focus.
+  content_->setFocusPolicy(Qt::StrongFocus);
+  show();
+  content_->setFocus();
+  initChecker_->start();
+}
+
+WinTabFolderView::~WinTabFolderView() = default;
+
+void WinTabFolderView::CreateControls() {
+  QWidget* w = content_;
+  panelM_ = Made(new OrvelFileViewPanel(w), "MPanelM", QRect(154, 78, 1024, 768), false);
+  tabbar_ = Made(new MivoTabBar(w), "MTabbar", QRect(0, 58, 573, 20), false);
+  tabbar_->DefaultTabWidth = 120;
+  tabbar_->TabGroup.clear();
+  tabbar_->BackgroundColor = QColor(238, 238, 238);
+  tabbar_->setFocusPolicy(Qt::NoFocus);
+  initChecker_ = new QTimer(this);
+  initChecker_->setObjectName(QStringLiteral("TimerContInitChecker"));
+  initChecker_->setSingleShot(true);
+  initChecker_->setInterval(kInitCheckMs);
+  sidebar_ = Made(new QWidget(w), "MSidebar", QRect(0, 90, 125, 380), false);
+  sidebar_->setFocusPolicy(Qt::NoFocus);
+  previewM_ = Made(new SideFilePreview(sidebar_), "MPreviewM", QRect(0, 217, 125, 163), true);
+  previewM_->setFocusPolicy(Qt::NoFocus);
+  sidebarSepV_ = Separator(sidebar_, "MSidebarSepV", QRect(-1, 193, 127, 10));
+  dirList_ = Made(new FolderViewerDirTree(sidebar_), "MDirList", QRect(0, 0, 126, 177), true);
+  dirList_->SpringDelayMillSec = 1000;
+  dirList_->SaveExpanded = false;
+  dirList_->ShouldRestoreOnDragExit = false;
+  previewS_ = Made(new OrvelFolderListbox(sidebar_), "MPreviewS", QRect(0, 193, 125, 100), false);
+  sideSep_ = Separator(w, "MSideSep", QRect(132, 78, 10, 392));
+  panelS_ = Made(new OrvelSingleViewPanel(w), "MPanelS", QRect(0, 492, 192, 273), false);
+  panelS_->EnableModeZoom = true;
+  panelS_->EnableModeScroll = true;
+  panelS_->EnableModeSelect = true;
+  panelS_->SetShowGuideAlways(false);
+  panelS_->SetGuideX(-1);
+  panelS_->SetGuideY(-1);
+  panelS_->GuideColor = QColor(221, 221, 221);
+  panelS_->BackgroundColor = QColor(128, 128, 128);
+  panelS_->setFocusPolicy(Qt::StrongFocus);
+  scrollY_ = Made(new QScrollBar(Qt::Vertical, w), "MScrollY", QRect(557, 78, 16, 392), false);
+  scrollY_->setRange(0, 100);
+  scrollY_->setValue(0);
+  scrollY_->setSingleStep(1);
+  scrollY_->setPageStep(20);
+  scrollY_->setTracking(true);
+  toolbar_ = Made(new FolderViewerToolBar(w), "MToolbar", QRect(0, 0, 573, 58), false);
+  toolbar_->MarginLeft = 0;
+  toolbar_->MarginRight = 0;
+  toolbar_->PlotDirect = true;
+  CreateToolbarControls();
+
+  for (QWidget* member : std::initializer_list<QWidget*>{previewM_, sidebarSepV_, dirList_, previewS_})
+    anchors_->Anchor(member, ControlAnchors::Left | ControlAnchors::Right);
+  anchors_->Anchor(sideSep_, ControlAnchors::Top | ControlAnchors::Bottom);
+  anchors_->Anchor(toolbar_, ControlAnchors::Left | ControlAnchors::Top | ControlAnchors::Right);
+}
+
+void WinTabFolderView::CreateToolbarControls() {
+  QWidget* bar = toolbar_;
+  staticText1_ = Caption(bar, "StaticText1", QRect(134, 35, 49, 23), MC::Back(), Qt::AlignHCenter);
+  staticText21_ = Caption(bar, "StaticText21", QRect(195, 35, 44, 23), MC::View(), Qt::AlignHCenter);
+  stSize1_ = Caption(bar, "STSize1", QRect(17, 35, 66, 23), MC::ViewSize_c(), Qt::AlignRight);
+  stSize_ = Caption(bar, "STSize", QRect(83, 35, 44, 23), QStringLiteral("100"), Qt::AlignLeft);
+  tfSearch_ = Made(ViewerHooks::MakeSearchField(bar), "TFSearch", QRect(421, 12, 132, 22), true);
+  iconSize_ = Made(new SmoothSlider(Qt::Horizontal, bar), "MIconSize", QRect(17, 20, 100, 16), true);
+  iconSize_->setRange(24, 512);
+  iconSize_->setValue(100);
+  iconSize_->setSingleStep(1);
+  iconSize_->setPageStep(20);
+  iconSize_->setTracking(true);
+  iconSize_->setTickPosition(QSlider::NoTicks);
+  staticText3_ = Caption(bar, "StaticText3", QRect(470, 35, 44, 23), MC::Search(), Qt::AlignHCenter);
+  btnBack_ = ToolButton(bar, "MBtnBack", QRect(131, 12, 25, 25), AppResources::PicTbBack());
+  btnPrev_ = ToolButton(bar, "MBtnPrev", QRect(160, 12, 25, 25), AppResources::PicTbPrev());
+  btnModeM_ = ToolButton(bar, "MBtnModeM", QRect(192, 12, 25, 25), AppResources::PicTbMulti());
+  btnModeS_ = ToolButton(bar, "MBtnModeS", QRect(221, 12, 25, 25), AppResources::PicTbSingle());
+
+  anchors_->Anchor(tfSearch_, ControlAnchors::Top | ControlAnchors::Right);
+  anchors_->Anchor(staticText3_, ControlAnchors::Right);
+  for (QWidget* button : {btnBack_.data(), btnPrev_.data(), btnModeM_.data(), btnModeS_.data()})
+    anchors_->Anchor(button, ControlAnchors::Left | ControlAnchors::Top);
+}
+
+void WinTabFolderView::AttachHandlers() {
+  events.ViewerOpen = [this](const std::shared_ptr<ViewerInterface>& viewer) { Event_ViewerOpen(viewer); };
+  events.ViewerStatusChanged = [this](const std::shared_ptr<ViewerWindowStatus>& status) {
+    Event_ViewerStatusChanged(status);
+  };
+  events.ViewerRedrawReqired = [this](const std::shared_ptr<ViewerWindowStatus>&) { Event_ViewerRedrawReqired(); };
+  events.RequestViewRange = [this] {
+    OrvelPanelBaseIF* panel = MainPanelIF();
+    return panel ? panel->ViewRange() : Coordinates::sRange{0, 0};
+  };
+  events.RequestViewCount = [this] {
+    OrvelPanelBaseIF* panel = MainPanelIF();
+    return panel ? Coordinates::sSize{panel->GetXCount(), panel->GetYCount()} : Coordinates::sSize{0, 0};
+  };
+  events.RequestViewEditor = [this]() -> MivoImgEditor* { return dynamic_cast<MivoImgEditor*>(GetMainPanel(nullptr)); };
+  events.RequestPanelRedraw = [this](int64_t n) {
+    if (panelM_ && GetMainPanel(nullptr) == panelM_) panelM_->RequestRedrawAtNum(n);
+  };
+
+  // The members' Open handlers.
+  toolbar_->Open = [this] {
+    toolbar_->MarginLeft = 257;
+    toolbar_->MarginRight = 165;
+  };
+  tabbar_->Events.Open = [this] { tabbar_->setAcceptDrops(true); };
+  sidebarSepV_->IsLockX = true;
+  sidebarSepV_->DragMinY = 100;
+  sideSep_->IsLockY = true;
+  sideSep_->setCursor(Qt::PointingHandCursor);
+  sideSep_->DragMaxX = 400;
+  dirList_->Open = [this] {
+    dirList_->setAcceptDrops(true);
+    dirList_->Init(false);
+  };
+  dirList_->Change = [this](const MivoFolderTreeListItem::Ptr& item) { MDirList_Change(item); };
+  panelM_->Event_Open();
+  panelM_->installEventFilter(this);
+
+  btnBack_->Action = [this] {
+    if (const auto viewer = VIF()) viewer->History_Back();
+  };
+  btnPrev_->Action = [this] {
+    if (const auto viewer = VIF()) viewer->History_Prev();
+  };
+  const auto viewType = [this](const QString& type) {
+    const auto viewer = VIF();
+    if (viewer && ViewerOptionalFuncsInterface::ViewerOFI_SetViewType(viewer, type)) viewer->Redraw(true);
+  };
+  btnModeM_->Action = [viewType] { viewType(QString()); };
+  btnModeS_->Action = [viewType] { viewType(QStringLiteral("single")); };
+  QObject::connect(iconSize_, &QSlider::valueChanged, stSize_, [this](int value) {
+    stSize_->setText(QString::number(value));
+  });
+  QObject::connect(initChecker_, &QTimer::timeout, this, [this] { TimerContInitChecker_Action(); });
+
+  // Select All reaches the grid first while it has the focus; it declines, and the window's
+  // own Select All does the work.
+  handlers_ = ViewerBaseWindow::MenuHandlers();
+  handlers_.Add(QStringLiteral("EditSelectAll"), [this](int64_t) {
+    if (panelM_ && panelM_->hasFocus() && panelM_->_EditSelectAll_Action()) return true;
+    return _EditSelectAll_Action();
+  });
+}
+
+#define ORVEL_MEMBER(Type, Name, field) \
+  Type* WinTabFolderView::Name() const { return Present(field, #Name); }
+ORVEL_MEMBER(OrvelFileViewPanel, MPanelM, panelM_)
+ORVEL_MEMBER(MivoTabBar, MTabbar, tabbar_)
+ORVEL_MEMBER(QTimer, TimerContInitChecker, initChecker_)
+ORVEL_MEMBER(QWidget, MSidebar, sidebar_)
+ORVEL_MEMBER(SideFilePreview, MPreviewM, previewM_)
+ORVEL_MEMBER(DragableCanvas, MSidebarSepV, sidebarSepV_)
+ORVEL_MEMBER(FolderViewerDirTree, MDirList, dirList_)
+ORVEL_MEMBER(OrvelFolderListbox, MPreviewS, previewS_)
+ORVEL_MEMBER(DragableCanvas, MSideSep, sideSep_)
+ORVEL_MEMBER(OrvelSingleViewPanel, MPanelS, panelS_)
+ORVEL_MEMBER(QScrollBar, MScrollY, scrollY_)
+ORVEL_MEMBER(FolderViewerToolBar, MToolbar, toolbar_)
+ORVEL_MEMBER(QLabel, StaticText1, staticText1_)
+ORVEL_MEMBER(QLabel, StaticText21, staticText21_)
+ORVEL_MEMBER(QLabel, STSize1, stSize1_)
+ORVEL_MEMBER(QLabel, STSize, stSize_)
+ORVEL_MEMBER(QWidget, TFSearch, tfSearch_)
+ORVEL_MEMBER(SmoothSlider, MIconSize, iconSize_)
+ORVEL_MEMBER(QLabel, StaticText3, staticText3_)
+ORVEL_MEMBER(MonoColorButton, MBtnBack, btnBack_)
+ORVEL_MEMBER(MonoColorButton, MBtnPrev, btnPrev_)
+ORVEL_MEMBER(MonoColorButton, MBtnModeM, btnModeM_)
+ORVEL_MEMBER(MonoColorButton, MBtnModeS, btnModeS_)
+ORVEL_MEMBER(QWidget, Content, content_)
+#undef ORVEL_MEMBER
+
+bool WinTabFolderView::SetControlRect(QWidget* control, const Coordinates::sRect& rect) {
+  if (!control) return false;
+  if (rect.w < 1 || rect.h < 1) {
+    const bool wasVisible = !control->isHidden();
+    control->hide();
+    return wasVisible;
+  }
+  bool changed = control->isHidden();
+  control->show();
+  const QRect target = ToQRect(rect);
+  if (control->geometry() != target) {
+    control->setGeometry(target);
+    changed = true;
+  }
+  return changed;
+}
+
+QWidget* WinTabFolderView::GetMainPanel(const std::shared_ptr<ViewerStatus>& status) {
+  QWidget* single = panelS_;
+  QWidget* grid = panelM_;
+  if (!status) return single && !single->isHidden() ? single : grid;
+  QWidget* shown = status->SingleView ? single : grid;
+  QWidget* hidden = status->SingleView ? grid : single;
+  if (hidden) hidden->hide();
+  if (shown) shown->show();
+  return shown;
+}
+
+OrvelPanelBaseIF* WinTabFolderView::MainPanelIF() { return dynamic_cast<OrvelPanelBaseIF*>(GetMainPanel(nullptr)); }
+
+SidePreviewIF* WinTabFolderView::GetPreview(const std::shared_ptr<ViewerStatus>& status) {
+  const bool single = status && status->SingleView;
+  SidePreviewIF* shown = single ? static_cast<SidePreviewIF*>(previewS_.data()) : previewM_.data();
+  SidePreviewIF* hidden = single ? static_cast<SidePreviewIF*>(previewM_.data()) : previewS_.data();
+  if (hidden) hidden->ViewObject()->hide();
+  if (shown) shown->ViewObject()->show();
+  return shown;
+}
+
+void WinTabFolderView::Event_ViewerOpen(const std::shared_ptr<ViewerInterface>& viewer) {
+  panelM_->SetViewerSelfInterface(viewer);
+  panelS_->SetViewerSelfInterface(viewer);
+  toolbar_->SetInterface(viewer);
+  ShowMember();
+  QPalette palette = content_->palette();
+  palette.setColor(QPalette::Window,
+                   OrvelStyle::StyleForPackage(QStringLiteral("app.folderView.panel"))->PropColor(QStringLiteral("fillColor")));
+  content_->setPalette(palette);
+}
+
+void WinTabFolderView::ShowMember() {
+  for (QWidget* member : {static_cast<QWidget*>(toolbar_.data()), static_cast<QWidget*>(tabbar_.data()), sidebar_.data(),
+                          static_cast<QWidget*>(scrollY_.data())})
+    if (member) member->show();
+}
+
+void WinTabFolderView::Event_ViewerStatusChanged(const std::shared_ptr<ViewerWindowStatus>& status) {
+  if (!status) return;
+  MBeforeUpdateWindow(status);
+  const QRect toolbarBefore = toolbar_->geometry();
+  const bool toolbarShownBefore = !toolbar_->isHidden();
+  const bool sidebarChanged = MBeforeUpdateMemberPos(status);
+  MUpdateSidebar(status, sidebarChanged);
+  MUpdatePanel(status);
+  MUpdateToolbar(toolbar_->geometry() != toolbarBefore || toolbarShownBefore == toolbar_->isHidden());
+}
+
+void WinTabFolderView::Event_ViewerRedrawReqired() {
+  if (OrvelPanelBaseIF* panel = MainPanelIF()) panel->Redraw();
+}
+
+void WinTabFolderView::MBeforeUpdateWindow(const std::shared_ptr<ViewerWindowStatus>& status) {
+  if (const std::shared_ptr<ViewerStatus> current = status->GetStatus()) {
+    const QString title = current->GetDisplayName();
+    if (windowTitle() != title) setWindowTitle(title);
+    const std::shared_ptr<OrvelFolder> folder = current->Folder;
+    const QString file = folder ? QFile::decodeName(folder->FolderItem().c_str()) : QString();
+    if (windowFilePath() != file) setWindowFilePath(file);
+  }
+  const Coordinates::sRect frame = status->GetContainerRect();
+  // The state keeps the client area's place (the base records geometry(), not the frame's).
+  const QPoint place(static_cast<int>(frame.x), static_cast<int>(frame.y));
+  if (frame.x >= 0 && frame.y >= 0 && geometry().topLeft() != place) {
+    QRect client = geometry();
+    client.moveTopLeft(place);
+    setGeometry(client);
+  }
+  if (content_->size() != QSize(static_cast<int>(frame.w), static_cast<int>(frame.h)))
+    ResizeContent(static_cast<int>(frame.w), static_cast<int>(frame.h));
+}
+
+bool WinTabFolderView::MBeforeUpdateMemberPos(const std::shared_ptr<ViewerWindowStatus>& status) {
+  SetControlRect(toolbar_, status->GetToolbarRect());
+  SetControlRect(tabbar_, status->GetTabbarRect());
+  const bool sidebarChanged = SetControlRect(sidebar_, status->GetSidebarRect());
+  SetControlRect(GetMainPanel(status->GetStatus()), status->GetPanelRect());
+  SetControlRect(scrollY_, status->GetScrollYRect());
+  return sidebarChanged;
+}
+
+void WinTabFolderView::MUpdatePanel(const std::shared_ptr<ViewerWindowStatus>& status) {
+  const std::shared_ptr<ViewerStatus> current = status->GetStatus();
+  OrvelPanelBaseIF* panel = MainPanelIF();
+  if (!current || !panel) return;
+  if (panel->GetImgSize() != current->IconSize) panel->ChangeSize(current->IconSize);
+  if (panel == static_cast<OrvelPanelBaseIF*>(panelM_.data()) && panelFolderM_.lock() != current->Folder) {
+    panel->SetFolder(current->Folder);
+    panelFolderM_ = current->Folder;
+  }
+  const int64_t columns = panel->GetXCount();
+  const int64_t first = current->FirstIndex;
+  int64_t firstNum = 1;
+  if (first >= 0) firstNum = columns <= 1 ? first + 1 : columns * (first / columns) + 1;
+  if (panel->FirstNum() != firstNum) panel->SetFirstNum(firstNum);
+  panel->Redraw();
+}
+
+void WinTabFolderView::MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>& status, bool sidebarChanged) {
+  const std::shared_ptr<ViewerStatus> current = status->GetStatus();
+  SidePreviewIF* preview = GetPreview(current);
+  QWidget* box = preview->ViewObject();
+  bool force = sidebarChanged;
+  const int sidebarHeight = sidebar_->height();
+  const int boxHeight = static_cast<int>(std::clamp<int64_t>(status->PreviewboxSize, 0, std::max(0, sidebarHeight - 100)));
+  if (box->height() != boxHeight) {
+    box->resize(box->width(), boxHeight);
+    box->setVisible(boxHeight > 0);
+    force = true;
+  }
+  if (box->y() != sidebarHeight - boxHeight) box->move(box->x(), sidebarHeight - boxHeight);
+  const int treeHeight = sidebarHeight - boxHeight - sidebarSepV_->height();
+  if (dirList_->height() != treeHeight) dirList_->resize(dirList_->width(), treeHeight);
+  if (sidebarSepV_->y() != dirList_->y() + treeHeight) sidebarSepV_->move(sidebarSepV_->x(), dirList_->y() + treeHeight);
+  const Coordinates::sRect r = status->GetSidebarRect();
+  if (sideSep_->x() != r.x + r.w) sideSep_->move(static_cast<int>(r.x + r.w), sideSep_->y());
+  if (sideSep_->y() != r.y || sideSep_->height() != r.h)
+    sideSep_->setGeometry(sideSep_->x(), static_cast<int>(r.y), sideSep_->width(), static_cast<int>(r.h));
+
+  const std::shared_ptr<OrvelFolder> folder = current ? current->Folder : nullptr;
+  if (!folder) return;
+  // The tree follows the folder shown; paths compare exactly, as everywhere.
+  const std::filesystem::path selected = dirList_->GetFolderItem();
+  const bool exists = folder->Exists();
+  if (selected.empty() || (exists && selected != folder->FolderItem())) {
+    dirList_->UpdateList();
+    dirList_->SetFolderItem(folder->FolderItem());
+  }
+  if (preview->GetFolder() == folder)
+    preview->UpdateFolder();
+  else
+    preview->SetFolder(folder);
+  // The focused item, else the last selected one.
+  std::shared_ptr<OrvelFile> focus = folder->GetContentsAtNum(folder->GetFocusedNum());
+  if (!focus) {
+    const std::shared_ptr<OFList> selection = folder->Selection();
+    if (selection && selection->Count() > 0) focus = selection->GetFileAtIndex(selection->Count() - 1);
+  }
+  if (preview->GetTarget() != focus || force) preview->SetFile(focus);
+}
+
+void WinTabFolderView::MUpdateToolbar(bool toolbarChanged) {
+  if (toolbarChanged && !toolbar_->isHidden()) toolbar_->Redraw();
+}
+
+void WinTabFolderView::TimerContInitChecker_Action() {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer) return;
+  const std::shared_ptr<OrvelFolder> folder = viewer->Folder();
+  if (folder && folder->Exists()) return;
+  LogMng::AddToLog(QStringLiteral("WinOrvelViewer"), QStringLiteral("タイムアウト：フォルダが見つかりません。ホームに移動します"));
+  viewer->Open(OrvelFolderMng::NewOrvelFolderForMainView(FolderViewerMng::ViewerMng_HomeFolder()));
+}
+
+bool WinTabFolderView::_EditSelectAll_Action() {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer) return false;
+  if (GetMainPanel(nullptr) == panelS_) {
+    panelS_->SelectAll();
+    panelS_->update();
+    return true;
+  }
+  if (const std::shared_ptr<OrvelFolder> folder = viewer->Folder()) folder->SelectAll();
+  viewer->Redraw(true);
+  return true;
+}
+
+void WinTabFolderView::MDirList_Change(const std::shared_ptr<MivoFolderTreeListItem>& item) {
+  const QString sender = QStringLiteral("WinTabFolderView.MDirList");
+  if (!item || item->FolderItem().empty()) {
+    ErrMng::LogError(sender, QStringLiteral("Invalid Folder : Item = Nil"));
+    return;
+  }
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer) return;
+  const std::shared_ptr<OrvelFolder> folder = OrvelFolderMng::NewOrvelFolderForMainView(item->FolderItem());
+  if (!folder || folder->FolderItem().empty()) {
+    ErrMng::LogError(sender, QStringLiteral("Invalid Folder : OF.FolderItem = Nil"));
+    return;
+  }
+  const std::shared_ptr<ViewerStatus> current = viewer->Status()->GetStatus();
+  const std::shared_ptr<OrvelFolder> shown = current ? current->Folder : nullptr;
+  if (shown && shown->Exists() && shown->FolderItem() == folder->FolderItem()) {
+    ErrMng::LogError(sender, QStringLiteral("Skip Change : F = ") + folder->DisplayName());
+    return;
+  }
+  viewer->Open(folder);
+  viewer->Redraw();
+}
+
+void WinTabFolderView::SetMenuRunner(MenuRunner runner) { Runner() = std::move(runner); }
+
+bool WinTabFolderView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == panelM_ && event->type() == QEvent::ContextMenu) {
+    RunContextMenu(static_cast<QContextMenuEvent*>(event)->globalPos());
+    return true;
+  }
+  return ViewerBaseWindow::eventFilter(watched, event);
+}
+
+void WinTabFolderView::RunContextMenu(const QPoint& globalPos) {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer) return;
+  QMenu menu(this);
+  FolderViewerItemContext::CreateMenu(&menu, viewer);
+  if (menu.isEmpty()) return;
+  QAction* chosen = Runner() ? Runner()(menu, globalPos) : menu.exec(globalPos);
+  if (chosen) FolderViewerItemContext::DoAction(chosen, viewer);
+}
+
+int WinTabFolderView::MenuBarHeight(int width) const {
+  QWidget* bar = menuWidget();
+  if (!bar || bar->isHidden()) return 0;
+  const int height = bar->heightForWidth(std::max(width, bar->minimumWidth()));
+  return height >= 0 ? height : bar->sizeHint().height();
+}
+
+void WinTabFolderView::ResizeContent(int width, int height) {
+  resize(width, height + MenuBarHeight(width));
+}

@@ -1,0 +1,163 @@
+#pragma once
+// The tabbed folder browser window: a toolbar (icon-size slider, back and forward, view mode,
+// the places of the shared toolbar store, search), the tab bar, a sidebar (directory tree over
+// the side preview), the grid or single-picture panel and a scroll bar. Its members are child
+// widgets of the content area, made in one fixed order and reached by accessors named after
+// them (their objectName too). No Qt layout places them: each status update of the viewer sets
+// their rectangles (SetControlRect) and ControlAnchors keeps their anchored edges when a parent
+// is resized.
+//
+// Before its viewer opens the window only shows its background and the splitter MSideSep. The
+// content area (below the menu bar) is the size the viewer's state holds. Main thread only; the
+// window is deleted when it closes.
+#include "viewer/ViewerBaseWindow.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class ControlAnchors;
+class DragableCanvas;
+class FolderViewerDirTree;
+class FolderViewerToolBar;
+class MivoFolderTreeListItem;
+class MivoTabBar;
+class MonoColorButton;
+class OrvelFileViewPanel;
+class OrvelFolder;
+class OrvelFolderListbox;
+class OrvelSingleViewPanel;
+class OrvelPanelBaseIF;
+class QAction;
+class QLabel;
+class QMenu;
+class QScrollBar;
+class QTimer;
+class SidePreviewIF;
+class SideFilePreview;
+class SmoothSlider;
+class ViewerStatus;
+
+class WinTabFolderView : public ViewerBaseWindow {
+ public:
+  explicit WinTabFolderView(QWidget* parent = nullptr);
+  ~WinTabFolderView() override;
+
+  // The members; each throws NilObjectException once its widget has gone.
+  OrvelFileViewPanel* MPanelM() const;
+  MivoTabBar* MTabbar() const;
+  QTimer* TimerContInitChecker() const;
+  QWidget* MSidebar() const;
+  SideFilePreview* MPreviewM() const;
+  DragableCanvas* MSidebarSepV() const;
+  FolderViewerDirTree* MDirList() const;
+  OrvelFolderListbox* MPreviewS() const;
+  DragableCanvas* MSideSep() const;
+  OrvelSingleViewPanel* MPanelS() const;
+  QScrollBar* MScrollY() const;
+  FolderViewerToolBar* MToolbar() const;
+  QLabel* StaticText1() const;
+  QLabel* StaticText21() const;
+  QLabel* STSize1() const;
+  QLabel* STSize() const;
+  QWidget* TFSearch() const;
+  SmoothSlider* MIconSize() const;
+  QLabel* StaticText3() const;
+  MonoColorButton* MBtnBack() const;
+  MonoColorButton* MBtnPrev() const;
+  MonoColorButton* MBtnModeM() const;
+  MonoColorButton* MBtnModeS() const;
+  // The parent of the window's members: the content area below the menu bar.
+  QWidget* Content() const;
+  const ControlAnchors& Anchors() const { return *anchors_; }
+
+  const MenuHandlerTable& MenuHandlers() const override { return handlers_; }
+
+  // Hides the control for a rectangle narrower or lower than 1 (true when it was visible);
+  // otherwise shows it and sets the left, top, width and height that differ (true when
+  // anything changed).
+  static bool SetControlRect(QWidget* control, const Coordinates::sRect& rect);
+
+  // With a state: shows the panel of its mode (MPanelS in single view, else MPanelM), hides
+  // the other and returns the one shown; without, the visible one.
+  QWidget* GetMainPanel(const std::shared_ptr<ViewerStatus>& status);
+  // The contract of the visible main panel.
+  OrvelPanelBaseIF* MainPanelIF();
+  // The same for the side preview box: MPreviewS in single view, else MPreviewM.
+  SidePreviewIF* GetPreview(const std::shared_ptr<ViewerStatus>& status);
+
+  // The steps of a status update, in this order.
+  void MBeforeUpdateWindow(const std::shared_ptr<ViewerWindowStatus>& status);
+  // Places toolbar, tab bar, sidebar, main panel and scroll bar; whether the sidebar changed.
+  bool MBeforeUpdateMemberPos(const std::shared_ptr<ViewerWindowStatus>& status);
+  void MUpdatePanel(const std::shared_ptr<ViewerWindowStatus>& status);
+  // Lays out the sidebar, keeps the tree on the folder shown and feeds the side preview the
+  // folder and the focus file (handed again whenever the sidebar changed).
+  void MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>& status, bool sidebarChanged);
+  void MUpdateToolbar(bool toolbarChanged);
+  // Makes MToolbar, MTabbar, MSidebar and MScrollY visible.
+  void ShowMember();
+
+  // The start-up check, 2 s after creation: a missing folder is logged under "WinOrvelViewer"
+  // and the home folder is opened.
+  void TimerContInitChecker_Action();
+  // Select All: every item of the folder in grid mode, the whole picture in single view; true
+  // when it did so.
+  bool _EditSelectAll_Action();
+  // A row of the directory tree was selected: its folder is opened in the current tab unless
+  // it is the folder shown.
+  void MDirList_Change(const std::shared_ptr<MivoFolderTreeListItem>& item);
+
+  // Runs the grid's context menu; the default is QMenu::exec at the pointer. Tests put their
+  // own; nullptr restores the default.
+  using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& globalPos)>;
+  static void SetMenuRunner(MenuRunner runner);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls();
+  void CreateToolbarControls();
+  void AttachHandlers();
+  // The viewer events of the base.
+  void Event_ViewerOpen(const std::shared_ptr<ViewerInterface>& viewer);
+  void Event_ViewerStatusChanged(const std::shared_ptr<ViewerWindowStatus>& status);
+  void Event_ViewerRedrawReqired();
+  // Makes the content area width x height, the menu bar coming on top.
+  void ResizeContent(int width, int height);
+  int MenuBarHeight(int width) const;
+  void RunContextMenu(const QPoint& globalPos);
+
+  QPointer<QWidget> content_;
+  QPointer<OrvelFileViewPanel> panelM_;
+  QPointer<MivoTabBar> tabbar_;
+  QPointer<QTimer> initChecker_;
+  QPointer<QWidget> sidebar_;
+  QPointer<SideFilePreview> previewM_;
+  QPointer<DragableCanvas> sidebarSepV_;
+  QPointer<FolderViewerDirTree> dirList_;
+  QPointer<OrvelFolderListbox> previewS_;
+  QPointer<DragableCanvas> sideSep_;
+  QPointer<OrvelSingleViewPanel> panelS_;
+  QPointer<QScrollBar> scrollY_;
+  QPointer<FolderViewerToolBar> toolbar_;
+  QPointer<QLabel> staticText1_;
+  QPointer<QLabel> staticText21_;
+  QPointer<QLabel> stSize1_;
+  QPointer<QLabel> stSize_;
+  QPointer<QWidget> tfSearch_;
+  QPointer<SmoothSlider> iconSize_;
+  QPointer<QLabel> staticText3_;
+  QPointer<MonoColorButton> btnBack_;
+  QPointer<MonoColorButton> btnPrev_;
+  QPointer<MonoColorButton> btnModeM_;
+  QPointer<MonoColorButton> btnModeS_;
+
+  ControlAnchors* anchors_ = nullptr;
+  // The base's handlers with the window's own Select All in front of them.
+  MenuHandlerTable handlers_;
+  // The folder last handed to each main panel, so that an unchanged one is not handed again.
+  std::weak_ptr<OrvelFolder> panelFolderM_;
+};
