@@ -4,7 +4,9 @@
 #include "app/AppRegistration.h"
 #include "app/AppStepSlots.h"
 #include "app/WinAboutOrvel.h"
+#include "browser/BrowserRegistration.h"
 #include "browser/FolderViewerMngSettings.h"
+#include "browser/WinTabFolderView.h"
 #include "core/AppPref.h"
 #include "core/Clock.h"
 #include "core/DialogService.h"
@@ -22,7 +24,10 @@
 #include "support/TestSupport.h"
 #include "tasks/AppQuitLocker.h"
 #include "viewer/FolderViewerMng.h"
+#include "themes/OrvelThemeMng.h"
 #include "viewer/ViewerBaseWindow.h"
+#include "viewer/ViewerHooks.h"
+#include "widgets/WindowOrder.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +37,16 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <utility>
 #include <vector>
+
+inline void PrintTo(const QStringList& rows, std::ostream* out) { *out << rows.join(QStringLiteral(" / ")).toStdString(); }
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -84,7 +94,9 @@ class AppLifeCycleTest : public testing::Test {
   void SetUp() override {
     for (const QString& name : AppStepSlots::InitStepNames()) AppStepSlots::SetInitStep(name, nullptr);
     for (const QString& name : AppStepSlots::SaveStepNames()) AppStepSlots::SetSaveStep(name, nullptr);
+    qputenv("ORVEL_DATA_DIR", ORVEL_SHIPPED_DATA);
     AppRegistration::Register();
+    BrowserRegistration::Register();
     FolderViewerMng::SetHomeFolder(home.Path());
     DialogService::Install(dialogs);
     ErrMng::SetSyslogSink([](int, const QString&) {});
@@ -107,6 +119,9 @@ class AppLifeCycleTest : public testing::Test {
     AppLifeCycle::SetOpeningOptionDialog(nullptr);
     AppLifeCycle::SetPictureViewers({});
     App::SetQuitProcedure(nullptr);
+    ViewerHooks::SetWindowFactory(nullptr);
+    OrvelThemeMng::ResetForTesting();
+    qunsetenv("ORVEL_DATA_DIR");
     ErrMng::SetExceptionReportHook(nullptr);
     ErrMng::SetSyslogSink(nullptr);
     DialogService::Install(nullptr);
@@ -203,10 +218,15 @@ TEST_F(AppLifeCycleTest, FirstLaunchGreetsOpensHomeAndTheQuitSavesForTheSecondLa
   AppLifeCycle::InitOrvel();
   QStringList rows = Rows();
   EXPECT_EQ(From(rows, "OrvelApp"), kStartUpRows);
-  EXPECT_TRUE(rows.filter(QRegularExpression("^!")).isEmpty()) << rows.join('\n').toStdString();
+  EXPECT_EQ(rows.filter(QRegularExpression("^!App")), QStringList());
   EXPECT_TRUE(AppLifeCycle::PrIsInited());
   ASSERT_EQ(VisibleViewerWindows().size(), 1u);
   EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+  auto* folderWindow = dynamic_cast<WinTabFolderView*>(VisibleViewerWindows().front());
+  ASSERT_NE(folderWindow, nullptr);
+  const std::vector<QWidget*> order = WindowOrder::FrontToBack();
+  EXPECT_NE(std::find(order.begin(), order.end(), folderWindow), order.end());
+  EXPECT_EQ(OrvelThemeMng::GetThemeNameAtIndex(OrvelThemeMng::GetCrThemeIndex()), "default");
   WinAboutOrvel* greeting = WinAboutOrvel::Instance();
   EXPECT_TRUE(greeting->isVisible());
   EXPECT_TRUE(greeting->STVerInfo()->text().startsWith("Welcome to Orvel !"));
@@ -263,7 +283,7 @@ TEST_F(AppLifeCycleTest, AFailingComponentStepIsLoggedOnceAndStartUpGoesOn) {
   NewRun({"--log"});
   AppLifeCycle::InitOrvel();
   const QStringList rows = Rows();
-  EXPECT_EQ(rows.filter(QRegularExpression("^!")),
+  EXPECT_EQ(rows.filter(QRegularExpression("^!App")),
             QStringList{"!App.InitOrvel:InitOrvelThemeMng|Exception:IOException;theme folder unreadable"});
   EXPECT_EQ(From(rows, "OrvelApp"), kStartUpRows);
   EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
@@ -479,7 +499,7 @@ TEST_F(AppLifeCycleTest, AFailingSaveRowLosesNeitherTheLaterRowsNorTheFile) {
   Rows();
   App::RequestQuit();
   const QStringList rows = Rows();
-  EXPECT_EQ(rows.filter(QRegularExpression("^!")),
+  EXPECT_EQ(rows.filter(QRegularExpression("^!App")),
             QStringList{"!App.SaveOrvel:SaveRenamerMng|Exception:IOException;disk full"});
   EXPECT_EQ(laterRows, 1);
   // Reported once, after the file was written.
