@@ -111,6 +111,8 @@ class AppLifeCycleTest : public testing::Test {
 
   void TearDown() override {
     AppLifeCycle::ResetForTesting();
+    LogMng::LogMng_ShouldShowLog = false;
+    LogMng::DiscardPending();
     CloseWindows();
     FolderViewerMng::TerminateFolderViewerMng();
     AppPref::DiscardAppPref();
@@ -133,7 +135,9 @@ class AppLifeCycleTest : public testing::Test {
   }
 
   // Call with the life cycle reset: the checks that closing queues then find no run to end.
+  // The log window too, once the rows queued for it have arrived.
   static void CloseWindows() {
+    QCoreApplication::processEvents();
     for (QWidget* window : QApplication::topLevelWidgets())
       if (window->isVisible()) window->close();
     QCoreApplication::processEvents();
