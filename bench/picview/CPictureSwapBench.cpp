@@ -83,7 +83,8 @@ void BM_PngRead(benchmark::State& state) {
     writer.setQuality(CPicture::PngQualityForLevel(static_cast<int>(state.range(0))));
     writer.write(Photo());
   }
-  for (auto _ : state) benchmark::DoNotOptimize(OSLib::OpenAsPictureByCoreGraphics(file));
+  // The reader CPicture takes for its swap files, which keeps their transparency.
+  for (auto _ : state) benchmark::DoNotOptimize(OSLib::OpenAsPictureByFramework(file));
 }
 BENCHMARK(BM_PngRead)->Arg(0)->Arg(1)->Arg(6)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,6 +1,9 @@
 #include "app/AppRegistration.h"
 
+#include "app/AppMenuEnabling.h"
+#include "app/AppMenuHandlers.h"
 #include "app/AppStepSlots.h"
+#include "app/LabelMenu.h"
 #include "app/Menu.h"
 #include "app/OrvelApp.h"
 #include "browser/FolderViewerMngSettings.h"
@@ -15,6 +18,8 @@ namespace AppRegistration {
 
 void Register() {
   OrvelApp::SetMenuBarProvider(&Menu::ApplicationMenuBar);
+  AppMenuHandlers::Install();
+  AppMenuEnabling::Install();
 
   using AppStepSlots::SetInitStep;
   using AppStepSlots::SetSaveStep;
@@ -22,6 +27,7 @@ void Register() {
   SetInitStep(QStringLiteral("InitAppPref"), &AppPref::InitAppPref);
   SetInitStep(QStringLiteral("InitOrvelGCDMng"), &OrvelGCDMng::InitOrvelGCDMng);
   SetInitStep(QStringLiteral("InitOrvelFolderMng"), &OrvelFolderMng::InitOrvelFolderMng);
+  SetInitStep(QStringLiteral("InitLabelMenu"), [] { LabelMenu::InitLabelMenu(); });
   SetInitStep(QStringLiteral("InitOrvelThemeMng"), &OrvelThemeMng::InitOrvelThemeMng);
   SetInitStep(QStringLiteral("InitFolderViewerMng"), &FolderViewerMng::InitFolderViewerMng);
   SetInitStep(QStringLiteral("InitOrvelPickupMng"), &OrvelPickupMng::InitOrvelPickupMng);

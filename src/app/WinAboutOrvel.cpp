@@ -283,6 +283,10 @@ void WinAboutOrvel::OpenLink(QLabel* link) {
   } else {
     address = QUrl(stTwitter_->text());
   }
+  OpenAddress(address);
+}
+
+void WinAboutOrvel::OpenAddress(const QUrl& address) {
   const UrlOpener& opener = UrlOpenerSlot();
   if (opener)
     opener(address);

@@ -37,6 +37,8 @@ class WinAboutOrvel : public TransparentWindow {
   // nullptr restores the default.
   using UrlOpener = std::function<void(const QUrl&)>;
   static void SetUrlOpener(UrlOpener opener);
+  // Opens the address through the installed opener.
+  static void OpenAddress(const QUrl& address);
 
   // The maker's pages: settings "App:HomePageURL" and "App:SocialPageURL" when they hold an
   // https address, else the defaults.

@@ -75,7 +75,9 @@ QImage CPicture::Picture(bool readOnly) {
 
   if (tempFile_ && CPictureFileExists(tempFile_->Path())) {
     const fs::path& swap = tempFile_->Path();
-    sourcePicture_ = OSLib::OpenAsPictureByCoreGraphics(swap);
+    // Our own PNG, alpha included: a reader that drew it onto white would lose transparency
+    // at every undo, redo or release.
+    sourcePicture_ = OSLib::OpenAsPictureByFramework(swap);
     LogMng::AddToLog(kCPictureSender, QStringLiteral("Load: from tempfile=") + CPictureFileName(swap) + ElapsedMsText(start));
     // The swap file holds the edits: the source file would bring the picture back without
     // them, silently. Unchanged, the source file holds the same picture.

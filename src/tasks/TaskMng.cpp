@@ -215,6 +215,18 @@ void TaskMng::Close() {
   LogMng::AddToLog(kSender, QStringLiteral("Thread:ID=") + QString::number(ThreadID) + QStringLiteral(" is finished all tasks."));
 }
 
+void TaskMng::Shutdown() {
+  CancelAllTask();
+  std::vector<std::shared_ptr<TaskThread>> workers;
+  {
+    std::lock_guard lock(*poolMutex_);
+    workers = ThreadPool;
+  }
+  for (const std::shared_ptr<TaskThread>& worker : workers) worker->Join();
+  // Idle now: drops the timer, and with it the timer's hold on this manager.
+  Close();
+}
+
 void TaskMng::CancelAllTask() {
   // Taken out whole and released after the queue's lock is gone: dropped tasks are neither
   // cancelled nor finished.

@@ -52,6 +52,12 @@ class TaskMng : public std::enable_shared_from_this<TaskMng> {
   void AddTasks(const std::vector<std::shared_ptr<Task>>& tasks);
   // Drops every waiting task (not cancelled, not finished) and asks every running one to cancel.
   void CancelAllTask();
+  // Main thread, for a manager kept until the application object goes: drops the waiting
+  // tasks, asks the running ones to cancel, waits for the workers to end and closes the
+  // manager. A busy manager is otherwise kept by its own timer (see above), so letting go of it
+  // would leave its workers running while the process tears down. Blocks until the running
+  // tasks return; a task that waits for the main thread must not be running.
+  void Shutdown();
   // Starts idle workers while tasks wait; on the main thread also drives the progress window
   // and closes the idle manager. Failures are dropped.
   void Update();

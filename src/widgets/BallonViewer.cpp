@@ -22,13 +22,17 @@ constexpr int kWheelSide = 48;
 
 void ReleaseBackground();
 
-// Its worker may still be loading a preview at exit: it stops with the application object.
+// Its worker may still be loading a preview at exit: it is stopped and joined while the
+// application object goes, before anything the load uses is destroyed.
 std::shared_ptr<TaskMng>& SharedBackground() {
   static const KeptForRun<std::shared_ptr<TaskMng>> background(&ReleaseBackground);
   return *background;
 }
 
-void ReleaseBackground() { SharedBackground().reset(); }
+void ReleaseBackground() {
+  const std::shared_ptr<TaskMng> manager = std::move(SharedBackground());
+  if (manager) manager->Shutdown();
+}
 
 }  // namespace
 

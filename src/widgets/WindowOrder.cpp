@@ -58,15 +58,23 @@ void BringToFront(QWidget* window) {
   order.insert(order.begin(), window);
 }
 
-std::vector<QWidget*> FrontToBack() {
+namespace {
+
+std::vector<QWidget*> Ordered(bool withHidden) {
   std::vector<QWidget*> windows;
   for (const QPointer<QWidget>& slot : Order())
-    if (slot && slot->isVisible() && TakesPart(slot)) windows.push_back(slot.data());
+    if (slot && (withHidden || slot->isVisible()) && TakesPart(slot)) windows.push_back(slot.data());
   for (QWidget* widget : QApplication::topLevelWidgets()) {
     if (!widget->isVisible() || !TakesPart(widget)) continue;
     if (std::find(windows.begin(), windows.end(), widget) == windows.end()) windows.push_back(widget);
   }
   return windows;
 }
+
+}  // namespace
+
+std::vector<QWidget*> FrontToBack() { return Ordered(false); }
+
+std::vector<QWidget*> FrontToBackAll() { return Ordered(true); }
 
 }  // namespace WindowOrder

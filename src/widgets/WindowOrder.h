@@ -25,6 +25,9 @@ void BringToFront(QWidget* window);
 // The visible windows that take part, frontmost first: those seen coming to the front in that
 // order, then any shown before the watcher was installed, in Qt's order of top-level widgets.
 std::vector<QWidget*> FrontToBack();
+// The same order with the hidden windows kept where they were when last shown (a window never
+// shown is left out).
+std::vector<QWidget*> FrontToBackAll();
 
 // Whether the widget is a top-level window of an ordinary kind (window, dialog, sheet).
 bool TakesPart(const QWidget* widget);

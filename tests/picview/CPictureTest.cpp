@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <sys/stat.h>
@@ -303,6 +304,34 @@ TEST_F(CPictureTest, FailedWriteKeepsThePictureAndTheSwapFile) {
   EXPECT_FALSE(picture.IsOnMemory());
   EXPECT_EQ(picture.TempFilePath(), swap);
   EXPECT_TRUE(SameSwapPixels(QImage(QFile::decodeName(swap.c_str())), Pattern()));
+}
+
+// A transparent picture comes back from its swap file as it went out: every alpha with every
+// premultiplied level up to it, so that undo, redo or a release never turn it white and a later
+// save keeps its transparency.
+TEST_F(CPictureTest, SwapFileKeepsTransparencyExactly) {
+  QImage original(256, 256, QImage::Format_ARGB32_Premultiplied);
+  for (int level = 0; level < 256; ++level) {
+    auto* line = reinterpret_cast<QRgb*>(original.scanLine(level));
+    for (int alpha = 0; alpha < 256; ++alpha) {
+      const int red = std::min(level, alpha);
+      line[alpha] = qRgba(red, alpha - red, red / 2, alpha);
+    }
+  }
+  CPicture picture(original, {});
+  picture.ReleaseNow();
+  ASSERT_FALSE(picture.IsOnMemory());
+
+  const QImage back = picture.Picture(true);
+  ASSERT_EQ(back.size(), original.size());
+  EXPECT_EQ(back.format(), QImage::Format_ARGB32_Premultiplied);
+  int wrong = 0;
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x)
+      if (back.pixel(x, y) != original.pixel(x, y) && wrong++ < 3)
+        ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << back.pixel(x, y) << " instead of "
+                      << original.pixel(x, y);
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

@@ -94,7 +94,11 @@ TEST(TaskMng, UpdateStartsIdleWorkersWhileTheWaitingTasksAreAtLeastTheRunningOne
 TEST(TaskMng, AnIdleUpdateClosesTheManagerAndTheNextPostMakesANewTimer) {
   LogCapture log;
   auto manager = Manager(1);
-  manager->AddTask(Probe("Quick"));
+  // Held until the post has returned: a task that ended first would let the post's own update
+  // close the manager at once.
+  auto gate = std::make_shared<Gate>();
+  manager->AddTask(Blocker("Quick", gate));
+  gate->Open();
   ASSERT_TRUE(WaitUntil([&] { return !manager->IsRunning(); }));
   std::shared_ptr<AutoUpdater> first = manager->Timer();
   ASSERT_NE(first, nullptr);
@@ -108,9 +112,11 @@ TEST(TaskMng, AnIdleUpdateClosesTheManagerAndTheNextPostMakesANewTimer) {
   first.reset();  // it holds the manager
   EXPECT_TRUE(firstWatch.expired());  // the manager let go of it
 
-  manager->AddTask(Probe("Again"));
+  auto again = std::make_shared<Gate>();
+  manager->AddTask(Blocker("Again", again));
   ASSERT_NE(manager->Timer(), nullptr);
   EXPECT_TRUE(manager->Timer()->IsActive());
+  again->Open();
   ASSERT_TRUE(WaitUntil([&] { return !manager->IsRunning(); }));
   EXPECT_TRUE(ReleaseManager(manager));
 }
@@ -199,6 +205,35 @@ TEST(TaskMng, CancelAllTaskDropsTheWaitingAndCancelsTheRunningTask) {
     EXPECT_FALSE(task->IsCanceled());
   }
   EXPECT_TRUE(ReleaseManager(manager));
+}
+
+// A manager kept until the application object goes: a busy one is kept by its own timer, so
+// it must be shut down, not only let go, for its worker to stop before the process tears down.
+TEST(TaskMng, ShutdownCancelsJoinsTheWorkerAndLetsTheManagerGo) {
+  LogCapture log;
+  auto manager = Manager(1);
+  auto entered = std::make_shared<std::atomic<bool>>(false);
+  auto running = Probe("UntilCancelled");
+  running->work = [entered](ProbeTask& task, const Variant&) {
+    *entered = true;
+    while (!task.IsCanceled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return Variant();
+  };
+  manager->AddTask(running);
+  ASSERT_TRUE(WaitUntil([&] { return entered->load(); }));
+  auto waiting = Probe("Waiting");
+  manager->AddTask(waiting);
+
+  manager->Shutdown();
+  EXPECT_TRUE(running->IsCanceled());
+  EXPECT_EQ(manager->RunningThreadCount(), 0);
+  EXPECT_EQ(manager->TaskCount(), 0);
+  EXPECT_EQ(waiting->runs.load(), 0);
+  EXPECT_FALSE(manager->Timer());
+  // No event runs: nothing but the shutdown can have dropped the timer's hold.
+  std::weak_ptr<InspectableManager> watch = manager;
+  manager.reset();
+  EXPECT_TRUE(watch.expired());
 }
 
 TEST(TaskMng, AQueuedCancelledTaskIsSkipped) {

@@ -1,17 +1,16 @@
-#include "files/OrvelFile.h"
+#include "BallonTestFile.h"
 #include "support/TestSupport.h"
 #include "widgets/BallonPreviewLoad.h"
 #include "widgets/BallonViewer.h"
 #include "widgets/ProgressWheel.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
 
 namespace {
 
@@ -24,60 +23,7 @@ QImage Flat(int width, int height, QColor colour) {
   return picture;
 }
 
-// A file item whose pictures come from the test; it records what the load asked for. Called
-// from the balloons' worker.
-class FakeFile : public OrvelFile {
- public:
-  explicit FakeFile(Path target, bool exists = true) : OrvelFile(target), path_(target), exists_(exists) {}
-
-  QImage folderPreview, thumbnail, icon;
-  bool blockPreview = false;  // Preview waits until Release
-
-  bool Exists() override { return exists_; }
-  Path FolderItem() override { return path_; }
-  QImage PreviewFolder(int width, int height) override {
-    Record(QStringLiteral("PreviewFolder %1x%2").arg(width).arg(height));
-    return folderPreview;
-  }
-  QImage Preview(int width, int height, bool fixedSize) override {
-    Record(QStringLiteral("Preview %1x%2 %3").arg(width).arg(height).arg(fixedSize));
-    std::unique_lock lock(mutex_);
-    entered_ = true;
-    changed_.notify_all();
-    changed_.wait(lock, [&] { return !blockPreview; });
-    return thumbnail;
-  }
-  QImage Icon(int size, bool make) override {
-    Record(QStringLiteral("Icon %1 %2").arg(size).arg(make));
-    return icon;
-  }
-
-  QStringList Calls() const {
-    std::lock_guard lock(mutex_);
-    return calls_;
-  }
-  void WaitEntered() {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return entered_; });
-  }
-  void Release() {
-    std::lock_guard lock(mutex_);
-    blockPreview = false;
-    changed_.notify_all();
-  }
-
- private:
-  void Record(const QString& call) {
-    std::lock_guard lock(mutex_);
-    calls_ << call;
-  }
-  const Path path_;
-  const bool exists_;
-  mutable std::mutex mutex_;
-  std::condition_variable changed_;
-  bool entered_ = false;
-  QStringList calls_;
-};
+using WidgetsTest::FakeFile;
 
 class BalloonPreview : public ::testing::Test {
  protected:
@@ -193,6 +139,19 @@ TEST_F(BalloonPreview, NoPictureKeepsTheSpinner) {
   PumpFor(100);
   EXPECT_TRUE(viewer.PreviewImg().isNull());
   EXPECT_TRUE(viewer.PWWait()->isVisible());
+}
+
+// A user quitting while a preview loads: the loader's worker must be stopped and joined while
+// the application object goes, never left running into the process's teardown.
+TEST(BalloonQuit, QuittingWhileAPreviewLoadsStopsTheLoaderWithTheApplication) {
+  // The probe's settings and caches stay in folders of this test.
+  TestSupport::ScopedTempDir config("XDG_CONFIG_HOME"), cache("XDG_CACHE_HOME"), data("XDG_DATA_HOME"),
+      runtime("XDG_RUNTIME_DIR");
+  QProcess probe;
+  probe.start(QStringLiteral(ORVEL_BALLOON_EXIT_PROBE), {});
+  ASSERT_TRUE(probe.waitForFinished(60000)) << "the probe hangs at quit";
+  EXPECT_EQ(probe.exitStatus(), QProcess::NormalExit) << probe.readAllStandardError().toStdString();
+  EXPECT_EQ(probe.exitCode(), 0) << "the loader outlived the application object";
 }
 
 }  // namespace

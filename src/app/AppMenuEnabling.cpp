@@ -1,0 +1,82 @@
+#include "app/AppMenuEnabling.h"
+
+#include "core/InputState.h"
+#include "messages/MC.h"
+#include "viewer/OrvelViewersMng.h"
+#include "widgets/MenuDispatch.h"
+#include "widgets/MenuModel.h"
+#include "widgets/WindowOrder.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QString>
+
+#include <initializer_list>
+#include <utility>
+
+namespace AppMenuEnabling {
+namespace {
+
+VisibleQuery& InfoWindowQuery() {
+  static VisibleQuery query;
+  return query;
+}
+
+// The item of that name; a menu bar without it (a test's partial model) skips it.
+QAction* MenuItem(const char* name) { return MenuModel::Shared().Item(QString::fromLatin1(name)); }
+
+void SetEnabled(std::initializer_list<const char*> names, bool on = true) {
+  for (const char* name : names)
+    if (QAction* item = MenuItem(name)) item->setEnabled(on);
+}
+
+void SetVisible(std::initializer_list<const char*> names, bool on) {
+  for (const char* name : names)
+    if (QAction* item = MenuItem(name)) item->setVisible(on);
+}
+
+bool AltHeld() { return InputState::Current()->KeyboardModifiers().testFlag(Qt::AltModifier); }
+
+}  // namespace
+
+void EnableMenuItems() {
+  SetEnabled({"MAppPref", "FileNew", "FileNewPick", "FileQuit", "FilePaper"});
+
+  if (QAction* info = MenuItem("FileInfo")) {
+    const VisibleQuery query = InfoWindowQuery();
+    info->setCheckable(true);
+    info->setChecked(query && query());
+  }
+
+  SetEnabled({"EditClipBoard"});
+
+  // Never shown in this build; windows that handle them only enable them.
+  SetVisible({"ViewCustomiseToolBar", "MPicColorHSV", "MPicFilter", "MPicCIMotionBlur"}, false);
+  if (QMenu* filters = MenuModel::Shared().Submenu(QStringLiteral("MPicFilter"))) filters->menuAction()->setVisible(false);
+
+  if (MC::LANG().compare(QLatin1String("en"), Qt::CaseInsensitive) == 0) SetVisible({"OptionRenamer", "OptionSep2"}, false);
+
+  SetEnabled({"ViewGoHome", "ViewGoFolder", "ViewPickupFolder", "ViewFavoriteFolder", "ViewDesktop", "ViewComputer",
+              "ViewGoTrash", "SlidePrefe"});
+
+  SetEnabled({"WindowShowAll"}, !WindowOrder::FrontToBackAll().empty());
+
+  OrvelViewersMng::CreateWindowMenu();
+  OrvelViewersMng::CreateFavoriteMenu();
+  OrvelViewersMng::CreateRecentMenu();
+
+  SetEnabled({"OptionOpenOrvelLib"});
+
+  // The key is read anew for each item: it may change while the pass runs.
+  for (const char* name : {"OptionDebugMenutitle", "OptionOpenSandbox", "ShowMemWin", "ShowLog", "ShowCashView"})
+    SetVisible({name}, AltHeld());
+
+  // The heading stays disabled above the four developer commands.
+  SetEnabled({"OptionOpenSandbox", "ShowMemWin", "ShowLog", "ShowCashView"});
+}
+
+void Install() { MenuDispatch::SetApplicationEnablePass(&EnableMenuItems); }
+
+void SetInfoWindowVisibleQuery(VisibleQuery query) { InfoWindowQuery() = std::move(query); }
+
+}  // namespace AppMenuEnabling

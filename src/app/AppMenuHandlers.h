@@ -1,0 +1,62 @@
+#pragma once
+// The 24 menu commands that the application answers itself, whatever window is in front (also
+// with no window open), and the application's view of the front window. The menu dispatch asks
+// the application last, so a handler's result decides nothing; each keeps the result the
+// command has always given. Every handler reads what it needs at the moment it runs.
+//
+// Windows and dialogs of libraries built after this one (preferences, clipboard, slideshow
+// settings, page setup, update check, comment dialog, developer windows, picture viewers) are
+// reached through slots that those libraries fill from their registration; an empty slot does
+// nothing and the command still returns its result.
+//
+// Main thread only.
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+class FList;
+class QWidget;
+
+namespace AppMenuHandlers {
+
+// Puts the 24 handlers into the application's command table (OrvelApp::SetAppMenuAction),
+// RefreshAll into the theme hooks and the developer logging switch in place. Later calls put the
+// same handlers again.
+void Install();
+
+// Runs one command as the dispatch would; false for a name that is not an application command.
+bool Run(const QString& name);
+
+// The commands that only show a window or dialog of a later library, by item name:
+// "SlidePrefe", "ShowMemWin", "MAppPref", "FilePaper", "EditClipBoard", "OptionOpenSandbox",
+// "AppleVerCheck", "HelpSendComment". KeyNotFoundException for any other name; nullptr empties.
+using Slot = std::function<void()>;
+const QStringList& SlotNames();
+void SetSlot(const QString& name, Slot slot);
+
+// The picture viewer windows (a later library). Any empty member means "no picture viewers".
+struct PictureViewerSlots {
+  // Whether the window is a picture viewer window.
+  std::function<bool(const QWidget* window)> IsPictureViewerWindow;
+  // The file the window's viewer shows; nil when it has no viewer or shows no file.
+  std::function<std::filesystem::path(const QWidget* window)> FileOf;
+  // Rebuilds every picture viewer window.
+  std::function<void()> RefreshAll;
+};
+void SetPictureViewerSlots(PictureViewerSlots viewers);
+
+// The front document window: the first of WindowOrder::FrontToBack() when it is a plain window;
+// null when a dialog or sheet is in front or no window is open. Tool windows never take part.
+QWidget* GetActiveDocumentWindow();
+// The items the front document window has selected, else the folder it shows (items that no
+// longer exist left out); for a picture viewer the file it shows. Empty for any other window or
+// none. Null after a failure, which is logged ("ERROR@GetActiveFiles" under "App").
+std::shared_ptr<FList> GetActiveFiles();
+// Rebuilds every viewer window (the theme change): a log row, the folder browser windows, then
+// the picture viewer windows.
+void RefreshAll();
+
+}  // namespace AppMenuHandlers
