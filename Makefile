@@ -22,12 +22,10 @@ test: build
 	@cd $(BUILD_DIR) && { QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS); rc=$$?; \
 	  sh $(CURDIR)/scripts/test-summary.sh Testing/Temporary/LastTest.log; exit $$rc; }
 
+# ARGS go to the program (make run ARGS=~/Pictures). With no display it runs on its own Xvfb
+# and keeps a screenshot in $(BUILD_DIR)/orvel-screen.png.
 run: build
-	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
-	  $(BUILD_DIR)/bin/orvel; \
-	else \
-	  xvfb-run -a $(BUILD_DIR)/bin/orvel; \
-	fi
+	@bash scripts/run.sh $(BUILD_DIR) $(ARGS)
 
 bench: build
 	@cmake --build $(BUILD_DIR) --target run_bench

@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins
   libexiv2-dev libglib2.0-dev libjpeg-dev libjpeg-turbo-progs libxcb1-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  shared-mime-info fonts-noto-cjk xvfb xauth xdotool time dbus-daemon
+  shared-mime-info fonts-noto-cjk xvfb xauth xdotool scrot time dbus-daemon
 )
 
 # One dpkg-query for all packages: a query per package made every no-change build wait seconds.

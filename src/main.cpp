@@ -1,7 +1,9 @@
 // The orvel executable: the display rule, then the start-up sequence (app/StartUp.h) with every
 // library's registration, in the order of building. A library above the application shell
 // registers only from this table.
+#include "app/AppLifeCycle.h"
 #include "app/AppRegistration.h"
+#include "app/OrvelApp.h"
 #include "app/StartUp.h"
 #include "browser/BrowserRegistration.h"
 #include "fileops/FileOpsRegistration.h"
@@ -17,6 +19,7 @@
 #include "reports/OrvelSystemReport.h"
 #include "viewer/ViewerRegistration.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <vector>
@@ -54,6 +57,7 @@ void ChooseDisplayPlatform() {
 
 int main(int argc, char* argv[]) {
   ChooseDisplayPlatform();
+  OrvelApp::SetOpenHook([] { AppLifeCycle::Open(QCoreApplication::arguments().mid(1)); });
   StartUp::Options options;
   options.registrations = OrvelRegistrations();
   return StartUp::Run(argc, argv, options);

@@ -1,6 +1,8 @@
 #include "app/App.h"
 
+#include "app/AppLifeCycle.h"
 #include "app/OrvelApp.h"
+#include "tasks/TaskMng.h"
 
 #include <QCoreApplication>
 
@@ -26,5 +28,9 @@ void RequestQuit() {
 }
 
 void SetQuitProcedure(std::function<void()> procedure) { QuitProcedure() = std::move(procedure); }
+
+std::shared_ptr<TaskMng> BackGround() { return TaskMng::BackGround(); }
+bool States_IsApplicationActive() { return AppLifeCycle::IsActive(); }
+bool PrIsInited() { return AppLifeCycle::PrIsInited(); }
 
 }  // namespace App

@@ -2,8 +2,10 @@
 // The one application object, from everywhere. (The themes' hooks of the same namespace live in
 // themes/ThemeAppHooks.h.) Main thread.
 #include <functional>
+#include <memory>
 
 class OrvelApp;
+class TaskMng;
 
 namespace App {
 
@@ -17,5 +19,12 @@ void RequestQuit();
 // Installs the quit procedure (the shell's quit sequence; tests record the request). nullptr
 // restores the default.
 void SetQuitProcedure(std::function<void()> procedure);
+
+// The shared background task manager (TaskMng::BackGround).
+std::shared_ptr<TaskMng> BackGround();
+// Whether the application is the active one now.
+bool States_IsApplicationActive();
+// Whether start-up has finished.
+bool PrIsInited();
 
 }  // namespace App

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+
+#include <filesystem>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,19 +21,25 @@
 
 namespace {
 
-TEST(AppStartX11, TheProgramReachesItsLoopAndExitsZero) {
+TEST(AppStartX11, TheProgramRunsUntilSigtermThenSavesAndExitsZero) {
   TestSupport::ScopedTempDir config("XDG_CONFIG_HOME");
   TestSupport::ScopedTempDir data("XDG_DATA_HOME");
   TestSupport::ScopedTempDir cache("XDG_CACHE_HOME");
+  TestSupport::ScopedTempDir home("HOME");
   QProcess orvel;
   orvel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
   orvel.start(QStringLiteral(ORVEL_EXECUTABLE_PATH), {});
   ASSERT_TRUE(orvel.waitForStarted());
-  // Only the Open hook ends the loop with status 0 (a failed start-up gives 1): reaching 0
-  // means the loop ran and its first event was the Open step.
+  // The preference file appears during start-up, after the quit signals are caught; the
+  // signal is read once start-up has finished, so the quit saves.
+  const std::filesystem::path pref = config.Path() / "com.vantelo.orvel5" / "orvel5.pref";
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return std::filesystem::exists(pref); }, 60000));
+  const auto created = std::filesystem::last_write_time(pref);
+  orvel.terminate();
   ASSERT_TRUE(orvel.waitForFinished(60000));
   EXPECT_EQ(orvel.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(orvel.exitCode(), 0);
+  EXPECT_NE(std::filesystem::last_write_time(pref), created);
 }
 
 // Writes the screenshots of docs/screens into $ORVEL_SCREENSHOT_DIR. Run by hand, under Xvfb

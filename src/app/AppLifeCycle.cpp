@@ -1,0 +1,496 @@
+#include "app/AppLifeCycle.h"
+
+#include "app/App.h"
+#include "app/AppStepSlots.h"
+#include "app/WinAboutOrvel.h"
+#include "app/WinOrvelOpeningOption.h"
+#include "browser/FolderViewerMngSettings.h"
+#include "core/AppPref.h"
+#include "core/AppVersion.h"
+#include "core/Clock.h"
+#include "core/DictionaryServices.h"
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/InputState.h"
+#include "core/LogMng.h"
+#include "core/MPicMng.h"
+#include "core/ModMessage.h"
+#include "core/RbExWinMng.h"
+#include "fileops/FileAction.h"
+#include "files/OrvelGCDMng.h"
+#include "files/OrvelViewersMng.h"
+#include "files/SpFolders.h"
+#include "messages/MC.h"
+#include "osbridge/SystemAppearance.h"
+#include "picview/WinMPicViewer.h"
+#include "tasks/AppQuitLocker.h"
+#include "themes/OrvelThemeMng.h"
+#include "viewer/FolderViewerMng.h"
+#include "viewer/ViewerBaseWindow.h"
+#include "viewer/ViewerHooks.h"
+#include "widgets/WindowOrder.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QPointer>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace AppLifeCycle {
+namespace {
+
+const QString kAppSender = QStringLiteral("OrvelApp");
+const QString kQuitSender = QStringLiteral("App");
+
+// The quit-lock wait: a 10 ms step, at most 8000 ms.
+constexpr int64_t kQuitWaitStepMicros = 10'000;
+constexpr int64_t kQuitWaitLimitMillis = 8000;
+
+// The migration of 4.7.6: the plug-in's preview threshold is capped at 128 KiB.
+constexpr int64_t kFirstMigratedVersion = 476;
+constexpr int64_t kLastUnmigratedVersion = 475;
+constexpr int64_t kPreviewThreshold = 131072;
+
+struct LifeState {
+  bool prIsInited = false;
+  bool prIsQuitting = false;
+  bool isActive = false;
+  // A quit was let through (a quit choice of the start-up options, or RequestQuit): start-up
+  // stops, and later requests are ignored.
+  bool quitAccepted = false;
+  // RequestQuit is deciding (the viewers may ask the user in a modal loop).
+  bool quitDeciding = false;
+  bool spaceArgument = false;
+  bool logArgument = false;
+  QStringList documents;
+};
+
+LifeState& State() {
+  static LifeState state;
+  return state;
+}
+
+PictureViewers& Viewers() {
+  static PictureViewers viewers;
+  return viewers;
+}
+
+OpeningOptionDialog& OptionDialogSlot() {
+  static OpeningOptionDialog dialog;
+  return dialog;
+}
+
+ExitFunction& ExitSlot() {
+  static ExitFunction exit;
+  return exit;
+}
+
+void ExitLoop(int status) {
+  const ExitFunction exit = ExitSlot();
+  if (exit) {
+    exit(status);
+    return;
+  }
+  // Queued: the caller may be inside a modal loop or the Open step itself.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [status] { QCoreApplication::exit(status); }, Qt::QueuedConnection);
+}
+
+int64_t PictureViewerCount() { return Viewers().Count ? Viewers().Count() : 0; }
+
+bool IsViewerWindow(const QWidget* window) {
+  if (dynamic_cast<const ViewerBaseWindow*>(window)) return true;
+  return Viewers().IsViewerWindow && Viewers().IsViewerWindow(window);
+}
+
+// ---- Start-up -------------------------------------------------------------------------------
+
+bool SpaceHeldAtLaunch() { return State().spaceArgument || InputState::Current()->SpaceDown(); }
+
+bool AltHeldAtLaunch() {
+  return State().logArgument || InputState::Current()->KeyboardModifiers().testFlag(Qt::AltModifier);
+}
+
+int64_t ShowOpeningOptionWindow() {
+  WinOrvelOpeningOption window;
+  window.exec();
+  return window.GetResult();
+}
+
+// The program's own per-user data; the executable's folders belong to the package manager.
+std::vector<std::filesystem::path> PerUserDataFolders() {
+  const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  std::vector<std::filesystem::path> folders{SpFolders::AppPrefFolder()};
+  if (!dataHome.isEmpty())
+    folders.push_back(std::filesystem::path(QFile::encodeName(dataHome).toStdString()) / "orvel");
+  return folders;
+}
+
+// Quits at once, before anything is set up or saved.
+void QuitFromStartUp() {
+  State().quitAccepted = true;
+  ExitLoop(0);
+}
+
+void Uninstall() {
+  const bool keep = ModMessage::Msg_ShowMessage(MC::Msg_App_DeletePrefs(), MC::Msg_App_DeletePrefsDet(), MC::Cancel(),
+                                                MC::Execute(), 3);
+  if (keep) return;
+  for (const std::filesystem::path& folder : PerUserDataFolders()) FileAction::MoveFilesToTrash({folder});
+  // The program itself is removed by the package manager that installed it.
+  ModMessage::Msg_ShowMessage(MC::Msg_App_DeletePrefs_FailDeleteApp(), QString(), MC::OK(), QString(), 2);
+  ModMessage::Msg_ShowMessage(MC::Msg_App_DeleteFinished(), QString(), MC::OK(), QString(), 1);
+  QuitFromStartUp();
+}
+
+void RunOpeningOption() {
+  const OpeningOptionDialog dialog = OptionDialogSlot();
+  const int64_t result = dialog ? dialog() : ShowOpeningOptionWindow();
+  switch (result) {
+    case 1:
+      FileAction::DeleteFolder(SpFolders::AppPrefFolder(), false);
+      break;
+    case 2:
+      Uninstall();
+      break;
+    case 3:
+      LogMng::LogMng_ShouldShowLog = true;
+      MPicMng::SetIsDebug(true);
+      WinMPicViewer::Instance();
+      break;
+    case -1:
+      QuitFromStartUp();
+      break;
+    default:
+      break;
+  }
+}
+
+void LogStartUp(const QString& message) { LogMng::AddToLog(kAppSender, message); }
+
+// One component step in its own handler: a failure is logged and start-up goes on.
+void RunCaughtStep(const QString& name) {
+  const AppStepSlots::Step step = AppStepSlots::InitStep(name);
+  if (!step) return;
+  try {
+    step();
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("App.InitOrvel:") + name, e);
+  } catch (...) {
+    ErrMng::LogError(QStringLiteral("App.InitOrvel:") + name, RuntimeException(QString()));
+  }
+}
+
+// The stage rows, each before the first step of its stage.
+QString StageRowBefore(const QString& step) {
+  if (step == QLatin1String("AppQuitLocker.Init")) return QStringLiteral("初期化：オルベル基本サービス");
+  if (step == QLatin1String("InitOrvelThemeMng")) return QStringLiteral("初期化：オルベルサブシステム");
+  if (step == QLatin1String("InitFolderViewerMng")) return QStringLiteral("初期化：オルベルビューア");
+  if (step == QLatin1String("InitSystemReport")) return QStringLiteral("初期化：オルベルアプリケーション");
+  return QString();
+}
+
+// The version-up handling after the preference store is there; the greeting shown, or null.
+WinAboutOrvel* HandleVersionUp() {
+  const int64_t last = AppPref::LastOpenVer();
+  if (last >= AppVersion::VersionNum()) return nullptr;
+  OnVersionUp(last);
+  WinAboutOrvel* about = WinAboutOrvel::Instance();
+  about->ShowWithVerInfo(last);
+  return about;
+}
+
+void RunComponentSteps(QPointer<WinAboutOrvel>& about) {
+  for (const QString& name : AppStepSlots::InitStepNames()) {
+    if (const QString stage = StageRowBefore(name); !stage.isEmpty()) LogStartUp(stage);
+    RunCaughtStep(name);
+    if (name == QLatin1String("InitAppPref")) about = HandleVersionUp();
+  }
+}
+
+// ---- Quit ---------------------------------------------------------------------------------------
+
+void LogQuit(const QString& message) { LogMng::AddToLog(kQuitSender, message); }
+
+void SaveOrvel() {
+  LogQuit(QStringLiteral("各モジュールに設定保存を要求します"));
+  // Each component saves on its own: one failing loses neither the later ones nor the file.
+  std::exception_ptr firstFailure;
+  const auto note = [&firstFailure](const QString& name) {
+    const std::exception_ptr failure = std::current_exception();
+    if (!firstFailure) firstFailure = failure;
+    try {
+      std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+      ErrMng::LogError(QStringLiteral("App.SaveOrvel:") + name, e);
+    } catch (...) {
+      ErrMng::LogError(QStringLiteral("App.SaveOrvel:") + name, RuntimeException(QString()));
+    }
+  };
+  for (const QString& name : AppStepSlots::SaveStepNames()) {
+    const AppStepSlots::Step step = AppStepSlots::SaveStep(name);
+    if (!step) continue;
+    try {
+      step();
+    } catch (...) {
+      note(name);
+    }
+  }
+  LogQuit(QStringLiteral("設定をファイルに保存します"));
+  try {
+    AppPref::SaveAppPref();
+  } catch (...) {
+    note(QStringLiteral("SaveAppPref"));
+  }
+  if (firstFailure) ErrMng::Error(firstFailure);
+}
+
+void QuitOrvel() {
+  if (!State().prIsInited) return;
+  LogStartUp(QStringLiteral("終了手続きを開始します"));
+  State().prIsQuitting = true;
+  if (ViewerHooks::QuickLook_IsShown()) ViewerHooks::QuickLook_Hide();
+  FolderViewerMng::TerminateFolderViewerMng();
+  // Frees the thumbnails still waiting for the plug-in, and with them their tokens.
+  OrvelGCDMng::TerminateOrvelGCDMng();
+  if (AppQuitLocker::Count() > 0) {
+    const int64_t start = Clock::Microseconds();
+    LogStartUp(QStringLiteral("終了を妨げている処理の完了を待っています..."));
+    while (AppQuitLocker::Count() > 0) {
+      if ((Clock::Microseconds() - start) / 1000 > kQuitWaitLimitMillis) {
+        LogStartUp(QStringLiteral("終了を妨げている処理が完了しないため、強制的に終了します"));
+        break;
+      }
+      // The workers run in parallel; the main thread only sleeps between checks.
+      Clock::SleepMicros(kQuitWaitStepMicros);
+    }
+  }
+  LogStartUp(QStringLiteral("終了手続きを完了しました"));
+  LogStartUp(QStringLiteral("関連情報の破棄完了を待って終了します"));
+}
+
+// ---- Wiring of a real run -----------------------------------------------------------------------
+
+// SIGTERM and SIGINT reach the loop through a pipe: the handler only writes one byte.
+int quitSignalPipe[2] = {-1, -1};
+
+void OnQuitSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = ::write(quitSignalPipe[1], &byte, 1);
+}
+
+void InstallQuitSignals() {
+  if (quitSignalPipe[0] >= 0) return;
+  if (::pipe2(quitSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    ErrMng::LogError(kAppSender, QStringLiteral("no pipe for the quit signals"));
+    return;
+  }
+  auto* notifier = new QSocketNotifier(quitSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+    char bytes[16];
+    while (::read(quitSignalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    App::RequestQuit();
+  });
+  struct sigaction action = {};
+  action.sa_handler = &OnQuitSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+// Quits when the last folder or picture viewer window has closed after start-up; dialogs,
+// the about window, the log and tool windows do not keep the program running or end it.
+class LastViewerWindowWatch : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // A close that the window refuses leaves it visible, and the check finds it.
+    if (event->type() == QEvent::Close) {
+      auto* widget = qobject_cast<QWidget*>(watched);
+      if (widget && widget->isWindow() && IsViewerWindow(widget))
+        QMetaObject::invokeMethod(this, &LastViewerWindowWatch::Check, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  void Check() {
+    if (!State().prIsInited || State().quitAccepted) return;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible() && IsViewerWindow(window)) return;
+    if (PictureViewerCount() > 0) return;
+    App::RequestQuit();
+  }
+};
+
+void QueueDocuments() {
+  const QStringList documents = State().documents;
+  if (documents.isEmpty()) return;
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(),
+      [documents] {
+        for (const QString& document : documents)
+          ErrMng::Guarded([&document] {
+            OrvelViewersMng::OpenFolderItem(
+                std::filesystem::absolute(QFile::encodeName(document).toStdString()).lexically_normal());
+          });
+      },
+      Qt::QueuedConnection);
+}
+
+}  // namespace
+
+void Install(const QStringList& arguments) {
+  LifeState& state = State();
+  state.documents.clear();
+  for (const QString& argument : arguments) {
+    if (argument == QLatin1String("--startup-options"))
+      state.spaceArgument = true;
+    else if (argument == QLatin1String("--log"))
+      state.logArgument = true;
+    else if (!argument.startsWith(QLatin1Char('-')))
+      state.documents.append(argument);
+  }
+  App::SetQuitProcedure(&RequestQuit);
+  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+  // The application's wiring is made once; a later call only reads the arguments again.
+  static QPointer<QApplication> wired;
+  if (!app || wired == app) return;
+  wired = app;
+  WindowOrder::Install();
+  app->setQuitOnLastWindowClosed(false);
+  app->installEventFilter(new LastViewerWindowWatch(app));
+  InstallQuitSignals();
+  QObject::connect(app, &QGuiApplication::commitDataRequest, app, [] { App::RequestQuit(); });
+  QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState applicationState) {
+    if (applicationState == Qt::ApplicationActive)
+      Event_Activate();
+    else
+      Event_Deactivate();
+  });
+  QObject::connect(SystemAppearance::Instance(), &SystemAppearance::Notifier::AppearanceChanged, app,
+                   [] { OrvelThemeMng::OnOSAppearanceChanged(); });
+}
+
+void Open(const QStringList& arguments) {
+  Install(arguments);
+  InitOrvel();
+  QueueDocuments();
+}
+
+void InitOrvel() {
+  QPointer<WinAboutOrvel> about;
+  std::exception_ptr failure;
+  try {
+    if (SpaceHeldAtLaunch()) {
+      LogStartUp(QStringLiteral("起動オプションを表示します"));
+      RunOpeningOption();
+      if (State().quitAccepted) return;
+    }
+    if (AltHeldAtLaunch()) LogMng::LogMng_ShouldShowLog = true;
+    LogStartUp(QStringLiteral("起動処理を開始します"));
+    RunComponentSteps(about);
+    LogStartUp(QStringLiteral("初期化処理を完了しました"));
+  } catch (...) {
+    failure = std::current_exception();
+  }
+  if (about) about->AppInited();
+  State().prIsInited = true;
+  // No window manager activates a program that has no window: the fallback runs once here.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [] { ErrMng::Guarded(&Event_Activate); }, Qt::QueuedConnection);
+  if (failure) std::rethrow_exception(failure);
+}
+
+bool PrIsInited() { return State().prIsInited; }
+bool PrIsQuitting() { return State().prIsQuitting; }
+bool IsActive() { return State().isActive; }
+
+void Event_Activate() {
+  State().isActive = true;
+  if (!State().prIsInited || State().quitAccepted) return;
+  if (FolderViewerMng::ViewerMng_CountViewer() != 0) return;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->isVisible()) return;
+  FolderViewerMng::OpenNewFolderViewer(FolderViewerMng::ViewerMng_HomeFolder());
+}
+
+void Event_Deactivate() { State().isActive = false; }
+
+void OnVersionUp(int64_t lastOpenVersion) {
+  if (AppVersion::VersionNum() < kFirstMigratedVersion || lastOpenVersion > kLastUnmigratedVersion) return;
+  const std::shared_ptr<Dictionary> folderSettings = AppPref::AppPref_GetDict(QStringLiteral("Class:OrvelFolder"));
+  if (!folderSettings) return;
+  const QString key = QStringLiteral("LoadPreviewWithGCDMinSize");
+  const int64_t old = DictionaryServices::GetValue(folderSettings, key, int64_t{0}).ToInt64();
+  if (old <= kPreviewThreshold) return;
+  LogMng::AddToLog(QStringLiteral("App.OnVersionUp"), QStringLiteral("Update LoadPreviewWithGCDMinSize ") +
+                                                          QString::number(old) + QStringLiteral(" to ") +
+                                                          QString::number(kPreviewThreshold));
+  folderSettings->SetValue(key, kPreviewThreshold);
+  AppPref::AppPref_SetDict(QStringLiteral("Class:OrvelFolder"), folderSettings);
+}
+
+bool Event_CancelClose() {
+  if (!State().prIsInited) return false;
+  LogQuit(QStringLiteral("アプリケーションの終了が要求されました"));
+  const int64_t count = PictureViewerCount();
+  for (int64_t i = count - 1; i >= 0; --i) {
+    if (!Viewers().CloseAt(i)) {
+      LogQuit(QStringLiteral("アプリケーションの終了はユーザーによってキャンセルされました"));
+      return true;
+    }
+  }
+  LogQuit(QStringLiteral("アプリケーションの終了要求を受理しました"));
+  SaveOrvel();
+  return false;
+}
+
+void Event_Close() { QuitOrvel(); }
+
+void RequestQuit() {
+  LifeState& state = State();
+  if (state.quitDeciding || state.quitAccepted) return;
+  state.quitDeciding = true;
+  bool cancelled = false;
+  try {
+    cancelled = Event_CancelClose();
+  } catch (...) {
+    state.quitDeciding = false;
+    throw;
+  }
+  state.quitDeciding = false;
+  if (cancelled) return;
+  state.quitAccepted = true;
+  RbExWinMng::SetAppQuitting(true);
+  // The settings are saved: a failure while stopping is reported and the quit still ends the run.
+  ErrMng::Guarded(&Event_Close);
+  ExitLoop(0);
+}
+
+void SetPictureViewers(PictureViewers viewers) {
+  if (!viewers.Count || !viewers.CloseAt || !viewers.IsViewerWindow) viewers = {};
+  Viewers() = std::move(viewers);
+}
+
+void SetOpeningOptionDialog(OpeningOptionDialog dialog) { OptionDialogSlot() = std::move(dialog); }
+
+void SetExitFunction(ExitFunction exit) { ExitSlot() = std::move(exit); }
+
+void ResetForTesting() {
+  State() = LifeState{};
+  RbExWinMng::SetAppQuitting(false);
+}
+
+}  // namespace AppLifeCycle

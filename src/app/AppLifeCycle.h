@@ -1,0 +1,89 @@
+#pragma once
+// The program's life inside the event loop: the start-up sequence that the application's Open
+// step runs (start-up options, logging switch, the components' steps in four logged stages,
+// the migration after a version change, the greeting), the application's activation, the
+// documents named on the command line, and the quit: asking the picture viewers, saving every
+// component's settings into the preference file, stopping the services and waiting a bounded
+// time for work that holds a quit-lock token.
+//
+// Every way of quitting (File > Quit, SIGTERM/SIGINT, the session's logout, closing the last
+// viewer window) goes through App::RequestQuit(), which runs RequestQuit below once Install
+// has put it there. Main thread.
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+
+class QWidget;
+
+namespace AppLifeCycle {
+
+// The Open step of a run: wires the application (Install with the arguments), runs InitOrvel,
+// then queues the opening of the documents named among the arguments, each through
+// OrvelViewersMng::OpenFolderItem.
+void Open(const QStringList& arguments);
+
+// Wires the running application: the quit procedure, the window order, the quit signals, the
+// session's logout, the application's activation, the system appearance, and the quit after
+// the last viewer window closes. `arguments` are the command line without the program name:
+// "--startup-options" and "--log" count as Space and Alt held; every other argument not
+// starting with "-" is a document to open.
+void Install(const QStringList& arguments);
+
+// The start-up sequence. An exception outside the caught component steps ends it; the closing
+// part (the greeting leaves its waiting state, PrIsInited) still runs and the exception is
+// thrown on. A quit chosen in the start-up options ends it at once, PrIsInited stays false.
+void InitOrvel();
+
+// Start-up has finished (normally or not); stays true for the rest of the run.
+bool PrIsInited();
+// The quit procedure has started.
+bool PrIsQuitting();
+// The application is the active one (its state changes).
+bool IsActive();
+
+// The application became active: records it, and after start-up opens a folder window on the
+// home folder when no viewer and no window is there.
+void Event_Activate();
+void Event_Deactivate();
+
+// A quit was asked for: true cancels it. After start-up the picture viewers close (newest
+// first; one that refuses cancels the quit) and the settings are saved.
+bool Event_CancelClose();
+// The quit goes ahead: the quit procedure.
+void Event_Close();
+// The migration of settings saved by an older version (the stored version number).
+void OnVersionUp(int64_t lastOpenVersion);
+
+// The one quit procedure: CancelClose, then Close and the end of the loop with status 0.
+// A request while one is being decided is ignored.
+void RequestQuit();
+
+// The picture viewers, whose windows live in a library built after this one: their number,
+// and closing the one at index (0 the oldest) asking the user; false when the user refused.
+// IsViewerWindow tells their windows apart for the quit after the last window closes.
+struct PictureViewers {
+  std::function<int64_t()> Count;
+  std::function<bool(int64_t index)> CloseAt;
+  std::function<bool(const QWidget* window)> IsViewerWindow;
+};
+// A set with any member empty restores the default: no picture viewer.
+void SetPictureViewers(PictureViewers viewers);
+
+// The start-up options window, shown modally; gives its result (0 launch, 1 reset, 2 uninstall,
+// 3 debug tools, -1 quit). Tests script it; nullptr restores the real window.
+using OpeningOptionDialog = std::function<int64_t()>;
+void SetOpeningOptionDialog(OpeningOptionDialog dialog);
+
+// Ends the event loop with a status. Default: QCoreApplication::exit, queued. Tests record it;
+// nullptr restores the default.
+using ExitFunction = std::function<void(int status)>;
+void SetExitFunction(ExitFunction exit);
+
+// Back to the state of a new run (tests): not started, not quitting, not active, no request
+// pending, no launch switches. Hooks stay.
+void ResetForTesting();
+
+}  // namespace AppLifeCycle

@@ -1,0 +1,550 @@
+#include "app/AppLifeCycle.h"
+
+#include "app/App.h"
+#include "app/AppRegistration.h"
+#include "app/AppStepSlots.h"
+#include "app/WinAboutOrvel.h"
+#include "browser/BrowserRegistration.h"
+#include "browser/FolderViewerMngSettings.h"
+#include "browser/WinTabFolderView.h"
+#include "core/AppPref.h"
+#include "core/Clock.h"
+#include "core/DialogService.h"
+#include "core/Dictionary.h"
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/InputState.h"
+#include "core/LogMng.h"
+#include "core/MPicMng.h"
+#include "core/WinOrvelLog.h"
+#include "files/OrvelViewersMng.h"
+#include "files/SpFolders.h"
+#include "messages/MC.h"
+#include "picview/WinMPicViewer.h"
+#include "support/TestSupport.h"
+#include "tasks/AppQuitLocker.h"
+#include "viewer/FolderViewerMng.h"
+#include "themes/OrvelThemeMng.h"
+#include "viewer/ViewerBaseWindow.h"
+#include "viewer/ViewerHooks.h"
+#include "widgets/WindowOrder.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <utility>
+#include <vector>
+
+inline void PrintTo(const QStringList& rows, std::ostream* out) { *out << rows.join(QStringLiteral(" / ")).toStdString(); }
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers the alerts from a script (the first button unless told otherwise) and records them.
+class LifeCycleDialogs : public DialogService {
+ public:
+  AlertButton ShowAlert(const AlertRequest& request) override {
+    shown.push_back(request.message);
+    return answers.empty() ? AlertButton::Action : TakeAnswer();
+  }
+  void ShowNotice(const AlertRequest& request) override { shown.push_back(request.message); }
+  QString AskText(const QString& defaultText, const QString&, const QString&, QWidget*) override { return defaultText; }
+
+  std::vector<AlertButton> answers;
+  QStringList shown;
+
+ private:
+  AlertButton TakeAnswer() {
+    const AlertButton answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  }
+};
+
+std::vector<ViewerBaseWindow*> VisibleViewerWindows() {
+  std::vector<ViewerBaseWindow*> windows;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* viewer = dynamic_cast<ViewerBaseWindow*>(window); viewer && viewer->isVisible()) windows.push_back(viewer);
+  return windows;
+}
+
+bool GreetingShown() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (qobject_cast<WinAboutOrvel*>(window) && window->isVisible()) return true;
+  return false;
+}
+
+// One launch after another in fresh XDG folders, with the real component steps of the
+// libraries below the shell, scripted keys, dialogs and error report, and the end of the loop
+// recorded instead of taken.
+class AppLifeCycleTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const QString& name : AppStepSlots::InitStepNames()) AppStepSlots::SetInitStep(name, nullptr);
+    for (const QString& name : AppStepSlots::SaveStepNames()) AppStepSlots::SetSaveStep(name, nullptr);
+    qputenv("ORVEL_DATA_DIR", ORVEL_SHIPPED_DATA);
+    AppRegistration::Register();
+    BrowserRegistration::Register();
+    FolderViewerMng::SetHomeFolder(home.Path());
+    DialogService::Install(dialogs);
+    ErrMng::SetSyslogSink([](int, const QString&) {});
+    ErrMng::SetExceptionReportHook([this](const std::exception_ptr&) {
+      reportsWithFile.push_back(fs::exists(PrefFile()));
+      return false;
+    });
+    AppLifeCycle::SetExitFunction([this](int status) { exits.push_back(status); });
+    WinOrvelLog::SetRowProbe([this](const LogMng::LogEntry& row) { Keep(row); });
+    NewRun();
+  }
+
+  void TearDown() override {
+    AppLifeCycle::ResetForTesting();
+    LogMng::LogMng_ShouldShowLog = false;
+    LogMng::DiscardPending();
+    CloseWindows();
+    FolderViewerMng::TerminateFolderViewerMng();
+    AppPref::DiscardAppPref();
+    AppLifeCycle::ResetForTesting();
+    AppLifeCycle::SetExitFunction(nullptr);
+    AppLifeCycle::SetOpeningOptionDialog(nullptr);
+    AppLifeCycle::SetPictureViewers({});
+    App::SetQuitProcedure(nullptr);
+    ViewerHooks::SetWindowFactory(nullptr);
+    OrvelThemeMng::ResetForTesting();
+    qunsetenv("ORVEL_DATA_DIR");
+    ErrMng::SetExceptionReportHook(nullptr);
+    ErrMng::SetSyslogSink(nullptr);
+    DialogService::Install(nullptr);
+    WinOrvelLog::SetRowProbe(nullptr);
+    MPicMng::SetIsDebug(false);
+    LogMng::LogMng_ShouldShowLog = false;
+    for (const QString& name : AppStepSlots::InitStepNames()) AppStepSlots::SetInitStep(name, nullptr);
+    for (const QString& name : AppStepSlots::SaveStepNames()) AppStepSlots::SetSaveStep(name, nullptr);
+  }
+
+  // Call with the life cycle reset: the checks that closing queues then find no run to end.
+  // The log window too, once the rows queued for it have arrived.
+  static void CloseWindows() {
+    QCoreApplication::processEvents();
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (window->isVisible()) window->close();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  // A new process as far as the program can tell: no windows, no store in memory, nothing
+  // started, logging off. Arguments as on the command line.
+  void NewRun(const QStringList& arguments = {}) {
+    AppLifeCycle::ResetForTesting();
+    CloseWindows();
+    FolderViewerMng::TerminateFolderViewerMng();
+    AppPref::DiscardAppPref();
+    AppLifeCycle::Install(arguments);
+    LogMng::LogMng_ShouldShowLog = false;
+    LogMng::DiscardPending();
+    rows.clear();
+    exits.clear();
+  }
+
+  // The rows logged since the last call, as "sender|message" ("!" before error rows).
+  // Also those that the log window took while the loop ran.
+  QStringList Rows() {
+    for (const LogMng::LogEntry& row : LogMng::TakePending()) Keep(row);
+    return std::exchange(rows, {});
+  }
+  void Keep(const LogMng::LogEntry& row) {
+    rows << (row.IsError ? QStringLiteral("!") : QString()) + row.Sender + QLatin1Char('|') + row.Msg;
+  }
+  static QStringList From(const QStringList& rows, const QString& sender) {
+    QStringList picked;
+    for (const QString& row : rows)
+      if (row.section(QLatin1Char('|'), 0, 0) == sender) picked << row.section(QLatin1Char('|'), 1);
+    return picked;
+  }
+
+  fs::path PrefFile() const { return config.Path() / "com.vantelo.orvel5" / "orvel5.pref"; }
+
+  // The preference file as the next launch reads it.
+  static QString StoredPref(const QString& key) {
+    AppPref::DiscardAppPref();
+    AppPref::InitAppPref();
+    const QString value = AppPref::AppPref_GetPref(key);
+    AppPref::DiscardAppPref();
+    return value;
+  }
+
+  // Settings as an earlier version left them: the stored version and the folder settings.
+  static void StoreEarlierSettings(const QString& version, const Variant& previewMinSize) {
+    AppPref::InitAppPref();
+    auto folder = Dictionary::Create();
+    folder->SetValue(QStringLiteral("Class:OrvelFolder"), true);
+    folder->SetValue(QStringLiteral("Info:LeastVer"), int64_t{100});
+    folder->SetValue(QStringLiteral("LoadPreviewWithGCDMinSize"), previewMinSize);
+    AppPref::AppPref_SetDict(QStringLiteral("Class:OrvelFolder"), folder);
+    AppPref::AppPref_SetPref(QStringLiteral("AppPref:LastOpenVer"), version);
+    // The store stays in memory as it is: start-up's own InitAppPref step would read the file.
+    AppStepSlots::SetInitStep(QStringLiteral("InitAppPref"), nullptr);
+  }
+
+  TestSupport::ScopedTempDir config{"XDG_CONFIG_HOME"};
+  TestSupport::ScopedTempDir data{"XDG_DATA_HOME"};
+  TestSupport::ScopedTempDir cache{"XDG_CACHE_HOME"};
+  TestSupport::ScopedTempDir home;
+  ScopedFakeInput keys;
+  std::shared_ptr<LifeCycleDialogs> dialogs = std::make_shared<LifeCycleDialogs>();
+  QStringList rows;
+  std::vector<int> exits;
+  std::vector<bool> reportsWithFile;
+};
+
+const QStringList kStartUpRows = {
+    "起動処理を開始します",          "初期化：オルベル基本サービス", "初期化：オルベルサブシステム",
+    "初期化：オルベルビューア",      "初期化：オルベルアプリケーション", "初期化処理を完了しました",
+};
+const QStringList kQuitRows = {"終了手続きを開始します", "終了手続きを完了しました", "関連情報の破棄完了を待って終了します"};
+const QStringList kAcceptedQuitRows = {"アプリケーションの終了が要求されました", "アプリケーションの終了要求を受理しました",
+                                       "各モジュールに設定保存を要求します", "設定をファイルに保存します"};
+
+TEST_F(AppLifeCycleTest, FirstLaunchGreetsOpensHomeAndTheQuitSavesForTheSecondLaunch) {
+  NewRun({"--log"});
+  AppLifeCycle::InitOrvel();
+  QStringList rows = Rows();
+  EXPECT_EQ(From(rows, "OrvelApp"), kStartUpRows);
+  EXPECT_EQ(rows.filter(QRegularExpression("^!App")), QStringList());
+  EXPECT_TRUE(AppLifeCycle::PrIsInited());
+  ASSERT_EQ(VisibleViewerWindows().size(), 1u);
+  EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+  auto* folderWindow = dynamic_cast<WinTabFolderView*>(VisibleViewerWindows().front());
+  ASSERT_NE(folderWindow, nullptr);
+  const std::vector<QWidget*> order = WindowOrder::FrontToBack();
+  EXPECT_NE(std::find(order.begin(), order.end(), folderWindow), order.end());
+  EXPECT_EQ(OrvelThemeMng::GetThemeNameAtIndex(OrvelThemeMng::GetCrThemeIndex()), "default");
+  WinAboutOrvel* greeting = WinAboutOrvel::Instance();
+  EXPECT_TRUE(greeting->isVisible());
+  EXPECT_TRUE(greeting->STVerInfo()->text().startsWith("Welcome to Orvel !"));
+  EXPECT_FALSE(greeting->STWait()->isVisible());
+
+  App::RequestQuit();
+  rows = Rows();
+  EXPECT_EQ(From(rows, "App"), kAcceptedQuitRows);
+  EXPECT_EQ(From(rows, "OrvelApp"), kQuitRows);
+  EXPECT_EQ(exits, std::vector<int>{0});
+  EXPECT_TRUE(AppLifeCycle::PrIsQuitting());
+  EXPECT_EQ(StoredPref("AppPref:LastOpenVer"), "512");
+
+  NewRun();
+  AppLifeCycle::InitOrvel();
+  EXPECT_FALSE(GreetingShown());
+  // Restored by the folder viewers' own step, not by the activation that follows start-up.
+  EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(VisibleViewerWindows().size(), 1u);
+}
+
+TEST_F(AppLifeCycleTest, VersionUpLowersOnlyTheOldPreviewThresholdAndGreetsWithBothVersions) {
+  struct Case {
+    QString stored;
+    int64_t before;
+    int64_t after;
+  };
+  for (const Case& c : {Case{"475", 200000, 131072}, Case{"475", 131072, 131072}, Case{"475", 32768, 32768},
+                        Case{"476", 200000, 200000}}) {
+    SCOPED_TRACE((c.stored + " " + QString::number(c.before)).toStdString());
+    NewRun({"--log"});
+    StoreEarlierSettings(c.stored, c.before);
+    AppLifeCycle::InitOrvel();
+    const QStringList migrated = From(Rows(), "App.OnVersionUp");
+    if (c.before != c.after)
+      EXPECT_EQ(migrated, QStringList{"Update LoadPreviewWithGCDMinSize 200000 to 131072"});
+    else
+      EXPECT_TRUE(migrated.isEmpty());
+    const QString oldVersion = c.stored.at(0) + QString(".") + c.stored.at(1) + "." + c.stored.at(2);
+    EXPECT_TRUE(WinAboutOrvel::Instance()->STVerInfo()->text().contains(oldVersion + " → 5.1.2"));
+    App::RequestQuit();
+    AppPref::DiscardAppPref();
+    AppPref::InitAppPref();
+    const auto folder = AppPref::AppPref_GetDict("Class:OrvelFolder");
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->Value("LoadPreviewWithGCDMinSize").ToInt64(), c.after);
+    AppStepSlots::SetInitStep("InitAppPref", &AppPref::InitAppPref);
+  }
+}
+
+TEST_F(AppLifeCycleTest, AFailingComponentStepIsLoggedOnceAndStartUpGoesOn) {
+  AppStepSlots::SetInitStep("InitOrvelThemeMng", [] { throw IOException("theme folder unreadable"); });
+  NewRun({"--log"});
+  AppLifeCycle::InitOrvel();
+  const QStringList rows = Rows();
+  EXPECT_EQ(rows.filter(QRegularExpression("^!App")),
+            QStringList{"!App.InitOrvel:InitOrvelThemeMng|Exception:IOException;theme folder unreadable"});
+  EXPECT_EQ(From(rows, "OrvelApp"), kStartUpRows);
+  EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+}
+
+TEST_F(AppLifeCycleTest, AFailingVersionUpSkipsTheRestReportsOnceAndTheActivationOpensHome) {
+  // Damaged settings: the threshold holds a dictionary instead of a number.
+  StoreEarlierSettings("475", Variant(Dictionary::Create()));
+  ErrMng::Guarded(&AppLifeCycle::InitOrvel);
+  EXPECT_TRUE(AppLifeCycle::PrIsInited());
+  EXPECT_EQ(reportsWithFile.size(), 1u);
+  EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+  EXPECT_EQ(VisibleViewerWindows().size(), 1u);
+}
+
+TEST_F(AppLifeCycleTest, SpaceAndAltShowTheOptionsFirstThenLogging) {
+  keys->space = true;
+  keys->modifiers = Qt::AltModifier;
+  int shown = 0;
+  AppLifeCycle::SetOpeningOptionDialog([&] {
+    ++shown;
+    EXPECT_FALSE(LogMng::LogMng_ShouldShowLog);
+    return int64_t{0};
+  });
+  AppLifeCycle::InitOrvel();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(From(Rows(), "OrvelApp"), kStartUpRows);
+}
+
+TEST_F(AppLifeCycleTest, ResetDeletesTheSettingsFolderButNotWhatALinkInItPointsTo) {
+  AppPref::InitAppPref();
+  AppPref::SaveAppPref();
+  AppPref::DiscardAppPref();
+  const fs::path settings = PrefFile().parent_path();
+  const fs::path outside = home.Path() / "kept.txt";
+  {
+    QFile file(QString::fromStdString(outside.string()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("kept");
+  }
+  fs::create_symlink(outside, settings / "link");
+  NewRun({"--startup-options"});
+  AppLifeCycle::SetOpeningOptionDialog([] { return int64_t{1}; });
+  AppLifeCycle::InitOrvel();
+  EXPECT_TRUE(fs::exists(outside));
+  EXPECT_FALSE(fs::is_symlink(settings / "link"));
+  // The defaults of a first launch follow.
+  EXPECT_TRUE(WinAboutOrvel::Instance()->STVerInfo()->text().startsWith("Welcome to Orvel !"));
+  EXPECT_TRUE(AppLifeCycle::PrIsInited());
+}
+
+TEST_F(AppLifeCycleTest, UninstallTrashesOnlyThePerUserDataAndQuitsWithoutSaving) {
+  const fs::path settings = SpFolders::AppPrefFolder();
+  const fs::path userData = data.Path() / "orvel";
+  fs::create_directories(userData / "OrvelLibrary");
+  AppLifeCycle::SetOpeningOptionDialog([] { return int64_t{2}; });
+
+  // The default answer keeps everything and launches.
+  NewRun({"--startup-options"});
+  AppLifeCycle::InitOrvel();
+  EXPECT_TRUE(fs::exists(settings));
+  EXPECT_TRUE(fs::exists(userData));
+  EXPECT_TRUE(AppLifeCycle::PrIsInited());
+  EXPECT_TRUE(exits.empty());
+  ASSERT_FALSE(dialogs->shown.isEmpty());
+  EXPECT_EQ(dialogs->shown.front(), MC::Msg_App_DeletePrefs());
+
+  NewRun({"--startup-options"});
+  fs::remove(PrefFile());
+  dialogs->shown.clear();
+  dialogs->answers = {AlertButton::Cancel};  // "Execute"
+  const fs::path executableFolder = fs::read_symlink("/proc/self/exe").parent_path();
+  AppLifeCycle::InitOrvel();
+  EXPECT_FALSE(fs::exists(settings));
+  EXPECT_FALSE(fs::exists(userData));
+  EXPECT_TRUE(fs::exists(data.Path() / "Trash" / "files" / "com.vantelo.orvel5"));
+  EXPECT_TRUE(fs::exists(data.Path() / "Trash" / "files" / "orvel" / "OrvelLibrary"));
+  EXPECT_TRUE(fs::exists(executableFolder));
+  EXPECT_EQ(dialogs->shown, QStringList({MC::Msg_App_DeletePrefs(), MC::Msg_App_DeletePrefs_FailDeleteApp(),
+                                         MC::Msg_App_DeleteFinished()}));
+  EXPECT_EQ(exits, std::vector<int>{0});
+  EXPECT_FALSE(AppLifeCycle::PrIsInited());
+  App::RequestQuit();
+  EXPECT_FALSE(fs::exists(PrefFile()));
+}
+
+TEST_F(AppLifeCycleTest, DebugToolsTurnOnLoggingAndThePictureMemoryViewer) {
+  NewRun({"--startup-options"});
+  AppLifeCycle::SetOpeningOptionDialog([] { return int64_t{3}; });
+  AppLifeCycle::InitOrvel();
+  EXPECT_TRUE(LogMng::LogMng_ShouldShowLog);
+  EXPECT_TRUE(MPicMng::IsDebug());
+  EXPECT_TRUE(WinMPicViewer::Instance()->isVisible());
+  EXPECT_EQ(From(Rows(), "OrvelApp").value(0), "起動処理を開始します");
+}
+
+TEST_F(AppLifeCycleTest, QuittingFromTheOptionsWritesNothing) {
+  struct Case {
+    const char* name;
+    std::function<int64_t()> dialog;
+  };
+  const std::vector<Case> cases = {
+      {"Quit button", [] { return int64_t{-1}; }},
+      {"quit request while the window is up",
+       [] {
+         App::RequestQuit();
+         return int64_t{0};
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewRun({"--startup-options", "--log"});
+    fs::remove(PrefFile());
+    AppLifeCycle::SetOpeningOptionDialog(c.dialog);
+    AppLifeCycle::InitOrvel();
+    EXPECT_EQ(exits, std::vector<int>{0});
+    EXPECT_FALSE(AppLifeCycle::PrIsInited());
+    EXPECT_TRUE(Rows().filter("起動処理を開始します").isEmpty());
+    EXPECT_FALSE(fs::exists(PrefFile()));
+  }
+}
+
+// Time moves only through the quit's own sleeps; a token may be dropped once a time has passed.
+class TokenClock : public Clock::FakeClock {
+ public:
+  void SleepMicros(int64_t micros) override {
+    FakeClock::SleepMicros(micros);
+    if (releaseAfter >= 0 && Slept() >= releaseAfter) token.reset();
+  }
+  std::shared_ptr<AppQuitLocker> token;
+  int64_t releaseAfter = -1;
+};
+
+TEST_F(AppLifeCycleTest, TheQuitWaitsForTokensAtMostEightSeconds) {
+  const QString waiting = "終了を妨げている処理の完了を待っています...";
+  const QString forced = "終了を妨げている処理が完了しないため、強制的に終了します";
+  struct Case {
+    bool token;
+    int64_t releaseAfter;
+    QStringList rows;
+    int64_t slept;
+  };
+  const std::vector<Case> cases = {
+      {false, -1, kQuitRows, 0},
+      {true, 3'000'000, {kQuitRows[0], waiting, kQuitRows[1], kQuitRows[2]}, 3'000'000},
+      {true, -1, {kQuitRows[0], waiting, forced, kQuitRows[1], kQuitRows[2]}, 8'010'000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.releaseAfter);
+    auto clock = std::make_shared<TokenClock>();
+    Clock::ScopedClock scoped(clock);
+    NewRun({"--log"});
+    AppLifeCycle::InitOrvel();
+    if (c.token) clock->token = AppQuitLocker::Create("thumbnail");
+    Rows();
+    const int64_t sleptBefore = clock->Slept();
+    clock->releaseAfter = c.releaseAfter < 0 ? -1 : sleptBefore + c.releaseAfter;
+    App::RequestQuit();
+    EXPECT_EQ(From(Rows(), "OrvelApp"), c.rows);
+    EXPECT_EQ(clock->Slept() - sleptBefore, c.slept);
+    EXPECT_EQ(exits, std::vector<int>{0});
+  }
+}
+
+// Picture viewers as their manager lists them; a closed one leaves the list.
+struct FakePictureViewers {
+  std::vector<bool> refuses;  // oldest first
+  int closed = 0;
+  AppLifeCycle::PictureViewers Hooks() {
+    return {[this] { return int64_t(refuses.size()); },
+            [this](int64_t index) {
+              if (refuses[size_t(index)]) return false;
+              refuses.erase(refuses.begin() + index);
+              ++closed;
+              return true;
+            },
+            [](const QWidget*) { return false; }};
+  }
+};
+
+TEST_F(AppLifeCycleTest, APictureViewerThatRefusesCancelsTheQuitAndNothingIsSaved) {
+  struct Case {
+    std::vector<bool> refuses;
+    int closed;
+  };
+  for (const Case& c : {Case{{false, true}, 0}, Case{{true, false}, 1}}) {
+    SCOPED_TRACE(c.closed);
+    NewRun({"--log"});
+    AppLifeCycle::InitOrvel();
+    FakePictureViewers viewers{c.refuses};
+    AppLifeCycle::SetPictureViewers(viewers.Hooks());
+    Rows();
+    const auto written = fs::last_write_time(PrefFile());
+    App::RequestQuit();
+    EXPECT_EQ(viewers.closed, c.closed);
+    EXPECT_EQ(From(Rows(), "App"), QStringList({"アプリケーションの終了が要求されました",
+                                                "アプリケーションの終了はユーザーによってキャンセルされました"}));
+    EXPECT_TRUE(exits.empty());
+    EXPECT_EQ(fs::last_write_time(PrefFile()), written);
+    EXPECT_EQ(StoredPref("AppPref:LastOpenVer"), "");
+    EXPECT_FALSE(AppLifeCycle::PrIsQuitting());
+  }
+}
+
+TEST_F(AppLifeCycleTest, AFailingSaveRowLosesNeitherTheLaterRowsNorTheFile) {
+  int laterRows = 0;
+  AppStepSlots::SetSaveStep("SaveRenamerMng", [] { throw IOException("disk full"); });
+  AppStepSlots::SetSaveStep("SaveHistorySearch", [&laterRows] { ++laterRows; });
+  NewRun({"--log"});
+  AppLifeCycle::InitOrvel();
+  Rows();
+  App::RequestQuit();
+  const QStringList rows = Rows();
+  EXPECT_EQ(rows.filter(QRegularExpression("^!App")),
+            QStringList{"!App.SaveOrvel:SaveRenamerMng|Exception:IOException;disk full"});
+  EXPECT_EQ(laterRows, 1);
+  // Reported once, after the file was written.
+  EXPECT_EQ(reportsWithFile, std::vector<bool>{true});
+  EXPECT_EQ(StoredPref("AppPref:LastOpenVer"), "512");
+  EXPECT_EQ(exits, std::vector<int>{0});
+}
+
+TEST_F(AppLifeCycleTest, ClosingTheLastFolderWindowAndSigtermQuitTheSameWay) {
+  for (const bool bySignal : {false, true}) {
+    SCOPED_TRACE(bySignal);
+    NewRun({"--log"});
+    AppLifeCycle::InitOrvel();
+    ASSERT_EQ(VisibleViewerWindows().size(), 1u);
+    // An about window left open keeps nothing running.
+    WinAboutOrvel::Instance()->ShowAsNormalAbout();
+    Rows();
+    if (bySignal)
+      std::raise(SIGTERM);
+    else
+      VisibleViewerWindows().front()->close();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !exits.empty(); }, 5000));
+    EXPECT_EQ(exits, std::vector<int>{0});
+    EXPECT_EQ(From(Rows(), "App"), kAcceptedQuitRows);
+  }
+}
+
+TEST_F(AppLifeCycleTest, EveryDocumentArgumentOpensOnceTheLoopRuns) {
+  std::vector<fs::path> opened;
+  OrvelViewersMng::SetOpenFolderItemHandler([&opened](const fs::path& item) {
+    opened.push_back(item);
+    return int64_t{0};
+  });
+  const fs::path pictures = home.Path() / "Pictures";
+  fs::create_directories(pictures);
+  AppLifeCycle::Open({"--log", QString::fromStdString(pictures.string()), "--unknown"});
+  EXPECT_TRUE(opened.empty());
+  QCoreApplication::processEvents();
+  OrvelViewersMng::SetOpenFolderItemHandler(nullptr);
+  EXPECT_EQ(opened, std::vector<fs::path>{pictures});
+  EXPECT_TRUE(LogMng::LogMng_ShouldShowLog);
+}
+
+}  // namespace
