@@ -3,6 +3,8 @@
 #include "app/StartUp.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
+#include "files/OrvelFolder.h"
+#include "files/OrvelFolderMng.h"
 #include "files/OrvelPluginHost.h"
 #include "support/TestSupport.h"
 #include "widgets/MenuModel.h"
@@ -10,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QMenuBar>
 #include <QThread>
 
@@ -171,15 +174,27 @@ TEST_F(StartUpTest, AFailingHandlerRegistrationLeavesTheRestUnregistered) {
   EXPECT_EQ(App::Instance(), nullptr);
 }
 
-TEST_F(StartUpTest, TheRealStepsBindTheBuiltPluginAndGiveTheApplicationTheSharedBar) {
+TEST_F(StartUpTest, TheRealStepsBindTheBuiltPluginTheCopyEngineAndTheSharedBar) {
   options.registrations = OrvelRegistrations();
   QStringList barAtOpen;
   QAction* quitAtOpen = nullptr;
+  int dropResult = -1;
+  bool dropArrived = false;
   onOpen = [&] {
     for (QAction* top : App::Instance()->MenuBar()->actions()) barAtOpen << top->objectName();
     quitAtOpen = MenuModel::Shared().Item(QStringLiteral("FileQuit"));
+    // The copy engine is installed: a drop into a folder copies instead of answering 1000.
+    TestSupport::ScopedTempDir from, into;
+    const std::filesystem::path dropped = from.Path() / "dropped.txt";
+    QFile file(QString::fromStdString(dropped.string()));
+    if (file.open(QIODevice::WriteOnly)) file.write("x");
+    file.close();
+    dropResult = OrvelFolderMng::NewOrvelFolder(into.Path())->MoveFInto({dropped});
+    dropArrived = std::filesystem::exists(into.Path() / "dropped.txt");
   };
   EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(dropResult, 0);
+  EXPECT_TRUE(dropArrived);
   EXPECT_EQ(opens, 1);
   EXPECT_TRUE(SyslogFrom(QStringLiteral("OrvelPluginHost")).empty());
   EXPECT_EQ(barAtOpen, QStringList({"UntitledMenu23", "UntitledMenu20", "View", "MMove", "PicMenu", "Option",
