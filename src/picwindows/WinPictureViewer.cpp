@@ -43,12 +43,12 @@ QString Percent(double factor) { return QString::number(std::llround(factor * 10
 // The upright size of a picture file from its header alone; 0 x 0 when it cannot be read.
 QSize HeaderSize(const std::shared_ptr<OrvelFile>& file) {
   if (!file || !file->Exists())
-    return {};
+    return {0, 0};
   const std::filesystem::path item = file->FolderItem();
   QImageReader reader(QString::fromStdString(item.string()));
   QSize size = reader.size();
   if (!size.isValid())
-    return {};
+    return {0, 0};
   // Orientations 5 to 8 turn the picture a quarter.
   if (ImageMetadata::Orientation(item) >= 5)
     size.transpose();
