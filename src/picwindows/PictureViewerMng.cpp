@@ -1,5 +1,6 @@
 #include "picwindows/PictureViewerMng.h"
 
+#include "picwindows/PictureViewerInterface.h"
 #include "picwindows/PictureViewerSettings.h"
 
 #include "core/ErrMng.h"
@@ -91,6 +92,16 @@ std::shared_ptr<PictureViewerInterface> GetViewerAtIndex(int64_t index) {
   if (index < 0 || index >= static_cast<int64_t>(list.size()))
     return nullptr;
   return list[static_cast<size_t>(index)];
+}
+
+bool CloseAllViewers(bool confirm) {
+  // From the last: a viewer that closes unregisters itself, which keeps the lower indexes valid.
+  for (int64_t i = CountViewer() - 1; i >= 0; --i) {
+    const std::shared_ptr<PictureViewerInterface> viewer = GetViewerAtIndex(i);
+    if (viewer && !viewer->Close(confirm))
+      return false;
+  }
+  return true;
 }
 
 QImage OpenPicture(const std::filesystem::path& item) {

@@ -30,6 +30,11 @@ int64_t CountViewer();
 // The viewer at that position (from 0, in order of registration); null outside the list.
 std::shared_ptr<PictureViewerInterface> GetViewerAtIndex(int64_t index);
 
+// Closes every viewer from the last registered to the first, each with Close(confirm); stops
+// at the first viewer that refuses and answers false (quitting is then cancelled). The
+// function for the application's quit step. Main thread.
+bool CloseAllViewers(bool confirm);
+
 // The picture of a file. With ShouldUseDefaultOpenAsPicture the framework's reader
 // (transparency kept), otherwise the reader that draws the picture onto opaque white. Null for
 // a missing, refused (beyond the 1 GiB decoding cap) or unreadable file, and for a file type

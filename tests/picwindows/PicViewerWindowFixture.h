@@ -43,8 +43,7 @@ class ViewerWindowFixture : public ModelFixture {
     DialogService::Install(dialogs_);
   }
   ~ViewerWindowFixture() override {
-    for (int64_t i = PictureViewerMng::CountViewer() - 1; i >= 0; --i)
-      PictureViewerMng::GetViewerAtIndex(i)->Close(false);
+    PictureViewerMng::CloseAllViewers(false);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     DialogService::Install(nullptr);
     Clock::Install(nullptr);

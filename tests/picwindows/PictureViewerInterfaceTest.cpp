@@ -216,4 +216,21 @@ TEST_F(PictureViewerInterfaceTest, RedrawTimesAreLogged) {
   }
 }
 
+TEST_F(PictureViewerInterfaceTest, QuittingClosesFromTheLastViewerAndStopsAtARefusal) {
+  const auto first = PictureViewerInterface::Create(Jpeg("a.jpg"));
+  const auto second = PictureViewerInterface::Create(Jpeg("b.jpg"));
+  const auto third = PictureViewerInterface::Create(Jpeg("c.jpg"));
+  second->ViewerWindow()->events.ViewerCancelCloseAllTabs = [] { return true; };
+  EXPECT_FALSE(PictureViewerMng::CloseAllViewers(true));
+  EXPECT_TRUE(third->IsClosed());
+  EXPECT_FALSE(second->IsClosed());
+  EXPECT_FALSE(first->IsClosed());
+  EXPECT_EQ(PictureViewerMng::CountViewer(), 2);
+
+  second->ViewerWindow()->events.ViewerCancelCloseAllTabs = nullptr;
+  EXPECT_TRUE(PictureViewerMng::CloseAllViewers(true));
+  EXPECT_EQ(PictureViewerMng::CountViewer(), 0);
+  EXPECT_TRUE(first->IsClosed());
+}
+
 }  // namespace PicwindowsTest
