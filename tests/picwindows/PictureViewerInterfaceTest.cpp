@@ -1,5 +1,6 @@
 #include "PicViewerWindowFixture.h"
 
+#include "picwindows/PictureViewerBaseWindow.h"
 #include "picwindows/PictureViewerTabBar.h"
 #include "picview/MivoImgViewEdit.h"
 #include "viewer/FolderViewerMng.h"
@@ -233,4 +234,32 @@ TEST_F(PictureViewerInterfaceTest, QuittingClosesFromTheLastViewerAndStopsAtARef
   EXPECT_TRUE(first->IsClosed());
 }
 
+TEST_F(PictureViewerInterfaceTest, SwitchEventsNameWhatWasCurrentBefore) {
+  const auto viewer = PictureViewerInterface::Create(Jpeg("a.jpg"));
+  PictureViewerBaseWindow* window = viewer->ViewerWindow();
+  QStringList events;
+  const auto onStack = window->events.CurrentStackSwitched;
+  window->events.CurrentStackSwitched = [&](const std::shared_ptr<ItemStatusStack>& stack) {
+    events << QStringLiteral("stack ") + std::dynamic_pointer_cast<PictureViewerStatus>(stack->CrStatus())->GetDisplayName();
+    onStack(stack);
+  };
+  window->events.CurrentStatusSwitched = [&](const std::shared_ptr<PictureViewerStatus>& entry) {
+    events << QStringLiteral("entry ") + entry->GetDisplayName();
+  };
+  viewer->Redraw();
+  EXPECT_TRUE(events.isEmpty());
+
+  viewer->OpenTab(Jpeg("b.jpg"));
+  EXPECT_EQ(events, QStringList({QStringLiteral("entry a.jpg"), QStringLiteral("stack a.jpg")}));
+  events.clear();
+
+  // Another entry of the same tab's history.
+  const auto stack = viewer->Status()->StatusTable()->CrStack();
+  stack->NewStatus();
+  viewer->Status()->GetStatus()->File = Jpeg("c.jpg");
+  viewer->Redraw();
+  EXPECT_EQ(events, QStringList(QStringLiteral("entry b.jpg")));
+}
+
 }  // namespace PicwindowsTest
+
