@@ -1,13 +1,108 @@
 #include "picwindows/PictureViewerMng.h"
 
+#include "picwindows/PictureViewerInterface.h"
 #include "picwindows/PictureViewerSettings.h"
 
 #include "core/ErrMng.h"
+#include "core/LogMng.h"
 #include "osbridge/OSLib.h"
+#include "tasks/TaskMng.h"
 
+#include <algorithm>
+#include <atomic>
 #include <exception>
+#include <mutex>
+#include <vector>
 
 namespace PictureViewerMng {
+
+namespace {
+
+std::recursive_mutex& ViewerListLock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
+// Guarded by ViewerListLock.
+std::vector<std::shared_ptr<PictureViewerInterface>>& ViewerList() {
+  static std::vector<std::shared_ptr<PictureViewerInterface>> list;
+  return list;
+}
+
+std::atomic<int64_t> lockCount{0};
+
+// Holds the register's lock for one scope, on every path.
+class ListLock {
+ public:
+  ListLock() { Signal(); }
+  ~ListLock() { Release(); }
+  ListLock(const ListLock&) = delete;
+  ListLock& operator=(const ListLock&) = delete;
+};
+
+}  // namespace
+
+void Signal() {
+  if (!ViewerListLock().try_lock()) {
+    LogMng::AddToLog(QStringLiteral("PictureViewerMng"), QStringLiteral("Wait for lock"));
+    ViewerListLock().lock();
+    LogMng::AddToLog(QStringLiteral("PictureViewerMng"), QStringLiteral("get lock"));
+  }
+  ++lockCount;
+}
+
+void Release() {
+  --lockCount;
+  ViewerListLock().unlock();
+}
+
+void RegistViewer(const std::shared_ptr<PictureViewerInterface>& viewer) {
+  if (!viewer)
+    return;
+  ListLock hold;
+  auto& list = ViewerList();
+  if (std::find(list.begin(), list.end(), viewer) == list.end())
+    list.push_back(viewer);
+}
+
+void UnRegistViewer(const std::shared_ptr<PictureViewerInterface>& viewer) {
+  if (!viewer)
+    return;
+  // The last reference may go with the entry: it is dropped after the lock is given back.
+  std::shared_ptr<PictureViewerInterface> removed;
+  {
+    ListLock hold;
+    auto& list = ViewerList();
+    const auto at = std::find(list.begin(), list.end(), viewer);
+    if (at != list.end()) {
+      removed = std::move(*at);
+      list.erase(at);
+    }
+  }
+}
+
+int64_t CountViewer() {
+  ListLock hold;
+  return static_cast<int64_t>(ViewerList().size());
+}
+
+std::shared_ptr<PictureViewerInterface> GetViewerAtIndex(int64_t index) {
+  ListLock hold;
+  const auto& list = ViewerList();
+  if (index < 0 || index >= static_cast<int64_t>(list.size()))
+    return nullptr;
+  return list[static_cast<size_t>(index)];
+}
+
+bool CloseAllViewers(bool confirm) {
+  // From the last: a viewer that closes unregisters itself, which keeps the lower indexes valid.
+  for (int64_t i = CountViewer() - 1; i >= 0; --i) {
+    const std::shared_ptr<PictureViewerInterface> viewer = GetViewerAtIndex(i);
+    if (viewer && !viewer->Close(confirm))
+      return false;
+  }
+  return true;
+}
 
 QImage OpenPicture(const std::filesystem::path& item) {
   try {
@@ -20,5 +115,17 @@ QImage OpenPicture(const std::filesystem::path& item) {
     return {};
   }
 }
+
+std::shared_ptr<TaskMng> Background() {
+  // Made once, thread-safely, on first use; lives for the run.
+  static const std::shared_ptr<TaskMng> background = [] {
+    auto mng = std::make_shared<TaskMng>(1, 5);
+    mng->ShouldShowTaskViewer = true;
+    return mng;
+  }();
+  return background;
+}
+
+void PostTask(const std::shared_ptr<Task>& task) { Background()->AddTask(task); }
 
 }  // namespace PictureViewerMng

@@ -350,5 +350,18 @@ bool ViewerHooks::HasIconMaker() { return Outputs().askIconMaker && Outputs().ic
 bool ViewerHooks::HasOpenSelector() { return bool(Slots().openSelector); }
 bool ViewerHooks::HasOpenRenamer() { return bool(Slots().openRenamer); }
 bool ViewerHooks::HasOpenSlideshow() { return bool(Slots().openSlideshow); }
+namespace {
+
+std::shared_ptr<OrvelFile>& FInfoTarget() {
+  static std::shared_ptr<OrvelFile> target;
+  return target;
+}
+
+}  // namespace
+
+std::shared_ptr<OrvelFile> ViewerHooks::FInfoViewer_GetTarget() { return FInfoTarget(); }
+
+void ViewerHooks::FInfoViewer_SetTarget(const std::shared_ptr<OrvelFile>& file) { FInfoTarget() = file; }
+
 bool ViewerHooks::HasFInfoViewer() { return bool(Slots().fInfoVisible); }
 bool ViewerHooks::HasQuickLookPanel() { return bool(Slots().quickLook.Show); }

@@ -1,0 +1,89 @@
+#pragma once
+// The picture viewer window: a tool strip with the zoom slider and its label, the tab bar, and
+// the picture view with its overlay scroll bars. The update from state places the three areas
+// from the window state's layout, mirrors the tab table in the bar and shows the current tab at
+// its zoom (fitting writes the fitted zoom back); the handlers write the user's zoom, scroll and
+// selection into the current tab and ask the controller to redraw. The window keeps no state of
+// its own. Main thread.
+#include "picwindows/PictureViewerBaseWindow.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+class AdjustableSlider;
+class DefaultScrollBar;
+class ItemStatusStack;
+class MivoImgViewEdit;
+class PictureViewerStatus;
+class PictureViewerTabBar;
+class PictureWindowStatus;
+class QLabel;
+class QPainter;
+
+class WinPictureViewer : public PictureViewerBaseWindow {
+ public:
+  explicit WinPictureViewer(QWidget* parent = nullptr);
+
+  PictureViewerTabBar* MTab() const { return mTab_; }
+  MivoImgViewEdit* MView() const { return mView_; }
+  DefaultScrollBar* SBX() const { return sbx_; }
+  DefaultScrollBar* SBY() const { return sby_; }
+  QWidget* MToolBar() const { return mToolBar_; }
+  AdjustableSlider* MScale() const { return mScale_; }
+  QLabel* LbScale() const { return lbScale_; }
+
+  // The zoom slider's two straight lines meeting at its midpoint: the left half 10 % to 100 %,
+  // the right half 100 % to 400 %. A factor outside that range maps outside the slider.
+  static double ScalePositionToFactor(int64_t position, int64_t minimum, int64_t maximum);
+  static int64_t ScaleFactorToPosition(double factor, int64_t minimum, int64_t maximum);
+  // Line step of the scroll bars at a zoom: 5 view points' worth of picture, at least 1.
+  static int64_t ScrollLineStep(double scale);
+
+  // The info line of a tab.
+  static QString MakeStatusInfoText(const std::shared_ptr<PictureViewerStatus>& st);
+
+  // Handlers of the user's input (also reached by tests).
+  void MView_SelChanged();
+  int64_t MView_InputValue(const QString& kind, int64_t current);
+  void MView_MouseMove(int64_t x, int64_t y);
+  void MView_MouseExit();
+  void MView_ScrollChanged();
+  void MView_ScaleChanged();
+  void SBX_ValueChanged();
+  void SBY_ValueChanged();
+  void MScale_ValueChanged();
+  bool LbScale_MouseDown();
+
+  // Update from state, in the order the status change runs them.
+  void MBeforeUpdateMemberPos(const std::shared_ptr<PictureWindowStatus>& st);
+  // Applies r (hidden without area); true when the control changed.
+  static bool SetControlRect(QWidget* control, Coordinates::sRect r);
+  void MUpdateTab(const std::shared_ptr<PictureWindowStatus>& st);
+  void MUpdatePanel(const std::shared_ptr<PictureViewerStatus>& st, const std::shared_ptr<PictureWindowStatus>& ws);
+  void MUpdateScroll(const std::shared_ptr<PictureViewerStatus>& st);
+  void MUpdateScaleSlider();
+  // Repaints the left tab's thumbnail from the view and lets its picture leave memory.
+  void TabSelectChanged(const std::shared_ptr<ItemStatusStack>& stack);
+  // The view's picture fitted into g's device on the view's background colour.
+  void DrawThumbnail(QPainter* g);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void CreateControls();
+  // Keeps the scroll bars on the view's right and bottom edges.
+  void AnchorScrollBars();
+  // The handlers' guard: a controller and no update from state under way.
+  bool Writable() const;
+
+  QWidget* mToolBar_ = nullptr;
+  AdjustableSlider* mScale_ = nullptr;
+  QLabel* lbScale_ = nullptr;
+  PictureViewerTabBar* mTab_ = nullptr;
+  MivoImgViewEdit* mView_ = nullptr;
+  DefaultScrollBar* sbx_ = nullptr;
+  DefaultScrollBar* sby_ = nullptr;
+};

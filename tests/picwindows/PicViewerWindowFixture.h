@@ -1,0 +1,69 @@
+#pragma once
+// The fixture of the picture viewer window tests: the model fixture with a fake clock, scripted
+// text answers, and every viewer closed (and its window deleted) at the end.
+#include "PicwindowsTestSupport.h"
+#include "osbridge/PictureFixtures.h"
+
+#include "picwindows/PictureViewerInterface.h"
+#include "picwindows/PictureViewerMng.h"
+#include "picwindows/PictureWindowStatus.h"
+#include "picwindows/WinPictureViewer.h"
+
+#include "core/Clock.h"
+#include "core/DialogService.h"
+#include "files/OrvelFile.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+
+#include <deque>
+
+namespace PicwindowsTest {
+
+// Answers each text request with the next scripted answer ("" = Cancel) and records it.
+class ScriptedAnswers : public DialogService {
+ public:
+  std::deque<QString> answers;
+  QStringList defaults;
+  AlertButton ShowAlert(const AlertRequest&) override { return AlertButton::Action; }
+  QString AskText(const QString& defaultText, const QString&, const QString&, QWidget*) override {
+    defaults << defaultText;
+    if (answers.empty())
+      return {};
+    QString answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+};
+
+class ViewerWindowFixture : public ModelFixture {
+ protected:
+  ViewerWindowFixture() {
+    Clock::Install(clock_);
+    DialogService::Install(dialogs_);
+  }
+  ~ViewerWindowFixture() override {
+    PictureViewerMng::CloseAllViewers(false);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DialogService::Install(nullptr);
+    Clock::Install(nullptr);
+  }
+
+  // A 640 x 480 JPEG in the home folder, stored turned a quarter (orientation 6) when asked.
+  std::shared_ptr<OrvelFile> Jpeg(const char* name, bool turned = false, int w = 640, int h = 480) {
+    const std::filesystem::path item = home_.Path() / name;
+    PictureFixtures::Write(item, PictureFixtures::Quadrants(w, h), "jpeg");
+    if (turned)
+      PictureFixtures::SetExifTag(item, "Exif.Image.Orientation", "6");
+    return std::make_shared<OrvelFile>(item);
+  }
+
+  static WinPictureViewer* Window(const std::shared_ptr<PictureViewerInterface>& viewer) {
+    return dynamic_cast<WinPictureViewer*>(viewer->ViewerWindow());
+  }
+
+  std::shared_ptr<Clock::FakeClock> clock_ = std::make_shared<Clock::FakeClock>(1000);
+  std::shared_ptr<ScriptedAnswers> dialogs_ = std::make_shared<ScriptedAnswers>();
+};
+
+}  // namespace PicwindowsTest

@@ -1,0 +1,284 @@
+#include "PicViewerWindowFixture.h"
+
+#include "picwindows/PictureViewerTabBar.h"
+#include "picwindows/PictureViewerTabItem.h"
+#include "picview/MivoImgViewEdit.h"
+#include "picview/WinSelectionSize.h"
+#include "viewer/ItemStatusStack.h"
+#include "widgets/AdjustableSlider.h"
+#include "widgets/DefaultScrollBar.h"
+#include "widgets/EventProvideWindow.h"
+#include "widgets/MivoTabAddTabItem.h"
+#include "widgets/MivoTabItem.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <cmath>
+
+namespace PicwindowsTest {
+
+class WinPictureViewerTest : public ViewerWindowFixture {
+ protected:
+  std::shared_ptr<PictureViewerInterface> Viewer(const char* name = "a.jpg") {
+    return PictureViewerInterface::Create(Jpeg(name));
+  }
+  // Resizes the window so that its content has that size.
+  static void ResizeContent(WinPictureViewer* window, QSize content) {
+    window->resize(content + (window->size() - window->Content()->size()));
+  }
+};
+
+TEST_F(WinPictureViewerTest, SliderPositionsAndFactorsMapBothWays) {
+  const struct {
+    int64_t position;
+    double factor;
+  } toFactor[] = {{10, 0.1}, {100, 90 * 0.9 / 190 + 0.1}, {199, 189 * 0.9 / 190 + 0.1}, {200, 1.0}, {250, 1.75}, {400, 4.0}};
+  for (const auto& c : toFactor)
+    EXPECT_NEAR(WinPictureViewer::ScalePositionToFactor(c.position, 10, 400), c.factor, 1e-12) << c.position;
+
+  const struct {
+    double factor;
+    int64_t position;
+  } toPosition[] = {{0.1, 10}, {0.25, 41}, {0.5, 94}, {1.0, 200}, {1.5, 233}, {2.0, 266}, {4.0, 400}, {0.0, -11}, {8.0, 666}};
+  for (const auto& c : toPosition)
+    EXPECT_EQ(WinPictureViewer::ScaleFactorToPosition(c.factor, 10, 400), c.position) << c.factor;
+
+  // Truncation: some positions below the midpoint come back one lower, none above it.
+  int lower = 0;
+  for (int64_t p = 10; p <= 400; ++p) {
+    const int64_t back = WinPictureViewer::ScaleFactorToPosition(WinPictureViewer::ScalePositionToFactor(p, 10, 400), 10, 400);
+    if (p >= 200) {
+      EXPECT_EQ(back, p);
+    } else if (back != p) {
+      EXPECT_EQ(back, p - 1) << p;
+      ++lower;
+    }
+  }
+  EXPECT_EQ(WinPictureViewer::ScaleFactorToPosition(WinPictureViewer::ScalePositionToFactor(24, 10, 400), 10, 400), 23);
+  EXPECT_EQ(lower, 25);
+}
+
+TEST_F(WinPictureViewerTest, ScrollLineStepFollowsTheZoom) {
+  const struct {
+    double scale;
+    int64_t step;
+  } cases[] = {{1, 5}, {2, 3}, {0.5, 10}, {4, 1}, {10, 1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(WinPictureViewer::ScrollLineStep(c.scale), c.step) << c.scale;
+}
+
+TEST_F(WinPictureViewerTest, TheSliderWritesTheZoomAndRedrawsTheView) {
+  const auto viewer = Viewer();
+  WinPictureViewer* window = Window(viewer);
+  window->MScale()->setValue(300);
+  EXPECT_DOUBLE_EQ(viewer->Status()->GetStatus()->Scale, 2.5);
+  EXPECT_DOUBLE_EQ(window->MView()->ResizeScale(), 2.5);
+  EXPECT_EQ(window->LbScale()->text(), QStringLiteral("250%"));
+  // One position below the midpoint is worth less than the slider's tolerance.
+  window->MScale()->setValue(200);
+  window->MScale()->setValue(199);
+  EXPECT_DOUBLE_EQ(viewer->Status()->GetStatus()->Scale, 1.0);
+}
+
+TEST_F(WinPictureViewerTest, TypedZoomIsKeptBetween10And400Percent) {
+  const auto viewer = Viewer();
+  WinPictureViewer* window = Window(viewer);
+  const auto entry = viewer->Status()->GetStatus();
+  const struct {
+    const char* typed;
+    double scale;
+  } cases[] = {{"150", 1.5}, {"5", 0.1}, {"1000", 4.0}, {"abc", 0.1}, {"", 0.1}};
+  for (const auto& c : cases) {
+    dialogs_->answers.push_back(QString::fromUtf8(c.typed));
+    EXPECT_FALSE(window->LbScale_MouseDown());
+    EXPECT_DOUBLE_EQ(entry->Scale, c.scale) << c.typed;
+    EXPECT_DOUBLE_EQ(window->MView()->ResizeScale(), c.scale) << c.typed;
+  }
+  // The question offers the current zoom in percent.
+  EXPECT_EQ(dialogs_->defaults.value(1), QStringLiteral("150"));
+}
+
+TEST_F(WinPictureViewerTest, OverlayBarsShowNearTheEdgesWhenTheyCanScroll) {
+  const auto viewer = Viewer();
+  WinPictureViewer* window = Window(viewer);
+  window->MView()->setGeometry(0, 78, 600, 422);
+  window->SBX()->setRange(0, 0);
+  window->SBX()->setEnabled(false);
+  window->SBY()->setRange(-40, 40);
+  window->SBY()->setEnabled(true);
+  const struct {
+    int64_t x, y;
+    bool y_bar;
+  } cases[] = {{569, 0, true}, {0, 391, true}, {568, 390, false}, {600, 422, true}};
+  for (const auto& c : cases) {
+    window->MView_MouseMove(c.x, c.y);
+    EXPECT_FALSE(window->SBX()->isVisible()) << c.x << "," << c.y;
+    EXPECT_EQ(window->SBY()->isVisible(), c.y_bar) << c.x << "," << c.y;
+  }
+  window->MView_MouseMove(590, 10);
+  window->MView_MouseExit();
+  EXPECT_FALSE(window->SBY()->isVisible());
+}
+
+TEST_F(WinPictureViewerTest, SizeRequestsOpenTheSelectionDialogOnTheirField) {
+  const auto viewer = Viewer();
+  WinPictureViewer* window = Window(viewer);
+  const struct {
+    const char* kind;
+    QLineEdit* WinSelectionSize::*field;
+  } cases[] = {{"w", &WinSelectionSize::TFWidth}, {"H", &WinSelectionSize::TFHeight}, {"x", &WinSelectionSize::TFLeft}};
+  for (const auto& c : cases) {
+    bool focused = false;
+    QTimer::singleShot(0, [&] {
+      auto* dialog = qobject_cast<WinSelectionSize*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      focused = dialog->focusWidget() == dialog->*c.field;
+      dialog->reject();
+    });
+    EXPECT_EQ(window->MView_InputValue(QString::fromUtf8(c.kind), 5), 0);
+    EXPECT_TRUE(focused) << c.kind;
+  }
+}
+
+TEST_F(WinPictureViewerTest, TheUserFrameIsWrittenAndTheAppliedOneIsNot) {
+  const auto viewer = Viewer();
+  WinPictureViewer* window = Window(viewer);
+  int redraws = 0;
+  window->events.ViewerRedrawReqired = [&](const auto&) { ++redraws; };
+  const auto status = viewer->Status();
+
+  ResizeContent(window, QSize(900, 700));
+  EXPECT_EQ(status->ContainerWidth(), 900);
+  EXPECT_EQ(status->ContainerHeight(), 700);
+  EXPECT_EQ(PictureViewerSettings::DefaultWindowWidth, 900);
+  EXPECT_EQ(PictureViewerSettings::DefaultWindowHeight, 700);
+  EXPECT_EQ(redraws, 0);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return redraws > 0; }));
+  EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(Window(Viewer("b.jpg"))->Content()->size(), QSize(900, 700));
+
+  window->move(window->pos() + QPoint(30, 20));
+  EXPECT_EQ(status->ContainerLeft, window->geometry().x());
+  EXPECT_EQ(status->ContainerTop, window->geometry().y());
+  EXPECT_EQ(redraws, 1);
+
+  // A frame applied from the state is not written back, even where the window cannot take it.
+  status->SetContainerWidth(40);
+  viewer->Redraw();
+  EXPECT_EQ(window->width(), 64);
+  EXPECT_EQ(status->ContainerWidth(), 40);
+}
+
+TEST_F(WinPictureViewerTest, TheTabBarMirrorsTheTable) {
+  const auto viewer = Viewer();
+  for (const char* name : {"b.jpg", "c.jpg", "d.jpg", "e.jpg"})
+    viewer->OpenTab(Jpeg(name));
+  WinPictureViewer* window = Window(viewer);
+  PictureViewerTabBar* bar = window->MTab();
+  const auto items = bar->GetTabArr();
+  ASSERT_EQ(items.size(), 5u);
+  std::vector<std::shared_ptr<MivoTabItem>> removed;
+  bar->Events.TabRemoved = [&](const auto& item) { removed.push_back(item); };
+  const auto table = viewer->Status()->StatusTable();
+  table->RemoveStack(4);
+  table->RemoveStack(3);
+  viewer->Redraw();
+  EXPECT_EQ(removed, (std::vector<std::shared_ptr<MivoTabItem>>{items[4], items[3]}));
+  EXPECT_EQ(bar->CrIndex(), table->CrIndex());
+
+  EXPECT_EQ(bar->TabGroup, QStringLiteral("PictureViewer"));
+  EXPECT_EQ(bar->DefaultTabWidth, 220);
+  // A tab of the kit's size with a close box: its icon one point below the kit's.
+  const auto item = bar->NewTabItem();
+  EXPECT_NE(std::dynamic_pointer_cast<PictureViewerTabItem>(item), nullptr);
+  EXPECT_EQ(item->AreaIcon(), (Coordinates::sRect{16, 3, 16, 16}));
+}
+
+TEST_F(WinPictureViewerTest, NamesDifferingInCaseAreRetitled) {
+  const auto viewer = Viewer("a.jpg");
+  viewer->OpenTab(Jpeg("A.jpg"));
+  WinPictureViewer* window = Window(viewer);
+  const auto table = viewer->Status()->StatusTable();
+  for (const int64_t tab : {0, 1}) {
+    table->ChangeStack(tab);
+    viewer->Redraw();
+    const QString name = tab == 0 ? QStringLiteral("a.jpg") : QStringLiteral("A.jpg");
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("オルベル ") + name);
+    EXPECT_EQ(window->MTab()->GetTabArr()[static_cast<size_t>(tab)]->Title, name);
+  }
+}
+
+TEST_F(WinPictureViewerTest, InfoLinesFollowTheTabSize) {
+  const auto viewer = Viewer();
+  viewer->OpenTab(Jpeg("b.jpg"));
+  WinPictureViewer* window = Window(viewer);
+  viewer->Status()->SetIsTabSizeLarge(false);
+  viewer->Redraw();
+  for (const auto& item : window->MTab()->GetTabArr()) {
+    EXPECT_FALSE(item->IsShowInfo);
+    EXPECT_TRUE(item->InfoText.isEmpty());
+  }
+  viewer->Status()->SetIsTabSizeLarge(true);
+  viewer->Status()->GetStatus()->Selection = {3, 4, 120, 80};
+  viewer->Redraw();
+  const auto items = window->MTab()->GetTabArr();
+  EXPECT_TRUE(items[1]->IsShowInfo);
+  EXPECT_EQ(items[1]->InfoText, QStringLiteral("選択:120*80"));
+  // The tab left behind keeps its size from its picture without decoding it again.
+  EXPECT_EQ(items[0]->InfoText, QStringLiteral("640*480@100%"));
+}
+
+TEST_F(WinPictureViewerTest, InfoTextTakesTheFirstCaseThatApplies) {
+  const auto entry = [this](const char* file, double scale, Coordinates::sRect selection, const char* info) {
+    auto st = std::make_shared<PictureViewerStatus>();
+    if (file)
+      st->File = std::make_shared<OrvelFile>(home_.Path() / file);
+    st->Scale = scale;
+    st->Selection = selection;
+    st->InfoText = QString::fromUtf8(info);
+    return st;
+  };
+  Jpeg("turned.jpg", true);
+  const struct {
+    std::shared_ptr<PictureViewerStatus> st;
+    const char* text;
+  } cases[] = {
+      {nullptr, ""},
+      {entry("turned.jpg", 1.0, {0, 0, 10, 10}, "own"), "own"},
+      {entry("turned.jpg", 1.0, {0, 0, 120, 80}, ""), "選択:120*80"},
+      {entry("turned.jpg", 0.5, {0, 0, 0, 80}, ""), "480*640@50%"},
+      {entry("turned.jpg", 0, {}, ""), "480*640"},
+      {entry("missing.jpg", 0, {}, ""), "0*0"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WinPictureViewer::MakeStatusInfoText(c.st), QString::fromUtf8(c.text)) << c.text;
+}
+
+TEST_F(WinPictureViewerTest, LeavingATabPaintsItsThumbnailAndReleasesItsPicture) {
+  const auto viewer = Viewer();
+  const auto first = viewer->Status()->GetStatus();
+  ASSERT_NE(first->Thumb, nullptr);
+  // The thumbnail shows the picture (its top left quadrant is red), not a blank.
+  const QColor painted = first->Thumb->pixelColor(first->Thumb->width() / 4, first->Thumb->height() / 2 - 5);
+  EXPECT_GT(painted.red(), 200);
+  EXPECT_LT(painted.green(), 60);
+
+  first->Thumb->fill(Qt::white);
+  Rows({});
+  viewer->OpenTab(Jpeg("b.jpg"));
+  EXPECT_FALSE(Rows(QStringLiteral("CPicture|Release:")).isEmpty());
+  EXPECT_NE(first->Thumb->pixelColor(first->Thumb->width() / 4, first->Thumb->height() / 2 - 5), QColor(Qt::white));
+}
+
+TEST_F(WinPictureViewerTest, TheBarHidesItsAddTabItem) {
+  const auto viewer = Viewer();
+  PictureViewerTabBar* bar = Window(viewer)->MTab();
+  bar->Paint();
+  // No point of the bar hits an extra item.
+  for (int64_t x = 0; x < bar->width(); ++x)
+    ASSERT_EQ(bar->SysTabIndexAtPoint(x), -1) << x;
+}
+
+}  // namespace PicwindowsTest
