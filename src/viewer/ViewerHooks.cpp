@@ -74,6 +74,7 @@ struct ServiceSlots {
   ViewerHooks::RenamerFunction openRenamer;
   ViewerHooks::SlideshowFunction openSlideshow;
   ViewerHooks::VisibilityFunction fInfoVisible;
+  std::shared_ptr<OrvelFile> fInfoTarget;
   ViewerHooks::QuickLookPanel quickLook;
 };
 
@@ -144,6 +145,10 @@ void ViewerHooks::FInfoViewer_SetVisible(bool show) {
   else
     LogMissingService(QStringLiteral("FInfoViewer_SetVisible"));
 }
+
+std::shared_ptr<OrvelFile> ViewerHooks::FInfoViewer_GetTarget() { return Slots().fInfoTarget; }
+
+void ViewerHooks::FInfoViewer_SetTarget(const std::shared_ptr<OrvelFile>& file) { Slots().fInfoTarget = file; }
 
 void ViewerHooks::SetQuickLookPanel(QuickLookPanel panel) {
   if (!panel.IsShown || !panel.Show || !panel.Hide)

@@ -85,6 +85,10 @@ void OpenSlideshow(const std::shared_ptr<OrvelFolder>& folder);
 using VisibilityFunction = std::function<void(bool show)>;
 void SetFInfoViewerSetVisible(VisibilityFunction function);
 void FInfoViewer_SetVisible(bool show);
+// The file (or folder) the file information window describes: stored here, null until set,
+// for the information window to show.
+std::shared_ptr<OrvelFile> FInfoViewer_GetTarget();
+void FInfoViewer_SetTarget(const std::shared_ptr<OrvelFile>& file);
 
 // The QuickLook panel: an in-app preview of one item. Default: never shown.
 struct QuickLookPanel {
