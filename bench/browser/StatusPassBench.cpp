@@ -5,6 +5,7 @@
 // rectangles. Each side runs kRepeats times per round. The counter widget_writes counts the
 // title, place, size and visibility changes the measured passes made (expected 0).
 #include "browser/BrowserRegistration.h"
+#include "browser/FolderViewerToolBar.h"
 #include "browser/WinTabFolderView.h"
 
 #include "core/ErrMng.h"
