@@ -11,6 +11,7 @@
 // Coordinates of ShowBallon, UpdateBallon and the mouse handlers are the list viewport's.
 // Main thread only; the tree owns its watcher and its balloon.
 #include "core/CallbackTarget.h"
+#include "widgets/BallonViewer.h"  // PreviewBallon() reads the QPointer inline
 #include "widgets/MivoDirTree.h"
 
 #include <QColor>
@@ -20,7 +21,6 @@
 #include <cstdint>
 #include <memory>
 
-class BallonViewer;
 class MouseWatcher;
 class OrvelStyleGraphics;
 

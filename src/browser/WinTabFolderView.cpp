@@ -4,11 +4,13 @@
 #include "browser/FolderViewerDirTree.h"
 #include "browser/FolderViewerItemContext.h"
 #include "browser/FolderViewerToolBar.h"
+#include "browser/PanelScrollMath.h"
 #include "browser/SideFilePreview.h"
 
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/LogMng.h"
+#include "core/Math.h"
 #include "files/OFList.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
@@ -20,6 +22,8 @@
 #include "panels/SidePreviewIF.h"
 #include "themes/OrvelStyle.h"
 #include "viewer/FolderViewerMng.h"
+#include "viewer/ItemStatusStack.h"
+#include "viewer/ViewerContentsUpdater.h"
 #include "viewer/ViewerHooks.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
@@ -31,6 +35,7 @@
 #include "widgets/MivoFolderTreeListItem.h"
 #include "widgets/MivoImgEditor.h"
 #include "widgets/MivoTabBar.h"
+#include "widgets/MivoTabItem.h"
 #include "widgets/MonoColorButton.h"
 #include "widgets/SmoothSlider.h"
 
@@ -323,8 +328,12 @@ bool WinTabFolderView::SetControlRect(QWidget* control, const Coordinates::sRect
   bool changed = control->isHidden();
   control->show();
   const QRect target = ToQRect(rect);
-  if (control->geometry() != target) {
-    control->setGeometry(target);
+  if (control->pos() != target.topLeft()) {
+    control->move(target.topLeft());
+    changed = true;
+  }
+  if (control->size() != target.size()) {
+    control->resize(target.size());
     changed = true;
   }
   return changed;
@@ -353,8 +362,8 @@ SidePreviewIF* WinTabFolderView::GetPreview(const std::shared_ptr<ViewerStatus>&
 }
 
 void WinTabFolderView::Event_ViewerOpen(const std::shared_ptr<ViewerInterface>& viewer) {
-  panelM_->SetViewerSelfInterface(viewer);
   panelS_->SetViewerSelfInterface(viewer);
+  panelM_->SetViewerSelfInterface(viewer);
   toolbar_->SetInterface(viewer);
   ShowMember();
   QPalette palette = content_->palette();
@@ -370,67 +379,144 @@ void WinTabFolderView::ShowMember() {
 }
 
 void WinTabFolderView::Event_ViewerStatusChanged(const std::shared_ptr<ViewerWindowStatus>& status) {
-  if (!status) return;
-  MBeforeUpdateWindow(status);
-  const QRect toolbarBefore = toolbar_->geometry();
-  const bool toolbarShownBefore = !toolbar_->isHidden();
-  const bool sidebarChanged = MBeforeUpdateMemberPos(status);
-  MUpdateSidebar(status, sidebarChanged);
-  MUpdatePanel(status);
-  MUpdateToolbar(toolbar_->geometry() != toolbarBefore || toolbarShownBefore == toolbar_->isHidden());
+  try {
+    if (!status) throw NilObjectException(QStringLiteral("ViewerWindowStatus"));
+    const std::shared_ptr<ViewerStatus> current = status->GetStatus();
+    if (!current) throw NilObjectException(QStringLiteral("ViewerStatus"));
+    const std::shared_ptr<OrvelFolder> folder = current->Folder;
+    if (!folder) throw NilObjectException(QStringLiteral("ViewerStatus.Folder"));
+    // The focus file is taken from the selection before single view moves it to the picture
+    // shown, so the sidebar and the file information still see the item the user chose.
+    const std::shared_ptr<OFList> selection = folder->Selection();
+    const int64_t focusedNum = folder->GetFocusedNum();
+    if (current->SingleView) {
+      folder->SelectNone();
+      const int64_t count = folder->Count();
+      if (count > 0) folder->SetSelect(Math::BetweenInt(current->FirstIndex + 1, 1, count), true);
+    }
+    std::shared_ptr<OrvelFile> focus = focusedNum >= 1 ? folder->GetContentsAtNum(focusedNum) : nullptr;
+    if (!focus && selection && selection->Count() > 0) focus = selection->GetFileAtIndex(selection->Count() - 1);
+
+    MBeforeUpdateWindow(status, current);
+    const MemberChanges changes = MBeforeUpdateMemberPos(status, current);
+    MUpdateToolbar(changes.toolbar);
+    MUpdateSidebar(status, changes.sidebar, focus);
+    MUpdatePanel(current, changes.panel);
+    MUpdateFInfo(current, focus);
+    // Neither panel offers a picture yet, so this clears the entry's and the tab's thumbnail.
+    auto* panel = dynamic_cast<OrvelPanelBaseIF*>(GetMainPanel(current));
+    current->SetThumbnail(panel ? panel->GetPreview() : QImage());
+    if (const MivoTabBar::ItemPtr tab = tabbar_ ? tabbar_->CrTab() : nullptr) tab->Thumbnail = current->GetThumbnail();
+  } catch (const std::exception&) {
+    ErrMng::LogError(QStringLiteral("WinTabFolderView"), QString());
+  }
 }
 
 void WinTabFolderView::Event_ViewerRedrawReqired() {
   if (OrvelPanelBaseIF* panel = MainPanelIF()) panel->Redraw();
+  // The previews of the redrawn page are due now, not after the updater's usual wait.
+  if (ViewerContentsUpdater* updater = Updater()) updater->Restart();
 }
 
-void WinTabFolderView::MBeforeUpdateWindow(const std::shared_ptr<ViewerWindowStatus>& status) {
-  if (const std::shared_ptr<ViewerStatus> current = status->GetStatus()) {
-    const QString title = current->GetDisplayName();
-    if (windowTitle() != title) setWindowTitle(title);
-    const std::shared_ptr<OrvelFolder> folder = current->Folder;
-    const QString file = folder ? QFile::decodeName(folder->FolderItem().c_str()) : QString();
-    if (windowFilePath() != file) setWindowFilePath(file);
+void WinTabFolderView::MBeforeUpdateWindow(const std::shared_ptr<ViewerWindowStatus>& status,
+                                           const std::shared_ptr<ViewerStatus>& current) {
+  const std::shared_ptr<ItemStatusStack> stack = status->StatusTable()->CrStack();
+  const QString title = stack ? stack->Name(-1) : current->GetDisplayName();
+  auto* panel = dynamic_cast<OrvelPanelBaseIF*>(GetMainPanel(current));
+  // Compared exactly: "Photos" and "photos" are two folders, and the title names the one shown.
+  if (windowTitle() != title) setWindowTitle(title);
+
+  // The represented folder follows the folder shown; the panel takes the new folder only later
+  // in the pass, so this sees the folder shown before it.
+  const std::shared_ptr<OrvelFolder> folder = current->Folder;
+  if (panel && panel->CrFolder() != folder && folder && folder->Exists()) {
+    const QString path = QFile::decodeName(folder->FolderItem().c_str());
+    try {
+      setWindowFilePath(path);
+    } catch (const std::exception&) {
+      ErrMng::LogError(QStringLiteral("ViewerBaseWindow"), QStringLiteral("Fail to NSWindow.setRepresentedURL : f=") + path);
+    }
   }
+
+  // The state keeps the content area's place (the base records geometry(), not the frame's);
+  // a negative left or top leaves that coordinate to the system.
   const Coordinates::sRect frame = status->GetContainerRect();
-  // The state keeps the client area's place (the base records geometry(), not the frame's).
-  const QPoint place(static_cast<int>(frame.x), static_cast<int>(frame.y));
-  if (frame.x >= 0 && frame.y >= 0 && geometry().topLeft() != place) {
-    QRect client = geometry();
-    client.moveTopLeft(place);
-    setGeometry(client);
-  }
+  const QRect client = geometry();
+  const QPoint place(frame.x >= 0 ? static_cast<int>(frame.x) : client.x(), frame.y >= 0 ? static_cast<int>(frame.y) : client.y());
+  if (client.topLeft() != place) move(place + (pos() - client.topLeft()));
   if (content_->size() != QSize(static_cast<int>(frame.w), static_cast<int>(frame.h)))
     ResizeContent(static_cast<int>(frame.w), static_cast<int>(frame.h));
 }
 
-bool WinTabFolderView::MBeforeUpdateMemberPos(const std::shared_ptr<ViewerWindowStatus>& status) {
-  SetControlRect(toolbar_, status->GetToolbarRect());
-  SetControlRect(tabbar_, status->GetTabbarRect());
-  const bool sidebarChanged = SetControlRect(sidebar_, status->GetSidebarRect());
-  SetControlRect(GetMainPanel(status->GetStatus()), status->GetPanelRect());
+WinTabFolderView::MemberChanges WinTabFolderView::MBeforeUpdateMemberPos(const std::shared_ptr<ViewerWindowStatus>& status,
+                                                                         const std::shared_ptr<ViewerStatus>& current) {
+  MemberChanges changes;
+  changes.toolbar = SetControlRect(toolbar_, status->GetToolbarRect());
+  changes.tabbar = SetControlRect(tabbar_, status->GetTabbarRect());
+  changes.sidebar = SetControlRect(sidebar_, status->GetSidebarRect());
+  changes.panel = SetControlRect(GetMainPanel(current), status->GetPanelRect());
   SetControlRect(scrollY_, status->GetScrollYRect());
-  return sidebarChanged;
+  return changes;
 }
 
-void WinTabFolderView::MUpdatePanel(const std::shared_ptr<ViewerWindowStatus>& status) {
-  const std::shared_ptr<ViewerStatus> current = status->GetStatus();
-  OrvelPanelBaseIF* panel = MainPanelIF();
-  if (!current || !panel) return;
-  if (panel->GetImgSize() != current->IconSize) panel->ChangeSize(current->IconSize);
-  if (panel == static_cast<OrvelPanelBaseIF*>(panelM_.data()) && panelFolderM_.lock() != current->Folder) {
-    panel->SetFolder(current->Folder);
-    panelFolderM_ = current->Folder;
+void WinTabFolderView::MUpdatePanel(const std::shared_ptr<ViewerStatus>& current, bool panelChanged) {
+  auto* panel = dynamic_cast<OrvelPanelBaseIF*>(GetMainPanel(current));
+  if (!panel) throw NilObjectException(QStringLiteral("WinTabFolderView.MainPanel"));
+  const std::shared_ptr<OrvelFolder> folder = current->Folder;
+  bool changed = panelChanged;
+  bool folderChanged = false;
+  if (panel->GetImgSize() != current->IconSize) {
+    panel->ChangeSize(current->IconSize);
+    changed = true;
   }
-  const int64_t columns = panel->GetXCount();
-  const int64_t first = current->FirstIndex;
-  int64_t firstNum = 1;
-  if (first >= 0) firstNum = columns <= 1 ? first + 1 : columns * (first / columns) + 1;
-  if (panel->FirstNum() != firstNum) panel->SetFirstNum(firstNum);
-  panel->Redraw();
+  const PanelScrollMath math(panel->GetXCount(), panel->GetYCount(), folder ? folder->Count() : 0, current->FirstIndex);
+  QScrollBar* bar = MScrollY();
+  const int row = static_cast<int>(math.Row());
+  const int maximum = static_cast<int>(math.Maximum());
+  if (bar->maximum() != maximum || bar->value() != row) {
+    // Whichever goes first keeps the value inside the range while both change.
+    if (row < bar->maximum()) {
+      bar->setValue(row);
+      bar->setMaximum(maximum);
+    } else {
+      bar->setMaximum(maximum);
+      bar->setValue(row);
+    }
+  }
+  if (bar->value() != row) bar->setValue(row);
+  if (bar->pageStep() != math.PageStep()) bar->setPageStep(static_cast<int>(math.PageStep()));
+  if (bar->isEnabled() != (bar->maximum() != 0)) bar->setEnabled(bar->maximum() != 0);
+
+  if (panel->CrFolder() != folder) {
+    panel->SetFolder(folder);
+    folderChanged = true;
+  }
+  if (panel->FirstNum() != math.FirstNum()) {
+    panel->SetFirstNum(math.FirstNum());
+    changed = true;
+  }
+  // The sort changes the folder object itself, which other views of it see too. A key or order
+  // of 0 in the entry means the folder's own: the folder's sort turns its own 0 into a real key,
+  // so comparing that 0 with it would sort again on every pass.
+  const std::shared_ptr<OrvelFolder> shown = panel->CrFolder();
+  const bool keyDiffers = current->SortKey != OrvelFolder::kSortDefault && shown->SortKey() != current->SortKey;
+  const bool orderDiffers = current->SortOrder != OrvelFolder::kOrderDefault && shown->SortOrder() != current->SortOrder;
+  if (keyDiffers || orderDiffers) {
+    shown->SetSortKey(current->SortKey);
+    shown->SetSortOrder(current->SortOrder);
+    shown->Sort(0, 0);
+    folderChanged = true;
+  }
+  if (changed || folderChanged) panel->Redraw();
 }
 
-void WinTabFolderView::MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>& status, bool sidebarChanged) {
+void WinTabFolderView::MUpdateFInfo(const std::shared_ptr<ViewerStatus>& current, const std::shared_ptr<OrvelFile>& focus) {
+  const std::shared_ptr<OrvelFile> target = focus ? focus : std::static_pointer_cast<OrvelFile>(current->Folder);
+  if (ViewerHooks::FInfoViewer_GetTarget() != target) ViewerHooks::FInfoViewer_SetTarget(target);
+}
+
+void WinTabFolderView::MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>& status, bool sidebarChanged,
+                                     const std::shared_ptr<OrvelFile>& focus) {
   const std::shared_ptr<ViewerStatus> current = status->GetStatus();
   SidePreviewIF* preview = GetPreview(current);
   QWidget* box = preview->ViewObject();
@@ -464,12 +550,6 @@ void WinTabFolderView::MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>&
     preview->UpdateFolder();
   else
     preview->SetFolder(folder);
-  // The focused item, else the last selected one.
-  std::shared_ptr<OrvelFile> focus = folder->GetContentsAtNum(folder->GetFocusedNum());
-  if (!focus) {
-    const std::shared_ptr<OFList> selection = folder->Selection();
-    if (selection && selection->Count() > 0) focus = selection->GetFileAtIndex(selection->Count() - 1);
-  }
   if (preview->GetTarget() != focus || force) preview->SetFile(focus);
 }
 

@@ -24,6 +24,7 @@ class FolderViewerToolBar;
 class MivoFolderTreeListItem;
 class MivoTabBar;
 class MonoColorButton;
+class OrvelFile;
 class OrvelFileViewPanel;
 class OrvelFolder;
 class OrvelFolderListbox;
@@ -75,8 +76,8 @@ class WinTabFolderView : public ViewerBaseWindow {
   const MenuHandlerTable& MenuHandlers() const override { return handlers_; }
 
   // Hides the control for a rectangle narrower or lower than 1 (true when it was visible);
-  // otherwise shows it and sets the left, top, width and height that differ (true when
-  // anything changed).
+  // otherwise shows it and moves or resizes it where its place or size differs (true when
+  // anything changed). Writes nothing that already matches.
   static bool SetControlRect(QWidget* control, const Coordinates::sRect& rect);
 
   // With a state: shows the panel of its mode (MPanelS in single view, else MPanelM), hides
@@ -87,15 +88,34 @@ class WinTabFolderView : public ViewerBaseWindow {
   // The same for the side preview box: MPreviewS in single view, else MPreviewM.
   SidePreviewIF* GetPreview(const std::shared_ptr<ViewerStatus>& status);
 
-  // The steps of a status update, in this order.
-  void MBeforeUpdateWindow(const std::shared_ptr<ViewerWindowStatus>& status);
-  // Places toolbar, tab bar, sidebar, main panel and scroll bar; whether the sidebar changed.
-  bool MBeforeUpdateMemberPos(const std::shared_ptr<ViewerWindowStatus>& status);
-  void MUpdatePanel(const std::shared_ptr<ViewerWindowStatus>& status);
+  // The status pass: brings the window in line with the viewer's state, writing only what
+  // differs. A failing step ends the pass with one "WinTabFolderView" log row; what the steps
+  // before it wrote stays.
+  void Event_ViewerStatusChanged(const std::shared_ptr<ViewerWindowStatus>& status);
+
+  // The steps of the pass, in this order. `current` is the state's current entry.
+  // Title (the entry's name, compared exactly), represented folder and frame.
+  void MBeforeUpdateWindow(const std::shared_ptr<ViewerWindowStatus>& status, const std::shared_ptr<ViewerStatus>& current);
+  // Places toolbar, tab bar, sidebar, main panel and scroll bar; each flag tells whether the
+  // pass changed that member's place, size or visibility.
+  struct MemberChanges {
+    bool toolbar = false;
+    bool tabbar = false;
+    bool sidebar = false;
+    bool panel = false;
+  };
+  MemberChanges MBeforeUpdateMemberPos(const std::shared_ptr<ViewerWindowStatus>& status,
+                                       const std::shared_ptr<ViewerStatus>& current);
+  void MUpdateToolbar(bool toolbarChanged);
   // Lays out the sidebar, keeps the tree on the folder shown and feeds the side preview the
   // folder and the focus file (handed again whenever the sidebar changed).
-  void MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>& status, bool sidebarChanged);
-  void MUpdateToolbar(bool toolbarChanged);
+  void MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>& status, bool sidebarChanged,
+                      const std::shared_ptr<OrvelFile>& focus);
+  // Hands the main panel its icon size, folder, first item and sort, and sets the scroll bar;
+  // redraws the panel when any of these or its place changed.
+  void MUpdatePanel(const std::shared_ptr<ViewerStatus>& current, bool panelChanged);
+  // Points the file information at the focus file, else at the folder shown.
+  void MUpdateFInfo(const std::shared_ptr<ViewerStatus>& current, const std::shared_ptr<OrvelFile>& focus);
   // Makes MToolbar, MTabbar, MSidebar and MScrollY visible.
   void ShowMember();
 
@@ -123,7 +143,6 @@ class WinTabFolderView : public ViewerBaseWindow {
   void AttachHandlers();
   // The viewer events of the base.
   void Event_ViewerOpen(const std::shared_ptr<ViewerInterface>& viewer);
-  void Event_ViewerStatusChanged(const std::shared_ptr<ViewerWindowStatus>& status);
   void Event_ViewerRedrawReqired();
   // Makes the content area width x height, the menu bar coming on top.
   void ResizeContent(int width, int height);
@@ -158,6 +177,4 @@ class WinTabFolderView : public ViewerBaseWindow {
   ControlAnchors* anchors_ = nullptr;
   // The base's handlers with the window's own Select All in front of them.
   MenuHandlerTable handlers_;
-  // The folder last handed to each main panel, so that an unchanged one is not handed again.
-  std::weak_ptr<OrvelFolder> panelFolderM_;
 };

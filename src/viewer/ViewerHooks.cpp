@@ -74,6 +74,7 @@ struct ServiceSlots {
   ViewerHooks::RenamerFunction openRenamer;
   ViewerHooks::SlideshowFunction openSlideshow;
   ViewerHooks::VisibilityFunction fInfoVisible;
+  std::shared_ptr<OrvelFile> fInfoTarget;
   ViewerHooks::QuickLookPanel quickLook;
 };
 
@@ -144,6 +145,10 @@ void ViewerHooks::FInfoViewer_SetVisible(bool show) {
   else
     LogMissingService(QStringLiteral("FInfoViewer_SetVisible"));
 }
+
+std::shared_ptr<OrvelFile> ViewerHooks::FInfoViewer_GetTarget() { return Slots().fInfoTarget; }
+
+void ViewerHooks::FInfoViewer_SetTarget(const std::shared_ptr<OrvelFile>& file) { Slots().fInfoTarget = file; }
 
 void ViewerHooks::SetQuickLookPanel(QuickLookPanel panel) {
   if (!panel.IsShown || !panel.Show || !panel.Hide)
@@ -350,18 +355,5 @@ bool ViewerHooks::HasIconMaker() { return Outputs().askIconMaker && Outputs().ic
 bool ViewerHooks::HasOpenSelector() { return bool(Slots().openSelector); }
 bool ViewerHooks::HasOpenRenamer() { return bool(Slots().openRenamer); }
 bool ViewerHooks::HasOpenSlideshow() { return bool(Slots().openSlideshow); }
-namespace {
-
-std::shared_ptr<OrvelFile>& FInfoTarget() {
-  static std::shared_ptr<OrvelFile> target;
-  return target;
-}
-
-}  // namespace
-
-std::shared_ptr<OrvelFile> ViewerHooks::FInfoViewer_GetTarget() { return FInfoTarget(); }
-
-void ViewerHooks::FInfoViewer_SetTarget(const std::shared_ptr<OrvelFile>& file) { FInfoTarget() = file; }
-
 bool ViewerHooks::HasFInfoViewer() { return bool(Slots().fInfoVisible); }
 bool ViewerHooks::HasQuickLookPanel() { return bool(Slots().quickLook.Show); }

@@ -67,6 +67,7 @@ class BrowserFixture : public ViewerTest::ViewerFixture {
     ViewerTest::CloseAllViewers();
     FolderViewerMng::TerminateFolderViewerMng();
     ViewerHooks::SetWindowFactory(nullptr);
+    ViewerHooks::FInfoViewer_SetTarget(nullptr);
     OrvelViewersMng::SetOpenFolderItemHandler(nullptr);
     InputState::Install(nullptr);
     SpFolders::DiscardCaches();

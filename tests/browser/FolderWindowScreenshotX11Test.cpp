@@ -10,7 +10,7 @@
 namespace BrowserTest {
 namespace {
 
-// Writes docs/screens/folder-window.png into $ORVEL_SCREENSHOT_DIR. Run by hand, under Xvfb
+// Writes docs/screens/folder-window.png (grid) and folder-window-single.png into $ORVEL_SCREENSHOT_DIR. Run by hand, under Xvfb
 // (xvfb-run -a -s "-screen 0 1280x1024x24") with QT_QPA_PLATFORM=xcb and
 // ORVEL_SCREENSHOT_DIR=docs/screens:
 //   build/tests/browser/orvel_tests_browser --gtest_also_run_disabled_tests --gtest_filter=*ScreenshotX11*
@@ -51,6 +51,12 @@ TEST_F(FolderWindowScreenshotX11, DISABLED_FolderWindow) {
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
   TestSupport::PumpFor(3000);  // the thumbnails load in the background
   ASSERT_TRUE(window->grab().save(QDir(target).filePath(QStringLiteral("folder-window.png")), "PNG"));
+  // The same window in single view on the third photo.
+  viewer->Status()->GetStatus()->SingleView = true;
+  viewer->Status()->GetStatus()->FirstIndex = 2;
+  viewer->Redraw(true);
+  TestSupport::PumpFor(3000);
+  ASSERT_TRUE(window->grab().save(QDir(target).filePath(QStringLiteral("folder-window-single.png")), "PNG"));
 }
 
 }  // namespace
