@@ -15,6 +15,7 @@
 #include "files/SpFolders.h"
 
 #include "../support/AlternatingPair.h"
+#include "../support/BenchApplication.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,16 +55,7 @@ Scene& TheScene() {
   static Scene* scene = [] {
     auto* made = new Scene;  // lives until the process ends, like the application
     const fs::path root = fs::path(QFile::encodeName(made->dir.path()).toStdString());
-    for (const char* name : {"home", "config", "data"}) fs::create_directories(root / name);
-    qputenv("HOME", QByteArray::fromStdString((root / "home").native()));
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "config").native()));
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root / "data").native()));
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);  // lives until the process ends
-    ErrMng::SetSyslogSink([](int, const QString&) {});
+    BenchApplication::StartInTempHome(root);
     OrvelFile::RegisterClass();
     OrvelFolder::RegisterClass();
 
