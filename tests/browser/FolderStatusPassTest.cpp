@@ -419,9 +419,8 @@ TEST_F(FolderStatusPassTest, TheViewersRequestsReachTheVisiblePanel) {
   EXPECT_EQ(singleCount.h, 1);
   EXPECT_EQ(window->RequestViewEditor(), static_cast<MivoImgEditor*>(window->MPanelS()));
   // The shown item's load ends with a paint of its own; only what the request causes is counted.
-  TestSupport::PumpUntil(
-      [&] { return window->MPanelS()->State() != OrvelSingleViewPanel::ShownState::Loading; });
-  TestSupport::PumpFor(100);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !window->MPanelS()->TLoader(); }));
+  Settle();
   WriteCounter counter(*window);
   window->RequestFileViewRedraw(7);
   Settle();
