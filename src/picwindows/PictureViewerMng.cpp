@@ -2,11 +2,15 @@
 
 #include "picwindows/PictureViewerInterface.h"
 #include "picwindows/PictureViewerSettings.h"
+#include "picwindows/PictureViewerStatus.h"
+#include "picwindows/PictureWindowStatus.h"
 
 #include "core/ErrMng.h"
 #include "core/LogMng.h"
 #include "osbridge/OSLib.h"
 #include "tasks/TaskMng.h"
+#include "viewer/ItemStatusStack.h"
+#include "viewer/ItemStatusTable.h"
 
 #include <algorithm>
 #include <atomic>
@@ -92,6 +96,30 @@ std::shared_ptr<PictureViewerInterface> GetViewerAtIndex(int64_t index) {
   if (index < 0 || index >= static_cast<int64_t>(list.size()))
     return nullptr;
   return list[static_cast<size_t>(index)];
+}
+
+std::shared_ptr<PictureViewerInterface> GetViewerFromStatus(
+    const std::shared_ptr<PictureViewerStatus>& status) {
+  if (!status)
+    return nullptr;
+  try {
+    ListLock hold;
+    std::shared_ptr<PictureViewerInterface> found;
+    for (const auto& viewer : ViewerList()) {
+      const std::shared_ptr<PictureWindowStatus> state = viewer ? viewer->Status() : nullptr;
+      const std::shared_ptr<ItemStatusTable> table = state ? state->StatusTable() : nullptr;
+      if (!table)
+        continue;
+      for (const auto& stack : table->GetStackArr())
+        if (stack && stack->CrStatus() == status)
+          found = viewer;
+    }
+    return found;
+  } catch (const std::exception&) {
+    ErrMng::LogError(QStringLiteral("PictureViewerMng"),
+                     QStringLiteral("Fail to get viewer for Status=") + status->GetDisplayName());
+    return nullptr;
+  }
 }
 
 bool CloseAllViewers(bool confirm) {

@@ -10,6 +10,7 @@
 #include <memory>
 
 class PictureViewerInterface;
+class PictureViewerStatus;
 class Task;
 class TaskMng;
 
@@ -29,6 +30,12 @@ void UnRegistViewer(const std::shared_ptr<PictureViewerInterface>& viewer);
 int64_t CountViewer();
 // The viewer at that position (from 0, in order of registration); null outside the list.
 std::shared_ptr<PictureViewerInterface> GetViewerAtIndex(int64_t index);
+
+// The viewer one of whose tabs has the state as its current entry (identity; older and newer
+// entries of a tab's history do not count); the last match wins. Null for null or when no tab
+// shows it. Any thread (an edit task's landing looks its viewer up this way).
+std::shared_ptr<PictureViewerInterface> GetViewerFromStatus(
+    const std::shared_ptr<PictureViewerStatus>& status);
 
 // Closes every viewer from the last registered to the first, each with Close(confirm); stops
 // at the first viewer that refuses and answers false (quitting is then cancelled). The

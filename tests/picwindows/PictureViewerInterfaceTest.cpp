@@ -92,6 +92,25 @@ TEST_F(PictureViewerInterfaceTest, TabsOpenAtTheEndAndOpenKeepsTheView) {
   EXPECT_EQ(entry->Selection, (Coordinates::sRect{1, 2, 30, 40}));
 }
 
+TEST_F(PictureViewerInterfaceTest, AStateFindsTheViewerWhoseTabShowsItNow) {
+  const auto first = PictureViewerInterface::Create(Jpeg("a.jpg"));
+  first->OpenTab(Jpeg("b.jpg"));
+  const auto second = PictureViewerInterface::Create(Jpeg("c.jpg"));
+  const auto shownInFirst = first->Status()->GetStatus();
+  const auto shownInSecond = second->Status()->GetStatus();
+  EXPECT_EQ(PictureViewerMng::GetViewerFromStatus(shownInFirst), first);
+  EXPECT_EQ(PictureViewerMng::GetViewerFromStatus(shownInSecond), second);
+  // Another tab than the current one still counts: the tab's current entry is what matters.
+  first->Status()->StatusTable()->ChangeStack(0);
+  EXPECT_EQ(PictureViewerMng::GetViewerFromStatus(shownInFirst), first);
+
+  // An older entry of a tab's history is not shown.
+  second->Status()->StatusTable()->CrStack()->NewStatus();
+  EXPECT_EQ(PictureViewerMng::GetViewerFromStatus(shownInSecond), nullptr);
+  EXPECT_EQ(PictureViewerMng::GetViewerFromStatus(nullptr), nullptr);
+  EXPECT_TRUE(Rows(QStringLiteral("PictureViewerMng|")).isEmpty());
+}
+
 TEST_F(PictureViewerInterfaceTest, ClosingTheOnlyTabClosesTheViewer) {
   auto viewer = PictureViewerInterface::Create(Jpeg("a.jpg"));
   viewer->OpenTab(Jpeg("b.jpg"));
