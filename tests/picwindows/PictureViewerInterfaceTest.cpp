@@ -1,5 +1,8 @@
 #include "PicViewerWindowFixture.h"
 
+#include "app/AppLifeCycle.h"
+#include "picwindows/PicViewRegistration.h"
+
 #include "picwindows/PictureViewerBaseWindow.h"
 #include "picwindows/PictureViewerTabBar.h"
 #include "picview/MivoImgViewEdit.h"
@@ -251,6 +254,22 @@ TEST_F(PictureViewerInterfaceTest, QuittingClosesFromTheLastViewerAndStopsAtARef
   EXPECT_TRUE(PictureViewerMng::CloseAllViewers(true));
   EXPECT_EQ(PictureViewerMng::CountViewer(), 0);
   EXPECT_TRUE(first->IsClosed());
+}
+
+TEST_F(PictureViewerInterfaceTest, TheApplicationsQuitAsksTheRegisteredViewers) {
+  PicViewRegistration::Register();
+  const auto first = PictureViewerInterface::Create(Jpeg("a.jpg"));
+  const auto second = PictureViewerInterface::Create(Jpeg("b.jpg"));
+  const auto third = PictureViewerInterface::Create(Jpeg("c.jpg"));
+  second->ViewerWindow()->events.ViewerCancelCloseAllTabs = [] { return true; };
+  AppLifeCycle::InitOrvel();
+  // The refusal cancels the quit, after the newest viewer has closed.
+  EXPECT_TRUE(AppLifeCycle::Event_CancelClose());
+  EXPECT_TRUE(third->IsClosed());
+  EXPECT_FALSE(second->IsClosed());
+  EXPECT_FALSE(first->IsClosed());
+  AppLifeCycle::ResetForTesting();
+  AppLifeCycle::SetPictureViewers({});
 }
 
 TEST_F(PictureViewerInterfaceTest, SwitchEventsNameWhatWasCurrentBefore) {
