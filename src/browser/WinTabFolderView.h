@@ -10,6 +10,7 @@
 // Before its viewer opens the window only shows its background and the splitter MSideSep. The
 // content area (below the menu bar) is the size the viewer's state holds. Main thread only; the
 // window is deleted when it closes.
+#include "browser/FolderViewerTabBar.h"
 #include "viewer/ViewerBaseWindow.h"
 
 #include <QPointer>
@@ -23,6 +24,7 @@ class FolderViewerDirTree;
 class FolderViewerToolBar;
 class MivoFolderTreeListItem;
 class MivoTabBar;
+class MivoTabItem;
 class MonoColorButton;
 class OrvelFile;
 class OrvelFileViewPanel;
@@ -33,6 +35,7 @@ class OrvelPanelBaseIF;
 class QAction;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QScrollBar;
 class QTimer;
 class SidePreviewIF;
@@ -47,7 +50,7 @@ class WinTabFolderView : public ViewerBaseWindow {
 
   // The members; each throws NilObjectException once its widget has gone.
   OrvelFileViewPanel* MPanelM() const;
-  MivoTabBar* MTabbar() const;
+  FolderViewerTabBar* MTabbar() const;
   QTimer* TimerContInitChecker() const;
   QWidget* MSidebar() const;
   SideFilePreview* MPreviewM() const;
@@ -134,6 +137,25 @@ class WinTabFolderView : public ViewerBaseWindow {
   using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& globalPos)>;
   static void SetMenuRunner(MenuRunner runner);
 
+  // ---- Tabs: the tab bar is a view of the tab table; its events become table or viewer
+  // operations followed by a redraw, and MUpdateTab brings the bar back in line.
+  // The tab step of the pass: the bar's count, order, targets (by identity) and selection made
+  // to match the table. Reads only the table; never moves, shows or hides the bar.
+  void MUpdateTab(const std::shared_ptr<ViewerWindowStatus>& status, bool tabbarChanged);
+  void MTabbar_Open();
+  // The "+" item appended a tab: a new tab on the home folder (the item goes again on failure).
+  void MTabbar_TabAdded(const std::shared_ptr<MivoTabItem>& item);
+  void MTabbar_TabChanged(const std::shared_ptr<MivoTabItem>& previous, const std::shared_ptr<MivoTabItem>& current);
+  // True keeps the item: a user's close goes to the viewer, whose pass then trims the bar.
+  bool MTabbar_TabRemoving(const std::shared_ptr<MivoTabItem>& item, int64_t selectedIndex);
+  void MTabbar_TabRemoved(const std::shared_ptr<MivoTabItem>& item);
+  void MTabbar_TabReordered(const std::shared_ptr<MivoTabItem>& item, int64_t fromIndex, int64_t toIndex);
+  // Files dropped on a tab (already made current) go into the folder it shows.
+  void MTabbar_DropObject(const QMimeData* data, int64_t index, Qt::DropAction action);
+  // A dragged tab released outside this bar: its history moves to the bar's window below the
+  // pointer, or to a new window when there is none.
+  void MTabbar_TabTearoff(const std::shared_ptr<MivoTabItem>& item, int64_t index, MivoTabBar* toBar, int64_t toIndex);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -151,7 +173,7 @@ class WinTabFolderView : public ViewerBaseWindow {
 
   QPointer<QWidget> content_;
   QPointer<OrvelFileViewPanel> panelM_;
-  QPointer<MivoTabBar> tabbar_;
+  QPointer<FolderViewerTabBar> tabbar_;
   QPointer<QTimer> initChecker_;
   QPointer<QWidget> sidebar_;
   QPointer<SideFilePreview> previewM_;

@@ -1,0 +1,259 @@
+// The folder window's tabs: the bar is a view of the viewer's tab table. User actions on the
+// bar (the "+", a close box, a reorder, files dropped on a tab, a tab dragged out) change the
+// table or the viewer, and the tab step of the status pass brings the bar back in line.
+// Real viewers and windows on temporary folders; pointer and keys scripted.
+#include "BrowserTestSupport.h"
+
+#include "browser/FolderViewerTabBar.h"
+#include "browser/FolderViewerTabItem.h"
+
+#include "core/Exceptions.h"
+#include "files/OrvelFolder.h"
+#include "files/OrvelPickUpFolder.h"
+#include "viewer/FolderViewerMng.h"
+#include "viewer/ItemStatusTable.h"
+#include "viewer/ViewerStatus.h"
+#include "viewer/ViewerWindowStatus.h"
+#include "widgets/MivoTabDragging.h"
+
+#include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QUrl>
+
+namespace BrowserTest {
+namespace {
+
+using Stacks = std::vector<std::shared_ptr<ItemStatusStack>>;
+
+// A folder whose moving of items always fails.
+class RefusingFolder : public OrvelFolder {
+ public:
+  using OrvelFolder::OrvelFolder;
+  int MoveFInto(const std::vector<Path>&) override { throw RuntimeException(QStringLiteral("no moving here")); }
+};
+
+// What the copy and move engine was asked to do.
+struct MoveRequest {
+  std::vector<fs::path> items;
+  fs::path target;
+  bool copy = false;
+};
+
+class FolderWindowTabsTest : public BrowserFixture {
+ protected:
+  FolderWindowTabsTest() {
+    OrvelFolder::SetCopyMoveHandler([this](const std::vector<fs::path>& items, const fs::path& target, bool copy, bool,
+                                           bool) {
+      moves_.push_back({items, target, copy});
+      return 0;
+    });
+  }
+  ~FolderWindowTabsTest() override { OrvelFolder::SetCopyMoveHandler(nullptr); }
+
+  // A viewer on folder a with further tabs on the other folders; the first tab current.
+  std::shared_ptr<ViewerInterface> OpenTabs(std::initializer_list<const char*> names) {
+    auto it = names.begin();
+    auto viewer = OpenViewer(MakeFolder(*it));
+    for (++it; it != names.end(); ++it) viewer->OpenTab(FolderOf(MakeFolder(*it)));
+    Table(viewer)->ChangeStack(0);
+    viewer->Redraw();
+    return viewer;
+  }
+  static std::shared_ptr<ItemStatusTable> Table(const std::shared_ptr<ViewerInterface>& viewer) {
+    return viewer->Status()->StatusTable();
+  }
+  static FolderViewerTabBar* Bar(const std::shared_ptr<ViewerInterface>& viewer) { return WindowOf(viewer)->MTabbar(); }
+  static std::shared_ptr<OrvelFolder> FolderOfStack(const std::shared_ptr<ItemStatusStack>& stack) {
+    return std::dynamic_pointer_cast<ViewerStatus>(stack->CrStatus())->Folder;
+  }
+  static std::shared_ptr<OrvelFile> TargetOf(MivoTabBar* bar, int64_t index) {
+    auto* item = dynamic_cast<FolderViewerTabItem*>(bar->GetAt(index).get());
+    return item ? item->TargetOF() : nullptr;
+  }
+  // The bar matches the table: count, each item's target (the very folder object), selection.
+  static void ExpectInLine(const std::shared_ptr<ViewerInterface>& viewer) {
+    const auto table = Table(viewer);
+    MivoTabBar* bar = Bar(viewer);
+    ASSERT_EQ(bar->TabCount(), table->StackCount());
+    for (int64_t i = 0; i < table->StackCount(); ++i)
+      EXPECT_EQ(TargetOf(bar, i), FolderOfStack(table->GetAt(i))) << "item " << i;
+    EXPECT_EQ(bar->CrIndex(), table->CrIndex());
+  }
+  static QString NameOfStack(const std::shared_ptr<ViewerInterface>& viewer, int64_t index) {
+    return FolderOfStack(Table(viewer)->GetAt(index))->DisplayName();
+  }
+
+  // Real mouse events at a bar point.
+  static void Mouse(QWidget* bar, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), QPointF(bar->mapToGlobal(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(bar, &event);
+  }
+  static void Click(QWidget* bar, QPoint at) {
+    Mouse(bar, QEvent::MouseButtonPress, at, Qt::LeftButton);
+    Mouse(bar, QEvent::MouseButtonRelease, at, Qt::NoButton);
+  }
+  // The middle of the "+" item: the first point right of the last tab that hits an item that is no tab.
+  static QPoint PlusPoint(MivoTabBar* bar) {
+    const MivoTabItem& last = *bar->GetAt(bar->TabCount() - 1);
+    for (int64_t x = last.Left + last.Width + 1; x < bar->width(); ++x)
+      if (const auto item = bar->TabAtPoint(x); item && bar->IndexOf(item.get()) < 0)
+        return QPoint(static_cast<int>(x + item->Width / 2), bar->height() / 2);
+    ADD_FAILURE() << "no + item";
+    return {};
+  }
+  static QPoint CloseBoxPoint(MivoTabBar* bar, int64_t index) {
+    const MivoTabItem& item = *bar->GetAt(index);
+    const Coordinates::sRect box = item.AreaCloseBox();
+    return QPoint(static_cast<int>(item.Left + box.x + box.w / 2), static_cast<int>(box.y + box.h / 2));
+  }
+  static QPoint TitlePoint(MivoTabBar* bar, int64_t index) {
+    const MivoTabItem& item = *bar->GetAt(index);
+    return QPoint(static_cast<int>(item.Left + item.Width / 2), static_cast<int>(item.Height / 2));
+  }
+
+  // Files dropped at a bar point; answers whether the bar took the drop.
+  static bool DropFiles(QWidget* bar, const std::vector<fs::path>& files, QPoint at) {
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const fs::path& file : files) urls << QUrl::fromLocalFile(QFile::decodeName(file.c_str()));
+    data.setUrls(urls);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &enter);
+    QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &drop);
+    return drop.isAccepted();
+  }
+
+  std::vector<MoveRequest> moves_;
+};
+
+TEST_F(FolderWindowTabsTest, ThePlusItemAppendsASelectedTabOnTheHomeFolder) {
+  auto viewer = OpenTabs({"a", "b", "c"});
+  ExpectInLine(viewer);
+  MivoTabBar* bar = Bar(viewer);
+  Click(bar, PlusPoint(bar));
+  const auto table = Table(viewer);
+  ASSERT_EQ(table->StackCount(), 4);
+  EXPECT_EQ(table->CrIndex(), 3);
+  EXPECT_EQ(FolderOfStack(table->GetAt(3))->FolderItem(), home_.Path());
+  ExpectInLine(viewer);
+  EXPECT_EQ(bar->CrIndex(), 3);
+}
+
+TEST_F(FolderWindowTabsTest, ACloseBoxClosesItsTabAndTheBarTrimsFromTheEnd) {
+  auto viewer = OpenTabs({"a", "b", "c"});
+  MivoTabBar* bar = Bar(viewer);
+  const Stacks before = Table(viewer)->GetStackArr();
+  const MivoTabBar::ItemPtr lastItem = bar->GetAt(2);
+  Click(bar, CloseBoxPoint(bar, 1));
+  EXPECT_EQ(Table(viewer)->GetStackArr(), (Stacks{before[0], before[2]}));
+  ExpectInLine(viewer);
+  EXPECT_EQ(TargetOf(bar, 1), FolderOfStack(before[2]));
+  EXPECT_EQ(bar->IndexOf(lastItem.get()), -1);  // the last item went, item 1 was re-targeted
+
+  // The only tab left: its close box removes nothing.
+  Click(bar, CloseBoxPoint(bar, 1));
+  ASSERT_EQ(Table(viewer)->StackCount(), 1);
+  Click(bar, CloseBoxPoint(bar, 0));
+  EXPECT_EQ(Table(viewer)->GetStackArr(), (Stacks{before[0]}));
+  ExpectInLine(viewer);
+}
+
+TEST_F(FolderWindowTabsTest, SelectingAndReorderingMoveTheTableAndTheTableLeadsTheBar) {
+  auto viewer = OpenTabs({"a", "b", "c"});
+  MivoTabBar* bar = Bar(viewer);
+  const Stacks before = Table(viewer)->GetStackArr();
+
+  Click(bar, TitlePoint(bar, 2));
+  EXPECT_EQ(Table(viewer)->CrIndex(), 2);
+  EXPECT_EQ(WindowOf(viewer)->windowTitle(), QStringLiteral("c"));
+
+  Table(viewer)->ChangeStack(0);  // as Back or a menu command would
+  viewer->Redraw();
+  EXPECT_EQ(bar->CrIndex(), 0);
+
+  bar->TabReorder(0, 2);  // the drag over its own bar reorders through the kit
+  EXPECT_EQ(Table(viewer)->GetStackArr(), (Stacks{before[1], before[2], before[0]}));
+  EXPECT_EQ(Table(viewer)->CrIndex(), 2);  // the current tab followed the moved one
+  ExpectInLine(viewer);
+}
+
+TEST_F(FolderWindowTabsTest, TwoStacksGoneBetweenPassesTrimTheBarWithoutClosingATab) {
+  auto viewer = OpenTabs({"a", "b", "c", "d"});
+  const auto table = Table(viewer);
+  const Stacks before = table->GetStackArr();
+  table->RemoveStack(1);
+  table->RemoveStack(1);
+  viewer->Redraw();
+  EXPECT_EQ(table->GetStackArr(), (Stacks{before[0], before[3]}));
+  ExpectInLine(viewer);
+
+  table->InsertStack(before[1], false, 1);
+  table->InsertStack(before[2], false, 2);
+  viewer->Redraw();
+  EXPECT_EQ(table->StackCount(), 4);
+  ExpectInLine(viewer);
+}
+
+TEST_F(FolderWindowTabsTest, FilesDroppedOnATabGoIntoItsFolderAfterItBecameCurrent) {
+  auto viewer = OpenTabs({"a", "b", "c"});
+  MivoTabBar* bar = Bar(viewer);
+  const fs::path file = MakeFolder("from", {"x.jpg"}) / "x.jpg";
+  ASSERT_TRUE(DropFiles(bar, {file}, TitlePoint(bar, 1)));
+  EXPECT_EQ(Table(viewer)->CrIndex(), 1);
+  EXPECT_EQ(bar->CrIndex(), 1);
+  ASSERT_EQ(moves_.size(), 1u);
+  EXPECT_EQ(moves_[0].items, std::vector<fs::path>{file});
+  EXPECT_EQ(moves_[0].target, home_.Path() / "b");
+  EXPECT_FALSE(moves_[0].copy);
+
+  keys_->modifiers = Qt::ControlModifier;
+  ASSERT_TRUE(DropFiles(bar, {file}, TitlePoint(bar, 2)));
+  ASSERT_EQ(moves_.size(), 2u);
+  EXPECT_EQ(moves_[1].target, home_.Path() / "c");
+  EXPECT_TRUE(moves_[1].copy);
+
+  // Nothing on the "+" item nor on the empty bar.
+  moves_.clear();
+  EXPECT_FALSE(DropFiles(bar, {file}, PlusPoint(bar)));
+  EXPECT_FALSE(DropFiles(bar, {file}, QPoint(bar->width() - 2, bar->height() / 2)));
+  EXPECT_TRUE(moves_.empty());
+  EXPECT_EQ(Table(viewer)->CrIndex(), 2);
+}
+
+TEST_F(FolderWindowTabsTest, FilesDroppedOnAPickupTabAreRegisteredNotMoved) {
+  const fs::path pickup = home_.Path() / "mine.pickup";
+  { OrvelPickUpFolder made(pickup); }
+  auto viewer = OpenTabs({"a"});
+  viewer->OpenTab(FolderOf(pickup));
+  Table(viewer)->ChangeStack(0);
+  viewer->Redraw();
+  const fs::path file = MakeFolder("from", {"x.jpg"}) / "x.jpg";
+  ASSERT_TRUE(DropFiles(Bar(viewer), {file}, TitlePoint(Bar(viewer), 1)));
+  EXPECT_TRUE(moves_.empty());
+  const std::shared_ptr<OrvelFolder> shown = viewer->Folder();
+  ASSERT_EQ(shown->Count(), 1);
+  EXPECT_EQ(shown->GetContentsAtNum(1)->FolderItem(), file);
+  EXPECT_TRUE(fs::exists(file));
+}
+
+TEST_F(FolderWindowTabsTest, AFailingMoveIsLoggedWithTheFolderName) {
+  auto viewer = OpenTabs({"a", "b"});
+  const fs::path refusing = MakeFolder("Refusing Place");
+  std::dynamic_pointer_cast<ViewerStatus>(Table(viewer)->GetAt(1)->CrStatus())->Folder =
+      MakeFile<RefusingFolder>(refusing);
+  viewer->Redraw();
+  log_.Take();
+  const fs::path file = MakeFolder("from", {"x.jpg"}) / "x.jpg";
+  EXPECT_TRUE(DropFiles(Bar(viewer), {file}, TitlePoint(Bar(viewer), 1)));
+  EXPECT_EQ(log_.Take("!WinTabFolder.MDirList.DropObject"),
+            QStringList{QStringLiteral("!WinTabFolder.MDirList.DropObject|ファイルの移動に失敗しました(to=Refusing Place)")});
+}
+
+}  // namespace
+}  // namespace BrowserTest
