@@ -129,6 +129,62 @@ class FolderWindowTabsTest : public BrowserFixture {
     return drop.isAccepted();
   }
 
+  // The window's content area placed at (left, top) of the screen.
+  static void PlaceAt(const std::shared_ptr<ViewerInterface>& viewer, int left, int top) {
+    viewer->Status()->ContainerLeft = left;
+    viewer->Status()->ContainerTop = top;
+    viewer->Status()->ContainerWidth = 600;
+    viewer->Status()->ContainerHeight = 360;
+    viewer->Redraw();
+  }
+  // Drags tab index of the bar with the scripted pointer and releases it at a screen point: a
+  // press, a move that lifts the tab into its dragging window, the window's ticks, the release.
+  void DragTabTo(MivoTabBar* bar, int64_t index, QPoint release) {
+    const QPoint press = TitlePoint(bar, index);
+    keys_->pointer = bar->mapToGlobal(press);
+    keys_->Press();
+    Mouse(bar, QEvent::MouseButtonPress, press, Qt::LeftButton);
+    const QPoint moved = press + QPoint(8, 0);
+    keys_->pointer = bar->mapToGlobal(moved);
+    Mouse(bar, QEvent::MouseMove, moved, Qt::LeftButton);
+    QPointer<MivoTabDragging> dragging;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<MivoTabDragging*>(w); d && d->isVisible()) dragging = d;
+    ASSERT_TRUE(dragging) << "the tab was not lifted";
+    keys_->pointer = release;
+    dragging->TimerCheckCursorAction();
+    keys_->Release();
+    dragging->TimerCheckCursorAction();
+    const QPointer<MivoTabBar> source(bar);
+    if (source) Mouse(source, QEvent::MouseButtonRelease, source->mapFromGlobal(release), Qt::NoButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  // A point of the screen outside every folder window.
+  static QPoint EmptyPoint() {
+    for (const QPoint p : {QPoint(1439, 874), QPoint(0, 874), QPoint(1439, 0), QPoint(720, 874)}) {
+      bool free = true;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (dynamic_cast<WinTabFolderView*>(w) && w->isVisible() && w->frameGeometry().contains(p)) free = false;
+      if (free) return p;
+    }
+    ADD_FAILURE() << "no free place on the screen";
+    return {};
+  }
+  static std::vector<std::shared_ptr<ViewerInterface>> Viewers() {
+    std::vector<std::shared_ptr<ViewerInterface>> viewers;
+    for (int64_t i = 0; i < FolderViewerMng::ViewerMng_CountViewer(); ++i)
+      viewers.push_back(FolderViewerMng::ViewerMng_GetViewerAtIndex(i));
+    return viewers;
+  }
+  // The registered viewer whose table holds the stack.
+  static std::shared_ptr<ViewerInterface> ViewerHolding(const std::shared_ptr<ItemStatusStack>& stack) {
+    for (const auto& viewer : Viewers()) {
+      const Stacks stacks = Table(viewer)->GetStackArr();
+      if (std::find(stacks.begin(), stacks.end(), stack) != stacks.end()) return viewer;
+    }
+    return nullptr;
+  }
+
   std::vector<MoveRequest> moves_;
 };
 
@@ -253,6 +309,68 @@ TEST_F(FolderWindowTabsTest, AFailingMoveIsLoggedWithTheFolderName) {
   EXPECT_TRUE(DropFiles(Bar(viewer), {file}, TitlePoint(Bar(viewer), 1)));
   EXPECT_EQ(log_.Take("!WinTabFolder.MDirList.DropObject"),
             QStringList{QStringLiteral("!WinTabFolder.MDirList.DropObject|ファイルの移動に失敗しました(to=Refusing Place)")});
+}
+
+TEST_F(FolderWindowTabsTest, TheOnlyTabDraggedOntoAnotherWindowsBarMovesThereWithItsHistory) {
+  auto a = OpenTabs({"a"});
+  a->Open(FolderOf(MakeFolder("a2")));  // the tab's history: a, then a2
+  const std::shared_ptr<ItemStatusStack> torn = Table(a)->GetAt(0);
+  auto b = OpenTabs({"b"});
+  PlaceAt(a, 20, 20);
+  PlaceAt(b, 700, 420);
+  QPointer<WinTabFolderView> windowA = WindowOf(a);
+  MivoTabBar* barB = Bar(b);
+
+  DragTabTo(Bar(a), 0, barB->mapToGlobal(QPoint(10, barB->height() / 2)));
+  EXPECT_TRUE(a->IsClosed());
+  EXPECT_EQ(Viewers(), std::vector<std::shared_ptr<ViewerInterface>>{b});
+  EXPECT_FALSE(windowA);  // closed and deleted
+  ASSERT_EQ(Table(b)->StackCount(), 2);
+  EXPECT_EQ(Table(b)->GetAt(0), torn);
+  EXPECT_EQ(Table(b)->CrIndex(), 0);
+  ExpectInLine(b);
+  EXPECT_EQ(WindowOf(b)->windowTitle(), QStringLiteral("a2"));
+  b->History_Back();
+  EXPECT_EQ(WindowOf(b)->windowTitle(), QStringLiteral("a"));
+}
+
+TEST_F(FolderWindowTabsTest, ATabDraggedToEmptySpaceOpensInANewWindow) {
+  auto a = OpenTabs({"a", "b"});
+  a->Open(FolderOf(MakeFolder("b2")));  // tab 0: a, then b2
+  PlaceAt(a, 20, 20);
+  const Stacks before = Table(a)->GetStackArr();
+
+  DragTabTo(Bar(a), 0, EmptyPoint());
+  EXPECT_EQ(Table(a)->GetStackArr(), (Stacks{before[1]}));
+  ExpectInLine(a);
+  const auto made = ViewerHolding(before[0]);
+  ASSERT_TRUE(made && made != a);
+  EXPECT_EQ(Viewers().size(), 2u);
+  EXPECT_EQ(Table(made)->GetStackArr(), (Stacks{before[0]}));
+  ExpectInLine(made);
+  EXPECT_TRUE(WindowOf(made)->isVisible());
+  EXPECT_EQ(WindowOf(made)->windowTitle(), QStringLiteral("b2"));
+  made->History_Back();
+  EXPECT_EQ(WindowOf(made)->windowTitle(), QStringLiteral("a"));
+
+  // The only tab left: its window closes and a new one shows the tab.
+  DragTabTo(Bar(a), 0, EmptyPoint());
+  EXPECT_TRUE(a->IsClosed());
+  const auto second = ViewerHolding(before[1]);
+  ASSERT_TRUE(second && second != a && second != made);
+  EXPECT_EQ(Viewers().size(), 2u);
+  EXPECT_EQ(WindowOf(second)->windowTitle(), QStringLiteral("b"));
+}
+
+TEST_F(FolderWindowTabsTest, ATearOffOfAnIndexWithoutAStackMakesNoViewer) {
+  auto a = OpenTabs({"a", "b"});
+  Table(a)->RemoveStack(1);  // the bar still has its second item until the next pass
+  MivoTabBar* bar = Bar(a);
+  ASSERT_EQ(bar->TabCount(), 2);
+  bar->TabTearoff(1, nullptr, 0);
+  EXPECT_EQ(Viewers(), std::vector<std::shared_ptr<ViewerInterface>>{a});
+  EXPECT_EQ(Table(a)->StackCount(), 1);
+  EXPECT_FALSE(a->IsClosed());
 }
 
 }  // namespace
