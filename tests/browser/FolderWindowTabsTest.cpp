@@ -8,6 +8,7 @@
 #include "browser/FolderViewerTabItem.h"
 
 #include "core/Exceptions.h"
+#include "core/Graphics.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelPickUpFolder.h"
 #include "viewer/FolderViewerMng.h"
@@ -17,12 +18,16 @@
 #include "widgets/MivoTabDragging.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QUrl>
+
+#include <tuple>
 
 namespace BrowserTest {
 namespace {
@@ -371,6 +376,214 @@ TEST_F(FolderWindowTabsTest, ATearOffOfAnIndexWithoutAStackMakesNoViewer) {
   EXPECT_EQ(Viewers(), std::vector<std::shared_ptr<ViewerInterface>>{a});
   EXPECT_EQ(Table(a)->StackCount(), 1);
   EXPECT_FALSE(a->IsClosed());
+}
+
+// A file item that counts its icon drawings and remembers the last size asked for.
+class CountingFile : public OrvelFile {
+ public:
+  using OrvelFile::OrvelFile;
+  void PlotIcon(Graphics& g, int x, int y, int size, int rotation) override {
+    ++plots;
+    lastSize = size;
+    OrvelFile::PlotIcon(g, x, y, size, rotation);
+  }
+  int plots = 0;
+  int lastSize = 0;
+};
+
+// The bar and its items drawn from a fixture theme with a distinct colour for every package.
+class FolderTabDrawingTest : public BrowserFixture {
+ protected:
+  static inline const QColor kBarFill{0x10, 0x20, 0x30};
+  static inline const QColor kActFill{0xA0, 0xF0, 0xA0}, kActLine{0x00, 0x80, 0x00}, kActText{0x00, 0x00, 0xFF};
+  static inline const QColor kInactFill{0xF0, 0xA0, 0xA0}, kInactLine{0x80, 0x00, 0x00}, kInactText{0x60, 0x00, 0x60};
+  static inline const QColor kSepFill{0xA0, 0xA0, 0xF0}, kSepLine{0x00, 0x00, 0x80};
+  static inline const QColor kKitBorder{0xAA, 0xAA, 0xAA};
+
+  // Applies the fixture theme with further lines (pictures: "close.png", "add.png").
+  void ApplyTheme(const QStringList& more) {
+    // A theme of its own each time: styles keep their values while the theme's name stays.
+    static int made = 0;
+    const QString theme = QStringLiteral("tabs%1").arg(++made);
+    // 8 x 8 white with a red 4 x 4 centre; 16 x 16 white with a blue 8 x 8 centre.
+    QImage close = ThemeTest::Flat(8, 8, Qt::white);
+    QImage add = ThemeTest::Flat(16, 16, Qt::white);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) {
+        if (x >= 2 && x < 6 && y >= 2 && y < 6) close.setPixel(x, y, qRgb(255, 0, 0));
+        if (x >= 4 && x < 12 && y >= 4 && y < 12) add.setPixel(x, y, qRgb(0, 0, 255));
+      }
+    ThemeTest::WritePng(themes_.Folder(theme) / "close.png", close);
+    ThemeTest::WritePng(themes_.Folder(theme) / "add.png", add);
+    QStringList lines = {
+        "app.folderView.tab.*fillColor=" + StyleColor(kBarFill),
+        "app.folderView.tab.active.*fillColor=" + StyleColor(kActFill),
+        "app.folderView.tab.active.*lineColor=" + StyleColor(kActLine),
+        "app.folderView.tab.active.*textColor=" + StyleColor(kActText),
+        "app.folderView.tab.active.*textSize=[11]",
+        "app.folderView.tab.inactive.*fillColor=" + StyleColor(kInactFill),
+        "app.folderView.tab.inactive.*lineColor=" + StyleColor(kInactLine),
+        "app.folderView.tab.inactive.*textColor=" + StyleColor(kInactText),
+        "app.folderView.tab.inactive.*textSize=[11]",
+        "app.folderView.tab.bar.*fillColor=" + StyleColor(kSepFill),
+        "app.folderView.tab.bar.*lineColor=" + StyleColor(kSepLine),
+        "app.folderView.tab.bar.*lineWidth=[1]",
+    };
+    if (!more.join("").contains("lineWidth"))
+      lines << "app.folderView.tab.active.*lineWidth=[1]" << "app.folderView.tab.inactive.*lineWidth=[1]";
+    ASSERT_TRUE(themes_.Apply(theme, lines + more));
+  }
+
+  // A 400 x 23 bar with tabs tabs, the second selected, every item painted where it is laid out.
+  std::unique_ptr<FolderViewerTabBar> MakeBar(int tabs = 3) {
+    auto bar = std::make_unique<FolderViewerTabBar>();
+    bar->resize(400, 23);
+    bar->Open();
+    for (int i = 1; i < tabs; ++i) bar->InsertNewTab(false, -1);
+    bar->ChangeTab(1);
+    bar->Arrange();
+    return bar;
+  }
+  static QImage Render(FolderViewerTabBar& bar) {
+    bar.Arrange();
+    for (const auto& item : bar.GetTabArr()) item->PhysicalLeft = item->Left;
+    if (const auto plus = PlusItem(bar)) plus->PhysicalLeft = plus->Left;
+    QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    bar.render(&image);
+    return image;
+  }
+  static MivoTabBar::ItemPtr PlusItem(const MivoTabBar& bar) {
+    const MivoTabItem& last = *bar.GetAt(bar.TabCount() - 1);
+    for (int64_t x = last.Left + last.Width + 1; x < bar.width(); ++x)
+      if (auto item = bar.TabAtPoint(x); item && bar.IndexOf(item.get()) < 0) return item;
+    return nullptr;
+  }
+  static QColor At(const QImage& image, int64_t x, int64_t y) {
+    return QColor(image.pixel(static_cast<int>(x), static_cast<int>(y)));
+  }
+  // A title as the theme should show it: the application font at 11 pixels in colour, at the
+  // ascent + 1, elided to width, over the fill.
+  static QImage ExpectedTitle(const QString& text, const QColor& color, const QColor& fill, QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(fill);
+    QPainter g(&image);
+    QFont font = QApplication::font();
+    font.setPixelSize(11);
+    g.setFont(font);
+    g.setPen(color);
+    const QFontMetrics metrics(font);
+    g.drawText(QPointF(0, metrics.ascent() + 1), metrics.elidedText(text, Qt::ElideRight, size.width()));
+    return image;
+  }
+  static QImage TitleArea(const QImage& image, const MivoTabItem& item) {
+    const Coordinates::sRect r = item.AreaTitle();
+    return image.copy(static_cast<int>(item.Left + r.x), static_cast<int>(r.y), static_cast<int>(r.w), static_cast<int>(r.h));
+  }
+};
+
+TEST_F(FolderTabDrawingTest, TabsBarAndSeparatorTakeTheirPackagesColours) {
+  ApplyTheme({});
+  auto bar = MakeBar();
+  const QImage image = Render(*bar);
+  const MivoTabItem& sel = *bar->GetAt(1);
+  const MivoTabItem& other = *bar->GetAt(2);
+  const int64_t h = sel.Height;
+  for (const auto& [item, fill, line] : {std::tuple{&sel, kActFill, kActLine}, std::tuple{&other, kInactFill, kInactLine}}) {
+    const int64_t l = item->Left, w = item->Width;
+    SCOPED_TRACE(item == &sel ? "selected" : "other");
+    EXPECT_EQ(At(image, l + w - 5, h - 2), fill);
+    EXPECT_EQ(At(image, l + w / 2, 0), line);      // top
+    EXPECT_EQ(At(image, l, h / 2), line);          // left
+    EXPECT_EQ(At(image, l + w - 1, h / 2), line);  // right
+    EXPECT_EQ(At(image, l + w - 5, h - 1), fill);  // no bottom edge
+  }
+  EXPECT_EQ(At(image, 398, 5), kBarFill);
+  // The separator: its top line with a gap under the selected tab, no bottom line.
+  EXPECT_EQ(At(image, other.Left + other.Width / 2, bar->height() - 3), kSepLine);
+  EXPECT_EQ(At(image, sel.Left + sel.Width / 2, bar->height() - 3), kSepFill);
+  EXPECT_EQ(At(image, other.Left + other.Width / 2, bar->height() - 1), kSepFill);
+
+  // Selecting another tab swaps the packages.
+  bar->ChangeTab(2);
+  const QImage swapped = Render(*bar);
+  EXPECT_EQ(At(swapped, bar->GetAt(2)->Left + bar->GetAt(2)->Width - 5, h - 2), kActFill);
+  EXPECT_EQ(At(swapped, bar->GetAt(1)->Left + bar->GetAt(1)->Width - 5, h - 2), kInactFill);
+}
+
+TEST_F(FolderTabDrawingTest, ALineWidthOfZeroDrawsNoEdges) {
+  ApplyTheme({"app.folderView.tab.active.*lineWidth=[0]", "app.folderView.tab.inactive.*lineWidth=[0]"});
+  auto bar = MakeBar();
+  const QImage image = Render(*bar);
+  const MivoTabItem& sel = *bar->GetAt(1);
+  EXPECT_EQ(At(image, sel.Left + sel.Width / 2, 0), kActFill);
+  EXPECT_EQ(At(image, sel.Left, sel.Height / 2), kActFill);
+  EXPECT_EQ(At(image, sel.Left + sel.Width - 1, sel.Height / 2), kActFill);
+}
+
+TEST_F(FolderTabDrawingTest, ThemePicturesReplaceTheCloseCrossAndThePlusWithTheirWhiteLeftOut) {
+  // Without pictures: the kit's cross and plus, in its border colour.
+  ApplyTheme({});
+  {
+    auto bar = MakeBar();
+    const QImage image = Render(*bar);
+    for (int64_t i : {0, 1}) {
+      const MivoTabItem& item = *bar->GetAt(i);
+      const Coordinates::sRect box = item.AreaCloseBox();
+      EXPECT_EQ(At(image, item.Left + box.x + 3, box.y + 3), kKitBorder) << i;
+    }
+    const auto plus = PlusItem(*bar);
+    ASSERT_TRUE(plus);
+    const Coordinates::sRect icon = plus->AreaIcon();
+    EXPECT_EQ(At(image, plus->Left + icon.x + 8, icon.y + 8), kKitBorder);
+    EXPECT_TRUE(plus->Title.isEmpty());
+  }
+  ApplyTheme({"app.folderView.tab.*closeboxImg=[close.png]", "app.folderView.tab.*addImg=[add.png]"});
+  auto bar = MakeBar();
+  const QImage image = Render(*bar);
+  for (const auto& [i, fill] : {std::pair{int64_t{0}, kInactFill}, std::pair{int64_t{1}, kActFill}}) {
+    const MivoTabItem& item = *bar->GetAt(i);
+    const Coordinates::sRect box = item.AreaCloseBox();
+    SCOPED_TRACE(i);
+    EXPECT_EQ(At(image, item.Left + box.x + 3, box.y + 3), QColor(Qt::red));  // at (0, 0) of the area, its own size
+    EXPECT_EQ(At(image, item.Left + box.x + 5, box.y + 5), QColor(Qt::red));
+    EXPECT_EQ(At(image, item.Left + box.x + 6, box.y + 6), fill);  // white: the tab shows through
+    EXPECT_EQ(At(image, item.Left + box.x, box.y), fill);
+  }
+  const auto plus = PlusItem(*bar);
+  ASSERT_TRUE(plus);
+  const Coordinates::sRect icon = plus->AreaIcon();
+  EXPECT_EQ(At(image, plus->Left + icon.x + 8, icon.y + 8), QColor(Qt::blue));
+  EXPECT_EQ(At(image, plus->Left + icon.x + 1, icon.y + 1), kInactFill);
+}
+
+TEST_F(FolderTabDrawingTest, ATabShowsItsTargetsIconAndNameElidedAndAfterANilTargetItsOwnTitle) {
+  ApplyTheme({});
+  auto bar = MakeBar(2);
+  auto* item = dynamic_cast<FolderViewerTabItem*>(bar->GetAt(1).get());
+  ASSERT_TRUE(item);
+  const fs::path folder = MakeFolder("A folder whose name is far too long for any tab");
+  auto target = MakeFile<CountingFile>(folder);
+  item->SetTargetOF(target);
+  item->SetTargetOF(target);
+  EXPECT_EQ(target->plots, 1);  // the 128-pixel icon, once
+  EXPECT_EQ(item->Icon().size(), QSize(128, 128));
+
+  QImage image = Render(*bar);
+  EXPECT_EQ(target->plots, 2);  // the bar draws it directly, at the item's icon size
+  EXPECT_EQ(target->lastSize, item->IconSize);
+  const QImage title = TitleArea(image, *item);
+  EXPECT_EQ(title, ExpectedTitle(target->DisplayName(), kActText, kActFill, title.size()));
+  QFont font = QApplication::font();
+  font.setPixelSize(11);
+  ASSERT_GT(QFontMetrics(font).horizontalAdvance(target->DisplayName()), title.width());  // it must be shortened
+
+  const qint64 icon = item->Icon().cacheKey();
+  item->SetTargetOF(nullptr);
+  EXPECT_EQ(item->Icon().cacheKey(), icon);
+  image = Render(*bar);
+  EXPECT_EQ(target->plots, 2);
+  EXPECT_EQ(TitleArea(image, *item), ExpectedTitle(QStringLiteral("NewTab"), kActText, kActFill, title.size()));
 }
 
 }  // namespace
