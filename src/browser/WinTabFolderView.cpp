@@ -41,6 +41,7 @@
 #include "widgets/MivoTabItem.h"
 #include "widgets/MonoColorButton.h"
 #include "widgets/SmoothSlider.h"
+#include "widgets/WindowOrder.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -771,6 +772,7 @@ void WinTabFolderView::MTabbar_TabTearoff(const std::shared_ptr<MivoTabItem>&, i
     giveUp();
     target->Status()->StatusTable()->InsertStack(stack, true, toIndex);
     target->Redraw();
+    BringToFront(target);
     return;
   }
   // The stack first: without one no viewer is made (it would stay behind, empty, and be saved).
@@ -779,4 +781,14 @@ void WinTabFolderView::MTabbar_TabTearoff(const std::shared_ptr<MivoTabItem>&, i
   giveUp();
   made->Status()->StatusTable()->ReplaceStack(0, stack);
   made->Redraw();
+  BringToFront(made);
+}
+
+void WinTabFolderView::BringToFront(const std::shared_ptr<ViewerInterface>& viewer) {
+  // The window that received the tab is where the user goes on working.
+  ViewerBaseWindow* window = viewer->ViewerWindow();
+  if (!window) return;
+  window->raise();
+  window->activateWindow();
+  WindowOrder::BringToFront(window);
 }

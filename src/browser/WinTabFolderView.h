@@ -155,6 +155,8 @@ class WinTabFolderView : public ViewerBaseWindow {
   // A dragged tab released outside this bar: its history moves to the bar's window below the
   // pointer, or to a new window when there is none.
   void MTabbar_TabTearoff(const std::shared_ptr<MivoTabItem>& item, int64_t index, MivoTabBar* toBar, int64_t toIndex);
+  // Raises and activates the viewer's window (the one a torn tab went to).
+  static void BringToFront(const std::shared_ptr<ViewerInterface>& viewer);
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -16,6 +16,7 @@
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 #include "widgets/MivoTabDragging.h"
+#include "widgets/WindowOrder.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -335,6 +336,7 @@ TEST_F(FolderWindowTabsTest, TheOnlyTabDraggedOntoAnotherWindowsBarMovesThereWit
   EXPECT_EQ(Table(b)->CrIndex(), 0);
   ExpectInLine(b);
   EXPECT_EQ(WindowOf(b)->windowTitle(), QStringLiteral("a2"));
+  EXPECT_EQ(WindowOrder::FrontToBack().front(), WindowOf(b));
   b->History_Back();
   EXPECT_EQ(WindowOf(b)->windowTitle(), QStringLiteral("a"));
 }
