@@ -10,6 +10,7 @@
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ItemStatusTable.h"
 #include "viewer/ViewerWindowStatus.h"
+#include "widgets/MivoDirTree.h"
 
 #include <QApplication>
 #include <QDir>
@@ -109,6 +110,9 @@ TEST_F(FolderWindowTabsX11, DISABLED_ScreenshotOfThreeTabsOneAPickup) {
     auto made = MakeFile<OrvelPickUpFolder>(pickup);
     made->MoveFInto({holiday / "photo-02.jpg", holiday / "photo-05.jpg"});
   }
+  // The tree lists the home folder alone, not the test machine's volumes.
+  MivoDirTree::SetVolumeSource([this] { return std::vector<fs::path>{home_.Path()}; });
+  TestSupport::OnExit restore([] { MivoDirTree::SetVolumeSource(nullptr); });
   auto viewer = ShownViewer("Documents", 20, 20);
   viewer->OpenTab(FolderOf(holiday));
   viewer->OpenTab(FolderOf(pickup));
