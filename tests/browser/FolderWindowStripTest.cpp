@@ -11,6 +11,7 @@
 #include "panels/OrvelFileViewPanel.h"
 #include "panels/OrvelSingleViewPanel.h"
 #include "toolbar/ToolBarDB.h"
+#include "themes/OrvelStyleMng.h"
 #include "viewer/IncrementalFileSearchIF.h"
 #include "viewer/ItemStatusStack.h"
 #include "viewer/ItemStatusTable.h"
@@ -18,6 +19,7 @@
 #include "widgets/SmoothSlider.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QLabel>
 #include <QMimeData>
@@ -26,6 +28,7 @@
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace BrowserTest {
 namespace {
@@ -575,6 +578,35 @@ TEST_F(FolderWindowStripTest, TheGridAlsoTakesPlainTextDrags) {
   enter.ignore();
   QCoreApplication::sendEvent(grid, &enter);
   EXPECT_TRUE(enter.isAccepted());
+}
+
+// Writes docs/screens/folder-strip.png (grid) and folder-strip-single.png (single view, the
+// slider off) into $ORVEL_SCREENSHOT_DIR. Run by hand under Xvfb, as the folder window's:
+//   ORVEL_SCREENSHOT_DIR=docs/screens QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24"
+//   build/tests/browser/orvel_tests_browser --gtest_also_run_disabled_tests --gtest_filter=*StripScreenshotX11*
+using FolderStripScreenshotX11 = FolderWindowStripTest;
+
+TEST_F(FolderStripScreenshotX11, DISABLED_Strip) {
+  const QString target = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
+  ASSERT_FALSE(target.isEmpty());
+  ASSERT_TRUE(OrvelStyleMng::LoadStyle(ORVEL_SHIPPED_STYLE));
+  OrvelFile::SetIconSource(nullptr);
+  const fs::path folder = MakeFolder("Pictures");
+  for (const char* name : {"a.png", "b.png", "c.png"}) WritePicture(folder / name, "PNG");
+  auto viewer = OpenViewer(folder);
+  viewer->Open(FolderOf(MakeFolder("Pictures/Later")));
+  viewer->History_Back();
+  WinTabFolderView* window = WindowOf(viewer);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+  const auto strip = [&](const char* file) {
+    TestSupport::PumpFor(500);
+    const QRect band(0, 0, window->width(), window->MToolbar()->geometry().bottom() + window->Content()->y() + 1);
+    ASSERT_TRUE(window->grab(band).save(QDir(target).filePath(QLatin1String(file)), "PNG"));
+  };
+  strip("folder-strip.png");
+  window->ToSingle();
+  ASSERT_FALSE(window->MIconSize()->isEnabled());
+  strip("folder-strip-single.png");
 }
 
 }  // namespace
