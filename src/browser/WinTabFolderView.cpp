@@ -542,7 +542,6 @@ void WinTabFolderView::MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>&
   if (preview->GetTarget() != focus || force) preview->SetFile(focus);
 }
 
-
 void WinTabFolderView::TimerContInitChecker_Action() {
   const std::shared_ptr<ViewerInterface> viewer = VIF();
   if (!viewer) return;
