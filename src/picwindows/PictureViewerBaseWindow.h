@@ -18,10 +18,10 @@
 #include <memory>
 
 class EventProvideWindow;
-class Object;
-class PicEditTask;
 class ItemStatusStack;
 class MivoImgViewEdit;
+class Object;
+class PicEditTask;
 class PictureViewerInterface;
 class PictureViewerStatus;
 class PictureWindowStatus;
@@ -71,6 +71,28 @@ class PictureViewerBaseWindow : public QMainWindow {
   std::shared_ptr<PictureViewerInterface> VIF() const { return vif_; }
   EventProvideWindow* Content() const { return content_; }
 
+  Events events;
+
+ protected:
+  void moveEvent(QMoveEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Writes left, top and the content's size into the controller's state; false while the
+  // state is applied or without a controller.
+  bool RecordFrame();
+
+  std::shared_ptr<PictureViewerInterface> vif_;
+  std::shared_ptr<ItemStatusStack> LastStack;
+  std::shared_ptr<PictureViewerStatus> LastStatus;
+  bool _IsUpdating = false;
+  bool closed_ = false;
+  EventProvideWindow* content_ = nullptr;
+  // Qt reports no end of a live resize: the full redraw follows once resizing has paused.
+  QTimer resizeEnd_;
+
+ public:
   // ---- The picture edit commands, one per menu item (PictureViewerBaseWindowEdits.cpp) ----
   // Each edits the current tab's picture and does nothing, silently, when what it needs is
   // missing (a controller, a picture, a maker, a filter, a selection) or its dialog is
@@ -99,18 +121,7 @@ class PictureViewerBaseWindow : public QMainWindow {
   // the view. False when nothing was posted.
   bool ExecCIFilter(const std::shared_ptr<Object>& filter);
 
-  Events events;
-
- protected:
-  void moveEvent(QMoveEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
  private:
-  // Writes left, top and the content's size into the controller's state; false while the
-  // state is applied or without a controller.
-  bool RecordFrame();
-
   // The edit commands' helpers (PictureViewerBaseWindowEdits.cpp).
   // The current tab's picture; null without controller, file or picture.
   QImage CurrentPicture() const;
@@ -119,13 +130,4 @@ class PictureViewerBaseWindow : public QMainWindow {
   void PostEdit(const std::shared_ptr<PicEditTask>& task, bool withSettingWindow);
   // The owner of the edit lock while the window crops.
   const std::shared_ptr<int> clopToken_ = std::make_shared<int>(0);
-
-  std::shared_ptr<PictureViewerInterface> vif_;
-  std::shared_ptr<ItemStatusStack> LastStack;
-  std::shared_ptr<PictureViewerStatus> LastStatus;
-  bool _IsUpdating = false;
-  bool closed_ = false;
-  EventProvideWindow* content_ = nullptr;
-  // Qt reports no end of a live resize: the full redraw follows once resizing has paused.
-  QTimer resizeEnd_;
 };

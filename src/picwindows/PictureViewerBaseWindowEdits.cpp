@@ -104,7 +104,8 @@ void PictureViewerBaseWindow::MPicClop_Action() {
 void PictureViewerBaseWindow::MPicLastAction_Action() {
   if (!vif_)
     return;
-  const auto task = std::dynamic_pointer_cast<PicEditTask>(MenuModel::Tag(LastActionItem()).ToObject());
+  const Variant tag = MenuModel::Tag(LastActionItem());
+  const auto task = tag.IsObject() ? tag.ToObjectAs<PicEditTask>() : nullptr;
   if (!task || CurrentPicture().isNull())
     return;
   // A fresh copy each time: the tag's task never runs, so no run or cancel carries over.
