@@ -15,6 +15,8 @@
 #include <QAction>
 #include <QPainter>
 
+#include <utility>
+
 namespace {
 
 const ViewerHooks::EditTaskMakers& EditMakers() { return ViewerHooks::EditTasks(); }

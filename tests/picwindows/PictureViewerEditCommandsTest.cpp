@@ -142,6 +142,29 @@ TEST_F(PictureViewerEditCommandsTest, RepeatRunsTheConfirmedRotationAgainWithout
   EXPECT_EQ(Img()->CrIndex(), 2);
 }
 
+TEST_F(PictureViewerEditCommandsTest, ARepeatedTurnOrMirrorKeepsItsDirection) {
+  struct Case {
+    const char* name;
+    void (PictureViewerBaseWindow::*command)();
+    QImage twice;
+  };
+  const Case cases[] = {
+      {"MPicTurnL", &PictureViewerBaseWindow::MPicTurnL_Action,
+       Mapped(original_, 400, 300, [](int x, int y) { return QPoint(399 - x, 299 - y); })},
+      {"MPicRefH", &PictureViewerBaseWindow::MPicRefH_Action, Argb(original_)},
+      {"MPicRefV", &PictureViewerBaseWindow::MPicRefV_Action, Argb(original_)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Edit(c.command);
+    Edit(&PictureViewerBaseWindow::MPicLastAction_Action);
+    EXPECT_EQ(Picture(), c.twice);
+    EXPECT_EQ(Img()->CrIndex(), 2);
+    Img()->Undo();
+    Img()->Undo();
+  }
+}
+
 TEST_F(PictureViewerEditCommandsTest, ACancelledDialogChangesNothing) {
   Edit(&PictureViewerBaseWindow::MPicTurnR_Action);
   const std::shared_ptr<Task> last = LastAction();
