@@ -8,6 +8,12 @@
 #include "app/AppLifeCycle.h"
 #include "app/AppStepSlots.h"
 
+#include "picwindows/PictureViewerStatus.h"
+#include "picwindows/PictureWindowStatus.h"
+#include "app/AppMenuHandlers.h"
+#include "files/OrvelFile.h"
+#include "viewer/ViewerHooks.h"
+
 namespace PicViewRegistration {
 
 void Register() {
@@ -23,6 +29,29 @@ void Register() {
         return !viewer || viewer->Close(true);
       },
       [](const QWidget* window) { return dynamic_cast<const PictureViewerBaseWindow*>(window) != nullptr; },
+  });
+
+  // Pictures opened in the folder windows, the Window menu's picture tabs, and the application's
+  // view of a picture viewer window.
+  ViewerHooks::SetOpenBackground(&PictureViewerMng::OpenBackground);
+  ViewerHooks::SetPictureViewerTables([] {
+    std::vector<std::shared_ptr<ItemStatusTable>> tables;
+    for (int64_t i = 0; i < PictureViewerMng::CountViewer(); ++i)
+      if (const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerAtIndex(i))
+        tables.push_back(viewer->Status()->StatusTable());
+    return tables;
+  });
+  ViewerHooks::SetActivatePictureViewer([](const std::shared_ptr<ItemStatus>& status) {
+    return PictureViewerMng::ActivateViewerForStatus(std::dynamic_pointer_cast<PictureViewerStatus>(status));
+  });
+  AppMenuHandlers::SetPictureViewerSlots({
+      [](const QWidget* window) { return dynamic_cast<const PictureViewerBaseWindow*>(window) != nullptr; },
+      [](const QWidget* window) {
+        const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerFromWindow(window);
+        const std::shared_ptr<OrvelFile> file = viewer ? viewer->File() : nullptr;
+        return file && file->Exists() ? file->FolderItem() : std::filesystem::path();
+      },
+      &PictureViewerMng::RefreshAllPictureViewer,
   });
 }
 
