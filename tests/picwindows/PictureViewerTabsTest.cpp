@@ -1,5 +1,6 @@
-// The tab bar's events in the picture viewer window: choosing, closing with the close box,
-// moving within the bar and moving a tab's whole stack into another viewer or a new one.
+// The tab bar's events in the picture viewer window: choosing a tab, closing one with its close
+// box, and the thumbnail a dragged tab carries. The drags themselves run under X11
+// (PictureViewerTabsX11).
 #include "ViewerDialogScript.h"
 
 #include "picwindows/PictureViewerStatus.h"
@@ -13,7 +14,6 @@
 
 #include <QMouseEvent>
 
-#include <tuple>
 
 namespace PicwindowsTest {
 
@@ -56,13 +56,6 @@ class PictureViewerTabsTest : public ViewerDialogFixture {
     QMouseEvent release(QEvent::MouseButtonRelease, p, widget->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QCoreApplication::sendEvent(widget, &release);
-  }
-  // The tabs in bar order lie left to right: the bar was laid out after the last change.
-  static bool LaidOutInOrder(PictureViewerTabBar* bar) {
-    for (int64_t i = 1; i < bar->TabCount(); ++i)
-      if (bar->GetAt(i - 1)->Left >= bar->GetAt(i)->Left)
-        return false;
-    return true;
   }
 };
 
@@ -110,93 +103,6 @@ TEST_F(PictureViewerTabsTest, AnEditedTabClosedByItsBoxAsksAndCancelKeepsIt) {
   Click(bar, QPoint(static_cast<int>(first.Left + box.x + box.w / 2), static_cast<int>(box.y + box.h / 2)));
   EXPECT_EQ(Names(viewer), QStringLiteral("*b.jpg"));
   EXPECT_EQ(BarTitles(viewer), Names(viewer));
-}
-
-TEST_F(PictureViewerTabsTest, ATabMovedInTheBarMovesItsStackStepByStep) {
-  const auto viewer = Viewer({"a.jpg", "b.jpg", "c.jpg"});
-  Table(viewer)->ChangeStack(1);
-  viewer->Redraw();
-  PictureViewerTabBar* bar = Window(viewer)->MTab();
-  const auto current = Table(viewer)->CrStack();
-  // The bar moves the dragged tab to each new insertion point in turn.
-  bar->TabReorder(0, 1);
-  EXPECT_EQ(Names(viewer), QStringLiteral("*b.jpg,a.jpg,c.jpg"));
-  EXPECT_TRUE(LaidOutInOrder(bar));
-  bar->TabReorder(1, 2);
-  EXPECT_EQ(Names(viewer), QStringLiteral("*b.jpg,c.jpg,a.jpg"));
-  EXPECT_EQ(BarTitles(viewer), Names(viewer));
-  EXPECT_EQ(Table(viewer)->CrStack(), current);
-  EXPECT_TRUE(LaidOutInOrder(bar));
-}
-
-TEST_F(PictureViewerTabsTest, ATabDroppedOnAnotherViewerMovesItsWholeStack) {
-  const auto source = Viewer({"a.jpg", "b.jpg", "c.jpg"});
-  const auto target = Viewer({"x.jpg"});
-  const auto moved = Table(source)->GetAt(1);
-  Window(source)->MTab()->TabTearoff(1, Window(target)->MTab(), 0);
-  EXPECT_EQ(Names(source).remove(QLatin1Char('*')), QStringLiteral("a.jpg,c.jpg"));
-  EXPECT_EQ(BarTitles(source), Names(source));
-  EXPECT_EQ(Names(target), QStringLiteral("*b.jpg,x.jpg"));
-  EXPECT_EQ(BarTitles(target), Names(target));
-  EXPECT_EQ(Table(target)->GetAt(0), moved);
-  EXPECT_EQ(Window(target)->windowTitle(), MC::Orvel() + QStringLiteral(" b.jpg"));
-}
-
-TEST_F(PictureViewerTabsTest, TheOnlyTabMovedClosesItsWindowAndKeepsItsHistory) {
-  const auto source = Viewer({"a.jpg"});
-  // A history of two entries, zoomed, with an undo step.
-  const auto stack = Table(source)->GetAt(0);
-  const auto first = std::dynamic_pointer_cast<PictureViewerStatus>(stack->CrStatus());
-  stack->NewStatus();
-  const auto entry = std::dynamic_pointer_cast<PictureViewerStatus>(stack->CrStatus());
-  entry->File = Jpeg("b.jpg", false, 40, 30);
-  entry->Scale = 2.0;
-  Edit(entry);
-  source->Redraw(true);
-  const auto target = Viewer({"x.jpg"});
-
-  Window(source)->MTab()->TabTearoff(0, Window(target)->MTab(), 1);
-  EXPECT_TRUE(source->IsClosed());
-  EXPECT_EQ(PictureViewerMng::CountViewer(), 1);
-  EXPECT_EQ(Names(target), QStringLiteral("x.jpg,*b.jpg"));
-  EXPECT_EQ(Table(target)->GetAt(1), stack);
-  EXPECT_EQ(stack->GetStatusArr().front(), first);
-  EXPECT_EQ(stack->GetStatusArr().size(), 2u);
-  EXPECT_DOUBLE_EQ(entry->Scale, 2.0);
-  EXPECT_DOUBLE_EQ(Window(target)->MView()->ResizeScale(), 2.0);
-  EXPECT_TRUE(entry->GetImg()->EnableUndo());
-}
-
-TEST_F(PictureViewerTabsTest, ATabDroppedOutsideEveryBarOpensANewWindow) {
-  const auto source = Viewer({"a.jpg", "b.jpg"});
-  const auto moved = Table(source)->GetAt(0);
-  Window(source)->MTab()->TabTearoff(0, nullptr, 0);
-  ASSERT_EQ(PictureViewerMng::CountViewer(), 2);
-  const auto made = PictureViewerMng::GetViewerAtIndex(1);
-  EXPECT_EQ(Names(source), QStringLiteral("*b.jpg"));
-  EXPECT_EQ(Names(made), QStringLiteral("*a.jpg"));
-  EXPECT_EQ(Table(made)->GetAt(0), moved);
-  EXPECT_EQ(BarTitles(made), Names(made));
-  // The frame every new window gets.
-  const Coordinates::sRect frame = made->Status()->GetContainerRect();
-  const Coordinates::sRect fresh = PictureViewerInterface::Create(nullptr)->Status()->GetContainerRect();
-  EXPECT_EQ(std::make_tuple(frame.x, frame.y, frame.w, frame.h), std::make_tuple(fresh.x, fresh.y, fresh.w, fresh.h));
-}
-
-TEST_F(PictureViewerTabsTest, AnOnlyEditedTabKeptByCancelDoesNotMove) {
-  const auto source = Viewer({"a.jpg"});
-  Edit(source->Status()->GetStatus());
-  const auto target = Viewer({"x.jpg"});
-  for (MivoTabBar* drop : {static_cast<MivoTabBar*>(Window(target)->MTab()), static_cast<MivoTabBar*>(nullptr)}) {
-    SCOPED_TRACE(drop ? "onto another viewer" : "outside every bar");
-    script_->buttons = {AlertButton::Cancel};
-    Window(source)->MTab()->TabTearoff(0, drop, 0);
-    EXPECT_FALSE(source->IsClosed());
-    EXPECT_EQ(Names(source), QStringLiteral("*a.jpg"));
-    EXPECT_EQ(Names(target), QStringLiteral("*x.jpg"));
-    EXPECT_EQ(PictureViewerMng::CountViewer(), 2);
-  }
-  EXPECT_EQ(script_->alerts.size(), 2u);
 }
 
 TEST_F(PictureViewerTabsTest, DraggingTheShownTabRepaintsItsThumbnailFirst) {
