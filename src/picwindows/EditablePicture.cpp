@@ -162,3 +162,23 @@ bool EditablePicture::IsEditted() const {
   const std::shared_ptr<CPicture> saved = LastSavedCPicRef.lock();
   return !saved || saved->IsChanged();
 }
+
+std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& file, bool asNew,
+                                                  ImgFileSaver::Timing timing) {
+  if (!Saver)
+    Saver = std::make_shared<ImgFileSaver>();
+  Saver->DestF = file;
+  const QImage picture = Picture(false);
+  // The state written, held weakly: when it leaves the history before the write ends there is
+  // nothing to record. The saver that runs this lives inside this picture.
+  const std::weak_ptr<CPicture> state = Current();
+  ImgFileSaver::Landed landed = [this, state](bool written) {
+    if (!written)
+      return;
+    if (const std::shared_ptr<CPicture> saved = state.lock())
+      LastSavedCPicRef = saved;
+  };
+  const bool started = asNew ? Saver->SaveAs(picture, timing, std::move(landed))
+                             : Saver->Save(picture, timing, std::move(landed));
+  return started ? Saver->DestF : std::filesystem::path();
+}

@@ -14,6 +14,8 @@
 // logged and changes nothing. Reading is open to all.
 //
 // Main thread only; no mutex (edits land on the main thread).
+#include "picwindows/ImgFileSaver.h"
+
 #include "picview/CPicture.h"
 
 #include <QImage>
@@ -78,6 +80,14 @@ class EditablePicture {
   // tests check that all calls come from the main thread. Null sees nothing.
   using ThreadWatch = void (*)(const char* operation);
   static void SetThreadWatch(ThreadWatch watch);
+
+  // Saves the current state to file (asNew: to a file the user picks, starting in file's
+  // folder) through Saver, made on the first save. The destination once the save was posted
+  // (Posted) or written (RunToEnd); nil when it was not. The state counts as saved only once
+  // its task has written it; a later edit or its leaving the history makes it unsaved again.
+  std::filesystem::path SaveToFile(const std::filesystem::path& file, bool asNew,
+                                   ImgFileSaver::Timing timing = ImgFileSaver::Timing::Posted);
+  std::shared_ptr<ImgFileSaver> Saver;
 
  private:
   // False (after logging the refusal under sender) when another owner holds the lock.
