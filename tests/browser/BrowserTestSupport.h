@@ -48,12 +48,14 @@ inline void AwaitBackgroundWork() {
 
 inline QString StyleColor(const QColor& c) { return QStringLiteral("[&c%1]").arg(c.name().mid(1).toUpper()); }
 
-class BrowserFixture : public ViewerTest::ViewerFixture {
+// Base: ViewerTest::ViewerFixture or a fixture derived from it (the menu tests' one).
+template <class Base>
+class BrowserFixtureOn : public Base {
  protected:
-  BrowserFixture() {
+  BrowserFixtureOn() {
     SpFolders::DiscardCaches();
     FileTypeMng::InstallImageFileTest();
-    FolderViewerMng::SetHomeFolder(home_.Path());
+    FolderViewerMng::SetHomeFolder(this->home_.Path());
     EXPECT_TRUE(themes_.Apply(QStringLiteral("default"),
                               {QStringLiteral("app.folderView.tool.*textColor=") + StyleColor(kToolText),
                                QStringLiteral("app.folderView.tool.*textFont=[%1]").arg(QLatin1String(kToolFont)),
@@ -62,7 +64,7 @@ class BrowserFixture : public ViewerTest::ViewerFixture {
     InputState::Install(keys_);
     BrowserRegistration::Register();
   }
-  ~BrowserFixture() override {
+  ~BrowserFixtureOn() override {
     AwaitBackgroundWork();
     ViewerTest::CloseAllViewers();
     FolderViewerMng::TerminateFolderViewerMng();
@@ -109,5 +111,7 @@ class BrowserFixture : public ViewerTest::ViewerFixture {
   ThemeTest::Themes themes_;
   std::shared_ptr<FakeInputState> keys_ = std::make_shared<FakeInputState>();
 };
+
+using BrowserFixture = BrowserFixtureOn<ViewerTest::ViewerFixture>;
 
 }  // namespace BrowserTest
