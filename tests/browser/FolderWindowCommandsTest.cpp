@@ -41,6 +41,9 @@ class CommandsPaintCounter : public QObject {
 class FolderWindowCommandsTest : public BrowserFixtureOn<ViewerTest::MenuFixture> {
  protected:
   FolderWindowCommandsTest() {
+    // The log window opens, in front, on the first row logged; made now and hidden, it stays
+    // hidden and leaves the front and the keys to the folder windows.
+    WinOrvelLog::Instance()->hide();
     AppMenuEnabling::Install();
     // Every command of the application records that it ran and takes the command.
     for (const QString& name : OrvelApp::AppMenuItemNames())
@@ -58,7 +61,9 @@ class FolderWindowCommandsTest : public BrowserFixtureOn<ViewerTest::MenuFixture
     WinTabFolderView* window = WindowOf(viewer_);
     EXPECT_TRUE(window);
     if (!window) return nullptr;
-    TakeFront(window);
+    Front(viewer_);
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
     auto pass = window->events.ViewerStatusChanged;
     window->events.ViewerStatusChanged = [this, pass](const auto& status) {
       ++passes_;
@@ -71,23 +76,12 @@ class FolderWindowCommandsTest : public BrowserFixtureOn<ViewerTest::MenuFixture
     };
     return window;
   }
-  // Brings the window to the front and activates it. The rows logged so far open the log
-  // window, which would take the front and the keys: it is closed first.
-  void TakeFront(WinTabFolderView* window) {
-    QCoreApplication::sendPostedEvents();
-    if (WinOrvelLog* log = WinOrvelLog::Existing()) log->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    Front(viewer_);
-    window->activateWindow();
-    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-  }
   // Switches the viewer to single view and waits until the picture (or nothing) is shown.
   OrvelSingleViewPanel* ShowSingle(WinTabFolderView* window) {
     viewer_->Status()->GetStatus()->SingleView = true;
     viewer_->Redraw(true);
     OrvelSingleViewPanel* panel = window->MPanelS();
     EXPECT_TRUE(TestSupport::PumpUntil([panel] { return !panel->TLoader(); }));
-    TakeFront(window);
     passes_ = fullRedraws_ = 0;
     return panel;
   }
@@ -330,7 +324,7 @@ TEST_F(FolderWindowCommandsTest, EachPlaceCommandStaysWithTheWindowAlsoWhenTheFo
   for (const auto& c : cases) {
     SCOPED_TRACE(c.item);
     appRan_.clear();
-    TakeFront(OpenFront(start));
+    OpenFront(start);
     MenuDispatch::EnableMenuItems();
     QAction* item = Item(c.item);
     ASSERT_TRUE(item);
