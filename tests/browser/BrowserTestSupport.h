@@ -52,10 +52,14 @@ inline QString StyleColor(const QColor& c) { return QStringLiteral("[&c%1]").arg
 template <class Base>
 class BrowserFixtureOn : public Base {
  protected:
+  // The viewer fixture's members, named here so that the helpers below reach them plainly.
+  using Base::MakeFolder;
+  using Base::home_;
+  using Base::log_;
   BrowserFixtureOn() {
     SpFolders::DiscardCaches();
     FileTypeMng::InstallImageFileTest();
-    FolderViewerMng::SetHomeFolder(this->home_.Path());
+    FolderViewerMng::SetHomeFolder(home_.Path());
     EXPECT_TRUE(themes_.Apply(QStringLiteral("default"),
                               {QStringLiteral("app.folderView.tool.*textColor=") + StyleColor(kToolText),
                                QStringLiteral("app.folderView.tool.*textFont=[%1]").arg(QLatin1String(kToolFont)),
