@@ -47,7 +47,7 @@ class EditablePicture {
   // The same without an owner: refused while anybody holds the lock.
   void Undo() { Undo(nullptr); }
   void Redo() { Redo(nullptr); }
-  bool EnableUndo() const { return CrIndex_ != 0; }
+  bool EnableUndo() const;
   bool EnableRedo() const;
 
   // The current state's picture, loaded when it is out; null when there is none. forEdit marks
@@ -72,12 +72,18 @@ class EditablePicture {
   bool IsEditted() const;
 
   // The index of the current state; 0 at creation.
-  int64_t CrIndex() const { return CrIndex_; }
+  int64_t CrIndex() const;
+
+  // Sees every call with the operation's name, on the calling thread: the class has no lock, so
+  // tests check that all calls come from the main thread. Null sees nothing.
+  using ThreadWatch = void (*)(const char* operation);
+  static void SetThreadWatch(ThreadWatch watch);
 
  private:
   // False (after logging the refusal under sender) when another owner holds the lock.
   bool MayWrite(const Owner& owner, const QString& sender) const;
   std::shared_ptr<CPicture> Current() const;
+  static void Watch(const char* operation);
 
   std::vector<std::shared_ptr<CPicture>> CPicList;
   int64_t CrIndex_ = 0;

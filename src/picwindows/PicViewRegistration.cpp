@@ -4,9 +4,13 @@
 #include "picwindows/PictureViewerInterface.h"
 #include "picwindows/PictureViewerMng.h"
 #include "picwindows/PictureViewerSettings.h"
+#include "picwindows/TPicEditReflect.h"
+#include "picwindows/TPicEditTurn.h"
 
 #include "app/AppLifeCycle.h"
 #include "app/AppStepSlots.h"
+#include "core/ClassRegistry.h"
+#include "viewer/ViewerHooks.h"
 
 namespace PicViewRegistration {
 
@@ -24,6 +28,16 @@ void Register() {
       },
       [](const QWidget* window) { return dynamic_cast<const PictureViewerBaseWindow*>(window) != nullptr; },
   });
+  // The least quarter turn and mirror edits, until the picture editing registers its own;
+  // registered by name so that the last action can be copied.
+  ClassRegistry::RegisterNamedClass(QStringLiteral("TPicEditTurn"), TaskFactory<TPicEditTurn>());
+  ClassRegistry::RegisterNamedClass(QStringLiteral("TPicEditReflect"), TaskFactory<TPicEditReflect>());
+  ViewerHooks::EditTaskMakers makers = ViewerHooks::EditTasks();
+  makers.Turn = [](bool clockwise) -> std::shared_ptr<PicEditTask> { return TPicEditTurn::Make(clockwise); };
+  makers.Reflect = [](bool horizontal, bool vertical) -> std::shared_ptr<PicEditTask> {
+    return TPicEditReflect::Make(horizontal, vertical);
+  };
+  ViewerHooks::SetEditTaskMakers(std::move(makers));
 }
 
 }  // namespace PicViewRegistration
