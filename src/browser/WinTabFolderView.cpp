@@ -49,6 +49,7 @@
 #include "widgets/WindowOrder.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QKeyEvent>
@@ -291,14 +292,7 @@ void WinTabFolderView::AttachHandlers() {
   panelM_->installEventFilter(this);
 
   QObject::connect(initChecker_, &QTimer::timeout, this, [this] { TimerContInitChecker_Action(); });
-
-  // Select All reaches the grid first while it has the focus; it declines, and the window's
-  // own Select All does the work.
-  handlers_ = ViewerBaseWindow::MenuHandlers();
-  handlers_.Add(QStringLiteral("EditSelectAll"), [this](int64_t) {
-    if (panelM_ && panelM_->hasFocus() && panelM_->_EditSelectAll_Action()) return true;
-    return _EditSelectAll_Action();
-  });
+  AddMenuHandlers();
 }
 
 #define ORVEL_MEMBER(Type, Name, field) \
@@ -575,15 +569,78 @@ void WinTabFolderView::TimerContInitChecker_Action() {
 }
 
 bool WinTabFolderView::_EditSelectAll_Action() {
+  // The grid has the first word while it has the focus; it declines, and the window does it.
+  if (panelM_ && panelM_->hasFocus() && panelM_->_EditSelectAll_Action()) return true;
   const std::shared_ptr<ViewerInterface> viewer = VIF();
   if (!viewer) return false;
-  if (GetMainPanel(nullptr) == panelS_) {
-    panelS_->SelectAll();
-    panelS_->update();
+  if (InSingleView(*viewer)) {
+    OrvelSingleViewPanel* panel = MPanelS();
+    panel->SelectAll();
+    // A repaint only: the panel's Redraw would fit the picture again, or reload a changed file
+    // and drop the selection just made.
+    panel->update();
     return true;
   }
   if (const std::shared_ptr<OrvelFolder> folder = viewer->Folder()) folder->SelectAll();
   viewer->Redraw(true);
+  return true;
+}
+
+// Menu commands.
+
+void WinTabFolderView::AddMenuHandlers() {
+  // The base's handlers in the order the window lists them; Select All and Select None come
+  // twice and keep one entry each (the base binds them as virtual calls: the window's own).
+  static const char* const kBaseOrder[] = {
+      "EditPaste", "EditSelectAll", "FileAddtoFavorite", "FileClose", "FileDelPick", "FileExchangeTo",
+      "FileExportHTML", "FileExportPic", "FileInFinder", "FileInfo", "FileLabelItem", "FileNewFolder", "FileOpen",
+      "FilePrintPic", "FilePrintWin", "FileQuickLook", "FileRoot", "FileTrash", "MPicColorHSV", "MPicFilterEdit",
+      "MPicFilterItem", "MPicLastAction", "MPicRefH", "MPicRefV", "MPicResize", "MPicRotateWithAngle", "MPicTurnL",
+      "MPicTurnR", "OptionRenamer", "SlideStart", "ViewBack", "ViewComputer", "ViewCustomiseToolBar", "ViewDesktop",
+      "ViewFavoriteFolder", "ViewGoFolder", "ViewGoHome", "ViewPickupFolder", "ViewPrev", "ViewSidebar",
+      "ViewSortBig", "ViewSortCDate", "ViewSortDir", "ViewSortExt", "ViewSortLabel", "ViewSortModfDate",
+      "ViewSortName", "ViewSortRnd", "ViewSortSize", "ViewSortSmall", "WindowSetDef", "ViewToolbar",
+      "EditSelectNone", "ViewGoTrash", "FileAddTab", "MPicCICrystallize", "MPicCIBloom", "MPicCIColorControls",
+      "MPicCIEdges", "MPicCIEdgeWork", "MPicCIExposureAdjust", "MPicCIGammaAdjust", "MPicCIGaussianBlur",
+      "MPicCIGloom", "MPicCIKaleidoscope", "MPicCIMotionBlur", "MPicCINoiseReduction", "MPicCIPixellate",
+      "MPicCIPointillize", "MPicCITriangleTitle", "MPicCIUnsharpMask", "MPicCIZoomBlur", "MPicCustomCIHSVAdjust",
+      "MPicClop", "FileDuplicate", "FileFind", "EditPasteSpecial", "OptionCreateIcon",
+  };
+  handlers_ = MenuHandlerTable();
+  handlers_.Add(QStringLiteral("EditSelectAll"), [this] { return _EditSelectAll_Action(); });
+  handlers_.Add(QStringLiteral("EditSelectNone"), [this] { return _EditSelectNone_Action(); });
+  handlers_.Add(QStringLiteral("EditCopy"), [this] { return _EditCopy_Action(); });
+  const MenuHandlerTable& base = ViewerBaseWindow::MenuHandlers();
+  for (const char* name : kBaseOrder) handlers_.AddFrom(base, QString::fromLatin1(name));
+}
+
+bool WinTabFolderView::InSingleView(const ViewerInterface& viewer) const {
+  const std::shared_ptr<ViewerStatus> current = viewer.Status()->GetStatus();
+  if (!current) throw NilObjectException(QStringLiteral("WinTabFolderView: current tab entry"));
+  return current->SingleView;
+}
+
+bool WinTabFolderView::_EditSelectNone_Action() {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer) return true;
+  if (InSingleView(*viewer)) {
+    OrvelSingleViewPanel* panel = MPanelS();
+    panel->SelectNone();
+    panel->update();
+    return true;
+  }
+  viewer->SelectAtNum(0, false, true);  // position 0 holds no item: the selection is cleared
+  viewer->Redraw(true);
+  return true;
+}
+
+bool WinTabFolderView::_EditCopy_Action() {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer || !InSingleView(*viewer)) return false;
+  const OrvelSingleViewPanel* panel = MPanelS();
+  QImage picture = panel->SelectionImage();
+  if (picture.isNull()) picture = panel->Image();
+  if (!picture.isNull()) QGuiApplication::clipboard()->setImage(picture);
   return true;
 }
 

@@ -82,6 +82,15 @@ class WinTabFolderView : public ViewerBaseWindow {
 
   const MenuHandlerTable& MenuHandlers() const override { return handlers_; }
 
+  // Menu commands. The window's table: its own Select All, Select None and Copy first, then
+  // the base's handlers in a fixed order; made once, in the construction.
+  // Select None: no item selected in grid mode, an empty picture selection in single view.
+  bool _EditSelectNone_Action() override;
+  // Copy, single view only: the selected part of the picture, else the whole picture, goes to
+  // the clipboard; true also when there is no picture. In grid mode false, the clipboard
+  // untouched, so that the application's Copy may run.
+  bool _EditCopy_Action();
+
   // Hides the control for a rectangle narrower or lower than 1 (true when it was visible);
   // otherwise shows it and moves or resizes it where its place or size differs (true when
   // anything changed). Writes nothing that already matches.
@@ -133,9 +142,9 @@ class WinTabFolderView : public ViewerBaseWindow {
   // The start-up check, 2 s after creation: a missing folder is logged under "WinOrvelViewer"
   // and the home folder is opened.
   void TimerContInitChecker_Action();
-  // Select All: every item of the folder in grid mode, the whole picture in single view; true
-  // when it did so.
-  bool _EditSelectAll_Action();
+  // Select All: offered to the grid first while it has the focus; then every item of the
+  // folder in grid mode, the whole picture in single view; true when it did so.
+  bool _EditSelectAll_Action() override;
   // A row of the directory tree was selected: its folder is opened in the current tab unless
   // it is the folder shown.
   void MDirList_Change(const std::shared_ptr<MivoFolderTreeListItem>& item);
@@ -257,6 +266,10 @@ class WinTabFolderView : public ViewerBaseWindow {
   QPointer<MonoColorButton> btnModeS_;
 
   ControlAnchors* anchors_ = nullptr;
-  // The base's handlers with the window's own Select All in front of them.
+
+  // Menu commands.
+  void AddMenuHandlers();
+  // Whether the viewer's current entry shows one picture; nil-object error without an entry.
+  bool InSingleView(const ViewerInterface& viewer) const;
   MenuHandlerTable handlers_;
 };

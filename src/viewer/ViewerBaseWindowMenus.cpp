@@ -50,32 +50,6 @@ constexpr SortCommand kSortCommands[] = {
     {"ViewSortRnd", true, 1000},
 };
 
-// The filter engine's commands: item, filter class.
-struct CoreImageCommand {
-  const char* item;
-  const char* filterClass;
-};
-constexpr CoreImageCommand kCoreImageCommands[] = {
-    {"MPicCustomCIHSVAdjust", "RbCustomCIHSVAdjust"},
-    {"MPicCIColorControls", "RbCIColorControls"},
-    {"MPicCIExposureAdjust", "RbCIExposureAdjust"},
-    {"MPicCIGammaAdjust", "RbCIGammaAdjust"},
-    {"MPicCIGaussianBlur", "RbCIGaussianBlur"},
-    {"MPicCIUnsharpMask", "RbCIUnsharpMask"},
-    {"MPicCINoiseReduction", "RbCINoiseReduction"},
-    {"MPicCIMotionBlur", "RbCIMotionBlur"},
-    {"MPicCIZoomBlur", "RbCIZoomBlur"},
-    {"MPicCICrystallize", "RbCICrystallize"},
-    {"MPicCIBloom", "RbCIBloom"},
-    {"MPicCIGloom", "RbCIGloom"},
-    {"MPicCIEdges", "RbCIEdges"},
-    {"MPicCIPixellate", "RbCIPixellate"},
-    {"MPicCIPointillize", "RbCIPointillize"},
-    {"MPicCIKaleidoscope", "RbCIKaleidoscope"},
-    {"MPicCIEdgeWork", "RbCIEdgeWork"},
-    {"MPicCITriangleTitle", "RbCITriangleTile"},
-};
-
 const ViewerHooks::EditTaskMakers& Makers() { return ViewerHooks::EditTasks(); }
 
 }  // namespace
@@ -89,6 +63,20 @@ bool ViewerBaseWindow::EditPictureWithTask(const std::shared_ptr<PicEditTask>& t
   const std::shared_ptr<OFList> selection = vif_->Selection();
   if (!selection || selection->Count() < 1) return false;
   return OFI::ViewerOFI_PostPicEditTask(vif_, task, withSettingWindow);
+}
+
+bool ViewerBaseWindow::_EditSelectAll_Action() {
+  if (!vif_) return false;
+  if (const std::shared_ptr<OrvelFolder> folder = vif_->Folder()) folder->SelectAll();
+  vif_->Redraw(true);
+  return false;
+}
+
+bool ViewerBaseWindow::_EditSelectNone_Action() {
+  if (!vif_) return true;
+  vif_->SelectAtNum(0, false, true);  // position 0 holds no item: the selection is cleared
+  vif_->Redraw(true);
+  return true;
 }
 
 void ViewerBaseWindow::AddMenuHandlers() {
@@ -177,14 +165,8 @@ void ViewerBaseWindow::AddFileCommandHandlers() {
     else
       vif->CloseTab(-1);
   }, false);
-  forward("EditSelectAll", [](const auto& vif) {
-    if (const std::shared_ptr<OrvelFolder> folder = vif->Folder()) folder->SelectAll();
-    vif->Redraw(true);
-  }, false);
-  forward("EditSelectNone", [](const auto& vif) {
-    vif->SelectAtNum(0, false, true);  // position 0 holds no item: the selection is cleared
-    vif->Redraw(true);
-  }, true, true);
+  table.Add(QStringLiteral("EditSelectAll"), [this](int64_t) { return _EditSelectAll_Action(); });
+  table.Add(QStringLiteral("EditSelectNone"), [this](int64_t) { return _EditSelectNone_Action(); });
   table.Add(QStringLiteral("FileFind"), [this](int64_t) {
     for (QWidget* child : findChildren<QWidget*>()) {
       if (dynamic_cast<IncrementalFileSearchIF*>(child)) {
@@ -321,7 +303,7 @@ void ViewerBaseWindow::AddPictureCommandHandlers() {
     return false;
   });
 
-  for (const CoreImageCommand& command : kCoreImageCommands) {
+  for (const ViewerHooks::CoreImageCommand& command : ViewerHooks::CoreImageCommands()) {
     table.Add(
         QString::fromLatin1(command.item),
         [this, command](int64_t) {
