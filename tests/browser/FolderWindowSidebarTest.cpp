@@ -10,15 +10,18 @@
 #include "browser/SideFilePreview.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
+#include "themes/OrvelStyleMng.h"
 #include "panels/OrvelFolderListbox.h"
 #include "widgets/MivoFolderTreeListItem.h"
 
+#include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
 
 namespace BrowserTest {
 namespace {
@@ -209,10 +212,16 @@ TEST_F(FolderWindowSidebarTest, AClickOnTheShownFoldersRowIsSkippedAndAnotherRow
   EXPECT_EQ(viewer->Folder()->FolderItem(), b);
   EXPECT_EQ(HistoryLength(*viewer), history + 1);
   EXPECT_EQ(tree->GetFolderItem(), b);
-  // The pass after the navigation finds the row already on the folder: nothing more is logged
-  // than the echo of that selection.
-  EXPECT_TRUE(log_.Take("!WinTabFolderView.MDirList|Invalid").isEmpty());
+  // The pass after the navigation finds the row already on the folder.
+  EXPECT_TRUE(log_.Take("!WinTabFolderView.MDirList|").isEmpty());
   EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+
+  // With Alt held the row's folder opens in a new window.
+  keys_->modifiers = Qt::AltModifier;
+  Click(tree, TreeRowPoint(RowOf(c)));
+  EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 2);
+  EXPECT_EQ(viewer->Folder()->FolderItem(), b);
+  EXPECT_EQ(HistoryLength(*viewer), history + 1);
 }
 
 TEST_F(FolderWindowSidebarTest, AShownFolderDeletedWithItsRowSelectedLeavesTheTreeAlone) {
@@ -574,6 +583,61 @@ TEST_F(FolderViewerSepTest, TheCursorSlotsHoldNoCursorSoTheArrowShows) {
   sep->setCursor(Qt::PointingHandCursor);
   QTest::mouseRelease(sep, Qt::LeftButton, {}, QPoint(5, 50));
   EXPECT_FALSE(sep->testAttribute(Qt::WA_SetCursor));
+}
+
+}  // namespace
+}  // namespace BrowserTest
+
+namespace BrowserTest {
+namespace {
+
+// Writes sidebar-grid.png and sidebar-single.png (the left part of a folder window: the tree, the
+// separators, the preview box or the side list) into $ORVEL_SCREENSHOT_DIR. Run by hand, under
+// Xvfb (xvfb-run -a -s "-screen 0 1280x1024x24") with QT_QPA_PLATFORM=xcb and
+// ORVEL_SCREENSHOT_DIR=docs/screens:
+//   build/tests/browser/orvel_tests_browser --gtest_also_run_disabled_tests --gtest_filter=*SidebarScreenshotX11*
+using FolderWindowSidebarScreenshotX11 = BrowserFixture;
+
+TEST_F(FolderWindowSidebarScreenshotX11, DISABLED_Sidebar) {
+  const QString target = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
+  ASSERT_FALSE(target.isEmpty());
+  ASSERT_TRUE(OrvelStyleMng::LoadStyle(ORVEL_SHIPPED_STYLE));
+  OrvelFile::SetIconSource(nullptr);
+  for (const char* name : {"Documents", "Music", "Pictures/Holiday", "Pictures/Garden", "Projects"}) MakeFolder(name);
+  const fs::path folder = home_.Path() / "Pictures/Garden";
+  const QColor colours[] = {QColor(0x50, 0xB0, 0x60), QColor(0xF0, 0xC0, 0x30), QColor(0xE0, 0x60, 0x40),
+                            QColor(0x40, 0x90, 0xD0), QColor(0x90, 0x50, 0xB0)};
+  for (int i = 0; i < 8; ++i) {
+    QImage picture(320, 240, QImage::Format_RGB32);
+    picture.fill(colours[i % 5]);
+    QPainter g(&picture);
+    g.setBrush(colours[(i + 3) % 5]);
+    g.setPen(Qt::NoPen);
+    g.drawRect(60 + 10 * i, 50, 120, 140 - 8 * i);
+    g.end();
+    picture.save(QFile::decodeName((folder / QString::asprintf("garden-%02d.jpg", i + 1).toStdString()).c_str()), "JPEG");
+  }
+  MivoDirTree::SetVolumeSource([this] { return std::vector<fs::path>{home_.Path()}; });
+  TestSupport::OnExit restore([] { MivoDirTree::SetVolumeSource(nullptr); });
+  auto viewer = OpenViewer(folder);
+  viewer->SelectAtNum(2, false, false);
+  viewer->Status()->ContainerLeft = 20;
+  viewer->Status()->ContainerTop = 20;
+  viewer->Status()->ContainerWidth = 800;
+  viewer->Status()->ContainerHeight = 620;
+  viewer->Status()->SidebarWidth = 260;
+  viewer->Status()->PreviewboxSize = 220;
+  viewer->Redraw(true);
+  WinTabFolderView* window = WindowOf(viewer);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }));
+  const QRect left(0, 0, 420, 620);
+  TestSupport::PumpFor(2000);  // the preview loads in the background
+  ASSERT_TRUE(window->Content()->grab(left).save(QDir(target).filePath(QStringLiteral("sidebar-grid.png")), "PNG"));
+  viewer->Status()->GetStatus()->SingleView = true;
+  viewer->Status()->GetStatus()->FirstIndex = 3;
+  viewer->Redraw(true);
+  TestSupport::PumpFor(2000);
+  ASSERT_TRUE(window->Content()->grab(left).save(QDir(target).filePath(QStringLiteral("sidebar-single.png")), "PNG"));
 }
 
 }  // namespace
