@@ -1,21 +1,13 @@
 // Runs under Xvfb (the app_x11 test): the real program and real windows.
-#include "app/Menu.h"
 #include "app/WinAboutOrvel.h"
 #include "app/WinOrvelOpeningOption.h"
-#include "messages/MC.h"
 #include "support/TestSupport.h"
-#include "widgets/MenuModel.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 
 #include <filesystem>
-#include <QMainWindow>
-#include <QMenu>
-#include <QMenuBar>
-#include <QPixmap>
-#include <QScreen>
 #include <QProcess>
 #include <QTest>
 
@@ -72,28 +64,6 @@ TEST_F(ScreenshotsX11, DISABLED_AboutWindow) {
   about->ShowAsNormalAbout();
   Save(about, "about-box.png");
   about->close();
-}
-
-// No folder window yet: a plain window with the menu bar, its File menu open. The menu is a
-// window of its own, so the screen is grabbed around both.
-TEST_F(ScreenshotsX11, DISABLED_MenuBarFileMenu) {
-  QMainWindow window;
-  window.setWindowTitle(MC::Orvel());
-  window.resize(760, 560);
-  Menu::InstallIn(&window);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-  QMenu* file = MenuModel::Shared().Menus().front();
-  window.menuBar()->setActiveAction(file->menuAction());
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
-  QTest::qWait(300);
-  const QRect area = window.frameGeometry().united(file->geometry()).adjusted(-8, -8, 8, 8);
-  const QString folder = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
-  ASSERT_FALSE(folder.isEmpty());
-  const QPixmap shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-  ASSERT_TRUE(shot.save(QDir(folder).filePath(QStringLiteral("menu-bar-file.png")), "PNG"));
-  file->close();
-  MenuModel::Shared().Clear();
 }
 
 }  // namespace

@@ -1,10 +1,20 @@
 // The menu bar: its built tree, its shortcuts, its one build, its windows and its item classes.
 #include "app/App.h"
+#include "app/LabelMenu.h"
+#include "app/AppMenuEnabling.h"
 #include "app/MIAutoHidden.h"
 #include "app/Menu.h"
 #include "app/QuitMenuItem.h"
 
+#include "browser/BrowserRegistration.h"
+#include "browser/WinTabFolderView.h"
 #include "core/Exceptions.h"
+#include "files/OrvelFolder.h"
+#include "support/TestSupport.h"
+#include "tasks/TaskMng.h"
+#include "viewer/ViewerCommandsSupport.h"
+#include "viewer/ViewerHooks.h"
+#include "widgets/BallonViewer.h"
 #include "messages/MC.h"
 #include "themes/MITheme.h"
 #include "themes/ThemeAppHooks.h"
@@ -19,6 +29,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMap>
@@ -415,6 +429,155 @@ TEST_F(MenuBarTest, ClonesOfTheFilterTemplateFollowItWithTheirOwnIndexes) {
     EXPECT_FALSE(element->isVisible());
     EXPECT_FALSE(element->isEnabled());
   }
+}
+
+// Real folder windows, made through the browser's window factory, each on a folder of three
+// files.
+class FolderWindowMenuBarX11 : public ViewerTest::ViewerCommandsFixture {
+ protected:
+  FolderWindowMenuBarX11() {
+    WindowOrder::Install();
+    MenuModel::Shared().Clear();
+    Menu::Menu();
+    MenuDispatch::ApplicationTable() = MenuHandlerTable();
+    App::SetQuitProcedure([this] { ++quits; });
+    BrowserRegistration::Register();
+  }
+  ~FolderWindowMenuBarX11() override {
+    // No thumbnail or balloon load may outlive the folders.
+    for (const std::shared_ptr<TaskMng>& manager : {BallonViewer::Background(), TaskMng::BackGround()})
+      if (manager) TestSupport::PumpUntil([&] { return !manager->IsRunning(); });
+    ViewerTest::CloseAllViewers();
+    ViewerHooks::SetWindowFactory(nullptr);
+    App::SetQuitProcedure(nullptr);
+    MenuDispatch::ApplicationTable() = MenuHandlerTable();
+    MenuModel::Shared().Clear();
+  }
+
+  WinTabFolderView* FolderWindow(const char* name) {
+    viewers.push_back(ViewerOn(MakeFolder(name, {"a.jpg", "b.jpg", "c.jpg"})));
+    auto* window = dynamic_cast<WinTabFolderView*>(viewers.back()->ViewerWindow());
+    EXPECT_NE(window, nullptr);
+    return window;
+  }
+
+  int quits = 0;
+  std::vector<std::shared_ptr<ViewerInterface>> viewers;
+};
+
+TEST_F(FolderWindowMenuBarX11, TwoFolderWindowsShareTheItemsAndTheShortcutsReachTheirCommands) {
+  WinTabFolderView* back = FolderWindow("back");
+  WinTabFolderView* front = FolderWindow("front");
+  ASSERT_TRUE(back && front);
+  EXPECT_EQ(back->menuBar()->actions().size(), 8);
+  EXPECT_EQ(back->menuBar()->actions(), front->menuBar()->actions());
+  const auto toolbarItemOf = [](QMainWindow* window) -> QAction* {
+    for (QAction* action : window->menuBar()->actions()[2]->menu()->actions())
+      if (action->objectName() == QLatin1String("ViewToolbar")) return action;
+    return nullptr;
+  };
+  ASSERT_NE(toolbarItemOf(back), nullptr);
+  toolbarItemOf(back)->setVisible(false);
+  EXPECT_FALSE(toolbarItemOf(front)->isVisible());
+  toolbarItemOf(back)->setVisible(true);
+
+  front->show();
+  front->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(front));
+  WindowOrder::BringToFront(front);
+  int fileNew = 0;
+  MenuDispatch::ApplicationTable().Add(QStringLiteral("FileNew"), [&fileNew] { return bool(++fileNew); });
+  QTest::keyClick(front, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_EQ(quits, 1);
+  QTest::keyClick(front, Qt::Key_N, Qt::ControlModifier);
+  EXPECT_EQ(fileNew, 1);
+
+  // The search field keeps Ctrl+A for its text: no file gets selected.
+  auto* search = front->TFSearch()->findChild<QLineEdit*>();
+  if (!search) search = qobject_cast<QLineEdit*>(front->TFSearch());
+  ASSERT_NE(search, nullptr);
+  search->setText(QStringLiteral("sunset"));
+  search->setFocus();
+  search->deselect();
+  QTest::keyClick(search, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(search->selectedText(), QStringLiteral("sunset"));
+  EXPECT_TRUE(viewers.back()->Folder()->SelectionIndex().empty());
+  EXPECT_EQ(quits, 1);
+}
+
+// The screenshots of a folder window with the bar's menus open write into $ORVEL_SCREENSHOT_DIR.
+// Run by hand under Xvfb with QT_QPA_PLATFORM=xcb and ORVEL_SCREENSHOT_DIR=docs/screens:
+//   build/tests/app/orvel_tests_app --gtest_also_run_disabled_tests --gtest_filter=*X11.*Screenshot*
+class FolderWindowMenuShotsX11 : public FolderWindowMenuBarX11 {
+ protected:
+  // A shown folder window on six coloured pictures, the application's enabling pass installed,
+  // with no other window over it.
+  WinTabFolderView* ShownWindow() {
+    const std::filesystem::path folder = MakeFolder("Holiday");
+    const QColor colours[] = {QColor(0xd0, 0x60, 0x30), QColor(0x30, 0x80, 0xc0), QColor(0x50, 0xa0, 0x50),
+                              QColor(0xe0, 0xc0, 0x40), QColor(0x90, 0x50, 0xb0), QColor(0x40, 0x40, 0x40)};
+    int n = 0;
+    for (const QColor& colour : colours) {
+      QImage picture(640, 480, QImage::Format_RGB32);
+      picture.fill(colour);
+      picture.save(QString::fromStdString((folder / ("photo_" + std::to_string(++n) + ".jpg")).string()));
+    }
+    viewers.push_back(ViewerOn(folder));
+    auto* window = dynamic_cast<WinTabFolderView*>(viewers.back()->ViewerWindow());
+    if (!window) return nullptr;
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) return nullptr;
+    QTest::qWait(1500);
+    // The log window the test's log capture opens would cover the folder window.
+    for (QWidget* other : QApplication::topLevelWidgets())
+      if (other != window && other->isVisible()) other->hide();
+    AppMenuEnabling::Install();
+    return window;
+  }
+  ~FolderWindowMenuShotsX11() override { MenuDispatch::SetApplicationEnablePass(nullptr); }
+
+  // Grabs the screen around the window and the open menus.
+  static void Save(QWidget* window, std::initializer_list<QMenu*> menus, const char* name) {
+    QTest::qWait(300);
+    QRect area = window->frameGeometry();
+    for (QMenu* menu : menus) area = area.united(menu->geometry());
+    area.adjust(-8, -8, 8, 8);
+    const QString out = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
+    ASSERT_FALSE(out.isEmpty());
+    const QPixmap shot = window->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    ASSERT_TRUE(shot.save(QDir(out).filePath(QString::fromLatin1(name)), "PNG"));
+  }
+};
+
+TEST_F(FolderWindowMenuShotsX11, DISABLED_ScreenshotOfTheFileMenu) {
+  WinTabFolderView* window = ShownWindow();
+  ASSERT_NE(window, nullptr);
+  QMenu* file = MenuModel::Shared().Menus().front();
+  window->menuBar()->setActiveAction(file->menuAction());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+  Save(window, {file}, "folder-window-file-menu.png");
+  file->close();
+}
+
+TEST_F(FolderWindowMenuShotsX11, DISABLED_ScreenshotOfTheLabelMenu) {
+  LabelMenu::InitLabelMenu();
+  WinTabFolderView* window = ShownWindow();
+  ASSERT_NE(window, nullptr);
+  // Labels apply to the selected files.
+  Select(viewers.back(), {"photo_2.jpg"});
+  viewers.back()->Redraw();
+  QTest::qWait(300);
+  QMenu* file = MenuModel::Shared().Menus().front();
+  window->menuBar()->setActiveAction(file->menuAction());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+  QMenu* label = MenuModel::Shared().Submenu(QStringLiteral("FileLabel"));
+  ASSERT_NE(label, nullptr);
+  file->setActiveAction(label->menuAction());
+  label->popup(file->actionGeometry(label->menuAction()).topRight() + file->pos());
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(label));
+  Save(window, {file, label}, "folder-window-label-menu.png");
+  label->close();
+  file->close();
 }
 
 }  // namespace MenuBarTesting

@@ -1,5 +1,7 @@
 #include "PicViewerWindowFixture.h"
 
+#include "ThemeFixture.h"
+
 #include "picwindows/PictureViewerTabBar.h"
 #include "picwindows/PictureViewerTabItem.h"
 #include "picview/MivoImgViewEdit.h"
@@ -13,6 +15,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QTimer>
 
 #include <cmath>
@@ -164,6 +167,16 @@ TEST_F(WinPictureViewerTest, TheUserFrameIsWrittenAndTheAppliedOneIsNot) {
   EXPECT_EQ(status->ContainerTop, window->geometry().y());
   EXPECT_EQ(redraws, 1);
 
+  // A stored left and top of 0 leave the window where it is and change only its size.
+  const QPoint placed = window->pos();
+  status->ContainerLeft = 0;
+  status->ContainerTop = 0;
+  status->SetContainerWidth(800);
+  status->SetContainerHeight(600);
+  viewer->Redraw();
+  EXPECT_EQ(window->pos(), placed);
+  EXPECT_EQ(window->Content()->size(), QSize(800, 600));
+
   // A frame applied from the state is not written back, even where the window cannot take it.
   status->SetContainerWidth(40);
   viewer->Redraw();
@@ -279,6 +292,45 @@ TEST_F(WinPictureViewerTest, TheBarHidesItsAddTabItem) {
   // No point of the bar hits an extra item.
   for (int64_t x = 0; x < bar->width(); ++x)
     ASSERT_EQ(bar->SysTabIndexAtPoint(x), -1) << x;
+}
+
+TEST_F(WinPictureViewerTest, TheSelectedTabPaintsInTheActiveStyleAndTheOthersInTheInactiveOne) {
+  const QColor active(0xC0, 0x20, 0x30), inactive(0x20, 0x90, 0x40), edge(0x10, 0x10, 0xF0), inactiveEdge(0x70, 0x70, 0x70);
+  ThemeTest::Themes themes;
+  ASSERT_TRUE(themes.Apply(QStringLiteral("default"),
+                           {QStringLiteral("app.pictureView.tab.active.*fillColor=[&c%1]").arg(active.name().mid(1)),
+                            QStringLiteral("app.pictureView.tab.active.*lineColor=[&c%1]").arg(edge.name().mid(1)),
+                            QStringLiteral("app.pictureView.tab.active.*lineWidth=[1]"),
+                            QStringLiteral("app.pictureView.tab.inactive.*fillColor=[&c%1]").arg(inactive.name().mid(1)),
+                            QStringLiteral("app.pictureView.tab.inactive.*lineColor=[&c%1]").arg(inactiveEdge.name().mid(1)),
+                            QStringLiteral("app.pictureView.tab.inactive.*lineWidth=[1]")}));
+  const auto viewer = Viewer();
+  viewer->OpenTab(Jpeg("b.jpg"));
+  const auto items = Window(viewer)->MTab()->GetTabArr();
+  ASSERT_EQ(items.size(), 2u);
+  // A point of the background right of the texts, and the left edge at mid-height.
+  const auto paint = [](const std::shared_ptr<MivoTabItem>& item) {
+    QImage picture(static_cast<int>(item->Width), static_cast<int>(item->Height), QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter g(&picture);
+    item->PaintAt(&g, 0, 0);
+    return picture;
+  };
+  const auto background = [](const QImage& p) { return p.pixelColor(p.width() - 6, p.height() / 2); };
+  const auto leftEdge = [](const QImage& p) { return p.pixelColor(0, p.height() / 2); };
+
+  ASSERT_TRUE(items[1]->IsSelected);
+  EXPECT_EQ(background(paint(items[1])), active);
+  EXPECT_EQ(leftEdge(paint(items[1])), edge);
+  EXPECT_EQ(background(paint(items[0])), inactive);
+  EXPECT_EQ(leftEdge(paint(items[0])), inactiveEdge);
+
+  // After a switch the two exchange their looks.
+  viewer->Status()->StatusTable()->ChangeStack(0);
+  viewer->Redraw();
+  ASSERT_TRUE(items[0]->IsSelected);
+  EXPECT_EQ(background(paint(items[0])), active);
+  EXPECT_EQ(background(paint(items[1])), inactive);
 }
 
 }  // namespace PicwindowsTest
