@@ -38,23 +38,33 @@ class FolderWindowSidebarTest : public BrowserFixture {
   }
   ~FolderWindowSidebarTest() override { MivoDirTree::SetVolumeSource(nullptr); }
 
-  // A viewer on the folder whose content area is width x height.
+  // A viewer on the folder whose content area is width x height, after the full redraw that
+  // follows a resize once it has settled: the counts of a test start from a quiet window.
   std::shared_ptr<ViewerInterface> Open(const fs::path& folder, int width = 980, int height = 720) {
     auto viewer = OpenViewer(folder);
+    window_ = WindowOf(viewer);
+    EXPECT_TRUE(window_);
+    // Every pass is counted with the number of selected items it found. The counts are shared
+    // with the window's handlers, which may outlive this fixture until the window is deleted.
+    auto pass = window_->events.ViewerStatusChanged;
+    window_->events.ViewerStatusChanged = [passes = passes_, pass, v = std::weak_ptr<ViewerInterface>(viewer)](const auto& status) {
+      if (const auto live = v.lock()) passes->push_back(live->Selection()->Count());
+      pass(status);
+    };
+    auto redraw = window_->events.ViewerRedrawReqired;
+    auto fullRedraws = std::make_shared<int>(0);
+    window_->events.ViewerRedrawReqired = [fullRedraws, redraw](const auto& status) {
+      ++*fullRedraws;
+      redraw(status);
+    };
     viewer->Status()->ContainerWidth = width;
     viewer->Status()->ContainerHeight = height;
     viewer->Redraw(true);
-    window_ = WindowOf(viewer);
-    EXPECT_TRUE(window_);
-    // Every later pass is counted, with the number of selected items it found.
-    auto pass = window_->events.ViewerStatusChanged;
-    window_->events.ViewerStatusChanged = [this, pass, v = std::weak_ptr<ViewerInterface>(viewer)](const auto& status) {
-      if (const auto live = v.lock()) selectedAtPass_.push_back(live->Selection()->Count());
-      pass(status);
-    };
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return *fullRedraws >= 2; }));
+    passes_->clear();
     return viewer;
   }
-  int Passes() const { return static_cast<int>(selectedAtPass_.size()); }
+  int Passes() const { return static_cast<int>(passes_->size()); }
 
   // The tree row holding the folder; -1 when none does.
   int64_t RowOf(const fs::path& folder) const {
@@ -91,7 +101,7 @@ class FolderWindowSidebarTest : public BrowserFixture {
   }
 
   // Presses the separator at its middle, moves the pointer through the offsets from there and
-  // lets go at the last: real mouse events through the window.
+  // lets go at the last.
   static void Drag(QWidget* sep, std::initializer_list<QPoint> path) {
     const QPoint start(sep->width() / 2, sep->height() / 2);
     const QPoint pressed = sep->mapToGlobal(start);
@@ -106,7 +116,8 @@ class FolderWindowSidebarTest : public BrowserFixture {
   static void Drag(QWidget* sep, QPoint offset) { Drag(sep, {offset}); }
 
   WinTabFolderView* window_ = nullptr;
-  std::vector<int64_t> selectedAtPass_;
+  // The number of selected items each pass found.
+  std::shared_ptr<std::vector<int64_t>> passes_ = std::make_shared<std::vector<int64_t>>();
 };
 
 TEST_F(FolderWindowSidebarTest, ThePreviewBoxSitsAtTheSidebarsBottomUnderTheTreeAndTheSeparator) {
@@ -350,7 +361,7 @@ class FolderWindowSideListTest : public FolderWindowSidebarTest {
     viewer->Status()->GetStatus()->SingleView = true;
     viewer->Status()->GetStatus()->FirstIndex = 1;
     viewer->Redraw(true);
-    selectedAtPass_.clear();
+    passes_->clear();
     return viewer;
   }
   QPoint ListRowPoint(int row) const {
@@ -392,7 +403,7 @@ TEST_F(FolderWindowSideListTest, ClearingTheListsSelectionClearsTheFoldersAndRed
   auto viewer = OpenSingle();
   window_->MPreviewS()->clearSelection();
   // The one pass found the folder's selection empty (it then shows the picture again).
-  EXPECT_EQ(selectedAtPass_, std::vector<int64_t>{0});
+  EXPECT_EQ(*passes_, std::vector<int64_t>{0});
 }
 
 using FolderWindowSeparatorTest = FolderWindowSidebarTest;
