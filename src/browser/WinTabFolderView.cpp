@@ -9,16 +9,16 @@
 #include "browser/SideFilePreview.h"
 
 #include "core/ErrMng.h"
-#include "core/InputState.h"
 #include "core/Exceptions.h"
+#include "core/InputState.h"
 #include "core/LogMng.h"
 #include "core/Math.h"
+#include "fileops/CopyMoveExecutor.h"
 #include "files/OFList.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
 #include "files/PathIdentity.h"
-#include "fileops/CopyMoveExecutor.h"
 #include "messages/MC.h"
 #include "panels/OrvelFileViewPanel.h"
 #include "panels/OrvelFolderListbox.h"
@@ -652,8 +652,7 @@ void WinTabFolderView::ResizeContent(int width, int height) {
 
 namespace {
 
-// The sidebar keeps the separator's release near the left edge from leaving a sidebar of no
-// width: a left of this or less hides it.
+// MSideSep let go at this left or less hides the sidebar rather than leave a sliver of it.
 constexpr int64_t kSidebarHideLeft = 69;
 
 // The local files a drag carries, in order.
@@ -732,6 +731,8 @@ void WinTabFolderView::MSidebarSepV_Open() {
 }
 
 bool WinTabFolderView::MSidebarSepV_MouseDown(int64_t, int64_t) {
+  // Before the viewer opens there is nowhere to store a size: no drag.
+  if (!VIF()) return false;
   // The canvas moves in its parent's coordinates; the limits are the content's.
   const int parentTop = ContentTop(sidebarSepV_) - sidebarSepV_->y();
   sidebarSepV_->DragMinY = 100 - parentTop;
@@ -753,10 +754,12 @@ void WinTabFolderView::MSideSep_Open() {
 }
 
 bool WinTabFolderView::MSideSep_MouseDown(int64_t, int64_t) {
-  sideSep_->DragMaxX = content_->width() - 80;
+  // The separator shows before the viewer opens, with nowhere to store a width: no drag.
   const std::shared_ptr<ViewerInterface> viewer = VIF();
-  const std::shared_ptr<ViewerWindowStatus> status = viewer ? viewer->Status() : nullptr;
-  sidebarWidthAtPress_ = status && status->SidebarVisible && status->SidebarWidth > kSidebarHideLeft
+  if (!viewer) return false;
+  sideSep_->DragMaxX = content_->width() - 80;
+  const std::shared_ptr<ViewerWindowStatus> status = viewer->Status();
+  sidebarWidthAtPress_ = status->SidebarVisible && status->SidebarWidth > kSidebarHideLeft
                              ? status->SidebarWidth
                              : ViewerWindowStatus::DefaultSidebarWidth;
   return true;

@@ -423,6 +423,15 @@ TEST_F(FolderWindowSeparatorTest, AMoveOfTwoPixelsOrLessDragsNothing) {
   EXPECT_EQ(Passes(), 0);
 }
 
+TEST_F(FolderWindowSeparatorTest, BeforeTheViewerOpensTheVerticalSeparatorTakesNoDrag) {
+  WinTabFolderView window;
+  FolderViewerSep* sep = window.MSideSep();
+  ASSERT_TRUE(sep->isVisible());
+  const QRect before = sep->geometry();
+  Drag(sep, QPoint(-100, 0));
+  EXPECT_EQ(sep->geometry(), before);
+}
+
 TEST_F(FolderWindowSeparatorTest, TheHorizontalSeparatorStopsAt100AndTheSidebarsHeightLess100) {
   // A sidebar 600 high.
   auto viewer = Open(MakeFolder("pics"), 980, kSidebarTop + 600);
