@@ -5,6 +5,8 @@
 #include "browser/FolderViewerItemContext.h"
 #include "browser/FolderViewerSep.h"
 #include "browser/FolderViewerToolBar.h"
+#include "browser/KeyRepeatFilter.h"
+#include "browser/PanelNavigationMath.h"
 #include "browser/PanelScrollMath.h"
 #include "browser/SideFilePreview.h"
 
@@ -19,13 +21,16 @@
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
 #include "files/PathIdentity.h"
+#include "files/OrvelViewersMng.h"
 #include "messages/MC.h"
 #include "panels/OrvelFileViewPanel.h"
 #include "panels/OrvelFolderListbox.h"
 #include "panels/OrvelSingleViewPanel.h"
+#include "panels/PanelKeys.h"
 #include "panels/SidePreviewIF.h"
 #include "themes/OrvelStyle.h"
 #include "viewer/FolderViewerMng.h"
+#include "viewer/IncrementalFileSearchIF.h"
 #include "viewer/ItemStatusStack.h"
 #include "viewer/ViewerContentsUpdater.h"
 #include "viewer/ViewerHooks.h"
@@ -46,6 +51,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -53,6 +59,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <filesystem>
@@ -253,10 +260,7 @@ void WinTabFolderView::AttachHandlers() {
   };
 
   // The members' Open handlers.
-  toolbar_->Open = [this] {
-    toolbar_->MarginLeft = 257;
-    toolbar_->MarginRight = 165;
-  };
+  AttachStripHandlers();
   tabbar_->Events.Open = [this] { tabbar_->setAcceptDrops(true); };
   sidebarSepV_->Open = [this] { MSidebarSepV_Open(); };
   sidebarSepV_->MouseDown = [this](int64_t x, int64_t y) { return MSidebarSepV_MouseDown(x, y); };
@@ -273,21 +277,6 @@ void WinTabFolderView::AttachHandlers() {
   panelM_->Event_Open();
   panelM_->installEventFilter(this);
 
-  btnBack_->Action = [this] {
-    if (const auto viewer = VIF()) viewer->History_Back();
-  };
-  btnPrev_->Action = [this] {
-    if (const auto viewer = VIF()) viewer->History_Prev();
-  };
-  const auto viewType = [this](const QString& type) {
-    const auto viewer = VIF();
-    if (viewer && ViewerOptionalFuncsInterface::ViewerOFI_SetViewType(viewer, type)) viewer->Redraw(true);
-  };
-  btnModeM_->Action = [viewType] { viewType(QString()); };
-  btnModeS_->Action = [viewType] { viewType(QStringLiteral("single")); };
-  QObject::connect(iconSize_, &QSlider::valueChanged, stSize_, [this](int value) {
-    stSize_->setText(QString::number(value));
-  });
   QObject::connect(initChecker_, &QTimer::timeout, this, [this] { TimerContInitChecker_Action(); });
 
   // Select All reaches the grid first while it has the focus; it declines, and the window's
@@ -408,7 +397,7 @@ void WinTabFolderView::Event_ViewerStatusChanged(const std::shared_ptr<ViewerWin
 
     MBeforeUpdateWindow(status, current);
     const MemberChanges changes = MBeforeUpdateMemberPos(status, current);
-    MUpdateToolbar(changes.toolbar);
+    MUpdateToolbar(status->StatusTable()->CrStack(), current, changes.toolbar);
     MUpdateSidebar(status, changes.sidebar, focus);
     MUpdatePanel(current, changes.panel);
     MUpdateFInfo(current, focus);
@@ -566,10 +555,6 @@ void WinTabFolderView::MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>&
   else
     preview->SetFolder(folder);
   if (preview->GetTarget() != focus || force) preview->SetFile(focus);
-}
-
-void WinTabFolderView::MUpdateToolbar(bool toolbarChanged) {
-  if (toolbarChanged && !toolbar_->isHidden()) toolbar_->Redraw();
 }
 
 void WinTabFolderView::TimerContInitChecker_Action() {
@@ -782,4 +767,202 @@ void WinTabFolderView::MSideSep_MouseUp(int64_t, int64_t) {
   status->SidebarVisible = false;
   status->SidebarWidth = sidebarWidthAtPress_;
   VIF()->Redraw();
+}
+
+// ---- Navigation strip, keys and mouse wheel ----
+
+namespace {
+
+constexpr int kStripMarginLeft = 257;
+constexpr int kStripMarginRight = 165;
+constexpr int kWheelNotchUnits = 120;
+
+}  // namespace
+
+void WinTabFolderView::AttachStripHandlers() {
+  toolbar_->Open = [this] { MToolbar_Open(); };
+  btnBack_->Action = [this] { Back(); };
+  btnPrev_->Action = [this] { Forward(); };
+  btnModeM_->Action = [this] { ToGrid(); };
+  btnModeS_->Action = [this] { ToSingle(); };
+  QObject::connect(iconSize_, &QSlider::valueChanged, this, [this](int value) { MIconSize_ValueChanged(value); });
+  QObject::connect(scrollY_, &QScrollBar::valueChanged, this, [this](int value) { MScrollY_ValueChanged(value); });
+  if (IncrementalFileSearchIF* search = SearchField()) {
+    search->SearchFocused = [this](const std::shared_ptr<OrvelFile>& file, const QString& type) {
+      TFSearch_SearchFocused(file, type);
+    };
+    search->SearchSelected = [this](const std::shared_ptr<OrvelFile>& file, const QString& type) {
+      TFSearch_SearchSelected(file, type);
+    };
+  }
+  panelM_->Open = [this] { MPanelM_Open(); };
+}
+
+IncrementalFileSearchIF* WinTabFolderView::SearchField() const { return dynamic_cast<IncrementalFileSearchIF*>(tfSearch_.data()); }
+
+std::shared_ptr<ViewerStatus> WinTabFolderView::CurrentEntry() const {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  return viewer && viewer->Status() ? viewer->Status()->GetStatus() : nullptr;
+}
+
+void WinTabFolderView::SetViewType(const QString& type) {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  ViewerOptionalFuncsInterface::ViewerOFI_SetViewType(viewer, type);
+  viewer->Redraw();
+}
+
+void WinTabFolderView::MUpdateToolbar(const std::shared_ptr<ItemStatusStack>& stack,
+                                      const std::shared_ptr<ViewerStatus>& current, bool toolbarChanged) {
+  if (toolbarChanged && !toolbar_->isHidden()) toolbar_->Redraw();
+  // Setting the value raises valueChanged as a user's move would; the handler then finds the
+  // entry's size equal and only rewrites the label.
+  SmoothSlider* slider = MIconSize();
+  if (slider->isEnabled() == current->SingleView) slider->setEnabled(!current->SingleView);
+  if (!current->SingleView && slider->value() != current->IconSize)
+    slider->setValue(static_cast<int>(Math::BetweenInt(current->IconSize, Math::INTMIN, Math::INTMAX)));
+  const bool back = stack && stack->IsEnableBack();
+  const bool forward = stack && stack->IsEnablePrev();
+  if (MBtnBack()->Enabled() != back) btnBack_->SetEnabled(back);
+  if (MBtnPrev()->Enabled() != forward) btnPrev_->SetEnabled(forward);
+  if (MBtnModeM()->Checked() == current->SingleView) btnModeM_->SetChecked(!current->SingleView);
+  if (MBtnModeS()->Checked() != current->SingleView) btnModeS_->SetChecked(current->SingleView);
+  if (IncrementalFileSearchIF* search = SearchField(); search && search->TargetFolder != current->Folder)
+    search->TargetFolder = current->Folder;
+}
+
+void WinTabFolderView::Back() {
+  const std::shared_ptr<ViewerStatus> entry = CurrentEntry();
+  if (!entry) return;
+  if (entry->SingleView)
+    SetViewType(QString());
+  else
+    VIF()->History_Back();
+}
+
+void WinTabFolderView::Forward() {
+  if (const std::shared_ptr<ViewerInterface> viewer = VIF()) viewer->History_Prev();
+}
+
+void WinTabFolderView::ToGrid(bool pressed) {
+  const std::shared_ptr<ViewerStatus> entry = CurrentEntry();
+  if (pressed && entry && entry->SingleView) SetViewType(QString());
+}
+
+void WinTabFolderView::ToSingle(bool pressed) {
+  const std::shared_ptr<ViewerStatus> entry = CurrentEntry();
+  if (pressed && entry && !entry->SingleView) SetViewType(QStringLiteral("single"));
+}
+
+void WinTabFolderView::Up() {
+  const std::shared_ptr<ViewerStatus> entry = CurrentEntry();
+  if (!entry) return;
+  if (entry->SingleView) {
+    SetViewType(QString());
+    return;
+  }
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  const std::shared_ptr<OrvelFolder> folder = viewer->Folder();
+  if (!folder || !folder->Exists()) return;
+  const std::filesystem::path item = folder->FolderItem();
+  const std::filesystem::path parent = item.parent_path();
+  if (parent.empty() || parent == item) return;  // the top of the file system
+  viewer->Open(OrvelFolderMng::NewOrvelFolderForMainView(parent));
+}
+
+void WinTabFolderView::MIconSize_ValueChanged(int value) {
+  const std::shared_ptr<ViewerStatus> entry = CurrentEntry();
+  if (entry && entry->IconSize != value) {
+    entry->IconSize = value;
+    VIF()->Redraw();
+  }
+  stSize_->setText(QString::number(value));
+}
+
+void WinTabFolderView::MScrollY_ValueChanged(int value) {
+  const std::shared_ptr<ViewerStatus> entry = CurrentEntry();
+  if (!entry) return;
+  auto* panel = dynamic_cast<OrvelPanelBaseIF*>(GetMainPanel(entry));
+  if (!panel) return;
+  // A panel too small for one cell counts as one column, as the status pass counts it.
+  const int64_t columns = std::max<int64_t>(panel->GetXCount(), 1);
+  if (value == entry->FirstIndex / columns) return;
+  entry->FirstIndex = columns * value;
+  VIF()->Redraw();
+}
+
+void WinTabFolderView::MToolbar_Open() {
+  toolbar_->MarginLeft = kStripMarginLeft;
+  toolbar_->MarginRight = kStripMarginRight;
+}
+
+void WinTabFolderView::TFSearch_SearchFocused(const std::shared_ptr<OrvelFile>& file, const QString& type) {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!file || !viewer || type.compare(QLatin1String("crdir"), Qt::CaseInsensitive) != 0) return;
+  const std::shared_ptr<OrvelFolder> folder = viewer->Folder();
+  const std::shared_ptr<ViewerStatus> entry = CurrentEntry();
+  if (!folder || !entry) return;
+  const int64_t position = folder->GetItemNum(file);
+  auto* panel = dynamic_cast<OrvelPanelBaseIF*>(GetMainPanel(nullptr));
+  if (position < 1 || !panel) return;
+  const int64_t first = PanelNavigationMath::ItemFirstIndex(panel->GetXCount(), panel->GetYCount(), folder->Count(), position);
+  folder->SelectNone();
+  folder->SetSelect(position, true);
+  entry->FirstIndex = first;
+  viewer->Redraw(true);
+}
+
+void WinTabFolderView::TFSearch_SearchSelected(const std::shared_ptr<OrvelFile>& file, const QString&) {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer || !file || !file->Exists()) return;
+  const std::filesystem::path item = file->FolderItem();
+  std::error_code ec;
+  if (std::filesystem::is_directory(item, ec)) {
+    std::shared_ptr<OrvelFolder> folder = std::dynamic_pointer_cast<OrvelFolder>(file);
+    if (!folder) folder = OrvelFolderMng::NewOrvelFolderForMainView(item);
+    if (folder) viewer->Open(folder);
+    return;
+  }
+  OrvelViewersMng::OpenFolderItem(item);
+}
+
+bool WinTabFolderView::Event_KeyDown(const QString& key) {
+  KeyRepeatFilter& filter = KeyRepeatFilter::Shared();
+  if (filter.Swallows(key)) return true;
+  if (auto* panel = dynamic_cast<OrvelPanelBaseIF*>(GetMainPanel(nullptr))) panel->PostKeyEvent(key);
+  filter.Passed(key);
+  return true;
+}
+
+bool WinTabFolderView::Event_MouseWheel(int64_t, int64_t, int64_t, int64_t deltaY) {
+  const std::shared_ptr<ViewerStatus> entry = CurrentEntry();
+  if (!entry) return true;
+  auto* panel = dynamic_cast<OrvelPanelBaseIF*>(GetMainPanel(entry));
+  if (!panel || deltaY == 0) return true;
+  const int64_t count = entry->Folder ? entry->Folder->Count() : 0;
+  entry->FirstIndex = PanelNavigationMath::WheelFirstIndex(panel->GetXCount(), panel->GetYCount(), count,
+                                                           entry->FirstIndex, deltaY, entry->SingleView);
+  VIF()->Redraw();
+  return true;
+}
+
+void WinTabFolderView::MPanelM_Open() { panelM_->AcceptTextDrop(); }
+
+void WinTabFolderView::keyPressEvent(QKeyEvent* event) {
+  const QString key = PanelKeys::KeyString(*event);
+  if (key.isEmpty()) {
+    ViewerBaseWindow::keyPressEvent(event);
+    return;
+  }
+  event->setAccepted(Event_KeyDown(key));
+}
+
+void WinTabFolderView::wheelEvent(QWheelEvent* event) {
+  // Wheel down is a positive step. Touchpads report fractions of a notch; the rest waits for
+  // the next event instead of being lost.
+  wheelRestY_ -= event->angleDelta().y();
+  const int steps = wheelRestY_ / kWheelNotchUnits;
+  wheelRestY_ -= steps * kWheelNotchUnits;
+  const QPoint p = event->position().toPoint();
+  Event_MouseWheel(p.x(), p.y(), -event->angleDelta().x() / kWheelNotchUnits, steps);
+  event->accept();
 }

@@ -22,6 +22,8 @@
 class ControlAnchors;
 class FolderViewerDirTree;
 class FolderViewerToolBar;
+class IncrementalFileSearchIF;
+class ItemStatusStack;
 class MivoFolderTreeListItem;
 class MivoTabBar;
 class MonoColorButton;
@@ -32,6 +34,8 @@ class OrvelFolderListbox;
 class OrvelSingleViewPanel;
 class OrvelPanelBaseIF;
 class QAction;
+class QKeyEvent;
+class QWheelEvent;
 class QLabel;
 class QMenu;
 class QMimeData;
@@ -108,7 +112,11 @@ class WinTabFolderView : public ViewerBaseWindow {
   };
   MemberChanges MBeforeUpdateMemberPos(const std::shared_ptr<ViewerWindowStatus>& status,
                                        const std::shared_ptr<ViewerStatus>& current);
-  void MUpdateToolbar(bool toolbarChanged);
+  // The strip: lays the toolbar's places out again when the toolbar moved, resized, showed or
+  // hid; the slider (disabled in single view, else showing the entry's size), Back and Forward
+  // from the tab's history, the view buttons' checks and the search field's folder.
+  void MUpdateToolbar(const std::shared_ptr<ItemStatusStack>& stack, const std::shared_ptr<ViewerStatus>& current,
+                      bool toolbarChanged);
   // Lays out the sidebar, keeps the tree on the folder shown and feeds the side preview the
   // folder and the focus file (handed again whenever the sidebar changed).
   void MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>& status, bool sidebarChanged,
@@ -162,6 +170,55 @@ class WinTabFolderView : public ViewerBaseWindow {
   // A control's top in the content area's coordinates, and its move there.
   int ContentTop(const QWidget* control) const;
   void SetContentTop(QWidget* control, int top);
+  // ---- Navigation strip, keys and mouse wheel ----
+  // Each handler changes the viewer's state and asks for a redraw; the status pass then brings
+  // the strip in line (MUpdateToolbar). Without a viewer they do nothing.
+  // In single view back to the grid (the history stays); else one entry older.
+  void Back();
+  // One entry newer, in both views; the entry brings its own view mode.
+  void Forward();
+  // To the grid when in single view, and to single view when in the grid. A toggle that is
+  // not pressed asks for nothing.
+  void ToGrid(bool pressed = true);
+  void ToSingle(bool pressed = true);
+  // In single view back to the grid only; else the enclosing folder of the folder shown, as a
+  // new entry (or a new window, as Open decides). Nothing for a missing folder or at "/".
+  void Up();
+  // The slider's value becomes the entry's thumbnail size; the size label always follows it.
+  void MIconSize_ValueChanged(int value);
+  // The bar counts rows in the grid and pictures in single view; a value equal to the entry's
+  // row (the status pass writing the bar) changes nothing.
+  void MScrollY_ValueChanged(int value);
+  // The toolbar keeps its places clear of the strip's controls on both sides.
+  void MToolbar_Open();
+  // A highlighted result of the folder shown becomes the only selected item, its row scrolled
+  // to the top as far as the folder allows. Other results ("history") are not followed.
+  void TFSearch_SearchFocused(const std::shared_ptr<OrvelFile>& file, const QString& type);
+  // A chosen folder opens in this viewer; any other item opens by its kind elsewhere.
+  void TFSearch_SearchSelected(const std::shared_ptr<OrvelFile>& file, const QString& type);
+  // A key (as PanelKeys spells it) for the visible panel, through the shared repeat filter.
+  // Always true: the window takes every key that reaches it.
+  bool Event_KeyDown(const QString& key);
+  // deltaY wheel steps (down positive) move the visible panel by rows, or by pictures in
+  // single view; deltaX is not used. Always true.
+  bool Event_MouseWheel(int64_t x, int64_t y, int64_t deltaX, int64_t deltaY);
+  // The grid opened: it also takes plain-text drops.
+  void MPanelM_Open();
+
+ protected:
+  // Keys and wheel movements that no child took.
+  void keyPressEvent(QKeyEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+ private:
+  void AttachStripHandlers();
+  IncrementalFileSearchIF* SearchField() const;
+  // The entry shown; null without a viewer.
+  std::shared_ptr<ViewerStatus> CurrentEntry() const;
+  // ViewerOFI_SetViewType with type, then a status pass.
+  void SetViewType(const QString& type);
+  // Wheel units not yet making a whole step (touchpads report fractions of a notch).
+  int wheelRestY_ = 0;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -75,6 +75,9 @@ class OrvelFileViewPanel : public OrvelPanelBase, public DefaultKeyAccepter {
 
   // The opening steps, once: focus, drops, then Open.
   void Event_Open();
+  // Also takes drags that offer only plain text; the drop handling decides what a text does.
+  void AcceptTextDrop() { acceptText_ = true; }
+  bool AcceptsTextDrop() const { return acceptText_; }
 
   // The mouse, in panel coordinates. A press selects through the viewer (Shift toggles, empty
   // space clears), opens the selection on a double click, arms the rename watcher on a name and
@@ -192,6 +195,7 @@ class OrvelFileViewPanel : public OrvelPanelBase, public DefaultKeyAccepter {
 
   std::shared_ptr<OrvelStyleGraphics> SG;
   bool opened_ = false;
+  bool acceptText_ = false;
   // A press that started a gesture and has had no release yet.
   bool pressed_ = false;
   // The time stamp of the last press event.

@@ -253,7 +253,8 @@ void OrvelFileViewPanel::dragEnterEvent(QDragEnterEvent* event) {
   const QMimeData* data = event->mimeData();
   if (!data) return;
   const std::vector<fs::path> files = DroppedFiles(*data);
-  if (!files.empty() || data->hasFormat(kGridItemsMime) || OffersPicture(*data)) ProposeAction(*event);
+  if (!files.empty() || data->hasFormat(kGridItemsMime) || OffersPicture(*data) || (acceptText_ && data->hasText()))
+    ProposeAction(*event);
 }
 
 void OrvelFileViewPanel::dragMoveEvent(QDragMoveEvent* event) {

@@ -84,6 +84,14 @@ class BrowserFixture : public ViewerTest::ViewerFixture {
     viewer->Redraw(true);
     return viewer;
   }
+  // A folder of count empty files named 01.txt, 02.txt, ...
+  fs::path MakeNumberedFolder(const char* name, int count) {
+    const fs::path folder = MakeFolder(name);
+    for (int i = 1; i <= count; ++i)
+      QFile(QFile::decodeName((folder / QStringLiteral("%1.txt").arg(i, 2, 10, QLatin1Char('0')).toStdString()).c_str()))
+          .open(QIODevice::WriteOnly);
+    return folder;
+  }
   static WinTabFolderView* WindowOf(const std::shared_ptr<ViewerInterface>& viewer) {
     return dynamic_cast<WinTabFolderView*>(viewer->ViewerWindow());
   }

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 
 #include <map>
 #include <string>
@@ -129,14 +130,6 @@ class FolderStatusPassTest : public BrowserFixture {
   static void Settle() {
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
   }
-  // A folder of count empty files named 01.txt, 02.txt, ...
-  fs::path MakeNumberedFolder(const char* name, int count) {
-    const fs::path folder = MakeFolder(name);
-    for (int i = 1; i <= count; ++i)
-      QFile(QFile::decodeName((folder / QStringLiteral("%1.txt").arg(i, 2, 10, QLatin1Char('0')).toStdString()).c_str()))
-          .open(QIODevice::WriteOnly);
-    return folder;
-  }
   static std::shared_ptr<ViewerStatus> Entry(const std::shared_ptr<ViewerInterface>& viewer) {
     return viewer->Status()->GetStatus();
   }
@@ -240,8 +233,12 @@ TEST_F(FolderStatusPassTest, TheScrollBarKeepsItsValueInsideTheRangeWhileBothCha
     auto viewer = OpenSettled(MakeNumberedFolder(c.name, c.items));
     WinTabFolderView* window = WindowOf(viewer);
     QScrollBar* bar = window->MScrollY();
-    bar->setRange(0, c.fromMaximum);
-    bar->setValue(c.fromValue);
+    {
+      // The bar as an earlier pass left it: no user's move for the window to follow.
+      const QSignalBlocker quiet(bar);
+      bar->setRange(0, c.fromMaximum);
+      bar->setValue(c.fromValue);
+    }
     QStringList seen;
     QObject::connect(bar, &QScrollBar::valueChanged, bar, [&](int v) { seen << QStringLiteral("value %1").arg(v); });
     QObject::connect(bar, &QScrollBar::rangeChanged, bar, [&](int, int max) { seen << QStringLiteral("range %1").arg(max); });

@@ -46,7 +46,35 @@ class FolderViewerMngSettingsTest : public ViewerTest::ViewerFixture {
     SpFolders::DiscardCaches();
     ErrMng::SetQuitHook(nullptr);
     FolderViewerMng::SetHomeFolder(SpFolders::HomeFolder());
+    settings_.Restore();
   }
+
+  // The module's settings as a test found them; start-up and stored records change them.
+  struct Settings {
+    bool saveStates = FolderViewerMng::ShouldSaveViewerStates;
+    bool spring = FolderViewerMng::ShouldUseSpringFolder;
+    bool singleView = FolderViewerMng::ShouldUseSingleViewOnOpen;
+    bool pdf = FolderViewerMng::ShouldLoadPDF;
+    bool previewResource = FolderViewerMng::ShouldCreatePreviewResource;
+    bool dataFork = FolderViewerMng::ShouldLoadPreviewFromDataFork;
+    int64_t animation = FolderViewerMng::OpeningAnimationType;
+    int64_t sizeLimit = FolderViewerMng::PreviewLimitFileSizeByte;
+    bool skipNonImages = FolderViewerMng::ShouldSkipViewNonImgThumb;
+    bool previewFolders = FolderViewerMng::ShouldLoadPreviewFolder;
+    void Restore() const {
+      FolderViewerMng::ShouldSaveViewerStates = saveStates;
+      FolderViewerMng::ShouldUseSpringFolder = spring;
+      FolderViewerMng::ShouldUseSingleViewOnOpen = singleView;
+      FolderViewerMng::ShouldLoadPDF = pdf;
+      FolderViewerMng::ShouldCreatePreviewResource = previewResource;
+      FolderViewerMng::ShouldLoadPreviewFromDataFork = dataFork;
+      FolderViewerMng::OpeningAnimationType = animation;
+      FolderViewerMng::PreviewLimitFileSizeByte = sizeLimit;
+      FolderViewerMng::ShouldSkipViewNonImgThumb = skipNonImages;
+      FolderViewerMng::ShouldLoadPreviewFolder = previewFolders;
+    }
+  };
+  const Settings settings_;
 
   static std::vector<std::shared_ptr<ViewerInterface>> Viewers() {
     std::vector<std::shared_ptr<ViewerInterface>> viewers;
