@@ -67,32 +67,6 @@ Scene& TheScene() {
   return *scene;
 }
 
-double Seconds(const std::function<void()>& work) {
-  const auto start = std::chrono::steady_clock::now();
-  work();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// Rounds of prepare (untimed), measured, yardstick; counters as AlternatingPair gives them.
-void Alternate(benchmark::State& state, const std::string& measuredName, const std::function<void()>& prepare,
-               const std::function<void()>& measured, const std::string& yardstickName,
-               const std::function<void()>& yardstick, const std::function<void()>& cleanUp) {
-  std::vector<double> measuredTimes, yardstickTimes, ratios;
-  for (auto _ : state) {
-    prepare();
-    const double m = Seconds(measured);
-    cleanUp();
-    const double y = Seconds(yardstick);
-    measuredTimes.push_back(m);
-    yardstickTimes.push_back(y);
-    ratios.push_back(m / y);
-    state.SetIterationTime(m + y);
-  }
-  state.counters[measuredName + "_ms"] = AlternatingPair::Median(measuredTimes) * 1e3;
-  state.counters[yardstickName + "_ms"] = AlternatingPair::Median(yardstickTimes) * 1e3;
-  state.counters["ratio"] = AlternatingPair::Median(ratios);
-}
-
 // A viewer whose 20 tabs hold the photos, not yet drawn; the last tab is current.
 std::shared_ptr<PictureViewerInterface> TwentyTabs() {
   const auto viewer = PictureViewerInterface::Create(nullptr);
@@ -129,7 +103,7 @@ void BM_FirstRedrawOf20LargeTabs(benchmark::State& state) {
   std::shared_ptr<PictureViewerInterface> viewer;
   MivoImgViewEdit direct;
   direct.resize(720, 532);
-  Alternate(
+  AlternatingPair::RunPrepared(
       state, "first_redraw", [&] { viewer = TwentyTabs(); }, [&] { viewer->Redraw(); }, "direct_work",
       [&] { DirectWork(direct); },
       [&] {
@@ -145,7 +119,7 @@ void BM_LeavingAnEditedTab(benchmark::State& state) {
   const QImage edited = opened.mirrored(true, false);
   std::shared_ptr<PictureViewerInterface> viewer;
   std::shared_ptr<ItemStatusStack> left;
-  Alternate(
+  AlternatingPair::RunPrepared(
       state, "leave_edited_tab",
       [&] {
         viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(scene.photos.front()));

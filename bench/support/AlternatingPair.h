@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,32 @@ void Run(benchmark::State& state, const std::string& measuredName, Measured meas
   state.counters[yardstickName + "_ms"] = Median(yardstickTimes) * 1e3;
   state.counters["ratio"] = Median(ratios);
   state.counters["peak_rss_MB"] = double(usage.ru_maxrss) / 1024.0;
+}
+
+// The same with an untimed prepare before the measured path and an untimed clean-up between it
+// and the yardstick, each round; no peak memory counter.
+inline void RunPrepared(benchmark::State& state, const std::string& measuredName, const std::function<void()>& prepare,
+                        const std::function<void()>& measured, const std::string& yardstickName,
+                        const std::function<void()>& yardstick, const std::function<void()>& cleanUp) {
+  const auto seconds = [](const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<double> measuredTimes, yardstickTimes, ratios;
+  for (auto _ : state) {
+    prepare();
+    const double m = seconds(measured);
+    cleanUp();
+    const double y = seconds(yardstick);
+    measuredTimes.push_back(m);
+    yardstickTimes.push_back(y);
+    ratios.push_back(m / y);
+    state.SetIterationTime(m + y);
+  }
+  state.counters[measuredName + "_ms"] = Median(measuredTimes) * 1e3;
+  state.counters[yardstickName + "_ms"] = Median(yardstickTimes) * 1e3;
+  state.counters["ratio"] = Median(ratios);
 }
 
 }  // namespace AlternatingPair

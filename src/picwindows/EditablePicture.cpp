@@ -3,11 +3,14 @@
 #include "core/ErrMng.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 
 const QString kEditableSender = QStringLiteral("EditablePicture");
 const QString kStackableSender = QStringLiteral("StackablePicture");
+
+std::atomic<EditablePicture::ThreadWatch> threadWatch{nullptr};
 
 }  // namespace
 
@@ -20,6 +23,23 @@ EditablePicture::EditablePicture(int64_t maxUndo, QImage picture, std::filesyste
   LastSavedCPicRef = CPicList[0];
 }
 
+void EditablePicture::SetThreadWatch(ThreadWatch watch) { threadWatch.store(watch); }
+
+void EditablePicture::Watch(const char* operation) {
+  if (const ThreadWatch watch = threadWatch.load(std::memory_order_relaxed))
+    watch(operation);
+}
+
+bool EditablePicture::EnableUndo() const {
+  Watch("EnableUndo");
+  return CrIndex_ != 0;
+}
+
+int64_t EditablePicture::CrIndex() const {
+  Watch("CrIndex");
+  return CrIndex_;
+}
+
 std::shared_ptr<CPicture> EditablePicture::Current() const { return CPicList[size_t(CrIndex_)]; }
 
 bool EditablePicture::MayWrite(const Owner& owner, const QString& sender) const {
@@ -30,6 +50,7 @@ bool EditablePicture::MayWrite(const Owner& owner, const QString& sender) const 
 }
 
 void EditablePicture::Stack(const Owner& owner) {
+  Watch("Stack");
   if (!MayWrite(owner, kEditableSender))
     return;
   const std::shared_ptr<CPicture> current = Current();
@@ -56,6 +77,7 @@ void EditablePicture::Stack(const Owner& owner) {
 }
 
 void EditablePicture::ChangePicture(QImage picture, const Owner& owner) {
+  Watch("ChangePicture");
   if (!MayWrite(owner, kEditableSender))
     return;
   if (picture.isNull() || !Current())
@@ -64,6 +86,7 @@ void EditablePicture::ChangePicture(QImage picture, const Owner& owner) {
 }
 
 void EditablePicture::Undo(const Owner& owner) {
+  Watch("Undo");
   if (!MayWrite(owner, kStackableSender) || !EnableUndo())
     return;
   Current()->ReleaseNow();
@@ -71,6 +94,7 @@ void EditablePicture::Undo(const Owner& owner) {
 }
 
 void EditablePicture::Redo(const Owner& owner) {
+  Watch("Redo");
   if (!MayWrite(owner, kStackableSender) || !EnableRedo())
     return;
   Current()->ReleaseNow();
@@ -78,31 +102,37 @@ void EditablePicture::Redo(const Owner& owner) {
 }
 
 bool EditablePicture::EnableRedo() const {
+  Watch("EnableRedo");
   const size_t next = size_t(CrIndex_) + 1;
   return next < CPicList.size() && CPicList[next] != nullptr;
 }
 
 QImage EditablePicture::Picture(bool forEdit) {
+  Watch("Picture");
   const std::shared_ptr<CPicture> current = Current();
   return current ? current->Picture(!forEdit) : QImage();
 }
 
 void EditablePicture::Release() {
+  Watch("Release");
   if (const std::shared_ptr<CPicture> current = Current())
     current->ReleaseNow();
 }
 
 int64_t EditablePicture::Width() const {
+  Watch("Width");
   const std::shared_ptr<CPicture> current = Current();
   return current ? current->Width() : 0;
 }
 
 int64_t EditablePicture::Height() const {
+  Watch("Height");
   const std::shared_ptr<CPicture> current = Current();
   return current ? current->Height() : 0;
 }
 
 bool EditablePicture::Lock(const Owner& owner) {
+  Watch("Lock");
   if (!owner || IsLocked())
     return false;
   Locker = owner;
@@ -110,19 +140,45 @@ bool EditablePicture::Lock(const Owner& owner) {
 }
 
 bool EditablePicture::UnLock(const Owner& owner) {
+  Watch("UnLock");
   if (IsOwner(owner))
     Locker.reset();
   return false;
 }
 
-bool EditablePicture::IsLocked() const { return !Locker.expired(); }
+bool EditablePicture::IsLocked() const {
+  Watch("IsLocked");
+  return !Locker.expired();
+}
 
 bool EditablePicture::IsOwner(const Owner& owner) const {
+  Watch("IsOwner");
   const Owner holder = Locker.lock();
   return owner && holder && holder.get() == owner.get();
 }
 
 bool EditablePicture::IsEditted() const {
+  Watch("IsEditted");
   const std::shared_ptr<CPicture> saved = LastSavedCPicRef.lock();
   return !saved || saved->IsChanged();
+}
+
+std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& file, bool asNew,
+                                                  ImgFileSaver::Timing timing) {
+  if (!Saver)
+    Saver = std::make_shared<ImgFileSaver>();
+  Saver->DestF = file;
+  const QImage picture = Picture(false);
+  // The state written, held weakly: when it leaves the history before the write ends there is
+  // nothing to record. The saver that runs this lives inside this picture.
+  const std::weak_ptr<CPicture> state = Current();
+  ImgFileSaver::Landed landed = [this, state](bool written) {
+    if (!written)
+      return;
+    if (const std::shared_ptr<CPicture> saved = state.lock())
+      LastSavedCPicRef = saved;
+  };
+  const bool started = asNew ? Saver->SaveAs(picture, timing, std::move(landed))
+                             : Saver->Save(picture, timing, std::move(landed));
+  return started ? Saver->DestF : std::filesystem::path();
 }

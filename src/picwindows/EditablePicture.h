@@ -14,6 +14,8 @@
 // logged and changes nothing. Reading is open to all.
 //
 // Main thread only; no mutex (edits land on the main thread).
+#include "picwindows/ImgFileSaver.h"
+
 #include "picview/CPicture.h"
 
 #include <QImage>
@@ -47,7 +49,7 @@ class EditablePicture {
   // The same without an owner: refused while anybody holds the lock.
   void Undo() { Undo(nullptr); }
   void Redo() { Redo(nullptr); }
-  bool EnableUndo() const { return CrIndex_ != 0; }
+  bool EnableUndo() const;
   bool EnableRedo() const;
 
   // The current state's picture, loaded when it is out; null when there is none. forEdit marks
@@ -72,12 +74,26 @@ class EditablePicture {
   bool IsEditted() const;
 
   // The index of the current state; 0 at creation.
-  int64_t CrIndex() const { return CrIndex_; }
+  int64_t CrIndex() const;
+
+  // Sees every call with the operation's name, on the calling thread: the class has no lock, so
+  // tests check that all calls come from the main thread. Null sees nothing.
+  using ThreadWatch = void (*)(const char* operation);
+  static void SetThreadWatch(ThreadWatch watch);
+
+  // Saves the current state to file (asNew: to a file the user picks, starting in file's
+  // folder) through Saver, made on the first save. The destination once the save was posted
+  // (Posted) or written (RunToEnd); nil when it was not. The state counts as saved only once
+  // its task has written it; a later edit or its leaving the history makes it unsaved again.
+  std::filesystem::path SaveToFile(const std::filesystem::path& file, bool asNew,
+                                   ImgFileSaver::Timing timing = ImgFileSaver::Timing::Posted);
+  std::shared_ptr<ImgFileSaver> Saver;
 
  private:
   // False (after logging the refusal under sender) when another owner holds the lock.
   bool MayWrite(const Owner& owner, const QString& sender) const;
   std::shared_ptr<CPicture> Current() const;
+  static void Watch(const char* operation);
 
   std::vector<std::shared_ptr<CPicture>> CPicList;
   int64_t CrIndex_ = 0;

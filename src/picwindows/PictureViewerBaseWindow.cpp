@@ -57,6 +57,9 @@ void PictureViewerBaseWindow::Init(const std::shared_ptr<PictureViewerInterface>
 }
 
 void PictureViewerBaseWindow::ViewerStatusChanged(const std::shared_ptr<PictureWindowStatus>& st) {
+  // The tab bar's handlers redraw from inside an update: the nested update must leave the flag
+  // set for the rest of the outer one.
+  const bool outer = _IsUpdating;
   _IsUpdating = true;
   try {
     const std::shared_ptr<ItemStatusTable> table = st ? st->StatusTable() : nullptr;
@@ -75,10 +78,10 @@ void PictureViewerBaseWindow::ViewerStatusChanged(const std::shared_ptr<PictureW
     if (!isVisible())
       show();
   } catch (...) {
-    _IsUpdating = false;
+    _IsUpdating = outer;
     throw;
   }
-  _IsUpdating = false;
+  _IsUpdating = outer;
 }
 
 void PictureViewerBaseWindow::ViewerRedrawRequired(const std::shared_ptr<PictureWindowStatus>& st) {

@@ -9,6 +9,7 @@
 // it by QPointer; it holds the controller strongly until it closes. Main thread.
 #include "core/Coordinates.h"
 
+#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
@@ -19,6 +20,8 @@
 class EventProvideWindow;
 class ItemStatusStack;
 class MivoImgViewEdit;
+class Object;
+class PicEditTask;
 class PictureViewerInterface;
 class PictureViewerStatus;
 class PictureWindowStatus;
@@ -88,4 +91,43 @@ class PictureViewerBaseWindow : public QMainWindow {
   EventProvideWindow* content_ = nullptr;
   // Qt reports no end of a live resize: the full redraw follows once resizing has paused.
   QTimer resizeEnd_;
+
+ public:
+  // ---- The picture edit commands, one per menu item (PictureViewerBaseWindowEdits.cpp) ----
+  // Each edits the current tab's picture and does nothing, silently, when what it needs is
+  // missing (a controller, a picture, a maker, a filter, a selection) or its dialog is
+  // cancelled. Edits run on the viewers' worker through the tab's editor; the posted edit's
+  // copy becomes the last action (the tag of "MPicLastAction"). Main thread.
+  void MPicColorHSV_Action();
+  void MPicFilterItem_Action(int64_t index);
+  void MPicFilterEdit_Action();
+  void MPicRefH_Action();
+  void MPicRefV_Action();
+  void MPicTurnL_Action();
+  void MPicTurnR_Action();
+  void MPicRotateWithAngle_Action();
+  void MPicResize_Action();
+  // Cuts the selection out at once, under the window's own lock; the selection then covers the
+  // whole new picture. Leaves the last action alone.
+  void MPicClop_Action();
+  // Posts a copy of the last action on the current tab without a dialog; the tag stays as it
+  // is, so each repeat starts from the confirmed parameters.
+  void MPicLastAction_Action();
+  // The filter engine's item of that name ("MPicCIBloom", ...): a new filter of its class
+  // through ExecCIFilter. False when nothing was posted.
+  bool MPicCI_Action(const QString& item);
+  // Filters the current picture inside the current selection (the whole picture without one)
+  // after the filter's dialog has previewed it in the view. The posted edit no longer refers to
+  // the view. False when nothing was posted.
+  bool ExecCIFilter(const std::shared_ptr<Object>& filter);
+
+ private:
+  // The edit commands' helpers (PictureViewerBaseWindowEdits.cpp).
+  // The current tab's picture; null without controller, file or picture.
+  QImage CurrentPicture() const;
+  // Shows the task's dialog when asked (stops on Cancel), posts it on the current tab and keeps
+  // its copy as the last action. Nothing for a null task.
+  void PostEdit(const std::shared_ptr<PicEditTask>& task, bool withSettingWindow);
+  // The owner of the edit lock while the window crops.
+  const std::shared_ptr<int> clopToken_ = std::make_shared<int>(0);
 };

@@ -1,16 +1,25 @@
 #include "picwindows/PictureViewerMng.h"
 
+#include "picwindows/PictureViewerBaseWindow.h"
+#include "picwindows/PictureViewerHooks.h"
 #include "picwindows/PictureViewerInterface.h"
 #include "picwindows/PictureViewerSettings.h"
 #include "picwindows/PictureViewerStatus.h"
 #include "picwindows/PictureWindowStatus.h"
+#include "picwindows/TOpenPictureInDefaultViewer.h"
 
 #include "core/ErrMng.h"
 #include "core/LogMng.h"
+#include "core/MivoCallback.h"
+#include "files/FList.h"
+#include "files/OrvelFile.h"
 #include "osbridge/OSLib.h"
+#include "tasks/MainThreadCallbackExecutor.h"
 #include "tasks/TaskMng.h"
 #include "viewer/ItemStatusStack.h"
 #include "viewer/ItemStatusTable.h"
+#include "viewer/ViewerOptionalFuncsInterface.h"
+#include "widgets/WindowOrder.h"
 
 #include <algorithm>
 #include <atomic>
@@ -155,5 +164,187 @@ std::shared_ptr<TaskMng> Background() {
 }
 
 void PostTask(const std::shared_ptr<Task>& task) { Background()->AddTask(task); }
+
+
+// ---- Where pictures open, finding viewers, saving ----
+
+namespace {
+
+// Shows the window in front; WindowOrder sees the raise and the activation.
+void BringForward(PictureViewerInterface& viewer) {
+  if (QWidget* window = viewer.ViewerWindow()) {
+    window->show();
+    window->raise();
+    window->activateWindow();
+  }
+}
+
+// The tab of viewer whose current entry satisfies match; -1 for none.
+template <class Match>
+int64_t TabWhere(PictureViewerInterface& viewer, Match match) {
+  const std::shared_ptr<ItemStatusTable> table = viewer.Status()->StatusTable();
+  for (int64_t i = 0; i < table->StackCount(); ++i) {
+    const std::shared_ptr<ItemStatusStack> stack = table->GetAt(i);
+    if (stack && match(std::dynamic_pointer_cast<PictureViewerStatus>(stack->CrStatus())))
+      return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+std::shared_ptr<PictureViewerInterface> GetViewerFromFile(const std::filesystem::path& item) {
+  if (item.empty())
+    return nullptr;
+  QString shown;
+  try {
+    ListLock hold;
+    // Display only: the path as a shell would take it.
+    shown = ViewerOptionalFuncsInterface::ShellPath(item);
+    std::shared_ptr<PictureViewerInterface> found;
+    for (const auto& viewer : ViewerList()) {
+      if (!viewer)
+        continue;
+      for (const std::shared_ptr<OrvelFile>& file : viewer->Files())
+        if (file->Exists() && file->Equals(item))
+          found = viewer;
+    }
+    return found;
+  } catch (const std::exception&) {
+    ErrMng::LogError(QStringLiteral("PictureViewerMng"), QStringLiteral("Fail to get viewer for file=") + shown);
+    return nullptr;
+  }
+}
+
+std::shared_ptr<PictureViewerInterface> GetViewerFromWindow(const QWidget* window) {
+  if (!window)
+    return nullptr;
+  try {
+    ListLock hold;
+    std::shared_ptr<PictureViewerInterface> found;
+    for (const auto& viewer : ViewerList())
+      if (viewer && viewer->ViewerWindow() == window)
+        found = viewer;
+    return found;
+  } catch (const std::exception&) {
+    ErrMng::LogError(QStringLiteral("PictureViewerMng"),
+                     QStringLiteral("Fail to get viewer for window=") + window->windowTitle());
+    return nullptr;
+  }
+}
+
+std::shared_ptr<PictureViewerInterface> GetFrontViewer() {
+  for (QWidget* window : WindowOrder::FrontToBack())
+    if (std::shared_ptr<PictureViewerInterface> viewer = GetViewerFromWindow(window))
+      return viewer;
+  return nullptr;
+}
+
+std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& file) {
+  try {
+    ListLock hold;
+    if (!file)
+      throw NilObjectException(QStringLiteral("Open without a file"));
+    if (std::shared_ptr<PictureViewerInterface> shown = GetViewerFromFile(file->FolderItem())) {
+      const int64_t tab = TabWhere(*shown, [&file](const std::shared_ptr<PictureViewerStatus>& entry) {
+        return entry && entry->File && entry->File->Equals(*file);
+      });
+      if (tab >= 0) {
+        shown->Status()->StatusTable()->ChangeStack(tab);
+        shown->Redraw();
+        BringForward(*shown);
+      }
+      return shown;
+    }
+    if (PictureViewerSettings::ShouldUseTab) {
+      const std::shared_ptr<PictureViewerInterface> front = GetFrontViewer();
+      if (front && front->Status()->StatusTable()->StackCount() < PictureViewerSettings::MaxTabCountPerWindow) {
+        front->OpenTab(file);
+        MainThreadCallbackExecutor::Execute(MivoCallback::Create(front, QStringLiteral("Show")));
+        return front;
+      }
+    }
+    return PictureViewerInterface::Create(file);
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+void OpenBackground(const FList& files) {
+  MakeTask<TOpenPictureInDefaultViewer>(files)->Run(Variant());
+  ErrMng::LogError(QStringLiteral("PictureViewerMng.OpenBackground"),
+                   QStringLiteral("このメソッドはサポートされません。代わりにメインスレッドで実行します。"));
+}
+
+namespace {
+
+// The picture a save would write: null without a file or picture, or while an edit holds it.
+std::shared_ptr<EditablePicture> SavablePicture(const std::shared_ptr<PictureViewerStatus>& status,
+                                                bool fileMustExist) {
+  if (!status || !status->File || (fileMustExist && !status->File->Exists()))
+    return nullptr;
+  const std::shared_ptr<EditablePicture> img = status->GetImg();
+  if (!img || img->IsLocked() || img->Picture(false).isNull())
+    return nullptr;
+  return img;
+}
+
+}  // namespace
+
+bool SavePicture(const std::shared_ptr<PictureViewerStatus>& status, bool saveAsOnFailure, ImgFileSaver::Timing timing) {
+  const std::shared_ptr<EditablePicture> img = SavablePicture(status, false);
+  if (!img)
+    return false;
+  const bool saved = !img->SaveToFile(status->File->FolderItem(), false, timing).empty();
+  if (saved || !saveAsOnFailure)
+    return saved;
+  return SavePictureAs(status);
+}
+
+bool SavePictureAs(const std::shared_ptr<PictureViewerStatus>& status) {
+  const std::shared_ptr<EditablePicture> img = SavablePicture(status, true);
+  if (!img)
+    return false;
+  const std::filesystem::path item = status->File->FolderItem();
+  const std::filesystem::path saved =
+      PictureViewerHooks::SavePictureAs(img->Picture(false), item.parent_path(), status->File->DisplayName());
+  if (saved.empty())
+    return false;
+  status->File = MakeFile<OrvelFile>(saved);
+  // The tab and the title show the new file.
+  if (const std::shared_ptr<PictureViewerInterface> viewer = GetViewerFromStatus(status))
+    viewer->Redraw();
+  return true;
+}
+
+bool ActivateViewerForStatus(const std::shared_ptr<PictureViewerStatus>& status) {
+  if (!status)
+    return false;
+  try {
+    const std::shared_ptr<PictureViewerInterface> viewer = GetViewerFromStatus(status);
+    if (!viewer)
+      throw NilObjectException(QStringLiteral("no viewer holds the tab"));
+    const int64_t tab =
+        TabWhere(*viewer, [&status](const std::shared_ptr<PictureViewerStatus>& entry) { return entry == status; });
+    if (tab >= 0)
+      viewer->Status()->StatusTable()->ChangeStack(tab);
+    BringForward(*viewer);
+    viewer->Redraw();
+    return tab >= 0;
+  } catch (const std::exception&) {
+    ErrMng::LogError(QStringLiteral("PVM"), QStringLiteral("fail for ActivateViewerForStatus: st=") + status->GetDisplayName());
+    return false;
+  }
+}
+
+void RefreshAllPictureViewer() {
+  LogMng::AddToLog(QStringLiteral("PictureViewersMng"), QStringLiteral("全ての一覧ビューアを強制的に再描画します"));
+  ListLock hold;
+  // A window's close may reach the register: go through a copy.
+  const std::vector<std::shared_ptr<PictureViewerInterface>> viewers = ViewerList();
+  for (const auto& viewer : viewers)
+    if (viewer)
+      viewer->Reflesh();
+}
 
 }  // namespace PictureViewerMng

@@ -3,14 +3,19 @@
 // under a re-entrant lock, the one background task manager on which the viewers' picture edits
 // run, and the reading of a picture file for a viewer tab with the reader that the settings
 // choose.
+#include "picwindows/ImgFileSaver.h"
+
 #include <QImage>
 
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 
+class FList;
+class OrvelFile;
 class PictureViewerInterface;
 class PictureViewerStatus;
+class QWidget;
 class Task;
 class TaskMng;
 
@@ -53,5 +58,45 @@ QImage OpenPicture(const std::filesystem::path& item);
 // viewer; made by the first call. Any thread.
 std::shared_ptr<TaskMng> Background();
 void PostTask(const std::shared_ptr<Task>& task);
+
+// ---- Where pictures open, finding viewers, saving ----
+
+// The viewer one of whose tabs shows the existing file item as its current entry (paths compare
+// exactly: "a.jpg" and "A.jpg" are two files); the last match wins. Null for none or nil; a
+// failure is logged ("Fail to get viewer for file=" + the path in shell form) and gives null.
+std::shared_ptr<PictureViewerInterface> GetViewerFromFile(const std::filesystem::path& item);
+// The viewer whose window is that very window; the last match wins. Null for none or null.
+std::shared_ptr<PictureViewerInterface> GetViewerFromWindow(const QWidget* window);
+// The viewer of the frontmost window that belongs to one (WindowOrder); null for none. Main
+// thread.
+std::shared_ptr<PictureViewerInterface> GetFrontViewer();
+
+// Shows the file: selects the tab that already shows it and brings its window to the front;
+// else, with ShouldUseTab, a new last tab of the front viewer while it has fewer than
+// MaxTabCountPerWindow tabs (its Show follows from the event loop); else a new viewer. The
+// viewer that shows it; null after a failure. Holds the register's lock throughout. Main thread.
+std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& file);
+// Opens the listed files in order on the calling thread (TOpenPictureInDefaultViewer, run at
+// once), then writes the error row that names this method. Main thread.
+void OpenBackground(const FList& files);
+
+// Saves the tab's picture over its file. False without a file or picture, or while an edit
+// holds the picture. The picture counts as saved once the write ended well (Posted: later, when
+// its task lands; RunToEnd: before this returns). When the save could not start (RunToEnd: did
+// not write) and saveAsOnFailure is set, the answer is SavePictureAs's.
+bool SavePicture(const std::shared_ptr<PictureViewerStatus>& status, bool saveAsOnFailure,
+                 ImgFileSaver::Timing timing = ImgFileSaver::Timing::Posted);
+// Saves the tab's picture under a name the user picks (PictureViewerHooks::SavePictureAs); the
+// tab then shows the new file and still counts as edited. False without an existing file or a
+// picture, while an edit holds the picture, or when the user cancelled. Main thread.
+bool SavePictureAs(const std::shared_ptr<PictureViewerStatus>& status);
+
+// Selects the tab whose current entry is status, brings its window to the front and redraws;
+// true when the tab was found. No viewer holds it: false, with the error row
+// "fail for ActivateViewerForStatus: st=" + its name under "PVM". Main thread.
+bool ActivateViewerForStatus(const std::shared_ptr<PictureViewerStatus>& status);
+// Logs "全ての一覧ビューアを強制的に再描画します" under "PictureViewersMng" and makes every viewer's
+// window again, in register order, under the register's lock. Main thread.
+void RefreshAllPictureViewer();
 
 }  // namespace PictureViewerMng

@@ -1,6 +1,7 @@
 #include "picwindows/PictureViewerStatus.h"
 
 #include "picwindows/PictureViewerMng.h"
+#include "picwindows/PictureViewerPictureEditor.h"
 #include "picwindows/PictureViewerSettings.h"
 
 #include "core/DictionaryServices.h"
@@ -100,4 +101,10 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
 void PictureViewerStatus::ReleaseImg() {
   if (Img)
     Img->Release();
+}
+
+std::shared_ptr<PictureViewerPictureEditor> PictureViewerStatus::GetEditor() {
+  if (!_Editor)
+    _Editor = std::make_shared<PictureViewerPictureEditor>(shared_from_this());
+  return _Editor;
 }

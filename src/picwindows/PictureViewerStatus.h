@@ -19,8 +19,9 @@
 #include <memory>
 
 class OrvelFile;
+class PictureViewerPictureEditor;
 
-class PictureViewerStatus : public ItemStatus {
+class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_this<PictureViewerStatus> {
  public:
   PictureViewerStatus() = default;
   // Logs "Closed" under "PictureViewerStatus".
@@ -52,6 +53,9 @@ class PictureViewerStatus : public ItemStatus {
   std::shared_ptr<EditablePicture> GetImg();
   // Lets the current picture leave memory; the undo history stays.
   void ReleaseImg();
+  // The gate of every edit of this entry's picture, made on first request and kept as long as
+  // the entry; it refers back to the entry weakly. The entry must be held by a shared_ptr.
+  std::shared_ptr<PictureViewerPictureEditor> GetEditor();
 
   // The picture file; null until the controller sets it.
   std::shared_ptr<OrvelFile> File;
@@ -67,6 +71,9 @@ class PictureViewerStatus : public ItemStatus {
   std::shared_ptr<QImage> Thumb;
   // 1.0 = 100 %; 0 or less asks the window to fit the picture.
   double Scale = 0.0;
+
+ private:
+  std::shared_ptr<PictureViewerPictureEditor> _Editor;
 };
 
 // Makes the entries of picture viewer tab tables.

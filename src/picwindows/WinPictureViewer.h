@@ -7,6 +7,8 @@
 // its own. Main thread.
 #include "picwindows/PictureViewerBaseWindow.h"
 
+#include "widgets/MivoTabBar.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -19,6 +21,7 @@ class MivoImgViewEdit;
 class PictureViewerStatus;
 class PictureViewerTabBar;
 class PictureWindowStatus;
+class QKeyEvent;
 class QLabel;
 class QPainter;
 
@@ -86,4 +89,39 @@ class WinPictureViewer : public PictureViewerBaseWindow {
   MivoImgViewEdit* mView_ = nullptr;
   DefaultScrollBar* sbx_ = nullptr;
   DefaultScrollBar* sby_ = nullptr;
+
+  // ---- Tabs, closing questions and keys ----
+ public:
+  using TabItem = MivoTabBar::ItemPtr;
+  // The tab bar's events, turned into changes of the tab table followed by a redraw.
+  void MTab_TabChanged(const TabItem& left, const TabItem& chosen);
+  // True keeps the bar's tab: a close box click asks the controller to close the tab (the
+  // redraw then removes it); a removal by the update from state goes ahead.
+  bool MTab_TabRemoving(const TabItem& item, int64_t selectedIndex);
+  void MTab_TabRemoved(const TabItem& item);
+  void MTab_TabReordered(const TabItem& item, int64_t fromIndex, int64_t toIndex);
+  // Moves the tab's whole stack into the window of target (null: a new window) at toIndex. The
+  // stack moves only once the source has let it go: its only tab closes the source window,
+  // which may ask about unsaved edits and be refused.
+  void MTab_TabTearoff(const TabItem& item, int64_t fromIndex, MivoTabBar* target, int64_t toIndex);
+  // The dragged item shows its tab's thumbnail, painted from the view first when it is the tab
+  // on show.
+  void MTab_TabDragStarted(const TabItem& item);
+
+  // Before the window closes with several tabs: OK or Cancel; true keeps every tab.
+  bool CancelCloseAllTabs();
+  // Before a tab with unsaved edits closes: save, keep or drop them; true keeps the tab. A save
+  // runs to its end first, and only a written file lets the tab go.
+  bool CancelCloseTab(const std::shared_ptr<ItemStatusStack>& stack);
+  // The left and right arrows step through the tabs, round at either end. True: consumed (every
+  // key, once there is a controller).
+  bool KeyDown(int key);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void WireTabsAndClosing();
+  // The source side of a tear-off: false when the source kept the tab.
+  bool LetGoOfStack(int64_t fromIndex);
 };

@@ -15,6 +15,11 @@ class PicEditTask : public Task {
   // confirmed settings in the task. True when the user confirmed; false when cancelled or when
   // the edit has no settings dialog, as here. Main thread.
   virtual bool OpenSettingWindow(const QImage& picture);
+  // Lets go of the picture view the edit previewed in (and of any picture it was made with for
+  // that preview): from then on a run edits only the picture it is handed, inside the edit's own
+  // rectangle. A view may show another picture by the time the edit runs, or be gone. Main
+  // thread; the base edit keeps no view, so this does nothing.
+  virtual void DropEditor() {}
 
  protected:
   PicEditTask() = default;

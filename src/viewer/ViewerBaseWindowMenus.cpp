@@ -50,32 +50,6 @@ constexpr SortCommand kSortCommands[] = {
     {"ViewSortRnd", true, 1000},
 };
 
-// The filter engine's commands: item, filter class.
-struct CoreImageCommand {
-  const char* item;
-  const char* filterClass;
-};
-constexpr CoreImageCommand kCoreImageCommands[] = {
-    {"MPicCustomCIHSVAdjust", "RbCustomCIHSVAdjust"},
-    {"MPicCIColorControls", "RbCIColorControls"},
-    {"MPicCIExposureAdjust", "RbCIExposureAdjust"},
-    {"MPicCIGammaAdjust", "RbCIGammaAdjust"},
-    {"MPicCIGaussianBlur", "RbCIGaussianBlur"},
-    {"MPicCIUnsharpMask", "RbCIUnsharpMask"},
-    {"MPicCINoiseReduction", "RbCINoiseReduction"},
-    {"MPicCIMotionBlur", "RbCIMotionBlur"},
-    {"MPicCIZoomBlur", "RbCIZoomBlur"},
-    {"MPicCICrystallize", "RbCICrystallize"},
-    {"MPicCIBloom", "RbCIBloom"},
-    {"MPicCIGloom", "RbCIGloom"},
-    {"MPicCIEdges", "RbCIEdges"},
-    {"MPicCIPixellate", "RbCIPixellate"},
-    {"MPicCIPointillize", "RbCIPointillize"},
-    {"MPicCIKaleidoscope", "RbCIKaleidoscope"},
-    {"MPicCIEdgeWork", "RbCIEdgeWork"},
-    {"MPicCITriangleTitle", "RbCITriangleTile"},
-};
-
 const ViewerHooks::EditTaskMakers& Makers() { return ViewerHooks::EditTasks(); }
 
 }  // namespace
@@ -321,7 +295,7 @@ void ViewerBaseWindow::AddPictureCommandHandlers() {
     return false;
   });
 
-  for (const CoreImageCommand& command : kCoreImageCommands) {
+  for (const ViewerHooks::CoreImageCommand& command : ViewerHooks::CoreImageCommands()) {
     table.Add(
         QString::fromLatin1(command.item),
         [this, command](int64_t) {

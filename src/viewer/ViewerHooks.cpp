@@ -321,6 +321,30 @@ EditSlots& Edits() {
 
 }  // namespace
 
+const std::vector<ViewerHooks::CoreImageCommand>& ViewerHooks::CoreImageCommands() {
+  static const std::vector<CoreImageCommand> commands = {
+      {"MPicCustomCIHSVAdjust", "RbCustomCIHSVAdjust"},
+      {"MPicCIColorControls", "RbCIColorControls"},
+      {"MPicCIExposureAdjust", "RbCIExposureAdjust"},
+      {"MPicCIGammaAdjust", "RbCIGammaAdjust"},
+      {"MPicCIGaussianBlur", "RbCIGaussianBlur"},
+      {"MPicCIUnsharpMask", "RbCIUnsharpMask"},
+      {"MPicCINoiseReduction", "RbCINoiseReduction"},
+      {"MPicCIMotionBlur", "RbCIMotionBlur"},
+      {"MPicCIZoomBlur", "RbCIZoomBlur"},
+      {"MPicCICrystallize", "RbCICrystallize"},
+      {"MPicCIBloom", "RbCIBloom"},
+      {"MPicCIGloom", "RbCIGloom"},
+      {"MPicCIEdges", "RbCIEdges"},
+      {"MPicCIPixellate", "RbCIPixellate"},
+      {"MPicCIPointillize", "RbCIPointillize"},
+      {"MPicCIKaleidoscope", "RbCIKaleidoscope"},
+      {"MPicCIEdgeWork", "RbCIEdgeWork"},
+      {"MPicCITriangleTitle", "RbCITriangleTile"},
+  };
+  return commands;
+}
+
 void ViewerHooks::SetEditTaskMakers(EditTaskMakers makers) { Edits().makers = std::move(makers); }
 
 const ViewerHooks::EditTaskMakers& ViewerHooks::EditTasks() { return Edits().makers; }

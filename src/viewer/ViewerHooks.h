@@ -197,9 +197,22 @@ struct EditTaskMakers {
       CoreImageFilter;
   // Crops to the rectangle in picture pixels.
   std::function<std::shared_ptr<PicEditTask>(const Coordinates::sRect& rect)> Clop;
+  // Applies a filter object of the filter engine to picture (null: the picture handed to the
+  // run), only inside rect when it has a positive size, previewing in editor (may be null).
+  std::function<std::shared_ptr<PicEditTask>(const QImage& picture, const std::shared_ptr<Object>& filter,
+                                             const Coordinates::sRect& rect, MivoImgEditor* editor)>
+      CoreImageFilterOnPicture;
 };
 void SetEditTaskMakers(EditTaskMakers makers);
 const EditTaskMakers& EditTasks();
+
+// The filter engine's menu items and the class of the filter each applies, in menu order
+// ("MPicCIBloom" applies "RbCIBloom").
+struct CoreImageCommand {
+  const char* item;
+  const char* filterClass;
+};
+const std::vector<CoreImageCommand>& CoreImageCommands();
 
 // The custom filter of the filter menu's entry at index; null for none. Default: none.
 using PictureFilterFunction = std::function<std::shared_ptr<Object>(int64_t index)>;

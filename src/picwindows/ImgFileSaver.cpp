@@ -1,0 +1,131 @@
+#include "picwindows/ImgFileSaver.h"
+
+#include "picwindows/PictureViewerHooks.h"
+
+#include "core/CallbackTarget.h"
+#include "core/DialogService.h"
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/MivoCallback.h"
+#include "core/ModMessage.h"
+#include "messages/MC.h"
+#include "osbridge/FileFacts.h"
+#include "tasks/Task.h"
+#include "tasks/TaskMng.h"
+#include "viewer/SavePictureStep.h"
+
+#include <QApplication>
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+// Refuses, telling the user, a destination that is locked or cannot be written.
+bool MayWrite(const std::filesystem::path& file) {
+  if (SavePictureStep::IsWritable(file))
+    return true;
+  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
+                              MC::FillMsg(MC::Msg_FileAction_CannotWriteFile(), FileFacts::DisplayName(file)) +
+                                  QChar(13) + MC::Msg_FileAction_UseSaveAs(),
+                              MC::OK(), QString(), 3);
+  return false;
+}
+
+void TellFailure(const std::filesystem::path& file) {
+  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()), FileFacts::DisplayName(file), MC::OK(), QString(), 3);
+}
+
+// The wait cursor for one scope.
+class WaitCursor {
+ public:
+  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+// A posted save: the task's finish callback lands here on the main thread.
+class ImgFileSaver::Landing : public CallbackTarget, public std::enable_shared_from_this<Landing> {
+ public:
+  Landing(ImgFileSaver* saver, std::shared_ptr<Task> task, std::filesystem::path file, Landed landed)
+      : saver_(saver), task_(std::move(task)), file_(std::move(file)), landed_(std::move(landed)) {}
+
+  const MethodTable& CallbackMethods() const override {
+    static const MethodTable table = {{"Landed", 0, [](CallbackTarget& t, const VariantArray&) -> Variant {
+                                         Landing& self = Self<Landing>(t);
+                                         self.saver_->Land(self.shared_from_this());
+                                         return {};
+                                       }}};
+    return table;
+  }
+
+  ImgFileSaver* saver_;
+  std::shared_ptr<Task> task_;
+  std::filesystem::path file_;
+  Landed landed_;
+};
+
+ImgFileSaver::~ImgFileSaver() = default;
+
+bool ImgFileSaver::Save(const QImage& picture, Timing timing, Landed landed) {
+  if (DestF.empty())
+    return false;
+  if (!MayWrite(DestF))
+    return false;
+  return Start(picture, nullptr, timing, std::move(landed));
+}
+
+bool ImgFileSaver::SaveAs(const QImage& picture, Timing timing, Landed landed) {
+  const QString suggested = DestF.empty() ? QString() : FileFacts::DisplayName(DestF);
+  const std::filesystem::path folder = DestF.empty() ? std::filesystem::path() : DestF.parent_path();
+  DestF = DialogService::Current()->AskSaveFile(suggested, folder, nullptr);
+  if (DestF.empty())
+    return false;
+  const std::shared_ptr<OrvelGraphicsExporterIF> exporter = PictureViewerHooks::ExporterFor(DestF);
+  if (!MayWrite(DestF))
+    return false;
+  return Start(picture, exporter, timing, std::move(landed));
+}
+
+bool ImgFileSaver::Start(const QImage& picture, const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
+                         Timing timing, Landed landed) {
+  SaveTask = PictureViewerHooks::TSavePicture(picture, DestF, exporter);
+  if (!SaveTask)
+    return false;
+  if (timing == Timing::RunToEnd) {
+    bool written = false;
+    {
+      WaitCursor wait;
+      try {
+        SaveTask->Run(Variant());
+        written = SaveTask->ErrorCode() == Task::kNoError;
+      } catch (const std::exception& e) {
+        ErrMng::LogError(QStringLiteral("ImgFileSaver"), e);
+      }
+    }
+    if (!written)
+      TellFailure(DestF);
+    if (landed)
+      landed(written);
+    return written;
+  }
+  auto landing = std::make_shared<Landing>(this, SaveTask, DestF, std::move(landed));
+  pending_.push_back(landing);
+  SaveTask->SetOnFinish(MivoCallback::Create(landing, QStringLiteral("Landed")));
+  TaskMng::BackGround()->AddTask(SaveTask);
+  return true;
+}
+
+void ImgFileSaver::Land(const std::shared_ptr<Landing>& landing) {
+  pending_.erase(std::remove(pending_.begin(), pending_.end(), landing), pending_.end());
+  const bool written = landing->task_->ErrorCode() == Task::kNoError;
+  // The task holds this landing's callback: let go of the task so that neither outlives the other.
+  landing->task_.reset();
+  if (!written)
+    TellFailure(landing->file_);
+  if (landing->landed_)
+    landing->landed_(written);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Writes the picture of a viewer tab to a file through a save task. Save writes over DestF; SaveAs
+// first asks for the destination (the save dialog, starting at DestF). Both refuse, telling the
+// user, a destination that is locked or cannot be written.
+//
+// A save either is posted to the application's background task manager and lands later, or runs
+// to its end at once on the calling thread (closing a tab must know the outcome before the tab
+// goes). Either way the caller learns on the main thread whether the task wrote the file (error
+// code 0); a failed write is told to the user. A posted save that has not landed is kept here, so
+// a saver that goes away (its picture closed) drops the landings with it.
+//
+// Owned by one EditablePicture, made on its first save. Main thread.
+#include <QImage>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class OrvelGraphicsExporterIF;
+class Task;
+
+class ImgFileSaver {
+ public:
+  enum class Timing { Posted, RunToEnd };
+  // Whether the save's task wrote the file. Main thread.
+  using Landed = std::function<void(bool written)>;
+
+  ImgFileSaver() = default;
+  virtual ~ImgFileSaver();
+  ImgFileSaver(const ImgFileSaver&) = delete;
+  ImgFileSaver& operator=(const ImgFileSaver&) = delete;
+
+  // Saves picture over DestF. Posted: true once the task is posted. RunToEnd: true when the file
+  // was written. False, silently, without DestF.
+  virtual bool Save(const QImage& picture, Timing timing, Landed landed);
+  // Asks for the destination (DestF nil after a cancel, then false), then saves with the
+  // exporter of the chosen file's image type, as Save.
+  virtual bool SaveAs(const QImage& picture, Timing timing, Landed landed);
+  virtual void OnSaved() {}
+
+  std::filesystem::path DestF;
+  // The task of the last save; kept, never read back.
+  std::shared_ptr<Task> SaveTask;
+
+  class Landing;
+
+ private:
+  bool Start(const QImage& picture, const std::shared_ptr<OrvelGraphicsExporterIF>& exporter, Timing timing,
+             Landed landed);
+  void Land(const std::shared_ptr<Landing>& landing);
+
+  std::vector<std::shared_ptr<Landing>> pending_;
+};

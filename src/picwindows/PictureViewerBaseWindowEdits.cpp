@@ -1,0 +1,147 @@
+// The picture viewer window's edit commands: PictureViewerBaseWindow's handlers of the Picture
+// menu items that change the current tab's pixels. Main thread.
+#include "picwindows/PictureViewerBaseWindow.h"
+
+#include "picwindows/PictureViewerInterface.h"
+#include "picwindows/PictureViewerPictureEditor.h"
+#include "picwindows/PictureViewerStatus.h"
+
+#include "core/MPicMng.h"
+#include "picview/MivoImgViewEdit.h"
+#include "tasks/PicEditTask.h"
+#include "viewer/ViewerHooks.h"
+#include "widgets/MenuModel.h"
+
+#include <QAction>
+#include <QPainter>
+
+#include <utility>
+
+namespace {
+
+const ViewerHooks::EditTaskMakers& EditMakers() { return ViewerHooks::EditTasks(); }
+
+QAction* LastActionItem() { return MenuModel::Shared().Item(QStringLiteral("MPicLastAction")); }
+
+// Calls maker when there is one; an edit not registered yet makes nothing.
+template <class Maker, class... Args>
+std::shared_ptr<PicEditTask> MakeEdit(const Maker& maker, Args&&... args) {
+  return maker ? maker(std::forward<Args>(args)...) : nullptr;
+}
+
+}  // namespace
+
+QImage PictureViewerBaseWindow::CurrentPicture() const {
+  if (!vif_)
+    return {};
+  const std::shared_ptr<PictureViewerStatus> st = CurrentStatus();
+  return st->File ? st->GetImg()->Picture(false) : QImage();
+}
+
+void PictureViewerBaseWindow::PostEdit(const std::shared_ptr<PicEditTask>& task, bool withSettingWindow) {
+  if (!task || CurrentPicture().isNull())
+    return;
+  if (withSettingWindow && !task->OpenSettingWindow(CurrentPicture()))
+    return;
+  // Copied before it is posted: once posted, the worker may be changing the task.
+  const std::shared_ptr<Task> copy = task->Copy();
+  CurrentStatus()->GetEditor()->PostTask(task);
+  if (copy)
+    MenuModel::SetTag(LastActionItem(), Variant(copy));
+}
+
+void PictureViewerBaseWindow::MPicColorHSV_Action() { PostEdit(MakeEdit(EditMakers().ChangeColor), true); }
+
+void PictureViewerBaseWindow::MPicFilterItem_Action(int64_t index) {
+  if (!vif_)
+    return;
+  const std::shared_ptr<Object> filter = ViewerHooks::PictureFilterMenuGetFilter(index);
+  if (!filter)
+    return;
+  PostEdit(MakeEdit(EditMakers().Filter, filter), false);
+}
+
+void PictureViewerBaseWindow::MPicFilterEdit_Action() {
+  PostEdit(MakeEdit(EditMakers().Filter, std::shared_ptr<Object>()), true);
+}
+
+void PictureViewerBaseWindow::MPicRefH_Action() { PostEdit(MakeEdit(EditMakers().Reflect, true, false), false); }
+
+void PictureViewerBaseWindow::MPicRefV_Action() { PostEdit(MakeEdit(EditMakers().Reflect, false, true), false); }
+
+void PictureViewerBaseWindow::MPicTurnL_Action() { PostEdit(MakeEdit(EditMakers().Turn, false), false); }
+
+void PictureViewerBaseWindow::MPicTurnR_Action() { PostEdit(MakeEdit(EditMakers().Turn, true), false); }
+
+void PictureViewerBaseWindow::MPicRotateWithAngle_Action() { PostEdit(MakeEdit(EditMakers().Rotate), true); }
+
+void PictureViewerBaseWindow::MPicResize_Action() { PostEdit(MakeEdit(EditMakers().Resizer), true); }
+
+void PictureViewerBaseWindow::MPicClop_Action() {
+  if (!vif_)
+    return;
+  const QImage source = CurrentPicture();
+  if (source.isNull())
+    return;
+  const std::shared_ptr<PictureViewerStatus> st = CurrentStatus();
+  const Coordinates::sRect sel = st->Selection;
+  if (sel.w < 1 || sel.h < 1)
+    return;
+  const std::shared_ptr<PictureViewerPictureEditor> editor = st->GetEditor();
+  if (!editor->EditStart(clopToken_))
+    return;
+  // Where the selection reaches past the picture, the new picture keeps its opaque white.
+  QImage cropped = MPicMng::NewMPicture(sel.w, sel.h, 32, 1, 1);
+  {
+    QPainter g(&cropped);
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    g.drawImage(QPoint(0, 0), source, QRect(int(sel.x), int(sel.y), int(sel.w), int(sel.h)));
+  }
+  editor->EditEnd(clopToken_, cropped);
+  st->Selection.x = 0;
+  st->Selection.y = 0;
+  vif_->Redraw();
+}
+
+void PictureViewerBaseWindow::MPicLastAction_Action() {
+  if (!vif_)
+    return;
+  const Variant tag = MenuModel::Tag(LastActionItem());
+  const auto task = tag.IsObject() ? tag.ToObjectAs<PicEditTask>() : nullptr;
+  if (!task || CurrentPicture().isNull())
+    return;
+  // A fresh copy each time: the tag's task never runs, so no run or cancel carries over.
+  const auto repeat = std::dynamic_pointer_cast<PicEditTask>(task->Copy());
+  if (!repeat)
+    return;
+  repeat->DropEditor();
+  CurrentStatus()->GetEditor()->PostTask(repeat);
+}
+
+bool PictureViewerBaseWindow::MPicCI_Action(const QString& item) {
+  for (const ViewerHooks::CoreImageCommand& command : ViewerHooks::CoreImageCommands()) {
+    if (item.compare(QLatin1StringView(command.item), Qt::CaseInsensitive) != 0)
+      continue;
+    const std::shared_ptr<Object> filter = ViewerHooks::MakeCoreImageFilter(QString::fromLatin1(command.filterClass));
+    return filter && ExecCIFilter(filter);
+  }
+  return false;
+}
+
+bool PictureViewerBaseWindow::ExecCIFilter(const std::shared_ptr<Object>& filter) {
+  MivoImgViewEdit* view = RequestViewEditor();
+  if (!view || view->Image().isNull())
+    return false;
+  const QImage picture = CurrentPicture();
+  if (picture.isNull())
+    return false;
+  const Coordinates::sRect rect = CurrentStatus()->Selection;
+  const std::shared_ptr<PicEditTask> task = MakeEdit(EditMakers().CoreImageFilterOnPicture, picture, filter, rect, view);
+  if (!task || !task->OpenSettingWindow(picture))
+    return false;
+  // The view previewed the filter; the run must not read it (it may show another picture by
+  // then): it filters the picture taken when it is posted, inside rect.
+  task->DropEditor();
+  PostEdit(task, false);
+  return true;
+}

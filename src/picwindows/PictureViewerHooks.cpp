@@ -1,0 +1,69 @@
+#include "picwindows/PictureViewerHooks.h"
+
+#include "core/DialogService.h"
+#include "core/ModMessage.h"
+#include "files/FileTypeMng.h"
+#include "messages/MC.h"
+#include "tasks/Task.h"
+#include "viewer/OrvelGraphicsExporterIF.h"
+#include "viewer/ViewerHooks.h"
+
+#include <QFile>
+
+namespace PictureViewerHooks {
+
+namespace {
+
+struct Slots {
+  SavePictureMaker savePicture;
+  SavePictureAsFunction savePictureAs;
+};
+
+Slots& Hooks() {
+  static Slots hooks;
+  return hooks;
+}
+
+std::filesystem::path AskAndWrite(const QImage& picture, const std::filesystem::path& folder, const QString& name) {
+  QString suggested = name;
+  for (;;) {
+    const std::filesystem::path chosen = DialogService::Current()->AskSaveFile(suggested, folder, nullptr);
+    if (chosen.empty())
+      return {};
+    if (ExporterFor(chosen)->SavePicture(chosen, picture))
+      return chosen;
+    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
+                                QFile::decodeName(QByteArray::fromStdString(chosen.filename().native())), MC::OK(),
+                                QString(), 3);
+    suggested = QFile::decodeName(QByteArray::fromStdString(chosen.filename().native()));
+  }
+}
+
+}  // namespace
+
+void SetTSavePicture(SavePictureMaker maker) { Hooks().savePicture = std::move(maker); }
+
+std::shared_ptr<Task> TSavePicture(const QImage& picture, const std::filesystem::path& file,
+                                   const std::shared_ptr<OrvelGraphicsExporterIF>& exporter) {
+  const SavePictureMaker maker = Hooks().savePicture;
+  if (maker)
+    return maker(picture, file, exporter);
+  return ViewerHooks::MakeSavePicture(picture, file, exporter ? exporter : ExporterFor(file), false);
+}
+
+void SetSavePictureAs(SavePictureAsFunction function) { Hooks().savePictureAs = std::move(function); }
+
+std::filesystem::path SavePictureAs(const QImage& picture, const std::filesystem::path& folder, const QString& name) {
+  const SavePictureAsFunction function = Hooks().savePictureAs;
+  return function ? function(picture, folder, name) : AskAndWrite(picture, folder, name);
+}
+
+std::shared_ptr<OrvelGraphicsExporterIF> ExporterFor(const std::filesystem::path& file) {
+  try {
+    return ViewerHooks::MakeExporter(FileTypeMng::GetImgFileMacType(file));
+  } catch (const UnsupportedFormatException&) {
+    return ViewerHooks::MakeExporter(QStringLiteral("TIFF"));
+  }
+}
+
+}  // namespace PictureViewerHooks

@@ -1,0 +1,103 @@
+#include "picwindows/TPicEditTaskExecutor.h"
+
+#include "picwindows/PictureViewerPictureEditor.h"
+
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/MivoCallback.h"
+#include "core/PictureObject.h"
+#include "tasks/MainThreadCallbackExecutor.h"
+#include "tasks/PicEditTask.h"
+
+#include <exception>
+
+namespace PictureViewerMng {
+
+TPicEditTaskExecutor::TPicEditTaskExecutor(std::shared_ptr<PicEditTask> task,
+                                           std::shared_ptr<PictureViewerPictureEditor> editor)
+    : pending_(std::move(task)), Editor(std::move(editor)) {}
+
+TPicEditTaskExecutor::~TPicEditTaskExecutor() = default;
+
+const CallbackTarget::MethodTable& TPicEditTaskExecutor::CallbackMethods() const {
+  static const MethodTable table = {
+      {"EditLanded", 0,
+       [](CallbackTarget& t, const VariantArray&) -> Variant {
+         Self<TPicEditTaskExecutor>(t).EditLanded();
+         return {};
+       }},
+  };
+  return table;
+}
+
+void TPicEditTaskExecutor::Open() {
+  std::shared_ptr<PicEditTask> task = std::move(pending_);
+  if (task && Editor && Editor->EditStart(shared_from_this())) {
+    EditTask_ = std::move(task);
+    picture_ = Editor->Picture();
+  } else {
+    // Nothing to land: the editor need not be kept (it keeps this executor as its CrTask).
+    Editor.reset();
+  }
+}
+
+Variant TPicEditTaskExecutor::RunTask(const Variant& /*param*/) {
+  if (!EditTask_)
+    return {};
+  QImage result;
+  try {
+    result = PictureObject::FromVariant(EditTask_->Run(PictureObject::ToVariant(picture_)));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("EditTask.TaskName"), QStringLiteral("Err:") + Exceptions::Message(e));
+  } catch (...) {
+    ErrMng::LogError(QStringLiteral("EditTask.TaskName"), QStringLiteral("Err:"));
+  }
+  // The edit has its own reference if it kept one; this one is not needed any more.
+  picture_ = QImage();
+  {
+    std::lock_guard lock(resultMutex_);
+    result_ = std::move(result);
+  }
+  QueueLanding();
+  return {};
+}
+
+void TPicEditTaskExecutor::QueueLanding() {
+  const auto self = std::static_pointer_cast<TPicEditTaskExecutor>(shared_from_this());
+  MainThreadCallbackExecutor::Execute(std::make_shared<MivoCallback>(self, QStringLiteral("EditLanded"), nullptr, false));
+}
+
+void TPicEditTaskExecutor::EditLanded() {
+  const std::shared_ptr<PictureViewerPictureEditor> editor = std::move(Editor);
+  if (!editor)
+    return;
+  QImage picture;
+  {
+    std::lock_guard lock(resultMutex_);
+    picture = std::move(result_);
+    result_ = QImage();
+  }
+  if (IsCanceled())
+    picture = QImage();
+  editor->EditEnd(shared_from_this(), picture);
+  if (!picture.isNull())
+    editor->UpdateView();
+}
+
+void TPicEditTaskExecutor::TaskCanceled() {
+  if (!EditTask_)
+    return;
+  EditTask_->ReqCancel();
+  // A task cancelled while it waits never runs: this is its only way to give the lock back.
+  QueueLanding();
+}
+
+bool TPicEditTaskExecutor::TaskStopped() { return EditTask_ ? EditTask_->ReqStop() : false; }
+
+int TPicEditTaskExecutor::GetProgress() { return EditTask_ ? EditTask_->GetProgress() : 0; }
+
+QString TPicEditTaskExecutor::GetStates() { return EditTask_ ? EditTask_->GetStates() : QString(); }
+
+QImage TPicEditTaskExecutor::GetIcon() { return EditTask_ ? EditTask_->GetIcon() : QImage(); }
+
+}  // namespace PictureViewerMng

@@ -1,0 +1,72 @@
+#pragma once
+// The task that carries one picture edit of a viewer tab through the viewers' background task
+// manager. Made by the tab's editor at posting (main thread): it takes the picture's edit lock
+// with itself as owner and, when it got the lock, keeps the edit and a copy of the current
+// picture (sharing its pixels; an edit that changes them in place detaches its own). Run on the
+// worker it only computes: the edit gets the copy and answers a picture. The result goes back
+// by one queued call to the main thread, where the editor lands it (or only unlocks) and the
+// viewer redraws. The worker touches no EditablePicture, window or view.
+//
+// The progress window sees the edit's state text, progress and icon, and its cancel and stop
+// requests reach the edit. A cancel also queues the unlock, so an executor cancelled before it
+// ran does not keep the picture locked; a cancelled edit never lands.
+#include "tasks/Task.h"
+
+#include "core/CallbackTarget.h"
+
+#include <QImage>
+
+#include <memory>
+#include <mutex>
+
+class PicEditTask;
+class PictureViewerPictureEditor;
+
+namespace PictureViewerMng {
+
+class TPicEditTaskExecutor : public Task, public CallbackTarget {
+ public:
+  TPicEditTaskExecutor(std::shared_ptr<PicEditTask> task, std::shared_ptr<PictureViewerPictureEditor> editor);
+  ~TPicEditTaskExecutor() override;
+
+  QString FullTypeName() const override { return QStringLiteral("PictureViewerMng.TPicEditTaskExecutor"); }
+  // "EditLanded" (none): the landing on the main thread.
+  const MethodTable& CallbackMethods() const override;
+
+  int GetProgress() override;
+  QString GetStates() override;
+  QImage GetIcon() override;
+
+  // The edit; null when the lock was refused at posting (the executor then does nothing).
+  const std::shared_ptr<PicEditTask>& EditTask() const { return EditTask_; }
+
+  // Main thread: lands the worker's result through the editor (nothing but the unlock when
+  // there is none or the executor was cancelled), then redraws the viewer when a picture
+  // landed. Runs once; later calls do nothing.
+  void EditLanded();
+
+ protected:
+  // Takes the lock (main thread, at posting).
+  void Open() override;
+  Variant RunTask(const Variant& param) override;
+  void TaskCanceled() override;
+  bool TaskStopped() override;
+
+ private:
+  // Queues EditLanded to the main thread, holding this executor until it has run.
+  void QueueLanding();
+
+  std::shared_ptr<PicEditTask> pending_;
+  // Set in Open, before the executor is posted; read-only afterwards.
+  std::shared_ptr<PicEditTask> EditTask_;
+  // Main thread only; dropped at the landing, which also ends the editor's hold cycle.
+  std::shared_ptr<PictureViewerPictureEditor> Editor;
+  // Taken at posting; handed to the edit on the worker.
+  QImage picture_;
+  // Written by the worker, taken by the landing; a cancel's landing may run while the worker
+  // still runs.
+  std::mutex resultMutex_;
+  QImage result_;
+};
+
+}  // namespace PictureViewerMng

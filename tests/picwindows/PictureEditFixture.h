@@ -1,0 +1,344 @@
+#pragma once
+// The fixture of the picture edit tests: a viewer on a 400 x 300 PNG of four coloured
+// quadrants, the least turn and mirror edits as registered, the other edit makers filled with
+// test edits on QImage (a rotation with a scripted dialog, a resize that keeps the picture it
+// ran on, a colour change that edits its input, a filter, a Core Image stand-in that honours its
+// rectangle and the view it previews in), and a gate that holds the viewers' one worker.
+#include "PicViewerWindowFixture.h"
+
+#include "picwindows/PicViewRegistration.h"
+#include "picwindows/PictureViewerPictureEditor.h"
+#include "picwindows/PictureViewerStatus.h"
+#include "picwindows/TPicEditTaskExecutor.h"
+
+#include "core/ClassRegistry.h"
+#include "core/PictureObject.h"
+#include "picview/MivoImgViewEdit.h"
+#include "tasks/PicEditTask.h"
+#include "tasks/TaskMng.h"
+#include "viewer/ViewerHooks.h"
+#include "widgets/MenuModel.h"
+
+#include <QAction>
+#include <QTransform>
+
+#include <future>
+#include <stdexcept>
+#include <vector>
+
+namespace PicwindowsTest {
+
+// Scripted answers of the test edits' dialogs, and what the dialogs saw.
+struct EditDialogs {
+  inline static bool confirm = true;
+  inline static int shown = 0;
+  inline static std::vector<MivoImgEditor*> editors;
+  static void Reset() {
+    confirm = true;
+    shown = 0;
+    editors.clear();
+  }
+  static bool Show() {
+    ++shown;
+    return confirm;
+  }
+};
+
+// A test edit archived under its name, rebuilt by Copy.
+template <class T>
+void RegisterEdit() {
+  ClassRegistry::RegisterNamedClass(T::kName, TaskFactory<T>());
+}
+
+// Turns by the angle its dialog confirms (180).
+class RotateEdit : public PicEditTask {
+ public:
+  static constexpr const char* kName = "PicEditTest.Rotate";
+  QString FullTypeName() const override { return QString::fromLatin1(kName); }
+  bool OpenSettingWindow(const QImage&) override {
+    if (!EditDialogs::Show())
+      return false;
+    angle = 180;
+    return true;
+  }
+  int64_t angle = 0;
+
+ protected:
+  Variant RunTask(const Variant& param) override {
+    return PictureObject::ToVariant(PictureObject::FromVariant(param).transformed(QTransform().rotate(double(angle))));
+  }
+  std::shared_ptr<Dictionary> ArchiveTask() override {
+    auto dict = Dictionary::Create();
+    dict->SetValue(Variant("Angle"), Variant(angle));
+    return dict;
+  }
+  void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override {
+    angle = dict->Value(Variant("Angle")).ToInt64();
+  }
+};
+
+// Halves the picture; keeps the picture it ran on and uses that one on every later run.
+class ResizeEdit : public PicEditTask {
+ public:
+  static constexpr const char* kName = "PicEditTest.Resize";
+  QString FullTypeName() const override { return QString::fromLatin1(kName); }
+  bool OpenSettingWindow(const QImage&) override { return EditDialogs::Show(); }
+  QImage ParamImg;
+
+ protected:
+  Variant RunTask(const Variant& param) override {
+    if (ParamImg.isNull())
+      ParamImg = PictureObject::FromVariant(param);
+    return PictureObject::ToVariant(ParamImg.scaled(ParamImg.size() / 2));
+  }
+  std::shared_ptr<Dictionary> ArchiveTask() override { return Dictionary::Create(); }
+};
+
+// Inverts the colours of the picture it is handed, in that very picture.
+class InvertInPlaceEdit : public PicEditTask {
+ public:
+  static constexpr const char* kName = "PicEditTest.InvertInPlace";
+  QString FullTypeName() const override { return QString::fromLatin1(kName); }
+  bool OpenSettingWindow(const QImage&) override { return EditDialogs::Show(); }
+
+ protected:
+  Variant RunTask(const Variant& param) override {
+    QImage picture = PictureObject::FromVariant(param);
+    picture.invertPixels();
+    return PictureObject::ToVariant(picture);
+  }
+  std::shared_ptr<Dictionary> ArchiveTask() override { return Dictionary::Create(); }
+};
+
+// A filter object named after its class or file.
+class NamedFilter : public Object {
+ public:
+  explicit NamedFilter(QString filterName, QRgb filterColour = 0xff000000)
+      : name(std::move(filterName)), colour(filterColour) {}
+  QString FullTypeName() const override { return QStringLiteral("PicEditTest.NamedFilter"); }
+  QString name;
+  QRgb colour;
+};
+
+// Fills the picture with the filter's colour; without a filter its dialog supplies one.
+class FillFilterEdit : public PicEditTask {
+ public:
+  static constexpr const char* kName = "PicEditTest.FillFilter";
+  static constexpr QRgb kDialogColour = 0xff00ff00;
+  QString FullTypeName() const override { return QString::fromLatin1(kName); }
+  bool OpenSettingWindow(const QImage&) override {
+    if (!EditDialogs::Show())
+      return false;
+    if (!filter)
+      filter = std::make_shared<NamedFilter>(QStringLiteral("from dialog"), kDialogColour);
+    return true;
+  }
+  std::shared_ptr<NamedFilter> filter;
+
+ protected:
+  Variant RunTask(const Variant& param) override {
+    QImage picture = PictureObject::FromVariant(param);
+    if (!filter)
+      return {};
+    picture.fill(filter->colour);
+    return PictureObject::ToVariant(picture);
+  }
+  std::shared_ptr<Dictionary> ArchiveTask() override { return Dictionary::Create(); }
+};
+
+// Stands in for the Core Image edit: paints its rectangle (intersected with the picture) black
+// in its own picture, else in the picture its view shows (with a view), else in the one it is
+// handed. A copy keeps the rectangle, not the picture, and gets the same view again.
+class CoreImageStandIn : public PicEditTask {
+ public:
+  static constexpr const char* kName = "PicEditTest.CoreImage";
+  QString FullTypeName() const override { return QString::fromLatin1(kName); }
+  bool OpenSettingWindow(const QImage&) override {
+    EditDialogs::editors.push_back(view);
+    return EditDialogs::Show();
+  }
+  void DropEditor() override {
+    view = nullptr;
+    ParamP = QImage();
+  }
+  std::shared_ptr<Task> Copy() override {
+    std::shared_ptr<Task> copy = PicEditTask::Copy();
+    if (const auto same = std::dynamic_pointer_cast<CoreImageStandIn>(copy))
+      same->view = view;
+    return copy;
+  }
+  QImage ParamP;
+  Coordinates::sRect ParamR;
+  MivoImgEditor* view = nullptr;
+
+ protected:
+  Variant RunTask(const Variant& param) override {
+    QImage picture = view ? view->GetImage() : ParamP.isNull() ? PictureObject::FromVariant(param) : ParamP;
+    QRect area = picture.rect();
+    if (ParamR.w > 0 && ParamR.h > 0)
+      area &= QRect(int(ParamR.x), int(ParamR.y), int(ParamR.w), int(ParamR.h));
+    picture.detach();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        picture.setPixel(x, y, 0xff000000);
+    return PictureObject::ToVariant(picture);
+  }
+  std::shared_ptr<Dictionary> ArchiveTask() override {
+    auto dict = Dictionary::Create();
+    dict->SetValue(Variant("R"), Variant(Coordinates::ToBytes(ParamR)));
+    return dict;
+  }
+  void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override {
+    Coordinates::FromBytes(dict->Value(Variant("R")).ToText(), ParamR);
+  }
+};
+
+// Answers nothing.
+class EmptyEdit : public PicEditTask {
+ public:
+  QString FullTypeName() const override { return QStringLiteral("PicEditTest.Empty"); }
+};
+
+// Throws from its run.
+class ThrowingEdit : public PicEditTask {
+ public:
+  QString FullTypeName() const override { return QStringLiteral("PicEditTest.Throwing"); }
+
+ protected:
+  Variant RunTask(const Variant&) override { throw std::runtime_error("kaputt"); }
+};
+
+// Holds the viewers' one worker until Open() (or the end of the scope), so that edits posted
+// meanwhile wait.
+class WorkerGate {
+ public:
+  WorkerGate() {
+    class Hold : public Task {
+     public:
+      explicit Hold(std::shared_future<void> until) : until_(std::move(until)) {}
+      QString FullTypeName() const override { return QStringLiteral("PicEditTest.Hold"); }
+
+     protected:
+      Variant RunTask(const Variant&) override {
+        until_.wait();
+        return {};
+      }
+
+     private:
+      std::shared_future<void> until_;
+    };
+    PictureViewerMng::PostTask(MakeTask<Hold>(opened_.get_future().share()));
+  }
+  ~WorkerGate() { Open(); }
+  WorkerGate(const WorkerGate&) = delete;
+  WorkerGate& operator=(const WorkerGate&) = delete;
+  void Open() {
+    if (!open_) {
+      open_ = true;
+      opened_.set_value();
+    }
+  }
+
+ private:
+  std::promise<void> opened_;
+  bool open_ = false;
+};
+
+class PictureEditFixture : public ViewerWindowFixture {
+ protected:
+  PictureEditFixture() {
+    PicViewRegistration::Register();
+    EditDialogs::Reset();
+    RegisterEdit<RotateEdit>();
+    RegisterEdit<ResizeEdit>();
+    RegisterEdit<InvertInPlaceEdit>();
+    RegisterEdit<FillFilterEdit>();
+    RegisterEdit<CoreImageStandIn>();
+    ViewerHooks::EditTaskMakers makers = ViewerHooks::EditTasks();
+    makers.Rotate = [] { return MakeTask<RotateEdit>(); };
+    makers.Resizer = [] { return MakeTask<ResizeEdit>(); };
+    makers.ChangeColor = [] { return MakeTask<InvertInPlaceEdit>(); };
+    makers.Filter = [](const std::shared_ptr<Object>& filter) {
+      auto task = MakeTask<FillFilterEdit>();
+      task->filter = std::dynamic_pointer_cast<NamedFilter>(filter);
+      return task;
+    };
+    makers.CoreImageFilterOnPicture = [](const QImage& picture, const std::shared_ptr<Object>&,
+                                         const Coordinates::sRect& rect, MivoImgEditor* editor) {
+      auto task = MakeTask<CoreImageStandIn>();
+      task->ParamP = picture;
+      task->ParamR = rect;
+      task->view = editor;
+      return task;
+    };
+    ViewerHooks::SetEditTaskMakers(makers);
+    ViewerHooks::SetCoreImageFilterFactory(
+        [](const QString& className) { return std::make_shared<NamedFilter>(className); });
+    MenuModel::SetTag(LastActionItem(), Variant());
+    viewer_ = PictureViewerInterface::Create(Png("quadrants.png", PictureFixtures::Quadrants(400, 300)));
+    original_ = Picture();
+  }
+  ~PictureEditFixture() override {
+    // Nothing of a test may still wait on the worker when the next one starts.
+    WaitForWorker();
+    ViewerHooks::SetEditTaskMakers({});
+    ViewerHooks::SetCoreImageFilterFactory(nullptr);
+    ViewerHooks::SetPictureFilterMenuFilter(nullptr);
+    MenuModel::SetTag(LastActionItem(), Variant());
+  }
+
+  std::shared_ptr<OrvelFile> Png(const char* name, const QImage& picture) {
+    const std::filesystem::path item = home_.Path() / name;
+    PictureFixtures::Write(item, picture, "png");
+    return std::make_shared<OrvelFile>(item);
+  }
+
+  static QAction* LastActionItem() { return MenuModel::Shared().Item(QStringLiteral("MPicLastAction")); }
+  static std::shared_ptr<Task> LastAction() { return MenuModel::Tag(LastActionItem()).ToObjectAs<Task>(); }
+
+  WinPictureViewer* Win(const std::shared_ptr<PictureViewerInterface>& viewer = nullptr) {
+    return Window(viewer ? viewer : viewer_);
+  }
+  std::shared_ptr<PictureViewerStatus> Current(const std::shared_ptr<PictureViewerInterface>& viewer = nullptr) {
+    return (viewer ? viewer : viewer_)->Status()->GetStatus();
+  }
+  std::shared_ptr<EditablePicture> Img(const std::shared_ptr<PictureViewerInterface>& viewer = nullptr) {
+    return Current(viewer)->GetImg();
+  }
+  QImage Picture(const std::shared_ptr<PictureViewerInterface>& viewer = nullptr) {
+    return Img(viewer)->Picture(false).convertToFormat(QImage::Format_ARGB32);
+  }
+  static QImage Argb(const QImage& picture) { return picture.convertToFormat(QImage::Format_ARGB32); }
+
+  // Waits until the picture's lock is given back (the edit landed or ended).
+  static bool Landed(const std::shared_ptr<EditablePicture>& img) {
+    return TestSupport::PumpUntil([&] { return !img->IsLocked(); });
+  }
+  // Waits until every task before this call has run and its landing has been delivered.
+  static void WaitForWorker() {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    class Mark : public Task {
+     public:
+      explicit Mark(std::shared_ptr<std::atomic<bool>> flag) : flag_(std::move(flag)) {}
+      QString FullTypeName() const override { return QStringLiteral("PicEditTest.Mark"); }
+
+     protected:
+      Variant RunTask(const Variant&) override {
+        flag_->store(true);
+        return {};
+      }
+
+     private:
+      std::shared_ptr<std::atomic<bool>> flag_;
+    };
+    PictureViewerMng::PostTask(MakeTask<Mark>(done));
+    TestSupport::PumpUntil([&] { return done->load(); });
+    // Every landing was queued before the mark ran: it is among the posted events.
+    QCoreApplication::sendPostedEvents();
+  }
+
+  std::shared_ptr<PictureViewerInterface> viewer_;
+  QImage original_;
+};
+
+}  // namespace PicwindowsTest

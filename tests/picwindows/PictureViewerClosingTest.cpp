@@ -1,0 +1,186 @@
+// The questions before a picture viewer window or tab closes, and the arrow keys that step
+// through the tabs.
+#include "ViewerDialogScript.h"
+
+#include "picwindows/PictureViewerHooks.h"
+#include "picwindows/PictureViewerStatus.h"
+#include "picwindows/PictureViewerTabBar.h"
+
+#include "messages/MC.h"
+#include "tasks/Task.h"
+#include "viewer/ItemStatusStack.h"
+#include "viewer/ItemStatusTable.h"
+
+#include <QKeyEvent>
+
+namespace PicwindowsTest {
+
+class PictureViewerClosingTest : public ViewerDialogFixture {
+ protected:
+  std::shared_ptr<PictureViewerInterface> Viewer(std::initializer_list<const char*> names) {
+    std::shared_ptr<PictureViewerInterface> viewer;
+    for (const char* name : names) {
+      const auto file = Jpeg(name, false, 40, 30);
+      if (!viewer)
+        viewer = PictureViewerInterface::Create(file);
+      else
+        viewer->OpenTab(file);
+    }
+    return viewer;
+  }
+  static std::shared_ptr<PictureViewerStatus> Tab(const std::shared_ptr<PictureViewerInterface>& viewer, int64_t i) {
+    return std::dynamic_pointer_cast<PictureViewerStatus>(viewer->Status()->StatusTable()->GetAt(i)->CrStatus());
+  }
+  static int64_t Tabs(const std::shared_ptr<PictureViewerInterface>& viewer) {
+    return viewer->Status()->StatusTable()->StackCount();
+  }
+  QStringList AlertTexts() const {
+    QStringList texts;
+    for (const AlertRequest& a : script_->alerts)
+      texts << a.message + QStringLiteral(" / ") + a.explanation + QStringLiteral(" / ") + QString::number(a.iconIndex);
+    return texts;
+  }
+  bool IsRed(const char* name) const {
+    const QColor c = PictureViewerMng::OpenPicture(home_.Path() / name).pixelColor(20, 15);
+    return c.red() > 220 && c.green() < 40;
+  }
+};
+
+// A writer that fails.
+class FailingWriteOnClose : public Task {
+ protected:
+  Variant RunTask(const Variant&) override {
+    SetErrorCode(10000);
+    return {};
+  }
+};
+
+TEST_F(PictureViewerClosingTest, AWindowOfSeveralTabsAsksFirstThenEachEditedTabFromTheLast) {
+  const auto viewer = Viewer({"a.jpg", "b.jpg", "c.jpg"});
+  const QString question = QStringLiteral("このウインドウでは現在3枚の画像を開いています。これらを全て閉じてよろしいですか？");
+
+  script_->buttons = {AlertButton::Cancel};
+  EXPECT_FALSE(viewer->Close(true));
+  EXPECT_EQ(AlertTexts(), QStringList({question + QStringLiteral(" / 編集中の画像はありません / 1")}));
+  EXPECT_EQ(script_->alerts[0].actionCaption, QStringLiteral("OK"));
+  EXPECT_EQ(script_->alerts[0].cancelCaption, QStringLiteral("キャンセル"));
+  EXPECT_EQ(Tabs(viewer), 3);
+
+  // A tab restored with the window and never shown: its picture is not opened for the question.
+  const auto table = viewer->Status()->StatusTable();
+  table->InsertNewStack(false, 3);
+  const auto restored = Tab(viewer, 3);
+  restored->File = Jpeg("d.jpg", false, 40, 30);
+  script_->buttons = {AlertButton::Cancel};
+  EXPECT_FALSE(viewer->Close(true));
+  EXPECT_EQ(script_->alerts.back().message,
+            QStringLiteral("このウインドウでは現在4枚の画像を開いています。これらを全て閉じてよろしいですか？"));
+  EXPECT_EQ(restored->Img, nullptr);
+  table->RemoveStack(3);
+
+  Edit(Tab(viewer, 0));
+  Edit(Tab(viewer, 2));
+  script_->alerts.clear();
+  script_->buttons = {AlertButton::Action, AlertButton::Alternate, AlertButton::Cancel};
+  EXPECT_FALSE(viewer->Close(true));
+  const QString tabQuestion = QStringLiteral(" / 保存しないと画像に加えた変更は失われます。 / 2");
+  EXPECT_EQ(AlertTexts(), QStringList({question + QStringLiteral(" / 編集中の画像は保存するかどうか選択できます。 / 1"),
+                                       QStringLiteral("画像「c.jpg」は編集されています。変更を保存しますか？") + tabQuestion,
+                                       QStringLiteral("画像「a.jpg」は編集されています。変更を保存しますか？") + tabQuestion}));
+  EXPECT_EQ(script_->alerts[1].actionCaption, QStringLiteral("保存"));
+  EXPECT_EQ(script_->alerts[1].cancelCaption, QStringLiteral("キャンセル"));
+  EXPECT_EQ(script_->alerts[1].alternateCaption, QStringLiteral("保存しない"));
+  // c dropped its edits, b had none, a was kept.
+  EXPECT_EQ(Tabs(viewer), 1);
+  EXPECT_EQ(Tab(viewer, 0)->GetDisplayName(), QStringLiteral("a.jpg"));
+  EXPECT_FALSE(viewer->IsClosed());
+}
+
+TEST_F(PictureViewerClosingTest, TheAnswerToTheTabQuestionDecidesWhetherItCloses) {
+  struct Case {
+    const char* name;
+    std::deque<AlertButton> buttons;
+    bool failingWriter;
+    bool closed;
+    bool written;
+  };
+  const Case cases[] = {
+      {"save: written before the tab closes", {AlertButton::Action}, false, true, true},
+      // The failure is told, then the Save As dialog is cancelled.
+      {"save failing, save as cancelled", {AlertButton::Action, AlertButton::Action}, true, false, false},
+      {"do not save", {AlertButton::Alternate}, false, true, false},
+      {"cancel", {AlertButton::Cancel}, false, false, false},
+      {"no answer (a failed dialog)", {ViewerDialogScript::kNoButton}, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto viewer = Viewer({"a.jpg"});
+    Edit(Tab(viewer, 0));
+    if (c.failingWriter)
+      PictureViewerHooks::SetTSavePicture([](const QImage&, const std::filesystem::path&,
+                                             const std::shared_ptr<OrvelGraphicsExporterIF>&) {
+        return std::static_pointer_cast<Task>(MakeTask<FailingWriteOnClose>());
+      });
+    TestSupport::OnExit restore([] { PictureViewerHooks::SetTSavePicture(nullptr); });
+    script_->alerts.clear();
+    script_->saveRequests.clear();
+    script_->buttons = c.buttons;
+    EXPECT_EQ(viewer->Close(true), c.closed);
+    EXPECT_EQ(viewer->IsClosed(), c.closed);
+    EXPECT_EQ(IsRed("a.jpg"), c.written);
+    EXPECT_EQ(script_->saveRequests.size(), c.failingWriter ? 1u : 0u);
+    if (!c.closed) {
+      EXPECT_TRUE(Tab(viewer, 0)->GetImg()->IsEditted());
+    }
+    viewer->Close(false);
+  }
+
+  // One tab without edits closes unasked.
+  const auto plain = Viewer({"b.jpg"});
+  script_->alerts.clear();
+  EXPECT_TRUE(plain->Close(true));
+  EXPECT_TRUE(plain->IsClosed());
+  EXPECT_TRUE(script_->alerts.empty());
+}
+
+TEST_F(PictureViewerClosingTest, TheArrowKeysStepThroughTheTabsRound) {
+  const auto viewer = Viewer({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+  WinPictureViewer* window = Window(viewer);
+  const auto table = viewer->Status()->StatusTable();
+  const auto press = [window](int key) {
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+    return event.isAccepted();
+  };
+  struct Case {
+    const char* name;
+    int64_t from;
+    int key;
+    int64_t to;
+  };
+  const Case cases[] = {
+      {"left on the first", 0, Qt::Key_Left, 3},   {"right on the last", 3, Qt::Key_Right, 0},
+      {"right", 1, Qt::Key_Right, 2},              {"left", 2, Qt::Key_Left, 1},
+      {"up", 1, Qt::Key_Up, 1},                    {"down", 1, Qt::Key_Down, 1},
+      {"return", 2, Qt::Key_Return, 2},            {"escape", 2, Qt::Key_Escape, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table->ChangeStack(c.from);
+    viewer->Redraw();
+    EXPECT_TRUE(press(c.key));
+    EXPECT_EQ(table->CrIndex(), c.to);
+    // The window follows: its tab bar and title.
+    EXPECT_EQ(window->MTab()->CrIndex(), c.to);
+    EXPECT_EQ(window->windowTitle(), MC::Orvel() + QStringLiteral(" ") + Tab(viewer, c.to)->GetDisplayName());
+  }
+
+  const auto single = Viewer({"e.jpg"});
+  WinPictureViewer* alone = Window(single);
+  QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+  QCoreApplication::sendEvent(alone, &left);
+  EXPECT_TRUE(left.isAccepted());
+  EXPECT_EQ(single->Status()->StatusTable()->CrIndex(), 0);
+}
+
+}  // namespace PicwindowsTest

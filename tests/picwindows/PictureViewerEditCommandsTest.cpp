@@ -1,0 +1,248 @@
+// The picture viewer window's edit commands: turn, mirror and undo, crop, repeating the last
+// edit, the Core Image items and the custom filters.
+#include "PictureEditFixture.h"
+
+#include <functional>
+
+namespace PicwindowsTest {
+
+class PictureViewerEditCommandsTest : public PictureEditFixture {
+ protected:
+  // Runs the command and waits for its edit to land.
+  void Edit(void (PictureViewerBaseWindow::*command)(), const std::shared_ptr<PictureViewerInterface>& viewer = nullptr) {
+    (Win(viewer)->*command)();
+    ASSERT_TRUE(Landed(Img(viewer)));
+  }
+
+  // The picture of w x h whose pixel (x, y) is source's pixel at from(x, y): an oracle apart
+  // from the transforms that the edits use.
+  static QImage Mapped(const QImage& source, int w, int h, const std::function<QPoint(int x, int y)>& from) {
+    const QImage src = Argb(source);
+    QImage out(w, h, QImage::Format_ARGB32);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x)
+        out.setPixel(x, y, src.pixel(from(x, y)));
+    return out;
+  }
+
+  static QImage Painted(const QImage& source, const QRect& area) {
+    QImage out = Argb(source);
+    for (int y = area.top(); y <= area.bottom(); ++y)
+      for (int x = area.left(); x <= area.right(); ++x)
+        out.setPixel(x, y, 0xff000000);
+    return out;
+  }
+};
+
+TEST_F(PictureViewerEditCommandsTest, TurnsAndMirrorsMoveThePixelsAndUndoGivesTheOriginalBack) {
+  const int W = 400;
+  const int H = 300;
+  struct Case {
+    const char* name;
+    void (PictureViewerBaseWindow::*command)();
+    QSize size;
+    std::function<QPoint(int, int)> from;
+  };
+  const Case cases[] = {
+      {"MPicTurnR", &PictureViewerBaseWindow::MPicTurnR_Action, {H, W}, [&](int x, int y) { return QPoint(y, H - 1 - x); }},
+      // The new top row is the old right column read from top to bottom.
+      {"MPicTurnL", &PictureViewerBaseWindow::MPicTurnL_Action, {H, W}, [&](int x, int y) { return QPoint(W - 1 - y, x); }},
+      // The top row becomes the bottom row.
+      {"MPicRefH", &PictureViewerBaseWindow::MPicRefH_Action, {W, H}, [&](int x, int y) { return QPoint(x, H - 1 - y); }},
+      {"MPicRefV", &PictureViewerBaseWindow::MPicRefV_Action, {W, H}, [&](int x, int y) { return QPoint(W - 1 - x, y); }},
+  };
+  ASSERT_EQ(original_.size(), QSize(W, H));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Edit(c.command);
+    EXPECT_EQ(Picture(), Mapped(original_, c.size.width(), c.size.height(), c.from));
+    EXPECT_TRUE(Img()->EnableUndo());
+    Img()->Undo();
+    EXPECT_EQ(Picture(), Argb(original_));
+  }
+}
+
+TEST_F(PictureViewerEditCommandsTest, MirroringTwiceLeavesThePixelsButAddsTwoUndoStates) {
+  Edit(&PictureViewerBaseWindow::MPicRefH_Action);
+  Edit(&PictureViewerBaseWindow::MPicRefH_Action);
+  EXPECT_EQ(Picture(), Argb(original_));
+  EXPECT_EQ(Img()->CrIndex(), 2);
+}
+
+TEST_F(PictureViewerEditCommandsTest, WithoutTheirMakersRotateAndTheCoreImageItemsPostNothing) {
+  ViewerHooks::EditTaskMakers makers = ViewerHooks::EditTasks();
+  makers.Rotate = nullptr;
+  makers.CoreImageFilterOnPicture = nullptr;
+  ViewerHooks::SetEditTaskMakers(makers);
+  Win()->MPicRotateWithAngle_Action();
+  EXPECT_FALSE(Win()->MPicCI_Action(QStringLiteral("MPicCICrystallize")));
+  EXPECT_FALSE(Current()->GetEditor()->GetCrTask());
+  EXPECT_FALSE(LastAction());
+  EXPECT_EQ(EditDialogs::shown, 0);
+}
+
+TEST_F(PictureViewerEditCommandsTest, CropCutsTheSelectionOutAtOnce) {
+  struct Case {
+    const char* name;
+    Coordinates::sRect selection;
+  };
+  const Case cases[] = {{"inside", {10, 20, 100, 50}}, {"past the right and bottom edges", {350, 250, 100, 100}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Current()->Selection = c.selection;
+    Win()->MPicClop_Action();
+    const QRect r(int(c.selection.x), int(c.selection.y), int(c.selection.w), int(c.selection.h));
+    QImage expected(r.size(), QImage::Format_ARGB32);
+    expected.fill(Qt::white);
+    const QRect onPicture = r & original_.rect();
+    for (int y = onPicture.top(); y <= onPicture.bottom(); ++y)
+      for (int x = onPicture.left(); x <= onPicture.right(); ++x)
+        expected.setPixel(x - r.x(), y - r.y(), Argb(original_).pixel(x, y));
+    EXPECT_EQ(Picture(), expected);
+    EXPECT_EQ(Current()->Selection, (Coordinates::sRect{0, 0, c.selection.w, c.selection.h}));
+    EXPECT_EQ(Img()->CrIndex(), 1);
+    EXPECT_FALSE(Img()->IsLocked());
+    EXPECT_EQ(Argb(Win()->MView()->Image()), expected);
+    EXPECT_FALSE(LastAction());
+    Img()->Undo();
+  }
+}
+
+TEST_F(PictureViewerEditCommandsTest, CropDoesNothingWithoutSelectionOrWhileAnEditHoldsThePicture) {
+  Current()->Selection = {10, 20, 0, 50};
+  Win()->MPicClop_Action();
+  EXPECT_EQ(Img()->CrIndex(), 0);
+
+  Current()->Selection = {10, 20, 100, 50};
+  {
+    WorkerGate gate;
+    Win()->MPicRefH_Action();
+    Win()->MPicClop_Action();
+    EXPECT_EQ(Img()->CrIndex(), 0);
+  }
+  ASSERT_TRUE(Landed(Img()));
+  EXPECT_EQ(Img()->CrIndex(), 1);
+  EXPECT_EQ(Picture().size(), QSize(400, 300));
+  EXPECT_EQ(Current()->Selection, (Coordinates::sRect{10, 20, 100, 50}));
+}
+
+TEST_F(PictureViewerEditCommandsTest, RepeatDoesNothingBeforeAnyEdit) {
+  Win()->MPicLastAction_Action();
+  EXPECT_FALSE(Current()->GetEditor()->GetCrTask());
+  EXPECT_EQ(Img()->CrIndex(), 0);
+}
+
+TEST_F(PictureViewerEditCommandsTest, RepeatRunsTheConfirmedRotationAgainWithoutItsDialog) {
+  Edit(&PictureViewerBaseWindow::MPicRotateWithAngle_Action);
+  EXPECT_EQ(EditDialogs::shown, 1);
+  EXPECT_EQ(Picture(), Mapped(original_, 400, 300, [](int x, int y) { return QPoint(399 - x, 299 - y); }));
+  Edit(&PictureViewerBaseWindow::MPicLastAction_Action);
+  EXPECT_EQ(EditDialogs::shown, 1);
+  EXPECT_EQ(Picture(), Argb(original_));
+  EXPECT_EQ(Img()->CrIndex(), 2);
+}
+
+TEST_F(PictureViewerEditCommandsTest, ARepeatedTurnOrMirrorKeepsItsDirection) {
+  struct Case {
+    const char* name;
+    void (PictureViewerBaseWindow::*command)();
+    QImage twice;
+  };
+  const Case cases[] = {
+      {"MPicTurnL", &PictureViewerBaseWindow::MPicTurnL_Action,
+       Mapped(original_, 400, 300, [](int x, int y) { return QPoint(399 - x, 299 - y); })},
+      {"MPicRefH", &PictureViewerBaseWindow::MPicRefH_Action, Argb(original_)},
+      {"MPicRefV", &PictureViewerBaseWindow::MPicRefV_Action, Argb(original_)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Edit(c.command);
+    Edit(&PictureViewerBaseWindow::MPicLastAction_Action);
+    EXPECT_EQ(Picture(), c.twice);
+    EXPECT_EQ(Img()->CrIndex(), 2);
+    Img()->Undo();
+    Img()->Undo();
+  }
+}
+
+TEST_F(PictureViewerEditCommandsTest, ACancelledDialogChangesNothing) {
+  Edit(&PictureViewerBaseWindow::MPicTurnR_Action);
+  const std::shared_ptr<Task> last = LastAction();
+  const QImage turned = Picture();
+  EditDialogs::confirm = false;
+  for (auto command : {&PictureViewerBaseWindow::MPicRotateWithAngle_Action, &PictureViewerBaseWindow::MPicResize_Action,
+                       &PictureViewerBaseWindow::MPicColorHSV_Action, &PictureViewerBaseWindow::MPicFilterEdit_Action})
+    (Win()->*command)();
+  EXPECT_FALSE(Win()->MPicCI_Action(QStringLiteral("MPicCIBloom")));
+  EXPECT_EQ(EditDialogs::shown, 5);
+  EXPECT_FALSE(Current()->GetEditor()->GetCrTask());
+  EXPECT_EQ(LastAction(), last);
+  EXPECT_EQ(Img()->CrIndex(), 1);
+  EXPECT_EQ(Picture(), turned);
+}
+
+TEST_F(PictureViewerEditCommandsTest, ARepeatOnAnotherTabEditsThatTabsPicture) {
+  Edit(&PictureViewerBaseWindow::MPicResize_Action);
+  Edit(&PictureViewerBaseWindow::MPicLastAction_Action);
+  EXPECT_EQ(Picture().size(), QSize(100, 75));
+
+  viewer_->OpenTab(Png("red.png", Solid(80, 60, Qt::red)));
+  Edit(&PictureViewerBaseWindow::MPicLastAction_Action);
+  EXPECT_EQ(Picture(), Argb(Solid(40, 30, Qt::red)));
+}
+
+TEST_F(PictureViewerEditCommandsTest, ARepeatAfterACancelledRepeatRuns) {
+  Edit(&PictureViewerBaseWindow::MPicTurnR_Action);
+  {
+    WorkerGate gate;
+    Win()->MPicLastAction_Action();
+    const std::shared_ptr<Task> repeat = Current()->GetEditor()->GetCrTask();
+    ASSERT_TRUE(repeat);
+    repeat->ReqCancel();
+  }
+  ASSERT_TRUE(Landed(Img()));
+  WaitForWorker();
+  EXPECT_EQ(Img()->CrIndex(), 1);
+
+  Edit(&PictureViewerBaseWindow::MPicLastAction_Action);
+  EXPECT_EQ(Img()->CrIndex(), 2);
+  EXPECT_EQ(Picture(), Mapped(original_, 400, 300, [](int x, int y) { return QPoint(399 - x, 299 - y); }));
+}
+
+TEST_F(PictureViewerEditCommandsTest, ACoreImageItemFiltersTheSelectionAndItsRepeatAnotherWindowsPicture) {
+  const Coordinates::sRect selection{50, 50, 100, 100};
+  Current()->Selection = selection;
+  viewer_->Redraw();
+  ASSERT_TRUE(Win()->MPicCI_Action(QStringLiteral("MPicCICrystallize")));
+  ASSERT_TRUE(Landed(Img()));
+  ASSERT_EQ(EditDialogs::editors.size(), 1u);
+  EXPECT_EQ(EditDialogs::editors[0], static_cast<MivoImgEditor*>(Win()->MView()));
+  EXPECT_EQ(Picture(), Painted(original_, QRect(50, 50, 100, 100)));
+
+  const QImage blue = Solid(300, 200, Qt::blue);
+  const auto second = PictureViewerInterface::Create(Png("blue.png", blue));
+  Edit(&PictureViewerBaseWindow::MPicLastAction_Action, second);
+  EXPECT_EQ(Picture(second), Painted(blue, QRect(50, 50, 100, 100)));
+  EXPECT_EQ(Img()->CrIndex(), 1);
+  EXPECT_EQ(EditDialogs::shown, 1);
+}
+
+TEST_F(PictureViewerEditCommandsTest, AFilterItemWithoutFilterDoesNothingAndTheEditorsFilterIsUsed) {
+  ViewerHooks::SetPictureFilterMenuFilter([](int64_t index) -> std::shared_ptr<Object> {
+    return index == 1 ? std::make_shared<NamedFilter>(QStringLiteral("red"), 0xffff0000) : nullptr;
+  });
+  Win()->MPicFilterItem_Action(0);
+  EXPECT_FALSE(Current()->GetEditor()->GetCrTask());
+  EXPECT_FALSE(LastAction());
+
+  Win()->MPicFilterItem_Action(1);
+  ASSERT_TRUE(Landed(Img()));
+  EXPECT_EQ(Picture(), Argb(Solid(400, 300, Qt::red)));
+  EXPECT_EQ(EditDialogs::shown, 0);
+
+  Edit(&PictureViewerBaseWindow::MPicFilterEdit_Action);
+  EXPECT_EQ(EditDialogs::shown, 1);
+  EXPECT_EQ(Picture(), Argb(Solid(400, 300, QColor::fromRgb(FillFilterEdit::kDialogColour))));
+}
+
+}  // namespace PicwindowsTest

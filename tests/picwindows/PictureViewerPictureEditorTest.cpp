@@ -1,0 +1,198 @@
+// The tab's editor and the edit executor: the lock from posting to landing, the landing on the
+// main thread, and the faults of edits that answer nothing, throw, edit their input or are
+// cancelled before they run.
+#include "PictureEditFixture.h"
+
+#include "core/MainThread.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+namespace PicwindowsTest {
+
+using PictureViewerMng::TPicEditTaskExecutor;
+
+class PictureViewerPictureEditorTest : public PictureEditFixture {
+ protected:
+  std::shared_ptr<TPicEditTaskExecutor> Posted() {
+    return std::dynamic_pointer_cast<TPicEditTaskExecutor>(Current()->GetEditor()->GetCrTask());
+  }
+};
+
+TEST_F(PictureViewerPictureEditorTest, TheEditorIsMadeOnceAndLetsGoOfAGoneState) {
+  auto status = std::make_shared<PictureViewerStatus>();
+  const std::shared_ptr<PictureViewerPictureEditor> editor = status->GetEditor();
+  EXPECT_EQ(status->GetEditor(), editor);
+  EXPECT_EQ(Current()->GetEditor(), Current()->GetEditor());
+  status.reset();
+  const auto owner = std::make_shared<int>(0);
+  EXPECT_FALSE(editor->EditStart(owner));
+  EXPECT_FALSE(editor->EditEnd(owner, original_));
+  EXPECT_TRUE(editor->Picture().isNull());
+  editor->UpdateView();  // does nothing
+}
+
+TEST_F(PictureViewerPictureEditorTest, OnlyTheLockOwnerEndsAnEdit) {
+  const std::shared_ptr<PictureViewerPictureEditor> editor = Current()->GetEditor();
+  const auto owner = std::make_shared<int>(0);
+  const auto other = std::make_shared<int>(0);
+  ASSERT_TRUE(editor->EditStart(owner));
+  EXPECT_FALSE(editor->EditStart(other));
+  EXPECT_FALSE(editor->EditEnd(other, original_.mirrored()));
+  EXPECT_FALSE(editor->EditEnd(other, QImage()));
+  EXPECT_TRUE(Img()->IsOwner(owner));
+  EXPECT_FALSE(editor->EditEnd(owner, QImage()));
+  EXPECT_FALSE(Img()->IsLocked());
+  EXPECT_EQ(Img()->CrIndex(), 0);
+}
+
+TEST_F(PictureViewerPictureEditorTest, AnEditHoldsTheLockFromPostingToItsLandingOnTheMainThread) {
+  const std::shared_ptr<EditablePicture> img = Img();
+  auto gate = std::make_unique<WorkerGate>();
+  Win()->MPicRefH_Action();
+  const std::shared_ptr<TPicEditTaskExecutor> first = Posted();
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(first->EditTask());
+  EXPECT_TRUE(img->IsLocked());
+
+  // A second edit meanwhile finds the picture locked: it is posted without a task, yet it is
+  // the last action.
+  Win()->MPicTurnR_Action();
+  const std::shared_ptr<TPicEditTaskExecutor> second = Posted();
+  ASSERT_TRUE(second);
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(second->EditTask());
+  ASSERT_TRUE(LastAction());
+  EXPECT_EQ(LastAction()->FullTypeName(), QStringLiteral("TPicEditTurn"));
+
+  gate->Open();
+  // The worker is done with the edit, yet nothing lands before the main thread takes it.
+  for (int i = 0; i < 5000 && !first->IsFinished(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(first->IsFinished());
+  EXPECT_TRUE(img->IsLocked());
+  EXPECT_EQ(img->CrIndex(), 0);
+
+  ASSERT_TRUE(Landed(img));
+  WaitForWorker();
+  EXPECT_EQ(img->CrIndex(), 1);
+  EXPECT_EQ(Picture(), Argb(original_).mirrored(false, true));
+  EXPECT_EQ(LastAction()->FullTypeName(), QStringLiteral("TPicEditTurn"));
+  EXPECT_FALSE(Current()->GetEditor()->GetCrTask());
+  // The view shows the landed picture.
+  EXPECT_EQ(Argb(Win()->MView()->Image()), Picture());
+}
+
+namespace {
+
+std::atomic<int> editablePictureCalls{0};
+std::atomic<int> editablePictureCallsOffMain{0};
+
+void CountEditablePictureCall(const char*) {
+  ++editablePictureCalls;
+  if (!MainThread::IsMainThread())
+    ++editablePictureCallsOffMain;
+}
+
+}  // namespace
+
+TEST_F(PictureViewerPictureEditorTest, EveryCallOfTheEditablePictureComesFromTheMainThread) {
+  editablePictureCalls = 0;
+  editablePictureCallsOffMain = 0;
+  EditablePicture::SetThreadWatch(&CountEditablePictureCall);
+  TestSupport::OnExit unwatch([] { EditablePicture::SetThreadWatch(nullptr); });
+
+  Win()->MPicTurnR_Action();
+  ASSERT_TRUE(Landed(Img()));
+  Win()->MPicColorHSV_Action();
+  ASSERT_TRUE(Landed(Img()));
+  Current()->GetEditor()->PostTask(MakeTask<ThrowingEdit>());
+  ASSERT_TRUE(Landed(Img()));
+  Img()->Undo();
+  WaitForWorker();
+
+  EXPECT_GT(editablePictureCalls.load(), 0);
+  EXPECT_EQ(editablePictureCallsOffMain.load(), 0);
+}
+
+TEST_F(PictureViewerPictureEditorTest, AColourChangeThatEditsItsInputIsFullyUndone) {
+  Win()->MPicColorHSV_Action();
+  ASSERT_TRUE(Landed(Img()));
+  QImage inverted = Argb(original_);
+  inverted.invertPixels();
+  EXPECT_EQ(Picture(), inverted);
+  Img()->Undo();
+  EXPECT_EQ(Picture(), Argb(original_));
+}
+
+TEST_F(PictureViewerPictureEditorTest, AnEditAnsweringNothingUnlocksAndTheNextIsAccepted) {
+  Current()->GetEditor()->PostTask(MakeTask<EmptyEdit>());
+  ASSERT_TRUE(Landed(Img()));
+  EXPECT_EQ(Img()->CrIndex(), 0);
+  EXPECT_FALSE(Img()->EnableUndo());
+  EXPECT_EQ(Picture(), Argb(original_));
+
+  Win()->MPicTurnR_Action();
+  ASSERT_TRUE(Landed(Img()));
+  EXPECT_EQ(Picture().size(), QSize(300, 400));
+}
+
+TEST_F(PictureViewerPictureEditorTest, AThrowingEditIsLoggedAndLeavesThePicture) {
+  // The system log's copy of error rows; the worker writes it.
+  auto errors = std::make_shared<QStringList>();
+  auto errorsMutex = std::make_shared<std::mutex>();
+  ErrMng::SetSyslogSink([errors, errorsMutex](int, const QString& row) {
+    std::lock_guard lock(*errorsMutex);
+    *errors << row;
+  });
+  TestSupport::OnExit quiet([] { ErrMng::SetSyslogSink([](int, const QString&) {}); });
+  Current()->GetEditor()->PostTask(MakeTask<ThrowingEdit>());
+  ASSERT_TRUE(Landed(Img()));
+  WaitForWorker();
+  {
+    std::lock_guard lock(*errorsMutex);
+    EXPECT_TRUE(errors->contains(QStringLiteral("[err] sender=EditTask.TaskName,msg=Err:kaputt"))) << errors->join(QStringLiteral(" / ")).toStdString();
+  }
+  EXPECT_EQ(Img()->CrIndex(), 0);
+  EXPECT_EQ(Picture(), Argb(original_));
+}
+
+TEST_F(PictureViewerPictureEditorTest, AnEditCancelledBeforeItRunsUnlocks) {
+  {
+    WorkerGate gate;
+    Win()->MPicTurnR_Action();
+    const std::shared_ptr<TPicEditTaskExecutor> waiting = Posted();
+    ASSERT_TRUE(waiting && waiting->EditTask());
+    waiting->ReqCancel();
+    EXPECT_TRUE(waiting->EditTask()->IsCanceled());
+  }
+  ASSERT_TRUE(Landed(Img()));
+  WaitForWorker();
+  EXPECT_EQ(Img()->CrIndex(), 0);
+  EXPECT_EQ(Picture(), Argb(original_));
+
+  Win()->MPicRefV_Action();
+  ASSERT_TRUE(Landed(Img()));
+  EXPECT_EQ(Picture(), Argb(original_).mirrored(true, false));
+}
+
+TEST_F(PictureViewerPictureEditorTest, TheExecutorShowsItsEditsStateAndWithoutOneNothing) {
+  WorkerGate gate;
+  Win()->MPicTurnR_Action();
+  const std::shared_ptr<TPicEditTaskExecutor> running = Posted();
+  Win()->MPicTurnR_Action();
+  const std::shared_ptr<TPicEditTaskExecutor> refused = Posted();
+  ASSERT_TRUE(running && refused);
+  EXPECT_EQ(running->GetStates(), running->EditTask()->GetStates());
+  EXPECT_EQ(running->GetIcon().size(), QSize(32, 32));
+  EXPECT_EQ(refused->GetStates(), QString());
+  EXPECT_EQ(refused->GetProgress(), 0);
+  EXPECT_TRUE(refused->GetIcon().isNull());
+  EXPECT_FALSE(refused->ReqStop());
+  gate.Open();
+  ASSERT_TRUE(Landed(Img()));
+}
+
+}  // namespace PicwindowsTest

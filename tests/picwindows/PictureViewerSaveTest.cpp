@@ -1,0 +1,134 @@
+// Saving a tab's edited picture: in place in the background (saved only once the write ended
+// well), refused for a locked file with the Save As dialog as the fall-back, and under a new
+// name.
+#include "ViewerDialogScript.h"
+
+#include "picwindows/PictureViewerHooks.h"
+#include "picwindows/PictureViewerStatus.h"
+
+#include "messages/MC.h"
+#include "support/ImmutableFlag.h"
+#include "tasks/Task.h"
+
+#include <QColor>
+
+namespace PicwindowsTest {
+
+class PictureViewerSaveTest : public ViewerDialogFixture {
+ protected:
+  PictureViewerSaveTest() {
+    viewer_ = PictureViewerInterface::Create(Jpeg("a.jpg", false, 40, 30));
+    tab_ = viewer_->Status()->GetStatus();
+    Edit(tab_, Qt::red);
+  }
+
+  std::filesystem::path Item(const char* name) const { return home_.Path() / name; }
+
+  static bool IsRed(const std::filesystem::path& file) {
+    const QImage picture = PictureViewerMng::OpenPicture(file);
+    if (picture.isNull())
+      return false;
+    const QColor c = picture.pixelColor(20, 15);
+    return c.red() > 220 && c.green() < 40 && c.blue() < 40;
+  }
+
+  std::shared_ptr<PictureViewerInterface> viewer_;
+  std::shared_ptr<PictureViewerStatus> tab_;
+};
+
+// A writer that fails (a full disk, say).
+class FailingWrite : public Task {
+ protected:
+  Variant RunTask(const Variant&) override {
+    SetErrorCode(10000);
+    return {};
+  }
+};
+
+TEST_F(PictureViewerSaveTest, ASaveCountsOnlyOnceItsWriteEndedWell) {
+  const std::shared_ptr<EditablePicture> img = tab_->GetImg();
+  ASSERT_TRUE(PictureViewerMng::SavePicture(tab_, false));
+  // The landing comes through the event loop, which has not run yet.
+  EXPECT_TRUE(img->IsEditted());
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsEditted(); }));
+  EXPECT_TRUE(IsRed(Item("a.jpg")));
+  EXPECT_TRUE(script_->alerts.empty());
+
+  // A writer that fails leaves the tab edited and tells the user.
+  const std::shared_ptr<ImgFileSaver> saver = img->Saver;
+  Edit(tab_, Qt::blue);
+  PictureViewerHooks::SetTSavePicture([](const QImage&, const std::filesystem::path&,
+                                         const std::shared_ptr<OrvelGraphicsExporterIF>&) {
+    return std::static_pointer_cast<Task>(MakeTask<FailingWrite>());
+  });
+  TestSupport::OnExit restore([] { PictureViewerHooks::SetTSavePicture(nullptr); });
+  ASSERT_TRUE(PictureViewerMng::SavePicture(tab_, false));
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !script_->alerts.empty(); }));
+  EXPECT_TRUE(img->IsEditted());
+  EXPECT_EQ(script_->alerts[0].message, QStringLiteral("画像の保存に失敗しました"));
+  EXPECT_EQ(script_->alerts[0].iconIndex, 3);
+  EXPECT_TRUE(IsRed(Item("a.jpg")));
+  // One saver serves every save of the picture.
+  EXPECT_EQ(img->Saver, saver);
+}
+
+TEST_F(PictureViewerSaveTest, ALockedFileIsRefusedAndSaveAsMayFollow) {
+  TestSupport::ScopedLock lock(Item("a.jpg"));
+  ASSERT_TRUE(lock.Locked());
+  EXPECT_FALSE(PictureViewerMng::SavePicture(tab_, false));
+  ASSERT_EQ(script_->alerts.size(), 1u);
+  const AlertRequest& told = script_->alerts[0];
+  EXPECT_EQ(told.message, QStringLiteral("画像の保存に失敗しました"));
+  EXPECT_EQ(told.explanation, QStringLiteral("「a.jpg」はロックされているか、書き込むための十分なアクセス権がないため上書きできません。\r"
+                                             "「別名で保存」を利用して他の場所に保存して下さい。"));
+  EXPECT_EQ(told.actionCaption, QStringLiteral("OK"));
+  EXPECT_EQ(told.cancelCaption, QString());
+  EXPECT_EQ(told.iconIndex, 3);
+  EXPECT_TRUE(script_->saveRequests.empty());
+
+  // With the fall-back the Save As dialog follows; cancelled, nothing is saved.
+  EXPECT_FALSE(PictureViewerMng::SavePicture(tab_, true));
+  ASSERT_EQ(script_->saveRequests.size(), 1u);
+  EXPECT_EQ(script_->saveRequests[0].first, QStringLiteral("a.jpg"));
+  EXPECT_EQ(script_->saveRequests[0].second, home_.Path());
+  EXPECT_TRUE(tab_->GetImg()->IsEditted());
+}
+
+TEST_F(PictureViewerSaveTest, SaveAsWritesANewFileAndTheTabStaysEdited) {
+  // Refused without a dialog: a picture held by an edit, a file deleted.
+  const std::shared_ptr<void> editor = std::make_shared<int>(0);
+  ASSERT_TRUE(tab_->GetImg()->Lock(editor));
+  EXPECT_FALSE(PictureViewerMng::SavePictureAs(tab_));
+  EXPECT_FALSE(PictureViewerMng::SavePicture(tab_, true));
+  tab_->GetImg()->UnLock(editor);
+  const auto gone = PictureViewerInterface::Create(Jpeg("gone.jpg", false, 40, 30));
+  const auto goneTab = gone->Status()->GetStatus();
+  Edit(goneTab);
+  std::filesystem::remove(Item("gone.jpg"));
+  EXPECT_FALSE(PictureViewerMng::SavePictureAs(goneTab));
+  EXPECT_TRUE(script_->saveRequests.empty());
+
+  script_->saveAnswers = {Item("b.png")};
+  EXPECT_TRUE(PictureViewerMng::SavePictureAs(tab_));
+  EXPECT_TRUE(IsRed(Item("b.png")));
+  EXPECT_EQ(tab_->File->DisplayName(), QStringLiteral("b.png"));
+  EXPECT_EQ(viewer_->ViewerWindow()->windowTitle(), MC::Orvel() + QStringLiteral(" b.png"));
+  EXPECT_TRUE(tab_->GetImg()->IsEditted());
+}
+
+TEST_F(PictureViewerSaveTest, ASaveAsOfThePictureWithTheDialogCancelledSavesNothing) {
+  const std::shared_ptr<EditablePicture> img = tab_->GetImg();
+  EXPECT_TRUE(img->SaveToFile(Item("a.jpg"), true).empty());
+  ASSERT_NE(img->Saver, nullptr);
+  EXPECT_TRUE(img->Saver->DestF.empty());
+  ASSERT_EQ(script_->saveRequests.size(), 1u);
+  EXPECT_EQ(script_->saveRequests[0].first, QStringLiteral("a.jpg"));
+
+  // Chosen: the file of the chosen name's type, written in the background.
+  script_->saveAnswers = {Item("c.png")};
+  EXPECT_EQ(img->SaveToFile(Item("a.jpg"), true), Item("c.png"));
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsEditted(); }));
+  EXPECT_TRUE(IsRed(Item("c.png")));
+}
+
+}  // namespace PicwindowsTest
