@@ -5,6 +5,7 @@
 #include "browser/FolderViewerItemContext.h"
 #include "browser/FolderViewerTabBar.h"
 #include "browser/FolderViewerTabItem.h"
+#include "browser/FolderViewerSep.h"
 #include "browser/FolderViewerToolBar.h"
 #include "browser/KeyRepeatFilter.h"
 #include "browser/PanelNavigationMath.h"
@@ -13,12 +14,15 @@
 
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
+#include "core/InputState.h"
 #include "core/LogMng.h"
 #include "core/Math.h"
+#include "fileops/CopyMoveExecutor.h"
 #include "files/OFList.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
+#include "files/PathIdentity.h"
 #include "files/OrvelViewersMng.h"
 #include "messages/MC.h"
 #include "panels/OrvelFileViewPanel.h"
@@ -63,6 +67,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -116,8 +121,8 @@ MonoColorButton* ToolButton(QWidget* parent, const char* name, const QRect& rect
   return button;
 }
 
-DragableCanvas* Separator(QWidget* parent, const char* name, const QRect& rect) {
-  auto* sep = Made(new DragableCanvas(parent), name, rect, true);
+FolderViewerSep* Separator(QWidget* parent, const char* name, const QRect& rect) {
+  auto* sep = Made(new FolderViewerSep(parent), name, rect, true);
   sep->DragMinX = 0;
   sep->DragMinY = 0;
   sep->DragMaxX = kMaxSize;
@@ -278,16 +283,18 @@ void WinTabFolderView::AttachHandlers() {
   };
   tabbar_->Events.TabTearoff = [this](const MivoTabBar::ItemPtr& item, int64_t index, MivoTabBar* toBar,
                                       int64_t toIndex) { MTabbar_TabTearoff(item, index, toBar, toIndex); };
-  sidebarSepV_->IsLockX = true;
-  sidebarSepV_->DragMinY = 100;
-  sideSep_->IsLockY = true;
-  sideSep_->setCursor(Qt::PointingHandCursor);
-  sideSep_->DragMaxX = 400;
-  dirList_->Open = [this] {
-    dirList_->setAcceptDrops(true);
-    dirList_->Init(false);
-  };
+  sidebarSepV_->Open = [this] { MSidebarSepV_Open(); };
+  sidebarSepV_->MouseDown = [this](int64_t x, int64_t y) { return MSidebarSepV_MouseDown(x, y); };
+  sidebarSepV_->MouseDrag = [this](int64_t x, int64_t y) { MSidebarSepV_MouseDrag(x, y); };
+  sideSep_->Open = [this] { MSideSep_Open(); };
+  sideSep_->MouseDown = [this](int64_t x, int64_t y) { return MSideSep_MouseDown(x, y); };
+  sideSep_->MouseDrag = [this](int64_t x, int64_t y) { MSideSep_MouseDrag(x, y); };
+  sideSep_->MouseUp = [this](int64_t x, int64_t y) { MSideSep_MouseUp(x, y); };
+  dirList_->Open = [this] { MDirList_Open(); };
   dirList_->Change = [this](const MivoFolderTreeListItem::Ptr& item) { MDirList_Change(item); };
+  dirList_->DropObject = [this](const QMimeData* item, int64_t row, Qt::DropAction) { MDirList_DropObject(item, row); };
+  previewS_->FileChanged = [this] { MPreviewS_FileChanged(); };
+  previewS_->Change = [this] { MPreviewS_Change(); };
   panelM_->Event_Open();
   panelM_->installEventFilter(this);
 
@@ -302,10 +309,10 @@ ORVEL_MEMBER(FolderViewerTabBar, MTabbar, tabbar_)
 ORVEL_MEMBER(QTimer, TimerContInitChecker, initChecker_)
 ORVEL_MEMBER(QWidget, MSidebar, sidebar_)
 ORVEL_MEMBER(SideFilePreview, MPreviewM, previewM_)
-ORVEL_MEMBER(DragableCanvas, MSidebarSepV, sidebarSepV_)
+ORVEL_MEMBER(FolderViewerSep, MSidebarSepV, sidebarSepV_)
 ORVEL_MEMBER(FolderViewerDirTree, MDirList, dirList_)
 ORVEL_MEMBER(OrvelFolderListbox, MPreviewS, previewS_)
-ORVEL_MEMBER(DragableCanvas, MSideSep, sideSep_)
+ORVEL_MEMBER(FolderViewerSep, MSideSep, sideSep_)
 ORVEL_MEMBER(OrvelSingleViewPanel, MPanelS, panelS_)
 ORVEL_MEMBER(QScrollBar, MScrollY, scrollY_)
 ORVEL_MEMBER(FolderViewerToolBar, MToolbar, toolbar_)
@@ -527,6 +534,8 @@ void WinTabFolderView::MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>&
   SidePreviewIF* preview = GetPreview(current);
   QWidget* box = preview->ViewObject();
   bool force = sidebarChanged;
+  // Tops are the content area's, whatever the control's parent.
+  const int sidebarTop = ContentTop(sidebar_);
   const int sidebarHeight = sidebar_->height();
   const int boxHeight = static_cast<int>(std::clamp<int64_t>(status->PreviewboxSize, 0, std::max(0, sidebarHeight - 100)));
   if (box->height() != boxHeight) {
@@ -534,21 +543,25 @@ void WinTabFolderView::MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>&
     box->setVisible(boxHeight > 0);
     force = true;
   }
-  if (box->y() != sidebarHeight - boxHeight) box->move(box->x(), sidebarHeight - boxHeight);
-  const int treeHeight = sidebarHeight - boxHeight - sidebarSepV_->height();
+  const int boxTop = sidebarTop + sidebarHeight - box->height();
+  if (ContentTop(box) != boxTop) SetContentTop(box, boxTop);
+  const int treeHeight = sidebarHeight - box->height() - sidebarSepV_->height();
   if (dirList_->height() != treeHeight) dirList_->resize(dirList_->width(), treeHeight);
-  if (sidebarSepV_->y() != dirList_->y() + treeHeight) sidebarSepV_->move(sidebarSepV_->x(), dirList_->y() + treeHeight);
+  const int sepTop = ContentTop(dirList_) + treeHeight;
+  if (ContentTop(sidebarSepV_) != sepTop) SetContentTop(sidebarSepV_, sepTop);
   const Coordinates::sRect r = status->GetSidebarRect();
   if (sideSep_->x() != r.x + r.w) sideSep_->move(static_cast<int>(r.x + r.w), sideSep_->y());
-  if (sideSep_->y() != r.y || sideSep_->height() != r.h)
-    sideSep_->setGeometry(sideSep_->x(), static_cast<int>(r.y), sideSep_->width(), static_cast<int>(r.h));
+  if (ContentTop(sideSep_) != r.y || sideSep_->height() != r.h) {
+    SetContentTop(sideSep_, static_cast<int>(r.y));
+    sideSep_->resize(sideSep_->width(), static_cast<int>(r.h));
+  }
 
   const std::shared_ptr<OrvelFolder> folder = current ? current->Folder : nullptr;
   if (!folder) return;
-  // The tree follows the folder shown; paths compare exactly, as everywhere.
+  // The tree follows the folder shown; paths compare exactly ("Photos" and "photos" are two
+  // folders). A shown folder that is gone leaves a selected row where it is.
   const std::filesystem::path selected = dirList_->GetFolderItem();
-  const bool exists = folder->Exists();
-  if (selected.empty() || (exists && selected != folder->FolderItem())) {
+  if (selected.empty() || (folder->Exists() && selected != folder->FolderItem())) {
     dirList_->UpdateList();
     dirList_->SetFolderItem(folder->FolderItem());
   }
@@ -837,6 +850,142 @@ void WinTabFolderView::BringToFront(const std::shared_ptr<ViewerInterface>& view
   window->raise();
   window->activateWindow();
   WindowOrder::BringToFront(window);
+}
+
+// ---- Sidebar: the tree, the side list and the two separators ----
+
+namespace {
+
+// MSideSep let go at this left or less hides the sidebar rather than leave a sliver of it.
+constexpr int64_t kSidebarHideLeft = 69;
+
+// The local files a drag carries, in order.
+std::vector<std::filesystem::path> DraggedLocalFiles(const QMimeData* data) {
+  std::vector<std::filesystem::path> files;
+  if (!data) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+      files.emplace_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  return files;
+}
+
+bool CarriesLocalFiles(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return false;
+  const QList<QUrl> urls = data->urls();
+  return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+}  // namespace
+
+int WinTabFolderView::ContentTop(const QWidget* control) const {
+  const QWidget* parent = control->parentWidget();
+  return control->y() + (parent && parent != content_ ? parent->mapTo(content_, QPoint(0, 0)).y() : 0);
+}
+
+void WinTabFolderView::SetContentTop(QWidget* control, int top) {
+  control->move(control->x(), top - (ContentTop(control) - control->y()));
+}
+
+void WinTabFolderView::MDirList_Open() {
+  // A refused drag answers true.
+  dirList_->DragEnter = [](const QMimeData* item, Qt::DropAction) { return !CarriesLocalFiles(item); };
+  dirList_->setAcceptDrops(true);
+  dirList_->Init(false);
+}
+
+void WinTabFolderView::MDirList_DropObject(const QMimeData* item, int64_t row) {
+  const auto node = std::dynamic_pointer_cast<MivoFolderTreeListItem>(dirList_->GetItemForRow(row));
+  if (!node) return;
+  const std::vector<std::filesystem::path> files = DraggedLocalFiles(item);
+  const std::filesystem::path dest = node->FolderItem();
+  std::error_code error;
+  if (dest.empty() || !std::filesystem::is_directory(dest, error)) return;
+  // Nothing of ours to move: no failure to report either.
+  if (files.empty()) return;
+  try {
+    const bool copy = InputState::Current()->KeyboardModifiers().testFlag(Qt::ControlModifier);
+    // Copies into the folder they already lie in get free names.
+    const bool rename = copy && PathIdentity::Same(files.front().parent_path(), dest);
+    if (CopyMoveExecutor::CopyMove(files, dest, copy, rename, true) == 0) return;
+  } catch (const std::exception&) {
+  }
+  ErrMng::LogError(QStringLiteral("WinTabFolderView.MDirList.DropObject"),
+                   QStringLiteral("ファイルの移動に失敗しました(to=") + QFile::decodeName(dest.c_str()) + QStringLiteral(")"));
+}
+
+void WinTabFolderView::MPreviewS_FileChanged() {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer) return;
+  // The list's rows are the folder's items in order: row n - 1 is item n.
+  previewS_->SetListIndex(viewer->Folder()->GetFocusedNum() - 1);
+}
+
+void WinTabFolderView::MPreviewS_Change() {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer) return;
+  const int64_t n = previewS_->ListIndex() + 1;
+  // The row the list was just moved to: the echo of MPreviewS_FileChanged ends here.
+  if (viewer->Folder()->GetFocusedNum() == n) return;
+  if (viewer->SelectAtNum(n, false, true)) viewer->Redraw();
+}
+
+void WinTabFolderView::MSidebarSepV_Open() {
+  sidebarSepV_->IsLockX = true;
+  sidebarSepV_->DragMinY = 100 - (ContentTop(sidebarSepV_) - sidebarSepV_->y());
+}
+
+bool WinTabFolderView::MSidebarSepV_MouseDown(int64_t, int64_t) {
+  // Before the viewer opens there is nowhere to store a size: no drag.
+  if (!VIF()) return false;
+  // The canvas moves in its parent's coordinates; the limits are the content's.
+  const int parentTop = ContentTop(sidebarSepV_) - sidebarSepV_->y();
+  sidebarSepV_->DragMinY = 100 - parentTop;
+  sidebarSepV_->DragMaxY = sidebar_->height() - 100 - parentTop;
+  return true;
+}
+
+void WinTabFolderView::MSidebarSepV_MouseDrag(int64_t, int64_t) {
+  const std::shared_ptr<ViewerWindowStatus> status = VIF()->Status();
+  const int64_t h = content_->height() - (ContentTop(sidebarSepV_) + sidebarSepV_->height());
+  if (h == status->PreviewboxSize) return;
+  status->PreviewboxSize = h;
+  VIF()->Redraw();
+}
+
+void WinTabFolderView::MSideSep_Open() {
+  sideSep_->IsLockY = true;
+  sideSep_->DragMinX = 0;
+}
+
+bool WinTabFolderView::MSideSep_MouseDown(int64_t, int64_t) {
+  // The separator shows before the viewer opens, with nowhere to store a width: no drag.
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer) return false;
+  sideSep_->DragMaxX = content_->width() - 80;
+  const std::shared_ptr<ViewerWindowStatus> status = viewer->Status();
+  sidebarWidthAtPress_ = status->SidebarVisible && status->SidebarWidth > kSidebarHideLeft
+                             ? status->SidebarWidth
+                             : ViewerWindowStatus::DefaultSidebarWidth;
+  return true;
+}
+
+void WinTabFolderView::MSideSep_MouseDrag(int64_t, int64_t) {
+  const std::shared_ptr<ViewerWindowStatus> status = VIF()->Status();
+  const int64_t left = sideSep_->x();
+  if (status->SidebarVisible && status->SidebarWidth == left) return;
+  status->SidebarVisible = true;
+  status->SidebarWidth = left;
+  VIF()->Redraw();
+}
+
+void WinTabFolderView::MSideSep_MouseUp(int64_t, int64_t) {
+  if (sideSep_->x() > kSidebarHideLeft) return;
+  // Hidden, not narrowed to nothing: the View menu's Show Sidebar brings back the width the
+  // sidebar had before this drag.
+  const std::shared_ptr<ViewerWindowStatus> status = VIF()->Status();
+  status->SidebarVisible = false;
+  status->SidebarWidth = sidebarWidthAtPress_;
+  VIF()->Redraw();
 }
 
 // ---- Navigation strip, keys and mouse wheel ----

@@ -13,13 +13,14 @@
 #include "browser/FolderViewerTabBar.h"
 #include "viewer/ViewerBaseWindow.h"
 
+#include "browser/FolderViewerSep.h"  // callers of MSideSep()/MSidebarSepV() use it as a widget
+
 #include <QPointer>
 
 #include <functional>
 #include <memory>
 
 class ControlAnchors;
-class DragableCanvas;
 class FolderViewerDirTree;
 class FolderViewerToolBar;
 class IncrementalFileSearchIF;
@@ -58,10 +59,10 @@ class WinTabFolderView : public ViewerBaseWindow {
   QTimer* TimerContInitChecker() const;
   QWidget* MSidebar() const;
   SideFilePreview* MPreviewM() const;
-  DragableCanvas* MSidebarSepV() const;
+  FolderViewerSep* MSidebarSepV() const;
   FolderViewerDirTree* MDirList() const;
   OrvelFolderListbox* MPreviewS() const;
-  DragableCanvas* MSideSep() const;
+  FolderViewerSep* MSideSep() const;
   OrvelSingleViewPanel* MPanelS() const;
   QScrollBar* MScrollY() const;
   FolderViewerToolBar* MToolbar() const;
@@ -175,6 +176,32 @@ class WinTabFolderView : public ViewerBaseWindow {
   // Raises and activates the viewer's window (the one a torn tab went to).
   static void BringToFront(const std::shared_ptr<ViewerInterface>& viewer);
 
+  // ---- Sidebar: the tree, the side list and the two separators ----
+  // The tree opened: it takes drags of local files and lists the volumes' folders.
+  void MDirList_Open();
+  // Files dropped on a tree row are moved into its folder, copied with Ctrl held (copies into
+  // their own folder get free names). A row that holds no existing folder, or a drop without
+  // local files, does nothing; a failure is shown by the copy engine and logged.
+  void MDirList_DropObject(const QMimeData* item, int64_t row);
+  // The side list was handed a file: its selected row follows the folder's focused item.
+  void MPreviewS_FileChanged();
+  // The side list's row changed: that item becomes the only selected and the focused one.
+  void MPreviewS_Change();
+  // The separators. Their limits and tops are the content area's coordinates: MSidebarSepV
+  // moves between 100 and the sidebar's height less 100, MSideSep between 0 and the content's
+  // width less 80, both as set at the press.
+  void MSidebarSepV_Open();
+  bool MSidebarSepV_MouseDown(int64_t x, int64_t y);
+  void MSidebarSepV_MouseDrag(int64_t x, int64_t y);
+  void MSideSep_Open();
+  bool MSideSep_MouseDown(int64_t x, int64_t y);
+  void MSideSep_MouseDrag(int64_t x, int64_t y);
+  // Released at a left of 69 or less: the sidebar hides and keeps the width it had before the
+  // drag, for the View menu to bring it back.
+  void MSideSep_MouseUp(int64_t x, int64_t y);
+  // A control's top in the content area's coordinates, and its move there.
+  int ContentTop(const QWidget* control) const;
+  void SetContentTop(QWidget* control, int top);
   // ---- Navigation strip, keys and mouse wheel ----
   // Each handler changes the viewer's state and asks for a redraw; the status pass then brings
   // the strip in line (MUpdateToolbar). Without a viewer they do nothing.
@@ -246,10 +273,10 @@ class WinTabFolderView : public ViewerBaseWindow {
   QPointer<QTimer> initChecker_;
   QPointer<QWidget> sidebar_;
   QPointer<SideFilePreview> previewM_;
-  QPointer<DragableCanvas> sidebarSepV_;
+  QPointer<FolderViewerSep> sidebarSepV_;
   QPointer<FolderViewerDirTree> dirList_;
   QPointer<OrvelFolderListbox> previewS_;
-  QPointer<DragableCanvas> sideSep_;
+  QPointer<FolderViewerSep> sideSep_;
   QPointer<OrvelSingleViewPanel> panelS_;
   QPointer<QScrollBar> scrollY_;
   QPointer<FolderViewerToolBar> toolbar_;
@@ -266,10 +293,13 @@ class WinTabFolderView : public ViewerBaseWindow {
   QPointer<MonoColorButton> btnModeS_;
 
   ControlAnchors* anchors_ = nullptr;
+  // Sidebar: the width MSideSep's release gives back when it hides the sidebar.
+  int64_t sidebarWidthAtPress_ = 0;
 
   // Menu commands.
   void AddMenuHandlers();
   // Whether the viewer's current entry shows one picture; nil-object error without an entry.
   bool InSingleView(const ViewerInterface& viewer) const;
+  // The window's own three commands, then the base's.
   MenuHandlerTable handlers_;
 };
