@@ -47,8 +47,6 @@ bool PictureViewerTabItem::PaintText(const AreaGraphics& g, const QString& text)
     return false;
   OrvelStyleGraphics& sg = StyleGraphics(*this);
   sg.SetTextStyle(*g.Painter);
-  const QFontMetrics metrics(g.Painter->font());
-  const QString shown = metrics.elidedText(text, Qt::ElideRight, static_cast<int>(g.Width));
-  g.Painter->drawText(0, metrics.ascent() + 1, shown);
+  DrawTextLine(*g.Painter, text, g.Width);
   return true;
 }
