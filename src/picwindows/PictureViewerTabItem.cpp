@@ -4,7 +4,6 @@
 #include "themes/OrvelStyleGraphics.h"
 #include "widgets/AreaGraphics.h"
 
-#include <QFontMetrics>
 #include <QPainter>
 
 PictureViewerTabItem::PictureViewerTabItem(MivoTabBar* bar) : MivoTabItem(bar) {
