@@ -10,6 +10,7 @@
 #include "files/OrvelPickUpFolder.h"
 #include "messages/MC.h"
 #include "picwindows/EditablePicture.h"
+#include "picwindows/PictureViewerHooks.h"
 #include "support/ImmutableFlag.h"
 #include "viewer/ItemStatusTable.h"
 #include "viewer/OrvelViewersMng.h"
@@ -30,6 +31,11 @@ namespace PicwindowsTest {
 class RecordingDialogs : public ScriptedAnswers {
  public:
   std::vector<AlertRequest> alerts;
+  int saveAsked = 0;
+  std::filesystem::path AskSaveFile(const QString&, const std::filesystem::path&, QWidget*) override {
+    ++saveAsked;
+    return {};
+  }
   AlertButton ShowAlert(const AlertRequest& request) override {
     alerts.push_back(request);
     return AlertButton::Action;
@@ -506,6 +512,49 @@ TEST_F(PictureViewerMenusTest, WindowCommandsToggle) {
   EXPECT_TRUE(infoShown_);
   Choose("FileInfo");
   EXPECT_FALSE(infoShown_);
+}
+
+TEST_F(PictureViewerMenusTest, SaveWritesTheEditIntoItsFileAndNeedsAFile) {
+  Edit();
+  const QImage edited = Picture();
+  Choose("FileSaveSeve");
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !Img()->IsEditted(); }));
+  EXPECT_EQ(Argb(QImage(QString::fromStdString(Current()->File->FolderItem().string()))), edited);
+  EXPECT_TRUE(alerts_->alerts.empty());
+
+  viewer_->OpenTab(nullptr);
+  Choose("FileSaveSeve");
+  Choose("FileSaveSeveAs");
+  EXPECT_EQ(alerts_->saveAsked, 0);
+  EXPECT_TRUE(alerts_->alerts.empty());
+}
+
+TEST_F(PictureViewerMenusTest, PrintHandsOverTheCurrentEditStateOrTellsOfNoPicture) {
+  std::vector<QImage> printed;
+  PictureViewerHooks::SetPrintPicture([&](const QImage& picture) { printed.push_back(picture); });
+  TestSupport::OnExit restore([] { PictureViewerHooks::SetPrintPicture(nullptr); });
+  Edit();
+  Choose("FilePrintPic");
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(Argb(printed[0]), Picture());
+  EXPECT_NE(Argb(printed[0]), original_);  // the unsaved edit, not the file
+  EXPECT_TRUE(alerts_->alerts.empty());
+
+  viewer_->OpenTab(nullptr);
+  Choose("FilePrintPic");
+  EXPECT_EQ(printed.size(), 1u);
+  ASSERT_EQ(alerts_->alerts.size(), 1u);
+  EXPECT_EQ(alerts_->alerts[0].message, QStringLiteral("画像の印刷に失敗しました"));
+  EXPECT_EQ(alerts_->alerts[0].explanation, QStringLiteral("画像が見つかりません"));
+  EXPECT_EQ(alerts_->alerts[0].iconIndex, 1);
+
+  // Without a printing service: a row in the log, nothing else.
+  PictureViewerHooks::SetPrintPicture(nullptr);
+  viewer_->CloseTab(-1);
+  Rows(QString());
+  Choose("FilePrintPic");
+  EXPECT_EQ(Rows(QStringLiteral("PictureViewerHooks|")), QStringList{"PictureViewerHooks|No service: PrintPicture"});
+  EXPECT_EQ(alerts_->alerts.size(), 1u);
 }
 
 }  // namespace PicwindowsTest
