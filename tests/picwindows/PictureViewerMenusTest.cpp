@@ -202,8 +202,7 @@ TEST_F(PictureViewerMenusTest, AReadOnlyFileIsNotOfferedForSaving) {
 }
 
 TEST_F(PictureViewerMenusTest, WhileAnEditHoldsThePictureNoPictureCommandIsOffered) {
-  Edit();  // something to undo, and a last action
-  Img()->Undo();
+  Edit();  // something to undo, nothing to redo, and a last action
   WorkerGate gate;
   Win()->MPicRefV_Action();
   ASSERT_TRUE(Img()->IsLocked());
@@ -213,8 +212,7 @@ TEST_F(PictureViewerMenusTest, WhileAnEditHoldsThePictureNoPictureCommandIsOffer
   for (const char* item : {"MPicColorHSV", "MPicRefH", "MPicTurnL", "MPicRotateWithAngle",
                            "MPicResize", "MPicClop", "MPicCIBloom", "MPicCIEdges", "EditUndo"})
     EXPECT_FALSE(Enabled(item)) << item;
-  // Redo starts enabled (it has a handler) and keeps that state, though nothing can be redone
-  // while the edit runs.
+  // Redo starts enabled (it has a handler) and keeps that state, though there is nothing to redo.
   EXPECT_TRUE(Enabled("EditRedo"));
   EXPECT_TRUE(Enabled("MPicLastAction"));
   EXPECT_FALSE(name.isEmpty());
