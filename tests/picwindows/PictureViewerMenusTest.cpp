@@ -493,10 +493,15 @@ TEST_F(PictureViewerMenusTest, WindowCommandsToggle) {
   Choose("WindowFullScreen");
   EXPECT_FALSE(Win()->isFullScreen());
 
+  const auto other = PictureViewerInterface::Create(Png("other.png", PictureFixtures::Quadrants(40, 30)));
   const int viewTop = Win()->MView()->geometry().top();
+  ASSERT_EQ(Win(other)->MView()->geometry().top(), viewTop);
   Choose("ViewToolbar");
   EXPECT_TRUE(PictureViewerSettings::ShouldUseToolbar.load());
   EXPECT_GT(Win()->MView()->geometry().top(), viewTop);
+  // Another viewer takes the shared setting at its next redraw.
+  other->Redraw();
+  EXPECT_EQ(Win(other)->MView()->geometry().top(), Win()->MView()->geometry().top());
   Choose("ViewToolbar");
   EXPECT_FALSE(PictureViewerSettings::ShouldUseToolbar.load());
   EXPECT_EQ(Win()->MView()->geometry().top(), viewTop);
