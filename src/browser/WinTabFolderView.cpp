@@ -3,6 +3,9 @@
 #include "browser/ControlAnchors.h"
 #include "browser/FolderViewerDirTree.h"
 #include "browser/FolderViewerItemContext.h"
+#include "browser/FolderViewerTabBar.h"
+#include "browser/FolderViewerTabItem.h"
+#include "browser/FolderViewerSep.h"
 #include "browser/FolderViewerToolBar.h"
 #include "browser/KeyRepeatFilter.h"
 #include "browser/PanelNavigationMath.h"
@@ -11,12 +14,15 @@
 
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
+#include "core/InputState.h"
 #include "core/LogMng.h"
 #include "core/Math.h"
+#include "fileops/CopyMoveExecutor.h"
 #include "files/OFList.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
+#include "files/PathIdentity.h"
 #include "files/OrvelViewersMng.h"
 #include "messages/MC.h"
 #include "panels/OrvelFileViewPanel.h"
@@ -28,6 +34,7 @@
 #include "viewer/FolderViewerMng.h"
 #include "viewer/IncrementalFileSearchIF.h"
 #include "viewer/ItemStatusStack.h"
+#include "viewer/ItemStatusTable.h"
 #include "viewer/ViewerContentsUpdater.h"
 #include "viewer/ViewerHooks.h"
 #include "viewer/ViewerInterface.h"
@@ -43,19 +50,24 @@
 #include "widgets/MivoTabItem.h"
 #include "widgets/MonoColorButton.h"
 #include "widgets/SmoothSlider.h"
+#include "widgets/WindowOrder.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QTimer>
+#include <QUrl>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -109,8 +121,8 @@ MonoColorButton* ToolButton(QWidget* parent, const char* name, const QRect& rect
   return button;
 }
 
-DragableCanvas* Separator(QWidget* parent, const char* name, const QRect& rect) {
-  auto* sep = Made(new DragableCanvas(parent), name, rect, true);
+FolderViewerSep* Separator(QWidget* parent, const char* name, const QRect& rect) {
+  auto* sep = Made(new FolderViewerSep(parent), name, rect, true);
   sep->DragMinX = 0;
   sep->DragMinY = 0;
   sep->DragMaxX = kMaxSize;
@@ -159,7 +171,7 @@ WinTabFolderView::~WinTabFolderView() = default;
 void WinTabFolderView::CreateControls() {
   QWidget* w = content_;
   panelM_ = Made(new OrvelFileViewPanel(w), "MPanelM", QRect(154, 78, 1024, 768), false);
-  tabbar_ = Made(new MivoTabBar(w), "MTabbar", QRect(0, 58, 573, 20), false);
+  tabbar_ = Made(new FolderViewerTabBar(w), "MTabbar", QRect(0, 58, 573, 20), false);
   tabbar_->DefaultTabWidth = 120;
   tabbar_->TabGroup.clear();
   tabbar_->BackgroundColor = QColor(238, 238, 238);
@@ -254,42 +266,53 @@ void WinTabFolderView::AttachHandlers() {
 
   // The members' Open handlers.
   AttachStripHandlers();
-  tabbar_->Events.Open = [this] { tabbar_->setAcceptDrops(true); };
-  sidebarSepV_->IsLockX = true;
-  sidebarSepV_->DragMinY = 100;
-  sideSep_->IsLockY = true;
-  sideSep_->setCursor(Qt::PointingHandCursor);
-  sideSep_->DragMaxX = 400;
-  dirList_->Open = [this] {
-    dirList_->setAcceptDrops(true);
-    dirList_->Init(false);
+  tabbar_->Events.Open = [this] { MTabbar_Open(); };
+  tabbar_->Events.TabAdded = [this](const MivoTabBar::ItemPtr& item) { MTabbar_TabAdded(item); };
+  tabbar_->Events.TabChanged = [this](const MivoTabBar::ItemPtr& previous, const MivoTabBar::ItemPtr& current) {
+    MTabbar_TabChanged(previous, current);
   };
+  tabbar_->Events.TabRemoving = [this](const MivoTabBar::ItemPtr& item, int64_t selectedIndex) {
+    return MTabbar_TabRemoving(item, selectedIndex);
+  };
+  tabbar_->Events.TabRemoved = [this](const MivoTabBar::ItemPtr& item) { MTabbar_TabRemoved(item); };
+  tabbar_->Events.TabReordered = [this](const MivoTabBar::ItemPtr& item, int64_t from, int64_t to) {
+    MTabbar_TabReordered(item, from, to);
+  };
+  tabbar_->Events.DropObject = [this](const QMimeData* data, int64_t index, Qt::DropAction action) {
+    MTabbar_DropObject(data, index, action);
+  };
+  tabbar_->Events.TabTearoff = [this](const MivoTabBar::ItemPtr& item, int64_t index, MivoTabBar* toBar,
+                                      int64_t toIndex) { MTabbar_TabTearoff(item, index, toBar, toIndex); };
+  sidebarSepV_->Open = [this] { MSidebarSepV_Open(); };
+  sidebarSepV_->MouseDown = [this](int64_t x, int64_t y) { return MSidebarSepV_MouseDown(x, y); };
+  sidebarSepV_->MouseDrag = [this](int64_t x, int64_t y) { MSidebarSepV_MouseDrag(x, y); };
+  sideSep_->Open = [this] { MSideSep_Open(); };
+  sideSep_->MouseDown = [this](int64_t x, int64_t y) { return MSideSep_MouseDown(x, y); };
+  sideSep_->MouseDrag = [this](int64_t x, int64_t y) { MSideSep_MouseDrag(x, y); };
+  sideSep_->MouseUp = [this](int64_t x, int64_t y) { MSideSep_MouseUp(x, y); };
+  dirList_->Open = [this] { MDirList_Open(); };
   dirList_->Change = [this](const MivoFolderTreeListItem::Ptr& item) { MDirList_Change(item); };
+  dirList_->DropObject = [this](const QMimeData* item, int64_t row, Qt::DropAction) { MDirList_DropObject(item, row); };
+  previewS_->FileChanged = [this] { MPreviewS_FileChanged(); };
+  previewS_->Change = [this] { MPreviewS_Change(); };
   panelM_->Event_Open();
   panelM_->installEventFilter(this);
 
   QObject::connect(initChecker_, &QTimer::timeout, this, [this] { TimerContInitChecker_Action(); });
-
-  // Select All reaches the grid first while it has the focus; it declines, and the window's
-  // own Select All does the work.
-  handlers_ = ViewerBaseWindow::MenuHandlers();
-  handlers_.Add(QStringLiteral("EditSelectAll"), [this](int64_t) {
-    if (panelM_ && panelM_->hasFocus() && panelM_->_EditSelectAll_Action()) return true;
-    return _EditSelectAll_Action();
-  });
+  AddMenuHandlers();
 }
 
 #define ORVEL_MEMBER(Type, Name, field) \
   Type* WinTabFolderView::Name() const { return Present(field, #Name); }
 ORVEL_MEMBER(OrvelFileViewPanel, MPanelM, panelM_)
-ORVEL_MEMBER(MivoTabBar, MTabbar, tabbar_)
+ORVEL_MEMBER(FolderViewerTabBar, MTabbar, tabbar_)
 ORVEL_MEMBER(QTimer, TimerContInitChecker, initChecker_)
 ORVEL_MEMBER(QWidget, MSidebar, sidebar_)
 ORVEL_MEMBER(SideFilePreview, MPreviewM, previewM_)
-ORVEL_MEMBER(DragableCanvas, MSidebarSepV, sidebarSepV_)
+ORVEL_MEMBER(FolderViewerSep, MSidebarSepV, sidebarSepV_)
 ORVEL_MEMBER(FolderViewerDirTree, MDirList, dirList_)
 ORVEL_MEMBER(OrvelFolderListbox, MPreviewS, previewS_)
-ORVEL_MEMBER(DragableCanvas, MSideSep, sideSep_)
+ORVEL_MEMBER(FolderViewerSep, MSideSep, sideSep_)
 ORVEL_MEMBER(OrvelSingleViewPanel, MPanelS, panelS_)
 ORVEL_MEMBER(QScrollBar, MScrollY, scrollY_)
 ORVEL_MEMBER(FolderViewerToolBar, MToolbar, toolbar_)
@@ -389,6 +412,7 @@ void WinTabFolderView::Event_ViewerStatusChanged(const std::shared_ptr<ViewerWin
     MBeforeUpdateWindow(status, current);
     const MemberChanges changes = MBeforeUpdateMemberPos(status, current);
     MUpdateToolbar(status->StatusTable()->CrStack(), current, changes.toolbar);
+    MUpdateTab(status, changes.tabbar);
     MUpdateSidebar(status, changes.sidebar, focus);
     MUpdatePanel(current, changes.panel);
     MUpdateFInfo(current, focus);
@@ -510,6 +534,8 @@ void WinTabFolderView::MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>&
   SidePreviewIF* preview = GetPreview(current);
   QWidget* box = preview->ViewObject();
   bool force = sidebarChanged;
+  // Tops are the content area's, whatever the control's parent.
+  const int sidebarTop = ContentTop(sidebar_);
   const int sidebarHeight = sidebar_->height();
   const int boxHeight = static_cast<int>(std::clamp<int64_t>(status->PreviewboxSize, 0, std::max(0, sidebarHeight - 100)));
   if (box->height() != boxHeight) {
@@ -517,21 +543,25 @@ void WinTabFolderView::MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>&
     box->setVisible(boxHeight > 0);
     force = true;
   }
-  if (box->y() != sidebarHeight - boxHeight) box->move(box->x(), sidebarHeight - boxHeight);
-  const int treeHeight = sidebarHeight - boxHeight - sidebarSepV_->height();
+  const int boxTop = sidebarTop + sidebarHeight - box->height();
+  if (ContentTop(box) != boxTop) SetContentTop(box, boxTop);
+  const int treeHeight = sidebarHeight - box->height() - sidebarSepV_->height();
   if (dirList_->height() != treeHeight) dirList_->resize(dirList_->width(), treeHeight);
-  if (sidebarSepV_->y() != dirList_->y() + treeHeight) sidebarSepV_->move(sidebarSepV_->x(), dirList_->y() + treeHeight);
+  const int sepTop = ContentTop(dirList_) + treeHeight;
+  if (ContentTop(sidebarSepV_) != sepTop) SetContentTop(sidebarSepV_, sepTop);
   const Coordinates::sRect r = status->GetSidebarRect();
   if (sideSep_->x() != r.x + r.w) sideSep_->move(static_cast<int>(r.x + r.w), sideSep_->y());
-  if (sideSep_->y() != r.y || sideSep_->height() != r.h)
-    sideSep_->setGeometry(sideSep_->x(), static_cast<int>(r.y), sideSep_->width(), static_cast<int>(r.h));
+  if (ContentTop(sideSep_) != r.y || sideSep_->height() != r.h) {
+    SetContentTop(sideSep_, static_cast<int>(r.y));
+    sideSep_->resize(sideSep_->width(), static_cast<int>(r.h));
+  }
 
   const std::shared_ptr<OrvelFolder> folder = current ? current->Folder : nullptr;
   if (!folder) return;
-  // The tree follows the folder shown; paths compare exactly, as everywhere.
+  // The tree follows the folder shown; paths compare exactly ("Photos" and "photos" are two
+  // folders). A shown folder that is gone leaves a selected row where it is.
   const std::filesystem::path selected = dirList_->GetFolderItem();
-  const bool exists = folder->Exists();
-  if (selected.empty() || (exists && selected != folder->FolderItem())) {
+  if (selected.empty() || (folder->Exists() && selected != folder->FolderItem())) {
     dirList_->UpdateList();
     dirList_->SetFolderItem(folder->FolderItem());
   }
@@ -552,15 +582,78 @@ void WinTabFolderView::TimerContInitChecker_Action() {
 }
 
 bool WinTabFolderView::_EditSelectAll_Action() {
+  // The grid has the first word while it has the focus; it declines, and the window does it.
+  if (panelM_ && panelM_->hasFocus() && panelM_->_EditSelectAll_Action()) return true;
   const std::shared_ptr<ViewerInterface> viewer = VIF();
   if (!viewer) return false;
-  if (GetMainPanel(nullptr) == panelS_) {
-    panelS_->SelectAll();
-    panelS_->update();
+  if (InSingleView(*viewer)) {
+    OrvelSingleViewPanel* panel = MPanelS();
+    panel->SelectAll();
+    // A repaint only: the panel's Redraw would fit the picture again, or reload a changed file
+    // and drop the selection just made.
+    panel->update();
     return true;
   }
   if (const std::shared_ptr<OrvelFolder> folder = viewer->Folder()) folder->SelectAll();
   viewer->Redraw(true);
+  return true;
+}
+
+// Menu commands.
+
+void WinTabFolderView::AddMenuHandlers() {
+  // The base's handlers in the order the window lists them; Select All and Select None come
+  // twice and keep one entry each (the base binds them as virtual calls: the window's own).
+  static const char* const kBaseOrder[] = {
+      "EditPaste", "EditSelectAll", "FileAddtoFavorite", "FileClose", "FileDelPick", "FileExchangeTo",
+      "FileExportHTML", "FileExportPic", "FileInFinder", "FileInfo", "FileLabelItem", "FileNewFolder", "FileOpen",
+      "FilePrintPic", "FilePrintWin", "FileQuickLook", "FileRoot", "FileTrash", "MPicColorHSV", "MPicFilterEdit",
+      "MPicFilterItem", "MPicLastAction", "MPicRefH", "MPicRefV", "MPicResize", "MPicRotateWithAngle", "MPicTurnL",
+      "MPicTurnR", "OptionRenamer", "SlideStart", "ViewBack", "ViewComputer", "ViewCustomiseToolBar", "ViewDesktop",
+      "ViewFavoriteFolder", "ViewGoFolder", "ViewGoHome", "ViewPickupFolder", "ViewPrev", "ViewSidebar",
+      "ViewSortBig", "ViewSortCDate", "ViewSortDir", "ViewSortExt", "ViewSortLabel", "ViewSortModfDate",
+      "ViewSortName", "ViewSortRnd", "ViewSortSize", "ViewSortSmall", "WindowSetDef", "ViewToolbar",
+      "EditSelectNone", "ViewGoTrash", "FileAddTab", "MPicCICrystallize", "MPicCIBloom", "MPicCIColorControls",
+      "MPicCIEdges", "MPicCIEdgeWork", "MPicCIExposureAdjust", "MPicCIGammaAdjust", "MPicCIGaussianBlur",
+      "MPicCIGloom", "MPicCIKaleidoscope", "MPicCIMotionBlur", "MPicCINoiseReduction", "MPicCIPixellate",
+      "MPicCIPointillize", "MPicCITriangleTitle", "MPicCIUnsharpMask", "MPicCIZoomBlur", "MPicCustomCIHSVAdjust",
+      "MPicClop", "FileDuplicate", "FileFind", "EditPasteSpecial", "OptionCreateIcon",
+  };
+  handlers_ = MenuHandlerTable();
+  handlers_.Add(QStringLiteral("EditSelectAll"), [this] { return _EditSelectAll_Action(); });
+  handlers_.Add(QStringLiteral("EditSelectNone"), [this] { return _EditSelectNone_Action(); });
+  handlers_.Add(QStringLiteral("EditCopy"), [this] { return _EditCopy_Action(); });
+  const MenuHandlerTable& base = ViewerBaseWindow::MenuHandlers();
+  for (const char* name : kBaseOrder) handlers_.AddFrom(base, QString::fromLatin1(name));
+}
+
+bool WinTabFolderView::InSingleView(const ViewerInterface& viewer) const {
+  const std::shared_ptr<ViewerStatus> current = viewer.Status()->GetStatus();
+  if (!current) throw NilObjectException(QStringLiteral("WinTabFolderView: current tab entry"));
+  return current->SingleView;
+}
+
+bool WinTabFolderView::_EditSelectNone_Action() {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer) return true;
+  if (InSingleView(*viewer)) {
+    OrvelSingleViewPanel* panel = MPanelS();
+    panel->SelectNone();
+    panel->update();
+    return true;
+  }
+  viewer->SelectAtNum(0, false, true);  // position 0 holds no item: the selection is cleared
+  viewer->Redraw(true);
+  return true;
+}
+
+bool WinTabFolderView::_EditCopy_Action() {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer || !InSingleView(*viewer)) return false;
+  const OrvelSingleViewPanel* panel = MPanelS();
+  QImage picture = panel->SelectionImage();
+  if (picture.isNull()) picture = panel->Image();
+  if (!picture.isNull()) QGuiApplication::clipboard()->setImage(picture);
   return true;
 }
 
@@ -616,6 +709,283 @@ int WinTabFolderView::MenuBarHeight(int width) const {
 
 void WinTabFolderView::ResizeContent(int width, int height) {
   resize(width, height + MenuBarHeight(width));
+}
+
+// ---- Tabs
+
+void WinTabFolderView::MUpdateTab(const std::shared_ptr<ViewerWindowStatus>& status, bool) {
+  FolderViewerTabBar* bar = MTabbar();
+  // The bar makes its first item when it opens; before that it would be one item short.
+  bar->Open();
+  const std::shared_ptr<ItemStatusTable> table = status->StatusTable();
+  // Each removal or insertion nests a whole pass (TabRemoved asks for a redraw), which may
+  // already have fixed the count; both counts are read again before every step, so an item is
+  // never removed while the counts are equal (that removal would read as a user's close).
+  while (bar->TabCount() > table->StackCount()) {
+    const int64_t before = bar->TabCount();
+    bar->RemoveTab(before - 1);
+    if (bar->TabCount() >= before) break;  // refused: never loop
+  }
+  while (bar->TabCount() < table->StackCount()) {
+    const int64_t before = bar->TabCount();
+    bar->InsertNewTab(false, -1);
+    if (bar->TabCount() <= before) break;
+  }
+  const std::vector<MivoTabBar::ItemPtr> items = bar->GetTabArr();
+  for (int64_t i = 0; i < table->StackCount() && i < static_cast<int64_t>(items.size()); ++i) {
+    const std::shared_ptr<ItemStatusStack> stack = table->GetAt(i);
+    const auto entry = stack ? std::dynamic_pointer_cast<ViewerStatus>(stack->CrStatus()) : nullptr;
+    auto* item = dynamic_cast<FolderViewerTabItem*>(items[static_cast<size_t>(i)].get());
+    if (!entry || !item) continue;
+    // Only another object renders the icon again.
+    if (item->TargetOF() != entry->Folder) item->SetTargetOF(entry->Folder);
+  }
+  if (bar->CrIndex() != table->CrIndex()) bar->ChangeTab(table->CrIndex());
+  bar->Paint();
+}
+
+void WinTabFolderView::MTabbar_Open() {
+  // Files and folders of any kind; the bar's own test keeps to local files.
+  tabbar_->setAcceptDrops(true);
+}
+
+void WinTabFolderView::MTabbar_TabAdded(const std::shared_ptr<MivoTabItem>& item) {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer || !tabbar_) return;
+  // One item more than stacks: the user's "+"; otherwise the tab step added it.
+  if (viewer->Status()->StatusTable()->StackCount() >= tabbar_->TabCount()) return;
+  if (!viewer->OpenTab(nullptr) && tabbar_) tabbar_->RemoveTab(tabbar_->IndexOf(item.get()));
+}
+
+void WinTabFolderView::MTabbar_TabChanged(const std::shared_ptr<MivoTabItem>&, const std::shared_ptr<MivoTabItem>& current) {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer || !tabbar_) return;
+  const std::shared_ptr<ItemStatusTable> table = viewer->Status()->StatusTable();
+  const int64_t index = tabbar_->IndexOf(current.get());
+  // The tab step selecting the table's current tab: the pass running now shows it already.
+  if (index == table->CrIndex()) return;
+  table->ChangeStack(index);
+  viewer->Redraw();
+}
+
+bool WinTabFolderView::MTabbar_TabRemoving(const std::shared_ptr<MivoTabItem>& item, int64_t) {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer || !tabbar_) return false;
+  // No more items than stacks: the user closes this tab. More: the tab step trims the bar.
+  if (tabbar_->TabCount() - 1 < viewer->Status()->StatusTable()->StackCount()) {
+    viewer->CloseTab(tabbar_->IndexOf(item.get()));
+    return true;
+  }
+  return false;
+}
+
+void WinTabFolderView::MTabbar_TabRemoved(const std::shared_ptr<MivoTabItem>&) {
+  if (const std::shared_ptr<ViewerInterface> viewer = VIF()) viewer->Redraw();
+}
+
+void WinTabFolderView::MTabbar_TabReordered(const std::shared_ptr<MivoTabItem>&, int64_t fromIndex, int64_t toIndex) {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer) return;
+  viewer->Status()->StatusTable()->Order(fromIndex, toIndex);
+  viewer->Redraw();
+}
+
+void WinTabFolderView::MTabbar_DropObject(const QMimeData* data, int64_t, Qt::DropAction) {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer) return;
+  std::shared_ptr<OrvelFolder> folder;
+  try {
+    std::vector<OrvelFile::Path> items;
+    if (data)
+      for (const QUrl& url : data->urls())
+        if (url.isLocalFile()) items.emplace_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    folder = viewer->Folder();
+    // The folder reads Ctrl itself (copy); a pickup registers, the Trash trashes.
+    folder->MoveFInto(items);
+  } catch (const std::exception&) {
+    ErrMng::LogError(QStringLiteral("WinTabFolder.MDirList.DropObject"),
+                     QStringLiteral("ファイルの移動に失敗しました(to=") + (folder ? folder->DisplayName() : QString()) +
+                         QStringLiteral(")"));
+  }
+}
+
+void WinTabFolderView::MTabbar_TabTearoff(const std::shared_ptr<MivoTabItem>&, int64_t index, MivoTabBar* toBar,
+                                          int64_t toIndex) {
+  // Held for the whole handler: closing the source viewer drops the registry's reference.
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer) return;
+  const std::shared_ptr<ItemStatusTable> table = viewer->Status()->StatusTable();
+  // The stack object itself moves, with its whole history and current entry.
+  const std::shared_ptr<ItemStatusStack> stack = table->GetAt(index);
+  const auto giveUp = [&] {
+    if (table->StackCount() < 2) {
+      viewer->Close();
+    } else {
+      table->RemoveStack(index);
+      viewer->Redraw();
+    }
+  };
+  if (toBar) {
+    const std::shared_ptr<ViewerInterface> target = FolderViewerMng::ViewerMng_GetViewerFromWindow(toBar->window());
+    if (!target || !stack || target == viewer) return;
+    giveUp();
+    target->Status()->StatusTable()->InsertStack(stack, true, toIndex);
+    target->Redraw();
+    BringToFront(target);
+    return;
+  }
+  // The stack first: without one no viewer is made (it would stay behind, empty, and be saved).
+  if (!stack) return;
+  const std::shared_ptr<ViewerInterface> made = ViewerInterface::Create();
+  giveUp();
+  made->Status()->StatusTable()->ReplaceStack(0, stack);
+  made->Redraw();
+  BringToFront(made);
+}
+
+void WinTabFolderView::BringToFront(const std::shared_ptr<ViewerInterface>& viewer) {
+  // The window that received the tab is where the user goes on working.
+  ViewerBaseWindow* window = viewer->ViewerWindow();
+  if (!window) return;
+  window->raise();
+  window->activateWindow();
+  WindowOrder::BringToFront(window);
+}
+
+// ---- Sidebar: the tree, the side list and the two separators ----
+
+namespace {
+
+// MSideSep let go at this left or less hides the sidebar rather than leave a sliver of it.
+constexpr int64_t kSidebarHideLeft = 69;
+
+// The local files a drag carries, in order.
+std::vector<std::filesystem::path> DraggedLocalFiles(const QMimeData* data) {
+  std::vector<std::filesystem::path> files;
+  if (!data) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+      files.emplace_back(QFile::encodeName(url.toLocalFile()).toStdString());
+  return files;
+}
+
+bool CarriesLocalFiles(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return false;
+  const QList<QUrl> urls = data->urls();
+  return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+}
+
+}  // namespace
+
+int WinTabFolderView::ContentTop(const QWidget* control) const {
+  const QWidget* parent = control->parentWidget();
+  return control->y() + (parent && parent != content_ ? parent->mapTo(content_, QPoint(0, 0)).y() : 0);
+}
+
+void WinTabFolderView::SetContentTop(QWidget* control, int top) {
+  control->move(control->x(), top - (ContentTop(control) - control->y()));
+}
+
+void WinTabFolderView::MDirList_Open() {
+  // A refused drag answers true.
+  dirList_->DragEnter = [](const QMimeData* item, Qt::DropAction) { return !CarriesLocalFiles(item); };
+  dirList_->setAcceptDrops(true);
+  dirList_->Init(false);
+}
+
+void WinTabFolderView::MDirList_DropObject(const QMimeData* item, int64_t row) {
+  const auto node = std::dynamic_pointer_cast<MivoFolderTreeListItem>(dirList_->GetItemForRow(row));
+  if (!node) return;
+  const std::vector<std::filesystem::path> files = DraggedLocalFiles(item);
+  const std::filesystem::path dest = node->FolderItem();
+  std::error_code error;
+  if (dest.empty() || !std::filesystem::is_directory(dest, error)) return;
+  // Nothing of ours to move: no failure to report either.
+  if (files.empty()) return;
+  try {
+    const bool copy = InputState::Current()->KeyboardModifiers().testFlag(Qt::ControlModifier);
+    // Copies into the folder they already lie in get free names.
+    const bool rename = copy && PathIdentity::Same(files.front().parent_path(), dest);
+    if (CopyMoveExecutor::CopyMove(files, dest, copy, rename, true) == 0) return;
+  } catch (const std::exception&) {
+  }
+  ErrMng::LogError(QStringLiteral("WinTabFolderView.MDirList.DropObject"),
+                   QStringLiteral("ファイルの移動に失敗しました(to=") + QFile::decodeName(dest.c_str()) + QStringLiteral(")"));
+}
+
+void WinTabFolderView::MPreviewS_FileChanged() {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer) return;
+  // The list's rows are the folder's items in order: row n - 1 is item n.
+  previewS_->SetListIndex(viewer->Folder()->GetFocusedNum() - 1);
+}
+
+void WinTabFolderView::MPreviewS_Change() {
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer) return;
+  const int64_t n = previewS_->ListIndex() + 1;
+  // The row the list was just moved to: the echo of MPreviewS_FileChanged ends here.
+  if (viewer->Folder()->GetFocusedNum() == n) return;
+  if (viewer->SelectAtNum(n, false, true)) viewer->Redraw();
+}
+
+void WinTabFolderView::MSidebarSepV_Open() {
+  sidebarSepV_->IsLockX = true;
+  sidebarSepV_->DragMinY = 100 - (ContentTop(sidebarSepV_) - sidebarSepV_->y());
+}
+
+bool WinTabFolderView::MSidebarSepV_MouseDown(int64_t, int64_t) {
+  // Before the viewer opens there is nowhere to store a size: no drag.
+  if (!VIF()) return false;
+  // The canvas moves in its parent's coordinates; the limits are the content's.
+  const int parentTop = ContentTop(sidebarSepV_) - sidebarSepV_->y();
+  sidebarSepV_->DragMinY = 100 - parentTop;
+  sidebarSepV_->DragMaxY = sidebar_->height() - 100 - parentTop;
+  return true;
+}
+
+void WinTabFolderView::MSidebarSepV_MouseDrag(int64_t, int64_t) {
+  const std::shared_ptr<ViewerWindowStatus> status = VIF()->Status();
+  const int64_t h = content_->height() - (ContentTop(sidebarSepV_) + sidebarSepV_->height());
+  if (h == status->PreviewboxSize) return;
+  status->PreviewboxSize = h;
+  VIF()->Redraw();
+}
+
+void WinTabFolderView::MSideSep_Open() {
+  sideSep_->IsLockY = true;
+  sideSep_->DragMinX = 0;
+}
+
+bool WinTabFolderView::MSideSep_MouseDown(int64_t, int64_t) {
+  // The separator shows before the viewer opens, with nowhere to store a width: no drag.
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  if (!viewer) return false;
+  sideSep_->DragMaxX = content_->width() - 80;
+  const std::shared_ptr<ViewerWindowStatus> status = viewer->Status();
+  sidebarWidthAtPress_ = status->SidebarVisible && status->SidebarWidth > kSidebarHideLeft
+                             ? status->SidebarWidth
+                             : ViewerWindowStatus::DefaultSidebarWidth;
+  return true;
+}
+
+void WinTabFolderView::MSideSep_MouseDrag(int64_t, int64_t) {
+  const std::shared_ptr<ViewerWindowStatus> status = VIF()->Status();
+  const int64_t left = sideSep_->x();
+  if (status->SidebarVisible && status->SidebarWidth == left) return;
+  status->SidebarVisible = true;
+  status->SidebarWidth = left;
+  VIF()->Redraw();
+}
+
+void WinTabFolderView::MSideSep_MouseUp(int64_t, int64_t) {
+  if (sideSep_->x() > kSidebarHideLeft) return;
+  // Hidden, not narrowed to nothing: the View menu's Show Sidebar brings back the width the
+  // sidebar had before this drag.
+  const std::shared_ptr<ViewerWindowStatus> status = VIF()->Status();
+  status->SidebarVisible = false;
+  status->SidebarWidth = sidebarWidthAtPress_;
+  VIF()->Redraw();
 }
 
 // ---- Navigation strip, keys and mouse wheel ----

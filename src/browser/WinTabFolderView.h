@@ -10,7 +10,10 @@
 // Before its viewer opens the window only shows its background and the splitter MSideSep. The
 // content area (below the menu bar) is the size the viewer's state holds. Main thread only; the
 // window is deleted when it closes.
+#include "browser/FolderViewerTabBar.h"
 #include "viewer/ViewerBaseWindow.h"
+
+#include "browser/FolderViewerSep.h"  // callers of MSideSep()/MSidebarSepV() use it as a widget
 
 #include <QPointer>
 
@@ -18,13 +21,13 @@
 #include <memory>
 
 class ControlAnchors;
-class DragableCanvas;
 class FolderViewerDirTree;
 class FolderViewerToolBar;
 class IncrementalFileSearchIF;
 class ItemStatusStack;
 class MivoFolderTreeListItem;
 class MivoTabBar;
+class MivoTabItem;
 class MonoColorButton;
 class OrvelFile;
 class OrvelFileViewPanel;
@@ -37,6 +40,7 @@ class QKeyEvent;
 class QWheelEvent;
 class QLabel;
 class QMenu;
+class QMimeData;
 class QScrollBar;
 class QTimer;
 class SidePreviewIF;
@@ -51,14 +55,14 @@ class WinTabFolderView : public ViewerBaseWindow {
 
   // The members; each throws NilObjectException once its widget has gone.
   OrvelFileViewPanel* MPanelM() const;
-  MivoTabBar* MTabbar() const;
+  FolderViewerTabBar* MTabbar() const;
   QTimer* TimerContInitChecker() const;
   QWidget* MSidebar() const;
   SideFilePreview* MPreviewM() const;
-  DragableCanvas* MSidebarSepV() const;
+  FolderViewerSep* MSidebarSepV() const;
   FolderViewerDirTree* MDirList() const;
   OrvelFolderListbox* MPreviewS() const;
-  DragableCanvas* MSideSep() const;
+  FolderViewerSep* MSideSep() const;
   OrvelSingleViewPanel* MPanelS() const;
   QScrollBar* MScrollY() const;
   FolderViewerToolBar* MToolbar() const;
@@ -78,6 +82,15 @@ class WinTabFolderView : public ViewerBaseWindow {
   const ControlAnchors& Anchors() const { return *anchors_; }
 
   const MenuHandlerTable& MenuHandlers() const override { return handlers_; }
+
+  // Menu commands. The window's table: its own Select All, Select None and Copy first, then
+  // the base's handlers in a fixed order; made once, in the construction.
+  // Select None: no item selected in grid mode, an empty picture selection in single view.
+  bool _EditSelectNone_Action() override;
+  // Copy, single view only: the selected part of the picture, else the whole picture, goes to
+  // the clipboard; true also when there is no picture. In grid mode false, the clipboard
+  // untouched, so that the application's Copy may run.
+  bool _EditCopy_Action();
 
   // Hides the control for a rectangle narrower or lower than 1 (true when it was visible);
   // otherwise shows it and moves or resizes it where its place or size differs (true when
@@ -130,9 +143,9 @@ class WinTabFolderView : public ViewerBaseWindow {
   // The start-up check, 2 s after creation: a missing folder is logged under "WinOrvelViewer"
   // and the home folder is opened.
   void TimerContInitChecker_Action();
-  // Select All: every item of the folder in grid mode, the whole picture in single view; true
-  // when it did so.
-  bool _EditSelectAll_Action();
+  // Select All: offered to the grid first while it has the focus; then every item of the
+  // folder in grid mode, the whole picture in single view; true when it did so.
+  bool _EditSelectAll_Action() override;
   // A row of the directory tree was selected: its folder is opened in the current tab unless
   // it is the folder shown.
   void MDirList_Change(const std::shared_ptr<MivoFolderTreeListItem>& item);
@@ -142,6 +155,53 @@ class WinTabFolderView : public ViewerBaseWindow {
   using MenuRunner = std::function<QAction*(QMenu& menu, const QPoint& globalPos)>;
   static void SetMenuRunner(MenuRunner runner);
 
+  // ---- Tabs: the tab bar is a view of the tab table; its events become table or viewer
+  // operations followed by a redraw, and MUpdateTab brings the bar back in line.
+  // The tab step of the pass: the bar's count, order, targets (by identity) and selection made
+  // to match the table. Reads only the table; never moves, shows or hides the bar.
+  void MUpdateTab(const std::shared_ptr<ViewerWindowStatus>& status, bool tabbarChanged);
+  void MTabbar_Open();
+  // The "+" item appended a tab: a new tab on the home folder (the item goes again on failure).
+  void MTabbar_TabAdded(const std::shared_ptr<MivoTabItem>& item);
+  void MTabbar_TabChanged(const std::shared_ptr<MivoTabItem>& previous, const std::shared_ptr<MivoTabItem>& current);
+  // True keeps the item: a user's close goes to the viewer, whose pass then trims the bar.
+  bool MTabbar_TabRemoving(const std::shared_ptr<MivoTabItem>& item, int64_t selectedIndex);
+  void MTabbar_TabRemoved(const std::shared_ptr<MivoTabItem>& item);
+  void MTabbar_TabReordered(const std::shared_ptr<MivoTabItem>& item, int64_t fromIndex, int64_t toIndex);
+  // Files dropped on a tab (already made current) go into the folder it shows.
+  void MTabbar_DropObject(const QMimeData* data, int64_t index, Qt::DropAction action);
+  // A dragged tab released outside this bar: its history moves to the bar's window below the
+  // pointer, or to a new window when there is none.
+  void MTabbar_TabTearoff(const std::shared_ptr<MivoTabItem>& item, int64_t index, MivoTabBar* toBar, int64_t toIndex);
+  // Raises and activates the viewer's window (the one a torn tab went to).
+  static void BringToFront(const std::shared_ptr<ViewerInterface>& viewer);
+
+  // ---- Sidebar: the tree, the side list and the two separators ----
+  // The tree opened: it takes drags of local files and lists the volumes' folders.
+  void MDirList_Open();
+  // Files dropped on a tree row are moved into its folder, copied with Ctrl held (copies into
+  // their own folder get free names). A row that holds no existing folder, or a drop without
+  // local files, does nothing; a failure is shown by the copy engine and logged.
+  void MDirList_DropObject(const QMimeData* item, int64_t row);
+  // The side list was handed a file: its selected row follows the folder's focused item.
+  void MPreviewS_FileChanged();
+  // The side list's row changed: that item becomes the only selected and the focused one.
+  void MPreviewS_Change();
+  // The separators. Their limits and tops are the content area's coordinates: MSidebarSepV
+  // moves between 100 and the sidebar's height less 100, MSideSep between 0 and the content's
+  // width less 80, both as set at the press.
+  void MSidebarSepV_Open();
+  bool MSidebarSepV_MouseDown(int64_t x, int64_t y);
+  void MSidebarSepV_MouseDrag(int64_t x, int64_t y);
+  void MSideSep_Open();
+  bool MSideSep_MouseDown(int64_t x, int64_t y);
+  void MSideSep_MouseDrag(int64_t x, int64_t y);
+  // Released at a left of 69 or less: the sidebar hides and keeps the width it had before the
+  // drag, for the View menu to bring it back.
+  void MSideSep_MouseUp(int64_t x, int64_t y);
+  // A control's top in the content area's coordinates, and its move there.
+  int ContentTop(const QWidget* control) const;
+  void SetContentTop(QWidget* control, int top);
   // ---- Navigation strip, keys and mouse wheel ----
   // Each handler changes the viewer's state and asks for a redraw; the status pass then brings
   // the strip in line (MUpdateToolbar). Without a viewer they do nothing.
@@ -209,14 +269,14 @@ class WinTabFolderView : public ViewerBaseWindow {
 
   QPointer<QWidget> content_;
   QPointer<OrvelFileViewPanel> panelM_;
-  QPointer<MivoTabBar> tabbar_;
+  QPointer<FolderViewerTabBar> tabbar_;
   QPointer<QTimer> initChecker_;
   QPointer<QWidget> sidebar_;
   QPointer<SideFilePreview> previewM_;
-  QPointer<DragableCanvas> sidebarSepV_;
+  QPointer<FolderViewerSep> sidebarSepV_;
   QPointer<FolderViewerDirTree> dirList_;
   QPointer<OrvelFolderListbox> previewS_;
-  QPointer<DragableCanvas> sideSep_;
+  QPointer<FolderViewerSep> sideSep_;
   QPointer<OrvelSingleViewPanel> panelS_;
   QPointer<QScrollBar> scrollY_;
   QPointer<FolderViewerToolBar> toolbar_;
@@ -233,6 +293,13 @@ class WinTabFolderView : public ViewerBaseWindow {
   QPointer<MonoColorButton> btnModeS_;
 
   ControlAnchors* anchors_ = nullptr;
-  // The base's handlers with the window's own Select All in front of them.
+  // Sidebar: the width MSideSep's release gives back when it hides the sidebar.
+  int64_t sidebarWidthAtPress_ = 0;
+
+  // Menu commands.
+  void AddMenuHandlers();
+  // Whether the viewer's current entry shows one picture; nil-object error without an entry.
+  bool InSingleView(const ViewerInterface& viewer) const;
+  // The window's own three commands, then the base's.
   MenuHandlerTable handlers_;
 };

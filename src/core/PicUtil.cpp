@@ -51,4 +51,16 @@ QImage PicUtil_ResizePicture(const QImage& picture, int64_t width, int64_t heigh
   return result;
 }
 
+QImage PicUtil_WhiteTransparent(const QImage& picture) {
+  if (picture.isNull()) return {};
+  // Unpremultiplied, so that a white pixel is told by its colour whatever its alpha.
+  QImage result = picture.convertToFormat(QImage::Format_ARGB32);
+  for (int y = 0; y < result.height(); ++y) {
+    auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
+    for (int x = 0; x < result.width(); ++x)
+      if ((line[x] & 0x00FFFFFFu) == 0x00FFFFFFu) line[x] = 0;
+  }
+  return result.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 }  // namespace PicUtil

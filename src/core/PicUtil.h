@@ -17,4 +17,9 @@ QImage PicUtil_ResizePictureWithLongSide(const QImage& picture, int64_t longSide
 QImage PicUtil_ResizePicture(const QImage& picture, int64_t width, int64_t height, bool keepProportions,
                              float maxScale);
 
+// A copy with every pure-white pixel (red, green and blue all 255) made fully transparent; the
+// other pixels keep their colour and alpha. For pictures drawn on white whose white should not
+// show. Format_ARGB32_Premultiplied; null for null.
+QImage PicUtil_WhiteTransparent(const QImage& picture);
+
 }  // namespace PicUtil

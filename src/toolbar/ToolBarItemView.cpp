@@ -4,6 +4,7 @@
 #include "core/Graphics.h"
 #include "core/MPicMng.h"
 #include "core/PenDrawing.h"
+#include "core/PicUtil.h"
 #include "files/OrvelFile.h"
 #include "themes/OrvelStyle.h"
 #include "themes/OrvelStyleGraphics.h"
@@ -32,17 +33,6 @@ int64_t TextWidth(const QPainter& g, const QString& text) {
 }
 
 QImage NewCell(int64_t width, int64_t height) { return MPicMng::NewMPicture(width, height, 32, 1, 1); }
-
-// The icon with its pure-white pixels left out when drawn.
-QImage WhiteTransparent(const QImage& icon) {
-  QImage picture = icon.convertToFormat(QImage::Format_ARGB32);
-  for (int y = 0; y < picture.height(); ++y) {
-    auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
-    for (int x = 0; x < picture.width(); ++x)
-      if ((line[x] & 0x00FFFFFFu) == 0x00FFFFFFu && qAlpha(line[x]) == 255) line[x] = 0;
-  }
-  return picture;
-}
 
 void SetDragFont(QPainter& g) {
   QFont font = g.font();
@@ -124,7 +114,7 @@ QImage ToolBarItemView::GetImgDraging() {
   QPainter g(&picture);
   SetDragFont(g);
   if (!Icon.isNull())
-    g.drawImage(QPoint(static_cast<int>(IconX()), static_cast<int>(kIconTop)), WhiteTransparent(Icon));
+    g.drawImage(QPoint(static_cast<int>(IconX()), static_cast<int>(kIconTop)), PicUtil::PicUtil_WhiteTransparent(Icon));
   g.fillRect(picture.rect(), QColor(0, 0, 0, kDimAlpha));
   g.setPen(QColor(255, 255, 255));
   DrawWholeCaption(g, 0, 0);

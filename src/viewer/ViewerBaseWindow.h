@@ -72,6 +72,12 @@ class ViewerBaseWindow : public QMainWindow, public MenuWindowIF {
   // viewer or task, or with nothing selected.
   bool EditPictureWithTask(const std::shared_ptr<PicEditTask>& task, bool withSettingWindow);
 
+  // Select All and Select None of the Edit menu; the table binds them as virtual calls, so a
+  // subclass's override is what both commands run. Here: every item of the folder, answering
+  // false / no item, answering true; without a viewer false / true.
+  virtual bool _EditSelectAll_Action();
+  virtual bool _EditSelectNone_Action();
+
   const MenuHandlerTable& MenuHandlers() const override { return menuHandlers_; }
   // ViewerOFI_SetMenu of the viewer; nothing without one.
   void EnableMenuItems() override;

@@ -65,6 +65,20 @@ bool ViewerBaseWindow::EditPictureWithTask(const std::shared_ptr<PicEditTask>& t
   return OFI::ViewerOFI_PostPicEditTask(vif_, task, withSettingWindow);
 }
 
+bool ViewerBaseWindow::_EditSelectAll_Action() {
+  if (!vif_) return false;
+  if (const std::shared_ptr<OrvelFolder> folder = vif_->Folder()) folder->SelectAll();
+  vif_->Redraw(true);
+  return false;
+}
+
+bool ViewerBaseWindow::_EditSelectNone_Action() {
+  if (!vif_) return true;
+  vif_->SelectAtNum(0, false, true);  // position 0 holds no item: the selection is cleared
+  vif_->Redraw(true);
+  return true;
+}
+
 void ViewerBaseWindow::AddMenuHandlers() {
   AddFileCommandHandlers();
   AddViewCommandHandlers();
@@ -151,14 +165,8 @@ void ViewerBaseWindow::AddFileCommandHandlers() {
     else
       vif->CloseTab(-1);
   }, false);
-  forward("EditSelectAll", [](const auto& vif) {
-    if (const std::shared_ptr<OrvelFolder> folder = vif->Folder()) folder->SelectAll();
-    vif->Redraw(true);
-  }, false);
-  forward("EditSelectNone", [](const auto& vif) {
-    vif->SelectAtNum(0, false, true);  // position 0 holds no item: the selection is cleared
-    vif->Redraw(true);
-  }, true, true);
+  table.Add(QStringLiteral("EditSelectAll"), [this](int64_t) { return _EditSelectAll_Action(); });
+  table.Add(QStringLiteral("EditSelectNone"), [this](int64_t) { return _EditSelectNone_Action(); });
   table.Add(QStringLiteral("FileFind"), [this](int64_t) {
     for (QWidget* child : findChildren<QWidget*>()) {
       if (dynamic_cast<IncrementalFileSearchIF*>(child)) {

@@ -20,6 +20,13 @@ void MenuHandlerTable::Add(const QString& name, IndexedHandler handler, Availabi
   entries_.push_back(Entry{name, std::move(handler), std::move(available)});
 }
 
+bool MenuHandlerTable::AddFrom(const MenuHandlerTable& other, const QString& name) {
+  const Entry* entry = other.Lookup(name);
+  if (!entry || !entry->handler) return false;
+  Add(name, entry->handler, entry->available);
+  return true;
+}
+
 const MenuHandlerTable::Entry* MenuHandlerTable::Lookup(const QString& name) const {
   for (const Entry& entry : entries_)
     if (entry.name.compare(name, Qt::CaseInsensitive) == 0) return &entry;

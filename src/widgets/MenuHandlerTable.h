@@ -22,6 +22,9 @@ class MenuHandlerTable {
 
   void Add(const QString& name, Handler handler);
   void Add(const QString& name, IndexedHandler handler, Availability available = {});
+  // Adds other's handler of the name, with its availability test, under this spelling of the
+  // name; false, adding nothing, when other has no handler of that name.
+  bool AddFrom(const MenuHandlerTable& other, const QString& name);
   // The handler (called with index -1), or an empty function when the name has none.
   Handler Find(const QString& name) const;
   // The handler, or an empty function when the name has none or it is unavailable.

@@ -30,16 +30,15 @@ void InArea(QPainter& g, Coordinates::sRect area, Step step) {
   g.restore();
 }
 
-// One line at x 0 with its baseline at the font's ascent + 1, cut at its end to the width.
-void DrawTextLine(QPainter& g, const QString& text, int64_t width) {
+}  // namespace
+
+MivoTabItem::MivoTabItem(MivoTabBar* bar) : parent_(bar) {}
+
+void MivoTabItem::DrawTextLine(QPainter& g, const QString& text, int64_t width) {
   const QFontMetrics metrics = g.fontMetrics();
   const QString shown = metrics.elidedText(text, Qt::ElideRight, static_cast<int>(std::clamp<int64_t>(width, 0, 1 << 20)));
   g.drawText(QPointF(0, metrics.ascent() + 1), shown);
 }
-
-}  // namespace
-
-MivoTabItem::MivoTabItem(MivoTabBar* bar) : parent_(bar) {}
 
 const NumericPropertyHost::PropertyTable& MivoTabItem::NumericProperties() const {
   static const PropertyTable table = {

@@ -134,6 +134,9 @@ class MivoTabItem : public NumericPropertyHost, public std::enable_shared_from_t
   virtual void PaintIcon(QPainter* g, Coordinates::sRect area);
   virtual void PaintTitle(const AreaGraphics& g);
   virtual void PaintInfo(const AreaGraphics& g);
+  // One line in the painter's font and pen at x 0 with its baseline at the font's ascent + 1,
+  // cut at its end with "..." to the width.
+  static void DrawTextLine(QPainter& g, const QString& text, int64_t width);
 
   bool IsCloseBoxFocused = false;
   // Item coordinates of the last press.

@@ -48,9 +48,15 @@ inline void AwaitBackgroundWork() {
 
 inline QString StyleColor(const QColor& c) { return QStringLiteral("[&c%1]").arg(c.name().mid(1).toUpper()); }
 
-class BrowserFixture : public ViewerTest::ViewerFixture {
+// Base: ViewerTest::ViewerFixture or a fixture derived from it (the menu tests' one).
+template <class Base>
+class BrowserFixtureOn : public Base {
  protected:
-  BrowserFixture() {
+  // The viewer fixture's members, named here so that the helpers below reach them plainly.
+  using Base::MakeFolder;
+  using Base::home_;
+  using Base::log_;
+  BrowserFixtureOn() {
     SpFolders::DiscardCaches();
     FileTypeMng::InstallImageFileTest();
     FolderViewerMng::SetHomeFolder(home_.Path());
@@ -62,7 +68,7 @@ class BrowserFixture : public ViewerTest::ViewerFixture {
     InputState::Install(keys_);
     BrowserRegistration::Register();
   }
-  ~BrowserFixture() override {
+  ~BrowserFixtureOn() override {
     AwaitBackgroundWork();
     ViewerTest::CloseAllViewers();
     FolderViewerMng::TerminateFolderViewerMng();
@@ -117,5 +123,7 @@ class BrowserFixture : public ViewerTest::ViewerFixture {
   ThemeTest::Themes themes_;
   std::shared_ptr<FakeInputState> keys_ = std::make_shared<FakeInputState>();
 };
+
+using BrowserFixture = BrowserFixtureOn<ViewerTest::ViewerFixture>;
 
 }  // namespace BrowserTest

@@ -194,7 +194,14 @@ TEST_F(FolderStatusPassTest, AnUnchangedPassWritesNothingAndLeavesTheGridUnpaint
   auto viewer = OpenSettled(MakeFolder("pics", {"a.txt", "b.txt"}));
   WinTabFolderView* window = WindowOf(viewer);
   WriteCounter counter(*window);
-  Settle();
+  // The opening's own late paints (icons arriving from the background) end first: under load
+  // they can come after any fixed number of event rounds.
+  for (int round = 0; round < 50; ++round) {
+    AwaitBackgroundWork();
+    counter.Clear();
+    Settle();
+    if (counter.Paints(window->MPanelM()) == 0) break;
+  }
   ASSERT_EQ(counter.Paints(window->MPanelM()), 0) << "not settled: " << counter.Describe();
   viewer->Redraw();
   Settle();

@@ -1,0 +1,344 @@
+// The folder window's menu commands: its handler table, its own Select All, Select None and
+// Copy, and commands chosen from the application's menu bar while the window is in front.
+#include "BrowserTestSupport.h"
+#include "viewer/MenuTestSupport.h"
+
+#include "app/AppMenuEnabling.h"
+#include "app/OrvelApp.h"
+#include "core/WinOrvelLog.h"
+#include "files/OrvelComputerFolder.h"
+#include "files/OrvelDesktopFolder.h"
+#include "files/OrvelTrashFolder.h"
+#include "messages/MC.h"
+#include "panels/OrvelFileViewPanel.h"
+#include "panels/OrvelSingleViewPanel.h"
+#include "viewer/ItemStatusTable.h"
+#include "viewer/ViewerStatus.h"
+#include "viewer/ViewerWindowStatus.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+namespace BrowserTest {
+namespace {
+
+// Counts the paints of one widget.
+class CommandsPaintCounter : public QObject {
+ public:
+  explicit CommandsPaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return QObject::eventFilter(watched, event);
+  }
+};
+
+}  // namespace
+
+class FolderWindowCommandsTest : public BrowserFixtureOn<ViewerTest::MenuFixture> {
+ protected:
+  FolderWindowCommandsTest() {
+    // The log window opens, in front, on the first row logged; made now and hidden, it stays
+    // hidden and leaves the front and the keys to the folder windows.
+    WinOrvelLog::Instance()->hide();
+    AppMenuEnabling::Install();
+    // Every command of the application records that it ran and takes the command.
+    for (const QString& name : OrvelApp::AppMenuItemNames())
+      MenuDispatch::ApplicationTable().Add(name, [this, name](int64_t) {
+        appRan_ << name;
+        return true;
+      });
+  }
+  ~FolderWindowCommandsTest() override { MenuDispatch::SetApplicationEnablePass(nullptr); }
+
+  // A viewer on the folder whose window is shown, active and in front; its status passes and
+  // full redraws are counted.
+  WinTabFolderView* OpenFront(const fs::path& folder) {
+    viewer_ = OpenViewer(folder);
+    WinTabFolderView* window = WindowOf(viewer_);
+    EXPECT_TRUE(window);
+    if (!window) return nullptr;
+    Front(viewer_);
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    auto pass = window->events.ViewerStatusChanged;
+    window->events.ViewerStatusChanged = [this, pass](const auto& status) {
+      ++passes_;
+      pass(status);
+    };
+    auto full = window->events.ViewerRedrawReqired;
+    window->events.ViewerRedrawReqired = [this, full](const auto& status) {
+      ++fullRedraws_;
+      full(status);
+    };
+    return window;
+  }
+  // Switches the viewer to single view and waits until the picture (or nothing) is shown.
+  OrvelSingleViewPanel* ShowSingle(WinTabFolderView* window) {
+    viewer_->Status()->GetStatus()->SingleView = true;
+    viewer_->Redraw(true);
+    OrvelSingleViewPanel* panel = window->MPanelS();
+    EXPECT_TRUE(TestSupport::PumpUntil([panel] { return !panel->TLoader(); }));
+    passes_ = fullRedraws_ = 0;
+    return panel;
+  }
+  // The item's command as the menu bar's dispatch runs it; whether something took it.
+  static bool Choose(const char* name, int64_t index = -1) {
+    QAction* item = Item(name, index);
+    EXPECT_TRUE(item) << name;
+    return item && MenuDispatch::Dispatch(item);
+  }
+  int64_t Selected() const { return viewer_->Selection()->Count(); }
+
+  std::shared_ptr<ViewerInterface> viewer_;
+  QStringList appRan_;
+  int passes_ = 0;
+  int fullRedraws_ = 0;
+};
+
+TEST_F(FolderWindowCommandsTest, TheTableHoldsItsOwnThreeThenTheBasesNamesInOrderAlsoAfterARebuild) {
+  const QStringList expected =
+      QStringLiteral(
+          "EditSelectAll EditSelectNone EditCopy EditPaste FileAddtoFavorite FileClose FileDelPick FileExchangeTo "
+          "FileExportHTML FileExportPic FileInFinder FileInfo FileLabelItem FileNewFolder FileOpen FilePrintPic "
+          "FilePrintWin FileQuickLook FileRoot FileTrash MPicColorHSV MPicFilterEdit MPicFilterItem MPicLastAction "
+          "MPicRefH MPicRefV MPicResize MPicRotateWithAngle MPicTurnL MPicTurnR OptionRenamer SlideStart ViewBack "
+          "ViewComputer ViewCustomiseToolBar ViewDesktop ViewFavoriteFolder ViewGoFolder ViewGoHome "
+          "ViewPickupFolder ViewPrev ViewSidebar ViewSortBig ViewSortCDate ViewSortDir ViewSortExt ViewSortLabel "
+          "ViewSortModfDate ViewSortName ViewSortRnd ViewSortSize ViewSortSmall WindowSetDef ViewToolbar "
+          "ViewGoTrash FileAddTab MPicCICrystallize MPicCIBloom MPicCIColorControls MPicCIEdges MPicCIEdgeWork "
+          "MPicCIExposureAdjust MPicCIGammaAdjust MPicCIGaussianBlur MPicCIGloom MPicCIKaleidoscope "
+          "MPicCIMotionBlur MPicCINoiseReduction MPicCIPixellate MPicCIPointillize MPicCITriangleTitle "
+          "MPicCIUnsharpMask MPicCIZoomBlur MPicCustomCIHSVAdjust MPicClop FileDuplicate FileFind "
+          "EditPasteSpecial OptionCreateIcon")
+          .split(QLatin1Char(' '));
+  ASSERT_EQ(expected.size(), 79);
+  WinTabFolderView* window = OpenFront(MakeFolder("pics", {"a.txt"}));
+  EXPECT_EQ(window->MenuHandlers().Names(), expected);
+  // Each name is an item of the bar (the first of an indexed array), but the two filters that
+  // no item leads to; a misspelt name would never be reached.
+  for (const QString& name : expected) {
+    const bool hasItem = MenuModel::Shared().Item(name) || MenuModel::Shared().Item(name, 0);
+    EXPECT_EQ(hasItem, name != "MPicCIEdgeWork" && name != "MPicCITriangleTitle") << name.toStdString();
+  }
+  // A handler keeps the base's availability: no edit maker, no picture edit.
+  ViewerHooks::SetEditTaskMakers({});
+  EXPECT_TRUE(window->MenuHandlers().IsUnavailable(QStringLiteral("MPicRefH")));
+
+  const QPointer<ViewerBaseWindow> old = window;
+  viewer_->Reflesh();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(old.isNull());
+  ASSERT_TRUE(WindowOf(viewer_));
+  EXPECT_EQ(WindowOf(viewer_)->MenuHandlers().Names(), expected);
+}
+
+TEST_F(FolderWindowCommandsTest, SelectAllAndSelectNoneInTheGridActOnTheItemsWithOneFullRedrawEach) {
+  WinTabFolderView* window = OpenFront(MakeFolder("pics", {"a.txt", "b.txt", "c.txt"}));
+  passes_ = fullRedraws_ = 0;
+  EXPECT_TRUE(Choose("EditSelectAll"));
+  EXPECT_EQ(Selected(), 3);
+  EXPECT_EQ(fullRedraws_, 1);
+  EXPECT_TRUE(Choose("EditSelectNone"));
+  EXPECT_EQ(Selected(), 0);
+  EXPECT_EQ(fullRedraws_, 2);
+
+  // Ctrl+A with the grid focused: the grid declines, the window selects.
+  window->MPanelM()->setFocus();
+  ASSERT_TRUE(window->MPanelM()->hasFocus());
+  QTest::keyClick(window->MPanelM(), Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(Selected(), 3);
+  EXPECT_EQ(fullRedraws_, 3);
+  EXPECT_TRUE(appRan_.isEmpty()) << appRan_.join(',').toStdString();
+}
+
+TEST_F(FolderWindowCommandsTest, SelectAllAndSelectNoneInSingleViewActOnThePictureOnly) {
+  const fs::path folder = MakeFolder("pics");
+  PictureFile(folder / "a.png", qRgb(10, 20, 30), QSize(40, 30));
+  PictureFile(folder / "b.png");
+  WinTabFolderView* window = OpenFront(folder);
+  Select(viewer_, {"a.png"});
+  OrvelSingleViewPanel* panel = ShowSingle(window);
+  ASSERT_EQ(panel->State(), OrvelSingleViewPanel::ShownState::Shown);
+  const QStringList before = QStringList() << QString::fromStdString(SelectedNames(viewer_).at(0));
+  CommandsPaintCounter counter(panel);
+
+  EXPECT_TRUE(Choose("EditSelectAll"));
+  EXPECT_EQ(panel->Selection(), (Coordinates::sRect{0, 0, 40, 30}));
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return counter.paints > 0; }));
+  EXPECT_EQ(Selected(), 1);
+  EXPECT_EQ(QString::fromStdString(SelectedNames(viewer_).at(0)), before.at(0));
+  EXPECT_EQ(passes_, 0);
+  EXPECT_EQ(fullRedraws_, 0);
+
+  EXPECT_TRUE(Choose("EditSelectNone"));
+  EXPECT_EQ(panel->Selection().w, 0);
+  EXPECT_EQ(panel->Selection().h, 0);
+  EXPECT_EQ(Selected(), 1);
+  EXPECT_EQ(passes_, 0);
+}
+
+TEST_F(FolderWindowCommandsTest, CopyInSingleViewTakesTheSelectionElseTheWholePictureAndInTheGridNothing) {
+  const fs::path folder = MakeFolder("pics");
+  {
+    // Every pixel tells its place: red x * 5, green y * 5.
+    QImage picture(40, 30, QImage::Format_RGB32);
+    for (int y = 0; y < 30; ++y)
+      for (int x = 0; x < 40; ++x) picture.setPixel(x, y, qRgb(x * 5, y * 5, 0));
+    ASSERT_TRUE(picture.save(QFile::decodeName((folder / "a.png").c_str())));
+  }
+  WinTabFolderView* window = OpenFront(folder);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+
+  // The grid copies nothing and leaves the command to the application, which has no Copy.
+  clipboard->setText(QStringLiteral("before"));
+  EXPECT_FALSE(Choose("EditCopy"));
+  EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+  EXPECT_TRUE(appRan_.isEmpty()) << appRan_.join(',').toStdString();
+
+  OrvelSingleViewPanel* panel = ShowSingle(window);
+  ASSERT_EQ(panel->State(), OrvelSingleViewPanel::ShownState::Shown);
+  panel->SelectRect({10, 5, 12, 8});
+  EXPECT_TRUE(Choose("EditCopy"));
+  QImage copied = clipboard->image();
+  ASSERT_EQ(copied.size(), QSize(12, 8));
+  EXPECT_EQ(copied.pixel(0, 0), qRgb(50, 25, 0));
+  EXPECT_EQ(copied.pixel(11, 7), qRgb(105, 60, 0));
+
+  panel->SelectNone();
+  EXPECT_TRUE(Choose("EditCopy"));
+  copied = clipboard->image();
+  ASSERT_EQ(copied.size(), QSize(40, 30));
+  EXPECT_EQ(copied.pixel(39, 29), qRgb(195, 145, 0));
+
+  // No picture shown: the clipboard keeps what it had, the command is still taken.
+  viewer_->Close();
+  WinTabFolderView* empty = OpenFront(MakeFolder("empty"));
+  ShowSingle(empty);
+  clipboard->setText(QStringLiteral("kept"));
+  EXPECT_TRUE(Choose("EditCopy"));
+  EXPECT_EQ(clipboard->text(), QStringLiteral("kept"));
+  EXPECT_TRUE(appRan_.isEmpty()) << appRan_.join(',').toStdString();
+}
+
+TEST_F(FolderWindowCommandsTest, CloseEndsTheWindowWithOneTabAndOnlyTheCurrentTabOfThree) {
+  const fs::path folder = MakeFolder("pics");
+  OpenFront(folder);
+  viewer_->OpenTab(FolderOf(folder));
+  viewer_->OpenTab(FolderOf(folder));
+  ASSERT_EQ(viewer_->Status()->StatusTable()->StackCount(), 3);
+  Choose("FileClose");
+  EXPECT_EQ(viewer_->Status()->StatusTable()->StackCount(), 2);
+  EXPECT_FALSE(viewer_->IsClosed());
+
+  viewer_->Close();
+  const QPointer<WinTabFolderView> window = OpenFront(folder);
+  ASSERT_EQ(viewer_->Status()->StatusTable()->StackCount(), 1);
+  Choose("FileClose");
+  EXPECT_TRUE(viewer_->IsClosed());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(FolderWindowCommandsTest, SortChoicesWriteAndRedrawOnlyWhatChanges) {
+  OpenFront(MakeFolder("pics", {"a.txt", "b.txt"}));
+  const std::shared_ptr<ViewerStatus> entry = viewer_->Status()->GetStatus();
+  entry->SortKey = 5;
+  entry->SortOrder = 1;
+  passes_ = 0;
+  Choose("ViewSortSize");
+  Choose("ViewSortSmall");
+  EXPECT_EQ(entry->SortKey, 5);
+  EXPECT_EQ(entry->SortOrder, 1);
+  EXPECT_EQ(passes_, 0);
+  Choose("ViewSortBig");
+  EXPECT_EQ(entry->SortKey, 5);
+  EXPECT_EQ(entry->SortOrder, 2);
+  EXPECT_EQ(passes_, 1);
+}
+
+TEST_F(FolderWindowCommandsTest, ConversionCropAndPictureEdits) {
+  const fs::path folder = MakeFolder("pics");
+  PictureFile(folder / "a.png");
+  WinTabFolderView* window = OpenFront(folder);
+
+  // Nothing selected: a filter item posts nothing.
+  EXPECT_FALSE(Choose("MPicCIBloom"));
+  EXPECT_TRUE(posted_.empty());
+  made_.clear();
+  // The last edit before any edit, and crop in the grid (no editor): nothing at all.
+  Select(viewer_, {"a.png"});
+  Choose("MPicLastAction");
+  Choose("MPicClop");
+  EXPECT_TRUE(scripted_->alerts.empty());
+  EXPECT_TRUE(posted_.empty());
+  EXPECT_TRUE(made_.isEmpty()) << made_.join(',').toStdString();
+
+  Choose("FileExchangeTo", 1);
+  ASSERT_EQ(exporterDialogs_.size(), 1u);
+  EXPECT_EQ(exporterDialogs_[0].format, QStringLiteral("TIFF"));
+  posted_.clear();
+
+  // Crop in single view with an empty selection: the message, nothing posted.
+  OrvelSingleViewPanel* panel = ShowSingle(window);
+  panel->SelectNone();
+  Choose("MPicClop");
+  ASSERT_EQ(scripted_->alerts.size(), 1u);
+  EXPECT_EQ(scripted_->alerts[0].message, MC::Msg_NoClipAreaErr());
+  EXPECT_TRUE(posted_.empty());
+  EXPECT_TRUE(made_.isEmpty()) << made_.join(',').toStdString();
+  EXPECT_TRUE(appRan_.isEmpty()) << appRan_.join(',').toStdString();
+}
+
+TEST_F(FolderWindowCommandsTest, CtrlFGivesTheSearchFieldTheFocus) {
+  WinTabFolderView* window = OpenFront(MakeFolder("pics", {"a.txt"}));
+  window->MPanelM()->setFocus();
+  QTest::keyClick(window->MPanelM(), Qt::Key_F, Qt::ControlModifier);
+  EXPECT_TRUE(window->TFSearch()->hasFocus());
+}
+
+TEST_F(FolderWindowCommandsTest, EachPlaceCommandStaysWithTheWindowAlsoWhenTheFolderSelectorIsCancelled) {
+  using FolderPtr = std::shared_ptr<OrvelFolder>;
+  const fs::path start = MakeFolder("start");
+  int selectorRuns = 0;
+  ViewerHooks::SetOpenSelector([&selectorRuns](QWidget*, const fs::path&) {
+    ++selectorRuns;
+    return fs::path();  // cancelled
+  });
+  const struct {
+    const char* item;
+    std::function<bool(const FolderPtr&)> opened;
+  } cases[] = {
+      {"ViewGoHome", [this](const FolderPtr& f) { return f->FolderItem() == home_.Path(); }},
+      {"ViewGoFolder", [&](const FolderPtr& f) { return selectorRuns == 1 && f->FolderItem() == start; }},
+      {"ViewPickupFolder", [](const FolderPtr& f) { return f->FolderItem() == SpFolders::Pickups(); }},
+      {"ViewDesktop", [](const FolderPtr& f) { return bool(std::dynamic_pointer_cast<OrvelDesktopFolder>(f)); }},
+      {"ViewComputer", [](const FolderPtr& f) { return bool(std::dynamic_pointer_cast<OrvelComputerFolder>(f)); }},
+      {"ViewGoTrash", [](const FolderPtr& f) { return bool(std::dynamic_pointer_cast<OrvelTrashFolder>(f)); }},
+      {"ViewFavoriteFolder", [](const FolderPtr& f) { return f->FolderItem() == SpFolders::Favorite()->FolderItem(); }},
+      {"ViewCustomiseToolBar", [](const FolderPtr& f) { return f->FolderItem() == SpFolders::ToolBarScripts(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.item);
+    appRan_.clear();
+    OpenFront(start);
+    MenuDispatch::EnableMenuItems();
+    QAction* item = Item(c.item);
+    ASSERT_TRUE(item);
+    if (item->isVisible()) {
+      ASSERT_TRUE(item->isEnabled());
+      item->trigger();
+    } else {
+      MenuDispatch::Dispatch(item);  // hidden in this build; its command still goes by name
+    }
+    EXPECT_TRUE(c.opened(viewer_->Folder()));
+    EXPECT_TRUE(appRan_.isEmpty()) << appRan_.join(',').toStdString();
+    viewer_->Close();
+  }
+  EXPECT_EQ(selectorRuns, 1);
+}
+
+}  // namespace BrowserTest
