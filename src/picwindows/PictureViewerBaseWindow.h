@@ -7,7 +7,13 @@
 // A top-level window deleted on close whose central widget is an EventProvideWindow, so that
 // presses and wheel turns that no control takes reach the marked controls. The controller holds
 // it by QPointer; it holds the controller strongly until it closes. Main thread.
+//
+// It answers the shared menu bar while it is in front (MenuWindowIF): the concrete window fills
+// the handler table (AddMenuHandlers), and its part of the enabling pass sets the items from the
+// current tab's picture, file, lock, edits, selection and zoom.
 #include "core/Coordinates.h"
+#include "widgets/MenuHandlerTable.h"
+#include "widgets/MenuWindowIF.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -26,7 +32,7 @@ class PictureViewerInterface;
 class PictureViewerStatus;
 class PictureWindowStatus;
 
-class PictureViewerBaseWindow : public QMainWindow {
+class PictureViewerBaseWindow : public QMainWindow, public MenuWindowIF {
  public:
   // The subclass's handlers; an unset one does nothing and answers null or false.
   struct Events {
@@ -73,7 +79,16 @@ class PictureViewerBaseWindow : public QMainWindow {
 
   Events events;
 
+  // ---- Menus (PictureViewerBaseWindowMenus.cpp) ----
+  const MenuHandlerTable& MenuHandlers() const override { return menuHandlers_; }
+  // Enables, checks, shows and recaptions the items for the current tab; nothing without a
+  // controller. A missing item of the menu bar throws (to the pass's caller).
+  void EnableMenuItems() override;
+
  protected:
+  // Binds the 51 menu items to this window's command handlers, in their fixed order.
+  void AddMenuHandlers();
+
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,6 +104,7 @@ class PictureViewerBaseWindow : public QMainWindow {
   bool _IsUpdating = false;
   bool closed_ = false;
   EventProvideWindow* content_ = nullptr;
+  MenuHandlerTable menuHandlers_;
   // Qt reports no end of a live resize: the full redraw follows once resizing has paused.
   QTimer resizeEnd_;
 
@@ -121,7 +137,51 @@ class PictureViewerBaseWindow : public QMainWindow {
   // the view. False when nothing was posted.
   bool ExecCIFilter(const std::shared_ptr<Object>& filter);
 
+ public:
+  // ---- The view, selection, file and window commands (PictureViewerBaseWindowCommands.cpp) ----
+  // Each works on the current tab and ends silently when what it needs is missing (controller,
+  // picture view, file, a confirmed dialog); a command that changes the state redraws. Main thread.
+  void ViewOrgsize_Action();
+  void ViewLarge_Action();
+  // Copies the view's selection, else its whole picture, to the clipboard as a picture; tells
+  // the user when there is no picture.
+  void EditCopy_Action();
+  void EditSelectAll_Action();
+  void ViewReSize_Action();
+  // Asks the zoom in percent and applies it between 20 % and 1200 %.
+  void ViewInputSize_Action();
+  void FileClose_Action();
+  void FileCloseAll_Action();
+  // Saves into the tab's own file (Save As when that is refused) / under a new name; redraws
+  // when saved. Nothing without a controller or for a tab without a file.
+  void FileSaveSeve_Action();
+  void FileSaveSeveAs_Action();
+  // Prints the current edit state, saved or not, on one page; tells the user without a picture.
+  void FilePrintPic_Action();
+  void EditUndo_Action();
+  void EditRedo_Action();
+  void FileInfo_Action();
+  // Registers the tab's file in the favourites pickup (the file stays where it is).
+  void FileAddtoFavorite_Action();
+  // A slideshow of every tab's file, from the first tab.
+  void SlideStart_Action();
+  void WindowFullScreen_Action();
+  void ViewToolbar_Action();
+  void ViewGuide_Action();
+  void EditSelectNone_Action();
+  void ViewSmall_Action();
+  void EditSelectInput_Action();
+  // One zoom step from scale: 0.2 apart below 1, 0.5 up to 3, 1 above; snapped to that grid
+  // first. A result of 0 or less means fit.
+  static double ZoomInStep(double scale);
+  static double ZoomOutStep(double scale);
+
  private:
+  // Sets the current tab's zoom and redraws; nothing without a controller.
+  void SetScale(double scale);
+  // One undo (or redo) step on the current tab's picture and a redraw; nothing when there is
+  // no step to take.
+  void StepHistory(bool undo);
   // The edit commands' helpers (PictureViewerBaseWindowEdits.cpp).
   // The current tab's picture; null without controller, file or picture.
   QImage CurrentPicture() const;

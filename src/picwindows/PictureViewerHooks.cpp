@@ -1,6 +1,7 @@
 #include "picwindows/PictureViewerHooks.h"
 
 #include "core/DialogService.h"
+#include "core/LogMng.h"
 #include "core/ModMessage.h"
 #include "files/FileTypeMng.h"
 #include "messages/MC.h"
@@ -17,6 +18,7 @@ namespace {
 struct Slots {
   SavePictureMaker savePicture;
   SavePictureAsFunction savePictureAs;
+  PrintPictureFunction printPicture;
 };
 
 Slots& Hooks() {
@@ -64,6 +66,16 @@ std::shared_ptr<OrvelGraphicsExporterIF> ExporterFor(const std::filesystem::path
   } catch (const UnsupportedFormatException&) {
     return ViewerHooks::MakeExporter(QStringLiteral("TIFF"));
   }
+}
+
+void SetPrintPicture(PrintPictureFunction function) { Hooks().printPicture = std::move(function); }
+
+void PrintPicture(const QImage& picture) {
+  const PrintPictureFunction function = Hooks().printPicture;
+  if (function)
+    function(picture);
+  else
+    LogMng::AddToLog(QStringLiteral("PictureViewerHooks"), QStringLiteral("No service: PrintPicture"));
 }
 
 }  // namespace PictureViewerHooks

@@ -32,6 +32,13 @@ using SavePictureAsFunction =
 void SetSavePictureAs(SavePictureAsFunction function);
 std::filesystem::path SavePictureAs(const QImage& picture, const std::filesystem::path& folder, const QString& name);
 
+// Prints picture on one page: the printer's graphics from the print dialog on the shared page
+// setup (nothing when it is cancelled), then the page printer with one picture per page, at
+// least 72 dpi, turned to fit. Default: a log row, nothing printed.
+using PrintPictureFunction = std::function<void(const QImage& picture)>;
+void SetPrintPicture(PrintPictureFunction function);
+void PrintPicture(const QImage& picture);
+
 // The exporter for a file's image type; TIFF when no exporter knows the type.
 std::shared_ptr<OrvelGraphicsExporterIF> ExporterFor(const std::filesystem::path& file);
 

@@ -65,6 +65,7 @@ WinPictureViewer::WinPictureViewer(QWidget* parent) : PictureViewerBaseWindow(pa
   setMinimumSize(64, 64);
   setMaximumSize(32000, 32000);
   CreateControls();
+  AddMenuHandlers();
   events.ViewerStatusChanged = [this](const std::shared_ptr<PictureWindowStatus>& st) {
     MBeforeUpdateMemberPos(st);
     MUpdateTab(st);

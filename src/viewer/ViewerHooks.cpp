@@ -74,6 +74,8 @@ struct ServiceSlots {
   ViewerHooks::RenamerFunction openRenamer;
   ViewerHooks::SlideshowFunction openSlideshow;
   ViewerHooks::VisibilityFunction fInfoVisible;
+  ViewerHooks::FileSlideshowFunction openFileSlideshow;
+  ViewerHooks::VisibleFunction fInfoGetVisible;
   std::shared_ptr<OrvelFile> fInfoTarget;
   ViewerHooks::QuickLookPanel quickLook;
 };
@@ -144,6 +146,25 @@ void ViewerHooks::FInfoViewer_SetVisible(bool show) {
     function(show);
   else
     LogMissingService(QStringLiteral("FInfoViewer_SetVisible"));
+}
+
+void ViewerHooks::SetOpenFileSlideshow(FileSlideshowFunction function) {
+  Slots().openFileSlideshow = std::move(function);
+}
+
+void ViewerHooks::OpenFileSlideshow(const std::shared_ptr<OFList>& files) {
+  const FileSlideshowFunction function = Slots().openFileSlideshow;
+  if (function)
+    function(files);
+  else
+    LogMissingService(QStringLiteral("OpenFileSlideshow"));
+}
+
+void ViewerHooks::SetFInfoViewerGetVisible(VisibleFunction function) { Slots().fInfoGetVisible = std::move(function); }
+
+bool ViewerHooks::FInfoViewer_GetVisible() {
+  const VisibleFunction function = Slots().fInfoGetVisible;
+  return function ? function() : false;
 }
 
 std::shared_ptr<OrvelFile> ViewerHooks::FInfoViewer_GetTarget() { return Slots().fInfoTarget; }
@@ -379,5 +400,6 @@ bool ViewerHooks::HasIconMaker() { return Outputs().askIconMaker && Outputs().ic
 bool ViewerHooks::HasOpenSelector() { return bool(Slots().openSelector); }
 bool ViewerHooks::HasOpenRenamer() { return bool(Slots().openRenamer); }
 bool ViewerHooks::HasOpenSlideshow() { return bool(Slots().openSlideshow); }
+bool ViewerHooks::HasOpenFileSlideshow() { return bool(Slots().openFileSlideshow); }
 bool ViewerHooks::HasFInfoViewer() { return bool(Slots().fInfoVisible); }
 bool ViewerHooks::HasQuickLookPanel() { return bool(Slots().quickLook.Show); }

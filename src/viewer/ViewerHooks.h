@@ -16,6 +16,7 @@ class FList;
 class ItemStatus;
 class ItemStatusTable;
 class MivoImgEditor;
+class OFList;
 class Object;
 class OrvelFile;
 class OrvelFolder;
@@ -80,11 +81,19 @@ void OpenRenamer(const std::vector<std::filesystem::path>& files);
 using SlideshowFunction = std::function<void(const std::shared_ptr<OrvelFolder>& folder)>;
 void SetOpenSlideshow(SlideshowFunction function);
 void OpenSlideshow(const std::shared_ptr<OrvelFolder>& folder);
+// The slideshow of a list of files from its first (the picture viewer's tabs).
+using FileSlideshowFunction = std::function<void(const std::shared_ptr<OFList>& files)>;
+void SetOpenFileSlideshow(FileSlideshowFunction function);
+void OpenFileSlideshow(const std::shared_ptr<OFList>& files);
 
 // Opens (true) or closes (false) the file information window.
 using VisibilityFunction = std::function<void(bool show)>;
 void SetFInfoViewerSetVisible(VisibilityFunction function);
 void FInfoViewer_SetVisible(bool show);
+// Whether the file information window shows. Default: false.
+using VisibleFunction = std::function<bool()>;
+void SetFInfoViewerGetVisible(VisibleFunction function);
+bool FInfoViewer_GetVisible();
 // The file the file information window describes; kept here (null at start) so that a window
 // opened later shows the file that was set last.
 std::shared_ptr<OrvelFile> FInfoViewer_GetTarget();
@@ -238,6 +247,7 @@ bool HasIconMaker();
 bool HasOpenSelector();
 bool HasOpenRenamer();
 bool HasOpenSlideshow();
+bool HasOpenFileSlideshow();
 bool HasFInfoViewer();
 bool HasQuickLookPanel();
 

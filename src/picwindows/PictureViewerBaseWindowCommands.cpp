@@ -1,0 +1,220 @@
+// The picture viewer window's view, selection, file and window commands: PictureViewerBaseWindow's
+// handlers of the menu items that change how the current picture is shown, what is selected,
+// which edit state is current, and what happens to the file and the window. Main thread.
+#include "picwindows/PictureViewerBaseWindow.h"
+
+#include "picwindows/EditablePicture.h"
+#include "picwindows/PictureViewerHooks.h"
+#include "picwindows/PictureViewerInterface.h"
+#include "picwindows/PictureViewerMng.h"
+#include "picwindows/PictureViewerStatus.h"
+#include "picwindows/PictureWindowStatus.h"
+
+#include "core/Exceptions.h"
+#include "core/ModMessage.h"
+#include "core/Numbers.h"
+#include "files/OFList.h"
+#include "files/OrvelFile.h"
+#include "files/OrvelPickUpFolder.h"
+#include "files/SpFolders.h"
+#include "messages/MC.h"
+#include "picview/MivoImgViewEdit.h"
+#include "viewer/ViewerHooks.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <system_error>
+
+namespace {
+
+constexpr double kMinTypedScale = 0.2;
+constexpr double kMaxTypedScale = 12.0;
+
+}  // namespace
+
+double PictureViewerBaseWindow::ZoomInStep(double scale) {
+  if (scale < 1)
+    return std::round(5 * scale) / 5 + 0.2;
+  if (scale < 3)
+    return std::round(2 * scale) * 0.5 + 0.5;
+  return std::round(scale) + 1;
+}
+
+double PictureViewerBaseWindow::ZoomOutStep(double scale) {
+  if (scale <= 1)
+    return std::round(5 * scale) / 5 - 0.2;
+  if (scale <= 3)
+    return std::round(2 * scale) * 0.5 - 0.5;
+  return std::round(scale) - 1;
+}
+
+void PictureViewerBaseWindow::SetScale(double scale) {
+  if (!vif_)
+    return;
+  CurrentStatus()->Scale = scale;
+  vif_->Redraw();
+}
+
+void PictureViewerBaseWindow::ViewOrgsize_Action() { SetScale(1); }
+
+void PictureViewerBaseWindow::ViewLarge_Action() { SetScale(ZoomInStep(CurrentStatus()->Scale)); }
+
+void PictureViewerBaseWindow::ViewSmall_Action() { SetScale(ZoomOutStep(CurrentStatus()->Scale)); }
+
+void PictureViewerBaseWindow::ViewReSize_Action() { SetScale(0); }
+
+void PictureViewerBaseWindow::ViewInputSize_Action() {
+  if (!vif_)
+    return;
+  const std::shared_ptr<PictureViewerStatus> cs = CurrentStatus();
+  const QString answer = ModMessage::Msg_GetUserInputValue(Numbers::Format(100 * cs->Scale, QStringLiteral("####.0")),
+                                                           MC::ViewSize(), QStringLiteral("%"), nullptr);
+  const double wanted = Numbers::Val(answer) / 100;
+  if (wanted == 0)
+    return;
+  const double scale = std::max(std::min(wanted, kMaxTypedScale), kMinTypedScale);
+  if (scale == cs->Scale)
+    return;
+  cs->Scale = scale;
+  vif_->Redraw();
+}
+
+void PictureViewerBaseWindow::EditCopy_Action() {
+  MivoImgViewEdit* view = RequestViewEditor();
+  if (!view)
+    return;
+  QImage picture = view->SelectionImage();
+  if (picture.isNull())
+    picture = view->Image();
+  if (picture.isNull()) {
+    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_CopyImg()), QString(), MC::OK(), QString(), 2);
+    return;
+  }
+  QGuiApplication::clipboard()->setImage(picture);
+}
+
+void PictureViewerBaseWindow::EditSelectAll_Action() {
+  if (MivoImgViewEdit* view = RequestViewEditor()) {
+    view->SelectAll();
+    view->Redraw();
+  }
+}
+
+void PictureViewerBaseWindow::EditSelectNone_Action() {
+  if (MivoImgViewEdit* view = RequestViewEditor()) {
+    view->SelectNone();
+    view->Redraw();
+  }
+}
+
+void PictureViewerBaseWindow::EditSelectInput_Action() { OpenSelectionInput(Coordinates::RectMember::x); }
+
+void PictureViewerBaseWindow::StepHistory(bool undo) {
+  const std::shared_ptr<PictureViewerStatus> cs = CurrentStatus();
+  if (!vif_ || !cs->File)
+    return;
+  const std::shared_ptr<EditablePicture> pic = cs->GetImg();
+  if (!(undo ? pic->EnableUndo() : pic->EnableRedo()))
+    return;
+  if (undo)
+    pic->Undo();
+  else
+    pic->Redo();
+  vif_->Redraw();
+}
+
+void PictureViewerBaseWindow::EditUndo_Action() { StepHistory(true); }
+
+void PictureViewerBaseWindow::EditRedo_Action() { StepHistory(false); }
+
+void PictureViewerBaseWindow::FileClose_Action() {
+  if (vif_)
+    vif_->CloseTab(-1);
+}
+
+void PictureViewerBaseWindow::FileCloseAll_Action() {
+  if (vif_)
+    vif_->Close(true);
+}
+
+void PictureViewerBaseWindow::FileInfo_Action() {
+  ViewerHooks::FInfoViewer_SetVisible(!ViewerHooks::FInfoViewer_GetVisible());
+}
+
+void PictureViewerBaseWindow::FileAddtoFavorite_Action() {
+  const std::shared_ptr<PictureViewerStatus> cs = CurrentStatus();
+  const std::filesystem::path item = cs->File ? cs->File->FolderItem() : std::filesystem::path();
+  std::shared_ptr<OrvelPickUpFolder> favorites;
+  try {
+    favorites = SpFolders::Favorite();
+  } catch (const NilObjectException&) {
+    // No settings folder, so no favourites pickup.
+  }
+  std::error_code error;
+  if (item.empty() || !std::filesystem::exists(item, error)) {
+    ModMessage::Msg_ShowMessage(MC::Msg_FileNotFound(), QString(), MC::OK(), QString(), 3);
+    return;
+  }
+  if (!favorites) {
+    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_NotFound(), MC::Favorite()), QString(), MC::OK(), QString(), 3);
+    return;
+  }
+  favorites->MoveFInto({item});
+}
+
+void PictureViewerBaseWindow::SlideStart_Action() {
+  if (!vif_ || vif_->IsClosed())
+    return;
+  auto files = std::make_shared<OFList>();
+  files->AddFiles(vif_->Files());
+  ViewerHooks::OpenFileSlideshow(files);
+}
+
+void PictureViewerBaseWindow::WindowFullScreen_Action() {
+  if (isFullScreen())
+    showNormal();
+  else
+    showFullScreen();
+}
+
+void PictureViewerBaseWindow::ViewToolbar_Action() {
+  if (!vif_)
+    return;
+  const std::shared_ptr<PictureWindowStatus> ws = vif_->Status();
+  ws->SetToolBarVisible(!ws->ToolBarVisible());
+  vif_->Redraw();
+}
+
+void PictureViewerBaseWindow::ViewGuide_Action() {
+  if (!vif_)
+    return;
+  const std::shared_ptr<PictureWindowStatus> ws = vif_->Status();
+  ws->SetGuideVisible(!ws->GuideVisible());
+  vif_->Redraw();
+}
+
+void PictureViewerBaseWindow::FileSaveSeve_Action() {
+  const std::shared_ptr<PictureViewerStatus> cs = CurrentStatus();
+  if (vif_ && cs->File && PictureViewerMng::SavePicture(cs, true))
+    vif_->Redraw();
+}
+
+void PictureViewerBaseWindow::FileSaveSeveAs_Action() {
+  const std::shared_ptr<PictureViewerStatus> cs = CurrentStatus();
+  if (vif_ && cs->File && PictureViewerMng::SavePictureAs(cs))
+    vif_->Redraw();
+}
+
+void PictureViewerBaseWindow::FilePrintPic_Action() {
+  const std::shared_ptr<PictureViewerStatus> cs = CurrentStatus();
+  const QImage picture = cs->File ? cs->GetImg()->Picture(false) : QImage();
+  if (picture.isNull()) {
+    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_PrintImg()), MC::FillMsg(MC::Msg_NotFound(), MC::Img()),
+                                MC::OK(), QString(), 1);
+    return;
+  }
+  PictureViewerHooks::PrintPicture(picture);
+}

@@ -1,0 +1,563 @@
+// The picture viewer window's side of the shared menu bar: the enabling pass with the window in
+// front, run through the menus' own pass, and the view, selection, file and window commands.
+#include "PictureEditFixture.h"
+
+#include "app/Menu.h"
+#include "core/InputState.h"
+#include "core/Numbers.h"
+#include "fileops/OpenApp.h"
+#include "files/OFList.h"
+#include "files/OrvelPickUpFolder.h"
+#include "messages/MC.h"
+#include "picwindows/EditablePicture.h"
+#include "picwindows/PictureViewerHooks.h"
+#include "support/ImmutableFlag.h"
+#include "viewer/ItemStatusTable.h"
+#include "viewer/OrvelViewersMng.h"
+#include "widgets/MenuDispatch.h"
+#include "widgets/WindowOrder.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+
+#include <map>
+#include <unistd.h>
+
+namespace PicwindowsTest {
+
+// Records the alerts it is asked to show; answers them with the action button.
+class RecordingDialogs : public ScriptedAnswers {
+ public:
+  std::vector<AlertRequest> alerts;
+  int saveAsked = 0;
+  std::filesystem::path AskSaveFile(const QString&, const std::filesystem::path&, QWidget*) override {
+    ++saveAsked;
+    return {};
+  }
+  AlertButton ShowAlert(const AlertRequest& request) override {
+    alerts.push_back(request);
+    return AlertButton::Action;
+  }
+};
+
+namespace {
+
+QAction* Item(const char* name) {
+  QAction* item = MenuModel::Shared().Item(QString::fromLatin1(name));
+  if (!item)
+    if (QMenu* menu = MenuModel::Shared().Submenu(QString::fromLatin1(name)))
+      item = menu->menuAction();
+  EXPECT_TRUE(item) << name;
+  return item;
+}
+
+bool Enabled(const char* name) { return Item(name)->isEnabled(); }
+
+}  // namespace
+
+class PictureViewerMenusTest : public PictureEditFixture {
+ protected:
+  PictureViewerMenusTest() {
+    DialogService::Install(alerts_);
+    InputState::Install(input_);
+    WindowOrder::Install();
+    Menu::Menu();
+    MenuDispatch::Install();
+    ViewerHooks::SetOpenFileSlideshow([this](const std::shared_ptr<OFList>& files) {
+      for (int64_t i = 0; i < files->Count(); ++i)
+        slideshow_ << files->GetFileAtIndex(i)->DisplayName();
+    });
+    ViewerHooks::SetFInfoViewerSetVisible([this](bool show) { infoShown_ = show; });
+    ViewerHooks::SetFInfoViewerGetVisible([this] { return infoShown_; });
+    Front();
+  }
+  ~PictureViewerMenusTest() override {
+    ViewerHooks::SetOpenFileSlideshow(nullptr);
+    ViewerHooks::SetFInfoViewerSetVisible(nullptr);
+    ViewerHooks::SetFInfoViewerGetVisible(nullptr);
+    InputState::Install(nullptr);
+    PictureViewerSettings::ShouldUseToolbar = false;
+    PictureViewerSettings::ShouldShowGuide = false;
+  }
+
+  void Front(const std::shared_ptr<PictureViewerInterface>& viewer = nullptr) {
+    WindowOrder::BringToFront(Win(viewer));
+  }
+  // The menus' whole pass, with the current viewer's window in front (the log window, opening
+  // when rows arrive, comes to the front).
+  void Pass(QWidget* front = nullptr) {
+    QCoreApplication::sendPostedEvents();
+    WindowOrder::BringToFront(front ? front : Win());
+    MenuDispatch::EnableMenuItems();
+  }
+  // Dispatches the item by name to the current viewer's window, in front.
+  bool Choose(const char* name) {
+    QCoreApplication::sendPostedEvents();
+    WindowOrder::BringToFront(Win());
+    return MenuDispatch::DispatchByName(Item(name));
+  }
+
+  // A viewer on a picture file of that name (PNG content), in front.
+  std::shared_ptr<PictureViewerInterface> ViewerOn(const char* name) {
+    auto viewer = PictureViewerInterface::Create(Png(name, PictureFixtures::Quadrants(40, 30)));
+    Front(viewer);
+    return viewer;
+  }
+  // Turns the current picture once and waits for it to land.
+  void Edit() {
+    Win()->MPicTurnR_Action();
+    ASSERT_TRUE(Landed(Img()));
+  }
+  QString ScaleLabel() { return Win()->LbScale()->text(); }
+
+  std::shared_ptr<RecordingDialogs> alerts_ = std::make_shared<RecordingDialogs>();
+  std::unique_ptr<TestSupport::ScopedLock> lock_;
+  std::shared_ptr<FakeInputState> input_ = std::make_shared<FakeInputState>();
+  QStringList slideshow_;
+  bool infoShown_ = false;
+};
+
+// ---- enabling ----
+
+TEST_F(PictureViewerMenusTest, EnablingFollowsThePictureItsEditsAndItsFile) {
+  struct Case {
+    const char* what;
+    std::function<void()> setUp;
+    std::map<std::string, bool> enabled;
+  };
+  const std::map<std::string, bool> always = {
+      {"FileClose", true},  {"FileInfo", true},   {"SlideStart", true},      {"ViewToolbar", true},
+      {"ViewGuide", true},  {"WindowFullScreen", true}};
+  const std::vector<Case> cases = {
+      {"unedited, writable",
+       [] {},
+       {{"FileSaveSeve", false},    {"FileSaveSeveAs", true}, {"FilePrintPic", true},  {"FileAddtoFavorite", true},
+        {"EditCopy", true},         {"EditSelectAll", true},  {"EditSelectInput", true}, {"EditUndo", false},
+        {"EditRedo", false},        {"ViewZoom", true},       {"ViewReSize", true},    {"ViewInputSize", true},
+        {"MPicColorHSV", true},     {"MPicFilterEdit", true}, {"MPicRefH", true},      {"MPicRefV", true},
+        {"MPicTurnL", true},        {"MPicTurnR", true},      {"MPicRotateWithAngle", true}, {"MPicResize", true},
+        {"MPicClop", true},         {"MPicCIBloom", true},    {"MPicCIZoomBlur", true}, {"MPicLastAction", false}}},
+      {"edited",
+       [this] { Edit(); },
+       {{"FileSaveSeve", true}, {"FileSaveSeveAs", true}, {"EditUndo", true}, {"EditRedo", false},
+        {"MPicLastAction", true}}},
+      {"edited, then undone",
+       [this] {
+         Edit();
+         Img()->Undo();
+       },
+       {{"EditUndo", false}, {"EditRedo", true}}},
+      {"immutable file, edited",
+       [this] {
+         Edit();
+         lock_ = std::make_unique<TestSupport::ScopedLock>(Current()->File->FolderItem());
+       },
+       {{"FileSaveSeve", false}, {"FileSaveSeveAs", false}, {"FilePrintPic", true}, {"EditCopy", true}}},
+      {"a picture in notes.txt, edited",
+       [this] {
+         viewer_ = ViewerOn("notes.txt");
+         Edit();
+       },
+       {{"FileSaveSeve", false}, {"FileSaveSeveAs", false}, {"FilePrintPic", true}, {"EditCopy", true}}},
+      {"the file is gone before it was opened",
+       [this] {
+         auto file = Png("gone.png", PictureFixtures::Quadrants(40, 30));
+         std::filesystem::remove(file->FolderItem());
+         viewer_ = PictureViewerInterface::Create(file);
+         Front();
+       },
+       {{"FilePrintPic", false}, {"EditCopy", false}, {"FileAddtoFavorite", false}, {"FileSaveSeveAs", false},
+        {"ViewZoom", false}, {"EditSelectInput", false}, {"MPicRefH", false}, {"MPicClop", false},
+        {"EditRedo", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.setUp();
+    if (lock_ && !lock_->Locked()) {
+      lock_.reset();
+      continue;  // this file system keeps no immutable flag
+    }
+    Pass();
+    for (const auto& [name, on] : always)
+      EXPECT_EQ(Enabled(name.c_str()), on) << name;
+    for (const auto& [name, on] : c.enabled)
+      EXPECT_EQ(Enabled(name.c_str()), on) << name;
+    lock_.reset();
+    while (Img()->EnableUndo())
+      Img()->Undo();
+  }
+}
+
+TEST_F(PictureViewerMenusTest, AReadOnlyFileIsNotOfferedForSaving) {
+  if (::geteuid() == 0)
+    GTEST_SKIP() << "root may write any file";
+  Edit();
+  std::filesystem::permissions(Current()->File->FolderItem(), std::filesystem::perms::owner_read);
+  Pass();
+  EXPECT_FALSE(Enabled("FileSaveSeve"));
+  EXPECT_FALSE(Enabled("FileSaveSeveAs"));
+  EXPECT_TRUE(Enabled("FilePrintPic"));
+}
+
+TEST_F(PictureViewerMenusTest, WhileAnEditHoldsThePictureNoPictureCommandIsOffered) {
+  Edit();  // something to undo, nothing to redo, and a last action
+  WorkerGate gate;
+  Win()->MPicRefV_Action();
+  ASSERT_TRUE(Img()->IsLocked());
+  const QString name = LastAction() ? std::dynamic_pointer_cast<PicEditTask>(LastAction())->TaskName() : QString();
+  Pass();
+  // (The custom filter editor is an automatic item: it keeps its starting state.)
+  for (const char* item : {"MPicColorHSV", "MPicRefH", "MPicTurnL", "MPicRotateWithAngle",
+                           "MPicResize", "MPicClop", "MPicCIBloom", "MPicCIEdges", "EditUndo"})
+    EXPECT_FALSE(Enabled(item)) << item;
+  // Redo starts enabled (it has a handler) and keeps that state, though there is nothing to redo.
+  EXPECT_TRUE(Enabled("EditRedo"));
+  EXPECT_TRUE(Enabled("MPicLastAction"));
+  EXPECT_FALSE(name.isEmpty());
+  EXPECT_EQ(Item("MPicLastAction")->text(), name);
+  gate.Open();
+  ASSERT_TRUE(Landed(Img()));
+}
+
+TEST_F(PictureViewerMenusTest, TheZoomItemsStopAtTheirLimits) {
+  struct Case {
+    double scale;
+    bool small, large, orgsize;
+  };
+  for (const Case& c : {Case{0.39, false, true, true}, Case{0.4, true, true, true}, Case{1, true, true, false},
+                        Case{11.9, true, true, true}, Case{12, true, false, true}}) {
+    SCOPED_TRACE(c.scale);
+    Current()->Scale = c.scale;
+    Pass();
+    EXPECT_EQ(Enabled("ViewSmall"), c.small);
+    EXPECT_EQ(Enabled("ViewLarge"), c.large);
+    EXPECT_EQ(Enabled("ViewOrgsize"), c.orgsize);
+  }
+}
+
+TEST_F(PictureViewerMenusTest, SelectNoneNeedsASelectionWithAnArea) {
+  for (const auto& [selection, on] : std::vector<std::pair<Coordinates::sRect, bool>>{
+           {{10, 10, 0, 20}, false}, {{10, 10, 20, 0}, false}, {{10, 10, 1, 1}, true}, {{0, 0, 0, 0}, false}}) {
+    Current()->Selection = selection;
+    Pass();
+    EXPECT_EQ(Enabled("EditSelectNone"), on) << selection.w << "x" << selection.h;
+  }
+}
+
+TEST_F(PictureViewerMenusTest, CaptionsFollowTheToolbarAndTheGuide) {
+  for (const bool on : {true, false}) {
+    PictureViewerSettings::ShouldUseToolbar = on;
+    PictureViewerSettings::ShouldShowGuide = on;
+    Pass();
+    EXPECT_EQ(Item("ViewToolbar")->text(), on ? QStringLiteral("ツールバーを隠す") : QStringLiteral("ツールバーを表示"));
+    EXPECT_EQ(Item("ViewGuide")->text(), on ? QStringLiteral("ガイドを隠す") : QStringLiteral("ガイドを表示"));
+  }
+}
+
+TEST_F(PictureViewerMenusTest, CloseAllShowsOnlyWithTwoTabsAndAltHeld) {
+  struct Case {
+    int tabs;
+    bool alt;
+    bool shown;
+  };
+  for (const Case& c : {Case{1, true, false}, Case{2, true, true}, Case{2, false, false}}) {
+    SCOPED_TRACE(testing::Message() << c.tabs << " tabs, alt " << c.alt);
+    while (viewer_->Status()->StatusTable()->StackCount() < c.tabs)
+      viewer_->OpenTab(Png("second.png", PictureFixtures::Quadrants(40, 30)));
+    input_->modifiers = c.alt ? Qt::AltModifier : Qt::NoModifier;
+    Pass();
+    QAction* closeAll = Item("FileCloseAll");
+    EXPECT_EQ(closeAll->isVisible(), c.shown);
+    if (c.shown) {
+      EXPECT_TRUE(closeAll->isEnabled());
+      EXPECT_EQ(closeAll->text(), QStringLiteral("ウインドウを閉じる"));
+    }
+  }
+}
+
+TEST_F(PictureViewerMenusTest, FullScreenOpenWithAndPlaceFollowTheWindowAndFile) {
+  const std::filesystem::path item = Current()->File->FolderItem();
+  QMenu* openWith = MenuModel::Shared().Submenu(QStringLiteral("MOptionOpenWith"));
+  QMenu* place = MenuModel::Shared().Submenu(QStringLiteral("ViewPlace"));
+  auto texts = [](QMenu* menu) {
+    QStringList entries;
+    for (QAction* entry : menu->actions())
+      entries << entry->text().trimmed();
+    return entries;
+  };
+  openWith->addAction(QStringLiteral("stale"));
+  OrvelViewersMng::LastDir.clear();
+  Pass();
+  EXPECT_FALSE(Item("WindowFullScreen")->isChecked());
+  QMenu expected;
+  OpenApp::SetAppOpenMenuItem(&expected, {item}, true);
+  EXPECT_EQ(texts(openWith), texts(&expected));
+  // The path menu is rebuilt for the file: its folder is listed.
+  EXPECT_TRUE(texts(place).contains(QString::fromStdString(item.parent_path().filename().string())))
+      << texts(place).join(QStringLiteral("/")).toStdString();
+
+  Choose("WindowFullScreen");
+  Pass();
+  EXPECT_TRUE(Item("WindowFullScreen")->isChecked());
+  Choose("WindowFullScreen");
+
+  openWith->addAction(QStringLiteral("stale"));
+  viewer_->OpenTab(nullptr);
+  Pass();
+  EXPECT_TRUE(openWith->actions().isEmpty());
+}
+
+TEST_F(PictureViewerMenusTest, AnEditWhoseMakerIsMissingStaysOff) {
+  ViewerHooks::EditTaskMakers makers = ViewerHooks::EditTasks();
+  auto rotate = makers.Rotate;
+  makers.Rotate = nullptr;
+  ViewerHooks::SetEditTaskMakers(makers);
+  Pass();
+  EXPECT_FALSE(Enabled("MPicRotateWithAngle"));
+  EXPECT_TRUE(Enabled("MPicRefH"));
+  makers.Rotate = rotate;
+  ViewerHooks::SetEditTaskMakers(makers);
+  Pass();
+  EXPECT_TRUE(Enabled("MPicRotateWithAngle"));
+}
+
+TEST_F(PictureViewerMenusTest, AWindowWithoutControllerLeavesTheStartingStates) {
+  auto* bare = new WinPictureViewer();
+  bare->show();
+  PictureViewerSettings::ShouldUseToolbar = true;
+  Item("ViewToolbar")->setText(QStringLiteral("before"));
+  Pass(bare);
+  // Automatic items with a handler start enabled, the others disabled; nothing is recaptioned.
+  EXPECT_TRUE(Enabled("ViewToolbar"));
+  EXPECT_EQ(Item("ViewToolbar")->text(), QStringLiteral("before"));
+  EXPECT_FALSE(Enabled("FilePrintPic"));
+  EXPECT_FALSE(Enabled("EditCopy"));
+  EXPECT_FALSE(Enabled("FileInfo"));
+  EXPECT_TRUE(Enabled("EditRedo"));
+  bare->close();
+}
+
+TEST_F(PictureViewerMenusTest, TheTableBindsTheFiftyOneItemsInOrder) {
+  const QStringList names = Win()->MenuHandlers().Names();
+  ASSERT_EQ(names.size(), 51);
+  EXPECT_EQ(names.first(), QStringLiteral("ViewOrgsize"));
+  EXPECT_EQ(names[9], QStringLiteral("MPicFilterItem"));
+  EXPECT_EQ(names[38], QStringLiteral("MPicCIEdgeWork"));
+  EXPECT_EQ(names[43], QStringLiteral("MPicCITriangleTitle"));
+  EXPECT_EQ(names.last(), QStringLiteral("EditSelectInput"));
+  EXPECT_TRUE(Win()->MenuHandlers().Has(QStringLiteral("viewlarge")));
+}
+
+// ---- commands ----
+
+TEST_F(PictureViewerMenusTest, ZoomStepsSnapToTheirGridAndMoveOneStep) {
+  struct Step {
+    double from, to;
+  };
+  for (const Step s : {Step{0.37, 0.6}, Step{0.95, 1.2}, Step{1, 1.5}, Step{2.9, 3.5}, Step{3, 4}, Step{3.4, 4},
+                       Step{0.5, 0.8}})
+    EXPECT_NEAR(PictureViewerBaseWindow::ZoomInStep(s.from), s.to, 1e-9) << "in from " << s.from;
+  for (const Step s : {Step{1, 0.8}, Step{1.2, 0.5}, Step{1.5, 1}, Step{3, 2.5}, Step{3.2, 2}, Step{0.2, 0}})
+    EXPECT_NEAR(PictureViewerBaseWindow::ZoomOutStep(s.from), s.to, 1e-9) << "out from " << s.from;
+}
+
+TEST_F(PictureViewerMenusTest, ZoomCommandsChangeOnlyTheScale) {
+  Current()->Selection = {5, 6, 7, 8};
+  viewer_->Redraw();
+  const double fitted = Current()->Scale;
+  ASSERT_GT(fitted, 0);
+  Choose("ViewOrgsize");
+  EXPECT_EQ(Current()->Scale, 1.0);
+  EXPECT_EQ(ScaleLabel(), QStringLiteral("100%"));
+  Choose("ViewLarge");
+  EXPECT_EQ(Current()->Scale, 1.5);
+  Choose("ViewSmall");
+  EXPECT_EQ(Current()->Scale, 1.0);
+  const auto scroll = Current()->ScrollPosition;
+  Choose("ViewReSize");
+  EXPECT_EQ(Current()->Scale, fitted);  // fit is written back as the scale shown
+  EXPECT_EQ(Current()->Selection, (Coordinates::sRect{5, 6, 7, 8}));
+  EXPECT_EQ(Current()->ScrollPosition, scroll);
+  Current()->Scale = 0.2;
+  Choose("ViewSmall");
+  EXPECT_EQ(Current()->Scale, fitted);
+}
+
+TEST_F(PictureViewerMenusTest, TypedZoomIsLimitedAndIgnoresNonsense) {
+  Choose("ViewOrgsize");
+  struct Case {
+    const char* answer;
+    double scale;
+  };
+  for (const Case c : {Case{"abc", 1}, Case{"0", 1}, Case{"", 1}, Case{"150", 1.5}, Case{"1", 0.2},
+                       Case{"99999", 12}}) {
+    alerts_->defaults.clear();
+    alerts_->answers = {QString::fromLatin1(c.answer)};
+    const double before = Current()->Scale;
+    Choose("ViewInputSize");
+    ASSERT_EQ(alerts_->defaults.size(), 1);
+    EXPECT_EQ(alerts_->defaults.first(), Numbers::Format(100 * before, QStringLiteral("####.0"))) << c.answer;
+    alerts_->defaults.clear();
+    EXPECT_EQ(Current()->Scale, c.scale) << c.answer;
+  }
+  Choose("ViewOrgsize");
+  alerts_->answers = {QString()};
+  Choose("ViewInputSize");
+  EXPECT_EQ(alerts_->defaults.value(0), QStringLiteral("100.0"));
+  // The zoom asked for is the one stored: no redraw, so the label keeps what was shown.
+  Current()->Scale = 1.5;
+  alerts_->answers = {QStringLiteral("150")};
+  Choose("ViewInputSize");
+  EXPECT_EQ(ScaleLabel(), QStringLiteral("100%"));
+  alerts_->answers = {QStringLiteral("300")};
+  Choose("ViewInputSize");
+  EXPECT_EQ(Current()->Scale, 3.0);
+  EXPECT_NE(ScaleLabel(), QStringLiteral("100%"));
+}
+
+TEST_F(PictureViewerMenusTest, CopyPutsTheSelectionOrTheWholePictureOnTheClipboard) {
+  Current()->Selection = {10, 20, 30, 40};
+  viewer_->Redraw();
+  Choose("EditCopy");
+  EXPECT_EQ(Argb(QGuiApplication::clipboard()->image()), original_.copy(10, 20, 30, 40));
+  Current()->Selection = {};
+  viewer_->Redraw();
+  Choose("EditCopy");
+  EXPECT_EQ(Argb(QGuiApplication::clipboard()->image()), original_);
+  EXPECT_TRUE(alerts_->alerts.empty());
+
+  viewer_->OpenTab(nullptr);
+  Choose("EditCopy");
+  ASSERT_EQ(alerts_->alerts.size(), 1u);
+  EXPECT_EQ(alerts_->alerts[0].message, QStringLiteral("画像のコピーに失敗しました"));
+  EXPECT_EQ(alerts_->alerts[0].iconIndex, 2);
+}
+
+TEST_F(PictureViewerMenusTest, UndoAndRedoStepAndRedraw) {
+  Choose("ViewOrgsize");
+  // At the oldest state nothing happens: the scale set meanwhile is not shown.
+  Current()->Scale = 2;
+  Choose("EditUndo");
+  EXPECT_EQ(ScaleLabel(), QStringLiteral("100%"));
+  Current()->Scale = 1;
+  Edit();
+  Choose("EditUndo");
+  EXPECT_EQ(Picture(), original_);
+  EXPECT_TRUE(Img()->EnableRedo());
+  Choose("EditRedo");
+  EXPECT_NE(Picture(), original_);
+  EXPECT_FALSE(Img()->EnableRedo());
+}
+
+TEST_F(PictureViewerMenusTest, CloseClosesTheCurrentTabAndCloseAllTheWindow) {
+  viewer_->OpenTab(Png("second.png", PictureFixtures::Quadrants(40, 30)));
+  ASSERT_EQ(viewer_->Status()->StatusTable()->StackCount(), 2);
+  Choose("FileClose");
+  ASSERT_EQ(viewer_->Status()->StatusTable()->StackCount(), 1);
+  EXPECT_EQ(Current()->File->DisplayName(), QStringLiteral("quadrants.png"));
+  viewer_->OpenTab(Png("second.png", PictureFixtures::Quadrants(40, 30)));
+  Choose("FileCloseAll");
+  EXPECT_TRUE(viewer_->IsClosed());
+}
+
+TEST_F(PictureViewerMenusTest, FavouritesTakeAnExistingFileAndTellOfAMissingOne) {
+  const std::filesystem::path item = Current()->File->FolderItem();
+  Choose("FileAddtoFavorite");
+  EXPECT_TRUE(alerts_->alerts.empty());
+  const std::shared_ptr<OrvelPickUpFolder> favorites = SpFolders::Favorite();
+  ASSERT_EQ(favorites->Count(), 1);
+  EXPECT_EQ(favorites->GetContentsAtNum(1)->FolderItem(), item);
+  EXPECT_TRUE(std::filesystem::exists(item));
+
+  std::filesystem::remove(item);
+  Choose("FileAddtoFavorite");
+  ASSERT_EQ(alerts_->alerts.size(), 1u);
+  EXPECT_EQ(alerts_->alerts[0].message, QStringLiteral("ファイルが見つかりません"));
+  EXPECT_EQ(alerts_->alerts[0].iconIndex, 3);
+  EXPECT_EQ(favorites->Count(), 1);
+}
+
+TEST_F(PictureViewerMenusTest, TheSlideshowStartsAtTheFirstTab) {
+  viewer_->OpenTab(Png("b.png", PictureFixtures::Quadrants(40, 30)));
+  viewer_->OpenTab(Png("c.png", PictureFixtures::Quadrants(40, 30)));
+  ASSERT_EQ(Current()->File->DisplayName(), QStringLiteral("c.png"));
+  Choose("SlideStart");
+  EXPECT_EQ(slideshow_, (QStringList{"quadrants.png", "b.png", "c.png"}));
+}
+
+TEST_F(PictureViewerMenusTest, WindowCommandsToggle) {
+  Choose("WindowFullScreen");
+  EXPECT_TRUE(Win()->isFullScreen());
+  Choose("WindowFullScreen");
+  EXPECT_FALSE(Win()->isFullScreen());
+
+  const auto other = PictureViewerInterface::Create(Png("other.png", PictureFixtures::Quadrants(40, 30)));
+  const int viewTop = Win()->MView()->geometry().top();
+  ASSERT_EQ(Win(other)->MView()->geometry().top(), viewTop);
+  Choose("ViewToolbar");
+  EXPECT_TRUE(PictureViewerSettings::ShouldUseToolbar.load());
+  EXPECT_GT(Win()->MView()->geometry().top(), viewTop);
+  // Another viewer takes the shared setting at its next redraw.
+  other->Redraw();
+  EXPECT_EQ(Win(other)->MView()->geometry().top(), Win()->MView()->geometry().top());
+  Choose("ViewToolbar");
+  EXPECT_FALSE(PictureViewerSettings::ShouldUseToolbar.load());
+  EXPECT_EQ(Win()->MView()->geometry().top(), viewTop);
+
+  Choose("ViewGuide");
+  EXPECT_TRUE(PictureViewerSettings::ShouldShowGuide.load());
+  Choose("ViewGuide");
+  EXPECT_FALSE(PictureViewerSettings::ShouldShowGuide.load());
+
+  Choose("FileInfo");
+  EXPECT_TRUE(infoShown_);
+  Choose("FileInfo");
+  EXPECT_FALSE(infoShown_);
+}
+
+TEST_F(PictureViewerMenusTest, SaveWritesTheEditIntoItsFileAndNeedsAFile) {
+  Edit();
+  const QImage edited = Picture();
+  Choose("FileSaveSeve");
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !Img()->IsEditted(); }));
+  EXPECT_EQ(Argb(QImage(QString::fromStdString(Current()->File->FolderItem().string()))), edited);
+  EXPECT_TRUE(alerts_->alerts.empty());
+
+  viewer_->OpenTab(nullptr);
+  Choose("FileSaveSeve");
+  Choose("FileSaveSeveAs");
+  EXPECT_EQ(alerts_->saveAsked, 0);
+  EXPECT_TRUE(alerts_->alerts.empty());
+}
+
+TEST_F(PictureViewerMenusTest, PrintHandsOverTheCurrentEditStateOrTellsOfNoPicture) {
+  std::vector<QImage> printed;
+  PictureViewerHooks::SetPrintPicture([&](const QImage& picture) { printed.push_back(picture); });
+  TestSupport::OnExit restore([] { PictureViewerHooks::SetPrintPicture(nullptr); });
+  Edit();
+  Choose("FilePrintPic");
+  ASSERT_EQ(printed.size(), 1u);
+  EXPECT_EQ(Argb(printed[0]), Picture());
+  EXPECT_NE(Argb(printed[0]), original_);  // the unsaved edit, not the file
+  EXPECT_TRUE(alerts_->alerts.empty());
+
+  viewer_->OpenTab(nullptr);
+  Choose("FilePrintPic");
+  EXPECT_EQ(printed.size(), 1u);
+  ASSERT_EQ(alerts_->alerts.size(), 1u);
+  EXPECT_EQ(alerts_->alerts[0].message, QStringLiteral("画像の印刷に失敗しました"));
+  EXPECT_EQ(alerts_->alerts[0].explanation, QStringLiteral("画像が見つかりません"));
+  EXPECT_EQ(alerts_->alerts[0].iconIndex, 1);
+
+  // Without a printing service: a row in the log, nothing else.
+  PictureViewerHooks::SetPrintPicture(nullptr);
+  viewer_->CloseTab(-1);
+  Rows(QString());
+  Choose("FilePrintPic");
+  EXPECT_EQ(Rows(QStringLiteral("PictureViewerHooks|")), QStringList{"PictureViewerHooks|No service: PrintPicture"});
+  EXPECT_EQ(alerts_->alerts.size(), 1u);
+}
+
+}  // namespace PicwindowsTest
