@@ -191,10 +191,20 @@ TEST_F(PictureViewerMenusTest, EnablingFollowsThePictureItsEditsAndItsFile) {
 }
 
 TEST_F(PictureViewerMenusTest, AReadOnlyFileIsNotOfferedForSaving) {
-  if (::geteuid() == 0)
-    GTEST_SKIP() << "root may write any file";
-  Edit();
-  std::filesystem::permissions(Current()->File->FolderItem(), std::filesystem::perms::owner_read);
+  // Root may write a file of any mode; a read-only volume refuses everyone.
+  TestSupport::ScopedTmpfs volume;
+  if (::geteuid() == 0) {
+    if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+    const std::filesystem::path item = volume.Path() / "locked.png";
+    std::filesystem::copy_file(Current()->File->FolderItem(), item);
+    viewer_ = PictureViewerInterface::Create(std::make_shared<OrvelFile>(item));
+    Front(viewer_);
+    Edit();
+    ASSERT_TRUE(volume.MakeReadOnly());
+  } else {
+    Edit();
+    std::filesystem::permissions(Current()->File->FolderItem(), std::filesystem::perms::owner_read);
+  }
   Pass();
   EXPECT_FALSE(Enabled("FileSaveSeve"));
   EXPECT_FALSE(Enabled("FileSaveSeveAs"));
