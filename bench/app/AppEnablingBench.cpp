@@ -3,6 +3,7 @@
 // pass's required work by hand: 200 Window-menu actions and 15 recent-folder actions made in a
 // scratch menu, one existence check per recent folder, the favourites pickup's change check and
 // the pass's ~40 flags set.
+#include "../support/BenchApplication.h"
 #include "app/AppMenuEnabling.h"
 #include "app/Menu.h"
 
@@ -18,7 +19,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -49,16 +49,7 @@ Scene& TheScene() {
   static Scene* scene = [] {
     auto* made = new Scene;  // lives until the process ends, like the application
     const fs::path root = QFile::encodeName(made->dir.path()).toStdString();
-    for (const char* variable : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"}) {
-      const fs::path place = root / variable;
-      fs::create_directories(place);
-      qputenv(variable, QFile::encodeName(QString::fromStdString(place.string())));
-    }
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);
+    BenchApplication::StartInTempHome(root);
 
     Menu::Menu();
     SpFolders::Favorite();  // made once; unchanged from here on

@@ -3,9 +3,9 @@
 // The yardstick, in the same run and turn by turn: a 200 ms wait, then the same thumbnail
 // calls (for the folder, the same cells drawn with PlotImgView) made directly on one plain
 // worker thread and handed back by one queued call. The view is 250 x 300 points at scale 1.
+#include "../support/BenchApplication.h"
 #include "browser/SideFilePreview.h"
 
-#include "core/ErrMng.h"
 #include "core/MPicMng.h"
 #include "fileops/OrvelFileViewSettings.h"
 #include "files/OrvelFile.h"
@@ -18,7 +18,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -39,23 +38,16 @@ constexpr int kHeight = 300;
 constexpr int kFolderItems = 100;
 
 struct Scene {
-  QTemporaryDir config, data, files;
+  QTemporaryDir dir;
   fs::path photo, folder;
   SideFilePreview* view = nullptr;  // lives until the process ends
 };
 
 Scene& TheScene() {
   static Scene* scene = [] {
-    static int argc = 1;
-    static char name[] = "bench";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    new QApplication(argc, argv);  // lives until the process ends
-    ErrMng::SetSyslogSink([](int, const QString&) {});
-    auto* made = new Scene;
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(made->config.path()));
-    qputenv("XDG_DATA_HOME", QFile::encodeName(made->data.path()));
-    const fs::path root = QFile::encodeName(made->files.path()).toStdString();
+    auto* made = new Scene;  // lives until the process ends, like the application
+    const fs::path root = fs::path(QFile::encodeName(made->dir.path()).toStdString());
+    BenchApplication::StartInTempHome(root);
     made->photo = root / "photo24mp.jpg";
     BenchPhotos::WriteJpeg(made->photo, BenchPhotos::Photo(6000, 4000));
     made->folder = root / "folder";

@@ -70,8 +70,6 @@ Scene& TheScene() {
     auto* made = new Scene;
     const fs::path root = QFile::encodeName(made->root.path()).toStdString();
     BenchApplication::StartInTempHome(root);
-    fs::create_directories(root / "cache");
-    qputenv("XDG_CACHE_HOME", QByteArray::fromStdString((root / "cache").native()));
     OrvelFile::RegisterClass();
     PictureViewerSettings::InitPictureViewerSettings();
     PicViewRegistration::Register();

@@ -1,6 +1,6 @@
 #pragma once
-// The set-up a window benchmark shares: HOME and the XDG settings and data folders under a
-// folder of its own (so no run reads or writes the user's), removed when the process exits,
+// The set-up a window benchmark shares: HOME and the XDG settings, data and cache folders under
+// a folder of its own (so no run reads or writes the user's), removed when the process exits,
 // then an offscreen application that lives until the process ends, with the system log
 // silenced.
 #include "core/ErrMng.h"
@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 namespace BenchApplication {
 
@@ -21,10 +22,11 @@ inline void StartInTempHome(const std::filesystem::path& root) {
     std::error_code ignored;
     std::filesystem::remove_all(removedAtExit, ignored);
   });
-  for (const char* name : {"home", "config", "data"}) std::filesystem::create_directories(root / name);
-  qputenv("HOME", QByteArray::fromStdString((root / "home").native()));
-  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((root / "config").native()));
-  qputenv("XDG_DATA_HOME", QByteArray::fromStdString((root / "data").native()));
+  for (const auto& [variable, name] : {std::pair{"HOME", "home"}, std::pair{"XDG_CONFIG_HOME", "config"},
+                                       std::pair{"XDG_DATA_HOME", "data"}, std::pair{"XDG_CACHE_HOME", "cache"}}) {
+    std::filesystem::create_directories(root / name);
+    qputenv(variable, QByteArray::fromStdString((root / name).native()));
+  }
   static int argc = 1;
   static char name[] = "bench";
   static char* argv[] = {name, nullptr};
