@@ -17,20 +17,6 @@ namespace PicwindowsTest {
 
 class PictureViewerClosingTest : public ViewerDialogFixture {
  protected:
-  std::shared_ptr<PictureViewerInterface> Viewer(std::initializer_list<const char*> names) {
-    std::shared_ptr<PictureViewerInterface> viewer;
-    for (const char* name : names) {
-      const auto file = Jpeg(name, false, 40, 30);
-      if (!viewer)
-        viewer = PictureViewerInterface::Create(file);
-      else
-        viewer->OpenTab(file);
-    }
-    return viewer;
-  }
-  static std::shared_ptr<PictureViewerStatus> Tab(const std::shared_ptr<PictureViewerInterface>& viewer, int64_t i) {
-    return std::dynamic_pointer_cast<PictureViewerStatus>(viewer->Status()->StatusTable()->GetAt(i)->CrStatus());
-  }
   static int64_t Tabs(const std::shared_ptr<PictureViewerInterface>& viewer) {
     return viewer->Status()->StatusTable()->StackCount();
   }

@@ -19,29 +19,6 @@ namespace PicwindowsTest {
 
 class PictureViewerTabsTest : public ViewerDialogFixture {
  protected:
-  std::shared_ptr<PictureViewerInterface> Viewer(std::initializer_list<const char*> names) {
-    std::shared_ptr<PictureViewerInterface> viewer;
-    for (const char* name : names) {
-      const auto file = Jpeg(name, false, 40, 30);
-      if (!viewer)
-        viewer = PictureViewerInterface::Create(file);
-      else
-        viewer->OpenTab(file);
-    }
-    return viewer;
-  }
-  static std::shared_ptr<ItemStatusTable> Table(const std::shared_ptr<PictureViewerInterface>& viewer) {
-    return viewer->Status()->StatusTable();
-  }
-  // The tabs' file names, the current one marked with "*".
-  static QString Names(const std::shared_ptr<PictureViewerInterface>& viewer) {
-    const auto table = Table(viewer);
-    QStringList names;
-    for (int64_t i = 0; i < table->StackCount(); ++i)
-      names << (i == table->CrIndex() ? QStringLiteral("*") : QString()) +
-                   std::dynamic_pointer_cast<PictureViewerStatus>(table->GetAt(i)->CrStatus())->GetDisplayName();
-    return names.join(QLatin1Char(','));
-  }
   // The bar's tab titles, the selected one marked with "*".
   static QString BarTitles(const std::shared_ptr<PictureViewerInterface>& viewer) {
     PictureViewerTabBar* bar = Window(viewer)->MTab();

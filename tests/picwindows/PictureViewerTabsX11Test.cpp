@@ -34,31 +34,13 @@ class PictureViewerTabsX11 : public ViewerDialogFixture {
 
   // A viewer with the files as tabs, its window's content at (left, 60).
   std::shared_ptr<PictureViewerInterface> Viewer(std::initializer_list<const char*> names, int left) {
-    std::shared_ptr<PictureViewerInterface> viewer;
-    for (const char* name : names) {
-      const auto file = Jpeg(name, false, 40, 30);
-      if (!viewer)
-        viewer = PictureViewerInterface::Create(file);
-      else
-        viewer->OpenTab(file);
-    }
+    const std::shared_ptr<PictureViewerInterface> viewer = ViewerDialogFixture::Viewer(names);
     viewer->Status()->ContainerLeft = left;
     viewer->Status()->ContainerTop = 60;
     viewer->Redraw(true);
     WinPictureViewer* window = Window(viewer);
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return window->windowHandle()->isExposed() && window->x() == left; }));
     return viewer;
-  }
-  static std::shared_ptr<ItemStatusTable> Table(const std::shared_ptr<PictureViewerInterface>& viewer) {
-    return viewer->Status()->StatusTable();
-  }
-  static QString Names(const std::shared_ptr<PictureViewerInterface>& viewer) {
-    const auto table = Table(viewer);
-    QStringList names;
-    for (int64_t i = 0; i < table->StackCount(); ++i)
-      names << (i == table->CrIndex() ? QStringLiteral("*") : QString()) +
-                   std::dynamic_pointer_cast<PictureViewerStatus>(table->GetAt(i)->CrStatus())->GetDisplayName();
-    return names.join(QLatin1Char(','));
   }
   // The middle of tab i of the viewer's bar, on the screen.
   static QPoint TabCentre(const std::shared_ptr<PictureViewerInterface>& viewer, int64_t i) {

@@ -5,6 +5,9 @@
 // started.
 #include "PicViewerWindowFixture.h"
 
+#include "viewer/ItemStatusStack.h"
+#include "viewer/ItemStatusTable.h"
+
 #include <deque>
 #include <filesystem>
 #include <vector>
@@ -45,6 +48,34 @@ class ViewerDialogScript : public ScriptedAnswers {
 class ViewerDialogFixture : public ViewerWindowFixture {
  protected:
   ViewerDialogFixture() { DialogService::Install(script_); }
+
+  // A viewer with one tab for each small picture of those names, the last one current.
+  std::shared_ptr<PictureViewerInterface> Viewer(std::initializer_list<const char*> names) {
+    std::shared_ptr<PictureViewerInterface> viewer;
+    for (const char* name : names) {
+      const auto file = Jpeg(name, false, 40, 30);
+      if (!viewer)
+        viewer = PictureViewerInterface::Create(file);
+      else
+        viewer->OpenTab(file);
+    }
+    return viewer;
+  }
+  static std::shared_ptr<ItemStatusTable> Table(const std::shared_ptr<PictureViewerInterface>& viewer) {
+    return viewer->Status()->StatusTable();
+  }
+  // The current entry of tab i.
+  static std::shared_ptr<PictureViewerStatus> Tab(const std::shared_ptr<PictureViewerInterface>& viewer, int64_t i) {
+    return std::dynamic_pointer_cast<PictureViewerStatus>(Table(viewer)->GetAt(i)->CrStatus());
+  }
+  // The tabs' file names, the current one marked with "*".
+  static QString Names(const std::shared_ptr<PictureViewerInterface>& viewer) {
+    const auto table = Table(viewer);
+    QStringList names;
+    for (int64_t i = 0; i < table->StackCount(); ++i)
+      names << (i == table->CrIndex() ? QStringLiteral("*") : QString()) + Tab(viewer, i)->GetDisplayName();
+    return names.join(QLatin1Char(','));
+  }
 
   // Marks the tab's picture edited: one step painted over in a colour.
   static void Edit(const std::shared_ptr<PictureViewerStatus>& tab, QColor colour = Qt::red) {
