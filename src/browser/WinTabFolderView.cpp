@@ -650,9 +650,7 @@ bool WinTabFolderView::_EditSelectNone_Action() {
 bool WinTabFolderView::_EditCopy_Action() {
   const std::shared_ptr<ViewerInterface> viewer = VIF();
   if (!viewer || !InSingleView(*viewer)) return false;
-  const OrvelSingleViewPanel* panel = MPanelS();
-  QImage picture = panel->SelectionImage();
-  if (picture.isNull()) picture = panel->Image();
+  const QImage picture = MPanelS()->CopiedImage();
   if (!picture.isNull()) QGuiApplication::clipboard()->setImage(picture);
   return true;
 }

@@ -148,6 +148,11 @@ QImage MivoImgView::SelectionImage() const {
   return out;
 }
 
+QImage MivoImgView::CopiedImage() const {
+  const QImage part = SelectionImage();
+  return part.isNull() ? image_ : part;
+}
+
 QImage MivoImgView::DisplayImage() const {
   if (image_.isNull()) return {};
   const sRect r = ToSourceRect(ImageArea());

@@ -141,6 +141,9 @@ class MivoImgView : public QWidget {
   // selection / visible part; an allocation failure throws ErrMng::OrvelException.
   QImage SelectionImage() const;
   QImage DisplayImage() const;
+  // What Copy puts on the clipboard: the selected part, else the whole picture; null without
+  // a picture.
+  QImage CopiedImage() const;
 
   // A one-line label in the painter's pen colour and font with its left edge, centre or right
   // edge at x (hAlign 0, 1, 2) and its baseline, top, middle or bottom at y (vAlign 0, 1, 2, 3),

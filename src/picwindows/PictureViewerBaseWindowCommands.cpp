@@ -86,9 +86,7 @@ void PictureViewerBaseWindow::EditCopy_Action() {
   MivoImgViewEdit* view = RequestViewEditor();
   if (!view)
     return;
-  QImage picture = view->SelectionImage();
-  if (picture.isNull())
-    picture = view->Image();
+  const QImage picture = view->CopiedImage();
   if (picture.isNull()) {
     ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_CopyImg()), QString(), MC::OK(), QString(), 2);
     return;
