@@ -843,11 +843,7 @@ void WinTabFolderView::MTabbar_TabTearoff(const std::shared_ptr<MivoTabItem>&, i
 
 void WinTabFolderView::BringToFront(const std::shared_ptr<ViewerInterface>& viewer) {
   // The window that received the tab is where the user goes on working.
-  ViewerBaseWindow* window = viewer->ViewerWindow();
-  if (!window) return;
-  window->raise();
-  window->activateWindow();
-  WindowOrder::BringToFront(window);
+  WindowOrder::ShowInFront(viewer->ViewerWindow());
 }
 
 // ---- Sidebar: the tree, the side list and the two separators ----

@@ -170,15 +170,6 @@ void PostTask(const std::shared_ptr<Task>& task) { Background()->AddTask(task); 
 
 namespace {
 
-// Shows the window in front; WindowOrder sees the raise and the activation.
-void BringForward(PictureViewerInterface& viewer) {
-  if (QWidget* window = viewer.ViewerWindow()) {
-    window->show();
-    window->raise();
-    window->activateWindow();
-  }
-}
-
 // The tab of viewer whose current entry satisfies match; -1 for none.
 template <class Match>
 int64_t TabWhere(PictureViewerInterface& viewer, Match match) {
@@ -252,7 +243,7 @@ std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& f
       if (tab >= 0) {
         shown->Status()->StatusTable()->ChangeStack(tab);
         shown->Redraw();
-        BringForward(*shown);
+        WindowOrder::ShowInFront(shown->ViewerWindow());
       }
       return shown;
     }
@@ -328,7 +319,7 @@ bool ActivateViewerForStatus(const std::shared_ptr<PictureViewerStatus>& status)
         TabWhere(*viewer, [&status](const std::shared_ptr<PictureViewerStatus>& entry) { return entry == status; });
     if (tab >= 0)
       viewer->Status()->StatusTable()->ChangeStack(tab);
-    BringForward(*viewer);
+    WindowOrder::ShowInFront(viewer->ViewerWindow());
     viewer->Redraw();
     return tab >= 0;
   } catch (const std::exception&) {

@@ -161,12 +161,7 @@ bool FolderViewerMng::ActivateViewerForStatus(const std::shared_ptr<ItemStatus>&
     return false;
   }
   viewer->Status()->StatusTable()->ChangeStack(tab);
-  if (ViewerBaseWindow* window = viewer->ViewerWindow()) {
-    window->show();
-    window->raise();
-    window->activateWindow();
-    WindowOrder::BringToFront(window);
-  }
+  WindowOrder::ShowInFront(viewer->ViewerWindow());
   viewer->Redraw(true);
   return true;
 }

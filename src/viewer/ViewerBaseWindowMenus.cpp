@@ -227,12 +227,7 @@ void ViewerBaseWindow::AddViewCommandHandlers() {
       return true;
     }
     if (const auto shown = FolderViewerMng::ViewerMng_GetViewerFromFolder(favorite->FolderItem())) {
-      if (ViewerBaseWindow* window = shown->ViewerWindow()) {
-        window->show();
-        window->raise();
-        window->activateWindow();
-        WindowOrder::BringToFront(window);
-      }
+      WindowOrder::ShowInFront(shown->ViewerWindow());
       return true;
     }
     if (vif_) vif_->Open(favorite);

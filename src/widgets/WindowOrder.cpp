@@ -58,6 +58,14 @@ void BringToFront(QWidget* window) {
   order.insert(order.begin(), window);
 }
 
+void ShowInFront(QWidget* window) {
+  if (!window) return;
+  window->show();
+  window->raise();
+  window->activateWindow();
+  BringToFront(window);
+}
+
 namespace {
 
 std::vector<QWidget*> Ordered(bool withHidden) {

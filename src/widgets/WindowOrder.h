@@ -22,6 +22,10 @@ void Install();
 // not take part.
 void BringToFront(QWidget* window);
 
+// Shows, raises and activates the window and puts it at the front at once, without waiting for
+// the watcher to see those events; nothing for null.
+void ShowInFront(QWidget* window);
+
 // The visible windows that take part, frontmost first: those seen coming to the front in that
 // order, then any shown before the watcher was installed, in Qt's order of top-level widgets.
 std::vector<QWidget*> FrontToBack();
