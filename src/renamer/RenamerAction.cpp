@@ -34,10 +34,13 @@ void RenamerAction_Format::Request(RenamerOperand& operand, const QString& optio
   // Padding beyond the operand's length limit would only be cut again.
   const int64_t digits = std::clamp<int64_t>(RenamerText::LeadingNumber(option), 0, RenamerOperand::MaxLength);
   operand.EditEachSelection([digits](const QString& run) {
-    std::u32string number = RenamerText::ToUcs4(run);
-    const size_t firstKept = std::min(number.find_first_not_of(U'0'), number.empty() ? 0 : number.size() - 1);
-    number.erase(0, firstKept);
-    if (number.empty() || !std::all_of(number.begin(), number.end(), RenamerText::IsAsciiDigit)) return run;
-    return RenamerText::FromUcs4(RenamerText::ZeroPadded(std::move(number), digits));
+    // Leading zeros go, but the last character stays: "007" is 7, "000" is 0.
+    qsizetype zeros = 0;
+    while (zeros + 1 < run.size() && run.at(zeros) == QLatin1Char('0')) ++zeros;
+    const QString number = run.mid(zeros);
+    const bool isNumber = !number.isEmpty() && std::all_of(number.begin(), number.end(), [](QChar c) {
+      return RenamerText::IsAsciiDigit(c.unicode());
+    });
+    return isNumber ? number.rightJustified(qsizetype(digits), QLatin1Char('0')) : run;
   });
 }

@@ -112,8 +112,7 @@ void RenamerSource_Number::Reset() { Num_ = std::max<int64_t>(RenamerText::Leadi
 QString RenamerSource_Number::Request(const RenamerFileFacts*, const QString& option) {
   if (Num_ < 0) Reset();
   const int64_t digits = std::min<int64_t>(RenamerText::ToUcs4(QString(option).remove(QStringLiteral("から"))).size(), 12);
-  const QString written =
-      RenamerText::FromUcs4(RenamerText::ZeroPadded(RenamerText::ToUcs4(QString::number(Num_)), digits));
+  const QString written = QString::number(Num_).rightJustified(qsizetype(digits), QLatin1Char('0'));
   if (Num_ < std::numeric_limits<int64_t>::max()) ++Num_;
   return written;
 }

@@ -70,7 +70,7 @@ class RenamerSource_Text : public RenamerSource {
 
 // "連番": the next number of a sequence that starts at the option's leading number ("001から"
 // starts at 1) and is written with as many digits as the option has characters besides "から"
-// (at most 12). Counts on every run from the first one.
+// (at most 12). Counts on every run from the first one; a count at the 64-bit limit stays there.
 class RenamerSource_Number : public RenamerSource {
  public:
   // Starts the sequence again from the option's value; called by the first run.

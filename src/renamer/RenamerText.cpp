@@ -60,11 +60,6 @@ int64_t LeadingNumber(const QString& text) { return Numbers::ToInt64(Numbers::Va
 
 bool IsAsciiDigit(char32_t c) { return c >= U'0' && c <= U'9'; }
 
-std::u32string ZeroPadded(std::u32string digits, int64_t count) {
-  if (count > int64_t(digits.size())) digits.insert(0, size_t(count) - digits.size(), U'0');
-  return digits;
-}
-
 int64_t SaturatingAdd(int64_t a, int64_t b) {
   int64_t sum = 0;
   if (__builtin_add_overflow(a, b, &sum))

@@ -34,10 +34,6 @@ int64_t LeadingNumber(const QString& text);
 
 bool IsAsciiDigit(char32_t c);
 
-// The decimal digits with zeros added in front up to `count` digits; longer digits stay whole.
-// The caller bounds the count.
-std::u32string ZeroPadded(std::u32string digits, int64_t count);
-
 // a + b without overflow (saturated at the 64-bit limits).
 int64_t SaturatingAdd(int64_t a, int64_t b);
 

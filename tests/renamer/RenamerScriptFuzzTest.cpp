@@ -61,7 +61,7 @@ TEST(RenamerScriptFuzzTest, TheSampleScriptsCompileCleanly) {
 
 // Random scripts built from the pieces a script is made of, then mutated code point by code
 // point: brackets of both kinds, colons, digits, "から", units, date tokens, characters
-// outside the Basic Multilingual Plane and NUL.
+// outside the Basic Multilingual Plane, NUL and lone surrogates.
 class ScriptMaker {
  public:
   explicit ScriptMaker(uint32_t seed) : random_(seed) {}
@@ -74,7 +74,10 @@ class ScriptMaker {
       for (size_t n = 1 + Pick(6); n > 0; --n) script += Ucs4(kPalette[Pick(std::size(kPalette))]);
     }
     for (size_t n = Pick(6); n > 0; --n) Mutate(script);
-    return QString::fromUcs4(script.data(), qsizetype(script.size()));
+    QString text = QString::fromUcs4(script.data(), qsizetype(script.size()));
+    // A QString may hold a lone surrogate, also one that splits a pair.
+    if (Pick(20) == 0) text.insert(qsizetype(Pick(size_t(text.size()) + 1)), QChar(Pick(2) ? 0xD800 : 0xDC00));
+    return text;
   }
 
  private:
