@@ -19,6 +19,7 @@
 #include "viewer/ItemStatusStack.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QThread>
 
 namespace {
@@ -186,9 +187,9 @@ void PictureViewerInterface::Redraw(bool redrawRequired) {
       if (redrawRequired) {
         if (IsRedrawNow)
           ErrMng::LogError(QStringLiteral("ViewerInterface"), QStringLiteral("再描画要求がネストしています"));
-        IsRedrawNow = true;
+        // Put back also when the redraw throws, or every later redraw would read as nested.
+        const QScopedValueRollback redrawing(IsRedrawNow, true);
         View->ViewerRedrawRequired(_Status);
-        IsRedrawNow = false;
       }
     }
     const int64_t elapsed = Clock::Microseconds() - t0;

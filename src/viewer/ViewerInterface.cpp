@@ -18,6 +18,7 @@
 #include "tasks/TaskMng.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QThread>
 
 #include <cmath>
@@ -211,9 +212,9 @@ void ViewerInterface::Redraw(bool entire) {
       return;
     if (IsRedrawNow)
       ErrMng::LogError(QStringLiteral("ViewerInterface"), QStringLiteral("再描画要求がネストしています"));
-    IsRedrawNow = true;
+    // Put back also when the redraw throws, or every later redraw would read as nested.
+    const QScopedValueRollback redrawing(IsRedrawNow, true);
     View->ViewerRedrawRequired(_Status);
-    IsRedrawNow = false;
   } catch (const std::exception&) {
     ErrMng::LogError(QStringLiteral("ViewerInterface"), QStringLiteral("再描画に失敗しました"));
   }
