@@ -535,7 +535,7 @@ TEST_F(AppLifeCycleTest, EveryDocumentArgumentOpensOnceTheLoopRuns) {
   std::vector<fs::path> opened;
   OrvelViewersMng::SetOpenFolderItemHandler([&opened](const fs::path& item) {
     opened.push_back(item);
-    return int64_t{0};
+    return OrvelViewersMng::OpenResult::Handled;
   });
   const fs::path pictures = home.Path() / "Pictures";
   fs::create_directories(pictures);

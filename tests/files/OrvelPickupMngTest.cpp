@@ -43,7 +43,7 @@ class PickupMngTest : public FilesTest::FilesFixture {
     });
     OrvelViewersMng::SetOpenFolderItemHandler([this](const fs::path& item) {
       trail_ << "open " + QString::fromStdString(item.native());
-      return int64_t(0);
+      return OrvelViewersMng::OpenResult::Handled;
     });
     OrvelFolder::SetDeleteFolderHandler([this](const fs::path& item, bool stop) {
       trail_ << QStringLiteral("delete %1 %2").arg(QString::fromStdString(item.filename().native())).arg(stop);
