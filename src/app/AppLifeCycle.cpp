@@ -141,7 +141,7 @@ void QuitFromStartUp() {
 
 void Uninstall() {
   const bool keep = ModMessage::Msg_ShowMessage(MC::Msg_App_DeletePrefs(), MC::Msg_App_DeletePrefsDet(), MC::Cancel(),
-                                                MC::Execute(), 3);
+                                                MC::Execute(), ModMessage::kErrorIcon);
   if (keep) return;
   for (const std::filesystem::path& folder : PerUserDataFolders()) FileAction::MoveFilesToTrash({folder});
   // The program itself is removed by the package manager that installed it.
