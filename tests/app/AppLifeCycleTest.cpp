@@ -494,6 +494,34 @@ TEST_F(AppLifeCycleTest, APictureViewerThatRefusesCancelsTheQuitAndNothingIsSave
   }
 }
 
+TEST_F(AppLifeCycleTest, AfterACancelledOrFailedQuitTheNextRequestIsDecidedAgainAndAfterAnAcceptedOneIgnored) {
+  NewRun({"--log"});
+  AppLifeCycle::InitOrvel();
+  FakePictureViewers viewers{{true}};
+  AppLifeCycle::SetPictureViewers(viewers.Hooks());
+  App::RequestQuit();
+  EXPECT_TRUE(exits.empty());
+
+  AppLifeCycle::SetPictureViewers({[] { return int64_t{1}; },
+                                   [](int64_t) -> bool { throw IOException("viewer gone"); },
+                                   [](const QWidget*) { return false; }});
+  EXPECT_THROW(AppLifeCycle::RequestQuit(), IOException);
+  EXPECT_TRUE(exits.empty());
+  EXPECT_TRUE(AppLifeCycle::PrIsInited());
+
+  viewers.refuses = {false};
+  AppLifeCycle::SetPictureViewers(viewers.Hooks());
+  Rows();
+  App::RequestQuit();
+  EXPECT_EQ(exits, std::vector<int>{0});
+  EXPECT_TRUE(AppLifeCycle::PrIsQuitting());
+  EXPECT_TRUE(AppLifeCycle::PrIsInited());
+  EXPECT_EQ(From(Rows(), "App").mid(0, 4), kAcceptedQuitRows);
+  App::RequestQuit();
+  EXPECT_EQ(exits, std::vector<int>{0});
+  EXPECT_TRUE(From(Rows(), "App").isEmpty());
+}
+
 TEST_F(AppLifeCycleTest, AFailingSaveRowLosesNeitherTheLaterRowsNorTheFile) {
   int laterRows = 0;
   AppStepSlots::SetSaveStep("SaveRenamerMng", [] { throw IOException("disk full"); });
