@@ -3,7 +3,6 @@
 #include "picwindows/PictureViewerPictureEditor.h"
 
 #include "core/ErrMng.h"
-#include "core/Exceptions.h"
 #include "core/MivoCallback.h"
 #include "core/PictureObject.h"
 #include "tasks/MainThreadCallbackExecutor.h"
@@ -47,10 +46,8 @@ Variant TPicEditTaskExecutor::RunTask(const Variant& /*param*/) {
   QImage result;
   try {
     result = PictureObject::FromVariant(EditTask_->Run(PictureObject::ToVariant(picture_)));
-  } catch (const std::exception& e) {
-    ErrMng::LogError(QStringLiteral("EditTask.TaskName"), QStringLiteral("Err:") + Exceptions::Message(e));
   } catch (...) {
-    ErrMng::LogError(QStringLiteral("EditTask.TaskName"), QStringLiteral("Err:"));
+    ErrMng::LogError(QStringLiteral("EditTask.TaskName"), ErrMng::ExceptionText(std::current_exception()));
   }
   // The edit has its own reference if it kept one; this one is not needed any more.
   picture_ = QImage();

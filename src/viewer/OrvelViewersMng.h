@@ -45,7 +45,7 @@ inline int64_t MaxRecentMenuCount = 0;
 void CreateWindowMenu();
 // "ViewFavorite": the existing favourites, the pickup's last item at the top, above the menu's
 // last two entries; only when the pickup file changed since the last complete rebuild. A
-// failure is logged ("CreateFavoriteMenu:Err" under "OVM") and the next call rebuilds.
+// failure's exception is logged under "OVM" and the next call rebuilds.
 void CreateFavoriteMenu();
 // "ViewPlace": the computer, the folders from item's volume root down to its parent, and the
 // visible folders beside item; only when item differs from LastDir.

@@ -270,7 +270,7 @@ TEST_F(AppMenuCommandsTest, ShowAllShowsHiddenWindowsKeepingTheOrderAndLogsAFail
   failing.QWidget::setVisible(false);
   log_.Take();
   EXPECT_FALSE(AppMenuHandlers::Run(QStringLiteral("WindowShowAll")));
-  EXPECT_EQ(log_.Take(QStringLiteral("!App:Menu|")), QStringList{QStringLiteral("!App:Menu|ERROR@WindowShowAll")});
+  EXPECT_EQ(log_.Take(QStringLiteral("!App:Menu|")), QStringList{QStringLiteral("!App:Menu|Exception:RuntimeException;cannot show")});
 }
 
 TEST_F(AppMenuCommandsTest, TheActiveDocumentWindowSkipsToolWindowsAndStopsAtADialog) {
@@ -321,7 +321,7 @@ TEST_F(AppMenuCommandsTest, ActiveFilesAreTheSelectionOrTheFolderOrThePictureVie
   fail = true;
   log_.Take();
   EXPECT_EQ(AppMenuHandlers::GetActiveFiles(), nullptr);
-  EXPECT_EQ(log_.Take(QStringLiteral("!App|")), QStringList{QStringLiteral("!App|ERROR@GetActiveFiles")});
+  EXPECT_EQ(log_.Take(QStringLiteral("!App|")), QStringList{QStringLiteral("!App|Exception:RuntimeException;viewer gone")});
 }
 
 }  // namespace AppMenuCommandsTesting

@@ -144,7 +144,7 @@ TEST_F(PickupMngTest, AnAcceptedDictionaryLackingAKeyIsLoggedWithoutADialog) {
   Store({{"Class:OrvelPickupMng", true}, {"Info:LeastVer", int64_t(100)}, {"OldPickupRemovingMethod", int64_t(2)}});
   TestSupport::LoggedRows log;
   OrvelPickupMng::InitOrvelPickupMng();
-  EXPECT_TRUE(log.Take().contains("!OrvelPickupMng|ERROR@Init"));
+  EXPECT_TRUE(log.Take().contains("!OrvelPickupMng|Exception:KeyNotFoundException;"));
   EXPECT_TRUE(dialogs_->requests.empty());
   EXPECT_TRUE(trail_.isEmpty()) << "the clean-up does not run";
 }

@@ -482,7 +482,7 @@ TEST_F(GridDropTest, AFailingDragOverIsLoggedAndTheDragGoesOn) {
   const std::unique_ptr<QMimeData> data = Dropped();
   DragTo(Picture(2), *data);
   EXPECT_EQ(log_.Take(QStringLiteral("!OrvelFileViewPanel.OnDragOver|")),
-            QStringList{"!OrvelFileViewPanel.OnDragOver|Fail At DragOver"});
+            QStringList{"!OrvelFileViewPanel.OnDragOver|Exception:RuntimeException;name unreadable"});
   // It got as far as the selection; no waiter was armed.
   EXPECT_EQ(Selected(), (std::set<int64_t>{2}));
   EXPECT_FALSE(panel_.MouseSpringWaiter);
