@@ -228,7 +228,7 @@ TEST_F(AppMenuCommandsTest, TheFavouritesComeToFrontWhenShownElseOpenAsTheShared
 TEST_F(AppMenuCommandsTest, CancelledQuestionsOpenNothing) {
   chosenFolder_.clear();
   EXPECT_TRUE(AppMenuHandlers::Run(QStringLiteral("ViewGoFolder")));
-  dialogs_->script = {AlertButton::Cancel};
+  dialogs_->alertAnswers = {AlertButton::Cancel};
   EXPECT_TRUE(AppMenuHandlers::Run(QStringLiteral("OptionOpenOrvelLib")));
   EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 0);
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
