@@ -9,12 +9,11 @@
 #include "core/Exceptions.h"
 #include "core/InputState.h"
 #include "core/LogMng.h"
+#include "core/MainThread.h"
 #include "core/Math.h"
-#include "core/MivoCallback.h"
 #include "files/OFList.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
-#include "tasks/MainThreadCallbackExecutor.h"
 #include "tasks/TaskMng.h"
 
 #include <QCoreApplication>
@@ -26,6 +25,16 @@
 namespace {
 
 bool OnWorkerThread() { return QThread::currentThread() != QCoreApplication::instance()->thread(); }
+
+// Runs fn on the viewer from the main thread's event loop; not once the viewer has gone.
+template <class Fn>
+void PostToMainThread(std::weak_ptr<ViewerInterface> viewer, Fn fn) {
+  MainThread::Post([viewer = std::move(viewer), fn = std::move(fn)] {
+    ErrMng::Guarded([&] {
+      if (const std::shared_ptr<ViewerInterface> self = viewer.lock()) fn(*self);
+    });
+  });
+}
 
 }  // namespace
 
@@ -51,11 +60,6 @@ const CallbackTarget::MethodTable& ViewerInterface::CallbackMethods() const {
       {"Redraw", 0,
        [](CallbackTarget& t, const VariantArray&) -> Variant {
          Self<ViewerInterface>(t).Redraw();
-         return {};
-       }},
-      {"Redraw", 1,
-       [](CallbackTarget& t, const VariantArray& args) -> Variant {
-         Self<ViewerInterface>(t).Redraw(BooleanArg(args[0]));
          return {};
        }},
       {"RequestFileViewRedraw", 1,
@@ -201,7 +205,7 @@ void ViewerInterface::Redraw(bool entire) {
   if (OnWorkerThread()) {
     ErrMng::LogError(QStringLiteral("ViewerInterface"),
                      QStringLiteral("バックグラウンドタスクから再描画が要求されました。メインスレッドに処理を依頼します"));
-    MainThreadCallbackExecutor::Execute(MivoCallback::Create(shared_from_this(), QStringLiteral("Redraw"), entire));
+    PostToMainThread(weak_from_this(), [entire](ViewerInterface& viewer) { viewer.Redraw(entire); });
     return;
   }
   try {
@@ -222,8 +226,7 @@ void ViewerInterface::Redraw(bool entire) {
 
 void ViewerInterface::RequestFileViewRedraw(const std::shared_ptr<OrvelFile>& file) {
   if (OnWorkerThread()) {
-    MainThreadCallbackExecutor::Execute(
-        MivoCallback::Create(shared_from_this(), QStringLiteral("RequestFileViewRedraw"), Variant(file)));
+    PostToMainThread(weak_from_this(), [file](ViewerInterface& viewer) { viewer.RequestFileViewRedraw(file); });
     return;
   }
   if (!View || View->IsClosed() || !file)
