@@ -84,7 +84,7 @@ TEST_F(OrvelViewersMngTest, SeveralItemsGoOutByKindInOneHandOverEach) {
   EXPECT_EQ(CountPlanePrefsViewers(), 1);
   EXPECT_TRUE(ViewerFolders().empty());
   EXPECT_TRUE(handOvers_.empty());
-  EXPECT_EQ(chooserCalls_, 2);
+  EXPECT_EQ(chooserCalls_, 3);
 }
 
 TEST_F(OrvelViewersMngTest, TheRegisteredHandlerOpensByKind) {
