@@ -191,7 +191,7 @@ TEST_F(BatchEditTest, CancellingAnyDialogPostsNothingAndKeepsTheLastAction) {
   exporterAnswers_ = {true, false};  // the second exporter dialog is cancelled
   EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));
   EXPECT_EQ(exporterDialogs_.size(), 2u);
-  dialogs_->alertAnswers = {kOverWrite, kCancel};
+  dialogs_->alertAnswers = {kCancel};  // the question
   EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));
   PaintEdit::confirm = false;
   EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, true));
