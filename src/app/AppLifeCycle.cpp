@@ -33,6 +33,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
@@ -58,15 +59,26 @@ constexpr int64_t kFirstMigratedVersion = 476;
 constexpr int64_t kLastUnmigratedVersion = 475;
 constexpr int64_t kPreviewThreshold = 131072;
 
+// Where the run stands. A quit let through (a quit choice of the start-up options, or
+// RequestQuit) stops start-up and makes later requests be ignored.
+enum class Phase {
+  Starting,         // InitOrvel has not finished
+  QuitBeforeStart,  // a quit was let through before start-up finished: nothing to stop
+  Running,          // start-up finished
+  DecidingQuit,     // RequestQuit asks the viewers (they may ask the user in a modal loop)
+  QuitAccepted,     // a quit was let through after start-up; the quit procedure is due
+  Quitting,         // the quit procedure runs
+};
+
+// Start-up finished, whatever came after it.
+bool IsInited(Phase phase) { return phase != Phase::Starting && phase != Phase::QuitBeforeStart; }
+// Start-up finished and no quit let through.
+bool IsUp(Phase phase) { return phase == Phase::Running || phase == Phase::DecidingQuit; }
+
 struct LifeState {
-  bool prIsInited = false;
-  bool prIsQuitting = false;
+  Phase phase = Phase::Starting;
+  // Activation comes and goes in every phase.
   bool isActive = false;
-  // A quit was let through (a quit choice of the start-up options, or RequestQuit): start-up
-  // stops, and later requests are ignored.
-  bool quitAccepted = false;
-  // RequestQuit is deciding (the viewers may ask the user in a modal loop).
-  bool quitDeciding = false;
   bool spaceArgument = false;
   bool logArgument = false;
   QStringList documents;
@@ -135,13 +147,13 @@ std::vector<std::filesystem::path> PerUserDataFolders() {
 
 // Quits at once, before anything is set up or saved.
 void QuitFromStartUp() {
-  State().quitAccepted = true;
+  State().phase = Phase::QuitBeforeStart;
   ExitLoop(0);
 }
 
 void Uninstall() {
   const bool keep = ModMessage::Msg_ShowMessage(MC::Msg_App_DeletePrefs(), MC::Msg_App_DeletePrefsDet(), MC::Cancel(),
-                                                MC::Execute(), 3);
+                                                MC::Execute(), ModMessage::kErrorIcon);
   if (keep) return;
   for (const std::filesystem::path& folder : PerUserDataFolders()) FileAction::MoveFilesToTrash({folder});
   // The program itself is removed by the package manager that installed it.
@@ -253,9 +265,9 @@ void SaveOrvel() {
 }
 
 void QuitOrvel() {
-  if (!State().prIsInited) return;
+  if (!PrIsInited()) return;
   LogStartUp(QStringLiteral("終了手続きを開始します"));
-  State().prIsQuitting = true;
+  State().phase = Phase::Quitting;
   if (ViewerHooks::QuickLook_IsShown()) ViewerHooks::QuickLook_Hide();
   FolderViewerMng::TerminateFolderViewerMng();
   // Frees the thumbnails still waiting for the plug-in, and with them their tokens.
@@ -326,7 +338,7 @@ class LastViewerWindowWatch : public QObject {
 
  private:
   void Check() {
-    if (!State().prIsInited || State().quitAccepted) return;
+    if (!IsUp(State().phase)) return;
     for (QWidget* window : QApplication::topLevelWidgets())
       if (window->isVisible() && IsViewerWindow(window)) return;
     if (PictureViewerCount() > 0) return;
@@ -396,7 +408,7 @@ void InitOrvel() {
     if (SpaceHeldAtLaunch()) {
       LogStartUp(QStringLiteral("起動オプションを表示します"));
       RunOpeningOption();
-      if (State().quitAccepted) return;
+      if (State().phase == Phase::QuitBeforeStart) return;
     }
     if (AltHeldAtLaunch()) LogMng::LogMng_ShouldShowLog = true;
     LogStartUp(QStringLiteral("起動処理を開始します"));
@@ -406,20 +418,23 @@ void InitOrvel() {
     failure = std::current_exception();
   }
   if (about) about->AppInited();
-  State().prIsInited = true;
+  // A quit let through meanwhile (from a modal loop of a step) stays let through.
+  Phase& phase = State().phase;
+  if (phase == Phase::Starting) phase = Phase::Running;
+  else if (phase == Phase::QuitBeforeStart) phase = Phase::QuitAccepted;
   // No window manager activates a program that has no window: the fallback runs once here.
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [] { ErrMng::Guarded(&Event_Activate); }, Qt::QueuedConnection);
   if (failure) std::rethrow_exception(failure);
 }
 
-bool PrIsInited() { return State().prIsInited; }
-bool PrIsQuitting() { return State().prIsQuitting; }
+bool PrIsInited() { return IsInited(State().phase); }
+bool PrIsQuitting() { return State().phase == Phase::Quitting; }
 bool IsActive() { return State().isActive; }
 
 void Event_Activate() {
   State().isActive = true;
-  if (!State().prIsInited || State().quitAccepted) return;
+  if (!IsUp(State().phase)) return;
   if (FolderViewerMng::ViewerMng_CountViewer() != 0) return;
   for (QWidget* window : QApplication::topLevelWidgets())
     if (window->isVisible()) return;
@@ -443,7 +458,7 @@ void OnVersionUp(int64_t lastOpenVersion) {
 }
 
 bool Event_CancelClose() {
-  if (!State().prIsInited) return false;
+  if (!PrIsInited()) return false;
   LogQuit(QStringLiteral("アプリケーションの終了が要求されました"));
   const int64_t count = PictureViewerCount();
   for (int64_t i = count - 1; i >= 0; --i) {
@@ -460,19 +475,18 @@ bool Event_CancelClose() {
 void Event_Close() { QuitOrvel(); }
 
 void RequestQuit() {
-  LifeState& state = State();
-  if (state.quitDeciding || state.quitAccepted) return;
-  state.quitDeciding = true;
-  bool cancelled = false;
-  try {
-    cancelled = Event_CancelClose();
-  } catch (...) {
-    state.quitDeciding = false;
-    throw;
+  Phase& phase = State().phase;
+  if (phase == Phase::Starting) {
+    // Before start-up has finished there is nothing to ask or save.
+    phase = Phase::QuitBeforeStart;
+  } else {
+    if (phase != Phase::Running) return;
+    // Back to running when the quit is cancelled or the asking throws.
+    QScopedValueRollback deciding(phase, Phase::DecidingQuit);
+    if (Event_CancelClose()) return;
+    phase = Phase::QuitAccepted;
+    deciding.commit();
   }
-  state.quitDeciding = false;
-  if (cancelled) return;
-  state.quitAccepted = true;
   RbExWinMng::SetAppQuitting(true);
   // The settings are saved: a failure while stopping is reported and the quit still ends the run.
   ErrMng::Guarded(&Event_Close);

@@ -123,8 +123,8 @@ bool WindowShowAll() {
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
       ShowInFront(*it);
     }
-  } catch (const std::exception&) {
-    ErrMng::LogError(kMenuSender, QStringLiteral("ERROR@WindowShowAll"));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(kMenuSender, e);
   }
   return false;
 }
@@ -276,8 +276,8 @@ QWidget* GetActiveDocumentWindow() {
 std::shared_ptr<FList> GetActiveFiles() {
   try {
     return ActiveFiles();
-  } catch (const std::exception&) {
-    ErrMng::LogError(QStringLiteral("App"), QStringLiteral("ERROR@GetActiveFiles"));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("App"), e);
     return nullptr;
   }
 }

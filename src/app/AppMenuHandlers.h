@@ -53,7 +53,7 @@ void SetPictureViewerSlots(PictureViewerSlots viewers);
 QWidget* GetActiveDocumentWindow();
 // The items the front document window has selected, else the folder it shows (items that no
 // longer exist left out); for a picture viewer the file it shows. Empty for any other window or
-// none. Null after a failure, which is logged ("ERROR@GetActiveFiles" under "App").
+// none. Null after a failure, whose exception is logged under "App".
 std::shared_ptr<FList> GetActiveFiles();
 // Rebuilds every viewer window (the theme change): a log row, the folder browser windows, then
 // the picture viewer windows.

@@ -213,8 +213,8 @@ void FolderViewerItemContext::CreateMenu(QMenu* base, const std::shared_ptr<View
   try {
     MenuBuilder menu(base);
     BuildRows(menu, ReadState(*viewer));
-  } catch (const std::exception&) {
-    ErrMng::LogError(kContextSender, QStringLiteral("ERROR"));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(kContextSender, e);
   }
 }
 

@@ -44,8 +44,8 @@ enum class Row : int {
 };
 
 // Appends the rows that fit the viewer's state to base; nothing for a nil viewer or menu. A
-// failure while building is logged as "ERROR" under "FolderViewerItemContext" and keeps the
-// rows made so far.
+// failure while building is logged with its exception under "FolderViewerItemContext" and
+// keeps the rows made so far.
 void CreateMenu(QMenu* base, const std::shared_ptr<ViewerInterface>& viewer);
 
 // Runs the command of the row; nothing for a nil viewer or item, a viewer whose folder does not

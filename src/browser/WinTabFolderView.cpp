@@ -420,8 +420,8 @@ void WinTabFolderView::Event_ViewerStatusChanged(const std::shared_ptr<ViewerWin
     auto* panel = dynamic_cast<OrvelPanelBaseIF*>(GetMainPanel(current));
     current->SetThumbnail(panel ? panel->GetPreview() : QImage());
     if (const MivoTabBar::ItemPtr tab = tabbar_ ? tabbar_->CrTab() : nullptr) tab->Thumbnail = current->GetThumbnail();
-  } catch (const std::exception&) {
-    ErrMng::LogError(QStringLiteral("WinTabFolderView"), QString());
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("WinTabFolderView"), e);
   }
 }
 

@@ -49,6 +49,8 @@ class SmoothSlider;
 class ViewerStatus;
 
 class WinTabFolderView : public ViewerBaseWindow {
+  Q_OBJECT
+
  public:
   explicit WinTabFolderView(QWidget* parent = nullptr);
   ~WinTabFolderView() override;

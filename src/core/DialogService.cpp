@@ -1,5 +1,6 @@
 #include "core/DialogService.h"
 
+#include "core/ModMessage.h"
 #include "core/WinAsk.h"
 
 #include <QApplication>
@@ -20,10 +21,10 @@ std::shared_ptr<DialogService> g_installed;
 
 void SetIcon(QMessageBox& box, int64_t iconIndex) {
   switch (iconIndex) {
-    case 0: box.setIcon(QMessageBox::NoIcon); break;
-    case 1: box.setIcon(QMessageBox::Information); break;
-    case 2: box.setIcon(QMessageBox::Warning); break;
-    case 3: box.setIcon(QMessageBox::Critical); break;
+    case ModMessage::kNoIcon: box.setIcon(QMessageBox::NoIcon); break;
+    case ModMessage::kInformationIcon: box.setIcon(QMessageBox::Information); break;
+    case ModMessage::kWarningIcon: box.setIcon(QMessageBox::Warning); break;
+    case ModMessage::kErrorIcon: box.setIcon(QMessageBox::Critical); break;
     default: {
       const QIcon appIcon = QApplication::windowIcon();
       if (!appIcon.isNull()) box.setIconPixmap(appIcon.pixmap(64, 64));

@@ -19,7 +19,7 @@ struct AlertRequest {
   QString actionCaption;
   QString cancelCaption;
   QString alternateCaption;
-  // 0 no icon, 1 information, 2 warning, 3 error; any other value the application's icon.
+  // One of ModMessage's AlertIcon values; any other value the application's icon.
   int64_t iconIndex = 0;
 };
 

@@ -49,7 +49,7 @@ void RequestQuit(int exitCode) {
 bool AskQuitOrContinue(const QString& errorText) {
   return ModMessage::Msg_ShowMessage(MC::Msg_ErrMng_ExceptionMsg(),
                                      MC::ErrDetail_c() + QLatin1Char('\r') + errorText, MC::Quit(),
-                                     MC::mContinue(), 3);
+                                     MC::mContinue(), ModMessage::kErrorIcon);
 }
 
 bool DefaultExceptionReport(const std::exception_ptr& e) { return AskQuitOrContinue(ExceptionText(e)); }

@@ -9,9 +9,18 @@ class QWidget;
 
 namespace ModMessage {
 
+// The icon of an alert: the iconIndex below and AlertRequest::iconIndex. Any other value shows
+// the application's icon.
+enum AlertIcon : int64_t {
+  kNoIcon = 0,
+  kInformationIcon = 1,
+  kWarningIcon = 2,
+  kErrorIcon = 3,
+  kApplicationIcon = 4,
+};
+
 // An alert titled with the product name, with an action button (the default) and a cancel
-// button; an empty cancelCaption leaves the action button alone. iconIndex: 0 none,
-// 1 information, 2 warning, 3 error, other values the application's icon.
+// button; an empty cancelCaption leaves the action button alone. iconIndex: an AlertIcon.
 // True when the action button was pressed. A failure to show the alert is reported through
 // ErrMng::Error as "ShowMsg:" + its message and gives false.
 bool Msg_ShowMessage(const QString& message, const QString& explanation, const QString& actionCaption,

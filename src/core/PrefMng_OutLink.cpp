@@ -3,16 +3,13 @@
 #include "core/DialogService.h"
 #include "core/ErrMng.h"
 #include "core/LogMng.h"
+#include "core/ModMessage.h"
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
 
 #include <set>
 
 namespace PrefMng_OutLink {
-
-namespace {
-constexpr int64_t kWarningIcon = 2;
-}  // namespace
 
 void PrefMng_Error(const QString& message, bool fatal) {
   if (fatal)
@@ -32,7 +29,7 @@ void PrefMng_FolderNotWritable(const std::filesystem::path& folder) {
   request.message = MC::FillMsg(MC::Msg_Fail(), MC::Save()) + QChar(13) +
                     MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), TextFileIO::PathText(folder));
   request.actionCaption = MC::OK();
-  request.iconIndex = kWarningIcon;
+  request.iconIndex = ModMessage::kWarningIcon;
   DialogService::Current()->ShowNotice(request);
 }
 

@@ -59,7 +59,8 @@ void ShowRenameFailure(int code, const fs::path& item) {
       break;
     default: detail = MC::Error(); break;
   }
-  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Change()), detail, MC::OK(), QString(), 3);
+  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Change()), detail,
+                              MC::OK(), QString(), ModMessage::kErrorIcon);
 }
 
 // The refusal detail for a name the system does not allow, or "" for an allowed one. The dot
@@ -94,7 +95,8 @@ int SetFileNameWithUI(const fs::path& itemIn, const QString& newName) {
 
   const QString refusal = RefusalDetail(newName);
   if (!refusal.isEmpty()) {
-    ModMessage::Msg_ShowMessage(MC::Msg_FileAction_CannotUseThisName(), refusal, MC::OK(), QString(), 3);
+    ModMessage::Msg_ShowMessage(MC::Msg_FileAction_CannotUseThisName(), refusal,
+                                MC::OK(), QString(), ModMessage::kErrorIcon);
     return FileMngErr::kInvalidParam;
   }
 

@@ -1,6 +1,7 @@
 #include "fileops/FileMngErr.h"
 
 #include "core/DialogService.h"
+#include "core/ModMessage.h"
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
 
@@ -9,9 +10,6 @@ namespace fs = std::filesystem;
 namespace FileMngErr {
 
 namespace {
-
-// The alert's icon index for "the application's icon", as a plain message box shows it.
-constexpr int kApplicationIcon = 4;
 
 // The folder that holds the item; a trailing "/" does not count as a component.
 fs::path ParentOf(const fs::path& item) {
@@ -74,7 +72,7 @@ void ShowFileMngError(int code, bool isCopy, const fs::path& source, const fs::p
   request.title = MC::Orvel();
   request.message = text;
   request.actionCaption = MC::OK();
-  request.iconIndex = kApplicationIcon;
+  request.iconIndex = ModMessage::kApplicationIcon;
   DialogService::Current()->ShowAlert(request);
 }
 

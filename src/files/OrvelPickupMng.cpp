@@ -113,7 +113,7 @@ void InitOrvelPickupMng() {
     }
     RemoveOldPickups();
   } catch (...) {
-    ErrMng::LogError(QStringLiteral("OrvelPickupMng"), QStringLiteral("ERROR@Init"));
+    ErrMng::LogError(QStringLiteral("OrvelPickupMng"), ErrMng::ExceptionText(std::current_exception()));
   }
 }
 

@@ -27,7 +27,8 @@ bool IsEnablePickupItemDragging();
 void SetIsEnablePickupItemDragging(bool on);
 
 // Reads the settings from "Class:OrvelPickupMng" in the application preferences, then removes
-// the expired pickups. Any failure ends it and is logged ("ERROR@Init"); nothing is shown.
+// the expired pickups. Any failure ends it and its exception is logged under
+// "OrvelPickupMng"; nothing is shown.
 void InitOrvelPickupMng();
 // Stores the settings in the in-memory application preferences. Errors reach the caller.
 void SaveOrvelPickupMng();

@@ -12,9 +12,9 @@ OpenFolderItemHandler& Handler() {
 
 void SetOpenFolderItemHandler(OpenFolderItemHandler handler) { Handler() = std::move(handler); }
 
-int64_t OpenFolderItem(const std::filesystem::path& item) {
+OpenResult OpenFolderItem(const std::filesystem::path& item) {
   const OpenFolderItemHandler handler = Handler();  // a handler may replace itself
-  return handler ? handler(item) : 0;
+  return handler ? handler(item) : OpenResult::Handled;
 }
 
 }  // namespace OrvelViewersMng

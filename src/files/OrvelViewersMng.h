@@ -7,13 +7,21 @@
 
 namespace OrvelViewersMng {
 
+// What became of an opening. No caller acts on it; it says what happened.
+enum class OpenResult : int64_t {
+  Handled = 0,
+  NothingToOpen = 2,      // no item, or no items
+  HandOverFailed = 100,   // the application chosen for the files could not take them
+  NotOpened = 1000,       // no folder window opened, or the opening threw
+};
+
 // Opens item by its kind (a folder or a pickup file in a new folder browser window) and gives
-// the viewers' result code.
-using OpenFolderItemHandler = std::function<int64_t(const std::filesystem::path& item)>;
+// the viewers' result.
+using OpenFolderItemHandler = std::function<OpenResult(const std::filesystem::path& item)>;
 // nullptr restores the handler that does nothing.
 void SetOpenFolderItemHandler(OpenFolderItemHandler handler);
 
-// The installed handler's result; 0 without one.
-int64_t OpenFolderItem(const std::filesystem::path& item);
+// The installed handler's result; Handled without one.
+OpenResult OpenFolderItem(const std::filesystem::path& item);
 
 }  // namespace OrvelViewersMng

@@ -124,7 +124,8 @@ bool OrvelFileViewPanel::Event_DragOver(int64_t x, int64_t y, bool gridDrag) {
     OnDragOver(x, y, moved, gridDrag);
   } catch (...) {
     // The drag goes on; the spring state stays as far as the handler got.
-    ErrMng::LogError(QStringLiteral("OrvelFileViewPanel.OnDragOver"), QStringLiteral("Fail At DragOver"));
+    ErrMng::LogError(QStringLiteral("OrvelFileViewPanel.OnDragOver"),
+                     ErrMng::ExceptionText(std::current_exception()));
   }
   MouseDragOverPoint = Coordinates::sPoint{x, y};
   return false;

@@ -28,12 +28,13 @@ bool MayWrite(const std::filesystem::path& file) {
   ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
                               MC::FillMsg(MC::Msg_FileAction_CannotWriteFile(), FileFacts::DisplayName(file)) +
                                   QChar(13) + MC::Msg_FileAction_UseSaveAs(),
-                              MC::OK(), QString(), 3);
+                              MC::OK(), QString(), ModMessage::kErrorIcon);
   return false;
 }
 
 void TellFailure(const std::filesystem::path& file) {
-  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()), FileFacts::DisplayName(file), MC::OK(), QString(), 3);
+  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()), FileFacts::DisplayName(file),
+                              MC::OK(), QString(), ModMessage::kErrorIcon);
 }
 
 // The wait cursor for one scope.

@@ -153,11 +153,12 @@ void PictureViewerBaseWindow::FileAddtoFavorite_Action() {
   }
   std::error_code error;
   if (item.empty() || !std::filesystem::exists(item, error)) {
-    ModMessage::Msg_ShowMessage(MC::Msg_FileNotFound(), QString(), MC::OK(), QString(), 3);
+    ModMessage::Msg_ShowMessage(MC::Msg_FileNotFound(), QString(), MC::OK(), QString(), ModMessage::kErrorIcon);
     return;
   }
   if (!favorites) {
-    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_NotFound(), MC::Favorite()), QString(), MC::OK(), QString(), 3);
+    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_NotFound(), MC::Favorite()), QString(),
+                                MC::OK(), QString(), ModMessage::kErrorIcon);
     return;
   }
   favorites->MoveFInto({item});

@@ -36,7 +36,7 @@ std::filesystem::path AskAndWrite(const QImage& picture, const std::filesystem::
       return chosen;
     ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
                                 QFile::decodeName(QByteArray::fromStdString(chosen.filename().native())), MC::OK(),
-                                QString(), 3);
+                                QString(), ModMessage::kErrorIcon);
     suggested = QFile::decodeName(QByteArray::fromStdString(chosen.filename().native()));
   }
 }

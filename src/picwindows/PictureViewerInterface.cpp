@@ -8,17 +8,17 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/LogMng.h"
-#include "core/MivoCallback.h"
+#include "core/MainThread.h"
 #include "core/Numbers.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
-#include "tasks/MainThreadCallbackExecutor.h"
 #include "tasks/TaskMng.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ItemStatusStack.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QThread>
 
 namespace {
@@ -49,21 +49,6 @@ PictureViewerInterface::~PictureViewerInterface() {
 void PictureViewerInterface::MakeWindow() {
   View = new WinPictureViewer();
   View->Init(shared_from_this());
-}
-
-const CallbackTarget::MethodTable& PictureViewerInterface::CallbackMethods() const {
-  static const MethodTable table = {
-      {"Redraw", 1,
-       [](CallbackTarget& t, const VariantArray& args) -> Variant {
-         Self<PictureViewerInterface>(t).Redraw(BooleanArg(args[0]));
-         return {};
-       }},
-      {"Show", 0,
-       [](CallbackTarget& t, const VariantArray&) -> Variant {
-         return Variant(Self<PictureViewerInterface>(t).Show());
-       }},
-  };
-  return table;
 }
 
 bool PictureViewerInterface::Open(const std::shared_ptr<OrvelFile>& file) {
@@ -176,8 +161,12 @@ void PictureViewerInterface::Redraw(bool redrawRequired) {
     if (OffMainThread()) {
       ErrMng::LogError(QStringLiteral("ViewerInterface"),
                        QStringLiteral("バックグラウンドタスクから再描画が要求されました。メインスレッドに処理を依頼します"));
-      MainThreadCallbackExecutor::Execute(
-          MivoCallback::Create(shared_from_this(), QStringLiteral("Redraw"), redrawRequired));
+      // A viewer closed before the hand-over runs is not redrawn.
+      MainThread::Post([viewer = weak_from_this(), redrawRequired] {
+        ErrMng::Guarded([&] {
+          if (const std::shared_ptr<PictureViewerInterface> self = viewer.lock()) self->Redraw(redrawRequired);
+        });
+      });
       return;
     }
     const int64_t t0 = Clock::Microseconds();
@@ -186,9 +175,9 @@ void PictureViewerInterface::Redraw(bool redrawRequired) {
       if (redrawRequired) {
         if (IsRedrawNow)
           ErrMng::LogError(QStringLiteral("ViewerInterface"), QStringLiteral("再描画要求がネストしています"));
-        IsRedrawNow = true;
+        // Put back also when the redraw throws, or every later redraw would read as nested.
+        const QScopedValueRollback redrawing(IsRedrawNow, true);
         View->ViewerRedrawRequired(_Status);
-        IsRedrawNow = false;
       }
     }
     const int64_t elapsed = Clock::Microseconds() - t0;

@@ -9,7 +9,6 @@
 //
 // Threads: main thread, except Redraw, which a worker may call: it then hands a callback that
 // holds the controller weakly to the main thread and returns at once.
-#include "core/CallbackTarget.h"
 #include "core/Dictionary.h"
 #include "core/Object.h"
 
@@ -24,9 +23,7 @@ class PictureViewerBaseWindow;
 class PictureWindowStatus;
 class TaskMng;
 
-class PictureViewerInterface : public Object,
-                               public CallbackTarget,
-                               public std::enable_shared_from_this<PictureViewerInterface> {
+class PictureViewerInterface : public Object, public std::enable_shared_from_this<PictureViewerInterface> {
  public:
   // A new viewer: its state with one empty tab, its window (shown), registered; then the file,
   // when there is one, in its tab. Logs "Open:Viewer初期化開始" and "Open:Viewer初期化完了"
@@ -38,8 +35,6 @@ class PictureViewerInterface : public Object,
   PictureViewerInterface& operator=(const PictureViewerInterface&) = delete;
 
   QString FullTypeName() const override { return QStringLiteral("PictureViewerInterface"); }
-  // "Redraw" (one parameter) and "Show" (none).
-  const MethodTable& CallbackMethods() const override;
 
   // The file in the current tab's entry, which keeps its zoom, scroll and selection; true.
   bool Open(const std::shared_ptr<OrvelFile>& file);

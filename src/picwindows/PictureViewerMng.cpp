@@ -10,11 +10,10 @@
 
 #include "core/ErrMng.h"
 #include "core/LogMng.h"
-#include "core/MivoCallback.h"
+#include "core/MainThread.h"
 #include "files/FList.h"
 #include "files/OrvelFile.h"
 #include "osbridge/OSLib.h"
-#include "tasks/MainThreadCallbackExecutor.h"
 #include "tasks/TaskMng.h"
 #include "viewer/ItemStatusStack.h"
 #include "viewer/ItemStatusTable.h"
@@ -251,7 +250,12 @@ std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& f
       const std::shared_ptr<PictureViewerInterface> front = GetFrontViewer();
       if (front && front->Status()->StatusTable()->StackCount() < PictureViewerSettings::MaxTabCountPerWindow) {
         front->OpenTab(file);
-        MainThreadCallbackExecutor::Execute(MivoCallback::Create(front, QStringLiteral("Show")));
+        // Shown from the event loop, once the tab is in; not if the viewer closed meanwhile.
+        MainThread::Post([viewer = std::weak_ptr<PictureViewerInterface>(front)] {
+          ErrMng::Guarded([&] {
+            if (const std::shared_ptr<PictureViewerInterface> self = viewer.lock()) self->Show();
+          });
+        });
         return front;
       }
     }

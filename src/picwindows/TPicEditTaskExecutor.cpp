@@ -3,10 +3,8 @@
 #include "picwindows/PictureViewerPictureEditor.h"
 
 #include "core/ErrMng.h"
-#include "core/Exceptions.h"
-#include "core/MivoCallback.h"
+#include "core/MainThread.h"
 #include "core/PictureObject.h"
-#include "tasks/MainThreadCallbackExecutor.h"
 #include "tasks/PicEditTask.h"
 
 #include <exception>
@@ -18,17 +16,6 @@ TPicEditTaskExecutor::TPicEditTaskExecutor(std::shared_ptr<PicEditTask> task,
     : pending_(std::move(task)), Editor(std::move(editor)) {}
 
 TPicEditTaskExecutor::~TPicEditTaskExecutor() = default;
-
-const CallbackTarget::MethodTable& TPicEditTaskExecutor::CallbackMethods() const {
-  static const MethodTable table = {
-      {"EditLanded", 0,
-       [](CallbackTarget& t, const VariantArray&) -> Variant {
-         Self<TPicEditTaskExecutor>(t).EditLanded();
-         return {};
-       }},
-  };
-  return table;
-}
 
 void TPicEditTaskExecutor::Open() {
   std::shared_ptr<PicEditTask> task = std::move(pending_);
@@ -47,10 +34,8 @@ Variant TPicEditTaskExecutor::RunTask(const Variant& /*param*/) {
   QImage result;
   try {
     result = PictureObject::FromVariant(EditTask_->Run(PictureObject::ToVariant(picture_)));
-  } catch (const std::exception& e) {
-    ErrMng::LogError(QStringLiteral("EditTask.TaskName"), QStringLiteral("Err:") + Exceptions::Message(e));
   } catch (...) {
-    ErrMng::LogError(QStringLiteral("EditTask.TaskName"), QStringLiteral("Err:"));
+    ErrMng::LogError(QStringLiteral("EditTask.TaskName"), ErrMng::ExceptionText(std::current_exception()));
   }
   // The edit has its own reference if it kept one; this one is not needed any more.
   picture_ = QImage();
@@ -64,7 +49,7 @@ Variant TPicEditTaskExecutor::RunTask(const Variant& /*param*/) {
 
 void TPicEditTaskExecutor::QueueLanding() {
   const auto self = std::static_pointer_cast<TPicEditTaskExecutor>(shared_from_this());
-  MainThreadCallbackExecutor::Execute(std::make_shared<MivoCallback>(self, QStringLiteral("EditLanded"), nullptr, false));
+  MainThread::Post([self] { ErrMng::Guarded([&self] { self->EditLanded(); }); });
 }
 
 void TPicEditTaskExecutor::EditLanded() {

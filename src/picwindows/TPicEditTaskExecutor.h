@@ -12,8 +12,6 @@
 // ran does not keep the picture locked; a cancelled edit never lands.
 #include "tasks/Task.h"
 
-#include "core/CallbackTarget.h"
-
 #include <QImage>
 
 #include <memory>
@@ -24,14 +22,12 @@ class PictureViewerPictureEditor;
 
 namespace PictureViewerMng {
 
-class TPicEditTaskExecutor : public Task, public CallbackTarget {
+class TPicEditTaskExecutor : public Task {
  public:
   TPicEditTaskExecutor(std::shared_ptr<PicEditTask> task, std::shared_ptr<PictureViewerPictureEditor> editor);
   ~TPicEditTaskExecutor() override;
 
   QString FullTypeName() const override { return QStringLiteral("PictureViewerMng.TPicEditTaskExecutor"); }
-  // "EditLanded" (none): the landing on the main thread.
-  const MethodTable& CallbackMethods() const override;
 
   int GetProgress() override;
   QString GetStates() override;

@@ -25,38 +25,38 @@ void OpenPlanePrefsDocument(const std::filesystem::path& item) {
   PlanePrefDebugMng::OpenPlanePrefViewer(&document);
 }
 
-int64_t OpenByKind(const std::filesystem::path& item) {
+OpenResult OpenByKind(const std::filesystem::path& item) {
   if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item))
-    return FolderViewerMng::OpenNewFolderViewer(item) ? 0 : 1000;
+    return FolderViewerMng::OpenNewFolderViewer(item) ? OpenResult::Handled : OpenResult::NotOpened;
   if (BasicFileInfo::FInfo_IsImageFile(item)) {
     ViewerHooks::OpenBackground(FList(item));
-    return 0;
+    return OpenResult::Handled;
   }
   if (IsPlanePrefsDocument(item)) {
     OpenPlanePrefsDocument(item);
-    return 0;
+    return OpenResult::Handled;
   }
   FList list;
   list.AddFile(item);
-  return OpenApp::OpenFileWithPrompt(list, nullptr) ? 0 : 100;
+  return OpenApp::OpenFileWithPrompt(list, nullptr) ? OpenResult::Handled : OpenResult::HandOverFailed;
 }
 
 }  // namespace
 
-int64_t OpenFolderItemByKind(const std::filesystem::path& item) {
+OpenResult OpenFolderItemByKind(const std::filesystem::path& item) {
   if (item.empty())
-    return 2;
+    return OpenResult::NothingToOpen;
   try {
     return OpenByKind(item);
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("OrvelViewersMng.OpenFolderItem"), Exceptions::Message(e));
-    return 1000;
+    return OpenResult::NotOpened;
   }
 }
 
-int64_t OpenFolderItems(const std::vector<std::filesystem::path>& items) {
+OpenResult OpenFolderItems(const std::vector<std::filesystem::path>& items) {
   if (items.empty())
-    return 2;
+    return OpenResult::NothingToOpen;
   std::vector<std::filesystem::path> folders;
   FList pictures;
   FList others;
@@ -69,7 +69,7 @@ int64_t OpenFolderItems(const std::vector<std::filesystem::path>& items) {
       pictures.AddFile(item);
     } else if (IsPlanePrefsDocument(item)) {
       OpenPlanePrefsDocument(item);
-      return 0;
+      return OpenResult::Handled;
     } else {
       others.AddFile(item);
     }
@@ -80,8 +80,8 @@ int64_t OpenFolderItems(const std::vector<std::filesystem::path>& items) {
   if (pictures.Count() > 0)
     ViewerHooks::OpenBackground(pictures);
   if (others.Count() == 0)
-    return 0;
-  return OpenApp::OpenFileWithPrompt(others, nullptr) ? 0 : 1;
+    return OpenResult::Handled;
+  return OpenApp::OpenFileWithPrompt(others, nullptr) ? OpenResult::Handled : OpenResult::HandOverFailed;
 }
 
 void RefreshAllViewers() {

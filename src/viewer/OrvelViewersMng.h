@@ -17,17 +17,18 @@
 
 namespace OrvelViewersMng {
 
-// One item: 2 for nil; 0 when handled (a missing picture reaches the picture viewer as an
-// empty list); 100 when the application hand-over failed (a missing other item); 1000 when no
-// folder window opened, or when anything threw (then logged under
-// "OrvelViewersMng.OpenFolderItem").
-int64_t OpenFolderItemByKind(const std::filesystem::path& item);
+// One item: NothingToOpen for nil; Handled when handled (a missing picture reaches the picture
+// viewer as an empty list); HandOverFailed when the application hand-over failed (a missing
+// other item); NotOpened when no folder window opened, or when anything threw (then logged
+// under "OrvelViewersMng.OpenFolderItem").
+OpenResult OpenFolderItemByKind(const std::filesystem::path& item);
 
 // Several items: missing ones are skipped; each folder gets its own window, then all pictures
 // go to the picture viewer in one hand-over and all other files to one application choice.
-// The first ".ppref" document opens alone, and nothing else does. 2 for none, 1 when the
-// application hand-over failed, else 0. Exceptions reach the caller.
-int64_t OpenFolderItems(const std::vector<std::filesystem::path>& items);
+// The first ".ppref" document opens alone, and nothing else does. NothingToOpen for none,
+// HandOverFailed when the application hand-over failed, else Handled. Exceptions reach the
+// caller.
+OpenResult OpenFolderItems(const std::vector<std::filesystem::path>& items);
 
 // Rebuilds every folder browser window (logged under "OrvelViewersMng").
 void RefreshAllViewers();
@@ -44,7 +45,7 @@ inline int64_t MaxRecentMenuCount = 0;
 void CreateWindowMenu();
 // "ViewFavorite": the existing favourites, the pickup's last item at the top, above the menu's
 // last two entries; only when the pickup file changed since the last complete rebuild. A
-// failure is logged ("CreateFavoriteMenu:Err" under "OVM") and the next call rebuilds.
+// failure's exception is logged under "OVM" and the next call rebuilds.
 void CreateFavoriteMenu();
 // "ViewPlace": the computer, the folders from item's volume root down to its parent, and the
 // visible folders beside item; only when item differs from LastDir.

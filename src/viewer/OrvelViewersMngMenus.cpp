@@ -207,7 +207,7 @@ void CreateFavoriteMenu() {
     // Stored only now: a rebuild that failed half-way is done again at the next call.
     LastFavoriteUpdate = seconds;
   } catch (...) {
-    ErrMng::LogError(QStringLiteral("OVM"), QStringLiteral("CreateFavoriteMenu:Err"));
+    ErrMng::LogError(QStringLiteral("OVM"), ErrMng::ExceptionText(std::current_exception()));
   }
 }
 

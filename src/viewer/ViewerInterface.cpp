@@ -9,15 +9,15 @@
 #include "core/Exceptions.h"
 #include "core/InputState.h"
 #include "core/LogMng.h"
+#include "core/MainThread.h"
 #include "core/Math.h"
-#include "core/MivoCallback.h"
 #include "files/OFList.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
-#include "tasks/MainThreadCallbackExecutor.h"
 #include "tasks/TaskMng.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QThread>
 
 #include <cmath>
@@ -25,6 +25,16 @@
 namespace {
 
 bool OnWorkerThread() { return QThread::currentThread() != QCoreApplication::instance()->thread(); }
+
+// Runs fn on the viewer from the main thread's event loop; not once the viewer has gone.
+template <class Fn>
+void PostToMainThread(std::weak_ptr<ViewerInterface> viewer, Fn fn) {
+  MainThread::Post([viewer = std::move(viewer), fn = std::move(fn)] {
+    ErrMng::Guarded([&] {
+      if (const std::shared_ptr<ViewerInterface> self = viewer.lock()) fn(*self);
+    });
+  });
+}
 
 }  // namespace
 
@@ -50,11 +60,6 @@ const CallbackTarget::MethodTable& ViewerInterface::CallbackMethods() const {
       {"Redraw", 0,
        [](CallbackTarget& t, const VariantArray&) -> Variant {
          Self<ViewerInterface>(t).Redraw();
-         return {};
-       }},
-      {"Redraw", 1,
-       [](CallbackTarget& t, const VariantArray& args) -> Variant {
-         Self<ViewerInterface>(t).Redraw(BooleanArg(args[0]));
          return {};
        }},
       {"RequestFileViewRedraw", 1,
@@ -200,7 +205,7 @@ void ViewerInterface::Redraw(bool entire) {
   if (OnWorkerThread()) {
     ErrMng::LogError(QStringLiteral("ViewerInterface"),
                      QStringLiteral("バックグラウンドタスクから再描画が要求されました。メインスレッドに処理を依頼します"));
-    MainThreadCallbackExecutor::Execute(MivoCallback::Create(shared_from_this(), QStringLiteral("Redraw"), entire));
+    PostToMainThread(weak_from_this(), [entire](ViewerInterface& viewer) { viewer.Redraw(entire); });
     return;
   }
   try {
@@ -211,9 +216,9 @@ void ViewerInterface::Redraw(bool entire) {
       return;
     if (IsRedrawNow)
       ErrMng::LogError(QStringLiteral("ViewerInterface"), QStringLiteral("再描画要求がネストしています"));
-    IsRedrawNow = true;
+    // Put back also when the redraw throws, or every later redraw would read as nested.
+    const QScopedValueRollback redrawing(IsRedrawNow, true);
     View->ViewerRedrawRequired(_Status);
-    IsRedrawNow = false;
   } catch (const std::exception&) {
     ErrMng::LogError(QStringLiteral("ViewerInterface"), QStringLiteral("再描画に失敗しました"));
   }
@@ -221,8 +226,7 @@ void ViewerInterface::Redraw(bool entire) {
 
 void ViewerInterface::RequestFileViewRedraw(const std::shared_ptr<OrvelFile>& file) {
   if (OnWorkerThread()) {
-    MainThreadCallbackExecutor::Execute(
-        MivoCallback::Create(shared_from_this(), QStringLiteral("RequestFileViewRedraw"), Variant(file)));
+    PostToMainThread(weak_from_this(), [file](ViewerInterface& viewer) { viewer.RequestFileViewRedraw(file); });
     return;
   }
   if (!View || View->IsClosed() || !file)

@@ -9,8 +9,8 @@
 // QPointer.
 //
 // Threads: everything runs on the main thread, except the two Redraw forms and
-// RequestFileViewRedraw, which a worker may call: they then hand a callback that holds the
-// viewer weakly to the main thread and return at once.
+// RequestFileViewRedraw, which a worker may call: they then queue the call to the main thread,
+// holding the viewer weakly, and return at once.
 #include "viewer/ViewerBaseWindow.h"
 
 #include "core/CallbackTarget.h"
@@ -46,6 +46,8 @@ class ViewerInterface : public Object,
   ViewerInterface& operator=(const ViewerInterface&) = delete;
 
   QString FullTypeName() const override { return QStringLiteral("ViewerInterface"); }
+  // "Redraw" (none) and "RequestFileViewRedraw" (the file), which a preview loader hands over
+  // inside its update.
   const MethodTable& CallbackMethods() const override;
 
   // Shows the folder in the current tab (a new history entry when the current folder still

@@ -79,7 +79,8 @@ std::string CopyName(const std::string& name) {
 }
 
 void ShowFailure(const QString& action) {
-  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), action), QString(), MC::OK(), QString(), 3);
+  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), action), QString(),
+                              MC::OK(), QString(), ModMessage::kErrorIcon);
 }
 
 // The exporter for a stored settings text; one it cannot read falls back to PNG.
@@ -251,7 +252,7 @@ bool ViewerOFI_Duplicate(const ViewerPtr& viewer) {
     total += BasicFileInfo::FInfo_CountFile(item, kLimit);
     if (total >= kLimit) {
       ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Cannot(), MC::Duplicate()), MC::Msg_FileAction_TooManyFile(),
-                                  MC::OK(), QString(), 3);
+                                  MC::OK(), QString(), ModMessage::kErrorIcon);
       return false;
     }
   }

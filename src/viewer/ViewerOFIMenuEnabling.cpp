@@ -213,7 +213,7 @@ void ViewerOptionalFuncsInterface::ViewerOFI_SetMenu(const ViewerPtr& viewer) {
   LogMng::AddToLog(QStringLiteral("ViewerOFI"), QStringLiteral("SetMenu"));
   try {
     RunPass(viewer);
-  } catch (const std::exception&) {
-    ErrMng::LogError(QStringLiteral("ViewerOFI"), QStringLiteral("SetMenuEnable"));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("ViewerOFI"), e);
   }
 }

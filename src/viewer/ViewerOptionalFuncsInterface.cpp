@@ -93,7 +93,7 @@ class SelectionOpener {
     if (missing.isEmpty())
       return;
     explanation = MissingExplanation(missing);
-    ModMessage::Msg_ShowMessage(MC::Msg_FileNotFound(), explanation, MC::OK(), QString(), 3);
+    ModMessage::Msg_ShowMessage(MC::Msg_FileNotFound(), explanation, MC::OK(), QString(), ModMessage::kErrorIcon);
   }
 
  private:
@@ -138,7 +138,8 @@ void ViewerOFI_Open(const ViewerPtr& viewer, bool newTab) {
   try {
     SelectionOpener(viewer, newTab).Run(explanation);
   } catch (const std::exception&) {
-    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile()), explanation, MC::OK(), QString(), 3);
+    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile()), explanation,
+                                MC::OK(), QString(), ModMessage::kErrorIcon);
   }
 }
 

@@ -126,8 +126,8 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
 // The folder browser's part of the menus' enabling pass: enables, checks and captions every
 // folder browser item of MenuModel::Shared() from the viewer's state, and rebuilds the path and
 // open-with submenus. Logs "SetMenu" under "ViewerOFI". Any failure (a missing item included)
-// ends the pass at that step, leaving the later items as they were, and is logged as
-// "SetMenuEnable" under "ViewerOFI". Nothing for a nil viewer.
+// ends the pass at that step, leaving the later items as they were, and its exception is
+// logged under "ViewerOFI". Nothing for a nil viewer.
 void ViewerOFI_SetMenu(const ViewerPtr& viewer);
 
 // The item's path with a backslash before each blank, tab and character a shell treats

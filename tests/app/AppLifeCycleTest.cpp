@@ -21,6 +21,7 @@
 #include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "picview/WinMPicViewer.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 #include "tasks/AppQuitLocker.h"
 #include "viewer/FolderViewerMng.h"
@@ -51,27 +52,6 @@ inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << tex
 namespace {
 
 namespace fs = std::filesystem;
-
-// Answers the alerts from a script (the first button unless told otherwise) and records them.
-class LifeCycleDialogs : public DialogService {
- public:
-  AlertButton ShowAlert(const AlertRequest& request) override {
-    shown.push_back(request.message);
-    return answers.empty() ? AlertButton::Action : TakeAnswer();
-  }
-  void ShowNotice(const AlertRequest& request) override { shown.push_back(request.message); }
-  QString AskText(const QString& defaultText, const QString&, const QString&, QWidget*) override { return defaultText; }
-
-  std::vector<AlertButton> answers;
-  QStringList shown;
-
- private:
-  AlertButton TakeAnswer() {
-    const AlertButton answer = answers.front();
-    answers.erase(answers.begin());
-    return answer;
-  }
-};
 
 std::vector<ViewerBaseWindow*> VisibleViewerWindows() {
   std::vector<ViewerBaseWindow*> windows;
@@ -203,7 +183,7 @@ class AppLifeCycleTest : public testing::Test {
   TestSupport::ScopedTempDir cache{"XDG_CACHE_HOME"};
   TestSupport::ScopedTempDir home;
   ScopedFakeInput keys;
-  std::shared_ptr<LifeCycleDialogs> dialogs = std::make_shared<LifeCycleDialogs>();
+  std::shared_ptr<TestSupport::ScriptedDialogs> dialogs = std::make_shared<TestSupport::ScriptedDialogs>();
   QStringList rows;
   std::vector<int> exits;
   std::vector<bool> reportsWithFile;
@@ -354,13 +334,13 @@ TEST_F(AppLifeCycleTest, UninstallTrashesOnlyThePerUserDataAndQuitsWithoutSaving
   EXPECT_TRUE(fs::exists(userData));
   EXPECT_TRUE(AppLifeCycle::PrIsInited());
   EXPECT_TRUE(exits.empty());
-  ASSERT_FALSE(dialogs->shown.isEmpty());
-  EXPECT_EQ(dialogs->shown.front(), MC::Msg_App_DeletePrefs());
+  ASSERT_FALSE(dialogs->AlertMessages().isEmpty());
+  EXPECT_EQ(dialogs->AlertMessages().front(), MC::Msg_App_DeletePrefs());
 
   NewRun({"--startup-options"});
   fs::remove(PrefFile());
-  dialogs->shown.clear();
-  dialogs->answers = {AlertButton::Cancel};  // "Execute"
+  dialogs->alerts.clear();
+  dialogs->alertAnswers = {AlertButton::Cancel};  // "Execute"
   const fs::path executableFolder = fs::read_symlink("/proc/self/exe").parent_path();
   AppLifeCycle::InitOrvel();
   EXPECT_FALSE(fs::exists(settings));
@@ -368,7 +348,7 @@ TEST_F(AppLifeCycleTest, UninstallTrashesOnlyThePerUserDataAndQuitsWithoutSaving
   EXPECT_TRUE(fs::exists(data.Path() / "Trash" / "files" / "com.vantelo.orvel5"));
   EXPECT_TRUE(fs::exists(data.Path() / "Trash" / "files" / "orvel" / "OrvelLibrary"));
   EXPECT_TRUE(fs::exists(executableFolder));
-  EXPECT_EQ(dialogs->shown, QStringList({MC::Msg_App_DeletePrefs(), MC::Msg_App_DeletePrefs_FailDeleteApp(),
+  EXPECT_EQ(dialogs->AlertMessages(), QStringList({MC::Msg_App_DeletePrefs(), MC::Msg_App_DeletePrefs_FailDeleteApp(),
                                          MC::Msg_App_DeleteFinished()}));
   EXPECT_EQ(exits, std::vector<int>{0});
   EXPECT_FALSE(AppLifeCycle::PrIsInited());
@@ -494,6 +474,34 @@ TEST_F(AppLifeCycleTest, APictureViewerThatRefusesCancelsTheQuitAndNothingIsSave
   }
 }
 
+TEST_F(AppLifeCycleTest, AfterACancelledOrFailedQuitTheNextRequestIsDecidedAgainAndAfterAnAcceptedOneIgnored) {
+  NewRun({"--log"});
+  AppLifeCycle::InitOrvel();
+  FakePictureViewers viewers{{true}};
+  AppLifeCycle::SetPictureViewers(viewers.Hooks());
+  App::RequestQuit();
+  EXPECT_TRUE(exits.empty());
+
+  AppLifeCycle::SetPictureViewers({[] { return int64_t{1}; },
+                                   [](int64_t) -> bool { throw IOException("viewer gone"); },
+                                   [](const QWidget*) { return false; }});
+  EXPECT_THROW(AppLifeCycle::RequestQuit(), IOException);
+  EXPECT_TRUE(exits.empty());
+  EXPECT_TRUE(AppLifeCycle::PrIsInited());
+
+  viewers.refuses = {false};
+  AppLifeCycle::SetPictureViewers(viewers.Hooks());
+  Rows();
+  App::RequestQuit();
+  EXPECT_EQ(exits, std::vector<int>{0});
+  EXPECT_TRUE(AppLifeCycle::PrIsQuitting());
+  EXPECT_TRUE(AppLifeCycle::PrIsInited());
+  EXPECT_EQ(From(Rows(), "App").mid(0, 4), kAcceptedQuitRows);
+  App::RequestQuit();
+  EXPECT_EQ(exits, std::vector<int>{0});
+  EXPECT_TRUE(From(Rows(), "App").isEmpty());
+}
+
 TEST_F(AppLifeCycleTest, AFailingSaveRowLosesNeitherTheLaterRowsNorTheFile) {
   int laterRows = 0;
   AppStepSlots::SetSaveStep("SaveRenamerMng", [] { throw IOException("disk full"); });
@@ -535,7 +543,7 @@ TEST_F(AppLifeCycleTest, EveryDocumentArgumentOpensOnceTheLoopRuns) {
   std::vector<fs::path> opened;
   OrvelViewersMng::SetOpenFolderItemHandler([&opened](const fs::path& item) {
     opened.push_back(item);
-    return int64_t{0};
+    return OrvelViewersMng::OpenResult::Handled;
   });
   const fs::path pictures = home.Path() / "Pictures";
   fs::create_directories(pictures);

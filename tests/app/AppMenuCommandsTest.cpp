@@ -228,7 +228,7 @@ TEST_F(AppMenuCommandsTest, TheFavouritesComeToFrontWhenShownElseOpenAsTheShared
 TEST_F(AppMenuCommandsTest, CancelledQuestionsOpenNothing) {
   chosenFolder_.clear();
   EXPECT_TRUE(AppMenuHandlers::Run(QStringLiteral("ViewGoFolder")));
-  dialogs_->script = {AlertButton::Cancel};
+  dialogs_->alertAnswers = {AlertButton::Cancel};
   EXPECT_TRUE(AppMenuHandlers::Run(QStringLiteral("OptionOpenOrvelLib")));
   EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 0);
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
@@ -270,7 +270,7 @@ TEST_F(AppMenuCommandsTest, ShowAllShowsHiddenWindowsKeepingTheOrderAndLogsAFail
   failing.QWidget::setVisible(false);
   log_.Take();
   EXPECT_FALSE(AppMenuHandlers::Run(QStringLiteral("WindowShowAll")));
-  EXPECT_EQ(log_.Take(QStringLiteral("!App:Menu|")), QStringList{QStringLiteral("!App:Menu|ERROR@WindowShowAll")});
+  EXPECT_EQ(log_.Take(QStringLiteral("!App:Menu|")), QStringList{QStringLiteral("!App:Menu|Exception:RuntimeException;cannot show")});
 }
 
 TEST_F(AppMenuCommandsTest, TheActiveDocumentWindowSkipsToolWindowsAndStopsAtADialog) {
@@ -321,7 +321,7 @@ TEST_F(AppMenuCommandsTest, ActiveFilesAreTheSelectionOrTheFolderOrThePictureVie
   fail = true;
   log_.Take();
   EXPECT_EQ(AppMenuHandlers::GetActiveFiles(), nullptr);
-  EXPECT_EQ(log_.Take(QStringLiteral("!App|")), QStringList{QStringLiteral("!App|ERROR@GetActiveFiles")});
+  EXPECT_EQ(log_.Take(QStringLiteral("!App|")), QStringList{QStringLiteral("!App|Exception:RuntimeException;viewer gone")});
 }
 
 }  // namespace AppMenuCommandsTesting

@@ -393,13 +393,15 @@ TEST_F(FolderStatusPassTest, AFailingStepLogsOneRowAndKeepsWhatWasWrittenBeforeI
   viewer->Status()->SidebarWidth = 200;
   log_.Take();
   viewer->Redraw();
-  EXPECT_EQ(log_.Take("!WinTabFolderView"), QStringList{"!WinTabFolderView|"});
+  EXPECT_EQ(log_.Take("!WinTabFolderView"),
+            QStringList{"!WinTabFolderView|Exception:NilObjectException;WinTabFolderView.MScrollY"});
   EXPECT_EQ(window->MSidebar()->width(), 200);
   EXPECT_EQ(window->MPanelM()->x(), 210);
   // An entry without a folder fails at once; the window keeps its title.
   Entry(viewer)->Folder = nullptr;
   viewer->Redraw();
-  EXPECT_EQ(log_.Take("!WinTabFolderView"), QStringList{"!WinTabFolderView|"});
+  EXPECT_EQ(log_.Take("!WinTabFolderView"),
+            QStringList{"!WinTabFolderView|Exception:NilObjectException;ViewerStatus.Folder"});
   EXPECT_EQ(window->windowTitle(), "pics");
 }
 

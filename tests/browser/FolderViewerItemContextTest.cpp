@@ -280,7 +280,7 @@ TEST_F(FolderViewerItemContextTest, AFailureWhileBuildingIsLoggedAndKeepsTheRows
   });
   log_.Take();
   EXPECT_EQ(MenuOf(viewer), (QStringList{MC::NewFolder(), MC::NewPickup(), "-"}));
-  EXPECT_EQ(log_.Take("!FolderViewerItemContext|"), QStringList{"!FolderViewerItemContext|ERROR"});
+  EXPECT_EQ(log_.Take("!FolderViewerItemContext|"), QStringList{"!FolderViewerItemContext|Exception:RuntimeException;injected"});
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
 #include "files/SpFolders.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -35,7 +36,7 @@ class FolderViewerMngSettingsTest : public ViewerTest::ViewerFixture {
   FolderViewerMngSettingsTest() {
     SpFolders::DiscardCaches();
     AppPref::InitAppPref();
-    dialogs_->answer = [](const AlertRequest&) { return AlertButton::Cancel; };  // Continue
+    dialogs_->answerAlert = [](const AlertRequest&) { return AlertButton::Cancel; };  // Continue
     ErrMng::SetQuitHook([this](int) { ++quits_; });
   }
   ~FolderViewerMngSettingsTest() override {
@@ -116,7 +117,7 @@ class FolderViewerMngSettingsTest : public ViewerTest::ViewerFixture {
   }
   int Rows(const QStringList& rows, const QString& row) { return static_cast<int>(rows.count(row)); }
 
-  CoreTest::ScopedDialogs dialogs_;
+  TestSupport::ScopedDialogs dialogs_;
   int quits_ = 0;
 };
 
@@ -470,8 +471,8 @@ TEST_F(FolderViewerMngSettingsTest, AFailedSaveAlertsLeavesTheLockAndKeepsWhatWa
 
   FolderViewerMng::SaveFolderViewerMng();
 
-  ASSERT_EQ(dialogs_->requests.size(), 1u);
-  EXPECT_TRUE(dialogs_->requests[0].explanation.contains("ViewerMng_ERROR@Terminate"));
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_TRUE(dialogs_->alerts[0].explanation.contains("ViewerMng_ERROR@Terminate"));
   EXPECT_EQ(quits_, 0);
   EXPECT_TRUE(AppPref::AppPref_GetDict(kRecord));
   EXPECT_FALSE(AppPref::AppPref_GetDict(kSaved));

@@ -18,7 +18,7 @@ class FolderViewerToolBarTest : public BrowserFixture {
   FolderViewerToolBarTest() {
     OrvelViewersMng::SetOpenFolderItemHandler([this](const fs::path& item) {
       opened_.push_back(item);
-      return int64_t{0};
+      return OrvelViewersMng::OpenResult::Handled;
     });
   }
 

@@ -273,7 +273,7 @@ TEST_F(FolderWindowCommandsTest, ConversionCropAndPictureEdits) {
   Select(viewer_, {"a.png"});
   Choose("MPicLastAction");
   Choose("MPicClop");
-  EXPECT_TRUE(scripted_->alerts.empty());
+  EXPECT_TRUE(dialogs_->alerts.empty());
   EXPECT_TRUE(posted_.empty());
   EXPECT_TRUE(made_.isEmpty()) << made_.join(',').toStdString();
 
@@ -286,8 +286,8 @@ TEST_F(FolderWindowCommandsTest, ConversionCropAndPictureEdits) {
   OrvelSingleViewPanel* panel = ShowSingle(window);
   panel->SelectNone();
   Choose("MPicClop");
-  ASSERT_EQ(scripted_->alerts.size(), 1u);
-  EXPECT_EQ(scripted_->alerts[0].message, MC::Msg_NoClipAreaErr());
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_NoClipAreaErr());
   EXPECT_TRUE(posted_.empty());
   EXPECT_TRUE(made_.isEmpty()) << made_.join(',').toStdString();
   EXPECT_TRUE(appRan_.isEmpty()) << appRan_.join(',').toStdString();

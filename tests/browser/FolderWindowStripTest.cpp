@@ -388,7 +388,7 @@ TEST_F(FolderWindowStripTest, AChosenFolderOpensInTheTabOrANewWindowAndAPictureO
   std::vector<fs::path> openedElsewhere;
   OrvelViewersMng::SetOpenFolderItemHandler([&](const fs::path& item) {
     openedElsewhere.push_back(item);
-    return int64_t{0};
+    return OrvelViewersMng::OpenResult::Handled;
   });
 
   Search(*window)->SearchSelected(MakeFile<OrvelFile>(picture), QStringLiteral("crdir"));

@@ -56,6 +56,10 @@ TEST_F(WinTabFolderViewTest, BeforeTheViewerOpensOnlyTheSideSplitterShowsOnAWhit
   EXPECT_TRUE(window.TimerContInitChecker()->isActive());
   EXPECT_TRUE(window.TimerContInitChecker()->isSingleShot());
   EXPECT_EQ(window.TimerContInitChecker()->interval(), 2000);
+  // Known to Qt's type system as itself, not as its plain main window.
+  QWidget* plain = &window;
+  EXPECT_EQ(qobject_cast<WinTabFolderView*>(plain), &window);
+  EXPECT_TRUE(plain->inherits("WinTabFolderView"));
 }
 
 TEST_F(WinTabFolderViewTest, MembersTakeTheRectanglesOfTheWindowState) {

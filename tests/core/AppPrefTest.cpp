@@ -5,6 +5,7 @@
 #include "core/LogMng.h"
 #include "core/WinOrvelLog.h"
 #include "support/TestSupport.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -93,10 +94,10 @@ TEST_F(AppPrefTest, AbsentStoreReadsNothingIgnoresWritesAndRefusesToSave) {
   TestSupport::ScopedTempDir cache("XDG_CACHE_HOME");
   qputenv("XDG_RUNTIME_DIR", below);
   qputenv("XDG_CACHE_HOME", below);
-  CoreTest::ScopedDialogs dialogs;
-  dialogs->answer = [](const AlertRequest&) { return AlertButton::Cancel; };
+  TestSupport::ScopedDialogs dialogs;
+  dialogs->answerAlert = [](const AlertRequest&) { return AlertButton::Cancel; };
   EXPECT_THROW(AppPref::InitAppPref(), NilObjectException) << "no settings folder to be had";
-  EXPECT_EQ(dialogs->requests.size(), 1u);
+  EXPECT_EQ(dialogs->alerts.size(), 1u);
   AppPref::AppPref_SetPref(QStringLiteral("k"), QStringLiteral("v"));
   EXPECT_EQ(AppPref::AppPref_GetPref(QStringLiteral("k")), QString()) << "still absent";
 }

@@ -1,7 +1,6 @@
 #pragma once
 // Fixtures shared by the core tests: a system-log capture, a scripted dialog service, and a
 // way to let the main thread's queued calls run.
-#include "core/DialogService.h"
 #include "core/ErrMng.h"
 
 #include <QCoreApplication>
@@ -36,40 +35,6 @@ class SyslogCapture {
  private:
   mutable std::mutex mutex_;
   std::vector<std::pair<int, QString>> entries_;
-};
-
-// Answers alerts with a script and records every request.
-class ScriptedDialogs : public DialogService {
- public:
-  std::function<AlertButton(const AlertRequest&)> answer = [](const AlertRequest&) {
-    return AlertButton::Action;
-  };
-  std::vector<AlertRequest> requests;
-  // Messages shown without waiting for an answer, kept apart from the alerts.
-  std::vector<AlertRequest> notices;
-  std::vector<QString>* trail = nullptr;
-
-  AlertButton ShowAlert(const AlertRequest& request) override {
-    requests.push_back(request);
-    if (trail) trail->push_back(QStringLiteral("alert ") + request.explanation);
-    return answer(request);
-  }
-  void ShowNotice(const AlertRequest& request) override { notices.push_back(request); }
-  QString AskText(const QString& defaultText, const QString&, const QString&, QWidget*) override {
-    return defaultText;
-  }
-};
-
-// Installs a ScriptedDialogs for the scope.
-class ScopedDialogs {
- public:
-  ScopedDialogs() : dialogs_(std::make_shared<ScriptedDialogs>()) { DialogService::Install(dialogs_); }
-  ~ScopedDialogs() { DialogService::Install(nullptr); }
-  ScriptedDialogs* operator->() { return dialogs_.get(); }
-  ScriptedDialogs& operator*() { return *dialogs_; }
-
- private:
-  std::shared_ptr<ScriptedDialogs> dialogs_;
 };
 
 // Runs the main thread's queued calls (log drains, handed-over dialogs).

@@ -5,6 +5,7 @@
 #include "core/LogMng.h"
 #include "core/WinOrvelLog.h"
 #include "messages/MC.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QThread>
 #include <gtest/gtest.h>
@@ -22,7 +23,9 @@ using CoreTest::RunQueuedCalls;
 class ErrMngTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dialogs_->trail = &trail_;
+    dialogs_->onAlert = [this](const AlertRequest& alert) {
+      trail_.push_back(QStringLiteral("alert ") + alert.explanation);
+    };
     ErrMng::SetQuitHook([this](int code) {
       quitCodes_.push_back(code);
       trail_.push_back(QStringLiteral("quit %1 after %2us").arg(code).arg(clock_->Slept()));
@@ -40,7 +43,7 @@ class ErrMngTest : public ::testing::Test {
 
   std::vector<QString> trail_;
   CoreTest::SyslogCapture syslog_{&trail_};
-  CoreTest::ScopedDialogs dialogs_;
+  TestSupport::ScopedDialogs dialogs_;
   std::shared_ptr<Clock::FakeClock> clock_ = std::make_shared<Clock::FakeClock>();
   Clock::ScopedClock scopedClock_{clock_};
   std::vector<int> quitCodes_;
@@ -84,10 +87,10 @@ TEST_F(ErrMngTest, SyslogOfExceptionIndentsEachFrame) {
 }
 
 TEST_F(ErrMngTest, ErrorLogsThenAsksQuitOrContinue) {
-  dialogs_->answer = [](const AlertRequest&) { return AlertButton::Cancel; };  // Continue
+  dialogs_->answerAlert = [](const AlertRequest&) { return AlertButton::Cancel; };  // Continue
   ErrMng::Error(QStringLiteral("x"));
-  ASSERT_EQ(dialogs_->requests.size(), 1u);
-  const AlertRequest& alert = dialogs_->requests[0];
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  const AlertRequest& alert = dialogs_->alerts[0];
   EXPECT_EQ(alert.title, MC::Orvel());
   EXPECT_EQ(alert.message, MC::Msg_ErrMng_ExceptionMsg());
   EXPECT_EQ(alert.explanation, MC::ErrDetail_c() + "\rx");
@@ -97,14 +100,14 @@ TEST_F(ErrMngTest, ErrorLogsThenAsksQuitOrContinue) {
   EXPECT_EQ(trail_, (std::vector<QString>{"syslog 1003 [err] msg=x", "alert " + MC::ErrDetail_c() + "\rx"}));
   EXPECT_TRUE(quitCodes_.empty());
 
-  dialogs_->answer = [](const AlertRequest&) { return AlertButton::Action; };  // Quit
+  dialogs_->answerAlert = [](const AlertRequest&) { return AlertButton::Action; };  // Quit
   ErrMng::Error(QStringLiteral("y"));
   EXPECT_EQ(quitCodes_, std::vector<int>{0});
   EXPECT_EQ(clock_->Slept(), 0) << "a serious error quits without the wait";
 }
 
 TEST_F(ErrMngTest, AlertsThatCannotBeShownEndAfterTwoAttempts) {
-  dialogs_->answer = [](const AlertRequest&) -> AlertButton { throw RuntimeException(QStringLiteral("no display")); };
+  dialogs_->answerAlert = [](const AlertRequest&) -> AlertButton { throw RuntimeException(QStringLiteral("no display")); };
   ErrMng::Error(QStringLiteral("x"));
   const QString detail = MC::ErrDetail_c();
   EXPECT_EQ(trail_, (std::vector<QString>{
@@ -133,14 +136,14 @@ TEST_F(ErrMngTest, UnhandledExceptionIsHandledWhateverTheReportAnswers) {
   answer = true;
   EXPECT_TRUE(ErrMng::Error(std::make_exception_ptr(Boom({}))));
   EXPECT_EQ(trail_.back(), QStringLiteral("quit 0 after 1000000us"));
-  EXPECT_TRUE(dialogs_->requests.empty()) << "an installed report replaces the alert";
+  EXPECT_TRUE(dialogs_->alerts.empty()) << "an installed report replaces the alert";
 }
 
 TEST_F(ErrMngTest, DefaultReportIsTheQuitContinueAlertWithTheExceptionText) {
-  dialogs_->answer = [](const AlertRequest&) { return AlertButton::Action; };
+  dialogs_->answerAlert = [](const AlertRequest&) { return AlertButton::Action; };
   EXPECT_TRUE(ErrMng::Error(std::make_exception_ptr(Boom({}))));
-  ASSERT_EQ(dialogs_->requests.size(), 1u);
-  EXPECT_EQ(dialogs_->requests[0].explanation, MC::ErrDetail_c() + "\rException:ErrMng.OrvelException;boom");
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].explanation, MC::ErrDetail_c() + "\rException:ErrMng.OrvelException;boom");
   EXPECT_EQ(quitCodes_, std::vector<int>{0});
   EXPECT_EQ(clock_->Slept(), 1'000'000);
 }
@@ -168,7 +171,7 @@ TEST_F(ErrMngTest, GuardedSendsEscapingExceptionsToTheReportAndNeverThrows) {
 
 TEST_F(ErrMngTest, ErrorFromAWorkerIsShownOnTheMainThreadAndWaitsForTheAnswer) {
   QThread* alertThread = nullptr;
-  dialogs_->answer = [&](const AlertRequest&) {
+  dialogs_->answerAlert = [&](const AlertRequest&) {
     alertThread = QThread::currentThread();
     return AlertButton::Cancel;
   };
@@ -180,8 +183,8 @@ TEST_F(ErrMngTest, ErrorFromAWorkerIsShownOnTheMainThreadAndWaitsForTheAnswer) {
   while (!returned) RunQueuedCalls();
   worker.join();
   EXPECT_EQ(alertThread, QCoreApplication::instance()->thread());
-  ASSERT_EQ(dialogs_->requests.size(), 1u);
-  EXPECT_EQ(dialogs_->requests[0].explanation, MC::ErrDetail_c() + "\rfrom worker");
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].explanation, MC::ErrDetail_c() + "\rfrom worker");
 }
 
 }  // namespace

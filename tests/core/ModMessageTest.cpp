@@ -4,6 +4,7 @@
 #include "core/ModMessage.h"
 #include "core/WinAsk.h"
 #include "messages/MC.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -164,13 +165,13 @@ class ModMessageScripted : public ::testing::Test {
  protected:
   void SetUp() override { ErrMng::SetQuitHook([](int) {}); }
   void TearDown() override { ErrMng::SetQuitHook(nullptr); }
-  CoreTest::ScopedDialogs dialogs_;
+  TestSupport::ScopedDialogs dialogs_;
   CoreTest::SyslogCapture syslog_;
 };
 
 TEST_F(ModMessageScripted, EqualCaptionsReturnThatCaptionForEitherButton) {
   for (AlertButton pressed : {AlertButton::Action, AlertButton::Cancel, AlertButton::Alternate}) {
-    dialogs_->answer = [pressed](const AlertRequest&) { return pressed; };
+    dialogs_->answerAlert = [pressed](const AlertRequest&) { return pressed; };
     EXPECT_EQ(ModMessage::Msg_ShowMessage_3(QStringLiteral("m"), {}, QStringLiteral("同じ"), QStringLiteral("同じ"),
                                             QStringLiteral("同じ"), 0),
               QStringLiteral("同じ"));
@@ -179,20 +180,20 @@ TEST_F(ModMessageScripted, EqualCaptionsReturnThatCaptionForEitherButton) {
 
 TEST_F(ModMessageScripted, PresenterFailureIsReportedAndGivesNoAnswer) {
   int calls = 0;
-  dialogs_->answer = [&](const AlertRequest&) -> AlertButton {
+  dialogs_->answerAlert = [&](const AlertRequest&) -> AlertButton {
     if (++calls == 1) throw RuntimeException(QStringLiteral("broken"));
     return AlertButton::Cancel;  // Continue, in the error alert
   };
   EXPECT_FALSE(ModMessage::Msg_ShowMessage(QStringLiteral("m"), {}, QStringLiteral("OK"), {}, 0));
-  ASSERT_EQ(dialogs_->requests.size(), 2u);
-  EXPECT_EQ(dialogs_->requests[1].explanation, MC::ErrDetail_c() + "\rShowMsg:broken");
+  ASSERT_EQ(dialogs_->alerts.size(), 2u);
+  EXPECT_EQ(dialogs_->alerts[1].explanation, MC::ErrDetail_c() + "\rShowMsg:broken");
 
   calls = 0;
   EXPECT_EQ(ModMessage::Msg_ShowMessage_3(QStringLiteral("m"), {}, QStringLiteral("A"), QStringLiteral("B"),
                                           QStringLiteral("C"), 0),
             QString());
-  ASSERT_EQ(dialogs_->requests.size(), 4u);
-  EXPECT_EQ(dialogs_->requests[3].explanation, MC::ErrDetail_c() + "\rShowMsg_3:broken");
+  ASSERT_EQ(dialogs_->alerts.size(), 4u);
+  EXPECT_EQ(dialogs_->alerts[3].explanation, MC::ErrDetail_c() + "\rShowMsg_3:broken");
   const auto entries = syslog_.Entries();
   ASSERT_EQ(entries.size(), 2u);
   EXPECT_EQ(entries[0], (std::pair<int, QString>{1003, "[err] msg=ShowMsg:broken"}));
@@ -201,7 +202,7 @@ TEST_F(ModMessageScripted, PresenterFailureIsReportedAndGivesNoAnswer) {
 
 TEST_F(ModMessageScripted, CallFromAWorkerIsShownOnTheMainThread) {
   QThread* shownOn = nullptr;
-  dialogs_->answer = [&](const AlertRequest&) {
+  dialogs_->answerAlert = [&](const AlertRequest&) {
     shownOn = QThread::currentThread();
     return AlertButton::Alternate;
   };

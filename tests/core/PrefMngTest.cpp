@@ -5,6 +5,7 @@
 #include "core/Exceptions.h"
 #include "core/PrefMng.h"
 #include "support/TestSupport.h"
+#include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -26,20 +27,20 @@ class PrefMngTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ErrMng::SetQuitHook([this](int) { ++quits_; });
-    dialogs_->answer = [](const AlertRequest&) { return AlertButton::Cancel; };  // Continue
+    dialogs_->answerAlert = [](const AlertRequest&) { return AlertButton::Cancel; };  // Continue
   }
   void TearDown() override { ErrMng::SetQuitHook(nullptr); }
 
   fs::path File() const { return dir_.Path() / "test.pref"; }
   QStringList AlertTexts() {
     QStringList texts;
-    for (const AlertRequest& request : dialogs_->requests) texts << request.explanation;
+    for (const AlertRequest& request : dialogs_->alerts) texts << request.explanation;
     return texts;
   }
 
   TestSupport::ScopedTempDir dir_;
   CoreTest::SyslogCapture syslog_;
-  CoreTest::ScopedDialogs dialogs_;
+  TestSupport::ScopedDialogs dialogs_;
   SettingsTest::LoggedRows rows_;
   int quits_ = 0;
 };
@@ -52,7 +53,7 @@ TEST_F(PrefMngTest, MissingFileIsCreatedEmptyThenLoaded) {
                                        "PrefM|test.prefを保存しました。", "PrefM|test.prefを展開します。"}));
   EXPECT_EQ(pm.GetPrefF(), File());
   EXPECT_EQ(pm.GetItemCount(QString()), 0);
-  EXPECT_TRUE(dialogs_->requests.empty());
+  EXPECT_TRUE(dialogs_->alerts.empty());
 }
 
 TEST_F(PrefMngTest, WithoutFileItemReadsLogErrorsAndGiveNothing) {
@@ -66,7 +67,7 @@ TEST_F(PrefMngTest, WithoutFileItemReadsLogErrorsAndGiveNothing) {
 
   pm.SetPref(QStringLiteral("a"), Variant("b"));
   pm.SavePref();
-  EXPECT_TRUE(dialogs_->requests.empty());
+  EXPECT_TRUE(dialogs_->alerts.empty());
   EXPECT_TRUE(fs::is_empty(dir_.Path()));
 }
 
@@ -148,7 +149,7 @@ TEST_F(PrefMngTest, DamagedFileIsKeptAsideReportedFatallyAndReplacedOnSave) {
   const std::vector<fs::path> copies = DamagedCopies(File());
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(ReadBytes(copies[0]), damaged);
-  ASSERT_EQ(dialogs_->requests.size(), 1u);
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_TRUE(AlertTexts()[0].endsWith(QStringLiteral("\rPrefMng:LoadPref"))) << AlertTexts()[0].toStdString();
   EXPECT_TRUE(Has(syslog_.Entries(), QStringLiteral("[err] msg=PrefMng:LoadPref")));
   EXPECT_EQ(quits_, 0);
@@ -169,7 +170,7 @@ TEST_F(PrefMngTest, FileOfAnotherKindIsKeptAsideAndTheDocumentStartsEmpty) {
   const std::vector<fs::path> copies = DamagedCopies(File());
   ASSERT_EQ(copies.size(), 1u);
   EXPECT_EQ(ReadBytes(copies[0]), text);
-  EXPECT_TRUE(dialogs_->requests.empty());
+  EXPECT_TRUE(dialogs_->alerts.empty());
   EXPECT_EQ(rows_.Take().filter(QStringLiteral("!PrefM|PrefMng:LoadPref: ")).size(), 1);
   EXPECT_EQ(ReadBytes(File()), text) << "untouched until saved";
 
@@ -193,7 +194,7 @@ TEST_F(PrefMngTest, FailedSavesLeaveTheOldFile) {
     pm.SavePref();
   }
   EXPECT_EQ(ReadBytes(File()), old);
-  ASSERT_EQ(dialogs_->requests.size(), 1u);
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_TRUE(AlertTexts()[0].contains(QStringLiteral(" PrefMng:SavePref\rcannot write "))) << AlertTexts()[0].toStdString();
   EXPECT_EQ(SettingsTest::Names(dir_.Path()), (std::vector<std::string>{"test.pref"}));
 
@@ -202,7 +203,7 @@ TEST_F(PrefMngTest, FailedSavesLeaveTheOldFile) {
     pm.SavePref();
   }
   EXPECT_EQ(ReadBytes(File()), old);
-  EXPECT_EQ(dialogs_->requests.size(), 1u) << "not fatal";
+  EXPECT_EQ(dialogs_->alerts.size(), 1u) << "not fatal";
   const QStringList rows = rows_.Take();
   ASSERT_EQ(rows.size(), 1);
   EXPECT_TRUE(rows[0].startsWith(QStringLiteral("!PrefM|PrefMng:SavePref: cannot write test.pref: "))) << rows[0].toStdString();
@@ -226,7 +227,7 @@ TEST_F(PrefMngTest, AFolderThatRefusesWritesIsToldOncePerRunWithoutWaiting) {
   second.SavePref();
 
   EXPECT_EQ(ReadBytes(file), old);
-  EXPECT_TRUE(dialogs_->requests.empty()) << "no alert that waits";
+  EXPECT_TRUE(dialogs_->alerts.empty()) << "no alert that waits";
   ASSERT_EQ(dialogs_->notices.size(), 1u);
   EXPECT_EQ(dialogs_->notices[0].message,
             QStringLiteral("保存に失敗しました\rフォルダ「") + QString::fromStdString(volume.Path().string()) +

@@ -3,6 +3,7 @@
 #include "core/DebugStopwatch.h"
 #include "core/UIBlockingRecorder.h"
 #include "messages/MC.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QImage>
 #include <QPainter>
@@ -52,18 +53,18 @@ TEST_F(DebugStopwatchTest, ExitWithoutEnterAndDoubleEnter) {
 }
 
 TEST_F(DebugStopwatchTest, StartAndReportShowOneButtonMessages) {
-  CoreTest::ScopedDialogs dialogs;
+  TestSupport::ScopedDialogs dialogs;
   DebugStopwatch::Start();
   DebugStopwatch::CheckEnter("DispName");
   clock_->Advance(3000);
   DebugStopwatch::CheckExit("DispName");
   DebugStopwatch::StopAndReport();
   DebugStopwatch::StopAndReport();
-  ASSERT_EQ(dialogs->requests.size(), 3u);
-  EXPECT_EQ(dialogs->requests[0].message, "DebugStopwatch : Start Profiling");
-  EXPECT_EQ(dialogs->requests[1].message, "DispName : 3,000.00microsec (1times)");
-  EXPECT_EQ(dialogs->requests[2].message, "");  // a report right after a report
-  for (const AlertRequest& r : dialogs->requests) {
+  ASSERT_EQ(dialogs->alerts.size(), 3u);
+  EXPECT_EQ(dialogs->alerts[0].message, "DebugStopwatch : Start Profiling");
+  EXPECT_EQ(dialogs->alerts[1].message, "DispName : 3,000.00microsec (1times)");
+  EXPECT_EQ(dialogs->alerts[2].message, "");  // a report right after a report
+  for (const AlertRequest& r : dialogs->alerts) {
     EXPECT_EQ(r.actionCaption, MC::OK());
     EXPECT_TRUE(r.cancelCaption.isEmpty());
     EXPECT_TRUE(r.alternateCaption.isEmpty());
@@ -71,7 +72,7 @@ TEST_F(DebugStopwatchTest, StartAndReportShowOneButtonMessages) {
 }
 
 TEST_F(DebugStopwatchTest, StartDropsOpenMeasurementsOnly) {
-  CoreTest::ScopedDialogs dialogs;
+  TestSupport::ScopedDialogs dialogs;
   DebugStopwatch::CheckEnter("done");
   clock_->Advance(10);
   DebugStopwatch::CheckExit("done");

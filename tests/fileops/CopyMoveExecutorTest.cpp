@@ -82,8 +82,8 @@ TEST_F(CopyMoveRun, RefusedRequestsDoNothingAndNameTheLastRefusal) {
 
   // A folder dropped onto itself lies inside itself.
   EXPECT_EQ(CopyMoveExecutor::CopyMove({src_ / "b"}, src_ / "b", false, false, true), 8);
-  EXPECT_EQ(script_.dialogs->Texts(),
-            std::vector<QString>{QStringLiteral("移動に失敗しました") + kCR +
+  EXPECT_EQ(script_.dialogs->AlertMessages(),
+            QStringList{QStringLiteral("移動に失敗しました") + kCR +
                                  QStringLiteral("移動/コピー先のフォルダ「b」は移動/コピーしようとしているフォルダ「b」の内部にあります。\n"
                                                 "自分自身の中に移動することはできません。")});
   EXPECT_EQ(Snapshot(dir_.Path()), before);
@@ -91,15 +91,15 @@ TEST_F(CopyMoveRun, RefusedRequestsDoNothingAndNameTheLastRefusal) {
   // The first source could go, the second cannot: neither is handled.
   script_.dialogs->alerts.clear();
   EXPECT_EQ(Run({src_ / "x.jpg", src_ / "Trip"}, true), 10);
-  EXPECT_EQ(script_.dialogs->Texts(),
-            std::vector<QString>{QStringLiteral("コピーに失敗しました") + kCR +
+  EXPECT_EQ(script_.dialogs->AlertMessages(),
+            QStringList{QStringLiteral("コピーに失敗しました") + kCR +
                                  QStringLiteral("dstにはTripという名前の項目が既にあります。")});
   EXPECT_EQ(Snapshot(dir_.Path()), before);
 
   // No sources at all is the general error.
   script_.dialogs->alerts.clear();
   EXPECT_EQ(Run({}, true), 1000);
-  EXPECT_EQ(script_.dialogs->Texts(), std::vector<QString>{QStringLiteral("コピーに失敗しました") + kCR + QStringLiteral("エラー")});
+  EXPECT_EQ(script_.dialogs->AlertMessages(), QStringList{QStringLiteral("コピーに失敗しました") + kCR + QStringLiteral("エラー")});
 
   // Without the show flag the code comes back silently.
   script_.dialogs->alerts.clear();
@@ -191,8 +191,8 @@ TEST_F(CopyMoveRun, ACopyWhoseSourceWentAwayNamesIt) {
   script_.questions->script = {Answer("skip")};
   script_.questions->onAsk = [this] { fs::remove(src_ / "b.jpg"); };
   EXPECT_EQ(Run({src_ / "a.jpg", src_ / "b.jpg"}, true), 1);
-  EXPECT_EQ(script_.dialogs->Texts(),
-            std::vector<QString>{QStringLiteral("コピーに失敗しました") + kCR + QStringLiteral("「b.jpg」が見つかりません")});
+  EXPECT_EQ(script_.dialogs->AlertMessages(),
+            QStringList{QStringLiteral("コピーに失敗しました") + kCR + QStringLiteral("「b.jpg」が見つかりません")});
   EXPECT_EQ(Snapshot(dst_), (std::map<std::string, std::string>{{"a.jpg", "old"}}));
 }
 
@@ -290,8 +290,8 @@ TEST_F(CopyMoveRun, NoFreeOldNameCannotBeWritten) {
   for (int n = 2; n <= 999; ++n) Touch(dst_ / ("photo_old" + std::to_string(n) + ".jpg"));
   script_.questions->script = {Answer("keepboth")};
   EXPECT_EQ(Run({src_ / "photo.jpg"}, true), 6);
-  EXPECT_EQ(script_.dialogs->Texts(),
-            std::vector<QString>{QStringLiteral("コピーに失敗しました") + kCR +
+  EXPECT_EQ(script_.dialogs->AlertMessages(),
+            QStringList{QStringLiteral("コピーに失敗しました") + kCR +
                                  QStringLiteral("「photo.jpg」はロックされているか、書き込むための十分なアクセス権がないため上書きできません。")});
   EXPECT_EQ(Content(dst_ / "photo.jpg"), "old");
 }
@@ -311,8 +311,8 @@ TEST_F(CopyMoveRun, FailingStepStopsTheRunAndEveryStepIsLogged) {
                                 {"1.jpg", "1.jpg"}, {"1_old.jpg", "old"}, {"2.jpg", "2.jpg"}}));
   EXPECT_EQ(Snapshot(src_), (std::map<std::string, std::string>{{"4.jpg", "4.jpg"}, {"5.jpg", "5.jpg"}}));
   // The message names the item that went away.
-  EXPECT_EQ(script_.dialogs->Texts(),
-            std::vector<QString>{QStringLiteral("移動に失敗しました") + kCR + QStringLiteral("「3.jpg」が見つかりません")});
+  EXPECT_EQ(script_.dialogs->AlertMessages(),
+            QStringList{QStringLiteral("移動に失敗しました") + kCR + QStringLiteral("「3.jpg」が見つかりません")});
 
   const QString s = QString::fromStdString(src_.string());
   const QString d = QString::fromStdString(dst_.string());

@@ -5,6 +5,7 @@
 #include "fileops/CollisionQuestion.h"
 
 #include "FileOpsTestSupport.h"
+#include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -31,23 +32,6 @@ inline std::map<std::string, std::string> Snapshot(const std::filesystem::path& 
   }
   return items;
 }
-
-// Records every message box and answers it with its action button.
-class RecordingDialogs : public DialogService {
- public:
-  std::vector<AlertRequest> alerts;
-  AlertButton ShowAlert(const AlertRequest& request) override {
-    alerts.push_back(request);
-    return AlertButton::Action;
-  }
-  QString AskText(const QString&, const QString&, const QString&, QWidget*) override { return {}; }
-
-  std::vector<QString> Texts() const {
-    std::vector<QString> texts;
-    for (const AlertRequest& a : alerts) texts.push_back(a.message);
-    return texts;
-  }
-};
 
 // Answers collision questions from a script, in order, and records who was asked about. A
 // question beyond the script fails the test and cancels.
@@ -100,7 +84,7 @@ class ScopedScript {
   ScopedScript(const ScopedScript&) = delete;
   ScopedScript& operator=(const ScopedScript&) = delete;
 
-  std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
+  std::shared_ptr<TestSupport::ScriptedDialogs> dialogs = std::make_shared<TestSupport::ScriptedDialogs>();
   std::shared_ptr<ScriptedQuestions> questions = std::make_shared<ScriptedQuestions>();
 };
 

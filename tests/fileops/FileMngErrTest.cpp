@@ -3,6 +3,7 @@
 #include "CopyMoveTestSupport.h"
 #include "core/DialogService.h"
 #include "fileops/FileAction.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -26,10 +27,11 @@ class FileMngErrShow : public ::testing::Test {
   std::vector<QString> Show(int code, bool isCopy, const fs::path& source, const fs::path& dest) {
     dialogs_->alerts.clear();
     FileMngErr::ShowFileMngError(code, isCopy, source, dest);
-    return dialogs_->Texts();
+    const QStringList texts = dialogs_->AlertMessages();
+    return {texts.begin(), texts.end()};
   }
 
-  std::shared_ptr<CopyMoveTest::RecordingDialogs> dialogs_ = std::make_shared<CopyMoveTest::RecordingDialogs>();
+  std::shared_ptr<TestSupport::ScriptedDialogs> dialogs_ = std::make_shared<TestSupport::ScriptedDialogs>();
   ScopedTempDir dir_;
 };
 

@@ -6,6 +6,7 @@
 #include "support/TestSupport.h"
 
 #include "FileOpsTestSupport.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -54,10 +55,10 @@ class FakeViewer : public ViewerWindowIF {
 class RenameFixture : public ::testing::Test {
  protected:
   TestSupport::ScopedTempDir temp_;
-  CoreTest::ScopedDialogs dialogs_;
+  TestSupport::ScopedDialogs dialogs_;
 
   fs::path Work(const std::string& name) const { return temp_.Path() / name; }
-  const std::vector<AlertRequest>& Alerts() { return dialogs_->requests; }
+  const std::vector<AlertRequest>& Alerts() { return dialogs_->alerts; }
 };
 
 }  // namespace RenameTest

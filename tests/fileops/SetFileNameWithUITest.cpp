@@ -81,7 +81,7 @@ TEST_F(SetFileNameWithUITest, RefusedNamesShowTheirReasonAndLeaveTheFile) {
   fs::create_directory(Work("x"));
   Touch(Work("photo.jpg"), "mine");
   for (const Case& c : cases) {
-    dialogs_->requests.clear();
+    dialogs_->alerts.clear();
     EXPECT_EQ(Rename("photo.jpg", c.name), 2) << c.name.toStdString();
     ASSERT_EQ(Alerts().size(), 1u) << c.name.toStdString();
     EXPECT_EQ(Alerts()[0].message, MC::Msg_FileAction_CannotUseThisName());

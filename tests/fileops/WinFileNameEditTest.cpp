@@ -186,8 +186,8 @@ TEST_F(WinFileNameEditTest, ExtensionWarningAsksBeforeRenaming) {
     Type(QString::fromUtf8(c.to));
     EXPECT_EQ(sheet_->CheckExtension(false), c.warns);
     if (c.warns) {
-      dialogs_->requests.clear();
-      dialogs_->answer = [](const AlertRequest&) { return AlertButton::Action; };  // Cancel
+      dialogs_->alerts.clear();
+      dialogs_->answerAlert = [](const AlertRequest&) { return AlertButton::Action; };  // Cancel
       PressOK();
       ASSERT_EQ(Alerts().size(), 1u);
       EXPECT_EQ(Alerts()[0].message, c.head);
@@ -198,9 +198,9 @@ TEST_F(WinFileNameEditTest, ExtensionWarningAsksBeforeRenaming) {
       EXPECT_TRUE(sheet_->isVisible());
       EXPECT_EQ(Field()->text(), QString::fromUtf8(c.to));
       EXPECT_TRUE(fs::exists(Work(c.from)));
-      dialogs_->answer = [](const AlertRequest&) { return AlertButton::Cancel; };  // Change
+      dialogs_->answerAlert = [](const AlertRequest&) { return AlertButton::Cancel; };  // Change
     }
-    dialogs_->requests.clear();
+    dialogs_->alerts.clear();
     PressOK();
     EXPECT_EQ(Alerts().size(), c.warns ? 1u : 0u);
     EXPECT_TRUE(Closed());
@@ -213,7 +213,7 @@ TEST_F(WinFileNameEditTest, EmptyNameWarnsFirstThenStaysOpenSilently) {
   Touch(Work("photo.jpg"));
   ASSERT_NE(Open("photo.jpg"), nullptr);
   Type(QString());
-  dialogs_->answer = [](const AlertRequest&) { return AlertButton::Cancel; };  // Change
+  dialogs_->answerAlert = [](const AlertRequest&) { return AlertButton::Cancel; };  // Change
   PressOK();
   ASSERT_EQ(Alerts().size(), 1u);
   EXPECT_EQ(Alerts()[0].message, MC::FillMsg(MC::Msg_FileName_DelExtension(), QStringLiteral("jpg")));

@@ -9,6 +9,7 @@
 #include "messages/MC.h"
 #include "support/LoggedRows.h"
 #include "FilesTestSupport.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -43,7 +44,7 @@ class PickupMngTest : public FilesTest::FilesFixture {
     });
     OrvelViewersMng::SetOpenFolderItemHandler([this](const fs::path& item) {
       trail_ << "open " + QString::fromStdString(item.native());
-      return int64_t(0);
+      return OrvelViewersMng::OpenResult::Handled;
     });
     OrvelFolder::SetDeleteFolderHandler([this](const fs::path& item, bool stop) {
       trail_ << QStringLiteral("delete %1 %2").arg(QString::fromStdString(item.filename().native())).arg(stop);
@@ -84,7 +85,7 @@ class PickupMngTest : public FilesTest::FilesFixture {
   }
 
   TestSupport::ScopedTempDir config_{"XDG_CONFIG_HOME"};
-  CoreTest::ScopedDialogs dialogs_;
+  TestSupport::ScopedDialogs dialogs_;
   QStringList trail_;
   std::map<std::string, double> created_;
   fs::path pickups_;
@@ -144,8 +145,8 @@ TEST_F(PickupMngTest, AnAcceptedDictionaryLackingAKeyIsLoggedWithoutADialog) {
   Store({{"Class:OrvelPickupMng", true}, {"Info:LeastVer", int64_t(100)}, {"OldPickupRemovingMethod", int64_t(2)}});
   TestSupport::LoggedRows log;
   OrvelPickupMng::InitOrvelPickupMng();
-  EXPECT_TRUE(log.Take().contains("!OrvelPickupMng|ERROR@Init"));
-  EXPECT_TRUE(dialogs_->requests.empty());
+  EXPECT_TRUE(log.Take().contains("!OrvelPickupMng|Exception:KeyNotFoundException;"));
+  EXPECT_TRUE(dialogs_->alerts.empty());
   EXPECT_TRUE(trail_.isEmpty()) << "the clean-up does not run";
 }
 
@@ -159,8 +160,8 @@ TEST_F(PickupMngTest, MethodZeroShowsTheFolderAsksAndDeletesOnTheActionButton) {
   OrvelPickupMng::InitOrvelPickupMng();
   EXPECT_EQ(trail_, (QStringList{"open " + QString::fromStdString(pickups_.native()), "delete a.pickup 0",
                                  "delete b.pickup 0"}));
-  ASSERT_EQ(dialogs_->requests.size(), 1u);
-  const AlertRequest& alert = dialogs_->requests[0];
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  const AlertRequest& alert = dialogs_->alerts[0];
   EXPECT_EQ(alert.message, MC::Msg_PickupMng_DelOld());
   EXPECT_EQ(alert.explanation, QStringLiteral("対象項目：a.pickup\r　　　　　b.pickup\r") + MC::Msg_PickupMng_ReserveWarn());
   EXPECT_EQ(alert.actionCaption, QStringLiteral("削除"));
@@ -169,7 +170,7 @@ TEST_F(PickupMngTest, MethodZeroShowsTheFolderAsksAndDeletesOnTheActionButton) {
 
   // Cancel keeps everything.
   trail_.clear();
-  dialogs_->answer = [](const AlertRequest&) { return AlertButton::Cancel; };
+  dialogs_->answerAlert = [](const AlertRequest&) { return AlertButton::Cancel; };
   OrvelPickupMng::InitOrvelPickupMng();
   EXPECT_EQ(trail_, QStringList{"open " + QString::fromStdString(pickups_.native())});
 }
@@ -179,9 +180,9 @@ TEST_F(PickupMngTest, MethodOneAsksAboutTheTrashButStillSaysDelete) {
   Pickup("a.pickup", 8);
   Pickup("b.pickup", 9);
   OrvelPickupMng::InitOrvelPickupMng();
-  ASSERT_EQ(dialogs_->requests.size(), 1u);
-  EXPECT_EQ(dialogs_->requests[0].message, MC::Msg_PickupMng_TrashOld());
-  EXPECT_EQ(dialogs_->requests[0].actionCaption, QStringLiteral("削除"));
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_PickupMng_TrashOld());
+  EXPECT_EQ(dialogs_->alerts[0].actionCaption, QStringLiteral("削除"));
   EXPECT_EQ(trail_.mid(1), QStringList{"trash a.pickup b.pickup"});
 }
 
@@ -197,7 +198,7 @@ TEST_F(PickupMngTest, MethodsTwoAndThreeNeitherOpenNorAsk) {
     OrvelPickupMng::InitOrvelPickupMng();
     EXPECT_EQ(trail_, QStringList{c.removal}) << c.method;
   }
-  EXPECT_TRUE(dialogs_->requests.empty());
+  EXPECT_TRUE(dialogs_->alerts.empty());
 }
 
 TEST_F(PickupMngTest, OnlyTheFirstLevelNameAndCreationDateCount) {

@@ -6,6 +6,7 @@
 #include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "FilesTestSupport.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QFile>
 
@@ -50,7 +51,7 @@ class SpFoldersTest : public FilesTest::FilesFixture {
 
   TestSupport::ScopedTempDir config_{"XDG_CONFIG_HOME"};
   TestSupport::ScopedTempDir home_{"HOME"};
-  CoreTest::ScopedDialogs dialogs_;
+  TestSupport::ScopedDialogs dialogs_;
   int quits_ = 0;
 };
 
@@ -74,7 +75,7 @@ TEST_F(SpFoldersTest, TheSettingsFolderAndItsChildrenAreMadeOnTheirCalls) {
   EXPECT_EQ(SpFolders::Pickups(), Pref() / "作業中のピックアップ");
   EXPECT_TRUE(fs::is_directory(Pref() / "作業中のピックアップ"));
   EXPECT_EQ(Mode(Pref()), 0700u);
-  EXPECT_TRUE(dialogs_->requests.empty());
+  EXPECT_TRUE(dialogs_->alerts.empty());
 }
 
 TEST_F(SpFoldersTest, AConfigFolderThatCannotBeMadeFallsBackToThePrivateTemporaryFolder) {
@@ -83,7 +84,7 @@ TEST_F(SpFoldersTest, AConfigFolderThatCannotBeMadeFallsBackToThePrivateTemporar
   EXPECT_EQ(SpFolders::AppPrefFolder(), fallback);
   EXPECT_EQ(Mode(fallback), 0700u);
   EXPECT_EQ(SpFolders::Pickups(), fallback / "作業中のピックアップ");
-  EXPECT_TRUE(dialogs_->requests.empty()) << "no message for the fallback";
+  EXPECT_TRUE(dialogs_->alerts.empty()) << "no message for the fallback";
 }
 
 TEST_F(SpFoldersTest, AFallbackNameTakenByALinkIsRefused) {
@@ -93,20 +94,20 @@ TEST_F(SpFoldersTest, AFallbackNameTakenByALinkIsRefused) {
   ::chmod((runtime_.Path() / "orvel").c_str(), 0700);
   fs::create_directory(Work("elsewhere"));
   fs::create_directory_symlink(Work("elsewhere"), runtime_.Path() / "orvel" / "orvel5tmpSettings");
-  dialogs_->answer = [](const AlertRequest&) { return AlertButton::Cancel; };  // Continue
+  dialogs_->answerAlert = [](const AlertRequest&) { return AlertButton::Cancel; };  // Continue
   EXPECT_EQ(SpFolders::AppPrefFolder(), fs::path());
-  EXPECT_EQ(dialogs_->requests.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts.size(), 1u);
 }
 
 TEST_F(SpFoldersTest, WithNoSettingsFolderAtAllOneAlertAndNil) {
   auto config = Unusable("XDG_CONFIG_HOME");
   auto runtime = Unusable("XDG_RUNTIME_DIR");
   auto cache = Unusable("XDG_CACHE_HOME");
-  dialogs_->answer = [](const AlertRequest&) { return AlertButton::Cancel; };  // Continue
+  dialogs_->answerAlert = [](const AlertRequest&) { return AlertButton::Cancel; };  // Continue
 
   EXPECT_EQ(SpFolders::AppPrefFolder(), fs::path());
-  ASSERT_EQ(dialogs_->requests.size(), 1u);
-  EXPECT_TRUE(dialogs_->requests[0].explanation.endsWith(MC::Msg_SpFolder_FailToSave()));
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_TRUE(dialogs_->alerts[0].explanation.endsWith(MC::Msg_SpFolder_FailToSave()));
   EXPECT_EQ(quits_, 0);
 
   EXPECT_THROW(SpFolders::AppPrefFile(), NilObjectException);

@@ -9,6 +9,7 @@
 #include "files/OrvelPickUpFolder.h"
 #include "tasks/TaskWaitRun.h"
 #include "tasks/TasksTestSupport.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QDropEvent>
 #include <QImageReader>
@@ -144,7 +145,7 @@ class GridDropTest : public GridFixture {
 
   static constexpr Qt::DropActions kActions = Qt::CopyAction | Qt::MoveAction;
   const QString kCancelRow = QStringLiteral("OFV|スプリングの監視はキャンセルされました");
-  CoreTest::ScopedDialogs dialogs_;
+  TestSupport::ScopedDialogs dialogs_;
   PaintCount paints_;
   bool entered_ = false;
 };
@@ -352,7 +353,7 @@ TEST_F(GridDropTest, DroppedFilesGoIntoTheTargetOrTheShownFolder) {
       else fs::remove(c.into / name);
     }
   }
-  EXPECT_TRUE(dialogs_->requests.empty());
+  EXPECT_TRUE(dialogs_->alerts.empty());
 }
 
 TEST_F(GridDropTest, AFolderDroppedOnItsOwnCellStays) {
@@ -368,7 +369,7 @@ TEST_F(GridDropTest, AFolderDroppedOnItsOwnCellStays) {
     EXPECT_TRUE(fs::is_directory(Shown() / "a")) << c.name;
     EXPECT_TRUE(Names(Shown() / "a").empty()) << c.name;
   }
-  EXPECT_TRUE(dialogs_->requests.empty());
+  EXPECT_TRUE(dialogs_->alerts.empty());
 
   // With Ctrl the copy engine is asked, and refuses a copy into itself with its own message.
   const std::unique_ptr<QMimeData> data = Files({Shown() / "a"});
@@ -377,7 +378,7 @@ TEST_F(GridDropTest, AFolderDroppedOnItsOwnCellStays) {
   ASSERT_EQ(rows.size(), 1);
   EXPECT_TRUE(rows[0].startsWith("OrvelFileViewPanel|aに項目を移動しました。エラーコード："));
   EXPECT_FALSE(rows[0].endsWith("：0"));
-  EXPECT_EQ(dialogs_->requests.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_TRUE(Names(Shown() / "a").empty());
 }
 
@@ -474,7 +475,7 @@ TEST_F(GridDropTest, APanelWhoseFolderWentTakesNothing) {
   EXPECT_EQ(Names(Shown()), shown);
   EXPECT_EQ(Names(From()), (std::vector<std::string>{"x1.png", "x2.png"}));
   EXPECT_TRUE(log_.Take(QStringLiteral("OrvelFileViewPanel|")).isEmpty());
-  EXPECT_TRUE(dialogs_->requests.empty());
+  EXPECT_TRUE(dialogs_->alerts.empty());
 }
 
 TEST_F(GridDropTest, AFailingDragOverIsLoggedAndTheDragGoesOn) {
@@ -482,7 +483,7 @@ TEST_F(GridDropTest, AFailingDragOverIsLoggedAndTheDragGoesOn) {
   const std::unique_ptr<QMimeData> data = Dropped();
   DragTo(Picture(2), *data);
   EXPECT_EQ(log_.Take(QStringLiteral("!OrvelFileViewPanel.OnDragOver|")),
-            QStringList{"!OrvelFileViewPanel.OnDragOver|Fail At DragOver"});
+            QStringList{"!OrvelFileViewPanel.OnDragOver|Exception:RuntimeException;name unreadable"});
   // It got as far as the selection; no waiter was armed.
   EXPECT_EQ(Selected(), (std::set<int64_t>{2}));
   EXPECT_FALSE(panel_.MouseSpringWaiter);

@@ -5,6 +5,7 @@
 #include "files/OrvelPickUpFolder.h"
 #include "messages/MC.h"
 #include "panels/PanelKeys.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QClipboard>
 #include <QDir>
@@ -464,22 +465,8 @@ TEST_F(SingleViewPanelTest, DeleteKeysTrashTheSelection) {
   }
 }
 
-// Answers the text prompts from a list and records what they asked.
-class ScriptedPrompts : public DialogService {
- public:
-  AlertButton ShowAlert(const AlertRequest&) override { return AlertButton::Action; }
-  QString AskText(const QString& defaultText, const QString& prompt, const QString& unit, QWidget*) override {
-    asked.push_back((defaultText + "|" + prompt + "|" + unit).toStdString());
-    return answer;
-  }
-  QString answer;
-  std::vector<std::string> asked;
-};
-
 TEST_F(SingleViewPanelTest, SizePromptReadsAWholeNumber) {
-  auto prompts = std::make_shared<ScriptedPrompts>();
-  DialogService::Install(prompts);
-  TestSupport::OnExit restore([] { DialogService::Install(nullptr); });
+  TestSupport::ScopedDialogs prompts;
   const struct {
     const char* member;
     QString answer;
@@ -491,14 +478,19 @@ TEST_F(SingleViewPanelTest, SizePromptReadsAWholeNumber) {
                {"w", "1e400", std::numeric_limits<int64_t>::max()},
                {"w", "-1e400", std::numeric_limits<int64_t>::min()}};
   for (const auto& c : cases) {
-    prompts->answer = c.answer;
+    prompts->textAnswers = {c.answer};
     EXPECT_EQ(panel_.InputValue(QString::fromLatin1(c.member), 7), c.value) << c.answer.toStdString();
   }
-  EXPECT_EQ(prompts->asked.front(), (QStringLiteral("7|") + MC::SelectionWidth() + "|px").toStdString());
-  EXPECT_EQ(prompts->asked[1], (QStringLiteral("7|") + MC::SelectionHeight() + "|px").toStdString());
-  prompts->asked.clear();
+  ASSERT_EQ(prompts->textAsks.size(), std::size(cases));
+  const auto asked = [&prompts](size_t i) {
+    const TestSupport::ScriptedDialogs::TextAsk& ask = prompts->textAsks[i];
+    return ask.defaultText + "|" + ask.prompt + "|" + ask.unitLabel;
+  };
+  EXPECT_EQ(asked(0), QStringLiteral("7|") + MC::SelectionWidth() + "|px");
+  EXPECT_EQ(asked(1), QStringLiteral("7|") + MC::SelectionHeight() + "|px");
+  prompts->textAsks.clear();
   EXPECT_EQ(panel_.InputValue(QStringLiteral("x"), 7), 0);
-  EXPECT_TRUE(prompts->asked.empty());
+  EXPECT_TRUE(prompts->textAsks.empty());
 }
 
 }  // namespace PanelTest

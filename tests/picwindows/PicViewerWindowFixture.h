@@ -1,6 +1,6 @@
 #pragma once
 // The fixture of the picture viewer window tests: the model fixture with a fake clock, scripted
-// text answers, and every viewer closed (and its window deleted) at the end.
+// dialogs, and every viewer closed (and its window deleted) at the end.
 #include "PicwindowsTestSupport.h"
 #include "osbridge/PictureFixtures.h"
 
@@ -12,29 +12,16 @@
 #include "core/Clock.h"
 #include "core/DialogService.h"
 #include "files/OrvelFile.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
-#include <deque>
 
 namespace PicwindowsTest {
 
-// Answers each text request with the next scripted answer ("" = Cancel) and records it.
-class ScriptedAnswers : public DialogService {
- public:
-  std::deque<QString> answers;
-  QStringList defaults;
-  AlertButton ShowAlert(const AlertRequest&) override { return AlertButton::Action; }
-  QString AskText(const QString& defaultText, const QString&, const QString&, QWidget*) override {
-    defaults << defaultText;
-    if (answers.empty())
-      return {};
-    QString answer = answers.front();
-    answers.pop_front();
-    return answer;
-  }
-};
+// A button no dialog has: the answer of a dialog that failed to show.
+inline constexpr AlertButton kNoButton = static_cast<AlertButton>(99);
 
 class ViewerWindowFixture : public ModelFixture {
  protected:
@@ -63,7 +50,7 @@ class ViewerWindowFixture : public ModelFixture {
   }
 
   std::shared_ptr<Clock::FakeClock> clock_ = std::make_shared<Clock::FakeClock>(1000);
-  std::shared_ptr<ScriptedAnswers> dialogs_ = std::make_shared<ScriptedAnswers>();
+  std::shared_ptr<TestSupport::ScriptedDialogs> dialogs_ = std::make_shared<TestSupport::ScriptedDialogs>();
 };
 
 }  // namespace PicwindowsTest

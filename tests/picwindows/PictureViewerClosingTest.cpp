@@ -22,7 +22,7 @@ class PictureViewerClosingTest : public ViewerDialogFixture {
   }
   QStringList AlertTexts() const {
     QStringList texts;
-    for (const AlertRequest& a : script_->alerts)
+    for (const AlertRequest& a : dialogs_->alerts)
       texts << a.message + QStringLiteral(" / ") + a.explanation + QStringLiteral(" / ") + QString::number(a.iconIndex);
     return texts;
   }
@@ -45,11 +45,11 @@ TEST_F(PictureViewerClosingTest, AWindowOfSeveralTabsAsksFirstThenEachEditedTabF
   const auto viewer = Viewer({"a.jpg", "b.jpg", "c.jpg"});
   const QString question = QStringLiteral("このウインドウでは現在3枚の画像を開いています。これらを全て閉じてよろしいですか？");
 
-  script_->buttons = {AlertButton::Cancel};
+  dialogs_->alertAnswers = {AlertButton::Cancel};
   EXPECT_FALSE(viewer->Close(true));
   EXPECT_EQ(AlertTexts(), QStringList({question + QStringLiteral(" / 編集中の画像はありません / 1")}));
-  EXPECT_EQ(script_->alerts[0].actionCaption, QStringLiteral("OK"));
-  EXPECT_EQ(script_->alerts[0].cancelCaption, QStringLiteral("キャンセル"));
+  EXPECT_EQ(dialogs_->alerts[0].actionCaption, QStringLiteral("OK"));
+  EXPECT_EQ(dialogs_->alerts[0].cancelCaption, QStringLiteral("キャンセル"));
   EXPECT_EQ(Tabs(viewer), 3);
 
   // A tab restored with the window and never shown: its picture is not opened for the question.
@@ -57,25 +57,25 @@ TEST_F(PictureViewerClosingTest, AWindowOfSeveralTabsAsksFirstThenEachEditedTabF
   table->InsertNewStack(false, 3);
   const auto restored = Tab(viewer, 3);
   restored->File = Jpeg("d.jpg", false, 40, 30);
-  script_->buttons = {AlertButton::Cancel};
+  dialogs_->alertAnswers = {AlertButton::Cancel};
   EXPECT_FALSE(viewer->Close(true));
-  EXPECT_EQ(script_->alerts.back().message,
+  EXPECT_EQ(dialogs_->alerts.back().message,
             QStringLiteral("このウインドウでは現在4枚の画像を開いています。これらを全て閉じてよろしいですか？"));
   EXPECT_EQ(restored->Img, nullptr);
   table->RemoveStack(3);
 
   Edit(Tab(viewer, 0));
   Edit(Tab(viewer, 2));
-  script_->alerts.clear();
-  script_->buttons = {AlertButton::Action, AlertButton::Alternate, AlertButton::Cancel};
+  dialogs_->alerts.clear();
+  dialogs_->alertAnswers = {AlertButton::Action, AlertButton::Alternate, AlertButton::Cancel};
   EXPECT_FALSE(viewer->Close(true));
   const QString tabQuestion = QStringLiteral(" / 保存しないと画像に加えた変更は失われます。 / 2");
   EXPECT_EQ(AlertTexts(), QStringList({question + QStringLiteral(" / 編集中の画像は保存するかどうか選択できます。 / 1"),
                                        QStringLiteral("画像「c.jpg」は編集されています。変更を保存しますか？") + tabQuestion,
                                        QStringLiteral("画像「a.jpg」は編集されています。変更を保存しますか？") + tabQuestion}));
-  EXPECT_EQ(script_->alerts[1].actionCaption, QStringLiteral("保存"));
-  EXPECT_EQ(script_->alerts[1].cancelCaption, QStringLiteral("キャンセル"));
-  EXPECT_EQ(script_->alerts[1].alternateCaption, QStringLiteral("保存しない"));
+  EXPECT_EQ(dialogs_->alerts[1].actionCaption, QStringLiteral("保存"));
+  EXPECT_EQ(dialogs_->alerts[1].cancelCaption, QStringLiteral("キャンセル"));
+  EXPECT_EQ(dialogs_->alerts[1].alternateCaption, QStringLiteral("保存しない"));
   // c dropped its edits, b had none, a was kept.
   EXPECT_EQ(Tabs(viewer), 1);
   EXPECT_EQ(Tab(viewer, 0)->GetDisplayName(), QStringLiteral("a.jpg"));
@@ -96,7 +96,7 @@ TEST_F(PictureViewerClosingTest, TheAnswerToTheTabQuestionDecidesWhetherItCloses
       {"save failing, save as cancelled", {AlertButton::Action, AlertButton::Action}, true, false, false},
       {"do not save", {AlertButton::Alternate}, false, true, false},
       {"cancel", {AlertButton::Cancel}, false, false, false},
-      {"no answer (a failed dialog)", {ViewerDialogScript::kNoButton}, false, false, false},
+      {"no answer (a failed dialog)", {kNoButton}, false, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -108,13 +108,13 @@ TEST_F(PictureViewerClosingTest, TheAnswerToTheTabQuestionDecidesWhetherItCloses
         return std::static_pointer_cast<Task>(MakeTask<FailingWriteOnClose>());
       });
     TestSupport::OnExit restore([] { PictureViewerHooks::SetTSavePicture(nullptr); });
-    script_->alerts.clear();
-    script_->saveRequests.clear();
-    script_->buttons = c.buttons;
+    dialogs_->alerts.clear();
+    dialogs_->saveAsks.clear();
+    dialogs_->alertAnswers = c.buttons;
     EXPECT_EQ(viewer->Close(true), c.closed);
     EXPECT_EQ(viewer->IsClosed(), c.closed);
     EXPECT_EQ(IsRed("a.jpg"), c.written);
-    EXPECT_EQ(script_->saveRequests.size(), c.failingWriter ? 1u : 0u);
+    EXPECT_EQ(dialogs_->saveAsks.size(), c.failingWriter ? 1u : 0u);
     if (!c.closed) {
       EXPECT_TRUE(Tab(viewer, 0)->GetImg()->IsEditted());
     }
@@ -123,10 +123,10 @@ TEST_F(PictureViewerClosingTest, TheAnswerToTheTabQuestionDecidesWhetherItCloses
 
   // One tab without edits closes unasked.
   const auto plain = Viewer({"b.jpg"});
-  script_->alerts.clear();
+  dialogs_->alerts.clear();
   EXPECT_TRUE(plain->Close(true));
   EXPECT_TRUE(plain->IsClosed());
-  EXPECT_TRUE(script_->alerts.empty());
+  EXPECT_TRUE(dialogs_->alerts.empty());
 }
 
 TEST_F(PictureViewerClosingTest, TheArrowKeysStepThroughTheTabsRound) {

@@ -1,6 +1,7 @@
 #include "PicViewerWindowFixture.h"
 
 #include "app/AppLifeCycle.h"
+#include "core/Exceptions.h"
 #include "picwindows/PicViewRegistration.h"
 
 #include "picwindows/PictureViewerBaseWindow.h"
@@ -202,7 +203,7 @@ TEST_F(PictureViewerInterfaceTest, ARedrawFromAWorkerRunsOnceOnTheMainThread) {
   EXPECT_EQ(redraws, 1);
 }
 
-TEST_F(PictureViewerInterfaceTest, NestedRedrawIsLoggedAndStillRuns) {
+TEST_F(PictureViewerInterfaceTest, NestedRedrawIsLoggedAndStillRunsAndAFailedOneEnds) {
   const auto viewer = PictureViewerInterface::Create(Jpeg("a.jpg"));
   int redraws = 0;
   viewer->ViewerWindow()->events.ViewerRedrawReqired = [&](const auto&) {
@@ -215,6 +216,15 @@ TEST_F(PictureViewerInterfaceTest, NestedRedrawIsLoggedAndStillRuns) {
   EXPECT_EQ(Rows(QStringLiteral("!ViewerInterface|")),
             QStringList(QStringLiteral("!ViewerInterface|再描画要求がネストしています")));
   EXPECT_FALSE(viewer->IsRedrawNow);
+
+  // A redraw that throws is over too: the next one is not nested in it.
+  viewer->ViewerWindow()->events.ViewerRedrawReqired = [](const auto&) { throw IOException(QStringLiteral("boom")); };
+  viewer->Redraw(true);
+  EXPECT_FALSE(viewer->IsRedrawNow);
+  viewer->ViewerWindow()->events.ViewerRedrawReqired = nullptr;
+  viewer->Redraw(true);
+  EXPECT_EQ(Rows(QStringLiteral("!ViewerInterface|")),
+            QStringList(QStringLiteral("!ViewerInterface|再描画に失敗しました")));
 }
 
 TEST_F(PictureViewerInterfaceTest, RedrawTimesAreLogged) {

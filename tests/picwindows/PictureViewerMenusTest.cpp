@@ -27,21 +27,6 @@
 
 namespace PicwindowsTest {
 
-// Records the alerts it is asked to show; answers them with the action button.
-class RecordingDialogs : public ScriptedAnswers {
- public:
-  std::vector<AlertRequest> alerts;
-  int saveAsked = 0;
-  std::filesystem::path AskSaveFile(const QString&, const std::filesystem::path&, QWidget*) override {
-    ++saveAsked;
-    return {};
-  }
-  AlertButton ShowAlert(const AlertRequest& request) override {
-    alerts.push_back(request);
-    return AlertButton::Action;
-  }
-};
-
 namespace {
 
 QAction* Item(const char* name) {
@@ -60,7 +45,6 @@ bool Enabled(const char* name) { return Item(name)->isEnabled(); }
 class PictureViewerMenusTest : public PictureEditFixture {
  protected:
   PictureViewerMenusTest() {
-    DialogService::Install(alerts_);
     InputState::Install(input_);
     WindowOrder::Install();
     Menu::Menu();
@@ -112,7 +96,6 @@ class PictureViewerMenusTest : public PictureEditFixture {
   }
   QString ScaleLabel() { return Win()->LbScale()->text(); }
 
-  std::shared_ptr<RecordingDialogs> alerts_ = std::make_shared<RecordingDialogs>();
   std::unique_ptr<TestSupport::ScopedLock> lock_;
   std::shared_ptr<FakeInputState> input_ = std::make_shared<FakeInputState>();
   QStringList slideshow_;
@@ -403,25 +386,25 @@ TEST_F(PictureViewerMenusTest, TypedZoomIsLimitedAndIgnoresNonsense) {
   };
   for (const Case c : {Case{"abc", 1}, Case{"0", 1}, Case{"", 1}, Case{"150", 1.5}, Case{"1", 0.2},
                        Case{"99999", 12}}) {
-    alerts_->defaults.clear();
-    alerts_->answers = {QString::fromLatin1(c.answer)};
+    dialogs_->textAsks.clear();
+    dialogs_->textAnswers = {QString::fromLatin1(c.answer)};
     const double before = Current()->Scale;
     Choose("ViewInputSize");
-    ASSERT_EQ(alerts_->defaults.size(), 1);
-    EXPECT_EQ(alerts_->defaults.first(), Numbers::Format(100 * before, QStringLiteral("####.0"))) << c.answer;
-    alerts_->defaults.clear();
+    ASSERT_EQ(dialogs_->textAsks.size(), 1);
+    EXPECT_EQ(dialogs_->TextDefaults().first(), Numbers::Format(100 * before, QStringLiteral("####.0"))) << c.answer;
+    dialogs_->textAsks.clear();
     EXPECT_EQ(Current()->Scale, c.scale) << c.answer;
   }
   Choose("ViewOrgsize");
-  alerts_->answers = {QString()};
+  dialogs_->textAnswers = {QString()};
   Choose("ViewInputSize");
-  EXPECT_EQ(alerts_->defaults.value(0), QStringLiteral("100.0"));
+  EXPECT_EQ(dialogs_->TextDefaults().value(0), QStringLiteral("100.0"));
   // The zoom asked for is the one stored: no redraw, so the label keeps what was shown.
   Current()->Scale = 1.5;
-  alerts_->answers = {QStringLiteral("150")};
+  dialogs_->textAnswers = {QStringLiteral("150")};
   Choose("ViewInputSize");
   EXPECT_EQ(ScaleLabel(), QStringLiteral("100%"));
-  alerts_->answers = {QStringLiteral("300")};
+  dialogs_->textAnswers = {QStringLiteral("300")};
   Choose("ViewInputSize");
   EXPECT_EQ(Current()->Scale, 3.0);
   EXPECT_NE(ScaleLabel(), QStringLiteral("100%"));
@@ -436,13 +419,13 @@ TEST_F(PictureViewerMenusTest, CopyPutsTheSelectionOrTheWholePictureOnTheClipboa
   viewer_->Redraw();
   Choose("EditCopy");
   EXPECT_EQ(Argb(QGuiApplication::clipboard()->image()), original_);
-  EXPECT_TRUE(alerts_->alerts.empty());
+  EXPECT_TRUE(dialogs_->alerts.empty());
 
   viewer_->OpenTab(nullptr);
   Choose("EditCopy");
-  ASSERT_EQ(alerts_->alerts.size(), 1u);
-  EXPECT_EQ(alerts_->alerts[0].message, QStringLiteral("画像のコピーに失敗しました"));
-  EXPECT_EQ(alerts_->alerts[0].iconIndex, 2);
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("画像のコピーに失敗しました"));
+  EXPECT_EQ(dialogs_->alerts[0].iconIndex, 2);
 }
 
 TEST_F(PictureViewerMenusTest, UndoAndRedoStepAndRedraw) {
@@ -475,7 +458,7 @@ TEST_F(PictureViewerMenusTest, CloseClosesTheCurrentTabAndCloseAllTheWindow) {
 TEST_F(PictureViewerMenusTest, FavouritesTakeAnExistingFileAndTellOfAMissingOne) {
   const std::filesystem::path item = Current()->File->FolderItem();
   Choose("FileAddtoFavorite");
-  EXPECT_TRUE(alerts_->alerts.empty());
+  EXPECT_TRUE(dialogs_->alerts.empty());
   const std::shared_ptr<OrvelPickUpFolder> favorites = SpFolders::Favorite();
   ASSERT_EQ(favorites->Count(), 1);
   EXPECT_EQ(favorites->GetContentsAtNum(1)->FolderItem(), item);
@@ -483,9 +466,9 @@ TEST_F(PictureViewerMenusTest, FavouritesTakeAnExistingFileAndTellOfAMissingOne)
 
   std::filesystem::remove(item);
   Choose("FileAddtoFavorite");
-  ASSERT_EQ(alerts_->alerts.size(), 1u);
-  EXPECT_EQ(alerts_->alerts[0].message, QStringLiteral("ファイルが見つかりません"));
-  EXPECT_EQ(alerts_->alerts[0].iconIndex, 3);
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("ファイルが見つかりません"));
+  EXPECT_EQ(dialogs_->alerts[0].iconIndex, 3);
   EXPECT_EQ(favorites->Count(), 1);
 }
 
@@ -533,13 +516,13 @@ TEST_F(PictureViewerMenusTest, SaveWritesTheEditIntoItsFileAndNeedsAFile) {
   Choose("FileSaveSeve");
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return !Img()->IsEditted(); }));
   EXPECT_EQ(Argb(QImage(QString::fromStdString(Current()->File->FolderItem().string()))), edited);
-  EXPECT_TRUE(alerts_->alerts.empty());
+  EXPECT_TRUE(dialogs_->alerts.empty());
 
   viewer_->OpenTab(nullptr);
   Choose("FileSaveSeve");
   Choose("FileSaveSeveAs");
-  EXPECT_EQ(alerts_->saveAsked, 0);
-  EXPECT_TRUE(alerts_->alerts.empty());
+  EXPECT_TRUE(dialogs_->saveAsks.empty());
+  EXPECT_TRUE(dialogs_->alerts.empty());
 }
 
 TEST_F(PictureViewerMenusTest, PrintHandsOverTheCurrentEditStateOrTellsOfNoPicture) {
@@ -551,15 +534,15 @@ TEST_F(PictureViewerMenusTest, PrintHandsOverTheCurrentEditStateOrTellsOfNoPictu
   ASSERT_EQ(printed.size(), 1u);
   EXPECT_EQ(Argb(printed[0]), Picture());
   EXPECT_NE(Argb(printed[0]), original_);  // the unsaved edit, not the file
-  EXPECT_TRUE(alerts_->alerts.empty());
+  EXPECT_TRUE(dialogs_->alerts.empty());
 
   viewer_->OpenTab(nullptr);
   Choose("FilePrintPic");
   EXPECT_EQ(printed.size(), 1u);
-  ASSERT_EQ(alerts_->alerts.size(), 1u);
-  EXPECT_EQ(alerts_->alerts[0].message, QStringLiteral("画像の印刷に失敗しました"));
-  EXPECT_EQ(alerts_->alerts[0].explanation, QStringLiteral("画像が見つかりません"));
-  EXPECT_EQ(alerts_->alerts[0].iconIndex, 1);
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("画像の印刷に失敗しました"));
+  EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("画像が見つかりません"));
+  EXPECT_EQ(dialogs_->alerts[0].iconIndex, 1);
 
   // Without a printing service: a row in the log, nothing else.
   PictureViewerHooks::SetPrintPicture(nullptr);
@@ -567,7 +550,7 @@ TEST_F(PictureViewerMenusTest, PrintHandsOverTheCurrentEditStateOrTellsOfNoPictu
   Rows(QString());
   Choose("FilePrintPic");
   EXPECT_EQ(Rows(QStringLiteral("PictureViewerHooks|")), QStringList{"PictureViewerHooks|No service: PrintPicture"});
-  EXPECT_EQ(alerts_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts.size(), 1u);
 }
 
 }  // namespace PicwindowsTest

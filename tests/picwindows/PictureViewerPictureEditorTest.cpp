@@ -153,7 +153,7 @@ TEST_F(PictureViewerPictureEditorTest, AThrowingEditIsLoggedAndLeavesThePicture)
   WaitForWorker();
   {
     std::lock_guard lock(*errorsMutex);
-    EXPECT_TRUE(errors->contains(QStringLiteral("[err] sender=EditTask.TaskName,msg=Err:kaputt"))) << errors->join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(errors->contains(QStringLiteral("[err] sender=EditTask.TaskName,msg=Exception:RuntimeException;kaputt"))) << errors->join(QStringLiteral(" / ")).toStdString();
   }
   EXPECT_EQ(Img()->CrIndex(), 0);
   EXPECT_EQ(Picture(), Argb(original_));

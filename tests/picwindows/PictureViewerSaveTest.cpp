@@ -52,7 +52,7 @@ TEST_F(PictureViewerSaveTest, ASaveCountsOnlyOnceItsWriteEndedWell) {
   EXPECT_TRUE(img->IsEditted());
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsEditted(); }));
   EXPECT_TRUE(IsRed(Item("a.jpg")));
-  EXPECT_TRUE(script_->alerts.empty());
+  EXPECT_TRUE(dialogs_->alerts.empty());
 
   // A writer that fails leaves the tab edited and tells the user.
   const std::shared_ptr<ImgFileSaver> saver = img->Saver;
@@ -63,10 +63,10 @@ TEST_F(PictureViewerSaveTest, ASaveCountsOnlyOnceItsWriteEndedWell) {
   });
   TestSupport::OnExit restore([] { PictureViewerHooks::SetTSavePicture(nullptr); });
   ASSERT_TRUE(PictureViewerMng::SavePicture(tab_, false));
-  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !script_->alerts.empty(); }));
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
   EXPECT_TRUE(img->IsEditted());
-  EXPECT_EQ(script_->alerts[0].message, QStringLiteral("画像の保存に失敗しました"));
-  EXPECT_EQ(script_->alerts[0].iconIndex, 3);
+  EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("画像の保存に失敗しました"));
+  EXPECT_EQ(dialogs_->alerts[0].iconIndex, 3);
   EXPECT_TRUE(IsRed(Item("a.jpg")));
   // One saver serves every save of the picture.
   EXPECT_EQ(img->Saver, saver);
@@ -76,21 +76,21 @@ TEST_F(PictureViewerSaveTest, ALockedFileIsRefusedAndSaveAsMayFollow) {
   TestSupport::ScopedLock lock(Item("a.jpg"));
   ASSERT_TRUE(lock.Locked());
   EXPECT_FALSE(PictureViewerMng::SavePicture(tab_, false));
-  ASSERT_EQ(script_->alerts.size(), 1u);
-  const AlertRequest& told = script_->alerts[0];
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  const AlertRequest& told = dialogs_->alerts[0];
   EXPECT_EQ(told.message, QStringLiteral("画像の保存に失敗しました"));
   EXPECT_EQ(told.explanation, QStringLiteral("「a.jpg」はロックされているか、書き込むための十分なアクセス権がないため上書きできません。\r"
                                              "「別名で保存」を利用して他の場所に保存して下さい。"));
   EXPECT_EQ(told.actionCaption, QStringLiteral("OK"));
   EXPECT_EQ(told.cancelCaption, QString());
   EXPECT_EQ(told.iconIndex, 3);
-  EXPECT_TRUE(script_->saveRequests.empty());
+  EXPECT_TRUE(dialogs_->saveAsks.empty());
 
   // With the fall-back the Save As dialog follows; cancelled, nothing is saved.
   EXPECT_FALSE(PictureViewerMng::SavePicture(tab_, true));
-  ASSERT_EQ(script_->saveRequests.size(), 1u);
-  EXPECT_EQ(script_->saveRequests[0].first, QStringLiteral("a.jpg"));
-  EXPECT_EQ(script_->saveRequests[0].second, home_.Path());
+  ASSERT_EQ(dialogs_->saveAsks.size(), 1u);
+  EXPECT_EQ(dialogs_->saveAsks[0].suggestedName, QStringLiteral("a.jpg"));
+  EXPECT_EQ(dialogs_->saveAsks[0].folder, home_.Path());
   EXPECT_TRUE(tab_->GetImg()->IsEditted());
 }
 
@@ -106,9 +106,9 @@ TEST_F(PictureViewerSaveTest, SaveAsWritesANewFileAndTheTabStaysEdited) {
   Edit(goneTab);
   std::filesystem::remove(Item("gone.jpg"));
   EXPECT_FALSE(PictureViewerMng::SavePictureAs(goneTab));
-  EXPECT_TRUE(script_->saveRequests.empty());
+  EXPECT_TRUE(dialogs_->saveAsks.empty());
 
-  script_->saveAnswers = {Item("b.png")};
+  dialogs_->saveAnswers = {Item("b.png")};
   EXPECT_TRUE(PictureViewerMng::SavePictureAs(tab_));
   EXPECT_TRUE(IsRed(Item("b.png")));
   EXPECT_EQ(tab_->File->DisplayName(), QStringLiteral("b.png"));
@@ -121,11 +121,11 @@ TEST_F(PictureViewerSaveTest, ASaveAsOfThePictureWithTheDialogCancelledSavesNoth
   EXPECT_TRUE(img->SaveToFile(Item("a.jpg"), true).empty());
   ASSERT_NE(img->Saver, nullptr);
   EXPECT_TRUE(img->Saver->DestF.empty());
-  ASSERT_EQ(script_->saveRequests.size(), 1u);
-  EXPECT_EQ(script_->saveRequests[0].first, QStringLiteral("a.jpg"));
+  ASSERT_EQ(dialogs_->saveAsks.size(), 1u);
+  EXPECT_EQ(dialogs_->saveAsks[0].suggestedName, QStringLiteral("a.jpg"));
 
   // Chosen: the file of the chosen name's type, written in the background.
-  script_->saveAnswers = {Item("c.png")};
+  dialogs_->saveAnswers = {Item("c.png")};
   EXPECT_EQ(img->SaveToFile(Item("a.jpg"), true), Item("c.png"));
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsEditted(); }));
   EXPECT_TRUE(IsRed(Item("c.png")));

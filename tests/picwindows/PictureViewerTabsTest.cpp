@@ -70,13 +70,13 @@ TEST_F(PictureViewerTabsTest, AnEditedTabClosedByItsBoxAsksAndCancelKeepsIt) {
   PictureViewerTabBar* bar = Window(viewer)->MTab();
   const MivoTabItem& first = *bar->GetAt(0);
   const Coordinates::sRect box = first.AreaCloseBox();
-  script_->buttons = {AlertButton::Cancel};
+  dialogs_->alertAnswers = {AlertButton::Cancel};
   Click(bar, QPoint(static_cast<int>(first.Left + box.x + box.w / 2), static_cast<int>(box.y + box.h / 2)));
-  EXPECT_EQ(script_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_EQ(Names(viewer), QStringLiteral("a.jpg,*b.jpg"));
   EXPECT_EQ(BarTitles(viewer), Names(viewer));
 
-  script_->buttons = {AlertButton::Alternate};
+  dialogs_->alertAnswers = {AlertButton::Alternate};
   Click(bar, QPoint(static_cast<int>(first.Left + box.x + box.w / 2), static_cast<int>(box.y + box.h / 2)));
   EXPECT_EQ(Names(viewer), QStringLiteral("*b.jpg"));
   EXPECT_EQ(BarTitles(viewer), Names(viewer));

@@ -144,7 +144,7 @@ TEST_F(PictureViewerTabsX11, TheOnlyTabDroppedOnAnotherViewerClosesItsWindow) {
   source->Redraw(true);
   const auto target = Viewer({"x.jpg"}, 680);
   // The source's close asks about the edits; they go with the tab into the target.
-  script_->buttons = {AlertButton::Alternate};
+  dialogs_->alertAnswers = {AlertButton::Alternate};
   ASSERT_NO_FATAL_FAILURE(StartDrag(source, 0));
   // Beyond the target's last tab: appended.
   PictureViewerTabBar* bar = Window(target)->MTab();
@@ -153,7 +153,7 @@ TEST_F(PictureViewerTabsX11, TheOnlyTabDroppedOnAnotherViewerClosesItsWindow) {
   ReleaseAt(drop);
   EXPECT_TRUE(source->IsClosed());
   EXPECT_EQ(PictureViewerMng::CountViewer(), 1);
-  EXPECT_EQ(script_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_EQ(Names(target), QStringLiteral("x.jpg,*b.jpg"));
   EXPECT_EQ(Table(target)->GetAt(1), stack);
   EXPECT_EQ(stack->GetStatusArr(), (std::vector<std::shared_ptr<ItemStatus>>{first, entry}));
@@ -184,7 +184,7 @@ TEST_F(PictureViewerTabsX11, AnOnlyEditedTabKeptByCancelStaysWhereItWas) {
   Edit(source->Status()->GetStatus());
   const auto target = Viewer({"x.jpg"}, 680);
   for (const QPoint drop : {TabCentre(target, 0), QPoint(700, 900)}) {
-    script_->buttons = {AlertButton::Cancel};
+    dialogs_->alertAnswers = {AlertButton::Cancel};
     ASSERT_NO_FATAL_FAILURE(StartDrag(source, 0));
     MoveTo(drop);
     ReleaseAt(drop);
@@ -195,7 +195,7 @@ TEST_F(PictureViewerTabsX11, AnOnlyEditedTabKeptByCancelStaysWhereItWas) {
     EXPECT_EQ(PictureViewerMng::CountViewer(), 2);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
-  EXPECT_EQ(script_->alerts.size(), 2u);
+  EXPECT_EQ(dialogs_->alerts.size(), 2u);
 }
 
 }  // namespace PicwindowsTest

@@ -1,54 +1,20 @@
 #pragma once
-// Scripted dialogs for the picture viewer tests that open, save and close pictures: every alert
-// is recorded and answered with the next scripted button (the action button when none is left),
-// and every save dialog with the next scripted path ("" = cancelled) after recording where it
-// started.
+// The picture viewer fixture of the tests that open, save and close pictures: viewers with
+// tabs made at once, and tabs marked edited. Their alerts and save dialogs are the window
+// fixture's scripted dialogs.
 #include "PicViewerWindowFixture.h"
 
 #include "viewer/ItemStatusStack.h"
 #include "viewer/ItemStatusTable.h"
 
-#include <deque>
 #include <filesystem>
 #include <vector>
 
 namespace PicwindowsTest {
 
-class ViewerDialogScript : public ScriptedAnswers {
- public:
-  // A button no dialog has: the answer of a dialog that failed to show.
-  static constexpr AlertButton kNoButton = static_cast<AlertButton>(99);
-
-  std::deque<AlertButton> buttons;
-  std::vector<AlertRequest> alerts;
-  std::deque<std::filesystem::path> saveAnswers;
-  // The suggested name and folder of each save dialog.
-  std::vector<std::pair<QString, std::filesystem::path>> saveRequests;
-
-  AlertButton ShowAlert(const AlertRequest& request) override {
-    alerts.push_back(request);
-    if (buttons.empty())
-      return AlertButton::Action;
-    const AlertButton answer = buttons.front();
-    buttons.pop_front();
-    return answer;
-  }
-  std::filesystem::path AskSaveFile(const QString& suggestedName, const std::filesystem::path& folder,
-                                    QWidget*) override {
-    saveRequests.emplace_back(suggestedName, folder);
-    if (saveAnswers.empty())
-      return {};
-    std::filesystem::path answer = saveAnswers.front();
-    saveAnswers.pop_front();
-    return answer;
-  }
-};
-
-// The picture viewer window fixture with the scripted dialogs above.
+// The picture viewer window fixture for opening, saving and closing pictures.
 class ViewerDialogFixture : public ViewerWindowFixture {
  protected:
-  ViewerDialogFixture() { DialogService::Install(script_); }
-
   // A viewer with one tab for each small picture of those names, the last one current.
   std::shared_ptr<PictureViewerInterface> Viewer(std::initializer_list<const char*> names) {
     std::shared_ptr<PictureViewerInterface> viewer;
@@ -86,7 +52,6 @@ class ViewerDialogFixture : public ViewerWindowFixture {
     img->ChangePicture(picture, nullptr);
   }
 
-  std::shared_ptr<ViewerDialogScript> script_ = std::make_shared<ViewerDialogScript>();
 };
 
 }  // namespace PicwindowsTest

@@ -94,13 +94,13 @@ TEST_F(WinPictureViewerTest, TypedZoomIsKeptBetween10And400Percent) {
     double scale;
   } cases[] = {{"150", 1.5}, {"5", 0.1}, {"1000", 4.0}, {"abc", 0.1}, {"", 0.1}};
   for (const auto& c : cases) {
-    dialogs_->answers.push_back(QString::fromUtf8(c.typed));
+    dialogs_->textAnswers.push_back(QString::fromUtf8(c.typed));
     EXPECT_FALSE(window->LbScale_MouseDown());
     EXPECT_DOUBLE_EQ(entry->Scale, c.scale) << c.typed;
     EXPECT_DOUBLE_EQ(window->MView()->ResizeScale(), c.scale) << c.typed;
   }
   // The question offers the current zoom in percent.
-  EXPECT_EQ(dialogs_->defaults.value(1), QStringLiteral("150"));
+  EXPECT_EQ(dialogs_->TextDefaults().value(1), QStringLiteral("150"));
 }
 
 TEST_F(WinPictureViewerTest, OverlayBarsShowNearTheEdgesWhenTheyCanScroll) {

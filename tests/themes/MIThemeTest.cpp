@@ -83,7 +83,7 @@ TEST_F(MIThemeTest, ChoosingARowAppliesItAndRepaints) {
   Row(item, "third")->trigger();
   EXPECT_EQ(OrvelStyleMng::Generation(), loads + 1);
   EXPECT_EQ(env.refreshes, 2);
-  EXPECT_TRUE(env.dialogs->requests.empty());
+  EXPECT_TRUE(env.dialogs->alerts.empty());
 }
 
 TEST_F(MIThemeTest, WithoutThemesTheDefaultRowExplainsItIsNotFound) {
@@ -92,8 +92,8 @@ TEST_F(MIThemeTest, WithoutThemesTheDefaultRowExplainsItIsNotFound) {
   EXPECT_EQ(Rows(item), (QStringList{MC::Default() + ":-1", "-"}));
 
   Row(item, MC::Default())->trigger();
-  ASSERT_EQ(env.dialogs->requests.size(), 1u);
-  const AlertRequest& alert = env.dialogs->requests[0];
+  ASSERT_EQ(env.dialogs->alerts.size(), 1u);
+  const AlertRequest& alert = env.dialogs->alerts[0];
   EXPECT_EQ(alert.message, MC::Msg_Theme_FailToApply());
   EXPECT_EQ(alert.explanation, MC::FillMsg(MC::Msg_Theme_NotFound(), MC::Default()));
   EXPECT_EQ(alert.actionCaption, MC::OK());
@@ -115,9 +115,9 @@ TEST_F(MIThemeTest, FailuresNameTheRowAndKeepTheTheme) {
   fs::remove_all(env.Folder("Deleted"));
   Row(item, "Changed")->trigger();
   Row(item, "Deleted")->trigger();
-  ASSERT_EQ(env.dialogs->requests.size(), 2u);
-  EXPECT_EQ(env.dialogs->requests[0].explanation, MC::FillMsg(MC::Msg_Theme_Invalid(), "Changed"));
-  EXPECT_EQ(env.dialogs->requests[1].explanation, MC::FillMsg(MC::Msg_Theme_NotFound(), "Deleted"));
+  ASSERT_EQ(env.dialogs->alerts.size(), 2u);
+  EXPECT_EQ(env.dialogs->alerts[0].explanation, MC::FillMsg(MC::Msg_Theme_Invalid(), "Changed"));
+  EXPECT_EQ(env.dialogs->alerts[1].explanation, MC::FillMsg(MC::Msg_Theme_NotFound(), "Deleted"));
   EXPECT_EQ(OrvelStyleMng::GetStyleName(), "Blue");
   EXPECT_EQ(OrvelThemeMng::GetCrThemeIndex(), 0);
   EXPECT_EQ(env.refreshes, 1);

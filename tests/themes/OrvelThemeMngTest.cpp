@@ -150,7 +150,7 @@ TEST(OrvelThemeMngTest, FollowsTheDesktopBetweenDefaultAndDarkMode) {
   EXPECT_EQ(OrvelStyleMng::GetStyleName(), "default");
   EXPECT_EQ(AppPref::AppPref_GetPref(kPref), "default");
   EXPECT_EQ(env.refreshes, 2);
-  EXPECT_TRUE(env.dialogs->requests.empty());
+  EXPECT_TRUE(env.dialogs->alerts.empty());
   QObject::disconnect(SystemAppearance::Instance(), nullptr, nullptr, nullptr);
 }
 
@@ -189,7 +189,7 @@ TEST(OrvelThemeMngTest, OtherThemesAndAMissingDarkModeIgnoreTheAppearance) {
     EXPECT_EQ(OrvelStyleMng::Generation(), loads);
     EXPECT_EQ(AppPref::AppPref_GetPref(kPref), c.remembered);
     EXPECT_EQ(env.refreshes, 0);
-    EXPECT_TRUE(env.dialogs->requests.empty());
+    EXPECT_TRUE(env.dialogs->alerts.empty());
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/DialogService.h"
 #include "osbridge/SystemAppearance.h"
+#include "support/ScriptedDialogs.h"
 
 #include <vector>
 
@@ -20,18 +21,6 @@ class ScriptedAppearance : public AppearanceSource {
   }
 };
 
-class RecordingDialogs : public DialogService {
- public:
-  std::vector<AlertRequest> requests;
-  AlertButton ShowAlert(const AlertRequest& request) override {
-    requests.push_back(request);
-    return AlertButton::Action;
-  }
-  QString AskText(const QString& defaultText, const QString&, const QString&, QWidget*) override {
-    return defaultText;
-  }
-};
-
 class ThemeMngEnv : public Themes {
  public:
   ThemeMngEnv();
@@ -41,7 +30,7 @@ class ThemeMngEnv : public Themes {
                 int version = 100, int compVersion = 0, const QStringList& lines = {}) const;
 
   ScriptedAppearance* appearance = nullptr;  // owned by SystemAppearance
-  std::shared_ptr<RecordingDialogs> dialogs = std::make_shared<RecordingDialogs>();
+  std::shared_ptr<TestSupport::ScriptedDialogs> dialogs = std::make_shared<TestSupport::ScriptedDialogs>();
   int refreshes = 0;
 
  private:

@@ -86,11 +86,11 @@ TEST_F(BatchEditTest, OnlyPictureFilesGetAGroupAndTheTaskIsKeptAsTheLastAction) 
   WriteFile(folder / "y.txt", "text");
   auto viewer = ViewerOn(folder);
   Select(viewer, {"x.jpg", "y.txt"});
-  scripted_->script = {kOverWrite};
+  dialogs_->alertAnswers = {kOverWrite};
 
   ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));
-  ASSERT_EQ(scripted_->alerts.size(), 1u);
-  const AlertRequest& question = scripted_->alerts[0];
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  const AlertRequest& question = dialogs_->alerts[0];
   EXPECT_EQ(question.message, MC::Msg_ActionCantnotUndo());
   EXPECT_EQ(question.explanation, MC::FillMsg(MC::Msg_ViewerOFI_ActionCannotUndoDet_q(), "Paint"));
   EXPECT_EQ(question.actionCaption, MC::CopyAndEdit());
@@ -122,16 +122,16 @@ TEST_F(BatchEditTest, WithoutPictureFilesAnEmptyBatchIsPosted) {
   auto viewer = ViewerOn(folder);
   Select(viewer, {"y.txt"});
 
-  scripted_->script = {kCopyAndEdit};
+  dialogs_->alertAnswers = {kCopyAndEdit};
   EXPECT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));  // the question is asked first
-  EXPECT_EQ(scripted_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts.size(), 1u);
   ASSERT_EQ(posted_.size(), 1u);
   EXPECT_TRUE(Members(posted_[0]).empty());
   EXPECT_TRUE(LastAction());
 
   MenuModel::SetTag(lastAction_, Variant());
   EXPECT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, true));  // nothing asked at all
-  EXPECT_EQ(scripted_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_TRUE(PaintEdit::dialogs.empty());
   EXPECT_TRUE(exporterDialogs_.empty());
   ASSERT_EQ(posted_.size(), 2u);
@@ -147,11 +147,11 @@ TEST_F(BatchEditTest, SettingsFirstThenOneQuestionThenOneExporterPerType) {
   const QByteArray original = Bytes(folder / "a.jpg");
   auto viewer = ViewerOn(folder);
   Select(viewer, {"a.jpg", "b.jpg", "c.png"});
-  scripted_->script = {kCopyAndEdit};
+  dialogs_->alertAnswers = {kCopyAndEdit};
 
   ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, true));
   EXPECT_EQ(PaintEdit::dialogs, std::vector<QSize>{QSize(7, 5)});
-  EXPECT_EQ(scripted_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts.size(), 1u);
   ASSERT_EQ(exporterDialogs_.size(), 2u);
   EXPECT_EQ(exporterDialogs_[0].format, "JPEG");
   EXPECT_EQ(exporterDialogs_[1].format, "PNGf");
@@ -191,7 +191,7 @@ TEST_F(BatchEditTest, CancellingAnyDialogPostsNothingAndKeepsTheLastAction) {
   exporterAnswers_ = {true, false};  // the second exporter dialog is cancelled
   EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));
   EXPECT_EQ(exporterDialogs_.size(), 2u);
-  scripted_->script = {kOverWrite, kCancel};
+  dialogs_->alertAnswers = {kCancel};  // the question
   EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));
   PaintEdit::confirm = false;
   EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, true));
@@ -214,12 +214,12 @@ TEST_F(BatchEditTest, AFileNoExporterWritesIsLeftOutWithOneMessage) {
   WriteFile(folder / "p.psd", "8BPS");
   auto viewer = ViewerOn(folder);
   Select(viewer, {"a.jpg", "p.psd"});
-  scripted_->script = {kOverWrite};
+  dialogs_->alertAnswers = {kOverWrite};
 
   ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));
-  ASSERT_EQ(scripted_->alerts.size(), 2u);
-  EXPECT_EQ(scripted_->alerts[1].message, MC::FillMsg(MC::Msg_Cannot(), "Paint"));
-  EXPECT_EQ(scripted_->alerts[1].iconIndex, 2);
+  ASSERT_EQ(dialogs_->alerts.size(), 2u);
+  EXPECT_EQ(dialogs_->alerts[1].message, MC::FillMsg(MC::Msg_Cannot(), "Paint"));
+  EXPECT_EQ(dialogs_->alerts[1].iconIndex, 2);
   EXPECT_EQ(log_.Take(QStringLiteral("!ViewerOFI|")).size(), 1);
   const auto groups = Members(posted_.at(0));
   ASSERT_EQ(groups.size(), 1u);
@@ -238,7 +238,7 @@ TEST_F(BatchEditTest, RepeatingTheLastActionAsksOnlyTheQuestionAndTheExporters) 
 
   ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, stored, false));
   EXPECT_EQ(PaintEdit::dialogs.size(), 1u);  // only the first call's
-  EXPECT_EQ(scripted_->alerts.size(), 2u);
+  EXPECT_EQ(dialogs_->alerts.size(), 2u);
   EXPECT_EQ(exporterDialogs_.size(), 2u);
   EXPECT_EQ(posted_.size(), 2u);
   ASSERT_TRUE(LastAction());

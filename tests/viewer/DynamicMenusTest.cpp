@@ -340,7 +340,7 @@ TEST_F(DynamicMenusTest, FileEntryOpensAFolderInTheFrontWindowAndOtherItemsByKin
   std::vector<fs::path> byKind;
   OrvelViewersMng::SetOpenFolderItemHandler([&](const fs::path& item) {
     byKind.push_back(item);
-    return int64_t{0};
+    return OrvelViewersMng::OpenResult::Handled;
   });
   TestSupport::OnExit restore([] { OrvelViewersMng::SetOpenFolderItemHandler(nullptr); });
 
@@ -393,7 +393,7 @@ TEST_F(DynamicMenusTest, FileEntryHoldsItsPathInItsTagAndOpensFoldersInTheFrontm
   std::vector<fs::path> byKind;
   OrvelViewersMng::SetOpenFolderItemHandler([&](const fs::path& item) {
     byKind.push_back(item);
-    return int64_t{0};
+    return OrvelViewersMng::OpenResult::Handled;
   });
   TestSupport::OnExit restore([] { OrvelViewersMng::SetOpenFolderItemHandler(nullptr); });
   QMenu* place = Menu("ViewPlace");

@@ -155,13 +155,13 @@ TEST_F(MenuCommandsTest, WithoutAFavouritesPickupTheFailureIsShown) {
     qputenv(name, QByteArray::fromStdString((plain / "sub").native()));
   int quits = 0;
   ErrMng::SetQuitHook([&quits](int) { ++quits; });
-  scripted_->script = {AlertButton::Cancel, AlertButton::Cancel};  // Continue, twice
+  dialogs_->alertAnswers = {AlertButton::Cancel, AlertButton::Cancel};  // Continue, twice
 
   EXPECT_TRUE(Run(viewer, "ViewFavoriteFolder"));
   ErrMng::SetQuitHook(nullptr);
-  ASSERT_FALSE(scripted_->alerts.empty());
-  EXPECT_TRUE(scripted_->alerts.back().explanation.endsWith(MC::FillMsg(MC::Msg_Fail(), {MC::Act_CreateFavolite()})))
-      << scripted_->alerts.back().explanation.toStdString();
+  ASSERT_FALSE(dialogs_->alerts.empty());
+  EXPECT_TRUE(dialogs_->alerts.back().explanation.endsWith(MC::FillMsg(MC::Msg_Fail(), {MC::Act_CreateFavolite()})))
+      << dialogs_->alerts.back().explanation.toStdString();
   EXPECT_EQ(quits, 0);
   EXPECT_EQ(viewer->Folder()->FolderItem(), home_.Path() / "Start");
 }
@@ -198,21 +198,21 @@ TEST_F(MenuCommandsTest, CropAsksForASelectionAndNeedsAnEditor) {
   ViewerBaseWindow* window = Front(viewer);
 
   EXPECT_TRUE(Run(viewer, "MPicClop"));  // the grid: no editor, nothing at all
-  EXPECT_TRUE(scripted_->alerts.empty());
+  EXPECT_TRUE(dialogs_->alerts.empty());
   EXPECT_TRUE(made_.isEmpty());
 
   SelectionEditor none({3, 4, 0, 10});
   window->events.RequestViewEditor = [&none] { return &none; };
   EXPECT_TRUE(Run(viewer, "MPicClop"));
-  ASSERT_EQ(scripted_->alerts.size(), 1u);
-  EXPECT_EQ(scripted_->alerts[0].message, MC::Msg_NoClipAreaErr());
-  EXPECT_EQ(scripted_->alerts[0].iconIndex, 1);
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_NoClipAreaErr());
+  EXPECT_EQ(dialogs_->alerts[0].iconIndex, 1);
   EXPECT_TRUE(made_.isEmpty());
   EXPECT_TRUE(posted_.empty());
 
   SelectionEditor area({1, 2, 3, 4});
   window->events.RequestViewEditor = [&area] { return &area; };
-  scripted_->script = {AlertButton::Action, AlertButton::Cancel};  // the question: overwrite
+  dialogs_->alertAnswers = {AlertButton::Action, AlertButton::Cancel};  // the question: overwrite
   Run(viewer, "MPicClop");
   EXPECT_EQ(made_, QStringList({"Clop 1,2,3,4"}));
   EXPECT_EQ(PostedEdits(), QStringList({"Clop 1,2,3,4"}));
@@ -241,8 +241,8 @@ TEST_F(MenuCommandsTest, PictureEditsPostTheirTaskOnTheSelection) {
   };
   for (const auto& edit : edits) {
     SCOPED_TRACE(edit.item);
-    scripted_->script = {AlertButton::Cancel};  // overwrite
-    scripted_->alerts.clear();
+    dialogs_->alertAnswers = {AlertButton::Cancel};  // overwrite
+    dialogs_->alerts.clear();
     made_.clear();
     posted_.clear();
     Run(viewer, edit.item, edit.index);
@@ -252,8 +252,8 @@ TEST_F(MenuCommandsTest, PictureEditsPostTheirTaskOnTheSelection) {
   // The last posted edit is posted again.
   ASSERT_TRUE(MenuModel::Tag(last).ToObjectAs<MarkEdit>());
   posted_.clear();
-  scripted_->script = {AlertButton::Cancel};
-  scripted_->alerts.clear();
+  dialogs_->alertAnswers = {AlertButton::Cancel};
+  dialogs_->alerts.clear();
   EXPECT_FALSE(Run(viewer, "MPicLastAction"));
   EXPECT_EQ(PostedEdits(), QStringList({"CoreImage RbCITriangleTile none"}));
 

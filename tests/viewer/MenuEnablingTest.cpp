@@ -299,7 +299,7 @@ TEST_F(MenuEnablingTest, EachPassIsLoggedAndAFailureStopsItThere) {
   ViewerOptionalFuncsInterface::ViewerOFI_SetMenu(viewer);
   EXPECT_TRUE(Item("FileOpen")->isEnabled());  // rows before the failure ran
   EXPECT_FALSE(Item("SlideStart")->isEnabled());  // later rows did not
-  EXPECT_EQ(log(), QStringList({"ViewerOFI|SetMenu", "!ViewerOFI|SetMenuEnable"}));
+  EXPECT_EQ(log(), QStringList({"ViewerOFI|SetMenu", "!ViewerOFI|Exception:NilObjectException;menu item FileExportPic"}));
 
   ViewerOptionalFuncsInterface::ViewerOFI_SetMenu(nullptr);  // no viewer: nothing at all
   EXPECT_TRUE(log().isEmpty());

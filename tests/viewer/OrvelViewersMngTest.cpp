@@ -9,48 +9,50 @@ namespace fs = std::filesystem;
 
 namespace ViewerTest {
 
+using OrvelViewersMng::OpenResult;
+
 class OrvelViewersMngTest : public ViewerCommandsFixture {};
 
 TEST_F(OrvelViewersMngTest, OneItemOpensByItsKind) {
   const fs::path folder = MakeFolder("Pics", {"a.jpg", "notes.txt", "d.PPREF"});
   fs::create_directory(folder / "2019.jpg");
 
-  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind({}), 2);
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind({}), OpenResult::NothingToOpen);
 
   // Folders, a folder named like a picture and a missing pickup: each a new window.
   for (const fs::path& item : {folder, folder / "2019.jpg", folder / "X.PICKUP"}) {
     SCOPED_TRACE(item.string());
     CloseAllViewers();
-    EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(item), 0);
+    EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(item), OpenResult::Handled);
     EXPECT_EQ(ViewerFolders(), std::vector<fs::path>{item});
   }
   EXPECT_TRUE(handOvers_.empty());
   CloseAllViewers();
 
-  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "a.jpg"), 0);
-  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "gone.jpg"), 0);
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "a.jpg"), OpenResult::Handled);
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "gone.jpg"), OpenResult::Handled);
   EXPECT_EQ(handOvers_, (std::vector<std::vector<fs::path>>{{folder / "a.jpg"}, {}}));
 
-  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "d.PPREF"), 0);
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "d.PPREF"), OpenResult::Handled);
   EXPECT_EQ(CountPlanePrefsViewers(), 1);
 
-  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "notes.txt"), 0);
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "notes.txt"), OpenResult::Handled);
   EXPECT_EQ(chooserCalls_, 1);
   EXPECT_EQ(launches_, (std::vector<std::vector<fs::path>>{{folder / "notes.txt"}}));
 
   // A missing item of no other kind reaches no application.
-  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "gone.txt"), 100);
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "gone.txt"), OpenResult::HandOverFailed);
   EXPECT_EQ(chooserCalls_, 1);
 
   EXPECT_EQ(ViewerFolders(), std::vector<fs::path>{});
   EXPECT_EQ(log_.Take("!"), QStringList());
 }
 
-TEST_F(OrvelViewersMngTest, AThrowIsLoggedAndGives1000) {
+TEST_F(OrvelViewersMngTest, AThrowIsLoggedAndNothingOpened) {
   const fs::path folder = MakeFolder("Pics", {"a.jpg"});
   ViewerHooks::SetOpenBackground([](const FList&) { throw IOException(QStringLiteral("disk gone")); });
   log_.Take();
-  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "a.jpg"), 1000);
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "a.jpg"), OpenResult::NotOpened);
   EXPECT_EQ(log_.Take("!"), QStringList{"!OrvelViewersMng.OpenFolderItem|disk gone"});
 }
 
@@ -59,10 +61,10 @@ TEST_F(OrvelViewersMngTest, SeveralItemsGoOutByKindInOneHandOverEach) {
   const fs::path folder = MakeFolder("Pics", {"A.jpg", "T.txt", "B.png", "D.ppref"});
   const fs::path a = folder / "A.jpg", t = folder / "T.txt", b = folder / "B.png", d = folder / "D.ppref";
 
-  EXPECT_EQ(OrvelViewersMng::OpenFolderItems({}), 2);
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItems({}), OpenResult::NothingToOpen);
 
   // Missing items, a missing pickup included, are skipped.
-  EXPECT_EQ(OrvelViewersMng::OpenFolderItems({a, t, folder / "gone.jpg", b, folder / "Y.pickup", f}), 0);
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItems({a, t, folder / "gone.jpg", b, folder / "Y.pickup", f}), OpenResult::Handled);
   EXPECT_EQ(ViewerFolders(), std::vector<fs::path>{f});
   EXPECT_EQ(handOvers_, (std::vector<std::vector<fs::path>>{{a, b}}));
   EXPECT_EQ(viewersAtHandOver_, std::vector<int64_t>{1});  // the folder's window came first
@@ -70,25 +72,28 @@ TEST_F(OrvelViewersMngTest, SeveralItemsGoOutByKindInOneHandOverEach) {
   EXPECT_EQ(launches_, (std::vector<std::vector<fs::path>>{{t}}));
 
   launchSucceeds_ = false;
-  EXPECT_EQ(OrvelViewersMng::OpenFolderItems({t}), 1);
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItems({t}), OpenResult::HandOverFailed);
+  // One item or several: a refused hand-over reads the same.
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(t), OpenResult::HandOverFailed);
+  EXPECT_EQ(launches_.size(), 3u);
 
   // A document opens alone: nothing gathered before or after it.
   CloseAllViewers();
   handOvers_.clear();
-  EXPECT_EQ(OrvelViewersMng::OpenFolderItems({a, f, d, b, t}), 0);
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItems({a, f, d, b, t}), OpenResult::Handled);
   EXPECT_EQ(CountPlanePrefsViewers(), 1);
   EXPECT_TRUE(ViewerFolders().empty());
   EXPECT_TRUE(handOvers_.empty());
-  EXPECT_EQ(chooserCalls_, 2);
+  EXPECT_EQ(chooserCalls_, 3);
 }
 
 TEST_F(OrvelViewersMngTest, TheRegisteredHandlerOpensByKind) {
   const fs::path folder = MakeFolder("Pics", {"a.jpg"});
   ViewerRegistration::Register();
   TestSupport::OnExit restore([] { OrvelViewersMng::SetOpenFolderItemHandler(nullptr); });
-  EXPECT_EQ(OrvelViewersMng::OpenFolderItem({}), 2);
-  EXPECT_EQ(OrvelViewersMng::OpenFolderItem(folder), 0);
-  EXPECT_EQ(OrvelViewersMng::OpenFolderItem(folder / "a.jpg"), 0);
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItem({}), OpenResult::NothingToOpen);
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItem(folder), OpenResult::Handled);
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItem(folder / "a.jpg"), OpenResult::Handled);
   EXPECT_EQ(ViewerFolders(), std::vector<fs::path>{folder});
   EXPECT_EQ(handOvers_, (std::vector<std::vector<fs::path>>{{folder / "a.jpg"}}));
 }

@@ -52,27 +52,9 @@ class RecordingExporter : public DefaultGraphicsExporter {
   bool failWrites_;
 };
 
-// Alerts as the commands fixture scripts them, and a save dialog that answers saveAnswer.
-class ScriptedDialogs : public ScriptedAlerts {
- public:
-  struct SaveRequest {
-    QString suggestedName;
-    std::filesystem::path folder;
-  };
-  std::vector<SaveRequest> saves;
-  std::filesystem::path saveAnswer;
-  std::filesystem::path AskSaveFile(const QString& suggestedName, const std::filesystem::path& folder,
-                                    QWidget*) override {
-    saves.push_back({suggestedName, folder});
-    return saveAnswer;
-  }
-};
-
 class PictureJobsFixture : public ViewerCommandsFixture {
  protected:
   PictureJobsFixture() {
-    dialogs_ = scripted_;
-    DialogService::Install(scripted_);
     ViewerHooks::SetExporterFactory([this](const QString& text) -> std::shared_ptr<OrvelGraphicsExporterIF> {
       return std::make_shared<RecordingExporter>(text, exporterDialogs_, exporterAnswers_, failWrites_);
     });
@@ -121,7 +103,6 @@ class PictureJobsFixture : public ViewerCommandsFixture {
     return kinds;
   }
 
-  std::shared_ptr<ScriptedDialogs> scripted_ = std::make_shared<ScriptedDialogs>();
   std::vector<SettingsDialog> exporterDialogs_;
   std::vector<bool> exporterAnswers_;
   bool failWrites_ = false;

@@ -35,11 +35,11 @@ TEST_F(PictureOutputTest, ConversionRefusesWhatItCannotReplaceAndConvertsTheRest
   auto viewer = ViewerOn(folder);
   Select(viewer, {"a.png", "b.jpg", "c.txt", "d.png"});
 
-  scripted_->script = {AlertButton::Cancel};  // MC.CancelStop
+  dialogs_->alertAnswers = {AlertButton::Cancel};  // MC.CancelStop
   EXPECT_FALSE(OFI::ViewerOFI_ExchangeTo(viewer, "JPEG"));
   EXPECT_TRUE(posted_.empty());
-  ASSERT_EQ(scripted_->alerts.size(), 1u);
-  const AlertRequest& alert = scripted_->alerts[0];
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  const AlertRequest& alert = dialogs_->alerts[0];
   EXPECT_EQ(alert.message, MC::Msg_ViewerOFI_ItemUnExchangable());
   EXPECT_EQ(alert.explanation, MC::FillMsg(MC::Msg_ViewerOFI_ItemUnExchangableDet_q(), "2", "JPEG"));
   EXPECT_EQ(alert.actionCaption, MC::OK());
@@ -88,7 +88,7 @@ TEST_F(PictureOutputTest, ConversionTakesAFreeNameAndPostsAnEmptyJobWhenNothingI
   EXPECT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, "JPEG"));
   ASSERT_EQ(posted_.size(), 1u);
   EXPECT_TRUE(Members(posted_[0]).empty());
-  EXPECT_TRUE(scripted_->alerts.empty());
+  EXPECT_TRUE(dialogs_->alerts.empty());
 }
 
 TEST_F(PictureOutputTest, AFailedWriteLeavesTheOriginalUntouched) {
@@ -265,10 +265,10 @@ TEST_F(PictureOutputTest, GalleryIconsExportAndPrintingGoToTheirServices) {
   });
 
   OFI::ViewerOFI_CreateHTML(viewer);  // cancelled
-  ASSERT_EQ(scripted_->saves.size(), 1u);
-  EXPECT_EQ(scripted_->saves[0].suggestedName, "website_Trip");
+  ASSERT_EQ(dialogs_->saveAsks.size(), 1u);
+  EXPECT_EQ(dialogs_->saveAsks[0].suggestedName, "website_Trip");
   EXPECT_TRUE(galleries.empty());
-  scripted_->saveAnswer = home_.Path() / "site";
+  dialogs_->saveAnswers = {home_.Path() / "site"};
   OFI::ViewerOFI_CreateHTML(viewer);
   EXPECT_EQ(galleries, (std::vector<std::pair<fs::path, fs::path>>{{home_.Path() / "site", folder}}));
   EXPECT_EQ(posted_.size(), 1u);

@@ -16,6 +16,7 @@
 #include "files/OrvelFolderLoader.h"
 #include "files/OrvelFolderMng.h"
 #include "files/SpFolders.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -29,18 +30,6 @@
 #include <vector>
 
 namespace ViewerTest {
-
-// Answers every alert from a script (Action when the script has run out) and records it.
-class ScriptedAlerts : public DialogService {
- public:
-  std::vector<AlertRequest> alerts;
-  std::vector<AlertButton> script;
-  AlertButton ShowAlert(const AlertRequest& request) override {
-    alerts.push_back(request);
-    return alerts.size() <= script.size() ? script[alerts.size() - 1] : AlertButton::Action;
-  }
-  QString AskText(const QString&, const QString&, const QString&, QWidget*) override { return {}; }
-};
 
 class ViewerCommandsFixture : public ViewerFixture {
  protected:
@@ -139,7 +128,7 @@ class ViewerCommandsFixture : public ViewerFixture {
   inline static const Path kApp{"/usr/share/applications/viewer-test.desktop"};
 
   std::shared_ptr<FakeInputState> keys_ = std::make_shared<FakeInputState>();
-  std::shared_ptr<ScriptedAlerts> dialogs_ = std::make_shared<ScriptedAlerts>();
+  std::shared_ptr<TestSupport::ScriptedDialogs> dialogs_ = std::make_shared<TestSupport::ScriptedDialogs>();
   std::vector<std::vector<Path>> handOvers_;
   std::vector<int64_t> viewersAtHandOver_;
   int chooserCalls_ = 0;

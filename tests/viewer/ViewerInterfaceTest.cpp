@@ -282,12 +282,13 @@ TEST_F(ViewerInterfaceTest, RedrawFailuresAndNesting) {
   probe_->onRedraw = [] { throw std::runtime_error("redraw"); };
   EXPECT_NO_THROW(viewer->Redraw(true));
   EXPECT_EQ(log_.Take().filter("!"), QStringList{"!ViewerInterface|再描画に失敗しました"});
+  EXPECT_FALSE(viewer->IsRedrawNow);
 
+  // The failed redraw is over: the next one is not nested in it.
   probe_->onRedraw = nullptr;
   probe_->onStatusChange = [] { throw IOException(QStringLiteral("boom")); };
   EXPECT_NO_THROW(viewer->Redraw(true));
-  EXPECT_EQ(log_.Take().filter("!"),
-            (QStringList{"!ViewerBaseWindow|Err ViewerStatusChanged : boom", "!ViewerInterface|再描画要求がネストしています"}));
+  EXPECT_EQ(log_.Take().filter("!"), QStringList{"!ViewerBaseWindow|Err ViewerStatusChanged : boom"});
   EXPECT_FALSE(viewer->IsRedrawNow);
 }
 

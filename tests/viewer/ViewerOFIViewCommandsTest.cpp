@@ -200,7 +200,7 @@ TEST_F(ViewerOFIViewCommandsTest, SetViewerAsDefaultAsksFirst) {
   const fs::path folder = MakeFolder("Pics");
   auto viewer = ViewerOn(folder);
   viewer->Status()->SidebarWidth = 321;
-  dialogs_->script = {AlertButton::Cancel};
+  dialogs_->alertAnswers = {AlertButton::Cancel};
   ViewerOptionalFuncsInterface::ViewerOFI_SetViewerAsDefault(viewer);
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_ViewerOFI_SetDefault_q(), QStringLiteral("Pics")));

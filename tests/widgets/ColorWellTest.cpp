@@ -1,33 +1,13 @@
 #include "core/DialogService.h"
+#include "support/ScriptedDialogs.h"
 #include "widgets/ColorWell.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <optional>
 #include <vector>
 
 namespace {
-
-// Answers colour requests with a script (nullopt = the user cancels) and records them.
-class ScriptedColorDialogs : public DialogService {
- public:
-  struct Request {
-    QColor initial;
-    QString prompt;
-  };
-  std::optional<QColor> answer;
-  std::vector<Request> requests;
-
-  AlertButton ShowAlert(const AlertRequest&) override { return AlertButton::Action; }
-  QString AskText(const QString& defaultText, const QString&, const QString&, QWidget*) override {
-    return defaultText;
-  }
-  QColor AskColor(const QColor& initial, const QString& prompt, QWidget*) override {
-    requests.push_back({initial, prompt});
-    return answer.value_or(QColor());
-  }
-};
 
 class ColorWellTest : public ::testing::Test {
  protected:
@@ -40,7 +20,7 @@ class ColorWellTest : public ::testing::Test {
   }
   ~ColorWellTest() override { DialogService::Install(nullptr); }
 
-  std::shared_ptr<ScriptedColorDialogs> dialogs_ = std::make_shared<ScriptedColorDialogs>();
+  std::shared_ptr<TestSupport::ScriptedDialogs> dialogs_ = std::make_shared<TestSupport::ScriptedDialogs>();
   ColorWell well_;
   std::vector<QColor> changes_;
 };
@@ -66,19 +46,19 @@ TEST_F(ColorWellTest, BorderBlackOrGreyAroundTheSwatch) {
 TEST_F(ColorWellTest, DisabledIgnoresClicks) {
   well_.setEnabled(false);
   QTest::mouseClick(&well_, Qt::LeftButton, {}, QPoint(10, 10));
-  EXPECT_TRUE(dialogs_->requests.empty());
+  EXPECT_TRUE(dialogs_->colorAsks.empty());
   EXPECT_TRUE(changes_.empty());
   EXPECT_EQ(well_.SelColor, QColor(10, 200, 30));
 }
 
 TEST_F(ColorWellTest, OnlyAReleaseOverTheWellOpensThePicker) {
-  dialogs_->answer = QColor(1, 2, 3);
+  dialogs_->colorAnswers = {QColor(1, 2, 3)};
   QTest::mousePress(&well_, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_TRUE(well_.IsInRect);
   QTest::mouseMove(&well_, QPoint(31, 10));
   EXPECT_FALSE(well_.IsInRect);
   QTest::mouseRelease(&well_, Qt::LeftButton, {}, QPoint(31, 10));
-  EXPECT_TRUE(dialogs_->requests.empty());
+  EXPECT_TRUE(dialogs_->colorAsks.empty());
 
   // Out and back in (the right edge counts as inside).
   QTest::mousePress(&well_, Qt::LeftButton, {}, QPoint(10, 10));
@@ -86,9 +66,9 @@ TEST_F(ColorWellTest, OnlyAReleaseOverTheWellOpensThePicker) {
   QTest::mouseMove(&well_, QPoint(30, 20));
   EXPECT_TRUE(well_.IsInRect);
   QTest::mouseRelease(&well_, Qt::LeftButton, {}, QPoint(30, 20));
-  ASSERT_EQ(dialogs_->requests.size(), 1u);
-  EXPECT_EQ(dialogs_->requests[0].initial, QColor(10, 200, 30));
-  EXPECT_EQ(dialogs_->requests[0].prompt, QStringLiteral("Background colour"));
+  ASSERT_EQ(dialogs_->colorAsks.size(), 1u);
+  EXPECT_EQ(dialogs_->colorAsks[0].initial, QColor(10, 200, 30));
+  EXPECT_EQ(dialogs_->colorAsks[0].prompt, QStringLiteral("Background colour"));
   EXPECT_EQ(changes_, std::vector<QColor>{QColor(1, 2, 3)});
   EXPECT_FALSE(well_.IsInRect);
   EXPECT_EQ(well_.grab().toImage().pixelColor(15, 10), QColor(1, 2, 3));
@@ -96,7 +76,7 @@ TEST_F(ColorWellTest, OnlyAReleaseOverTheWellOpensThePicker) {
 
 TEST_F(ColorWellTest, ACancelledPickerStillRaisesChange) {
   QTest::mouseClick(&well_, Qt::LeftButton, {}, QPoint(10, 10));
-  EXPECT_EQ(dialogs_->requests.size(), 1u);
+  EXPECT_EQ(dialogs_->colorAsks.size(), 1u);
   EXPECT_EQ(changes_, std::vector<QColor>{QColor(10, 200, 30)});
 }
 
