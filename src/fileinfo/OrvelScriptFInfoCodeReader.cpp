@@ -7,6 +7,8 @@
 #include "core/Numbers.h"
 #include "core/StringUtil.h"
 
+#include <QStringList>
+
 #include <exception>
 
 namespace {
