@@ -78,6 +78,8 @@ TEST(OrvelScriptFInfoCodeReader, SourcesCompileToTheirCodeTexts) {
       {QStringLiteral("「a」[ファイル名][の左2]「b」"), header + "00430020@000NAME@002LEFT@0010005a0005b00052"},
       // "@" words are copied as they stand, whatever their length.
       {QStringLiteral("[ファイル名]@12"), header + "00150007NAME@12"},
+      // Lengths count Shift-JIS bytes, in the code part too.
+      {QStringLiteral("@あ"), header + "00110003@" + Hex("82 A0")},
       // Characters that Shift-JIS cannot hold become "?".
       {QString::fromUtf8("「\xC3\xA9\xF0\x9F\x98\x80」"), header + "00180004@0000006??"},
   };
