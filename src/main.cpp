@@ -6,6 +6,7 @@
 #include "app/OrvelApp.h"
 #include "app/StartUp.h"
 #include "browser/BrowserRegistration.h"
+#include "fileinfo/FileInfoRegistration.h"
 #include "fileops/FileOpsRegistration.h"
 #include "files/FileTypeMng.h"
 #include "files/OrvelComputerFolder.h"
@@ -39,6 +40,7 @@ const std::vector<StartUp::Registration>& OrvelRegistrations() {
       {"BrowserRegistration::Register", &BrowserRegistration::Register},
       {"AppRegistration::Register", &AppRegistration::Register},
       {"PicViewRegistration::Register", &PicViewRegistration::Register},
+      {"FileInfoRegistration::Register", &FileInfoRegistration::Register},
       {"OrvelSystemReport::Register", &OrvelSystemReport::Register},
   };
   return registrations;

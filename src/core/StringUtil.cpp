@@ -53,4 +53,18 @@ std::string CaseFoldedKey(const QString& text) {
   return key;
 }
 
+QString LeftCodePoints(const QString& text, int64_t n) {
+  qsizetype end = 0;
+  for (int64_t taken = 0; end < text.size() && taken < n; ++taken)
+    end += text[end].isHighSurrogate() && end + 1 < text.size() && text[end + 1].isLowSurrogate() ? 2 : 1;
+  return text.left(end);
+}
+
+QString RightCodePoints(const QString& text, int64_t n) {
+  qsizetype start = text.size();
+  for (int64_t taken = 0; start > 0 && taken < n; ++taken)
+    start -= text[start - 1].isLowSurrogate() && start >= 2 && text[start - 2].isHighSurrogate() ? 2 : 1;
+  return text.mid(start);
+}
+
 }  // namespace StringUtil

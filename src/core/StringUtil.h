@@ -2,6 +2,7 @@
 // Text comparison and the canonical decomposed form. Stateless; any thread.
 #include <QString>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,11 @@ QString GetNormalizedString(const QString& text);
 // ASCII name is its own lower-cased bytes.
 std::string CaseFoldedKey(std::string_view utf8);
 std::string CaseFoldedKey(const QString& text);
+
+// The first n characters of text, counted as code points (a surrogate pair is one character):
+// "" for n <= 0, the whole text when it holds no more than n.
+QString LeftCodePoints(const QString& text, int64_t n);
+// The last n characters, counted the same way.
+QString RightCodePoints(const QString& text, int64_t n);
 
 }  // namespace StringUtil

@@ -1,6 +1,7 @@
 #include "panels/GridPage.h"
 
 #include "core/Numbers.h"
+#include "core/StringUtil.h"
 #include "core/TypeExchanger.h"
 #include "files/OrvelFolder.h"
 #include "messages/MC.h"
@@ -21,14 +22,6 @@ namespace {
 int64_t CellsThatFit(int64_t room, int64_t cell) {
   if (cell <= 0) return 1;
   return Numbers::ToInt64(std::max(1.0, static_cast<double>(room) / static_cast<double>(cell)));
-}
-
-// The first count characters; a surrogate pair is one character and is never split.
-QString FirstCharacters(const QString& text, int count) {
-  int units = 0;
-  for (int chars = 0; chars < count && units < text.size(); ++chars)
-    units += (text.at(units).isHighSurrogate() && units + 1 < text.size() && text.at(units + 1).isLowSurrogate()) ? 2 : 1;
-  return text.left(units);
 }
 
 QString ShortDate(const std::optional<FileFacts::FileTime>& time) {
@@ -125,14 +118,14 @@ QString GridPage::SortValue(int64_t key, OrvelFile* item) {
   const std::filesystem::path path = item->FolderItem();
   switch (key) {
     case OrvelFolder::kSortDefault:
-    case OrvelFolder::kSortName: return FirstCharacters(FileFacts::Name(path), kHeadValueLength);
+    case OrvelFolder::kSortName: return StringUtil::LeftCodePoints(FileFacts::Name(path), kHeadValueLength);
     case OrvelFolder::kSortExtension: return BasicFileInfo::FInfo_GetFileNameExtension(path);
     case OrvelFolder::kSortSize:
       return TypeExchanger::TCast_MakeSizeStr(FileFacts::Length(path), QStringLiteral("####"));
     case OrvelFolder::kSortCreated: return ShortDate(FileFacts::CreationDate(path));
     case OrvelFolder::kSortModified: return ShortDate(FileFacts::ModificationDate(path));
     case OrvelFolder::kSortPath:
-      return FirstCharacters(QFile::decodeName(QByteArray::fromStdString(path.native())), kHeadValueLength);
+      return StringUtil::LeftCodePoints(QFile::decodeName(QByteArray::fromStdString(path.native())), kHeadValueLength);
     case OrvelFolder::kSortLabel:
       return MacSysInfoMng::MacSys_GetLabelStrAtIndex(BasicFileInfo::FInfo_GetFileLabel(path));
     default: return {};

@@ -83,6 +83,31 @@ TEST(StringUtil, CaseFoldedKeysOrderByFoldedCodePoints) {
   EXPECT_EQ(StringUtil::CaseFoldedKey(std::string_view("IMG_0001.JPG")), "img_0001.jpg");
 }
 
+// A surrogate pair is one character and is never split; a lone surrogate counts as one.
+TEST(StringUtil, CodePointSlicesNeverSplitASurrogatePair) {
+  const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600, two UTF-16 units
+  const QString text = QStringLiteral("a") + face + QStringLiteral("b");
+  const QString lone = QString(QChar(0xD800)) + QStringLiteral("x");
+  const struct {
+    QString text;
+    int64_t n;
+    QString left, right;
+  } cases[] = {
+      {text, 2, QStringLiteral("a") + face, face + QStringLiteral("b")},
+      {text, 1, QStringLiteral("a"), QStringLiteral("b")},
+      {text, 3, text, text},
+      {text, 99, text, text},
+      {text, 0, {}, {}},
+      {text, -5, {}, {}},
+      {lone, 1, QString(QChar(0xD800)), QStringLiteral("x")},
+      {{}, 3, {}, {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(StringUtil::LeftCodePoints(c.text, c.n), c.left) << c.n;
+    EXPECT_EQ(StringUtil::RightCodePoints(c.text, c.n), c.right) << c.n;
+  }
+}
+
 TEST(ArrayUtil, ToArrayPacksTheArgumentsInOrder) {
   const Variant packed = ArrayUtil::ToArray(int32_t{7}, int64_t{8}, 2.5, "text", true, Variant());
   ASSERT_EQ(packed.Kind(), VarKind::Array);
