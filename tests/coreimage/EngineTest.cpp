@@ -155,19 +155,18 @@ TEST(FxRenderTest, ASetCancelFlagStopsTheRender) {
   EXPECT_FALSE(context.Render(image, image.extent()).isNull());
 }
 
-// Test-only kernels for the engine's paths: a box sum over a square of the given reach (an area
-// kernel), and a mirror (a warp without a bound on its reach).
-fx::Image BoxSum(const fx::Image& in, int reach) {
-  const QRectF extent = in.extent().adjusted(-reach, -reach, reach, reach);
-  return fx::Area(in, reach, extent, [reach](const fx::Buffer& src, fx::Buffer& out) {
-    const float n = float((2 * reach + 1) * (2 * reach + 1));
+// Test-only kernels for the engine's paths: the mean of the nine pixels at offsets -step, 0 and
+// step (an area kernel; a 3 × 3 box at step 1), and a mirror (a warp without a bound on its reach).
+fx::Image NineTaps(const fx::Image& in, int step) {
+  const QRectF extent = in.extent().adjusted(-step, -step, step, step);
+  return fx::Area(in, step, extent, [step](const fx::Buffer& src, fx::Buffer& out) {
     for (int y = out.Rect().y(); y <= out.Rect().bottom(); ++y)
       for (int x = out.Rect().x(); x <= out.Rect().right(); ++x) {
         fx::Pixel sum;
-        for (int dy = -reach; dy <= reach; ++dy)
-          for (int dx = -reach; dx <= reach; ++dx) {
+        for (int dy = -step; dy <= step; dy += step)
+          for (int dx = -step; dx <= step; dx += step) {
             const fx::Pixel& p = src.At(x + dx, y + dy);
-            sum.r += p.r / n, sum.g += p.g / n, sum.b += p.b / n, sum.a += p.a / n;
+            sum.r += p.r / 9, sum.g += p.g / 9, sum.b += p.b / 9, sum.a += p.a / 9;
           }
         out.At(x, y) = sum;
       }
@@ -183,7 +182,7 @@ TEST(FxKernelTest, AnAreaKernelSeesItsMarginAndGrowsTheExtent) {
   QImage dot(5, 5, QImage::Format_ARGB32_Premultiplied);
   dot.fill(Qt::black);
   dot.setPixel(2, 2, qRgb(255, 255, 255));
-  const fx::Image out = BoxSum(fx::Image::FromPicture(dot), 1);
+  const fx::Image out = NineTaps(fx::Image::FromPicture(dot), 1);
   EXPECT_EQ(out.extent(), QRectF(-1, -1, 7, 7));
   const QImage r = fx::Context().Render(out, out.extent());
   // Engine (x, y) is picture (x + 1, 5 - y) here. The dot spreads into 3 × 3 at a ninth; the
@@ -201,9 +200,9 @@ TEST(FxKernelTest, KeptWholeInputsGiveTheSameResultsAsTiles) {
   const fx::Image sepia = FxFixtures::Apply(QStringLiteral("CISepiaTone"), picture, {});
   // A computed input read whole by a warp; one read by two consumers; one under a wide margin.
   const fx::Image mirrored = Mirror(sepia);
-  const fx::Image shared = fx::Point2(BoxSum(sepia, 2), sepia, sepia.extent(),
+  const fx::Image shared = fx::Point2(NineTaps(sepia, 2), sepia, sepia.extent(),
                                       [](fx::Pixel& a, const fx::Pixel& b) { a.r = b.r, a.a = std::max(a.a, b.a); });
-  const fx::Image wide = BoxSum(sepia, 140);
+  const fx::Image wide = NineTaps(sepia, 140);
   fx::Context one(1), eight(8);
   const QRect rect(-5, -5, 540, 310);
   for (const fx::Image& image : {mirrored, shared, wide}) {
