@@ -220,8 +220,9 @@ Image Context::Reduced(const Image& source, double scale) {
 }
 
 Image ReduceByArea(const Image& source, double scale, int width) {
-  const Sampler* sampler = source.IsNull() ? nullptr : source.node()->Held();
-  if (!sampler || !(scale > 0) || scale >= 1) return source;
+  if (source.IsNull() || scale >= 1) return source;
+  const Sampler* sampler = source.node()->Held();
+  if (!sampler || !(scale > 0)) return {};
   const QRect from = PixelRect(source.extent());
   const QRect to = PixelRect(QRectF(0, 0, from.width() * scale, from.height() * scale));
   const std::vector<Span> columns = Spans(to.width(), from.width(), scale);

@@ -64,8 +64,10 @@ class Context {
   int reductions_ = 0;
 };
 
-// Area-averages a picture image to scale (< 1): each output pixel is the mean of the source area
-// it covers, with partial pixels weighted by their share. Extent (0, 0, w * scale, h * scale).
+// Area-averages a picture image (or a buffer image) to scale (< 1): each output pixel is the mean
+// of the source area it covers, with partial pixels weighted by their share; extent (0, 0,
+// w * scale, h * scale) on the pixel grid. From 1 up the source comes back as it is; a computed
+// image or a scale of 0 or less gives a null image.
 Image ReduceByArea(const Image& source, double scale, int width = 0);
 
 }  // namespace fx
