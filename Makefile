@@ -27,7 +27,11 @@ test: build
 run: build
 	@bash scripts/run.sh $(BUILD_DIR) $(ARGS)
 
+# The filter engine's benchmark links libvips as its yardstick: installed here, then found by
+# configuring again.
 bench: build
+	@ORVEL_SETUP_BENCH=1 bash scripts/setup.sh
+	@cmake -S . -B $(BUILD_DIR) > /dev/null
 	@cmake --build $(BUILD_DIR) --target run_bench
 
 clean:

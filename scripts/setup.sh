@@ -11,6 +11,8 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   shared-mime-info fonts-noto-cjk xvfb xauth xdotool scrot time dbus-daemon
 )
+# `make bench` also links libvips into the filter engine's benchmark, as its yardstick.
+if [ "${ORVEL_SETUP_BENCH:-}" = 1 ]; then PACKAGES+=(libvips-dev); fi
 
 # One dpkg-query for all packages: a query per package made every no-change build wait seconds.
 declare -A installed=()

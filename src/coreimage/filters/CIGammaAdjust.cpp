@@ -10,7 +10,7 @@ namespace {
 
 constexpr ParamSpec kParams[] = {
     kInputImage,
-    {.key = "inputPower", .unit = Unit::Factor, .def = {1}, .minimum = 0.25, .maximum = 4, .identity = 1},
+    {.key = "inputPower", .unit = Unit::Factor, .def = {0.75}, .minimum = 0.25, .maximum = 4, .identity = 1},
 };
 
 Image Build(const Params& p) {

@@ -1,0 +1,68 @@
+#include "GoldenTable.h"
+
+#include <numbers>
+
+namespace FxGolden {
+
+namespace {
+
+using FxFixtures::Settings;
+
+Settings Transform(const QTransform& t) { return {{QStringLiteral("inputTransform"), t}}; }
+
+}  // namespace
+
+const std::vector<Row>& Rows() {
+  static const std::vector<Row> rows = {
+      // Colour and geometry filters. The hue has no dialog of its own: the colour adjustment's
+      // hue slider passes -180..180 degrees as radians.
+      {"CIAffineTransform", &fxref::AffineTransform, {},
+       {Transform(QTransform::fromScale(0.25, 0.25)), Transform(QTransform::fromScale(2, 2)),
+        Transform(QTransform().translate(10.5, -3.25).rotate(30).scale(1.5, 0.75))}},
+      {"CIColorControls", &fxref::ColorControls,
+       {{"inputSaturation", 0, 3}, {"inputBrightness", -1, 1}, {"inputContrast", 0.25, 4}},
+       {{{QStringLiteral("inputSaturation"), 1.6}, {QStringLiteral("inputBrightness"), -0.2},
+         {QStringLiteral("inputContrast"), 1.3}}}},
+      {"CIColorPosterize", &fxref::ColorPosterize, {{"inputLevels", 0, 30}}, {}},
+      {"CIExposureAdjust", &fxref::ExposureAdjust, {{"inputEV", -5, 5}}, {}},
+      {"CIGammaAdjust", &fxref::GammaAdjust, {{"inputPower", 0.1, 3}}, {}},
+      {"CIHueAdjust", &fxref::HueAdjust, {{"inputAngle", -3.141592, 3.141592}},
+       {{{QStringLiteral("inputAngle"), 1.570796}}}},
+      {"CISepiaTone", &fxref::SepiaTone, {{"inputIntensity", 0, 1}}, {{{QStringLiteral("inputIntensity"), 0.5}}}},
+      // Area, warp and graph filters.
+  };
+  return rows;
+}
+
+const Row* RowOf(const QString& filter) {
+  for (const Row& row : Rows())
+    if (filter == QLatin1String(row.filter)) return &row;
+  return nullptr;
+}
+
+std::vector<Settings> CasesOf(const Row& row) {
+  std::vector<Settings> cases{{}};
+  const auto add = [&](const Settings& settings) {
+    for (const Settings& known : cases)
+      if (FxFixtures::Describe(known) == FxFixtures::Describe(settings)) return;
+    cases.push_back(settings);
+  };
+  for (const fx::ParamSpec& spec : fx::Filter::Parameters(QLatin1String(row.filter))) {
+    if (spec.kind != fx::Kind::Double || spec.minimum == spec.maximum) continue;
+    const QString key = QString::fromUtf8(spec.key.data(), qsizetype(spec.key.size()));
+    add({{key, spec.minimum}});
+    add({{key, spec.maximum}});
+  }
+  for (const DialogRange& range : row.dialog) {
+    add({{QLatin1String(range.key), range.minimum}});
+    add({{QLatin1String(range.key), range.maximum}});
+  }
+  for (const Settings& settings : row.extra) add(settings);
+  return cases;
+}
+
+QString GoldenPath(const QString& filter) {
+  return QStringLiteral(ORVEL_FX_GOLDEN_DIR "/") + filter + QStringLiteral(".png");
+}
+
+}  // namespace FxGolden
