@@ -168,8 +168,7 @@ QImage Context::Render(const Image& image, const QRectF& rectF) const {
       const Buffer pixels = plan.Evaluate(image.node().get(), tile);
       for (int y = tile.y(); y <= tile.bottom(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(bits + (rect.bottom() - y) * bytesPerLine) - rect.x();
-        const Pixel* row = pixels.Row(y);
-        for (int x = tile.x(); x <= tile.right(); ++x) line[x] = ToArgb32(row[x]);
+        ToArgb32(pixels.Row(y) + tile.x(), line + tile.x(), tile.width());
       }
     });
   } catch (const Cancelled&) {

@@ -19,8 +19,7 @@ class PictureNode : public Node {
     const int height = picture_.height();
     for (int y = out.y(); y <= out.bottom(); ++y) {
       const auto* line = reinterpret_cast<const QRgb*>(picture_.constScanLine(height - 1 - y));
-      Pixel* row = result.Row(y);
-      for (int x = out.x(); x <= out.right(); ++x) row[x] = FromArgb32(line[x]);
+      FromArgb32(line + out.x(), result.Row(y) + out.x(), out.width());
     }
     return result;
   }

@@ -8,6 +8,8 @@
 // row and Row(y) takes an engine y, not a picture row.
 //
 // Every function is pure and safe on any thread; a Buffer is a plain value owned by one thread.
+// Tile-sized buffers keep their memory in a small per-thread cache when they go, so that renders
+// do not map and unmap memory for every tile.
 #include <QColor>
 #include <QRect>
 #include <QRgb>
@@ -29,6 +31,7 @@ class Buffer {
   // Pixels of rect, all transparent black.
   static Buffer Transparent(const QRect& rect);
 
+  ~Buffer();
   Buffer(Buffer&&) noexcept = default;
   Buffer& operator=(Buffer&&) noexcept = default;
   Buffer(const Buffer&) = delete;
@@ -52,6 +55,7 @@ class Buffer {
  private:
   QRect rect_;
   std::unique_ptr<Pixel[]> px_;
+  size_t capacity_ = 0;
 };
 
 // The linear value of an 8-bit sRGB channel.
@@ -62,6 +66,9 @@ uint8_t EncodeSrgb(float linear);
 // Between 8-bit premultiplied sRGB (QImage's ARGB32_Premultiplied) and engine pixels.
 Pixel FromArgb32(QRgb premultiplied);
 QRgb ToArgb32(const Pixel& pixel);
+// The same for count pixels in a row.
+void FromArgb32(const QRgb* in, Pixel* out, int count);
+void ToArgb32(const Pixel* in, QRgb* out, int count);
 // A colour parameter as an engine pixel (its alpha kept).
 Pixel FromColor(const QColor& color);
 
