@@ -6,6 +6,7 @@
 #include "coreimage/filters/AreaSupport.h"
 
 #include <cmath>
+#include <vector>
 
 namespace fx {
 
@@ -51,8 +52,7 @@ class GaussianPass final : public Node {
   bool vertical_;
 };
 
-}  // namespace
-
+// The taps of the blur of σ pixels: 2·ceil(3σ) + 1 weights summing to 1 (a single 1 for σ <= 0).
 std::vector<float> GaussianTaps(double sigma) {
   if (!(sigma > 0)) return {1.0f};
   const int r = int(std::ceil(3 * sigma));
@@ -63,6 +63,8 @@ std::vector<float> GaussianTaps(double sigma) {
   for (size_t i = 0; i < w.size(); ++i) taps[i] = float(w[i] / sum);
   return taps;
 }
+
+}  // namespace
 
 Image GaussianBlurred(const Image& in, double sigma) {
   if (in.IsNull() || !(sigma > 0)) return in;

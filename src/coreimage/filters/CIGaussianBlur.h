@@ -4,16 +4,12 @@
 // pixels and whose support is ±ceil(3σ), so the cost per pixel grows with σ, not σ². Outside its
 // input's extent the input is transparent black, so a blur fades at the border.
 //
-// Pure functions making immutable images: safe on any thread.
+// Also the glow filters' shared table and build. Pure functions making immutable images and
+// constant data: safe on any thread.
 #include "coreimage/Filter.h"
 #include "coreimage/Kernels.h"
 
-#include <vector>
-
 namespace fx {
-
-// The taps of the blur of σ pixels: 2·ceil(3σ) + 1 weights summing to 1 (a single 1 for σ <= 0).
-std::vector<float> GaussianTaps(double sigma);
 
 // in blurred by σ pixels; its extent grows by ceil(3σ) on each side. σ <= 0 gives in itself.
 Image GaussianBlurred(const Image& in, double sigma);
