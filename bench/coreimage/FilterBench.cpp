@@ -14,6 +14,8 @@
 #include <benchmark/benchmark.h>
 
 #ifdef ORVEL_BENCH_VIPS
+// glib's headers use `signals` as a name; Qt's keyword macro is not needed here.
+#undef signals
 #include <vips/vips.h>
 #endif
 
