@@ -157,8 +157,9 @@ TEST(FxPatternTest, PixellateMakesFlatSquaresOnAGridThroughItsCentre) {
       } else if (x + 1 < out.width() && out.pixel(x, row) != out.pixel(x + 1, row)) {
         ++boundariesSeen;
       }
-      if (row + 1 < out.height() && block(x, row) == block(x, row + 1))
+      if (row + 1 < out.height() && block(x, row) == block(x, row + 1)) {
         ASSERT_EQ(out.pixel(x, row), out.pixel(x, row + 1)) << x << ", " << row;
+      }
     }
   // The gradient makes neighbouring squares differ: the grid lines are where the squares change.
   EXPECT_GT(boundariesSeen, out.height() * 9);
