@@ -17,8 +17,9 @@ Image Build(const Params& p) {
   const Image in = p.Input();
   if (in.IsNull()) return in;
   const QPointF c = p.Vector("inputCenter");
-  // A radius shrunk below a pixel by a scaled preview still makes cells.
-  const double spacing = std::max(p.Number("inputRadius"), 0.25);
+  // A scaled preview may shrink the radius below a pixel, where cells no longer show: a pixel is
+  // the least (finer cells would only cost seeds by the million per tile).
+  const double spacing = std::max(p.Number("inputRadius"), 1.0);
   // The nearest seed lies within √2 cells; one pixel more for the bilinear read.
   const int margin = int(std::ceil(1.5 * spacing)) + 2;
   return Area(in, margin, InfiniteExtent(), [=](const Buffer& source, Buffer& out) {

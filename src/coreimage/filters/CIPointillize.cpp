@@ -21,7 +21,8 @@ Image Build(const Params& p) {
   const Image in = p.Input();
   if (in.IsNull()) return in;
   const QPointF c = p.Vector("inputCenter");
-  const double radius = std::max(p.Number("inputRadius"), 0.25);
+  // A scaled preview may shrink the radius below a pixel: dots of a pixel are the least.
+  const double radius = std::max(p.Number("inputRadius"), 1.0);
   // A dot's colour is read within the radius and a half; one pixel more for the bilinear read.
   const int margin = int(std::ceil(radius)) + 2;
   return Area(in, margin, in.extent(), [=](const Buffer& source, Buffer& out) {

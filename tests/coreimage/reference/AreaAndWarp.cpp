@@ -239,13 +239,13 @@ RefImage Pixellate(const RefImage& in, const fx::Filter& filter, const QRect& ou
 }
 
 RefImage Crystallize(const RefImage& in, const fx::Filter& filter, const QRect& out) {
-  const double s = std::max(Number(filter, "inputRadius"), 0.25);
+  const double s = std::max(Number(filter, "inputRadius"), 1.0);
   const QPointF c = Vector(filter, "inputCenter");
   return Warped(in, out, [&](double x, double y) { return NearestSeed(QPointF(x, y), s, c); });
 }
 
 RefImage Pointillize(const RefImage& in, const fx::Filter& filter, const QRect& out) {
-  const double radius = std::max(Number(filter, "inputRadius"), 0.25);
+  const double radius = std::max(Number(filter, "inputRadius"), 1.0);
   const QPointF c = Vector(filter, "inputCenter");
   RefImage result(out);
   for (int y = out.y(); y <= out.bottom(); ++y)
