@@ -17,10 +17,13 @@
 //
 // Everything here is safe on any thread.
 #include "coreimage/Image.h"
+#include "coreimage/ThreadPool.h"
 
 #include <QPointF>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace fx {
 
@@ -100,17 +103,27 @@ class WholeWarpNode : public Node {
  public:
   WholeWarpNode(const Image& in, const QRectF& extent, Map map) : Node(extent, {in}), map_(std::move(map)) {}
   bool SamplesWhole() const override { return true; }
-  // The pixels that the bilinear taps of out reach.
+  // The pixels that the bilinear taps of out reach: the map's bounds over every pixel centre,
+  // found on the pool in bands of rows (a render asks once, for the whole region it needs).
   QRect InputRegion(size_t, const QRect& out) const override {
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    for (int y = out.y(); y <= out.bottom(); ++y)
-      for (int x = out.x(); x <= out.right(); ++x) {
-        const QPointF p = map_(QPointF(x + 0.5, y + 0.5));
-        if (!std::isfinite(p.x()) || !std::isfinite(p.y())) continue;
-        x0 = std::min(x0, p.x()), x1 = std::max(x1, p.x()), y0 = std::min(y0, p.y()), y1 = std::max(y1, p.y());
-      }
-    if (x0 > x1) return {};
-    return PixelRect(QRectF(QPointF(x0 - 1, y0 - 1), QPointF(x1 + 1, y1 + 1)));
+    constexpr int kBand = 32;
+    const int bands = (out.height() + kBand - 1) / kBand;
+    std::vector<QRectF> bounds(size_t(std::max(bands, 0)));
+    ThreadPool::Shared().Run(bands, ThreadPool::DefaultWidth(), [&](int band) {
+      double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+      const int last = std::min(out.bottom(), out.y() + (band + 1) * kBand - 1);
+      for (int y = out.y() + band * kBand; y <= last; ++y)
+        for (int x = out.x(); x <= out.right(); ++x) {
+          const QPointF p = map_(QPointF(x + 0.5, y + 0.5));
+          if (!std::isfinite(p.x()) || !std::isfinite(p.y())) continue;
+          x0 = std::min(x0, p.x()), x1 = std::max(x1, p.x()), y0 = std::min(y0, p.y()), y1 = std::max(y1, p.y());
+        }
+      if (x0 <= x1) bounds[size_t(band)] = QRectF(QPointF(x0 - 1, y0 - 1), QPointF(x1 + 1, y1 + 1));
+    });
+    QRectF all;
+    for (const QRectF& b : bounds)
+      if (!b.isNull()) all = all.isNull() ? b : all.united(b);
+    return all.isNull() ? QRect() : PixelRect(all);
   }
   Buffer Compute(const QRect& out, Inputs inputs) const override { return WarpPixels(out, inputs.whole[0], map_); }
 

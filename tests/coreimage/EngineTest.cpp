@@ -2,6 +2,7 @@
 // kernel kinds and cancelling.
 #include "Fixtures.h"
 #include "coreimage/Kernels.h"
+#include "coreimage/ThreadPool.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "support/LoggedRows.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -235,6 +238,32 @@ TEST(FxKernelTest, AnInfiniteExtentRendersTheRectangleAskedFor) {
   // Picture row 1 is engine y 5000, picture column 0 engine x -1000: (x ^ y) even, black.
   EXPECT_EQ(r.pixel(0, 1), qRgb(0, 0, 0));
   EXPECT_EQ(r.pixel(1, 1), qRgb(255, 255, 255));
+}
+
+TEST(FxThreadPoolTest, RunsEveryIndexOnceNestsAndPassesOnTheFirstError) {
+  fx::ThreadPool& pool = fx::ThreadPool::Shared();
+  std::vector<std::atomic<int>> calls(500);
+  pool.Run(500, 8, [&](int i) {
+    ++calls[size_t(i)];
+    // A job started from inside another one still finishes: its caller works on it too.
+    if (i % 100 == 0) pool.Run(20, 8, [&](int) {});
+  });
+  for (const auto& c : calls) EXPECT_EQ(c.load(), 1);
+  EXPECT_THROW(pool.Run(50, 4, [](int i) {
+    if (i == 7) throw std::runtime_error("tile 7");
+  }),
+               std::runtime_error);
+}
+
+TEST(FxThreadPoolTest, TheDefaultWidthComesFromTheEnvironment) {
+  const QByteArray old = qgetenv("ORVEL_FX_THREADS");
+  const bool had = qEnvironmentVariableIsSet("ORVEL_FX_THREADS");
+  qputenv("ORVEL_FX_THREADS", "3");
+  EXPECT_EQ(fx::ThreadPool::DefaultWidth(), 3);
+  qputenv("ORVEL_FX_THREADS", "none");
+  EXPECT_EQ(fx::ThreadPool::DefaultWidth(), std::clamp(int(std::thread::hardware_concurrency()), 1, 64));
+  if (had) qputenv("ORVEL_FX_THREADS", old);
+  else qunsetenv("ORVEL_FX_THREADS");
 }
 
 }  // namespace
