@@ -13,6 +13,20 @@ extern const FilterDef CIGammaAdjust;
 extern const FilterDef CIHueAdjust;
 extern const FilterDef CISepiaTone;
 // Area, warp and graph filters.
+extern const FilterDef CIBloom;
+extern const FilterDef CICrystallize;
+extern const FilterDef CIEdgeWork;
+extern const FilterDef CIEdges;
+extern const FilterDef CIGaussianBlur;
+extern const FilterDef CIGloom;
+extern const FilterDef CIKaleidoscope;
+extern const FilterDef CIMotionBlur;
+extern const FilterDef CINoiseReduction;
+extern const FilterDef CIPixellate;
+extern const FilterDef CIPointillize;
+extern const FilterDef CITriangleTile;
+extern const FilterDef CIUnsharpMask;
+extern const FilterDef CIZoomBlur;
 }  // namespace filters
 
 namespace {
@@ -26,6 +40,20 @@ const FilterDef* const kFilters[] = {
     &filters::CIHueAdjust,
     &filters::CISepiaTone,
     // Area, warp and graph filters.
+    &filters::CIBloom,
+    &filters::CICrystallize,
+    &filters::CIEdgeWork,
+    &filters::CIEdges,
+    &filters::CIGaussianBlur,
+    &filters::CIGloom,
+    &filters::CIKaleidoscope,
+    &filters::CIMotionBlur,
+    &filters::CINoiseReduction,
+    &filters::CIPixellate,
+    &filters::CIPointillize,
+    &filters::CITriangleTile,
+    &filters::CIUnsharpMask,
+    &filters::CIZoomBlur,
 };
 }  // namespace
 

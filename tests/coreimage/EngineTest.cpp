@@ -18,9 +18,11 @@ namespace {
 using FxFixtures::Settings;
 
 TEST(FxRegistryTest, HoldsTheFilterNamesAndRefusesOthers) {
-  // Area, warp and graph filters join this list as they are registered.
-  const QStringList expected = {"CIAffineTransform", "CIColorControls", "CIColorPosterize", "CIExposureAdjust",
-                                "CIGammaAdjust", "CIHueAdjust", "CISepiaTone"};
+  const QStringList expected = {"CIAffineTransform", "CIBloom", "CIColorControls", "CIColorPosterize", "CICrystallize",
+                                "CIEdgeWork", "CIEdges", "CIExposureAdjust", "CIGammaAdjust", "CIGaussianBlur",
+                                "CIGloom", "CIHueAdjust", "CIKaleidoscope", "CIMotionBlur", "CINoiseReduction",
+                                "CIPixellate", "CIPointillize", "CISepiaTone", "CITriangleTile", "CIUnsharpMask",
+                                "CIZoomBlur"};
   QStringList names = fx::Filter::Names();
   names.sort();
   EXPECT_EQ(names, expected);

@@ -9,6 +9,7 @@ namespace {
 using FxFixtures::Settings;
 
 Settings Transform(const QTransform& t) { return {{QStringLiteral("inputTransform"), t}}; }
+FxFixtures::Setting Centre(double x, double y) { return {QStringLiteral("inputCenter"), QPointF(x, y)}; }
 
 }  // namespace
 
@@ -29,7 +30,30 @@ const std::vector<Row>& Rows() {
       {"CIHueAdjust", &fxref::HueAdjust, {{"inputAngle", -3.141592, 3.141592}},
        {{{QStringLiteral("inputAngle"), 1.570796}}}},
       {"CISepiaTone", &fxref::SepiaTone, {{"inputIntensity", 0, 1}}, {{{QStringLiteral("inputIntensity"), 0.5}}}},
-      // Area, warp and graph filters.
+      // Area, warp and graph filters. Centres inside the picture as further settings; angles
+      // from the dialogs run 0..360 degrees as radians.
+      {"CIBloom", &fxref::Bloom, {{"inputRadius", 0, 100}, {"inputIntensity", 0, 1}}, {}},
+      {"CICrystallize", &fxref::Crystallize, {{"inputRadius", 1, 100}},
+       {{Centre(32, 24), {QStringLiteral("inputRadius"), 6.0}}}},
+      {"CIEdgeWork", &fxref::EdgeWork, {{"inputRadius", 0, 100}}, {}},
+      {"CIEdges", &fxref::Edges, {{"inputIntensity", 0, 1}}, {}},
+      {"CIGaussianBlur", &fxref::GaussianBlur, {{"inputRadius", 0, 100}}, {{{QStringLiteral("inputRadius"), 2.5}}}},
+      {"CIGloom", &fxref::Gloom, {{"inputRadius", 0, 100}, {"inputIntensity", 0, 1}}, {}},
+      {"CIKaleidoscope", &fxref::Kaleidoscope, {{"inputAngle", 0, 6.283184}},
+       {{Centre(32, 24)}, {Centre(20, 30), {QStringLiteral("inputCount"), 3.0}, {QStringLiteral("inputAngle"), 0.7}}}},
+      {"CIMotionBlur", &fxref::MotionBlur, {{"inputAngle", 0, 6.283184}, {"inputRadius", 0, 100}},
+       {{{QStringLiteral("inputAngle"), 0.6}, {QStringLiteral("inputRadius"), 7.5}}}},
+      {"CINoiseReduction", &fxref::NoiseReduction, {{"inputNoiseLevel", 0, 0.1}, {"inputSharpness", 0, 2}}, {}},
+      {"CIPixellate", &fxref::Pixellate, {{"inputScale", 1, 100}},
+       {{Centre(32, 24)}, {Centre(13.5, 30.25), {QStringLiteral("inputScale"), 5.5}}}},
+      {"CIPointillize", &fxref::Pointillize, {{"inputRadius", 1, 100}},
+       {{Centre(32, 24), {QStringLiteral("inputRadius"), 4.0}}}},
+      {"CITriangleTile", &fxref::TriangleTile, {{"inputAngle", 0, 6.283184}, {"inputWidth", 0, 200}},
+       {{Centre(32, 24), {QStringLiteral("inputWidth"), 20.0}},
+        {Centre(20, 30), {QStringLiteral("inputWidth"), 13.0}, {QStringLiteral("inputAngle"), 0.4}}}},
+      {"CIUnsharpMask", &fxref::UnsharpMask, {{"inputRadius", 0, 100}, {"inputIntensity", 0, 1}},
+       {{{QStringLiteral("inputIntensity"), 1.0}}}},
+      {"CIZoomBlur", &fxref::ZoomBlur, {{"inputAmount", 0, 100}}, {{Centre(32, 24)}, {Centre(10, 40)}}},
   };
   return rows;
 }

@@ -69,5 +69,19 @@ RefImage ExposureAdjust(const RefImage& in, const fx::Filter& filter, const QRec
 RefImage GammaAdjust(const RefImage& in, const fx::Filter& filter, const QRect& out);
 RefImage HueAdjust(const RefImage& in, const fx::Filter& filter, const QRect& out);
 RefImage SepiaTone(const RefImage& in, const fx::Filter& filter, const QRect& out);
-// Area, warp and graph filters.
+// Area, warp and graph filters (AreaAndWarp.cpp).
+RefImage Bloom(const RefImage& in, const fx::Filter& filter, const QRect& out);
+RefImage Crystallize(const RefImage& in, const fx::Filter& filter, const QRect& out);
+RefImage EdgeWork(const RefImage& in, const fx::Filter& filter, const QRect& out);
+RefImage Edges(const RefImage& in, const fx::Filter& filter, const QRect& out);
+RefImage GaussianBlur(const RefImage& in, const fx::Filter& filter, const QRect& out);
+RefImage Gloom(const RefImage& in, const fx::Filter& filter, const QRect& out);
+RefImage Kaleidoscope(const RefImage& in, const fx::Filter& filter, const QRect& out);
+RefImage MotionBlur(const RefImage& in, const fx::Filter& filter, const QRect& out);
+RefImage NoiseReduction(const RefImage& in, const fx::Filter& filter, const QRect& out);
+RefImage Pixellate(const RefImage& in, const fx::Filter& filter, const QRect& out);
+RefImage Pointillize(const RefImage& in, const fx::Filter& filter, const QRect& out);
+RefImage TriangleTile(const RefImage& in, const fx::Filter& filter, const QRect& out);
+RefImage UnsharpMask(const RefImage& in, const fx::Filter& filter, const QRect& out);
+RefImage ZoomBlur(const RefImage& in, const fx::Filter& filter, const QRect& out);
 }  // namespace fxref
