@@ -1,7 +1,7 @@
 #include "picwindows/PictureViewerMng.h"
 
 #include "picwindows/PictureViewerBaseWindow.h"
-#include "picwindows/PictureViewerHooks.h"
+#include "viewer/ViewerServices.h"
 #include "picwindows/PictureViewerInterface.h"
 #include "picwindows/PictureViewerSettings.h"
 #include "picwindows/PictureViewerStatus.h"
@@ -298,7 +298,7 @@ bool SavePictureAs(const std::shared_ptr<PictureViewerStatus>& status) {
     return false;
   const std::filesystem::path item = status->File->FolderItem();
   const std::filesystem::path saved =
-      PictureViewerHooks::SavePictureAs(img->Picture(false), item.parent_path(), status->File->DisplayName());
+      PictureOutputService::Get()->SavePictureAs(img->Picture(false), item.parent_path(), status->File->DisplayName());
   if (saved.empty())
     return false;
   status->File = MakeFile<OrvelFile>(saved);
