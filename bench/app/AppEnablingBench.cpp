@@ -10,8 +10,8 @@
 #include "files/OrvelFolderMng.h"
 #include "files/OrvelPickUpFolder.h"
 #include "files/SpFolders.h"
-#include "viewer/ViewerServices.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerServices.h"
 #include "widgets/MenuModel.h"
 
 #include "../support/AlternatingPair.h"

@@ -20,8 +20,8 @@
 #include "themes/OrvelStyleMng.h"
 #include "viewer/ViewerBaseWindow.h"
 #include "viewer/ViewerContentsUpdater.h"
-#include "viewer/ViewerServices.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerServices.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 
@@ -449,7 +449,9 @@ int PhotoScroll(Loading loading) {
         auto* window = new ViewerBaseWindow();
         Grid* shown = grid;
         window->events.RequestViewRange = [shown] { return shown->ViewRange(); };
-        window->events.RequestViewCount = [shown] { return Coordinates::sSize{shown->GetXCount(), shown->GetYCount()}; };
+        window->events.RequestViewCount = [shown] {
+          return Coordinates::sSize{shown->GetXCount(), shown->GetYCount()};
+        };
         window->events.RequestPanelRedraw = [shown](int64_t n) { shown->RequestRedrawAtNum(n); };
         return window;
       }

@@ -7,8 +7,8 @@
 // turn, round by round, so that both meet the same load on a shared machine.
 #include "viewer/ViewerBaseWindow.h"
 #include "viewer/ViewerContentsUpdater.h"
-#include "viewer/ViewerServices.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerServices.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 

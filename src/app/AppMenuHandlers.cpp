@@ -25,8 +25,8 @@
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelViewersMng.h"
 #include "viewer/ViewerBaseWindow.h"
-#include "viewer/ViewerServices.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerServices.h"
 #include "widgets/WindowOrder.h"
 
 #include <QFile>

@@ -2,14 +2,20 @@
 
 #include "viewer/ViewerServices.h"
 
-void PrefsService::ShowPreferences() { LogMissingService(QStringLiteral("PrefsService"), QStringLiteral("ShowPreferences")); }
+namespace {
 
-void ReportsService::SendComment() { LogMissingService(QStringLiteral("ReportsService"), QStringLiteral("SendComment")); }
-
-void ReportsService::CheckVersion() { LogMissingService(QStringLiteral("ReportsService"), QStringLiteral("CheckVersion")); }
-
-void ReportsService::ShowMemoryWindow() {
-  LogMissingService(QStringLiteral("ReportsService"), QStringLiteral("ShowMemoryWindow"));
+void LogMissing(const char* service, const char* what) {
+  LogMissingService(QString::fromLatin1(service), QString::fromLatin1(what));
 }
 
-void SandboxService::OpenSandbox() { LogMissingService(QStringLiteral("SandboxService"), QStringLiteral("OpenSandbox")); }
+}  // namespace
+
+void PrefsService::ShowPreferences() { LogMissing("PrefsService", "ShowPreferences"); }
+
+void ReportsService::SendComment() { LogMissing("ReportsService", "SendComment"); }
+
+void ReportsService::CheckVersion() { LogMissing("ReportsService", "CheckVersion"); }
+
+void ReportsService::ShowMemoryWindow() { LogMissing("ReportsService", "ShowMemoryWindow"); }
+
+void SandboxService::OpenSandbox() { LogMissing("SandboxService", "OpenSandbox"); }

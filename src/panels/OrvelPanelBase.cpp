@@ -3,8 +3,8 @@
 #include "core/ErrMng.h"
 #include "files/OrvelFolder.h"
 #include "panels/PanelKeys.h"
-#include "viewer/ViewerServices.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerServices.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -17,9 +17,9 @@
 #include "picview/MivoImgViewButton.h"
 #include "picview/MivoImgViewButtonLine.h"
 #include "tasks/Task.h"
-#include "viewer/ViewerServices.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
+#include "viewer/ViewerServices.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 

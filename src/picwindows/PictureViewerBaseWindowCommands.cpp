@@ -4,11 +4,11 @@
 #include "picwindows/PictureViewerBaseWindow.h"
 
 #include "picwindows/EditablePicture.h"
-#include "viewer/ViewerServices.h"
 #include "picwindows/PictureViewerInterface.h"
 #include "picwindows/PictureViewerMng.h"
 #include "picwindows/PictureViewerStatus.h"
 #include "picwindows/PictureWindowStatus.h"
+#include "viewer/ViewerServices.h"
 
 #include "core/Exceptions.h"
 #include "core/ModMessage.h"

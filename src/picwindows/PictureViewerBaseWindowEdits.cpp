@@ -55,7 +55,7 @@ void PictureViewerBaseWindow::MPicColorHSV_Action() { PostEdit(MakeEdit(EditMake
 void PictureViewerBaseWindow::MPicFilterItem_Action(int64_t index) {
   if (!vif_)
     return;
-  const std::shared_ptr<Object> filter = PictureEditService::Get()->PictureFilterMenuGetFilter(index);
+  const std::shared_ptr<Object> filter = EditMakers().PictureFilterMenuGetFilter(index);
   if (!filter)
     return;
   PostEdit(MakeEdit(EditMakers().Filter, filter), false);
@@ -122,7 +122,7 @@ bool PictureViewerBaseWindow::MPicCI_Action(const QString& item) {
   for (const PictureEditService::CoreImageCommand& command : PictureEditService::CoreImageCommands()) {
     if (item.compare(QLatin1StringView(command.item), Qt::CaseInsensitive) != 0)
       continue;
-    const std::shared_ptr<Object> filter = PictureEditService::Get()->MakeCoreImageFilter(QString::fromLatin1(command.filterClass));
+    const std::shared_ptr<Object> filter = EditMakers().MakeCoreImageFilter(QString::fromLatin1(command.filterClass));
     return filter && ExecCIFilter(filter);
   }
   return false;

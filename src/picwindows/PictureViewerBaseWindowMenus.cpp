@@ -93,7 +93,7 @@ void PictureViewerBaseWindow::AddMenuHandlers() {
           MPicCI_Action(QString::fromLatin1(item));
           return true;
         },
-        [] { return Makers().CoreImageFilterOnPicture && bool(PictureEditService::Get()->CoreImageFilterFactory); });
+        [] { return Makers().CoreImageFilterOnPicture && Makers().CoreImageFilterFactory; });
   };
   auto maker = [](auto field) { return [field] { return bool(Makers().*field); }; };
   using M = PictureEditService;
@@ -113,7 +113,7 @@ void PictureViewerBaseWindow::AddMenuHandlers() {
         MPicFilterItem_Action(index);
         return true;
       },
-      [] { return Makers().Filter && bool(PictureEditService::Get()->PictureFilterMenuFilter); });
+      [] { return Makers().Filter && Makers().PictureFilterMenuFilter; });
   add("EditUndo", &PictureViewerBaseWindow::EditUndo_Action);
   add("EditRedo", &PictureViewerBaseWindow::EditRedo_Action);
   add("MPicFilterEdit", &PictureViewerBaseWindow::MPicFilterEdit_Action, maker(&M::Filter));

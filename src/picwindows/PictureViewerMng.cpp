@@ -1,12 +1,12 @@
 #include "picwindows/PictureViewerMng.h"
 
 #include "picwindows/PictureViewerBaseWindow.h"
-#include "viewer/ViewerServices.h"
 #include "picwindows/PictureViewerInterface.h"
 #include "picwindows/PictureViewerSettings.h"
 #include "picwindows/PictureViewerStatus.h"
 #include "picwindows/PictureWindowStatus.h"
 #include "picwindows/TOpenPictureInDefaultViewer.h"
+#include "viewer/ViewerServices.h"
 
 #include "core/ErrMng.h"
 #include "core/LogMng.h"

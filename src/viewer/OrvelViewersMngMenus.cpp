@@ -4,8 +4,8 @@
 #include "viewer/FileMenuItem.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ItemStatusTable.h"
-#include "viewer/ViewerServices.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerServices.h"
 #include "viewer/ViewerStatusWindowMenuItem.h"
 #include "viewer/ViewerWindowStatus.h"
 
@@ -176,7 +176,8 @@ void CreateWindowMenu() {
     if (status) AppendTabEntries(menu, status->StatusTable());
   }
 
-  const std::vector<std::shared_ptr<ItemStatusTable>> pictureWindows = PictureWindowsService::Get()->PictureViewerTables();
+  const std::vector<std::shared_ptr<ItemStatusTable>> pictureWindows =
+      PictureWindowsService::Get()->PictureViewerTables();
   if (!pictureWindows.empty()) AppendHeading(menu, MC::Img());
   for (const std::shared_ptr<ItemStatusTable>& table : pictureWindows) AppendTabEntries(menu, table);
 }

@@ -7,9 +7,9 @@
 #include "viewer/FolderViewerMng.h"
 #include "viewer/IncrementalFileSearchIF.h"
 #include "viewer/ItemStatusTable.h"
-#include "viewer/ViewerServices.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
+#include "viewer/ViewerServices.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 
@@ -287,10 +287,10 @@ void ViewerBaseWindow::AddPictureCommandHandlers() {
   edit(
       "MPicFilterItem",
       [call](int64_t index) -> TaskPtr {
-        const std::shared_ptr<Object> filter = PictureEditService::Get()->PictureFilterMenuGetFilter(index);
+        const std::shared_ptr<Object> filter = Makers().PictureFilterMenuGetFilter(index);
         return filter ? call(Makers().Filter, filter) : nullptr;
       },
-      false, [] { return Makers().Filter && bool(PictureEditService::Get()->PictureFilterMenuFilter); });
+      false, [] { return Makers().Filter && Makers().PictureFilterMenuFilter; });
   table.Add(QStringLiteral("MPicLastAction"), [this](int64_t) {
     if (!vif_) return true;
     const TaskPtr task = MenuModel::Tag(MenuModel::Shared().Item(QStringLiteral("MPicLastAction"))).ToObjectAs<PicEditTask>();
@@ -303,11 +303,11 @@ void ViewerBaseWindow::AddPictureCommandHandlers() {
         QString::fromLatin1(command.item),
         [this, command](int64_t) {
           const auto& maker = Makers().CoreImageFilter;
-          const std::shared_ptr<Object> filter = PictureEditService::Get()->MakeCoreImageFilter(QString::fromLatin1(command.filterClass));
+          const std::shared_ptr<Object> filter = Makers().MakeCoreImageFilter(QString::fromLatin1(command.filterClass));
           if (!maker || !filter) return false;
           return EditPictureWithTask(maker(RequestViewEditor(), filter), true);
         },
-        [] { return Makers().CoreImageFilter && bool(PictureEditService::Get()->CoreImageFilterFactory); });
+        [] { return Makers().CoreImageFilter && Makers().CoreImageFilterFactory; });
   }
 
   table.Add(

@@ -4,9 +4,9 @@
 
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelGraphicsExporterIF.h"
-#include "viewer/ViewerServices.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerOFICallbacks.h"
+#include "viewer/ViewerServices.h"
 
 #include "core/AppPref.h"
 #include "core/ErrMng.h"

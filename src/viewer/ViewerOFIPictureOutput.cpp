@@ -5,8 +5,8 @@
 #include "viewer/OrvelGraphicsExporterIF.h"
 #include "viewer/RemoveFileStep.h"
 #include "viewer/SavePictureStep.h"
-#include "viewer/ViewerServices.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerServices.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 
@@ -176,7 +176,8 @@ void ViewerOFI_CreateHTML(const ViewerPtr& viewer) {
   const fs::path place = DialogService::Current()->AskSaveFile(
       QStringLiteral("website_") + folder->DisplayName(), folder->TrueFolderItem(), viewer->ViewerWindow());
   if (place.empty()) return;
-  if (const std::shared_ptr<Task> task = PictureOutputService::Get()->MakeHTMLPage(place, folder)) PictureOutputService::Get()->PostToBackground(task);
+  const std::shared_ptr<PictureOutputService> output = PictureOutputService::Get();
+  if (const std::shared_ptr<Task> task = output->MakeHTMLPage(place, folder)) output->PostToBackground(task);
 }
 
 bool ViewerOFI_CreateIcon(const ViewerPtr& viewer) {
@@ -186,7 +187,8 @@ bool ViewerOFI_CreateIcon(const ViewerPtr& viewer) {
   const std::vector<std::shared_ptr<OrvelFile>> files = selection->GetFiles();
   const std::shared_ptr<Object> maker = PictureOutputService::Get()->AskIconMaker(viewer->ViewerWindow(), files);
   if (!maker) return true;
-  if (const std::shared_ptr<Task> task = PictureOutputService::Get()->MakeIconTask(files, maker)) PictureOutputService::Get()->PostToBackground(task);
+  const std::shared_ptr<PictureOutputService> output = PictureOutputService::Get();
+  if (const std::shared_ptr<Task> task = output->MakeIconTask(files, maker)) output->PostToBackground(task);
   return true;
 }
 

@@ -2,8 +2,8 @@
 
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelViewersMng.h"
-#include "viewer/ViewerServices.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerServices.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 

@@ -181,7 +181,9 @@ void SlideshowService::OpenFileSlideshow(const std::shared_ptr<OFList>&) {
   LogMissingService(kSlideshow, QStringLiteral("OpenFileSlideshow"));
 }
 
-void SlideshowService::ShowSlideshowSettings() { LogMissingService(kSlideshow, QStringLiteral("ShowSlideshowSettings")); }
+void SlideshowService::ShowSlideshowSettings() {
+  LogMissingService(kSlideshow, QStringLiteral("ShowSlideshowSettings"));
+}
 
 void FileInfoService::FInfoViewer_SetVisible(bool) {
   LogMissingService(kFileInfo, QStringLiteral("FInfoViewer_SetVisible"));

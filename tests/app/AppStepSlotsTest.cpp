@@ -8,11 +8,13 @@
 namespace {
 
 TEST(AppStepSlotsTest, ServiceRowsFollowTheirServiceAndOnlyTheShellsOwnRowsCanBeFilled) {
-  EXPECT_THROW(ServiceScope s = AppStepSlots::SetInitStep(QStringLiteral("InitNothing"), [] {}), KeyNotFoundException);
-  EXPECT_THROW(ServiceScope s = AppStepSlots::SetSaveStep(QStringLiteral("InitRenamerMng"), [] {}), KeyNotFoundException);
+  using AppStepSlots::SetInitStep;
+  using AppStepSlots::SetSaveStep;
+  EXPECT_THROW(ServiceScope s = SetInitStep(QStringLiteral("InitNothing"), [] {}), KeyNotFoundException);
+  EXPECT_THROW(ServiceScope s = SetSaveStep(QStringLiteral("InitRenamerMng"), [] {}), KeyNotFoundException);
   EXPECT_THROW(AppStepSlots::SaveStep(QStringLiteral("SaveNothing")), KeyNotFoundException);
   // A service's row comes from the service, never from a fill.
-  EXPECT_THROW(ServiceScope s = AppStepSlots::SetSaveStep(QStringLiteral("SaveRenamerMng"), [] {}), KeyNotFoundException);
+  EXPECT_THROW(ServiceScope s = SetSaveStep(QStringLiteral("SaveRenamerMng"), [] {}), KeyNotFoundException);
 
   EXPECT_FALSE(AppStepSlots::InitStep(QStringLiteral("InitVerCheckMng")));
   EXPECT_FALSE(AppStepSlots::SaveStep(QStringLiteral("SaveRenamerMng")));

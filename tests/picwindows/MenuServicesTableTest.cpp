@@ -67,6 +67,11 @@ ServiceScope Offer() {
   return S::Install(std::make_shared<Offered<S>>());
 }
 
+template <class S>
+ServiceScope Withdraw() {
+  return S::Install(nullptr);
+}
+
 // Each service with the libraries that declare and install it and the items it enables
 // (docs/architecture.md shows the same table). The folder windows stay the browser's for the
 // test: they are the window under test.
@@ -85,27 +90,27 @@ const std::vector<ServiceRow>& ServiceRows() {
   static const std::vector<ServiceRow> rows = {
       {"FolderWindowsService", "viewer", "browser", &Unchanged, &Unchanged, {}},
       {"PictureWindowsService", "viewer", "picwindows", &Offer<PictureWindowsService>,
-       [] { return PictureWindowsService::Install(nullptr); }, {}},
-      {"PictureOutputService", "viewer", "export", &Offer<PictureOutputService>, [] { return PictureOutputService::Install(nullptr); },
+       &Withdraw<PictureWindowsService>, {}},
+      {"PictureOutputService", "viewer", "export", &Offer<PictureOutputService>, &Withdraw<PictureOutputService>,
        {"FileExportPic", "FileExportHTML", "FilePrintPic", "FilePrintWin", "OptionCreateIcon", "FilePaper",
         "EditClipBoard"}},
       {"PictureEditService", "viewer", "picedit", [] { return PictureEditService::Install(AllEdits()); },
-       [] { return PictureEditService::Install(nullptr); },
+       &Withdraw<PictureEditService>,
        {"MPicRefH", "MPicRefV", "MPicTurnL", "MPicTurnR", "MPicRotateWithAngle", "MPicResize", "MPicFilterEdit",
         "MPicCustomCIHSVAdjust", "MPicCIColorControls", "MPicCIExposureAdjust", "MPicCIGammaAdjust",
         "MPicCIGaussianBlur", "MPicCIUnsharpMask", "MPicCINoiseReduction", "MPicCIZoomBlur", "MPicCICrystallize",
         "MPicCIBloom", "MPicCIGloom", "MPicCIEdges", "MPicCIPixellate", "MPicCIPointillize",
         "MPicCIKaleidoscope"}},
-      {"SearchService", "viewer", "search", &Offer<SearchService>, [] { return SearchService::Install(nullptr); }, {"ViewGoFolder"}},
-      {"RenamerService", "viewer", "renamer", &Offer<RenamerService>, [] { return RenamerService::Install(nullptr); }, {"OptionRenamer"}},
-      {"SlideshowService", "viewer", "slideshow", &Offer<SlideshowService>, [] { return SlideshowService::Install(nullptr); },
+      {"SearchService", "viewer", "search", &Offer<SearchService>, &Withdraw<SearchService>, {"ViewGoFolder"}},
+      {"RenamerService", "viewer", "renamer", &Offer<RenamerService>, &Withdraw<RenamerService>, {"OptionRenamer"}},
+      {"SlideshowService", "viewer", "slideshow", &Offer<SlideshowService>, &Withdraw<SlideshowService>,
        {"SlideStart", "SlidePrefe"}},
-      {"FileInfoService", "viewer", "fileinfo", &Offer<FileInfoService>, [] { return FileInfoService::Install(nullptr); },
+      {"FileInfoService", "viewer", "fileinfo", &Offer<FileInfoService>, &Withdraw<FileInfoService>,
        {"FileInfo", "FileQuickLook"}},
-      {"PrefsService", "app", "prefs", &Offer<PrefsService>, [] { return PrefsService::Install(nullptr); }, {"MAppPref"}},
-      {"ReportsService", "app", "reports", &Offer<ReportsService>, [] { return ReportsService::Install(nullptr); },
+      {"PrefsService", "app", "prefs", &Offer<PrefsService>, &Withdraw<PrefsService>, {"MAppPref"}},
+      {"ReportsService", "app", "reports", &Offer<ReportsService>, &Withdraw<ReportsService>,
        {"HelpSendComment", "AppleVerCheck", "ShowMemWin"}},
-      {"SandboxService", "app", "sandbox", &Offer<SandboxService>, [] { return SandboxService::Install(nullptr); },
+      {"SandboxService", "app", "sandbox", &Offer<SandboxService>, &Withdraw<SandboxService>,
        {"OptionOpenSandbox"}},
   };
   return rows;
@@ -195,7 +200,8 @@ class MenuServicesTableTest : public ViewerWindowFixture {
         const std::shared_ptr<EditablePicture> img = pictureViewer_->Status()->GetStatus()->GetImg();
         return img && !img->Picture(false).isNull() && !img->IsLocked();
       }));
-      for (QWidget* window : std::initializer_list<QWidget*>{folderViewer_->ViewerWindow(), pictureViewer_->ViewerWindow()}) {
+      const std::initializer_list<QWidget*> windows = {folderViewer_->ViewerWindow(), pictureViewer_->ViewerWindow()};
+      for (QWidget* window : windows) {
         window->show();
         WindowOrder::BringToFront(window);
       }

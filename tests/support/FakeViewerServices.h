@@ -46,7 +46,9 @@ struct FakePictureWindows : PictureWindowsService {
   bool IsPictureViewerWindow(const QWidget* window) const override {
     return isPictureViewerWindow ? isPictureViewerWindow(window) : false;
   }
-  fakes_detail::Path FileOf(const QWidget* window) const override { return fileOf ? fileOf(window) : fakes_detail::Path(); }
+  fakes_detail::Path FileOf(const QWidget* window) const override {
+    return fileOf ? fileOf(window) : fakes_detail::Path();
+  }
   void RefreshAll() override {
     if (refreshAll) refreshAll();
   }
@@ -82,15 +84,18 @@ struct FakePictureOutput : PictureOutputService {
     return makeOpenImage ? makeOpenImage(file) : PictureOutputService::MakeOpenImage(file);
   }
   std::shared_ptr<Task> MakeSavePicture(const QImage& picture, const fakes_detail::Path& file,
-                                        const std::shared_ptr<OrvelGraphicsExporterIF>& exporter, bool newFile) override {
+                                        const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
+                                        bool newFile) override {
     return makeSavePicture ? makeSavePicture(picture, file, exporter, newFile)
                            : PictureOutputService::MakeSavePicture(picture, file, exporter, newFile);
   }
   void PostToBackground(const std::shared_ptr<Task>& task) override {
     post ? post(task) : PictureOutputService::PostToBackground(task);
   }
-  fakes_detail::Path SavePictureAs(const QImage& picture, const fakes_detail::Path& folder, const QString& name) override {
-    return savePictureAs ? savePictureAs(picture, folder, name) : PictureOutputService::SavePictureAs(picture, folder, name);
+  fakes_detail::Path SavePictureAs(const QImage& picture, const fakes_detail::Path& folder,
+                                   const QString& name) override {
+    return savePictureAs ? savePictureAs(picture, folder, name)
+                         : PictureOutputService::SavePictureAs(picture, folder, name);
   }
   void ExportPictures(const fakes_detail::Paths& files) override {
     exportPictures ? exportPictures(files) : PictureOutputService::ExportPictures(files);

@@ -101,8 +101,9 @@ TEST(DefaultGraphicsExporter, FailedSaveKeepsTheOldFileAndSaysSo) {
 }
 
 TEST(DefaultGraphicsExporter, MakeExporterUsesTheInstalledFactoryThenTheDefault) {
-  EXPECT_EQ(PictureOutputService::Get()->MakeExporter(QStringLiteral("jfif"))->SettingsDescription(), QStringLiteral("JPEG"));
-  EXPECT_THROW(PictureOutputService::Get()->MakeExporter(QStringLiteral("GIF")), UnsupportedFormatException);
+  const auto make = [](const char* text) { return PictureOutputService::Get()->MakeExporter(QString::fromLatin1(text)); };
+  EXPECT_EQ(make("jfif")->SettingsDescription(), QStringLiteral("JPEG"));
+  EXPECT_THROW(make("GIF"), UnsupportedFormatException);
 
   struct BmpOutput : PictureOutputService {
     QString asked;
@@ -114,8 +115,8 @@ TEST(DefaultGraphicsExporter, MakeExporterUsesTheInstalledFactoryThenTheDefault)
   {
     const auto output = std::make_shared<BmpOutput>();
     ServiceScope scope = PictureOutputService::Install(output);
-    EXPECT_EQ(PictureOutputService::Get()->MakeExporter(QStringLiteral("GIF"))->DefaultExtension(), QStringLiteral("bmp"));
+    EXPECT_EQ(make("GIF")->DefaultExtension(), QStringLiteral("bmp"));
     EXPECT_EQ(output->asked, QStringLiteral("GIF"));
   }
-  EXPECT_EQ(PictureOutputService::Get()->MakeExporter(QStringLiteral("PNG"))->DefaultExtension(), QStringLiteral("png"));
+  EXPECT_EQ(make("PNG")->DefaultExtension(), QStringLiteral("png"));
 }

@@ -75,7 +75,8 @@ class DynamicMenusTest : public ViewerFixture {
     VolumeMng::SetMountTablePath({});
     SpFolders::DiscardCaches();
   }
-  std::shared_ptr<TestSupport::FakePictureWindows> pictureWindows_ = std::make_shared<TestSupport::FakePictureWindows>();
+  std::shared_ptr<TestSupport::FakePictureWindows> pictureWindows_ =
+      std::make_shared<TestSupport::FakePictureWindows>();
   ServiceScope pictureWindowsScope_ = PictureWindowsService::Install(pictureWindows_);
   std::shared_ptr<TestSupport::FakeSearch> search_ = std::make_shared<TestSupport::FakeSearch>();
   ServiceScope searchScope_ = SearchService::Install(search_);

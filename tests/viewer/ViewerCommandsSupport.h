@@ -82,7 +82,8 @@ class ViewerCommandsFixture : public ViewerFixture {
     FolderViewerMng::SetHomeFolder(SpFolders::HomeFolder());
   }
   // Pictures handed to the picture viewers are recorded.
-  std::shared_ptr<TestSupport::FakePictureWindows> pictureWindows_ = std::make_shared<TestSupport::FakePictureWindows>();
+  std::shared_ptr<TestSupport::FakePictureWindows> pictureWindows_ =
+      std::make_shared<TestSupport::FakePictureWindows>();
   ServiceScope pictureWindowsScope_ = PictureWindowsService::Install(pictureWindows_);
 
 
