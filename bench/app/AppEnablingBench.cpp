@@ -10,8 +10,8 @@
 #include "files/OrvelFolderMng.h"
 #include "files/OrvelPickUpFolder.h"
 #include "files/SpFolders.h"
-#include "viewer/ViewerHooks.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerServices.h"
 #include "widgets/MenuModel.h"
 
 #include "../support/AlternatingPair.h"
@@ -67,8 +67,15 @@ Scene& TheScene() {
       made->viewers.push_back(viewer);
     }
     for (int r = 0; r < kRecent; ++r) made->recent.push_back(root / ("w" + std::to_string(r) + "t0"));
-    ViewerHooks::SetHistory([] { return int64_t{kRecent}; },
-                            [made](int64_t i) { return i >= 0 && i < kRecent ? made->recent[i] : fs::path(); });
+    // The recent-folder menu's history, kept for the run.
+    struct History : SearchService {
+      std::vector<fs::path> recent;
+      int64_t HistoryCount() override { return kRecent; }
+      fs::path HistoryPathAtIndex(int64_t i) override { return i >= 0 && i < kRecent ? recent[i] : fs::path(); }
+    };
+    auto history = std::make_shared<History>();
+    history->recent = made->recent;
+    SearchService::Install(history).KeepForRun();
     for (QMenu* menu : MenuModel::Shared().Menus())
       for (QAction* action : menu->actions())
         if (made->flagged.size() < 40 && !action->isSeparator()) made->flagged.push_back(action);

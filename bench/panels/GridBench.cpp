@@ -20,8 +20,8 @@
 #include "themes/OrvelStyleMng.h"
 #include "viewer/ViewerBaseWindow.h"
 #include "viewer/ViewerContentsUpdater.h"
-#include "viewer/ViewerHooks.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerServices.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 
@@ -438,17 +438,27 @@ int PhotoScroll(Loading loading) {
   const fs::path first = BenchPhotos::Write(dir, 1).front();
   for (int i = 1; i < 1000; ++i) fs::create_hard_link(first, dir / ("photo_" + std::to_string(i) + ".jpg"));
   Grid grid;
+  ServiceScope windowsScope;
   std::shared_ptr<ViewerInterface> viewer;
   std::shared_ptr<OrvelFolder> folder;
   if (loading == Loading::Viewer) {
     // A folder window that shows the grid's page and hands its cell repaints to the grid.
-    ViewerHooks::SetWindowFactory([&grid] {
-      auto* window = new ViewerBaseWindow();
-      window->events.RequestViewRange = [&grid] { return grid.ViewRange(); };
-      window->events.RequestViewCount = [&grid] { return Coordinates::sSize{grid.GetXCount(), grid.GetYCount()}; };
-      window->events.RequestPanelRedraw = [&grid](int64_t n) { grid.RequestRedrawAtNum(n); };
-      return window;
-    });
+    struct GridWindows : FolderWindowsService {
+      Grid* grid = nullptr;
+      ViewerBaseWindow* NewViewerWindow() override {
+        auto* window = new ViewerBaseWindow();
+        Grid* shown = grid;
+        window->events.RequestViewRange = [shown] { return shown->ViewRange(); };
+        window->events.RequestViewCount = [shown] {
+          return Coordinates::sSize{shown->GetXCount(), shown->GetYCount()};
+        };
+        window->events.RequestPanelRedraw = [shown](int64_t n) { shown->RequestRedrawAtNum(n); };
+        return window;
+      }
+    };
+    auto windows = std::make_shared<GridWindows>();
+    windows->grid = &grid;
+    windowsScope = FolderWindowsService::Install(windows);
     OrvelFolderMng::SetLoadPreviewWithGCDMaxThread(4);
     viewer = ViewerInterface::Create();
     viewer->Open(OrvelFolderMng::NewOrvelFolderForMainView(dir));
@@ -553,7 +563,7 @@ int PhotoScroll(Loading loading) {
               yardFigures[1], yardFigures[2]);
   std::printf("longest grid paint / longest yardstick page = %.2f\n", gridFigures[2] / yardFigures[2]);
   if (viewer) viewer->Close();
-  ViewerHooks::SetWindowFactory(nullptr);
+  windowsScope.End();
   return 0;
 }
 

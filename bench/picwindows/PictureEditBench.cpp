@@ -24,7 +24,7 @@
 #include "picwindows/PictureWindowStatus.h"
 #include "picwindows/WinPictureViewer.h"
 #include "tasks/PicEditTask.h"
-#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerServices.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -77,9 +77,9 @@ Scene& TheScene() {
     BenchPhotos::WriteJpeg(made->photo, BenchPhotos::Photo(kWidth, kHeight));
     made->opened = PictureViewerMng::OpenPicture(made->photo);
     made->edited = made->opened.mirrored(true, false);
-    ViewerHooks::EditTaskMakers makers = ViewerHooks::EditTasks();
-    makers.Reflect = [made](bool, bool) -> std::shared_ptr<PicEditTask> { return MakeTask<ReadyEdit>(made->edited); };
-    ViewerHooks::SetEditTaskMakers(makers);
+    auto makers = std::make_shared<PictureEditService>(*PictureEditService::Get());
+    makers->Reflect = [made](bool, bool) -> std::shared_ptr<PicEditTask> { return MakeTask<ReadyEdit>(made->edited); };
+    PictureEditService::Install(makers).KeepForRun();
     return made;
   }();
   return *scene;

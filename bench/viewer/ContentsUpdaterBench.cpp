@@ -7,8 +7,8 @@
 // turn, round by round, so that both meet the same load on a shared machine.
 #include "viewer/ViewerBaseWindow.h"
 #include "viewer/ViewerContentsUpdater.h"
-#include "viewer/ViewerHooks.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerServices.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 
@@ -114,14 +114,18 @@ std::shared_ptr<ViewerInterface> ViewerWithThreads(int threads) {
   static std::map<int, std::shared_ptr<ViewerInterface>> viewers;
   auto& viewer = viewers[threads];
   if (viewer) return viewer;
-  ViewerHooks::SetWindowFactory([] {
-    auto* window = new ViewerBaseWindow();
-    window->events.RequestViewRange = [] { return Coordinates::sRange{1, kFiles}; };
-    window->events.RequestPanelRedraw = [](int64_t) {
-      if (++g_cells.redrawn == kFiles) g_cells.loop->quit();
-    };
-    return window;
-  });
+  // Windows that count their cell repaints, kept for the run.
+  struct CountingWindows : FolderWindowsService {
+    ViewerBaseWindow* NewViewerWindow() override {
+      auto* window = new ViewerBaseWindow();
+      window->events.RequestViewRange = [] { return Coordinates::sRange{1, kFiles}; };
+      window->events.RequestPanelRedraw = [](int64_t) {
+        if (++g_cells.redrawn == kFiles) g_cells.loop->quit();
+      };
+      return window;
+    }
+  };
+  FolderWindowsService::Install(std::make_shared<CountingWindows>()).KeepForRun();
   OrvelFolderMng::SetLoadPreviewWithGCDMaxThread(threads);
   viewer = ViewerInterface::Create();
   viewer->ViewerWindow()->Updater()->SetManualTicks(true);

@@ -27,7 +27,7 @@
 #include "themes/OrvelThemeMng.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ViewerBaseWindow.h"
-#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerServices.h"
 #include "widgets/WindowOrder.h"
 
 #include <QApplication>
@@ -89,11 +89,6 @@ LifeState& State() {
   return state;
 }
 
-PictureViewers& Viewers() {
-  static PictureViewers viewers;
-  return viewers;
-}
-
 OpeningOptionDialog& OptionDialogSlot() {
   static OpeningOptionDialog dialog;
   return dialog;
@@ -115,11 +110,11 @@ void ExitLoop(int status) {
       QCoreApplication::instance(), [status] { QCoreApplication::exit(status); }, Qt::QueuedConnection);
 }
 
-int64_t PictureViewerCount() { return Viewers().Count ? Viewers().Count() : 0; }
+int64_t PictureViewerCount() { return PictureWindowsService::Get()->CountViewer(); }
 
 bool IsViewerWindow(const QWidget* window) {
   if (dynamic_cast<const ViewerBaseWindow*>(window)) return true;
-  return Viewers().IsViewerWindow && Viewers().IsViewerWindow(window);
+  return PictureWindowsService::Get()->IsPictureViewerWindow(window);
 }
 
 // ---- Start-up -------------------------------------------------------------------------------
@@ -268,7 +263,7 @@ void QuitOrvel() {
   if (!PrIsInited()) return;
   LogStartUp(QStringLiteral("終了手続きを開始します"));
   State().phase = Phase::Quitting;
-  if (ViewerHooks::QuickLook_IsShown()) ViewerHooks::QuickLook_Hide();
+  if (FileInfoService::Get()->QuickLook_IsShown()) FileInfoService::Get()->QuickLook_Hide();
   FolderViewerMng::TerminateFolderViewerMng();
   // Frees the thumbnails still waiting for the plug-in, and with them their tokens.
   OrvelGCDMng::TerminateOrvelGCDMng();
@@ -462,7 +457,7 @@ bool Event_CancelClose() {
   LogQuit(QStringLiteral("アプリケーションの終了が要求されました"));
   const int64_t count = PictureViewerCount();
   for (int64_t i = count - 1; i >= 0; --i) {
-    if (!Viewers().CloseAt(i)) {
+    if (!PictureWindowsService::Get()->CloseViewerAt(i)) {
       LogQuit(QStringLiteral("アプリケーションの終了はユーザーによってキャンセルされました"));
       return true;
     }
@@ -491,11 +486,6 @@ void RequestQuit() {
   // The settings are saved: a failure while stopping is reported and the quit still ends the run.
   ErrMng::Guarded(&Event_Close);
   ExitLoop(0);
-}
-
-void SetPictureViewers(PictureViewers viewers) {
-  if (!viewers.Count || !viewers.CloseAt || !viewers.IsViewerWindow) viewers = {};
-  Viewers() = std::move(viewers);
 }
 
 void SetOpeningOptionDialog(OpeningOptionDialog dialog) { OptionDialogSlot() = std::move(dialog); }

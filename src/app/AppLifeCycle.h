@@ -61,17 +61,6 @@ void OnVersionUp(int64_t lastOpenVersion);
 // A request while one is being decided is ignored.
 void RequestQuit();
 
-// The picture viewers, whose windows live in a library built after this one: their number,
-// and closing the one at index (0 the oldest) asking the user; false when the user refused.
-// IsViewerWindow tells their windows apart for the quit after the last window closes.
-struct PictureViewers {
-  std::function<int64_t()> Count;
-  std::function<bool(int64_t index)> CloseAt;
-  std::function<bool(const QWidget* window)> IsViewerWindow;
-};
-// A set with any member empty restores the default: no picture viewer.
-void SetPictureViewers(PictureViewers viewers);
-
 // The start-up options window, shown modally; gives its result (0 launch, 1 reset, 2 uninstall,
 // 3 debug tools, -1 quit). Tests script it; nullptr restores the real window.
 using OpeningOptionDialog = std::function<int64_t()>;

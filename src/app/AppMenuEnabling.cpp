@@ -3,6 +3,7 @@
 #include "core/InputState.h"
 #include "messages/MC.h"
 #include "viewer/OrvelViewersMng.h"
+#include "viewer/ViewerServices.h"
 #include "widgets/MenuDispatch.h"
 #include "widgets/MenuModel.h"
 #include "widgets/WindowOrder.h"
@@ -16,11 +17,6 @@
 
 namespace AppMenuEnabling {
 namespace {
-
-VisibleQuery& InfoWindowQuery() {
-  static VisibleQuery query;
-  return query;
-}
 
 // The item of that name; a menu bar without it (a test's partial model) skips it.
 QAction* MenuItem(const char* name) { return MenuModel::Shared().Item(QString::fromLatin1(name)); }
@@ -43,9 +39,8 @@ void EnableMenuItems() {
   SetEnabled({"MAppPref", "FileNew", "FileNewPick", "FileQuit", "FilePaper"});
 
   if (QAction* info = MenuItem("FileInfo")) {
-    const VisibleQuery query = InfoWindowQuery();
     info->setCheckable(true);
-    info->setChecked(query && query());
+    info->setChecked(FileInfoService::Get()->FInfoViewer_GetVisible());
   }
 
   SetEnabled({"EditClipBoard"});
@@ -76,7 +71,5 @@ void EnableMenuItems() {
 }
 
 void Install() { MenuDispatch::SetApplicationEnablePass(&EnableMenuItems); }
-
-void SetInfoWindowVisibleQuery(VisibleQuery query) { InfoWindowQuery() = std::move(query); }
 
 }  // namespace AppMenuEnabling

@@ -1,11 +1,11 @@
 #pragma once
 // The application's step of every menu enabling pass (after the items' own, before the front
-// window's): enables the commands the application answers, checks the file-information item,
-// hides what this build never shows, hides the batch renamer for English, shows the developer
-// items only while Alt is held, and has the Window, favourites and recent-folder menus rebuilt.
+// window's): enables the commands the application answers, checks the file-information item
+// (FileInfoService), hides what this build never shows, hides the batch renamer for English,
+// shows the developer items only while Alt is held, and has the Window, favourites and
+// recent-folder menus rebuilt.
 // Nothing is kept between passes. A failure ends the pass at the failing step and goes on to the
 // caller. Main thread.
-#include <functional>
 
 namespace AppMenuEnabling {
 
@@ -14,9 +14,5 @@ void EnableMenuItems();
 
 // Makes EnableMenuItems the application's part of MenuDispatch's pass.
 void Install();
-
-// Whether the file information window is open (a later library fills it; empty: never open).
-using VisibleQuery = std::function<bool()>;
-void SetInfoWindowVisibleQuery(VisibleQuery query);
 
 }  // namespace AppMenuEnabling

@@ -1,5 +1,6 @@
 #include "app/AppMenuHandlers.h"
 
+#include "app/AppServices.h"
 #include "app/OrvelApp.h"
 #include "app/WinAboutOrvel.h"
 
@@ -24,12 +25,11 @@
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelViewersMng.h"
 #include "viewer/ViewerBaseWindow.h"
-#include "viewer/ViewerHooks.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerServices.h"
 #include "widgets/WindowOrder.h"
 
 #include <QFile>
-#include <QMap>
 #include <QStandardPaths>
 #include <QUrl>
 #include <QWidget>
@@ -46,21 +46,12 @@ namespace fs = std::filesystem;
 
 const QString kMenuSender = QStringLiteral("App:Menu");
 
-QMap<QString, Slot>& CommandSlots() {
-  static QMap<QString, Slot> table;
-  return table;
-}
-
-PictureViewerSlots& PictureViewers() {
-  static PictureViewerSlots viewers;
-  return viewers;
-}
-
-// A slot may be replaced while it runs: run a copy.
-void RunSlot(const QString& name) {
-  const Slot slot = CommandSlots().value(name);
-  if (slot) slot();
-}
+struct Command {
+  const char* name;
+  OrvelApp::MenuHandler handler;
+  // Empty: always available.
+  MenuHandlerTable::Availability available = {};
+};
 
 // Shows the window and puts it in front, also when it was already visible (show() alone leaves
 // a visible window where it is).
@@ -105,7 +96,7 @@ bool FileNew() {
 }
 
 bool ViewGoFolder() {
-  const fs::path chosen = ViewerHooks::OpenSelector(nullptr, SpFolders::HomeFolder());
+  const fs::path chosen = SearchService::Get()->OpenSelector(nullptr, SpFolders::HomeFolder());
   if (!chosen.empty()) OpenNewFolderWindow(chosen);
   return true;
 }
@@ -167,18 +158,17 @@ bool HelpShowWeb() {
   return true;
 }
 
-// A command that only reaches a later library's slot, with its fixed result.
-OrvelApp::MenuHandler SlotCommand(const QString& name, bool result) {
-  return [name, result] {
-    RunSlot(name);
-    return result;
-  };
+// A command that only shows a window or dialog of a later library's service, with its fixed
+// result; it is available only while that service is.
+template <class S>
+Command ServiceCommand(const char* name, void (S::*show)(), bool result) {
+  return {name, [show, result] {
+            const std::shared_ptr<S> service = S::Get();
+            (service.get()->*show)();
+            return result;
+          },
+          &ServiceAvailable<S>};
 }
-
-struct Command {
-  const char* name;
-  OrvelApp::MenuHandler handler;
-};
 
 // The commands in the order start-up registers them (OrvelApp::AppMenuItemNames).
 std::vector<Command> Commands() {
@@ -187,25 +177,25 @@ std::vector<Command> Commands() {
       {"FileNewPick", &FileNewPick},
       {"ViewGoHome", [] { OpenNewFolderWindow(FolderViewerMng::ViewerMng_HomeFolder()); return true; }},
       {"ViewPickupFolder", [] { OpenNewFolderWindow(SpFolders::Pickups()); return true; }},
-      {"ViewGoFolder", &ViewGoFolder},
+      {"ViewGoFolder", &ViewGoFolder, &ServiceAvailable<SearchService>},
       {"ViewDesktop", &ViewDesktop},
-      {"SlidePrefe", SlotCommand(QStringLiteral("SlidePrefe"), false)},
+      ServiceCommand("SlidePrefe", &SlideshowService::ShowSlideshowSettings, false),
       {"WindowShowAll", &WindowShowAll},
       // Logging starts with the next logged row, which opens the log window.
       {"ShowLog", [] { LogMng::LogMng_ShouldShowLog = true; return false; }},
-      {"ShowMemWin", SlotCommand(QStringLiteral("ShowMemWin"), false)},
+      ServiceCommand("ShowMemWin", &ReportsService::ShowMemoryWindow, false),
       {"ViewComputer", [] { OpenNewFolderWindow(FolderViewerMng::ViewerMng_Computerfolder()); return true; }},
-      {"MAppPref", SlotCommand(QStringLiteral("MAppPref"), false)},
+      ServiceCommand("MAppPref", &PrefsService::ShowPreferences, false),
       {"ShowCashView", [] { WinMPicViewer::Instance(); return false; }},
-      {"FilePaper", SlotCommand(QStringLiteral("FilePaper"), false)},
+      ServiceCommand("FilePaper", &PictureOutputService::ShowPageSetup, false),
       {"ViewFavoriteFolder", &ViewFavoriteFolder},
-      {"EditClipBoard", SlotCommand(QStringLiteral("EditClipBoard"), false)},
+      ServiceCommand("EditClipBoard", &PictureOutputService::ShowClipboardWindow, false),
       {"AppleAbout", [] { WinAboutOrvel::Instance()->ShowAsNormalAbout(); return false; }},
       {"ViewCustomiseToolBar", [] { OpenNewFolderWindow(SpFolders::ToolBarScripts()); return true; }},
       {"OptionOpenOrvelLib", &OptionOpenOrvelLib},
-      {"OptionOpenSandbox", SlotCommand(QStringLiteral("OptionOpenSandbox"), true)},
-      {"AppleVerCheck", SlotCommand(QStringLiteral("AppleVerCheck"), true)},
-      {"HelpSendComment", SlotCommand(QStringLiteral("HelpSendComment"), true)},
+      ServiceCommand("OptionOpenSandbox", &SandboxService::OpenSandbox, true),
+      ServiceCommand("AppleVerCheck", &ReportsService::CheckVersion, true),
+      ServiceCommand("HelpSendComment", &ReportsService::SendComment, true),
       {"HelpShowWeb", &HelpShowWeb},
       {"ViewGoTrash", [] { OpenNewFolderWindow(TrashPlaces::HomeTrash() / "files"); return true; }},
   };
@@ -228,9 +218,9 @@ std::shared_ptr<FList> ActiveFiles() {
     files->Update();
     return files;
   }
-  const PictureViewerSlots& pictures = PictureViewers();
-  if (pictures.IsPictureViewerWindow && pictures.FileOf && pictures.IsPictureViewerWindow(window)) {
-    const fs::path file = pictures.FileOf(window);
+  const std::shared_ptr<PictureWindowsService> pictures = PictureWindowsService::Get();
+  if (pictures->IsPictureViewerWindow(window)) {
+    const fs::path file = pictures->FileOf(window);
     if (!file.empty()) files->AddFile(file);
   }
   return files;
@@ -239,31 +229,16 @@ std::shared_ptr<FList> ActiveFiles() {
 }  // namespace
 
 void Install() {
-  for (const Command& command : Commands()) OrvelApp::SetAppMenuAction(QString::fromLatin1(command.name), command.handler);
+  for (const Command& command : Commands())
+    OrvelApp::SetAppMenuAction(QString::fromLatin1(command.name), command.handler, command.available);
   App::SetRefreshAll(&RefreshAll);
 }
 
 bool Run(const QString& name) {
   for (const Command& command : Commands())
-    if (name == QLatin1String(command.name)) return command.handler();
+    if (name == QLatin1String(command.name)) return (!command.available || command.available()) && command.handler();
   return false;
 }
-
-const QStringList& SlotNames() {
-  static const QStringList names = {
-      QStringLiteral("SlidePrefe"),    QStringLiteral("ShowMemWin"),        QStringLiteral("MAppPref"),
-      QStringLiteral("FilePaper"),     QStringLiteral("EditClipBoard"),     QStringLiteral("OptionOpenSandbox"),
-      QStringLiteral("AppleVerCheck"), QStringLiteral("HelpSendComment"),
-  };
-  return names;
-}
-
-void SetSlot(const QString& name, Slot slot) {
-  if (!SlotNames().contains(name)) throw KeyNotFoundException(QStringLiteral("no command slot named ") + name);
-  CommandSlots().insert(name, std::move(slot));
-}
-
-void SetPictureViewerSlots(PictureViewerSlots viewers) { PictureViewers() = std::move(viewers); }
 
 QWidget* GetActiveDocumentWindow() {
   // FrontToBack lists ordinary windows, dialogs and sheets only; floating helpers never appear.
@@ -285,8 +260,7 @@ std::shared_ptr<FList> GetActiveFiles() {
 void RefreshAll() {
   LogMng::AddToLog(QStringLiteral("OrvelApp"), QStringLiteral("アプリケーションを強制的に再描画します"));
   OrvelViewersMng::RefreshAllViewers();
-  const std::function<void()> pictures = PictureViewers().RefreshAll;
-  if (pictures) pictures();
+  PictureWindowsService::Get()->RefreshAll();
 }
 
 }  // namespace AppMenuHandlers

@@ -5,9 +5,10 @@
 // command has always given. Every handler reads what it needs at the moment it runs.
 //
 // Windows and dialogs of libraries built after this one (preferences, clipboard, slideshow
-// settings, page setup, update check, comment dialog, developer windows, picture viewers) are
-// reached through slots that those libraries fill from their registration; an empty slot does
-// nothing and the command still returns its result.
+// settings, page setup, update check, comment dialog, developer windows, go-to-folder dialog,
+// picture viewers) are reached through their services (app/AppServices.h, viewer/
+// ViewerServices.h); a command of a service is available only while the service is, so the
+// enabling pass disables it and the dispatch passes it by.
 //
 // Main thread only.
 #include <QString>
@@ -27,26 +28,9 @@ namespace AppMenuHandlers {
 // same handlers again.
 void Install();
 
-// Runs one command as the dispatch would; false for a name that is not an application command.
+// Runs one command as the dispatch would; false for a name that is not an application command
+// or whose service is unavailable.
 bool Run(const QString& name);
-
-// The commands that only show a window or dialog of a later library, by item name:
-// "SlidePrefe", "ShowMemWin", "MAppPref", "FilePaper", "EditClipBoard", "OptionOpenSandbox",
-// "AppleVerCheck", "HelpSendComment". KeyNotFoundException for any other name; nullptr empties.
-using Slot = std::function<void()>;
-const QStringList& SlotNames();
-void SetSlot(const QString& name, Slot slot);
-
-// The picture viewer windows (a later library). Any empty member means "no picture viewers".
-struct PictureViewerSlots {
-  // Whether the window is a picture viewer window.
-  std::function<bool(const QWidget* window)> IsPictureViewerWindow;
-  // The file the window's viewer shows; nil when it has no viewer or shows no file.
-  std::function<std::filesystem::path(const QWidget* window)> FileOf;
-  // Rebuilds every picture viewer window.
-  std::function<void()> RefreshAll;
-};
-void SetPictureViewerSlots(PictureViewerSlots viewers);
 
 // The front document window: the first of WindowOrder::FrontToBack() when it is a plain window;
 // null when a dialog or sheet is in front or no window is open. Tool windows never take part.

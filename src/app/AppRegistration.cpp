@@ -21,19 +21,20 @@ void Register() {
   AppMenuHandlers::Install();
   AppMenuEnabling::Install();
 
+  // The shell's own rows of the start-up and save tables.
   using AppStepSlots::SetInitStep;
   using AppStepSlots::SetSaveStep;
-  SetInitStep(QStringLiteral("AppQuitLocker.Init"), &AppQuitLocker::Init);
-  SetInitStep(QStringLiteral("InitAppPref"), &AppPref::InitAppPref);
-  SetInitStep(QStringLiteral("InitOrvelGCDMng"), &OrvelGCDMng::InitOrvelGCDMng);
-  SetInitStep(QStringLiteral("InitOrvelFolderMng"), &OrvelFolderMng::InitOrvelFolderMng);
-  SetInitStep(QStringLiteral("InitLabelMenu"), [] { LabelMenu::InitLabelMenu(); });
-  SetInitStep(QStringLiteral("InitOrvelThemeMng"), &OrvelThemeMng::InitOrvelThemeMng);
-  SetInitStep(QStringLiteral("InitFolderViewerMng"), &FolderViewerMng::InitFolderViewerMng);
-  SetInitStep(QStringLiteral("InitOrvelPickupMng"), &OrvelPickupMng::InitOrvelPickupMng);
-  SetSaveStep(QStringLiteral("SaveOrvelPickupMng"), &OrvelPickupMng::SaveOrvelPickupMng);
-  SetSaveStep(QStringLiteral("SaveFolderViewerMng"), &FolderViewerMng::SaveFolderViewerMng);
-  SetSaveStep(QStringLiteral("SaveOrvelFolderMng"), &OrvelFolderMng::SaveOrvelFolderMng);
+  SetInitStep(QStringLiteral("AppQuitLocker.Init"), &AppQuitLocker::Init).KeepForRun();
+  SetInitStep(QStringLiteral("InitAppPref"), &AppPref::InitAppPref).KeepForRun();
+  SetInitStep(QStringLiteral("InitOrvelGCDMng"), &OrvelGCDMng::InitOrvelGCDMng).KeepForRun();
+  SetInitStep(QStringLiteral("InitOrvelFolderMng"), &OrvelFolderMng::InitOrvelFolderMng).KeepForRun();
+  SetInitStep(QStringLiteral("InitLabelMenu"), [] { LabelMenu::InitLabelMenu(); }).KeepForRun();
+  SetInitStep(QStringLiteral("InitOrvelThemeMng"), &OrvelThemeMng::InitOrvelThemeMng).KeepForRun();
+  SetInitStep(QStringLiteral("InitFolderViewerMng"), &FolderViewerMng::InitFolderViewerMng).KeepForRun();
+  SetInitStep(QStringLiteral("InitOrvelPickupMng"), &OrvelPickupMng::InitOrvelPickupMng).KeepForRun();
+  SetSaveStep(QStringLiteral("SaveOrvelPickupMng"), &OrvelPickupMng::SaveOrvelPickupMng).KeepForRun();
+  SetSaveStep(QStringLiteral("SaveFolderViewerMng"), &FolderViewerMng::SaveFolderViewerMng).KeepForRun();
+  SetSaveStep(QStringLiteral("SaveOrvelFolderMng"), &OrvelFolderMng::SaveOrvelFolderMng).KeepForRun();
 }
 
 }  // namespace AppRegistration

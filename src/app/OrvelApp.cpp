@@ -54,8 +54,8 @@ QMenuBar* OrvelApp::ProvideMenuBar() {
   return provider ? provider() : nullptr;
 }
 
-void OrvelApp::AddMenuHandler(const QString& name, MenuHandler handler) {
-  MenuDispatch::ApplicationTable().Add(name, std::move(handler));
+void OrvelApp::AddMenuHandler(const QString& name, MenuHandler handler, MenuHandlerTable::Availability available) {
+  MenuDispatch::ApplicationTable().Add(name, std::move(handler), std::move(available));
 }
 
 OrvelApp::MenuHandler OrvelApp::FindMenuHandler(const QString& name) const {
@@ -82,9 +82,11 @@ const QStringList& OrvelApp::AppMenuItemNames() {
   return names;
 }
 
-void OrvelApp::SetAppMenuAction(const QString& name, MenuHandler action) {
-  AppMenuActions().Add(name, std::move(action));
+void OrvelApp::SetAppMenuAction(const QString& name, MenuHandler action, MenuHandlerTable::Availability available) {
+  AppMenuActions().Add(name, std::move(action), std::move(available));
 }
+
+bool OrvelApp::IsAppMenuActionAvailable(const QString& name) { return !AppMenuActions().IsUnavailable(name); }
 
 bool OrvelApp::RunAppMenuAction(const QString& name) {
   // A copy: the action may replace itself while it runs.

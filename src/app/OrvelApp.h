@@ -49,7 +49,9 @@ class OrvelApp : public GuardedApplication {
   // The application's menu handlers by item name (see MenuHandlerTable): the menu dispatch's
   // application table, asked when the front window has no handler of its own.
   using MenuHandler = MenuHandlerTable::Handler;
-  void AddMenuHandler(const QString& name, MenuHandler handler);
+  // available (empty: always) tells whether the command can run now: an unavailable handler is
+  // passed by and its item disabled.
+  void AddMenuHandler(const QString& name, MenuHandler handler, MenuHandlerTable::Availability available = {});
   MenuHandler FindMenuHandler(const QString& name) const;
   // The names in the order they were added.
   QStringList MenuHandlerNames() const;
@@ -58,8 +60,11 @@ class OrvelApp : public GuardedApplication {
   static const QStringList& AppMenuItemNames();
   // What an application-level item does; the library that implements the command installs it
   // from its registration. An item without one answers False and does nothing. nullptr removes.
-  static void SetAppMenuAction(const QString& name, MenuHandler action);
+  // available (empty: always) tells whether its service is there to run it.
+  static void SetAppMenuAction(const QString& name, MenuHandler action, MenuHandlerTable::Availability available = {});
   static bool RunAppMenuAction(const QString& name);
+  // Whether the item's action can run now: false while its service is unavailable.
+  static bool IsAppMenuActionAvailable(const QString& name);
 
   // The application's own start-up, run once as the event loop's first event. Until the shell's
   // start-up installs itself here, the hook ends the loop with status 0: the program never idles

@@ -59,7 +59,8 @@ std::unique_ptr<OrvelApp> NewAppInstance(int& argc, char** argv, const Options& 
 void ApplicationAddMenuHandlers(OrvelApp& app, const Options& options) {
   for (const QString& name : OrvelApp::AppMenuItemNames()) {
     Record(options, QStringLiteral("AddMenuHandler:") + name);
-    app.AddMenuHandler(name, [name] { return OrvelApp::RunAppMenuAction(name); });
+    app.AddMenuHandler(name, [name] { return OrvelApp::RunAppMenuAction(name); },
+                       [name] { return OrvelApp::IsAppMenuActionAvailable(name); });
   }
 }
 

@@ -36,7 +36,7 @@
 #include "viewer/ItemStatusStack.h"
 #include "viewer/ItemStatusTable.h"
 #include "viewer/ViewerContentsUpdater.h"
-#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerServices.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
 #include "viewer/ViewerStatus.h"
@@ -225,7 +225,7 @@ void WinTabFolderView::CreateToolbarControls() {
   staticText21_ = Caption(bar, "StaticText21", QRect(195, 35, 44, 23), MC::View(), Qt::AlignHCenter);
   stSize1_ = Caption(bar, "STSize1", QRect(17, 35, 66, 23), MC::ViewSize_c(), Qt::AlignRight);
   stSize_ = Caption(bar, "STSize", QRect(83, 35, 44, 23), QStringLiteral("100"), Qt::AlignLeft);
-  tfSearch_ = Made(ViewerHooks::MakeSearchField(bar), "TFSearch", QRect(421, 12, 132, 22), true);
+  tfSearch_ = Made(SearchService::Get()->MakeSearchField(bar), "TFSearch", QRect(421, 12, 132, 22), true);
   iconSize_ = Made(new SmoothSlider(Qt::Horizontal, bar), "MIconSize", QRect(17, 20, 100, 16), true);
   iconSize_->setRange(24, 512);
   iconSize_->setValue(100);
@@ -525,7 +525,7 @@ void WinTabFolderView::MUpdatePanel(const std::shared_ptr<ViewerStatus>& current
 
 void WinTabFolderView::MUpdateFInfo(const std::shared_ptr<ViewerStatus>& current, const std::shared_ptr<OrvelFile>& focus) {
   const std::shared_ptr<OrvelFile> target = focus ? focus : std::static_pointer_cast<OrvelFile>(current->Folder);
-  if (ViewerHooks::FInfoViewer_GetTarget() != target) ViewerHooks::FInfoViewer_SetTarget(target);
+  if (FileInfoService::FInfoViewer_GetTarget() != target) FileInfoService::FInfoViewer_SetTarget(target);
 }
 
 void WinTabFolderView::MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>& status, bool sidebarChanged,

@@ -1,6 +1,6 @@
 #pragma once
-// Connects the file info library to the application shell below it: the default file-info
-// script's start-up step goes into the shell's step slot. Called once at start-up (and by
+// Connects the file info library to the layers below it: installs its file information service
+// (so far the start-up step of the default file-info script). Called once at start-up (and by
 // tests) on the main thread; calling it again changes nothing.
 namespace FileInfoRegistration {
 

@@ -3,8 +3,8 @@
 #include "core/ErrMng.h"
 #include "files/OrvelFolder.h"
 #include "panels/PanelKeys.h"
-#include "viewer/ViewerHooks.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerServices.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -37,7 +37,7 @@ void OrvelPanelBase::SetFolder(std::shared_ptr<OrvelFolder> folder) {
   FolderReleased();
   folder_ = std::move(folder);
   FolderChanged();
-  if (folder_ && folder_->Exists()) ViewerHooks::HistorySearchAdd(folder_->FolderItem());
+  if (folder_ && folder_->Exists()) SearchService::Get()->HistorySearchAdd(folder_->FolderItem());
 }
 
 Coordinates::sRange OrvelPanelBase::ViewRange() { return {0, 0}; }

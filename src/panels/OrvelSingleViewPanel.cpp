@@ -17,9 +17,9 @@
 #include "picview/MivoImgViewButton.h"
 #include "picview/MivoImgViewButtonLine.h"
 #include "tasks/Task.h"
-#include "viewer/ViewerHooks.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
+#include "viewer/ViewerServices.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 
@@ -130,7 +130,7 @@ void OrvelSingleViewPanel::Redraw() {
   state_ = ShownState::Loading;
 
   if (const std::shared_ptr<ViewerInterface> viewer = ViewerSelfInterface()) {
-    loader_ = ViewerHooks::MakeOpenImage(item->FolderItem());
+    loader_ = PictureOutputService::Get()->MakeOpenImage(item->FolderItem());
     if (loader_) {
       // Held by QPointer: a panel deleted meanwhile gets no call.
       loader_->SetOnFinish(MivoCallback::Create(CallbackTargetRef(this), QStringLiteral("OnImageLoaded")));

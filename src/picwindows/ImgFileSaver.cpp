@@ -1,6 +1,6 @@
 #include "picwindows/ImgFileSaver.h"
 
-#include "picwindows/PictureViewerHooks.h"
+#include "viewer/ViewerServices.h"
 
 #include "core/CallbackTarget.h"
 #include "core/DialogService.h"
@@ -85,7 +85,7 @@ bool ImgFileSaver::SaveAs(const QImage& picture, Timing timing, Landed landed) {
   DestF = DialogService::Current()->AskSaveFile(suggested, folder, nullptr);
   if (DestF.empty())
     return false;
-  const std::shared_ptr<OrvelGraphicsExporterIF> exporter = PictureViewerHooks::ExporterFor(DestF);
+  const std::shared_ptr<OrvelGraphicsExporterIF> exporter = PictureOutputService::Get()->ExporterFor(DestF);
   if (!MayWrite(DestF))
     return false;
   return Start(picture, exporter, timing, std::move(landed));
@@ -93,7 +93,7 @@ bool ImgFileSaver::SaveAs(const QImage& picture, Timing timing, Landed landed) {
 
 bool ImgFileSaver::Start(const QImage& picture, const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
                          Timing timing, Landed landed) {
-  SaveTask = PictureViewerHooks::TSavePicture(picture, DestF, exporter);
+  SaveTask = PictureOutputService::Get()->MakeSavePicture(picture, DestF, exporter, false);
   if (!SaveTask)
     return false;
   if (timing == Timing::RunToEnd) {

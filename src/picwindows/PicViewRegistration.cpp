@@ -9,12 +9,10 @@
 #include "picwindows/TPicEditReflect.h"
 #include "picwindows/TPicEditTurn.h"
 
-#include "app/AppLifeCycle.h"
-#include "app/AppMenuHandlers.h"
-#include "app/AppStepSlots.h"
 #include "core/ClassRegistry.h"
+#include "files/FList.h"
 #include "files/OrvelFile.h"
-#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerServices.h"
 
 namespace PicViewRegistration {
 
@@ -24,55 +22,58 @@ bool IsPictureViewerWindow(const QWidget* window) {
   return dynamic_cast<const PictureViewerBaseWindow*>(window) != nullptr;
 }
 
-}  // namespace
-
-void Register() {
-  AppStepSlots::SetInitStep(QStringLiteral("InitPictureViewerSettings"),
-                            &PictureViewerSettings::InitPictureViewerSettings);
-  AppStepSlots::SetSaveStep(QStringLiteral("SavePictureViewerSettings"),
-                            &PictureViewerSettings::SavePictureViewerSettings);
-  // Quitting asks every picture viewer to close, and their windows keep the program running.
-  AppLifeCycle::SetPictureViewers({
-      &PictureViewerMng::CountViewer,
-      [](int64_t index) {
-        const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerAtIndex(index);
-        return !viewer || viewer->Close(true);
-      },
-      &IsPictureViewerWindow,
-  });
-  // The least quarter turn and mirror edits, until the picture editing registers its own;
-  // registered by name so that the last action can be copied.
-  ClassRegistry::RegisterNamedClass(QStringLiteral("TPicEditTurn"), TaskFactory<TPicEditTurn>());
-  ClassRegistry::RegisterNamedClass(QStringLiteral("TPicEditReflect"), TaskFactory<TPicEditReflect>());
-  ViewerHooks::EditTaskMakers makers = ViewerHooks::EditTasks();
-  makers.Turn = [](bool clockwise) -> std::shared_ptr<PicEditTask> { return TPicEditTurn::Make(clockwise); };
-  makers.Reflect = [](bool horizontal, bool vertical) -> std::shared_ptr<PicEditTask> {
-    return TPicEditReflect::Make(horizontal, vertical);
-  };
-  ViewerHooks::SetEditTaskMakers(std::move(makers));
-
-  // Pictures opened in the folder windows, the Window menu's picture tabs, and the application's
-  // view of a picture viewer window.
-  ViewerHooks::SetOpenBackground(&PictureViewerMng::OpenBackground);
-  ViewerHooks::SetPictureViewerTables([] {
+// The picture viewer windows as the folder windows, the Window menu, the application and its
+// quit see them.
+class PictureWindows : public PictureWindowsService {
+ public:
+  bool IsAvailable() const override { return true; }
+  void OpenBackground(const FList& files) override { PictureViewerMng::OpenBackground(files); }
+  std::vector<std::shared_ptr<ItemStatusTable>> PictureViewerTables() override {
     std::vector<std::shared_ptr<ItemStatusTable>> tables;
     for (int64_t i = 0; i < PictureViewerMng::CountViewer(); ++i)
       if (const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerAtIndex(i))
         tables.push_back(viewer->Status()->StatusTable());
     return tables;
-  });
-  ViewerHooks::SetActivatePictureViewer([](const std::shared_ptr<ItemStatus>& status) {
+  }
+  bool ActivatePictureViewerForStatus(const std::shared_ptr<ItemStatus>& status) override {
     return PictureViewerMng::ActivateViewerForStatus(std::dynamic_pointer_cast<PictureViewerStatus>(status));
-  });
-  AppMenuHandlers::SetPictureViewerSlots({
-      &IsPictureViewerWindow,
-      [](const QWidget* window) {
-        const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerFromWindow(window);
-        const std::shared_ptr<OrvelFile> file = viewer ? viewer->File() : nullptr;
-        return file && file->Exists() ? file->FolderItem() : std::filesystem::path();
-      },
-      &PictureViewerMng::RefreshAllPictureViewer,
-  });
+  }
+  bool IsPictureViewerWindow(const QWidget* window) const override {
+    return PicViewRegistration::IsPictureViewerWindow(window);
+  }
+  std::filesystem::path FileOf(const QWidget* window) const override {
+    const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerFromWindow(window);
+    const std::shared_ptr<OrvelFile> file = viewer ? viewer->File() : nullptr;
+    return file && file->Exists() ? file->FolderItem() : std::filesystem::path();
+  }
+  void RefreshAll() override { PictureViewerMng::RefreshAllPictureViewer(); }
+  // Quitting asks every picture viewer to close, and their windows keep the program running.
+  int64_t CountViewer() const override { return PictureViewerMng::CountViewer(); }
+  bool CloseViewerAt(int64_t index) override {
+    const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerAtIndex(index);
+    return !viewer || viewer->Close(true);
+  }
+  void InitPictureViewerSettings() override { PictureViewerSettings::InitPictureViewerSettings(); }
+  void SavePictureViewerSettings() override { PictureViewerSettings::SavePictureViewerSettings(); }
+};
+
+}  // namespace
+
+void Register() {
+  // The least quarter turn and mirror edits, until the picture editing registers its own;
+  // registered by name so that the last action can be copied.
+  ClassRegistry::RegisterNamedClass(QStringLiteral("TPicEditTurn"), TaskFactory<TPicEditTurn>());
+  ClassRegistry::RegisterNamedClass(QStringLiteral("TPicEditReflect"), TaskFactory<TPicEditReflect>());
+  auto edits = std::make_shared<PictureEditService>(*PictureEditService::Get());
+  edits->Turn = [](bool clockwise) -> std::shared_ptr<PicEditTask> { return TPicEditTurn::Make(clockwise); };
+  edits->Reflect = [](bool horizontal, bool vertical) -> std::shared_ptr<PicEditTask> {
+    return TPicEditReflect::Make(horizontal, vertical);
+  };
+  PictureEditService::Install(std::move(edits)).KeepForRun();
+
+  // Pictures opened in the folder windows, the Window menu's picture tabs, the application's view
+  // of a picture viewer window, and the viewers' settings at start-up and quit.
+  PictureWindowsService::Install(std::make_shared<PictureWindows>()).KeepForRun();
 }
 
 }  // namespace PicViewRegistration

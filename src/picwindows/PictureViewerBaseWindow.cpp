@@ -13,7 +13,7 @@
 #include "picview/WinSelectionSize.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ItemStatusStack.h"
-#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerServices.h"
 #include "widgets/EventProvideWindow.h"
 
 #include <QCloseEvent>
@@ -121,8 +121,8 @@ void PictureViewerBaseWindow::MUpdateWindow(const std::shared_ptr<PictureWindowS
       if (c->File->Exists())
         setWindowFilePath(QString::fromStdString(c->File->FolderItem().string()));
     }
-    if (ViewerHooks::FInfoViewer_GetTarget() != c->File)
-      ViewerHooks::FInfoViewer_SetTarget(c->File);
+    if (FileInfoService::FInfoViewer_GetTarget() != c->File)
+      FileInfoService::FInfoViewer_SetTarget(c->File);
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("PictureViewerBaseWindow"),
                      QStringLiteral("Err MUpdateWindow : ") + Exceptions::Message(e));

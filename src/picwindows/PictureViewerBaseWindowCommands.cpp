@@ -4,11 +4,11 @@
 #include "picwindows/PictureViewerBaseWindow.h"
 
 #include "picwindows/EditablePicture.h"
-#include "picwindows/PictureViewerHooks.h"
 #include "picwindows/PictureViewerInterface.h"
 #include "picwindows/PictureViewerMng.h"
 #include "picwindows/PictureViewerStatus.h"
 #include "picwindows/PictureWindowStatus.h"
+#include "viewer/ViewerServices.h"
 
 #include "core/Exceptions.h"
 #include "core/ModMessage.h"
@@ -19,7 +19,7 @@
 #include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "picview/MivoImgViewEdit.h"
-#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerServices.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -139,7 +139,7 @@ void PictureViewerBaseWindow::FileCloseAll_Action() {
 }
 
 void PictureViewerBaseWindow::FileInfo_Action() {
-  ViewerHooks::FInfoViewer_SetVisible(!ViewerHooks::FInfoViewer_GetVisible());
+  FileInfoService::Get()->FInfoViewer_SetVisible(!FileInfoService::Get()->FInfoViewer_GetVisible());
 }
 
 void PictureViewerBaseWindow::FileAddtoFavorite_Action() {
@@ -169,7 +169,7 @@ void PictureViewerBaseWindow::SlideStart_Action() {
     return;
   auto files = std::make_shared<OFList>();
   files->AddFiles(vif_->Files());
-  ViewerHooks::OpenFileSlideshow(files);
+  SlideshowService::Get()->OpenFileSlideshow(files);
 }
 
 void PictureViewerBaseWindow::WindowFullScreen_Action() {
@@ -215,5 +215,5 @@ void PictureViewerBaseWindow::FilePrintPic_Action() {
                                 MC::OK(), QString(), 1);
     return;
   }
-  PictureViewerHooks::PrintPicture(picture);
+  PictureOutputService::Get()->PrintPicture(picture);
 }

@@ -9,7 +9,7 @@
 #include "core/MPicMng.h"
 #include "picview/MivoImgViewEdit.h"
 #include "tasks/PicEditTask.h"
-#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerServices.h"
 #include "widgets/MenuModel.h"
 
 #include <QAction>
@@ -19,7 +19,7 @@
 
 namespace {
 
-const ViewerHooks::EditTaskMakers& EditMakers() { return ViewerHooks::EditTasks(); }
+const PictureEditService& EditMakers() { return *PictureEditService::Get(); }
 
 QAction* LastActionItem() { return MenuModel::Shared().Item(QStringLiteral("MPicLastAction")); }
 
@@ -55,7 +55,7 @@ void PictureViewerBaseWindow::MPicColorHSV_Action() { PostEdit(MakeEdit(EditMake
 void PictureViewerBaseWindow::MPicFilterItem_Action(int64_t index) {
   if (!vif_)
     return;
-  const std::shared_ptr<Object> filter = ViewerHooks::PictureFilterMenuGetFilter(index);
+  const std::shared_ptr<Object> filter = EditMakers().PictureFilterMenuGetFilter(index);
   if (!filter)
     return;
   PostEdit(MakeEdit(EditMakers().Filter, filter), false);
@@ -119,10 +119,10 @@ void PictureViewerBaseWindow::MPicLastAction_Action() {
 }
 
 bool PictureViewerBaseWindow::MPicCI_Action(const QString& item) {
-  for (const ViewerHooks::CoreImageCommand& command : ViewerHooks::CoreImageCommands()) {
+  for (const PictureEditService::CoreImageCommand& command : PictureEditService::CoreImageCommands()) {
     if (item.compare(QLatin1StringView(command.item), Qt::CaseInsensitive) != 0)
       continue;
-    const std::shared_ptr<Object> filter = ViewerHooks::MakeCoreImageFilter(QString::fromLatin1(command.filterClass));
+    const std::shared_ptr<Object> filter = EditMakers().MakeCoreImageFilter(QString::fromLatin1(command.filterClass));
     return filter && ExecCIFilter(filter);
   }
   return false;

@@ -18,7 +18,7 @@
 #include "tasks/PicEditTask.h"
 #include "viewer/ItemStatusTable.h"
 #include "viewer/OrvelViewersMng.h"
-#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerServices.h"
 #include "widgets/MenuModel.h"
 
 #include <QAction>
@@ -58,7 +58,7 @@ bool IsWritable(const std::filesystem::path& item) {
   return BasicFileInfo::FInfo_IsImageFile(item, true);
 }
 
-const ViewerHooks::EditTaskMakers& Makers() { return ViewerHooks::EditTasks(); }
+const PictureEditService& Makers() { return *PictureEditService::Get(); }
 
 // The Picture menu's edit items that this window enables together, in their order.
 constexpr const char* kEditItemsBeforeFilters[] = {"MPicColorHSV"};
@@ -93,10 +93,10 @@ void PictureViewerBaseWindow::AddMenuHandlers() {
           MPicCI_Action(QString::fromLatin1(item));
           return true;
         },
-        [] { return Makers().CoreImageFilterOnPicture && ViewerHooks::HasCoreImageFilterFactory(); });
+        [] { return Makers().CoreImageFilterOnPicture && Makers().CoreImageFilterFactory; });
   };
   auto maker = [](auto field) { return [field] { return bool(Makers().*field); }; };
-  using M = ViewerHooks::EditTaskMakers;
+  using M = PictureEditService;
 
   add("ViewOrgsize", &PictureViewerBaseWindow::ViewOrgsize_Action);
   add("ViewLarge", &PictureViewerBaseWindow::ViewLarge_Action);
@@ -113,7 +113,7 @@ void PictureViewerBaseWindow::AddMenuHandlers() {
         MPicFilterItem_Action(index);
         return true;
       },
-      [] { return Makers().Filter && ViewerHooks::HasPictureFilterMenuFilter(); });
+      [] { return Makers().Filter && Makers().PictureFilterMenuFilter; });
   add("EditUndo", &PictureViewerBaseWindow::EditUndo_Action);
   add("EditRedo", &PictureViewerBaseWindow::EditRedo_Action);
   add("MPicFilterEdit", &PictureViewerBaseWindow::MPicFilterEdit_Action, maker(&M::Filter));
@@ -127,10 +127,10 @@ void PictureViewerBaseWindow::AddMenuHandlers() {
   add("FileSaveSeve", &PictureViewerBaseWindow::FileSaveSeve_Action);
   add("FileSaveSeveAs", &PictureViewerBaseWindow::FileSaveSeveAs_Action);
   add("MPicLastAction", &PictureViewerBaseWindow::MPicLastAction_Action);
-  add("FilePrintPic", &PictureViewerBaseWindow::FilePrintPic_Action);
-  add("FileInfo", &PictureViewerBaseWindow::FileInfo_Action, &ViewerHooks::HasFInfoViewer);
+  add("FilePrintPic", &PictureViewerBaseWindow::FilePrintPic_Action, &ServiceAvailable<PictureOutputService>);
+  add("FileInfo", &PictureViewerBaseWindow::FileInfo_Action, &ServiceAvailable<FileInfoService>);
   add("FileAddtoFavorite", &PictureViewerBaseWindow::FileAddtoFavorite_Action);
-  add("SlideStart", &PictureViewerBaseWindow::SlideStart_Action, &ViewerHooks::HasOpenFileSlideshow);
+  add("SlideStart", &PictureViewerBaseWindow::SlideStart_Action, &ServiceAvailable<SlideshowService>);
   add("WindowFullScreen", &PictureViewerBaseWindow::WindowFullScreen_Action);
   add("ViewToolbar", &PictureViewerBaseWindow::ViewToolbar_Action);
   add("ViewGuide", &PictureViewerBaseWindow::ViewGuide_Action);

@@ -1,12 +1,12 @@
 #include "picwindows/PictureViewerMng.h"
 
 #include "picwindows/PictureViewerBaseWindow.h"
-#include "picwindows/PictureViewerHooks.h"
 #include "picwindows/PictureViewerInterface.h"
 #include "picwindows/PictureViewerSettings.h"
 #include "picwindows/PictureViewerStatus.h"
 #include "picwindows/PictureWindowStatus.h"
 #include "picwindows/TOpenPictureInDefaultViewer.h"
+#include "viewer/ViewerServices.h"
 
 #include "core/ErrMng.h"
 #include "core/LogMng.h"
@@ -302,7 +302,7 @@ bool SavePictureAs(const std::shared_ptr<PictureViewerStatus>& status) {
     return false;
   const std::filesystem::path item = status->File->FolderItem();
   const std::filesystem::path saved =
-      PictureViewerHooks::SavePictureAs(img->Picture(false), item.parent_path(), status->File->DisplayName());
+      PictureOutputService::Get()->SavePictureAs(img->Picture(false), item.parent_path(), status->File->DisplayName());
   if (saved.empty())
     return false;
   status->File = MakeFile<OrvelFile>(saved);

@@ -1,7 +1,7 @@
 #pragma once
 // Writes one picture to a file in a chosen format with its settings. The viewer commands that
 // save pictures (paste, drop, batch edits) reach an exporter only through this interface, made
-// by ViewerHooks::MakeExporter; the full exporter with its settings dialog plugs in there.
+// by PictureOutputService::MakeExporter; the full exporter with its settings dialog plugs in there.
 // Main thread (a settings dialog may open); SavePicture may also run on a worker.
 #include "core/Exceptions.h"
 

@@ -1,7 +1,7 @@
 #include "viewer/OrvelViewersMng.h"
 
 #include "viewer/FolderViewerMng.h"
-#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerServices.h"
 
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
@@ -29,7 +29,7 @@ OpenResult OpenByKind(const std::filesystem::path& item) {
   if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item))
     return FolderViewerMng::OpenNewFolderViewer(item) ? OpenResult::Handled : OpenResult::NotOpened;
   if (BasicFileInfo::FInfo_IsImageFile(item)) {
-    ViewerHooks::OpenBackground(FList(item));
+    PictureWindowsService::Get()->OpenBackground(FList(item));
     return OpenResult::Handled;
   }
   if (IsPlanePrefsDocument(item)) {
@@ -78,7 +78,7 @@ OpenResult OpenFolderItems(const std::vector<std::filesystem::path>& items) {
   for (const std::filesystem::path& folder : folders)
     FolderViewerMng::OpenNewFolderViewer(folder);
   if (pictures.Count() > 0)
-    ViewerHooks::OpenBackground(pictures);
+    PictureWindowsService::Get()->OpenBackground(pictures);
   if (others.Count() == 0)
     return OpenResult::Handled;
   return OpenApp::OpenFileWithPrompt(others, nullptr) ? OpenResult::Handled : OpenResult::HandOverFailed;

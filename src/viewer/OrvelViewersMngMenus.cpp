@@ -4,8 +4,8 @@
 #include "viewer/FileMenuItem.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ItemStatusTable.h"
-#include "viewer/ViewerHooks.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerServices.h"
 #include "viewer/ViewerStatusWindowMenuItem.h"
 #include "viewer/ViewerWindowStatus.h"
 
@@ -176,7 +176,8 @@ void CreateWindowMenu() {
     if (status) AppendTabEntries(menu, status->StatusTable());
   }
 
-  const std::vector<std::shared_ptr<ItemStatusTable>> pictureWindows = ViewerHooks::PictureViewerTables();
+  const std::vector<std::shared_ptr<ItemStatusTable>> pictureWindows =
+      PictureWindowsService::Get()->PictureViewerTables();
   if (!pictureWindows.empty()) AppendHeading(menu, MC::Img());
   for (const std::shared_ptr<ItemStatusTable>& table : pictureWindows) AppendTabEntries(menu, table);
 }
@@ -240,11 +241,11 @@ void CreateRecentMenu() {
   QMenu* menu = MenuModel::Shared().Submenu(QStringLiteral("ViewRecentFolder"));
   if (!menu) return;
   if (MaxRecentMenuCount == 0) MaxRecentMenuCount = 15;
-  const int64_t count = std::min(MaxRecentMenuCount, ViewerHooks::HistoryCount());
+  const int64_t count = std::min(MaxRecentMenuCount, SearchService::Get()->HistoryCount());
   RemoveEntriesFrom(menu, 0);
   const fs::path executableFolder(QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString());
   for (int64_t i = 0; i < count; ++i) {
-    const fs::path entry = ViewerHooks::HistoryPathAtIndex(i);
+    const fs::path entry = SearchService::Get()->HistoryPathAtIndex(i);
     if (!BasicFileInfo::IsFolderItemExist(entry)) continue;
     const fs::path parent = Normal(entry).parent_path();
     if (parent.empty() || parent == Normal(entry) || PathIdentity::Same(parent, executableFolder)) continue;

@@ -7,9 +7,9 @@
 #include "viewer/FolderViewerMng.h"
 #include "viewer/IncrementalFileSearchIF.h"
 #include "viewer/ItemStatusTable.h"
-#include "viewer/ViewerHooks.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
+#include "viewer/ViewerServices.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 
@@ -50,7 +50,7 @@ constexpr SortCommand kSortCommands[] = {
     {"ViewSortRnd", true, 1000},
 };
 
-const ViewerHooks::EditTaskMakers& Makers() { return ViewerHooks::EditTasks(); }
+const PictureEditService& Makers() { return *PictureEditService::Get(); }
 
 }  // namespace
 
@@ -120,7 +120,7 @@ void ViewerBaseWindow::AddFileCommandHandlers() {
     else
       OFI::ViewerOFI_Info_Close();
     return false;
-  }, &ViewerHooks::HasFInfoViewer);
+  }, &ServiceAvailable<FileInfoService>);
   table.Add(QStringLiteral("FileExchangeTo"), [this](int64_t index) {
     static const char* const formats[] = {"JPEG", "TIFF", "PNGf"};
     if (!vif_ || index < 0 || index > 2) return false;
@@ -128,9 +128,9 @@ void ViewerBaseWindow::AddFileCommandHandlers() {
     return false;
   });
   forward("FileExportPic", [](const auto& vif) { OFI::ViewerOFI_ExportPicture(vif); }, false, false,
-          &ViewerHooks::HasExportPictures);
+          &ServiceAvailable<PictureOutputService>);
   forward("FileExportHTML", [](const auto& vif) { OFI::ViewerOFI_CreateHTML(vif); }, false, false,
-          &ViewerHooks::HasHTMLPageMaker);
+          &ServiceAvailable<PictureOutputService>);
   table.Add(QStringLiteral("FileLabelItem"), [this](int64_t index) {
     if (vif_ && index >= 0) OFI::ViewerOFI_SetLabel(vif_, index);
     return false;
@@ -140,22 +140,22 @@ void ViewerBaseWindow::AddFileCommandHandlers() {
   forward("FileDuplicate", [](const auto& vif) { OFI::ViewerOFI_Duplicate(vif); }, true, true);
   forward("FileRoot", [](const auto& vif) { OFI::ViewerOFI_ShowRoot(vif); }, false);
   forward("FileQuickLook", [](const auto& vif) { OFI::ViewerOFI_QuickLook(vif); }, true, false,
-          &ViewerHooks::HasQuickLookPanel);
+          &ServiceAvailable<FileInfoService>);
   forward("FileDelPick", redrawAfter(&OFI::ViewerOFI_DelFromPickup), false);
   forward("FileTrash", redrawAfter(&OFI::ViewerOFI_TrashAll), false);
   forward("FilePrintPic", [](const auto& vif) { OFI::ViewerOFI_PrintSelection(vif); }, false, false,
-          &ViewerHooks::HasPrintImgFiles);
+          &ServiceAvailable<PictureOutputService>);
   forward("FilePrintWin", [](const auto& vif) { OFI::ViewerOFI_PrintOrvelFolder(vif); }, false, false,
-          &ViewerHooks::HasPrintOrvelFolder);
+          &ServiceAvailable<PictureOutputService>);
   forward("EditPaste", [](const auto& vif) { OFI::ViewerOFI_PasteImg(vif, false); }, false);
   forward("EditPasteSpecial", [](const auto& vif) { OFI::ViewerOFI_PasteImg(vif, true); }, false);
   forward("WindowSetDef", [](const auto& vif) { OFI::ViewerOFI_SetViewerAsDefault(vif); }, false);
   forward("OptionRenamer", [](const auto& vif) { OFI::ViewerOFI_OpenRenamer(vif); }, false, false,
-          &ViewerHooks::HasOpenRenamer);
+          &ServiceAvailable<RenamerService>);
   forward("OptionCreateIcon", [](const auto& vif) { OFI::ViewerOFI_CreateIcon(vif); }, true, false,
-          &ViewerHooks::HasIconMaker);
+          &ServiceAvailable<PictureOutputService>);
   forward("SlideStart", [](const auto& vif) { OFI::ViewerOFI_SlideShow(vif); }, false, false,
-          &ViewerHooks::HasOpenSlideshow);
+          &ServiceAvailable<SlideshowService>);
 
   forward("FileAddTab", [](const auto& vif) { vif->OpenTab(nullptr); }, true);
   forward("FileClose", [](const auto& vif) {
@@ -238,7 +238,7 @@ void ViewerBaseWindow::AddViewCommandHandlers() {
     const std::filesystem::path chosen = OFI::ViewerOFI_GoFolder(vif_);
     if (!chosen.empty()) vif_->Open(OrvelFolderMng::NewOrvelFolderForMainView(chosen));
     return true;
-  }, &ViewerHooks::HasOpenSelector);
+  }, &ServiceAvailable<SearchService>);
 
   for (const SortCommand& command : kSortCommands) {
     table.Add(QString::fromLatin1(command.item), [this, command](int64_t) {
@@ -287,10 +287,10 @@ void ViewerBaseWindow::AddPictureCommandHandlers() {
   edit(
       "MPicFilterItem",
       [call](int64_t index) -> TaskPtr {
-        const std::shared_ptr<Object> filter = ViewerHooks::PictureFilterMenuGetFilter(index);
+        const std::shared_ptr<Object> filter = Makers().PictureFilterMenuGetFilter(index);
         return filter ? call(Makers().Filter, filter) : nullptr;
       },
-      false, [] { return Makers().Filter && ViewerHooks::HasPictureFilterMenuFilter(); });
+      false, [] { return Makers().Filter && Makers().PictureFilterMenuFilter; });
   table.Add(QStringLiteral("MPicLastAction"), [this](int64_t) {
     if (!vif_) return true;
     const TaskPtr task = MenuModel::Tag(MenuModel::Shared().Item(QStringLiteral("MPicLastAction"))).ToObjectAs<PicEditTask>();
@@ -298,16 +298,16 @@ void ViewerBaseWindow::AddPictureCommandHandlers() {
     return false;
   });
 
-  for (const ViewerHooks::CoreImageCommand& command : ViewerHooks::CoreImageCommands()) {
+  for (const PictureEditService::CoreImageCommand& command : PictureEditService::CoreImageCommands()) {
     table.Add(
         QString::fromLatin1(command.item),
         [this, command](int64_t) {
           const auto& maker = Makers().CoreImageFilter;
-          const std::shared_ptr<Object> filter = ViewerHooks::MakeCoreImageFilter(QString::fromLatin1(command.filterClass));
+          const std::shared_ptr<Object> filter = Makers().MakeCoreImageFilter(QString::fromLatin1(command.filterClass));
           if (!maker || !filter) return false;
           return EditPictureWithTask(maker(RequestViewEditor(), filter), true);
         },
-        [] { return Makers().CoreImageFilter && ViewerHooks::HasCoreImageFilterFactory(); });
+        [] { return Makers().CoreImageFilter && Makers().CoreImageFilterFactory; });
   }
 
   table.Add(

@@ -1,7 +1,7 @@
 #include "viewer/ViewerInterface.h"
 
 #include "viewer/FolderViewerMng.h"
-#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerServices.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 
@@ -51,7 +51,7 @@ std::shared_ptr<ViewerInterface> ViewerInterface::Create() {
 ViewerInterface::~ViewerInterface() { LogMng::AddToLog(QStringLiteral("VIF"), QStringLiteral("VIF Closed")); }
 
 void ViewerInterface::MakeWindow() {
-  View = ViewerHooks::NewViewerWindow();
+  View = FolderWindowsService::Get()->NewViewerWindow();
   View->Init(shared_from_this());
 }
 

@@ -3,8 +3,8 @@
 #include "viewer/ViewerOptionalFuncsInterface.h"
 
 #include "viewer/OrvelGraphicsExporterIF.h"
-#include "viewer/ViewerHooks.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerServices.h"
 
 #include "core/ErrMng.h"
 #include "core/ModMessage.h"
@@ -82,7 +82,7 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
       // Some common picture types (PICT, Photoshop, QuickTime) can be read but not written:
       // such a file is left out rather than ending the whole batch.
       try {
-        exporter = ViewerHooks::MakeExporter(macType);
+        exporter = PictureOutputService::Get()->MakeExporter(macType);
       } catch (const UnsupportedFormatException&) {
         exporters.erase(macType);
         anyUnwritable = true;
@@ -96,15 +96,15 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
     const auto group = MakeTask<TaskGroup>();
     group->SetTaskName(FileFacts::DisplayName(file));
     if (copyAndEdit) group->AddTaskToGroup(MakeTask<TBackupFile>(file));
-    group->AddTaskToGroup(ViewerHooks::MakeOpenImage(file));
+    group->AddTaskToGroup(PictureOutputService::Get()->MakeOpenImage(file));
     group->AddTaskToGroup(task->Copy());
-    group->AddTaskToGroup(ViewerHooks::MakeSavePicture(QImage(), file, exporter, false));
+    group->AddTaskToGroup(PictureOutputService::Get()->MakeSavePicture(QImage(), file, exporter, false));
     batch->AddTaskToGroup(group);
   }
 
   if (anyUnwritable) ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Cannot(), task->TaskName()), QString(), MC::OK(), QString(), 2);
   MenuModel::SetTag(MenuModel::Shared().Item(QStringLiteral("MPicLastAction")), Variant(task->Copy()));
-  ViewerHooks::PostToBackground(batch);
+  PictureOutputService::Get()->PostToBackground(batch);
   return true;
 }
 

@@ -4,9 +4,9 @@
 
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelGraphicsExporterIF.h"
-#include "viewer/ViewerHooks.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerOFICallbacks.h"
+#include "viewer/ViewerServices.h"
 
 #include "core/AppPref.h"
 #include "core/ErrMng.h"
@@ -86,10 +86,10 @@ void ShowFailure(const QString& action) {
 // The exporter for a stored settings text; one it cannot read falls back to PNG.
 std::shared_ptr<OrvelGraphicsExporterIF> PasteExporter(const QString& settings) {
   try {
-    return ViewerHooks::MakeExporter(settings);
+    return PictureOutputService::Get()->MakeExporter(settings);
   } catch (const RuntimeException& e) {
     ErrMng::LogError(kFileSender, QStringLiteral("PasteImg: stored settings unreadable, PNG used -- ") + e.Message());
-    return ViewerHooks::MakeExporter(QStringLiteral("PNG"));
+    return PictureOutputService::Get()->MakeExporter(QStringLiteral("PNG"));
   }
 }
 
@@ -237,7 +237,7 @@ bool ViewerOFI_CreateImgFile(const ViewerPtr& viewer, const QImage& picture) {
   const std::string name = FreeName(folder, "NewImg", QStringLiteral("png"));
   if (name.empty())
     return false;
-  return ViewerHooks::MakeExporter(QStringLiteral("PNG"))->SavePicture(folder / name, picture);
+  return PictureOutputService::Get()->MakeExporter(QStringLiteral("PNG"))->SavePicture(folder / name, picture);
 }
 
 bool ViewerOFI_Duplicate(const ViewerPtr& viewer) {

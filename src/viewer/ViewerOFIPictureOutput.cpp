@@ -5,8 +5,8 @@
 #include "viewer/OrvelGraphicsExporterIF.h"
 #include "viewer/RemoveFileStep.h"
 #include "viewer/SavePictureStep.h"
-#include "viewer/ViewerHooks.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerServices.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 
@@ -102,7 +102,7 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
   const std::shared_ptr<OFList> selection = SelectionOf(viewer);
   const int64_t count = selection->Count();
   if (count == 0) return false;
-  const std::shared_ptr<OrvelGraphicsExporterIF> exporter = ViewerHooks::MakeExporter(format);
+  const std::shared_ptr<OrvelGraphicsExporterIF> exporter = PictureOutputService::Get()->MakeExporter(format);
   if (!exporter->RequestSettings(OpenFirstPicture(viewer), viewer->ViewerWindow())) return false;
 
   QString extension = FileTypeMng::GetImgExtensionForMacType(format);
@@ -130,8 +130,8 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
     // Written under the new name first; the old file goes only once that write succeeded.
     const auto group = MakeTask<TaskGroup>();
     group->SetTaskName(body + QStringLiteral(" >> ") + format);
-    group->AddTaskToGroup(ViewerHooks::MakeOpenImage(file));
-    group->AddTaskToGroup(ViewerHooks::MakeSavePicture(QImage(), newFile, exporter, true));
+    group->AddTaskToGroup(PictureOutputService::Get()->MakeOpenImage(file));
+    group->AddTaskToGroup(PictureOutputService::Get()->MakeSavePicture(QImage(), newFile, exporter, true));
     group->AddTaskToGroup(MakeTask<RemoveFileStep>(file));
     job->AddTaskToGroup(group);
   }
@@ -141,7 +141,7 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
                                                QString::number(refused.Count()), format),
                                    MC::OK(), MC::CancelStop(), 2))
     return false;
-  ViewerHooks::PostToBackground(job);
+  PictureOutputService::Get()->PostToBackground(job);
   return true;
 }
 
@@ -154,20 +154,20 @@ void ViewerOFI_ExportPicture(const ViewerPtr& viewer) {
     const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
     if (entry && entry->Exists()) files.push_back(entry->FolderItem());
   }
-  ViewerHooks::ExportPictures(files);
+  PictureOutputService::Get()->ExportPictures(files);
 }
 
 void ViewerOFI_PrintOrvelFolder(const ViewerPtr& viewer) {
   if (!viewer) return;
   const std::shared_ptr<ViewerStatus> tab = viewer->Status() ? viewer->Status()->GetStatus() : nullptr;
-  ViewerHooks::PrintOrvelFolder(viewer->Folder(), tab ? tab->IconSize : ViewerStatus::DefaultIconSize);
+  PictureOutputService::Get()->PrintOrvelFolder(viewer->Folder(), tab ? tab->IconSize : ViewerStatus::DefaultIconSize);
 }
 
 void ViewerOFI_PrintSelection(const ViewerPtr& viewer) {
   if (!viewer) return;
   const std::shared_ptr<OFList> selection = SelectionOf(viewer);
   if (selection->Count() == 0) return;
-  ViewerHooks::PrintImgFiles(selection->GetFileList());
+  PictureOutputService::Get()->PrintImgFiles(selection->GetFileList());
 }
 
 void ViewerOFI_CreateHTML(const ViewerPtr& viewer) {
@@ -176,7 +176,8 @@ void ViewerOFI_CreateHTML(const ViewerPtr& viewer) {
   const fs::path place = DialogService::Current()->AskSaveFile(
       QStringLiteral("website_") + folder->DisplayName(), folder->TrueFolderItem(), viewer->ViewerWindow());
   if (place.empty()) return;
-  if (const std::shared_ptr<Task> task = ViewerHooks::MakeHTMLPage(place, folder)) ViewerHooks::PostToBackground(task);
+  const std::shared_ptr<PictureOutputService> output = PictureOutputService::Get();
+  if (const std::shared_ptr<Task> task = output->MakeHTMLPage(place, folder)) output->PostToBackground(task);
 }
 
 bool ViewerOFI_CreateIcon(const ViewerPtr& viewer) {
@@ -184,9 +185,10 @@ bool ViewerOFI_CreateIcon(const ViewerPtr& viewer) {
   const std::shared_ptr<OFList> selection = SelectionOf(viewer);
   if (selection->Count() == 0) return false;
   const std::vector<std::shared_ptr<OrvelFile>> files = selection->GetFiles();
-  const std::shared_ptr<Object> maker = ViewerHooks::AskIconMaker(viewer->ViewerWindow(), files);
+  const std::shared_ptr<Object> maker = PictureOutputService::Get()->AskIconMaker(viewer->ViewerWindow(), files);
   if (!maker) return true;
-  if (const std::shared_ptr<Task> task = ViewerHooks::MakeIconTask(files, maker)) ViewerHooks::PostToBackground(task);
+  const std::shared_ptr<PictureOutputService> output = PictureOutputService::Get();
+  if (const std::shared_ptr<Task> task = output->MakeIconTask(files, maker)) output->PostToBackground(task);
   return true;
 }
 

@@ -2,8 +2,8 @@
 
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelViewersMng.h"
-#include "viewer/ViewerHooks.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerServices.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 
@@ -143,9 +143,9 @@ void ViewerOFI_Open(const ViewerPtr& viewer, bool newTab) {
   }
 }
 
-void ViewerOFI_Info_Open() { ViewerHooks::FInfoViewer_SetVisible(true); }
+void ViewerOFI_Info_Open() { FileInfoService::Get()->FInfoViewer_SetVisible(true); }
 
-void ViewerOFI_Info_Close() { ViewerHooks::FInfoViewer_SetVisible(false); }
+void ViewerOFI_Info_Close() { FileInfoService::Get()->FInfoViewer_SetVisible(false); }
 
 void ViewerOFI_SetLabel(const ViewerPtr& viewer, int64_t label) {
   if (!viewer)
@@ -193,7 +193,7 @@ void ViewerOFI_SlideShow(const ViewerPtr& viewer) {
     return;
   const std::shared_ptr<OrvelFolder> folder = viewer->Folder();
   if (folder->Exists())
-    ViewerHooks::OpenSlideshow(folder);
+    SlideshowService::Get()->OpenSlideshow(folder);
   else
     ErrMng::LogError(kSender, QStringLiteral("スライドショーを開始できませんでした。対象フォルダが不明です"));
 }
@@ -201,7 +201,7 @@ void ViewerOFI_SlideShow(const ViewerPtr& viewer) {
 std::filesystem::path ViewerOFI_GoFolder(const ViewerPtr& viewer) {
   if (!viewer)
     return {};
-  return ViewerHooks::OpenSelector(viewer->ViewerWindow(), viewer->Folder()->FolderItem());
+  return SearchService::Get()->OpenSelector(viewer->ViewerWindow(), viewer->Folder()->FolderItem());
 }
 
 void ViewerOFI_AddtoFavorite(const ViewerPtr& viewer) {
@@ -220,15 +220,15 @@ void ViewerOFI_OpenRenamer(const ViewerPtr& viewer) {
   if (!viewer)
     return;
   try {
-    ViewerHooks::OpenRenamer(viewer->Selection()->GetFileList().GetFiles());
+    RenamerService::Get()->OpenRenamer(viewer->Selection()->GetFileList().GetFiles());
   } catch (const std::exception&) {
     ErrMng::Error(QStringLiteral("ViewerOFI_OpenRenamer"));
   }
 }
 
 void ViewerOFI_QuickLook(const ViewerPtr& viewer) {
-  if (ViewerHooks::QuickLook_IsShown()) {
-    ViewerHooks::QuickLook_Hide();
+  if (FileInfoService::Get()->QuickLook_IsShown()) {
+    FileInfoService::Get()->QuickLook_Hide();
     return;
   }
   if (!viewer)
@@ -240,7 +240,7 @@ void ViewerOFI_QuickLook(const ViewerPtr& viewer) {
   const std::filesystem::path item = first ? first->FolderItem() : std::filesystem::path();
   if (item.empty())
     return;
-  ViewerHooks::QuickLook_Show(item);
+  FileInfoService::Get()->QuickLook_Show(item);
 }
 
 bool ViewerOFI_SetViewType(const ViewerPtr& viewer, const QString& type) {

@@ -4,7 +4,7 @@
 // commands and the batch picture edit. Each takes the viewer first and does nothing (or answers
 // false or nil) for a nil viewer. Boolean results mean "done". Main thread only; the long work
 // of the picture commands is posted to the application's background task manager
-// (ViewerHooks::PostToBackground), one job after another. ViewerOFI_EditName lives with the
+// (PictureOutputService::PostToBackground), one job after another. ViewerOFI_EditName lives with the
 // file operations and takes a ViewerInterface as it is.
 #include "fileops/ViewerOptionalFuncsInterface.h"
 

@@ -1,7 +1,7 @@
 #include "viewer/ViewerStatusWindowMenuItem.h"
 
 #include "viewer/FolderViewerMng.h"
-#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerServices.h"
 #include "viewer/ViewerStatus.h"
 
 #include <QMenu>
@@ -25,6 +25,6 @@ bool ViewerStatusWindowMenuItem::Action() {
   if (std::dynamic_pointer_cast<ViewerStatus>(status))
     FolderViewerMng::ActivateViewerForStatus(status);
   else if (status->FullTypeName() == QLatin1String("PictureViewerStatus"))
-    ViewerHooks::ActivatePictureViewerForStatus(status);
+    PictureWindowsService::Get()->ActivatePictureViewerForStatus(status);
   return false;
 }

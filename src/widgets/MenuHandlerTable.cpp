@@ -2,11 +2,11 @@
 
 #include <utility>
 
-void MenuHandlerTable::Add(const QString& name, Handler handler) {
+void MenuHandlerTable::Add(const QString& name, Handler handler, Availability available) {
   IndexedHandler indexed;
   if (handler)
     indexed = [handler = std::move(handler)](int64_t) { return handler(); };
-  Add(name, std::move(indexed));
+  Add(name, std::move(indexed), std::move(available));
 }
 
 void MenuHandlerTable::Add(const QString& name, IndexedHandler handler, Availability available) {

@@ -20,7 +20,7 @@ class MenuHandlerTable {
   using IndexedHandler = std::function<bool(int64_t index)>;
   using Availability = std::function<bool()>;
 
-  void Add(const QString& name, Handler handler);
+  void Add(const QString& name, Handler handler, Availability available = {});
   void Add(const QString& name, IndexedHandler handler, Availability available = {});
   // Adds other's handler of the name, with its availability test, under this spelling of the
   // name; false, adding nothing, when other has no handler of that name.

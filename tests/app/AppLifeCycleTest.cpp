@@ -21,13 +21,14 @@
 #include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "picview/WinMPicViewer.h"
+#include "support/FakeViewerServices.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 #include "tasks/AppQuitLocker.h"
 #include "viewer/FolderViewerMng.h"
 #include "themes/OrvelThemeMng.h"
 #include "viewer/ViewerBaseWindow.h"
-#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerServices.h"
 #include "widgets/WindowOrder.h"
 
 #include <gtest/gtest.h>
@@ -72,8 +73,6 @@ bool GreetingShown() {
 class AppLifeCycleTest : public testing::Test {
  protected:
   void SetUp() override {
-    for (const QString& name : AppStepSlots::InitStepNames()) AppStepSlots::SetInitStep(name, nullptr);
-    for (const QString& name : AppStepSlots::SaveStepNames()) AppStepSlots::SetSaveStep(name, nullptr);
     qputenv("ORVEL_DATA_DIR", ORVEL_SHIPPED_DATA);
     AppRegistration::Register();
     BrowserRegistration::Register();
@@ -99,9 +98,7 @@ class AppLifeCycleTest : public testing::Test {
     AppLifeCycle::ResetForTesting();
     AppLifeCycle::SetExitFunction(nullptr);
     AppLifeCycle::SetOpeningOptionDialog(nullptr);
-    AppLifeCycle::SetPictureViewers({});
     App::SetQuitProcedure(nullptr);
-    ViewerHooks::SetWindowFactory(nullptr);
     OrvelThemeMng::ResetForTesting();
     qunsetenv("ORVEL_DATA_DIR");
     ErrMng::SetExceptionReportHook(nullptr);
@@ -110,8 +107,6 @@ class AppLifeCycleTest : public testing::Test {
     WinOrvelLog::SetRowProbe(nullptr);
     MPicMng::SetIsDebug(false);
     LogMng::LogMng_ShouldShowLog = false;
-    for (const QString& name : AppStepSlots::InitStepNames()) AppStepSlots::SetInitStep(name, nullptr);
-    for (const QString& name : AppStepSlots::SaveStepNames()) AppStepSlots::SetSaveStep(name, nullptr);
   }
 
   // Call with the life cycle reset: the checks that closing queues then find no run to end.
@@ -166,7 +161,7 @@ class AppLifeCycleTest : public testing::Test {
   }
 
   // Settings as an earlier version left them: the stored version and the folder settings.
-  static void StoreEarlierSettings(const QString& version, const Variant& previewMinSize) {
+  void StoreEarlierSettings(const QString& version, const Variant& previewMinSize) {
     AppPref::InitAppPref();
     auto folder = Dictionary::Create();
     folder->SetValue(QStringLiteral("Class:OrvelFolder"), true);
@@ -175,8 +170,13 @@ class AppLifeCycleTest : public testing::Test {
     AppPref::AppPref_SetDict(QStringLiteral("Class:OrvelFolder"), folder);
     AppPref::AppPref_SetPref(QStringLiteral("AppPref:LastOpenVer"), version);
     // The store stays in memory as it is: start-up's own InitAppPref step would read the file.
-    AppStepSlots::SetInitStep(QStringLiteral("InitAppPref"), nullptr);
+    noPrefInit.End();
+    noPrefInit = AppStepSlots::SetInitStep(QStringLiteral("InitAppPref"), nullptr);
   }
+
+  // The folder windows the registration installs go when the test ends.
+  ServiceScope windowsBefore = FolderWindowsService::Install(FolderWindowsService::Get());
+  ServiceScope noPrefInit;
 
   TestSupport::ScopedTempDir config{"XDG_CONFIG_HOME"};
   TestSupport::ScopedTempDir data{"XDG_DATA_HOME"};
@@ -258,12 +258,13 @@ TEST_F(AppLifeCycleTest, VersionUpLowersOnlyTheOldPreviewThresholdAndGreetsWithB
     const auto folder = AppPref::AppPref_GetDict("Class:OrvelFolder");
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->Value("LoadPreviewWithGCDMinSize").ToInt64(), c.after);
-    AppStepSlots::SetInitStep("InitAppPref", &AppPref::InitAppPref);
+    noPrefInit.End();
   }
 }
 
 TEST_F(AppLifeCycleTest, AFailingComponentStepIsLoggedOnceAndStartUpGoesOn) {
-  AppStepSlots::SetInitStep("InitOrvelThemeMng", [] { throw IOException("theme folder unreadable"); });
+  ServiceScope failing =
+      AppStepSlots::SetInitStep("InitOrvelThemeMng", [] { throw IOException("theme folder unreadable"); });
   NewRun({"--log"});
   AppLifeCycle::InitOrvel();
   const QStringList rows = Rows();
@@ -435,18 +436,16 @@ TEST_F(AppLifeCycleTest, TheQuitWaitsForTokensAtMostEightSeconds) {
 }
 
 // Picture viewers as their manager lists them; a closed one leaves the list.
-struct FakePictureViewers {
+struct FakePictureViewers : PictureWindowsService {
+  explicit FakePictureViewers(std::vector<bool> refusing) : refuses(std::move(refusing)) {}
   std::vector<bool> refuses;  // oldest first
   int closed = 0;
-  AppLifeCycle::PictureViewers Hooks() {
-    return {[this] { return int64_t(refuses.size()); },
-            [this](int64_t index) {
-              if (refuses[size_t(index)]) return false;
-              refuses.erase(refuses.begin() + index);
-              ++closed;
-              return true;
-            },
-            [](const QWidget*) { return false; }};
+  int64_t CountViewer() const override { return int64_t(refuses.size()); }
+  bool CloseViewerAt(int64_t index) override {
+    if (refuses[size_t(index)]) return false;
+    refuses.erase(refuses.begin() + index);
+    ++closed;
+    return true;
   }
 };
 
@@ -459,12 +458,12 @@ TEST_F(AppLifeCycleTest, APictureViewerThatRefusesCancelsTheQuitAndNothingIsSave
     SCOPED_TRACE(c.closed);
     NewRun({"--log"});
     AppLifeCycle::InitOrvel();
-    FakePictureViewers viewers{c.refuses};
-    AppLifeCycle::SetPictureViewers(viewers.Hooks());
+    auto viewers = std::make_shared<FakePictureViewers>(c.refuses);
+    ServiceScope viewersScope = PictureWindowsService::Install(viewers);
     Rows();
     const auto written = fs::last_write_time(PrefFile());
     App::RequestQuit();
-    EXPECT_EQ(viewers.closed, c.closed);
+    EXPECT_EQ(viewers->closed, c.closed);
     EXPECT_EQ(From(Rows(), "App"), QStringList({"アプリケーションの終了が要求されました",
                                                 "アプリケーションの終了はユーザーによってキャンセルされました"}));
     EXPECT_TRUE(exits.empty());
@@ -477,20 +476,23 @@ TEST_F(AppLifeCycleTest, APictureViewerThatRefusesCancelsTheQuitAndNothingIsSave
 TEST_F(AppLifeCycleTest, AfterACancelledOrFailedQuitTheNextRequestIsDecidedAgainAndAfterAnAcceptedOneIgnored) {
   NewRun({"--log"});
   AppLifeCycle::InitOrvel();
-  FakePictureViewers viewers{{true}};
-  AppLifeCycle::SetPictureViewers(viewers.Hooks());
+  auto viewers = std::make_shared<FakePictureViewers>(std::vector<bool>{true});
+  ServiceScope viewersScope = PictureWindowsService::Install(viewers);
   App::RequestQuit();
   EXPECT_TRUE(exits.empty());
 
-  AppLifeCycle::SetPictureViewers({[] { return int64_t{1}; },
-                                   [](int64_t) -> bool { throw IOException("viewer gone"); },
-                                   [](const QWidget*) { return false; }});
-  EXPECT_THROW(AppLifeCycle::RequestQuit(), IOException);
+  struct ThrowingViewers : PictureWindowsService {
+    int64_t CountViewer() const override { return 1; }
+    bool CloseViewerAt(int64_t) override { throw IOException("viewer gone"); }
+  };
+  {
+    ServiceScope throwingScope = PictureWindowsService::Install(std::make_shared<ThrowingViewers>());
+    EXPECT_THROW(AppLifeCycle::RequestQuit(), IOException);
+  }
   EXPECT_TRUE(exits.empty());
   EXPECT_TRUE(AppLifeCycle::PrIsInited());
 
-  viewers.refuses = {false};
-  AppLifeCycle::SetPictureViewers(viewers.Hooks());
+  viewers->refuses = {false};
   Rows();
   App::RequestQuit();
   EXPECT_EQ(exits, std::vector<int>{0});
@@ -504,8 +506,12 @@ TEST_F(AppLifeCycleTest, AfterACancelledOrFailedQuitTheNextRequestIsDecidedAgain
 
 TEST_F(AppLifeCycleTest, AFailingSaveRowLosesNeitherTheLaterRowsNorTheFile) {
   int laterRows = 0;
-  AppStepSlots::SetSaveStep("SaveRenamerMng", [] { throw IOException("disk full"); });
-  AppStepSlots::SetSaveStep("SaveHistorySearch", [&laterRows] { ++laterRows; });
+  auto renamer = std::make_shared<TestSupport::FakeRenamer>();
+  renamer->saveRenamer = [] { throw IOException("disk full"); };
+  auto search = std::make_shared<TestSupport::FakeSearch>();
+  search->saveHistory = [&laterRows] { ++laterRows; };
+  ServiceScope renamerScope = RenamerService::Install(renamer);
+  ServiceScope searchScope = SearchService::Install(search);
   NewRun({"--log"});
   AppLifeCycle::InitOrvel();
   Rows();

@@ -1,5 +1,6 @@
 // The application's own menu commands and its view of the front window.
 #include "app/AppMenuHandlers.h"
+#include "app/AppServices.h"
 #include "app/Menu.h"
 #include "app/OrvelApp.h"
 #include "app/WinAboutOrvel.h"
@@ -56,18 +57,64 @@ class FailingWindow : public QWidget {
   }
 };
 
+using ReachFunction = std::function<void(const char* item)>;
+
+class RecordingPrefs : public PrefsService {
+ public:
+  explicit RecordingPrefs(ReachFunction reach) : reach_(std::move(reach)) {}
+  bool IsAvailable() const override { return true; }
+  void ShowPreferences() override { reach_("MAppPref"); }
+
+ private:
+  ReachFunction reach_;
+};
+
+class RecordingReports : public ReportsService {
+ public:
+  explicit RecordingReports(ReachFunction reach) : reach_(std::move(reach)) {}
+  bool IsAvailable() const override { return true; }
+  void SendComment() override { reach_("HelpSendComment"); }
+  void CheckVersion() override { reach_("AppleVerCheck"); }
+  void ShowMemoryWindow() override { reach_("ShowMemWin"); }
+
+ private:
+  ReachFunction reach_;
+};
+
+class RecordingSandbox : public SandboxService {
+ public:
+  explicit RecordingSandbox(ReachFunction reach) : reach_(std::move(reach)) {}
+  bool IsAvailable() const override { return true; }
+  void OpenSandbox() override { reach_("OptionOpenSandbox"); }
+
+ private:
+  ReachFunction reach_;
+};
+
 class AppMenuCommandsTest : public ViewerTest::ViewerCommandsFixture {
  protected:
   AppMenuCommandsTest() {
     WindowOrder::Install();
     SpFolders::DiscardCaches();
     OrvelViewersMng::SetOpenFolderItemHandler(&OrvelViewersMng::OpenFolderItemByKind);
-    for (const QString& name : AppMenuHandlers::SlotNames())
-      AppMenuHandlers::SetSlot(name, [this, name] { slotCalls_[name.toStdString()]++; });
-    ViewerHooks::SetOpenSelector([this](QWidget*, const Path& base) {
+    // The windows of later libraries record the item that reached them.
+    const auto reach = [this](const char* item) { slotCalls_[item]++; };
+    auto slideshow = std::make_shared<TestSupport::FakeSlideshow>();
+    slideshow->settings = [reach] { reach("SlidePrefe"); };
+    auto output = std::make_shared<TestSupport::FakePictureOutput>();
+    output->pageSetup = [reach] { reach("FilePaper"); };
+    output->clipboardWindow = [reach] { reach("EditClipBoard"); };
+    auto search = std::make_shared<TestSupport::FakeSearch>();
+    search->openSelector = [this](QWidget*, const Path& base) {
       selectorBases_.push_back(base);
       return chosenFolder_;
-    });
+    };
+    scopes_.push_back(SlideshowService::Install(slideshow));
+    scopes_.push_back(PictureOutputService::Install(output));
+    scopes_.push_back(SearchService::Install(search));
+    scopes_.push_back(PrefsService::Install(std::make_shared<RecordingPrefs>(reach)));
+    scopes_.push_back(ReportsService::Install(std::make_shared<RecordingReports>(reach)));
+    scopes_.push_back(SandboxService::Install(std::make_shared<RecordingSandbox>(reach)));
     ViewerOptionalFuncsInterface::SetEditNameFunction(
         [this](const std::shared_ptr<ViewerWindowIF>&, const std::shared_ptr<OrvelFile>& item, const QString& head) {
           renames_.push_back({item->FolderItem(), head});
@@ -80,9 +127,7 @@ class AppMenuCommandsTest : public ViewerTest::ViewerCommandsFixture {
   ~AppMenuCommandsTest() override {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (qobject_cast<WinAboutOrvel*>(widget) || qobject_cast<WinMPicViewer*>(widget)) widget->close();
-    for (const QString& name : AppMenuHandlers::SlotNames()) AppMenuHandlers::SetSlot(name, nullptr);
-    AppMenuHandlers::SetPictureViewerSlots({});
-    ViewerHooks::SetOpenSelector(nullptr);
+    while (!scopes_.empty()) scopes_.pop_back();
     ViewerOptionalFuncsInterface::SetEditNameFunction(nullptr);
     WinAboutOrvel::SetUrlOpener(nullptr);
     OrvelViewersMng::SetOpenFolderItemHandler(nullptr);
@@ -103,6 +148,7 @@ class AppMenuCommandsTest : public ViewerTest::ViewerCommandsFixture {
   }
 
   std::map<std::string, int> slotCalls_;
+  std::vector<ServiceScope> scopes_;
   std::vector<Path> selectorBases_;
   Path chosenFolder_;
   std::vector<std::pair<Path, QString>> renames_;
@@ -305,12 +351,11 @@ TEST_F(AppMenuCommandsTest, ActiveFilesAreTheSelectionOrTheFolderOrThePictureVie
   QWidget pictureWindow;
   Path pictureFile;
   bool fail = false;
-  AppMenuHandlers::SetPictureViewerSlots({[&](const QWidget* w) { return w == &pictureWindow; },
-                                          [&](const QWidget*) {
-                                            if (fail) throw std::runtime_error("viewer gone");
-                                            return pictureFile;
-                                          },
-                                          {}});
+  pictureWindows_->isPictureViewerWindow = [&](const QWidget* w) { return w == &pictureWindow; };
+  pictureWindows_->fileOf = [&](const QWidget*) {
+    if (fail) throw std::runtime_error("viewer gone");
+    return pictureFile;
+  };
   pictureWindow.show();
   WindowOrder::BringToFront(&pictureWindow);
   ASSERT_NE(AppMenuHandlers::GetActiveFiles(), nullptr);

@@ -45,7 +45,6 @@ class AppMenuEnablingTest : public ViewerTest::ViewerCommandsFixture {
     Menu::Menu();
   }
   ~AppMenuEnablingTest() override {
-    AppMenuEnabling::SetInfoWindowVisibleQuery(nullptr);
     MenuDispatch::SetApplicationEnablePass(nullptr);
     ViewerTest::CloseAllViewers();
     MenuModel::Shared().Clear();
@@ -95,7 +94,9 @@ TEST_F(AppMenuEnablingTest, InTheDispatchPassTheInformationCheckFollowsItsWindow
   viewer->ViewerWindow()->show();
   WindowOrder::BringToFront(viewer->ViewerWindow());
   bool infoOpen = true;
-  AppMenuEnabling::SetInfoWindowVisibleQuery([&] { return infoOpen; });
+  auto info = std::make_shared<TestSupport::FakeFileInfo>();
+  info->getVisible = [&] { return infoOpen; };
+  ServiceScope infoScope = FileInfoService::Install(info);
 
   for (bool open : {true, false, true}) {
     infoOpen = open;

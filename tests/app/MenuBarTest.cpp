@@ -13,7 +13,7 @@
 #include "support/TestSupport.h"
 #include "tasks/TaskMng.h"
 #include "viewer/ViewerCommandsSupport.h"
-#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerServices.h"
 #include "widgets/BallonViewer.h"
 #include "messages/MC.h"
 #include "themes/MITheme.h"
@@ -448,11 +448,13 @@ class FolderWindowMenuBarX11 : public ViewerTest::ViewerCommandsFixture {
     for (const std::shared_ptr<TaskMng>& manager : {BallonViewer::Background(), TaskMng::BackGround()})
       if (manager) TestSupport::PumpUntil([&] { return !manager->IsRunning(); });
     ViewerTest::CloseAllViewers();
-    ViewerHooks::SetWindowFactory(nullptr);
     App::SetQuitProcedure(nullptr);
     MenuDispatch::ApplicationTable() = MenuHandlerTable();
     MenuModel::Shared().Clear();
   }
+  // The folder windows the registration installs go when the test ends.
+  ServiceScope windowsBefore_ = FolderWindowsService::Install(FolderWindowsService::Get());
+
 
   WinTabFolderView* FolderWindow(const char* name) {
     viewers.push_back(ViewerOn(MakeFolder(name, {"a.jpg", "b.jpg", "c.jpg"})));

@@ -19,7 +19,7 @@
 #include "files/OrvelFolderMng.h"
 #include "files/OrvelViewersMng.h"
 #include "files/SpFolders.h"
-#include "viewer/ViewerHooks.h"
+#include "support/FakeViewerServices.h"
 
 #include <QColor>
 #include <QFile>
@@ -72,13 +72,15 @@ class BrowserFixtureOn : public Base {
     AwaitBackgroundWork();
     ViewerTest::CloseAllViewers();
     FolderViewerMng::TerminateFolderViewerMng();
-    ViewerHooks::SetWindowFactory(nullptr);
-    ViewerHooks::FInfoViewer_SetTarget(nullptr);
+    FileInfoService::FInfoViewer_SetTarget(nullptr);
     OrvelViewersMng::SetOpenFolderItemHandler(nullptr);
     InputState::Install(nullptr);
     SpFolders::DiscardCaches();
     FolderViewerMng::SetHomeFolder(SpFolders::HomeFolder());
   }
+  // The folder windows the registration installs go when the test ends.
+  ServiceScope windowsBefore_ = FolderWindowsService::Install(FolderWindowsService::Get());
+
 
   static std::shared_ptr<OrvelFolder> FolderOf(const fs::path& path) {
     return OrvelFolderMng::NewOrvelFolderForMainView(path);

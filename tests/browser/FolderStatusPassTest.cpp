@@ -297,7 +297,7 @@ TEST_F(FolderStatusPassTest, SingleViewSelectsThePictureShownAndTheFocusFileIsTa
       EXPECT_EQ(folder->GetFocusedNum(), c.selectedAfter.front());
     }
     // The information shows what was focused before the pass.
-    const std::shared_ptr<OrvelFile> target = ViewerHooks::FInfoViewer_GetTarget();
+    const std::shared_ptr<OrvelFile> target = FileInfoService::FInfoViewer_GetTarget();
     ASSERT_TRUE(target);
     EXPECT_EQ(target->FolderItem(), c.items >= 4 ? path / "04.txt" : path);
     viewer->Close();
@@ -308,18 +308,18 @@ TEST_F(FolderStatusPassTest, InTheGridTheInformationShowsTheFocusTheLastSelected
   const fs::path path = MakeNumberedFolder("pics", 8);
   auto viewer = OpenSettled(path);
   const std::shared_ptr<OrvelFolder> folder = viewer->Folder();
-  EXPECT_EQ(ViewerHooks::FInfoViewer_GetTarget(), folder);
+  EXPECT_EQ(FileInfoService::FInfoViewer_GetTarget(), folder);
   // Selected item by item, with no focused item: the last in folder order counts, not the last
   // one selected.
   folder->SelectNone();
   for (const int64_t n : {7, 5, 2}) folder->GetContentsAtNum(n)->SetSelect(true);
   ASSERT_EQ(folder->GetFocusedNum(), 0);
   viewer->Redraw();
-  ASSERT_TRUE(ViewerHooks::FInfoViewer_GetTarget());
-  EXPECT_EQ(ViewerHooks::FInfoViewer_GetTarget()->FolderItem(), path / "07.txt");
+  ASSERT_TRUE(FileInfoService::FInfoViewer_GetTarget());
+  EXPECT_EQ(FileInfoService::FInfoViewer_GetTarget()->FolderItem(), path / "07.txt");
   folder->SelectNone();
   viewer->Redraw();
-  EXPECT_EQ(ViewerHooks::FInfoViewer_GetTarget(), folder);
+  EXPECT_EQ(FileInfoService::FInfoViewer_GetTarget(), folder);
 }
 
 TEST_F(FolderStatusPassTest, TheTitleNamesTheFolderShownExactlyAndTheRepresentedFolderOnlyAnExistingOne) {

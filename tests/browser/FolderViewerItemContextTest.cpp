@@ -68,7 +68,6 @@ class FolderViewerItemContextTest : public BrowserFixture {
   ~FolderViewerItemContextTest() override {
     OpenApp::SetAppLookupForTest(nullptr);
     FolderViewerItemContext::SetRowWatcher(nullptr);
-    ViewerHooks::SetExporterFactory(nullptr);
     if (translator_) QCoreApplication::removeTranslator(translator_.get());
     keys_->modifiers = Qt::NoModifier;
   }
@@ -204,10 +203,12 @@ TEST_F(FolderViewerItemContextTest, TheConversionRowsPassTheFileTypes) {
   auto viewer = OpenViewer(folder);
   Select(*viewer, {1});
   QStringList asked;
-  ViewerHooks::SetExporterFactory([&](const QString& text) -> std::shared_ptr<OrvelGraphicsExporterIF> {
+  auto output = std::make_shared<TestSupport::FakePictureOutput>();
+  output->makeExporter = [&](const QString& text) -> std::shared_ptr<OrvelGraphicsExporterIF> {
     asked << text;
     throw std::runtime_error("stop here");
-  });
+  };
+  ServiceScope outputScope = PictureOutputService::Install(output);
   QMenu menu;
   FolderViewerItemContext::CreateMenu(&menu, viewer);
   for (const Row row : {Row::ExchangeToJPEG, Row::ExchangeToTIFF, Row::ExchangeToPNG}) {

@@ -125,7 +125,7 @@ TEST_F(FolderWindowCommandsTest, TheTableHoldsItsOwnThreeThenTheBasesNamesInOrde
     EXPECT_EQ(hasItem, name != "MPicCIEdgeWork" && name != "MPicCITriangleTitle") << name.toStdString();
   }
   // A handler keeps the base's availability: no edit maker, no picture edit.
-  ViewerHooks::SetEditTaskMakers({});
+  ServiceScope noEdits = PictureEditService::Install(nullptr);
   EXPECT_TRUE(window->MenuHandlers().IsUnavailable(QStringLiteral("MPicRefH")));
 
   const QPointer<ViewerBaseWindow> old = window;
@@ -304,10 +304,12 @@ TEST_F(FolderWindowCommandsTest, EachPlaceCommandStaysWithTheWindowAlsoWhenTheFo
   using FolderPtr = std::shared_ptr<OrvelFolder>;
   const fs::path start = MakeFolder("start");
   int selectorRuns = 0;
-  ViewerHooks::SetOpenSelector([&selectorRuns](QWidget*, const fs::path&) {
+  auto search = std::make_shared<TestSupport::FakeSearch>();
+  search->openSelector = [&selectorRuns](QWidget*, const fs::path&) {
     ++selectorRuns;
     return fs::path();  // cancelled
-  });
+  };
+  ServiceScope searchScope = SearchService::Install(search);
   const struct {
     const char* item;
     std::function<bool(const FolderPtr&)> opened;

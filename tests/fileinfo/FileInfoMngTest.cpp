@@ -9,6 +9,7 @@
 #include "core/AppPref.h"
 #include "core/ErrMng.h"
 #include "support/TestSupport.h"
+#include "viewer/ViewerServices.h"
 
 #include <gtest/gtest.h>
 
@@ -111,9 +112,10 @@ TEST_F(FileInfoMngTest, AnEmptyScriptChangesNothing) {
   EXPECT_EQ(FileInfoMng::InfoMaker(), infoBefore_);
 }
 
-TEST_F(FileInfoMngTest, TheRegistrationFillsTheStartUpStep) {
-  TestSupport::OnExit empty([] { AppStepSlots::SetInitStep(QStringLiteral("InitFileInfoMng"), nullptr); });
+TEST_F(FileInfoMngTest, TheRegistrationFillsTheStartUpStepAndLeavesTheWindowItemsOff) {
+  ServiceScope restore = FileInfoService::Install(FileInfoService::IsInstalled() ? FileInfoService::Get() : nullptr);
   FileInfoRegistration::Register();
+  EXPECT_FALSE(ServiceAvailable<FileInfoService>());
   const AppStepSlots::Step step = AppStepSlots::InitStep(QStringLiteral("InitFileInfoMng"));
   ASSERT_TRUE(step);
   step();

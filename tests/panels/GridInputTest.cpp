@@ -14,7 +14,7 @@
 #include "panels/PanelKeys.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ViewerBaseWindow.h"
-#include "viewer/ViewerHooks.h"
+#include "support/FakeViewerServices.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
@@ -42,14 +42,18 @@ class GridInputTest : public GridFixture {
         [this](const std::shared_ptr<ViewerWindowIF>&, const std::shared_ptr<OrvelFile>& item, const QString& head) {
           renames_.push_back(item->FolderItem().filename().string() + "|" + head.toStdString());
         });
-    ViewerHooks::SetOpenBackground([this](const FList& files) {
+    auto pictureWindows = std::make_shared<TestSupport::FakePictureWindows>();
+    pictureWindows->openBackground = [this](const FList& files) {
       std::vector<std::string> names;
       for (const fs::path& file : files.GetFiles()) names.push_back(file.filename().string());
       opened_.push_back(names);
-    });
-    ViewerHooks::SetQuickLookPanel({[this] { return quickLookShown_; },
-                                    [this](const fs::path&) { quickLookShown_ = true; },
-                                    [this] { quickLookShown_ = false; }});
+    };
+    auto info = std::make_shared<TestSupport::FakeFileInfo>();
+    info->quickLookShown = [this] { return quickLookShown_; };
+    info->quickLookShow = [this](const fs::path&) { quickLookShown_ = true; };
+    info->quickLookHide = [this] { quickLookShown_ = false; };
+    pictureWindowsScope_ = PictureWindowsService::Install(pictureWindows);
+    infoScope_ = FileInfoService::Install(info);
     OrvelFileViewPanel::SetDragRunner([this](QDrag& drag) {
       std::vector<std::string> names;
       for (const QUrl& url : drag.mimeData()->urls()) names.push_back(fs::path(url.toLocalFile().toStdString()).filename());
@@ -64,11 +68,14 @@ class GridInputTest : public GridFixture {
 
   ~GridInputTest() override {
     ViewerOptionalFuncsInterface::SetEditNameFunction(nullptr);
-    ViewerHooks::SetOpenBackground(nullptr);
-    ViewerHooks::SetQuickLookPanel({});
+    infoScope_.End();
+    pictureWindowsScope_.End();
     OrvelFileViewPanel::SetDragRunner(nullptr);
     OrvelPickupMng::SetIsEnablePickupItemDragging(true);
   }
+  ServiceScope pictureWindowsScope_;
+  ServiceScope infoScope_;
+
 
   QPoint Name(int64_t n) {
     const OrvelFileViewSettings& s = panel_.ViewSettings;

@@ -2,7 +2,7 @@
 
 #include "PanelFixture.h"
 #include "panels/OrvelFileViewCell.h"
-#include "viewer/ViewerHooks.h"
+#include "support/FakeViewerServices.h"
 #include "widgets/ClickInfo.h"
 
 #include <QPaintEvent>
@@ -158,8 +158,9 @@ TEST_F(GridPanelTest, ReplacingTheFolderReleasesAllButThePage) {
 
 TEST_F(GridPanelTest, SetFolderRecordsExistingFoldersEveryTime) {
   std::vector<fs::path> history;
-  ViewerHooks::SetHistorySearchAdd([&](const fs::path& folder) { history.push_back(folder); });
-  TestSupport::OnExit restore([] { ViewerHooks::SetHistorySearchAdd(nullptr); });
+  auto search = std::make_shared<TestSupport::FakeSearch>();
+  search->historyAdd = [&](const fs::path& folder) { history.push_back(folder); };
+  ServiceScope searchScope = SearchService::Install(search);
   const auto folder = Folder("shown", 2);
   panel_.SetFolder(folder);
   log_.Take();

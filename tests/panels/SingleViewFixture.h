@@ -15,7 +15,7 @@
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OpenImageStep.h"
 #include "viewer/ViewerBaseWindow.h"
-#include "viewer/ViewerHooks.h"
+#include "support/FakeViewerServices.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
 #include "viewer/ViewerStatus.h"
@@ -86,17 +86,24 @@ class SingleViewFixture : public Fixture {
     std::ofstream(dir_ / "4-note.txt") << "text";
     WritePicture(dir_ / "5-sub" / "inner.png", 20, 20, QColor(200, 0, 200));
 
-    ViewerHooks::SetOpenImageMaker([this](const fs::path& file) {
+    auto output = std::make_shared<TestSupport::FakePictureOutput>();
+    output->makeOpenImage = [this](const fs::path& file) {
       auto loader = MakeTask<GatedOpen>(file);
       loaders_.push_back(loader);
       if (letAll_) loader->Let();
       return loader;
-    });
-    ViewerHooks::SetOpenBackground([this](const FList& files) {
+    };
+    auto pictureWindows = std::make_shared<TestSupport::FakePictureWindows>();
+    pictureWindows->openBackground = [this](const FList& files) {
       for (const fs::path& file : files.GetFiles()) opened_.push_back(file.filename().string());
-    });
-    ViewerHooks::SetQuickLookPanel({[this] { return quickLook_; }, [this](const fs::path&) { quickLook_ = true; },
-                                    [this] { quickLook_ = false; }});
+    };
+    auto info = std::make_shared<TestSupport::FakeFileInfo>();
+    info->quickLookShown = [this] { return quickLook_; };
+    info->quickLookShow = [this](const fs::path&) { quickLook_ = true; };
+    info->quickLookHide = [this] { quickLook_ = false; };
+    scopes_.push_back(PictureOutputService::Install(output));
+    scopes_.push_back(PictureWindowsService::Install(pictureWindows));
+    scopes_.push_back(FileInfoService::Install(info));
 
     // Listed once and never reloaded behind the test's back.
     folder_ = MakeFile<OrvelFolder>(dir_, nullptr, true);
@@ -136,10 +143,11 @@ class SingleViewFixture : public Fixture {
     panel_.SetViewerSelfInterface(nullptr);
     viewer_->Close();
     FolderViewerMng::ViewerMng_UnRegisterViewerSelf(viewer_);
-    ViewerHooks::SetOpenImageMaker(nullptr);
-    ViewerHooks::SetOpenBackground(nullptr);
-    ViewerHooks::SetQuickLookPanel({});
+    while (!scopes_.empty()) scopes_.pop_back();
   }
+
+  // The picture loading, the picture viewers and the quick preview, scripted for the test.
+  std::vector<ServiceScope> scopes_;
 
   // The tab in single view on item n, selected, as the window leaves it.
   void ShowItem(int64_t n) {

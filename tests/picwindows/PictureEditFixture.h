@@ -16,7 +16,7 @@
 #include "picview/MivoImgViewEdit.h"
 #include "tasks/PicEditTask.h"
 #include "tasks/TaskMng.h"
-#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerServices.h"
 #include "widgets/MenuModel.h"
 
 #include <QAction>
@@ -254,16 +254,16 @@ class PictureEditFixture : public ViewerWindowFixture {
     RegisterEdit<InvertInPlaceEdit>();
     RegisterEdit<FillFilterEdit>();
     RegisterEdit<CoreImageStandIn>();
-    ViewerHooks::EditTaskMakers makers = ViewerHooks::EditTasks();
-    makers.Rotate = [] { return MakeTask<RotateEdit>(); };
-    makers.Resizer = [] { return MakeTask<ResizeEdit>(); };
-    makers.ChangeColor = [] { return MakeTask<InvertInPlaceEdit>(); };
-    makers.Filter = [](const std::shared_ptr<Object>& filter) {
+    auto makers = std::make_shared<PictureEditService>(*PictureEditService::Get());
+    makers->Rotate = [] { return MakeTask<RotateEdit>(); };
+    makers->Resizer = [] { return MakeTask<ResizeEdit>(); };
+    makers->ChangeColor = [] { return MakeTask<InvertInPlaceEdit>(); };
+    makers->Filter = [](const std::shared_ptr<Object>& filter) {
       auto task = MakeTask<FillFilterEdit>();
       task->filter = std::dynamic_pointer_cast<NamedFilter>(filter);
       return task;
     };
-    makers.CoreImageFilterOnPicture = [](const QImage& picture, const std::shared_ptr<Object>&,
+    makers->CoreImageFilterOnPicture = [](const QImage& picture, const std::shared_ptr<Object>&,
                                          const Coordinates::sRect& rect, MivoImgEditor* editor) {
       auto task = MakeTask<CoreImageStandIn>();
       task->ParamP = picture;
@@ -271,9 +271,8 @@ class PictureEditFixture : public ViewerWindowFixture {
       task->view = editor;
       return task;
     };
-    ViewerHooks::SetEditTaskMakers(makers);
-    ViewerHooks::SetCoreImageFilterFactory(
-        [](const QString& className) { return std::make_shared<NamedFilter>(className); });
+    makers->CoreImageFilterFactory = [](const QString& className) { return std::make_shared<NamedFilter>(className); };
+    editScope_ = PictureEditService::Install(makers);
     MenuModel::SetTag(LastActionItem(), Variant());
     viewer_ = PictureViewerInterface::Create(Png("quadrants.png", PictureFixtures::Quadrants(400, 300)));
     original_ = Picture();
@@ -281,9 +280,6 @@ class PictureEditFixture : public ViewerWindowFixture {
   ~PictureEditFixture() override {
     // Nothing of a test may still wait on the worker when the next one starts.
     WaitForWorker();
-    ViewerHooks::SetEditTaskMakers({});
-    ViewerHooks::SetCoreImageFilterFactory(nullptr);
-    ViewerHooks::SetPictureFilterMenuFilter(nullptr);
     MenuModel::SetTag(LastActionItem(), Variant());
   }
 
@@ -292,6 +288,9 @@ class PictureEditFixture : public ViewerWindowFixture {
     PictureFixtures::Write(item, picture, "png");
     return std::make_shared<OrvelFile>(item);
   }
+
+  // The test's edit makers over the least ones the registration installs.
+  ServiceScope editScope_;
 
   static QAction* LastActionItem() { return MenuModel::Shared().Item(QStringLiteral("MPicLastAction")); }
   static std::shared_ptr<Task> LastAction() { return MenuModel::Tag(LastActionItem()).ToObjectAs<Task>(); }

@@ -2,7 +2,7 @@
 // through the tabs.
 #include "ViewerDialogScript.h"
 
-#include "picwindows/PictureViewerHooks.h"
+#include "support/FakeViewerServices.h"
 #include "picwindows/PictureViewerStatus.h"
 #include "picwindows/PictureViewerTabBar.h"
 
@@ -102,12 +102,13 @@ TEST_F(PictureViewerClosingTest, TheAnswerToTheTabQuestionDecidesWhetherItCloses
     SCOPED_TRACE(c.name);
     const auto viewer = Viewer({"a.jpg"});
     Edit(Tab(viewer, 0));
+    auto output = std::make_shared<TestSupport::FakePictureOutput>();
     if (c.failingWriter)
-      PictureViewerHooks::SetTSavePicture([](const QImage&, const std::filesystem::path&,
-                                             const std::shared_ptr<OrvelGraphicsExporterIF>&) {
+      output->makeSavePicture = [](const QImage&, const std::filesystem::path&,
+                                   const std::shared_ptr<OrvelGraphicsExporterIF>&, bool) {
         return std::static_pointer_cast<Task>(MakeTask<FailingWriteOnClose>());
-      });
-    TestSupport::OnExit restore([] { PictureViewerHooks::SetTSavePicture(nullptr); });
+      };
+    ServiceScope outputScope = PictureOutputService::Install(output);
     dialogs_->alerts.clear();
     dialogs_->saveAsks.clear();
     dialogs_->alertAnswers = c.buttons;

@@ -70,10 +70,10 @@ TEST_F(PictureViewerEditCommandsTest, MirroringTwiceLeavesThePixelsButAddsTwoUnd
 }
 
 TEST_F(PictureViewerEditCommandsTest, WithoutTheirMakersRotateAndTheCoreImageItemsPostNothing) {
-  ViewerHooks::EditTaskMakers makers = ViewerHooks::EditTasks();
-  makers.Rotate = nullptr;
-  makers.CoreImageFilterOnPicture = nullptr;
-  ViewerHooks::SetEditTaskMakers(makers);
+  auto makers = std::make_shared<PictureEditService>(*PictureEditService::Get());
+  makers->Rotate = nullptr;
+  makers->CoreImageFilterOnPicture = nullptr;
+  ServiceScope scope = PictureEditService::Install(makers);
   Win()->MPicRotateWithAngle_Action();
   EXPECT_FALSE(Win()->MPicCI_Action(QStringLiteral("MPicCICrystallize")));
   EXPECT_FALSE(Current()->GetEditor()->GetCrTask());
@@ -228,9 +228,11 @@ TEST_F(PictureViewerEditCommandsTest, ACoreImageItemFiltersTheSelectionAndItsRep
 }
 
 TEST_F(PictureViewerEditCommandsTest, AFilterItemWithoutFilterDoesNothingAndTheEditorsFilterIsUsed) {
-  ViewerHooks::SetPictureFilterMenuFilter([](int64_t index) -> std::shared_ptr<Object> {
+  auto makers = std::make_shared<PictureEditService>(*PictureEditService::Get());
+  makers->PictureFilterMenuFilter = [](int64_t index) -> std::shared_ptr<Object> {
     return index == 1 ? std::make_shared<NamedFilter>(QStringLiteral("red"), 0xffff0000) : nullptr;
-  });
+  };
+  ServiceScope scope = PictureEditService::Install(makers);
   Win()->MPicFilterItem_Action(0);
   EXPECT_FALSE(Current()->GetEditor()->GetCrTask());
   EXPECT_FALSE(LastAction());

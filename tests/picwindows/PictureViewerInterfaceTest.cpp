@@ -3,6 +3,7 @@
 #include "app/AppLifeCycle.h"
 #include "core/Exceptions.h"
 #include "picwindows/PicViewRegistration.h"
+#include "viewer/ViewerServices.h"
 
 #include "picwindows/PictureViewerBaseWindow.h"
 #include "picwindows/PictureViewerTabBar.h"
@@ -267,6 +268,9 @@ TEST_F(PictureViewerInterfaceTest, QuittingClosesFromTheLastViewerAndStopsAtARef
 }
 
 TEST_F(PictureViewerInterfaceTest, TheApplicationsQuitAsksTheRegisteredViewers) {
+  // The services in use now come back when the test ends, over the registration's install.
+  ServiceScope windowsBefore = PictureWindowsService::Install(PictureWindowsService::Get());
+  ServiceScope editsBefore = PictureEditService::Install(PictureEditService::Get());
   PicViewRegistration::Register();
   const auto first = PictureViewerInterface::Create(Jpeg("a.jpg"));
   const auto second = PictureViewerInterface::Create(Jpeg("b.jpg"));
@@ -279,7 +283,6 @@ TEST_F(PictureViewerInterfaceTest, TheApplicationsQuitAsksTheRegisteredViewers) 
   EXPECT_FALSE(second->IsClosed());
   EXPECT_FALSE(first->IsClosed());
   AppLifeCycle::ResetForTesting();
-  AppLifeCycle::SetPictureViewers({});
 }
 
 TEST_F(PictureViewerInterfaceTest, SwitchEventsNameWhatWasCurrentBefore) {

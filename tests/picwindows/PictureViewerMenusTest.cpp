@@ -1,5 +1,6 @@
 // The picture viewer window's side of the shared menu bar: the enabling pass with the window in
 // front, run through the menus' own pass, and the view, selection, file and window commands.
+#include "support/FakeViewerServices.h"
 #include "PictureEditFixture.h"
 
 #include "app/Menu.h"
@@ -10,7 +11,6 @@
 #include "files/OrvelPickUpFolder.h"
 #include "messages/MC.h"
 #include "picwindows/EditablePicture.h"
-#include "picwindows/PictureViewerHooks.h"
 #include "support/ImmutableFlag.h"
 #include "viewer/ItemStatusTable.h"
 #include "viewer/OrvelViewersMng.h"
@@ -49,18 +49,23 @@ class PictureViewerMenusTest : public PictureEditFixture {
     WindowOrder::Install();
     Menu::Menu();
     MenuDispatch::Install();
-    ViewerHooks::SetOpenFileSlideshow([this](const std::shared_ptr<OFList>& files) {
+    auto slideshow = std::make_shared<TestSupport::FakeSlideshow>();
+    slideshow->openFileSlideshow = [this](const std::shared_ptr<OFList>& files) {
       for (int64_t i = 0; i < files->Count(); ++i)
         slideshow_ << files->GetFileAtIndex(i)->DisplayName();
-    });
-    ViewerHooks::SetFInfoViewerSetVisible([this](bool show) { infoShown_ = show; });
-    ViewerHooks::SetFInfoViewerGetVisible([this] { return infoShown_; });
+    };
+    slideshowScope_ = SlideshowService::Install(slideshow);
+    auto info = std::make_shared<TestSupport::FakeFileInfo>();
+    info->setVisible = [this](bool show) { infoShown_ = show; };
+    info->getVisible = [this] { return infoShown_; };
+    infoScope_ = FileInfoService::Install(info);
+    // A printing service, so that the print item follows the picture.
+    auto output = std::make_shared<TestSupport::FakePictureOutput>();
+    output->printPicture = [](const QImage&) {};
+    outputScope_ = PictureOutputService::Install(output);
     Front();
   }
   ~PictureViewerMenusTest() override {
-    ViewerHooks::SetOpenFileSlideshow(nullptr);
-    ViewerHooks::SetFInfoViewerSetVisible(nullptr);
-    ViewerHooks::SetFInfoViewerGetVisible(nullptr);
     InputState::Install(nullptr);
     PictureViewerSettings::ShouldUseToolbar = false;
     PictureViewerSettings::ShouldShowGuide = false;
@@ -100,6 +105,9 @@ class PictureViewerMenusTest : public PictureEditFixture {
   std::shared_ptr<FakeInputState> input_ = std::make_shared<FakeInputState>();
   QStringList slideshow_;
   bool infoShown_ = false;
+  ServiceScope slideshowScope_;
+  ServiceScope infoScope_;
+  ServiceScope outputScope_;
 };
 
 // ---- enabling ----
@@ -303,15 +311,14 @@ TEST_F(PictureViewerMenusTest, FullScreenOpenWithAndPlaceFollowTheWindowAndFile)
 }
 
 TEST_F(PictureViewerMenusTest, AnEditWhoseMakerIsMissingStaysOff) {
-  ViewerHooks::EditTaskMakers makers = ViewerHooks::EditTasks();
-  auto rotate = makers.Rotate;
-  makers.Rotate = nullptr;
-  ViewerHooks::SetEditTaskMakers(makers);
-  Pass();
-  EXPECT_FALSE(Enabled("MPicRotateWithAngle"));
-  EXPECT_TRUE(Enabled("MPicRefH"));
-  makers.Rotate = rotate;
-  ViewerHooks::SetEditTaskMakers(makers);
+  {
+    auto makers = std::make_shared<PictureEditService>(*PictureEditService::Get());
+    makers->Rotate = nullptr;
+    ServiceScope scope = PictureEditService::Install(makers);
+    Pass();
+    EXPECT_FALSE(Enabled("MPicRotateWithAngle"));
+    EXPECT_TRUE(Enabled("MPicRefH"));
+  }
   Pass();
   EXPECT_TRUE(Enabled("MPicRotateWithAngle"));
 }
@@ -527,8 +534,9 @@ TEST_F(PictureViewerMenusTest, SaveWritesTheEditIntoItsFileAndNeedsAFile) {
 
 TEST_F(PictureViewerMenusTest, PrintHandsOverTheCurrentEditStateOrTellsOfNoPicture) {
   std::vector<QImage> printed;
-  PictureViewerHooks::SetPrintPicture([&](const QImage& picture) { printed.push_back(picture); });
-  TestSupport::OnExit restore([] { PictureViewerHooks::SetPrintPicture(nullptr); });
+  auto output = std::make_shared<TestSupport::FakePictureOutput>();
+  output->printPicture = [&](const QImage& picture) { printed.push_back(picture); };
+  ServiceScope outputScope = PictureOutputService::Install(output);
   Edit();
   Choose("FilePrintPic");
   ASSERT_EQ(printed.size(), 1u);
@@ -544,12 +552,15 @@ TEST_F(PictureViewerMenusTest, PrintHandsOverTheCurrentEditStateOrTellsOfNoPictu
   EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("画像が見つかりません"));
   EXPECT_EQ(dialogs_->alerts[0].iconIndex, 1);
 
-  // Without a printing service: a row in the log, nothing else.
-  PictureViewerHooks::SetPrintPicture(nullptr);
+  // Without a printing service the item is off and choosing it anyway reaches nothing.
+  ServiceScope noOutput = PictureOutputService::Install(nullptr);
   viewer_->CloseTab(-1);
+  Pass();
+  EXPECT_FALSE(Enabled("FilePrintPic"));
   Rows(QString());
-  Choose("FilePrintPic");
-  EXPECT_EQ(Rows(QStringLiteral("PictureViewerHooks|")), QStringList{"PictureViewerHooks|No service: PrintPicture"});
+  EXPECT_FALSE(Choose("FilePrintPic"));
+  EXPECT_EQ(Rows(QStringLiteral("PictureOutputService|")), QStringList());
+  EXPECT_EQ(printed.size(), 1u);
   EXPECT_EQ(dialogs_->alerts.size(), 1u);
 }
 

@@ -3,7 +3,7 @@
 // name.
 #include "ViewerDialogScript.h"
 
-#include "picwindows/PictureViewerHooks.h"
+#include "support/FakeViewerServices.h"
 #include "picwindows/PictureViewerStatus.h"
 
 #include "messages/MC.h"
@@ -57,11 +57,12 @@ TEST_F(PictureViewerSaveTest, ASaveCountsOnlyOnceItsWriteEndedWell) {
   // A writer that fails leaves the tab edited and tells the user.
   const std::shared_ptr<ImgFileSaver> saver = img->Saver;
   Edit(tab_, Qt::blue);
-  PictureViewerHooks::SetTSavePicture([](const QImage&, const std::filesystem::path&,
-                                         const std::shared_ptr<OrvelGraphicsExporterIF>&) {
+  auto output = std::make_shared<TestSupport::FakePictureOutput>();
+  output->makeSavePicture = [](const QImage&, const std::filesystem::path&,
+                               const std::shared_ptr<OrvelGraphicsExporterIF>&, bool) {
     return std::static_pointer_cast<Task>(MakeTask<FailingWrite>());
-  });
-  TestSupport::OnExit restore([] { PictureViewerHooks::SetTSavePicture(nullptr); });
+  };
+  ServiceScope outputScope = PictureOutputService::Install(output);
   ASSERT_TRUE(PictureViewerMng::SavePicture(tab_, false));
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
   EXPECT_TRUE(img->IsEditted());

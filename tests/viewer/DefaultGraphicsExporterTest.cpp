@@ -1,5 +1,5 @@
 #include "viewer/DefaultGraphicsExporter.h"
-#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerServices.h"
 
 #include "core/ErrMng.h"
 #include "support/TestSupport.h"
@@ -101,17 +101,22 @@ TEST(DefaultGraphicsExporter, FailedSaveKeepsTheOldFileAndSaysSo) {
 }
 
 TEST(DefaultGraphicsExporter, MakeExporterUsesTheInstalledFactoryThenTheDefault) {
-  TestSupport::OnExit restore([] { ViewerHooks::SetExporterFactory(nullptr); });
-  EXPECT_EQ(ViewerHooks::MakeExporter(QStringLiteral("jfif"))->SettingsDescription(), QStringLiteral("JPEG"));
-  EXPECT_THROW(ViewerHooks::MakeExporter(QStringLiteral("GIF")), UnsupportedFormatException);
+  const auto make = [](const char* text) { return PictureOutputService::Get()->MakeExporter(QString::fromLatin1(text)); };
+  EXPECT_EQ(make("jfif")->SettingsDescription(), QStringLiteral("JPEG"));
+  EXPECT_THROW(make("GIF"), UnsupportedFormatException);
 
-  QString asked;
-  ViewerHooks::SetExporterFactory([&asked](const QString& text) {
-    asked = text;
-    return std::make_shared<DefaultGraphicsExporter>(QStringLiteral("BMP"));
-  });
-  EXPECT_EQ(ViewerHooks::MakeExporter(QStringLiteral("GIF"))->DefaultExtension(), QStringLiteral("bmp"));
-  EXPECT_EQ(asked, QStringLiteral("GIF"));
-  ViewerHooks::SetExporterFactory(nullptr);
-  EXPECT_EQ(ViewerHooks::MakeExporter(QStringLiteral("PNG"))->DefaultExtension(), QStringLiteral("png"));
+  struct BmpOutput : PictureOutputService {
+    QString asked;
+    std::shared_ptr<OrvelGraphicsExporterIF> MakeExporter(const QString& text) override {
+      asked = text;
+      return std::make_shared<DefaultGraphicsExporter>(QStringLiteral("BMP"));
+    }
+  };
+  {
+    const auto output = std::make_shared<BmpOutput>();
+    ServiceScope scope = PictureOutputService::Install(output);
+    EXPECT_EQ(make("GIF")->DefaultExtension(), QStringLiteral("bmp"));
+    EXPECT_EQ(output->asked, QStringLiteral("GIF"));
+  }
+  EXPECT_EQ(make("PNG")->DefaultExtension(), QStringLiteral("png"));
 }

@@ -2,11 +2,11 @@
 #include "viewer/FileMenuItem.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelViewersMng.h"
-#include "viewer/ViewerHooks.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerStatusWindowMenuItem.h"
 
 #include "FakeItemStatus.h"
+#include "support/FakeViewerServices.h"
 #include "ViewerTestSupport.h"
 
 #include "core/InputState.h"
@@ -72,12 +72,15 @@ class DynamicMenusTest : public ViewerFixture {
   ~DynamicMenusTest() override {
     CloseAllViewers();
     MenuModel::Shared().Clear();
-    ViewerHooks::SetPictureViewerTables(nullptr);
-    ViewerHooks::SetActivatePictureViewer(nullptr);
-    ViewerHooks::SetHistory(nullptr, nullptr);
     VolumeMng::SetMountTablePath({});
     SpFolders::DiscardCaches();
   }
+  std::shared_ptr<TestSupport::FakePictureWindows> pictureWindows_ =
+      std::make_shared<TestSupport::FakePictureWindows>();
+  ServiceScope pictureWindowsScope_ = PictureWindowsService::Install(pictureWindows_);
+  std::shared_ptr<TestSupport::FakeSearch> search_ = std::make_shared<TestSupport::FakeSearch>();
+  ServiceScope searchScope_ = SearchService::Install(search_);
+
 
   static QMenu* Menu(const char* name) { return MenuModel::Shared().Submenu(QString::fromLatin1(name)); }
   // Each entry as its caption; a separator as "-", a named item as its name.
@@ -116,7 +119,7 @@ TEST_F(DynamicMenusTest, WindowMenuListsEveryTabUnderItsKindOfWindow) {
   auto first = ViewerWithTabs({"A1", "A2"});
   auto second = ViewerWithTabs({"B1", "B2", "B3"});
   auto pictures = std::make_shared<ItemStatusTable>(std::make_shared<NamedStatusProvider>("photo.jpg"));
-  ViewerHooks::SetPictureViewerTables([pictures] { return std::vector<std::shared_ptr<ItemStatusTable>>{pictures}; });
+  pictureWindows_->tables = [pictures] { return std::vector<std::shared_ptr<ItemStatusTable>>{pictures}; };
 
   OrvelViewersMng::CreateWindowMenu();
   OrvelViewersMng::CreateWindowMenu();  // a rebuild replaces, it does not add
@@ -169,10 +172,10 @@ TEST_F(DynamicMenusTest, ChoosingAWindowEntrySelectsTheTabAndBringsTheWindowToTh
 
   // A picture viewer's state goes to the picture viewers.
   std::vector<std::shared_ptr<ItemStatus>> activated;
-  ViewerHooks::SetActivatePictureViewer([&](const std::shared_ptr<ItemStatus>& status) {
+  pictureWindows_->activate = [&](const std::shared_ptr<ItemStatus>& status) {
     activated.push_back(status);
     return true;
-  });
+  };
   auto picture = std::make_shared<PictureTabStatus>("photo.jpg");
   EXPECT_FALSE(ViewerStatusWindowMenuItem(picture).Action());
   EXPECT_EQ(activated, (std::vector<std::shared_ptr<ItemStatus>>{picture}));
@@ -228,11 +231,11 @@ TEST_F(DynamicMenusTest, RecentMenuExaminesTheFirstFifteenEntriesAndShowsThoseTh
   for (int i = 0; i < 40; ++i) history.push_back(MakeFolder(QString::asprintf("f%02d", i).toUtf8().constData()));
   fs::remove(history[2]);
   std::vector<int64_t> asked;
-  ViewerHooks::SetHistory([&] { return static_cast<int64_t>(history.size()); },
-                          [&](int64_t i) {
-                            asked.push_back(i);
-                            return history.at(static_cast<size_t>(i));
-                          });
+  search_->historyCount = [&] { return static_cast<int64_t>(history.size()); };
+  search_->historyPath = [&](int64_t i) {
+    asked.push_back(i);
+    return history.at(static_cast<size_t>(i));
+  };
 
   OrvelViewersMng::CreateRecentMenu();
   EXPECT_EQ(OrvelViewersMng::MaxRecentMenuCount, 15);
@@ -252,7 +255,8 @@ TEST_F(DynamicMenusTest, RecentMenuLeavesOutFoldersBesideTheProgram) {
   ASSERT_TRUE(besideProgram.isValid());
   const fs::path mine = MakeFolder("mine");
   const std::vector<fs::path> history = {fs::path(QFile::encodeName(besideProgram.path()).toStdString()), mine};
-  ViewerHooks::SetHistory([&] { return int64_t{2}; }, [&](int64_t i) { return history.at(static_cast<size_t>(i)); });
+  search_->historyCount = [&] { return int64_t{2}; };
+  search_->historyPath = [&](int64_t i) { return history.at(static_cast<size_t>(i)); };
   OrvelViewersMng::CreateRecentMenu();
   EXPECT_EQ(Entries(Menu("ViewRecentFolder")), QStringList{"mine"});
 }

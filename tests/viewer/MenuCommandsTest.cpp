@@ -120,13 +120,15 @@ TEST_F(MenuCommandsTest, GoFolderAndFavourites) {
   auto viewer = ViewerOn(start);
   Front(viewer);
   fs::path answer;
-  ViewerHooks::SetOpenSelector([&answer](QWidget*, const fs::path&) { return answer; });
+  auto selector = std::make_shared<TestSupport::FakeSearch>();
+  selector->openSelector = [&answer](QWidget*, const fs::path&) { return answer; };
+  ServiceScope selectorScope = SearchService::Install(selector);
   EXPECT_TRUE(Run(viewer, "ViewGoFolder"));  // cancelled
   EXPECT_EQ(viewer->Folder()->FolderItem(), start);
   answer = chosen;
   EXPECT_TRUE(Run(viewer, "ViewGoFolder"));
   EXPECT_EQ(viewer->Folder()->FolderItem(), chosen);
-  ViewerHooks::SetOpenSelector(nullptr);
+  selectorScope.End();
 
   // A window already showing the favourites comes forward; this one stays where it is.
   const auto favorites = SpFolders::Favorite();
@@ -258,7 +260,7 @@ TEST_F(MenuCommandsTest, PictureEditsPostTheirTaskOnTheSelection) {
   EXPECT_EQ(PostedEdits(), QStringList({"CoreImage RbCITriangleTile none"}));
 
   // Without their maker the edits make and post nothing.
-  ViewerHooks::SetEditTaskMakers({});
+  ServiceScope noEdits = PictureEditService::Install(nullptr);
   posted_.clear();
   const MenuHandlerTable& handlers = viewer->ViewerWindow()->MenuHandlers();
   EXPECT_TRUE(handlers.IsUnavailable(QStringLiteral("MPicRefH")));

@@ -266,19 +266,18 @@ TEST_F(MenuEnablingTest, SortMarksCaptionsClipboardAndOpenWith) {
 
 TEST_F(MenuEnablingTest, CommandsWithoutTheirServiceStayDisabled) {
   const fs::path folder = MakeFolder("Pics", {"a.jpg"});
-  ViewerHooks::SetPrintImgFiles(nullptr);
-  ViewerHooks::SetEditTaskMakers({});
-  ViewerHooks::SetOpenRenamer(nullptr);
-  ViewerHooks::SetOpenSlideshow(nullptr);
-  ViewerHooks::SetOpenSelector(nullptr);
-  ViewerHooks::SetFInfoViewerSetVisible(nullptr);
-  ViewerHooks::SetQuickLookPanel({});
+  // Each service back to its declared default for the test.
+  ServiceScope output = PictureOutputService::Install(nullptr);
+  ServiceScope edits = PictureEditService::Install(nullptr);
+  ServiceScope renamer = RenamerService::Install(nullptr);
+  ServiceScope slideshow = SlideshowService::Install(nullptr);
+  ServiceScope search = SearchService::Install(nullptr);
+  ServiceScope info = FileInfoService::Install(nullptr);
   PassOn(folder, {"a.jpg"});
-  for (const char* name : {"FilePrintPic", "MPicRefH", "MPicFilterEdit", "MPicCIBloom", "OptionRenamer", "SlideStart",
-                           "ViewGoFolder", "FileInfo", "FileQuickLook"})
+  for (const char* name : {"FilePrintPic", "FilePrintWin", "MPicRefH", "MPicFilterEdit", "MPicCIBloom", "OptionRenamer",
+                           "SlideStart", "ViewGoFolder", "FileInfo", "FileQuickLook"})
     EXPECT_FALSE(Item(name)->isEnabled()) << name;
   EXPECT_TRUE(Item("FileExchangeTo", 0)->isEnabled());  // its service is the program's own
-  EXPECT_TRUE(Item("FilePrintWin")->isEnabled());
   EXPECT_TRUE(Item("FileOpen")->isEnabled());
 }
 

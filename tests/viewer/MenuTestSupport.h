@@ -1,14 +1,14 @@
 #pragma once
 // Set-up of the menu tests: the application's menu bar (names, indexed item arrays,
-// automatic-enabling flags), the menus' dispatch installed, and recording makers in the picture
-// edit and output slots.
+// automatic-enabling flags), the menus' dispatch installed, and recording fakes of the picture
+// edit and output services and of the windows of later libraries, installed for the test.
 #include "PictureJobsSupport.h"
 
 #include "app/Menu.h"
 
 #include "viewer/OrvelViewersMng.h"
 #include "viewer/ViewerBaseWindow.h"
-#include "viewer/ViewerHooks.h"
+#include "viewer/ViewerServices.h"
 
 #include "core/ClassRegistry.h"
 #include "core/Dictionary.h"
@@ -85,59 +85,55 @@ class MenuFixture : public PictureJobsFixture {
     BuildFolderBrowserMenuBar();
     MenuDispatch::Install();
     ClassRegistry::RegisterNamedClass(MarkEdit::kName, TaskFactory<MarkEdit>());
-    ViewerHooks::EditTaskMakers makers;
-    makers.Reflect = [this](bool h, bool v) { return Made(QStringLiteral("Reflect %1 %2").arg(h).arg(v)); };
-    makers.Turn = [this](bool clockwise) { return Made(QStringLiteral("Turn %1").arg(clockwise)); };
-    makers.Rotate = [this] { return Made(QStringLiteral("Rotate")); };
-    makers.Resizer = [this] { return Made(QStringLiteral("Resizer")); };
-    makers.ChangeColor = [this] { return Made(QStringLiteral("ChangeColor")); };
-    makers.Filter = [this](const std::shared_ptr<Object>& filter) {
+    auto makers = std::make_shared<PictureEditService>();
+    makers->Reflect = [this](bool h, bool v) { return Made(QStringLiteral("Reflect %1 %2").arg(h).arg(v)); };
+    makers->Turn = [this](bool clockwise) { return Made(QStringLiteral("Turn %1").arg(clockwise)); };
+    makers->Rotate = [this] { return Made(QStringLiteral("Rotate")); };
+    makers->Resizer = [this] { return Made(QStringLiteral("Resizer")); };
+    makers->ChangeColor = [this] { return Made(QStringLiteral("ChangeColor")); };
+    makers->Filter = [this](const std::shared_ptr<Object>& filter) {
       const auto named = std::dynamic_pointer_cast<NamedFilter>(filter);
       return Made(QStringLiteral("Filter ") + (named ? named->name : QStringLiteral("none")));
     };
-    makers.CoreImageFilter = [this](MivoImgEditor* editor, const std::shared_ptr<Object>& filter) {
+    makers->CoreImageFilter = [this](MivoImgEditor* editor, const std::shared_ptr<Object>& filter) {
       const auto named = std::dynamic_pointer_cast<NamedFilter>(filter);
       return Made(QStringLiteral("CoreImage %1 %2").arg(named ? named->name : QString()).arg(editor ? "editor" : "none"));
     };
-    makers.Clop = [this](const Coordinates::sRect& r) {
+    makers->Clop = [this](const Coordinates::sRect& r) {
       return Made(QStringLiteral("Clop %1,%2,%3,%4").arg(r.x).arg(r.y).arg(r.w).arg(r.h));
     };
-    ViewerHooks::SetEditTaskMakers(makers);
-    ViewerHooks::SetPictureFilterMenuFilter(
-        [](int64_t index) { return std::make_shared<NamedFilter>(QStringLiteral("custom%1").arg(index)); });
-    ViewerHooks::SetCoreImageFilterFactory(
-        [](const QString& className) { return std::make_shared<NamedFilter>(className); });
-    ViewerHooks::SetPrintImgFiles([this](const FList&) { outputs_ << QStringLiteral("PrintImgFiles"); });
-    ViewerHooks::SetPrintOrvelFolder(
-        [this](const std::shared_ptr<OrvelFolder>&, int64_t) { outputs_ << QStringLiteral("PrintOrvelFolder"); });
-    ViewerHooks::SetExportPictures([this](const std::vector<Path>&) { outputs_ << QStringLiteral("ExportPictures"); });
-    ViewerHooks::SetHTMLPageMaker([](const Path&, const std::shared_ptr<OrvelFolder>&) { return nullptr; });
-    ViewerHooks::SetAskIconMaker([](QWidget*, const std::vector<std::shared_ptr<OrvelFile>>&) { return nullptr; });
-    ViewerHooks::SetMakeIconTaskMaker(
-        [](const std::vector<std::shared_ptr<OrvelFile>>&, const std::shared_ptr<Object>&) { return nullptr; });
-    ViewerHooks::SetOpenSelector([](QWidget*, const Path&) { return Path(); });
-    ViewerHooks::SetOpenRenamer([this](const std::vector<Path>&) { outputs_ << QStringLiteral("Renamer"); });
-    ViewerHooks::SetOpenSlideshow([this](const std::shared_ptr<OrvelFolder>&) { outputs_ << QStringLiteral("Slideshow"); });
-    ViewerHooks::SetFInfoViewerSetVisible([this](bool) { outputs_ << QStringLiteral("Info"); });
-    ViewerHooks::SetQuickLookPanel({[] { return false; }, [this](const Path&) { outputs_ << QStringLiteral("QuickLook"); },
-                                    [] {}});
+    makers->PictureFilterMenuFilter = [](int64_t index) {
+      return std::make_shared<NamedFilter>(QStringLiteral("custom%1").arg(index));
+    };
+    makers->CoreImageFilterFactory = [](const QString& className) { return std::make_shared<NamedFilter>(className); };
+    scopes_.push_back(PictureEditService::Install(makers));
+    output_->printFiles = [this](const FList&) { outputs_ << QStringLiteral("PrintImgFiles"); };
+    output_->printFolder = [this](const std::shared_ptr<OrvelFolder>&, int64_t) {
+      outputs_ << QStringLiteral("PrintOrvelFolder");
+    };
+    output_->exportPictures = [this](const std::vector<Path>&) { outputs_ << QStringLiteral("ExportPictures"); };
+    output_->htmlPage = [](const Path&, const std::shared_ptr<OrvelFolder>&) { return nullptr; };
+    output_->askIconMaker = [](QWidget*, const std::vector<std::shared_ptr<OrvelFile>>&) { return nullptr; };
+    output_->iconTask = [](const std::vector<std::shared_ptr<OrvelFile>>&, const std::shared_ptr<Object>&) {
+      return nullptr;
+    };
+    auto search = std::make_shared<TestSupport::FakeSearch>();
+    search->openSelector = [](QWidget*, const Path&) { return Path(); };
+    scopes_.push_back(SearchService::Install(search));
+    auto renamer = std::make_shared<TestSupport::FakeRenamer>();
+    renamer->openRenamer = [this](const std::vector<Path>&) { outputs_ << QStringLiteral("Renamer"); };
+    scopes_.push_back(RenamerService::Install(renamer));
+    auto slideshow = std::make_shared<TestSupport::FakeSlideshow>();
+    slideshow->openSlideshow = [this](const std::shared_ptr<OrvelFolder>&) { outputs_ << QStringLiteral("Slideshow"); };
+    scopes_.push_back(SlideshowService::Install(slideshow));
+    auto info = std::make_shared<TestSupport::FakeFileInfo>();
+    info->setVisible = [this](bool) { outputs_ << QStringLiteral("Info"); };
+    info->quickLookShow = [this](const Path&) { outputs_ << QStringLiteral("QuickLook"); };
+    scopes_.push_back(FileInfoService::Install(info));
   }
   ~MenuFixture() override {
     CloseAllViewers();
-    ViewerHooks::SetEditTaskMakers({});
-    ViewerHooks::SetPictureFilterMenuFilter(nullptr);
-    ViewerHooks::SetCoreImageFilterFactory(nullptr);
-    ViewerHooks::SetPrintImgFiles(nullptr);
-    ViewerHooks::SetPrintOrvelFolder(nullptr);
-    ViewerHooks::SetExportPictures(nullptr);
-    ViewerHooks::SetHTMLPageMaker(nullptr);
-    ViewerHooks::SetAskIconMaker(nullptr);
-    ViewerHooks::SetMakeIconTaskMaker(nullptr);
-    ViewerHooks::SetOpenSelector(nullptr);
-    ViewerHooks::SetOpenRenamer(nullptr);
-    ViewerHooks::SetOpenSlideshow(nullptr);
-    ViewerHooks::SetFInfoViewerSetVisible(nullptr);
-    ViewerHooks::SetQuickLookPanel({});
+    while (!scopes_.empty()) scopes_.pop_back();  // in the reverse order of their installs
     ClassRegistry::Unregister(MarkEdit::kName);
     MenuDispatch::ApplicationTable() = MenuHandlerTable();
     MenuModel::Shared().Clear();
@@ -169,6 +165,7 @@ class MenuFixture : public PictureJobsFixture {
 
   QStringList made_;
   QStringList outputs_;
+  std::vector<ServiceScope> scopes_;
 };
 
 }  // namespace ViewerTest

@@ -50,7 +50,7 @@ TEST_F(OrvelViewersMngTest, OneItemOpensByItsKind) {
 
 TEST_F(OrvelViewersMngTest, AThrowIsLoggedAndNothingOpened) {
   const fs::path folder = MakeFolder("Pics", {"a.jpg"});
-  ViewerHooks::SetOpenBackground([](const FList&) { throw IOException(QStringLiteral("disk gone")); });
+  pictureWindows_->openBackground = [](const FList&) { throw IOException(QStringLiteral("disk gone")); };
   log_.Take();
   EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "a.jpg"), OpenResult::NotOpened);
   EXPECT_EQ(log_.Take("!"), QStringList{"!OrvelViewersMng.OpenFolderItem|disk gone"});

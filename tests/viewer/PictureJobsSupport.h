@@ -6,7 +6,7 @@
 #include "ViewerCommandsSupport.h"
 
 #include "viewer/DefaultGraphicsExporter.h"
-#include "viewer/ViewerHooks.h"
+#include "support/FakeViewerServices.h"
 
 #include "tasks/Task.h"
 #include "tasks/TaskGroup.h"
@@ -55,15 +55,15 @@ class RecordingExporter : public DefaultGraphicsExporter {
 class PictureJobsFixture : public ViewerCommandsFixture {
  protected:
   PictureJobsFixture() {
-    ViewerHooks::SetExporterFactory([this](const QString& text) -> std::shared_ptr<OrvelGraphicsExporterIF> {
+    output_->makeExporter = [this](const QString& text) -> std::shared_ptr<OrvelGraphicsExporterIF> {
       return std::make_shared<RecordingExporter>(text, exporterDialogs_, exporterAnswers_, failWrites_);
-    });
-    ViewerHooks::SetPostToBackground([this](const std::shared_ptr<Task>& task) { posted_.push_back(task); });
+    };
+    output_->post = [this](const std::shared_ptr<Task>& task) { posted_.push_back(task); };
   }
-  ~PictureJobsFixture() override {
-    ViewerHooks::SetExporterFactory(nullptr);
-    ViewerHooks::SetPostToBackground(nullptr);
-  }
+
+  // The picture output: recording exporters, jobs kept instead of posted; a test adds commands.
+  std::shared_ptr<TestSupport::FakePictureOutput> output_ = std::make_shared<TestSupport::FakePictureOutput>();
+  ServiceScope outputScope_ = PictureOutputService::Install(output_);
 
   // Runs the posted job on the application's background manager and waits for its end.
   void RunOnBackground(const std::shared_ptr<Task>& job) {

@@ -235,34 +235,26 @@ TEST_F(PictureOutputTest, GalleryIconsExportAndPrintingGoToTheirServices) {
   const fs::path folder = MakeFolder("Trip", {"a.jpg", "b.jpg"});
   auto viewer = ViewerOn(folder);
   std::vector<std::pair<fs::path, fs::path>> galleries;
-  ViewerHooks::SetHTMLPageMaker([&](const fs::path& destination, const std::shared_ptr<OrvelFolder>& shown) {
+  output_->htmlPage = [&](const fs::path& destination, const std::shared_ptr<OrvelFolder>& shown) {
     galleries.emplace_back(destination, shown->FolderItem());
     return MakeTask<Task>();
-  });
+  };
   std::vector<std::vector<fs::path>> exports;
-  ViewerHooks::SetExportPictures([&](const std::vector<fs::path>& files) { exports.push_back(files); });
+  output_->exportPictures = [&](const std::vector<fs::path>& files) { exports.push_back(files); };
   std::vector<int64_t> sheets;
-  ViewerHooks::SetPrintOrvelFolder([&](const std::shared_ptr<OrvelFolder>&, int64_t size) { sheets.push_back(size); });
+  output_->printFolder = [&](const std::shared_ptr<OrvelFolder>&, int64_t size) { sheets.push_back(size); };
   std::vector<std::vector<fs::path>> printed;
-  ViewerHooks::SetPrintImgFiles([&](const FList& files) { printed.push_back(files.GetFiles()); });
+  output_->printFiles = [&](const FList& files) { printed.push_back(files.GetFiles()); };
   std::shared_ptr<Object> maker;
   int iconDialogs = 0;
-  ViewerHooks::SetAskIconMaker([&](QWidget*, const std::vector<std::shared_ptr<OrvelFile>>& files) {
+  output_->askIconMaker = [&](QWidget*, const std::vector<std::shared_ptr<OrvelFile>>& files) {
     ++iconDialogs;
     EXPECT_EQ(files.size(), 2u);
     return maker;
-  });
-  ViewerHooks::SetMakeIconTaskMaker([](const std::vector<std::shared_ptr<OrvelFile>>&, const std::shared_ptr<Object>&) {
+  };
+  output_->iconTask = [](const std::vector<std::shared_ptr<OrvelFile>>&, const std::shared_ptr<Object>&) {
     return MakeTask<Task>();
-  });
-  TestSupport::OnExit restore([] {
-    ViewerHooks::SetHTMLPageMaker(nullptr);
-    ViewerHooks::SetExportPictures(nullptr);
-    ViewerHooks::SetPrintOrvelFolder(nullptr);
-    ViewerHooks::SetPrintImgFiles(nullptr);
-    ViewerHooks::SetAskIconMaker(nullptr);
-    ViewerHooks::SetMakeIconTaskMaker(nullptr);
-  });
+  };
 
   OFI::ViewerOFI_CreateHTML(viewer);  // cancelled
   ASSERT_EQ(dialogs_->saveAsks.size(), 1u);

@@ -5,7 +5,7 @@
 #include "ViewerTestSupport.h"
 
 #include "viewer/FolderViewerMng.h"
-#include "viewer/ViewerHooks.h"
+#include "support/FakeViewerServices.h"
 #include "viewer/ViewerInterface.h"
 
 #include "core/DialogService.h"
@@ -38,10 +38,10 @@ class ViewerCommandsFixture : public ViewerFixture {
   ViewerCommandsFixture() {
     InputState::Install(keys_);
     DialogService::Install(dialogs_);
-    ViewerHooks::SetOpenBackground([this](const FList& files) {
+    pictureWindows_->openBackground = [this](const FList& files) {
       handOvers_.push_back(files.GetFiles());
       viewersAtHandOver_.push_back(FolderViewerMng::ViewerMng_CountViewer());
-    });
+    };
     // Every file opens with one application, which the chooser picks; the launch records the
     // files it was given.
     OpenApp::SetAppLookupForTest([](const Path&) { return OpenApp::Associations{kApp, {kApp}}; });
@@ -61,7 +61,6 @@ class ViewerCommandsFixture : public ViewerFixture {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (widget->inherits("PlanePrefsViewer")) widget->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ViewerHooks::SetOpenBackground(nullptr);
     OpenApp::SetAppLookupForTest(nullptr);
     OpenApp::SetChooserFunction(nullptr);
     OpenApp::SetLauncherForTest(nullptr);
@@ -71,6 +70,11 @@ class ViewerCommandsFixture : public ViewerFixture {
     FolderViewerMng::ShouldUseSingleViewOnOpen = false;
     FolderViewerMng::SetHomeFolder(SpFolders::HomeFolder());
   }
+  // Pictures handed to the picture viewers are recorded.
+  std::shared_ptr<TestSupport::FakePictureWindows> pictureWindows_ =
+      std::make_shared<TestSupport::FakePictureWindows>();
+  ServiceScope pictureWindowsScope_ = PictureWindowsService::Install(pictureWindows_);
+
 
 
   // The folder paths of the registered viewers' current tabs, in list order.

@@ -1,7 +1,7 @@
 #include "viewer/FolderViewerMng.h"
 #include "viewer/TLoadFilePreview.h"
 #include "viewer/ViewerContentsUpdater.h"
-#include "viewer/ViewerHooks.h"
+#include "support/FakeViewerServices.h"
 #include "viewer/ViewerInterface.h"
 
 #include "ViewerTestSupport.h"
@@ -122,7 +122,7 @@ class ContentsUpdaterTest : public ViewerTest::ViewerFixture {
  protected:
   ContentsUpdaterTest() {
     FileTypeMng::InstallImageFileTest();
-    ViewerHooks::SetWindowFactory([probe = probe_] {
+    windows_->newWindow = [probe = probe_] {
       auto* window = new ViewerBaseWindow();
       window->events.ViewerRedrawReqired = [probe](const std::shared_ptr<ViewerWindowStatus>&) { ++probe->fullRedraws; };
       window->events.RequestViewRange = [probe] {
@@ -134,7 +134,7 @@ class ContentsUpdaterTest : public ViewerTest::ViewerFixture {
         if (QThread::currentThread() != QCoreApplication::instance()->thread()) probe->cellOffMainThread = true;
       };
       return window;
-    });
+    };
   }
   ~ContentsUpdaterTest() override {
     record_->Release();
@@ -145,12 +145,14 @@ class ContentsUpdaterTest : public ViewerTest::ViewerFixture {
     }
     viewers_.clear();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ViewerHooks::SetWindowFactory(nullptr);
     BasicFileInfo::SetImageFileTest(nullptr);
     OrvelFolderMng::SetLoadPreviewWithGCDMaxThread(8);
     FolderViewerMng::ShouldSkipViewNonImgThumb = false;
     FolderViewerMng::ShouldLoadPreviewFolder = true;
   }
+  std::shared_ptr<TestSupport::FakeFolderWindows> windows_ = std::make_shared<TestSupport::FakeFolderWindows>();
+  ServiceScope windowsScope_ = FolderWindowsService::Install(windows_);
+
 
   // A folder below the home whose contents are the entries at positions 1, 2, ... in order.
   std::shared_ptr<OrvelFolder> FolderWith(const char* name, std::initializer_list<Entry> entries) {

@@ -1,6 +1,6 @@
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ViewerContentsUpdater.h"
-#include "viewer/ViewerHooks.h"
+#include "support/FakeViewerServices.h"
 #include "viewer/ViewerInterface.h"
 
 #include "ViewerTestSupport.h"
@@ -40,7 +40,7 @@ class ViewerInterfaceTest : public ViewerTest::ViewerFixture {
  protected:
   ViewerInterfaceTest() {
     ErrMng::SetSyslogSink([this](int level, const QString& text) { syslog_.push_back({level, text}); });
-    ViewerHooks::SetWindowFactory([probe = probe_] {
+    windows_->newWindow = [probe = probe_] {
       auto* window = new ViewerBaseWindow();
       window->events.ViewerOpen = [probe](const std::shared_ptr<ViewerInterface>&) { ++probe->opens; };
       window->events.ViewerStatusChanged = [probe](const std::shared_ptr<ViewerWindowStatus>&) {
@@ -57,13 +57,15 @@ class ViewerInterfaceTest : public ViewerTest::ViewerFixture {
       window->events.RequestViewCount = [] { return Coordinates::sSize{4, 3}; };
       window->events.RequestPanelRedraw = [probe](int64_t index) { probe->panelRedraws.push_back(index); };
       return window;
-    });
+    };
   }
   ~ViewerInterfaceTest() override {
     ViewerTest::CloseAllViewers();
-    ViewerHooks::SetWindowFactory(nullptr);
     ErrMng::SetSyslogSink(nullptr);
   }
+  std::shared_ptr<TestSupport::FakeFolderWindows> windows_ = std::make_shared<TestSupport::FakeFolderWindows>();
+  ServiceScope windowsScope_ = FolderWindowsService::Install(windows_);
+
 
   std::shared_ptr<OrvelFolder> FolderOf(const fs::path& path) { return OrvelFolderMng::NewOrvelFolderForMainView(path); }
   static QStringList Names(const ViewerInterface& viewer) {
@@ -322,7 +324,7 @@ TEST_F(ViewerInterfaceTest, WindowStatusChangesAndFrame) {
 }
 
 TEST_F(ViewerInterfaceTest, PlainWindowAnswersNothing) {
-  ViewerHooks::SetWindowFactory(nullptr);
+  ServiceScope plain = FolderWindowsService::Install(nullptr);
   auto viewer = ViewerInterface::Create();
   EXPECT_EQ(viewer->GetRange()->StartPos, 0);
   EXPECT_EQ(viewer->GetRange()->EndPos, -1);

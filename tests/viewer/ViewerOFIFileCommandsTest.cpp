@@ -77,7 +77,6 @@ class ViewerOFIFileCommandsTest : public ViewerCommandsFixture {
   }
   ~ViewerOFIFileCommandsTest() override {
     ViewerOptionalFuncsInterface::SetEditNameFunction(nullptr);
-    ViewerHooks::SetExporterFactory(nullptr);
     CocoaLibMod::NSWorkSpace::sharedWorkspace()->SetBusCall(nullptr);
     AppPref::DiscardAppPref();
   }
@@ -237,9 +236,9 @@ TEST_F(ViewerOFIFileCommandsTest, PasteSpecialStoresConfirmedSettingsAfterTheWri
   AppPref::AppPref_SetPref(QStringLiteral("ViewerOFI_PasteImg:ExporterSettings"), QStringLiteral("BMP"));
   std::vector<QString> events;
   bool confirm = false;
-  ViewerHooks::SetExporterFactory([&](const QString& text) {
-    return std::make_shared<ScriptedExporter>(text, confirm, events);
-  });
+  auto output = std::make_shared<TestSupport::FakePictureOutput>();
+  output->makeExporter = [&](const QString& text) { return std::make_shared<ScriptedExporter>(text, confirm, events); };
+  ServiceScope outputScope = PictureOutputService::Install(output);
 
   EXPECT_FALSE(ViewerOptionalFuncsInterface::ViewerOFI_PasteImg(viewer, true));
   EXPECT_EQ(events, std::vector<QString>{"dialog BMP"});

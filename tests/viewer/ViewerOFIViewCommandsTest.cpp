@@ -115,13 +115,14 @@ TEST_F(ViewerOFIViewCommandsTest, QuickLookTogglesOnTheFirstSelectedItem) {
   const fs::path folder = MakeFolder("Pics", {"1.jpg", "2.jpg"});
   bool shown = false;
   std::vector<fs::path> showed;
-  ViewerHooks::SetQuickLookPanel({[&] { return shown; },
-                                  [&](const fs::path& item) {
-                                    showed.push_back(item);
-                                    shown = true;
-                                  },
-                                  [&] { shown = false; }});
-  TestSupport::OnExit restore([] { ViewerHooks::SetQuickLookPanel({}); });
+  auto info = std::make_shared<TestSupport::FakeFileInfo>();
+  info->quickLookShown = [&] { return shown; };
+  info->quickLookShow = [&](const fs::path& item) {
+    showed.push_back(item);
+    shown = true;
+  };
+  info->quickLookHide = [&] { shown = false; };
+  ServiceScope infoScope = FileInfoService::Install(info);
   auto viewer = ViewerOn(folder);
 
   ViewerOptionalFuncsInterface::ViewerOFI_QuickLook(viewer);  // nothing selected
@@ -182,8 +183,9 @@ TEST_F(ViewerOFIViewCommandsTest, AddtoFavoriteAddsTheExistingSelection) {
 TEST_F(ViewerOFIViewCommandsTest, SlideShowNeedsAnExistingFolder) {
   const fs::path folder = MakeFolder("Pics", {"a.jpg"});
   std::vector<fs::path> shows;
-  ViewerHooks::SetOpenSlideshow([&](const std::shared_ptr<OrvelFolder>& f) { shows.push_back(f->FolderItem()); });
-  TestSupport::OnExit restore([] { ViewerHooks::SetOpenSlideshow(nullptr); });
+  auto slideshow = std::make_shared<TestSupport::FakeSlideshow>();
+  slideshow->openSlideshow = [&](const std::shared_ptr<OrvelFolder>& f) { shows.push_back(f->FolderItem()); };
+  ServiceScope slideshowScope = SlideshowService::Install(slideshow);
   auto viewer = ViewerOn(folder);
   ViewerOptionalFuncsInterface::ViewerOFI_SlideShow(viewer);
   EXPECT_EQ(shows, std::vector<fs::path>{folder});
@@ -216,17 +218,18 @@ TEST_F(ViewerOFIViewCommandsTest, DialogsAndWindowsOfOtherParts) {
   std::vector<bool> infoShown;
   std::vector<std::vector<fs::path>> renamerJobs;
   fs::path askedBase;
-  ViewerHooks::SetFInfoViewerSetVisible([&](bool show) { infoShown.push_back(show); });
-  ViewerHooks::SetOpenRenamer([&](const std::vector<fs::path>& files) { renamerJobs.push_back(files); });
-  ViewerHooks::SetOpenSelector([&](QWidget*, const fs::path& base) {
+  auto info = std::make_shared<TestSupport::FakeFileInfo>();
+  info->setVisible = [&](bool show) { infoShown.push_back(show); };
+  auto renamer = std::make_shared<TestSupport::FakeRenamer>();
+  renamer->openRenamer = [&](const std::vector<fs::path>& files) { renamerJobs.push_back(files); };
+  auto search = std::make_shared<TestSupport::FakeSearch>();
+  search->openSelector = [&](QWidget*, const fs::path& base) {
     askedBase = base;
     return fs::path();  // cancelled
-  });
-  TestSupport::OnExit restore([] {
-    ViewerHooks::SetFInfoViewerSetVisible(nullptr);
-    ViewerHooks::SetOpenRenamer(nullptr);
-    ViewerHooks::SetOpenSelector(nullptr);
-  });
+  };
+  ServiceScope infoScope = FileInfoService::Install(info);
+  ServiceScope renamerScope = RenamerService::Install(renamer);
+  ServiceScope searchScope = SearchService::Install(search);
 
   ViewerOptionalFuncsInterface::ViewerOFI_Info_Open();
   ViewerOptionalFuncsInterface::ViewerOFI_Info_Close();

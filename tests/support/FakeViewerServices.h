@@ -1,0 +1,201 @@
+#pragma once
+// Scripted stand-ins for the viewer's services (viewer/ViewerServices.h): each member the test
+// sets replaces the service's default, the rest keep it; IsAvailable() is true once a command or
+// step the service is needed for is set (a fake that only records posted jobs leaves the items
+// as they are). A test installs one for its scope: `ServiceScope scope = S::Install(fake);`.
+// Header only: include it from a test binary that links the viewer.
+#include "viewer/ViewerServices.h"
+
+#include "files/FList.h"
+
+#include <functional>
+#include <memory>
+
+namespace TestSupport {
+
+namespace fakes_detail {
+using Path = std::filesystem::path;
+using Paths = std::vector<Path>;
+}  // namespace fakes_detail
+
+struct FakeFolderWindows : FolderWindowsService {
+  std::function<ViewerBaseWindow*()> newWindow;
+  bool IsAvailable() const override { return bool(newWindow); }
+  ViewerBaseWindow* NewViewerWindow() override {
+    return newWindow ? newWindow() : FolderWindowsService::NewViewerWindow();
+  }
+};
+
+struct FakePictureWindows : PictureWindowsService {
+  std::function<void(const FList&)> openBackground;
+  std::function<std::vector<std::shared_ptr<ItemStatusTable>>()> tables;
+  std::function<bool(const std::shared_ptr<ItemStatus>&)> activate;
+  std::function<bool(const QWidget*)> isPictureViewerWindow;
+  std::function<fakes_detail::Path(const QWidget*)> fileOf;
+  std::function<void()> refreshAll;
+  bool IsAvailable() const override { return bool(openBackground) || bool(isPictureViewerWindow); }
+  void OpenBackground(const FList& files) override {
+    openBackground ? openBackground(files) : PictureWindowsService::OpenBackground(files);
+  }
+  std::vector<std::shared_ptr<ItemStatusTable>> PictureViewerTables() override {
+    return tables ? tables() : PictureWindowsService::PictureViewerTables();
+  }
+  bool ActivatePictureViewerForStatus(const std::shared_ptr<ItemStatus>& status) override {
+    return activate ? activate(status) : false;
+  }
+  bool IsPictureViewerWindow(const QWidget* window) const override {
+    return isPictureViewerWindow ? isPictureViewerWindow(window) : false;
+  }
+  fakes_detail::Path FileOf(const QWidget* window) const override {
+    return fileOf ? fileOf(window) : fakes_detail::Path();
+  }
+  void RefreshAll() override {
+    if (refreshAll) refreshAll();
+  }
+};
+
+struct FakePictureOutput : PictureOutputService {
+  std::function<std::shared_ptr<OrvelGraphicsExporterIF>(const QString&)> makeExporter;
+  std::function<std::shared_ptr<Task>(const fakes_detail::Path&)> makeOpenImage;
+  std::function<std::shared_ptr<Task>(const QImage&, const fakes_detail::Path&,
+                                      const std::shared_ptr<OrvelGraphicsExporterIF>&, bool)>
+      makeSavePicture;
+  std::function<void(const std::shared_ptr<Task>&)> post;
+  std::function<fakes_detail::Path(const QImage&, const fakes_detail::Path&, const QString&)> savePictureAs;
+  std::function<void(const fakes_detail::Paths&)> exportPictures;
+  std::function<void(const std::shared_ptr<OrvelFolder>&, int64_t)> printFolder;
+  std::function<void(const FList&)> printFiles;
+  std::function<void(const QImage&)> printPicture;
+  std::function<void()> pageSetup;
+  std::function<void()> clipboardWindow;
+  std::function<std::shared_ptr<Task>(const fakes_detail::Path&, const std::shared_ptr<OrvelFolder>&)> htmlPage;
+  std::function<std::shared_ptr<Object>(QWidget*, const std::vector<std::shared_ptr<OrvelFile>>&)> askIconMaker;
+  std::function<std::shared_ptr<Task>(const std::vector<std::shared_ptr<OrvelFile>>&, const std::shared_ptr<Object>&)>
+      iconTask;
+
+  bool IsAvailable() const override {
+    return exportPictures || printFolder || printFiles || printPicture || pageSetup || clipboardWindow || htmlPage ||
+           askIconMaker || iconTask;
+  }
+  std::shared_ptr<OrvelGraphicsExporterIF> MakeExporter(const QString& text) override {
+    return makeExporter ? makeExporter(text) : PictureOutputService::MakeExporter(text);
+  }
+  std::shared_ptr<Task> MakeOpenImage(const fakes_detail::Path& file) override {
+    return makeOpenImage ? makeOpenImage(file) : PictureOutputService::MakeOpenImage(file);
+  }
+  std::shared_ptr<Task> MakeSavePicture(const QImage& picture, const fakes_detail::Path& file,
+                                        const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
+                                        bool newFile) override {
+    return makeSavePicture ? makeSavePicture(picture, file, exporter, newFile)
+                           : PictureOutputService::MakeSavePicture(picture, file, exporter, newFile);
+  }
+  void PostToBackground(const std::shared_ptr<Task>& task) override {
+    post ? post(task) : PictureOutputService::PostToBackground(task);
+  }
+  fakes_detail::Path SavePictureAs(const QImage& picture, const fakes_detail::Path& folder,
+                                   const QString& name) override {
+    return savePictureAs ? savePictureAs(picture, folder, name)
+                         : PictureOutputService::SavePictureAs(picture, folder, name);
+  }
+  void ExportPictures(const fakes_detail::Paths& files) override {
+    exportPictures ? exportPictures(files) : PictureOutputService::ExportPictures(files);
+  }
+  void PrintOrvelFolder(const std::shared_ptr<OrvelFolder>& folder, int64_t iconSize) override {
+    printFolder ? printFolder(folder, iconSize) : PictureOutputService::PrintOrvelFolder(folder, iconSize);
+  }
+  void PrintImgFiles(const FList& files) override {
+    printFiles ? printFiles(files) : PictureOutputService::PrintImgFiles(files);
+  }
+  void PrintPicture(const QImage& picture) override {
+    printPicture ? printPicture(picture) : PictureOutputService::PrintPicture(picture);
+  }
+  void ShowPageSetup() override { pageSetup ? pageSetup() : PictureOutputService::ShowPageSetup(); }
+  void ShowClipboardWindow() override {
+    clipboardWindow ? clipboardWindow() : PictureOutputService::ShowClipboardWindow();
+  }
+  std::shared_ptr<Task> MakeHTMLPage(const fakes_detail::Path& destination,
+                                     const std::shared_ptr<OrvelFolder>& folder) override {
+    return htmlPage ? htmlPage(destination, folder) : PictureOutputService::MakeHTMLPage(destination, folder);
+  }
+  std::shared_ptr<Object> AskIconMaker(QWidget* parent, const std::vector<std::shared_ptr<OrvelFile>>& files) override {
+    return askIconMaker ? askIconMaker(parent, files) : PictureOutputService::AskIconMaker(parent, files);
+  }
+  std::shared_ptr<Task> MakeIconTask(const std::vector<std::shared_ptr<OrvelFile>>& files,
+                                     const std::shared_ptr<Object>& maker) override {
+    return iconTask ? iconTask(files, maker) : PictureOutputService::MakeIconTask(files, maker);
+  }
+};
+
+struct FakeSearch : SearchService {
+  std::function<QWidget*(QWidget*)> searchField;
+  std::function<fakes_detail::Path(QWidget*, const fakes_detail::Path&)> openSelector;
+  std::function<void(const fakes_detail::Path&)> historyAdd;
+  std::function<int64_t()> historyCount;
+  std::function<fakes_detail::Path(int64_t)> historyPath;
+  std::function<void()> saveHistory;
+  bool IsAvailable() const override { return bool(openSelector) || bool(saveHistory); }
+  QWidget* MakeSearchField(QWidget* parent) override {
+    return searchField ? searchField(parent) : SearchService::MakeSearchField(parent);
+  }
+  fakes_detail::Path OpenSelector(QWidget* parent, const fakes_detail::Path& base) override {
+    return openSelector ? openSelector(parent, base) : SearchService::OpenSelector(parent, base);
+  }
+  void HistorySearchAdd(const fakes_detail::Path& folder) override {
+    if (historyAdd) historyAdd(folder);
+  }
+  int64_t HistoryCount() override { return historyCount ? historyCount() : 0; }
+  fakes_detail::Path HistoryPathAtIndex(int64_t index) override {
+    return historyPath ? historyPath(index) : fakes_detail::Path();
+  }
+  void SaveHistorySearch() override {
+    if (saveHistory) saveHistory();
+  }
+};
+
+struct FakeRenamer : RenamerService {
+  std::function<void(const fakes_detail::Paths&)> openRenamer;
+  std::function<void()> saveRenamer;
+  bool IsAvailable() const override { return bool(openRenamer) || bool(saveRenamer); }
+  void OpenRenamer(const fakes_detail::Paths& files) override {
+    openRenamer ? openRenamer(files) : RenamerService::OpenRenamer(files);
+  }
+  void SaveRenamerMng() override {
+    if (saveRenamer) saveRenamer();
+  }
+};
+
+struct FakeSlideshow : SlideshowService {
+  std::function<void(const std::shared_ptr<OrvelFolder>&)> openSlideshow;
+  std::function<void(const std::shared_ptr<OFList>&)> openFileSlideshow;
+  std::function<void()> settings;
+  bool IsAvailable() const override { return openSlideshow || openFileSlideshow || settings; }
+  void OpenSlideshow(const std::shared_ptr<OrvelFolder>& folder) override {
+    openSlideshow ? openSlideshow(folder) : SlideshowService::OpenSlideshow(folder);
+  }
+  void OpenFileSlideshow(const std::shared_ptr<OFList>& files) override {
+    openFileSlideshow ? openFileSlideshow(files) : SlideshowService::OpenFileSlideshow(files);
+  }
+  void ShowSlideshowSettings() override { settings ? settings() : SlideshowService::ShowSlideshowSettings(); }
+};
+
+struct FakeFileInfo : FileInfoService {
+  std::function<void(bool)> setVisible;
+  std::function<bool()> getVisible;
+  std::function<bool()> quickLookShown;
+  std::function<void(const fakes_detail::Path&)> quickLookShow;
+  std::function<void()> quickLookHide;
+  bool IsAvailable() const override { return bool(setVisible) || bool(quickLookShow); }
+  void FInfoViewer_SetVisible(bool show) override {
+    setVisible ? setVisible(show) : FileInfoService::FInfoViewer_SetVisible(show);
+  }
+  bool FInfoViewer_GetVisible() override { return getVisible ? getVisible() : false; }
+  bool QuickLook_IsShown() override { return quickLookShown ? quickLookShown() : false; }
+  void QuickLook_Show(const fakes_detail::Path& item) override {
+    quickLookShow ? quickLookShow(item) : FileInfoService::QuickLook_Show(item);
+  }
+  void QuickLook_Hide() override {
+    if (quickLookHide) quickLookHide();
+  }
+};
+
+}  // namespace TestSupport
