@@ -8,10 +8,15 @@
 #include "core/LogMng.h"
 #include "core/PlanePrefs.h"
 #include "core/PlanePrefsViewer.h"
+#include "core/ModMessage.h"
 #include "fileops/OpenApp.h"
 #include "files/FList.h"
 #include "files/FileTypeMng.h"
+#include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
+
+#include <system_error>
 
 namespace OrvelViewersMng {
 namespace {
@@ -25,6 +30,12 @@ void OpenPlanePrefsDocument(const std::filesystem::path& item) {
   PlanePrefDebugMng::OpenPlanePrefViewer(&document);
 }
 
+// A link that leads nowhere (dangling, or a loop): no program could open it.
+bool LeadsNowhere(const std::filesystem::path& item) {
+  std::error_code error;
+  return !std::filesystem::exists(std::filesystem::status(item, error));
+}
+
 int64_t OpenByKind(const std::filesystem::path& item) {
   if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item))
     return FolderViewerMng::OpenNewFolderViewer(item) ? 0 : 1000;
@@ -35,6 +46,10 @@ int64_t OpenByKind(const std::filesystem::path& item) {
   if (IsPlanePrefsDocument(item)) {
     OpenPlanePrefsDocument(item);
     return 0;
+  }
+  if (LeadsNowhere(item)) {
+    TellCannotOpen(FileFacts::DisplayName(item));
+    return 100;
   }
   FList list;
   list.AddFile(item);
@@ -70,6 +85,8 @@ int64_t OpenFolderItems(const std::vector<std::filesystem::path>& items) {
     } else if (IsPlanePrefsDocument(item)) {
       OpenPlanePrefsDocument(item);
       return 0;
+    } else if (LeadsNowhere(item)) {
+      TellCannotOpen(FileFacts::DisplayName(item));
     } else {
       others.AddFile(item);
     }
@@ -82,6 +99,10 @@ int64_t OpenFolderItems(const std::vector<std::filesystem::path>& items) {
   if (others.Count() == 0)
     return 0;
   return OpenApp::OpenFileWithPrompt(others, nullptr) ? 0 : 1;
+}
+
+void TellCannotOpen(const QString& name) {
+  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile()), name, MC::OK(), QString(), 3);
 }
 
 void RefreshAllViewers() {

@@ -11,6 +11,8 @@
 // nothing when the menu bar has no such submenu.
 #include "files/OrvelViewersMng.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -28,6 +30,11 @@ int64_t OpenFolderItemByKind(const std::filesystem::path& item);
 // The first ".ppref" document opens alone, and nothing else does. 2 for none, 1 when the
 // application hand-over failed, else 0. Exceptions reach the caller.
 int64_t OpenFolderItems(const std::vector<std::filesystem::path>& items);
+
+// Tells the user that something cannot be opened (a file that holds no readable picture, a link
+// that leads nowhere, an address or folder no program took): one message naming it by name,
+// the item's name or the address.
+void TellCannotOpen(const QString& name);
 
 // Rebuilds every folder browser window (logged under "OrvelViewersMng").
 void RefreshAllViewers();
