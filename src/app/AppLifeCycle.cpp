@@ -385,8 +385,8 @@ void Install(const QStringList& arguments) {
 
 void Open(const QStringList& arguments) {
   Install(arguments);
+  FolderViewerMng::OpenHomeWhenNoneSaved = State().documents.isEmpty();
   InitOrvel();
-  QueueDocuments();
 }
 
 void InitOrvel() {
@@ -407,6 +407,8 @@ void InitOrvel() {
   }
   if (about) about->AppInited();
   State().prIsInited = true;
+  // The documents asked for open first, so that the activation below finds their windows.
+  QueueDocuments();
   // No window manager activates a program that has no window: the fallback runs once here.
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [] { ErrMng::Guarded(&Event_Activate); }, Qt::QueuedConnection);
