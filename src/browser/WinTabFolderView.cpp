@@ -565,14 +565,11 @@ void WinTabFolderView::MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>&
     dirList_->UpdateList();
     dirList_->SetFolderItem(folder->FolderItem());
   }
-  // Another folder shown: the box drops the previous folder's item even when no item has the
-  // focus in the new one.
-  const bool folderChanged = preview->GetFolder() != folder;
-  if (folderChanged)
-    preview->SetFolder(folder);
-  else
+  if (preview->GetFolder() == folder)
     preview->UpdateFolder();
-  if (preview->GetTarget() != focus || force || folderChanged) preview->SetFile(focus);
+  else
+    preview->SetFolder(folder);
+  if (preview->GetTarget() != focus || force) preview->SetFile(focus);
 }
 
 void WinTabFolderView::TimerContInitChecker_Action() {
