@@ -392,8 +392,8 @@ void Install(const QStringList& arguments) {
 
 void Open(const QStringList& arguments) {
   Install(arguments);
+  FolderViewerMng::OpenHomeWhenNoneSaved = State().documents.isEmpty();
   InitOrvel();
-  QueueDocuments();
 }
 
 void InitOrvel() {
@@ -417,6 +417,8 @@ void InitOrvel() {
   Phase& phase = State().phase;
   if (phase == Phase::Starting) phase = Phase::Running;
   else if (phase == Phase::QuitBeforeStart) phase = Phase::QuitAccepted;
+  // The documents asked for open first, so that the activation below finds their windows.
+  QueueDocuments();
   // No window manager activates a program that has no window: the fallback runs once here.
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [] { ErrMng::Guarded(&Event_Activate); }, Qt::QueuedConnection);

@@ -20,9 +20,10 @@ class QWidget;
 
 namespace AppLifeCycle {
 
-// The Open step of a run: wires the application (Install with the arguments), runs InitOrvel,
-// then queues the opening of the documents named among the arguments, each through
-// OrvelViewersMng::OpenFolderItem.
+// The Open step of a run: wires the application (Install with the arguments) and runs InitOrvel,
+// which queues the opening of the documents named among the arguments, each through
+// OrvelViewersMng::OpenFolderItem, ahead of its activation fallback. With documents, a start that
+// restores no window opens no home window besides theirs.
 void Open(const QStringList& arguments);
 
 // Wires the running application: the quit procedure, the window order, the quit signals, the
@@ -35,6 +36,8 @@ void Install(const QStringList& arguments);
 // The start-up sequence. An exception outside the caught component steps ends it; the closing
 // part (the greeting leaves its waiting state, PrIsInited) still runs and the exception is
 // thrown on. A quit chosen in the start-up options ends it at once, PrIsInited stays false.
+// Last it queues the documents of the arguments, then the activation (a home window when no
+// window shows).
 void InitOrvel();
 
 // Start-up has finished (normally or not); stays true for the rest of the run.

@@ -5,6 +5,7 @@
 #include "core/AppPref.h"
 #include "core/OrvelVersion.h"
 #include "messages/MC.h"
+#include "viewer/OrvelViewersMng.h"
 #include "widgets/AppResources.h"
 
 #include <QApplication>
@@ -286,12 +287,12 @@ void WinAboutOrvel::OpenLink(QLabel* link) {
   OpenAddress(address);
 }
 
-void WinAboutOrvel::OpenAddress(const QUrl& address) {
+bool WinAboutOrvel::OpenAddress(const QUrl& address) {
   const UrlOpener& opener = UrlOpenerSlot();
-  if (opener)
-    opener(address);
-  else
-    QDesktopServices::openUrl(address);
+  if (opener ? opener(address) : QDesktopServices::openUrl(address))
+    return true;
+  OrvelViewersMng::TellCannotOpen(address.toDisplayString());
+  return false;
 }
 
 void WinAboutOrvel::PBClose_Action() {

@@ -33,12 +33,13 @@ class WinAboutOrvel : public TransparentWindow {
   using ReportDefaultSetter = std::function<void(bool)>;
   static void SetReportDefault(ReportDefaultGetter get, ReportDefaultSetter set);
 
-  // Opens an address in the default browser (QDesktopServices); tests install their own.
-  // nullptr restores the default.
-  using UrlOpener = std::function<void(const QUrl&)>;
+  // Opens an address in the default browser (QDesktopServices); false when none took it. Tests
+  // install their own; nullptr restores the default.
+  using UrlOpener = std::function<bool(const QUrl&)>;
   static void SetUrlOpener(UrlOpener opener);
-  // Opens the address through the installed opener.
-  static void OpenAddress(const QUrl& address);
+  // Opens the address through the installed opener; when that fails the user is told
+  // (OrvelViewersMng::TellCannotOpen) and false comes back.
+  static bool OpenAddress(const QUrl& address);
 
   // The maker's pages: settings "App:HomePageURL" and "App:SocialPageURL" when they hold an
   // https address, else the defaults.

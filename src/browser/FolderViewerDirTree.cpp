@@ -8,9 +8,11 @@
 #include "widgets/MouseWatcher.h"
 
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -82,6 +84,11 @@ bool FolderViewerDirTree::CellBackgroundPaintEvent(QPainter& g, int64_t row, int
     g.fillRect(QRect(w - 1, 0, 1, h), frame);
   }
   return true;
+}
+
+int FolderViewerDirTree::RowHeight() const {
+  // The text is drawn a pixel below the line's centre.
+  return std::max(kIconSide, QFontMetrics(font()).height() + 1) + 4;
 }
 
 bool FolderViewerDirTree::CellTextPaintEvent(QPainter& g, int64_t row, int column, int x, int y) {

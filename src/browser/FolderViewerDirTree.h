@@ -64,6 +64,8 @@ class FolderViewerDirTree : public MivoDirTree, public CallbackTarget {
   void RaiseOpen() override;
   bool CellBackgroundPaintEvent(QPainter& g, int64_t row, int column, const QRect& cell) override;
   bool CellTextPaintEvent(QPainter& g, int64_t row, int column, int x, int y) override;
+  // The icon or the whole text line (its descent included: underscores), with a margin.
+  int RowHeight() const override;
   void mouseMoveEvent(QMouseEvent* event) override;
   bool viewportEvent(QEvent* event) override;
 

@@ -181,7 +181,7 @@ void FolderViewerMng::InitFolderViewerMng() {
 
   const std::shared_ptr<Dictionary> saved = AppPref::AppPref_GetDict(SavedViewersKey());
   if (!saved || saved->Count() == 0) {
-    OpenNewFolderViewer(ViewerMng_HomeFolder());
+    if (OpenHomeWhenNoneSaved) OpenNewFolderViewer(ViewerMng_HomeFolder());
     return;
   }
   std::vector<Variant> windows;  // the store's live dictionary is not walked while windows open

@@ -8,9 +8,12 @@ namespace FolderViewerMng {
 
 // Reads the stored settings (the start-up values where the record is missing or too new),
 // empties the toolbar folder when the record is older than this version, keeps and applies the
-// stored default window state, and reopens the saved windows, or one window on the home folder.
-// A saved window that cannot be restored is closed again and logged.
+// stored default window state, and reopens the saved windows, or (with OpenHomeWhenNoneSaved)
+// one window on the home folder. A saved window that cannot be restored is closed again and
+// logged.
 void InitFolderViewerMng();
+// False for a start that opens documents: their windows stand in for the home window.
+inline bool OpenHomeWhenNoneSaved = true;
 
 // Writes the settings record, the open windows (only while ShouldSaveViewerStates) and the
 // default window state to the store, holding the viewer list's lock. A failure skips the rest

@@ -60,6 +60,8 @@ QImage SideFilePreview::Placeholder(const std::shared_ptr<OrvelFile>& file, Orve
 void SideFilePreview::SetFile(const std::shared_ptr<OrvelFile>& file) {
   auto sg = std::make_shared<OrvelStyleGraphics>(QString::fromLatin1(kStylePackage));
   currentImg_ = Placeholder(file, *sg);
+  // Shown at once: the box would keep the previous item's picture until some other repaint.
+  update();
   if (waiter_) {
     waiter_->Stop();
     waiter_ = nullptr;

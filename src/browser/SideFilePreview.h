@@ -33,7 +33,7 @@ class SideFilePreview : public QWidget, public SidePreviewIF, public CallbackTar
   // Empties the view as SetFile with no item does; always true.
   bool AcceptFile(const std::shared_ptr<OrvelFile>& file) override;
   std::shared_ptr<OrvelFile> GetTarget() override { return targetOF_; }
-  // Shows the placeholder at the next repaint (it does not ask for one) and arms the waiter.
+  // Shows the placeholder (asking for a repaint) and arms the waiter.
   void SetFile(const std::shared_ptr<OrvelFile>& file) override;
   // Only records the folder.
   void SetFolder(const std::shared_ptr<OrvelFolder>& folder) override { targetFolder_ = folder; }

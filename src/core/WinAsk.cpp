@@ -60,6 +60,12 @@ void WinAsk::SetFocus(const QString& defaultText, const QString& prompt, const Q
 
 QString WinAsk::Text() const { return field_->text(); }
 
+void WinAsk::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  activateWindow();
+  field_->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void WinAsk::reject() {
   field_->clear();
   QDialog::reject();

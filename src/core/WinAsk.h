@@ -26,6 +26,10 @@ class WinAsk : public QDialog {
 
   void reject() override;
 
+ protected:
+  // Takes the keyboard: a plain window manager leaves a new window without it.
+  void showEvent(QShowEvent* event) override;
+
  private:
   QLineEdit* field_ = nullptr;
   QLabel* STMsg1 = nullptr;

@@ -75,6 +75,12 @@ void WinFileNameEdit::resizeEvent(QResizeEvent* event) {
   PushButton2->setGeometry(w - kCancelFromRight, 80, 80, 20);
 }
 
+void WinFileNameEdit::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  activateWindow();
+  EFName->setFocus(Qt::ActiveWindowFocusReason);
+}
+
 void WinFileNameEdit::done(int result) {
   of_.reset();
   QDialog::done(result);

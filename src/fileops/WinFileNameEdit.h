@@ -36,6 +36,8 @@ class WinFileNameEdit : public QDialog {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // Takes the keyboard for the name field: a plain window manager leaves a new window without it.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void PBOK_Action();

@@ -423,6 +423,14 @@ bool FailureRecorded(const QString& url, const QString& mtime) {
 
 }  // namespace
 
+void Forget(const fs::path& file) {
+  const QString url = FileUrl(file);
+  std::vector<fs::path> entries = {FailEntry(url)};
+  for (const int bucket : kBuckets) entries.push_back(CacheEntry(url, bucket));
+  for (const fs::path& entry : entries)
+    if (!entry.empty()) ::unlink(entry.c_str());
+}
+
 void SetThumbnailerTimeout(std::chrono::milliseconds timeout) { thumbnailerTimeoutMs.store(timeout.count()); }
 
 void SetThumbnailersStopped(bool stopped) { thumbnailersStopped.store(stopped); }

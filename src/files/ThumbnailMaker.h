@@ -48,4 +48,7 @@ uint64_t PictureDecodes();
 QString FileUrl(const std::filesystem::path& file);
 // The cache entry of a URL in the bucket for size (128, 256, 512 or 1024).
 std::filesystem::path CacheEntry(const QString& url, int bucket);
+// Removes the file's entries from every bucket and its failure record: the program rewrote it,
+// possibly within the whole second an entry is keyed by.
+void Forget(const std::filesystem::path& file);
 }  // namespace ThumbnailMaker

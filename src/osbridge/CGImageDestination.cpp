@@ -10,6 +10,8 @@
 namespace OSLib {
 namespace {
 
+constexpr int kJpegQuality = 90;
+
 QByteArray FormatForType(const QString& uti) {
   if (uti == QLatin1String("public.jpeg")) return "jpeg";
   if (uti == QLatin1String("public.png")) return "png";
@@ -45,6 +47,8 @@ bool CGImageDestination::CGImageDestinationFinalize() {
   QBuffer buffer(&encoded);
   buffer.open(QIODevice::WriteOnly);
   QImageWriter writer(&buffer, format_);
+  // The writer's own default (75) visibly degrades photos.
+  if (format_ == "jpeg") writer.setQuality(kJpegQuality);
   if (!writer.write(image_.GetPointer())) return fail(writer.errorString());
   try {
     QString whyNot;

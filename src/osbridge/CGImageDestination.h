@@ -1,7 +1,7 @@
 #pragma once
-// Writes one image to a file of a given uniform type identifier: public.jpeg, public.png,
-// public.tiff or com.microsoft.bmp. The file is written atomically when finalised: a failed
-// write leaves any earlier file as it was. The URL's path is taken as bytes (%XX escapes
+// Writes one image to a file of a given uniform type identifier: public.jpeg (at quality 90),
+// public.png, public.tiff or com.microsoft.bmp. The file is written atomically when finalised:
+// a failed write leaves any earlier file as it was. The URL's path is taken as bytes (%XX escapes
 // decoded byte for byte), so a name that is not valid UTF-8 is written under its own name.
 // Order of use: CGImageDestinationCreateWithURL, one CGImageDestinationAddImage,
 // CGImageDestinationFinalize.

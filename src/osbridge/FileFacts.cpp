@@ -57,8 +57,8 @@ bool IsMountRoot(const fs::path& item) {
 // The volume's name for a mount root that has one, else the item's name ("/" for a root).
 QString NameOrVolumeName(const fs::path& item, bool isMountRoot) {
   if (isMountRoot) {
-    const QString volumeName =
-        QStorageInfo(QFile::decodeName(QByteArray::fromStdString(item.string()))).displayName();
+    // The label alone: displayName() falls back to the root path ("/proc"), never the name.
+    const QString volumeName = QStorageInfo(QFile::decodeName(QByteArray::fromStdString(item.string()))).name();
     if (!volumeName.isEmpty()) return volumeName;
   }
   const QString name = Name(item);

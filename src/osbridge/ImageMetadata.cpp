@@ -2,11 +2,15 @@
 
 #include "osbridge/Exiv2Support.h"
 
+#include "core/ErrMng.h"
+#include "core/TextFileIO.h"
+
 #include <exiv2/exiv2.hpp>
 
 #include <QString>
 #include <exception>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -115,6 +119,104 @@ int64_t Orientation(const fs::path& file) {
     return 0;
   } catch (const std::exception&) {
     return 0;
+  }
+}
+
+struct Kept {
+  Exiv2::ExifData exif;
+  Exiv2::IptcData iptc;
+  Exiv2::XmpData xmp;
+  std::vector<Exiv2::byte> icc;
+};
+
+namespace {
+
+// Sets key to value only where the source had it: a tag the source never stated stays unstated.
+template <typename Data, typename Key>
+void Update(Data& data, const char* key, uint32_t value) {
+  const auto it = data.findKey(Key(key));
+  if (it != data.end()) it->setValue(std::to_string(value));
+}
+
+bool RestoreFailed(const fs::path& target, const QString& why) {
+  ErrMng::LogError(QStringLiteral("ImageMetadata"),
+                   QStringLiteral("Cannot keep the metadata of ") + TextFileIO::PathText(target) + " -- " + why);
+  return false;
+}
+
+}  // namespace
+
+std::shared_ptr<const Kept> Keep(const fs::path& source) {
+  Initialize();
+  try {
+    auto image = Exiv2::ImageFactory::open(source.string());
+    if (!image.get()) return nullptr;
+    image->readMetadata();
+    auto kept = std::make_shared<Kept>();
+    kept->exif = image->exifData();
+    kept->iptc = image->iptcData();
+    kept->xmp = image->xmpData();
+    if (image->iccProfileDefined()) {
+      const Exiv2::DataBuf* icc = image->iccProfile();
+      kept->icc.assign(icc->pData_, icc->pData_ + icc->size_);
+    }
+    if (kept->exif.empty() && kept->iptc.empty() && kept->xmp.empty() && kept->icc.empty()) return nullptr;
+    return kept;
+  } catch (const Exiv2::AnyError&) {
+    return nullptr;
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+bool Restore(const Kept& kept, const fs::path& target, int width, int height) {
+  Initialize();
+  try {
+    const std::optional<QByteArray> written = TextFileIO::ReadAll(target);
+    if (!written) return RestoreFailed(target, QStringLiteral("not readable"));
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(written->constData()),
+                                           static_cast<long>(written->size()));
+    if (!image.get()) return RestoreFailed(target, QStringLiteral("unknown format"));
+    image->readMetadata();
+
+    Exiv2::ExifData exif = kept.exif;
+    // The written pixels are upright and of their own size; a thumbnail would show the old ones.
+    Exiv2::ExifThumb(exif).erase();
+    Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image.Orientation", 1);
+    Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Photo.PixelXDimension", static_cast<uint32_t>(width));
+    Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Photo.PixelYDimension", static_cast<uint32_t>(height));
+    Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image.ImageWidth", static_cast<uint32_t>(width));
+    Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image.ImageLength", static_cast<uint32_t>(height));
+    Exiv2::XmpData xmp = kept.xmp;
+    Update<Exiv2::XmpData, Exiv2::XmpKey>(xmp, "Xmp.tiff.Orientation", 1);
+    Update<Exiv2::XmpData, Exiv2::XmpKey>(xmp, "Xmp.exif.PixelXDimension", static_cast<uint32_t>(width));
+    Update<Exiv2::XmpData, Exiv2::XmpKey>(xmp, "Xmp.exif.PixelYDimension", static_cast<uint32_t>(height));
+
+    const auto canWrite = [&image](Exiv2::MetadataId id) { return (image->checkMode(id) & Exiv2::amWrite) != 0; };
+    if (!canWrite(Exiv2::mdExif) && !canWrite(Exiv2::mdXmp))
+      return RestoreFailed(target, QStringLiteral("the format holds no metadata"));
+    if (canWrite(Exiv2::mdExif)) image->setExifData(exif);
+    if (canWrite(Exiv2::mdIptc)) image->setIptcData(kept.iptc);
+    if (canWrite(Exiv2::mdXmp)) image->setXmpData(xmp);
+    // The library's table of modes leaves the profile out; its JPEG, PNG and TIFF writers keep it.
+    if (!kept.icc.empty()) {
+      Exiv2::DataBuf icc(kept.icc.data(), static_cast<long>(kept.icc.size()));
+      image->setIccProfile(icc, false);
+    }
+    image->writeMetadata();
+
+    Exiv2::BasicIo& io = image->io();
+    if (io.open() != 0) return RestoreFailed(target, QStringLiteral("no result"));
+    const Exiv2::DataBuf result = io.read(static_cast<long>(io.size()));
+    io.close();
+    QString whyNot;
+    if (!TextFileIO::WriteAtomic(target, QByteArray(reinterpret_cast<const char*>(result.pData_), result.size_), &whyNot))
+      return RestoreFailed(target, whyNot);
+    return true;
+  } catch (const Exiv2::AnyError& e) {
+    return RestoreFailed(target, QString::fromStdString(e.what()));
+  } catch (const std::exception& e) {
+    return RestoreFailed(target, QString::fromLocal8Bit(e.what()));
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The metadata stored in a picture file (EXIF, GPS, IPTC), read through libexiv2. Reading is
 // outside input: every library error is caught and gives "no metadata", never an exception.
-// Callable from any thread; each call opens the file anew.
+// Callable from any thread; each call opens the file anew. A picture the program writes takes
+// over its source's metadata through Keep and Restore.
 #include "core/Dictionary.h"
 
 #include <cstdint>
@@ -32,5 +33,18 @@ std::optional<Groups> Read(const std::filesystem::path& file);
 
 // The stored orientation tag, 0 when there is none or the file has no readable metadata.
 int64_t Orientation(const std::filesystem::path& file);
+
+// A source's EXIF, XMP, IPTC and ICC profile, held while its picture is rewritten.
+struct Kept;
+
+// Null when the file has no readable metadata.
+std::shared_ptr<const Kept> Keep(const std::filesystem::path& source);
+
+// Puts kept into the picture file written at target (width x height upright pixels): the
+// orientation becomes 1, the pixel size the written one, and the source's embedded thumbnail
+// (which shows the old pixels) is dropped. The file is replaced atomically. False, and a log
+// line, when the written format cannot hold the metadata or the file cannot be rewritten; the
+// written picture then stays as it is.
+bool Restore(const Kept& kept, const std::filesystem::path& target, int width, int height);
 
 }  // namespace ImageMetadata

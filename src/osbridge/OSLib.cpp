@@ -126,12 +126,19 @@ QImage OpenAsPictureByCoreGraphics(const fs::path& item) {
   PictureFile file(item);
   if (!ReadyToDecode(file, item)) return {};
   const int64_t orientation = ImageMetadata::Orientation(item);
-  // A JPEG is turned while it decodes; other pictures after.
+  // A JPEG is turned while it decodes; other pictures after. A JPEG the direct decoder gives up
+  // on (some damaged or cut files) still gets the general decoder, which shows what it can.
   if (file.Reader().format() == "jpeg")
-    if (std::optional<QImage> jpeg = DecodeJpeg(item, orientation)) return *jpeg;
+    if (std::optional<QImage> jpeg = DecodeJpeg(item, orientation); jpeg && !jpeg->isNull()) return *jpeg;
   const QImage picture = DecodeGeneral(file.Reader());
   if (picture.isNull()) return {};
   return Upright(picture, orientation);
+}
+
+bool CanOpenAsPicture(const fs::path& item) {
+  if (!IsReadableItem(item)) return false;
+  PictureFile file(item);
+  return ReadyToDecode(file, item);
 }
 
 QImage OpenAsPictureByFramework(const fs::path& item) {

@@ -19,6 +19,11 @@ namespace OSLib {
 // Exceptions of the picture allocator pass to the caller.
 QImage OpenAsPictureByCoreGraphics(const std::filesystem::path& item);
 
+// Whether the file holds a picture the two functions above could open, from its header alone:
+// false for a missing item, a link that leads nowhere, a folder, contents no reader knows, and
+// a declared size beyond the cap (logged as above). No decoding.
+bool CanOpenAsPicture(const std::filesystem::path& item);
+
 // The first image of the file as the framework's reader decodes it, upright by its stored
 // orientation like the function above, in Format_ARGB32_Premultiplied with its transparency
 // kept. Null, and the same size cap, as above; never the white background.

@@ -28,11 +28,20 @@ PictureFile::PictureFile(const fs::path& item) {
     ::close(fd);
     return;
   }
-  const QByteArray extension = ExtensionOf(item);
-  if (!extension.isEmpty()) {
-    reader_ = std::make_unique<QImageReader>(&file_, extension);
-    if (reader_->canRead()) return;
-    file_.seek(0);
-  }
+  // The contents decide: ".jpg", ".JPEG" and a misnamed file all give the format they hold.
   reader_ = std::make_unique<QImageReader>(&file_);
+  reader_->setDecideFormatFromContent(true);
+  if (reader_->canRead()) return;
+  // A few formats carry no signature (TGA among them): only their name tells them.
+  const QByteArray extension = ExtensionOf(item);
+  if (extension.isEmpty()) return;
+  file_.seek(0);
+  auto byName = std::make_unique<QImageReader>(&file_, extension);
+  if (byName->canRead()) {
+    reader_ = std::move(byName);
+    return;
+  }
+  file_.seek(0);
+  reader_ = std::make_unique<QImageReader>(&file_);
+  reader_->setDecideFormatFromContent(true);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A picture reader on a file opened by its path bytes, so that a name that is not valid UTF-8
-// (which a QString name would turn into other bytes) opens like any other. The name's extension
-// is tried first as the format, as QImageReader does for a file it opens by name; when the
-// contents are not of that format, they decide alone.
+// (which a QString name would turn into other bytes) opens like any other. The contents decide
+// the format (its format() is "jpeg" for a ".jpg" file); only when no reader recognises them is
+// the name's extension tried, for the formats that carry no signature.
 //
 // Holds the open file for its lifetime. One thread at a time.
 #include <QFile>

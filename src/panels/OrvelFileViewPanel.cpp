@@ -144,6 +144,8 @@ void OrvelFileViewPanel::FolderReleased() {
 void OrvelFileViewPanel::FolderChanged() {
   // Lists the new folder now rather than at the first paint.
   if (const std::shared_ptr<OrvelFolder>& folder = Folder()) folder->Count();
+  // The previews the old folder released go back to the system.
+  PreviewLedger::Shared().Reclaim();
 }
 
 void OrvelFileViewPanel::Close() { LogMng::AddToLog(QStringLiteral("Panel"), QStringLiteral("パネルをクローズします")); }

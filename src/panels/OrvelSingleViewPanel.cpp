@@ -27,6 +27,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -89,6 +90,17 @@ void OrvelSingleViewPanel::DropLoader() {
   loader_.reset();
 }
 
+QImage OrvelSingleViewPanel::OnBackground(const QImage& picture) const {
+  if (picture.isNull()) return picture;
+  // The view paints a picture over what it showed before: transparent parts would show the
+  // previous item's picture under this item's name.
+  QImage opaque(picture.size(), QImage::Format_ARGB32_Premultiplied);
+  opaque.setDevicePixelRatio(picture.devicePixelRatio());
+  opaque.fill(BackgroundColor);
+  QPainter(&opaque).drawImage(0, 0, picture);
+  return opaque;
+}
+
 void OrvelSingleViewPanel::Redraw() {
   const std::shared_ptr<OrvelFile> item = CrFolder()->GetContentsAtNum(firstNum_);
   if (!item) {
@@ -124,7 +136,7 @@ void OrvelSingleViewPanel::Redraw() {
   const int side = Numbers::ToInt32(std::min(width() * 0.5, height() * 0.5));
   QImage placeholder = OrvelFileView::GetDefaultImgView(side, side, item);
   if (placeholder.isNull()) placeholder = item->Icon(side, true);
-  SetImage(placeholder);
+  SetImage(OnBackground(placeholder));
   Fit();
   SelectNone();
   state_ = ShownState::Loading;

@@ -111,6 +111,8 @@ class OrvelSingleViewPanel : public MivoImgViewEdit, public OrvelPanelBaseIF, pu
   void BackToList();
   // Drops the running loader, cancelling it.
   void DropLoader();
+  // The picture drawn over the view's background colour.
+  QImage OnBackground(const QImage& picture) const;
   void Fit() { SetScalAuto(1.0); }
   void Invalidate() { MivoImgView::Redraw(); }
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include <malloc.h>
+
 PreviewLedger& PreviewLedger::Shared() {
   static PreviewLedger ledger;
   return ledger;
@@ -37,6 +39,14 @@ void PreviewLedger::Note(const std::shared_ptr<OrvelFile>& item) {
   it->second.stamp = nextStamp_++;
 }
 
+void PreviewLedger::Reclaim() {
+  Recount();
+  if (dropped_ < kReturnAfter) return;
+  dropped_ = 0;
+  ++returns_;
+  malloc_trim(0);
+}
+
 void PreviewLedger::Trim() {
   if (noted_ <= budget_) return;
   Recount();
@@ -55,6 +65,7 @@ void PreviewLedger::Trim() {
     if (const std::shared_ptr<OrvelFile> item = it->second.item.lock()) Release(*item);
     Drop(it);
   }
+  Reclaim();
 }
 
 void PreviewLedger::ReleaseLongerThan(int maxSide, const void* owner) {
@@ -69,6 +80,7 @@ void PreviewLedger::ReleaseLongerThan(int maxSide, const void* owner) {
       ++it;
     }
   }
+  Reclaim();
 }
 
 std::unordered_set<const OrvelFile*> PreviewLedger::Shown(const void* except,
@@ -100,6 +112,7 @@ void PreviewLedger::Recount() {
 
 PreviewLedger::Entries::iterator PreviewLedger::Drop(Entries::iterator it) {
   noted_ -= it->second.bytes;
+  dropped_ += it->second.bytes;
   return entries_.erase(it);
 }
 

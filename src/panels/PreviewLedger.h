@@ -43,6 +43,16 @@ class PreviewLedger {
   // too; items that another grid shows now keep theirs.
   void ReleaseLongerThan(int maxSide, const void* owner);
 
+  // Counts the previews again, dropping dead items and released previews, and gives the memory
+  // back to the system once kReturnAfter bytes of previews were dropped since it last did: the
+  // allocator keeps what worker threads freed, so a folder change or a scroll through a large
+  // folder would otherwise never lower the process's size. Trim and ReleaseLongerThan end with
+  // it; a grid calls it when its folder changed.
+  void Reclaim();
+  static constexpr int64_t kReturnAfter = int64_t{64} << 20;
+  // How often memory was given back (for tests).
+  int64_t Returns() const { return returns_; }
+
   // Bytes as last noted (released and replaced previews are counted again by Trim).
   int64_t NotedBytes() const { return noted_; }
   // Entries noted and not yet dropped.
@@ -67,6 +77,8 @@ class PreviewLedger {
 
   int64_t budget_ = kDefaultBudget;
   int64_t noted_ = 0;
+  int64_t dropped_ = 0;  // bytes dropped since memory was last given back
+  int64_t returns_ = 0;
   uint64_t nextStamp_ = 1;
   Entries entries_;
   std::unordered_map<const void*, PageSource> pages_;

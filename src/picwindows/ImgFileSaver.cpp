@@ -82,20 +82,23 @@ bool ImgFileSaver::Save(const QImage& picture, Timing timing, Landed landed) {
 bool ImgFileSaver::SaveAs(const QImage& picture, Timing timing, Landed landed) {
   const QString suggested = DestF.empty() ? QString() : FileFacts::DisplayName(DestF);
   const std::filesystem::path folder = DestF.empty() ? std::filesystem::path() : DestF.parent_path();
+  const std::filesystem::path source = DestF;
   DestF = DialogService::Current()->AskSaveFile(suggested, folder, nullptr);
   if (DestF.empty())
     return false;
   const std::shared_ptr<OrvelGraphicsExporterIF> exporter = PictureOutputService::Get()->ExporterFor(DestF);
   if (!MayWrite(DestF))
     return false;
-  return Start(picture, exporter, timing, std::move(landed));
+  return Start(picture, exporter, timing, std::move(landed), source);
 }
 
 bool ImgFileSaver::Start(const QImage& picture, const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
-                         Timing timing, Landed landed) {
+                         Timing timing, Landed landed, const std::filesystem::path& metadataSource) {
   SaveTask = PictureOutputService::Get()->MakeSavePicture(picture, DestF, exporter, false);
   if (!SaveTask)
     return false;
+  if (const auto step = std::dynamic_pointer_cast<SavePictureStep>(SaveTask); step && !metadataSource.empty())
+    step->SetMetadataSource(metadataSource);
   if (timing == Timing::RunToEnd) {
     bool written = false;
     {

@@ -35,7 +35,8 @@ class ImgFileSaver {
   // was written. False, silently, without DestF.
   virtual bool Save(const QImage& picture, Timing timing, Landed landed);
   // Asks for the destination (DestF nil after a cancel, then false), then saves with the
-  // exporter of the chosen file's image type, as Save.
+  // exporter of the chosen file's image type, as Save. The new file keeps the metadata of the
+  // file saved before (the DestF the dialog started at).
   virtual bool SaveAs(const QImage& picture, Timing timing, Landed landed);
   virtual void OnSaved() {}
 
@@ -47,7 +48,7 @@ class ImgFileSaver {
 
  private:
   bool Start(const QImage& picture, const std::shared_ptr<OrvelGraphicsExporterIF>& exporter, Timing timing,
-             Landed landed);
+             Landed landed, const std::filesystem::path& metadataSource = {});
   void Land(const std::shared_ptr<Landing>& landing);
 
   std::vector<std::shared_ptr<Landing>> pending_;

@@ -17,6 +17,7 @@
 #include "tasks/TaskMng.h"
 #include "viewer/ItemStatusStack.h"
 #include "viewer/ItemStatusTable.h"
+#include "viewer/OrvelViewersMng.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
 #include "widgets/WindowOrder.h"
 
@@ -245,6 +246,11 @@ std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& f
         WindowOrder::ShowInFront(shown->ViewerWindow());
       }
       return shown;
+    }
+    // An empty tab would say nothing: the user is told instead.
+    if (!OSLib::CanOpenAsPicture(file->FolderItem())) {
+      OrvelViewersMng::TellCannotOpen(file->DisplayName());
+      return nullptr;
     }
     if (PictureViewerSettings::ShouldUseTab) {
       const std::shared_ptr<PictureViewerInterface> front = GetFrontViewer();

@@ -73,8 +73,10 @@ std::shared_ptr<PictureViewerInterface> GetFrontViewer();
 
 // Shows the file: selects the tab that already shows it and brings its window to the front;
 // else, with ShouldUseTab, a new last tab of the front viewer while it has fewer than
-// MaxTabCountPerWindow tabs (its Show follows from the event loop); else a new viewer. The
-// viewer that shows it; null after a failure. Holds the register's lock throughout. Main thread.
+// MaxTabCountPerWindow tabs (its Show follows from the event loop); else a new viewer. A file
+// that holds no picture it could open gets no tab: the user is told (OrvelViewersMng::
+// TellCannotOpen) and null comes back. The viewer that shows it; null after a failure. Holds
+// the register's lock throughout. Main thread.
 std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& file);
 // Opens the listed files in order on the calling thread (TOpenPictureInDefaultViewer, run at
 // once), then writes the error row that names this method. Main thread.

@@ -10,6 +10,7 @@
 #include "files/OrvelFolderMng.h"
 #include "files/PathIdentity.h"
 #include "files/SpFolders.h"
+#include "files/ThumbnailMaker.h"
 #include "widgets/WindowOrder.h"
 
 #include <algorithm>
@@ -169,6 +170,26 @@ bool FolderViewerMng::ActivateViewerForStatus(const std::shared_ptr<ItemStatus>&
 std::filesystem::path FolderViewerMng::ViewerMng_Computerfolder() {
   return OrvelFolderMng::NewOrvelFolder("/Volumes")->TrueFolderItem();
 }
+void FolderViewerMng::NoteFileWritten(const std::filesystem::path& file) {
+  ThumbnailMaker::Forget(file);
+  // A copy, so that no lock is held while the viewers redraw.
+  std::vector<std::shared_ptr<ViewerInterface>> viewers;
+  {
+    ViewerListLock lock;
+    viewers = g_viewerList;
+  }
+  for (const std::shared_ptr<ViewerInterface>& viewer : viewers) {
+    const std::shared_ptr<OrvelFolder> folder = viewer ? viewer->Folder() : nullptr;
+    if (!folder) continue;
+    for (const std::shared_ptr<OrvelFile>& item : folder->GetContentsCopy()) {
+      if (!item || !item->Equals(file)) continue;
+      item->ReleaseImg();
+      viewer->RequestFileViewRedraw(item);
+      if (ViewerBaseWindow* window = viewer->ViewerWindow()) window->ForeceUpdateContents();
+    }
+  }
+}
+
 void FolderViewerMng::RefreshAllFolderViewer() {
   LogMng::AddToLog(QStringLiteral("FolderViewersMng"), QStringLiteral("全ての一覧ビューアを強制的に再描画します"));
   ViewerListLock lock;

@@ -80,6 +80,9 @@ void SetHomeFolder(const std::filesystem::path& item);
 // Logs "全ての一覧ビューアを強制的に再描画します" under "FolderViewersMng", then rebuilds the window
 // of every registered viewer in list order under the list lock. Main thread.
 void RefreshAllFolderViewer();
+// The program wrote file: its cached thumbnails go, and every viewer whose folder holds it drops
+// the item's pictures, redraws its cell and loads its preview again. Main thread.
+void NoteFileWritten(const std::filesystem::path& file);
 // The viewer's window layout and current tab settings become the defaults of new windows;
 // the shared defaults are then kept for storing (DefaultViewerStates). Null does nothing.
 void ViewerMng_SetDefaultViewerStates(const std::shared_ptr<ViewerInterface>& viewer);

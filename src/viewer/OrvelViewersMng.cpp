@@ -8,10 +8,15 @@
 #include "core/LogMng.h"
 #include "core/PlanePrefs.h"
 #include "core/PlanePrefsViewer.h"
+#include "core/ModMessage.h"
 #include "fileops/OpenApp.h"
 #include "files/FList.h"
 #include "files/FileTypeMng.h"
+#include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
+
+#include <system_error>
 
 namespace OrvelViewersMng {
 namespace {
@@ -25,6 +30,12 @@ void OpenPlanePrefsDocument(const std::filesystem::path& item) {
   PlanePrefDebugMng::OpenPlanePrefViewer(&document);
 }
 
+// A link that leads nowhere (dangling, or a loop): no program could open it.
+bool LeadsNowhere(const std::filesystem::path& item) {
+  std::error_code error;
+  return !std::filesystem::exists(std::filesystem::status(item, error));
+}
+
 OpenResult OpenByKind(const std::filesystem::path& item) {
   if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item))
     return FolderViewerMng::OpenNewFolderViewer(item) ? OpenResult::Handled : OpenResult::NotOpened;
@@ -35,6 +46,10 @@ OpenResult OpenByKind(const std::filesystem::path& item) {
   if (IsPlanePrefsDocument(item)) {
     OpenPlanePrefsDocument(item);
     return OpenResult::Handled;
+  }
+  if (LeadsNowhere(item)) {
+    TellCannotOpen(FileFacts::DisplayName(item));
+    return OpenResult::HandOverFailed;
   }
   FList list;
   list.AddFile(item);
@@ -70,6 +85,8 @@ OpenResult OpenFolderItems(const std::vector<std::filesystem::path>& items) {
     } else if (IsPlanePrefsDocument(item)) {
       OpenPlanePrefsDocument(item);
       return OpenResult::Handled;
+    } else if (LeadsNowhere(item)) {
+      TellCannotOpen(FileFacts::DisplayName(item));
     } else {
       others.AddFile(item);
     }
@@ -82,6 +99,10 @@ OpenResult OpenFolderItems(const std::vector<std::filesystem::path>& items) {
   if (others.Count() == 0)
     return OpenResult::Handled;
   return OpenApp::OpenFileWithPrompt(others, nullptr) ? OpenResult::Handled : OpenResult::HandOverFailed;
+}
+
+void TellCannotOpen(const QString& name) {
+  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile()), name, MC::OK(), QString(), ModMessage::kErrorIcon);
 }
 
 void RefreshAllViewers() {

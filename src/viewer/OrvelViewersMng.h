@@ -11,6 +11,8 @@
 // nothing when the menu bar has no such submenu.
 #include "files/OrvelViewersMng.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -29,6 +31,11 @@ OpenResult OpenFolderItemByKind(const std::filesystem::path& item);
 // HandOverFailed when the application hand-over failed, else Handled. Exceptions reach the
 // caller.
 OpenResult OpenFolderItems(const std::vector<std::filesystem::path>& items);
+
+// Tells the user that something cannot be opened (a file that holds no readable picture, a link
+// that leads nowhere, an address or folder no program took): one message naming it by name,
+// the item's name or the address.
+void TellCannotOpen(const QString& name);
 
 // Rebuilds every folder browser window (logged under "OrvelViewersMng").
 void RefreshAllViewers();

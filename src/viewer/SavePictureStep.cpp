@@ -1,5 +1,6 @@
 #include "viewer/SavePictureStep.h"
 
+#include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelGraphicsExporterIF.h"
 
 #include "core/PictureObject.h"
@@ -7,6 +8,9 @@
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/FolderItemObject.h"
+#include "osbridge/ImageMetadata.h"
+
+#include <QCoreApplication>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -41,13 +45,22 @@ Variant SavePictureStep::RunTask(const Variant& param) {
     return Variant();
   }
   SetTaskInfo(FileFacts::DisplayName(target));
+  // Read before the write, which may replace the very file it comes from.
+  const std::filesystem::path source = metadataSource_.empty() ? target : metadataSource_;
+  const std::shared_ptr<const ImageMetadata::Kept> kept =
+      FileFacts::Exists(source) ? ImageMetadata::Keep(source) : nullptr;
   if (!exporter_->SavePicture(target, picture)) {
     SetErrorCode(kWriteFailed);
     return Variant();
   }
+  // A picture without its metadata is still the picture: a failure here is logged, not fatal.
+  if (kept) ImageMetadata::Restore(*kept, target, picture.width(), picture.height());
   // The folder's date tells the viewers showing it to reload.
   const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
   ::utimensat(AT_FDCWD, target.parent_path().c_str(), now, 0);
+  // The grids showing the file drop its old preview; the viewers live on the main thread.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [target] { FolderViewerMng::NoteFileWritten(target); }, Qt::QueuedConnection);
   SetProgress(100);
   return FolderItemObject::ToVariant(target);
 }

@@ -2,13 +2,16 @@
 // The step of a picture job that writes a picture to a file with an exporter, until the format
 // conversion brings its own. It writes its own picture, or the picture handed in by the step
 // before it. The write replaces the file atomically (never half a picture); afterwards the
-// folder's modification date is set to now, so that the viewers showing it reload. The result
+// folder's modification date is set to now, so that the viewers showing it reload, and the
+// viewers are told the file changed (FolderViewerMng::NoteFileWritten, on the main thread). The result
 // is the file written. Failures stop the job:
 //      4  no picture;
 //      1  the target is locked or cannot be written (no other place is asked for here);
 //  10000  the exporter failed to write.
 // A step made for a new file does not replace an item that took the name after the job was
-// built: it writes to the next free name instead.
+// built: it writes to the next free name instead. The written file keeps the metadata (EXIF,
+// XMP, IPTC, ICC profile) of its metadata source, else of the file it replaces, where its
+// format can hold them.
 // Made with MakeTask; RunTask runs on a worker.
 #include "tasks/Task.h"
 
@@ -31,6 +34,8 @@ class SavePictureStep : public Task {
   QString FullTypeName() const override { return QStringLiteral("SavePictureStep"); }
   const std::filesystem::path& File() const { return file_; }
   const std::shared_ptr<OrvelGraphicsExporterIF>& Exporter() const { return exporter_; }
+  // The picture the written one was made from, when it is not the file replaced. Before running.
+  void SetMetadataSource(std::filesystem::path source) { metadataSource_ = std::move(source); }
 
   // Whether file can be written: not locked, and writable (for a missing file, its folder).
   static bool IsWritable(const std::filesystem::path& file);
@@ -44,4 +49,5 @@ class SavePictureStep : public Task {
   const std::filesystem::path file_;
   const std::shared_ptr<OrvelGraphicsExporterIF> exporter_;
   const bool newFile_;
+  std::filesystem::path metadataSource_;
 };

@@ -4,6 +4,7 @@
 
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelGraphicsExporterIF.h"
+#include "viewer/OrvelViewersMng.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerOFICallbacks.h"
 #include "viewer/ViewerServices.h"
@@ -122,8 +123,9 @@ void ViewerOFI_ShowInFinder(const ViewerPtr& viewer) {
   const std::shared_ptr<OFList> selection = viewer->Selection();
   if (selection->Count() == 0) {
     const fs::path folder = ExistingFolderItem(viewer);
-    if (!folder.empty() && folder.has_parent_path() && folder != folder.root_path())
-      workspace->selectFileInFileViewerRootedAtPath({}, folder.parent_path());
+    if (!folder.empty() && folder.has_parent_path() && folder != folder.root_path() &&
+        !workspace->selectFileInFileViewerRootedAtPath({}, folder.parent_path()))
+      OrvelViewersMng::TellCannotOpen(FileFacts::DisplayName(folder.parent_path()));
     return;
   }
   for (int64_t i = 0; i < selection->Count(); ++i) {
@@ -133,7 +135,11 @@ void ViewerOFI_ShowInFinder(const ViewerPtr& viewer) {
     const fs::path item = entry->FolderItem();
     if (!item.has_parent_path() || item == item.root_path())
       continue;
-    workspace->selectFileInFileViewerRootedAtPath(item, item.parent_path());
+    if (!workspace->selectFileInFileViewerRootedAtPath(item, item.parent_path())) {
+      // One message for the whole selection: whatever failed once fails for the rest.
+      OrvelViewersMng::TellCannotOpen(FileFacts::DisplayName(item));
+      return;
+    }
   }
 }
 

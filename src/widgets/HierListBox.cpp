@@ -62,6 +62,12 @@ class HierListDelegate : public QStyledItemDelegate {
  public:
   explicit HierListDelegate(HierListBox* box) : QStyledItemDelegate(box), box_(box) {}
 
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    if (const int height = box_->RowHeight(); height > 0) size.setHeight(height);
+    return size;
+  }
+
   void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     const int64_t row = index.row();
     const int column = index.column();

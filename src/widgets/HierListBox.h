@@ -70,6 +70,9 @@ class HierListBox : public QTreeView {
   // painted it, False for the list's own text. (x, y) is where the list would put the text:
   // its start after the indentation, and its baseline.
   virtual bool CellTextPaintEvent(QPainter& g, int64_t row, int column, int x, int y);
+  // The height of every row; 0 leaves it to the style, which measures the text alone. A box
+  // that paints more than the text in a row (an icon, a text lower than the line) gives its own.
+  virtual int RowHeight() const { return 0; }
 
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;

@@ -53,6 +53,21 @@ bool OnlyUnavailable(MenuWindowIF* front, const QString& name) {
 
 void ConnectMenus();
 
+// A disabled submenu hides its items and swallows their shortcuts, so its item is enabled
+// whenever one of its own is. Deepest submenus first, so that the rule climbs; the top-level
+// menus are left alone.
+void EnableHoldersOfEnabledItems() {
+  const std::vector<QMenu*> menus = AllMenus();
+  const size_t topLevel = MenuModel::Shared().Menus().size();
+  for (size_t i = menus.size(); i-- > topLevel;) {
+    QAction* holder = menus[i]->menuAction();
+    if (holder->isEnabled()) continue;
+    const QList<QAction*> actions = menus[i]->actions();
+    if (std::any_of(actions.begin(), actions.end(), [](QAction* a) { return !a->isSeparator() && a->isEnabled(); }))
+      holder->setEnabled(true);
+  }
+}
+
 // Runs the pass before a key press that is the shortcut of an item of the model. Qt delivers
 // the same override event to the focus widget and then up its parents: it is handled once.
 class MenuShortcutWatcher : public QObject {
@@ -174,4 +189,5 @@ void MenuDispatch::EnableMenuItems() {
       if (!name.isEmpty() && !action->menu() && OnlyUnavailable(front, name)) action->setEnabled(false);
     }
   }
+  EnableHoldersOfEnabledItems();
 }

@@ -12,7 +12,9 @@
 // handler (or the item handles itself; a submenu counts as handled). Check marks and captions
 // are never reset. Then each self-handling item's EnableMenu runs, then the application's pass,
 // then the front window's; last, every item whose only handler is unavailable is disabled
-// again, so that no command silently does nothing. The top-level menus are not touched.
+// again, so that no command silently does nothing. At the very end a submenu's item is enabled
+// whenever one of its items is, so that no enabled command is out of reach (nor its shortcut
+// lost). The top-level menus are not touched.
 //
 // Main thread only.
 #include "widgets/MenuHandlerTable.h"

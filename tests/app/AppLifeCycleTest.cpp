@@ -26,6 +26,7 @@
 #include "support/TestSupport.h"
 #include "tasks/AppQuitLocker.h"
 #include "viewer/FolderViewerMng.h"
+#include "viewer/OrvelViewersMng.h"
 #include "themes/OrvelThemeMng.h"
 #include "viewer/ViewerBaseWindow.h"
 #include "viewer/ViewerServices.h"
@@ -161,6 +162,22 @@ class AppLifeCycleTest : public testing::Test {
   }
 
   // Settings as an earlier version left them: the stored version and the folder settings.
+  // A later start (one that restores no window) with the given arguments; the titles of the
+  // folder windows it opened.
+  QStringList StartedWindows(const QStringList& arguments) {
+    // Documents open by their kind, as the registration has it: a folder in a folder window.
+    OrvelViewersMng::SetOpenFolderItemHandler(&OrvelViewersMng::OpenFolderItemByKind);
+    TestSupport::OnExit restore([] { OrvelViewersMng::SetOpenFolderItemHandler(nullptr); });
+    NewRun(arguments);
+    StoreEarlierSettings("512", Variant(int64_t{32768}));
+    AppLifeCycle::Open(arguments);
+    QCoreApplication::processEvents();
+    QStringList titles;
+    for (ViewerBaseWindow* window : VisibleViewerWindows()) titles << window->windowTitle();
+    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), titles.size());
+    return titles;
+  }
+
   void StoreEarlierSettings(const QString& version, const Variant& previewMinSize) {
     AppPref::InitAppPref();
     auto folder = Dictionary::Create();
@@ -284,6 +301,16 @@ TEST_F(AppLifeCycleTest, AFailingVersionUpSkipsTheRestReportsOnceAndTheActivatio
   QCoreApplication::processEvents();
   EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
   EXPECT_EQ(VisibleViewerWindows().size(), 1u);
+}
+
+TEST_F(AppLifeCycleTest, AStartOnAFolderOpensThatFolderAlone) {
+  const fs::path pictures = home.Path() / "Pictures";
+  fs::create_directories(pictures);
+  EXPECT_EQ(StartedWindows({QString::fromStdString(pictures.string())}), QStringList{"Pictures"});
+}
+
+TEST_F(AppLifeCycleTest, AStartOnNothingOpensTheHome) {
+  EXPECT_EQ(StartedWindows({}), QStringList{QFile::decodeName(home.Path().filename().c_str())});
 }
 
 TEST_F(AppLifeCycleTest, SpaceAndAltShowTheOptionsFirstThenLogging) {

@@ -119,7 +119,10 @@ class AppMenuCommandsTest : public ViewerTest::ViewerCommandsFixture {
         [this](const std::shared_ptr<ViewerWindowIF>&, const std::shared_ptr<OrvelFile>& item, const QString& head) {
           renames_.push_back({item->FolderItem(), head});
         });
-    WinAboutOrvel::SetUrlOpener([this](const QUrl& address) { opened_.push_back(address); });
+    WinAboutOrvel::SetUrlOpener([this](const QUrl& address) {
+      opened_.push_back(address);
+      return browserFound_;
+    });
     fs::create_directories(home_.Path() / "Desktop");
     fs::create_directories(TrashPlaces::HomeTrash() / "files");
   }
@@ -153,6 +156,7 @@ class AppMenuCommandsTest : public ViewerTest::ViewerCommandsFixture {
   Path chosenFolder_;
   std::vector<std::pair<Path, QString>> renames_;
   std::vector<QUrl> opened_;
+  bool browserFound_ = true;
 };
 
 TEST_F(AppMenuCommandsTest, WithNoWindowOpenEachCommandReachesItsTargetOnceAndGivesItsResult) {
@@ -225,6 +229,15 @@ TEST_F(AppMenuCommandsTest, WithNoWindowOpenEachCommandReachesItsTargetOnceAndGi
   EXPECT_EQ(opened_[0].scheme(), QStringLiteral("https"));
   EXPECT_TRUE(opened_[0].query().isEmpty());
   EXPECT_EQ(selectorBases_, std::vector<Path>{SpFolders::HomeFolder()});
+}
+
+TEST_F(AppMenuCommandsTest, AHomePageThatNoBrowserOpensIsToldNamingTheAddress) {
+  browserFound_ = false;
+  OrvelApp::RunAppMenuAction(QStringLiteral("HelpShowWeb"));
+  ASSERT_EQ(opened_.size(), 1u);
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile()));
+  EXPECT_EQ(dialogs_->alerts[0].explanation, opened_[0].toDisplayString());
 }
 
 TEST_F(AppMenuCommandsTest, NewPickupsGetFreeNamesAndTheRenameSheetAndATranslatedPathIsRefused) {

@@ -20,7 +20,10 @@ namespace {
 class WinAboutOrvelTest : public testing::Test {
  protected:
   void SetUp() override {
-    WinAboutOrvel::SetUrlOpener([this](const QUrl& url) { opened.push_back(url); });
+    WinAboutOrvel::SetUrlOpener([this](const QUrl& url) {
+      opened.push_back(url);
+      return true;
+    });
   }
   void TearDown() override {
     CloseWindow();

@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
@@ -146,6 +147,16 @@ TEST_F(FolderViewerDirTreeTest, OpenTakesTheStyleAndThePointerRowIsFramedUnlessS
     EXPECT_NE(selection, grey) << y;
   }
   EXPECT_EQ(shot.pixel(framed.right() - 4, framed.top()), qRgb(255, 255, 255));
+}
+
+TEST_F(FolderViewerDirTreeTest, ARowHoldsItsIconAndTheWholeTextLineUnderscoresIncluded) {
+  const QFontMetrics metrics(tree_.font());
+  for (int64_t row = 0; row < tree_.RowCount(); ++row) {
+    SCOPED_TRACE(row);
+    // The text is drawn a pixel below the line's centre: its descent needs that pixel too.
+    EXPECT_GE(RowRect(row).height(), metrics.height() + 2);
+    EXPECT_GE(RowRect(row).height(), 16);
+  }
 }
 
 TEST_F(FolderViewerDirTreeTest, RowsWithAnIconStartTheirText20PointsFurtherRight) {

@@ -235,6 +235,36 @@ TEST_F(FolderWindowSidebarTest, AClickOnTheShownFoldersRowIsSkippedAndAnotherRow
   EXPECT_EQ(HistoryLength(*viewer), history + 1);
 }
 
+TEST_F(FolderWindowSidebarTest, ThePreviewBoxFollowsTheFolderShownByTheTreeOrANewTab) {
+  const fs::path a = MakeFolder("a");
+  const fs::path b = MakeFolder("b");
+  WritePicture(a / "1.png", "PNG");
+  WritePicture(b / "2.png", "PNG");
+  const struct {
+    const char* what;
+    std::function<void(ViewerInterface&)> change;
+  } cases[] = {{"a click on the tree", [&](ViewerInterface&) { Click(window_->MDirList(), TreeRowPoint(RowOf(b))); }},
+               {"a new tab", [&](ViewerInterface& viewer) {
+                  viewer.OpenTab(FolderOf(b));
+                  viewer.Redraw(true);
+                }}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto viewer = Open(a);
+    viewer->SelectAtNum(1, false, false);
+    viewer->Redraw(true);
+    SideFilePreview* box = window_->MPreviewM();
+    ASSERT_TRUE(box->GetTarget());
+    ASSERT_EQ(box->GetTarget()->FolderItem(), a / "1.png");
+    c.change(*viewer);
+    ASSERT_EQ(viewer->Folder()->FolderItem(), b);
+    EXPECT_EQ(box->GetFolder(), viewer->Folder());
+    const std::shared_ptr<OrvelFile> shown = box->GetTarget();
+    EXPECT_TRUE(!shown || shown->FolderItem().parent_path() == b) << shown->FolderItem();
+    ViewerTest::CloseAllViewers();
+  }
+}
+
 TEST_F(FolderWindowSidebarTest, AShownFolderDeletedWithItsRowSelectedLeavesTheTreeAlone) {
   const fs::path c = MakeFolder("a/b/c");
   auto viewer = Open(c);

@@ -125,6 +125,29 @@ class SideFilePreviewTest : public ::testing::Test {
   QPointer<SideFilePreview> view_ = new SideFilePreview();
 };
 
+// Counts the paint events of the widget it watches.
+class PaintCounter : public QObject {
+ public:
+  int paints = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+TEST_F(SideFilePreviewTest, AnotherItemOrNoneIsPaintedAtOnce) {
+  view_->show();
+  view_->SetFile(Item(Picture("red.png", Qt::red)));
+  ASSERT_TRUE(AwaitNewPicture());
+  PumpFor(100);
+  PaintCounter counter;
+  view_->installEventFilter(&counter);
+  // The folder shown changed and has no item with the focus: the red picture must go now.
+  view_->SetFile(nullptr);
+  EXPECT_TRUE(PumpUntil([&] { return counter.paints > 0; }, 1000));
+  view_->removeEventFilter(&counter);
+}
+
 TEST_F(SideFilePreviewTest, NoItemGivesThePlainBackgroundAndStopsThePendingWait) {
   const fs::path red = Picture("red.png", Qt::red);
   for (const bool accept : {false, true}) {

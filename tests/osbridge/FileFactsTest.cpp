@@ -156,6 +156,12 @@ TEST(FileFacts, NamesAndDisplayNames) {
   }
   EXPECT_NE(FileFacts::Look("/")->isMountRoot, std::optional<bool>(false));
   EXPECT_NE(FileFacts::Look(file)->isMountRoot, std::optional<bool>(true));
+  // A mount root without a label shows its own name, as every other folder does, not its path.
+  for (const char* root : {"/proc", "/sys"}) {
+    const std::optional<FileFacts::Snapshot> facts = FileFacts::Look(root);
+    if (facts && facts->isMountRoot == std::optional<bool>(true))
+      EXPECT_EQ(FileFacts::DisplayName(root), QString::fromLatin1(root + 1));
+  }
 }
 
 TEST(FileFactsDeathTest, ARootThatNoVolumeNamesShowsAsSlash) {

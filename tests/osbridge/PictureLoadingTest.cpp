@@ -6,6 +6,7 @@
 #include "osbridge/FileFacts.h"
 #include "osbridge/MDItem.h"
 #include "osbridge/OSLib.h"
+#include "osbridge/PictureFile.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,26 @@ TEST(PictureLoadingOthers, AbsurdDeclaredSizeIsRefusedWithALogLine) {
   EXPECT_EQ(log.Lines(), QStringList(QStringLiteral("[err] sender=OSLib,msg=Picture is too large to open: "
                                                     "100000x100000 ") +
                                      QFile::decodeName(file.c_str())));
+}
+
+TEST(PictureLoadingOthers, TheFormatIsTheContentsWhateverTheName) {
+  TestSupport::ScopedTempDir temp;
+  const struct {
+    const char* name;
+    const char* written;
+    QByteArray expected;
+  } cases[] = {{"photo.jpg", "jpeg", "jpeg"},   {"PHOTO.JPG", "jpeg", "jpeg"}, {"photo.jpeg", "jpeg", "jpeg"},
+               {"no extension", "jpeg", "jpeg"}, {"misnamed.png", "jpeg", "jpeg"}, {"misnamed.jpg", "png", "png"},
+               {"drawing.tif", "tiff", "tiff"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = temp.Path() / c.name;
+    Write(file, Quadrants(8, 6), c.written);
+    PictureFile picture(file);
+    ASSERT_TRUE(picture.IsOpen());
+    EXPECT_EQ(picture.Reader().format(), c.expected);
+    EXPECT_EQ(picture.Reader().read().size(), QSize(8, 6));
+  }
 }
 
 TEST(PictureLoadingOthers, NilMissingAndNonPictureFilesGiveNothingSilently) {

@@ -75,6 +75,20 @@ TEST_F(SingleViewPanelTest, PlaceholderAtOnceThenTheFittedPicture) {
   EXPECT_DOUBLE_EQ(panel_.ResizeScale(), 1.0);
 }
 
+TEST_F(SingleViewPanelTest, ThePlaceholderHidesThePreviousPicture) {
+  ShowLoaded(2);
+  ShowItem(3);
+  ExpectPlaceholder();
+  // The view paints over what it showed: a transparent pixel would let item 2 show through.
+  const QImage placeholder = panel_.Image().convertToFormat(QImage::Format_ARGB32);
+  int seeThrough = 0;
+  for (int y = 0; y < placeholder.height(); ++y)
+    for (int x = 0; x < placeholder.width(); ++x)
+      if (qAlpha(placeholder.pixel(x, y)) != 255) ++seeThrough;
+  EXPECT_EQ(seeThrough, 0);
+  EXPECT_EQ(placeholder.pixelColor(2, 2), panel_.BackgroundColor);
+}
+
 TEST_F(SingleViewPanelTest, OnlyTheLastStepsPictureShows) {
   ShowItem(1);
   const std::shared_ptr<GatedOpen> first = LastLoader();

@@ -63,6 +63,25 @@ TEST_F(PreviewLedgerTest, ReleasesTheLeastRecentlyShownAndNeverAShownOne) {
   EXPECT_EQ(ledger.NotedBytes(), 3 * preview);
 }
 
+TEST_F(PreviewLedgerTest, MemoryGoesBackToTheSystemOnlyAfterALargeDrop) {
+  PreviewLedger ledger;
+  auto small = Item("small", 64);
+  auto large = Item("large", 3000);  // 36 MB
+  auto dying = Item("dying", 3000);
+  for (const auto& item : {small, large, dying}) ledger.Note(item);
+  small->ReleasePreview();
+  ledger.Reclaim();
+  EXPECT_EQ(ledger.Returns(), 0);
+  // A release and a dead item: 72 MB dropped together.
+  large->ReleasePreview();
+  dying.reset();
+  ledger.Reclaim();
+  EXPECT_EQ(ledger.Returns(), 1);
+  EXPECT_EQ(ledger.Size(), 0u);
+  ledger.Reclaim();
+  EXPECT_EQ(ledger.Returns(), 1);
+}
+
 TEST_F(PreviewLedgerTest, PagingThroughAFolderKeepsItsPreviewsWithinTheBudget) {
   PreviewLedger& ledger = PreviewLedger::Shared();
   ledger.SetBudget(int64_t{2} << 20);

@@ -12,6 +12,7 @@
 #include "messages/MC.h"
 #include "picwindows/EditablePicture.h"
 #include "support/ImmutableFlag.h"
+#include "support/MenuHolders.h"
 #include "viewer/ItemStatusTable.h"
 #include "viewer/OrvelViewersMng.h"
 #include "widgets/MenuDispatch.h"
@@ -175,6 +176,8 @@ TEST_F(PictureViewerMenusTest, EnablingFollowsThePictureItsEditsAndItsFile) {
       EXPECT_EQ(Enabled(name.c_str()), on) << name;
     for (const auto& [name, on] : c.enabled)
       EXPECT_EQ(Enabled(name.c_str()), on) << name;
+    // Save and Save As sit in a submenu: reachable, and their shortcuts alive, whenever enabled.
+    EXPECT_EQ(TestSupport::DisabledHoldersOfEnabledItems(), QStringList());
     lock_.reset();
     while (Img()->EnableUndo())
       Img()->Undo();

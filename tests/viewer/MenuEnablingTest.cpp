@@ -12,6 +12,7 @@
 
 #include "support/ImmutableFlag.h"
 #include "support/LoggedRows.h"
+#include "support/MenuHolders.h"
 
 #include <QMimeData>
 
@@ -71,9 +72,10 @@ std::set<QString> Union(std::initializer_list<std::set<QString>> sets) {
 }
 
 // Enabled whenever a folder window is in front: rows that always enable, and automatic items
-// with a handler that no row switches off.
+// with a handler that no row switches off (the sort submenu holds two of them, so it is never
+// out of reach).
 const std::set<QString> kAlways = {"FileClose", "FileNew", "FileAddTab", "FileInfo", "FileInFinder", "FileLabel",
-                                   "FileExport", "FilePrintWin", "ViewCustomiseToolBar", "ViewSidebar", "ViewToolbar",
+                                   "FileExport", "FilePrintWin", "ViewCustomiseToolBar", "ViewSidebar", "ViewToolbar", "ViewSort",
                                    "ViewGoHome", "ViewPickupFolder", "ViewGoFolder", "ViewDesktop", "ViewComputer",
                                    "ViewFavoriteFolder", "ViewSortSmall", "ViewSortBig", "MPicFilterEdit",
                                    "WindowSetDef"};
@@ -82,7 +84,7 @@ const std::set<QString> kWithSelection = {
     "FileLabelItem#0",  "FileLabelItem#1",  "FileLabelItem#2",   "FileLabelItem#3",  "FileLabelItem#4",
     "FileLabelItem#5",  "FileLabelItem#6",  "FileLabelItem#7",   "EditCopy",         "EditSelectNone",
     "OptionRenamer",    "OptionCreateIcon", "MOptionOpenWith"};
-const std::set<QString> kWithContents = {"FileExportHTML", "EditSelectAll", "SlideStart", "ViewSort",
+const std::set<QString> kWithContents = {"FileExportHTML", "EditSelectAll", "SlideStart",
                                          "ViewSortCDate",  "ViewSortExt",   "ViewSortLabel", "ViewSortModfDate",
                                          "ViewSortName",   "ViewSortSize",  "ViewSortRnd"};
 const std::set<QString> kConversion = {"FileExchangeTo#0", "FileExchangeTo#1", "FileExchangeTo#2", "FilePrintPic"};
@@ -206,6 +208,25 @@ TEST_F(MenuEnablingTest, EachFolderStateEnablesItsRows) {
   MenuDispatch::EnableMenuItems();
   EXPECT_FALSE(Item("MPicLastAction")->isEnabled());
   EXPECT_EQ(Item("MPicLastAction")->text(), QStringLiteral("X"));
+}
+
+TEST_F(MenuEnablingTest, NoSubmenuHidesAnEnabledItemInAnyFolderState) {
+  const fs::path plain = MakeFolder("Plain", {"a.txt", "c.gif", "e.jpg"});
+  const fs::path empty = MakeFolder("Empty");
+  const struct {
+    const char* what;
+    fs::path folder;
+    std::initializer_list<const char*> selected;
+  } cases[] = {{"empty folder", empty, {}},
+               {"nothing selected", plain, {}},
+               {"a picture selected", plain, {"e.jpg"}},
+               {"a text and a picture selected", plain, {"a.txt", "e.jpg"}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PassOn(c.folder, c.selected);
+    EXPECT_EQ(TestSupport::DisabledHoldersOfEnabledItems(), QStringList());
+    CloseAllViewers();
+  }
 }
 
 TEST_F(MenuEnablingTest, ImmutableFolderDisablesNewFolderAndTrash) {

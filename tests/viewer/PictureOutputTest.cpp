@@ -176,6 +176,29 @@ TEST_F(PictureOutputTest, TheSaveStepWritesTheHandedPictureAndDatesTheFolderNow)
   EXPECT_GT(fs::last_write_time(folder), past + std::chrono::hours(47));
 }
 
+TEST_F(PictureOutputTest, AWrittenPictureLosesItsOldPreviewInTheViewerShowingIt) {
+  TestSupport::ScopedTempDir cache{"XDG_CACHE_HOME"};
+  const fs::path folder = MakeFolder("Shown");
+  const fs::path file = PictureFile(folder / "a.png", qRgb(255, 0, 0), QSize(40, 20));
+  auto viewer = ViewerOn(folder);
+  const std::shared_ptr<OrvelFile> item = viewer->Folder()->GetContentsAtNum(viewer->Folder()->GetItemNum("a.png", 1));
+  ASSERT_TRUE(item);
+  const QImage before = item->Preview(128, false, false);
+  ASSERT_EQ(before.pixel(before.width() / 2, before.height() / 2), qRgb(255, 0, 0)) << before.width() << "x" << before.height();
+  ASSERT_TRUE(item->IsPreviewLoaded());
+
+  QImage turned(20, 40, QImage::Format_RGB32);
+  turned.fill(qRgb(0, 0, 255));
+  auto step = MakeTask<SavePictureStep>(turned, file, std::make_shared<DefaultGraphicsExporter>("PNG"));
+  step->Run(Variant());
+  ASSERT_EQ(step->ErrorCode(), 0);
+  QCoreApplication::processEvents();  // the notice reaches the main thread
+  EXPECT_FALSE(item->IsPreviewLoaded());
+  // Made anew, also when the write fell in the second the old cache entry is keyed by.
+  const QImage again = item->Preview(128, false, false);
+  EXPECT_EQ(again.pixel(again.width() / 2, again.height() / 2), qRgb(0, 0, 255)) << again.width() << "x" << again.height();
+}
+
 TEST_F(PictureOutputTest, InformationOnTheClipboardIsJoinedByTabs) {
   const fs::path folder = MakeFolder("My Info");
   WriteFile(folder / "a b.txt", std::string(12345, 'x'));

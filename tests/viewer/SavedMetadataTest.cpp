@@ -1,0 +1,146 @@
+// A picture the program writes keeps its source's metadata, upright and resized, at JPEG quality 90.
+#include "viewer/DefaultGraphicsExporter.h"
+#include "viewer/SavePictureStep.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QColorSpace>
+#include <QImage>
+#include <QTransform>
+
+#include <exiv2/exiv2.hpp>
+
+#include <fstream>
+#include <iterator>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Tags {
+  Exiv2::ExifData exif;
+  Exiv2::IptcData iptc;
+  Exiv2::XmpData xmp;
+  QByteArray icc;
+};
+
+Tags ReadTags(const fs::path& file) {
+  auto image = Exiv2::ImageFactory::open(file.string());
+  image->readMetadata();
+  Tags tags{image->exifData(), image->iptcData(), image->xmpData(), {}};
+  if (image->iccProfileDefined())
+    tags.icc = QByteArray(reinterpret_cast<const char*>(image->iccProfile()->pData_), image->iccProfile()->size_);
+  return tags;
+}
+
+std::string Value(const Exiv2::ExifData& exif, const char* key) {
+  const auto it = exif.findKey(Exiv2::ExifKey(key));
+  return it == exif.end() ? std::string() : it->toString();
+}
+
+// A camera-like JPEG: 40 x 20 pixels stored sideways (orientation 6), with EXIF, a thumbnail,
+// IPTC, XMP and an ICC profile.
+void WriteTaggedJpeg(const fs::path& file) {
+  QImage pixels(40, 20, QImage::Format_RGB32);
+  pixels.fill(Qt::red);
+  ASSERT_TRUE(pixels.save(QString::fromStdString(file.string()), "jpeg", 100));
+  auto image = Exiv2::ImageFactory::open(file.string());
+  image->readMetadata();
+  Exiv2::ExifData exif;
+  exif["Exif.Image.Make"] = "Maker";
+  exif["Exif.Image.Model"] = "Camera 7";
+  exif["Exif.Image.Orientation"] = uint16_t(6);
+  exif["Exif.Photo.PixelXDimension"] = uint32_t(40);
+  exif["Exif.Photo.PixelYDimension"] = uint32_t(20);
+  exif["Exif.Photo.DateTimeOriginal"] = "2024:05:01 10:00:00";
+  QImage thumbnail(8, 4, QImage::Format_RGB32);
+  thumbnail.fill(Qt::blue);
+  QByteArray thumbnailBytes;
+  QBuffer buffer(&thumbnailBytes);
+  buffer.open(QIODevice::WriteOnly);
+  thumbnail.save(&buffer, "jpeg");
+  Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumbnailBytes.constData()),
+                                          thumbnailBytes.size());
+  image->setExifData(exif);
+  Exiv2::IptcData iptc;
+  iptc["Iptc.Application2.Keywords"] = "harbour";
+  image->setIptcData(iptc);
+  Exiv2::XmpData xmp;
+  xmp["Xmp.dc.subject"] = "boats";
+  xmp["Xmp.tiff.Orientation"] = "6";
+  image->setXmpData(xmp);
+  const QByteArray icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+  Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte*>(icc.constData()), icc.size());
+  image->setIccProfile(profile, false);
+  image->writeMetadata();
+}
+
+// The first value of the first quantisation table: 3 at quality 90, 8 at 75, 1 at 100.
+int FirstQuantisationValue(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  const size_t marker = bytes.find("\xFF\xDB");
+  if (marker == std::string::npos || marker + 5 >= bytes.size()) return -1;
+  return static_cast<unsigned char>(bytes[marker + 5]);
+}
+
+TEST(SavedMetadataTest, ATurnedPictureKeepsItsSourcesTagsUprightWithItsNewSize) {
+  TestSupport::ScopedTempDir folder;
+  const struct {
+    const char* name;
+    bool copy;  // written beside the source, else over it
+  } cases[] = {{"a turned copy", true}, {"the source turned in place", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path source = folder.Path() / (std::string(c.name) + ".jpg");
+    ASSERT_NO_FATAL_FAILURE(WriteTaggedJpeg(source));
+    const Tags before = ReadTags(source);
+    ASSERT_FALSE(before.icc.isEmpty());
+    const fs::path target = c.copy ? folder.Path() / (std::string(c.name) + " turned.jpg") : source;
+    QImage upright(40, 20, QImage::Format_ARGB32_Premultiplied);
+    upright.fill(Qt::green);
+    const QImage turned = upright.transformed(QTransform().rotate(90));
+    auto step = MakeTask<SavePictureStep>(turned, target, std::make_shared<DefaultGraphicsExporter>("JPEG"), c.copy);
+    if (c.copy) step->SetMetadataSource(source);
+    step->Run(Variant());
+    ASSERT_EQ(step->ErrorCode(), 0);
+
+    EXPECT_EQ(QImage(QString::fromStdString(target.string())).size(), QSize(20, 40));
+    const Tags after = ReadTags(target);
+    EXPECT_EQ(Value(after.exif, "Exif.Image.Make"), "Maker");
+    EXPECT_EQ(Value(after.exif, "Exif.Image.Model"), "Camera 7");
+    EXPECT_EQ(Value(after.exif, "Exif.Photo.DateTimeOriginal"), "2024:05:01 10:00:00");
+    EXPECT_EQ(Value(after.exif, "Exif.Image.Orientation"), "1");
+    EXPECT_EQ(Value(after.exif, "Exif.Photo.PixelXDimension"), "20");
+    EXPECT_EQ(Value(after.exif, "Exif.Photo.PixelYDimension"), "40");
+    EXPECT_EQ(Exiv2::ExifThumbC(after.exif).copy().size_, 0);
+    ASSERT_NE(after.iptc.findKey(Exiv2::IptcKey("Iptc.Application2.Keywords")), after.iptc.end());
+    EXPECT_EQ(after.iptc.findKey(Exiv2::IptcKey("Iptc.Application2.Keywords"))->toString(), "harbour");
+    ASSERT_NE(after.xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject")), after.xmp.end());
+    EXPECT_EQ(after.xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject"))->toString(), "boats");
+    EXPECT_EQ(after.xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"))->toString(), "1");
+    EXPECT_EQ(after.icc, before.icc);
+    EXPECT_EQ(FirstQuantisationValue(target), 3);
+    if (c.copy) {
+      EXPECT_EQ(ReadTags(source).exif.count(), before.exif.count());
+    }
+  }
+}
+
+TEST(SavedMetadataTest, AFormatWithoutMetadataIsStillWritten) {
+  TestSupport::ScopedTempDir folder;
+  const fs::path source = folder.Path() / "camera.jpg";
+  ASSERT_NO_FATAL_FAILURE(WriteTaggedJpeg(source));
+  const fs::path target = folder.Path() / "plain.bmp";
+  QImage picture(5, 3, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::blue);
+  auto step = MakeTask<SavePictureStep>(picture, target, std::make_shared<DefaultGraphicsExporter>("BMP"), true);
+  step->SetMetadataSource(source);
+  step->Run(Variant());
+  EXPECT_EQ(step->ErrorCode(), 0);
+  EXPECT_EQ(QImage(QString::fromStdString(target.string()), "bmp").size(), QSize(5, 3));
+}
+
+}  // namespace
