@@ -1,5 +1,7 @@
 #include "files/SpFolders.h"
 
+#include "core/DamagedFile.h"
+#include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/KeptForRun.h"
 #include "core/SettingsPlaces.h"
@@ -126,6 +128,15 @@ std::shared_ptr<OrvelPickUpFolder> Favorite() {
   if (Held().favorite) return Held().favorite;
   const Path file = RequiredPrefFolder("Favorite") / Encoded(MC::Favorite() + QStringLiteral(".pickup"));
   Held().favorite = MakeFile<OrvelPickUpFolder>(file);
+  // The program's own favourites that do not read as a pickup: a copy is kept, the favourites
+  // start over empty (a pickup never writes over a file it cannot read, so the file goes first).
+  struct stat info {};
+  if (!Held().favorite->IsInited() && ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    Path copy;
+    ErrMng::LogError(QStringLiteral("SpFolders"), DamagedFile::SetAside(file, {}, &copy));
+    std::error_code ec;
+    if (!copy.empty() && fs::remove(file, ec)) Held().favorite = MakeFile<OrvelPickUpFolder>(file);
+  }
   return Held().favorite;
 }
 
@@ -157,6 +168,11 @@ Path AppDataFolder() {
   if (!source.empty() && IsFolder(source)) return CopyInPlace(source, folder) ? folder : Path();
   if (::mkdir(folder.c_str(), 0755) == 0 || IsFolder(folder)) return folder;
   return {};
+}
+
+Path ShippedTheme() {
+  const Path shipped = ShippedData();
+  return shipped.empty() ? Path() : shipped / "Theme";
 }
 
 Path Theme() {
