@@ -32,11 +32,14 @@ std::filesystem::path AskAndWrite(const QImage& picture, const std::filesystem::
     const std::filesystem::path chosen = DialogService::Current()->AskSaveFile(suggested, folder, nullptr);
     if (chosen.empty())
       return {};
-    if (ExporterFor(chosen)->SavePicture(chosen, picture))
+    const std::shared_ptr<OrvelGraphicsExporterIF> exporter = ExporterFor(chosen);
+    if (exporter->SavePicture(chosen, picture))
       return chosen;
+    const QString reason = exporter->FailureReason();
     ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
-                                QFile::decodeName(QByteArray::fromStdString(chosen.filename().native())), MC::OK(),
-                                QString(), 3);
+                                QFile::decodeName(QByteArray::fromStdString(chosen.filename().native())) +
+                                    (reason.isEmpty() ? QString() : QChar(13) + reason),
+                                MC::OK(), QString(), 3);
     suggested = QFile::decodeName(QByteArray::fromStdString(chosen.filename().native()));
   }
 }

@@ -42,6 +42,7 @@ Variant SavePictureStep::RunTask(const Variant& param) {
   }
   SetTaskInfo(FileFacts::DisplayName(target));
   if (!exporter_->SavePicture(target, picture)) {
+    SetTaskInfo(exporter_->FailureReason());  // the reason the user is told
     SetErrorCode(kWriteFailed);
     return Variant();
   }
