@@ -21,4 +21,8 @@ QString GetNormalizedString(const QString& text);
 std::string CaseFoldedKey(std::string_view utf8);
 std::string CaseFoldedKey(const QString& text);
 
+// The text on one line, as a window title shows it: each line break (CR LF, CR, LF, and the
+// Unicode line and paragraph separators) becomes one space.
+QString OneLine(QString text);
+
 }  // namespace StringUtil
