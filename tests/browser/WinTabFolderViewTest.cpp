@@ -9,6 +9,7 @@
 #include "panels/OrvelFileViewPanel.h"
 #include "panels/OrvelFolderListbox.h"
 #include "panels/OrvelSingleViewPanel.h"
+#include "support/PlainLabels.h"
 #include "widgets/DragableCanvas.h"
 #include "widgets/MivoFolderTreeListItem.h"
 #include "widgets/MivoTabBar.h"
@@ -56,6 +57,12 @@ TEST_F(WinTabFolderViewTest, BeforeTheViewerOpensOnlyTheSideSplitterShowsOnAWhit
   EXPECT_TRUE(window.TimerContInitChecker()->isActive());
   EXPECT_TRUE(window.TimerContInitChecker()->isSingleShot());
   EXPECT_EQ(window.TimerContInitChecker()->interval(), 2000);
+}
+
+// The captions show the program's own words today; they stay text whatever comes in later.
+TEST_F(WinTabFolderViewTest, EveryLabelSaysPlainText) {
+  WinTabFolderView window;
+  EXPECT_EQ(TestSupport::LabelsNotPlain(window), QStringList());
 }
 
 TEST_F(WinTabFolderViewTest, MembersTakeTheRectanglesOfTheWindowState) {
