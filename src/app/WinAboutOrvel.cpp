@@ -6,7 +6,9 @@
 #include "core/OrvelVersion.h"
 #include "messages/MC.h"
 #include "widgets/AppResources.h"
+#include "widgets/MenuModel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -301,7 +303,11 @@ void WinAboutOrvel::PBClose_Action() {
 
 bool WinAboutOrvel::FileClose_Action() {
   close();
-  return false;
+  return true;
+}
+
+void WinAboutOrvel::EnableMenuItems() {
+  if (QAction* close = MenuModel::Shared().Item(QStringLiteral("FileClose"))) close->setEnabled(true);
 }
 
 void WinAboutOrvel::SaveSetting() {
