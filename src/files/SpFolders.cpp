@@ -127,11 +127,15 @@ Path Search() {
 std::shared_ptr<OrvelPickUpFolder> Favorite() {
   if (Held().favorite) return Held().favorite;
   const Path file = RequiredPrefFolder("Favorite") / Encoded(MC::Favorite() + QStringLiteral(".pickup"));
+  // The program writes its favourites whole from the first start on: an empty file was emptied,
+  // damaged like any other (a pickup elsewhere takes an empty file as a new one).
+  struct stat info {};
+  const bool emptied = ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+  if (emptied) ErrMng::LogError(QStringLiteral("SpFolders"), DamagedFile::SetAside(file));
   Held().favorite = MakeFile<OrvelPickUpFolder>(file);
   // The program's own favourites that do not read as a pickup: a copy is kept, the favourites
   // start over empty (a pickup never writes over a file it cannot read, so the file goes first).
-  struct stat info {};
-  if (!Held().favorite->IsInited() && ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+  if (!emptied && !Held().favorite->IsInited() && ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
     Path copy;
     ErrMng::LogError(QStringLiteral("SpFolders"), DamagedFile::SetAside(file, {}, &copy));
     std::error_code ec;

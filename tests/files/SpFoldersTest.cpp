@@ -140,13 +140,13 @@ TEST_F(SpFoldersTest, TheFavoritesAreOnePickupForTheRun) {
   EXPECT_EQ(SpFolders::Favorite(), favorite) << "kept after its file was deleted";
 }
 
-// Favourites that do not read as a pickup (emptied files are a new pickup) are kept aside once,
-// noted for the user, and start over empty and working.
+// Favourites that do not read as a pickup, or were emptied, are kept aside once, noted for the
+// user, and start over empty and working.
 TEST_F(SpFoldersTest, DamagedFavoritesAreKeptAsideAndStartOverEmpty) {
   const fs::path file = Pref() / "お気に入り.pickup";
   const QByteArray cut = QByteArrayLiteral("!Format=[Dic]\n") + QByteArray::fromHex("400000008403");
   const QByteArray random = QByteArray::fromHex("9f3a00ff17c2e4b05d6e88010203ab");
-  for (const QByteArray& bytes : {cut, random, QByteArrayLiteral("!Format=[Dic]\nhello")}) {
+  for (const QByteArray& bytes : {cut, random, QByteArrayLiteral("!Format=[Dic]\nhello"), QByteArray()}) {
     SCOPED_TRACE(bytes.toHex().toStdString());
     SpFolders::DiscardCaches();
     ASSERT_EQ(SpFolders::AppPrefFolder(), Pref());
