@@ -8,6 +8,7 @@
 #include "core/AppPref.h"
 #include "core/AppVersion.h"
 #include "core/Clock.h"
+#include "core/DamagedFile.h"
 #include "core/DictionaryServices.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
@@ -16,6 +17,8 @@
 #include "core/MPicMng.h"
 #include "core/ModMessage.h"
 #include "core/RbExWinMng.h"
+#include "core/TempDir.h"
+#include "core/TempFolderItem.h"
 #include "fileops/FileAction.h"
 #include "files/OrvelGCDMng.h"
 #include "files/OrvelViewersMng.h"
@@ -222,6 +225,25 @@ void RunComponentSteps(QPointer<WinAboutOrvel>& about) {
   }
 }
 
+// Once the first window is open: the settings files found damaged while starting (the
+// settings, the theme, the toolbar places of the first window, the favourites) are told in one
+// notice, later ones as they come; and the swap files that killed runs left behind go.
+void TidyAfterStartUp() {
+  try {
+    SpFolders::Favorite();
+  } catch (const std::exception& e) {
+    ErrMng::LogError(kAppSender, e);
+  }
+  DamagedFile::TellUser();
+  DamagedFile::TellAsTheyCome(true);
+  try {
+    if (const int64_t swept = TempFolderItem::SweepStale(TempDir::Swap()); swept > 0)
+      LogStartUp(QStringLiteral("Removed stale swap files: ") + QString::number(swept));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(kAppSender, e);
+  }
+}
+
 // ---- Quit ---------------------------------------------------------------------------------------
 
 void LogQuit(const QString& message) { LogMng::AddToLog(kQuitSender, message); }
@@ -422,6 +444,8 @@ void InitOrvel() {
   // No window manager activates a program that has no window: the fallback runs once here.
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [] { ErrMng::Guarded(&Event_Activate); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [] { ErrMng::Guarded(&TidyAfterStartUp); }, Qt::QueuedConnection);
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -497,6 +521,7 @@ void SetExitFunction(ExitFunction exit) { ExitSlot() = std::move(exit); }
 void ResetForTesting() {
   State() = LifeState{};
   RbExWinMng::SetAppQuitting(false);
+  DamagedFile::TellAsTheyCome(false);
 }
 
 }  // namespace AppLifeCycle

@@ -7,7 +7,9 @@
 #include "messages/MC.h"
 #include "viewer/OrvelViewersMng.h"
 #include "widgets/AppResources.h"
+#include "widgets/MenuModel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -302,7 +304,11 @@ void WinAboutOrvel::PBClose_Action() {
 
 bool WinAboutOrvel::FileClose_Action() {
   close();
-  return false;
+  return true;
+}
+
+void WinAboutOrvel::EnableMenuItems() {
+  if (QAction* close = MenuModel::Shared().Item(QStringLiteral("FileClose"))) close->setEnabled(true);
 }
 
 void WinAboutOrvel::SaveSetting() {

@@ -8,6 +8,7 @@
 // by a press on it. Showing never blocks. One at a time (Instance); closing deletes it.
 // Main thread.
 #include "widgets/MenuHandlerTable.h"
+#include "widgets/MenuWindowIF.h"
 #include "widgets/TransparentWindow.h"
 
 #include <QString>
@@ -20,7 +21,7 @@ class QCheckBox;
 class QLabel;
 class QPushButton;
 
-class WinAboutOrvel : public TransparentWindow {
+class WinAboutOrvel : public TransparentWindow, public MenuWindowIF {
   Q_OBJECT
 
  public:
@@ -55,8 +56,11 @@ class WinAboutOrvel : public TransparentWindow {
   // The About box: OK, no notice; the text stays as it is. Shown and activated.
   void ShowAsNormalAbout();
 
-  // Handlers of this window's menu items ("FileClose").
+  // Handlers of this window's menu items ("FileClose"): as the front window it answers Close
+  // (Ctrl+W) like any other window.
   MenuHandlerTable::Handler FindMenuHandler(const QString& name) const { return menuHandlers_.Find(name); }
+  const MenuHandlerTable& MenuHandlers() const override { return menuHandlers_; }
+  void EnableMenuItems() override;
 
   // Controls, by their names.
   QLabel* STVerInfo() const { return stVerInfo_; }

@@ -30,6 +30,7 @@ WinOrvelOpeningOption::WinOrvelOpeningOption(QWidget* parent)
 
   // Built in tab order; the indices of the radio buttons are the result codes.
   staticText1_ = new QLabel(MC::Msg_InitOption_SelectAction_c(), this);
+  staticText1_->setTextFormat(Qt::PlainText);  // a translation is text, never markup
   staticText1_->setGeometry(20, 14, 328, 39);
   staticText1_->setWordWrap(true);
   staticText1_->setAlignment(Qt::AlignLeft | Qt::AlignTop);

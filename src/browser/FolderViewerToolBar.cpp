@@ -44,6 +44,7 @@ void FolderViewerToolBar::StyleChildren() {
   const int64_t size = style->PropInteger(QStringLiteral("textSize"));
   for (const QPointer<QWidget>& child : ChildConts) {
     if (auto* label = qobject_cast<QLabel*>(child.data())) {
+      label->setTextFormat(Qt::PlainText);  // never markup, whatever text comes here later
       QFont font = label->font();
       if (!family.isEmpty()) font.setFamily(family);
       if (size > 0) font.setPixelSize(static_cast<int>(size));

@@ -17,6 +17,7 @@
 #include "core/InputState.h"
 #include "core/LogMng.h"
 #include "core/Math.h"
+#include "core/StringUtil.h"
 #include "fileops/CopyMoveExecutor.h"
 #include "files/OFList.h"
 #include "files/OrvelFile.h"
@@ -100,6 +101,7 @@ T* Made(T* widget, const char* name, const QRect& rect, bool visible) {
 // A caption of the toolbar: the application font at 10 pixels, black, one line.
 QLabel* Caption(QWidget* parent, const char* name, const QRect& rect, const QString& text, Qt::Alignment align) {
   auto* label = Made(new QLabel(text, parent), name, rect, true);
+  label->setTextFormat(Qt::PlainText);  // never markup, whatever text comes here later
   QFont font = QApplication::font();
   font.setPixelSize(10);
   label->setFont(font);
@@ -434,7 +436,7 @@ void WinTabFolderView::Event_ViewerRedrawReqired() {
 void WinTabFolderView::MBeforeUpdateWindow(const std::shared_ptr<ViewerWindowStatus>& status,
                                            const std::shared_ptr<ViewerStatus>& current) {
   const std::shared_ptr<ItemStatusStack> stack = status->StatusTable()->CrStack();
-  const QString title = stack ? stack->Name(-1) : current->GetDisplayName();
+  const QString title = StringUtil::OneLine(stack ? stack->Name(-1) : current->GetDisplayName());
   auto* panel = dynamic_cast<OrvelPanelBaseIF*>(GetMainPanel(current));
   // Compared exactly: "Photos" and "photos" are two folders, and the title names the one shown.
   if (windowTitle() != title) setWindowTitle(title);

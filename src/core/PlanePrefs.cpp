@@ -26,6 +26,7 @@ PlanePrefs::PlanePrefs(const std::filesystem::path& file) : PrefDict(Dictionary:
 void PlanePrefs::Load() {
   const std::optional<QByteArray> bytes = TextFileIO::ReadAll(PrefFile);
   if (!bytes) return;
+  ReadWhole = false;
   // Like a text stream: UTF-8, a leading byte-order mark skipped.
   QStringDecoder decoder(QStringDecoder::Utf8);
   const QString text = decoder(*bytes);
@@ -36,6 +37,7 @@ void PlanePrefs::Load() {
   QString header = lines.first();
   header.remove(QLatin1Char(' '));
   if (header.compare(kPrefsHeader, Qt::CaseInsensitive) != 0) return;
+  ReadWhole = true;
   for (qsizetype i = 1; i < lines.size(); ++i) ReadLine(lines[i]);
   if (CompVersion == 0) CompVersion = Version;
 }
@@ -51,7 +53,10 @@ void PlanePrefs::ReadLine(QString line) {
   // Lines that are not "key=[value]" are skipped; Save never writes them.
   const qsizetype equals = line.indexOf(QLatin1Char('='), start);
   const qsizetype bracket = line.indexOf(QLatin1Char('['), start);
-  if (equals < 0 || bracket < 0 || line[end - 1] != QLatin1Char(']')) return;
+  if (equals < 0 || bracket < 0 || line[end - 1] != QLatin1Char(']')) {
+    ReadWhole = false;
+    return;
+  }
   QString key = line.mid(start, equals - start);
   key.remove(QLatin1Char(' '));
   const QString value = line.mid(bracket + 1, end - 1 - (bracket + 1));

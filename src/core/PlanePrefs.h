@@ -53,6 +53,10 @@ class PlanePrefs {
   std::filesystem::path PrefFile;
   // After a load with a valid header, 0 becomes Version.
   int64_t CompVersion = 0;
+  // Whether the last load read the file whole: a header, and no line that is neither blank, a
+  // comment nor "key=[value]" (a file cut short or overwritten reads as damaged). True for a
+  // document without a file.
+  bool ReadWhole = true;
 
  private:
   void Load();

@@ -170,15 +170,15 @@ void PrefMng::PrLoadPref() {
     if (!bytes) return;
     std::shared_ptr<Dictionary> loaded;
     try {
-      loaded = DictionaryServices::Dictionary_InitDictWithArchive(*bytes);
+      // Every save writes at least the dictionary's own record: an empty file was emptied.
+      if (!bytes->isEmpty()) loaded = DictionaryServices::Dictionary_InitDictWithArchive(*bytes);
     } catch (...) {
-      // Damaged: keep a copy before the next save replaces the file.
-      PrefMng_Error(QStringLiteral("PrefMng:LoadPref: ") + DamagedFile::SetAside(PrefF), false);
-      throw;
+      loaded = nullptr;  // a damaged body is one more file that is no preference file
     }
     if (!loaded) {
-      // Not a preference file: keep a copy and go on with the empty dictionary, which saves
-      // normally.
+      // Damaged, or not a preference file: keep a copy before the next save replaces the file
+      // and go on with the empty dictionary, which saves normally. The user hears of it once
+      // the start-up is done.
       PrefMng_Error(QStringLiteral("PrefMng:LoadPref: ") + DamagedFile::SetAside(PrefF), false);
       return;
     }

@@ -31,6 +31,13 @@ bool Equals(const QString& a, const QString& b) { return QString::compare(a, b, 
 
 QString GetNormalizedString(const QString& text) { return text.normalized(QString::NormalizationForm_D); }
 
+QString OneLine(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+  for (const QChar c : {QChar(u'\r'), QChar(u'\n'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})
+    text.replace(c, QLatin1Char(' '));
+  return text;
+}
+
 std::string CaseFoldedKey(std::string_view utf8) {
   std::string key(utf8.size(), '\0');
   for (size_t i = 0; i < utf8.size(); ++i) {

@@ -27,5 +27,8 @@ std::string CaseFoldedKey(const QString& text);
 QString LeftCodePoints(const QString& text, int64_t n);
 // The last n characters, counted the same way.
 QString RightCodePoints(const QString& text, int64_t n);
+// The text on one line, as a window title shows it: each line break (CR LF, CR, LF, and the
+// Unicode line and paragraph separators) becomes one space.
+QString OneLine(QString text);
 
 }  // namespace StringUtil

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
@@ -57,7 +58,7 @@ TempFolderItem::TempFolderItem(const fs::path& baseFolder, const QString& subfol
   // The name is taken by creating the file exclusively: testing a name and then creating it
   // would leave a gap in which another process could plant a file or link there.
   for (;;) {
-    path_ = folder / ("tmp" + std::to_string(DrawNumber()));
+    path_ = folder / ("tmp" + std::to_string(::getpid()) + "_" + std::to_string(DrawNumber()));
     const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);
@@ -83,6 +84,42 @@ TempFolderItem::~TempFolderItem() {
     ErrMng::LogError(QStringLiteral("TempFolderItem"), QStringLiteral("Fail to delete : ") + Shown(path_));
   }
 }
+
+namespace {
+
+// The process that made an item of ours, from its name "tmp<pid>_<number>"; 0 for other names.
+long MakerOf(const std::string& name) {
+  if (name.rfind("tmp", 0) != 0) return 0;
+  const size_t mark = name.find('_', 3);
+  if (mark == std::string::npos || mark == 3 || mark > 12 || mark + 1 == name.size()) return 0;
+  const std::string pid = name.substr(3, mark - 3), number = name.substr(mark + 1);
+  if (pid.find_first_not_of("0123456789") != std::string::npos ||
+      number.find_first_not_of("0123456789") != std::string::npos)
+    return 0;
+  return std::stol(pid);
+}
+
+int64_t SweepFolder(const fs::path& folder, bool intoSubfolders) {
+  int64_t removed = 0;
+  std::error_code error;
+  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+    std::error_code kind;
+    const fs::file_status status = it->symlink_status(kind);
+    if (kind) continue;
+    if (fs::is_directory(status)) {
+      if (intoSubfolders) removed += SweepFolder(it->path(), false);
+      continue;
+    }
+    const long maker = fs::is_regular_file(status) ? MakerOf(it->path().filename().native()) : 0;
+    if (maker <= 0 || (::kill(maker, 0) == 0 || errno != ESRCH)) continue;
+    if (::unlink(it->path().c_str()) == 0) ++removed;
+  }
+  return removed;
+}
+
+}  // namespace
+
+int64_t TempFolderItem::SweepStale(const fs::path& baseFolder) { return SweepFolder(baseFolder, true); }
 
 void TempFolderItem::SetRemoverForTesting(Remover remover) {
   std::lock_guard lock(removerMutex);

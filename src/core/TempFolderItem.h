@@ -8,8 +8,9 @@
 
 class TempFolderItem {
  public:
-  // Creates "tmp" + a number of up to seven digits, exclusively and readable only by this
-  // user, inside the private temporary folder, or inside its subfolder subfolderName when that
+  // Creates "tmp" + the process id + "_" + a number of up to seven digits, exclusively and
+  // readable only by this user, inside the private temporary folder, or inside its subfolder
+  // subfolderName when that
   // is (or can be made) a real folder. A file that cannot be created is logged under
   // "TempFolderItem" and the item still names it. Throws IOException when there is no private
   // temporary folder or the subfolder cannot be made.
@@ -21,6 +22,11 @@ class TempFolderItem {
   TempFolderItem& operator=(const TempFolderItem&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
+
+  // Removes the items left in baseFolder and its subfolders by processes that have ended (a run
+  // that was killed never deleted its swap files). Items of running processes and every other
+  // name stay. Returns how many files went. Meant for start-up.
+  static int64_t SweepStale(const std::filesystem::path& baseFolder);
 
   // Replaces the function that deletes the file (tests inject failures); nullptr restores it.
   using Remover = std::function<void(const std::filesystem::path&)>;

@@ -23,12 +23,6 @@ namespace fs = std::filesystem;
 namespace TextFileIO {
 namespace {
 
-QString ErrnoText(int error) {
-  char buffer[256];
-  // The GNU strerror_r returns the text, not always in buffer.
-  return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
-}
-
 [[noreturn]] void ThrowIO(const QString& what, const fs::path& path, int error) {
   throw IOException(what + QStringLiteral(" ") + PathText(path) + QStringLiteral(": ") + ErrnoText(error), error);
 }
@@ -197,6 +191,12 @@ bool WriteNew(const fs::path& path, const QByteArray& bytes) {
   if (file.Close() != 0) ThrowIO(QStringLiteral("cannot close"), path, errno);
   file.Release();
   return true;
+}
+
+QString ErrnoText(int error) {
+  char buffer[256];
+  // The GNU strerror_r returns the text, not always in buffer.
+  return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
 }
 
 QString DisplayName(const fs::path& path) { return PathText(path.filename()); }

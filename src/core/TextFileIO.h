@@ -32,6 +32,8 @@ bool WriteNew(const std::filesystem::path& path, const QByteArray& bytes);
 // The file's name, and the whole path, for messages (bytes that are not valid UTF-8 show as
 // replacement characters).
 QString DisplayName(const std::filesystem::path& path);
+// The system's text for an errno value ("No space left on device"), in the user's language.
+QString ErrnoText(int error);
 QString PathText(const std::filesystem::path& path);
 
 }  // namespace TextFileIO

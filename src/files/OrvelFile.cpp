@@ -174,7 +174,9 @@ void OrvelFile::DropCaches() {
 
 QString OrvelFile::DisplayName() {
   if (Exists()) return FileFacts::DisplayName(FolderItem());
-  return FileFacts::Name(TrueFolderItem());
+  // Gone: the name it was stored under, rather than the name of no target.
+  const Path found = TrueFolderItem();
+  return FileFacts::Name(found.empty() ? StoredTarget() : found);
 }
 
 void OrvelFile::CreateAlias() {

@@ -392,6 +392,7 @@ void OrvelFolder::SetContents(std::shared_ptr<FileList> items, bool sort) {
     contents_ = std::move(*items);
     if (contents_.empty()) contents_.push_back(nullptr);
     lastLoadTime_ = NowSeconds();
+    isItemLoaded_ = true;  // set contents stand: a later use does not list the folder over them
   }
   if (sort) Sort(kSortDefault, kOrderDefault);
   FolderChanged();

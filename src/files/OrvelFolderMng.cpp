@@ -88,7 +88,7 @@ void InitOrvelFolderMng() {
   SetLoaderType(GetValue(d, QStringLiteral("LoaderType"), QString()).ToString());
   SetLoadPreviewWithGCD(GetValue(d, QStringLiteral("LoadPreviewWithGCD"), true).ToBoolean());
   SetLoadPreviewWithGCDMinSize(GetValue(d, QStringLiteral("LoadPreviewWithGCDMinSize"), int64_t(32)).ToInt64());
-  SetLoadPreviewWithGCDMaxThread(GetValue(d, QStringLiteral("LoadPreviewWithGCDMaxThread"), int64_t(6)).ToInt64());
+  SetLoadPreviewWithGCDMaxThread(GetValue(d, QStringLiteral("LoadPreviewWithGCDMaxThread"), int64_t(8)).ToInt64());
 }
 
 void SaveOrvelFolderMng() {

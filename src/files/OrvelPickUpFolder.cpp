@@ -70,9 +70,12 @@ std::unique_ptr<DictionaryFile> LoadPickupFile(const fs::path& file) {
   return failed ? nullptr : std::move(pickup);
 }
 
-// The record at position k, if it is one this class made.
+// The record at position k, if it is one this class made. A value that is no object (a number
+// in a damaged file) is no record: the save writes a record in its place.
 std::shared_ptr<PickupRecord> RecordAt(const Dictionary& dic, int64_t k) {
-  std::shared_ptr<Object> value = dic.ValueRef(k).ToObject();
+  const Variant& stored = dic.ValueRef(k);
+  if (!stored.IsObject()) return nullptr;
+  std::shared_ptr<Object> value = stored.ToObject();
   if (!value || typeid(*value) != typeid(PickupRecord)) return nullptr;
   return std::static_pointer_cast<PickupRecord>(std::move(value));
 }

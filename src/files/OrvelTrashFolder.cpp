@@ -61,6 +61,8 @@ bool OrvelTrashFolder::Update() {
 
 QString OrvelTrashFolder::DisplayName() { return MC::Trash(); }
 
+OrvelFile::Path OrvelTrashFolder::TrueFolderItem() { return TrashPlaces::HomeTrash() / "files"; }
+
 int64_t OrvelTrashFolder::Count() {
   int64_t count = OrvelFolder::Count();
   for (const auto& entry : tfolds_) count += entry->Count();

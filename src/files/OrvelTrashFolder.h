@@ -28,6 +28,9 @@ class OrvelTrashFolder : public OrvelFolder {
   bool Update() override;
   // MC::Trash(): the system gives the folder no name of its own.
   QString DisplayName() override;
+  // The home trash's "files" folder, also before anything was ever thrown away and the folder
+  // does not exist yet (no alias string could lead anywhere else).
+  Path TrueFolderItem() override;
 
   int64_t Count() override;
   std::shared_ptr<OrvelFile> GetContentsAtNum(int64_t n) override;

@@ -1,5 +1,7 @@
 #include "files/SpFolders.h"
 
+#include "core/DamagedFile.h"
+#include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/KeptForRun.h"
 #include "core/SettingsPlaces.h"
@@ -125,7 +127,20 @@ Path Search() {
 std::shared_ptr<OrvelPickUpFolder> Favorite() {
   if (Held().favorite) return Held().favorite;
   const Path file = RequiredPrefFolder("Favorite") / Encoded(MC::Favorite() + QStringLiteral(".pickup"));
+  // The program writes its favourites whole from the first start on: an empty file was emptied,
+  // damaged like any other (a pickup elsewhere takes an empty file as a new one).
+  struct stat info {};
+  const bool emptied = ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+  if (emptied) ErrMng::LogError(QStringLiteral("SpFolders"), DamagedFile::SetAside(file));
   Held().favorite = MakeFile<OrvelPickUpFolder>(file);
+  // The program's own favourites that do not read as a pickup: a copy is kept, the favourites
+  // start over empty (a pickup never writes over a file it cannot read, so the file goes first).
+  if (!emptied && !Held().favorite->IsInited() && ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode)) {
+    Path copy;
+    ErrMng::LogError(QStringLiteral("SpFolders"), DamagedFile::SetAside(file, {}, &copy));
+    std::error_code ec;
+    if (!copy.empty() && fs::remove(file, ec)) Held().favorite = MakeFile<OrvelPickUpFolder>(file);
+  }
   return Held().favorite;
 }
 
@@ -157,6 +172,11 @@ Path AppDataFolder() {
   if (!source.empty() && IsFolder(source)) return CopyInPlace(source, folder) ? folder : Path();
   if (::mkdir(folder.c_str(), 0755) == 0 || IsFolder(folder)) return folder;
   return {};
+}
+
+Path ShippedTheme() {
+  const Path shipped = ShippedData();
+  return shipped.empty() ? Path() : shipped / "Theme";
 }
 
 Path Theme() {

@@ -48,6 +48,9 @@ Path AppDataFolder();
 // The data folder's children "Theme" and "ToolBarItems"; nil when the data folder is nil.
 Path Theme();
 Path ToolBarScripts();
+// The shipped data's "Theme" folder, where the themes' original files are; nil when there is
+// no shipped data.
+Path ShippedTheme();
 
 // The nearest folder enclosing the running executable (the executable itself included) whose
 // name ends in ".app" in any letter case; the root is never taken. Nil on a normal install.

@@ -40,8 +40,10 @@ bool CGImageDestination::CGImageDestinationFinalize() {
   const auto fail = [this](const QString& why) {
     ErrMng::LogError(QStringLiteral("CGImageDestination"),
                      QStringLiteral("Cannot write ") + TextFileIO::PathText(path_) + " -- " + why);
+    failure_ = why;
     return false;
   };
+  failure_.clear();
   if (image_.IsNil()) return fail(QStringLiteral("no image"));
   QByteArray encoded;
   QBuffer buffer(&encoded);
@@ -53,6 +55,9 @@ bool CGImageDestination::CGImageDestinationFinalize() {
   try {
     QString whyNot;
     if (!TextFileIO::WriteAtomic(path_, encoded, &whyNot)) return fail(whyNot);
+  } catch (const RuntimeException& e) {
+    // A write that failed half-way: the system's reason rather than the whole log text.
+    return fail(e.ErrorNumber() != 0 ? TextFileIO::ErrnoText(e.ErrorNumber()) : e.Message());
   } catch (const std::exception& e) {
     return fail(Exceptions::Message(e));
   }

@@ -25,6 +25,9 @@ class CGImageDestination {
   void CGImageDestinationAddImage(const CGImageRef& image);
   // Writes the file; false (and a log line) when it cannot be written or no image was added.
   bool CGImageDestinationFinalize();
+  // Why the last Finalize failed, in words for the user (the system's text for a full disk, a
+  // read-only volume, a refused permission); empty after a success.
+  QString FailureReason() const { return failure_; }
 
   CGImageDestination(std::filesystem::path path, QByteArray format)
       : path_(std::move(path)), format_(std::move(format)) {}
@@ -33,6 +36,7 @@ class CGImageDestination {
   std::filesystem::path path_;
   QByteArray format_;
   CGImageRef image_;
+  QString failure_;
 };
 
 }  // namespace OSLib

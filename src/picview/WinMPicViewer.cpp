@@ -108,6 +108,7 @@ void WinMPicViewer::BuildControls() {
 
   auto label = [this](const char* name, const QString& text, const QRect& place, Qt::Alignment alignment) {
     auto* l = new QLabel(text, this);
+    l->setTextFormat(Qt::PlainText);  // never markup, whatever text comes here later
     l->setObjectName(QLatin1String(name));
     l->setGeometry(place);
     l->setAlignment(alignment | Qt::AlignVCenter);

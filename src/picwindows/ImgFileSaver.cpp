@@ -32,9 +32,12 @@ bool MayWrite(const std::filesystem::path& file) {
   return false;
 }
 
-void TellFailure(const std::filesystem::path& file) {
-  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()), FileFacts::DisplayName(file),
-                              MC::OK(), QString(), ModMessage::kErrorIcon);
+// The file's name, and below it why the save failed when the task knows (a full disk).
+void TellFailure(const std::filesystem::path& file, const std::shared_ptr<Task>& task) {
+  const QString reason = task && task->ErrorCode() == SavePictureStep::kWriteFailed ? task->TaskInfo() : QString();
+  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
+                              FileFacts::DisplayName(file) + (reason.isEmpty() ? QString() : QChar(13) + reason), MC::OK(),
+                              QString(), ModMessage::kErrorIcon);
 }
 
 // The wait cursor for one scope.
@@ -111,7 +114,7 @@ bool ImgFileSaver::Start(const QImage& picture, const std::shared_ptr<OrvelGraph
       }
     }
     if (!written)
-      TellFailure(DestF);
+      TellFailure(DestF, SaveTask);
     if (landed)
       landed(written);
     return written;
@@ -126,10 +129,10 @@ bool ImgFileSaver::Start(const QImage& picture, const std::shared_ptr<OrvelGraph
 void ImgFileSaver::Land(const std::shared_ptr<Landing>& landing) {
   pending_.erase(std::remove(pending_.begin(), pending_.end(), landing), pending_.end());
   const bool written = landing->task_->ErrorCode() == Task::kNoError;
+  if (!written)
+    TellFailure(landing->file_, landing->task_);
   // The task holds this landing's callback: let go of the task so that neither outlives the other.
   landing->task_.reset();
-  if (!written)
-    TellFailure(landing->file_);
   if (landing->landed_)
     landing->landed_(written);
 }

@@ -7,6 +7,8 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/LogMng.h"
+#include "core/StringUtil.h"
+#include "core/TextFileIO.h"
 #include "files/OrvelFile.h"
 #include "messages/MC.h"
 #include "picview/MivoImgViewEdit.h"
@@ -114,12 +116,12 @@ void PictureViewerBaseWindow::MUpdateWindow(const std::shared_ptr<PictureWindowS
       setWindowTitle(MC::Orvel());
       return;
     }
-    const QString title = MC::Orvel() + QStringLiteral(" ") + c->File->DisplayName();
+    const QString title = MC::Orvel() + QStringLiteral(" ") + StringUtil::OneLine(c->File->DisplayName());
     // Exact compare: on Linux "a.jpg" and "A.jpg" are two files.
     if (windowTitle() != title) {
       setWindowTitle(title);
       if (c->File->Exists())
-        setWindowFilePath(QString::fromStdString(c->File->FolderItem().string()));
+        setWindowFilePath(TextFileIO::PathText(c->File->FolderItem()));
     }
     if (FileInfoService::FInfoViewer_GetTarget() != c->File)
       FileInfoService::FInfoViewer_SetTarget(c->File);

@@ -13,6 +13,7 @@
 #include "files/OrvelFile.h"
 #include "messages/MC.h"
 #include "osbridge/ImageMetadata.h"
+#include "osbridge/PictureFile.h"
 #include "panels/PicEditServices.h"
 #include "picview/MivoImgViewEdit.h"
 #include "viewer/ItemStatusStack.h"
@@ -47,8 +48,11 @@ QSize HeaderSize(const std::shared_ptr<OrvelFile>& file) {
   if (!file || !file->Exists())
     return {0, 0};
   const std::filesystem::path item = file->FolderItem();
-  QImageReader reader(QString::fromStdString(item.string()));
-  QSize size = reader.size();
+  // Opened by its bytes: a name that is not UTF-8 must not be lost in a conversion.
+  PictureFile picture(item);
+  if (!picture.IsOpen())
+    return {0, 0};
+  QSize size = picture.Reader().size();
   if (!size.isValid())
     return {0, 0};
   // Orientations 5 to 8 turn the picture a quarter.
@@ -125,6 +129,7 @@ void WinPictureViewer::CreateControls() {
   mScale_->setTracking(true);
 
   lbScale_ = new QLabel(QStringLiteral("0"), mToolBar_);
+  lbScale_->setTextFormat(Qt::PlainText);  // never markup, whatever text comes here later
   lbScale_->setGeometry(14, 29, 151, 14);
   QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
   font.setPixelSize(9);

@@ -121,6 +121,12 @@ void Task::ReqCancel() {
   TaskCanceled();
 }
 
+void Task::CancelUnrun() {
+  if (IsFinished()) return;
+  ReqCancel();
+  Finish();
+}
+
 bool Task::ReqStop() {
   const bool agreed = TaskStopped();
   Log(agreed ? QStringLiteral("Cancellation request is accepted. wait for stop ...")

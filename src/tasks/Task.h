@@ -51,6 +51,9 @@ class Task : public Object, public Archivable, public std::enable_shared_from_th
   virtual void ReqCancel();
   // Asks the task whether it agrees to stop (TaskStopped); changes nothing.
   virtual bool ReqStop();
+  // A task dropped before it ran: cancelled (ReqCancel) and finished, so that its finish
+  // callback runs and whoever waits for it (an edit holding its picture) lets go.
+  void CancelUnrun();
   // Raises RunTask with param on the calling thread, keeps its result, finishes the task and
   // gives the result back. An exception from RunTask reaches the caller at once: the task then
   // has no result and is not finished.

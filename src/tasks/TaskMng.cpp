@@ -228,10 +228,19 @@ void TaskMng::Shutdown() {
 }
 
 void TaskMng::CancelAllTask() {
-  // Taken out whole and released after the queue's lock is gone: dropped tasks are neither
-  // cancelled nor finished.
-  std::shared_ptr<BlockingList<Task>> dropped = Tasks->CloneAndClear();
-  dropped.reset();
+  // Taken out whole and cancelled after the queue's lock is gone: each dropped task finishes
+  // cancelled, so that its finish callback runs (an edit gives back the picture it holds).
+  const std::shared_ptr<BlockingList<Task>> dropped = Tasks->CloneAndClear();
+  while (dropped->Length() > 0) {
+    const std::shared_ptr<Task> task = dropped->Shift();
+    if (!task) continue;
+    try {
+      task->CancelUnrun();
+    } catch (const std::exception& e) {
+      ErrMng::LogError(kSender, QStringLiteral("An error occurred while exec Task:Name=") + task->TaskName() +
+                                    QStringLiteral(" ,msg=") + Exceptions::Message(e));
+    }
+  }
   for (const std::shared_ptr<Task>& task : GetCrTask()) {
     try {
       task->ReqCancel();

@@ -50,7 +50,8 @@ class TaskMng : public std::enable_shared_from_this<TaskMng> {
   // first task is null throws NilObjectException before anything is queued (null tasks later
   // in the batch are skipped).
   void AddTasks(const std::vector<std::shared_ptr<Task>>& tasks);
-  // Drops every waiting task (not cancelled, not finished) and asks every running one to cancel.
+  // Cancels every waiting task (each is finished with code 2 and its finish callback runs; none
+  // runs) and asks every running one to cancel.
   void CancelAllTask();
   // Main thread, for a manager kept until the application object goes: drops the waiting
   // tasks, asks the running ones to cancel, waits for the workers to end and closes the

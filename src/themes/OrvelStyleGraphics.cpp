@@ -22,6 +22,8 @@ int Coord(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -(int64_t{
 
 void SetForeColor(QPainter& g, const QColor& color) {
   QPen pen = g.pen();
+  // The fore colour is what text and lines draw in: a painter left without a pen gets one.
+  if (pen.style() == Qt::NoPen) pen.setStyle(Qt::SolidLine);
   pen.setColor(color);
   g.setPen(pen);
   g.setBrush(color);

@@ -3,7 +3,10 @@
 #include "core/StringUtil.h"
 
 #include "core/AppPref.h"
+#include "core/DamagedFile.h"
+#include "core/ErrMng.h"
 #include "core/PlanePrefs.h"
+#include "core/TextFileIO.h"
 #include "files/SpFolders.h"
 #include "osbridge/SystemAppearance.h"
 #include "themes/MITheme.h"
@@ -22,6 +25,7 @@ namespace OrvelThemeMng {
 
 namespace {
 
+const QString kSender = QStringLiteral("OrvelThemeMng");
 const QString kPrefKey = QStringLiteral("OrvelThemeMng:ThemeName");
 const QString kDefault = QStringLiteral("default");
 const QString kDarkMode = QStringLiteral("DarkMode");
@@ -49,7 +53,24 @@ std::vector<fs::path> SortedEntries(const fs::path& root) {
   return entries;
 }
 
+// A style file that does not read whole (emptied, cut short, overwritten) is kept aside; the
+// theme's shipped file, when there is one, takes its place. Whether the file reads whole now.
+bool Mended(const fs::path& file) {
+  ErrMng::LogError(kSender, DamagedFile::SetAside(file));
+  const fs::path shipped = SpFolders::ShippedTheme();
+  const fs::path original = shipped.empty() ? fs::path() : shipped / file.parent_path().filename() / file.filename();
+  const std::optional<QByteArray> bytes = original.empty() ? std::nullopt : TextFileIO::ReadAll(original);
+  if (!bytes) return false;
+  QString whyNot;
+  if (!TextFileIO::WriteAtomic(file, *bytes, &whyNot)) {
+    ErrMng::LogError(kSender, QStringLiteral("cannot restore ") + TextFileIO::PathText(file) + QStringLiteral(": ") + whyNot);
+    return false;
+  }
+  return PlanePrefs(file).ReadWhole;
+}
+
 bool Accepted(const fs::path& file) {
+  if (!PlanePrefs(file).ReadWhole && !Mended(file)) return false;
   const PlanePrefs document(file);
   return StringUtil::Equals(document.Name, QStringLiteral("Class:OrvelStyle")) && document.CompVersion <= kMaxStyleCompVersion;
 }

@@ -1,5 +1,6 @@
 #include "toolbar/ToolBarDB.h"
 
+#include "core/DamagedFile.h"
 #include "core/ErrMng.h"
 #include "core/MPicMng.h"
 #include "core/TextFileIO.h"
@@ -9,6 +10,7 @@
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
 #include "osbridge/AliasMng.h"
+#include "osbridge/AliasRecord.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
 #include "themes/OrvelStyleGraphics.h"
@@ -123,6 +125,20 @@ std::shared_ptr<OrvelFile> TargetObject(const fs::path& target) {
   return object;
 }
 
+// A place file of the program's own (".alias") whose alias string is damaged (emptied, cut
+// short, overwritten) can never lead anywhere: a copy is kept in the settings folder above the
+// places, where it is no place itself, and the place goes. Other files are left alone. Whether
+// the entry went.
+bool SetAsideIfDamaged(const fs::path& entry) {
+  if (!HasAliasExtension(entry) || FileFacts::IsAlias(entry) || FileFacts::IsDirectory(entry)) return false;
+  const std::optional<QByteArray> alias = FileAction::ReadTextFile(entry, kAliasLimit);
+  if (!alias || AliasRecord::Parse(*alias)) return false;
+  fs::path copy;
+  ErrMng::LogError(kSender, DamagedFile::SetAside(entry, entry.parent_path().parent_path(), &copy));
+  std::error_code error;
+  return !copy.empty() && fs::remove(entry, error);
+}
+
 int64_t EntriesIn(const fs::path& folder) {
   std::error_code error;
   int64_t count = 0;
@@ -146,6 +162,7 @@ ToolBarDB::ToolBarDB(std::shared_ptr<OrvelFolder> folder, const QString& package
   std::stable_sort(entries.begin(), entries.end(), EntryBefore);
 
   for (const fs::path& entry : entries) {
+    if (SetAsideIfDamaged(entry)) continue;
     const fs::path target = ResolveEntry(entry);
     std::shared_ptr<OrvelFile> object;
     if (target.empty()) {

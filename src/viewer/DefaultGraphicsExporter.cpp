@@ -46,8 +46,11 @@ DefaultGraphicsExporter::DefaultGraphicsExporter(const QString& format) {
 bool DefaultGraphicsExporter::RequestSettings(const QImage&, QWidget*) { return true; }
 
 bool DefaultGraphicsExporter::SavePicture(const std::filesystem::path& file, const QImage& picture) {
+  failure_.clear();
   if (file.empty() || picture.isNull()) return false;
   OSLib::CGImageDestination destination(file, encoder_);
   destination.CGImageDestinationAddImage(OSLib::CGImageRef(picture));
-  return destination.CGImageDestinationFinalize();
+  const bool written = destination.CGImageDestinationFinalize();
+  failure_ = destination.FailureReason();
+  return written;
 }

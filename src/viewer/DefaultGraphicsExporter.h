@@ -16,10 +16,12 @@ class DefaultGraphicsExporter : public OrvelGraphicsExporterIF {
   bool RequestSettings(const QImage& preview, QWidget* parent) override;
   QString DefaultExtension() const override { return extension_; }
   bool SavePicture(const std::filesystem::path& file, const QImage& picture) override;
+  QString FailureReason() const override { return failure_; }
   QString SettingsDescription() const override { return name_; }
 
  private:
   QString name_;       // "PNG", "JPEG", "TIFF" or "BMP"
   QString extension_;  // "png", "jpg", "tif" or "bmp"
   QByteArray encoder_; // the Qt image format
+  QString failure_;
 };

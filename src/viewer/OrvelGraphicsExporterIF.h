@@ -32,6 +32,8 @@ class OrvelGraphicsExporterIF {
   virtual QString DefaultExtension() const = 0;
   // Writes the picture to file, replacing it atomically; true on success.
   virtual bool SavePicture(const std::filesystem::path& file, const QImage& picture) = 0;
+  // Why the last SavePicture failed, in words for the user; empty when it did not or nobody knows.
+  virtual QString FailureReason() const { return {}; }
   // The settings as a text that MakeExporter reads back.
   virtual QString SettingsDescription() const = 0;
 

@@ -50,6 +50,7 @@ Variant SavePictureStep::RunTask(const Variant& param) {
   const std::shared_ptr<const ImageMetadata::Kept> kept =
       FileFacts::Exists(source) ? ImageMetadata::Keep(source) : nullptr;
   if (!exporter_->SavePicture(target, picture)) {
+    SetTaskInfo(exporter_->FailureReason());  // the reason the user is told
     SetErrorCode(kWriteFailed);
     return Variant();
   }

@@ -7,7 +7,7 @@
 // is the file written. Failures stop the job:
 //      4  no picture;
 //      1  the target is locked or cannot be written (no other place is asked for here);
-//  10000  the exporter failed to write.
+//  10000  the exporter failed to write; the task's info is then the exporter's reason.
 // A step made for a new file does not replace an item that took the name after the job was
 // built: it writes to the next free name instead. The written file keeps the metadata (EXIF,
 // XMP, IPTC, ICC profile) of its metadata source, else of the file it replaces, where its

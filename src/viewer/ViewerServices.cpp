@@ -80,8 +80,12 @@ std::filesystem::path PictureOutputService::SavePictureAs(const QImage& picture,
   for (;;) {
     const std::filesystem::path chosen = DialogService::Current()->AskSaveFile(suggested, folder, nullptr);
     if (chosen.empty()) return {};
-    if (ExporterFor(chosen)->SavePicture(chosen, picture)) return chosen;
-    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()), DisplayName(chosen), MC::OK(),
+    const std::shared_ptr<OrvelGraphicsExporterIF> exporter = ExporterFor(chosen);
+    if (exporter->SavePicture(chosen, picture)) return chosen;
+    // The name, and below it why the write failed when the writer knows (a full disk).
+    const QString reason = exporter->FailureReason();
+    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
+                                DisplayName(chosen) + (reason.isEmpty() ? QString() : QChar(13) + reason), MC::OK(),
                                 QString(), ModMessage::kErrorIcon);
     suggested = DisplayName(chosen);
   }

@@ -17,6 +17,7 @@
 #include "core/LogMng.h"
 #include "core/MPicMng.h"
 #include "core/WinOrvelLog.h"
+#include "files/OrvelPickUpFolder.h"
 #include "files/OrvelViewersMng.h"
 #include "files/SpFolders.h"
 #include "messages/MC.h"
@@ -289,6 +290,42 @@ TEST_F(AppLifeCycleTest, AFailingComponentStepIsLoggedOnceAndStartUpGoesOn) {
             QStringList{"!App.InitOrvel:InitOrvelThemeMng|Exception:IOException;theme folder unreadable"});
   EXPECT_EQ(From(rows, "OrvelApp"), kStartUpRows);
   EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+}
+
+// The settings, the theme's style and the favourites cut in half: one plain notice once the
+// first window is open, a copy of each kept, and the run goes on with defaults; nothing
+// recommends quitting. (The toolbar's places, which this window does not load here, are told
+// the same way: see the toolbar's own tests.)
+TEST_F(AppLifeCycleTest, DamagedSettingsFilesAreToldInOneNoticeAndStartUpGoesOn) {
+  SpFolders::DiscardCaches();  // favourites of this test's settings folder, not of an earlier one
+  AppLifeCycle::InitOrvel();
+  QCoreApplication::processEvents();
+  App::RequestQuit();
+  SpFolders::DiscardCaches();  // the favourites save as they go: before the damage, not over it
+  const fs::path favourites =
+      PrefFile().parent_path() / QFile::encodeName(MC::Favorite() + QStringLiteral(".pickup")).toStdString();
+  const std::vector<fs::path> files = {PrefFile(), SpFolders::Theme() / "default" / "style.ppref", favourites};
+  for (const fs::path& file : files) {
+    QFile in(QFile::decodeName(file.c_str()));
+    ASSERT_TRUE(in.open(QIODevice::ReadWrite)) << file;
+    ASSERT_TRUE(in.resize(in.size() / 2)) << file;
+  }
+  dialogs->shown.clear();
+
+  NewRun();
+  AppLifeCycle::InitOrvel();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialogs->shown, QStringList{MC::Msg_App_DamagedSettings()});
+  EXPECT_TRUE(reportsWithFile.empty());
+  EXPECT_EQ(exits, std::vector<int>{});
+  EXPECT_EQ(VisibleViewerWindows().size(), 1u);
+  EXPECT_EQ(OrvelThemeMng::GetThemeNameAtIndex(OrvelThemeMng::GetCrThemeIndex()), "default");
+  for (const fs::path& file : files) {
+    bool kept = false;
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+      kept = kept || entry.path().filename().native().rfind(file.filename().native() + ".damaged-", 0) == 0;
+    EXPECT_TRUE(kept) << file;
+  }
 }
 
 TEST_F(AppLifeCycleTest, AFailingVersionUpSkipsTheRestReportsOnceAndTheActivationOpensHome) {

@@ -3,6 +3,7 @@
 #include "core/OrvelVersion.h"
 #include "messages/MC.h"
 #include "support/TestSupport.h"
+#include "widgets/MenuDispatch.h"
 #include "widgets/WindowOrder.h"
 
 #include <gtest/gtest.h>
@@ -137,9 +138,12 @@ TEST_F(WinAboutOrvelTest, ReturnPressesOkAndFileCloseClosesWithoutSaving) {
   QPointer<WinAboutOrvel> window = WinAboutOrvel::Instance();
   window->ShowAsNormalAbout();
   window->CBSendErrReport()->setChecked(false);
-  const auto handler = window->FindMenuHandler(QStringLiteral("fileclose"));
+  // At the front it answers the menu's Close (Ctrl+W) like any other window.
+  WindowOrder::BringToFront(window);
+  ASSERT_EQ(MenuDispatch::FrontWindow(), static_cast<MenuWindowIF*>(window.data()));
+  const auto handler = MenuDispatch::FrontWindow()->MenuHandlers().Find(QStringLiteral("fileclose"));
   ASSERT_TRUE(handler);
-  EXPECT_FALSE(handler());
+  EXPECT_TRUE(handler());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window.isNull());
   EXPECT_EQ(stored, 0);

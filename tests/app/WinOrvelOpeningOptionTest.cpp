@@ -1,6 +1,7 @@
 #include "app/WinOrvelOpeningOption.h"
 
 #include "messages/MC.h"
+#include "support/PlainLabels.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,10 @@ class WinOrvelOpeningOptionTest : public testing::Test {
 
   WinOrvelOpeningOption window;
 };
+
+TEST_F(WinOrvelOpeningOptionTest, EveryLabelSaysPlainText) {
+  EXPECT_EQ(TestSupport::LabelsNotPlain(window), QStringList());
+}
 
 TEST_F(WinOrvelOpeningOptionTest, OkUntouchedGivesZero) {
   EXPECT_TRUE(window.RBOp(0)->isChecked());

@@ -18,6 +18,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QTest>
 
 namespace BrowserTest {
@@ -52,7 +53,15 @@ class FolderWindowCommandsTest : public BrowserFixtureOn<ViewerTest::MenuFixture
         return true;
       });
   }
-  ~FolderWindowCommandsTest() override { MenuDispatch::SetApplicationEnablePass(nullptr); }
+  ~FolderWindowCommandsTest() override {
+    MenuDispatch::SetApplicationEnablePass(nullptr);
+    // The window may outlive the fixture: its hooks must not reach the counters of a test that
+    // is gone.
+    if (hooked_) {
+      hooked_->events.ViewerStatusChanged = hookedPass_;
+      hooked_->events.ViewerRedrawReqired = hookedFull_;
+    }
+  }
 
   // A viewer on the folder whose window is shown, active and in front; its status passes and
   // full redraws are counted.
@@ -65,11 +74,14 @@ class FolderWindowCommandsTest : public BrowserFixtureOn<ViewerTest::MenuFixture
     window->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window));
     auto pass = window->events.ViewerStatusChanged;
+    hooked_ = window;
+    hookedPass_ = pass;
     window->events.ViewerStatusChanged = [this, pass](const auto& status) {
       ++passes_;
       pass(status);
     };
     auto full = window->events.ViewerRedrawReqired;
+    hookedFull_ = full;
     window->events.ViewerRedrawReqired = [this, full](const auto& status) {
       ++fullRedraws_;
       full(status);
@@ -97,6 +109,9 @@ class FolderWindowCommandsTest : public BrowserFixtureOn<ViewerTest::MenuFixture
   QStringList appRan_;
   int passes_ = 0;
   int fullRedraws_ = 0;
+  QPointer<WinTabFolderView> hooked_;
+  decltype(ViewerBaseWindow::Events::ViewerStatusChanged) hookedPass_;
+  decltype(ViewerBaseWindow::Events::ViewerRedrawReqired) hookedFull_;
 };
 
 TEST_F(FolderWindowCommandsTest, TheTableHoldsItsOwnThreeThenTheBasesNamesInOrderAlsoAfterARebuild) {

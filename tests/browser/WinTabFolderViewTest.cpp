@@ -9,6 +9,7 @@
 #include "panels/OrvelFileViewPanel.h"
 #include "panels/OrvelFolderListbox.h"
 #include "panels/OrvelSingleViewPanel.h"
+#include "support/PlainLabels.h"
 #include "widgets/DragableCanvas.h"
 #include "widgets/MivoFolderTreeListItem.h"
 #include "widgets/MivoTabBar.h"
@@ -60,6 +61,12 @@ TEST_F(WinTabFolderViewTest, BeforeTheViewerOpensOnlyTheSideSplitterShowsOnAWhit
   QWidget* plain = &window;
   EXPECT_EQ(qobject_cast<WinTabFolderView*>(plain), &window);
   EXPECT_TRUE(plain->inherits("WinTabFolderView"));
+}
+
+// The captions show the program's own words today; they stay text whatever comes in later.
+TEST_F(WinTabFolderViewTest, EveryLabelSaysPlainText) {
+  WinTabFolderView window;
+  EXPECT_EQ(TestSupport::LabelsNotPlain(window), QStringList());
 }
 
 TEST_F(WinTabFolderViewTest, MembersTakeTheRectanglesOfTheWindowState) {

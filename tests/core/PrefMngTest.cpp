@@ -1,5 +1,6 @@
 #include "CoreTestSupport.h"
 #include "SettingsTestSupport.h"
+#include "core/DamagedFile.h"
 #include "core/DictionaryServices.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
@@ -140,46 +141,48 @@ TEST_F(PrefMngTest, SavedValuesLoadIntoAFreshDocument) {
   EXPECT_EQ(again.Ex_GetKeyWordAtIndex(0), QStringLiteral("A:Text"));
 }
 
-TEST_F(PrefMngTest, DamagedFileIsKeptAsideReportedFatallyAndReplacedOnSave) {
-  const QByteArray damaged = Hex("20 00 00 00 84 03 0e 00 00 00 08 00");  // a record longer than the data
-  WriteBytes(File(), damaged);
-  PrefMng pm;
-  EXPECT_FALSE(pm.InitWithFolderItem(File()));
+// However a settings file is damaged (cut short, of another kind, emptied, random bytes), it is
+// one case: a copy is kept, the document starts empty and saves normally, and the file is noted
+// for the one notice after start-up. No alert here, and none that recommends quitting.
+TEST_F(PrefMngTest, UnreadableFilesAreKeptAsideNotedAndReplacedOnSave) {
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  QByteArray random(300, '\0');
+  for (int i = 0; i < random.size(); ++i) random[i] = char((i * 7919 + 13) % 251);
+  const Case cases[] = {
+      {"cut short", Hex("20 00 00 00 84 03 0e 00 00 00 08 00")},  // a record longer than the data
+      {"another kind", DictionaryServices::ArchiveAParm(Variant("not a dictionary"))},
+      {"emptied", QByteArray()},
+      {"random bytes", random},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir_.Path() / (std::string(c.name) + ".pref");
+    WriteBytes(file, c.bytes);
+    DamagedFile::TakeNotes();
+    PrefMng pm;
+    EXPECT_FALSE(pm.InitWithFolderItem(file));
 
-  const std::vector<fs::path> copies = DamagedCopies(File());
-  ASSERT_EQ(copies.size(), 1u);
-  EXPECT_EQ(ReadBytes(copies[0]), damaged);
-  ASSERT_EQ(dialogs_->alerts.size(), 1u);
-  EXPECT_TRUE(AlertTexts()[0].endsWith(QStringLiteral("\rPrefMng:LoadPref"))) << AlertTexts()[0].toStdString();
-  EXPECT_TRUE(Has(syslog_.Entries(), QStringLiteral("[err] msg=PrefMng:LoadPref")));
-  EXPECT_EQ(quits_, 0);
+    const std::vector<fs::path> copies = DamagedCopies(file);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadBytes(copies[0]), c.bytes);
+    const std::vector<DamagedFile::Note> notes = DamagedFile::TakeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].file, file);
+    EXPECT_EQ(notes[0].copy, copies[0]);
+    EXPECT_TRUE(dialogs_->alerts.empty());
+    EXPECT_EQ(quits_, 0);
+    EXPECT_EQ(rows_.Take().filter(QStringLiteral("!PrefM|PrefMng:LoadPref: ")).size(), 1);
+    EXPECT_EQ(ReadBytes(file), c.bytes) << "untouched until saved";
 
-  EXPECT_EQ(pm.GetItemCount(QString()), 0);
-  pm.SetPref(QStringLiteral("k"), Variant("v"));
-  pm.SavePref();
-  EXPECT_EQ(DictionaryServices::Dictionary_InitDictWithArchive(ReadBytes(File()))->Value("k"), Variant("v"));
-  EXPECT_EQ(ReadBytes(copies[0]), damaged);
-}
-
-TEST_F(PrefMngTest, FileOfAnotherKindIsKeptAsideAndTheDocumentStartsEmpty) {
-  const QByteArray text = DictionaryServices::ArchiveAParm(Variant("not a dictionary"));
-  WriteBytes(File(), text);
-  PrefMng pm;
-  EXPECT_FALSE(pm.InitWithFolderItem(File()));
-
-  const std::vector<fs::path> copies = DamagedCopies(File());
-  ASSERT_EQ(copies.size(), 1u);
-  EXPECT_EQ(ReadBytes(copies[0]), text);
-  EXPECT_TRUE(dialogs_->alerts.empty());
-  EXPECT_EQ(rows_.Take().filter(QStringLiteral("!PrefM|PrefMng:LoadPref: ")).size(), 1);
-  EXPECT_EQ(ReadBytes(File()), text) << "untouched until saved";
-
-  EXPECT_EQ(pm.GetItemCount(QString()), 0);
-  pm.SetPref(QStringLiteral("k"), Variant("v"));
-  pm.SavePref();
-  const QByteArray saved = ReadBytes(File());
-  EXPECT_EQ(saved.mid(4, 2), Hex("84 03"));
-  EXPECT_EQ(DictionaryServices::Dictionary_InitDictWithArchive(saved)->Value("k"), Variant("v"));
+    EXPECT_EQ(pm.GetItemCount(QString()), 0);
+    pm.SetPref(QStringLiteral("k"), Variant("v"));
+    pm.SavePref();
+    EXPECT_EQ(DictionaryServices::Dictionary_InitDictWithArchive(ReadBytes(file))->Value("k"), Variant("v"));
+    EXPECT_EQ(ReadBytes(copies[0]), c.bytes);
+  }
 }
 
 TEST_F(PrefMngTest, FailedSavesLeaveTheOldFile) {

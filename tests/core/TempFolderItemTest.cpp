@@ -14,6 +14,7 @@
 #include <set>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -33,7 +34,7 @@ bool Logged(const CoreTest::SyslogCapture& log, int level, const QString& text) 
 }
 
 bool IsTempName(const fs::path& p) {
-  static const QRegularExpression name(QStringLiteral("^tmp(0|[1-9][0-9]{0,6})$"));
+  static const QRegularExpression name(QStringLiteral("^tmp%1_(0|[1-9][0-9]{0,6})$").arg(::getpid()));
   return name.match(QString::fromStdString(p.filename().string())).hasMatch();
 }
 
@@ -125,6 +126,32 @@ TEST(TempFolderItem, CreatesAPrivateFileAndDeletesItWhenDropped) {
 
   item.reset();
   EXPECT_FALSE(fs::exists(fs::symlink_status(path)));
+}
+
+// A run that was killed leaves its swap files; the next start removes those of ended processes
+// and leaves those of running ones and every other file.
+TEST(TempFolderItem, SweepRemovesOnlyTheItemsOfEndedProcesses) {
+  TestSupport::ScopedTempDir cache("XDG_CACHE_HOME");
+  const fs::path swap = TempDir::Swap();
+  const auto live = std::make_shared<TempFolderItem>(swap, QStringLiteral("cpicture"));
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string dead = "tmp" + std::to_string(ended) + "_1234";
+  const fs::path stale[] = {swap / "cpicture" / dead, swap / dead};
+  const fs::path kept[] = {swap / "cpicture" / "tmp1234", swap / "cpicture" / (dead + ".png"),
+                           swap / "cpicture" / "notes.txt", swap / "deeper" / "more" / dead};
+  for (const fs::path& file : stale) std::ofstream(file) << "x";
+  for (const fs::path& file : kept) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << "x";
+  }
+
+  EXPECT_EQ(TempFolderItem::SweepStale(swap), 2);
+  for (const fs::path& file : stale) EXPECT_FALSE(fs::exists(file)) << file;
+  for (const fs::path& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
+  EXPECT_TRUE(fs::exists(live->Path()));
 }
 
 TEST(TempFolderItem, SubfolderThatIsNotAFolderIsPassedOver) {

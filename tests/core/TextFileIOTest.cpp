@@ -1,9 +1,12 @@
+#include "CoreTestSupport.h"
 #include "SettingsTestSupport.h"
 #include "support/TestSupport.h"
+#include "support/ScriptedDialogs.h"
 #include "core/DamagedFile.h"
 #include "core/Exceptions.h"
 #include "core/SettingsPlaces.h"
 #include "core/TextFileIO.h"
+#include "messages/MC.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -150,6 +153,38 @@ TEST(DamagedFileTest, CopiesAsideByteForByteUnderFreshNames) {
 
   EXPECT_THROW(DamagedFile::CopyAside(dir.Path() / "missing"), IOException);
   EXPECT_TRUE(DamagedFile::SetAside(dir.Path() / "missing").contains(QStringLiteral("not set aside")));
+}
+
+// Every file set aside is told once, in one notice that needs no answer, with Continue as its
+// only button: where each copy went, or that none could be made.
+TEST(DamagedFileTest, FilesSetAsideAreToldOnceInOneNotice) {
+  ScopedTempDir dir;
+  TestSupport::ScopedDialogs dialogs;
+  DamagedFile::TakeNotes();
+  EXPECT_FALSE(DamagedFile::TellUser());
+
+  const fs::path file = dir.Path() / "<b>places";
+  WriteBytes(file, "x");
+  fs::create_directory(dir.Path() / "aside");
+  const QString kept = DamagedFile::SetAside(file, dir.Path() / "aside");
+  DamagedFile::SetAside(dir.Path() / "missing");
+  EXPECT_TRUE(kept.contains(QStringLiteral("kept as ") + TextFileIO::PathText(dir.Path() / "aside"))) << kept.toStdString();
+
+  EXPECT_TRUE(DamagedFile::TellUser());
+  ASSERT_EQ(dialogs->notices.size(), 1u);
+  EXPECT_TRUE(dialogs->alerts.empty());
+  const AlertRequest& notice = dialogs->notices[0];
+  EXPECT_EQ(notice.message, MC::Msg_App_DamagedSettings());
+  EXPECT_EQ(notice.actionCaption, MC::mContinue());
+  EXPECT_TRUE(notice.cancelCaption.isEmpty() && notice.alternateCaption.isEmpty());
+  const QStringList lines = notice.explanation.split(QLatin1Char('\n'));
+  ASSERT_EQ(lines.size(), 2);
+  EXPECT_TRUE(lines[0].contains(TextFileIO::PathText(file)) && lines[0].contains(QStringLiteral("aside/<b>places.damaged-")))
+      << lines[0].toStdString();
+  EXPECT_EQ(lines[1], MC::FillMsg(MC::Msg_App_DamagedSettingsNotKeptDet(), TextFileIO::PathText(dir.Path() / "missing")));
+
+  EXPECT_FALSE(DamagedFile::TellUser());
+  EXPECT_EQ(dialogs->notices.size(), 1u);
 }
 
 TEST(SettingsPlacesTest, PreferenceFileLiesInAPrivateFolderMadeOnDemand) {

@@ -96,7 +96,7 @@ TEST_F(OrvelFileTest, DeletedTargetSpendsTheAliasStringThenCountsAsNone) {
   EXPECT_EQ(file->TrueFolderItem(), path);
   EXPECT_TRUE(file->AliasRecord().isEmpty());
   EXPECT_TRUE(file->TrueFolderItem().empty());
-  EXPECT_EQ(file->DisplayName(), QString());
+  EXPECT_EQ(file->DisplayName(), QStringLiteral("gone.txt")) << "the name it was stored under";
   ::close(held);
 }
 

@@ -85,7 +85,7 @@ TEST_F(FolderMngSettingsTest, AnAcceptedDictionaryFallsBackKeyByKey) {
   Set({64, false, false, "img", false, 1, 2});
   Store({{"Class:OrvelFolder", true}, {"Info:LeastVer", int64_t(100)}});
   OrvelFolderMng::InitOrvelFolderMng();
-  EXPECT_EQ(Current(), (Settings{128, true, true, "", true, 32, 6}));
+  EXPECT_EQ(Current(), (Settings{128, true, true, "", true, 32, 8})) << "a missing thread count is the default, 8";
 }
 
 TEST_F(FolderMngSettingsTest, ATooNewOrUnmarkedDictionaryIsIgnored) {

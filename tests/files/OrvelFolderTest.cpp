@@ -200,6 +200,18 @@ TEST_F(FolderTest, ReleaseImgClampsTheRange) {
   }
 }
 
+// Contents set on a folder not listed yet stand: a later Count does not list the folder over them.
+TEST_F(FolderTest, SetContentsOnAnUnlistedFolderIsNotListedOver) {
+  const fs::path dir = MakeDir({"c", "a", "b"});
+  auto folder = MakeFile<OrvelFolder>(dir);
+  auto items = std::make_shared<OrvelFolder::FileList>(1);
+  items->push_back(MakeFile<OrvelFile>(dir / "b"));
+  folder->SetContents(items, false);
+  EXPECT_TRUE(folder->IsItemLoaded());
+  EXPECT_EQ(folder->Count(), 1);
+  EXPECT_EQ(Names(*folder), QStringList{"b"});
+}
+
 TEST_F(FolderTest, SetContentsFiresAndSortsOnRequest) {
   auto folder = MakeFile<HookedFolder>(MakeDir({"c", "a", "b"}));
   auto counter = std::make_shared<Counter>();

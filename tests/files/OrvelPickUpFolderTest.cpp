@@ -169,6 +169,35 @@ TEST_F(PickUpFolderTest, ReadsEveryPositiveIntegerKeyAndRenumbersOnSave) {
   EXPECT_EQ(ReadBytes(file), PickupBytes(paths));
 }
 
+// Keys 1 .. N in order, one holding a number: the value is no record and the save drops it.
+TEST_F(PickUpFolderTest, NumberedValuesThatAreNoRecordAreDroppedOnSave) {
+  const auto paths = MakeFiles({"a.jpg", "b.jpg"});
+  struct Case {
+    const char* name;
+    std::vector<Variant> values;
+  };
+  const Case cases[] = {{"only a number", {Variant(42)}},
+                        {"a number after a file", {Variant(MakeFile<OrvelFile>(paths[0])), Variant("text")}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = Work(std::string(c.name) + ".pickup");
+    {
+      DictionaryFile fixture(file);
+      for (size_t i = 0; i < c.values.size(); ++i) fixture.Set(int64_t(i + 1), c.values[i]);
+      ASSERT_FALSE(fixture.Save());
+    }
+    {
+      auto pickup = MakeFile<OrvelPickUpFolder>(file);
+      ASSERT_TRUE(pickup->IsInited());
+      ASSERT_NO_THROW(EXPECT_EQ(pickup->MoveFInto({paths[1]}), 0));
+      EXPECT_EQ(ReadBytes(file), PickupBytes(Paths(*pickup)));
+      ASSERT_NO_THROW(pickup->RemoveFromPickupByNum(pickup->Count()));
+    }
+    auto reopened = MakeFile<OrvelPickUpFolder>(file);
+    EXPECT_EQ(Paths(*reopened), std::vector<fs::path>(paths.begin(), paths.begin() + long(c.values.size()) - 1));
+  }
+}
+
 TEST_F(PickUpFolderTest, RemovingEntriesSavesEachTime) {
   const auto paths = MakeFiles({"1", "2", "3", "4"});
   const fs::path file = Work("r.pickup");

@@ -93,6 +93,16 @@ TEST_F(TrashFolderTest, TheHomeTrashComesFirstThenEachVolumesTrash) {
   EXPECT_EQ(trash->Count(), 3);
 }
 
+// A user who never threw anything away has no trash folder yet: the trash still names its place.
+TEST_F(TrashFolderTest, AHomeTrashNotMadeYetIsStillTheTrashsItem) {
+  fs::remove_all(dataHome_.Path() / "Trash");
+  auto trash = MakeFile<OrvelTrashFolder>();
+  EXPECT_EQ(trash->FolderItem(), home_trash_);
+  EXPECT_EQ(trash->TrueFolderItem(), home_trash_);
+  EXPECT_EQ(trash->Count(), 2);  // the other volume's trash only
+  EXPECT_FALSE(fs::exists(home_trash_)) << "looking never makes a trash";
+}
+
 TEST_F(TrashFolderTest, OneSelectionAcrossTheParts) {
   auto trash = MakeFile<OrvelTrashFolder>();
   trash->SetSelect(5, true);

@@ -1,5 +1,7 @@
 #include "core/CoreTestSupport.h"
+#include "core/DamagedFile.h"
 #include "core/ErrMng.h"
+#include "core/TextFileIO.h"
 #include "core/Exceptions.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelPickUpFolder.h"
@@ -137,6 +139,38 @@ TEST_F(SpFoldersTest, TheFavoritesAreOnePickupForTheRun) {
   EXPECT_EQ(favorite->TrueFolderItem(), file);
   fs::remove(file);
   EXPECT_EQ(SpFolders::Favorite(), favorite) << "kept after its file was deleted";
+}
+
+// Favourites that do not read as a pickup, or were emptied, are kept aside once, noted for the
+// user, and start over empty and working.
+TEST_F(SpFoldersTest, DamagedFavoritesAreKeptAsideAndStartOverEmpty) {
+  const fs::path file = Pref() / "お気に入り.pickup";
+  const QByteArray cut = QByteArrayLiteral("!Format=[Dic]\n") + QByteArray::fromHex("400000008403");
+  const QByteArray random = QByteArray::fromHex("9f3a00ff17c2e4b05d6e88010203ab");
+  for (const QByteArray& bytes : {cut, random, QByteArrayLiteral("!Format=[Dic]\nhello"), QByteArray()}) {
+    SCOPED_TRACE(bytes.toHex().toStdString());
+    SpFolders::DiscardCaches();
+    ASSERT_EQ(SpFolders::AppPrefFolder(), Pref());
+    for (const auto& entry : fs::directory_iterator(Pref())) fs::remove_all(entry.path());
+    WriteText(file, bytes.toStdString());
+    DamagedFile::TakeNotes();
+
+    auto favorite = SpFolders::Favorite();
+    ASSERT_TRUE(favorite);
+    EXPECT_TRUE(favorite->IsInited());
+    const std::vector<DamagedFile::Note> notes = DamagedFile::TakeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].file, file);
+    EXPECT_EQ(TextFileIO::ReadAll(notes[0].copy), bytes);
+    int copies = 0;
+    for (const auto& entry : fs::directory_iterator(Pref()))
+      copies += entry.path().filename().native().rfind(file.filename().native() + ".damaged-", 0) == 0;
+    EXPECT_EQ(copies, 1) << "set aside once";
+
+    WriteText(Work("a.jpg"), "a");
+    EXPECT_EQ(favorite->MoveFInto({Work("a.jpg")}), 0);
+    EXPECT_EQ(favorite->Count(), 1);
+  }
 }
 
 TEST_F(SpFoldersTest, HomeFolderIsTheHomeOrTheRoot) {

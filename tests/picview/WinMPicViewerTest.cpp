@@ -2,6 +2,7 @@
 
 #include "core/MPicMng.h"
 #include "core/MPictureRef.h"
+#include "support/PlainLabels.h"
 #include "support/TestSupport.h"
 
 #include <QCheckBox>
@@ -66,6 +67,7 @@ TEST_F(WinMPicViewerTest, WindowExistsOnceWithItsControls) {
   EXPECT_TRUE(window->windowFlags() & Qt::WindowMinimizeButtonHint);
   EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
   EXPECT_EQ(Text("Label1"), QStringLiteral("Count :"));
+  EXPECT_EQ(TestSupport::LabelsNotPlain(*window), QStringList());
   EXPECT_EQ(Text("Label2"), QStringLiteral("Momory :"));
   EXPECT_EQ(Control<QCheckBox>("CBShowReleased")->text(), QStringLiteral("ShowReleased"));
   EXPECT_FALSE(Control<QCheckBox>("CBShowReleased")->isChecked());

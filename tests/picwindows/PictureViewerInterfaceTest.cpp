@@ -6,6 +6,7 @@
 #include "viewer/ViewerServices.h"
 
 #include "picwindows/PictureViewerBaseWindow.h"
+#include "picwindows/PictureViewerStatus.h"
 #include "picwindows/PictureViewerTabBar.h"
 #include "picview/MivoImgViewEdit.h"
 #include "viewer/FolderViewerMng.h"
@@ -43,6 +44,7 @@ TEST_F(PictureViewerInterfaceTest, ATurnedPictureOpensFittedInANewRegisteredWind
   EXPECT_DOUBLE_EQ(entry->Scale, 532.0 / 640.0);
   EXPECT_EQ(window->MScale()->value(), 164);
   EXPECT_EQ(window->LbScale()->text(), QStringLiteral("83%"));
+  EXPECT_EQ(window->LbScale()->textFormat(), Qt::PlainText);
 
   // The tab bar was filled before the fit was written into the tab.
   const auto items = window->MTab()->GetTabArr();
@@ -51,6 +53,25 @@ TEST_F(PictureViewerInterfaceTest, ATurnedPictureOpensFittedInANewRegisteredWind
   EXPECT_EQ(items[0]->InfoText, QStringLiteral("480*640"));
   viewer->Redraw();
   EXPECT_EQ(items[0]->InfoText, QStringLiteral("480*640@83%"));
+}
+
+// A tab never shown tells its size from the picture's header, also under a name that is not UTF-8.
+TEST_F(PictureViewerInterfaceTest, AnUnshownTabTellsItsSizeFromTheHeaderWhateverItsName) {
+  const std::filesystem::path plain = Jpeg("plain.jpg", true)->FolderItem();
+  const std::filesystem::path odd = plain.parent_path() / "\xff\xfe name.jpg";
+  std::filesystem::copy_file(plain, odd);  // the fixture writes by a text name: copied by bytes
+  for (const std::filesystem::path& item : {plain, odd}) {
+    SCOPED_TRACE(item);
+    auto st = std::make_shared<PictureViewerStatus>();
+    st->File = std::make_shared<OrvelFile>(item);
+    EXPECT_EQ(WinPictureViewer::MakeStatusInfoText(st), QStringLiteral("480*640"));
+  }
+}
+
+// A line break in a file name shows as a space in the window title, as in the tabs.
+TEST_F(PictureViewerInterfaceTest, ALineBreakInTheNameIsASpaceInTheTitle) {
+  const auto viewer = PictureViewerInterface::Create(Jpeg("two\nlines\r\n.jpg"));
+  EXPECT_EQ(Window(viewer)->windowTitle(), QStringLiteral("オルベル two lines .jpg"));
 }
 
 TEST_F(PictureViewerInterfaceTest, AViewerWithoutFileHasOneEmptyTab) {

@@ -6,11 +6,15 @@
 #include "support/FakeViewerServices.h"
 #include "picwindows/PictureViewerStatus.h"
 
+#include "core/TextFileIO.h"
 #include "messages/MC.h"
+#include "support/ResourceLimits.h"
 #include "support/ImmutableFlag.h"
 #include "tasks/Task.h"
 
 #include <QColor>
+
+#include <cerrno>
 
 namespace PicwindowsTest {
 
@@ -114,6 +118,21 @@ TEST_F(PictureViewerSaveTest, SaveAsWritesANewFileAndTheTabStaysEdited) {
   EXPECT_TRUE(IsRed(Item("b.png")));
   EXPECT_EQ(tab_->File->DisplayName(), QStringLiteral("b.png"));
   EXPECT_EQ(viewer_->ViewerWindow()->windowTitle(), MC::Orvel() + QStringLiteral(" b.png"));
+  EXPECT_TRUE(tab_->GetImg()->IsEditted());
+}
+
+// A write that fails half-way (a full disk) tells why below the file's name; nothing is left.
+TEST_F(PictureViewerSaveTest, AFailedWriteTellsItsReason) {
+  script_->saveAnswers = {Item("full.png")};
+  {
+    TestSupport::ScopedFileSizeLimit full(64);
+    PictureViewerMng::SavePictureAs(tab_);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !script_->alerts.empty(); }));
+  }
+  ASSERT_EQ(script_->alerts.size(), 1u);
+  EXPECT_EQ(script_->alerts[0].message, QStringLiteral("画像の保存に失敗しました"));
+  EXPECT_EQ(script_->alerts[0].explanation, QStringLiteral("full.png\r") + TextFileIO::ErrnoText(EFBIG));
+  EXPECT_FALSE(std::filesystem::exists(Item("full.png")));
   EXPECT_TRUE(tab_->GetImg()->IsEditted());
 }
 

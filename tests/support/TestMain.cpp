@@ -1,12 +1,34 @@
 // One QApplication per test binary; GUI tests run on the offscreen platform unless the caller
-// chose another (xvfb for screenshots).
+// chose another (xvfb for screenshots). The run's temporary folders lie in one folder of its
+// own, removed at the end; those that runs cut short left behind go at the next start.
+#include "TestSupport.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
+  const char* tmp = std::getenv("TMPDIR");
+  const std::filesystem::path base = tmp && tmp[0] == '/' ? std::filesystem::path(tmp) : std::filesystem::path("/tmp");
+  TestSupport::SweepRunFolders(base);
+  const std::filesystem::path run = TestSupport::RunFolder(base, long(::getpid()));
+  std::error_code error;
+  std::filesystem::remove_all(run, error);  // a folder of an earlier process that had this id
+  if (std::filesystem::create_directory(run, error)) {
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all, error);
+    ::setenv("TMPDIR", run.c_str(), 1);
+  }
   testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
-  return RUN_ALL_TESTS();
+  int status = 0;
+  {
+    QApplication app(argc, argv);
+    status = RUN_ALL_TESTS();
+  }
+  std::filesystem::remove_all(run, error);
+  return status;
 }

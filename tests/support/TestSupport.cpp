@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <csignal>
+#include <string>
 #include <sys/mount.h>
 
 namespace TestSupport {
@@ -73,6 +75,29 @@ bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   return true;
+}
+
+namespace {
+const std::string kRunPrefix = "orvel_tests_run-";
+}  // namespace
+
+std::filesystem::path RunFolder(const std::filesystem::path& base, long pid) {
+  return base / (kRunPrefix + std::to_string(pid));
+}
+
+void SweepRunFolders(const std::filesystem::path& base) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator it(base, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().native();
+    if (name.rfind(kRunPrefix, 0) != 0) continue;
+    const std::string digits = name.substr(kRunPrefix.size());
+    if (digits.empty() || digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 9) continue;
+    const long pid = std::stol(digits);
+    if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      std::filesystem::remove_all(it->path(), ignored);
+    }
+  }
 }
 
 void PumpFor(int ms) {

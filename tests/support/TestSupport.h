@@ -76,4 +76,10 @@ class OnExit {
 // Bytes from a hex string such as "06 00 00 00 84 03" (blanks ignored).
 QByteArray Hex(const char* text);
 
+// Every temporary folder of a test run lies in one folder of the run, base/"orvel_tests_run-<pid>"
+// (the run's TMPDIR), removed when the run ends. A run that was cut short leaves its folder;
+// SweepRunFolders removes those of base whose process is gone and leaves the others.
+std::filesystem::path RunFolder(const std::filesystem::path& base, long pid);
+void SweepRunFolders(const std::filesystem::path& base);
+
 }  // namespace TestSupport

@@ -173,7 +173,9 @@ TEST(TaskMng, AManagerLetGoAfterPostingCompletesItsTasksThenDestroysItself) {
                                "TaskMng|Thread:ID=" + id + " is finished all task and will destroy."}));
 }
 
-TEST(TaskMng, CancelAllTaskDropsTheWaitingAndCancelsTheRunningTask) {
+// The waiting tasks never run but finish cancelled, so that their finish callbacks free what
+// they hold (an edit its viewer tab).
+TEST(TaskMng, CancelAllTaskCancelsTheWaitingAndTheRunningTask) {
   LogCapture log;
   auto manager = Manager(1);
   auto gate = std::make_shared<Gate>();
@@ -191,18 +193,19 @@ TEST(TaskMng, CancelAllTaskDropsTheWaitingAndCancelsTheRunningTask) {
   log.Take();
 
   manager->CancelAllTask();
-  EXPECT_EQ(log.Take(), QStringList({"Task:Running|Accept to cancellation request.wait for stop."}));
+  EXPECT_EQ(log.Take("Task:Running|"), QStringList({"Task:Running|Accept to cancellation request.wait for stop."}));
   EXPECT_EQ(running->ErrorCode(), Task::kCanceled);
   EXPECT_TRUE(running->IsCanceled());
   EXPECT_EQ(manager->TaskCount(), 0);
 
   gate->Open();
   ASSERT_TRUE(WaitUntil([&] { return !manager->IsRunning(); }));
-  PumpFor(20);
-  EXPECT_EQ(recorder->hits.load(), 0);
+  ASSERT_TRUE(PumpUntil([&] { return recorder->hits.load() == 5; }));
   for (const auto& task : waiting) {
     EXPECT_EQ(task->runs.load(), 0);
-    EXPECT_FALSE(task->IsCanceled());
+    EXPECT_TRUE(task->IsCanceled());
+    EXPECT_TRUE(task->IsFinished());
+    EXPECT_EQ(task->ErrorCode(), Task::kCanceled);
   }
   EXPECT_TRUE(ReleaseManager(manager));
 }

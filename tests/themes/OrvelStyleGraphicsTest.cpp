@@ -183,6 +183,12 @@ TEST(OrvelStyleGraphicsTest, TextTakesTheThemesFontSizeAndColour) {
   const QFont app = QGuiApplication::font();
   EXPECT_EQ(g.font().pixelSize(), app.pixelSize() > 0 ? app.pixelSize() : qRound(app.pointSizeF()));
   EXPECT_EQ(g.pen().color(), QColor(0, 0, 0));
+
+  // A painter left without a pen (after a fill, say) still draws the text.
+  canvas.fill(Qt::white);
+  g.setPen(Qt::NoPen);
+  gfx.DrawStringLine(g, "Hello", 0, 20, 200, 0);
+  EXPECT_TRUE(Inked(canvas, QRect(0, 0, 60, 22)));
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
 #include "ThemeMngFixture.h"
 
 #include "core/AppPref.h"
+#include "core/DamagedFile.h"
+#include "core/TextFileIO.h"
+#include "files/SpFolders.h"
 #include "themes/OrvelStyleMng.h"
 #include "themes/OrvelThemeMng.h"
 
@@ -104,6 +107,42 @@ TEST(OrvelThemeMngTest, RememberedThemeThatFailsToLoadIsNotReplaced) {
   OrvelThemeMng::InitOrvelThemeMng();
   EXPECT_EQ(OrvelStyleMng::Generation(), loads) << "default must not stand in for the remembered theme";
   EXPECT_EQ(AppPref::AppPref_GetPref(kPref), "Blue");
+}
+
+// A style file that does not read whole is kept aside and noted for the user; a theme that was
+// shipped gets its shipped file back, one of the user's own drops out of the list.
+TEST(OrvelThemeMngTest, DamagedStyleFilesAreKeptAsideAndShippedOnesRestored) {
+  const QString good = Document("Class:OrvelStyle", {"app.*lineWidth=[3]", "app.*textSize=[12]"});
+  QByteArray random(200, '\0');
+  for (int i = 0; i < random.size(); ++i) random[i] = char((i * 31 + 7) % 256);
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  const Case cases[] = {{"emptied", QByteArray()}, {"cut short", good.toUtf8().left(good.toUtf8().size() - 5)}, {"random bytes", random}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThemeMngEnv env;
+    DamagedFile::TakeNotes();
+    const fs::path shipped = SpFolders::ShippedTheme() / "Blue" / "style.ppref";
+    WriteText(shipped, good);
+    const fs::path blue = env.Folder("Blue") / "style.ppref";
+    const fs::path mine = env.Folder("Mine") / "style.ppref";
+    for (const fs::path& file : {blue, mine}) {
+      fs::create_directories(file.parent_path());
+      ASSERT_TRUE(TextFileIO::WriteAtomic(file, c.bytes));
+    }
+
+    OrvelThemeMng::LoadThemeFolder();
+    EXPECT_EQ(Listed(), QStringList{"Blue"});
+    EXPECT_EQ(TextFileIO::ReadAll(blue), TextFileIO::ReadAll(shipped));
+    EXPECT_EQ(TextFileIO::ReadAll(mine), c.bytes) << "no original to restore: left as it is";
+    const std::vector<DamagedFile::Note> notes = DamagedFile::TakeNotes();
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].file, blue);
+    EXPECT_EQ(notes[1].file, mine);
+    for (const DamagedFile::Note& note : notes) EXPECT_EQ(TextFileIO::ReadAll(note.copy), c.bytes);
+  }
 }
 
 TEST(OrvelThemeMngTest, SetThemeResultCodes) {

@@ -1,7 +1,9 @@
 // The toolbar store: entry files, load order, saving the order, edits, layout and drawing.
 #include "ToolBarTestSupport.h"
 
+#include "core/DamagedFile.h"
 #include "core/Exceptions.h"
+#include "core/TextFileIO.h"
 #include "files/OrvelDesktopFolder.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFilePicNotFound.h"
@@ -175,6 +177,30 @@ TEST_F(ToolBarDBTest, EntriesThatAreNoPlacesLoadAndSurviveRemoval) {
   store->RemoveItem(store->Items[0]);
   EXPECT_EQ(store->Count(), 0);
   EXPECT_EQ(EntryNames(), (Names{"001notes.txt", "002sub"}));
+}
+
+// A place whose alias string is damaged is kept aside above the places, noted for the user and
+// gone from the row; the good places load as before.
+TEST_F(ToolBarDBTest, DamagedPlacesAreKeptAsideAndLeaveTheRow) {
+  const fs::path a = MakeFolder("a"), b = MakeFolder("b");
+  const QByteArray whole = AliasMng::CreateAlias(b);
+  const QByteArray cases[] = {QByteArray(), whole.left(whole.size() / 2), QByteArray::fromHex("9f3a00ff17c2e4b05d6e")};
+  for (const QByteArray& bytes : cases) {
+    SCOPED_TRACE(bytes.toHex().toStdString());
+    for (const auto& entry : fs::directory_iterator(ToolBarFolder())) fs::remove(entry.path());
+    WriteEntry("000a.alias", a);
+    ASSERT_TRUE(TextFileIO::WriteAtomic(ToolBarFolder() / "001b.alias", bytes));
+    DamagedFile::TakeNotes();
+
+    auto store = NewStore();
+    EXPECT_EQ(Targets(*store), (std::vector<fs::path>{a}));
+    EXPECT_EQ(EntryNames(), (Names{"000a.alias"}));
+    const std::vector<DamagedFile::Note> notes = DamagedFile::TakeNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].file, ToolBarFolder() / "001b.alias");
+    EXPECT_EQ(notes[0].copy.parent_path(), ToolBarFolder().parent_path());
+    EXPECT_EQ(ReadBytes(notes[0].copy), bytes);
+  }
 }
 
 TEST_F(ToolBarDBTest, FailedAddsLeaveTheRowAsItWas) {
