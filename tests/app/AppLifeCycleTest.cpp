@@ -310,12 +310,14 @@ TEST_F(AppLifeCycleTest, DamagedSettingsFilesAreToldInOneNoticeAndStartUpGoesOn)
     ASSERT_TRUE(in.open(QIODevice::ReadWrite)) << file;
     ASSERT_TRUE(in.resize(in.size() / 2)) << file;
   }
-  dialogs->shown.clear();
+  dialogs->notices.clear();
 
   NewRun();
   AppLifeCycle::InitOrvel();
   QCoreApplication::processEvents();
-  EXPECT_EQ(dialogs->shown, QStringList{MC::Msg_App_DamagedSettings()});
+  ASSERT_EQ(dialogs->notices.size(), 1u);
+  EXPECT_EQ(dialogs->notices[0].message, MC::Msg_App_DamagedSettings());
+  EXPECT_TRUE(dialogs->alerts.empty());
   EXPECT_TRUE(reportsWithFile.empty());
   EXPECT_EQ(exits, std::vector<int>{});
   EXPECT_EQ(VisibleViewerWindows().size(), 1u);

@@ -123,15 +123,15 @@ TEST_F(PictureViewerSaveTest, SaveAsWritesANewFileAndTheTabStaysEdited) {
 
 // A write that fails half-way (a full disk) tells why below the file's name; nothing is left.
 TEST_F(PictureViewerSaveTest, AFailedWriteTellsItsReason) {
-  script_->saveAnswers = {Item("full.png")};
+  dialogs_->saveAnswers = {Item("full.png")};
   {
     TestSupport::ScopedFileSizeLimit full(64);
     PictureViewerMng::SavePictureAs(tab_);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !script_->alerts.empty(); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
   }
-  ASSERT_EQ(script_->alerts.size(), 1u);
-  EXPECT_EQ(script_->alerts[0].message, QStringLiteral("画像の保存に失敗しました"));
-  EXPECT_EQ(script_->alerts[0].explanation, QStringLiteral("full.png\r") + TextFileIO::ErrnoText(EFBIG));
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("画像の保存に失敗しました"));
+  EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("full.png\r") + TextFileIO::ErrnoText(EFBIG));
   EXPECT_FALSE(std::filesystem::exists(Item("full.png")));
   EXPECT_TRUE(tab_->GetImg()->IsEditted());
 }
