@@ -233,7 +233,7 @@ TEST_F(AppMenuCommandsTest, WithNoWindowOpenEachCommandReachesItsTargetOnceAndGi
 
 TEST_F(AppMenuCommandsTest, AHomePageThatNoBrowserOpensIsToldNamingTheAddress) {
   browserFound_ = false;
-  OrvelApp::RunAppMenuAction(QStringLiteral("HelpShowWeb"));
+  EXPECT_TRUE(AppMenuHandlers::Run(QStringLiteral("HelpShowWeb")));
   ASSERT_EQ(opened_.size(), 1u);
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile()));
