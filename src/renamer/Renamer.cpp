@@ -121,14 +121,13 @@ void Renamer::PrSetValidFileName(RenamerEntry& entry) const {
 
   const QString repaired = extension.isEmpty() ? body : body + QLatin1Char('.') + extension;
   const fs::path folder = entry.Target().parent_path();
-  QString unique;
+  QString unique =
+      QFile::decodeName(QByteArray::fromStdString(FileAction::FindName(folder, Encoded(body), Encoded(extension))));
   // Only a change of letter case on a file system that ignores case finds the file itself
   // under the new name: that name is the file's own, not taken.
-  if (repaired != orgName && repaired.compare(orgName, Qt::CaseInsensitive) == 0 &&
+  if (unique != repaired && repaired != orgName && repaired.compare(orgName, Qt::CaseInsensitive) == 0 &&
       PathIdentity::SameItem(folder / Encoded(repaired), entry.Target())) {
     unique = repaired;
-  } else {
-    unique = QFile::decodeName(QByteArray::fromStdString(FileAction::FindName(folder, Encoded(body), Encoded(extension))));
   }
   if (unique != repaired) message = kNumbered;
   entry.SetNameNew(unique, message);
