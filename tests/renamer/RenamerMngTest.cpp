@@ -117,6 +117,7 @@ TEST_F(RenamerMngTest, ADamagedFileIsKeptAsideAndReplacedAtSave) {
   textLibrary->SetValue(QStringLiteral("ScriptLibrary"), QStringLiteral("not a library"));
   const std::vector<QByteArray> files{
       proper.left(proper.size() / 2),
+      QByteArray(),
       DictionaryServices::ArchiveAParm(Variant(QStringLiteral("a text"))),
       DictionaryServices::Dictionary_Description(textLibrary),
   };
