@@ -1,0 +1,189 @@
+#include "renamer/Renamer.h"
+
+#include "core/Dictionary.h"
+#include "core/ErrMng.h"
+#include "core/TextFileIO.h"
+#include "fileops/FileAction.h"
+#include "fileops/SafeFileOps.h"
+#include "files/PathIdentity.h"
+#include "renamer/RenamerStatement.h"
+#include "tasks/Task.h"
+
+#include <QFile>
+#include <QSet>
+#include <cerrno>
+#include <cstdio>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kProtected = QStringLiteral("オリジナルの拡張子を保護しました。");
+const QString kColon = QStringLiteral("ファイル名に半角コロンがあったため置き換えました。");
+const QString kSeparator = QStringLiteral("ファイル名に使用できない文字（/ または NUL）があったため置き換えました。");
+const QString kNumbered = QStringLiteral("名前の重複を避けるため末尾に番号を付加しました。");
+const QString kSameAsOther = QStringLiteral("他の項目と同じ名前になります");
+constexpr int kMaxName = 255;
+
+void RunHook(const std::shared_ptr<Task>& hook, const Variant& param = Variant()) {
+  if (hook) hook->Run(param);
+}
+
+// Body and extension split at the last "."; no "." gives no extension.
+std::pair<QString, QString> SplitAtLastDot(const QString& name) {
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0) return {name, QString()};
+  return {name.left(dot), name.mid(dot + 1)};
+}
+
+// Replaces each of chars in text by "_"; whether anything was replaced.
+bool ReplaceAll(QString& text, const QString& chars) {
+  bool replaced = false;
+  for (QChar& c : text) {
+    if (chars.contains(c)) {
+      c = QLatin1Char('_');
+      replaced = true;
+    }
+  }
+  return replaced;
+}
+
+std::string Encoded(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+// A name that stays inside its folder: one path component.
+bool IsOneComponent(const QString& name) {
+  return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+         !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+}  // namespace
+
+Renamer::Renamer(const std::vector<fs::path>& files) {
+  for (const fs::path& file : files) AddFile(file);
+}
+
+void Renamer::AddFile(const fs::path& file) {
+  if (!file.empty()) Entries.push_back(std::make_shared<RenamerEntry>(file));
+}
+
+std::shared_ptr<RenamerEntry> Renamer::GetEntryAtIndex(int64_t index) const {
+  if (index < 0 || index >= Count()) return nullptr;
+  return Entries[static_cast<size_t>(index)];
+}
+
+void Renamer::SetScript(const QString& text) {
+  if (text == LastScript) return;
+  LastScript = text;
+  if (text.isEmpty()) return;
+  for (const std::shared_ptr<RenamerEntry>& entry : Entries) entry->Update(nullptr);
+  RenamerStatement statement(text);
+  if (const std::optional<RenamerError>& err = statement.CompileErr()) {
+    if (OnCompileErr) {
+      auto dict = Dictionary::Create();
+      dict->SetValue(QStringLiteral("Type"), Variant(err->Type()));
+      dict->SetValue(QStringLiteral("Position"), Variant(err->Position()));
+      dict->SetValue(QStringLiteral("Msg"), Variant(err->Msg()));
+      RunHook(OnCompileErr, Variant(dict));
+    }
+    RunHook(OnFinish);
+    return;
+  }
+  for (const std::shared_ptr<RenamerEntry>& entry : Entries) {
+    entry->Update(&statement);
+    PrSetValidFileName(*entry);
+    if (std::optional<RenamerError> problem = PrDoNamingValidation(entry->GetNewName())) entry->ReportError(*problem);
+    RunHook(OnUpdate, Variant(entry));
+  }
+  PrBlockSameNames();
+  RunHook(OnFinish);
+}
+
+void Renamer::PrSetValidFileName(RenamerEntry& entry) const {
+  const QString name = entry.GetNewName();
+  const QString orgName = entry.GetOrgName();
+  auto [body, extension] = SplitAtLastDot(name);
+  if (name == orgName) return;
+  QString message;
+  if (ShouldSaveExtension) {
+    const QString orgExtension = SplitAtLastDot(orgName).second;
+    if (!orgExtension.isEmpty() && orgExtension.compare(extension, Qt::CaseInsensitive) != 0) {
+      body = name;
+      extension = orgExtension;
+      message = kProtected;
+    }
+  }
+  const bool colonInBody = ReplaceAll(body, QStringLiteral(":"));
+  if (ReplaceAll(extension, QStringLiteral(":")) || colonInBody) message = kColon;
+  const QString separators = QStringLiteral("/") + QChar(0);
+  const bool separatorInBody = ReplaceAll(body, separators);
+  if (ReplaceAll(extension, separators) || separatorInBody) message = kSeparator;
+
+  const QString repaired = extension.isEmpty() ? body : body + QLatin1Char('.') + extension;
+  const fs::path folder = entry.Target().parent_path();
+  QString unique =
+      QFile::decodeName(QByteArray::fromStdString(FileAction::FindName(folder, Encoded(body), Encoded(extension))));
+  // Only a change of letter case on a file system that ignores case finds the file itself
+  // under the new name: that name is the file's own, not taken.
+  if (unique != repaired && repaired != orgName && repaired.compare(orgName, Qt::CaseInsensitive) == 0 &&
+      PathIdentity::SameItem(folder / Encoded(repaired), entry.Target())) {
+    unique = repaired;
+  }
+  if (unique != repaired) message = kNumbered;
+  entry.SetNameNew(unique, message);
+}
+
+std::optional<RenamerError> Renamer::PrDoNamingValidation(const QString& name) {
+  if (name.isEmpty()) return RenamerError(3, 0, QStringLiteral("名前が空文字です"));
+  // Linux stores at most 255 bytes per name.
+  if (name.toUcs4().size() > kMaxName || QFile::encodeName(name).size() > kMaxName)
+    return RenamerError(3, 0, QStringLiteral("名前が長過ぎます。255文字以下にしてください"));
+  if (name.startsWith(QLatin1Char('.'))) return RenamerError(3, 0, QStringLiteral("ピリオドで始まる名前は使用できません"));
+  for (const QChar c : QStringLiteral("\"*/:<>?\\|")) {
+    if (name.contains(c)) {
+      return RenamerError(
+          1, 0, QStringLiteral("「\" * / : < > ? \\ |」の各文字はWindowsでの使用が禁止されています。"));
+    }
+  }
+  return std::nullopt;
+}
+
+// The folder only knows the names taken before the renames; two entries given one name would
+// have the second rename fail, so the later one is blocked while the list can still show it.
+void Renamer::PrBlockSameNames() {
+  QSet<QString> taken;
+  for (const std::shared_ptr<RenamerEntry>& entry : Entries) {
+    if (entry->IsBlocked()) continue;
+    const QString key = QFile::decodeName(QByteArray::fromStdString(entry->Target().parent_path().native())) +
+                        QLatin1Char('/') + entry->GetNewName();
+    if (taken.contains(key)) {
+      entry->ReportError(RenamerError(3, 0, kSameAsOther));
+    } else {
+      taken.insert(key);
+    }
+  }
+}
+
+std::vector<std::shared_ptr<RenamerEntry>> Renamer::Execute() {
+  std::vector<std::shared_ptr<RenamerEntry>> failed;
+  if (LastScript.isEmpty()) return failed;
+  for (const std::shared_ptr<RenamerEntry>& entry : Entries) {
+    if (entry->IsBlocked()) continue;
+    const QString newName = entry->GetNewName();
+    if (newName == entry->GetOrgName()) continue;
+    const fs::path from = entry->Target();
+    const fs::path to = from.parent_path() / Encoded(newName);
+    int err = IsOneComponent(newName) ? SafeFileOps::RenameNoReplace(from, to) : EINVAL;
+    // A file system that ignores case sees the file itself under a name differing only in case.
+    if (err == EEXIST && PathIdentity::SameItem(from, to)) err = std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+    if (err != 0) {
+      ErrMng::LogError(QStringLiteral("Renamer"), QStringLiteral("rename failed: ") + TextFileIO::PathText(from) +
+                                                      QStringLiteral(" -> ") + TextFileIO::PathText(to) +
+                                                      QStringLiteral(",errno=") + QString::number(err));
+      failed.push_back(entry);
+      continue;
+    }
+    entry->SetTarget(to);
+  }
+  return failed;
+}

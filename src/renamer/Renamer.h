@@ -1,0 +1,64 @@
+#pragma once
+// A batch rename job: one entry per file, in the order the files were added. Assigning a script
+// compiles it once, runs it for every entry in order (so a sequence number follows the job's
+// order), repairs each new name (the file's own extension, ":", "/" and NUL, names taken in
+// the folder) and validates it; every repair and problem stays on the entry as a diagnostic.
+// Execute renames every file whose entry has no type 3 diagnostic and never replaces an item.
+//
+// Names compare exactly: "photo.JPG" and "photo.jpg" are two names. Only the extension
+// protection ignores letter case, so that lower-casing an extension is not undone.
+//
+// The hooks are tasks run with Task::Run on the calling thread, inside the assignment.
+// Main thread only.
+#include "renamer/RenamerEntry.h"
+
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class RenamerError;
+class Task;
+
+class Renamer {
+ public:
+  Renamer() = default;
+  explicit Renamer(const std::vector<std::filesystem::path>& files);
+
+  // An empty path is ignored; the same file added twice gets two entries.
+  void AddFile(const std::filesystem::path& file);
+  int64_t Count() const { return static_cast<int64_t>(Entries.size()); }
+  // Null out of range.
+  std::shared_ptr<RenamerEntry> GetEntryAtIndex(int64_t index) const;
+
+  const QString& Script() const { return LastScript; }
+  // Nothing when the text is the last script; an empty text only becomes the last script (the
+  // entries stay). Otherwise every entry is recomputed; a script that does not compile leaves
+  // every entry with "スクリプトがありません" and runs OnCompileErr with the error (a dictionary
+  // of "Type", "Position" and "Msg"). OnFinish runs at the end either way.
+  void SetScript(const QString& text);
+
+  // Renames, in order, every entry's file that is not blocked and whose new name differs from
+  // its present one. A rename that fails (the name was taken since, the file went away, the
+  // name is not one path component) is logged under "Renamer" and skipped; the entries of those
+  // files are returned. Nothing when no script was assigned.
+  std::vector<std::shared_ptr<RenamerEntry>> Execute();
+
+  // Keep the present name's extension when the script changes it.
+  bool ShouldSaveExtension = true;
+  // Optional hooks: OnUpdate with each recomputed entry, OnCompileErr with the compile error,
+  // OnFinish with nothing when an assignment has finished.
+  std::shared_ptr<Task> OnUpdate;
+  std::shared_ptr<Task> OnFinish;
+  std::shared_ptr<Task> OnCompileErr;
+
+ private:
+  void PrSetValidFileName(RenamerEntry& entry) const;
+  static std::optional<RenamerError> PrDoNamingValidation(const QString& name);
+  void PrBlockSameNames();
+
+  std::vector<std::shared_ptr<RenamerEntry>> Entries;
+  QString LastScript;
+};
