@@ -226,12 +226,19 @@ std::shared_ptr<FList> ActiveFiles() {
   return files;
 }
 
+// The theme change repaints the folder viewers and the picture viewer windows.
+class ShellRefresh : public WindowsRefreshService {
+ public:
+  bool IsAvailable() const override { return true; }
+  void RefreshAll() override { AppMenuHandlers::RefreshAll(); }
+};
+
 }  // namespace
 
 void Install() {
   for (const Command& command : Commands())
     OrvelApp::SetAppMenuAction(QString::fromLatin1(command.name), command.handler, command.available);
-  App::SetRefreshAll(&RefreshAll);
+  WindowsRefreshService::Install(std::make_shared<ShellRefresh>()).KeepForRun();
 }
 
 bool Run(const QString& name) {

@@ -24,7 +24,7 @@ class QWidget;
 namespace AppMenuHandlers {
 
 // Puts the 24 handlers into the application's command table (OrvelApp::SetAppMenuAction),
-// RefreshAll into the theme hooks and the developer logging switch in place. Later calls put the
+// RefreshAll as the theme change's repaint (WindowsRefreshService) and the developer logging switch in place. Later calls put the
 // same handlers again.
 void Install();
 

@@ -34,6 +34,17 @@ class ReportsService : public InstallableService<ReportsService> {
   virtual void SaveVerCheckMng() {}
 };
 
+// The about box's error-report default (reports keeps it in the preferences).
+class ReportDefaultService : public InstallableService<ReportDefaultService> {
+ public:
+  virtual ~ReportDefaultService() = default;
+  virtual bool IsAvailable() const { return false; }
+  // Whether error reports are sent by default. Default: true.
+  virtual bool SendErrAsDefault() const { return true; }
+  // Stores a changed default. Default: nothing is stored.
+  virtual void SetSendErrAsDefault(bool) {}
+};
+
 // The developer sandbox (sandbox).
 class SandboxService : public InstallableService<SandboxService> {
  public:

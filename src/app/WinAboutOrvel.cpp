@@ -1,6 +1,7 @@
 #include "app/WinAboutOrvel.h"
 
 #include "app/App.h"
+#include "app/AppServices.h"
 #include "app/OrvelApp.h"
 #include "core/AppPref.h"
 #include "core/OrvelVersion.h"
@@ -39,20 +40,9 @@ QPointer<WinAboutOrvel>& OpenWindow() {
   return window;
 }
 
-struct ReportDefault {
-  WinAboutOrvel::ReportDefaultGetter get;
-  WinAboutOrvel::ReportDefaultSetter set;
-};
-
-ReportDefault& ReportDefaultSlot() {
-  static ReportDefault slot;
-  return slot;
-}
-
-bool ReportDefaultValue() {
-  const ReportDefault& slot = ReportDefaultSlot();
-  return slot.get ? slot.get() : true;
-}
+// The error-report default lives in the reports library (ReportDefaultService): until it is
+// installed the box reads True and OK stores nothing.
+bool ReportDefaultValue() { return ReportDefaultService::Get()->SendErrAsDefault(); }
 
 WinAboutOrvel::UrlOpener& UrlOpenerSlot() {
   static WinAboutOrvel::UrlOpener opener;
@@ -100,10 +90,6 @@ WinAboutOrvel* WinAboutOrvel::Instance() {
   QPointer<WinAboutOrvel>& window = OpenWindow();
   if (!window) window = new WinAboutOrvel;
   return window;
-}
-
-void WinAboutOrvel::SetReportDefault(ReportDefaultGetter get, ReportDefaultSetter set) {
-  ReportDefaultSlot() = {std::move(get), std::move(set)};
 }
 
 void WinAboutOrvel::SetUrlOpener(UrlOpener opener) { UrlOpenerSlot() = std::move(opener); }
@@ -312,10 +298,10 @@ void WinAboutOrvel::EnableMenuItems() {
 }
 
 void WinAboutOrvel::SaveSetting() {
-  const ReportDefault& slot = ReportDefaultSlot();
-  if (!slot.get || !slot.set) return;
+  const std::shared_ptr<ReportDefaultService> service = ReportDefaultService::Get();
+  if (!service->IsAvailable()) return;
   const bool chosen = cbSendErrReport_->isChecked();
-  if (chosen == slot.get()) return;
-  slot.set(chosen);
+  if (chosen == service->SendErrAsDefault()) return;
+  service->SetSendErrAsDefault(chosen);
   AppPref::SaveAppPref();
 }

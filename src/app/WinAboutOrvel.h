@@ -28,12 +28,6 @@ class WinAboutOrvel : public TransparentWindow, public MenuWindowIF {
   // The open window, or a new hidden one.
   static WinAboutOrvel* Instance();
 
-  // The error-report default lives in the reports library, built after this one, which
-  // installs its reader and writer here. Unset, the box reads True and OK stores nothing.
-  using ReportDefaultGetter = std::function<bool()>;
-  using ReportDefaultSetter = std::function<void(bool)>;
-  static void SetReportDefault(ReportDefaultGetter get, ReportDefaultSetter set);
-
   // Opens an address in the default browser (QDesktopServices); false when none took it. Tests
   // install their own; nullptr restores the default.
   using UrlOpener = std::function<bool(const QUrl&)>;

@@ -7,11 +7,26 @@
 #include "fileops/TMoveFile.h"
 #include "files/OrvelFolder.h"
 
+#include <memory>
+
 namespace FileOpsRegistration {
+namespace {
+
+class FolderFileOps : public FolderFileOpsService {
+ public:
+  bool IsAvailable() const override { return true; }
+  int MoveFilesToTrash(const std::vector<Path>& items) override { return FileAction::MoveFilesToTrash(items); }
+  int DeleteFolder(const Path& item, bool stopAtFirstFailure) override {
+    return FileAction::DeleteFolder(item, stopAtFirstFailure);
+  }
+};
+
+}  // namespace
+
+ServiceScope InstallServices() { return FolderFileOpsService::Install(std::make_shared<FolderFileOps>()); }
 
 void Register() {
-  OrvelFolder::SetMoveFilesToTrashHandler(&FileAction::MoveFilesToTrash);
-  OrvelFolder::SetDeleteFolderHandler(&FileAction::DeleteFolder);
+  InstallServices().KeepForRun();
   ClassRegistry::RegisterNamedClass(QStringLiteral("TBackupFile"), TaskFactory<TBackupFile>());
   ClassRegistry::RegisterNamedClass(QStringLiteral("TMoveFile"), TaskFactory<TMoveFile>());
   CopyMoveExecutor::RegisterAsDropHandler();

@@ -11,8 +11,6 @@
 
 namespace {
 
-OpenAppMenuItem::CommandFallback g_fallback;
-
 // The application's name as menu text: a "&" in it is shown, not taken for a shortcut mark.
 QString MenuText(const std::filesystem::path& app) {
   return DesktopApp::DisplayName(app).replace(QLatin1Char('&'), QStringLiteral("&&"));
@@ -49,7 +47,7 @@ void OpenAppMenuItem::Attach(QObject* owner) {
   setEnabled(false);
   if (auto* menu = qobject_cast<QMenu*>(owner)) connect(menu, &QMenu::aboutToShow, this, &OpenAppMenuItem::EnableMenu);
   connect(this, &QAction::triggered, this, [this] {
-    if (!Action() && g_fallback) g_fallback(this);
+    if (!Action()) CommandFallbackService::Get()->PassOn(this);
   });
 }
 
@@ -98,4 +96,3 @@ bool OpenAppMenuItem::Action() {
   return true;
 }
 
-void OpenAppMenuItem::SetCommandFallback(CommandFallback fallback) { g_fallback = std::move(fallback); }

@@ -5,8 +5,10 @@
 //
 // The entry enables itself in the menu's enabling pass (EnableMenu, run from aboutToShow of
 // the menu that owns it). When Action does not handle the command, it goes on to the command
-// fallback (the menus' dispatch by item name). Main thread only.
+// fallback (CommandFallbackService: the viewer installs the menus' dispatch by item name).
+// Main thread only.
 #include "core/MenuItemIF.h"
+#include "core/ServiceSlot.h"
 
 #include <QAction>
 #include <filesystem>
@@ -15,6 +17,15 @@
 #include <vector>
 
 class OrvelFile;
+
+// Where an open-with entry's unhandled command goes (the viewer installs it).
+class CommandFallbackService : public InstallableService<CommandFallbackService> {
+ public:
+  virtual ~CommandFallbackService() = default;
+  virtual bool IsAvailable() const { return false; }
+  // Default: the command is dropped.
+  virtual void PassOn(QAction*) {}
+};
 
 class OpenAppMenuItem : public QAction, public MenuItemIF {
   Q_OBJECT
@@ -46,10 +57,6 @@ class OpenAppMenuItem : public QAction, public MenuItemIF {
   // Opens the openable files with the application; False (not handled) without an application
   // or files. A launch that fails is logged and still counts as handled.
   bool Action() override;
-
-  // Where an unhandled command goes; nullptr drops it.
-  using CommandFallback = std::function<void(QAction* entry)>;
-  static void SetCommandFallback(CommandFallback fallback);
 
  private:
   explicit OpenAppMenuItem(QObject* owner);

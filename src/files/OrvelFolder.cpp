@@ -42,16 +42,6 @@ OrvelFolder::CopyMoveHandler& CopyMoveSlot() {
   return handler;
 }
 
-OrvelFolder::MoveFilesToTrashHandler& TrashSlot() {
-  static OrvelFolder::MoveFilesToTrashHandler handler;
-  return handler;
-}
-
-OrvelFolder::DeleteFolderHandler& DeleteFolderSlot() {
-  static OrvelFolder::DeleteFolderHandler handler;
-  return handler;
-}
-
 double NowSeconds() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
 
 QString NativeText(const std::filesystem::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.native())); }
@@ -208,32 +198,12 @@ void OrvelFolder::SetCopyMoveHandler(CopyMoveHandler handler) {
   CopyMoveSlot() = std::move(handler);
 }
 
-void OrvelFolder::SetMoveFilesToTrashHandler(MoveFilesToTrashHandler handler) {
-  std::lock_guard lock(handlerMutex);
-  TrashSlot() = std::move(handler);
-}
-
-void OrvelFolder::SetDeleteFolderHandler(DeleteFolderHandler handler) {
-  std::lock_guard lock(handlerMutex);
-  DeleteFolderSlot() = std::move(handler);
-}
-
 int OrvelFolder::CallMoveFilesToTrash(const std::vector<Path>& items) {
-  MoveFilesToTrashHandler handler;
-  {
-    std::lock_guard lock(handlerMutex);
-    handler = TrashSlot();
-  }
-  return handler ? handler(items) : 1000;
+  return FolderFileOpsService::Get()->MoveFilesToTrash(items);
 }
 
 int OrvelFolder::CallDeleteFolder(const Path& item, bool stopAtFirstFailure) {
-  DeleteFolderHandler handler;
-  {
-    std::lock_guard lock(handlerMutex);
-    handler = DeleteFolderSlot();
-  }
-  return handler ? handler(item, stopAtFirstFailure) : 1000;
+  return FolderFileOpsService::Get()->DeleteFolder(item, stopAtFirstFailure);
 }
 
 OrvelFolder::OrvelFolder(Path item, std::shared_ptr<OrvelFolderLoader> loader, bool noUpdateOnChange)

@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include "core/ServiceSlot.h"
+
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -21,6 +23,18 @@ class MivoEventQue;
 class OFList;
 class OrvelFolderLoader;
 class Task;
+
+// The file helpers the folder kinds call (the file operations install them): moving items to
+// their trash (items -> code) and deleting an item with everything below it (item, stop at the
+// first failure -> code). Default: both fail with 1000 and touch nothing. Main thread only.
+class FolderFileOpsService : public InstallableService<FolderFileOpsService> {
+ public:
+  using Path = std::filesystem::path;
+  virtual ~FolderFileOpsService() = default;
+  virtual bool IsAvailable() const { return false; }
+  virtual int MoveFilesToTrash(const std::vector<Path>&) { return 1000; }
+  virtual int DeleteFolder(const Path&, bool /*stopAtFirstFailure*/) { return 1000; }
+};
 
 class OrvelFolder : public OrvelFile {
  public:
@@ -37,13 +51,7 @@ class OrvelFolder : public OrvelFile {
   using CopyMoveHandler =
       std::function<int(const std::vector<Path>& items, const Path& target, bool copy, bool rename, bool showErrors)>;
   static void SetCopyMoveHandler(CopyMoveHandler handler);
-  // The file helpers the folder kinds call: moving items to their trash (items -> code) and
-  // deleting an item with everything below it (item, stop at the first failure -> code). The
-  // file operations install them; until then both fail with 1000 and touch nothing.
-  using MoveFilesToTrashHandler = std::function<int(const std::vector<Path>& items)>;
-  using DeleteFolderHandler = std::function<int(const Path& item, bool stopAtFirstFailure)>;
-  static void SetMoveFilesToTrashHandler(MoveFilesToTrashHandler handler);
-  static void SetDeleteFolderHandler(DeleteFolderHandler handler);
+  // The file helpers the folder kinds call (FolderFileOpsService; main thread).
   static int CallMoveFilesToTrash(const std::vector<Path>& items);
   static int CallDeleteFolder(const Path& item, bool stopAtFirstFailure);
 

@@ -1,11 +1,12 @@
 #include "reports/OrvelSystemReport.h"
 
-#include "app/WinAboutOrvel.h"
 #include "core/AppPref.h"
 #include "core/Dictionary.h"
 #include "core/DictionaryServices.h"
 
 #include <QString>
+
+#include <memory>
 
 namespace OrvelSystemReport {
 namespace {
@@ -39,11 +40,13 @@ void SaveSystemRepoert(bool save) {
   if (save) AppPref::SaveAppPref();
 }
 
-void Register() {
-  WinAboutOrvel::SetReportDefault(&ShouldSendErrAsDefault, [](bool value) {
-    SetShouldSendErrAsDefault(value);
-    SaveSystemRepoert(false);
-  });
+bool SendDefaultService::SendErrAsDefault() const { return ShouldSendErrAsDefault(); }
+
+void SendDefaultService::SetSendErrAsDefault(bool value) {
+  SetShouldSendErrAsDefault(value);
+  SaveSystemRepoert(false);
 }
+
+void Register() { ReportDefaultService::Install(std::make_shared<SendDefaultService>()).KeepForRun(); }
 
 }  // namespace OrvelSystemReport

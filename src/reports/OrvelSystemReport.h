@@ -1,6 +1,8 @@
 #pragma once
 // The system report's settings: whether error reports are sent to the maker by default. Kept
 // in the application preferences as the signed dictionary "OrvelSystemReport". Main thread.
+#include "app/AppServices.h"
+
 namespace OrvelSystemReport {
 
 // The default for sending error reports; False until InitSystemReport ran.
@@ -13,7 +15,15 @@ void InitSystemReport();
 // Stores the report's dictionary in the preferences; with save True also writes the file.
 void SaveSystemRepoert(bool save);
 
-// Lets the about window read and change the default (start-up registration).
+// The about window's access to the default: a change is stored in the preferences.
+class SendDefaultService : public ReportDefaultService {
+ public:
+  bool IsAvailable() const override { return true; }
+  bool SendErrAsDefault() const override;
+  void SetSendErrAsDefault(bool value) override;
+};
+
+// Installs SendDefaultService for the run (start-up registration).
 void Register();
 
 }  // namespace OrvelSystemReport

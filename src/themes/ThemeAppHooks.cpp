@@ -7,19 +7,14 @@
 #include <QPointer>
 #include <QWidget>
 
-namespace App {
-
-namespace {
-
-void DefaultRefreshAll() {
+void WindowsRefreshService::RefreshAll() {
   LogMng::AddToLog(QStringLiteral("OrvelApp"), QStringLiteral("アプリケーションを強制的に再描画します"));
   for (QWidget* widget : QApplication::topLevelWidgets()) widget->update();
 }
 
-std::function<void()>& Refresh() {
-  static std::function<void()> refresh;
-  return refresh;
-}
+namespace App {
+
+namespace {
 
 QPointer<MITheme>& ViewThemeItem() {
   static QPointer<MITheme> item;
@@ -28,15 +23,7 @@ QPointer<MITheme>& ViewThemeItem() {
 
 }  // namespace
 
-void RefreshAll() {
-  if (Refresh()) {
-    Refresh()();
-  } else {
-    DefaultRefreshAll();
-  }
-}
-
-void SetRefreshAll(std::function<void()> refresh) { Refresh() = std::move(refresh); }
+void RefreshAll() { WindowsRefreshService::Get()->RefreshAll(); }
 
 MITheme* ViewTheme() { return ViewThemeItem(); }
 

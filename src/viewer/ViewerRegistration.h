@@ -1,10 +1,15 @@
 #pragma once
 // Connects the viewer framework to the layers below that cannot include it: opening an item by
 // its kind behind the folder model's OrvelViewersMng::OpenFolderItem, and the open-with
-// entries' unhandled commands to the menus' dispatch by name. Called once at start-up
-// (and by tests) on the main thread; calling it again changes nothing.
+// entries' unhandled commands to the menus' dispatch by name (CommandFallbackService). Main
+// thread only.
+#include "core/ServiceSlot.h"
+
 namespace ViewerRegistration {
 
+// Installs the viewer's services until the scope ends (tests).
+[[nodiscard]] ServiceScope InstallServices();
+// Everything above, for the run (start-up); calling it again changes nothing.
 void Register();
 
 }  // namespace ViewerRegistration

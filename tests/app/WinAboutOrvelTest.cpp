@@ -1,5 +1,7 @@
 #include "app/WinAboutOrvel.h"
 
+#include "app/AppServices.h"
+
 #include "core/OrvelVersion.h"
 #include "messages/MC.h"
 #include "support/TestSupport.h"
@@ -18,6 +20,19 @@
 
 namespace {
 
+// A fixed error-report default that counts the stores.
+class ScriptedReportDefault : public ReportDefaultService {
+ public:
+  explicit ScriptedReportDefault(bool value) : value_(value) {}
+  bool IsAvailable() const override { return true; }
+  bool SendErrAsDefault() const override { return value_; }
+  void SetSendErrAsDefault(bool) override { ++stored; }
+  int stored = 0;
+
+ private:
+  bool value_;
+};
+
 class WinAboutOrvelTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -29,7 +44,6 @@ class WinAboutOrvelTest : public testing::Test {
   void TearDown() override {
     CloseWindow();
     WinAboutOrvel::SetUrlOpener(nullptr);
-    WinAboutOrvel::SetReportDefault(nullptr, nullptr);
   }
 
   // Closes the open window, if any, and lets it be deleted.
@@ -86,7 +100,7 @@ TEST_F(WinAboutOrvelTest, TheGreetingNamesTheOldAndTheNewVersion) {
 }
 
 TEST_F(WinAboutOrvelTest, AppInitedTurnsTheGreetingIntoTheAboutBox) {
-  WinAboutOrvel::SetReportDefault([] { return false; }, [](bool) {});
+  const ServiceScope scope = ReportDefaultService::Install(std::make_shared<ScriptedReportDefault>(false));
   WinAboutOrvel* window = WinAboutOrvel::Instance();
   window->ShowWithVerInfo(509);
   window->AppInited();
@@ -132,8 +146,8 @@ TEST_F(WinAboutOrvelTest, ClosingDeletesTheWindow) {
 }
 
 TEST_F(WinAboutOrvelTest, ReturnPressesOkAndFileCloseClosesWithoutSaving) {
-  int stored = 0;
-  WinAboutOrvel::SetReportDefault([] { return true; }, [&stored](bool) { ++stored; });
+  auto reportDefault = std::make_shared<ScriptedReportDefault>(true);
+  const ServiceScope scope = ReportDefaultService::Install(reportDefault);
 
   QPointer<WinAboutOrvel> window = WinAboutOrvel::Instance();
   window->ShowAsNormalAbout();
@@ -146,14 +160,14 @@ TEST_F(WinAboutOrvelTest, ReturnPressesOkAndFileCloseClosesWithoutSaving) {
   EXPECT_TRUE(handler());
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window.isNull());
-  EXPECT_EQ(stored, 0);
+  EXPECT_EQ(reportDefault->stored, 0);
 
   window = WinAboutOrvel::Instance();
   window->ShowAsNormalAbout();
   QTest::keyClick(window.data(), Qt::Key_Return);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window.isNull());
-  EXPECT_EQ(stored, 0) << "unchanged box: nothing stored";
+  EXPECT_EQ(reportDefault->stored, 0) << "unchanged box: nothing stored";
 }
 
 TEST_F(WinAboutOrvelTest, LinksOpenOnAReleaseStrictlyInside) {

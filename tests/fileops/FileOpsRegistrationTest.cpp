@@ -15,17 +15,20 @@ TEST(FileOpsRegistration, FillsTheFolderSlotsAndTheClassRegistry) {
   TestSupport::ScopedTempDir dir;
   fs::create_directories(dir.Path() / "X" / "A");
   FileOpsTest::Touch(dir.Path() / "X" / "A" / "f");
-  OrvelFolder::SetMoveFilesToTrashHandler(nullptr);
-  OrvelFolder::SetDeleteFolderHandler(nullptr);
-  EXPECT_EQ(OrvelFolder::CallMoveFilesToTrash({}), 1000);
-  EXPECT_EQ(OrvelFolder::CallDeleteFolder(dir.Path() / "X", false), 1000);
-  EXPECT_TRUE(fs::exists(dir.Path() / "X" / "A" / "f"));
+  {
+    const ServiceScope none = FolderFileOpsService::Install(nullptr);
+    EXPECT_EQ(OrvelFolder::CallMoveFilesToTrash({}), 1000);
+    EXPECT_EQ(OrvelFolder::CallDeleteFolder(dir.Path() / "X", false), 1000);
+    EXPECT_TRUE(fs::exists(dir.Path() / "X" / "A" / "f"));
+  }
+  {
+    const ServiceScope fileOps = FileOpsRegistration::InstallServices();
+    EXPECT_EQ(OrvelFolder::CallMoveFilesToTrash({}), 2);
+    EXPECT_EQ(OrvelFolder::CallDeleteFolder(dir.Path() / "X", true), 0);
+    EXPECT_FALSE(fs::exists(dir.Path() / "X"));
+  }
 
   FileOpsRegistration::Register();
-  EXPECT_EQ(OrvelFolder::CallMoveFilesToTrash({}), 2);
-  EXPECT_EQ(OrvelFolder::CallDeleteFolder(dir.Path() / "X", true), 0);
-  EXPECT_FALSE(fs::exists(dir.Path() / "X"));
-
   for (const char* name : {"TBackupFile", "TMoveFile"}) {
     const auto info = ClassRegistry::FindByName(QString::fromLatin1(name));
     ASSERT_TRUE(info) << name;

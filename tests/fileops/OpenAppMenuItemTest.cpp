@@ -17,6 +17,14 @@ using testing::ElementsAre;
 
 namespace {
 
+// Records the entries whose commands were passed on.
+class RecordingFallback : public CommandFallbackService {
+ public:
+  bool IsAvailable() const override { return true; }
+  void PassOn(QAction* entry) override { passedOn.push_back(entry); }
+  std::vector<QAction*> passedOn;
+};
+
 class OpenAppMenuItemTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -31,7 +39,6 @@ class OpenAppMenuItemTest : public testing::Test {
   }
   void TearDown() override {
     OpenApp::SetLauncherForTest(nullptr);
-    OpenAppMenuItem::SetCommandFallback(nullptr);
   }
 
   static OpenAppMenuItem::FileArray Files(std::vector<Path> files) {
@@ -119,8 +126,8 @@ TEST_F(OpenAppMenuItemTest, TheRealApplicationReceivesTheFiles) {
 }
 
 TEST_F(OpenAppMenuItemTest, ACommandTheEntryCannotHandleGoesOnToTheFallback) {
-  std::vector<QAction*> passedOn;
-  OpenAppMenuItem::SetCommandFallback([&](QAction* entry) { passedOn.push_back(entry); });
+  auto fallback = std::make_shared<RecordingFallback>();
+  const ServiceScope scope = CommandFallbackService::Install(fallback);
   const Path gone = MakeEntry("orvel-gone-soon", "Soon Gone");
   OpenAppMenuItem leaving(gone, Files({png}), false, &owner);
   OpenAppMenuItem working(desktop->Entry("orvel-delta"), Files({jpg}), false, &owner);
@@ -129,7 +136,7 @@ TEST_F(OpenAppMenuItemTest, ACommandTheEntryCannotHandleGoesOnToTheFallback) {
   fs::remove(gone);  // between the enabling pass and the choice
   leaving.trigger();
   working.trigger();
-  EXPECT_THAT(passedOn, ElementsAre(&leaving));
+  EXPECT_THAT(fallback->passedOn, ElementsAre(&leaving));
   EXPECT_EQ(launches.size(), 1u);
 }
 

@@ -28,6 +28,26 @@ constexpr double kDay = 86400;
 
 // A settings folder and a preference store of their own, scripted alerts, and recording stand-
 // ins for the viewers and the file operations. Creation dates come from a table by name.
+// The file operations, written down in the trail instead of done.
+class TrailFileOps : public FolderFileOpsService {
+ public:
+  explicit TrailFileOps(QStringList& trail) : trail_(trail) {}
+  bool IsAvailable() const override { return true; }
+  int MoveFilesToTrash(const std::vector<Path>& items) override {
+    QString line = "trash";
+    for (const auto& item : items) line += " " + QString::fromStdString(item.filename().native());
+    trail_ << line;
+    return 0;
+  }
+  int DeleteFolder(const Path& item, bool stop) override {
+    trail_ << QStringLiteral("delete %1 %2").arg(QString::fromStdString(item.filename().native())).arg(stop);
+    return 0;
+  }
+
+ private:
+  QStringList& trail_;
+};
+
 class PickupMngTest : public FilesTest::FilesFixture {
  protected:
   void SetUp() override {
@@ -46,20 +66,10 @@ class PickupMngTest : public FilesTest::FilesFixture {
       trail_ << "open " + QString::fromStdString(item.native());
       return OrvelViewersMng::OpenResult::Handled;
     });
-    OrvelFolder::SetDeleteFolderHandler([this](const fs::path& item, bool stop) {
-      trail_ << QStringLiteral("delete %1 %2").arg(QString::fromStdString(item.filename().native())).arg(stop);
-      return 0;
-    });
-    OrvelFolder::SetMoveFilesToTrashHandler([this](const std::vector<fs::path>& items) {
-      QString line = "trash";
-      for (const auto& item : items) line += " " + QString::fromStdString(item.filename().native());
-      trail_ << line;
-      return 0;
-    });
+    fileOps_ = FolderFileOpsService::Install(std::make_shared<TrailFileOps>(trail_));
   }
   void TearDown() override {
-    OrvelFolder::SetDeleteFolderHandler(nullptr);
-    OrvelFolder::SetMoveFilesToTrashHandler(nullptr);
+    fileOps_.End();
     OrvelViewersMng::SetOpenFolderItemHandler(nullptr);
     OrvelPickupMng::SetNowSource(nullptr);
     OrvelPickupMng::SetCreationDateReader(nullptr);
@@ -87,6 +97,7 @@ class PickupMngTest : public FilesTest::FilesFixture {
   TestSupport::ScopedTempDir config_{"XDG_CONFIG_HOME"};
   TestSupport::ScopedDialogs dialogs_;
   QStringList trail_;
+  ServiceScope fileOps_;
   std::map<std::string, double> created_;
   fs::path pickups_;
   std::tuple<int64_t, int64_t, bool> saved_;

@@ -34,7 +34,6 @@ class TrashFolderTest : public FilesTest::FilesFixture {
   }
   void TearDown() override {
     VolumeMng::SetMountTablePath({});
-    OrvelFolder::SetMoveFilesToTrashHandler(nullptr);
     ErrMng::SetSyslogSink(nullptr);
   }
   // A volume's own trash folder, ".Trash-<uid>", private to the user.
@@ -164,15 +163,21 @@ TEST_F(TrashFolderTest, AVolumeTrashThatIsTheHomeTrashIsNotMergedTwice) {
 }
 
 TEST_F(TrashFolderTest, DropsGoToTheFileOperationsTrashMove) {
-  std::vector<fs::path> moved;
-  OrvelFolder::SetMoveFilesToTrashHandler([&moved](const std::vector<fs::path>& items) {
-    moved = items;
-    return 6;
-  });
+  // The file operations' trash move, answering code 6.
+  class RecordingFileOps : public FolderFileOpsService {
+   public:
+    int MoveFilesToTrash(const std::vector<Path>& items) override {
+      moved = items;
+      return 6;
+    }
+    std::vector<Path> moved;
+  };
+  const auto fileOps = std::make_shared<RecordingFileOps>();
+  const ServiceScope scope = FolderFileOpsService::Install(fileOps);
   auto trash = MakeFile<OrvelTrashFolder>();
   const std::vector<fs::path> items{Work("x.jpg"), disk_ / "y.jpg"};
   EXPECT_EQ(trash->MoveFInto(items), 6) << "the code comes back unchanged";
-  EXPECT_EQ(moved, items);
+  EXPECT_EQ(fileOps->moved, items);
 }
 
 TEST_F(TrashFolderTest, TheFactoryAndTheArchiveKnowTheTrash) {

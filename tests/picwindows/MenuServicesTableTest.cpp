@@ -112,6 +112,10 @@ const std::vector<ServiceRow>& ServiceRows() {
        {"HelpSendComment", "AppleVerCheck", "ShowMemWin"}},
       {"SandboxService", "app", "sandbox", &Offer<SandboxService>, &Withdraw<SandboxService>,
        {"OptionOpenSandbox"}},
+      {"ReportDefaultService", "app", "reports", &Unchanged, &Unchanged, {}},
+      {"WindowsRefreshService", "themes", "app", &Unchanged, &Unchanged, {}},
+      {"CommandFallbackService", "fileops", "viewer", &Unchanged, &Unchanged, {}},
+      {"FolderFileOpsService", "files", "fileops", &Unchanged, &Unchanged, {}},
   };
   return rows;
 }
@@ -319,6 +323,8 @@ TEST(ArchitectureDocTest, TheServicesTableIsTheCodesAndEveryFormerSlotHasItsRow)
       "step \"InitPictureViewerSettings\"", "step \"InitSystemReport\"", "step \"InitVerCheckMng\"",
       "step \"SaveSystemRepoert\"", "step \"SaveVerCheckMng\"", "step \"SavePictureViewerSettings\"",
       "step \"SaveRenamerMng\"", "step \"SavePicEditMng\"", "step \"SaveHistorySearch\"",
+      "WinAboutOrvel::SetReportDefault", "App::SetRefreshAll", "OpenAppMenuItem::SetCommandFallback",
+      "OrvelFolder::SetMoveFilesToTrashHandler", "OrvelFolder::SetDeleteFolderHandler",
   };
   QStringList documented;
   for (const QStringList& cells : DocTable(QStringLiteral("slots"))) {

@@ -21,10 +21,10 @@ class OrvelSystemReportTest : public testing::Test {
     AppPref::InitAppPref();
     AppPref::SaveAppPref();
     OrvelSystemReport::InitSystemReport();
-    OrvelSystemReport::Register();
+    sendDefault_ = ReportDefaultService::Install(std::make_shared<OrvelSystemReport::SendDefaultService>());
   }
   void TearDown() override {
-    WinAboutOrvel::SetReportDefault(nullptr, nullptr);
+    sendDefault_.End();
     AppPref::DiscardAppPref();
   }
 
@@ -44,6 +44,7 @@ class OrvelSystemReportTest : public testing::Test {
   }
 
   TestSupport::ScopedTempDir config{"XDG_CONFIG_HOME"};
+  ServiceScope sendDefault_;
 };
 
 TEST_F(OrvelSystemReportTest, OkWithTheDefaultUnchangedWritesNothing) {

@@ -13,11 +13,11 @@ ThemeMngEnv::ThemeMngEnv() {
   appearance = source.get();
   SystemAppearance::SetSource(std::move(source));
   DialogService::Install(dialogs);
-  App::SetRefreshAll([this] { ++refreshes; });
+  refresh_ = WindowsRefreshService::Install(std::make_shared<CountingRefresh>(refreshes));
 }
 
 ThemeMngEnv::~ThemeMngEnv() {
-  App::SetRefreshAll({});
+  refresh_.End();
   App::SetViewTheme(nullptr);
   DialogService::Install(nullptr);
   SystemAppearance::SetSource(nullptr);

@@ -6,6 +6,7 @@
 #include "core/DialogService.h"
 #include "osbridge/SystemAppearance.h"
 #include "support/ScriptedDialogs.h"
+#include "themes/ThemeAppHooks.h"
 
 #include <vector>
 
@@ -19,6 +20,17 @@ class ScriptedAppearance : public AppearanceSource {
     dark = toDark;
     emit Changed();
   }
+};
+
+// Counts the repaints a theme change asks for.
+class CountingRefresh : public WindowsRefreshService {
+ public:
+  explicit CountingRefresh(int& count) : count_(count) {}
+  bool IsAvailable() const override { return true; }
+  void RefreshAll() override { ++count_; }
+
+ private:
+  int& count_;
 };
 
 class ThemeMngEnv : public Themes {
@@ -35,6 +47,7 @@ class ThemeMngEnv : public Themes {
 
  private:
   TestSupport::ScopedTempDir config_{"XDG_CONFIG_HOME"};
+  ServiceScope refresh_;
 };
 
 }  // namespace ThemeTest

@@ -321,7 +321,7 @@ TEST_F(MenuCommandsTest, WithoutAViewerTheApplicationGetsTheCommand) {
 }
 
 TEST_F(MenuCommandsTest, AnOpenWithEntryThatCannotOpenPassesItsCommandOnByName) {
-  ViewerRegistration::Register();
+  const ServiceScope services = ViewerRegistration::InstallServices();
   QStringList reached;
   MenuDispatch::ApplicationTable().Add(QStringLiteral("FileOpen"), [&reached](int64_t index) {
     reached << QStringLiteral("FileOpen %1").arg(index);
@@ -333,7 +333,6 @@ TEST_F(MenuCommandsTest, AnOpenWithEntryThatCannotOpenPassesItsCommandOnByName) 
   entry->setEnabled(true);
   entry->trigger();
   EXPECT_EQ(reached, QStringList({"FileOpen -1"}));
-  OpenAppMenuItem::SetCommandFallback(nullptr);
 }
 
 }  // namespace ViewerTest
