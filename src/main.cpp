@@ -6,6 +6,7 @@
 #include "app/OrvelApp.h"
 #include "app/StartUp.h"
 #include "browser/BrowserRegistration.h"
+#include "coreimage/CoreImageRegistration.h"
 #include "fileinfo/FileInfoRegistration.h"
 #include "fileops/FileOpsRegistration.h"
 #include "files/FileTypeMng.h"
@@ -41,6 +42,7 @@ const std::vector<StartUp::Registration>& OrvelRegistrations() {
       {"BrowserRegistration::Register", &BrowserRegistration::Register},
       {"AppRegistration::Register", &AppRegistration::Register},
       {"PicViewRegistration::Register", &PicViewRegistration::Register},
+      {"CoreImageRegistration::Register", &CoreImageRegistration::Register},
       {"RenamerRegistration::Register", &RenamerRegistration::Register},
       {"FileInfoRegistration::Register", &FileInfoRegistration::Register},
       {"OrvelSystemReport::Register", &OrvelSystemReport::Register},
