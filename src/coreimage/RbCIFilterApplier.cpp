@@ -92,4 +92,14 @@ QImage RbCIFilterApplier::ExecuteFilter(double scale, QImage* picture, bool upda
   return target;
 }
 
+void RbCIFilterApplier::ExecuteFilter(QPainter& graphics, bool update) {
+  const fx::Image output = ChainOutput(update);
+  if (output.IsNull()) return;
+  const QRectF extent = RenderedExtent(output, inImg_);
+  const QImage rendered = ctx_.Render(output, extent);
+  if (rendered.isNull()) return;
+  // The whole output, its top at the device's top (the engine's y runs up from the bottom).
+  graphics.drawImage(QPointF(extent.x(), 0), rendered);
+}
+
 }  // namespace RbCoreImage

@@ -12,6 +12,8 @@
 
 #include <QImage>
 
+class QPainter;
+
 #include <memory>
 #include <vector>
 
@@ -39,6 +41,10 @@ class RbCIFilterApplier {
   // filters' lengths scaled for this call only; from 1 up an affine scale filter is added
   // after the chain for this call. Filters and their settings are as found afterwards.
   QImage ExecuteFilter(double scale, QImage* picture, bool update);
+  // The chain's output drawn straight onto a painter's device, source-over, its top edge at the
+  // device's top and its x where the output's extent says; nothing without an input or
+  // filters. update links the chain first. (A reference: a null painter has nothing to draw on.)
+  void ExecuteFilter(QPainter& graphics, bool update);
 
  protected:
   // Links the chain and answers the last output; null without an input or filters.

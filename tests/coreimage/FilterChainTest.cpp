@@ -5,11 +5,13 @@
 #include "core/ArchiveService.h"
 #include "core/DictionaryServices.h"
 #include "core/Exceptions.h"
+#include "core/MPicMng.h"
 #include "coreimage/CoreImageRegistration.h"
 #include "coreimage/RbCICustom.h"
 #include "coreimage/RbCIFilterApplier.h"
 #include "coreimage/RbCIFilterClasses.h"
 
+#include <QPainter>
 #include <gtest/gtest.h>
 
 using RbCoreImage::RbCIFilter;
@@ -75,6 +77,45 @@ TEST_F(FilterChainTest, RenderingIntoANewPictureKeepsTheInputsPlace) {
   EXPECT_EQ(drawn.pixel(320, 240), blurred.pixel(320, 240));
   EXPECT_NE(drawn.pixel(0, 0), blurred.pixel(0, 0));  // on a new picture the border fades to white
   EXPECT_NE(drawn.pixel(0, 0), input.pixel(0, 0));    // yet the blur is drawn over the copy
+}
+
+// Onto a painter: the whole output with its top at the device's top and its x where its extent
+// says. A sepia output covers the input exactly, so it lands where the picture rendering puts
+// it; a blur's grown extent starts 12 left of the input, so its first 12 columns fall off the
+// left edge while its top row (the translucent border) lands at the top.
+TEST_F(FilterChainTest, RenderingOntoAPainterPutsTheOutputsTopAtTheDevicesTop) {
+  const QImage input = FxFixtures::Picture(64, 48, true);
+  auto sepia = std::make_shared<RbCISepiaTone>();
+  RbCIFilterApplier applier(input, sepia);
+  const QImage expected = applier.ExecuteFilter(nullptr, true);
+  QImage onDevice = MPicMng::NewMPicture(64, 48, 32, 1, 1);
+  {
+    QPainter painter(&onDevice);
+    applier.ExecuteFilter(painter, true);
+  }
+  EXPECT_EQ(FxFixtures::Compare(onDevice, expected).largest, 0);
+
+  auto blur = std::make_shared<RbCIGaussianBlur>();
+  blur->inputRadius(4);
+  RbCIFilterApplier blurring(input, blur);
+  QImage big = MPicMng::NewMPicture(64 + 24, 48 + 24, 32, 1, 1);
+  big.fill(Qt::transparent);
+  {
+    QPainter painter(&big);
+    blurring.ExecuteFilter(painter, true);
+  }
+  const QImage whole = fx::Context().Render(blur->GetOutputCIImage(), QRectF(-12, -12, 64 + 24, 48 + 24));
+  EXPECT_EQ(FxFixtures::Compare(big.copy(0, 0, 76, 72), whole.copy(12, 0, 76, 72)).largest, 0);
+  EXPECT_EQ(qAlpha(big.pixel(80, 30)), 0);
+
+  RbCIFilterApplier noFilters(input, std::vector<std::shared_ptr<RbCIFilter>>{});
+  QImage untouched = MPicMng::NewMPicture(8, 8, 32, 1, 1);
+  const QImage before = untouched.copy();
+  {
+    QPainter painter(&untouched);
+    noFilters.ExecuteFilter(painter, true);
+  }
+  EXPECT_EQ(untouched, before);
 }
 
 TEST_F(FilterChainTest, APreviewRendersScaledAndLeavesTheChainAsItWas) {
