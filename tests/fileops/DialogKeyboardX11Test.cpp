@@ -1,6 +1,8 @@
 // Under a real X server (Xvfb, no window manager): the dialogs that ask for a line of text take
 // the keyboard as they open, so that keys typed through the X server (xdotool) reach their field
-// without a click, and not the window that had the keyboard before.
+// without a click, and not the window that had the keyboard before. (With no window manager Qt
+// also hands the keyboard to a modal window shown over the active one, so this guards the whole
+// road from the X server to the field rather than the dialogs' own activation alone.)
 #include "core/WinAsk.h"
 #include "fileops/FNameEditor.h"
 #include "fileops/WinFileNameEdit.h"
