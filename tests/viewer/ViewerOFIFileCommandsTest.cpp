@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QClipboard>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QGuiApplication>
 #include <QImageReader>
@@ -78,6 +79,7 @@ class ViewerOFIFileCommandsTest : public ViewerCommandsFixture {
   ~ViewerOFIFileCommandsTest() override {
     ViewerOptionalFuncsInterface::SetEditNameFunction(nullptr);
     CocoaLibMod::NSWorkSpace::sharedWorkspace()->SetBusCall(nullptr);
+    CocoaLibMod::NSWorkSpace::sharedWorkspace()->SetUrlOpener(nullptr);
     AppPref::DiscardAppPref();
   }
 
@@ -132,6 +134,42 @@ TEST_F(ViewerOFIFileCommandsTest, RevealShowsEachSelectedItemOrTheFolderInItsPar
     EXPECT_EQ(calls[i][0], QStringLiteral("ShowItems"));
     EXPECT_TRUE(calls[i][1].endsWith(QStringLiteral("/Work/") + QChar(u'a' + int(i)) + QStringLiteral(".txt")));
   }
+}
+
+TEST_F(ViewerOFIFileCommandsTest, RevealThatNoFileManagerTakesIsToldOnceNamingTheItem) {
+  const fs::path folder = MakeFolder("Work", {"a.txt", "b.txt"});
+  // No file manager on the bus, and no program opens the folder either.
+  int busCalls = 0;
+  std::vector<QUrl> opened;
+  auto workspace = CocoaLibMod::NSWorkSpace::sharedWorkspace();
+  workspace->SetBusCall([&busCalls](const QDBusMessage& call) {
+    ++busCalls;
+    return call.createErrorReply(QDBusError::ServiceUnknown, QStringLiteral("no file manager"));
+  });
+  workspace->SetUrlOpener([&opened](const QUrl& url) {
+    opened.push_back(url);
+    return false;
+  });
+  const QString failed = MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile());
+  auto viewer = ViewerOn(folder);
+
+  // Nothing selected: the folder is shown in its parent, and the parent is named.
+  ViewerOptionalFuncsInterface::ViewerOFI_ShowInFinder(viewer);
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, failed);
+  EXPECT_EQ(dialogs_->alerts[0].explanation, QString::fromStdString(folder.parent_path().filename().string()));
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0].toLocalFile(), QString::fromStdString(folder.parent_path().string()));
+
+  // A selection: one message for all of it, naming the first item, and no further tries.
+  dialogs_->alerts.clear();
+  busCalls = 0;
+  Select(viewer, {"a.txt", "b.txt"});
+  ViewerOptionalFuncsInterface::ViewerOFI_ShowInFinder(viewer);
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, failed);
+  EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("a.txt"));
+  EXPECT_EQ(busCalls, 1);
 }
 
 TEST_F(ViewerOFIFileCommandsTest, ShowRootOpensTheReferredItemsFolder) {
