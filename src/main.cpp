@@ -16,6 +16,7 @@
 #include "files/OrvelPickUpFolder.h"
 #include "files/OrvelTrashFolder.h"
 #include "panels/PanelsRegistration.h"
+#include "picedit/PicEditRegistration.h"
 #include "picwindows/PicViewRegistration.h"
 #include "reports/OrvelSystemReport.h"
 #include "viewer/ViewerRegistration.h"
@@ -40,6 +41,7 @@ const std::vector<StartUp::Registration>& OrvelRegistrations() {
       {"BrowserRegistration::Register", &BrowserRegistration::Register},
       {"AppRegistration::Register", &AppRegistration::Register},
       {"PicViewRegistration::Register", &PicViewRegistration::Register},
+      {"PicEditRegistration::Register", &PicEditRegistration::Register},
       {"FileInfoRegistration::Register", &FileInfoRegistration::Register},
       {"OrvelSystemReport::Register", &OrvelSystemReport::Register},
   };

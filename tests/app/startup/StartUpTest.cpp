@@ -238,6 +238,7 @@ TEST(StartUpRegistrationsTest, TheEntryRegistersEveryLibraryInTheOrderOfBuilding
                        "BrowserRegistration::Register",
                        "AppRegistration::Register",
                        "PicViewRegistration::Register",
+                       "PicEditRegistration::Register",
                        "FileInfoRegistration::Register",
                        "OrvelSystemReport::Register",
                    }));
