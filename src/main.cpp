@@ -17,6 +17,7 @@
 #include "files/OrvelPickUpFolder.h"
 #include "files/OrvelTrashFolder.h"
 #include "panels/PanelsRegistration.h"
+#include "picedit/PicEditRegistration.h"
 #include "picwindows/PicViewRegistration.h"
 #include "renamer/RenamerRegistration.h"
 #include "reports/OrvelSystemReport.h"
@@ -43,6 +44,7 @@ const std::vector<StartUp::Registration>& OrvelRegistrations() {
       {"AppRegistration::Register", &AppRegistration::Register},
       {"PicViewRegistration::Register", &PicViewRegistration::Register},
       {"CoreImageRegistration::Register", &CoreImageRegistration::Register},
+      {"PicEditRegistration::Register", &PicEditRegistration::Register},
       {"RenamerRegistration::Register", &RenamerRegistration::Register},
       {"FileInfoRegistration::Register", &FileInfoRegistration::Register},
       {"OrvelSystemReport::Register", &OrvelSystemReport::Register},

@@ -239,6 +239,7 @@ TEST(StartUpRegistrationsTest, TheEntryRegistersEveryLibraryInTheOrderOfBuilding
                        "AppRegistration::Register",
                        "PicViewRegistration::Register",
                        "CoreImageRegistration::Register",
+                       "PicEditRegistration::Register",
                        "RenamerRegistration::Register",
                        "FileInfoRegistration::Register",
                        "OrvelSystemReport::Register",

@@ -1,0 +1,168 @@
+#include "picedit/PicEditServices.h"
+
+#include "core/ErrMng.h"
+#include "core/ModMessage.h"
+#include "messages/MC.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace PicEditServices {
+namespace {
+
+// Alerts are windows: a worker queues its alert to the main thread and goes on.
+void TellFailure(const QString& action) {
+  const QString message = MC::FillMsg(MC::Msg_Fail(), action);
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  auto show = [message] { ModMessage::Msg_ShowMessage(message, QString(), MC::OK(), QString(), 2); };
+  if (QThread::currentThread() == app->thread()) {
+    show();
+  } else {
+    QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
+  }
+}
+
+bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
+
+// The picture as a format whose pixels are plain 0xAARRGGBB words.
+QImage Plain(const QImage& picture) {
+  if (picture.format() == QImage::Format_ARGB32 || picture.format() == QImage::Format_RGB32) return picture;
+  return picture.convertToFormat(QImage::Format_ARGB32);
+}
+
+// Makes picture's pixels writable plain words in place.
+void MakePlain(QImage& picture) {
+  if (picture.format() != QImage::Format_ARGB32 && picture.format() != QImage::Format_RGB32)
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+}
+
+int Channel(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, 0, 255)); }
+
+// Hue (turns, 0 for grey), saturation and value, each 0..1, of an RGB colour.
+void ToHsv(QRgb pixel, float& h, float& s, float& v) {
+  const int r = qRed(pixel), g = qGreen(pixel), b = qBlue(pixel);
+  const int max = std::max({r, g, b}), min = std::min({r, g, b});
+  const double delta = max - min;
+  v = static_cast<float>(max / 255.0);
+  s = max == 0 ? 0.0f : static_cast<float>(delta / max);
+  if (delta == 0) {
+    h = 0.0f;
+    return;
+  }
+  double hue;
+  if (max == r) {
+    hue = (g - b) / delta;
+  } else if (max == g) {
+    hue = 2.0 + (b - r) / delta;
+  } else {
+    hue = 4.0 + (r - g) / delta;
+  }
+  hue /= 6.0;
+  if (hue < 0) hue += 1.0;
+  h = static_cast<float>(hue);
+}
+
+QRgb FromHsv(float h, float s, float v) {
+  s = std::clamp(s, 0.0f, 1.0f);
+  v = std::clamp(v, 0.0f, 1.0f);
+  const double sector = static_cast<double>(h) * 6.0;
+  const int i = static_cast<int>(std::floor(sector)) % 6;
+  const double f = sector - std::floor(sector);
+  const double p = v * (1.0 - s), q = v * (1.0 - s * f), t = v * (1.0 - s * (1.0 - f));
+  double r = v, g = v, b = v;
+  switch (i) {
+    case 0: r = v; g = t; b = p; break;
+    case 1: r = q; g = v; b = p; break;
+    case 2: r = p; g = v; b = t; break;
+    case 3: r = p; g = q; b = v; break;
+    case 4: r = t; g = p; b = v; break;
+    default: r = v; g = p; b = q; break;
+  }
+  return qRgb(Channel(std::lround(r * 255)), Channel(std::lround(g * 255)), Channel(std::lround(b * 255)));
+}
+
+template <class Change>
+void ChangeEachPixel(QImage& picture, const std::atomic<bool>* cancel, Change change) {
+  if (picture.isNull()) return;
+  try {
+    MakePlain(picture);
+    for (int y = 0; y < picture.height(); ++y) {
+      if (Cancelled(cancel)) return;
+      auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+      for (int x = 0; x < picture.width(); ++x) row[x] = change(row[x]);
+    }
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("PicEditServices"), e);
+    TellFailure(MC::Act_AdjustColorRGB());
+  }
+}
+
+}  // namespace
+
+QImage CopyPicture(const QImage& picture) {
+  if (picture.isNull()) return QImage();
+  QImage copy = picture.copy();
+  if (copy.isNull()) TellFailure(MC::Act_CopyImg());
+  return copy;
+}
+
+double ChangeAngleToRadian(double degrees) { return degrees * 3.141592653589 / 180; }
+
+QImage TurnPictureWithRadian(const QImage& picture, double radians, bool grow, const QColor& background,
+                             const std::atomic<bool>* cancel) {
+  if (picture.isNull()) return QImage();
+  // The sine and cosine are taken to single precision: the rotate edit's pictures are defined so.
+  const double s = static_cast<float>(std::sin(radians));
+  const double c = static_cast<float>(std::cos(radians));
+  const int w = picture.width(), h = picture.height();
+  const int cx = static_cast<int>(w * 0.5), cy = static_cast<int>(h * 0.5);
+  int mx = 0, my = 0;
+  if (grow) {
+    mx = static_cast<int>(std::ceil((std::abs(w * c) + std::abs(h * s) - w) * 0.5));
+    my = static_cast<int>(std::ceil((std::abs(h * c) + std::abs(w * s) - h) * 0.5));
+  }
+  const int width = w + 2 * mx, height = h + 2 * my;
+  const QImage source = Plain(picture);
+  QImage result = width > 0 && height > 0 ? QImage(width, height, QImage::Format_ARGB32) : QImage();
+  if (result.isNull()) {
+    TellFailure(MC::Act_TurnImg());
+    return QImage();
+  }
+  const QRgb fill = background.rgba();
+  for (int y = -my; y < height - my; ++y) {
+    if (Cancelled(cancel)) return QImage();
+    auto* row = reinterpret_cast<QRgb*>(result.scanLine(y + my));
+    for (int x = -mx; x < width - mx; ++x) {
+      const int sx = static_cast<int>((x - cx) * c - (y - cy) * s + cx);
+      const int sy = static_cast<int>(c * (y - cy) + (x - cx) * s + cy);
+      row[x + mx] = sx >= 0 && sx < w && sy >= 0 && sy < h
+                        ? reinterpret_cast<const QRgb*>(source.constScanLine(sy))[sx]
+                        : fill;
+    }
+  }
+  return result;
+}
+
+void ChangeColorHSV(QImage& picture, float hueShift, float saturationFactor, float valueFactor,
+                    const std::atomic<bool>* cancel) {
+  ChangeEachPixel(picture, cancel, [=](QRgb pixel) {
+    float hue = 0, saturation = 0, value = 0;
+    ToHsv(pixel, hue, saturation, value);
+    float shifted = hue + hueShift;
+    shifted = shifted - std::floor(shifted);
+    return FromHsv(shifted, saturation * saturationFactor, value * valueFactor);
+  });
+}
+
+void ChangeColorRGB(QImage& picture, int64_t red, int64_t green, int64_t blue, const std::atomic<bool>* cancel) {
+  ChangeEachPixel(picture, cancel, [=](QRgb pixel) {
+    return qRgb(Channel(qRed(pixel) + red), Channel(qGreen(pixel) + green), Channel(qBlue(pixel) + blue));
+  });
+}
+
+}  // namespace PicEditServices

@@ -1,0 +1,36 @@
+#pragma once
+// The first step of a picture job: opens a picture file upright and hands the picture on. Its
+// file (ParamF) may be nil; a file item handed in by the step before stands in for a nil or
+// missing ParamF and becomes it. Failures stop the job:
+//   102  no file, or the file is missing;
+//   100  the file holds no picture that can be read.
+// Archive: "Class:TOpenImage" and "ParamF" (the path's bytes, "" for nil); reading an archive
+// marked so but without "ParamF" throws KeyNotFoundException.
+// Made with MakeTask; RunTask runs on a worker; ParamF may be read from any thread.
+#include "tasks/Task.h"
+
+#include <filesystem>
+#include <mutex>
+
+class TOpenImage : public Task {
+ public:
+  static constexpr int kNoPicture = 100;
+  static constexpr int kNoFile = 102;
+
+  explicit TOpenImage(std::filesystem::path file = {});
+
+  QString FullTypeName() const override { return QStringLiteral("TOpenImage"); }
+  std::filesystem::path ParamF() const;
+
+ protected:
+  void Open() override;
+  Variant RunTask(const Variant& param) override;
+  std::shared_ptr<Dictionary> ArchiveTask() override;
+  void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override;
+
+ private:
+  void SetParamF(std::filesystem::path file);
+
+  mutable std::mutex mutex_;  // guards paramF_
+  std::filesystem::path paramF_;
+};
