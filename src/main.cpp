@@ -17,6 +17,7 @@
 #include "files/OrvelTrashFolder.h"
 #include "panels/PanelsRegistration.h"
 #include "picwindows/PicViewRegistration.h"
+#include "search/SearchRegistration.h"
 #include "reports/OrvelSystemReport.h"
 #include "viewer/ViewerRegistration.h"
 
@@ -40,6 +41,7 @@ const std::vector<StartUp::Registration>& OrvelRegistrations() {
       {"BrowserRegistration::Register", &BrowserRegistration::Register},
       {"AppRegistration::Register", &AppRegistration::Register},
       {"PicViewRegistration::Register", &PicViewRegistration::Register},
+      {"SearchRegistration::Register", &SearchRegistration::Register},
       {"FileInfoRegistration::Register", &FileInfoRegistration::Register},
       {"OrvelSystemReport::Register", &OrvelSystemReport::Register},
   };

@@ -238,6 +238,7 @@ TEST(StartUpRegistrationsTest, TheEntryRegistersEveryLibraryInTheOrderOfBuilding
                        "BrowserRegistration::Register",
                        "AppRegistration::Register",
                        "PicViewRegistration::Register",
+                       "SearchRegistration::Register",
                        "FileInfoRegistration::Register",
                        "OrvelSystemReport::Register",
                    }));
