@@ -19,7 +19,10 @@
 #include "panels/PanelsRegistration.h"
 #include "picedit/PicEditRegistration.h"
 #include "picwindows/PicViewRegistration.h"
-#include "renamer/RenamerRegistration.h"
+      {"CoreImageRegistration::Register", &CoreImageRegistration::Register},
+      {"PicEditRegistration::Register", &PicEditRegistration::Register},
+      {"SearchRegistration::Register", &SearchRegistration::Register},
+      {"RenamerRegistration::Register", &RenamerRegistration::Register},
 #include "reports/OrvelSystemReport.h"
 #include "viewer/ViewerRegistration.h"
 
@@ -45,6 +48,7 @@ const std::vector<StartUp::Registration>& OrvelRegistrations() {
       {"PicViewRegistration::Register", &PicViewRegistration::Register},
       {"CoreImageRegistration::Register", &CoreImageRegistration::Register},
       {"PicEditRegistration::Register", &PicEditRegistration::Register},
+      {"SearchRegistration::Register", &SearchRegistration::Register},
       {"RenamerRegistration::Register", &RenamerRegistration::Register},
       {"FileInfoRegistration::Register", &FileInfoRegistration::Register},
       {"OrvelSystemReport::Register", &OrvelSystemReport::Register},

@@ -31,6 +31,8 @@ bool Equals(const QString& a, const QString& b) { return QString::compare(a, b, 
 
 QString GetNormalizedString(const QString& text) { return text.normalized(QString::NormalizationForm_D); }
 
+QString MatchKey(const QString& text) { return text.toCaseFolded().normalized(QString::NormalizationForm_D); }
+
 QString OneLine(QString text) {
   text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
   for (const QChar c : {QChar(u'\r'), QChar(u'\n'), QChar(QChar::LineSeparator), QChar(QChar::ParagraphSeparator)})

@@ -14,6 +14,9 @@ bool Equals(const QString& a, const QString& b);
 // The text in Unicode normalization form D. For matching copies of names only: paths used for
 // file I/O are never normalised (a file's name is its bytes).
 QString GetNormalizedString(const QString& text);
+// The key for matching what the user types against names and paths in any letter case and any
+// Unicode composition: the case-folded text in form D. Keys are compared, never shown.
+QString MatchKey(const QString& text);
 
 // A sort key for the case-insensitive code-point order of text given as UTF-8 (names, D12):
 // the case-folded code points, each written in UTF-8 form, so that comparing two keys byte by

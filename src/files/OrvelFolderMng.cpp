@@ -28,14 +28,13 @@ std::atomic<bool> loadPreviewWithGCD{true};
 std::atomic<int64_t> loadPreviewWithGCDMinSize{32768};
 std::atomic<int64_t> loadPreviewWithGCDMaxThread{8};
 
-// A folder named ".Trash" in any letter case, or the home trash or its "files" folder.
+}  // namespace
+
 bool IsTrash(const std::filesystem::path& item) {
   if (QByteArray::fromStdString(item.filename().native()).toLower() == ".trash") return true;
   const std::filesystem::path home = TrashPlaces::HomeTrash();
   return PathIdentity::Same(item, home) || PathIdentity::Same(item, home / "files");
 }
-
-}  // namespace
 
 std::shared_ptr<OrvelFolder> NewOrvelFolder(const std::filesystem::path& item, std::shared_ptr<OrvelFolderLoader> loader) {
   if (item.empty()) return MakeFile<OrvelFolder>(OrvelFolder::Path(), std::move(loader), false);

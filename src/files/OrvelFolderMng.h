@@ -30,6 +30,9 @@ std::shared_ptr<OrvelFolder> NewOrvelFolder(const std::filesystem::path& item,
                                             std::shared_ptr<OrvelFolderLoader> loader = nullptr);
 // The folder object for a browser view, listed as LoaderType says.
 std::shared_ptr<OrvelFolder> NewOrvelFolderForMainView(const std::filesystem::path& item);
+// Whether item is a trash folder: named ".Trash" in any letter case, or the home trash or its
+// "files" folder.
+bool IsTrash(const std::filesystem::path& item);
 // Whether item is named like a pickup: its last 7 name bytes are ".pickup" in any ASCII case.
 bool IsPickupName(const std::filesystem::path& item);
 

@@ -1,4 +1,5 @@
 #include "app/App.h"
+#include "app/AppLifeCycle.h"
 #include "app/OrvelApp.h"
 #include "app/StartUp.h"
 #include "core/ErrMng.h"
@@ -7,12 +8,16 @@
 #include "files/OrvelFolderMng.h"
 #include "files/OrvelPluginHost.h"
 #include "support/TestSupport.h"
+#include "viewer/FileMenuItem.h"
+#include "viewer/FolderViewerMng.h"
+#include "viewer/OrvelViewersMng.h"
 #include "widgets/MenuModel.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QThread>
 
@@ -202,6 +207,35 @@ TEST_F(StartUpTest, TheRealStepsBindTheBuiltPluginTheCopyEngineAndTheSharedBar) 
   EXPECT_NE(quitAtOpen, nullptr);
 }
 
+// The folder history is wired: a folder shown in a folder window heads the recent-folders menu,
+// and quitting writes the history.
+TEST_F(StartUpTest, AShownFolderHeadsTheRecentMenuAndQuittingSavesTheHistory) {
+  options.registrations = OrvelRegistrations();
+  TestSupport::ScopedTempDir tree;
+  const std::filesystem::path shown = tree.Path() / "shown";
+  std::filesystem::create_directories(shown);
+  std::vector<std::filesystem::path> recent;
+  onOpen = [&] {
+    // What the real Open does: the wiring (with the quit sequence) and the components' start-up.
+    AppLifeCycle::Install({});
+    AppLifeCycle::InitOrvel();
+    const auto viewer = FolderViewerMng::OpenNewFolderViewer(shown);
+    ASSERT_TRUE(viewer);
+    TestSupport::PumpFor(50);
+    OrvelViewersMng::CreateRecentMenu();
+    if (QMenu* menu = MenuModel::Shared().Submenu(QStringLiteral("ViewRecentFolder")))
+      for (QAction* entry : menu->actions())
+        if (auto* item = dynamic_cast<FileMenuItem*>(entry)) recent.push_back(item->Item());
+    App::RequestQuit();
+  };
+  Run();
+  ASSERT_FALSE(recent.empty());
+  EXPECT_EQ(recent.front(), shown);
+  QFile saved(QString::fromStdString((config.Path() / "com.vantelo.orvel5" / "ViewerHistory.pref").string()));
+  ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(saved.readAll().contains(QByteArray::fromStdString(shown.native())));
+}
+
 TEST_F(StartUpTest, AMissingPluginIsLoggedOnceAndStartUpGoesOn) {
   options.pluginPath = "/nonexistent/lib/orvel/libOrvelGCD.so";
   EXPECT_EQ(Run(), 0);
@@ -240,6 +274,7 @@ TEST(StartUpRegistrationsTest, TheEntryRegistersEveryLibraryInTheOrderOfBuilding
                        "PicViewRegistration::Register",
                        "CoreImageRegistration::Register",
                        "PicEditRegistration::Register",
+                       "SearchRegistration::Register",
                        "RenamerRegistration::Register",
                        "FileInfoRegistration::Register",
                        "OrvelSystemReport::Register",
