@@ -19,11 +19,9 @@
 #include "panels/PanelsRegistration.h"
 #include "picedit/PicEditRegistration.h"
 #include "picwindows/PicViewRegistration.h"
-      {"CoreImageRegistration::Register", &CoreImageRegistration::Register},
-      {"PicEditRegistration::Register", &PicEditRegistration::Register},
-      {"SearchRegistration::Register", &SearchRegistration::Register},
-      {"RenamerRegistration::Register", &RenamerRegistration::Register},
+#include "renamer/RenamerRegistration.h"
 #include "reports/OrvelSystemReport.h"
+#include "search/SearchRegistration.h"
 #include "viewer/ViewerRegistration.h"
 
 #include <QCoreApplication>
