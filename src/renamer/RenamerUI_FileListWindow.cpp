@@ -99,6 +99,9 @@ RenamerUI_FileListWindow::RenamerUI_FileListWindow(QWidget* parent)
   LBFiles->setShowGrid(false);
   LBFiles->setWordWrap(false);
   LBFiles->verticalHeader()->hide();
+  // Rows as high as a line of text: the row icon sits at the top of its cell.
+  LBFiles->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  LBFiles->verticalHeader()->setDefaultSectionSize(20);
   LBFiles->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
   LBFiles->horizontalHeader()->setStretchLastSection(true);
   LBFiles->horizontalHeader()->setSectionsClickable(false);

@@ -31,7 +31,10 @@ TEST_F(RenamerX11, DISABLED_FileListAndEditor) {
     Click(e, "PushButton3");
   });
   OnModal<RenamerUI_FileListWindow> list([&](RenamerUI_FileListWindow& w) {
-    w.ChangeScript(QStringLiteral("[連番:01から]「_」[ファイル名]"));
+    QComboBox* pop = Child<QComboBox>(w, "PopScripts");
+    RenamerMng::ScriptLibrary()->SetValue(Variant(QStringLiteral("カスタム...")),
+                                          Variant(QStringLiteral("[連番:01から]「_」[ファイル名]")));
+    pop->setCurrentIndex(pop->findText(QStringLiteral("カスタム...")));
     // A warning of a script run, to show the fourth icon beside the job's own diagnostics.
     job->GetEntryAtIndex(4)->ReportError(RenamerError(2, 0, QStringLiteral("オペランドがありません")));
     job->GetEntryAtIndex(2)->ReportError(RenamerError(3, 0, QStringLiteral("他の項目と同じ名前になります")));
