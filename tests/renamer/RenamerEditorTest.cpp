@@ -4,6 +4,7 @@
 
 #include "widgets/AppResources.h"
 
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTest>
 
@@ -164,22 +165,32 @@ void SetScript(RenamerUI_Editor& editor, const QString& text) {
 TEST_F(RenamerEditorTest, PreviewChangesTheListBehindAndCancelRestoresTheOpeningScript) {
   auto job = std::make_shared<Renamer>(Files({"a.jpg"}));
   const QString opening = QStringLiteral("[ファイル名]「photo」");
-  EditorFlow flow(
-      job,
-      [&](RenamerUI_Editor& e, RenamerUI_FileListWindow& list) {
-        EXPECT_EQ(Child<QPlainTextEdit>(e, "EFScript")->toPlainText(), opening);
-        EXPECT_EQ(Text(e, "STErrMsg"), RenamerUI_Editor::LiveCheck(opening).message);
-        SetScript(e, QStringLiteral("[ファイル名]「Photo」"));
-        Click(e, "PushButton2");
-        EXPECT_TRUE(e.isVisible());
-        EXPECT_EQ(ListedNames(list), QStringList{"a.jpg > a.jpgPhoto.jpg"});
-        Click(e, "PushButton3");
+  // Cancel by its button and by Escape, its key.
+  const std::function<void(RenamerUI_Editor&)> cancels[] = {
+      [](RenamerUI_Editor& e) { Click(e, "PushButton3"); },
+      [](RenamerUI_Editor& e) {
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&e, &escape);
       },
-      [&](RenamerUI_FileListWindow& list) {
-        EXPECT_EQ(job->Script(), opening);
-        EXPECT_EQ(ListedNames(list), QStringList{"a.jpg > a.jpgphoto.jpg"});
-        EXPECT_EQ(LibraryScript(QStringLiteral("カスタム...")), QStringLiteral("[ファイル名]"));
-      });
+  };
+  for (const auto& cancel : cancels) {
+    EditorFlow flow(
+        job,
+        [&](RenamerUI_Editor& e, RenamerUI_FileListWindow& list) {
+          EXPECT_EQ(Child<QPlainTextEdit>(e, "EFScript")->toPlainText(), opening);
+          EXPECT_EQ(Text(e, "STErrMsg"), RenamerUI_Editor::LiveCheck(opening).message);
+          SetScript(e, QStringLiteral("[ファイル名]「Photo」"));
+          Click(e, "PushButton2");
+          EXPECT_TRUE(e.isVisible());
+          EXPECT_EQ(ListedNames(list), QStringList{"a.jpg > a.jpgPhoto.jpg"});
+          cancel(e);
+        },
+        [&](RenamerUI_FileListWindow& list) {
+          EXPECT_EQ(job->Script(), opening);
+          EXPECT_EQ(ListedNames(list), QStringList{"a.jpg > a.jpgphoto.jpg"});
+          EXPECT_EQ(LibraryScript(QStringLiteral("カスタム...")), QStringLiteral("[ファイル名]"));
+        });
+  }
 }
 
 TEST_F(RenamerEditorTest, OkHandsOverTheEditExactlyAndTheListTakesItAsTheCustomScript) {
