@@ -7,7 +7,10 @@
 #include "fileops/SafeFileOps.h"
 #include "files/PathIdentity.h"
 #include "renamer/RenamerStatement.h"
+#include "renamer/RenamerUI_Editor.h"
+#include "renamer/RenamerUI_FileListWindow.h"
 #include "tasks/Task.h"
+#include "widgets/WindowOrder.h"
 
 #include <QFile>
 #include <QSet>
@@ -56,6 +59,28 @@ bool IsOneComponent(const QString& name) {
   return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
          !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
 }
+
+// A window the close box closed is hidden, not gone: it counts as none.
+template <class W>
+bool IsOpen(const QPointer<W>& window) {
+  return window && window->isVisible();
+}
+
+// Owns a modal window while it runs; the window goes once its event handlers have returned.
+template <class W>
+class ModalWindow {
+ public:
+  explicit ModalWindow(W* window) : window_(window) {}
+  ~ModalWindow() {
+    if (window_) window_->deleteLater();
+  }
+  ModalWindow(const ModalWindow&) = delete;
+  ModalWindow& operator=(const ModalWindow&) = delete;
+  W* get() const { return window_; }
+
+ private:
+  QPointer<W> window_;
+};
 
 }  // namespace
 
@@ -186,4 +211,38 @@ std::vector<std::shared_ptr<RenamerEntry>> Renamer::Execute() {
     entry->SetTarget(to);
   }
   return failed;
+}
+
+void Renamer::OpenFileListWindow(QWidget* parent) {
+  if (IsOpen(FLWindow)) {
+    WindowOrder::ShowInFront(FLWindow);
+    return;
+  }
+  ModalWindow<RenamerUI_FileListWindow> window(new RenamerUI_FileListWindow(parent));
+  FLWindow = window.get();
+  window.get()->InitWithRenamer(shared_from_this());
+  if (FLWindow == window.get()) FLWindow = nullptr;
+}
+
+void Renamer::OpenEditorWindow() {
+  if (IsOpen(EditorWindow)) {
+    WindowOrder::ShowInFront(EditorWindow);
+    return;
+  }
+  ModalWindow<RenamerUI_Editor> window(new RenamerUI_Editor(FLWindow));
+  EditorWindow = window.get();
+  window.get()->InitWithRenamer(shared_from_this());
+  if (EditorWindow == window.get()) EditorWindow = nullptr;
+}
+
+void Renamer::CloseEditorWindow() {
+  const QPointer<RenamerUI_Editor> window = EditorWindow;
+  EditorWindow = nullptr;
+  if (window) window->close();
+}
+
+void Renamer::CloseFileListWindow() {
+  const QPointer<RenamerUI_FileListWindow> window = FLWindow;
+  FLWindow = nullptr;
+  if (window) window->close();
 }

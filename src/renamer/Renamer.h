@@ -9,9 +9,14 @@
 // protection ignores letter case, so that lower-casing an extension is not undone.
 //
 // The hooks are tasks run with Task::Run on the calling thread, inside the assignment.
+//
+// The job opens its two windows (the file list and the script editor), each modal; a window
+// holds the job while it is open, the job holds its windows only weakly, and a window that has
+// closed counts as none. A job that opens windows lives in a std::shared_ptr.
 // Main thread only.
 #include "renamer/RenamerEntry.h"
 
+#include <QPointer>
 #include <QString>
 #include <cstdint>
 #include <filesystem>
@@ -19,10 +24,13 @@
 #include <optional>
 #include <vector>
 
+class QWidget;
 class RenamerError;
+class RenamerUI_Editor;
+class RenamerUI_FileListWindow;
 class Task;
 
-class Renamer {
+class Renamer : public std::enable_shared_from_this<Renamer> {
  public:
   Renamer() = default;
   explicit Renamer(const std::vector<std::filesystem::path>& files);
@@ -46,6 +54,15 @@ class Renamer {
   // files are returned. Nothing when no script was assigned.
   std::vector<std::shared_ptr<RenamerEntry>> Execute();
 
+  // The file list window of the job, over parent: brought to the front when it is open, else
+  // made and shown modally; returns when the new window has closed.
+  void OpenFileListWindow(QWidget* parent = nullptr);
+  // The script editor of the job over the file list window, the same way.
+  void OpenEditorWindow();
+  // Forget the window, then close it; nothing when it is not open.
+  void CloseEditorWindow();
+  void CloseFileListWindow();
+
   // Keep the present name's extension when the script changes it.
   bool ShouldSaveExtension = true;
   // Optional hooks: OnUpdate with each recomputed entry, OnCompileErr with the compile error,
@@ -61,4 +78,6 @@ class Renamer {
 
   std::vector<std::shared_ptr<RenamerEntry>> Entries;
   QString LastScript;
+  QPointer<RenamerUI_FileListWindow> FLWindow;
+  QPointer<RenamerUI_Editor> EditorWindow;
 };

@@ -159,11 +159,11 @@ TEST_F(RenamerMngTest, AFailedWriteIsLogged) {
   EXPECT_TRUE(fs::is_directory(RenamerMng::GetPrefFile()));
 }
 
-TEST_F(RenamerMngTest, TheRegistrationInstallsTheLibraryStepsButNoWindows) {
+TEST_F(RenamerMngTest, TheRegistrationInstallsTheLibraryStepsAndTheWindows) {
   ServiceScope scope = RenamerService::Install(nullptr);
   RenamerRegistration::Register();
   EXPECT_TRUE(RenamerService::IsInstalled());
-  EXPECT_FALSE(ServiceAvailable<RenamerService>());
+  EXPECT_TRUE(ServiceAvailable<RenamerService>());
   RenamerService::Get()->InitRenamerMng();
   EXPECT_EQ(RenamerMng::ScriptLibrary()->Count(), 11);
   RenamerService::Get()->SaveRenamerMng();
