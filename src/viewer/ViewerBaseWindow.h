@@ -1,8 +1,10 @@
 #pragma once
 // The base of every folder browser window: binds the window to its viewer, owns the contents
-// updater, records the window's frame in the viewer's state, and raises the viewer's requests
-// to the protected Event_ hooks of its subclass. A top-level window deleted on close; the viewer holds it by
-// QPointer, it holds the viewer strongly until its close handling lets go. Main thread.
+// updater, records the window's frame in the viewer's state, and hands the viewer's requests to
+// the protected Event_ hooks of its subclass. It also answers its panels' requests
+// (PanelRequestsIF) with the viewer commands. A top-level window deleted on close; the viewer
+// holds it by QPointer, it holds the viewer strongly until its close handling lets go. Main
+// thread.
 //
 // It answers the folder browser's menu commands (MenuWindowIF): its handlers forward to the
 // viewer or to the viewer commands, and its part of the enabling pass is
