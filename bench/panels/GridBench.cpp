@@ -443,18 +443,18 @@ int PhotoScroll(Loading loading) {
   std::shared_ptr<OrvelFolder> folder;
   if (loading == Loading::Viewer) {
     // A folder window that shows the grid's page and hands its cell repaints to the grid.
+    struct GridWindow : ViewerBaseWindow {
+      explicit GridWindow(Grid* shown) : shown_(shown) {}
+      Coordinates::sRange Event_RequestViewRange() override { return shown_->ViewRange(); }
+      Coordinates::sSize Event_RequestViewCount() override {
+        return Coordinates::sSize{shown_->GetXCount(), shown_->GetYCount()};
+      }
+      void Event_RequestPanelRedraw(int64_t n) override { shown_->RequestRedrawAtNum(n); }
+      Grid* shown_;
+    };
     struct GridWindows : FolderWindowsService {
       Grid* grid = nullptr;
-      ViewerBaseWindow* NewViewerWindow() override {
-        auto* window = new ViewerBaseWindow();
-        Grid* shown = grid;
-        window->events.RequestViewRange = [shown] { return shown->ViewRange(); };
-        window->events.RequestViewCount = [shown] {
-          return Coordinates::sSize{shown->GetXCount(), shown->GetYCount()};
-        };
-        window->events.RequestPanelRedraw = [shown](int64_t n) { shown->RequestRedrawAtNum(n); };
-        return window;
-      }
+      ViewerBaseWindow* NewViewerWindow() override { return new GridWindow(grid); }
     };
     auto windows = std::make_shared<GridWindows>();
     windows->grid = &grid;

@@ -115,15 +115,14 @@ std::shared_ptr<ViewerInterface> ViewerWithThreads(int threads) {
   auto& viewer = viewers[threads];
   if (viewer) return viewer;
   // Windows that count their cell repaints, kept for the run.
-  struct CountingWindows : FolderWindowsService {
-    ViewerBaseWindow* NewViewerWindow() override {
-      auto* window = new ViewerBaseWindow();
-      window->events.RequestViewRange = [] { return Coordinates::sRange{1, kFiles}; };
-      window->events.RequestPanelRedraw = [](int64_t) {
-        if (++g_cells.redrawn == kFiles) g_cells.loop->quit();
-      };
-      return window;
+  struct CountingWindow : ViewerBaseWindow {
+    Coordinates::sRange Event_RequestViewRange() override { return {1, kFiles}; }
+    void Event_RequestPanelRedraw(int64_t) override {
+      if (++g_cells.redrawn == kFiles) g_cells.loop->quit();
     }
+  };
+  struct CountingWindows : FolderWindowsService {
+    ViewerBaseWindow* NewViewerWindow() override { return new CountingWindow(); }
   };
   FolderWindowsService::Install(std::make_shared<CountingWindows>()).KeepForRun();
   OrvelFolderMng::SetLoadPreviewWithGCDMaxThread(threads);

@@ -7,7 +7,6 @@
 #include "core/PenDrawing.h"
 #include "core/InputState.h"
 #include "fileops/PanelNameEditorChecker.h"
-#include "fileops/ViewerOptionalFuncsInterface.h"
 #include "files/OFList.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
@@ -20,8 +19,8 @@
 #include "panels/PreviewLedger.h"
 #include "tasks/TaskWaitRun.h"
 #include "themes/OrvelStyleGraphics.h"
+#include "viewer/PanelRequestsIF.h"
 #include "viewer/ViewerInterface.h"
-#include "viewer/ViewerOptionalFuncsInterface.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 #include "widgets/ClickInfo.h"
@@ -256,7 +255,7 @@ bool OrvelFileViewPanel::Event_MouseDown(int64_t x, int64_t y, bool contextual) 
 
   if (MouseClickInfo && MouseClickInfo->IsDoubleClick(x, y)) {
     NameEditorLaunchWatcher.reset();
-    ViewerOptionalFuncsInterface::ViewerOFI_Open(viewer, false);
+    if (PanelRequestsIF* window = PanelRequestsOf(viewer)) window->PanelRequest_Open();
   }
   MouseClickInfo = std::make_shared<ClickInfo>(x, y);
   MouseDragPoint.reset();
@@ -423,7 +422,7 @@ bool OrvelFileViewPanel::PostKey(const QString& key) {
   if (key == Key(kReturn)) {
     const std::shared_ptr<OFList> selection = folder->Selection();
     if (selection && selection->Count() == 1)
-      ViewerOptionalFuncsInterface::ViewerOFI_EditName(viewer, selection->GetFileAtIndex(0), QString());
+      if (PanelRequestsIF* window = PanelRequestsOf(viewer)) window->PanelRequest_Rename(selection->GetFileAtIndex(0));
   } else if (key == Key(kLeft) || key == Key(kRight) || key == Key(kUp) || key == Key(kDown)) {
     if (command && !shift) {
       if (key == Key(kLeft))
@@ -432,8 +431,8 @@ bool OrvelFileViewPanel::PostKey(const QString& key) {
         viewer->History_Prev();
       else if (key == Key(kUp))
         OpenParent();
-      else
-        ViewerOptionalFuncsInterface::ViewerOFI_Open(viewer, false);
+      else if (PanelRequestsIF* window = PanelRequestsOf(viewer))
+        window->PanelRequest_Open();
     } else {
       MoveFocus(key, focused, shift);
     }
@@ -445,11 +444,11 @@ bool OrvelFileViewPanel::PostKey(const QString& key) {
       viewer->Redraw(true);
     }
   } else if ((key == Key(kBackspace) && command) || key == Key(kDelete)) {
-    ViewerOptionalFuncsInterface::ViewerOFI_TrashAll(viewer);
+    if (PanelRequestsIF* window = PanelRequestsOf(viewer)) window->PanelRequest_Trash();
   } else if (key == Key(kBackspace)) {
     viewer->History_Back();
   } else if (key == QStringLiteral(" ") || key == Key(kIdeographicSpace)) {
-    ViewerOptionalFuncsInterface::ViewerOFI_QuickLook(viewer);
+    if (PanelRequestsIF* window = PanelRequestsOf(viewer)) window->PanelRequest_QuickLook();
   }
   return true;
 }

@@ -15,8 +15,8 @@
 #include "panels/TOpenSelection.h"
 #include "tasks/TaskWaitRun.h"
 #include "viewer/FolderViewerMng.h"
+#include "viewer/PanelRequestsIF.h"
 #include "viewer/ViewerInterface.h"
-#include "viewer/ViewerOptionalFuncsInterface.h"
 
 #include <QBuffer>
 #include <QDropEvent>
@@ -212,7 +212,8 @@ void OrvelFileViewPanel::Event_DropObject(int64_t x, int64_t y, const QMimeData&
   const std::vector<fs::path> files = DroppedFiles(data);
   if (files.empty()) {
     const QImage picture = DroppedPicture(data);
-    if (!picture.isNull()) ViewerOptionalFuncsInterface::ViewerOFI_CreateImgFile(ViewerSelfInterface(), picture);
+    if (PanelRequestsIF* window = PanelRequestsOf(ViewerSelfInterface()); window && !picture.isNull())
+      window->PanelRequest_NewPicture(picture);
     return;
   }
 

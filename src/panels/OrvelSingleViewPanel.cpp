@@ -17,8 +17,8 @@
 #include "picview/MivoImgViewButton.h"
 #include "picview/MivoImgViewButtonLine.h"
 #include "tasks/Task.h"
+#include "viewer/PanelRequestsIF.h"
 #include "viewer/ViewerInterface.h"
-#include "viewer/ViewerOptionalFuncsInterface.h"
 #include "viewer/ViewerServices.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
@@ -248,7 +248,9 @@ void OrvelSingleViewPanel::RunButton(Button button) {
       if (!part.isNull()) QGuiApplication::clipboard()->setImage(part);
       break;
     }
-    case Button::OpenInEditWindow: ViewerOptionalFuncsInterface::ViewerOFI_Open(viewer, false); break;
+    case Button::OpenInEditWindow:
+      if (PanelRequestsIF* window = PanelRequestsOf(viewer)) window->PanelRequest_Open();
+      break;
     case Button::BackToList: BackToList(); break;
     case Button::Previous:
     case Button::Next:
@@ -260,10 +262,7 @@ void OrvelSingleViewPanel::RunButton(Button button) {
 }
 
 void OrvelSingleViewPanel::BackToList() {
-  const std::shared_ptr<ViewerInterface> viewer = ViewerSelfInterface();
-  if (!viewer) return;
-  ViewerOptionalFuncsInterface::ViewerOFI_SetViewType(viewer, QString());
-  viewer->Redraw();
+  if (PanelRequestsIF* window = PanelRequestsOf(ViewerSelfInterface())) window->PanelRequest_ShowGrid();
 }
 
 void OrvelSingleViewPanel::UpdateCursor() {
@@ -287,8 +286,9 @@ bool OrvelSingleViewPanel::PostKeyEvent(const QString& key) {
   const bool back = key == Key(kLeft) || key == Key(kUp);
   const bool forward = key == Key(kRight) || key == Key(kDown);
 
+  PanelRequestsIF* const window = PanelRequestsOf(viewer);
   if (key == Key(kReturn)) {
-    ViewerOptionalFuncsInterface::ViewerOFI_Open(viewer, false);
+    if (window) window->PanelRequest_Open();
   } else if ((back || forward) && command && !shift) {
     if (!viewer) return false;
     if (key == Key(kLeft))
@@ -297,8 +297,8 @@ bool OrvelSingleViewPanel::PostKeyEvent(const QString& key) {
       viewer->History_Prev();
     else if (key == Key(kUp)) {
       if (PanelFolders::ParentToOpen(CrFolder())) BackToList();
-    } else {
-      ViewerOptionalFuncsInterface::ViewerOFI_Open(viewer, false);
+    } else if (window) {
+      window->PanelRequest_Open();
     }
   } else if (back || forward) {
     const int64_t n = FirstNum();
@@ -308,11 +308,11 @@ bool OrvelSingleViewPanel::PostKeyEvent(const QString& key) {
       return true;
     }
   } else if ((key == Key(kBackspace) && command) || key == Key(kDelete)) {
-    ViewerOptionalFuncsInterface::ViewerOFI_TrashAll(viewer);
+    if (window) window->PanelRequest_Trash();
   } else if (key == Key(kBackspace)) {
     BackToList();
   } else if (key == QStringLiteral(" ") || key == Key(kIdeographicSpace)) {
-    ViewerOptionalFuncsInterface::ViewerOFI_QuickLook(viewer);
+    if (window) window->PanelRequest_QuickLook();
   }
   return false;
 }

@@ -22,6 +22,7 @@ class TOpenSelection : public Task {
   std::weak_ptr<ViewerInterface> VIF;
 
  protected:
-  // ViewerOFI_Open (not in a new tab unless Alt is held), then a full redraw; always nil.
+  // The viewer's window opens the selection (PanelRequest_Open: not in a new tab unless Alt is
+  // held), then a full redraw; always nil.
   Variant RunTask(const Variant& param) override;
 };

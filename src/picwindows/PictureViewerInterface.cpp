@@ -16,9 +16,9 @@
 #include "tasks/TaskMng.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ItemStatusStack.h"
+#include "viewer/WindowFrame.h"
 
 #include <QCoreApplication>
-#include <QScopedValueRollback>
 #include <QThread>
 
 namespace {
@@ -173,11 +173,7 @@ void PictureViewerInterface::Redraw(bool redrawRequired) {
     if (View && !View->IsClosed()) {
       View->ViewerStatusChanged(_Status);
       if (redrawRequired) {
-        if (IsRedrawNow)
-          ErrMng::LogError(QStringLiteral("ViewerInterface"), QStringLiteral("再描画要求がネストしています"));
-        // Put back also when the redraw throws, or every later redraw would read as nested.
-        const QScopedValueRollback redrawing(IsRedrawNow, true);
-        View->ViewerRedrawRequired(_Status);
+        RunFullRedraw(IsRedrawNow, [this] { View->ViewerRedrawRequired(_Status); });
       }
     }
     const int64_t elapsed = Clock::Microseconds() - t0;

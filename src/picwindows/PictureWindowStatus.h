@@ -9,6 +9,7 @@
 // Main thread only; no locks.
 #include "picwindows/PictureViewerStatus.h"
 #include "viewer/ItemStatusTable.h"
+#include "viewer/WindowFrame.h"
 
 #include "core/Coordinates.h"
 #include "core/Dictionary.h"
@@ -28,14 +29,18 @@ class PictureWindowStatus : public Object, public Archivable {
 
   QString FullTypeName() const override { return QStringLiteral("PictureWindowStatus"); }
 
+  // The frame as the shared value: the tab bar shows when the settings show it, except for a
+  // single tab when they hide it then.
+  WindowFrame Frame() const;
   // Layout: the container in screen coordinates, the others in the window's content. Computed
   // afresh on every call. An area that does not show is (0, 0, 0, 0) or has no width.
-  Coordinates::sRect GetContainerRect() const;
-  Coordinates::sRect GetToolbarRect() const;
-  Coordinates::sRect GetTabbarRect() const;
-  Coordinates::sRect GetSidebarRect() const;
-  Coordinates::sRect GetPanelRect() const;
-  Coordinates::sRect GetScrollYRect() const;
+  WindowFrameRects Layout() const { return Frame().LayOut(WindowFrameKind::Picture(IsTabSizeLarge())); }
+  Coordinates::sRect GetContainerRect() const { return Layout().Container; }
+  Coordinates::sRect GetToolbarRect() const { return Layout().Toolbar; }
+  Coordinates::sRect GetTabbarRect() const { return Layout().Tabbar; }
+  Coordinates::sRect GetSidebarRect() const { return Layout().Sidebar; }
+  Coordinates::sRect GetPanelRect() const { return Layout().Panel; }
+  Coordinates::sRect GetScrollYRect() const { return Layout().ScrollY; }
 
   std::shared_ptr<ItemStatusTable> StatusTable() const { return _StatusTable; }
   // The current tab's current entry; null without one; TypeMismatchException for an entry of
@@ -89,9 +94,6 @@ class PictureWindowStatus : public Object, public Archivable {
 
  private:
   static std::shared_ptr<ItemStatusTable> NewTable();
-  // The bottom of the tab bar: where the side bar, panel and scroll bar start.
-  int64_t TabbarBottom() const;
-  void RestoreFrame(const Dictionary& archive);
 
   int64_t _ContainerWidth = 800;
   int64_t _ContainerHeight = 600;

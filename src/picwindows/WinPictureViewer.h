@@ -90,7 +90,7 @@ class WinPictureViewer : public PictureViewerBaseWindow {
   DefaultScrollBar* sbx_ = nullptr;
   DefaultScrollBar* sby_ = nullptr;
 
-  // ---- Tabs, closing questions and keys ----
+  // ---- Tabs, closing questions and keys (WinPictureViewerTabs.cpp) ----
  public:
   using TabItem = MivoTabBar::ItemPtr;
   // The tab bar's events, turned into changes of the tab table followed by a redraw.

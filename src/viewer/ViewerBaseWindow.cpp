@@ -3,6 +3,7 @@
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ViewerContentsUpdater.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerOptionalFuncsInterface.h"
 #include "viewer/ViewerWindowStatus.h"
 
 #include "core/ErrMng.h"
@@ -38,14 +39,12 @@ void ViewerBaseWindow::Init(const std::shared_ptr<ViewerInterface>& vif) {
   vif_ = vif;
   updater_ = std::make_unique<ViewerContentsUpdater>(vif);
   updater_->ShouldSkipNonImg = FolderViewerMng::ShouldSkipViewNonImgThumb;
-  if (events.ViewerOpen)
-    events.ViewerOpen(vif);
+  Event_ViewerOpen(vif);
 }
 
 void ViewerBaseWindow::ViewerStatusChanged(const std::shared_ptr<ViewerWindowStatus>& status) {
   try {
-    if (events.ViewerStatusChanged)
-      events.ViewerStatusChanged(status);
+    Event_ViewerStatusChanged(status);
     if (!isVisible())
       show();
     if (updater_)
@@ -57,50 +56,37 @@ void ViewerBaseWindow::ViewerStatusChanged(const std::shared_ptr<ViewerWindowSta
 }
 
 void ViewerBaseWindow::ViewerRedrawRequired(const std::shared_ptr<ViewerWindowStatus>& status) {
-  if (events.ViewerRedrawReqired)
-    events.ViewerRedrawReqired(status);
+  Event_ViewerRedrawReqired(status);
 }
 
-Coordinates::sRange ViewerBaseWindow::RequestViewRange() {
-  return events.RequestViewRange ? events.RequestViewRange() : Coordinates::sRange{0, 0};
+void ViewerBaseWindow::PanelRequest_Open() { ViewerOptionalFuncsInterface::ViewerOFI_Open(vif_, false); }
+
+void ViewerBaseWindow::PanelRequest_Trash() { ViewerOptionalFuncsInterface::ViewerOFI_TrashAll(vif_); }
+
+void ViewerBaseWindow::PanelRequest_Rename(const std::shared_ptr<OrvelFile>& item) {
+  ViewerOptionalFuncsInterface::ViewerOFI_EditName(vif_, item, QString());
 }
 
-Coordinates::sSize ViewerBaseWindow::RequestViewCount() {
-  return events.RequestViewCount ? events.RequestViewCount() : Coordinates::sSize{0, 0};
+void ViewerBaseWindow::PanelRequest_QuickLook() { ViewerOptionalFuncsInterface::ViewerOFI_QuickLook(vif_); }
+
+void ViewerBaseWindow::PanelRequest_ShowGrid() {
+  if (!vif_)
+    return;
+  ViewerOptionalFuncsInterface::ViewerOFI_SetViewType(vif_, QString());
+  vif_->Redraw();
 }
 
-MivoImgEditor* ViewerBaseWindow::RequestViewEditor() {
-  return events.RequestViewEditor ? events.RequestViewEditor() : nullptr;
+void ViewerBaseWindow::PanelRequest_NewPicture(const QImage& picture) {
+  ViewerOptionalFuncsInterface::ViewerOFI_CreateImgFile(vif_, picture);
 }
 
-void ViewerBaseWindow::RequestFileViewRedraw(int64_t index) {
-  if (events.RequestPanelRedraw)
-    events.RequestPanelRedraw(index);
+PanelRequestsIF* PanelRequestsOf(const std::shared_ptr<ViewerInterface>& viewer) {
+  return viewer ? viewer->ViewerWindow() : nullptr;
 }
 
 void ViewerBaseWindow::ForeceUpdateContents() {
   if (updater_)
     updater_->ForceUpdateNext = true;
-}
-
-bool ViewerBaseWindow::IsEventImplemented(const QString& name) const {
-  const struct {
-    const char* name;
-    bool set;
-  } table[] = {
-      {"ViewerStatusChanged", bool(events.ViewerStatusChanged)},
-      {"ViewerRedrawReqired", bool(events.ViewerRedrawReqired)},
-      {"ViewerOpen", bool(events.ViewerOpen)},
-      {"RequestViewRange", bool(events.RequestViewRange)},
-      {"RequestViewCount", bool(events.RequestViewCount)},
-      {"RequestViewEditor", bool(events.RequestViewEditor)},
-      {"RequestPanelRedraw", bool(events.RequestPanelRedraw)},
-  };
-  for (const auto& entry : table) {
-    if (name == QLatin1String(entry.name))
-      return entry.set;
-  }
-  return false;
 }
 
 void ViewerBaseWindow::RecordFrame() {

@@ -1,12 +1,16 @@
 #pragma once
 // The base of every folder browser window: binds the window to its viewer, owns the contents
-// updater, records the window's frame in the viewer's state, and raises the viewer's requests
-// as events for its subclass. A top-level window deleted on close; the viewer holds it by
-// QPointer, it holds the viewer strongly until its close handling lets go. Main thread.
+// updater, records the window's frame in the viewer's state, and hands the viewer's requests to
+// the protected Event_ hooks of its subclass. It also answers its panels' requests
+// (PanelRequestsIF) with the viewer commands. A top-level window deleted on close; the viewer
+// holds it by QPointer, it holds the viewer strongly until its close handling lets go. Main
+// thread.
 //
 // It answers the folder browser's menu commands (MenuWindowIF): its handlers forward to the
 // viewer or to the viewer commands, and its part of the enabling pass is
 // ViewerOptionalFuncsInterface::ViewerOFI_SetMenu of its viewer.
+#include "viewer/PanelRequestsIF.h"
+
 #include "core/Coordinates.h"
 #include "widgets/MenuHandlerTable.h"
 #include "widgets/MenuWindowIF.h"
@@ -16,7 +20,6 @@
 #include <QTimer>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 class MivoImgEditor;
@@ -25,48 +28,27 @@ class ViewerContentsUpdater;
 class ViewerInterface;
 class ViewerWindowStatus;
 
-class ViewerBaseWindow : public QMainWindow, public MenuWindowIF {
+class ViewerBaseWindow : public QMainWindow, public MenuWindowIF, public PanelRequestsIF {
  public:
-  // The subclass's handlers; an unset one has the default stated beside it.
-  struct Events {
-    // Bring the window up to date with the state. Default: nothing.
-    std::function<void(const std::shared_ptr<ViewerWindowStatus>&)> ViewerStatusChanged;
-    // Redraw the contents. Default: nothing.
-    std::function<void(const std::shared_ptr<ViewerWindowStatus>&)> ViewerRedrawReqired;
-    // The window got its viewer. Default: nothing.
-    std::function<void(const std::shared_ptr<ViewerInterface>&)> ViewerOpen;
-    // The visible item positions (first, count). Default: (0, 0).
-    std::function<Coordinates::sRange()> RequestViewRange;
-    // Columns and rows of the grid. Default: (0, 0).
-    std::function<Coordinates::sSize()> RequestViewCount;
-    // The picture editor shown in the main panel. Default: none.
-    std::function<MivoImgEditor*()> RequestViewEditor;
-    // Repaint the cell of the item at that position. Default: nothing.
-    std::function<void(int64_t index)> RequestPanelRedraw;
-  };
-
   explicit ViewerBaseWindow(QWidget* parent = nullptr);
   // Logs "Closed" under "ViewerBaseWindow".
   ~ViewerBaseWindow() override;
 
-  // Binds the window to its viewer, makes its updater and raises ViewerOpen.
+  // Binds the window to its viewer, makes its updater and calls Event_ViewerOpen.
   void Init(const std::shared_ptr<ViewerInterface>& vif);
-  // Raises ViewerStatusChanged, shows the window, restarts the updater. Never throws: a
+  // Calls Event_ViewerStatusChanged, shows the window, restarts the updater. Never throws: a
   // failure is logged under "ViewerBaseWindow".
   void ViewerStatusChanged(const std::shared_ptr<ViewerWindowStatus>& status);
-  // Raises ViewerRedrawReqired; its failures reach the caller.
+  // Calls Event_ViewerRedrawReqired; its failures reach the caller.
   void ViewerRedrawRequired(const std::shared_ptr<ViewerWindowStatus>& status);
-  Coordinates::sRange RequestViewRange();
-  Coordinates::sSize RequestViewCount();
-  MivoImgEditor* RequestViewEditor();
-  // Raises RequestPanelRedraw(index).
-  void RequestFileViewRedraw(int64_t index);
+  Coordinates::sRange RequestViewRange() { return Event_RequestViewRange(); }
+  Coordinates::sSize RequestViewCount() { return Event_RequestViewCount(); }
+  MivoImgEditor* RequestViewEditor() { return Event_RequestViewEditor(); }
+  void RequestFileViewRedraw(int64_t index) { Event_RequestPanelRedraw(index); }
   // True once the window's close was accepted.
   bool IsClosed() const { return closed_; }
   // The updater's next pass reloads the visible previews.
   void ForeceUpdateContents();
-  // Whether the subclass handles the event of that name.
-  bool IsEventImplemented(const QString& name) const;
 
   // Posts the edit on the viewer's selection (ViewerOFI_PostPicEditTask); false without a
   // viewer or task, or with nothing selected.
@@ -82,12 +64,36 @@ class ViewerBaseWindow : public QMainWindow, public MenuWindowIF {
   // ViewerOFI_SetMenu of the viewer; nothing without one.
   void EnableMenuItems() override;
 
+  // The panels' requests, each the viewer command of its name: ViewerOFI_Open (the selection,
+  // in place), ViewerOFI_TrashAll, ViewerOFI_EditName, ViewerOFI_QuickLook,
+  // ViewerOFI_SetViewType to the grid followed by a status pass, ViewerOFI_CreateImgFile.
+  void PanelRequest_Open() override;
+  void PanelRequest_Trash() override;
+  void PanelRequest_Rename(const std::shared_ptr<OrvelFile>& item) override;
+  void PanelRequest_QuickLook() override;
+  void PanelRequest_ShowGrid() override;
+  void PanelRequest_NewPicture(const QImage& picture) override;
+
   std::shared_ptr<ViewerInterface> VIF() const { return vif_; }
   ViewerContentsUpdater* Updater() const { return updater_.get(); }
 
-  Events events;
-
  protected:
+  // The subclass's hooks; the base's own answers are stated beside them.
+  // The window got its viewer. Here: nothing.
+  virtual void Event_ViewerOpen(const std::shared_ptr<ViewerInterface>&) {}
+  // Bring the window up to date with the state. Here: nothing.
+  virtual void Event_ViewerStatusChanged(const std::shared_ptr<ViewerWindowStatus>&) {}
+  // Redraw the contents. Here: nothing.
+  virtual void Event_ViewerRedrawReqired(const std::shared_ptr<ViewerWindowStatus>&) {}
+  // The visible item positions (first, count). Here: (0, 0).
+  virtual Coordinates::sRange Event_RequestViewRange() { return {0, 0}; }
+  // Columns and rows of the grid. Here: (0, 0).
+  virtual Coordinates::sSize Event_RequestViewCount() { return {0, 0}; }
+  // The picture editor shown in the main panel. Here: none.
+  virtual MivoImgEditor* Event_RequestViewEditor() { return nullptr; }
+  // Repaint the cell of the item at that position. Here: nothing.
+  virtual void Event_RequestPanelRedraw(int64_t /*index*/) {}
+
   void resizeEvent(QResizeEvent* event) override;
   void moveEvent(QMoveEvent* event) override;
   void closeEvent(QCloseEvent* event) override;

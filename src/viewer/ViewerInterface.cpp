@@ -4,6 +4,7 @@
 #include "viewer/ViewerServices.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
+#include "viewer/WindowFrame.h"
 
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
@@ -17,7 +18,6 @@
 #include "tasks/TaskMng.h"
 
 #include <QCoreApplication>
-#include <QScopedValueRollback>
 #include <QThread>
 
 #include <cmath>
@@ -214,11 +214,7 @@ void ViewerInterface::Redraw(bool entire) {
     View->ViewerStatusChanged(_Status);
     if (!entire)
       return;
-    if (IsRedrawNow)
-      ErrMng::LogError(QStringLiteral("ViewerInterface"), QStringLiteral("再描画要求がネストしています"));
-    // Put back also when the redraw throws, or every later redraw would read as nested.
-    const QScopedValueRollback redrawing(IsRedrawNow, true);
-    View->ViewerRedrawRequired(_Status);
+    RunFullRedraw(IsRedrawNow, [this] { View->ViewerRedrawRequired(_Status); });
   } catch (const std::exception&) {
     ErrMng::LogError(QStringLiteral("ViewerInterface"), QStringLiteral("再描画に失敗しました"));
   }

@@ -14,10 +14,6 @@
 namespace {
 
 const QString kWindowDefaultsTag = QStringLiteral("ViewerWindowStatus:Defaults");
-constexpr int64_t kToolbarHeight = 58;
-constexpr int64_t kTabbarHeight = 23;
-constexpr int64_t kPanelGap = 10;
-constexpr int64_t kScrollBarWidth = 16;
 constexpr int64_t kTitleMargin = 20;
 
 }  // namespace
@@ -43,46 +39,17 @@ std::shared_ptr<ItemStatusTable> ViewerWindowStatus::NewTable() {
   return std::make_shared<ItemStatusTable>(std::make_shared<ViewerStatusProvider>());
 }
 
-Coordinates::sRect ViewerWindowStatus::GetContainerRect() const {
-  return {ContainerLeft, ContainerTop, ContainerWidth, ContainerHeight};
-}
-
-Coordinates::sRect ViewerWindowStatus::GetToolbarRect() const {
-  if (!ToolbarVisible)
-    return {};
-  return {0, 0, ContainerWidth, kToolbarHeight};
-}
-
-Coordinates::sRect ViewerWindowStatus::GetTabbarRect() const {
-  if (!TabbarVisible)
-    return {};
-  const Coordinates::sRect toolbar = GetToolbarRect();
-  return {0, toolbar.y + toolbar.h, ContainerWidth, kTabbarHeight};
-}
-
-int64_t ViewerWindowStatus::BandsBottom() const {
-  const Coordinates::sRect tabbar = GetTabbarRect();
-  if (tabbar.h > 0)
-    return tabbar.y + tabbar.h;
-  const Coordinates::sRect toolbar = GetToolbarRect();
-  return toolbar.y + toolbar.h;
-}
-
-Coordinates::sRect ViewerWindowStatus::GetSidebarRect() const {
-  const int64_t top = BandsBottom();
-  return {0, top, SidebarVisible ? SidebarWidth : 0, ContainerHeight - top};
-}
-
-Coordinates::sRect ViewerWindowStatus::GetPanelRect() const {
-  const Coordinates::sRect sidebar = GetSidebarRect();
-  const int64_t top = BandsBottom();
-  const int64_t x = sidebar.x + sidebar.w + kPanelGap;
-  return {x, top, ContainerWidth - x - kScrollBarWidth - 1, ContainerHeight - top};
-}
-
-Coordinates::sRect ViewerWindowStatus::GetScrollYRect() const {
-  const int64_t top = BandsBottom();
-  return {ContainerWidth - kScrollBarWidth, top, kScrollBarWidth, ContainerHeight - top};
+WindowFrame ViewerWindowStatus::Frame() const {
+  WindowFrame frame;
+  frame.Left = ContainerLeft;
+  frame.Top = ContainerTop;
+  frame.Width = ContainerWidth;
+  frame.Height = ContainerHeight;
+  frame.ToolbarVisible = ToolbarVisible;
+  frame.TabbarVisible = TabbarVisible;
+  frame.SidebarVisible = SidebarVisible;
+  frame.SidebarWidth = SidebarWidth;
+  return frame;
 }
 
 std::shared_ptr<ViewerStatus> ViewerWindowStatus::GetStatus() const {
@@ -102,14 +69,7 @@ std::shared_ptr<OrvelFolder> ViewerWindowStatus::GetFolder() const {
 
 std::shared_ptr<Dictionary> ViewerWindowStatus::ArchiveAsDict(bool includeTable) {
   std::shared_ptr<Dictionary> dict = DictionaryServices::CreateSignedDict(*this);
-  dict->SetValue(QStringLiteral("ContainerLeft"), ContainerLeft);
-  dict->SetValue(QStringLiteral("ContainerTop"), ContainerTop);
-  dict->SetValue(QStringLiteral("ContainerWidth"), ContainerWidth);
-  dict->SetValue(QStringLiteral("ContainerHeight"), ContainerHeight);
-  dict->SetValue(QStringLiteral("SidebarVisible"), SidebarVisible);
-  dict->SetValue(QStringLiteral("SidebarWidth"), SidebarWidth);
-  dict->SetValue(QStringLiteral("TabbarVisible"), TabbarVisible);
-  dict->SetValue(QStringLiteral("ToolbarVisible"), ToolbarVisible);
+  Frame().WriteTo(*dict);
   dict->SetValue(QStringLiteral("PreviewboxSize"), PreviewboxSize);
   if (includeTable)
     dict->SetValue(QStringLiteral("StatusTable"), _StatusTable->Archive());
@@ -128,28 +88,28 @@ void ViewerWindowStatus::InitWithArchiveDict(const std::shared_ptr<Dictionary>& 
   if (!archive)
     return;
   // A partial archive is normal: the first missing key ends the reading, what came before stays.
-  try {
-    ContainerLeft = archive->Value(QStringLiteral("ContainerLeft")).ToInt64();
-    ContainerTop = archive->Value(QStringLiteral("ContainerTop")).ToInt64();
-    ContainerWidth = archive->Value(QStringLiteral("ContainerWidth")).ToInt64();
-    ContainerHeight = archive->Value(QStringLiteral("ContainerHeight")).ToInt64();
-    SidebarVisible = archive->Value(QStringLiteral("SidebarVisible")).ToBoolean();
-    SidebarWidth = archive->Value(QStringLiteral("SidebarWidth")).ToInt64();
-    TabbarVisible = archive->Value(QStringLiteral("TabbarVisible")).ToBoolean();
-    ToolbarVisible = archive->Value(QStringLiteral("ToolbarVisible")).ToBoolean();
-    PreviewboxSize = archive->Value(QStringLiteral("PreviewboxSize")).ToInt64();
-  } catch (const std::exception&) {
+  WindowFrame frame = Frame();
+  const bool whole = frame.ReadFrom(*archive, WindowFrame::MissingKey::EndsReading);
+  ContainerLeft = frame.Left;
+  ContainerTop = frame.Top;
+  ContainerWidth = frame.Width;
+  ContainerHeight = frame.Height;
+  SidebarVisible = frame.SidebarVisible;
+  SidebarWidth = frame.SidebarWidth;
+  TabbarVisible = frame.TabbarVisible;
+  ToolbarVisible = frame.ToolbarVisible;
+  if (whole) {
+    try {
+      PreviewboxSize = archive->Value(QStringLiteral("PreviewboxSize")).ToInt64();
+    } catch (const std::exception&) {
+    }
   }
 
   ClampToScreens();
 
-  if (!archive->HasKey(QStringLiteral("StatusTable")))
-    return;
   try {
-    std::shared_ptr<ItemStatusTable> table = NewTable();
-    table->InitWithArchive(archive->Value(QStringLiteral("StatusTable")).ToText());
     // A table without a tab would leave the viewer with no current entry: keep the old one.
-    if (table->StackCount() > 0)
+    if (std::shared_ptr<ItemStatusTable> table = RestoreWindowTabs(*archive, &ViewerWindowStatus::NewTable))
       _StatusTable = std::move(table);
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("ViewerWindowStatus"), e);

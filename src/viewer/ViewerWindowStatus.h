@@ -7,6 +7,7 @@
 // Main thread only, like the shared defaults (no locks).
 #include "viewer/ItemStatusTable.h"
 #include "viewer/ViewerStatus.h"
+#include "viewer/WindowFrame.h"
 
 #include "core/Coordinates.h"
 #include "core/Dictionary.h"
@@ -26,13 +27,16 @@ class ViewerWindowStatus : public Object, public Archivable {
 
   QString FullTypeName() const override { return QStringLiteral("ViewerWindowStatus"); }
 
-  // Layout. The container is in screen coordinates, the others relative to the content area.
-  virtual Coordinates::sRect GetContainerRect() const;
-  virtual Coordinates::sRect GetToolbarRect() const;
-  virtual Coordinates::sRect GetSidebarRect() const;
-  virtual Coordinates::sRect GetPanelRect() const;
-  virtual Coordinates::sRect GetTabbarRect() const;
-  virtual Coordinates::sRect GetScrollYRect() const;
+  // The frame as the shared value, and the layout of a folder window computed from it. The
+  // container is in screen coordinates, the others relative to the content area.
+  WindowFrame Frame() const;
+  WindowFrameRects Layout() const { return Frame().LayOut(WindowFrameKind::Folder()); }
+  Coordinates::sRect GetContainerRect() const { return Layout().Container; }
+  Coordinates::sRect GetToolbarRect() const { return Layout().Toolbar; }
+  Coordinates::sRect GetSidebarRect() const { return Layout().Sidebar; }
+  Coordinates::sRect GetPanelRect() const { return Layout().Panel; }
+  Coordinates::sRect GetTabbarRect() const { return Layout().Tabbar; }
+  Coordinates::sRect GetScrollYRect() const { return Layout().ScrollY; }
 
   std::shared_ptr<ItemStatusTable> StatusTable() const { return _StatusTable; }
   // The current tab's current entry; null without one; TypeMismatchException for an entry of
@@ -87,9 +91,6 @@ class ViewerWindowStatus : public Object, public Archivable {
   inline static bool DefaultToolbarVisible = true;
 
  private:
-  // The bottom of the lowest band shown (tab bar, else toolbar, else 0): where the sidebar,
-  // panel and scroll bar start.
-  int64_t BandsBottom() const;
   // Keeps the frame inside the primary screen's available area, and on some screen at all.
   void ClampToScreens();
   static std::shared_ptr<ItemStatusTable> NewTable();

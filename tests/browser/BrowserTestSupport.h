@@ -8,6 +8,9 @@
 
 #include "browser/BrowserRegistration.h"
 #include "browser/FolderViewerMngSettings.h"
+#include "browser/FolderWindowSidebar.h"
+#include "browser/FolderWindowStrip.h"
+#include "browser/FolderWindowTabs.h"
 #include "browser/WinTabFolderView.h"
 
 #include "core/InputState.h"
@@ -48,6 +51,24 @@ inline void AwaitBackgroundWork() {
 
 inline QString StyleColor(const QColor& c) { return QStringLiteral("[&c%1]").arg(c.name().mid(1).toUpper()); }
 
+// The folder window of these tests: a test may watch its status passes and full redraws, each
+// hook running before the window's own step.
+class WatchedFolderWindow : public WinTabFolderView {
+ public:
+  std::function<void()> onPass;
+  std::function<void()> onFullRedraw;
+  void Event_ViewerStatusChanged(const std::shared_ptr<ViewerWindowStatus>& status) override {
+    if (onPass) onPass();
+    WinTabFolderView::Event_ViewerStatusChanged(status);
+  }
+
+ protected:
+  void Event_ViewerRedrawReqired(const std::shared_ptr<ViewerWindowStatus>& status) override {
+    if (onFullRedraw) onFullRedraw();
+    WinTabFolderView::Event_ViewerRedrawReqired(status);
+  }
+};
+
 // Base: ViewerTest::ViewerFixture or a fixture derived from it (the menu tests' one).
 template <class Base>
 class BrowserFixtureOn : public Base {
@@ -67,6 +88,10 @@ class BrowserFixtureOn : public Base {
                                QStringLiteral("app.folderView.panel.*fillColor=") + StyleColor(kPanelFill)}));
     InputState::Install(keys_);
     BrowserRegistration::Register();
+    // The registration's windows, made watchable.
+    auto windows = std::make_shared<TestSupport::FakeFolderWindows>();
+    windows->newWindow = [] { return new WatchedFolderWindow(); };
+    watchedWindows_ = FolderWindowsService::Install(windows);
   }
   ~BrowserFixtureOn() override {
     AwaitBackgroundWork();
@@ -80,6 +105,7 @@ class BrowserFixtureOn : public Base {
   }
   // The folder windows the registration installs go when the test ends.
   ServiceScope windowsBefore_ = FolderWindowsService::Install(FolderWindowsService::Get());
+  ServiceScope watchedWindows_;
 
 
   static std::shared_ptr<OrvelFolder> FolderOf(const fs::path& path) {
@@ -103,6 +129,7 @@ class BrowserFixtureOn : public Base {
   static WinTabFolderView* WindowOf(const std::shared_ptr<ViewerInterface>& viewer) {
     return dynamic_cast<WinTabFolderView*>(viewer->ViewerWindow());
   }
+  static WatchedFolderWindow& Watched(WinTabFolderView* window) { return dynamic_cast<WatchedFolderWindow&>(*window); }
   static int64_t HistoryLength(ViewerInterface& viewer) {
     return static_cast<int64_t>(viewer.Status()->StatusTable()->CrStack()->GetStatusArr().size());
   }

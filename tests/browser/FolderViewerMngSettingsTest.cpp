@@ -201,6 +201,29 @@ TEST_F(FolderViewerMngSettingsTest, QuitStoresTheRecordAndTheWindowsThatTheNextS
   EXPECT_FALSE(log_.Take().contains(kRestoreFailed));
 }
 
+// A preference file as the program wrote it at quit (one window of 896 x 640 with the sidebar
+// hidden and two tabs, the second current): what users have on disk must keep coming back.
+TEST_F(FolderViewerMngSettingsTest, AStoredFileFromAnEarlierBuildRestoresItsWindow) {
+  AppPref::DiscardAppPref();
+  fs::copy_file(ORVEL_SAVED_PREF, SpFolders::AppPrefFolder() / "orvel5.pref", fs::copy_options::overwrite_existing);
+  AppPref::InitAppPref();
+  FolderViewerMng::InitFolderViewerMng();
+
+  const auto viewers = Viewers();
+  ASSERT_EQ(viewers.size(), 1u);
+  const auto status = viewers[0]->Status();
+  EXPECT_EQ(status->GetContainerRect(), (Coordinates::sRect{0, 20, 896, 640}));
+  EXPECT_FALSE(status->SidebarVisible);
+  EXPECT_EQ(status->SidebarWidth, 240);
+  EXPECT_TRUE(status->TabbarVisible);
+  EXPECT_TRUE(status->ToolbarVisible);
+  EXPECT_EQ(status->PreviewboxSize, 250);
+  EXPECT_EQ(Tabs(viewers[0])->StackCount(), 2);
+  EXPECT_EQ(Tabs(viewers[0])->CrIndex(), 1);
+  EXPECT_TRUE(FolderViewerMng::ShouldSaveViewerStates);
+  EXPECT_FALSE(log_.Take().contains(kRestoreFailed));
+}
+
 // A restored tab's folder is listed once, when the tab is first shown, not while the windows
 // are restored.
 // A restored tab's folder is listed once, when the tab is first shown, not while the windows

@@ -58,8 +58,8 @@ class FolderWindowCommandsTest : public BrowserFixtureOn<ViewerTest::MenuFixture
     // The window may outlive the fixture: its hooks must not reach the counters of a test that
     // is gone.
     if (hooked_) {
-      hooked_->events.ViewerStatusChanged = hookedPass_;
-      hooked_->events.ViewerRedrawReqired = hookedFull_;
+      Watched(hooked_).onPass = nullptr;
+      Watched(hooked_).onFullRedraw = nullptr;
     }
   }
 
@@ -73,19 +73,9 @@ class FolderWindowCommandsTest : public BrowserFixtureOn<ViewerTest::MenuFixture
     Front(viewer_);
     window->activateWindow();
     EXPECT_TRUE(QTest::qWaitForWindowActive(window));
-    auto pass = window->events.ViewerStatusChanged;
     hooked_ = window;
-    hookedPass_ = pass;
-    window->events.ViewerStatusChanged = [this, pass](const auto& status) {
-      ++passes_;
-      pass(status);
-    };
-    auto full = window->events.ViewerRedrawReqired;
-    hookedFull_ = full;
-    window->events.ViewerRedrawReqired = [this, full](const auto& status) {
-      ++fullRedraws_;
-      full(status);
-    };
+    Watched(window).onPass = [this] { ++passes_; };
+    Watched(window).onFullRedraw = [this] { ++fullRedraws_; };
     return window;
   }
   // Switches the viewer to single view and waits until the picture (or nothing) is shown.
@@ -110,8 +100,6 @@ class FolderWindowCommandsTest : public BrowserFixtureOn<ViewerTest::MenuFixture
   int passes_ = 0;
   int fullRedraws_ = 0;
   QPointer<WinTabFolderView> hooked_;
-  decltype(ViewerBaseWindow::Events::ViewerStatusChanged) hookedPass_;
-  decltype(ViewerBaseWindow::Events::ViewerRedrawReqired) hookedFull_;
 };
 
 TEST_F(FolderWindowCommandsTest, TheTableHoldsItsOwnThreeThenTheBasesNamesInOrderAlsoAfterARebuild) {

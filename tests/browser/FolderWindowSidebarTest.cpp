@@ -46,17 +46,11 @@ class FolderWindowSidebarTest : public BrowserFixture {
     EXPECT_TRUE(window_);
     // Every pass is counted with the number of selected items it found. The counts are shared
     // with the window's handlers, which may outlive this fixture until the window is deleted.
-    auto pass = window_->events.ViewerStatusChanged;
-    window_->events.ViewerStatusChanged = [passes = passes_, pass, v = std::weak_ptr<ViewerInterface>(viewer)](const auto& status) {
+    Watched(window_).onPass = [passes = passes_, v = std::weak_ptr<ViewerInterface>(viewer)] {
       if (const auto live = v.lock()) passes->push_back(live->Selection()->Count());
-      pass(status);
     };
-    auto redraw = window_->events.ViewerRedrawReqired;
     auto fullRedraws = std::make_shared<int>(0);
-    window_->events.ViewerRedrawReqired = [fullRedraws, redraw](const auto& status) {
-      ++*fullRedraws;
-      redraw(status);
-    };
+    Watched(window_).onFullRedraw = [fullRedraws] { ++*fullRedraws; };
     viewer->Status()->ContainerWidth = width;
     viewer->Status()->ContainerHeight = height;
     viewer->Redraw(true);
@@ -152,12 +146,12 @@ TEST_F(FolderWindowSidebarTest, ThePreviewBoxSitsAtTheSidebarsBottomUnderTheTree
     EXPECT_EQ(box->isVisibleTo(window_->MSidebar()), c.box > 0);
     EXPECT_FALSE(other->isVisibleTo(window_->MSidebar()));
     if (c.box > 0) {
-      EXPECT_EQ(window_->ContentTop(box), sidebarBottom - c.box);
+      EXPECT_EQ(window_->Sidebar().ContentTop(box), sidebarBottom - c.box);
     }
     EXPECT_EQ(window_->MDirList()->height(), c.sidebarHeight - c.box - 10);
-    EXPECT_EQ(window_->ContentTop(window_->MDirList()), kSidebarTop);
+    EXPECT_EQ(window_->Sidebar().ContentTop(window_->MDirList()), kSidebarTop);
     // The separator right under the tree, over the box.
-    EXPECT_EQ(window_->ContentTop(window_->MSidebarSepV()), sidebarBottom - c.box - 10);
+    EXPECT_EQ(window_->Sidebar().ContentTop(window_->MSidebarSepV()), sidebarBottom - c.box - 10);
     EXPECT_EQ(viewer->Status()->PreviewboxSize, c.previewboxSize);
     EXPECT_EQ(window_->MSideSep()->geometry(), QRect(240, kSidebarTop, 10, c.sidebarHeight));
     viewer->Close();
@@ -168,11 +162,11 @@ TEST_F(FolderWindowSidebarTest, ASidebarLowerThan100HasNoBoxAndTheSeparatorAtIts
   // The window's content is never that low: the step is given such a sidebar directly.
   auto viewer = Open(MakeFolder("pics"));
   window_->MSidebar()->resize(240, 90);
-  window_->MUpdateSidebar(viewer->Status(), false, nullptr);
+  window_->Sidebar().MUpdateSidebar(viewer->Status(), false, nullptr);
   EXPECT_EQ(window_->MPreviewM()->height(), 0);
   EXPECT_FALSE(window_->MPreviewM()->isVisibleTo(window_->MSidebar()));
   EXPECT_EQ(window_->MDirList()->height(), 80);
-  EXPECT_EQ(window_->ContentTop(window_->MSidebarSepV()) + 10, kSidebarTop + 90);
+  EXPECT_EQ(window_->Sidebar().ContentTop(window_->MSidebarSepV()) + 10, kSidebarTop + 90);
   EXPECT_EQ(viewer->Status()->PreviewboxSize, 250);
 }
 
@@ -355,7 +349,7 @@ TEST_F(FolderWindowDropTest, DropsBelowTheRowsOntoAGoneFolderOrWithoutLocalFiles
   EXPECT_FALSE(DropOnTree(remote, TreeRowPoint(RowOf(b_))));
   QMimeData remoteData;
   remoteData.setUrls(remote);
-  window_->MDirList_DropObject(&remoteData, RowOf(b_));
+  window_->Sidebar().MDirList_DropObject(&remoteData, RowOf(b_));
   // A row whose folder is gone.
   const int64_t rowB = RowOf(b_);
   fs::remove_all(b_);
@@ -466,15 +460,15 @@ TEST_F(FolderWindowSeparatorTest, TheHorizontalSeparatorStopsAt100AndTheSidebars
   // A sidebar 600 high.
   auto viewer = Open(MakeFolder("pics"), 980, kSidebarTop + 600);
   FolderViewerSep* sep = window_->MSidebarSepV();
-  ASSERT_EQ(window_->ContentTop(sep), kSidebarTop + 600 - 250 - 10);
+  ASSERT_EQ(window_->Sidebar().ContentTop(sep), kSidebarTop + 600 - 250 - 10);
   // Up to a top of 40: it stops at 100, and the box's height below it is stored.
-  Drag(sep, QPoint(0, 40 - window_->ContentTop(sep)));
+  Drag(sep, QPoint(0, 40 - window_->Sidebar().ContentTop(sep)));
   EXPECT_EQ(viewer->Status()->PreviewboxSize, kSidebarTop + 600 - 110);
   // The pass then limits the box to the sidebar's height less 100.
   EXPECT_EQ(window_->MPreviewM()->height(), 500);
   // Down to 550: it stops at 500 and stays there.
-  Drag(sep, QPoint(0, 550 - window_->ContentTop(sep)));
-  EXPECT_EQ(window_->ContentTop(sep), 500);
+  Drag(sep, QPoint(0, 550 - window_->Sidebar().ContentTop(sep)));
+  EXPECT_EQ(window_->Sidebar().ContentTop(sep), 500);
   EXPECT_EQ(viewer->Status()->PreviewboxSize, kSidebarTop + 600 - 510);
   // Sideways it does not move.
   EXPECT_EQ(sep->x(), -1);
@@ -483,9 +477,9 @@ TEST_F(FolderWindowSeparatorTest, TheHorizontalSeparatorStopsAt100AndTheSidebars
 TEST_F(FolderWindowSeparatorTest, MovingTheHorizontalSeparatorStoresTheHeightBelowIt) {
   auto viewer = Open(MakeFolder("pics"), 980, 720);
   FolderViewerSep* sep = window_->MSidebarSepV();
-  Drag(sep, QPoint(0, 400 - window_->ContentTop(sep)));
+  Drag(sep, QPoint(0, 400 - window_->Sidebar().ContentTop(sep)));
   EXPECT_EQ(viewer->Status()->PreviewboxSize, 310);
-  EXPECT_EQ(window_->ContentTop(sep), 400);
+  EXPECT_EQ(window_->Sidebar().ContentTop(sep), 400);
   EXPECT_EQ(window_->MPreviewM()->height(), 310);
   EXPECT_GE(Passes(), 1);
 }
@@ -633,6 +627,50 @@ TEST_F(FolderViewerSepTest, TheCursorSlotsHoldNoCursorSoTheArrowShows) {
   sep->setCursor(Qt::PointingHandCursor);
   QTest::mouseRelease(sep, Qt::LeftButton, {}, QPoint(5, 50));
   EXPECT_FALSE(sep->testAttribute(Qt::WA_SetCursor));
+}
+
+TEST_F(FolderWindowSidebarTest, TheSidebarStacksTheTreeTheSplitterAndThePreviewBox) {
+  auto viewer = OpenViewer(MakeFolder("pics"));
+  viewer->Status()->ContainerHeight = 720;
+  viewer->Redraw(true);
+  WinTabFolderView* window = WindowOf(viewer);
+  // Sidebar 240 x 639; preview box 250 high at the bottom, the 10-point splitter above it.
+  EXPECT_EQ(window->MPreviewM()->geometry(), QRect(0, 389, 240, 250));
+  EXPECT_EQ(window->MSidebarSepV()->geometry(), QRect(-1, 379, 242, 10));
+  EXPECT_EQ(window->MDirList()->geometry(), QRect(0, 0, 241, 379));
+  // A sidebar lower than the box plus 100 points squeezes the box, down to nothing.
+  viewer->Status()->ContainerHeight = 300;
+  viewer->Redraw(true);
+  EXPECT_EQ(window->MPreviewM()->height(), 119);
+  EXPECT_EQ(window->MDirList()->height(), 219 - 119 - 10);
+}
+
+TEST_F(FolderWindowSidebarTest, TheSidebarFollowsTheFolderShownAndItsFocusedItem) {
+  MivoDirTree::SetVolumeSource([this] { return std::vector<fs::path>{home_.Path()}; });
+  TestSupport::OnExit restore([] { MivoDirTree::SetVolumeSource(nullptr); });
+  const fs::path folder = MakeFolder("pics", {"a.txt", "b.txt"});
+  auto viewer = OpenViewer(folder);
+  WinTabFolderView* window = WindowOf(viewer);
+  EXPECT_EQ(window->MDirList()->GetFolderItem(), folder);
+  EXPECT_EQ(window->MPreviewM()->GetFolder(), viewer->Folder());
+  EXPECT_FALSE(window->MPreviewM()->GetTarget());
+  viewer->SelectAtNum(2, false, false);
+  viewer->Redraw();
+  ASSERT_TRUE(window->MPreviewM()->GetTarget());
+  EXPECT_EQ(window->MPreviewM()->GetTarget()->FolderItem(), folder / "b.txt");
+
+  // A tree row: none is refused, the folder shown is skipped, another one opens in the tab.
+  const fs::path other = MakeFolder("other");
+  log_.Take();
+  window->Sidebar().MDirList_Change(nullptr);
+  window->Sidebar().MDirList_Change(std::make_shared<MivoFolderTreeListItem>(folder));
+  EXPECT_EQ(log_.Take("!WinTabFolderView.MDirList|"),
+            (QStringList{"!WinTabFolderView.MDirList|Invalid Folder : Item = Nil",
+                         "!WinTabFolderView.MDirList|Skip Change : F = pics"}));
+  EXPECT_EQ(viewer->Folder()->FolderItem(), folder);
+  window->Sidebar().MDirList_Change(std::make_shared<MivoFolderTreeListItem>(other));
+  EXPECT_EQ(viewer->Folder()->FolderItem(), other);
+  EXPECT_EQ(window->MDirList()->GetFolderItem(), other);
 }
 
 }  // namespace

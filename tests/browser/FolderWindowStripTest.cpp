@@ -1,5 +1,6 @@
 #include "BrowserTestSupport.h"
 
+#include "browser/ControlAnchors.h"
 #include "browser/FolderViewerToolBar.h"
 #include "browser/KeyRepeatFilter.h"
 #include "browser/PanelNavigationMath.h"
@@ -109,11 +110,7 @@ TEST(KeyRepeatFilterTest, ASameKeyWithin60msOfTheLastPassedIsSwallowed) {
 class PassCounter {
  public:
   explicit PassCounter(WinTabFolderView& window) {
-    auto inner = window.events.ViewerStatusChanged;
-    window.events.ViewerStatusChanged = [inner, count = count_](const std::shared_ptr<ViewerWindowStatus>& status) {
-      ++*count;
-      inner(status);
-    };
+    dynamic_cast<BrowserTest::WatchedFolderWindow&>(window).onPass = [count = count_] { ++*count; };
   }
   int Passes() const { return *count_; }
   void Clear() { *count_ = 0; }
@@ -249,10 +246,10 @@ TEST_F(FolderWindowStripTest, TheCheckedViewButtonDoesNothingAndTheOtherSwitches
   EXPECT_TRUE(window->MBtnModeM()->Checked());
   EXPECT_FALSE(window->MBtnModeS()->Checked());
   // A toggle that is not pressed asks for nothing.
-  window->ToSingle(false);
+  window->Strip().ToSingle(false);
   EXPECT_FALSE(Entry(viewer)->SingleView);
-  window->ToSingle(true);
-  window->ToGrid(false);
+  window->Strip().ToSingle(true);
+  window->Strip().ToGrid(false);
   EXPECT_TRUE(Entry(viewer)->SingleView);
 }
 
@@ -423,24 +420,24 @@ TEST_F(FolderWindowStripTest, UpLeavesSingleViewFirstThenOpensTheParentAsANewEnt
   WinTabFolderView* window = WindowOf(viewer);
   Entry(viewer)->SingleView = true;
   viewer->Redraw();
-  window->Up();
+  window->Strip().Up();
   EXPECT_FALSE(Entry(viewer)->SingleView);
   EXPECT_EQ(viewer->Folder()->FolderItem(), child);
   EXPECT_FALSE(window->MBtnBack()->Enabled());
-  window->Up();
+  window->Strip().Up();
   EXPECT_EQ(viewer->Folder()->FolderItem(), parent);
   EXPECT_EQ(HistoryLength(*viewer), 2);
   EXPECT_TRUE(window->MBtnBack()->Enabled());
 
   // Nothing above the root, nothing for a folder that has gone.
   viewer->Open(FolderOf("/"));
-  window->Up();
+  window->Strip().Up();
   EXPECT_EQ(viewer->Folder()->FolderItem(), fs::path("/"));
   EXPECT_EQ(HistoryLength(*viewer), 3);
   viewer->Open(FolderOf(MakeFolder("parent/gone")));
   const std::shared_ptr<OrvelFolder> gone = viewer->Folder();
   fs::remove(home_.Path() / "parent/gone");
-  window->Up();
+  window->Strip().Up();
   EXPECT_EQ(viewer->Folder(), gone);
   EXPECT_EQ(HistoryLength(*viewer), 4);
 }
@@ -604,9 +601,66 @@ TEST_F(FolderStripScreenshotX11, DISABLED_Strip) {
     ASSERT_TRUE(window->grab(band).save(QDir(target).filePath(QLatin1String(file)), "PNG"));
   };
   strip("folder-strip.png");
-  window->ToSingle();
+  window->Strip().ToSingle();
   ASSERT_FALSE(window->MIconSize()->isEnabled());
   strip("folder-strip-single.png");
+}
+
+TEST_F(FolderWindowStripTest, TheSearchGroupKeepsToTheRightEdgeAndTheLeftGroupsStay) {
+  auto viewer = OpenViewer(MakeFolder("pics"));
+  WinTabFolderView* window = WindowOf(viewer);
+  FolderViewerToolBar* bar = window->MToolbar();
+  EXPECT_EQ(bar->MarginLeft, 257);
+  EXPECT_EQ(bar->MarginRight, 165);
+  for (const int width : {600, 1200}) {
+    SCOPED_TRACE(width);
+    viewer->Status()->ContainerWidth = width;
+    viewer->Redraw(true);
+    ASSERT_EQ(bar->width(), width);
+    EXPECT_EQ(window->TFSearch()->geometry().right() + 1, width - 20);
+    EXPECT_EQ(window->StaticText3()->geometry().right() + 1, width - 59);
+    EXPECT_EQ(window->TFSearch()->y(), 12);
+    EXPECT_EQ(window->MBtnBack()->geometry(), QRect(131, 12, 25, 25));
+    EXPECT_EQ(window->MBtnModeS()->geometry(), QRect(221, 12, 25, 25));
+    EXPECT_EQ(window->MIconSize()->geometry(), QRect(17, 20, 100, 16));
+    EXPECT_EQ(window->STSize()->geometry(), QRect(83, 35, 44, 23));
+  }
+  EXPECT_EQ(window->Anchors().EdgesOf(window->TFSearch()), ControlAnchors::Top | ControlAnchors::Right);
+}
+
+TEST_F(FolderWindowStripTest, TheIconSizeSliderRunsFrom24To512AndItsCaptionFollowsIt) {
+  WinTabFolderView window;
+  SmoothSlider* slider = window.MIconSize();
+  EXPECT_EQ(slider->minimum(), 24);
+  EXPECT_EQ(slider->maximum(), 512);
+  EXPECT_EQ(slider->value(), 100);
+  EXPECT_EQ(window.STSize()->text(), "100");
+  slider->setValue(333);
+  EXPECT_EQ(window.STSize()->text(), "333");
+}
+
+TEST_F(FolderWindowStripTest, TheToolbarStylesItsOwnLabelsAndButtonsOnly) {
+  WinTabFolderView window;
+  auto* outside = new QLabel(QStringLiteral("outside"), window.Content());
+  const QColor outsideColor = outside->palette().color(QPalette::WindowText);
+  const QFont outsideFont = outside->font();
+  window.MToolbar()->show();  // the toolbar opens when it first shows
+
+  for (QLabel* label : {window.StaticText1(), window.StaticText21(), window.STSize1(), window.STSize(), window.StaticText3()}) {
+    SCOPED_TRACE(label->objectName().toStdString());
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), kToolText);
+    EXPECT_EQ(label->font().family(), QLatin1String(kToolFont));
+    EXPECT_EQ(label->font().pixelSize(), kToolTextSize);
+  }
+  for (MonoColorButton* button : {window.MBtnBack(), window.MBtnPrev(), window.MBtnModeM(), window.MBtnModeS()})
+    EXPECT_EQ(button->MainColor(), kToolText);
+  EXPECT_EQ(outside->palette().color(QPalette::WindowText), outsideColor);
+  EXPECT_EQ(outside->font(), outsideFont);
+  // The children in creation order, the search field among them.
+  ASSERT_EQ(window.MToolbar()->ChildConts.size(), 11u);
+  EXPECT_EQ(window.MToolbar()->ChildConts[0], window.StaticText1());
+  EXPECT_EQ(window.MToolbar()->ChildConts[4], window.TFSearch());
+  EXPECT_EQ(window.MToolbar()->ChildConts[10], window.MBtnModeS());
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // run by hand writes folder-window-tabs.png there: a window of three tabs, one a pickup.
 #include "BrowserTestSupport.h"
 
+#include "support/XPointer.h"
+
 #include "browser/FolderViewerTabBar.h"
 
 #include "files/OrvelPickUpFolder.h"
@@ -16,7 +18,6 @@
 #include <QDir>
 #include <QPainter>
 #include <QPointer>
-#include <QProcess>
 #include <QWindow>
 
 
@@ -30,11 +31,6 @@ class FolderWindowTabsX11 : public BrowserFixture {
  protected:
   FolderWindowTabsX11() { InputState::Install(nullptr); }  // the real pointer and buttons
 
-  static void Xdo(const QStringList& arguments) { ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0); }
-  static void PointerTo(QPoint global) {
-    Xdo({QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y())});
-    PumpFor(60);
-  }
   // A viewer on a new folder, its content area at (left, top), shown and exposed.
   std::shared_ptr<ViewerInterface> ShownViewer(const char* name, int left, int top) {
     auto viewer = OpenViewer(MakeFolder(name));
@@ -64,12 +60,10 @@ TEST_F(FolderWindowTabsX11, TheOnlyTabDraggedOntoAnotherWindowsBarMovesThereAndI
   const QPoint start = barA->mapToGlobal(QPoint(static_cast<int>(tab.Left + tab.Width / 2), barA->height() / 2));
   MivoTabBar* barB = windowB->MTabbar();
   const QPoint end = barB->mapToGlobal(QPoint(10, barB->height() / 2));
-  PointerTo(start);
-  Xdo({QStringLiteral("mousedown"), QStringLiteral("1")});
-  PumpFor(100);
-  for (int step = 1; step <= 10; ++step) PointerTo(start + (end - start) * step / 10);
-  PumpFor(200);
-  Xdo({QStringLiteral("mouseup"), QStringLiteral("1")});
+  ASSERT_TRUE(XPointer::MoveTo(start));
+  ASSERT_TRUE(XPointer::Press());
+  for (int step = 1; step <= 10; ++step) ASSERT_TRUE(XPointer::MoveTo(start + (end - start) * step / 10));
+  ASSERT_TRUE(XPointer::Release());
 
   ASSERT_TRUE(PumpUntil([&] { return a->IsClosed(); }));
   EXPECT_TRUE(PumpUntil([&] { return !windowA; }));

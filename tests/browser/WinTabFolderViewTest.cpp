@@ -115,50 +115,6 @@ TEST_F(WinTabFolderViewTest, MembersTakeTheRectanglesOfTheWindowState) {
   }
 }
 
-TEST_F(WinTabFolderViewTest, TheSidebarStacksTheTreeTheSplitterAndThePreviewBox) {
-  auto viewer = OpenViewer(MakeFolder("pics"));
-  viewer->Status()->ContainerHeight = 720;
-  viewer->Redraw(true);
-  WinTabFolderView* window = WindowOf(viewer);
-  // Sidebar 240 x 639; preview box 250 high at the bottom, the 10-point splitter above it.
-  EXPECT_EQ(window->MPreviewM()->geometry(), QRect(0, 389, 240, 250));
-  EXPECT_EQ(window->MSidebarSepV()->geometry(), QRect(-1, 379, 242, 10));
-  EXPECT_EQ(window->MDirList()->geometry(), QRect(0, 0, 241, 379));
-  // A sidebar lower than the box plus 100 points squeezes the box, down to nothing.
-  viewer->Status()->ContainerHeight = 300;
-  viewer->Redraw(true);
-  EXPECT_EQ(window->MPreviewM()->height(), 119);
-  EXPECT_EQ(window->MDirList()->height(), 219 - 119 - 10);
-}
-
-TEST_F(WinTabFolderViewTest, TheSidebarFollowsTheFolderShownAndItsFocusedItem) {
-  MivoDirTree::SetVolumeSource([this] { return std::vector<fs::path>{home_.Path()}; });
-  TestSupport::OnExit restore([] { MivoDirTree::SetVolumeSource(nullptr); });
-  const fs::path folder = MakeFolder("pics", {"a.txt", "b.txt"});
-  auto viewer = OpenViewer(folder);
-  WinTabFolderView* window = WindowOf(viewer);
-  EXPECT_EQ(window->MDirList()->GetFolderItem(), folder);
-  EXPECT_EQ(window->MPreviewM()->GetFolder(), viewer->Folder());
-  EXPECT_FALSE(window->MPreviewM()->GetTarget());
-  viewer->SelectAtNum(2, false, false);
-  viewer->Redraw();
-  ASSERT_TRUE(window->MPreviewM()->GetTarget());
-  EXPECT_EQ(window->MPreviewM()->GetTarget()->FolderItem(), folder / "b.txt");
-
-  // A tree row: none is refused, the folder shown is skipped, another one opens in the tab.
-  const fs::path other = MakeFolder("other");
-  log_.Take();
-  window->MDirList_Change(nullptr);
-  window->MDirList_Change(std::make_shared<MivoFolderTreeListItem>(folder));
-  EXPECT_EQ(log_.Take("!WinTabFolderView.MDirList|"),
-            (QStringList{"!WinTabFolderView.MDirList|Invalid Folder : Item = Nil",
-                         "!WinTabFolderView.MDirList|Skip Change : F = pics"}));
-  EXPECT_EQ(viewer->Folder()->FolderItem(), folder);
-  window->MDirList_Change(std::make_shared<MivoFolderTreeListItem>(other));
-  EXPECT_EQ(viewer->Folder()->FolderItem(), other);
-  EXPECT_EQ(window->MDirList()->GetFolderItem(), other);
-}
-
 TEST_F(WinTabFolderViewTest, TheContentCannotBeMadeSmallerThan480By300) {
   WinTabFolderView window;
   window.resize(100, 100);
@@ -166,63 +122,6 @@ TEST_F(WinTabFolderViewTest, TheContentCannotBeMadeSmallerThan480By300) {
   EXPECT_GE(window.Content()->width(), 480);
   EXPECT_GE(window.Content()->height(), 300);
   EXPECT_EQ(window.Content()->minimumSize(), QSize(480, 300));
-}
-
-TEST_F(WinTabFolderViewTest, TheSearchGroupKeepsToTheRightEdgeAndTheLeftGroupsStay) {
-  auto viewer = OpenViewer(MakeFolder("pics"));
-  WinTabFolderView* window = WindowOf(viewer);
-  FolderViewerToolBar* bar = window->MToolbar();
-  EXPECT_EQ(bar->MarginLeft, 257);
-  EXPECT_EQ(bar->MarginRight, 165);
-  for (const int width : {600, 1200}) {
-    SCOPED_TRACE(width);
-    viewer->Status()->ContainerWidth = width;
-    viewer->Redraw(true);
-    ASSERT_EQ(bar->width(), width);
-    EXPECT_EQ(window->TFSearch()->geometry().right() + 1, width - 20);
-    EXPECT_EQ(window->StaticText3()->geometry().right() + 1, width - 59);
-    EXPECT_EQ(window->TFSearch()->y(), 12);
-    EXPECT_EQ(window->MBtnBack()->geometry(), QRect(131, 12, 25, 25));
-    EXPECT_EQ(window->MBtnModeS()->geometry(), QRect(221, 12, 25, 25));
-    EXPECT_EQ(window->MIconSize()->geometry(), QRect(17, 20, 100, 16));
-    EXPECT_EQ(window->STSize()->geometry(), QRect(83, 35, 44, 23));
-  }
-  EXPECT_EQ(window->Anchors().EdgesOf(window->TFSearch()), ControlAnchors::Top | ControlAnchors::Right);
-}
-
-TEST_F(WinTabFolderViewTest, TheIconSizeSliderRunsFrom24To512AndItsCaptionFollowsIt) {
-  WinTabFolderView window;
-  SmoothSlider* slider = window.MIconSize();
-  EXPECT_EQ(slider->minimum(), 24);
-  EXPECT_EQ(slider->maximum(), 512);
-  EXPECT_EQ(slider->value(), 100);
-  EXPECT_EQ(window.STSize()->text(), "100");
-  slider->setValue(333);
-  EXPECT_EQ(window.STSize()->text(), "333");
-}
-
-TEST_F(WinTabFolderViewTest, TheToolbarStylesItsOwnLabelsAndButtonsOnly) {
-  WinTabFolderView window;
-  auto* outside = new QLabel(QStringLiteral("outside"), window.Content());
-  const QColor outsideColor = outside->palette().color(QPalette::WindowText);
-  const QFont outsideFont = outside->font();
-  window.MToolbar()->show();  // the toolbar opens when it first shows
-
-  for (QLabel* label : {window.StaticText1(), window.StaticText21(), window.STSize1(), window.STSize(), window.StaticText3()}) {
-    SCOPED_TRACE(label->objectName().toStdString());
-    EXPECT_EQ(label->palette().color(QPalette::WindowText), kToolText);
-    EXPECT_EQ(label->font().family(), QLatin1String(kToolFont));
-    EXPECT_EQ(label->font().pixelSize(), kToolTextSize);
-  }
-  for (MonoColorButton* button : {window.MBtnBack(), window.MBtnPrev(), window.MBtnModeM(), window.MBtnModeS()})
-    EXPECT_EQ(button->MainColor(), kToolText);
-  EXPECT_EQ(outside->palette().color(QPalette::WindowText), outsideColor);
-  EXPECT_EQ(outside->font(), outsideFont);
-  // The children in creation order, the search field among them.
-  ASSERT_EQ(window.MToolbar()->ChildConts.size(), 11u);
-  EXPECT_EQ(window.MToolbar()->ChildConts[0], window.StaticText1());
-  EXPECT_EQ(window.MToolbar()->ChildConts[4], window.TFSearch());
-  EXPECT_EQ(window.MToolbar()->ChildConts[10], window.MBtnModeS());
 }
 
 TEST_F(WinTabFolderViewTest, TheViewerOpeningShowsTheMembersOnThePanelColour) {

@@ -48,7 +48,7 @@ class GridDropTest : public GridFixture {
     fs::create_directories(From());
     for (const char* name : {"x1.png", "x2.png"}) FileOpsTest::Touch(From() / name);
     Attach(MakeFolder(Shown(), {"a/", "b/", "c.png", "d.png", "e/"}));
-    viewer_->ViewerWindow()->events.ViewerStatusChanged = [this](const std::shared_ptr<ViewerWindowStatus>& status) {
+    ProbeOf(viewer_->ViewerWindow()).statusChanged = [this](const std::shared_ptr<ViewerWindowStatus>& status) {
       const std::shared_ptr<OrvelFolder> folder = status->GetStatus()->Folder;
       if (folder && folder != panel_.CrFolder()) panel_.SetFolder(folder);
     };

@@ -40,10 +40,10 @@ class GridFixture : public Fixture {
     folder_ = folder;
     viewer_ = ViewerInterface::Create();
     viewer_->Open(folder_);
-    ViewerBaseWindow* window = viewer_->ViewerWindow();
-    window->events.RequestViewRange = [this] { return panel_.ViewRange(); };
-    window->events.RequestViewCount = [this] { return Coordinates::sSize{panel_.GetXCount(), panel_.GetYCount()}; };
-    window->events.ViewerRedrawReqired = [this](const std::shared_ptr<ViewerWindowStatus>& status) {
+    TestSupport::ProbeViewerWindow& window = ProbeOf(viewer_->ViewerWindow());
+    window.viewRange = [this] { return panel_.ViewRange(); };
+    window.viewCount = [this] { return Coordinates::sSize{panel_.GetXCount(), panel_.GetYCount()}; };
+    window.redrawRequired = [this](const std::shared_ptr<ViewerWindowStatus>& status) {
       ++viewerRedraws_;
       panel_.SetFirstNum(status->GetStatus()->FirstIndex + 1);
     };

@@ -593,6 +593,23 @@ TEST_F(GridInputTest, DeleteKeysTrashTheSelection) {
   }
 }
 
+// The grid reports what the user asked for to its window, whose answer then runs.
+TEST_F(GridInputTest, RequestsGoToTheWindow) {
+  using namespace PanelKeys;
+  fs::create_directories(data_.Path() / "Trash" / "files");
+  TestSupport::ProbeViewerWindow& window = ProbeOf(viewer_->ViewerWindow());
+  Select({4});
+  EXPECT_TRUE(Key(PanelKeys::Key(kReturn)));
+  EXPECT_TRUE(Key(PanelKeys::Key(kDown), Qt::ControlModifier));
+  EXPECT_TRUE(Key(PanelKeys::Key(kIdeographicSpace)));
+  const fs::path file = folder_->GetContentsAtNum(4)->FolderItem();
+  EXPECT_TRUE(Key(PanelKeys::Key(kDelete)));
+  EXPECT_EQ(window.requests, (QStringList{"Rename", "Open", "QuickLook", "Trash"}));
+  EXPECT_EQ(renames_, (std::vector<std::string>{NameOf(4) + "|"}));
+  EXPECT_TRUE(quickLookShown_);
+  EXPECT_FALSE(fs::exists(file));
+}
+
 TEST_F(GridInputTest, SpacesToggleTheQuickPreview) {
   Select({2});
   input_->modifiers = {};

@@ -7,6 +7,7 @@
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
 #include "panels/PanelsRegistration.h"
+#include "support/FakeViewerServices.h"
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
@@ -95,6 +96,17 @@ class Fixture : public ::testing::Test {
   ~Fixture() override { OrvelFile::SetIconSource(nullptr); }
 
   std::shared_ptr<OrvelFolder> Folder(const char* name, int count) { return MakeFolder(temp_.Path() / name, count); }
+
+  // The viewers' windows are probes whose hooks a test sets (ProbeOf).
+  static TestSupport::ProbeViewerWindow& ProbeOf(ViewerBaseWindow* window) {
+    return dynamic_cast<TestSupport::ProbeViewerWindow&>(*window);
+  }
+  std::shared_ptr<TestSupport::FakeFolderWindows> folderWindows_ = [] {
+    auto windows = std::make_shared<TestSupport::FakeFolderWindows>();
+    windows->newWindow = [] { return new TestSupport::ProbeViewerWindow(); };
+    return windows;
+  }();
+  ServiceScope folderWindowsScope_ = FolderWindowsService::Install(folderWindows_);
 
   TestSupport::ScopedTempDir cache_{"XDG_CACHE_HOME"};
   ThemeTest::Themes themes_;

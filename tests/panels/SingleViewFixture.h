@@ -111,11 +111,11 @@ class SingleViewFixture : public Fixture {
     EXPECT_EQ(folder_->GetContentsAtNum(5)->FolderItem(), dir_ / "5-sub");
     viewer_ = ViewerInterface::Create();
     viewer_->Open(folder_);
-    ViewerBaseWindow* window = viewer_->ViewerWindow();
-    window->events.RequestViewRange = [this] { return panel_.ViewRange(); };
-    window->events.RequestViewCount = [this] { return Coordinates::sSize{panel_.GetXCount(), panel_.GetYCount()}; };
+    TestSupport::ProbeViewerWindow& window = ProbeOf(viewer_->ViewerWindow());
+    window.viewRange = [this] { return panel_.ViewRange(); };
+    window.viewCount = [this] { return Coordinates::sSize{panel_.GetXCount(), panel_.GetYCount()}; };
     // The folder window's status update while the tab shows a single picture.
-    window->events.ViewerStatusChanged = [this](const std::shared_ptr<ViewerWindowStatus>& status) {
+    window.statusChanged = [this](const std::shared_ptr<ViewerWindowStatus>& status) {
       const std::shared_ptr<ViewerStatus> entry = status->GetStatus();
       if (!entry->SingleView) return;
       if (panel_.CrFolder() != status->GetFolder()) panel_.SetFolder(status->GetFolder());
@@ -124,7 +124,7 @@ class SingleViewFixture : public Fixture {
     };
     // The window's periodic contents check would redraw the panel at moments of its own
     // choosing; the tests say when the window redraws.
-    window->Updater()->SetManualTicks(true);
+    window.Updater()->SetManualTicks(true);
     panel_.SetViewerSelfInterface(viewer_);
     panel_.resize(kWidth, kHeight);
     panel_.show();

@@ -4,9 +4,12 @@
 // step the service is needed for is set (a fake that only records posted jobs leaves the items
 // as they are). A test installs one for its scope: `ServiceScope scope = S::Install(fake);`.
 // Header only: include it from a test binary that links the viewer.
+#include "viewer/ViewerBaseWindow.h"
 #include "viewer/ViewerServices.h"
 
 #include "files/FList.h"
+
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -17,6 +20,67 @@ namespace fakes_detail {
 using Path = std::filesystem::path;
 using Paths = std::vector<Path>;
 }  // namespace fakes_detail
+
+// A plain folder window whose hooks the test sets; an unset one keeps the base's answer.
+class ProbeViewerWindow : public ViewerBaseWindow {
+ public:
+  std::function<void(const std::shared_ptr<ViewerInterface>&)> opened;
+  std::function<void(const std::shared_ptr<ViewerWindowStatus>&)> statusChanged;
+  std::function<void(const std::shared_ptr<ViewerWindowStatus>&)> redrawRequired;
+  std::function<Coordinates::sRange()> viewRange;
+  std::function<Coordinates::sSize()> viewCount;
+  std::function<MivoImgEditor*()> viewEditor;
+  std::function<void(int64_t)> panelRedraw;
+  // The panels' requests, by name ("Open", "Trash", "Rename", "QuickLook", "ShowGrid",
+  // "NewPicture"), each then answered as the base answers it.
+  QStringList requests;
+
+  void PanelRequest_Open() override {
+    requests << QStringLiteral("Open");
+    ViewerBaseWindow::PanelRequest_Open();
+  }
+  void PanelRequest_Trash() override {
+    requests << QStringLiteral("Trash");
+    ViewerBaseWindow::PanelRequest_Trash();
+  }
+  void PanelRequest_Rename(const std::shared_ptr<OrvelFile>& item) override {
+    requests << QStringLiteral("Rename");
+    ViewerBaseWindow::PanelRequest_Rename(item);
+  }
+  void PanelRequest_QuickLook() override {
+    requests << QStringLiteral("QuickLook");
+    ViewerBaseWindow::PanelRequest_QuickLook();
+  }
+  void PanelRequest_ShowGrid() override {
+    requests << QStringLiteral("ShowGrid");
+    ViewerBaseWindow::PanelRequest_ShowGrid();
+  }
+  void PanelRequest_NewPicture(const QImage& picture) override {
+    requests << QStringLiteral("NewPicture");
+    ViewerBaseWindow::PanelRequest_NewPicture(picture);
+  }
+
+ protected:
+  void Event_ViewerOpen(const std::shared_ptr<ViewerInterface>& viewer) override {
+    if (opened) opened(viewer);
+  }
+  void Event_ViewerStatusChanged(const std::shared_ptr<ViewerWindowStatus>& status) override {
+    if (statusChanged) statusChanged(status);
+  }
+  void Event_ViewerRedrawReqired(const std::shared_ptr<ViewerWindowStatus>& status) override {
+    if (redrawRequired) redrawRequired(status);
+  }
+  Coordinates::sRange Event_RequestViewRange() override {
+    return viewRange ? viewRange() : ViewerBaseWindow::Event_RequestViewRange();
+  }
+  Coordinates::sSize Event_RequestViewCount() override {
+    return viewCount ? viewCount() : ViewerBaseWindow::Event_RequestViewCount();
+  }
+  MivoImgEditor* Event_RequestViewEditor() override { return viewEditor ? viewEditor() : nullptr; }
+  void Event_RequestPanelRedraw(int64_t index) override {
+    if (panelRedraw) panelRedraw(index);
+  }
+};
 
 struct FakeFolderWindows : FolderWindowsService {
   std::function<ViewerBaseWindow*()> newWindow;

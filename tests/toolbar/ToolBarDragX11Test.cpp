@@ -1,6 +1,7 @@
 // Under a real X server (Xvfb): places dragged with the real pointer through xdotool. With
 // ORVEL_SCREENS_DIR set, screenshots of the drag are written there.
 #include "ToolBarTestSupport.h"
+#include "support/XPointer.h"
 
 #include "files/OrvelFile.h"
 #include "toolbar/ToolBarDB.h"
@@ -9,11 +10,13 @@
 #include "toolbar/ToolBarView.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
-#include <QProcess>
 #include <QScreen>
+
+#include <algorithm>
 
 using namespace ToolBarTest;
 
@@ -43,29 +46,37 @@ class ToolBarDragX11 : public ToolBarFixture {
     TestSupport::PumpFor(100);
   }
   void TearDown() override {
-    Xdo({"mouseup", "1"});
-    TestSupport::PumpFor(50);
+    XPointer::Release();
     window_.reset();
   }
 
-  static void Xdo(const QStringList& arguments) { ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), arguments), 0); }
-  // Moves the real pointer to a point of the view, then lets the program see it.
-  void PointerTo(int x, int y, int settleMs = 150) {
-    const QPoint p = view_->mapToGlobal(QPoint(x, y));
-    Xdo({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
-    TestSupport::PumpFor(settleMs);
+  // Moves the real pointer to a point of the view; returns once the program has seen it.
+  void PointerTo(int x, int y) { ASSERT_TRUE(XPointer::MoveTo(view_->mapToGlobal(QPoint(x, y)))); }
+  // During a drag: moves the pointer, then waits until the drag window, which looks at the
+  // pointer on its own timer, has followed it there (and so has told the view).
+  void DragTo(int x, int y) {
+    PointerTo(x, y);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] {
+      const QWidgetList windows = QApplication::topLevelWidgets();
+      return std::any_of(windows.begin(), windows.end(), [&](QWidget* w) {
+        return dynamic_cast<ToolBarItemWinDragging*>(w) && w->pos() == QCursor::pos() - grip_;
+      });
+    }));
   }
   // Presses on b and moves far enough to start the drag.
   void LiftB() {
+    // Where the drag window holds b: the press point in b's own coordinates.
+    grip_ = QPoint(60 - static_cast<int>(store_->Items[1]->Left + view_->MarginLeft), 20);
     // Pressed at once, before a rest could open the preview balloon.
-    PointerTo(60, 20, 0);
-    Xdo({"mousedown", "1"});
-    PointerTo(66, 22, 50);
-    PointerTo(72, 24, 50);
+    PointerTo(60, 20);
+    ASSERT_TRUE(XPointer::Press());
+    PointerTo(66, 22);
+    PointerTo(72, 24);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return view_->IsDragging(); }, 3000));
+    DragTo(74, 24);
   }
   void Drop() {
-    Xdo({"mouseup", "1"});
+    ASSERT_TRUE(XPointer::Release());
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return !view_->IsDragging(); }, 3000));
   }
   static void Screenshot(const char* name) {
@@ -84,11 +95,12 @@ class ToolBarDragX11 : public ToolBarFixture {
   std::unique_ptr<QWidget> window_;
   ToolBarView* view_ = nullptr;
   QLineEdit* field_ = nullptr;
+  QPoint grip_;
 };
 
 TEST_F(ToolBarDragX11, TheDragWindowLeavesTheFolderWindowActive) {
   LiftB();
-  PointerTo(90, 30);
+  DragTo(90, 30);
   EXPECT_EQ(QApplication::activeWindow(), window_.get());
   EXPECT_TRUE(field_->hasFocus());
   Drop();
@@ -96,13 +108,19 @@ TEST_F(ToolBarDragX11, TheDragWindowLeavesTheFolderWindowActive) {
 
 TEST_F(ToolBarDragX11, ARealDragReordersTwoPlaces) {
   LiftB();
-  PointerTo(100, 30);
-  PointerTo(130, 30, 400);  // over c, right of b's slot: b goes after c
+  DragTo(100, 30);
+  DragTo(130, 30);  // over c, right of b's slot: b goes after c
   Screenshot("toolbar-drag-mid.png");
   EXPECT_EQ(Names(*store_), (NameList{"a", "c", "b"}));
   Drop();
   PointerTo(250, 110);  // off the row, so that no preview balloon covers it
-  TestSupport::PumpFor(1300);  // the drag window fades out
+  // The drag window fades out.
+  EXPECT_TRUE(TestSupport::PumpUntil([] {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::none_of(windows.begin(), windows.end(), [](QWidget* w) {
+      return dynamic_cast<ToolBarItemWinDragging*>(w) && w->isVisible();
+    });
+  }));
   Screenshot("toolbar-drag-after.png");
   EXPECT_EQ(Names(*store_), (NameList{"a", "c", "b"}));
   EXPECT_TRUE(store_->Items[2]->Visible);
@@ -110,8 +128,8 @@ TEST_F(ToolBarDragX11, ARealDragReordersTwoPlaces) {
 
 TEST_F(ToolBarDragX11, ARealDragOutRemovesAPlace) {
   LiftB();
-  PointerTo(80, 90);
-  PointerTo(80, 160, 300);  // below the view
+  DragTo(80, 90);
+  DragTo(80, 160);  // below the view
   Screenshot("toolbar-drag-out.png");
   Drop();
   EXPECT_EQ(Names(*store_), (NameList{"a", "c"}));

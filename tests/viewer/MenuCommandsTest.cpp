@@ -51,7 +51,7 @@ class MenuCommandsTest : public MenuFixture {
   // A front viewer whose window counts its status updates.
   std::shared_ptr<ViewerInterface> CountedViewer(const fs::path& folder) {
     auto viewer = ViewerOn(folder);
-    Front(viewer)->events.ViewerStatusChanged = [this](const auto&) { ++updates_; };
+    Probe(viewer).statusChanged = [this](const auto&) { ++updates_; };
     updates_ = 0;
     return viewer;
   }
@@ -197,14 +197,15 @@ TEST_F(MenuCommandsTest, CropAsksForASelectionAndNeedsAnEditor) {
   PictureFile(folder / "a.jpg");
   auto viewer = ViewerOn(folder);
   Select(viewer, {"a.jpg"});
-  ViewerBaseWindow* window = Front(viewer);
+  TestSupport::ProbeViewerWindow& window = Probe(viewer);
+  Front(viewer);
 
   EXPECT_TRUE(Run(viewer, "MPicClop"));  // the grid: no editor, nothing at all
   EXPECT_TRUE(dialogs_->alerts.empty());
   EXPECT_TRUE(made_.isEmpty());
 
   SelectionEditor none({3, 4, 0, 10});
-  window->events.RequestViewEditor = [&none] { return &none; };
+  window.viewEditor = [&none] { return &none; };
   EXPECT_TRUE(Run(viewer, "MPicClop"));
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_NoClipAreaErr());
@@ -213,7 +214,7 @@ TEST_F(MenuCommandsTest, CropAsksForASelectionAndNeedsAnEditor) {
   EXPECT_TRUE(posted_.empty());
 
   SelectionEditor area({1, 2, 3, 4});
-  window->events.RequestViewEditor = [&area] { return &area; };
+  window.viewEditor = [&area] { return &area; };
   dialogs_->alertAnswers = {AlertButton::Action, AlertButton::Cancel};  // the question: overwrite
   Run(viewer, "MPicClop");
   EXPECT_EQ(made_, QStringList({"Clop 1,2,3,4"}));

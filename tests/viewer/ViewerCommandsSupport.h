@@ -74,8 +74,17 @@ class ViewerCommandsFixture : public ViewerFixture {
   std::shared_ptr<TestSupport::FakePictureWindows> pictureWindows_ =
       std::make_shared<TestSupport::FakePictureWindows>();
   ServiceScope pictureWindowsScope_ = PictureWindowsService::Install(pictureWindows_);
+  // Folder windows whose hooks a test may set (Probe).
+  std::shared_ptr<TestSupport::FakeFolderWindows> folderWindows_ = [] {
+    auto windows = std::make_shared<TestSupport::FakeFolderWindows>();
+    windows->newWindow = [] { return new TestSupport::ProbeViewerWindow(); };
+    return windows;
+  }();
+  ServiceScope folderWindowsScope_ = FolderWindowsService::Install(folderWindows_);
 
-
+  static TestSupport::ProbeViewerWindow& Probe(const std::shared_ptr<ViewerInterface>& viewer) {
+    return dynamic_cast<TestSupport::ProbeViewerWindow&>(*viewer->ViewerWindow());
+  }
 
   // The folder paths of the registered viewers' current tabs, in list order.
   static std::vector<Path> ViewerFolders() {

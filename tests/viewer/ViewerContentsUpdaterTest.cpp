@@ -123,13 +123,13 @@ class ContentsUpdaterTest : public ViewerTest::ViewerFixture {
   ContentsUpdaterTest() {
     FileTypeMng::InstallImageFileTest();
     windows_->newWindow = [probe = probe_] {
-      auto* window = new ViewerBaseWindow();
-      window->events.ViewerRedrawReqired = [probe](const std::shared_ptr<ViewerWindowStatus>&) { ++probe->fullRedraws; };
-      window->events.RequestViewRange = [probe] {
+      auto* window = new TestSupport::ProbeViewerWindow();
+      window->redrawRequired = [probe](const std::shared_ptr<ViewerWindowStatus>&) { ++probe->fullRedraws; };
+      window->viewRange = [probe] {
         if (probe->failRange) throw OutOfBoundsException(QStringLiteral("no grid"));
         return probe->range;
       };
-      window->events.RequestPanelRedraw = [probe](int64_t index) {
+      window->panelRedraw = [probe](int64_t index) {
         probe->cells.push_back(index);
         if (QThread::currentThread() != QCoreApplication::instance()->thread()) probe->cellOffMainThread = true;
       };

@@ -41,21 +41,21 @@ class ViewerInterfaceTest : public ViewerTest::ViewerFixture {
   ViewerInterfaceTest() {
     ErrMng::SetSyslogSink([this](int level, const QString& text) { syslog_.push_back({level, text}); });
     windows_->newWindow = [probe = probe_] {
-      auto* window = new ViewerBaseWindow();
-      window->events.ViewerOpen = [probe](const std::shared_ptr<ViewerInterface>&) { ++probe->opens; };
-      window->events.ViewerStatusChanged = [probe](const std::shared_ptr<ViewerWindowStatus>&) {
+      auto* window = new TestSupport::ProbeViewerWindow();
+      window->opened = [probe](const std::shared_ptr<ViewerInterface>&) { ++probe->opens; };
+      window->statusChanged = [probe](const std::shared_ptr<ViewerWindowStatus>&) {
         ++probe->statusChanges;
         if (probe->onStatusChange)
           probe->onStatusChange();
       };
-      window->events.ViewerRedrawReqired = [probe](const std::shared_ptr<ViewerWindowStatus>&) {
+      window->redrawRequired = [probe](const std::shared_ptr<ViewerWindowStatus>&) {
         ++probe->redraws;
         if (probe->onRedraw)
           probe->onRedraw();
       };
-      window->events.RequestViewRange = [probe] { return probe->range; };
-      window->events.RequestViewCount = [] { return Coordinates::sSize{4, 3}; };
-      window->events.RequestPanelRedraw = [probe](int64_t index) { probe->panelRedraws.push_back(index); };
+      window->viewRange = [probe] { return probe->range; };
+      window->viewCount = [] { return Coordinates::sSize{4, 3}; };
+      window->panelRedraw = [probe](int64_t index) { probe->panelRedraws.push_back(index); };
       return window;
     };
   }
@@ -318,8 +318,7 @@ TEST_F(ViewerInterfaceTest, WindowStatusChangesAndFrame) {
   // The full redraw follows once resizing has paused.
   EXPECT_TRUE(PumpUntil([&] { return probe_->redraws > redraws; }));
 
-  EXPECT_TRUE(window->IsEventImplemented("RequestViewCount"));
-  EXPECT_FALSE(window->IsEventImplemented("RequestViewEditor"));
+  EXPECT_EQ(window->RequestViewCount(), (Coordinates::sSize{4, 3}));
   EXPECT_FALSE(window->RequestViewEditor());
 }
 
@@ -329,7 +328,6 @@ TEST_F(ViewerInterfaceTest, PlainWindowAnswersNothing) {
   EXPECT_EQ(viewer->GetRange()->StartPos, 0);
   EXPECT_EQ(viewer->GetRange()->EndPos, -1);
   EXPECT_EQ(viewer->GetViewCount(), (Coordinates::sSize{0, 0}));
-  EXPECT_FALSE(viewer->ViewerWindow()->IsEventImplemented("ViewerStatusChanged"));
   EXPECT_NO_THROW(viewer->ViewerWindow()->RequestFileViewRedraw(3));
 }
 

@@ -36,7 +36,7 @@ TEST_F(ViewerOFIViewCommandsTest, SetLabelLabelsTheExistingSelectionAndTouchesDa
   const fs::path folder = MakeFolder("Pics", {"a.txt", "b.txt", "c.txt", "d.txt"});
   auto viewer = ViewerOn(folder);
   int fullRedraws = 0;
-  viewer->ViewerWindow()->events.ViewerRedrawReqired = [&](const auto&) { ++fullRedraws; };
+  Probe(viewer).redrawRequired = [&](const auto&) { ++fullRedraws; };
 
   ViewerOptionalFuncsInterface::ViewerOFI_SetLabel(viewer, 3);  // nothing selected
   EXPECT_EQ(fullRedraws, 0);
@@ -71,7 +71,7 @@ TEST_F(ViewerOFIViewCommandsTest, SetLabelLogsADateItCannotSetAndGoesOn) {
   ASSERT_TRUE(volume.MakeReadOnly());
   auto viewer = ViewerOn(volume.Path());
   int fullRedraws = 0;
-  viewer->ViewerWindow()->events.ViewerRedrawReqired = [&](const auto&) { ++fullRedraws; };
+  Probe(viewer).redrawRequired = [&](const auto&) { ++fullRedraws; };
   Select(viewer, {"a.txt", "b.txt"});
   log_.Take();
   EXPECT_NO_THROW(ViewerOptionalFuncsInterface::ViewerOFI_SetLabel(viewer, 2));
