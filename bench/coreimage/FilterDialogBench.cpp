@@ -77,14 +77,16 @@ struct Plain {
   fx::Context context;
 };
 
-// A dialog run prepared on the photo: into a given output, or into its own preview window.
+// A dialog for the case's filter; Prepare runs it on the photo, into a given output or into its
+// own preview window.
 struct Run {
-  Run(const Case& c, bool window) {
-    filter = c.make();
-    dialog = RbCoreImageSettingDialog::NewDialogForFilter(filter);
-    dialog->PrepareRun(filter, Photo(), window ? nullptr : std::make_shared<QImage>(QSize(1500, 1000), QImage::Format_ARGB32_Premultiplied),
-                       nullptr, window);
+  explicit Run(const Case& c) : filter(c.make()), dialog(RbCoreImageSettingDialog::NewDialogForFilter(filter)) {
     slider = dialog->Control<QSlider>(c.slider);
+  }
+  void Prepare(bool window) {
+    dialog->PrepareRun(filter, Photo(),
+                       window ? nullptr : std::make_shared<QImage>(QSize(1500, 1000), QImage::Format_ARGB32_Premultiplied),
+                       nullptr, window);
   }
   std::shared_ptr<RbCoreImage::RbCIFilter> filter;
   std::unique_ptr<RbCoreImageSettingDialog> dialog;
@@ -94,7 +96,8 @@ struct Run {
 void Step(benchmark::State& state, const Case& c, bool window, bool atEnd) {
   Photo();
   ScopedFakeScreens screens({QRect(0, 0, 1440, 900)});
-  Run run(c, window);
+  Run run(c);
+  run.Prepare(window);
   Plain plain(c, run.dialog->PreviewScale(), run.dialog->PreviewOut()->size());
   // Two neighbouring values, so that every step really changes the slider.
   const int base = atEnd ? c.end : c.start;
@@ -116,8 +119,8 @@ void FirstPreview(benchmark::State& state, const Case& c) {
   const QSize out(1500, 1000);
   std::unique_ptr<Plain> plain;
   AlternatingPair::RunPrepared(
-      state, "first_preview", [&] { run.reset(); },
-      [&] { run = std::make_unique<Run>(c, false); },
+      state, "first_preview", [&] { run = std::make_unique<Run>(c); },
+      [&] { run->Prepare(false); },
       "scaled_and_plain_render",
       [&] {
         const QImage scaled = Photo().scaled(out, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
