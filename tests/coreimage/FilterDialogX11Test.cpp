@@ -4,6 +4,7 @@
 #include "DialogFixtures.h"
 #include "Fixtures.h"
 
+#include "coreimage/RbCICustom.h"
 #include "coreimage/dialogs/RbCoreImageSettingDialog.h"
 #include "coreimage/dialogs/WinCIFilterPreview.h"
 #include "picview/MivoImgViewEdit.h"
@@ -22,15 +23,22 @@ namespace {
 class FilterDialogX11 : public testing::Test {
  protected:
   // The hue dialog shown modally over its own preview window on a colourful picture.
-  bool Open() {
-    dialog_ = RbCoreImageSettingDialog::NewDialogForFilter(filter_);
-    dialog_->PrepareRun(filter_, FxFixtures::Picture(800, 600, true), nullptr, nullptr, true);
+  bool Open(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {
+    dialog_ = RbCoreImageSettingDialog::NewDialogForFilter(filter);
+    dialog_->PrepareRun(filter, FxFixtures::Picture(800, 600, true), nullptr, nullptr, true);
     box_ = dialog_->PreviewBox();
     if (!box_ || !QTest::qWaitForWindowExposed(box_)) return false;
     dialog_->show();
     dialog_->raise();
     dialog_->activateWindow();
     return QTest::qWaitForWindowActive(dialog_.get());
+  }
+  bool Open() { return Open(filter_); }
+
+  // Writes the area into docs/screens.
+  static bool Save(const QRect& area, const QString& file) {
+    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
+    return shot.save(QDir(QStringLiteral(ORVEL_FX_SCREENS_DIR)).filePath(file), "PNG");
   }
 
   std::shared_ptr<RbCIHueAdjust> filter_ = std::make_shared<RbCIHueAdjust>();
@@ -88,10 +96,20 @@ TEST_F(FilterDialogX11, DISABLED_ScreenshotOfTheHueDialog) {
   ASSERT_TRUE(Open());
   dialog_->Control<QSlider>(QStringLiteral("SlHue"))->setValue(90);
   QTest::qWait(500);
-  const QRect area = box_->frameGeometry().united(dialog_->frameGeometry()).adjusted(-8, -8, 8, 8);
-  const QPixmap shot = dialog_->screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
-  EXPECT_TRUE(shot.save(QDir(QStringLiteral(ORVEL_FX_SCREENS_DIR)).filePath(QStringLiteral("filter-hue-dialog.png")),
-                        "PNG"));
+  EXPECT_TRUE(Save(box_->frameGeometry().united(dialog_->frameGeometry()).adjusted(-8, -8, 8, 8),
+                   QStringLiteral("filter-hue-dialog.png")));
+}
+
+// The colour adjustment dialog (hue on top although made last) and the brightness and contrast
+// dialog (its saturation row lies outside the window), each alone.
+TEST_F(FilterDialogX11, DISABLED_ScreenshotOfTheColourDialogs) {
+  ASSERT_TRUE(Open(std::make_shared<RbCustomCIHSVAdjust>()));
+  QTest::qWait(500);
+  EXPECT_TRUE(Save(dialog_->frameGeometry().adjusted(-8, -8, 8, 8), QStringLiteral("filter-hsv-dialog.png")));
+  dialog_->close();
+  ASSERT_TRUE(Open(std::make_shared<RbCIColorControls>()));
+  QTest::qWait(500);
+  EXPECT_TRUE(Save(dialog_->frameGeometry().adjusted(-8, -8, 8, 8), QStringLiteral("filter-colour-controls-dialog.png")));
 }
 
 }  // namespace

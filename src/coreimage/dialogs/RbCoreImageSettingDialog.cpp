@@ -3,7 +3,14 @@
 #include "core/MivoCallback.h"
 #include "core/Numbers.h"
 #include "coreimage/RbCIFilterClasses.h"
+#include "coreimage/RbCICustom.h"
 #include "coreimage/dialogs/WinCICHueAdjust.h"
+#include "coreimage/dialogs/WinCIColorControls.h"
+#include "coreimage/dialogs/WinCIColorPosterize.h"
+#include "coreimage/dialogs/WinCIExposureAdjust.h"
+#include "coreimage/dialogs/WinCIGammaAdjust.h"
+#include "coreimage/dialogs/WinCISepiaTone.h"
+#include "coreimage/dialogs/WinCustomCIHSVAdjust.h"
 #include "coreimage/dialogs/WinCIFilterPreview.h"
 #include "messages/MC.h"
 #include "picview/MivoImgViewEdit.h"
@@ -38,6 +45,12 @@ DialogRow Row() {
 const std::vector<DialogRow>& DialogRows() {
   static const std::vector<DialogRow> rows{
       Row<RbCIHueAdjust, WinCICHueAdjust>(),
+      Row<RbCIColorControls, WinCIColorControls>(),
+      Row<RbCIExposureAdjust, WinCIExposureAdjust>(),
+      Row<RbCIGammaAdjust, WinCIGammaAdjust>(),
+      Row<RbCustomCIHSVAdjust, WinCustomCIHSVAdjust>(),
+      Row<RbCISepiaTone, WinCISepiaTone>(),
+      Row<RbCIColorPosterize, WinCIColorPosterize>(),
   };
   return rows;
 }
