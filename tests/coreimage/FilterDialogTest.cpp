@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -358,6 +359,20 @@ TEST(FilterDialogKeysTest, ReturnPressesOkFromCancelAndEscapeCancelsKeepingTheLa
   EXPECT_FALSE(escaped->Answer());
   ASSERT_EQ(filter->log.size(), 2u);  // the first preview and the one at 30, nothing restored
   EXPECT_EQ(filter->GetFilter()->GetValue(QStringLiteral("inputAngle")).ToDouble(), filter->log.back().second);
+}
+
+TEST(FilterDialogKeysTest, TheModalRunAnswersTheApplierOnOkAndNothingOnEscape) {
+  auto filter = std::make_shared<HueFilter>();
+  auto ok = HueDialog();
+  QTimer::singleShot(0, ok.get(), [&ok] { ok->Control<QPushButton>(QStringLiteral("PushButton1"))->click(); });
+  const auto answer = ok->ShowModalWithFilter(filter, Red(40, 30), std::make_shared<QImage>(Red(20, 15)), nullptr, false);
+  ASSERT_TRUE(answer);
+  EXPECT_EQ(answer->Filters().at(0), filter);
+
+  auto escaped = HueDialog();
+  QTimer::singleShot(0, escaped.get(), [&escaped] { QTest::keyClick(escaped.get(), Qt::Key_Escape); });
+  EXPECT_FALSE(escaped->ShowModalWithFilter(filter, Red(40, 30), nullptr, nullptr, false));
+  EXPECT_FALSE(escaped->isVisible());
 }
 
 TEST(FilterDialogKeysTest, OkWithPreviewOffHandsOverTheValuesShown) {
