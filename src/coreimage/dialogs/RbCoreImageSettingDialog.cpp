@@ -1,0 +1,287 @@
+#include "coreimage/dialogs/RbCoreImageSettingDialog.h"
+
+#include "core/MivoCallback.h"
+#include "core/Numbers.h"
+#include "coreimage/RbCIFilterClasses.h"
+#include "coreimage/RbCICustom.h"
+#include "coreimage/dialogs/WinCICHueAdjust.h"
+#include "coreimage/dialogs/WinCIColorControls.h"
+#include "coreimage/dialogs/WinCIColorPosterize.h"
+#include "coreimage/dialogs/WinCIExposureAdjust.h"
+#include "coreimage/dialogs/WinCIGammaAdjust.h"
+#include "coreimage/dialogs/WinCISepiaTone.h"
+#include "coreimage/dialogs/WinCustomCIHSVAdjust.h"
+#include "coreimage/dialogs/WinCIFilterPreview.h"
+#include "messages/MC.h"
+#include "picview/MivoImgViewEdit.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+
+#include <algorithm>
+
+using RbCoreImage::RbCIFilter;
+using RbCoreImage::RbCIFilterApplier;
+
+namespace {
+
+struct DialogRow {
+  std::function<bool(const RbCIFilter&)> handles;
+  std::function<std::unique_ptr<RbCoreImageSettingDialog>(QWidget*)> make;
+};
+
+// A filter of class F, or of a class derived from it, gets a dialog D.
+template <class F, class D>
+DialogRow Row() {
+  return {[](const RbCIFilter& filter) { return dynamic_cast<const F*>(&filter) != nullptr; },
+          [](QWidget* parent) { return std::unique_ptr<RbCoreImageSettingDialog>(std::make_unique<D>(parent)); }};
+}
+
+// Tested in order; no class of the list derives from another.
+const std::vector<DialogRow>& DialogRows() {
+  static const std::vector<DialogRow> rows{
+      Row<RbCIHueAdjust, WinCICHueAdjust>(),
+      Row<RbCIColorControls, WinCIColorControls>(),
+      Row<RbCIExposureAdjust, WinCIExposureAdjust>(),
+      Row<RbCIGammaAdjust, WinCIGammaAdjust>(),
+      Row<RbCustomCIHSVAdjust, WinCustomCIHSVAdjust>(),
+      Row<RbCISepiaTone, WinCISepiaTone>(),
+      Row<RbCIColorPosterize, WinCIColorPosterize>(),
+  };
+  return rows;
+}
+
+}  // namespace
+
+std::unique_ptr<RbCoreImageSettingDialog> RbCoreImageSettingDialog::NewDialogForFilter(
+    const std::shared_ptr<RbCIFilter>& filter, QWidget* parent) {
+  if (!filter) return nullptr;
+  for (const DialogRow& row : DialogRows())
+    if (row.handles(*filter)) return row.make(parent);
+  return nullptr;
+}
+
+std::vector<FilterDialogSpec::Control> FilterDialogSpec::WithPreviewRow(std::vector<Control> rows, int top) {
+  rows.push_back({QStringLiteral("CBPreview"), Kind::CheckBox, MC::Preview, {}, QRect(20, top, 130, 20)});
+  rows.push_back({QStringLiteral("PushButton1"), Kind::OkButton, MC::OK, {}, QRect(265, top, 80, 20)});
+  rows.push_back({QStringLiteral("PushButton2"), Kind::CancelButton, MC::Cancel, {}, QRect(173, top, 80, 20)});
+  return rows;
+}
+
+RbCoreImageSettingDialog::RbCoreImageSettingDialog(const FilterDialogSpec& spec, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint) {
+  setWindowModality(Qt::ApplicationModal);
+  if (spec.title) setWindowTitle(spec.title({}));
+  setFixedSize(spec.size);
+  Build(spec);
+  MarkCancelButton();
+  // A resize burst of the preview window gives one new output and one render.
+  refit_.setSingleShot(true);
+  refit_.setInterval(0);
+  connect(&refit_, &QTimer::timeout, this, [this] { PreviewBoxRefitted(); });
+}
+
+RbCoreImageSettingDialog::~RbCoreImageSettingDialog() { ClosePreviewBox(); }
+
+void RbCoreImageSettingDialog::Build(const FilterDialogSpec& spec) {
+  using Kind = FilterDialogSpec::Kind;
+  for (const FilterDialogSpec::Control& row : spec.controls) {
+    const QString caption = row.key ? row.key({}) : row.text;
+    QWidget* control = nullptr;
+    switch (row.kind) {
+      case Kind::Caption:
+      case Kind::ValueLabel: {
+        auto* label = new QLabel(caption, this);
+        label->setTextFormat(Qt::PlainText);
+        if (row.kind == Kind::ValueLabel) {
+          QFont font = label->font();
+          font.setPixelSize(10);
+          label->setFont(font);
+          label->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        }
+        control = label;
+        break;
+      }
+      case Kind::Slider: {
+        auto* slider = new QSlider(Qt::Horizontal, this);
+        slider->setTracking(true);
+        slider->setSingleStep(1);
+        slider->setPageStep(1);
+        slider->setTickPosition(QSlider::NoTicks);
+        control = slider;
+        break;
+      }
+      case Kind::CheckBox: {
+        auto* box = new QCheckBox(caption, this);
+        box->setChecked(true);
+        connect(box, &QCheckBox::clicked, this, [this](bool checked) { PreviewClicked(checked); });
+        control = box;
+        break;
+      }
+      case Kind::OkButton:
+      case Kind::CancelButton: {
+        auto* button = new QPushButton(caption, this);
+        // Return presses OK wherever the focus is, Cancel included.
+        button->setAutoDefault(false);
+        if (row.kind == Kind::OkButton) {
+          button->setDefault(true);
+          connect(button, &QPushButton::clicked, this, [this] { OkClicked(); });
+        } else {
+          connect(button, &QPushButton::clicked, this, [this] { hide(); });
+        }
+        control = button;
+        break;
+      }
+    }
+    control->setObjectName(row.name);
+    control->setGeometry(row.place);
+    if (row.noFocus) control->setFocusPolicy(Qt::NoFocus);
+  }
+  // Range and start before the handler, so that building reports no change.
+  for (const FilterDialogSpec::Slider& row : spec.sliders) {
+    auto* slider = Control<QSlider>(row.name);
+    if (!slider) continue;
+    slider->setRange(row.min, row.max);
+    slider->setValue(row.start);
+    connect(slider, &QSlider::valueChanged, this, [this, row](int value) { SliderChanged(row, value); });
+  }
+  // The focus opens on the first control that takes it (focus order = creation order).
+  for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+    if (child->focusPolicy() & Qt::TabFocus) {
+      child->setFocus();
+      break;
+    }
+}
+
+void RbCoreImageSettingDialog::MarkCancelButton() {
+  const QString cancel = MC::Cancel();
+  for (QPushButton* button : findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+    if (button->text() == cancel) {
+      cancelButton_ = button;
+      return;
+    }
+}
+
+void RbCoreImageSettingDialog::reject() {
+  // Escape and closing the window press Cancel; without one they do nothing.
+  if (cancelButton_) cancelButton_->click();
+}
+
+void RbCoreImageSettingDialog::closeEvent(QCloseEvent* event) {
+  QDialog::closeEvent(event);
+  if (event->isAccepted()) ClosePreviewBox();
+}
+
+void RbCoreImageSettingDialog::ClosePreviewBox() {
+  if (previewBox_) previewBox_->CloseByOwner();
+  previewBox_ = nullptr;
+}
+
+int RbCoreImageSettingDialog::Value(const QString& slider) const {
+  const auto* control = Control<QSlider>(slider);
+  return control ? control->value() : 0;
+}
+
+bool RbCoreImageSettingDialog::PreviewChecked() const {
+  const auto* box = Control<QCheckBox>(QStringLiteral("CBPreview"));
+  return box && box->isChecked();
+}
+
+void RbCoreImageSettingDialog::SliderChanged(const FilterDialogSpec::Slider& row, int value) {
+  if (auto* label = Control<QLabel>(row.label))
+    label->setText(row.pattern.isEmpty() ? QString::number(value) : Numbers::Format(value / row.divisor, row.pattern));
+  if (PreviewChecked()) UpdatePreview();
+}
+
+void RbCoreImageSettingDialog::PreviewClicked(bool checked) {
+  if (checked) {
+    UpdatePreview();
+    return;
+  }
+  // Unchecked: the picture without the filter, so that what shows is what Preview says.
+  if (isInitted_ && DrawSource()) Shown();
+}
+
+void RbCoreImageSettingDialog::OkClicked() {
+  // The filter takes the values shown, also when Preview was off at the last change.
+  if (filterApp && !filterApp->Filters().empty()) updateFilter(filterApp->Filters()[0]);
+  SetAnswer(true);
+  hide();
+}
+
+float RbCoreImageSettingDialog::ScaleFor(QSize source, QSize output) {
+  return float(std::max(double(output.width()) / source.width(), double(output.height()) / source.height()));
+}
+
+std::shared_ptr<RbCIFilterApplier> RbCoreImageSettingDialog::ShowModalWithFilter(
+    const std::shared_ptr<RbCIFilter>& filter, const QImage& source, const std::shared_ptr<QImage>& output,
+    const std::shared_ptr<MivoCallback>& callback, bool openWindow) {
+  PrepareRun(filter, source, output, callback, openWindow);
+  exec();
+  return Answer();
+}
+
+void RbCoreImageSettingDialog::PrepareRun(const std::shared_ptr<RbCIFilter>& filter, const QImage& source,
+                                          const std::shared_ptr<QImage>& output,
+                                          const std::shared_ptr<MivoCallback>& callback, bool openWindow) {
+  filterApp = std::make_shared<RbCIFilterApplier>(source, filter);
+  previewIn_ = source;
+  previewOut_ = output;
+  previewCb_ = callback;
+  scaledIn_ = QImage();
+  if (!output && openWindow) previewOut_ = OpenPreviewOutput(source);
+  if (previewOut_ && !previewIn_.isNull()) previewScale_ = ScaleFor(previewIn_.size(), previewOut_->size());
+  isInitted_ = true;
+  UpdatePreview();
+}
+
+std::shared_ptr<QImage> RbCoreImageSettingDialog::OpenPreviewOutput(const QImage& source) {
+  if (source.isNull()) return nullptr;
+  previewBox_ = new WinCIFilterPreview();
+  MivoImgViewEdit* view = previewBox_->SetPicture(source);
+  connect(previewBox_, &WinCIFilterPreview::Refitted, &refit_, qOverload<>(&QTimer::start));
+  return view ? view->GetPreviewOut() : nullptr;
+}
+
+void RbCoreImageSettingDialog::PreviewBoxRefitted() {
+  if (!previewBox_ || !isInitted_ || previewIn_.isNull()) return;
+  previewOut_ = previewBox_->MainView()->GetPreviewOut();
+  scaledIn_ = QImage();
+  if (!previewOut_) return;
+  previewScale_ = ScaleFor(previewIn_.size(), previewOut_->size());
+  if (PreviewChecked())
+    UpdatePreview();
+  else if (DrawSource())
+    Shown();
+}
+
+bool RbCoreImageSettingDialog::DrawSource() {
+  if (previewIn_.isNull() || !previewOut_ || previewOut_->isNull()) return false;
+  const QSize size(std::max(1, qRound(previewIn_.width() * double(previewScale_))),
+                   std::max(1, qRound(previewIn_.height() * double(previewScale_))));
+  if (scaledIn_.size() != size)
+    scaledIn_ = previewIn_.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  QPainter painter(previewOut_.get());
+  painter.setCompositionMode(QPainter::CompositionMode_Source);
+  painter.drawImage(QPoint(0, 0), scaledIn_);
+  return true;
+}
+
+void RbCoreImageSettingDialog::UpdatePreview() {
+  if (!isInitted_ || previewIn_.isNull() || !previewOut_ || !filterApp || filterApp->Filters().empty()) return;
+  updateFilter(filterApp->Filters()[0]);
+  DrawSource();
+  // Held no longer than the test: a copy sharing the output's pixels would make the next
+  // drawing into it copy them all.
+  if (filterApp->ExecuteFilter(double(previewScale_), previewOut_.get(), true).isNull()) return;
+  Shown();
+}
+
+void RbCoreImageSettingDialog::Shown() {
+  if (previewCb_) previewCb_->Execute(false);
+  if (previewBox_) previewBox_->RedrawPreview();
+}
