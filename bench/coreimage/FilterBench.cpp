@@ -167,6 +167,8 @@ void BM_CostGrowth(benchmark::State& state) {
         const QString key = QString::fromUtf8(spec.key.data(), qsizetype(spec.key.size()));
         fx::Filter filter = fx::Filter::Make(name);
         filter.SetValue(QStringLiteral("inputImage"), input);
+        // A transition without its target has no output to time.
+        if (fx::FindParam(filter.Parameters(), "inputTargetImage")) filter.SetValue(QStringLiteral("inputTargetImage"), input);
         const double atDefault = seconds(filter);
         filter.SetValue(key, spec.maximum);
         const double atTop = seconds(filter);

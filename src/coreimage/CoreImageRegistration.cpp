@@ -3,6 +3,7 @@
 #include "core/ClassRegistry.h"
 #include "coreimage/RbCICustom.h"
 #include "coreimage/RbCIFilterClasses.h"
+#include "coreimage/RbCITransition.h"
 
 #include "viewer/ViewerServices.h"
 
@@ -25,6 +26,7 @@ const std::map<QString, Maker>& Makers() {
   static const std::map<QString, Maker> makers = {
       {QStringLiteral("RbCoreImage.RbCIFilter"), MakerOf<RbCoreImage::RbCIFilter>()},
       {QStringLiteral("RbCoreImage.PointVector"), MakerOf<RbCoreImage::PointVector>()},
+      {QStringLiteral("RbCoreImage.RbCITransition"), MakerOf<RbCoreImage::RbCITransition>()},
       {QStringLiteral("RbCIKaleidoscope"), MakerOf<RbCIKaleidoscope>()},
       {QStringLiteral("RbCIUnsharpMask"), MakerOf<RbCIUnsharpMask>()},
       {QStringLiteral("RbCIAffineTransform"), MakerOf<RbCIAffineTransform>()},

@@ -27,6 +27,11 @@ extern const FilterDef CIPointillize;
 extern const FilterDef CITriangleTile;
 extern const FilterDef CIUnsharpMask;
 extern const FilterDef CIZoomBlur;
+// Transitions: a source, a target and a time.
+extern const FilterDef CIDissolveTransition;
+extern const FilterDef CIFlashTransition;
+extern const FilterDef CIModTransition;
+extern const FilterDef CIPageCurlTransition;
 }  // namespace filters
 
 namespace {
@@ -54,6 +59,11 @@ const FilterDef* const kFilters[] = {
     &filters::CITriangleTile,
     &filters::CIUnsharpMask,
     &filters::CIZoomBlur,
+    // Transitions.
+    &filters::CIDissolveTransition,
+    &filters::CIFlashTransition,
+    &filters::CIModTransition,
+    &filters::CIPageCurlTransition,
 };
 }  // namespace
 

@@ -6,7 +6,8 @@
 // - Point(in, f): f(Pixel&) changes each pixel in place (premultiplied, linear). The output has
 //   the input's extent; outside it stays transparent.
 // - Point2(a, b, extent, f): f(Pixel& a, const Pixel& b) for two inputs; b reads transparent
-//   outside its extent.
+//   outside its extent. A kernel that depends on the place takes f(Pixel& a, const Pixel& b,
+//   double x, double y) with the pixel's centre (x + 0.5, y + 0.5).
 // - Area(in, margin, extent, f): f(const Buffer& in, Buffer& out) fills every pixel of out.Rect()
 //   from in, which covers out.Rect() grown by margin on every side (transparent outside the
 //   input's extent).
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace fx {
@@ -56,7 +58,12 @@ class Point2Node : public Node {
     for (int y = out.y(); y <= out.bottom(); ++y) {
       Pixel* ra = a.Row(y);
       const Pixel* rb = b.Row(y);
-      for (int x = out.x(); x <= out.right(); ++x) f_(ra[x], rb[x]);
+      for (int x = out.x(); x <= out.right(); ++x) {
+        if constexpr (std::is_invocable_v<const F&, Pixel&, const Pixel&, double, double>)
+          f_(ra[x], rb[x], x + 0.5, y + 0.5);
+        else
+          f_(ra[x], rb[x]);
+      }
     }
     return std::move(a);
   }

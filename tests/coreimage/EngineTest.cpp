@@ -19,8 +19,9 @@ using FxFixtures::Settings;
 
 TEST(FxRegistryTest, HoldsTheFilterNamesAndRefusesOthers) {
   const QStringList expected = {"CIAffineTransform", "CIBloom", "CIColorControls", "CIColorPosterize", "CICrystallize",
-                                "CIEdgeWork", "CIEdges", "CIExposureAdjust", "CIGammaAdjust", "CIGaussianBlur",
-                                "CIGloom", "CIHueAdjust", "CIKaleidoscope", "CIMotionBlur", "CINoiseReduction",
+                                "CIDissolveTransition", "CIEdgeWork", "CIEdges", "CIExposureAdjust", "CIFlashTransition",
+                                "CIGammaAdjust", "CIGaussianBlur", "CIGloom", "CIHueAdjust", "CIKaleidoscope",
+                                "CIModTransition", "CIMotionBlur", "CINoiseReduction", "CIPageCurlTransition",
                                 "CIPixellate", "CIPointillize", "CISepiaTone", "CITriangleTile", "CIUnsharpMask",
                                 "CIZoomBlur"};
   QStringList names = fx::Filter::Names();
@@ -37,7 +38,8 @@ TEST(FxRegistryTest, DefaultsLieInsideTheRangesAndSetDefaultsRestoresThem) {
     for (const fx::ParamSpec& spec : filter.Parameters()) {
       const QString key = QString::fromUtf8(spec.key.data(), qsizetype(spec.key.size()));
       SCOPED_TRACE(key.toStdString());
-      EXPECT_TRUE(spec.key == "inputImage" || spec.kind != fx::Kind::Image) << "an image row besides the input";
+      EXPECT_TRUE(spec.key == "inputImage" || spec.key == "inputTargetImage" || spec.kind != fx::Kind::Image)
+          << "an image row besides the input and a transition's target";
       if (spec.kind != fx::Kind::Double) continue;
       EXPECT_LE(spec.minimum, spec.maximum);
       EXPECT_GE(spec.def[0], spec.minimum);

@@ -94,9 +94,16 @@ QString Describe(const Settings& settings) {
   return parts.isEmpty() ? QStringLiteral("defaults") : parts.join(QStringLiteral(", "));
 }
 
+QImage TargetPicture(const QSize& inputSize) {
+  return Picture(std::max(1, inputSize.width() - 8), inputSize.height() + 4, true).mirrored(true, true);
+}
+
 fx::Filter Configured(const QString& name, const fx::Image& input, const Settings& settings) {
   fx::Filter filter = fx::Filter::Make(name);
   filter.SetValue(QStringLiteral("inputImage"), input);
+  if (fx::FindParam(filter.Parameters(), "inputTargetImage") && !input.IsNull())
+    filter.SetValue(QStringLiteral("inputTargetImage"),
+                    fx::Image::FromPicture(TargetPicture(fx::PixelRect(input.extent()).size())));
   for (const auto& [key, value] : settings) filter.SetValue(key, value);
   return filter;
 }

@@ -33,7 +33,12 @@ using Setting = std::pair<QString, fx::Value>;
 using Settings = std::vector<Setting>;
 QString Describe(const Settings& settings);
 
-// The filter name made with the settings over input (as its inputImage).
+// A transition's target for an input of that size: another opaque picture, 8 pixels narrower and
+// 4 higher, so that the output's extent is both together.
+QImage TargetPicture(const QSize& inputSize);
+
+// The filter name made with the settings over input (as its inputImage; a transition's target
+// is TargetPicture unless the settings give one).
 fx::Image Apply(const QString& name, const fx::Image& input, const Settings& settings);
 fx::Filter Configured(const QString& name, const fx::Image& input, const Settings& settings);
 

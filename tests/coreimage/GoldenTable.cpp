@@ -10,6 +10,7 @@ using FxFixtures::Settings;
 
 Settings Transform(const QTransform& t) { return {{QStringLiteral("inputTransform"), t}}; }
 FxFixtures::Setting Centre(double x, double y) { return {QStringLiteral("inputCenter"), QPointF(x, y)}; }
+Settings Time(double t) { return {{QStringLiteral("inputTime"), t}}; }
 
 }  // namespace
 
@@ -54,6 +55,17 @@ const std::vector<Row>& Rows() {
       {"CIUnsharpMask", &fxref::UnsharpMask, {{"inputRadius", 0, 100}, {"inputIntensity", 0, 1}},
        {{{QStringLiteral("inputIntensity"), 1.0}}}},
       {"CIZoomBlur", &fxref::ZoomBlur, {{"inputAmount", 0, 100}}, {{Centre(32, 24)}, {Centre(10, 40)}}},
+      // Transitions: the target is FxFixtures::TargetPicture; times under way, and the effects'
+      // shapes at the pictures' scale.
+      {"CIDissolveTransition", &fxref::DissolveTransition, {}, {Time(0.25), Time(0.5), Time(0.75)}},
+      {"CIFlashTransition", &fxref::FlashTransition, {},
+       {Time(0.3), Time(0.6), Time(0.9), {Time(0.4)[0], Centre(32, 24), {QStringLiteral("inputExtent"), QRectF(0, 0, 64, 48)}}}},
+      {"CIModTransition", &fxref::ModTransition, {},
+       {Time(0.3), {Time(0.5)[0], Centre(30, 20), {QStringLiteral("inputRadius"), 8.0}, {QStringLiteral("inputCompression"), 20.0}}}},
+      {"CIPageCurlTransition", &fxref::PageCurlTransition, {},
+       {{Time(0.3)[0], {QStringLiteral("inputExtent"), QRectF(0, 0, 64, 48)}, {QStringLiteral("inputRadius"), 10.0}},
+        {Time(0.6)[0], {QStringLiteral("inputExtent"), QRectF(0, 0, 64, 48)}, {QStringLiteral("inputRadius"), 8.0},
+         {QStringLiteral("inputAngle"), 0.7}}}},
   };
   return rows;
 }

@@ -84,4 +84,9 @@ RefImage Pointillize(const RefImage& in, const fx::Filter& filter, const QRect& 
 RefImage TriangleTile(const RefImage& in, const fx::Filter& filter, const QRect& out);
 RefImage UnsharpMask(const RefImage& in, const fx::Filter& filter, const QRect& out);
 RefImage ZoomBlur(const RefImage& in, const fx::Filter& filter, const QRect& out);
+// Transitions (Transitions.cpp): the target is the filter's "inputTargetImage" picture.
+RefImage DissolveTransition(const RefImage& in, const fx::Filter& filter, const QRect& out);
+RefImage FlashTransition(const RefImage& in, const fx::Filter& filter, const QRect& out);
+RefImage ModTransition(const RefImage& in, const fx::Filter& filter, const QRect& out);
+RefImage PageCurlTransition(const RefImage& in, const fx::Filter& filter, const QRect& out);
 }  // namespace fxref
