@@ -142,6 +142,14 @@ int64_t PlainWalk(int fd, dev_t device, const QString& key, int64_t& entries) {
 void BM_WalkQuery(benchmark::State& state) {
   const fs::path root = WalkTree();
   const QString keyword = QStringLiteral("zebra");
+  // The walk must cover the whole tree for the figure to mean anything.
+  size_t pictures = 0;
+  WalkMetadataQuery::Walk(
+      root, QStringLiteral("photo"), {}, [&](MetadataItems added) { pictures += added.size(); }, [] { return false; });
+  if (pictures != 100000) {
+    state.SkipWithError("the walk did not cover the tree");
+    return;
+  }
   AlternatingPair::Run(
       state, "walk",
       [&] {

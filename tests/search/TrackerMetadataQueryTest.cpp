@@ -7,6 +7,8 @@
 
 #include "search/TrackerMetadataQuery.h"
 
+#include "support/LoggedRows.h"
+#include "support/PrivateBus.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +150,41 @@ TEST_F(TrackerQueryTest, ChangesToTheStoreBecomeAddedAndRemovedResults) {
   Update("INSERT DATA {\n" + FileResource("11", "/h/new/cat3.png", "a nfo:Image") + "}");
   TestSupport::PumpFor(800);
   EXPECT_EQ(seen.reports, 0);
+}
+
+// The factory asks the session bus whether the file miner runs, and only then takes Tracker.
+TEST(MetadataQueryBusTest, TheFileMinerOnTheSessionBusChoosesTracker) {
+  TestSupport::PrivateBus bus;
+  if (!bus.Start()) GTEST_SKIP() << "no dbus-daemon";
+  const QByteArray previous = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+  const bool had = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+  qputenv("DBUS_SESSION_BUS_ADDRESS", bus.Address().toUtf8());
+  TestSupport::OnExit restore([&] {
+    if (had)
+      qputenv("DBUS_SESSION_BUS_ADDRESS", previous);
+    else
+      qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+  });
+  TestSupport::LoggedRows log;
+  EXPECT_EQ(MetadataQuery::New()->BackEndName(), "Walk");
+  EXPECT_EQ(log.Take(), QStringList{"MetadataQuery|BackEnd:Walk (no Tracker file miner)"});
+
+  GError* error = nullptr;
+  GDBusConnection* miner = g_dbus_connection_new_for_address_sync(
+      bus.Address().toUtf8().constData(),
+      GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT | G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+      nullptr, nullptr, &error);
+  ASSERT_TRUE(miner) << error->message;
+  GVariant* reply = g_dbus_connection_call_sync(miner, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                "org.freedesktop.DBus", "RequestName",
+                                                g_variant_new("(su)", "org.freedesktop.Tracker3.Miner.Files", 0u),
+                                                G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+  ASSERT_TRUE(reply) << error->message;
+  g_variant_unref(reply);
+  EXPECT_EQ(MetadataQuery::New()->BackEndName(), "Tracker");
+  EXPECT_EQ(log.Take(), QStringList{"MetadataQuery|BackEnd:Tracker"});
+  g_dbus_connection_close_sync(miner, nullptr, nullptr);
+  g_object_unref(miner);
 }
 
 }  // namespace
