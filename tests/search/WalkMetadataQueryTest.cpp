@@ -95,6 +95,24 @@ TEST_F(WalkQueryTest, LimitsEndTheWalkWithCompletion) {
   EXPECT_TRUE(Run("cat", noTime).completed);
 }
 
+TEST_F(WalkQueryTest, TheWalkStaysOnTheDeviceItStartedOn) {
+  TestSupport::ScopedTmpfs volume;
+  if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+  TestSupport::ScopedTempDir sibling;  // in the run's folder with the volume's mount folder
+  const fs::path root = sibling.Path().parent_path().parent_path();
+  ASSERT_EQ(volume.Path().parent_path().parent_path(), root);
+  std::ofstream(volume.Path() / "devcheck.png") << "x";
+  std::ofstream(sibling.Path() / "devcheck.png") << "x";
+  PathSet found;
+  WalkMetadataQuery::Walk(
+      root, "devcheck", {},
+      [&](MetadataItems added) {
+        for (const auto& item : added) found.insert(item->FolderItem());
+      },
+      [] { return false; });
+  EXPECT_EQ(found, PathSet{sibling.Path() / "devcheck.png"});
+}
+
 TEST_F(WalkQueryTest, MatchesGoOutInBatches) {
   for (int i = 0; i < 600; ++i) std::ofstream(home_ / "Pictures" / ("many" + std::to_string(i) + ".png")) << "x";
   const Gathered gathered = Run("many");
