@@ -1,10 +1,13 @@
 // The folder history's search and the path completion against bare loops doing the same work:
 // the search against a scan of the same keys with a contains test and a stat of each match; the
 // completion against a readdir + fstatat loop that reads ".hidden" once, makes each kept name's
-// key and sorts by bytes.
+// key and sorts by bytes. The search folder's walk against a recursive readdir + fstatat walk
+// (no links followed, one device, invisible names skipped) that makes each name's key and tests
+// it for the keyword's.
 #include "core/StringUtil.h"
 #include "search/HistorySearch.h"
 #include "search/PathUtil.h"
+#include "search/WalkMetadataQuery.h"
 #include "../support/AlternatingPair.h"
 
 #include <QCoreApplication>
@@ -100,6 +103,72 @@ void BM_SearchRelativePath(benchmark::State& state) {
       });
 }
 BENCHMARK(BM_SearchRelativePath)->Unit(benchmark::kMillisecond);
+
+// A tree of 100,110 entries: 10 folders of 10 folders of 1000 files and one dotted file each.
+fs::path WalkTree() {
+  const fs::path root = Root() / "walk";
+  if (!fs::exists(root)) {
+    for (int a = 0; a < 10; ++a)
+      for (int b = 0; b < 10; ++b) {
+        const fs::path folder = root / ("dir" + std::to_string(a)) / ("sub" + std::to_string(b));
+        fs::create_directories(folder);
+        std::ofstream(folder / ".dot");
+        for (int i = 0; i < 1000; ++i) std::ofstream(folder / ("photo" + std::to_string(i) + ".jpg"));
+      }
+  }
+  return root;
+}
+
+// Counts the entries below fd whose key holds key: the yardstick's walk.
+int64_t PlainWalk(int fd, dev_t device, const QString& key, int64_t& entries) {
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) return 0;
+  int64_t found = 0;
+  while (dirent* entry = ::readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    ++entries;
+    if (StringUtil::MatchKey(QFile::decodeName(entry->d_name)).contains(key)) ++found;
+    if (S_ISDIR(st.st_mode) && st.st_dev == device) {
+      const int child = ::openat(::dirfd(dir), entry->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+      if (child >= 0) found += PlainWalk(child, device, key, entries);
+    }
+  }
+  ::closedir(dir);
+  return found;
+}
+
+void BM_WalkQuery(benchmark::State& state) {
+  const fs::path root = WalkTree();
+  const QString keyword = QStringLiteral("zebra");
+  // The walk must cover the whole tree for the figure to mean anything.
+  size_t pictures = 0;
+  WalkMetadataQuery::Walk(
+      root, QStringLiteral("photo"), {}, [&](MetadataItems added) { pictures += added.size(); }, [] { return false; });
+  if (pictures != 100000) {
+    state.SkipWithError("the walk did not cover the tree");
+    return;
+  }
+  AlternatingPair::Run(
+      state, "walk",
+      [&] {
+        size_t found = 0;
+        WalkMetadataQuery::Walk(
+            root, keyword, {}, [&](MetadataItems added) { found += added.size(); }, [] { return false; });
+        return found == 0;
+      },
+      "readdir",
+      [&] {
+        const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        struct stat st {};
+        if (fd < 0 || ::fstat(fd, &st) != 0) return false;
+        int64_t entries = 0;
+        const int64_t found = PlainWalk(fd, st.st_dev, StringUtil::MatchKey(keyword), entries);
+        return found == 0 && entries == 100110;
+      });
+}
+BENCHMARK(BM_WalkQuery)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -229,6 +229,12 @@ void OrvelFile::InitWithArchive(const QByteArray& archive) {
   if (mtime) lastUpdateNs_ = *mtime;
 }
 
+void OrvelFile::SetLastUpdateTime(double seconds) {
+  std::lock_guard lock(mutex_);
+  looked_ = true;
+  lastUpdateNs_ = static_cast<int64_t>(seconds * 1e9);
+}
+
 double OrvelFile::GetLastUpdateTime() const {
   TakeFirstLook();
   std::lock_guard lock(mutex_);

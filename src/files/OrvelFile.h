@@ -183,6 +183,9 @@ class OrvelFile : public Object, public Archivable, public std::enable_shared_fr
 
   QImage PicPreview() const;
   void SetPicPreview(QImage picture);
+  // For a kind whose contents are not a folder on disk: takes seconds (on the clock of file
+  // modification times) as the time last seen, which GetLastUpdateTime answers.
+  void SetLastUpdateTime(double seconds);
 
  private:
   template <class T, class... Args>

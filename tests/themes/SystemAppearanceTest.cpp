@@ -1,10 +1,10 @@
 #include "osbridge/SystemAppearance.h"
 
+#include "support/PrivateBus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QEventLoop>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
 
@@ -32,28 +32,6 @@ class FakePortal : public QObject {
   }
 };
 
-// A private session bus for the test's lifetime.
-class PrivateBus {
- public:
-  bool Start() {
-    const QString program = QStandardPaths::findExecutable("dbus-daemon");
-    if (program.isEmpty()) return false;
-    daemon_.start(program, {"--session", "--nofork", "--print-address=1"});
-    if (!daemon_.waitForStarted(5000) || !daemon_.waitForReadyRead(5000)) return false;
-    address_ = QString::fromUtf8(daemon_.readLine()).trimmed();
-    return !address_.isEmpty();
-  }
-  ~PrivateBus() {
-    daemon_.kill();
-    daemon_.waitForFinished(5000);
-  }
-  QString Address() const { return address_; }
-
- private:
-  QProcess daemon_;
-  QString address_;
-};
-
 // Runs the event loop until done() holds or two seconds passed.
 template <typename Done>
 bool WaitFor(Done done) {
@@ -69,7 +47,7 @@ bool WaitFor(Done done) {
 }
 
 TEST(SystemAppearanceTest, FollowsAPortalOnAPrivateBus) {
-  PrivateBus bus;
+  TestSupport::PrivateBus bus;
   if (!bus.Start()) GTEST_SKIP() << "no dbus-daemon";
   QDBusConnection server = QDBusConnection::connectToBus(bus.Address(), "orvel-test-portal");
   QDBusConnection client = QDBusConnection::connectToBus(bus.Address(), "orvel-test-client");
