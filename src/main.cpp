@@ -19,6 +19,7 @@
 #include "panels/PanelsRegistration.h"
 #include "picedit/PicEditRegistration.h"
 #include "picwindows/PicViewRegistration.h"
+#include "prefs/PrefsRegistration.h"
 #include "renamer/RenamerRegistration.h"
 #include "reports/OrvelSystemReport.h"
 #include "search/SearchRegistration.h"
@@ -49,6 +50,7 @@ const std::vector<StartUp::Registration>& OrvelRegistrations() {
       {"SearchRegistration::Register", &SearchRegistration::Register},
       {"RenamerRegistration::Register", &RenamerRegistration::Register},
       {"FileInfoRegistration::Register", &FileInfoRegistration::Register},
+      {"PrefsRegistration::Register", &PrefsRegistration::Register},
       {"OrvelSystemReport::Register", &OrvelSystemReport::Register},
   };
   return registrations;

@@ -277,6 +277,7 @@ TEST(StartUpRegistrationsTest, TheEntryRegistersEveryLibraryInTheOrderOfBuilding
                        "SearchRegistration::Register",
                        "RenamerRegistration::Register",
                        "FileInfoRegistration::Register",
+                       "PrefsRegistration::Register",
                        "OrvelSystemReport::Register",
                    }));
 }

@@ -1,0 +1,62 @@
+#include "prefs/HomeFolderWell.h"
+
+#include "fileops/OrvelFileView.h"
+#include "files/OrvelFolder.h"
+#include "files/OrvelFolderMng.h"
+#include "viewer/FolderViewerMng.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QPainter>
+#include <QUrl>
+
+#include <system_error>
+
+HomeFolderWell::HomeFolderWell(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
+
+std::optional<std::filesystem::path> HomeFolderWell::FirstFolder(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return std::nullopt;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) continue;
+    const std::filesystem::path item(QFile::encodeName(url.toLocalFile()).toStdString());
+    std::error_code error;
+    if (std::filesystem::is_directory(item, error)) return item;
+  }
+  return std::nullopt;
+}
+
+void HomeFolderWell::dragEnterEvent(QDragEnterEvent* event) {
+  if (FirstFolder(event->mimeData())) event->acceptProposedAction();
+  else event->ignore();
+}
+
+void HomeFolderWell::dragMoveEvent(QDragMoveEvent* event) {
+  if (FirstFolder(event->mimeData())) event->acceptProposedAction();
+  else event->ignore();
+}
+
+void HomeFolderWell::dropEvent(QDropEvent* event) {
+  const std::optional<std::filesystem::path> folder = FirstFolder(event->mimeData());
+  if (!folder) {
+    event->ignore();
+    return;
+  }
+  FolderViewerMng::SetHomeFolder(*folder);
+  event->acceptProposedAction();
+  update();
+}
+
+void HomeFolderWell::paintEvent(QPaintEvent*) {
+  const std::filesystem::path home = FolderViewerMng::ViewerMng_HomeFolder();
+  if (home.empty()) return;
+  const std::shared_ptr<OrvelFolder> folder = OrvelFolderMng::NewOrvelFolder(home);
+  if (!folder) return;
+  folder->SetSelect(true);
+  const QImage cell = OrvelFileView::GetDefaultImgView(width(), height(), folder);
+  if (cell.isNull()) return;
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  painter.drawImage(QRectF(rect()), cell, QRectF(cell.rect()));
+}
