@@ -10,7 +10,6 @@
 #include "../support/BenchApplication.h"
 #include "../support/BenchPhotos.h"
 #include "core/MPicMng.h"
-#include "core/PictureObject.h"
 #include "files/OrvelFile.h"
 #include "panels/PicEditServices.h"
 #include "picview/CPicture.h"
@@ -52,7 +51,7 @@ class ReadyEdit : public PicEditTask {
   QString FullTypeName() const override { return QStringLiteral("PictureEditBench.ReadyEdit"); }
 
  protected:
-  Variant RunTask(const Variant&) override { return PictureObject::ToVariant(result_); }
+  QImage RunTask(const QImage&) override { return result_; }
 
  private:
   QImage result_;

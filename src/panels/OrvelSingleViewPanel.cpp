@@ -142,7 +142,7 @@ void OrvelSingleViewPanel::Redraw() {
   state_ = ShownState::Loading;
 
   if (const std::shared_ptr<ViewerInterface> viewer = ViewerSelfInterface()) {
-    loader_ = PictureOutputService::Get()->MakeOpenImage(item->FolderItem());
+    loader_ = PictureEditService::Get()->MakeOpenImage(item->FolderItem());
     if (loader_) {
       // Held by QPointer: a panel deleted meanwhile gets no call.
       loader_->SetOnFinish(MivoCallback::Create(CallbackTargetRef(this), QStringLiteral("OnImageLoaded")));

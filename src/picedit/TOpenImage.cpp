@@ -1,6 +1,5 @@
 #include "picedit/TOpenImage.h"
 
-#include "core/Dictionary.h"
 #include "core/PictureObject.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
@@ -10,12 +9,22 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-const Variant kClassKey("Class:TOpenImage");
-const Variant kParamFKey("ParamF");
-
-}  // namespace
+const TaskParamTable<TOpenImage>& TOpenImage::Params() {
+  static const TaskParamTable<TOpenImage> table = [] {
+    using Table = TaskParamTable<TOpenImage>;
+    // "ParamF" holds the path's bytes as they are (never transcoded); "" stands for no file.
+    const Table::Codec pathBytes{
+        [](const Variant& item) { return Variant(QByteArray::fromStdString(FolderItemObject::FromVariant(item).native())); },
+        [](const Variant& bytes) { return FolderItemObject::ToVariant(fs::path(bytes.ToText().toStdString())); },
+    };
+    Table rows(Table::Mark::ClassEntry, QStringLiteral("TOpenImage"));
+    rows.Add("ParamF", VarKind::Text, [](const TOpenImage& task) { return FolderItemObject::ToVariant(task.ParamF()); },
+             [](TOpenImage& task, const Variant& item) { task.SetParamF(FolderItemObject::FromVariant(item)); },
+             std::nullopt, pathBytes);
+    return rows;
+  }();
+  return table;
+}
 
 TOpenImage::TOpenImage(fs::path file) : paramF_(std::move(file)) {}
 
@@ -57,14 +66,6 @@ Variant TOpenImage::RunTask(const Variant& param) {
   return PictureObject::ToVariant(picture);
 }
 
-std::shared_ptr<Dictionary> TOpenImage::ArchiveTask() {
-  auto dict = Dictionary::Create();
-  dict->SetValue(kClassKey, Variant(true));
-  dict->SetValue(kParamFKey, Variant(QByteArray::fromStdString(ParamF().native())));
-  return dict;
-}
+std::shared_ptr<Dictionary> TOpenImage::ArchiveTask() { return Params().Write(*this); }
 
-void TOpenImage::InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) {
-  if (!dict || !dict->HasKey(kClassKey)) return;
-  SetParamF(fs::path(dict->Value(kParamFKey).ToText().toStdString()));
-}
+void TOpenImage::InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) { Params().Read(*this, dict); }

@@ -8,6 +8,7 @@
 // marked so but without "ParamF" throws KeyNotFoundException.
 // Made with MakeTask; RunTask runs on a worker; ParamF may be read from any thread.
 #include "tasks/Task.h"
+#include "tasks/TaskParamTable.h"
 
 #include <filesystem>
 #include <mutex>
@@ -21,6 +22,8 @@ class TOpenImage : public Task {
 
   QString FullTypeName() const override { return QStringLiteral("TOpenImage"); }
   std::filesystem::path ParamF() const;
+  // The archive's rows.
+  static const TaskParamTable<TOpenImage>& Params();
 
  protected:
   void Open() override;

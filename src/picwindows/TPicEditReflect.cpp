@@ -1,6 +1,5 @@
 #include "picwindows/TPicEditReflect.h"
 
-#include "core/PictureObject.h"
 #include "messages/MC.h"
 
 std::shared_ptr<TPicEditReflect> TPicEditReflect::Make(bool paramH, bool paramV) {
@@ -12,12 +11,11 @@ std::shared_ptr<TPicEditReflect> TPicEditReflect::Make(bool paramH, bool paramV)
 
 void TPicEditReflect::Open() { SetTaskName(MC::Act_ReflectImg()); }
 
-Variant TPicEditReflect::RunTask(const Variant& param) {
-  const QImage picture = PictureObject::FromVariant(param);
+QImage TPicEditReflect::RunTask(const QImage& picture) {
   if (picture.isNull())
     return {};
   // Qt names the axis the pixels move along: reversing the rows is a vertical mirror.
-  return PictureObject::ToVariant(picture.mirrored(ParamV, ParamH));
+  return picture.mirrored(ParamV, ParamH);
 }
 
 std::shared_ptr<Dictionary> TPicEditReflect::ArchiveTask() {

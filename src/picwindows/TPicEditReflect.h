@@ -16,8 +16,8 @@ class TPicEditReflect : public PicEditTask {
 
  protected:
   void Open() override;
-  // The handed picture mirrored; nil without one.
-  Variant RunTask(const Variant& param) override;
+  // The handed picture mirrored; null without one.
+  QImage RunTask(const QImage& picture) override;
   std::shared_ptr<Dictionary> ArchiveTask() override;
   void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override;
 };

@@ -1,6 +1,5 @@
 #include "picwindows/TPicEditTurn.h"
 
-#include "core/PictureObject.h"
 #include "messages/MC.h"
 
 #include <QTransform>
@@ -13,12 +12,11 @@ std::shared_ptr<TPicEditTurn> TPicEditTurn::Make(bool clockwise) {
 
 void TPicEditTurn::Open() { SetTaskName(MC::Act_TurnImg()); }
 
-Variant TPicEditTurn::RunTask(const Variant& param) {
-  const QImage picture = PictureObject::FromVariant(param);
+QImage TPicEditTurn::RunTask(const QImage& picture) {
   if (picture.isNull())
     return {};
   const qreal angle = ParamDirection == kAnticlockwise ? -90 : 90;
-  return PictureObject::ToVariant(picture.transformed(QTransform().rotate(angle)));
+  return picture.transformed(QTransform().rotate(angle));
 }
 
 std::shared_ptr<Dictionary> TPicEditTurn::ArchiveTask() {

@@ -19,8 +19,8 @@ class TPicEditTurn : public PicEditTask {
 
  protected:
   void Open() override;
-  // The handed picture turned; nil without one.
-  Variant RunTask(const Variant& param) override;
+  // The handed picture turned; null without one.
+  QImage RunTask(const QImage& picture) override;
   std::shared_ptr<Dictionary> ArchiveTask() override;
   void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override;
 };

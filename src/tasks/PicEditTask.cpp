@@ -1,3 +1,40 @@
 #include "tasks/PicEditTask.h"
 
-bool PicEditTask::OpenSettingWindow(const QImage& /*picture*/) { return false; }
+#include "core/PicUtil.h"
+#include "core/PictureObject.h"
+
+bool PicEditTask::OpenSettingWindow(const QImage& picture) { return SettingRequested(picture); }
+
+bool PicEditTask::SettingRequested(const QImage& /*picture*/) { return false; }
+
+QImage PicEditTask::RunTask(const QImage& /*picture*/) { return QImage(); }
+
+Variant PicEditTask::RunTask(const Variant& param) {
+  try {
+    return PictureObject::ToVariant(RunTask(PictureObject::FromVariant(param)));
+  } catch (...) {
+    // The failure is the edit's result: its group stops here and takes over the code.
+    SetErrorCode(kRunFailed);
+    return Variant();
+  }
+}
+
+void PicEditTask::SetPreviewOfResult(const QImage& picture) {
+  const QImage icon = picture.isNull() ? QImage() : PicUtil::PicUtil_ResizePicture(picture, 32, 32, true, 1.0f);
+  std::lock_guard lock(previewMutex_);
+  previewOfResult_ = picture;
+  icon_ = icon;
+}
+
+QImage PicEditTask::GetPreviewOfResult() const {
+  std::lock_guard lock(previewMutex_);
+  return previewOfResult_;
+}
+
+QImage PicEditTask::GetIcon() {
+  {
+    std::lock_guard lock(previewMutex_);
+    if (!icon_.isNull()) return icon_;
+  }
+  return Task::GetIcon();
+}

@@ -1,26 +1,63 @@
 #pragma once
 // The base of every picture edit (reflect, turn, rotate, resize, colour, filters). An edit is a
 // task: it receives a picture from the task before it, edits it and passes the result on. Its
-// parameters belong to the task and travel in its archive, so a copy (Task::Copy) is the same
-// edit. Edits that need settings show a dialog for them before they are used.
+// parameters belong to the task and travel in its archive (Task's ArchiveTask and
+// InitTaskWithArchive; TaskParamTable writes both from a list of rows), so a copy (Task::Copy)
+// is the same edit. Edits that need settings show a dialog for them before they are posted.
+//
+// A subclass answers the picture hooks: RunTask(const QImage&) for the edit, SettingRequested for
+// its dialog. The task's own RunTask hands the hook the picture it was given (null for any other
+// value) and passes the answer on; an exception from the hook ends the task with kRunFailed and
+// no result, without a log row: an edit that wants the user to hear of a failure sets its own
+// code and state text.
+//
+// Threads: the settings step, the preview and the icon belong to the main thread (the preview is
+// set before the task is posted); RunTask runs on the worker that runs the task. The preview sits
+// behind a lock all the same, so that a task window reading the icon never meets a half-made one.
 #include "tasks/Task.h"
 
 #include <QImage>
 
+#include <mutex>
+
 class PicEditTask : public Task {
  public:
+  // An exception left the edit.
+  static constexpr int kRunFailed = 10000;
+
   QString FullTypeName() const override { return QStringLiteral("PicEditTask"); }
 
   // Shows the edit's settings dialog with picture as its preview (may be null) and keeps the
-  // confirmed settings in the task. True when the user confirmed; false when cancelled or when
-  // the edit has no settings dialog, as here. Main thread.
-  virtual bool OpenSettingWindow(const QImage& picture);
+  // confirmed settings in the task: SettingRequested's answer. True when the user confirmed;
+  // false when cancelled or when the edit has no settings dialog. Main thread.
+  bool OpenSettingWindow(const QImage& picture);
   // Lets go of the picture view the edit previewed in (and of any picture it was made with for
   // that preview): from then on a run edits only the picture it is handed, inside the edit's own
   // rectangle. A view may show another picture by the time the edit runs, or be gone. Main
   // thread; the base edit keeps no view, so this does nothing.
   virtual void DropEditor() {}
 
+  // What the edit is expected to produce; the icon becomes a 32 x 32 picture of it, scaled down
+  // to fit and centred, never enlarged. A null picture clears both.
+  void SetPreviewOfResult(const QImage& picture);
+  QImage GetPreviewOfResult() const;
+  // The preview's icon; without a preview, the blank icon of every task.
+  QImage GetIcon() override;
+
  protected:
   PicEditTask() = default;
+
+  // The edit: picture is the input (null when the task was given none); the answer is the
+  // edited picture, or null for none. Runs on the worker. The base answers null.
+  virtual QImage RunTask(const QImage& picture);
+  // Shows the settings dialog and answers whether the user confirmed; the base has no dialog.
+  virtual bool SettingRequested(const QImage& picture);
+
+ private:
+  // The picture hook between the values of a task group: a picture in, a picture out.
+  Variant RunTask(const Variant& param) final;
+
+  mutable std::mutex previewMutex_;  // guards the two below
+  QImage previewOfResult_;
+  QImage icon_;
 };

@@ -96,7 +96,7 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
     const auto group = MakeTask<TaskGroup>();
     group->SetTaskName(FileFacts::DisplayName(file));
     if (copyAndEdit) group->AddTaskToGroup(MakeTask<TBackupFile>(file));
-    group->AddTaskToGroup(PictureOutputService::Get()->MakeOpenImage(file));
+    group->AddTaskToGroup(PictureEditService::Get()->MakeOpenImage(file));
     group->AddTaskToGroup(task->Copy());
     group->AddTaskToGroup(PictureOutputService::Get()->MakeSavePicture(QImage(), file, exporter, false));
     batch->AddTaskToGroup(group);

@@ -130,7 +130,7 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
     // Written under the new name first; the old file goes only once that write succeeded.
     const auto group = MakeTask<TaskGroup>();
     group->SetTaskName(body + QStringLiteral(" >> ") + format);
-    group->AddTaskToGroup(PictureOutputService::Get()->MakeOpenImage(file));
+    group->AddTaskToGroup(PictureEditService::Get()->MakeOpenImage(file));
     const std::shared_ptr<Task> save = PictureOutputService::Get()->MakeSavePicture(QImage(), newFile, exporter, true);
     if (const auto step = std::dynamic_pointer_cast<SavePictureStep>(save)) step->SetMetadataSource(file);
     group->AddTaskToGroup(save);

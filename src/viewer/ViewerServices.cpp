@@ -62,10 +62,6 @@ std::shared_ptr<OrvelGraphicsExporterIF> PictureOutputService::ExporterFor(const
   }
 }
 
-std::shared_ptr<Task> PictureOutputService::MakeOpenImage(const std::filesystem::path& file) {
-  return MakeTask<OpenImageStep>(file);
-}
-
 std::shared_ptr<Task> PictureOutputService::MakeSavePicture(const QImage& picture, const std::filesystem::path& file,
                                                             const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
                                                             bool newFile) {
@@ -132,6 +128,10 @@ std::shared_ptr<Task> PictureOutputService::MakeIconTask(const std::vector<std::
 bool PictureEditService::IsAvailable() const {
   return Reflect || Turn || Rotate || Resizer || ChangeColor || Filter || CoreImageFilter || Clop ||
          CoreImageFilterOnPicture || PictureFilterMenuFilter || CoreImageFilterFactory;
+}
+
+std::shared_ptr<Task> PictureEditService::MakeOpenImage(const std::filesystem::path& file) const {
+  return OpenImage ? OpenImage(file) : MakeTask<OpenImageStep>(file);
 }
 
 const std::vector<PictureEditService::CoreImageCommand>& PictureEditService::CoreImageCommands() {

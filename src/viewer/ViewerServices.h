@@ -90,8 +90,6 @@ class PictureOutputService : public InstallableService<PictureOutputService> {
   virtual std::shared_ptr<OrvelGraphicsExporterIF> MakeExporter(const QString& text);
   // The exporter for a file's image type; TIFF when no exporter knows the type.
   std::shared_ptr<OrvelGraphicsExporterIF> ExporterFor(const std::filesystem::path& file);
-  // The step that opens a picture file for a picture job. Default: OpenImageStep.
-  virtual std::shared_ptr<Task> MakeOpenImage(const std::filesystem::path& file);
   // The step that writes a picture (its own, or the one handed in when null) to file with the
   // exporter (null: ExporterFor(file)); newFile: the file did not exist when the job was built.
   // Its error code 0 means written. Default: SavePictureStep, which replaces the file atomically.
@@ -168,6 +166,11 @@ class PictureEditService : public InstallableService<PictureEditService> {
   // The picture editing's start-up and save steps.
   std::function<void()> InitPicEditMng;
   std::function<void()> SavePicEditMng;
+  // Makes the step that opens a picture file at the head of a picture job (batch edits, format
+  // conversions, the single picture panel). Not a maker of edits: IsAvailable leaves it out.
+  std::function<std::shared_ptr<Task>(const std::filesystem::path& file)> OpenImage;
+  // OpenImage's step for file; OpenImageStep without one.
+  std::shared_ptr<Task> MakeOpenImage(const std::filesystem::path& file) const;
 
   // The filter engine's menu items and the class of the filter each applies, in menu order
   // ("MPicCIBloom" applies "RbCIBloom").

@@ -86,8 +86,8 @@ class SingleViewFixture : public Fixture {
     std::ofstream(dir_ / "4-note.txt") << "text";
     WritePicture(dir_ / "5-sub" / "inner.png", 20, 20, QColor(200, 0, 200));
 
-    auto output = std::make_shared<TestSupport::FakePictureOutput>();
-    output->makeOpenImage = [this](const fs::path& file) {
+    auto edits = std::make_shared<PictureEditService>(*PictureEditService::Get());
+    edits->OpenImage = [this](const fs::path& file) {
       auto loader = MakeTask<GatedOpen>(file);
       loaders_.push_back(loader);
       if (letAll_) loader->Let();
@@ -101,7 +101,7 @@ class SingleViewFixture : public Fixture {
     info->quickLookShown = [this] { return quickLook_; };
     info->quickLookShow = [this](const fs::path&) { quickLook_ = true; };
     info->quickLookHide = [this] { quickLook_ = false; };
-    scopes_.push_back(PictureOutputService::Install(output));
+    scopes_.push_back(PictureEditService::Install(edits));
     scopes_.push_back(PictureWindowsService::Install(pictureWindows));
     scopes_.push_back(FileInfoService::Install(info));
 

@@ -103,12 +103,23 @@ TEST_F(OpenImageTest, ArchivesItsFileAndIsCopiedByName) {
   ASSERT_TRUE(copy);
   EXPECT_EQ(copy->ParamF(), file);
 
+  // The archive is the class entry and the path's bytes as they are, also when they are not UTF-8.
+  const fs::path odd = dir_.Path() / "b\xff.jpg";
+  auto expected = Dictionary::Create();
+  expected->SetValue("Class:TOpenImage", true);
+  expected->SetValue("ParamF", QByteArray::fromStdString(odd.native()));
+  auto named = MakeTask<TOpenImage>(odd);
+  EXPECT_EQ(named->Archive(), DictionaryServices::Dictionary_Description(expected));
+  auto oddCopy = std::dynamic_pointer_cast<TOpenImage>(named->Copy());
+  ASSERT_TRUE(oddCopy);
+  EXPECT_EQ(oddCopy->ParamF(), odd);
+
   auto classOnly = Dictionary::Create();
   classOnly->SetValue("Class:TOpenImage", true);
   EXPECT_THROW(back->InitWithArchive(DictionaryServices::Dictionary_Description(classOnly)), KeyNotFoundException);
 
   // Picture jobs open their files with it; the copy step is rebuilt by name too.
-  auto opener = std::dynamic_pointer_cast<TOpenImage>(PictureOutputService::Get()->MakeOpenImage(file));
+  auto opener = std::dynamic_pointer_cast<TOpenImage>(PictureEditService::Get()->MakeOpenImage(file));
   ASSERT_TRUE(opener);
   EXPECT_EQ(opener->ParamF(), file);
   EXPECT_TRUE(std::dynamic_pointer_cast<TCopyPicture>(MakeTask<TCopyPicture>()->Copy()));

@@ -55,18 +55,16 @@ class RotateEdit : public PicEditTask {
  public:
   static constexpr const char* kName = "PicEditTest.Rotate";
   QString FullTypeName() const override { return QString::fromLatin1(kName); }
-  bool OpenSettingWindow(const QImage&) override {
+  int64_t angle = 0;
+
+ protected:
+  bool SettingRequested(const QImage&) override {
     if (!EditDialogs::Show())
       return false;
     angle = 180;
     return true;
   }
-  int64_t angle = 0;
-
- protected:
-  Variant RunTask(const Variant& param) override {
-    return PictureObject::ToVariant(PictureObject::FromVariant(param).transformed(QTransform().rotate(double(angle))));
-  }
+  QImage RunTask(const QImage& picture) override { return picture.transformed(QTransform().rotate(double(angle))); }
   std::shared_ptr<Dictionary> ArchiveTask() override {
     auto dict = Dictionary::Create();
     dict->SetValue(Variant("Angle"), Variant(angle));
@@ -82,14 +80,14 @@ class ResizeEdit : public PicEditTask {
  public:
   static constexpr const char* kName = "PicEditTest.Resize";
   QString FullTypeName() const override { return QString::fromLatin1(kName); }
-  bool OpenSettingWindow(const QImage&) override { return EditDialogs::Show(); }
   QImage ParamImg;
 
  protected:
-  Variant RunTask(const Variant& param) override {
+  bool SettingRequested(const QImage&) override { return EditDialogs::Show(); }
+  QImage RunTask(const QImage& picture) override {
     if (ParamImg.isNull())
-      ParamImg = PictureObject::FromVariant(param);
-    return PictureObject::ToVariant(ParamImg.scaled(ParamImg.size() / 2));
+      ParamImg = picture;
+    return ParamImg.scaled(ParamImg.size() / 2);
   }
   std::shared_ptr<Dictionary> ArchiveTask() override { return Dictionary::Create(); }
 };
@@ -99,13 +97,13 @@ class InvertInPlaceEdit : public PicEditTask {
  public:
   static constexpr const char* kName = "PicEditTest.InvertInPlace";
   QString FullTypeName() const override { return QString::fromLatin1(kName); }
-  bool OpenSettingWindow(const QImage&) override { return EditDialogs::Show(); }
 
  protected:
-  Variant RunTask(const Variant& param) override {
-    QImage picture = PictureObject::FromVariant(param);
+  bool SettingRequested(const QImage&) override { return EditDialogs::Show(); }
+  QImage RunTask(const QImage& input) override {
+    QImage picture = input;
     picture.invertPixels();
-    return PictureObject::ToVariant(picture);
+    return picture;
   }
   std::shared_ptr<Dictionary> ArchiveTask() override { return Dictionary::Create(); }
 };
@@ -126,22 +124,22 @@ class FillFilterEdit : public PicEditTask {
   static constexpr const char* kName = "PicEditTest.FillFilter";
   static constexpr QRgb kDialogColour = 0xff00ff00;
   QString FullTypeName() const override { return QString::fromLatin1(kName); }
-  bool OpenSettingWindow(const QImage&) override {
+  std::shared_ptr<NamedFilter> filter;
+
+ protected:
+  bool SettingRequested(const QImage&) override {
     if (!EditDialogs::Show())
       return false;
     if (!filter)
       filter = std::make_shared<NamedFilter>(QStringLiteral("from dialog"), kDialogColour);
     return true;
   }
-  std::shared_ptr<NamedFilter> filter;
-
- protected:
-  Variant RunTask(const Variant& param) override {
-    QImage picture = PictureObject::FromVariant(param);
+  QImage RunTask(const QImage& input) override {
+    QImage picture = input;
     if (!filter)
       return {};
     picture.fill(filter->colour);
-    return PictureObject::ToVariant(picture);
+    return picture;
   }
   std::shared_ptr<Dictionary> ArchiveTask() override { return Dictionary::Create(); }
 };
@@ -153,10 +151,6 @@ class CoreImageStandIn : public PicEditTask {
  public:
   static constexpr const char* kName = "PicEditTest.CoreImage";
   QString FullTypeName() const override { return QString::fromLatin1(kName); }
-  bool OpenSettingWindow(const QImage&) override {
-    EditDialogs::editors.push_back(view);
-    return EditDialogs::Show();
-  }
   void DropEditor() override {
     view = nullptr;
     ParamP = QImage();
@@ -172,8 +166,12 @@ class CoreImageStandIn : public PicEditTask {
   MivoImgEditor* view = nullptr;
 
  protected:
-  Variant RunTask(const Variant& param) override {
-    QImage picture = view ? view->GetImage() : ParamP.isNull() ? PictureObject::FromVariant(param) : ParamP;
+  bool SettingRequested(const QImage&) override {
+    EditDialogs::editors.push_back(view);
+    return EditDialogs::Show();
+  }
+  QImage RunTask(const QImage& input) override {
+    QImage picture = view ? view->GetImage() : ParamP.isNull() ? input : ParamP;
     QRect area = picture.rect();
     if (ParamR.w > 0 && ParamR.h > 0)
       area &= QRect(int(ParamR.x), int(ParamR.y), int(ParamR.w), int(ParamR.h));
@@ -181,7 +179,7 @@ class CoreImageStandIn : public PicEditTask {
     for (int y = area.top(); y <= area.bottom(); ++y)
       for (int x = area.left(); x <= area.right(); ++x)
         picture.setPixel(x, y, 0xff000000);
-    return PictureObject::ToVariant(picture);
+    return picture;
   }
   std::shared_ptr<Dictionary> ArchiveTask() override {
     auto dict = Dictionary::Create();
@@ -205,7 +203,7 @@ class ThrowingEdit : public PicEditTask {
   QString FullTypeName() const override { return QStringLiteral("PicEditTest.Throwing"); }
 
  protected:
-  Variant RunTask(const Variant&) override { throw std::runtime_error("kaputt"); }
+  QImage RunTask(const QImage&) override { throw std::runtime_error("kaputt"); }
 };
 
 // Holds the viewers' one worker until Open() (or the end of the scope), so that edits posted

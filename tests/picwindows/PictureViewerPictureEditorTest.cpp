@@ -139,7 +139,7 @@ TEST_F(PictureViewerPictureEditorTest, AnEditAnsweringNothingUnlocksAndTheNextIs
   EXPECT_EQ(Picture().size(), QSize(300, 400));
 }
 
-TEST_F(PictureViewerPictureEditorTest, AThrowingEditIsLoggedAndLeavesThePicture) {
+TEST_F(PictureViewerPictureEditorTest, AThrowingEditEndsWithItsCodeKeepsThePictureAndUnlocks) {
   // The system log's copy of error rows; the worker writes it.
   auto errors = std::make_shared<QStringList>();
   auto errorsMutex = std::make_shared<std::mutex>();
@@ -148,15 +148,24 @@ TEST_F(PictureViewerPictureEditorTest, AThrowingEditIsLoggedAndLeavesThePicture)
     *errors << row;
   });
   TestSupport::OnExit quiet([] { ErrMng::SetSyslogSink([](int, const QString&) {}); });
-  Current()->GetEditor()->PostTask(MakeTask<ThrowingEdit>());
+  const auto edit = MakeTask<ThrowingEdit>();
+  Current()->GetEditor()->PostTask(edit);
   ASSERT_TRUE(Landed(Img()));
   WaitForWorker();
+  EXPECT_EQ(edit->ErrorCode(), PicEditTask::kRunFailed);
+  EXPECT_TRUE(edit->HasError());
+  EXPECT_TRUE(edit->ResultOfTask().IsNil());
   {
+    // The edit's failure is its code, not a log row.
     std::lock_guard lock(*errorsMutex);
-    EXPECT_TRUE(errors->contains(QStringLiteral("[err] sender=EditTask.TaskName,msg=Exception:RuntimeException;kaputt"))) << errors->join(QStringLiteral(" / ")).toStdString();
+    EXPECT_TRUE(errors->filter(QStringLiteral("kaputt")).isEmpty()) << errors->join(QStringLiteral(" / ")).toStdString();
   }
   EXPECT_EQ(Img()->CrIndex(), 0);
   EXPECT_EQ(Picture(), Argb(original_));
+
+  Win()->MPicTurnR_Action();
+  ASSERT_TRUE(Landed(Img()));
+  EXPECT_EQ(Picture().size(), QSize(300, 400));
 }
 
 TEST_F(PictureViewerPictureEditorTest, AnEditCancelledBeforeItRunsUnlocks) {

@@ -120,7 +120,6 @@ struct FakePictureWindows : PictureWindowsService {
 
 struct FakePictureOutput : PictureOutputService {
   std::function<std::shared_ptr<OrvelGraphicsExporterIF>(const QString&)> makeExporter;
-  std::function<std::shared_ptr<Task>(const fakes_detail::Path&)> makeOpenImage;
   std::function<std::shared_ptr<Task>(const QImage&, const fakes_detail::Path&,
                                       const std::shared_ptr<OrvelGraphicsExporterIF>&, bool)>
       makeSavePicture;
@@ -143,9 +142,6 @@ struct FakePictureOutput : PictureOutputService {
   }
   std::shared_ptr<OrvelGraphicsExporterIF> MakeExporter(const QString& text) override {
     return makeExporter ? makeExporter(text) : PictureOutputService::MakeExporter(text);
-  }
-  std::shared_ptr<Task> MakeOpenImage(const fakes_detail::Path& file) override {
-    return makeOpenImage ? makeOpenImage(file) : PictureOutputService::MakeOpenImage(file);
   }
   std::shared_ptr<Task> MakeSavePicture(const QImage& picture, const fakes_detail::Path& file,
                                         const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,

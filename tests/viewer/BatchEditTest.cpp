@@ -6,7 +6,6 @@
 #include "viewer/SavePictureStep.h"
 
 #include "core/ClassRegistry.h"
-#include "core/PictureObject.h"
 #include "messages/MC.h"
 #include "tasks/PicEditTask.h"
 #include "widgets/MenuModel.h"
@@ -28,19 +27,19 @@ class PaintEdit : public PicEditTask {
   inline static bool confirm = true;
 
   QString FullTypeName() const override { return QString::fromLatin1(kName); }
-  bool OpenSettingWindow(const QImage& picture) override {
-    dialogs.push_back(picture.size());
-    if (confirm) colour = 0xff00ff00;
-    return confirm;
-  }
   int64_t colour = 0xff0000ff;
 
  protected:
   void Open() override { SetTaskName(QStringLiteral("Paint")); }
-  Variant RunTask(const Variant& param) override {
-    QImage picture = PictureObject::FromVariant(param);
+  bool SettingRequested(const QImage& picture) override {
+    dialogs.push_back(picture.size());
+    if (confirm) colour = 0xff00ff00;
+    return confirm;
+  }
+  QImage RunTask(const QImage& input) override {
+    QImage picture = input;
     picture.fill(static_cast<QRgb>(colour));
-    return PictureObject::ToVariant(picture);
+    return picture;
   }
   std::shared_ptr<Dictionary> ArchiveTask() override {
     auto dict = Dictionary::Create();

@@ -51,11 +51,11 @@ class MarkEdit : public PicEditTask {
   MarkEdit() = default;
   explicit MarkEdit(QString mark) : label(std::move(mark)) {}
   QString FullTypeName() const override { return QString::fromLatin1(kName); }
-  // The settings dialog is confirmed.
-  bool OpenSettingWindow(const QImage&) override { return true; }
   QString label;
 
  protected:
+  // The settings dialog is confirmed.
+  bool SettingRequested(const QImage&) override { return true; }
   void Open() override { SetTaskName(label); }
   std::shared_ptr<Dictionary> ArchiveTask() override {
     auto dict = Dictionary::Create();
