@@ -106,6 +106,9 @@ TEST_F(WinInfoViewerTest, AnAliasShowsItsMarkAndTextFromTheFileStaysPlain) {
   FileInfoViewerMng::FInfoViewer_SetTarget(::MakeFile<OrvelFile>(target));
   EXPECT_FALSE(window->STAlias()->isVisibleTo(window));
   EXPECT_EQ(window->EFName()->toPlainText(), QStringLiteral("<b>x<i>.txt"));
+  // A name longer than any file system takes is cut at 255 characters.
+  window->EFName()->setPlainText(QString(300, QLatin1Char('n')));
+  EXPECT_EQ(window->EFName()->toPlainText(), QString(255, QLatin1Char('n')));
 }
 
 TEST_F(WinInfoViewerTest, TypingWritesTheCommentAtOnceButALetterCaseChangeOnlyAtTheNextTargetOrClose) {
