@@ -66,6 +66,7 @@ QLabel* PlainLabel(const QString& text, QWidget* parent) {
 QuickPreviewWindow::QuickPreviewWindow(const std::filesystem::path& item, QWidget* parent)
     : QWidget(parent, Qt::Tool), item_(item) {
   setAttribute(Qt::WA_DeleteOnClose);
+  setAttribute(Qt::WA_QuitOnClose, false);
   const QString name = FileFacts::DisplayName(item);
   setWindowTitle(name);
   auto* layout = new QVBoxLayout(this);

@@ -193,6 +193,8 @@ WinInfoViewer::WinInfoViewer(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint) {
   setAttribute(Qt::WA_DeleteOnClose);
+  // A panel beside the browser: it never keeps the program running on its own.
+  setAttribute(Qt::WA_QuitOnClose, false);
   resize(kDesignWidth, kDesignHeight);
   setMinimumSize(200, 250);
   setMaximumSize(400, 800);
