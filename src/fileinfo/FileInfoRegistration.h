@@ -1,7 +1,8 @@
 #pragma once
-// Connects the file info library to the layers below it: installs its file information service
-// (so far the start-up step of the default file-info script). Called once at start-up (and by
-// tests) on the main thread; calling it again changes nothing.
+// Connects the file info library to the layers below it: installs its file information
+// service (the file information window, the quick preview and their start-up steps), which
+// turns the two File items on. Called once at start-up (and by tests) on the main thread;
+// calling it again changes nothing.
 namespace FileInfoRegistration {
 
 void Register();

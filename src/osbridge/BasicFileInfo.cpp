@@ -27,6 +27,7 @@ namespace {
 
 constexpr char kLabelAttr[] = "user.orvel.label";
 constexpr char kCommentAttr[] = "user.xdg.comment";
+constexpr char kExtensionHiddenAttr[] = "user.orvel.extension-hidden";
 
 // Reads an extended attribute of the item (links followed: Linux keeps no user attributes on
 // links). Nothing when it is absent or cannot be read; errno tells why.
@@ -134,6 +135,21 @@ void FInfo_SetFileComment(const fs::path& item, const QString& comment) {
   if (!ok)
     ErrMng::LogError(QStringLiteral("FInfo"),
                      QStringLiteral("SetCommentOfFile -- ") + ErrnoText(errno));
+}
+
+bool FInfo_IsExtensionHidden(const fs::path& item) {
+  if (!IsFolderItemExist(item)) return false;
+  const auto value = ReadAttr(item, kExtensionHiddenAttr);
+  return value && value->trimmed() == "1";
+}
+
+void FInfo_SetExtensionHidden(const fs::path& item, bool hidden) {
+  if (!IsFolderItemExist(item)) return;
+  const bool ok = hidden ? WriteAttr(item, kExtensionHiddenAttr, QByteArrayLiteral("1"))
+                         : RemoveAttr(item, kExtensionHiddenAttr);
+  if (!ok)
+    ErrMng::LogError(QStringLiteral("FInfo"),
+                     QStringLiteral("SetExtensionHidden -- ") + ErrnoText(errno));
 }
 
 int64_t FInfo_GetFileLabel(const fs::path& item) {

@@ -30,6 +30,12 @@ int64_t FInfo_GetFileLabel(const std::filesystem::path& item);
 // "SetLabelOfFile" under "FInfo" and changes nothing.
 void FInfo_SetFileLabel(const std::filesystem::path& item, int64_t label);
 
+// Whether the item's name extension is hidden from the user (extended attribute
+// "user.orvel.extension-hidden" = "1"). False for nil, a missing item or no such attribute.
+bool FInfo_IsExtensionHidden(const std::filesystem::path& item);
+// Sets (hidden) or removes the attribute. Nil or missing items: nothing. A failure is logged.
+void FInfo_SetExtensionHidden(const std::filesystem::path& item, bool hidden);
+
 // The text after the last "." of a name; "" when there is none, when the name ends in "." or
 // when its only "." is its first character (".profile").
 QString FInfo_GetNameExtension(const QString& name);

@@ -208,4 +208,7 @@ std::shared_ptr<OrvelFile>& InfoTarget() {
 
 std::shared_ptr<OrvelFile> FileInfoService::FInfoViewer_GetTarget() { return InfoTarget(); }
 
-void FileInfoService::FInfoViewer_SetTarget(const std::shared_ptr<OrvelFile>& file) { InfoTarget() = file; }
+void FileInfoService::FInfoViewer_SetTarget(const std::shared_ptr<OrvelFile>& file) {
+  InfoTarget() = file;
+  Get()->FInfoViewer_TargetChanged(file);
+}

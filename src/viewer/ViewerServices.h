@@ -249,9 +249,13 @@ class FileInfoService : public InstallableService<FileInfoService> {
   virtual void QuickLook_Hide() {}
   virtual void InitFileInfoMng() {}
   virtual void InitFInfoViewer() {}
+  // Told after every FInfoViewer_SetTarget, with the file just stored: an open window shows it.
+  // Default: nothing.
+  virtual void FInfoViewer_TargetChanged(const std::shared_ptr<OrvelFile>&) {}
 
   // The file the window describes; kept here (null at start), whichever service is installed,
-  // so that a window opened later shows the file that was set last.
+  // so that a window opened later shows the file that was set last. Setting it stores the file,
+  // then tells the service in use (FInfoViewer_TargetChanged).
   static std::shared_ptr<OrvelFile> FInfoViewer_GetTarget();
   static void FInfoViewer_SetTarget(const std::shared_ptr<OrvelFile>& file);
 };

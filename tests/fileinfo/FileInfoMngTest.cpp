@@ -112,10 +112,11 @@ TEST_F(FileInfoMngTest, AnEmptyScriptChangesNothing) {
   EXPECT_EQ(FileInfoMng::InfoMaker(), infoBefore_);
 }
 
-TEST_F(FileInfoMngTest, TheRegistrationFillsTheStartUpStepAndLeavesTheWindowItemsOff) {
+TEST_F(FileInfoMngTest, TheRegistrationFillsTheStartUpStepsAndMakesTheServiceAvailable) {
   ServiceScope restore = FileInfoService::Install(FileInfoService::IsInstalled() ? FileInfoService::Get() : nullptr);
   FileInfoRegistration::Register();
-  EXPECT_FALSE(ServiceAvailable<FileInfoService>());
+  EXPECT_TRUE(ServiceAvailable<FileInfoService>());
+  EXPECT_TRUE(AppStepSlots::InitStep(QStringLiteral("InitFInfoViewer")));
   const AppStepSlots::Step step = AppStepSlots::InitStep(QStringLiteral("InitFileInfoMng"));
   ASSERT_TRUE(step);
   step();

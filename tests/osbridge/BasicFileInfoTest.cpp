@@ -261,6 +261,23 @@ TEST_F(LabelsAndComments, ACommentTheFileSystemRefusesIsLogged) {
   EXPECT_TRUE(log.Lines()[0].startsWith(QStringLiteral("[err] sender=FInfo,msg=SetCommentOfFile")));
 }
 
+TEST_F(LabelsAndComments, AHiddenExtensionIsTheAttributeOneAndShowingItRemovesIt) {
+  EXPECT_FALSE(FInfo_IsExtensionHidden(file_));
+  FInfo_SetExtensionHidden(file_, true);
+  EXPECT_EQ(RawAttr(file_, "user.orvel.extension-hidden"), QByteArray("1"));
+  EXPECT_TRUE(FInfo_IsExtensionHidden(file_));
+  FInfo_SetExtensionHidden(file_, false);
+  EXPECT_FALSE(RawAttr(file_, "user.orvel.extension-hidden").has_value());
+  EXPECT_FALSE(FInfo_IsExtensionHidden(file_));
+  ASSERT_EQ(setxattr(file_.c_str(), "user.orvel.extension-hidden", "0", 1, 0), 0);
+  EXPECT_FALSE(FInfo_IsExtensionHidden(file_));
+  const fs::path missing = temp_.Path() / "missing.jpg";
+  FInfo_SetExtensionHidden(missing, true);
+  EXPECT_FALSE(fs::exists(missing));
+  EXPECT_FALSE(FInfo_IsExtensionHidden(missing));
+  EXPECT_FALSE(FInfo_IsExtensionHidden(fs::path()));
+}
+
 TEST(Existence, NilIsNeverThere) {
   TestSupport::ScopedTempDir temp;
   EXPECT_FALSE(IsFolderItemExist(fs::path()));

@@ -1,0 +1,537 @@
+#include "fileinfo/WinInfoViewer.h"
+
+#include "fileinfo/FileInfoViewerMng.h"
+
+#include "core/Dictionary.h"
+#include "core/ErrMng.h"
+#include "core/LogMng.h"
+#include "core/Numbers.h"
+#include "core/RbExWinMng.h"
+#include "core/TypeExchanger.h"
+#include "fileops/FileAction.h"
+#include "files/OrvelFile.h"
+#include "messages/MC.h"
+#include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
+#include "osbridge/InodeSearch.h"
+#include "osbridge/MDItem.h"
+#include "osbridge/OSLib.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMimeData>
+#include <QMoveEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QPlainTextEdit>
+#include <QResizeEvent>
+#include <QScreen>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QString kSender = QStringLiteral("WinInfoV");
+constexpr int kMaxNameLength = 255;
+const QColor kGreyExtension(128, 128, 128);
+const QString kNumberMask = QStringLiteral("-#######.0#");
+
+// The window edges a control keeps its distance to when the window is resized.
+enum Lock { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
+
+QFont PixelFont(int pixels, bool bold = false, bool italic = false) {
+  QFont font = QApplication::font();
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  font.setItalic(italic);
+  return font;
+}
+
+// The picture of the item: a canvas that draws what its window gives it, scaled to its size.
+class IconCanvas : public QWidget {
+ public:
+  IconCanvas(WinInfoViewer* window, QWidget* parent) : QWidget(parent), window_(window) {
+    setFocusPolicy(Qt::NoFocus);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const QImage picture = window_->CanvasPicture();
+    if (picture.isNull()) return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(rect(), picture, picture.rect());
+  }
+
+ private:
+  WinInfoViewer* window_;
+};
+
+// The one-line name field: Return renames and inserts nothing; leaving the field may rename.
+// Pasted text loses its line breaks, and the name never grows beyond 255 characters.
+class InfoNameField : public QTextEdit {
+ public:
+  InfoNameField(std::function<void()> onReturn, std::function<void()> onLostFocus, QWidget* parent)
+      : QTextEdit(parent), onReturn_(std::move(onReturn)), onLostFocus_(std::move(onLostFocus)) {
+    setAcceptRichText(false);
+    setLineWrapMode(QTextEdit::NoWrap);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+    document()->setDocumentMargin(1);
+    connect(this, &QTextEdit::textChanged, this, [this] {
+      if (toPlainText().size() <= kMaxNameLength) return;
+      QTextCursor cursor(document());
+      cursor.setPosition(kMaxNameLength);
+      cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+      cursor.removeSelectedText();
+    });
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+      onReturn_();
+      return;
+    }
+    QTextEdit::keyPressEvent(event);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    QTextEdit::focusOutEvent(event);
+    onLostFocus_();
+  }
+  void insertFromMimeData(const QMimeData* source) override {
+    QString text = source->text();
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    insertPlainText(text);
+  }
+
+ private:
+  std::function<void()> onReturn_;
+  std::function<void()> onLostFocus_;
+};
+
+// The text a property value shows in its list.
+QString ValueText(const Variant& value) {
+  QString text;
+  switch (value.Kind()) {
+    case VarKind::Date: {
+      const QDateTime date = value.ToDate();
+      const QLocale locale = QLocale::system();
+      text = locale.toString(date.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+             locale.toString(date.time(), QLocale::ShortFormat);
+      break;
+    }
+    case VarKind::Double:
+      text = Numbers::Format(value.ToDouble(), kNumberMask);
+      break;
+    case VarKind::Single:
+      text = Numbers::Format(double(value.ToSingle()), kNumberMask);
+      break;
+    case VarKind::Array: {
+      QStringList items;
+      for (const Variant& item : *value.ToArray()) items << ValueText(item);
+      text = items.join(QStringLiteral(", "));
+      break;
+    }
+    case VarKind::Object:
+      text = QStringLiteral("(Object)");
+      break;
+    default:
+      text = value.ToString();
+  }
+  return text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+void SetUpList(QTreeWidget* list) {
+  list->setColumnCount(2);
+  list->setHeaderHidden(true);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  list->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  list->setSortingEnabled(false);
+  list->setFocusPolicy(Qt::ClickFocus);
+  list->setAttribute(Qt::WA_MacShowFocusRect, false);
+  list->header()->setStretchLastSection(false);
+  list->header()->setSectionResizeMode(QHeaderView::Interactive);
+}
+
+}  // namespace
+
+WinInfoViewer::Frame WinInfoViewer::RestoredFrame(const QString& prefs, const QSize& screen) {
+  const QStringList fields = prefs.split(QLatin1Char('/'));
+  const auto field = [&](int n) { return n <= fields.size() ? Numbers::Val(fields[n - 1]) : 0.0; };
+  Frame frame;
+  frame.left = Numbers::ToInt32(std::max(std::min(double(screen.width()) - 200, field(1)), 20.0));
+  frame.top = Numbers::ToInt32(std::max(std::min(double(screen.height()) - 200, field(2)), 0.0));
+  frame.width = Numbers::ToInt32(std::max(std::min(400.0, field(4)), 220.0));
+  return frame;
+}
+
+WinInfoViewer::WinInfoViewer(QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  // A panel beside the browser: it never keeps the program running on its own.
+  setAttribute(Qt::WA_QuitOnClose, false);
+  resize(kDesignWidth, kDesignHeight);
+  setMinimumSize(200, 250);
+  setMaximumSize(400, 800);
+  Build();
+}
+
+WinInfoViewer::~WinInfoViewer() = default;
+
+void WinInfoViewer::Build() {
+  canIcon_ = new IconCanvas(this, this);
+  canIcon_->setObjectName(QStringLiteral("CanIcon"));
+
+  efName1_ = new QLineEdit(this);
+  efName1_->setObjectName(QStringLiteral("EFName1"));
+  efName1_->setMaxLength(kMaxNameLength);
+  efName1_->setFont(PixelFont(12));
+  connect(efName1_, &QLineEdit::returnPressed, this, [this] { Rename(efName1_->text()); });
+
+  cbHideEx_ = new QCheckBox(MC::HideExtension(), this);
+  cbHideEx_->setObjectName(QStringLiteral("CBHideEx"));
+  cbHideEx_->setFont(PixelFont(12));
+  connect(cbHideEx_, &QCheckBox::toggled, this, [this] { HideExtensionAction(); });
+
+  stAlias_ = new QLabel(MC::AliasInfo(), this);
+  stAlias_->setObjectName(QStringLiteral("STAlias"));
+  stAlias_->setTextFormat(Qt::PlainText);
+  stAlias_->setFont(PixelFont(11, true, true));
+  stAlias_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  QPalette grey = stAlias_->palette();
+  grey.setColor(QPalette::WindowText, QColor(102, 102, 102));
+  stAlias_->setPalette(grey);
+  stAlias_->hide();
+
+  efComment_ = new QPlainTextEdit(this);
+  efComment_->setObjectName(QStringLiteral("EFComment"));
+  efComment_->setFont(PixelFont(12));
+  efComment_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  connect(efComment_, &QPlainTextEdit::textChanged, this, [this] { CommentChanged(); });
+
+  tabMain_ = new QTabWidget(this);
+  tabMain_->setObjectName(QStringLiteral("TabMain"));
+  lbPropB_ = new QTreeWidget();
+  lbPropB_->setObjectName(QStringLiteral("LBPropB"));
+  lbProp_ = new QTreeWidget();
+  lbProp_->setObjectName(QStringLiteral("LBProp"));
+  for (auto [list, title] : {std::pair{lbPropB_, MC::BasicInfo()}, std::pair{lbProp_, MC::ImgInfo()}}) {
+    SetUpList(list);
+    list->viewport()->installEventFilter(this);
+    auto* page = new QWidget();
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(8, 6, 8, 8);
+    layout->addWidget(list);
+    tabMain_->addTab(page, title);
+    connect(list, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { Expand(item); });
+    // Collapsing drops the group's rows: each opening lists them anew.
+    connect(list, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem* item) { qDeleteAll(item->takeChildren()); });
+  }
+  lbProp_->setRootIsDecorated(true);
+  lbPropB_->setRootIsDecorated(false);
+  tabMain_->setCurrentIndex(0);
+
+  efName_ = new InfoNameField([this] { Rename(efName_->toPlainText()); }, [this] { NameLostFocus(); }, this);
+  efName_->setObjectName(QStringLiteral("EFName"));
+
+  stCommentLabel_ = new QLabel(MC::Comment_c(), this);
+  stCommentLabel_->setObjectName(QStringLiteral("STCommentLabel"));
+  stCommentLabel_->setFont(PixelFont(12));
+  stCommentLabel_->setEnabled(false);
+
+  setTabOrder(efName1_, cbHideEx_);
+  setTabOrder(cbHideEx_, efComment_);
+  setTabOrder(efComment_, tabMain_);
+  setTabOrder(tabMain_, efName_);
+  LayOut();
+}
+
+void WinInfoViewer::LayOut() {
+  struct Place {
+    QWidget* widget;
+    QRect design;
+    int locks;
+  };
+  const Place places[] = {
+      {canIcon_, {7, 7, 64, 64}, 0},
+      {efName_, {83, 27, 224, 21}, kLeft | kTop | kRight},
+      {cbHideEx_, {81, 52, 127, 20}, kLeft | kTop},
+      {stAlias_, {155, 7, 152, 15}, kRight},
+      {tabMain_, {0, 83, 313, 210}, kLeft | kTop | kRight | kBottom},
+      {stCommentLabel_, {7, 296, 152, 15}, kLeft | kBottom},
+      {efComment_, {7, 315, 300, 57}, kLeft | kRight | kBottom},
+      {efName1_, {110, -44, 197, 21}, kLeft | kRight},
+  };
+  const int dw = width() - kDesignWidth, dh = height() - kDesignHeight;
+  for (const Place& place : places) {
+    QRect r = place.design;
+    if (place.locks & kRight) {
+      if (place.locks & kLeft)
+        r.setWidth(r.width() + dw);
+      else
+        r.translate(dw, 0);
+    }
+    if (place.locks & kBottom) {
+      if (place.locks & kTop)
+        r.setHeight(r.height() + dh);
+      else
+        r.translate(0, dh);
+    }
+    place.widget->setGeometry(r);
+  }
+}
+
+void WinInfoViewer::Init(const QString& prefs) {
+  if (!prefs.isEmpty()) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const Frame frame = RestoredFrame(prefs, screen ? screen->size() : QSize());
+    setGeometry(frame.left, frame.top, frame.width, kDesignHeight);
+  }
+  inited_ = true;
+  LogMng::AddToLog(kSender, QStringLiteral("初期化が完了しました"));
+}
+
+void WinInfoViewer::SetInfo(const std::shared_ptr<OrvelFile>& file) {
+  ChangeComment();
+  if (!inited_ || !file || !file->Exists()) return;
+  const fs::path item = file->FolderItem();
+  if (item == targetF_) return;
+  targetF_ = item;
+  UpdateInfo();
+}
+
+void WinInfoViewer::UpdateInfo() {
+  if (!inited_) return;
+  if (!BasicFileInfo::IsFolderItemExist(targetF_)) {
+    DelInfo();
+    return;
+  }
+  try {
+    const QString shown = FileFacts::DisplayName(targetF_);
+    setWindowTitle(MC::FillMsg(MC::InfoOf(), shown));
+    const QString name = FileFacts::Name(targetF_);
+    const QString ext = BasicFileInfo::FInfo_GetNameExtension(name);
+    const QString body = BasicFileInfo::FInfo_GetNameBody(name);
+    const bool plainName = name.compare(shown, Qt::CaseInsensitive) == 0 || body.compare(shown, Qt::CaseInsensitive) == 0;
+    const bool hidden = BasicFileInfo::FInfo_IsExtensionHidden(targetF_);
+    const bool grey = !ext.isEmpty() && hidden;
+    FillNameField(plainName ? name : shown, plainName, grey ? int(body.size()) : -1, int(ext.size()) + 1);
+    cbHideEx_->setChecked(hidden);
+    cbHideEx_->setEnabled(true);
+    stAlias_->setVisible(FileFacts::IsAlias(targetF_) || ext.compare(QStringLiteral("alias"), Qt::CaseInsensitive) == 0);
+    efComment_->setPlainText(BasicFileInfo::FInfo_GetFileComment(targetF_));
+    ListProp(nullptr, lbPropB_);
+    ListProp(nullptr, lbProp_);
+    canIcon_->update();
+  } catch (...) {
+    ErrMng::LogError(kSender, QStringLiteral("WinInfoViewer:Update"));
+  }
+}
+
+void WinInfoViewer::FillNameField(const QString& text, bool enabled, int greyStart, int greyLength) {
+  // The grey of an earlier name must not carry over into this one.
+  efName_->clear();
+  efName_->setCurrentCharFormat(QTextCharFormat());
+  efName_->setPlainText(text);
+  efName_->setEnabled(enabled);
+  if (greyStart < 0) return;
+  QTextCursor cursor(efName_->document());
+  cursor.setPosition(greyStart);
+  cursor.setPosition(std::min<int>(greyStart + greyLength, int(text.size())), QTextCursor::KeepAnchor);
+  QTextCharFormat format;
+  format.setForeground(kGreyExtension);
+  cursor.mergeCharFormat(format);
+  efName_->setTextCursor(cursor);
+}
+
+void WinInfoViewer::DelInfo() { close(); }
+
+void WinInfoViewer::CloseByManager() {
+  isClosing_ = true;
+  close();
+}
+
+void WinInfoViewer::ChangeComment() {
+  if (BasicFileInfo::IsFolderItemExist(targetF_))
+    BasicFileInfo::FInfo_SetFileComment(targetF_, efComment_->toPlainText());
+}
+
+void WinInfoViewer::SavePrefs() {
+  if (!inited_) return;
+  const QRect frame = geometry();
+  FileInfoViewerMng::FInfoViewer_SavePrefs(QStringLiteral("%1/%2/%3/%4")
+                                               .arg(frame.left())
+                                               .arg(frame.top())
+                                               .arg(frame.height())
+                                               .arg(frame.width()));
+}
+
+void WinInfoViewer::Rename(const QString& newName) {
+  if (targetF_.empty()) return;
+  // The item is followed by its identity: after the rename the window stays on it.
+  struct stat before {};
+  const bool known = ::lstat(targetF_.c_str(), &before) == 0;
+  FileAction::SetFileNameWithUI(targetF_, newName);
+  if (known && !FileFacts::Exists(targetF_)) {
+    const fs::path renamed = InodeSearch::FindInFolder(targetF_.parent_path(), {uint64_t(before.st_dev), uint64_t(before.st_ino)});
+    if (!renamed.empty()) targetF_ = renamed;
+  }
+}
+
+void WinInfoViewer::NameLostFocus() {
+  if (!efName_->isEnabled() || targetF_.empty()) return;
+  if (efName_->toPlainText().compare(FileFacts::Name(targetF_), Qt::CaseInsensitive) != 0)
+    Rename(efName_->toPlainText());
+}
+
+void WinInfoViewer::CommentChanged() {
+  if (targetF_.empty()) return;
+  const QString text = efComment_->toPlainText();
+  // A change of letter case only waits for ChangeComment.
+  if (BasicFileInfo::FInfo_GetFileComment(targetF_).compare(text, Qt::CaseInsensitive) != 0)
+    BasicFileInfo::FInfo_SetFileComment(targetF_, text);
+}
+
+void WinInfoViewer::HideExtensionAction() {
+  if (targetF_.empty()) return;
+  const bool box = cbHideEx_->isChecked();
+  if (box == BasicFileInfo::FInfo_IsExtensionHidden(targetF_)) return;
+  BasicFileInfo::FInfo_SetExtensionHidden(targetF_, box);
+  UpdateInfo();
+}
+
+void WinInfoViewer::ListProp(const std::shared_ptr<Dictionary>& dictionary, QTreeWidget* list, QTreeWidgetItem* parent) {
+  std::shared_ptr<Dictionary> entries = dictionary;
+  if (!entries) {
+    entries = GetPropsForListBox(list);
+    list->clear();
+    if (!entries) return;
+  }
+  const auto addRow = [&](const QStringList& texts) {
+    auto* row = new QTreeWidgetItem(texts);
+    if (parent)
+      parent->addChild(row);
+    else
+      list->addTopLevelItem(row);
+    return row;
+  };
+  for (int64_t i = 0; i < entries->Count(); ++i) {
+    const Variant& value = entries->ValueRef(i);
+    if (value.ToDictionary()) continue;
+    addRow({entries->KeyRef(i).ToString(), ValueText(value)});
+  }
+  for (int64_t i = 0; i < entries->Count(); ++i) {
+    const std::shared_ptr<Dictionary> group = entries->ValueRef(i).ToDictionary();
+    if (!group) continue;
+    const QString key = entries->KeyRef(i).ToString();
+    QTreeWidgetItem* row = addRow({MC::FillMsg(MC::InfoOf(), key.mid(1, key.size() - 2)), QString()});
+    QFont bold = row->font(0);
+    bold.setBold(true);
+    row->setFont(0, bold);
+    row->setData(0, Qt::UserRole, QVariant::fromValue(group));
+    row->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+  }
+}
+
+std::shared_ptr<Dictionary> WinInfoViewer::GetPropsForListBox(const QTreeWidget* list) const {
+  if (list == lbProp_) return OSLib::GetImageSourceCopyProperties(targetF_, true);
+  if (list != lbPropB_) return nullptr;
+  const QStringList names{QStringLiteral("kMDItemKind"), QStringLiteral("kMDItemFSSize"),
+                          QStringLiteral("kMDItemFSCreationDate"), QStringLiteral("kMDItemFSContentChangeDate"),
+                          QStringLiteral("kMDItemLastUsedDate")};
+  const std::shared_ptr<Dictionary> facts = OSLib::GetFileMetaDataProps(targetF_, names, false);
+  const QString size = QStringLiteral("kMDItemFSSize");
+  if (facts->HasKey(size))
+    facts->SetValue(size, TypeExchanger::TCast_MakeSizeStr(Numbers::ToInt64(facts->Value(size).ToDouble())));
+  auto titled = Dictionary::Create();
+  for (const QString& name : names) {
+    if (!facts->HasKey(name)) continue;
+    const QString title = OSLib::MDSchema::CopyDisplayNameForAttribute(name);
+    titled->SetValue(title.isEmpty() ? name : title, facts->Value(name));
+  }
+  return titled;
+}
+
+void WinInfoViewer::Expand(QTreeWidgetItem* item) {
+  const auto group = item->data(0, Qt::UserRole).value<std::shared_ptr<Dictionary>>();
+  if (group) ListProp(group, item->treeWidget(), item);
+}
+
+QImage WinInfoViewer::CanvasPicture() const {
+  if (targetF_.empty()) return {};
+  // A fresh file object: the thumbnail is made for this paint and not kept.
+  const std::shared_ptr<OrvelFile> file = MakeFile<OrvelFile>(targetF_);
+  const qreal scale = canIcon_->devicePixelRatioF();
+  const int w = int(canIcon_->width() * scale), h = int(canIcon_->height() * scale);
+  if (w <= 0 || h <= 0) return {};
+  QImage picture = file->Preview(w, h, true);
+  if (!picture.isNull()) return picture;
+  picture = QImage(w, h, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  const int size = int(std::min(w, h) * 0.75);
+  const QImage icon = file->Icon(size, true);
+  QPainter(&picture).drawImage(QRect(int((w - size) * 0.5), int((h - size) * 0.5), size, size), icon);
+  return picture;
+}
+
+void WinInfoViewer::closeEvent(QCloseEvent* event) {
+  if (!RbExWinMng::IsAppQuitting() && !isClosing_) {
+    // The user's close box or the window's own close: the manager closes it, so that the
+    // stored visibility follows. Its nested close of this window is the one under way.
+    isClosing_ = true;
+    FileInfoViewerMng::FInfoViewer_SetVisible(false);
+  }
+  ChangeComment();
+  SavePrefs();
+  closed_ = true;
+  event->accept();
+}
+
+void WinInfoViewer::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  SavePrefs();
+}
+
+void WinInfoViewer::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  LayOut();
+  SavePrefs();
+}
+
+bool WinInfoViewer::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize) {
+    // The two columns share the list's width 40 : 60.
+    for (QTreeWidget* list : {lbPropB_, lbProp_}) {
+      if (watched != list->viewport()) continue;
+      const int width = list->viewport()->width();
+      list->setColumnWidth(0, width * 2 / 5);
+      list->setColumnWidth(1, width - width * 2 / 5);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}

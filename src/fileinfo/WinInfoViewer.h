@@ -1,0 +1,129 @@
+#pragma once
+// The floating window that describes one file or folder: its picture (thumbnail or icon), its
+// name (Return renames), a box that hides the name's extension, a mark for alias files, its
+// comment (written back as it is typed) and two pages of properties: the basic facts (kind,
+// size, dates) and the picture's properties, whose groups (TIFF, Exif, GPS, IPTC) open into
+// their entries.
+//
+// FileInfoViewerMng makes it (hidden), frames it (Init), hands it existing files (SetInfo),
+// shows, hides and closes it; a close by the user or by the window itself (its item vanished)
+// goes through the manager, so that "FInfoViewer:Visible" follows. While the application quits
+// it closes on its own. It deletes itself when closed; it is never reused.
+//
+// Main thread only. Text from files is shown as plain text.
+#include <QString>
+#include <QWidget>
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+class Dictionary;
+class OrvelFile;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class WinInfoViewer : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Where Init puts the window: left, top and width (the height is always the design height).
+  struct Frame {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+  };
+  // The frame that a stored text "left/top/height/width" gives on a primary screen of that
+  // size: each field read as its leading number (0 when none), left kept within 20 and
+  // screen width - 200, top within 0 and screen height - 200, width within 220 and 400.
+  static Frame RestoredFrame(const QString& prefs, const QSize& screen);
+
+  static constexpr int kDesignWidth = 313;
+  static constexpr int kDesignHeight = 379;
+
+  explicit WinInfoViewer(QWidget* parent = nullptr);
+  ~WinInfoViewer() override;
+
+  // Frames the window from the stored text ("": the default placement), then accepts files.
+  void Init(const QString& prefs);
+  // Writes the comment being edited to the item it belongs to, then shows the file's item
+  // unless it is the one already shown. Nothing before Init or for none or a missing file.
+  void SetInfo(const std::shared_ptr<OrvelFile>& file);
+  // Refills every control from the item; closes the window when the item is gone. Failures
+  // are logged ("WinInfoV") and end the refill.
+  void UpdateInfo();
+  // Closes the window through the manager.
+  void DelInfo();
+  // The manager's close: the window closes without handing the close back to it.
+  void CloseByManager();
+  // Writes the comment field to the item as it stands.
+  void ChangeComment();
+  // Hands the frame text "left/top/height/width" to the manager.
+  void SavePrefs();
+
+  // Fills list from dictionary under parent (nullptr: the top level). A null dictionary
+  // refills the whole list from GetPropsForListBox. Plain values first, then one bold,
+  // collapsed group row per nested dictionary.
+  void ListProp(const std::shared_ptr<Dictionary>& dictionary, QTreeWidget* list, QTreeWidgetItem* parent = nullptr);
+  // The picture properties for the picture page's list, the basic facts for the first page's,
+  // null for any other list.
+  std::shared_ptr<Dictionary> GetPropsForListBox(const QTreeWidget* list) const;
+
+  // What the canvas draws: the thumbnail at the canvas's pixel size, else the item's icon at
+  // three quarters of the shorter side, centred on transparent. Null without an item.
+  QImage CanvasPicture() const;
+
+  bool IsInited() const { return inited_; }
+  // True once a close went through (the manager's test for a closed window).
+  bool IsClosed() const { return closed_; }
+  const std::filesystem::path& TargetF() const { return targetF_; }
+
+  // The controls, for the tests and the screenshot.
+  QTextEdit* EFName() const { return efName_; }
+  QCheckBox* CBHideEx() const { return cbHideEx_; }
+  QLabel* STAlias() const { return stAlias_; }
+  QPlainTextEdit* EFComment() const { return efComment_; }
+  QTabWidget* TabMain() const { return tabMain_; }
+  QTreeWidget* LBPropB() const { return lbPropB_; }
+  QTreeWidget* LBProp() const { return lbProp_; }
+  QWidget* CanIcon() const { return canIcon_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Build();
+  void LayOut();
+  void FillNameField(const QString& text, bool enabled, int greyStart, int greyLength);
+  void Rename(const QString& newName);
+  void NameLostFocus();
+  void CommentChanged();
+  void HideExtensionAction();
+  void Expand(QTreeWidgetItem* item);
+
+  std::filesystem::path targetF_;
+  bool inited_ = false;
+  bool isClosing_ = false;
+  bool closed_ = false;
+  bool filling_ = false;
+
+  QWidget* canIcon_ = nullptr;
+  QTextEdit* efName_ = nullptr;
+  QCheckBox* cbHideEx_ = nullptr;
+  QLabel* stAlias_ = nullptr;
+  QTabWidget* tabMain_ = nullptr;
+  QTreeWidget* lbPropB_ = nullptr;
+  QTreeWidget* lbProp_ = nullptr;
+  QLabel* stCommentLabel_ = nullptr;
+  QPlainTextEdit* efComment_ = nullptr;
+  QLineEdit* efName1_ = nullptr;
+};

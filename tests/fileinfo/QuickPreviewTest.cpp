@@ -1,0 +1,113 @@
+#include "InfoViewerTestSupport.h"
+
+#include "fileinfo/QuickPreviewWindow.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+
+using namespace InfoViewerTest;
+
+namespace {
+
+// The child processes of this process, from every thread's list.
+QByteArray ChildProcesses() {
+  QByteArray children;
+  for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile file(QStringLiteral("/proc/self/task/%1/children").arg(task));
+    if (file.open(QIODevice::ReadOnly)) children += file.readAll().trimmed();
+  }
+  return children;
+}
+
+int OpenPreviews() {
+  int count = 0;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (qobject_cast<QuickPreviewWindow*>(window) && window->isVisible()) ++count;
+  return count;
+}
+
+class QuickPreviewTest : public InfoViewerFixture {
+ protected:
+  std::shared_ptr<FileInfoService> service_ = FileInfoService::Get();
+};
+
+TEST_F(QuickPreviewTest, OnePreviewAtATimeAndEveryWayOfClosingEndsIt) {
+  const fs::path a = WriteFile("a.txt");
+  const fs::path b = WriteFile("b.txt");
+  EXPECT_FALSE(service_->QuickLook_IsShown());
+  service_->QuickLook_Hide();
+  EXPECT_FALSE(service_->QuickLook_IsShown());
+
+  service_->QuickLook_Show(a);
+  service_->QuickLook_Show(b);
+  EXPECT_TRUE(service_->QuickLook_IsShown());
+  EXPECT_EQ(OpenPreviews(), 1);
+  ASSERT_TRUE(OrvelQuickLookMng::Window());
+  EXPECT_EQ(OrvelQuickLookMng::Window()->Item(), b);
+
+  service_->QuickLook_Hide();
+  EXPECT_FALSE(service_->QuickLook_IsShown());
+
+  service_->QuickLook_Show(a);
+  ASSERT_TRUE(OrvelQuickLookMng::Window());
+  OrvelQuickLookMng::Window()->close();
+  EXPECT_FALSE(service_->QuickLook_IsShown());
+
+  for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Escape}) {
+    service_->QuickLook_Show(a);
+    ASSERT_TRUE(OrvelQuickLookMng::Window());
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(OrvelQuickLookMng::Window(), &press);
+    EXPECT_FALSE(service_->QuickLook_IsShown()) << key;
+  }
+
+  service_->QuickLook_Show(a);
+  OrvelQuickLookMng::TerminateOrvelQuickLookMng();
+  EXPECT_FALSE(service_->QuickLook_IsShown());
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(OpenPreviews(), 0);
+}
+
+TEST_F(QuickPreviewTest, ANameThatAShellWouldReadShowsAsItIsAndNoProcessStarts) {
+  const QByteArray before = ChildProcesses();
+  const std::string name = "it's a \"test\"; rm -rf x $(id).txt";
+  service_->QuickLook_Show(WriteFile(name));
+  ASSERT_TRUE(OrvelQuickLookMng::Window());
+  EXPECT_EQ(OrvelQuickLookMng::Window()->NameLabel()->text(), QString::fromStdString(name));
+  EXPECT_EQ(OrvelQuickLookMng::Window()->NameLabel()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(ChildProcesses(), before);
+
+  service_->QuickLook_Show(home_.Path() / "missing.txt");
+  ASSERT_TRUE(OrvelQuickLookMng::Window());
+  EXPECT_EQ(OrvelQuickLookMng::Window()->NameLabel()->text(), QString::fromStdString(name));
+  service_->QuickLook_Show({});
+  EXPECT_FALSE(service_->QuickLook_IsShown());
+}
+
+TEST_F(QuickPreviewTest, APictureReplacesTheIconWhenDecodedAndALateOneIsDropped) {
+  const fs::path photo = home_.Path() / "photo.jpg";
+  WritePicture(photo, Qt::red, 300, 200);
+  service_->QuickLook_Show(photo);
+  QPointer<QuickPreviewWindow> window = OrvelQuickLookMng::Window();
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->ShownPicture().pixel(64, 64), kIconBlue);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return window && window->HasPicture(); }));
+  const QImage picture = window->ShownPicture();
+  EXPECT_EQ(std::max(picture.width(), picture.height()), QuickPreviewWindow::PictureSize());
+  EXPECT_EQ(QColor(picture.pixel(picture.width() / 2, picture.height() / 2)).red() > 200, true);
+
+  // A second preview while the first picture is decoding: the first result has nowhere to go.
+  service_->QuickLook_Show(photo);
+  service_->QuickLook_Show(WriteFile("b.txt"));
+  QPointer<QuickPreviewWindow> text = OrvelQuickLookMng::Window();
+  TestSupport::PumpUntil([] { return !TaskMng::BackGround()->IsRunning(); });
+  TestSupport::PumpFor(50);
+  ASSERT_TRUE(text);
+  EXPECT_FALSE(text->HasPicture());
+  EXPECT_EQ(text->ShownPicture().pixel(64, 64), kIconBlue);
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+#include "InfoViewerTestSupport.h"
+
+#include "core/Dictionary.h"
+#include "support/ScriptedDialogs.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include <sys/xattr.h>
+
+using namespace InfoViewerTest;
+
+namespace {
+
+const char kHidden[] = "user.orvel.extension-hidden";
+const char kComment[] = "user.xdg.comment";
+
+std::string Attr(const fs::path& item, const char* name) {
+  char value[256];
+  const ssize_t size = getxattr(item.c_str(), name, value, sizeof value);
+  return size < 0 ? std::string() : std::string(value, size_t(size));
+}
+
+// The characters of the name field drawn in grey, as their positions.
+std::vector<int> GreyPositions(QTextEdit* field) {
+  std::vector<int> grey;
+  const QString text = field->toPlainText();
+  for (int i = 0; i < text.size(); ++i) {
+    QTextCursor cursor(field->document());
+    cursor.setPosition(i + 1);  // the format of the character before the cursor
+    if (cursor.charFormat().foreground().color() == QColor(128, 128, 128)) grey.push_back(i);
+  }
+  return grey;
+}
+
+QStringList Column(const QTreeWidget* list, int column, const QTreeWidgetItem* parent = nullptr) {
+  QStringList texts;
+  const int count = parent ? parent->childCount() : list->topLevelItemCount();
+  for (int i = 0; i < count; ++i) texts << (parent ? parent->child(i) : list->topLevelItem(i))->text(column);
+  return texts;
+}
+
+class WinInfoViewerTest : public InfoViewerFixture {
+ protected:
+  // Opens the window on the item.
+  WinInfoViewer* Show(const fs::path& item) {
+    FileInfoViewerMng::FInfoViewer_SetTarget(::MakeFile<OrvelFile>(item));
+    FileInfoViewerMng::FInfoViewer_SetVisible(true);
+    return Window();
+  }
+  bool CanSetAttributes() {
+    const fs::path probe = WriteFile("probe");
+    return setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
+  }
+  static void PressReturn(QWidget* field) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    QCoreApplication::sendEvent(field, &press);
+  }
+};
+
+TEST_F(WinInfoViewerTest, AHiddenExtensionShowsGreyAndTheBoxShowsItUntilUnticked) {
+  if (!CanSetAttributes()) GTEST_SKIP() << "no user extended attributes here";
+  const fs::path photo = home_.Path() / "photo.jpg";
+  WritePicture(photo, Qt::red);
+  ASSERT_EQ(setxattr(photo.c_str(), kHidden, "1", 1, 0), 0);
+  WinInfoViewer* window = Show(photo);
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("photo.jpgの情報"));
+  EXPECT_EQ(window->EFName()->toPlainText(), QStringLiteral("photo.jpg"));
+  EXPECT_TRUE(window->EFName()->isEnabled());
+  EXPECT_EQ(GreyPositions(window->EFName()), (std::vector<int>{5, 6, 7, 8}));
+  EXPECT_TRUE(window->CBHideEx()->isChecked());
+  EXPECT_FALSE(window->STAlias()->isVisibleTo(window));
+
+  window->CBHideEx()->setChecked(false);
+  EXPECT_EQ(Attr(photo, kHidden), "");
+  EXPECT_EQ(GreyPositions(window->EFName()), std::vector<int>{});
+  window->CBHideEx()->setChecked(true);
+  EXPECT_EQ(Attr(photo, kHidden), "1");
+
+  // Names without an extension: nothing grey, the box still shows the attribute.
+  for (const char* name : {"notes", ".profile"}) {
+    SCOPED_TRACE(name);
+    const fs::path item = WriteFile(name);
+    ASSERT_EQ(setxattr(item.c_str(), kHidden, "1", 1, 0), 0);
+    FileInfoViewerMng::FInfoViewer_SetTarget(::MakeFile<OrvelFile>(item));
+    EXPECT_EQ(window->EFName()->toPlainText(), QString::fromLatin1(name));
+    EXPECT_EQ(GreyPositions(window->EFName()), std::vector<int>{});
+    EXPECT_TRUE(window->CBHideEx()->isChecked());
+  }
+}
+
+TEST_F(WinInfoViewerTest, AnAliasShowsItsMarkAndTextFromTheFileStaysPlain) {
+  const fs::path target = WriteFile("<b>x<i>.txt");
+  const fs::path alias = home_.Path() / "link";
+  fs::create_symlink(target, alias);
+  WinInfoViewer* window = Show(alias);
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->STAlias()->isVisibleTo(window));
+  EXPECT_EQ(window->STAlias()->textFormat(), Qt::PlainText);
+  FileInfoViewerMng::FInfoViewer_SetTarget(::MakeFile<OrvelFile>(target));
+  EXPECT_FALSE(window->STAlias()->isVisibleTo(window));
+  EXPECT_EQ(window->EFName()->toPlainText(), QStringLiteral("<b>x<i>.txt"));
+  // A name longer than any file system takes is cut at 255 characters.
+  window->EFName()->setPlainText(QString(300, QLatin1Char('n')));
+  EXPECT_EQ(window->EFName()->toPlainText(), QString(255, QLatin1Char('n')));
+}
+
+TEST_F(WinInfoViewerTest, TypingWritesTheCommentAtOnceButALetterCaseChangeOnlyAtTheNextTargetOrClose) {
+  if (!CanSetAttributes()) GTEST_SKIP() << "no user extended attributes here";
+  const fs::path a = WriteFile("a.txt");
+  const fs::path b = WriteFile("b.txt");
+  WinInfoViewer* window = Show(a);
+  ASSERT_TRUE(window);
+  for (const char* typed : {"a", "ab", "abc"}) {
+    window->EFComment()->moveCursor(QTextCursor::End);
+    window->EFComment()->insertPlainText(QString::fromLatin1(typed).right(1));
+    EXPECT_EQ(Attr(a, kComment), typed);
+  }
+  window->EFComment()->setPlainText(QStringLiteral("ABC"));
+  EXPECT_EQ(Attr(a, kComment), "abc");
+  FileInfoViewerMng::FInfoViewer_SetTarget(::MakeFile<OrvelFile>(b));
+  EXPECT_EQ(Attr(a, kComment), "ABC");
+  EXPECT_EQ(Attr(b, kComment), "");
+
+  window->EFComment()->setPlainText(QStringLiteral("note"));
+  window->EFComment()->setPlainText(QStringLiteral("NOTE"));
+  EXPECT_EQ(Attr(b, kComment), "note");
+  FileInfoViewerMng::FInfoViewer_SetVisible(false);
+  EXPECT_EQ(Attr(b, kComment), "NOTE");
+}
+
+TEST_F(WinInfoViewerTest, ReturnRenamesAndTheWindowStaysOnTheItemUnlessTheNameIsRefused) {
+  TestSupport::ScopedDialogs dialogs;
+  const fs::path photo = WriteFile("photo.txt");
+  WinInfoViewer* window = Show(photo);
+  ASSERT_TRUE(window);
+  window->EFName()->setPlainText(QStringLiteral("x.jpg"));
+  PressReturn(window->EFName());
+  EXPECT_FALSE(fs::exists(photo));
+  EXPECT_TRUE(fs::exists(home_.Path() / "x.jpg"));
+  EXPECT_EQ(window->EFName()->toPlainText(), QStringLiteral("x.jpg"));
+  window->UpdateInfo();
+  ASSERT_TRUE(Window());
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("x.jpgの情報"));
+
+  window->EFName()->setPlainText(QStringLiteral(".x"));
+  PressReturn(window->EFName());
+  EXPECT_EQ(dialogs->alerts.size() + dialogs->notices.size(), 1u);
+  EXPECT_TRUE(fs::exists(home_.Path() / "x.jpg"));
+  EXPECT_EQ(window->EFName()->toPlainText(), QStringLiteral(".x"));
+}
+
+TEST_F(WinInfoViewerTest, ATargetGoneAtTheRefillClosesTheWindow) {
+  const fs::path a = WriteFile("a.txt");
+  WinInfoViewer* window = Show(a);
+  ASSERT_TRUE(window);
+  fs::remove(a);
+  window->UpdateInfo();
+  EXPECT_FALSE(FileInfoViewerMng::FInfoViewer_GetVisible());
+  EXPECT_EQ(AppPref::AppPref_GetPref(QStringLiteral("FInfoViewer:Visible")), QStringLiteral("False"));
+}
+
+TEST_F(WinInfoViewerTest, APictureListsItsValuesThenItsGroupsWhichOpenIntoTheirEntries) {
+  const fs::path photo = home_.Path() / "photo.jpg";
+  WriteTaggedJpeg(photo);
+  WinInfoViewer* window = Show(photo);
+  ASSERT_TRUE(window);
+  QTreeWidget* list = window->LBProp();
+  const QStringList keys = Column(list, 0);
+  ASSERT_GE(keys.size(), 3);
+  EXPECT_EQ(keys.first(), QStringLiteral("PixelWidth"));
+  EXPECT_EQ(keys.mid(keys.size() - 2), (QStringList{QStringLiteral("TIFFの情報"), QStringLiteral("Exifの情報")}));
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* row = list->topLevelItem(i);
+    const bool group = i >= keys.size() - 2;
+    EXPECT_EQ(row->font(0).bold(), group) << keys[i].toStdString();
+    EXPECT_FALSE(row->isExpanded());
+    EXPECT_EQ(row->childCount(), 0);
+  }
+  QTreeWidgetItem* exif = list->topLevelItem(keys.size() - 1);
+  for (int round = 0; round < 2; ++round) {
+    exif->setExpanded(true);
+    const QStringList names = Column(list, 0, exif);
+    const qsizetype at = names.indexOf(QStringLiteral("FNumber"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(exif->child(int(at))->text(1), QStringLiteral("2.8"));
+    exif->setExpanded(false);
+    EXPECT_EQ(exif->childCount(), 0);
+  }
+  EXPECT_EQ(Column(window->LBPropB(), 0).first(), QStringLiteral("種類"));
+}
+
+TEST_F(WinInfoViewerTest, AFileThatIsNoPictureListsOnlyItsBasicFacts) {
+  WinInfoViewer* window = Show(WriteFile("notes.txt", std::string(1536, 'x')));
+  ASSERT_TRUE(window);
+  EXPECT_EQ(window->LBProp()->topLevelItemCount(), 0);
+  EXPECT_EQ(Column(window->LBPropB(), 0),
+            (QStringList{QStringLiteral("種類"), QStringLiteral("サイズ"), QStringLiteral("作成日"),
+                         QStringLiteral("変更日"), QStringLiteral("最後に開いた日")}));
+  EXPECT_EQ(window->LBPropB()->topLevelItem(1)->text(1), QStringLiteral("1.5KB"));
+  EXPECT_FALSE(window->LBPropB()->topLevelItem(2)->text(1).isEmpty());
+}
+
+TEST_F(WinInfoViewerTest, ValuesShowOnOneLineAndFractionsWithOneOrTwoDecimals) {
+  WinInfoViewer* window = Show(WriteFile("a.txt"));
+  ASSERT_TRUE(window);
+  auto values = Dictionary::Create();
+  values->SetValue("Lines", "one\ntwo\rthree");
+  values->SetValue("Double", 2.0);
+  values->SetValue("Rounded", -2.256);
+  values->SetValue("Single", 0.5f);
+  values->SetValue("Whole", int64_t{1234567});
+  values->SetValue("Flag", true);
+  window->LBProp()->clear();
+  window->ListProp(values, window->LBProp());
+  EXPECT_EQ(Column(window->LBProp(), 1), (QStringList{QStringLiteral("one two\rthree"), QStringLiteral("2.0"),
+                                                      QStringLiteral("-2.26"), QStringLiteral(".5"),
+                                                      QStringLiteral("1234567"), QStringLiteral("True")}));
+  EXPECT_EQ(window->GetPropsForListBox(nullptr), nullptr);
+}
+
+TEST_F(WinInfoViewerTest, TheCanvasShowsTheThumbnailOrElseTheIconAtThreeQuartersCentred) {
+  const fs::path photo = home_.Path() / "green.jpg";
+  WritePicture(photo, QColor(0, 200, 0));
+  WinInfoViewer* window = Show(photo);
+  ASSERT_TRUE(window);
+  QImage picture = window->CanvasPicture();
+  ASSERT_EQ(picture.size(), QSize(64, 64));
+  const QColor centre = picture.pixelColor(32, 32);
+  EXPECT_LT(centre.red(), 40);
+  EXPECT_GT(centre.green(), 160);
+
+  FileInfoViewerMng::FInfoViewer_SetTarget(::MakeFile<OrvelFile>(WriteFile("notes.txt")));
+  picture = window->CanvasPicture();
+  ASSERT_EQ(picture.size(), QSize(64, 64));
+  EXPECT_EQ(qAlpha(picture.pixel(7, 7)), 0);
+  EXPECT_EQ(picture.pixel(8, 8), kIconBlue);
+  EXPECT_EQ(picture.pixel(55, 55), kIconBlue);
+  EXPECT_EQ(qAlpha(picture.pixel(56, 56)), 0);
+}
+
+}  // namespace
