@@ -109,6 +109,15 @@ std::filesystem::path DialogService::AskSaveFile(const QString&, const std::file
   return {};
 }
 
+std::filesystem::path DialogService::AskFolder(const std::filesystem::path&, QWidget*) { return {}; }
+
+std::filesystem::path QtDialogService::AskFolder(const std::filesystem::path& folder, QWidget* parentWindow) {
+  const QString start = folder.empty() ? QString() : QFile::decodeName(folder.native().c_str());
+  const QString chosen = QFileDialog::getExistingDirectory(parentWindow, QString(), start);
+  if (chosen.isEmpty()) return {};
+  return std::filesystem::path(QFile::encodeName(chosen).toStdString());
+}
+
 std::filesystem::path QtDialogService::AskSaveFile(const QString& suggestedName, const std::filesystem::path& folder,
                                                    QWidget* parentWindow) {
   const QString start = QDir(QFile::decodeName(folder.native().c_str())).filePath(suggestedName);

@@ -52,6 +52,10 @@ class DialogService {
   virtual std::filesystem::path AskSaveFile(const QString& suggestedName, const std::filesystem::path& folder,
                                             QWidget* parentWindow);
 
+  // Choose-folder dialog starting in folder (empty: the dialog's own start). The chosen folder,
+  // or an empty path when the user cancels. Not pure: the base answers every ask as cancelled.
+  virtual std::filesystem::path AskFolder(const std::filesystem::path& folder, QWidget* parentWindow);
+
   // The installed service; the real dialogs unless a test installed its own. Shared, so that a
   // service replaced while one of its dialogs is open lives until that dialog has returned.
   static std::shared_ptr<DialogService> Current();
@@ -74,4 +78,6 @@ class QtDialogService : public DialogService {
   // QFileDialog::getSaveFileName without a file type.
   std::filesystem::path AskSaveFile(const QString& suggestedName, const std::filesystem::path& folder,
                                     QWidget* parentWindow) override;
+  // QFileDialog::getExistingDirectory.
+  std::filesystem::path AskFolder(const std::filesystem::path& folder, QWidget* parentWindow) override;
 };

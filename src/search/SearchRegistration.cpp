@@ -1,6 +1,9 @@
 #include "search/SearchRegistration.h"
 
 #include "search/HistorySearch.h"
+#include "search/IncrementalFileSearch.h"
+#include "search/WinHisSearch.h"
+#include "search/WinHisSearchSheet.h"
 
 #include "viewer/ViewerServices.h"
 
@@ -11,6 +14,11 @@ namespace {
 // recent-folders menu reads it from the first window on.
 class HistorySearchService : public SearchService {
  public:
+  bool IsAvailable() const override { return true; }
+  QWidget* MakeSearchField(QWidget* parent) override { return new IncrementalFileSearch(parent); }
+  std::filesystem::path OpenSelector(QWidget* parent, const std::filesystem::path& base) override {
+    return HistorySearch::OpenSelector(parent, base);
+  }
   void HistorySearchAdd(const std::filesystem::path& folder) override { HistorySearch::Add(folder); }
   int64_t HistoryCount() override { return HistorySearch::Count(); }
   std::filesystem::path HistoryPathAtIndex(int64_t i) override { return HistorySearch::GetPathAtIndex(i); }
@@ -19,8 +27,23 @@ class HistorySearchService : public SearchService {
 
 }  // namespace
 
+std::filesystem::path RunSelector(HistorySearch::SelectorForm form, QWidget* parent, const std::filesystem::path& base) {
+  if (form == HistorySearch::SelectorForm::Sheet && parent) {
+    WinHisSearchSheet sheet(parent);
+    sheet.BaseDir = base;
+    sheet.exec();
+    return sheet.Result;
+  }
+  WinHisSearch window;
+  window.exec();
+  return window.Result;
+}
+
 std::shared_ptr<SearchService> NewSearchService() { return std::make_shared<HistorySearchService>(); }
 
-void Register() { SearchService::Install(NewSearchService()).KeepForRun(); }
+void Register() {
+  SearchService::Install(NewSearchService()).KeepForRun();
+  HistorySearch::SetSelectorRunner(RunSelector).KeepForRun();
+}
 
 }  // namespace SearchRegistration

@@ -297,10 +297,10 @@ TEST_F(HistorySearchTest, OpeningTheSelectorKeepsTheNewest1001AndPicksTheForm) {
 }
 
 // The library's service, as the start-up installs it: the recent-folders menu and the save step
-// reach the history through it while the go-to-folder command stays off.
-TEST_F(HistorySearchTest, TheServiceFeedsTheRecentMenuAndTheSaveStepWhileItsCommandStaysOff) {
+// reach the history through it, and its go-to-folder command is on.
+TEST_F(HistorySearchTest, TheServiceFeedsTheRecentMenuAndTheSaveStep) {
   ServiceScope scope = SearchService::Install(SearchRegistration::NewSearchService());
-  EXPECT_FALSE(SearchService::Get()->IsAvailable());
+  EXPECT_TRUE(SearchService::Get()->IsAvailable());
   MenuModel& model = MenuModel::Shared();
   QMenu* go = model.AddMenu(QStringLiteral("MMove"), QStringLiteral("Go"));
   model.AddSubmenu(go, QStringLiteral("ViewRecentFolder"), MC::RecentFolder());

@@ -54,6 +54,10 @@ class ScriptedDialogs : public DialogService {
   // Save dialog: the next of saveAnswers; an empty path (cancelled) when none is left.
   std::vector<SaveAsk> saveAsks;
   std::deque<std::filesystem::path> saveAnswers;
+  // Choose-folder dialog: the start folders asked with, and the next of folderAnswers; an empty
+  // path (cancelled) when none is left.
+  std::vector<std::filesystem::path> folderAsks;
+  std::deque<std::filesystem::path> folderAnswers;
 
   AlertButton ShowAlert(const AlertRequest& request) override {
     alerts.push_back(request);
@@ -74,6 +78,10 @@ class ScriptedDialogs : public DialogService {
                                     QWidget*) override {
     saveAsks.push_back({suggestedName, folder});
     return Next(saveAnswers).value_or(std::filesystem::path());
+  }
+  std::filesystem::path AskFolder(const std::filesystem::path& folder, QWidget*) override {
+    folderAsks.push_back(folder);
+    return Next(folderAnswers).value_or(std::filesystem::path());
   }
 
   // The messages of the alerts, in order.
