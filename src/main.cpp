@@ -23,6 +23,7 @@
 #include "renamer/RenamerRegistration.h"
 #include "reports/OrvelSystemReport.h"
 #include "search/SearchRegistration.h"
+#include "slideshow/SlideshowRegistration.h"
 #include "viewer/ViewerRegistration.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,7 @@ const std::vector<StartUp::Registration>& OrvelRegistrations() {
       {"PicEditRegistration::Register", &PicEditRegistration::Register},
       {"SearchRegistration::Register", &SearchRegistration::Register},
       {"RenamerRegistration::Register", &RenamerRegistration::Register},
+      {"SlideshowRegistration::Register", &SlideshowRegistration::Register},
       {"FileInfoRegistration::Register", &FileInfoRegistration::Register},
       {"PrefsRegistration::Register", &PrefsRegistration::Register},
       {"OrvelSystemReport::Register", &OrvelSystemReport::Register},

@@ -5,12 +5,16 @@
 //   nearest 8-bit value, draw the result with QPainter::drawImage (target: within 1.3 x);
 //   each sub-filter dissolve at its peak against the plain dissolve frame plus that sub-filter
 //   alone on a 1920 x 1080 picture, in the same round (target: within 1.2 x);
-//   flash, mod and page curl at t = 0.5 beside the plain dissolve (no target: lookalikes).
+//   flash, mod and page curl at t = 0.5 beside the plain dissolve (no target: lookalikes);
+//   each of the slideshow's ten transition names made by name, at t = 0.25 and 0.5, against the
+//   same transition filter and sub-filter set up directly, both through the same offscreen
+//   applier, with frames per second (target: within 1.1 x; 3840 x 2160 is reported only).
 #include "../support/AlternatingPair.h"
 #include "../support/BenchPhotos.h"
 #include "core/Graphics.h"
 #include "coreimage/RbCITransitionApplier.h"
 #include "coreimage/ThreadPool.h"
+#include "slideshow/MivoSlideshowMng.h"
 
 #include <benchmark/benchmark.h>
 
@@ -145,6 +149,58 @@ void BM_Lookalike(benchmark::State& state) {
                        [&] { return DrawFrame(dissolve, 0.5); });
 }
 BENCHMARK(BM_Lookalike)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
+// The slideshow's names, and what each stands for when set up by hand: the transition filter and
+// the index of its sub-filter in SubFilter (-1 for none).
+struct NamedTransition {
+  const char* name;
+  const char* filter;
+  int sub;
+};
+constexpr NamedTransition kNamed[] = {
+    {"CIDissolveTransition", "CIDissolveTransition", -1}, {"CIModTransition", "CIModTransition", -1},
+    {"CIFlashTransition", "CIFlashTransition", -1},       {"CIGaussianBlur", "CIDissolveTransition", 2},
+    {"CIZoomBlur", "CIDissolveTransition", 5},            {"CIExposureAdjust", "CIDissolveTransition", 1},
+    {"CIBloom", "CIDissolveTransition", 3},               {"CICrystallize", "CIDissolveTransition", 0},
+    {"CIPixellate", "CIDissolveTransition", 4},           {"CIPageCurlTransition", "CIPageCurlTransition", -1},
+};
+
+// Arguments: the name's index, t in hundredths, the width (1920 or 3840; the height follows).
+void BM_SlideshowName(benchmark::State& state) {
+  const NamedTransition& named = kNamed[state.range(0)];
+  const double t = double(state.range(1)) / 100;
+  const int width = int(state.range(2)), height = width * 9 / 16;
+  state.SetLabel(std::string(named.name) + " t=" + std::to_string(t).substr(0, 4) + " " + std::to_string(width) +
+                 "x" + std::to_string(height) + (width == kWidth ? "" : " (report only)"));
+  const QImage source = width == kWidth ? Source()
+                                        : BenchPhotos::Photo(width, height).convertToFormat(
+                                              QImage::Format_ARGB32_Premultiplied);
+  const QImage target = source.mirrored(true, true);
+  QImage canvas(width, height, QImage::Format_ARGB32_Premultiplied);
+  const auto draw = [&](RbCoreImage::RbCITransitionApplier& applier) {
+    canvas.fill(Qt::transparent);
+    {
+      Graphics graphics(&canvas);
+      applier.ExecuteFilter(&graphics, t);
+    }
+    benchmark::DoNotOptimize(canvas.constBits());
+    return canvas.pixel(width / 2, height / 2) != 0;
+  };
+  RbCoreImage::RbCITransitionApplier byName(source, target,
+                                            MivoSlideshowMng::TransitionForName(QLatin1String(named.name)), false);
+  auto direct = Transition(QLatin1String(named.filter));
+  if (named.sub >= 0) direct->SetSubFilter(SubFilter(named.sub));
+  RbCoreImage::RbCITransitionApplier byHand(source, target, direct, false);
+  AlternatingPair::Run(state, "by_name", [&] { return draw(byName); }, "set_up_directly", [&] { return draw(byHand); });
+  const double ms = state.counters["by_name_ms"];
+  state.counters["fps"] = ms > 0 ? 1000 / ms : 0;
+  state.counters["target_ratio"] = 1.1;
+}
+BENCHMARK(BM_SlideshowName)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {25, 50}, {kWidth, 2 * kWidth}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5);
 
 }  // namespace
 
