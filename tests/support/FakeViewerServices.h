@@ -6,6 +6,8 @@
 // Header only: include it from a test binary that links the viewer.
 #include "viewer/ViewerServices.h"
 
+#include "support/FakeFileServices.h"
+
 #include "files/FList.h"
 
 #include <functional>

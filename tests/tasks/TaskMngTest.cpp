@@ -329,7 +329,7 @@ TEST(TaskMng, UserInterfaceUpdatesRunTheirCallbacksOnTheMainThreadInOrder) {
   }
   auto manager = Manager(1);
   auto task = Probe("Posts");
-  task->work = [&recorders](ProbeTask&, const Variant&) {
+  task->work = [&recorders, &order](ProbeTask&, const Variant&) {
     auto ignoredKind = Dictionary::Create();
     ignoredKind->SetValue(Variant("callback"), Variant("not a callback"));
     TaskThread::PostUserInterfaceUpdate(ignoredKind);
@@ -340,12 +340,14 @@ TEST(TaskMng, UserInterfaceUpdatesRunTheirCallbacksOnTheMainThreadInOrder) {
       TaskThread::PostUserInterfaceUpdate(data);
       TaskThread::PostUserInterfaceUpdate(Dictionary::Create());
     }
+    // The callable form keeps the same order.
+    TaskThread::PostUserInterfaceUpdate([&order] { order.push_back(OnMainThread() ? 3 : -1); });
     return Variant();
   };
   manager->AddTask(task);
-  ASSERT_TRUE(PumpUntil([&] { return order.size() == 3; }));
+  ASSERT_TRUE(PumpUntil([&] { return order.size() == 4; }));
   PumpFor(20);
-  EXPECT_EQ(order, std::vector<int>({0, 1, 2}));
+  EXPECT_EQ(order, std::vector<int>({0, 1, 2, 3}));
   for (const auto& recorder : recorders) {
     EXPECT_EQ(recorder->hits.load(), 1);
     EXPECT_EQ(recorder->offMainThread.load(), 0);
