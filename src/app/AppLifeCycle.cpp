@@ -27,6 +27,7 @@
 #include "osbridge/SystemAppearance.h"
 #include "picview/WinMPicViewer.h"
 #include "tasks/AppQuitLocker.h"
+#include "tasks/TaskMng.h"
 #include "themes/OrvelThemeMng.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ViewerBaseWindow.h"
@@ -301,6 +302,8 @@ void QuitOrvel() {
       Clock::SleepMicros(kQuitWaitStepMicros);
     }
   }
+  // No worker runs on, and no timer keeps a manager, while the program tears down.
+  TaskMng::ShutdownAll();
   LogStartUp(QStringLiteral("終了手続きを完了しました"));
   LogStartUp(QStringLiteral("関連情報の破棄完了を待って終了します"));
 }

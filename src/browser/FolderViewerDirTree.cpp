@@ -1,6 +1,5 @@
 #include "browser/FolderViewerDirTree.h"
 
-#include "core/MivoCallback.h"
 #include "files/OrvelFile.h"
 #include "themes/OrvelStyle.h"
 #include "themes/OrvelStyleGraphics.h"
@@ -37,14 +36,6 @@ FolderViewerDirTree::FolderViewerDirTree(QWidget* parent) : MivoDirTree(parent) 
 FolderViewerDirTree::~FolderViewerDirTree() {
   CancelWatcher();
   delete previewBallon_.data();
-}
-
-const CallbackTarget::MethodTable& FolderViewerDirTree::CallbackMethods() const {
-  static const MethodTable table = {{"ShowBallon", 0, [](CallbackTarget& target, const VariantArray&) -> Variant {
-                                       Self<FolderViewerDirTree>(target).ShowBallon();
-                                       return {};
-                                     }}};
-  return table;
 }
 
 std::shared_ptr<OrvelStyleGraphics> FolderViewerDirTree::StyleGraphics() {
@@ -131,7 +122,10 @@ void FolderViewerDirTree::MouseEnter() {
   CancelWatcher();
   shouldShowBallon_ = false;
   mouseStopWatcher_ = MouseWatcher::Create(QStringLiteral("mousestop"),
-                                           MivoCallback::Create(this, QStringLiteral("ShowBallon")), kRestTimeoutMs,
+                                           [tree = QPointer<FolderViewerDirTree>(this)] {
+                                             if (tree) tree->ShowBallon();
+                                           },
+                                           kRestTimeoutMs,
                                            nullptr, kRestPeriodMs);
 }
 

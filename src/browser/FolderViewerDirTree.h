@@ -10,7 +10,6 @@
 //
 // Coordinates of ShowBallon, UpdateBallon and the mouse handlers are the list viewport's.
 // Main thread only; the tree owns its watcher and its balloon.
-#include "core/CallbackTarget.h"
 #include "widgets/BallonViewer.h"  // PreviewBallon() reads the QPointer inline
 #include "widgets/MivoDirTree.h"
 
@@ -24,13 +23,10 @@
 class MouseWatcher;
 class OrvelStyleGraphics;
 
-class FolderViewerDirTree : public MivoDirTree, public CallbackTarget {
+class FolderViewerDirTree : public MivoDirTree {
  public:
   explicit FolderViewerDirTree(QWidget* parent = nullptr);
   ~FolderViewerDirTree() override;
-
-  // "ShowBallon", which the resting watcher calls.
-  const MethodTable& CallbackMethods() const override;
 
   // The drawing object of "app.folderView.dirList", made on the first call.
   std::shared_ptr<OrvelStyleGraphics> StyleGraphics();

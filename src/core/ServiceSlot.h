@@ -25,6 +25,19 @@ class [[nodiscard]] ServiceScope {
   ServiceScope& operator=(const ServiceScope&) = delete;
   ~ServiceScope() { End(); }
 
+  // Takes later's install into this scope: both end together, later first (as two locals
+  // would), and KeepForRun keeps both. A registration that installs several services answers
+  // one scope this way.
+  ServiceScope& Join(ServiceScope later) {
+    std::function<void()> mine = std::exchange(restore_, nullptr);
+    std::function<void()> theirs = std::exchange(later.restore_, nullptr);
+    restore_ = [mine = std::move(mine), theirs = std::move(theirs)] {
+      if (theirs) theirs();
+      if (mine) mine();
+    };
+    return *this;
+  }
+
   // The install stays for the rest of the run.
   void KeepForRun() { restore_ = nullptr; }
   // Puts the previous service back now (once).

@@ -136,7 +136,6 @@ int CopyMoveExecutor::CopyMove(const std::vector<Path>& sources, const Path& des
   return code;
 }
 
-void CopyMoveExecutor::RegisterAsDropHandler() { OrvelFolder::SetCopyMoveHandler(&CopyMoveExecutor::CopyMove); }
 
 CopyMoveExecutor::CopyMoveExecutor(ActionPtr action) {
   if (!action) throw InvalidParamException(QStringLiteral("CopyMoveExecutor: no action"));

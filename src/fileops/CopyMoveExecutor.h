@@ -28,8 +28,6 @@ class CopyMoveExecutor {
   // Gives 0 or the code of the failure; 999 when the user cancelled a question.
   static int CopyMove(const std::vector<Path>& sources, const Path& destFolder, bool isCopy, bool rename,
                       bool showErrors);
-  // Installs CopyMove as the folder model's drop engine (OrvelFolder::MoveFInto).
-  static void RegisterAsDropHandler();
 
   explicit CopyMoveExecutor(ActionPtr action);
   // InvalidParamException for an empty list or for actions that mix copies and moves (the

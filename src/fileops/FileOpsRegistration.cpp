@@ -19,6 +19,9 @@ class FolderFileOps : public FolderFileOpsService {
   int DeleteFolder(const Path& item, bool stopAtFirstFailure) override {
     return FileAction::DeleteFolder(item, stopAtFirstFailure);
   }
+  int CopyMove(const std::vector<Path>& items, const Path& target, bool copy, bool rename, bool showErrors) override {
+    return CopyMoveExecutor::CopyMove(items, target, copy, rename, showErrors);
+  }
 };
 
 }  // namespace
@@ -29,7 +32,6 @@ void Register() {
   InstallServices().KeepForRun();
   ClassRegistry::RegisterNamedClass(QStringLiteral("TBackupFile"), TaskFactory<TBackupFile>());
   ClassRegistry::RegisterNamedClass(QStringLiteral("TMoveFile"), TaskFactory<TMoveFile>());
-  CopyMoveExecutor::RegisterAsDropHandler();
 }
 
 }  // namespace FileOpsRegistration

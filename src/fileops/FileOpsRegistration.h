@@ -1,6 +1,6 @@
 #pragma once
 // Connects the file operations to the layers below that cannot include them: the folder
-// model's file helpers (FolderFileOpsService) and the archivable task classes. Main thread only.
+// model's file helpers and drop engine (FolderFileOpsService) and the archivable task classes. Main thread only.
 #include "core/ServiceSlot.h"
 
 namespace FileOpsRegistration {

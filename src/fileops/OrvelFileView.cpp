@@ -13,14 +13,7 @@
 #include <cmath>
 #include <exception>
 
-namespace OrvelFileView {
-
-namespace {
-
-CellPainter gPainter;  // main thread only; empty = DefaultCell
-
-// The icon fitted into the centred square, over a rounded highlight when selected.
-void DefaultCell(QImage& picture, const OrvelFileViewSettings& settings, OrvelFile& item, bool) {
+void FileCellService::PaintCell(QImage& picture, const OrvelFileViewSettings& settings, OrvelFile& item, bool) {
   const double side = static_cast<double>(std::min({settings.ImgSize(), settings.Width, settings.Height}));
   if (side < 1) return;
   const QRectF square((settings.Width - side) / 2.0, (settings.Height - side) / 2.0, side, side);
@@ -38,7 +31,7 @@ void DefaultCell(QImage& picture, const OrvelFileViewSettings& settings, OrvelFi
   if (!icon.isNull()) painter.drawImage(square, icon);
 }
 
-}  // namespace
+namespace OrvelFileView {
 
 QImage GetImgView(const OrvelFileViewSettings& settings, const std::shared_ptr<OrvelFile>& item, bool loadNow) {
   if (!item) return {};
@@ -53,8 +46,7 @@ QImage GetImgView(const OrvelFileViewSettings& settings, const std::shared_ptr<O
     picture.setDotsPerMeterX(dotsPerMeter);
     picture.setDotsPerMeterY(dotsPerMeter);
     picture.setDevicePixelRatio(settings.Scale);
-    if (gPainter) gPainter(picture, settings, *item, loadNow);
-    else DefaultCell(picture, settings, *item, loadNow);
+    FileCellService::Get()->PaintCell(picture, settings, *item, loadNow);
     return picture;
   } catch (const std::exception&) {
     ErrMng::LogError(QStringLiteral("OFView"), QStringLiteral("Err@ImgView"));
@@ -65,7 +57,5 @@ QImage GetImgView(const OrvelFileViewSettings& settings, const std::shared_ptr<O
 QImage GetDefaultImgView(int64_t width, int64_t height, const std::shared_ptr<OrvelFile>& item) {
   return GetImgView(OrvelFileViewSettings(width, height, 0), item, false);
 }
-
-void SetCellPainter(CellPainter painter) { gPainter = std::move(painter); }
 
 }  // namespace OrvelFileView

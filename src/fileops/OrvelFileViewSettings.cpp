@@ -1,6 +1,7 @@
 #include "fileops/OrvelFileViewSettings.h"
 
 #include "core/MainThread.h"
+#include "fileops/OrvelFileView.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -8,15 +9,21 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <mutex>
 
 namespace {
 
 // 0 until the main thread first reads the screen.
 std::atomic<double> gScreenScale{0.0};
 
-std::mutex gTextSizeMutex;
-OrvelFileViewSettings::TextSizeSource gTextSizeSource;
+// The cell styles' text sizes as the main thread last read them, by isPickup: a service is
+// the main thread's, so workers read these.
+std::atomic<int64_t> gTextSize[2] = {0, 0};
+
+int64_t ReadTextSize(bool isPickup) {
+  const int64_t size = FileCellService::Get()->TextSize(isPickup);
+  gTextSize[isPickup ? 1 : 0].store(size);
+  return size;
+}
 
 }  // namespace
 
@@ -28,12 +35,8 @@ OrvelFileViewSettings::OrvelFileViewSettings(int64_t width, int64_t height, int6
 }
 
 int64_t OrvelFileViewSettings::TextSize() const {
-  TextSizeSource source;
-  {
-    std::lock_guard lock(gTextSizeMutex);
-    source = gTextSizeSource;
-  }
-  return source ? source(isPickup) : 0;
+  if (!MainThread::IsMainThread()) return gTextSize[isPickup ? 1 : 0].load();
+  return ReadTextSize(isPickup);
 }
 
 int64_t OrvelFileViewSettings::MaxImgSize() const {
@@ -41,9 +44,9 @@ int64_t OrvelFileViewSettings::MaxImgSize() const {
   return static_cast<int64_t>(std::trunc(std::min<double>(Height - 11 - TextSize(), Width - 14)));
 }
 
-void OrvelFileViewSettings::SetTextSizeSource(TextSizeSource source) {
-  std::lock_guard lock(gTextSizeMutex);
-  gTextSizeSource = std::move(source);
+void OrvelFileViewSettings::RefreshTextSize() {
+  ReadTextSize(false);
+  ReadTextSize(true);
 }
 
 void OrvelFileViewSettings::RefreshScreenScale() {

@@ -3,7 +3,6 @@
 // Everything that lays out or draws a cell makes one and hands it to OrvelFileView. A value;
 // made on any thread (the side folder preview makes them on a worker), then used by one.
 #include <cstdint>
-#include <functional>
 
 class OrvelFileViewSettings {
  public:
@@ -23,7 +22,9 @@ class OrvelFileViewSettings {
   // The automatic picture size: room for the name line below the picture and the margins,
   // min(Height - 11 - textSize, Width - 14).
   int64_t MaxImgSize() const;
-  // The "textSize" of the cell style (pickup or not) from the installed source; 0 without one.
+  // The "textSize" of the cell style (pickup or not) from FileCellService; 0 without the file
+  // panels. On the main thread it asks the service and keeps the answer; on any other thread
+  // it gives the size the main thread last kept.
   int64_t TextSize() const;
 
   bool isPickup = false;
@@ -34,10 +35,9 @@ class OrvelFileViewSettings {
   // of that window's screen.
   double Scale = 1.0;
 
-  // The "textSize" of the cell styles, by isPickup; installed by the file panels at start-up
-  // (the styles live above this library). Any thread may call it.
-  using TextSizeSource = std::function<int64_t(bool isPickup)>;
-  static void SetTextSizeSource(TextSizeSource source);
+  // Keeps both text sizes of the service in use for the workers (main thread): after the
+  // service or the cell styles changed.
+  static void RefreshTextSize();
 
   // Reads the main screen's scale into the cache (main thread): at start-up and whenever the
   // main screen or its resolution changes. Settings made before any refresh on the main

@@ -3,6 +3,8 @@
 #include "fileops/FNameEditor.h"
 #include "fileops/ViewerWindowIF.h"
 
+#include <utility>
+
 namespace ViewerOptionalFuncsInterface {
 
 namespace {
@@ -23,6 +25,9 @@ void ViewerOFI_EditName(const std::shared_ptr<ViewerWindowIF>& viewer, const std
   FNameEditor::OpenEditor(window, item, head);
 }
 
-void SetEditNameFunction(EditNameFunction function) { gEditName = std::move(function); }
+ServiceScope ReplaceEditName(EditNameFunction function) {
+  EditNameFunction previous = std::exchange(gEditName, std::move(function));
+  return ServiceScope([previous = std::move(previous)] { gEditName = previous; });
+}
 
 }  // namespace ViewerOptionalFuncsInterface

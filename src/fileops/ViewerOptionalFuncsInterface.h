@@ -1,6 +1,8 @@
 #pragma once
-// Viewer commands that the file operations start. Each is a replaceable function so that the
-// viewer framework can put its own in place; the default is what every viewer does. Main thread.
+// Viewer commands that the file operations start; the default is what every viewer does.
+// Main thread.
+#include "core/ServiceSlot.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -18,7 +20,7 @@ void ViewerOFI_EditName(const std::shared_ptr<ViewerWindowIF>& viewer, const std
 
 using EditNameFunction = std::function<void(const std::shared_ptr<ViewerWindowIF>& viewer,
                                             const std::shared_ptr<OrvelFile>& item, const QString& head)>;
-// Replaces ViewerOFI_EditName; nullptr restores the default.
-void SetEditNameFunction(EditNameFunction function);
+// Replaces ViewerOFI_EditName until the scope ends (tests: the rename sheet waits for the user).
+[[nodiscard]] ServiceScope ReplaceEditName(EditNameFunction function);
 
 }  // namespace ViewerOptionalFuncsInterface

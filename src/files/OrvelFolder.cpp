@@ -36,12 +36,6 @@ namespace {
 const QString kSender = QStringLiteral("OrvelFolder");
 const QString kSortSender = QStringLiteral("OrvelFolder.Sort");
 
-std::mutex handlerMutex;
-OrvelFolder::CopyMoveHandler& CopyMoveSlot() {
-  static OrvelFolder::CopyMoveHandler handler;
-  return handler;
-}
-
 double NowSeconds() { return double(QDateTime::currentMSecsSinceEpoch()) / 1000.0; }
 
 QString NativeText(const std::filesystem::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.native())); }
@@ -192,11 +186,6 @@ void RequireMainThread() {
 }
 
 }  // namespace
-
-void OrvelFolder::SetCopyMoveHandler(CopyMoveHandler handler) {
-  std::lock_guard lock(handlerMutex);
-  CopyMoveSlot() = std::move(handler);
-}
 
 int OrvelFolder::CallMoveFilesToTrash(const std::vector<Path>& items) {
   return FolderFileOpsService::Get()->MoveFilesToTrash(items);
@@ -602,13 +591,8 @@ int OrvelFolder::MoveFInto(const std::vector<Path>& items) {
   const Path target = TrueFolderItem();
   bool rename = false;
   if (copy && !items.empty()) rename = items.front().parent_path() == target;
-  CopyMoveHandler handler;
-  {
-    std::lock_guard lock(handlerMutex);
-    handler = CopyMoveSlot();
-  }
-  if (!handler) return 1000;  // no engine: failed before any action
-  return handler(items, target, copy, rename, true);
+  // Without the file operations the service fails with 1000 before any action.
+  return FolderFileOpsService::Get()->CopyMove(items, target, copy, rename, true);
 }
 
 bool OrvelFolder::IsChild(OrvelFile& item) {

@@ -25,8 +25,10 @@ class OrvelFolderLoader;
 class Task;
 
 // The file helpers the folder kinds call (the file operations install them): moving items to
-// their trash (items -> code) and deleting an item with everything below it (item, stop at the
-// first failure -> code). Default: both fail with 1000 and touch nothing. Main thread only.
+// their trash (items -> code), deleting an item with everything below it (item, stop at the
+// first failure -> code) and the copy-and-move engine behind a drop (items, target folder,
+// copy, rename on clash, show errors -> code). Default: each fails with 1000 and touches
+// nothing. Main thread only.
 class FolderFileOpsService : public InstallableService<FolderFileOpsService> {
  public:
   using Path = std::filesystem::path;
@@ -34,6 +36,10 @@ class FolderFileOpsService : public InstallableService<FolderFileOpsService> {
   virtual bool IsAvailable() const { return false; }
   virtual int MoveFilesToTrash(const std::vector<Path>&) { return 1000; }
   virtual int DeleteFolder(const Path&, bool /*stopAtFirstFailure*/) { return 1000; }
+  virtual int CopyMove(const std::vector<Path>& /*items*/, const Path& /*target*/, bool /*copy*/, bool /*rename*/,
+                       bool /*showErrors*/) {
+    return 1000;
+  }
 };
 
 class OrvelFolder : public OrvelFile {
@@ -46,11 +52,6 @@ class OrvelFolder : public OrvelFile {
                   kSortModified = 8, kSortPath = 9, kSortLabel = 10, kSortRandom = 1000 };
   enum SortOrders { kOrderDefault = 0, kOrderAsc = 1, kOrderDesc = 2 };
 
-  // The copy-and-move engine: (items, target folder, copy, rename on clash, show errors) -> error
-  // code. The engine installs itself; until then every drop fails with 1000.
-  using CopyMoveHandler =
-      std::function<int(const std::vector<Path>& items, const Path& target, bool copy, bool rename, bool showErrors)>;
-  static void SetCopyMoveHandler(CopyMoveHandler handler);
   // The file helpers the folder kinds call (FolderFileOpsService; main thread).
   static int CallMoveFilesToTrash(const std::vector<Path>& items);
   static int CallDeleteFolder(const Path& item, bool stopAtFirstFailure);

@@ -1,20 +1,11 @@
 #include "files/OrvelViewersMng.h"
 
 namespace OrvelViewersMng {
-namespace {
-
-OpenFolderItemHandler& Handler() {
-  static OpenFolderItemHandler handler;
-  return handler;
-}
-
-}  // namespace
-
-void SetOpenFolderItemHandler(OpenFolderItemHandler handler) { Handler() = std::move(handler); }
 
 OpenResult OpenFolderItem(const std::filesystem::path& item) {
-  const OpenFolderItemHandler handler = Handler();  // a handler may replace itself
-  return handler ? handler(item) : OpenResult::Handled;
+  // Held for the call: the opening may install another service.
+  const std::shared_ptr<OpenFolderItemService> service = OpenFolderItemService::Get();
+  return service->OpenFolderItem(item);
 }
 
 }  // namespace OrvelViewersMng

@@ -1,9 +1,10 @@
 #pragma once
 // Opening an item in the program's viewers, as the folder model asks for it. The viewers
-// install the handler at start-up; until then opening does nothing. Main thread only.
+// install OpenFolderItemService at start-up; until then opening does nothing. Main thread only.
+#include "core/ServiceSlot.h"
+
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 
 namespace OrvelViewersMng {
 
@@ -15,13 +16,18 @@ enum class OpenResult : int64_t {
   NotOpened = 1000,       // no folder window opened, or the opening threw
 };
 
-// Opens item by its kind (a folder or a pickup file in a new folder browser window) and gives
-// the viewers' result.
-using OpenFolderItemHandler = std::function<OpenResult(const std::filesystem::path& item)>;
-// nullptr restores the handler that does nothing.
-void SetOpenFolderItemHandler(OpenFolderItemHandler handler);
-
-// The installed handler's result; Handled without one.
+// The installed service's result; Handled while none is installed.
 OpenResult OpenFolderItem(const std::filesystem::path& item);
 
 }  // namespace OrvelViewersMng
+
+// Opens an item by its kind (a folder or a pickup file in a new folder browser window, ...)
+// and gives the viewers' result; the viewer installs it. Default: opens nothing, Handled.
+class OpenFolderItemService : public InstallableService<OpenFolderItemService> {
+ public:
+  virtual ~OpenFolderItemService() = default;
+  virtual bool IsAvailable() const { return false; }
+  virtual OrvelViewersMng::OpenResult OpenFolderItem(const std::filesystem::path&) {
+    return OrvelViewersMng::OpenResult::Handled;
+  }
+};

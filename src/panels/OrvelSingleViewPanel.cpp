@@ -1,7 +1,6 @@
 #include "panels/OrvelSingleViewPanel.h"
 
 #include "core/InputState.h"
-#include "core/MivoCallback.h"
 #include "core/ModMessage.h"
 #include "core/Numbers.h"
 #include "core/PictureObject.h"
@@ -28,6 +27,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -65,14 +65,6 @@ OrvelSingleViewPanel::OrvelSingleViewPanel(QWidget* parent) : MivoImgViewEdit(pa
 }
 
 OrvelSingleViewPanel::~OrvelSingleViewPanel() { DropLoader(); }
-
-const CallbackTarget::MethodTable& OrvelSingleViewPanel::CallbackMethods() const {
-  static const MethodTable table = {{QStringLiteral("OnImageLoaded"), 0, [](CallbackTarget& target, const VariantArray&) {
-                                       Self<OrvelSingleViewPanel>(target).OnImageLoaded();
-                                       return Variant();
-                                     }}};
-  return table;
-}
 
 int64_t OrvelSingleViewPanel::Count() { return CrFolder()->Count(); }
 
@@ -145,7 +137,9 @@ void OrvelSingleViewPanel::Redraw() {
     loader_ = PictureEditService::Get()->MakeOpenImage(item->FolderItem());
     if (loader_) {
       // Held by QPointer: a panel deleted meanwhile gets no call.
-      loader_->SetOnFinish(MivoCallback::Create(CallbackTargetRef(this), QStringLiteral("OnImageLoaded")));
+      loader_->SetOnFinish([panel = QPointer<OrvelSingleViewPanel>(this)] {
+        if (panel) panel->OnImageLoaded();
+      });
       viewer->PostTask(loader_);
     }
   }

@@ -17,7 +17,6 @@
 // Main thread only; the loader runs on a worker and calls OnImageLoaded back on the main thread,
 // holding the panel weakly (a panel that is gone gets no call). The viewer is held weakly: it
 // owns the window that owns this panel.
-#include "core/CallbackTarget.h"
 #include "panels/OrvelPanelBaseIF.h"
 #include "picview/MivoImgViewEdit.h"
 
@@ -29,7 +28,7 @@ class MivoImgViewButtonLine;
 class OrvelFile;
 class Task;
 
-class OrvelSingleViewPanel : public MivoImgViewEdit, public OrvelPanelBaseIF, public CallbackTarget {
+class OrvelSingleViewPanel : public MivoImgViewEdit, public OrvelPanelBaseIF {
   Q_OBJECT
 
  public:
@@ -43,8 +42,6 @@ class OrvelSingleViewPanel : public MivoImgViewEdit, public OrvelPanelBaseIF, pu
 
   explicit OrvelSingleViewPanel(QWidget* parent = nullptr);
   ~OrvelSingleViewPanel() override;
-
-  const MethodTable& CallbackMethods() const override;
 
   // The panel contract.
   void ChangeSize(int64_t /*size*/) override {}

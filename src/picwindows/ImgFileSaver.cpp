@@ -2,11 +2,9 @@
 
 #include "viewer/ViewerServices.h"
 
-#include "core/CallbackTarget.h"
 #include "core/DialogService.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
-#include "core/MivoCallback.h"
 #include "core/ModMessage.h"
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
@@ -51,20 +49,12 @@ class WaitCursor {
 
 }  // namespace
 
-// A posted save: the task's finish callback lands here on the main thread.
-class ImgFileSaver::Landing : public CallbackTarget, public std::enable_shared_from_this<Landing> {
+// A posted save: the task's finish callback lands here on the main thread. The saver holds its
+// landings, so a landing still there has its saver.
+class ImgFileSaver::Landing {
  public:
   Landing(ImgFileSaver* saver, std::shared_ptr<Task> task, std::filesystem::path file, Landed landed)
       : saver_(saver), task_(std::move(task)), file_(std::move(file)), landed_(std::move(landed)) {}
-
-  const MethodTable& CallbackMethods() const override {
-    static const MethodTable table = {{"Landed", 0, [](CallbackTarget& t, const VariantArray&) -> Variant {
-                                         Landing& self = Self<Landing>(t);
-                                         self.saver_->Land(self.shared_from_this());
-                                         return {};
-                                       }}};
-    return table;
-  }
 
   ImgFileSaver* saver_;
   std::shared_ptr<Task> task_;
@@ -121,7 +111,10 @@ bool ImgFileSaver::Start(const QImage& picture, const std::shared_ptr<OrvelGraph
   }
   auto landing = std::make_shared<Landing>(this, SaveTask, DestF, std::move(landed));
   pending_.push_back(landing);
-  SaveTask->SetOnFinish(MivoCallback::Create(landing, QStringLiteral("Landed")));
+  // Weak: a saver gone meanwhile took its landings with it, and nothing lands.
+  SaveTask->SetOnFinish([weak = std::weak_ptr<Landing>(landing)] {
+    if (const std::shared_ptr<Landing> held = weak.lock()) held->saver_->Land(held);
+  });
   TaskMng::BackGround()->AddTask(SaveTask);
   return true;
 }

@@ -4,6 +4,7 @@
 #include "core/MainThread.h"
 #include "tasks/TaskMng.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 namespace {
@@ -13,9 +14,12 @@ constexpr int kPeriodMs = 500;
 
 void AutoUpdater::TimerDeleter::operator()(QTimer* timer) const {
   // The updater may go away inside its own tick: the timer is disconnected at once and freed
-  // later by the event loop.
+  // later by the event loop. While the application object goes there is no later.
   timer->disconnect();
-  timer->deleteLater();
+  if (QCoreApplication::closingDown() || !QCoreApplication::instance())
+    delete timer;
+  else
+    timer->deleteLater();
 }
 
 AutoUpdater::AutoUpdater(std::shared_ptr<TaskMng> parent) : ParentTaskMng(std::move(parent)) {}

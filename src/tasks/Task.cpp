@@ -1,8 +1,10 @@
 #include "tasks/Task.h"
 
 #include "core/DictionaryServices.h"
+#include "core/ErrMng.h"
 #include "core/LogMng.h"
 #include "core/MPicMng.h"
+#include "core/MainThread.h"
 #include "messages/MC.h"
 #include "tasks/MainThreadCallbackExecutor.h"
 
@@ -52,6 +54,14 @@ std::shared_ptr<MivoCallback> Task::OnFinish() const {
 void Task::SetOnFinish(std::shared_ptr<MivoCallback> callback) {
   std::lock_guard lock(mutex_);
   onFinish_ = std::move(callback);
+  onFinishCall_ = nullptr;
+  hasOnFinish_.store(true);
+}
+
+void Task::SetOnFinish(std::function<void()> call) {
+  std::lock_guard lock(mutex_);
+  onFinish_ = nullptr;
+  onFinishCall_ = std::move(call);
   hasOnFinish_.store(true);
 }
 
@@ -102,8 +112,17 @@ void Task::Finish() {
     s.finished = true;
     return true;
   });
-  if (hasOnFinish_.load())
-    if (std::shared_ptr<MivoCallback> callback = OnFinish()) MainThreadCallbackExecutor::Execute(std::move(callback));
+  if (hasOnFinish_.load()) {
+    std::shared_ptr<MivoCallback> callback;
+    std::function<void()> call;
+    {
+      std::lock_guard lock(mutex_);
+      callback = onFinish_;
+      call = onFinishCall_;
+    }
+    if (callback) MainThreadCallbackExecutor::Execute(std::move(callback));
+    if (call) MainThread::Post([call = std::move(call)] { ErrMng::Guarded(call); });
+  }
   // The usual line is a literal: a finishing task allocates nothing for it.
   Log(code == kNoError ? QStringLiteral("Finished:ErrCode=0") : QStringLiteral("Finished:ErrCode=") + QString::number(code));
 }

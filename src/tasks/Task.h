@@ -27,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -92,9 +93,14 @@ class Task : public Object, public Archivable, public std::enable_shared_from_th
   // The one-line state text.
   QString TaskInfo() const;
   Variant ResultOfTask() const;
-  // Runs on the main thread, later, after the task finished (failed or not).
+  // Runs on the main thread, later, after the task finished (failed or not). A task has one
+  // finish callback: setting either form replaces the other. The callable form is for a
+  // target known when the code is written; it guards its own target's lifetime (a weak
+  // pointer or a QPointer) and may throw (logged, dropped). The by-name form is kept for
+  // callbacks read from archives.
   std::shared_ptr<MivoCallback> OnFinish() const;
   void SetOnFinish(std::shared_ptr<MivoCallback> callback);
+  void SetOnFinish(std::function<void()> call);
 
  protected:
   // The hooks. Base bodies: nothing to do, no result, refuse to stop, nothing to archive.
@@ -155,6 +161,7 @@ class Task : public Object, public Archivable, public std::enable_shared_from_th
   QString taskInfo_;
   Variant resultOfTask_;
   std::shared_ptr<MivoCallback> onFinish_;
+  std::function<void()> onFinishCall_;
 };
 
 // Makes a task and raises its Open once the object is complete. The one way to make tasks.

@@ -28,6 +28,19 @@ void PlaceAtBottomRight(QWidget& window) {
               area.y() + area.height() - window.height() - kScreenMargin);
 }
 
+// Every manager alive, for ShutdownAll: added by the constructor, removed first thing by the
+// destructor, so a listed manager is never half destroyed while the lock is held.
+std::mutex& LiveMutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+std::vector<TaskMng*>& Live() {
+  static std::vector<TaskMng*> managers;
+  return managers;
+}
+
+void ShutdownAllAtAppEnd() { TaskMng::ShutdownAll(); }
+
 }  // namespace
 
 std::atomic<int64_t> TaskMng::InstanseCount{0};
@@ -37,9 +50,18 @@ TaskMng::TaskMng(int threadCount, int priority)
       Tasks(std::make_shared<TaskList>()),
       ThreadCount(threadCount),
       Priority(priority),
-      poolMutex_(std::make_shared<std::mutex>()) {}
+      poolMutex_(std::make_shared<std::mutex>()) {
+  static std::once_flag postRoutine;
+  std::call_once(postRoutine, [] { qAddPostRoutine(&ShutdownAllAtAppEnd); });
+  std::lock_guard lock(LiveMutex());
+  Live().push_back(this);
+}
 
 TaskMng::~TaskMng() {
+  {
+    std::lock_guard lock(LiveMutex());
+    std::erase(Live(), this);
+  }
   CancelAllTask();
   LogMng::AddToLog(kSender, QStringLiteral("Thread:ID=") + QString::number(ThreadID) +
                                 QStringLiteral(" is finished all task and will destroy."));
@@ -225,6 +247,17 @@ void TaskMng::Shutdown() {
   for (const std::shared_ptr<TaskThread>& worker : workers) worker->Join();
   // Idle now: drops the timer, and with it the timer's hold on this manager.
   Close();
+}
+
+void TaskMng::ShutdownAll() {
+  std::vector<std::shared_ptr<TaskMng>> alive;
+  {
+    std::lock_guard lock(LiveMutex());
+    for (TaskMng* manager : Live())
+      if (std::shared_ptr<TaskMng> held = manager->weak_from_this().lock()) alive.push_back(std::move(held));
+  }
+  // Shut down with no lock held; a manager released here is destroyed here, on the main thread.
+  for (const std::shared_ptr<TaskMng>& manager : alive) manager->Shutdown();
 }
 
 void TaskMng::CancelAllTask() {

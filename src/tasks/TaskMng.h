@@ -59,6 +59,10 @@ class TaskMng : public std::enable_shared_from_this<TaskMng> {
   // would leave its workers running while the process tears down. Blocks until the running
   // tasks return; a task that waits for the main thread must not be running.
   void Shutdown();
+  // Main thread: Shutdown for every manager alive. The application's quit runs it; so does the
+  // application object's end (a test binary's), for managers nobody shut down: a busy manager's
+  // timer holds it, so without this its workers, tasks and timer would outlive the program.
+  static void ShutdownAll();
   // Starts idle workers while tasks wait; on the main thread also drives the progress window
   // and closes the idle manager. Failures are dropped.
   void Update();

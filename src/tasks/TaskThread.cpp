@@ -140,6 +140,11 @@ void TaskThread::PostUserInterfaceUpdate(std::shared_ptr<Dictionary> data) {
   MainThread::Post([data = std::move(data)] { ErrMng::Guarded([&data] { UserInterfaceUpdate(data); }); });
 }
 
+void TaskThread::PostUserInterfaceUpdate(std::function<void()> update) {
+  if (!update) return;
+  MainThread::Post([update = std::move(update)] { ErrMng::Guarded(update); });
+}
+
 void TaskThread::UserInterfaceUpdate(const std::shared_ptr<Dictionary>& data) {
   const Variant value = data->Lookup(Variant("callback"), Variant());
   if (!value.IsObject()) return;

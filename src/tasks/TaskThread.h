@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -51,6 +52,10 @@ class TaskThread : public std::enable_shared_from_this<TaskThread> {
   // in posting order: the data's "callback" entry, when it is a MivoCallback, is executed
   // there without raising; anything else is ignored.
   static void PostUserInterfaceUpdate(std::shared_ptr<Dictionary> data);
+  // The same for an update whose target is known when the code is written: update runs on the
+  // main thread in the same order as the data form (an exception is logged and dropped). It
+  // guards its own target's lifetime; an empty update posts nothing.
+  static void PostUserInterfaceUpdate(std::function<void()> update);
 
  private:
   void Run();

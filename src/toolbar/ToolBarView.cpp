@@ -2,7 +2,6 @@
 
 #include "core/InputState.h"
 #include "core/LogMng.h"
-#include "core/MivoCallback.h"
 #include "files/OrvelFile.h"
 #include "toolbar/ToolBarDB.h"
 #include "toolbar/ToolBarItemView.h"
@@ -43,16 +42,6 @@ ToolBarView::~ToolBarView() {
   CancelWatcher();
   CloseBallon();
   Close();
-}
-
-const CallbackTarget::MethodTable& ToolBarView::CallbackMethods() const {
-  static const MethodTable table = {
-      {QStringLiteral("ShowBallon"), 0, [](CallbackTarget& t, const VariantArray&) -> Variant {
-         Self<ToolBarView>(t).ShowBallon();
-         return {};
-       }},
-  };
-  return table;
 }
 
 void ToolBarView::SetTargetDB(std::shared_ptr<ToolBarDB> store) {
@@ -136,7 +125,9 @@ void ToolBarView::MouseEnter() {
   CancelWatcher();
   ShouldShowBallon = false;
   MouseStopWatcher_ = MouseWatcher::Create(QStringLiteral("mousestop"),
-                                           MivoCallback::Create(CallbackTargetRef(this), QStringLiteral("ShowBallon")),
+                                           [view = QPointer<ToolBarView>(this)] {
+                                             if (view) view->ShowBallon();
+                                           },
                                            kWatchTimeoutMs, nullptr, kWatchPeriodMs);
 }
 

@@ -13,8 +13,6 @@
 // and release elsewhere; an accepted press keeps Qt's implicit grab, so the release reaches the
 // view even outside it. Pointer and buttons outside events come from InputState, times from
 // Clock. Main thread only.
-#include "core/CallbackTarget.h"
-
 #include <QImage>
 #include <QPointer>
 #include <QWidget>
@@ -32,7 +30,7 @@ class QPainter;
 class ToolBarDB;
 class ToolBarItemView;
 
-class ToolBarView : public QWidget, public CallbackTarget {
+class ToolBarView : public QWidget {
  public:
   using ItemPtr = std::shared_ptr<ToolBarItemView>;
 
@@ -49,9 +47,6 @@ class ToolBarView : public QWidget, public CallbackTarget {
 
   explicit ToolBarView(QWidget* parent = nullptr);
   ~ToolBarView() override;
-
-  // "ShowBallon".
-  const MethodTable& CallbackMethods() const override;
 
   // Attaches the store (registering with it, after releasing a previous one), or with null
   // detaches the current one.

@@ -3,7 +3,7 @@
 // window, pictures in the picture viewer, ".ppref" documents in their viewer, other files with
 // an application the user picks. The kinds are tested in this order, so a folder named like a
 // picture opens as a folder. Callers reach the one-item form through the folder model's
-// OrvelViewersMng::OpenFolderItem, behind which ViewerRegistration puts OpenFolderItemByKind.
+// OrvelViewersMng::OpenFolderItem, whose service ViewerRegistration fills with OpenFolderItemByKind.
 // Main thread only: these open windows and may show the application chooser.
 //
 // It also rebuilds the dynamic menus of the shared menu model on demand, from the menus'

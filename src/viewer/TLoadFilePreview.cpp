@@ -3,11 +3,9 @@
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ViewerInterface.h"
 
-#include "core/Dictionary.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/MainThread.h"
-#include "core/MivoCallback.h"
 #include "files/OrvelFile.h"
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
@@ -65,13 +63,16 @@ Variant TLoadFilePreview::RunTask(const Variant&) {
 void TLoadFilePreview::RequestRedraw() {
   std::shared_ptr<ViewerInterface> viewer = ParamVIF.lock();
   if (!viewer) return;
-  const std::shared_ptr<MivoCallback> callback =
-      ParamIsEntireRedraw ? MivoCallback::Create(viewer, QStringLiteral("Redraw"))
-                          : MivoCallback::Create(viewer, QStringLiteral("RequestFileViewRedraw"), ParamOF);
-  auto data = std::make_shared<Dictionary>();
-  data->SetValue(Variant("callback"), Variant(callback));
   // The worker's hold on the viewer ends on the main thread, queued ahead of the hand-over: a
-  // viewer closed meanwhile is destroyed there, and the callback then finds it gone.
+  // viewer closed meanwhile is destroyed there, and the update then finds it gone.
   MainThread::Post([held = std::move(viewer)] {});
-  TaskThread::PostUserInterfaceUpdate(std::move(data));
+  TaskThread::PostUserInterfaceUpdate(
+      [weak = ParamVIF, item = ParamOF, entire = ParamIsEntireRedraw] {
+        const std::shared_ptr<ViewerInterface> viewer = weak.lock();
+        if (!viewer) return;
+        if (entire)
+          viewer->Redraw();
+        else
+          viewer->RequestFileViewRedraw(item);
+      });
 }

@@ -55,22 +55,6 @@ void ViewerInterface::MakeWindow() {
   View->Init(shared_from_this());
 }
 
-const CallbackTarget::MethodTable& ViewerInterface::CallbackMethods() const {
-  static const MethodTable table = {
-      {"Redraw", 0,
-       [](CallbackTarget& t, const VariantArray&) -> Variant {
-         Self<ViewerInterface>(t).Redraw();
-         return {};
-       }},
-      {"RequestFileViewRedraw", 1,
-       [](CallbackTarget& t, const VariantArray& args) -> Variant {
-         Self<ViewerInterface>(t).RequestFileViewRedraw(ObjectArg<OrvelFile>(args[0]));
-         return {};
-       }},
-  };
-  return table;
-}
-
 bool ViewerInterface::Open(const std::shared_ptr<OrvelFolder>& folder) {
   if (!folder)
     throw NilObjectException(QStringLiteral("Open without folder"));

@@ -13,7 +13,6 @@
 // holding the viewer weakly, and return at once.
 #include "viewer/ViewerBaseWindow.h"
 
-#include "core/CallbackTarget.h"
 #include "core/Coordinates.h"
 #include "core/Dictionary.h"
 #include "core/MivoRange.h"
@@ -34,7 +33,6 @@ class ViewerWindowStatus;
 
 class ViewerInterface : public Object,
                         public ViewerWindowIF,
-                        public CallbackTarget,
                         public std::enable_shared_from_this<ViewerInterface> {
  public:
   // A new viewer with a fresh state and its window (not shown), registered with
@@ -46,9 +44,6 @@ class ViewerInterface : public Object,
   ViewerInterface& operator=(const ViewerInterface&) = delete;
 
   QString FullTypeName() const override { return QStringLiteral("ViewerInterface"); }
-  // "Redraw" (none) and "RequestFileViewRedraw" (the file), which a preview loader hands over
-  // inside its update.
-  const MethodTable& CallbackMethods() const override;
 
   // Shows the folder in the current tab (a new history entry when the current folder still
   // exists); with Alt held (the new-window setting inverted) and an existing current folder it

@@ -17,13 +17,23 @@ class DispatchByName : public CommandFallbackService {
   void PassOn(QAction* entry) override { MenuDispatch::DispatchByName(entry); }
 };
 
+// The folder model's openings go to the viewers, by the item's kind.
+class OpenByKind : public OpenFolderItemService {
+ public:
+  bool IsAvailable() const override { return true; }
+  OrvelViewersMng::OpenResult OpenFolderItem(const std::filesystem::path& item) override {
+    return OrvelViewersMng::OpenFolderItemByKind(item);
+  }
+};
+
 }  // namespace
 
-ServiceScope InstallServices() { return CommandFallbackService::Install(std::make_shared<DispatchByName>()); }
-
-void Register() {
-  OrvelViewersMng::SetOpenFolderItemHandler(&OrvelViewersMng::OpenFolderItemByKind);
-  InstallServices().KeepForRun();
+ServiceScope InstallServices() {
+  ServiceScope scope = CommandFallbackService::Install(std::make_shared<DispatchByName>());
+  scope.Join(OpenFolderItemService::Install(std::make_shared<OpenByKind>()));
+  return scope;
 }
+
+void Register() { InstallServices().KeepForRun(); }
 
 }  // namespace ViewerRegistration

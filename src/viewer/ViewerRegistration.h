@@ -1,8 +1,8 @@
 #pragma once
 // Connects the viewer framework to the layers below that cannot include it: opening an item by
-// its kind behind the folder model's OrvelViewersMng::OpenFolderItem, and the open-with
-// entries' unhandled commands to the menus' dispatch by name (CommandFallbackService). Main
-// thread only.
+// its kind behind the folder model's OrvelViewersMng::OpenFolderItem (OpenFolderItemService),
+// and the open-with entries' unhandled commands to the menus' dispatch by name
+// (CommandFallbackService). Main thread only.
 #include "core/ServiceSlot.h"
 
 namespace ViewerRegistration {

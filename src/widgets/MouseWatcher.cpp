@@ -3,7 +3,6 @@
 #include "core/Clock.h"
 #include "core/ErrMng.h"
 #include "core/InputState.h"
-#include "core/MivoCallback.h"
 
 namespace {
 
@@ -20,19 +19,15 @@ bool IsType(const QString& waitType, const char* name) {
 
 }  // namespace
 
-std::shared_ptr<MouseWatcher> MouseWatcher::Create(const QString& waitType,
-                                                   std::shared_ptr<MivoCallback> callback,
-                                                   int64_t timeoutMs,
-                                                   std::shared_ptr<MivoCallback> timeoutCallback,
-                                                   int periodMs) {
+std::shared_ptr<MouseWatcher> MouseWatcher::Create(const QString& waitType, Call callback, int64_t timeoutMs,
+                                                   Call timeoutCallback, int periodMs) {
   auto watcher = std::make_shared<MouseWatcher>(Token{}, waitType, std::move(callback), timeoutMs,
                                                 std::move(timeoutCallback), periodMs);
   watcher->SelfLocker = watcher;
   return watcher;
 }
 
-MouseWatcher::MouseWatcher(Token, const QString& waitType, std::shared_ptr<MivoCallback> callback,
-                           int64_t timeoutMs, std::shared_ptr<MivoCallback> timeoutCallback,
+MouseWatcher::MouseWatcher(Token, const QString& waitType, Call callback, int64_t timeoutMs, Call timeoutCallback,
                            int periodMs)
     : Callback(std::move(callback)), WaitType(waitType), TimeoutCallback(std::move(timeoutCallback)) {
   if (timeoutMs >= 1) TimeoutMS = WatchNow() + static_cast<double>(timeoutMs) * 1000;
@@ -53,9 +48,9 @@ void MouseWatcher::Action() {
   if (!holds && !timedOut) return;
   // Stopped before the callback runs, so that nothing it does (a nested event loop included)
   // can make the watcher fire twice.
-  const std::shared_ptr<MivoCallback> toRun = holds ? Callback : TimeoutCallback;
+  const Call toRun = holds ? Callback : TimeoutCallback;
   Finish();
-  if (toRun) toRun->Execute(false);
+  if (toRun) toRun();
 }
 
 bool MouseWatcher::ConditionHolds(double now) {

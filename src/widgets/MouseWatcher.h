@@ -17,20 +17,18 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
-
-class MivoCallback;
 
 class MouseWatcher : public std::enable_shared_from_this<MouseWatcher> {
  public:
+  // A callback to run once; empty runs nothing. It guards its own target's lifetime.
+  using Call = std::function<void()>;
+
   // Starts watching at once, polling every periodMs. A time-out of 0 or less means none.
-  // Either callback may be null; both run with raise-on-failure false. Callers that may cancel
-  // keep the pointer; others may drop it.
-  static std::shared_ptr<MouseWatcher> Create(const QString& waitType,
-                                              std::shared_ptr<MivoCallback> callback,
-                                              int64_t timeoutMs,
-                                              std::shared_ptr<MivoCallback> timeoutCallback,
-                                              int periodMs);
+  // Either callback may be empty. Callers that may cancel keep the pointer; others may drop it.
+  static std::shared_ptr<MouseWatcher> Create(const QString& waitType, Call callback, int64_t timeoutMs,
+                                              Call timeoutCallback, int periodMs);
   MouseWatcher(const MouseWatcher&) = delete;
   MouseWatcher& operator=(const MouseWatcher&) = delete;
 
@@ -50,8 +48,8 @@ class MouseWatcher : public std::enable_shared_from_this<MouseWatcher> {
 
  public:
   // For Create only (std::make_shared needs a public constructor).
-  MouseWatcher(Token, const QString& waitType, std::shared_ptr<MivoCallback> callback,
-               int64_t timeoutMs, std::shared_ptr<MivoCallback> timeoutCallback, int periodMs);
+  MouseWatcher(Token, const QString& waitType, Call callback, int64_t timeoutMs, Call timeoutCallback,
+               int periodMs);
 
  private:
   bool ConditionHolds(double now);
@@ -60,11 +58,11 @@ class MouseWatcher : public std::enable_shared_from_this<MouseWatcher> {
 
   // Clock microseconds at which the current press was first seen; 0 = no press under way.
   double PressStartMS = 0;
-  std::shared_ptr<MivoCallback> Callback;
+  Call Callback;
   QString WaitType;
   // Absolute deadline in Clock microseconds; 0 = none.
   double TimeoutMS = 0;
-  std::shared_ptr<MivoCallback> TimeoutCallback;
+  Call TimeoutCallback;
   std::shared_ptr<MouseWatcher> SelfLocker;
   Coordinates::sPoint LastPoint;
   bool running_ = false;

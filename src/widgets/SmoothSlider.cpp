@@ -1,10 +1,10 @@
 #include "widgets/SmoothSlider.h"
 
-#include "core/MivoCallback.h"
 #include "widgets/LocalPoint.h"
 #include "widgets/MouseWatcher.h"
 
 #include <QMouseEvent>
+#include <QPointer>
 
 SmoothSlider::SmoothSlider(QWidget* parent) : QSlider(parent) {}
 
@@ -14,14 +14,6 @@ SmoothSlider::~SmoothSlider() = default;
 
 void SmoothSlider::OnUp() {
   if (ValueChangeFixed) ValueChangeFixed();
-}
-
-const CallbackTarget::MethodTable& SmoothSlider::CallbackMethods() const {
-  static const MethodTable table = {{"OnUp", 0, [](CallbackTarget& target, const VariantArray&) -> Variant {
-                                       Self<SmoothSlider>(target).OnUp();
-                                       return {};
-                                     }}};
-  return table;
 }
 
 void SmoothSlider::mousePressEvent(QMouseEvent* event) {
@@ -34,7 +26,11 @@ void SmoothSlider::mousePressEvent(QMouseEvent* event) {
     MUpWat->Cancel();
     MUpWat.reset();
   }
-  MUpWat = MouseWatcher::Create(QStringLiteral("mouseup"), MivoCallback::Create(this, QStringLiteral("OnUp")), -1,
-                                nullptr, 50);
+  MUpWat = MouseWatcher::Create(
+      QStringLiteral("mouseup"),
+      [slider = QPointer<SmoothSlider>(this)] {
+        if (slider) slider->OnUp();
+      },
+      -1, nullptr, 50);
   QSlider::mousePressEvent(event);
 }

@@ -6,8 +6,6 @@
 //
 // MouseDown lets the owner take a press first; answering true starts no watcher and keeps the
 // press from the slider. Main thread only.
-#include "core/CallbackTarget.h"
-
 #include <QSlider>
 
 #include <cstdint>
@@ -16,7 +14,7 @@
 
 class MouseWatcher;
 
-class SmoothSlider : public QSlider, public CallbackTarget {
+class SmoothSlider : public QSlider {
   Q_OBJECT
 
  public:
@@ -24,10 +22,8 @@ class SmoothSlider : public QSlider, public CallbackTarget {
   explicit SmoothSlider(Qt::Orientation orientation, QWidget* parent = nullptr);
   ~SmoothSlider() override;
 
-  // Raises ValueChangeFixed; the watcher calls it through a callback ("OnUp").
+  // Raises ValueChangeFixed; the watcher of the last press calls it.
   void OnUp();
-
-  const MethodTable& CallbackMethods() const override;
 
   // The watcher of the last press; it stays here after firing, until the next press.
   std::shared_ptr<MouseWatcher> MUpWat;

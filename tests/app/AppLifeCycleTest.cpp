@@ -167,8 +167,7 @@ class AppLifeCycleTest : public testing::Test {
   // folder windows it opened.
   QStringList StartedWindows(const QStringList& arguments) {
     // Documents open by their kind, as the registration has it: a folder in a folder window.
-    OrvelViewersMng::SetOpenFolderItemHandler(&OrvelViewersMng::OpenFolderItemByKind);
-    TestSupport::OnExit restore([] { OrvelViewersMng::SetOpenFolderItemHandler(nullptr); });
+    const ServiceScope opener = TestSupport::InstallOpenFolderItem(&OrvelViewersMng::OpenFolderItemByKind);
     NewRun(arguments);
     StoreEarlierSettings("512", Variant(int64_t{32768}));
     AppLifeCycle::Open(arguments);
@@ -613,7 +612,7 @@ TEST_F(AppLifeCycleTest, ClosingTheLastFolderWindowAndSigtermQuitTheSameWay) {
 
 TEST_F(AppLifeCycleTest, EveryDocumentArgumentOpensOnceTheLoopRuns) {
   std::vector<fs::path> opened;
-  OrvelViewersMng::SetOpenFolderItemHandler([&opened](const fs::path& item) {
+  const ServiceScope opener = TestSupport::InstallOpenFolderItem([&opened](const fs::path& item) {
     opened.push_back(item);
     return OrvelViewersMng::OpenResult::Handled;
   });
@@ -622,7 +621,6 @@ TEST_F(AppLifeCycleTest, EveryDocumentArgumentOpensOnceTheLoopRuns) {
   AppLifeCycle::Open({"--log", QString::fromStdString(pictures.string()), "--unknown"});
   EXPECT_TRUE(opened.empty());
   QCoreApplication::processEvents();
-  OrvelViewersMng::SetOpenFolderItemHandler(nullptr);
   EXPECT_EQ(opened, std::vector<fs::path>{pictures});
   EXPECT_TRUE(LogMng::LogMng_ShouldShowLog);
 }

@@ -96,7 +96,7 @@ class AppMenuCommandsTest : public ViewerTest::ViewerCommandsFixture {
   AppMenuCommandsTest() {
     WindowOrder::Install();
     SpFolders::DiscardCaches();
-    OrvelViewersMng::SetOpenFolderItemHandler(&OrvelViewersMng::OpenFolderItemByKind);
+    scopes_.push_back(TestSupport::InstallOpenFolderItem(&OrvelViewersMng::OpenFolderItemByKind));
     // The windows of later libraries record the item that reached them.
     const auto reach = [this](const char* item) { slotCalls_[item]++; };
     auto slideshow = std::make_shared<TestSupport::FakeSlideshow>();
@@ -115,10 +115,10 @@ class AppMenuCommandsTest : public ViewerTest::ViewerCommandsFixture {
     scopes_.push_back(PrefsService::Install(std::make_shared<RecordingPrefs>(reach)));
     scopes_.push_back(ReportsService::Install(std::make_shared<RecordingReports>(reach)));
     scopes_.push_back(SandboxService::Install(std::make_shared<RecordingSandbox>(reach)));
-    ViewerOptionalFuncsInterface::SetEditNameFunction(
+    scopes_.push_back(ViewerOptionalFuncsInterface::ReplaceEditName(
         [this](const std::shared_ptr<ViewerWindowIF>&, const std::shared_ptr<OrvelFile>& item, const QString& head) {
           renames_.push_back({item->FolderItem(), head});
-        });
+        }));
     WinAboutOrvel::SetUrlOpener([this](const QUrl& address) {
       opened_.push_back(address);
       return browserFound_;
@@ -131,9 +131,7 @@ class AppMenuCommandsTest : public ViewerTest::ViewerCommandsFixture {
     for (QWidget* widget : QApplication::topLevelWidgets())
       if (qobject_cast<WinAboutOrvel*>(widget) || qobject_cast<WinMPicViewer*>(widget)) widget->close();
     while (!scopes_.empty()) scopes_.pop_back();
-    ViewerOptionalFuncsInterface::SetEditNameFunction(nullptr);
     WinAboutOrvel::SetUrlOpener(nullptr);
-    OrvelViewersMng::SetOpenFolderItemHandler(nullptr);
     LogMng::LogMng_ShouldShowLog = false;
     SpFolders::DiscardCaches();
   }

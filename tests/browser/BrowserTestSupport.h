@@ -98,7 +98,6 @@ class BrowserFixtureOn : public Base {
     ViewerTest::CloseAllViewers();
     FolderViewerMng::TerminateFolderViewerMng();
     FileInfoService::FInfoViewer_SetTarget(nullptr);
-    OrvelViewersMng::SetOpenFolderItemHandler(nullptr);
     InputState::Install(nullptr);
     SpFolders::DiscardCaches();
     FolderViewerMng::SetHomeFolder(SpFolders::HomeFolder());

@@ -16,7 +16,7 @@ namespace {
 class FolderViewerToolBarTest : public BrowserFixture {
  protected:
   FolderViewerToolBarTest() {
-    OrvelViewersMng::SetOpenFolderItemHandler([this](const fs::path& item) {
+    opener_ = TestSupport::InstallOpenFolderItem([this](const fs::path& item) {
       opened_.push_back(item);
       return OrvelViewersMng::OpenResult::Handled;
     });
@@ -31,6 +31,7 @@ class FolderViewerToolBarTest : public BrowserFixture {
   }
 
   std::vector<fs::path> opened_;
+  ServiceScope opener_;
 };
 
 TEST_F(FolderViewerToolBarTest, AnEmptyToolbarFolderIsSeededOnceWithTheUsersPlaces) {

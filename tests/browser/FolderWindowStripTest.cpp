@@ -383,7 +383,7 @@ TEST_F(FolderWindowStripTest, AChosenFolderOpensInTheTabOrANewWindowAndAPictureO
   auto viewer = OpenSettled(pics);
   WinTabFolderView* window = WindowOf(viewer);
   std::vector<fs::path> openedElsewhere;
-  OrvelViewersMng::SetOpenFolderItemHandler([&](const fs::path& item) {
+  const ServiceScope opener = TestSupport::InstallOpenFolderItem([&](const fs::path& item) {
     openedElsewhere.push_back(item);
     return OrvelViewersMng::OpenResult::Handled;
   });

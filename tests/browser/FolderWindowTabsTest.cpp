@@ -52,13 +52,12 @@ struct MoveRequest {
 class FolderWindowTabsTest : public BrowserFixture {
  protected:
   FolderWindowTabsTest() {
-    OrvelFolder::SetCopyMoveHandler([this](const std::vector<fs::path>& items, const fs::path& target, bool copy, bool,
-                                           bool) {
-      moves_.push_back({items, target, copy});
-      return 0;
-    });
+    copyMove_ = TestSupport::InstallCopyMove(
+        [this](const std::vector<fs::path>& items, const fs::path& target, bool copy, bool, bool) {
+          moves_.push_back({items, target, copy});
+          return 0;
+        });
   }
-  ~FolderWindowTabsTest() override { OrvelFolder::SetCopyMoveHandler(nullptr); }
 
   // A viewer on folder a with further tabs on the other folders; the first tab current.
   std::shared_ptr<ViewerInterface> OpenTabs(std::initializer_list<const char*> names) {
@@ -192,6 +191,7 @@ class FolderWindowTabsTest : public BrowserFixture {
   }
 
   std::vector<MoveRequest> moves_;
+  ServiceScope copyMove_;
 };
 
 TEST_F(FolderWindowTabsTest, ThePlusItemAppendsASelectedTabOnTheHomeFolder) {

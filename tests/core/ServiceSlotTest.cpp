@@ -68,4 +68,43 @@ TEST(ServiceSlotTest, ScopesPutBackWhatTheyReplacedAndAKeptInstallStays) {
   EXPECT_EQ(CountService::Get(), running);
 }
 
+// A second service, to see two installs joined in one scope.
+class NameService : public InstallableService<NameService> {
+ public:
+  virtual ~NameService() = default;
+  virtual bool IsAvailable() const { return false; }
+};
+
+class OfferedName : public NameService {
+ public:
+  bool IsAvailable() const override { return true; }
+};
+
+TEST(ServiceSlotTest, AJoinedScopeEndsBothInstallsAndKeepsBothForTheRun) {
+  {
+    ServiceScope both = CountService::Install(std::make_shared<FixedCount>(5));
+    both.Join(NameService::Install(std::make_shared<OfferedName>()));
+    EXPECT_EQ(CountService::Get()->Count(), 5);
+    EXPECT_TRUE(ServiceAvailable<NameService>());
+  }
+  EXPECT_EQ(CountService::Get()->Count(), 0);
+  EXPECT_FALSE(ServiceAvailable<NameService>());
+
+  const std::shared_ptr<CountService> countBefore = CountService::Get();
+  const std::shared_ptr<NameService> nameBefore = NameService::Get();
+  {
+    ServiceScope undo = CountService::Install(countBefore);
+    undo.Join(NameService::Install(nameBefore));
+    {
+      ServiceScope kept = CountService::Install(std::make_shared<FixedCount>(6));
+      kept.Join(NameService::Install(std::make_shared<OfferedName>()));
+      kept.KeepForRun();
+    }
+    EXPECT_EQ(CountService::Get()->Count(), 6);
+    EXPECT_TRUE(ServiceAvailable<NameService>());
+  }
+  EXPECT_EQ(CountService::Get(), countBefore);
+  EXPECT_EQ(NameService::Get(), nameBefore);
+}
+
 }  // namespace

@@ -433,8 +433,7 @@ TEST(CopyMoveExecutor, IsTheFolderModelsDropEngine) {
   ScopedScript script;
   fs::create_directories(dir.Path() / "target");
   Touch(dir.Path() / "a.jpg", "a");
-  FileOpsRegistration::Register();
-  TestSupport::OnExit restore([] { OrvelFolder::SetCopyMoveHandler(nullptr); });
+  const ServiceScope services = FileOpsRegistration::InstallServices();
   auto folder = MakeFile<OrvelFolder>(dir.Path() / "target");
   const int code = folder->MoveFInto({dir.Path() / "a.jpg"});
   EXPECT_EQ(code, 0);

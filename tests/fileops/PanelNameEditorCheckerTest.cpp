@@ -25,12 +25,12 @@ class PanelNameEditorCheckerTest : public RenameTest::RenameFixture {
   PanelNameEditorCheckerTest() {
     RenameTest::Touch(Work("photo.jpg"));
     input_->MoveTo(100, 200);
-    ViewerOptionalFuncsInterface::SetEditNameFunction(
+    editName_ = ViewerOptionalFuncsInterface::ReplaceEditName(
         [this](const std::shared_ptr<ViewerWindowIF>& viewer, const std::shared_ptr<OrvelFile>& item,
                const QString& head) { calls_.push_back({viewer, item, head}); });
   }
   ~PanelNameEditorCheckerTest() override {
-    ViewerOptionalFuncsInterface::SetEditNameFunction(nullptr);
+    editName_.End();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -44,6 +44,7 @@ class PanelNameEditorCheckerTest : public RenameTest::RenameFixture {
   std::shared_ptr<RenameTest::FakeViewer> viewer_ = std::make_shared<RenameTest::FakeViewer>();
   std::shared_ptr<OrvelFile> item_ = MakeFile<OrvelFile>(Work("photo.jpg"));
   std::vector<EditCall> calls_;
+  ServiceScope editName_;
 };
 
 TEST_F(PanelNameEditorCheckerTest, StillPointerOpensAtTheFirstTickAfterSevenTenthsOfASecond) {
@@ -115,7 +116,7 @@ TEST_F(PanelNameEditorCheckerTest, ItsTimerDrivesItUntilItIsDropped) {
 }
 
 TEST_F(PanelNameEditorCheckerTest, DefaultHookOpensTheSheetOnTheViewersWindow) {
-  ViewerOptionalFuncsInterface::SetEditNameFunction(nullptr);
+  editName_.End();
   auto checker = Click();
   clock_->Advance(700'001);
   checker->Event_Action();

@@ -9,6 +9,7 @@
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderLoader.h"
 #include "osbridge/BasicFileInfo.h"
+#include "support/FakeFileServices.h"
 #include "support/LoggedRows.h"
 #include "FilesTestSupport.h"
 
@@ -280,10 +281,11 @@ TEST_F(FolderTest, MoveFIntoAsksTheEngineToCopyOrMove) {
     fs::path target;
     bool copy, rename, show;
   } seen{};
-  OrvelFolder::SetCopyMoveHandler([&](const std::vector<fs::path>& items, const fs::path& target, bool copy, bool rename, bool show) {
-    seen = {items, target, copy, rename, show};
-    return 7;
-  });
+  const ServiceScope engine = TestSupport::InstallCopyMove(
+      [&](const std::vector<fs::path>& items, const fs::path& target, bool copy, bool rename, bool show) {
+        seen = {items, target, copy, rename, show};
+        return 7;
+      });
   ScopedFakeInput input;
   const struct Case {
     Qt::KeyboardModifiers keys;
@@ -300,7 +302,6 @@ TEST_F(FolderTest, MoveFIntoAsksTheEngineToCopyOrMove) {
     EXPECT_EQ(seen.rename, c.rename);
     EXPECT_TRUE(seen.show);
   }
-  OrvelFolder::SetCopyMoveHandler(nullptr);
 }
 
 }  // namespace

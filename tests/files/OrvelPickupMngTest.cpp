@@ -7,6 +7,7 @@
 #include "files/OrvelViewersMng.h"
 #include "files/SpFolders.h"
 #include "messages/MC.h"
+#include "support/FakeFileServices.h"
 #include "support/LoggedRows.h"
 #include "FilesTestSupport.h"
 #include "support/ScriptedDialogs.h"
@@ -62,7 +63,7 @@ class PickupMngTest : public FilesTest::FilesFixture {
       if (found == created_.end()) return kNow;
       return found->second;
     });
-    OrvelViewersMng::SetOpenFolderItemHandler([this](const fs::path& item) {
+    opener_ = TestSupport::InstallOpenFolderItem([this](const fs::path& item) {
       trail_ << "open " + QString::fromStdString(item.native());
       return OrvelViewersMng::OpenResult::Handled;
     });
@@ -70,7 +71,7 @@ class PickupMngTest : public FilesTest::FilesFixture {
   }
   void TearDown() override {
     fileOps_.End();
-    OrvelViewersMng::SetOpenFolderItemHandler(nullptr);
+    opener_.End();
     OrvelPickupMng::SetNowSource(nullptr);
     OrvelPickupMng::SetCreationDateReader(nullptr);
     OrvelPickupMng::SetAutoSavingTerms(std::get<0>(saved_));
@@ -98,6 +99,7 @@ class PickupMngTest : public FilesTest::FilesFixture {
   TestSupport::ScopedDialogs dialogs_;
   QStringList trail_;
   ServiceScope fileOps_;
+  ServiceScope opener_;
   std::map<std::string, double> created_;
   fs::path pickups_;
   std::tuple<int64_t, int64_t, bool> saved_;

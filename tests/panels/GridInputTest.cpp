@@ -38,7 +38,7 @@ namespace PanelTest {
 class GridInputTest : public GridFixture {
  protected:
   GridInputTest() {
-    ViewerOptionalFuncsInterface::SetEditNameFunction(
+    editNameScope_ = ViewerOptionalFuncsInterface::ReplaceEditName(
         [this](const std::shared_ptr<ViewerWindowIF>&, const std::shared_ptr<OrvelFile>& item, const QString& head) {
           renames_.push_back(item->FolderItem().filename().string() + "|" + head.toStdString());
         });
@@ -67,13 +67,14 @@ class GridInputTest : public GridFixture {
   }
 
   ~GridInputTest() override {
-    ViewerOptionalFuncsInterface::SetEditNameFunction(nullptr);
+    editNameScope_.End();
     infoScope_.End();
     pictureWindowsScope_.End();
     OrvelFileViewPanel::SetDragRunner(nullptr);
     OrvelPickupMng::SetIsEnablePickupItemDragging(true);
   }
   ServiceScope pictureWindowsScope_;
+  ServiceScope editNameScope_;
   ServiceScope infoScope_;
 
 

@@ -45,16 +45,11 @@ class FileCellTest : public ::testing::Test {
  protected:
   FileCellTest() {
     EXPECT_TRUE(Apply(QStringLiteral("cells"), {}));
-    PanelsRegistration::Register();
     OrvelFile::SetIconSource([](const fs::path&, const QSize& size) { return ThemeTest::Flat(size.width(), size.height(), kIcon); });
     ThemeTest::WritePng(temp_.Path() / "photo.png", 300, 300, kPhoto);
     fs::create_directory(temp_.Path() / "folder");
   }
-  ~FileCellTest() override {
-    OrvelFile::SetIconSource(nullptr);
-    OrvelFileView::SetCellPainter(nullptr);
-    OrvelFileViewSettings::SetTextSizeSource(nullptr);
-  }
+  ~FileCellTest() override { OrvelFile::SetIconSource(nullptr); }
 
   bool Apply(const QString& theme, const QStringList& extra) {
     QStringList lines = {"app.folderView.panel.*textSize=[11]", "app.folderView.panel.*selectColor=[&c0000FF]",
@@ -93,6 +88,7 @@ class FileCellTest : public ::testing::Test {
   TestSupport::ScopedTempDir cache_{"XDG_CACHE_HOME"};
   ThemeTest::Themes themes_;
   TestSupport::ScopedTempDir temp_;
+  const ServiceScope panels_ = PanelsRegistration::InstallServices();
 };
 
 TEST(FileCellGeometry, PictureAndNameAreas) {

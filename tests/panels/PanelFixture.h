@@ -89,7 +89,6 @@ class Fixture : public ::testing::Test {
                               {"app.folderView.panel.*textSize=[11]", "app.folderView.panel.*selectColor=[&c0000FF]",
                                "app.folderView.panel.*lineColor=[&c00FF00]", "app.folderView.panel.*textColor=[&c112233]",
                                "app.folderView.panel.*fillColor=[&cFFFFFF]"}));
-    PanelsRegistration::Register();
     OrvelFile::SetIconSource(
         [](const fs::path&, const QSize& size) { return ThemeTest::Flat(size.width(), size.height(), kIconColor); });
   }
@@ -110,6 +109,7 @@ class Fixture : public ::testing::Test {
 
   TestSupport::ScopedTempDir cache_{"XDG_CACHE_HOME"};
   ThemeTest::Themes themes_;
+  const ServiceScope panels_ = PanelsRegistration::InstallServices();
   TestSupport::ScopedTempDir temp_;
   TestSupport::LogCapture log_;
 };

@@ -116,6 +116,8 @@ const std::vector<ServiceRow>& ServiceRows() {
       {"WindowsRefreshService", "themes", "app", &Unchanged, &Unchanged, {}},
       {"CommandFallbackService", "fileops", "viewer", &Unchanged, &Unchanged, {}},
       {"FolderFileOpsService", "files", "fileops", &Unchanged, &Unchanged, {}},
+      {"OpenFolderItemService", "files", "viewer", &Unchanged, &Unchanged, {}},
+      {"FileCellService", "fileops", "panels", &Unchanged, &Unchanged, {}},
   };
   return rows;
 }
@@ -325,6 +327,8 @@ TEST(ArchitectureDocTest, TheServicesTableIsTheCodesAndEveryFormerSlotHasItsRow)
       "step \"SaveRenamerMng\"", "step \"SavePicEditMng\"", "step \"SaveHistorySearch\"",
       "WinAboutOrvel::SetReportDefault", "App::SetRefreshAll", "OpenAppMenuItem::SetCommandFallback",
       "OrvelFolder::SetMoveFilesToTrashHandler", "OrvelFolder::SetDeleteFolderHandler",
+      "OrvelFolder::SetCopyMoveHandler", "OrvelViewersMng::SetOpenFolderItemHandler", "OrvelFileView::SetCellPainter",
+      "OrvelFileViewSettings::SetTextSizeSource",
   };
   QStringList documented;
   for (const QStringList& cells : DocTable(QStringLiteral("slots"))) {

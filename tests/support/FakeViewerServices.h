@@ -7,6 +7,8 @@
 #include "viewer/ViewerBaseWindow.h"
 #include "viewer/ViewerServices.h"
 
+#include "support/FakeFileServices.h"
+
 #include "files/FList.h"
 
 #include <QStringList>

@@ -10,6 +10,12 @@
 #include <filesystem>
 #include <unistd.h>
 
+#ifdef ORVEL_LSAN_SUPPRESSIONS
+// The sanitizer build: leaks inside system libraries are listed in the tree and left out of
+// every test binary's report (LSAN_OPTIONS given by the caller is read after this).
+extern "C" const char* __lsan_default_options() { return "suppressions=" ORVEL_LSAN_SUPPRESSIONS; }
+#endif
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");

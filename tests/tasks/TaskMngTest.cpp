@@ -210,11 +210,9 @@ TEST(TaskMng, CancelAllTaskCancelsTheWaitingAndTheRunningTask) {
   EXPECT_TRUE(ReleaseManager(manager));
 }
 
-// A manager kept until the application object goes: a busy one is kept by its own timer, so
-// it must be shut down, not only let go, for its worker to stop before the process tears down.
-TEST(TaskMng, ShutdownCancelsJoinsTheWorkerAndLetsTheManagerGo) {
-  LogCapture log;
-  auto manager = Manager(1);
+// A task the manager's worker has started and that runs until it is cancelled; null when the
+// worker did not start it.
+std::shared_ptr<ProbeTask> RunUntilCancelled(TaskMng& manager) {
   auto entered = std::make_shared<std::atomic<bool>>(false);
   auto running = Probe("UntilCancelled");
   running->work = [entered](ProbeTask& task, const Variant&) {
@@ -222,8 +220,17 @@ TEST(TaskMng, ShutdownCancelsJoinsTheWorkerAndLetsTheManagerGo) {
     while (!task.IsCanceled()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return Variant();
   };
-  manager->AddTask(running);
-  ASSERT_TRUE(WaitUntil([&] { return entered->load(); }));
+  manager.AddTask(running);
+  return WaitUntil([&] { return entered->load(); }) ? running : nullptr;
+}
+
+// A manager kept until the application object goes: a busy one is kept by its own timer, so
+// it must be shut down, not only let go, for its worker to stop before the process tears down.
+TEST(TaskMng, ShutdownCancelsJoinsTheWorkerAndLetsTheManagerGo) {
+  LogCapture log;
+  auto manager = Manager(1);
+  auto running = RunUntilCancelled(*manager);
+  ASSERT_TRUE(running);
   auto waiting = Probe("Waiting");
   manager->AddTask(waiting);
 
@@ -236,6 +243,23 @@ TEST(TaskMng, ShutdownCancelsJoinsTheWorkerAndLetsTheManagerGo) {
   // No event runs: nothing but the shutdown can have dropped the timer's hold.
   std::weak_ptr<InspectableManager> watch = manager;
   manager.reset();
+  EXPECT_TRUE(watch.expired());
+}
+
+// At the end of the application nobody holds a busy manager but its own timer: ShutdownAll
+// finds it all the same, stops its worker and lets it go.
+TEST(TaskMng, ShutdownAllStopsAndReleasesAManagerNobodyHolds) {
+  LogCapture log;
+  auto manager = Manager(1);
+  auto running = RunUntilCancelled(*manager);
+  ASSERT_TRUE(running);
+  std::weak_ptr<InspectableManager> watch = manager;
+  manager.reset();
+  ASSERT_FALSE(watch.expired());  // its timer holds it
+
+  TaskMng::ShutdownAll();
+  EXPECT_TRUE(running->IsCanceled());
+  EXPECT_TRUE(running->IsFinished());
   EXPECT_TRUE(watch.expired());
 }
 
@@ -329,7 +353,7 @@ TEST(TaskMng, UserInterfaceUpdatesRunTheirCallbacksOnTheMainThreadInOrder) {
   }
   auto manager = Manager(1);
   auto task = Probe("Posts");
-  task->work = [&recorders](ProbeTask&, const Variant&) {
+  task->work = [&recorders, &order](ProbeTask&, const Variant&) {
     auto ignoredKind = Dictionary::Create();
     ignoredKind->SetValue(Variant("callback"), Variant("not a callback"));
     TaskThread::PostUserInterfaceUpdate(ignoredKind);
@@ -340,12 +364,14 @@ TEST(TaskMng, UserInterfaceUpdatesRunTheirCallbacksOnTheMainThreadInOrder) {
       TaskThread::PostUserInterfaceUpdate(data);
       TaskThread::PostUserInterfaceUpdate(Dictionary::Create());
     }
+    // The callable form keeps the same order.
+    TaskThread::PostUserInterfaceUpdate([&order] { order.push_back(OnMainThread() ? 3 : -1); });
     return Variant();
   };
   manager->AddTask(task);
-  ASSERT_TRUE(PumpUntil([&] { return order.size() == 3; }));
+  ASSERT_TRUE(PumpUntil([&] { return order.size() == 4; }));
   PumpFor(20);
-  EXPECT_EQ(order, std::vector<int>({0, 1, 2}));
+  EXPECT_EQ(order, std::vector<int>({0, 1, 2, 3}));
   for (const auto& recorder : recorders) {
     EXPECT_EQ(recorder->hits.load(), 1);
     EXPECT_EQ(recorder->offMainThread.load(), 0);

@@ -148,6 +148,35 @@ TEST(Task, OnFinishRunsAlsoWhenTheTaskFailed) {
   EXPECT_TRUE(PumpUntil([&] { return recorder->hits.load() == 1; }));
 }
 
+TEST(Task, ACallableOnFinishRunsOnTheMainThreadAndEitherFormReplacesTheOther) {
+  auto byName = Recorder::Make();
+  int calls = 0;
+  bool onMainThread = false;
+  bool finishedWhenCalled = false;
+  auto callable = Probe(QStringLiteral("Callable"));
+  callable->SetOnFinish(byName->Callback("Hit"));
+  callable->SetOnFinish([&] {
+    ++calls;
+    onMainThread = OnMainThread();
+    finishedWhenCalled = callable->IsFinished();
+  });
+  std::thread([callable] { callable->Run(Variant()); }).join();
+  EXPECT_EQ(calls, 0);  // posted, not run on the worker
+  ASSERT_TRUE(PumpUntil([&] { return calls > 0; }));
+
+  // The by-name form set last wins in turn.
+  auto named = Probe(QStringLiteral("Named"));
+  named->SetOnFinish([&] { ++calls; });
+  named->SetOnFinish(byName->Callback("Hit"));
+  named->Run(Variant());
+  ASSERT_TRUE(PumpUntil([&] { return byName->hits.load() > 0; }));
+  PumpFor(20);
+  EXPECT_EQ(calls, 1);
+  EXPECT_EQ(byName->hits.load(), 1);
+  EXPECT_TRUE(onMainThread);
+  EXPECT_TRUE(finishedWhenCalled);
+}
+
 TEST(Task, TheIconIsABlank32PixelSquare) {
   const QImage icon = MakeTask<Task>()->GetIcon();
   EXPECT_EQ(icon.size(), QSize(32, 32));

@@ -342,11 +342,10 @@ TEST_F(DynamicMenusTest, FileEntryOpensAFolderInTheFrontWindowAndOtherItemsByKin
   viewer->Show();
   QCoreApplication::processEvents();
   std::vector<fs::path> byKind;
-  OrvelViewersMng::SetOpenFolderItemHandler([&](const fs::path& item) {
+  const ServiceScope opener = TestSupport::InstallOpenFolderItem([&](const fs::path& item) {
     byKind.push_back(item);
     return OrvelViewersMng::OpenResult::Handled;
   });
-  TestSupport::OnExit restore([] { OrvelViewersMng::SetOpenFolderItemHandler(nullptr); });
 
   FileMenuItem folder(other);
   EXPECT_EQ(folder.text(), "Other");
@@ -395,11 +394,10 @@ TEST_F(DynamicMenusTest, FileEntryHoldsItsPathInItsTagAndOpensFoldersInTheFrontm
   WindowOrder::BringToFront(&pictureWindow);
   ASSERT_EQ(WindowOrder::FrontToBack().front(), &pictureWindow);
   std::vector<fs::path> byKind;
-  OrvelViewersMng::SetOpenFolderItemHandler([&](const fs::path& item) {
+  const ServiceScope opener = TestSupport::InstallOpenFolderItem([&](const fs::path& item) {
     byKind.push_back(item);
     return OrvelViewersMng::OpenResult::Handled;
   });
-  TestSupport::OnExit restore([] { OrvelViewersMng::SetOpenFolderItemHandler(nullptr); });
   QMenu* place = Menu("ViewPlace");
   auto entry = [place](const fs::path& item) {
     auto* made = new FileMenuItem(item, place);

@@ -89,8 +89,7 @@ TEST_F(OrvelViewersMngTest, SeveralItemsGoOutByKindInOneHandOverEach) {
 
 TEST_F(OrvelViewersMngTest, TheRegisteredHandlerOpensByKind) {
   const fs::path folder = MakeFolder("Pics", {"a.jpg"});
-  ViewerRegistration::Register();
-  TestSupport::OnExit restore([] { OrvelViewersMng::SetOpenFolderItemHandler(nullptr); });
+  const ServiceScope services = ViewerRegistration::InstallServices();
   EXPECT_EQ(OrvelViewersMng::OpenFolderItem({}), OpenResult::NothingToOpen);
   EXPECT_EQ(OrvelViewersMng::OpenFolderItem(folder), OpenResult::Handled);
   EXPECT_EQ(OrvelViewersMng::OpenFolderItem(folder / "a.jpg"), OpenResult::Handled);

@@ -70,20 +70,21 @@ class ViewerOFIFileCommandsTest : public ViewerCommandsFixture {
  protected:
   ViewerOFIFileCommandsTest() {
     AppPref::InitAppPref();
-    ViewerOptionalFuncsInterface::SetEditNameFunction(
+    editName_ = ViewerOptionalFuncsInterface::ReplaceEditName(
         [this](const std::shared_ptr<ViewerWindowIF>&, const std::shared_ptr<OrvelFile>& item, const QString& head) {
           renameSheets_.push_back(item->FolderItem());
           EXPECT_TRUE(head.isEmpty());
         });
   }
   ~ViewerOFIFileCommandsTest() override {
-    ViewerOptionalFuncsInterface::SetEditNameFunction(nullptr);
+    editName_.End();
     CocoaLibMod::NSWorkSpace::sharedWorkspace()->SetBusCall(nullptr);
     CocoaLibMod::NSWorkSpace::sharedWorkspace()->SetUrlOpener(nullptr);
     AppPref::DiscardAppPref();
   }
 
   std::vector<fs::path> renameSheets_;
+  ServiceScope editName_;
 };
 
 TEST_F(ViewerOFIFileCommandsTest, NewFolderTakesAFreeNameAndIsRenamedAfterTheReload) {

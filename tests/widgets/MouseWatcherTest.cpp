@@ -10,7 +10,13 @@ using namespace WidgetsTest;
 class MouseWatcherTest : public TimedTest {
  protected:
   std::shared_ptr<MouseWatcher> Watch(const QString& type, int64_t timeoutMs = -1, int periodMs = 50) {
-    return MouseWatcher::Create(type, FiredCallback(fired_), timeoutMs, FiredCallback(timedOut_), periodMs);
+    return MouseWatcher::Create(type, Count(fired_), timeoutMs, Count(timedOut_), periodMs);
+  }
+  static MouseWatcher::Call Count(std::shared_ptr<Counter> counter) {
+    return [counter = std::move(counter)] {
+      ++counter->fired;
+      if (counter->onFired) counter->onFired();
+    };
   }
   // One period passes, then the timer ticks.
   void Tick(MouseWatcher& watcher) {
