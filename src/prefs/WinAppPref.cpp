@@ -9,11 +9,19 @@
 #include "files/OrvelFolderMng.h"
 #include "files/OrvelPickupMng.h"
 #include "messages/MC.h"
+#include "picview/WinMPicViewer.h"
+#include "picwindows/PictureViewerBaseWindow.h"
+#include "picwindows/PictureViewerInterface.h"
+#include "picwindows/PictureViewerMng.h"
+#include "picwindows/PictureViewerSettings.h"
+#include "prefs/PrefsHooks.h"
 #include "viewer/FolderViewerMng.h"
 #include "widgets/MenuModel.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QLocale>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -27,6 +35,7 @@
 #include <QStackedWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -75,9 +84,36 @@ const std::vector<BoolSetting>& BoolSettings() {
        [](bool on) { FolderViewerMng::ShouldSaveViewerStates = on; }, false},
       {"PagePickup_EnableDrag", [] { return OrvelPickupMng::IsEnablePickupItemDragging(); },
        [](bool on) { OrvelPickupMng::SetIsEnablePickupItemDragging(on); }, true},
+      {"CBUseDefaultOpenAsPicture", [] { return PictureViewerSettings::ShouldUseDefaultOpenAsPicture.load(); },
+       [](bool on) { PictureViewerSettings::ShouldUseDefaultOpenAsPicture.store(on); }, false},
+      // Laid out disabled: it takes clicks once it holds its setting, and only then writes.
+      {"CheckBox7", [] { return FolderViewerMng::OpeningAnimationType != 0; },
+       [](bool on) { FolderViewerMng::OpeningAnimationType = on ? 1 : 0; }, true},
+      {"CheckBox1", [] { return FolderViewerMng::ShouldLoadPDF; }, [](bool on) { FolderViewerMng::ShouldLoadPDF = on; },
+       false},
+      // The box asks for a warning, the setting allows the overwrite.
+      {"PagePict_Edit_SavePhoto", [] { return !PictureViewerSettings::ShouldEnableOverWriteExifPhoto.load(); },
+       [](bool on) { PictureViewerSettings::ShouldEnableOverWriteExifPhoto.store(!on); }, false},
+      {"PagePict_Edit_ModifExif", [] { return PictureViewerSettings::ShouldModifyExif.load(); },
+       [](bool on) { PictureViewerSettings::ShouldModifyExif.store(on); }, false},
+      {"PagePict_Edit_MultiTask", [] { return PictureViewerSettings::ShouldUseMultiThread.load(); },
+       [](bool on) { PictureViewerSettings::ShouldUseMultiThread.store(on); }, false},
   };
   return settings;
 }
+
+// A typed number bounded into [low, high], truncated toward zero.
+int64_t BoundedNumber(const QString& text, double low, double high) {
+  return Numbers::ToInt64(std::max(low, std::min(high, Numbers::Val(text))));
+}
+
+// A size in bytes as whole kilobytes, rounded up.
+QString KilobytesText(int64_t bytes) {
+  return QString::number(Numbers::ToInt64(std::ceil(static_cast<double>(bytes) / 1024.0)));
+}
+
+// The first day of the update check's clock, in local time.
+QDateTime CheckClockOrigin() { return QDateTime(QDate(1904, 1, 1), QTime(0, 0)); }
 
 QFont PixelFont(int pixels) {
   QFont font = QApplication::font();
@@ -327,10 +363,31 @@ void WinAppPref::ConnectHandlers() {
           &WinAppPref::PagePickup_RemovingMthod_Change);
   for (const BoolSetting& setting : BoolSettings()) {
     QCheckBox* box = Control<QCheckBox>(setting.name);
-    connect(box, &QCheckBox::toggled, this, [box, set = setting.set](bool on) {
-      if (box->isEnabled()) set(on);
+    connect(box, &QCheckBox::toggled, this, [box, set = setting.set, guarded = setting.guarded](bool on) {
+      if (!guarded || box->isEnabled()) set(on);
     });
   }
+  connect(Control<QCheckBox>("CheckBox5"), &QCheckBox::toggled, this, &WinAppPref::CheckBox5_Action);
+  connect(Control<QLineEdit>("PagePict_Tab_EFMaxTabCount"), &QLineEdit::textChanged, this,
+          &WinAppPref::PagePict_Tab_EFMaxTabCount_TextChange);
+  connect(Control<QComboBox>("PagePict_Tab_PopSize"), &QComboBox::currentIndexChanged, this,
+          &WinAppPref::PagePict_Tab_PopSize_Change);
+  connect(Control<QCheckBox>("PagePict_Tab_Hide"), &QCheckBox::toggled, this, &WinAppPref::PagePict_Tab_Hide_Action);
+  connect(Control<QLineEdit>("PagePict_Edit_MaxUndo"), &QLineEdit::textChanged, this,
+          &WinAppPref::PagePict_Edit_MaxUndo_TextChange);
+  connect(Control<QCheckBox>("CBUseCGDForPreviewLoad"), &QCheckBox::toggled, this,
+          &WinAppPref::CBUseCGDForPreviewLoad_Action);
+  connect(Control<QCheckBox>("CBUseCGDMinSize"), &QCheckBox::toggled, this, &WinAppPref::CBUseCGDMinSize_Action);
+  connect(Control<QLineEdit>("EFUseGCDMinSize"), &QLineEdit::textChanged, this, &WinAppPref::EFUseGCDMinSize_TextChange);
+  connect(Control<QSlider>("SlMaxThread"), &QSlider::valueChanged, this, &WinAppPref::SlMaxThread_ValueChanged);
+  connect(Control<QCheckBox>("CBCheckUpdate"), &QCheckBox::toggled, this, &WinAppPref::CBCheckUpdate_Action);
+  connect(Control<QLineEdit>("EFVerCheckInterval"), &QLineEdit::textChanged, this,
+          &WinAppPref::EFVerCheckInterval_TextChange);
+  connect(Control<QPushButton>("PushButton4"), &QPushButton::clicked, this, &WinAppPref::PushButton4_Action);
+  connect(Control<QCheckBox>("CheckBox8"), &QCheckBox::toggled, this, &WinAppPref::CheckBox8_Action);
+  connect(Control<QSlider>("Slider2"), &QSlider::valueChanged, this, &WinAppPref::Slider2_ValueChanged);
+  connect(Control<QComboBox>("PopupMenu1"), &QComboBox::currentIndexChanged, this, &WinAppPref::PopupMenu1_Change);
+  connect(Control<QPushButton>("PushButton2"), &QPushButton::clicked, this, &WinAppPref::PushButton2_Action);
 }
 
 void WinAppPref::OpenControls() {
@@ -340,6 +397,22 @@ void WinAppPref::OpenControls() {
       {"PopupMenu3", [this] { PopupMenu3_Open(); }},
       {"PagePickup_SaveTerms", [this] { PagePickup_SaveTerms_Open(); }},
       {"PagePickup_RemovingMthod", [this] { PagePickup_RemovingMthod_Open(); }},
+      {"CheckBox5", [this] { CheckBox5_Open(); }},
+      {"PagePict_Tab_EFMaxTabCount", [this] { PagePict_Tab_EFMaxTabCount_Open(); }},
+      {"PagePict_Tab_PopSize", [this] { PagePict_Tab_PopSize_Open(); }},
+      {"PagePict_Tab_Hide", [this] { PagePict_Tab_Hide_Open(); }},
+      {"PagePict_Edit_MaxUndo", [this] { PagePict_Edit_MaxUndo_Open(); }},
+      {"CBUseCGDForPreviewLoad", [this] { CBUseCGDForPreviewLoad_Open(); }},
+      {"CBUseCGDMinSize", [this] { CBUseCGDMinSize_Open(); }},
+      {"EFUseGCDMinSize", [this] { EFUseGCDMinSize_Open(); }},
+      {"SlMaxThread", [this] { SlMaxThread_Open(); }},
+      {"CBCheckUpdate", [this] { CBCheckUpdate_Open(); }},
+      {"EFVerCheckInterval", [this] { EFVerCheckInterval_Open(); }},
+      {"PushButton4", [this] { Control<QPushButton>("PushButton4")->setEnabled(PrefsHooks::HasVersionCheck()); }},
+      {"STLastVerCheck", [this] { STLastVerCheck_Open(); }},
+      {"CheckBox8", [this] { CheckBox8_Open(); }},
+      {"Slider2", [this] { Slider2_Open(); }},
+      {"PopupMenu1", [this] { PopupMenu1_Open(); }},
   };
   for (const BoolSetting& setting : BoolSettings()) {
     opens.emplace_back(setting.name, [this, &setting] {
@@ -440,6 +513,256 @@ void WinAppPref::PagePickup_RemovingMthod_Change() {
   if (!menu->isEnabled() || menu->currentIndex() < 0) return;
   OrvelPickupMng::SetOldPickupRemovingMethod(menu->currentIndex());
 }
+
+// The picture page fills its controls without the loading guard: a value that differs from the
+// laid-out one runs the change handler, which bounds an out-of-range stored value at once.
+void WinAppPref::CheckBox5_Open() { Control<QCheckBox>("CheckBox5")->setChecked(PictureViewerSettings::ShouldUseTab); }
+
+void WinAppPref::CheckBox5_Action() {
+  const bool on = Control<QCheckBox>("CheckBox5")->isChecked();
+  PictureViewerSettings::ShouldUseTab = on;
+  // The tab controls keep their values while off, so ticking again brings them back as they were.
+  Control<QLineEdit>("PagePict_Tab_EFMaxTabCount")->setEnabled(on);
+  Control<QCheckBox>("PagePict_Tab_Hide")->setEnabled(on);
+  Control<QComboBox>("PagePict_Tab_PopSize")->setEnabled(on);
+}
+
+void WinAppPref::PagePict_Tab_EFMaxTabCount_Open() {
+  QLineEdit* field = Control<QLineEdit>("PagePict_Tab_EFMaxTabCount");
+  field->setText(QString::number(PictureViewerSettings::MaxTabCountPerWindow.load()));
+  field->setEnabled(PictureViewerSettings::ShouldUseTab);
+}
+
+void WinAppPref::PagePict_Tab_EFMaxTabCount_TextChange() {
+  // The field keeps what was typed; the bounded value shows at the next opening.
+  PictureViewerSettings::MaxTabCountPerWindow =
+      BoundedNumber(Control<QLineEdit>("PagePict_Tab_EFMaxTabCount")->text(), 1, 30);
+}
+
+void WinAppPref::PagePict_Tab_PopSize_Open() {
+  QComboBox* menu = Control<QComboBox>("PagePict_Tab_PopSize");
+  menu->setEnabled(PictureViewerSettings::ShouldUseTab);
+  menu->setCurrentIndex(PictureViewerSettings::TabSize == 0 ? 0 : 1);
+}
+
+void WinAppPref::PagePict_Tab_PopSize_Change() {
+  const int64_t size = Control<QComboBox>("PagePict_Tab_PopSize")->currentIndex() == 0 ? 0 : 1;
+  if (size == PictureViewerSettings::TabSize) return;
+  PictureViewerSettings::TabSize = size;
+  // The tab bar's height changes: every open viewer lays itself out again now.
+  const int64_t count = PictureViewerMng::CountViewer();
+  for (int64_t i = 0; i < count; ++i) {
+    if (const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerAtIndex(i)) viewer->Redraw();
+  }
+}
+
+void WinAppPref::PagePict_Tab_Hide_Open() {
+  QCheckBox* box = Control<QCheckBox>("PagePict_Tab_Hide");
+  box->setEnabled(PictureViewerSettings::ShouldUseTab);
+  box->setChecked(PictureViewerSettings::ShouldHidePanelWhenTabCountIs1);
+}
+
+void WinAppPref::PagePict_Tab_Hide_Action() {
+  PictureViewerSettings::ShouldHidePanelWhenTabCountIs1 = Control<QCheckBox>("PagePict_Tab_Hide")->isChecked();
+}
+
+void WinAppPref::PagePict_Edit_MaxUndo_Open() {
+  // Its enabled state belongs to the edit permission box.
+  Control<QLineEdit>("PagePict_Edit_MaxUndo")->setText(QString::number(PictureViewerSettings::MaxUndoCount.load()));
+}
+
+void WinAppPref::PagePict_Edit_MaxUndo_TextChange() {
+  PictureViewerSettings::MaxUndoCount = BoundedNumber(Control<QLineEdit>("PagePict_Edit_MaxUndo")->text(), 1, 10);
+}
+
+void WinAppPref::CBUseCGDForPreviewLoad_Open() {
+  QCheckBox* box = Control<QCheckBox>("CBUseCGDForPreviewLoad");
+  box->setEnabled(false);
+  box->setChecked(OrvelFolderMng::LoadPreviewWithGCD());
+  box->setEnabled(true);
+}
+
+void WinAppPref::CBUseCGDForPreviewLoad_Action() {
+  QCheckBox* box = Control<QCheckBox>("CBUseCGDForPreviewLoad");
+  if (!box->isEnabled()) return;
+  const bool on = box->isChecked();
+  OrvelFolderMng::SetLoadPreviewWithGCD(on);
+  QCheckBox* minSize = Control<QCheckBox>("CBUseCGDMinSize");
+  minSize->setEnabled(on);
+  Control<QLineEdit>("EFUseGCDMinSize")->setEnabled(on && minSize->isChecked());
+  Control<QLabel>("STUseGCDSize")->setEnabled(on);
+}
+
+void WinAppPref::CBUseCGDMinSize_Open() {
+  QCheckBox* box = Control<QCheckBox>("CBUseCGDMinSize");
+  box->setEnabled(false);
+  box->setChecked(OrvelFolderMng::LoadPreviewWithGCDMinSize() > 0);
+  box->setEnabled(true);
+}
+
+void WinAppPref::CBUseCGDMinSize_Action() {
+  QCheckBox* box = Control<QCheckBox>("CBUseCGDMinSize");
+  if (!box->isEnabled()) return;
+  const bool on = box->isChecked();
+  QLineEdit* field = Control<QLineEdit>("EFUseGCDMinSize");
+  OrvelFolderMng::SetLoadPreviewWithGCDMinSize(on ? Numbers::ToInt64(Numbers::Val(field->text()) * 1024.0) : 0);
+  field->setEnabled(on);
+  // The field then shows the size in whole kilobytes; its own handler stores what it shows
+  // while the box is ticked, and a ticked box never leaves less than one kilobyte.
+  const int64_t size = OrvelFolderMng::LoadPreviewWithGCDMinSize();
+  field->setText(on && size <= 1 ? QStringLiteral("1") : KilobytesText(size));
+}
+
+void WinAppPref::EFUseGCDMinSize_Open() {
+  QLineEdit* field = Control<QLineEdit>("EFUseGCDMinSize");
+  field->setEnabled(false);
+  const int64_t size = OrvelFolderMng::LoadPreviewWithGCDMinSize();
+  field->setText(KilobytesText(size));
+  field->setEnabled(size > 0);
+}
+
+void WinAppPref::EFUseGCDMinSize_TextChange() {
+  QLineEdit* field = Control<QLineEdit>("EFUseGCDMinSize");
+  if (!field->isEnabled()) return;
+  OrvelFolderMng::SetLoadPreviewWithGCDMinSize(Numbers::ToInt64(Numbers::Val(field->text()) * 1024.0));
+}
+
+void WinAppPref::SlMaxThread_Open() {
+  QSlider* slider = Control<QSlider>("SlMaxThread");
+  slider->setEnabled(false);
+  slider->setValue(static_cast<int>(std::clamp<int64_t>(OrvelFolderMng::LoadPreviewWithGCDMaxThread(), slider->minimum(),
+                                                         slider->maximum())));
+  // The label is laid out with a fixed number; it shows the slider's value even when that did
+  // not change.
+  Control<QLabel>("STMaxThread")->setText(QString::number(slider->value()));
+  slider->setEnabled(true);
+}
+
+void WinAppPref::SlMaxThread_ValueChanged() {
+  QSlider* slider = Control<QSlider>("SlMaxThread");
+  if (slider->isEnabled()) OrvelFolderMng::SetLoadPreviewWithGCDMaxThread(slider->value());
+  Control<QLabel>("STMaxThread")->setText(QString::number(slider->value()));
+}
+
+namespace {
+
+// An interval of a day or more written from the page is the user's own choice of automatic checks.
+void WriteCheckInterval(int64_t days) {
+  const PrefsHooks::VersionCheck& hooks = PrefsHooks::GetVersionCheck();
+  hooks.SetCheckIntervalDay(days);
+  if (days >= 1) hooks.SetAutoCheckConsent(QStringLiteral("True"));
+}
+
+}  // namespace
+
+void WinAppPref::CBCheckUpdate_Open() {
+  QCheckBox* box = Control<QCheckBox>("CBCheckUpdate");
+  box->setEnabled(false);
+  // Without the update check the box stays disabled: it would change nothing.
+  if (!PrefsHooks::HasVersionCheck()) return;
+  box->setChecked(PrefsHooks::GetVersionCheck().CheckIntervalDay() > 0);
+  box->setEnabled(true);
+}
+
+void WinAppPref::CBCheckUpdate_Action() {
+  QCheckBox* box = Control<QCheckBox>("CBCheckUpdate");
+  if (!box->isEnabled()) return;
+  const bool on = box->isChecked();
+  QLineEdit* field = Control<QLineEdit>("EFVerCheckInterval");
+  WriteCheckInterval(on ? Numbers::ToInt64(Numbers::Val(field->text())) : 0);
+  field->setEnabled(on);
+}
+
+void WinAppPref::EFVerCheckInterval_Open() {
+  QLineEdit* field = Control<QLineEdit>("EFVerCheckInterval");
+  field->setEnabled(false);
+  if (!PrefsHooks::HasVersionCheck()) return;
+  field->setText(QString::number(PrefsHooks::GetVersionCheck().CheckIntervalDay()));
+  field->setEnabled(true);
+}
+
+void WinAppPref::EFVerCheckInterval_TextChange() {
+  QLineEdit* field = Control<QLineEdit>("EFVerCheckInterval");
+  if (!field->isEnabled()) return;
+  WriteCheckInterval(Numbers::ToInt64(Numbers::Val(field->text())));
+}
+
+void WinAppPref::PushButton4_Action() {
+  if (PrefsHooks::HasVersionCheck()) PrefsHooks::GetVersionCheck().CheckNow(true, true);
+}
+
+void WinAppPref::STLastVerCheck_Open() {
+  QLabel* label = Control<QLabel>("STLastVerCheck");
+  label->setEnabled(PrefsHooks::HasVersionCheck());
+  if (!PrefsHooks::HasVersionCheck()) return;
+  const double seconds = PrefsHooks::GetVersionCheck().LastCheckDate();
+  if (!(seconds > 0)) return;
+  const QDateTime when = CheckClockOrigin().addSecs(Numbers::ToInt64(seconds));
+  const QLocale locale = QLocale::system();
+  label->setText(MC::LastUpdate() + QStringLiteral(" : ") + locale.toString(when.date(), QLocale::ShortFormat) +
+                 QLatin1Char(' ') + locale.toString(when.time(), QLocale::ShortFormat));
+}
+
+void WinAppPref::CheckBox8_Open() { Control<QCheckBox>("CheckBox8")->setChecked(PictureViewerSettings::ShouldEnableEdit); }
+
+void WinAppPref::CheckBox8_Action() {
+  const bool on = Control<QCheckBox>("CheckBox8")->isChecked();
+  PictureViewerSettings::ShouldEnableEdit = on;
+  for (const char* name : {"PagePict_Edit_MaxUndo", "PagePict_Edit_ModifExif", "PagePict_Edit_MultiTask",
+                           "PagePict_Edit_SavePhoto"})
+    Control<QWidget>(name)->setEnabled(on);
+}
+
+void WinAppPref::Slider2_Open() {
+  QSlider* slider = Control<QSlider>("Slider2");
+  slider->setEnabled(false);
+  slider->setValue(static_cast<int>(
+      std::clamp<int64_t>(OrvelFolderMng::PICTResourcePreviewSize(), slider->minimum(), slider->maximum())));
+  slider->setEnabled(true);
+}
+
+void WinAppPref::Slider2_ValueChanged() {
+  QSlider* slider = Control<QSlider>("Slider2");
+  const int v = slider->value();
+  const QString side = QString::number(v);
+  Control<QLabel>("PageHigh_STThumbSize")
+      ->setText(side + QLatin1Char('*') + side + QStringLiteral("\n=") +
+                Numbers::Format(static_cast<double>(v) * 4.0 * v / 1024.0, QStringLiteral("###.0")) +
+                QStringLiteral("KB"));
+  if (slider->isEnabled()) OrvelFolderMng::SetPICTResourcePreviewSize(v);
+}
+
+void WinAppPref::PopupMenu1_Open() {
+  QComboBox* menu = Control<QComboBox>("PopupMenu1");
+  menu->setEnabled(false);
+  const bool create = FolderViewerMng::ShouldCreatePreviewResource;
+  const bool dataFork = FolderViewerMng::ShouldLoadPreviewFromDataFork;
+  menu->setCurrentIndex(create && dataFork ? 0 : (create || !dataFork) ? 2 : 1);
+  menu->setEnabled(true);
+}
+
+void WinAppPref::PopupMenu1_Change() {
+  QComboBox* menu = Control<QComboBox>("PopupMenu1");
+  if (!menu->isEnabled()) return;
+  switch (menu->currentIndex()) {
+    case 0:
+      FolderViewerMng::ShouldCreatePreviewResource = true;
+      FolderViewerMng::ShouldLoadPreviewFromDataFork = true;
+      break;
+    case 1:
+      FolderViewerMng::ShouldCreatePreviewResource = false;
+      FolderViewerMng::ShouldLoadPreviewFromDataFork = true;
+      break;
+    case 2:
+      FolderViewerMng::ShouldCreatePreviewResource = false;
+      FolderViewerMng::ShouldLoadPreviewFromDataFork = false;
+      break;
+    default:
+      break;
+  }
+}
+
+void WinAppPref::PushButton2_Action() { WinMPicViewer::Instance(); }
 
 void WinAppPref::AddMenuHandlers() {
   menuHandlers_.Add(QStringLiteral("FileClose"), [this] { return FileClose_Action(); });

@@ -8,7 +8,10 @@
 // The 77 controls come from one table (ControlTable), built in three batches; each control's
 // objectName is its name. Controls fill their values in their open handlers, which run once all
 // controls exist, in table order. A guarded control is disabled while it is filled and its
-// change handler writes only while it is enabled, so opening writes nothing back.
+// change handler writes only while it is enabled, so opening writes nothing back. An unguarded
+// control writes back the value just read; the picture page's fields and tab-size menu thereby
+// bound an out-of-range stored value on opening (a new tab size redraws the open viewers).
+// The update-check controls stay disabled until PrefsHooks holds the update check.
 //
 // The window has no menu bar but carries the shared menu items, so their shortcuts work while
 // it is in front; its own handler of "FileClose" closes it. Main thread only.
@@ -92,6 +95,40 @@ class WinAppPref : public QWidget, public MenuWindowIF {
   void PagePickup_SaveTerms_TextChange();
   void PagePickup_RemovingMthod_Open();
   void PagePickup_RemovingMthod_Change();
+  // Picture view and edit page.
+  void CheckBox5_Open();
+  void CheckBox5_Action();
+  void PagePict_Tab_EFMaxTabCount_Open();
+  void PagePict_Tab_EFMaxTabCount_TextChange();
+  void PagePict_Tab_PopSize_Open();
+  void PagePict_Tab_PopSize_Change();
+  void PagePict_Tab_Hide_Open();
+  void PagePict_Tab_Hide_Action();
+  void PagePict_Edit_MaxUndo_Open();
+  void PagePict_Edit_MaxUndo_TextChange();
+  // Optional settings page.
+  void CBUseCGDForPreviewLoad_Open();
+  void CBUseCGDForPreviewLoad_Action();
+  void CBUseCGDMinSize_Open();
+  void CBUseCGDMinSize_Action();
+  void EFUseGCDMinSize_Open();
+  void EFUseGCDMinSize_TextChange();
+  void SlMaxThread_Open();
+  void SlMaxThread_ValueChanged();
+  void CBCheckUpdate_Open();
+  void CBCheckUpdate_Action();
+  void EFVerCheckInterval_Open();
+  void EFVerCheckInterval_TextChange();
+  void PushButton4_Action();
+  void STLastVerCheck_Open();
+  // Controls outside the pages.
+  void CheckBox8_Open();
+  void CheckBox8_Action();
+  void Slider2_Open();
+  void Slider2_ValueChanged();
+  void PopupMenu1_Open();
+  void PopupMenu1_Change();
+  void PushButton2_Action();
   bool FileClose_Action();
 
   GradeList* canvas1_ = nullptr;

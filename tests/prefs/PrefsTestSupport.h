@@ -2,10 +2,12 @@
 // Set-up of the preferences tests: a private home, configuration and data folder, scripted
 // dialogs, and every setting the window edits taken before each test and put back after it.
 #include "prefs/GradeList.h"
+#include "prefs/PrefsHooks.h"
 #include "prefs/WinAppPref.h"
 
 #include "files/OrvelFolderMng.h"
 #include "files/OrvelPickupMng.h"
+#include "picwindows/PictureViewerSettings.h"
 #include "support/ScriptedDialogs.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ViewerTestSupport.h"
@@ -23,7 +25,7 @@
 
 namespace PrefsTest {
 
-// Every setting the folder view and pickup pages edit.
+// Every setting the window edits (the update check's are the fake's, below).
 struct Settings {
   std::filesystem::path home;
   QString loaderType;
@@ -35,6 +37,13 @@ struct Settings {
   int64_t savingTerms = 0;
   int64_t removingMethod = 0;
   bool pickupDragging = false;
+  bool useTab = false, hideLoneTab = false, multiThread = false, enableEdit = false, overwriteExif = false;
+  bool modifyExif = false, defaultOpen = false;
+  int64_t maxTabs = 0, tabSize = 0, maxUndo = 0;
+  bool gcd = false;
+  int64_t gcdMinSize = 0, gcdMaxThread = 0, pictSize = 0;
+  bool loadPDF = false, createResource = false, loadDataFork = false;
+  int64_t openingAnimation = 0;
 
   static Settings Take() {
     Settings s;
@@ -48,6 +57,25 @@ struct Settings {
     s.savingTerms = OrvelPickupMng::AutoSavingTerms();
     s.removingMethod = OrvelPickupMng::OldPickupRemovingMethod();
     s.pickupDragging = OrvelPickupMng::IsEnablePickupItemDragging();
+    namespace PVS = PictureViewerSettings;
+    s.useTab = PVS::ShouldUseTab;
+    s.hideLoneTab = PVS::ShouldHidePanelWhenTabCountIs1;
+    s.multiThread = PVS::ShouldUseMultiThread;
+    s.enableEdit = PVS::ShouldEnableEdit;
+    s.overwriteExif = PVS::ShouldEnableOverWriteExifPhoto;
+    s.modifyExif = PVS::ShouldModifyExif;
+    s.defaultOpen = PVS::ShouldUseDefaultOpenAsPicture;
+    s.maxTabs = PVS::MaxTabCountPerWindow;
+    s.tabSize = PVS::TabSize;
+    s.maxUndo = PVS::MaxUndoCount;
+    s.gcd = OrvelFolderMng::LoadPreviewWithGCD();
+    s.gcdMinSize = OrvelFolderMng::LoadPreviewWithGCDMinSize();
+    s.gcdMaxThread = OrvelFolderMng::LoadPreviewWithGCDMaxThread();
+    s.pictSize = OrvelFolderMng::PICTResourcePreviewSize();
+    s.loadPDF = FolderViewerMng::ShouldLoadPDF;
+    s.createResource = FolderViewerMng::ShouldCreatePreviewResource;
+    s.loadDataFork = FolderViewerMng::ShouldLoadPreviewFromDataFork;
+    s.openingAnimation = FolderViewerMng::OpeningAnimationType;
     return s;
   }
   // All but the home folder, which only ever takes an existing folder.
@@ -61,8 +89,46 @@ struct Settings {
     OrvelPickupMng::SetAutoSavingTerms(savingTerms);
     OrvelPickupMng::SetOldPickupRemovingMethod(removingMethod);
     OrvelPickupMng::SetIsEnablePickupItemDragging(pickupDragging);
+    namespace PVS = PictureViewerSettings;
+    PVS::ShouldUseTab = useTab;
+    PVS::ShouldHidePanelWhenTabCountIs1 = hideLoneTab;
+    PVS::ShouldUseMultiThread = multiThread;
+    PVS::ShouldEnableEdit = enableEdit;
+    PVS::ShouldEnableOverWriteExifPhoto = overwriteExif;
+    PVS::ShouldModifyExif = modifyExif;
+    PVS::ShouldUseDefaultOpenAsPicture = defaultOpen;
+    PVS::MaxTabCountPerWindow = maxTabs;
+    PVS::TabSize = tabSize;
+    PVS::MaxUndoCount = maxUndo;
+    OrvelFolderMng::SetLoadPreviewWithGCD(gcd);
+    OrvelFolderMng::SetLoadPreviewWithGCDMinSize(gcdMinSize);
+    OrvelFolderMng::SetLoadPreviewWithGCDMaxThread(gcdMaxThread);
+    OrvelFolderMng::SetPICTResourcePreviewSize(pictSize);
+    FolderViewerMng::ShouldLoadPDF = loadPDF;
+    FolderViewerMng::ShouldCreatePreviewResource = createResource;
+    FolderViewerMng::ShouldLoadPreviewFromDataFork = loadDataFork;
+    FolderViewerMng::OpeningAnimationType = openingAnimation;
   }
   bool operator==(const Settings&) const = default;
+};
+
+// The update check as the reports library would hand it over, recording what the window asks.
+struct FakeVersionCheck {
+  int64_t interval = 7;
+  double lastCheck = 0;
+  std::vector<int64_t> written;
+  QStringList consents;
+  std::vector<std::pair<bool, bool>> checks;
+
+  [[nodiscard]] ServiceScope Install() {
+    return PrefsHooks::SetVersionCheck({
+        .CheckIntervalDay = [this] { return interval; },
+        .SetCheckIntervalDay = [this](int64_t days) { written.push_back(interval = days); },
+        .LastCheckDate = [this] { return lastCheck; },
+        .CheckNow = [this](bool showResult, bool withUI) { checks.emplace_back(showResult, withUI); },
+        .SetAutoCheckConsent = [this](const QString& consent) { consents << consent; },
+    });
+  }
 };
 
 inline void Press(QWidget* widget, double y) {

@@ -41,12 +41,19 @@ TEST_F(WinAppPrefTest, OneFixedWindowThatCanBeMinimisedButNotResized) {
 }
 
 TEST_F(WinAppPrefTest, EveryControlOfTheTableIsMadeWhereAndAsItIsLaidOut) {
+  // Settings under which no open handler turns a control off.
+  PictureViewerSettings::ShouldUseTab = true;
+  PictureViewerSettings::ShouldEnableEdit = true;
+  OrvelFolderMng::SetLoadPreviewWithGCDMinSize(1024);
+  FakeVersionCheck check;
+  const ServiceScope hooks = check.Install();
   WinAppPref* window = WinAppPref::Instance();
   const std::vector<WinAppPref::ControlRow>& table = WinAppPref::ControlTable();
   ASSERT_EQ(table.size(), 77u);
   QSet<QString> names;
   // Laid out disabled, enabled by their open handlers once they hold their setting.
-  const QSet<QString> enabledOnOpen = {QStringLiteral("CheckBox12"), QStringLiteral("CheckBox13")};
+  const QSet<QString> enabledOnOpen = {QStringLiteral("CheckBox12"), QStringLiteral("CheckBox13"),
+                                       QStringLiteral("CheckBox7")};
   for (const WinAppPref::ControlRow& row : table) {
     const QString name = QString::fromLatin1(row.name);
     names.insert(name);
@@ -86,6 +93,9 @@ TEST_F(WinAppPrefTest, EveryControlOfTheTableIsMadeWhereAndAsItIsLaidOut) {
 TEST_F(WinAppPrefTest, OpeningWritesNoSetting) {
   // Both the start-up values and their opposites, so that a box filled in the wrong order
   // or without its guard shows.
+  // In range: the picture page bounds a stored count outside it on opening.
+  PictureViewerSettings::MaxTabCountPerWindow = 20;
+  PictureViewerSettings::MaxUndoCount = 3;
   Settings flipped = Settings::Take();
   flipped.loaderType = QStringLiteral("IMG");
   flipped.singleViewOnOpen = !flipped.singleViewOnOpen;
