@@ -8,6 +8,7 @@
 #include "core/DictionaryServices.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
+#include "core/MainThread.h"
 #include "osbridge/MacSysInfoMng.h"
 #include "reports/AppReportSocket.h"
 #include "reports/ServiceEndpoints.h"
@@ -202,7 +203,7 @@ ServiceScope Install() {
   // The quit skips the settings save, as after any unhandled exception, but lets the report the
   // user chose to send reach the service.
   ErrMng::SetQuitHook([](int exitCode) {
-    QuitAfterPost(exitCode, 5000, [](int code) { QCoreApplication::exit(code); });
+    QuitAfterPost(exitCode, 5000, [](int code) { MainThread::Post([code] { QCoreApplication::exit(code); }); });
   });
   return ServiceScope([defaults, reports] {
     ErrMng::SetQuitHook(nullptr);

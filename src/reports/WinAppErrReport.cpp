@@ -23,12 +23,12 @@ constexpr int kDetailHeight = 100;
 
 }  // namespace
 
-QLabel* ReportLabel(QWidget* parent, const QString& text, const QRect& place, int pointSize, bool wrap) {
+QLabel* ReportLabel(QWidget* parent, const QString& text, const QRect& place, int pixelSize, bool wrap) {
   auto* label = new QLabel(text, parent);
   label->setTextFormat(Qt::PlainText);
   label->setWordWrap(wrap);
   QFont font = label->font();
-  font.setPointSize(pointSize);
+  font.setPixelSize(pixelSize);
   label->setFont(font);
   label->setGeometry(place);
   return label;
@@ -37,7 +37,7 @@ QLabel* ReportLabel(QWidget* parent, const QString& text, const QRect& place, in
 QPlainTextEdit* ReportTextArea(QWidget* parent, const QRect& place) {
   auto* area = new QPlainTextEdit(parent);
   QFont font = area->font();
-  font.setPointSize(11);
+  font.setPixelSize(11);
   area->setFont(font);
   area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   area->setGeometry(place);
@@ -49,6 +49,10 @@ WinAppErrReport::WinAppErrReport(QWidget* parent)
   setWindowTitle(MC::ErrorReport());
   setWindowModality(Qt::ApplicationModal);
   setFixedSize(kWidth, kMinHeight);
+  // The layout is in pixels: the controls' own text in the layout's system size.
+  QFont dialogFont = font();
+  dialogFont.setPixelSize(13);
+  setFont(dialogFont);
 
   auto* icon = new QLabel(this);
   icon->setGeometry(20, 17, 64, 64);

@@ -56,7 +56,7 @@ class WinAppErrReport : public QDialog {
   bool isDetailVisible_ = false;
 };
 
-// The controls the two report dialogs share: a plain-text label and a plain-text area with a
-// vertical scroll bar, placed at place in parent.
-QLabel* ReportLabel(QWidget* parent, const QString& text, const QRect& place, int pointSize, bool wrap = false);
+// The controls the two report dialogs share (sizes in pixels, as the layout): a plain-text label
+// and a plain-text area with a vertical scroll bar, placed at place in parent.
+QLabel* ReportLabel(QWidget* parent, const QString& text, const QRect& place, int pixelSize, bool wrap = false);
 QPlainTextEdit* ReportTextArea(QWidget* parent, const QRect& place);

@@ -26,6 +26,10 @@ WinCommentReport::WinCommentReport(QWidget* parent)
   setWindowTitle(MC::SendCommentAndRequest());
   setWindowModality(Qt::ApplicationModal);
   setFixedSize(532, 335);
+  // The layout is in pixels: the controls' own text in the layout's system size.
+  QFont dialogFont = font();
+  dialogFont.setPixelSize(13);
+  setFont(dialogFont);
 
   auto* icon = new QLabel(this);
   icon->setGeometry(31, 17, 64, 64);
