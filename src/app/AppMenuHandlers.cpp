@@ -170,6 +170,14 @@ Command ServiceCommand(const char* name, void (S::*show)(), bool result) {
           &ServiceAvailable<S>};
 }
 
+// A command of the reports' service, available as that command of the service says.
+Command ReportsCommand(const char* name, void (ReportsService::*show)(), bool (ReportsService::*available)() const,
+                       bool result) {
+  Command command = ServiceCommand(name, show, result);
+  command.available = [available] { return (ReportsService::Get().get()->*available)(); };
+  return command;
+}
+
 // The commands in the order start-up registers them (OrvelApp::AppMenuItemNames).
 std::vector<Command> Commands() {
   return {
@@ -183,7 +191,7 @@ std::vector<Command> Commands() {
       {"WindowShowAll", &WindowShowAll},
       // Logging starts with the next logged row, which opens the log window.
       {"ShowLog", [] { LogMng::LogMng_ShouldShowLog = true; return false; }},
-      ServiceCommand("ShowMemWin", &ReportsService::ShowMemoryWindow, false),
+      ReportsCommand("ShowMemWin", &ReportsService::ShowMemoryWindow, &ReportsService::MemoryWindowAvailable, false),
       {"ViewComputer", [] { OpenNewFolderWindow(FolderViewerMng::ViewerMng_Computerfolder()); return true; }},
       ServiceCommand("MAppPref", &PrefsService::ShowPreferences, false),
       {"ShowCashView", [] { WinMPicViewer::Instance(); return false; }},
@@ -194,8 +202,8 @@ std::vector<Command> Commands() {
       {"ViewCustomiseToolBar", [] { OpenNewFolderWindow(SpFolders::ToolBarScripts()); return true; }},
       {"OptionOpenOrvelLib", &OptionOpenOrvelLib},
       ServiceCommand("OptionOpenSandbox", &SandboxService::OpenSandbox, true),
-      ServiceCommand("AppleVerCheck", &ReportsService::CheckVersion, true),
-      ServiceCommand("HelpSendComment", &ReportsService::SendComment, true),
+      ReportsCommand("AppleVerCheck", &ReportsService::CheckVersion, &ReportsService::VersionCheckAvailable, true),
+      ReportsCommand("HelpSendComment", &ReportsService::SendComment, &ReportsService::CommentAvailable, true),
       {"HelpShowWeb", &HelpShowWeb},
       {"ViewGoTrash", [] { OpenNewFolderWindow(TrashPlaces::HomeTrash() / "files"); return true; }},
   };

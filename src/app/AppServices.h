@@ -21,6 +21,11 @@ class ReportsService : public InstallableService<ReportsService> {
  public:
   virtual ~ReportsService() = default;
   virtual bool IsAvailable() const { return false; }
+  // Each command's own availability: the library may offer its windows one by one. Default:
+  // IsAvailable().
+  virtual bool CommentAvailable() const { return IsAvailable(); }
+  virtual bool VersionCheckAvailable() const { return IsAvailable(); }
+  virtual bool MemoryWindowAvailable() const { return IsAvailable(); }
   // The comment dialog. Default: a log row.
   virtual void SendComment();
   // Checks for a newer version now. Default: a log row.

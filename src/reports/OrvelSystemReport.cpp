@@ -1,22 +1,82 @@
 #include "reports/OrvelSystemReport.h"
 
+#include "app/App.h"
+#include "app/OrvelApp.h"
+#include "app/WinAboutOrvel.h"
 #include "core/AppPref.h"
 #include "core/Dictionary.h"
 #include "core/DictionaryServices.h"
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/MainThread.h"
+#include "osbridge/MacSysInfoMng.h"
+#include "reports/AppReportSocket.h"
+#include "reports/ServiceEndpoints.h"
+#include "reports/WinAppErrReport.h"
+#include "reports/WinCommentReport.h"
 
-#include <QString>
+#include <QCoreApplication>
+#include <QPlainTextEdit>
 
-#include <memory>
+#include <set>
+#include <vector>
 
 namespace OrvelSystemReport {
 namespace {
 
 const QString kDictKey = QStringLiteral("OrvelSystemReport");
 const QString kSendKey = QStringLiteral("ShouldSendErrAsDefault");
+const QChar kCR(13);
+// A chain of causes longer than this is cut (it may loop through several exceptions).
+constexpr int kMaxCauseDepth = 32;
 
 bool& SendDefault() {
   static bool value = false;
   return value;
+}
+
+std::shared_ptr<AppReportSocket>& Soc() {
+  static std::shared_ptr<AppReportSocket> socket;
+  return socket;
+}
+
+bool& ExceptionWindowOpen() {
+  static bool open = false;
+  return open;
+}
+
+bool Post(const QString& type, const QString& title, const QString& msg, const QString& onSuccess,
+          const QString& onError) {
+  auto socket = std::make_shared<AppReportSocket>(ServiceEndpoints::Url(QStringLiteral("/cgi/report.cgi")),
+                                                  QStringLiteral("orvel"), type, title, msg);
+  Soc() = socket;
+  socket->SetMessages(onSuccess, onError);
+  socket->SendReport();
+  return socket->IsSent();
+}
+
+// Type, message and stack of one exception (no cause).
+QString Lines(const std::exception* e) {
+  const QString type = e ? Exceptions::FullTypeName(*e) : QStringLiteral("RuntimeException");
+  const QString message = e ? Exceptions::Message(*e) : QString();
+  const QStringList stack = e ? Exceptions::StackTrace(*e) : QStringList();
+  return type + kCR + message + kCR + QStringLiteral("StackTrace:") + kCR + stack.join(kCR);
+}
+
+// The report of e and its causes; seen holds the exceptions already in the text.
+QString Report(const std::exception* e, std::set<const void*>& seen, int depth) {
+  seen.insert(e);
+  QString text = Lines(e);
+  const auto* own = dynamic_cast<const ErrMng::OrvelException*>(e);
+  if (!own || !own->Cause() || depth >= kMaxCauseDepth) return text;
+  try {
+    std::rethrow_exception(own->Cause());
+  } catch (const std::exception& cause) {
+    if (seen.count(&cause)) return text;
+    return text + kCR + QStringLiteral("is caused ...") + kCR + Report(&cause, seen, depth + 1);
+  } catch (...) {
+    return text + kCR + QStringLiteral("is caused ...") + kCR + Lines(nullptr);
+  }
 }
 
 }  // namespace
@@ -27,10 +87,11 @@ void SetShouldSendErrAsDefault(bool value) { SendDefault() = value; }
 
 void InitSystemReport() {
   const std::shared_ptr<Dictionary> d = AppPref::AppPref_GetDict(kDictKey);
-  if (d && DictionaryServices::CheckSignedDict(d, kDictKey))
-    SendDefault() = d->Lookup(kSendKey, true).ToBoolean();
-  else
+  if (!d || !DictionaryServices::CheckSignedDict(d, kDictKey)) {
     SendDefault() = true;
+    return;
+  }
+  if (d->HasKey(kSendKey)) SendDefault() = d->Value(kSendKey).ToBoolean();
 }
 
 void SaveSystemRepoert(bool save) {
@@ -40,6 +101,94 @@ void SaveSystemRepoert(bool save) {
   if (save) AppPref::SaveAppPref();
 }
 
+QString AppInfoText(const QString& shortVersion, const QString& longVersion, const QString& osVersion) {
+  return QStringLiteral("Version      : ") + shortVersion + kCR + QStringLiteral("LongVersion  : ") + longVersion +
+         kCR + QStringLiteral("OSVersion    : ") + osVersion;
+}
+
+QString GetAppInfo() {
+  const OrvelApp* app = App::Instance();
+  return AppInfoText(app ? app->ShortVersion() : QString(), app ? app->LongVersion() : QString(),
+                     MacSysInfoMng::MacSys_GetSysVersion());
+}
+
+QString GetExceptionReport(const std::exception& e) {
+  std::set<const void*> seen;
+  return Report(&e, seen, 0);
+}
+
+QString GetExceptionReport(const std::exception_ptr& e) {
+  if (!e) return {};
+  try {
+    std::rethrow_exception(e);
+  } catch (const std::exception& ex) {
+    return GetExceptionReport(ex);
+  } catch (...) {
+    return Lines(nullptr);
+  }
+}
+
+QString CrText(const QPlainTextEdit* area) { return area->toPlainText().replace(QLatin1Char('\n'), kCR); }
+
+QString ErrReportSentText() {
+  return QStringLiteral("エラー情報を作者宛に送信しました。") + kCR + kCR + QStringLiteral("ご協力ありがとうございます。") + kCR +
+         QStringLiteral("送信された情報は入力頂いたコメントと「エラー詳細」の内容のみです。それ以外の情報を収集することはありません。  ");
+}
+
+QString ErrReportFailedText() {
+  return QStringLiteral("エラー情報の送信に失敗しました。") + kCR + kCR +
+         QStringLiteral("接続できません。ネットワークに接続できないか、レポート送信先のシステムが正常に動作していない可能性があります。") +
+         kCR + QStringLiteral("作者に連絡を取る必要がある場合、恐れ入りますが直接、") + WinAboutOrvel::HomePageAddress() +
+         QStringLiteral(" よりご連絡下さい。");
+}
+
+QString CommentSentText() {
+  return QStringLiteral("ご協力ありがとうございます。") + kCR + kCR + QStringLiteral("頂いたコメントを作者宛に送信しました。");
+}
+
+QString CommentFailedText() {
+  return QStringLiteral("コメント情報の送信に失敗しました。") + kCR + kCR +
+         QStringLiteral("送信に失敗しました。ネットワークに接続できないか、レポート送信先のシステムが正常に動作していない可能性があります。") +
+         kCR + QStringLiteral("恐れ入りますが直接、") + WinAboutOrvel::HomePageAddress() + QStringLiteral(" よりご連絡下さい。");
+}
+
+bool SendErrReport(const QString& msg) {
+  return Post(QStringLiteral("report"), QStringLiteral("ExceptionReport from Orvel"), msg, ErrReportSentText(),
+              ErrReportFailedText());
+}
+
+bool SendCommentReport(const QString& msg) {
+  return Post(QStringLiteral("comment"), QStringLiteral("Message from Orvel"), msg, CommentSentText(),
+              CommentFailedText());
+}
+
+std::shared_ptr<AppReportSocket> Socket() { return Soc(); }
+
+bool OpenExceptionWindow(const std::exception_ptr& e) {
+  // The exception is in the system log already; a dialog over the dialog would only confuse.
+  if (ExceptionWindowOpen()) return false;
+  ExceptionWindowOpen() = true;
+  struct Reset {
+    ~Reset() { ExceptionWindowOpen() = false; }
+  } reset;
+  WinAppErrReport window;
+  window.SetReport(QStringLiteral("AppInfo:") + kCR + GetAppInfo() + kCR + kCR + QStringLiteral("ExcptionReport:") +
+                   kCR + GetExceptionReport(e));
+  window.exec();
+  return window.GetShouldQuit();
+}
+
+void OpenCommentWindow() {
+  WinCommentReport window;
+  window.exec();
+}
+
+void QuitAfterPost(int exitCode, int waitMs, const std::function<void(int)>& exitFn) {
+  if (const std::shared_ptr<AppReportSocket> socket = Soc(); socket && socket->IsRunning())
+    socket->WaitUntilDone(waitMs);
+  exitFn(exitCode);
+}
+
 bool SendDefaultService::SendErrAsDefault() const { return ShouldSendErrAsDefault(); }
 
 void SendDefaultService::SetSendErrAsDefault(bool value) {
@@ -47,6 +196,23 @@ void SendDefaultService::SetSendErrAsDefault(bool value) {
   SaveSystemRepoert(false);
 }
 
-void Register() { ReportDefaultService::Install(std::make_shared<SendDefaultService>()).KeepForRun(); }
+ServiceScope Install() {
+  auto defaults = std::make_shared<ServiceScope>(ReportDefaultService::Install(std::make_shared<SendDefaultService>()));
+  auto reports = std::make_shared<ServiceScope>(ReportsService::Install(std::make_shared<SystemReportService>()));
+  ErrMng::SetExceptionReportHook(&OpenExceptionWindow);
+  // The quit skips the settings save, as after any unhandled exception, but lets the report the
+  // user chose to send reach the service.
+  ErrMng::SetQuitHook([](int exitCode) {
+    QuitAfterPost(exitCode, 5000, [](int code) { MainThread::Post([code] { QCoreApplication::exit(code); }); });
+  });
+  return ServiceScope([defaults, reports] {
+    ErrMng::SetQuitHook(nullptr);
+    ErrMng::SetExceptionReportHook(nullptr);
+    reports->End();
+    defaults->End();
+  });
+}
+
+void Register() { Install().KeepForRun(); }
 
 }  // namespace OrvelSystemReport

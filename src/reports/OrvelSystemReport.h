@@ -1,7 +1,20 @@
 #pragma once
-// The system report's settings: whether error reports are sent to the maker by default. Kept
-// in the application preferences as the signed dictionary "OrvelSystemReport". Main thread.
+// The system report: the texts that describe the running application and an exception, the
+// posting of error reports and comments to the maker's service (only after the user chose to
+// send them in one of the two dialogs), and the setting whether error reports are sent by
+// default, kept in the application preferences as the signed dictionary "OrvelSystemReport".
+// Main thread only.
 #include "app/AppServices.h"
+#include "core/ServiceSlot.h"
+
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+
+class AppReportSocket;
+class QPlainTextEdit;
 
 namespace OrvelSystemReport {
 
@@ -9,11 +22,48 @@ namespace OrvelSystemReport {
 bool ShouldSendErrAsDefault();
 void SetShouldSendErrAsDefault(bool value);
 
-// Reads the default from the preferences: a dictionary that is not the report's own, or none,
-// gives True.
+// Reads the default from the preferences: none, or a dictionary that is not the report's own,
+// gives True; the report's own dictionary without the key leaves the value as it is.
 void InitSystemReport();
 // Stores the report's dictionary in the preferences; with save True also writes the file.
 void SaveSystemRepoert(bool save);
+
+// The application information: version, long version and system version, one line each,
+// joined by CR.
+QString GetAppInfo();
+QString AppInfoText(const QString& shortVersion, const QString& longVersion, const QString& osVersion);
+
+// The report of an exception: its type, message and stack, then its chain of causes.
+QString GetExceptionReport(const std::exception& e);
+QString GetExceptionReport(const std::exception_ptr& e);
+
+// Post an error report or a comment to the report endpoint; the answer comes later in a
+// message box. Each replaces the previous socket (Socket()). Both answer the new socket's
+// IsSent (false: the post has only started).
+bool SendErrReport(const QString& msg);
+bool SendCommentReport(const QString& msg);
+// The socket of the most recent report; null before the first.
+std::shared_ptr<AppReportSocket> Socket();
+
+// The text of a dialog's text area with CR line ends, as every report text has them (the area
+// itself turns them into LF).
+QString CrText(const QPlainTextEdit* area);
+
+// The texts of the message boxes.
+QString ErrReportSentText();
+QString ErrReportFailedText();
+QString CommentSentText();
+QString CommentFailedText();
+
+// The exception dialog for e; true when the user chose Quit. While it is open, a further
+// exception gets no dialog of its own and answers false (Continue).
+bool OpenExceptionWindow(const std::exception_ptr& e);
+// The comment dialog; returns when it has closed.
+void OpenCommentWindow();
+
+// Quits with exitCode through exitFn once the running post (if any) has its answer, or after
+// waitMs; with no post at once.
+void QuitAfterPost(int exitCode, int waitMs, const std::function<void(int)>& exitFn);
 
 // The about window's access to the default: a change is stored in the preferences.
 class SendDefaultService : public ReportDefaultService {
@@ -23,7 +73,23 @@ class SendDefaultService : public ReportDefaultService {
   void SetSendErrAsDefault(bool value) override;
 };
 
-// Installs SendDefaultService for the run (start-up registration).
+// The comment command and the start-up and save steps. The update check and the memory
+// window are not built yet, so their commands stay unavailable.
+class SystemReportService : public ReportsService {
+ public:
+  bool IsAvailable() const override { return true; }
+  bool CommentAvailable() const override { return true; }
+  bool VersionCheckAvailable() const override { return false; }
+  bool MemoryWindowAvailable() const override { return false; }
+  void SendComment() override { OpenCommentWindow(); }
+  void InitSystemReport() override { OrvelSystemReport::InitSystemReport(); }
+  void SaveSystemRepoert() override { OrvelSystemReport::SaveSystemRepoert(false); }
+};
+
+// Installs the two services, the exception report hook and the quit hook that lets a report
+// post finish; the scope undoes all of it.
+ServiceScope Install();
+// Install for the run (start-up registration).
 void Register();
 
 }  // namespace OrvelSystemReport

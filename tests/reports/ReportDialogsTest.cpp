@@ -1,0 +1,279 @@
+// The exception dialog, the comment dialog and how the reports library plugs into the shell.
+#include "reports/AppReportSocket.h"
+#include "reports/OrvelSystemReport.h"
+#include "reports/ServiceEndpoints.h"
+#include "reports/WinAppErrReport.h"
+#include "reports/WinCommentReport.h"
+
+#include "app/AppMenuHandlers.h"
+#include "app/AppStepSlots.h"
+#include "core/AppPref.h"
+#include "core/DictionaryServices.h"
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "support/LoopbackServer.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+// Named: the test sources share one unit in unity builds.
+namespace report_dialogs_test {
+
+const QChar CR(13);
+using LoopbackServer = TestSupport::LoopbackServer;
+
+// Runs action on the next modal dialog of type D once it is shown (from inside its exec).
+template <class D>
+void WhenModal(std::function<void(D*)> action) {
+  auto* timer = new QTimer(QCoreApplication::instance());
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, timer, [timer, action] {
+    if (auto* dialog = dynamic_cast<D*>(QApplication::activeModalWidget()); dialog && dialog->isVisible()) {
+      timer->stop();
+      timer->deleteLater();
+      action(dialog);
+    }
+  });
+  timer->start();
+}
+
+QString DecodedMsg(const QByteArray& body) {
+  QByteArray value = body.mid(body.indexOf("&msg=") + 5);
+  value.replace('+', ' ');
+  return QString::fromUtf8(QByteArray::fromPercentEncoding(value));
+}
+
+class ReportDialogsTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    AppPref::InitAppPref();
+    AppPref::AppPref_SetPref(ServiceEndpoints::BaseUrlKey(), server.BaseUrl());
+    OrvelSystemReport::SetShouldSendErrAsDefault(true);
+  }
+  void TearDown() override {
+    // Lets a post still running end before the server goes.
+    if (auto socket = OrvelSystemReport::Socket()) socket->WaitUntilDone(5000);
+    AppPref::DiscardAppPref();
+  }
+
+  // Waits for the post's answer box; the server's one request.
+  LoopbackServer::Request Posted() {
+    EXPECT_TRUE(TestSupport::PumpUntil([this] { return !dialogs->alerts.empty(); }, 10000));
+    EXPECT_EQ(server.Requests().size(), 1u);
+    return server.Requests().empty() ? LoopbackServer::Request{} : server.Requests()[0];
+  }
+
+  TestSupport::ScopedTempDir config{"XDG_CONFIG_HOME"};
+  LoopbackServer server;
+  TestSupport::ScopedDialogs dialogs;
+};
+
+TEST_F(ReportDialogsTest, InstallFillsTheStepsAndTheCommentCommand) {
+  const ServiceScope scope = OrvelSystemReport::Install();
+  auto d = DictionaryServices::CreateSignedDict(QStringLiteral("OrvelSystemReport"));
+  d->SetValue(QStringLiteral("ShouldSendErrAsDefault"), false);
+  AppPref::AppPref_SetDict(QStringLiteral("OrvelSystemReport"), d);
+  const AppStepSlots::Step init = AppStepSlots::InitStep(QStringLiteral("InitSystemReport"));
+  ASSERT_TRUE(init);
+  init();
+  EXPECT_FALSE(OrvelSystemReport::ShouldSendErrAsDefault());
+  ASSERT_TRUE(AppStepSlots::SaveStep(QStringLiteral("SaveSystemRepoert")));
+
+  QString title;
+  WhenModal<WinCommentReport>([&](WinCommentReport* dialog) {
+    title = dialog->windowTitle();
+    dialog->PushButton2()->click();
+  });
+  EXPECT_TRUE(AppMenuHandlers::Run(QStringLiteral("HelpSendComment")));
+  EXPECT_EQ(title, QStringLiteral("コメント・要望を送る"));
+  // Not built yet: their commands stay off.
+  EXPECT_FALSE(AppMenuHandlers::Run(QStringLiteral("AppleVerCheck")));
+  EXPECT_FALSE(AppMenuHandlers::Run(QStringLiteral("ShowMemWin")));
+}
+
+TEST_F(ReportDialogsTest, TheErrorDialogOpensCollapsedAndTheDetailToggles) {
+  WinAppErrReport dialog;
+  dialog.SetReport(QStringLiteral("R"));
+  dialog.show();
+  EXPECT_EQ(dialog.windowTitle(), QStringLiteral("エラー報告"));
+  EXPECT_EQ(dialog.size(), QSize(532, 362));
+  EXPECT_FALSE(dialog.windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_TRUE(dialog.windowFlags() & Qt::WindowMinimizeButtonHint);
+  EXPECT_FALSE(dialog.EFReport()->isVisible());
+
+  dialog.DTDetail()->click();
+  EXPECT_EQ(dialog.size(), QSize(532, 462));
+  EXPECT_TRUE(dialog.EFReport()->isVisible());
+  EXPECT_EQ(dialog.EFReport()->height(), 91);
+  EXPECT_EQ(dialog.PushButton1()->y(), 422);
+
+  QTest::mouseClick(dialog.StaticText3(), Qt::LeftButton);
+  EXPECT_EQ(dialog.size(), QSize(532, 362));
+  EXPECT_FALSE(dialog.DTDetail()->isChecked()) << "the label turns the triangle too";
+  QTest::mouseClick(dialog.StaticText3(), Qt::LeftButton);
+  QTest::mouseClick(dialog.StaticText3(), Qt::LeftButton);
+  EXPECT_EQ(dialog.size(), QSize(532, 362));
+  EXPECT_FALSE(dialog.EFReport()->isVisible());
+  EXPECT_FALSE(dialog.IsDetailVisible());
+}
+
+TEST_F(ReportDialogsTest, TheSendBoxFollowsTheDefaultAndEnablesTheFields) {
+  OrvelSystemReport::SetShouldSendErrAsDefault(false);
+  WinAppErrReport dialog;
+  EXPECT_FALSE(dialog.CBSendReport()->isChecked());
+  EXPECT_FALSE(dialog.EFComment()->isEnabled());
+  EXPECT_FALSE(dialog.TFReply()->isEnabled());
+  dialog.CBSendReport()->setChecked(true);
+  EXPECT_TRUE(dialog.EFComment()->isEnabled());
+  EXPECT_TRUE(dialog.TFReply()->isEnabled());
+  EXPECT_FALSE(OrvelSystemReport::ShouldSendErrAsDefault()) << "the box changes no setting";
+
+  // A click into the comment means the user wants to write one.
+  dialog.show();
+  dialog.CBSendReport()->setChecked(false);
+  QTest::mouseClick(dialog.EFComment()->viewport(), Qt::LeftButton);
+  EXPECT_TRUE(dialog.CBSendReport()->isChecked());
+  EXPECT_TRUE(dialog.EFComment()->isEnabled());
+  QTest::mouseClick(dialog.EFComment()->viewport(), Qt::LeftButton);
+  EXPECT_TRUE(dialog.CBSendReport()->isChecked());
+}
+
+TEST_F(ReportDialogsTest, KeysAndButtonsGiveTheChoice) {
+  OrvelSystemReport::SetShouldSendErrAsDefault(false);  // nothing to post here
+  struct Case {
+    const char* name;
+    std::function<void(WinAppErrReport*)> act;
+    bool quit;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"Return", [](WinAppErrReport* d) { QTest::keyClick(d, Qt::Key_Return); }, false},
+           {"Escape then Continue", [](WinAppErrReport* d) {
+              QTest::keyClick(d, Qt::Key_Escape);
+              EXPECT_TRUE(d->isVisible()) << "Escape does nothing";
+              d->PushButton1()->click();
+            }, false},
+           {"Quit", [](WinAppErrReport* d) { d->PushButton2()->click(); }, true},
+       }) {
+    SCOPED_TRACE(c.name);
+    WhenModal<WinAppErrReport>(c.act);
+    EXPECT_EQ(OrvelSystemReport::OpenExceptionWindow(std::make_exception_ptr(IOException(QStringLiteral("x")))), c.quit);
+  }
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_TRUE(dialogs->alerts.empty());
+}
+
+TEST_F(ReportDialogsTest, ContinueWithTheBoxTickedPostsCommentReplyAndReport) {
+  QString report;
+  WhenModal<WinAppErrReport>([&](WinAppErrReport* dialog) {
+    report = OrvelSystemReport::CrText(dialog->EFReport());
+    dialog->EFComment()->setPlainText(QStringLiteral("abc"));
+    dialog->PushButton1()->click();
+  });
+  IOException e(QStringLiteral("broken"));
+  e.SetStackTrace({QStringLiteral("f1")});
+  EXPECT_FALSE(OrvelSystemReport::OpenExceptionWindow(std::make_exception_ptr(e)));
+
+  EXPECT_EQ(report, QStringLiteral("AppInfo:") + CR + OrvelSystemReport::GetAppInfo() + CR + CR +
+                        QStringLiteral("ExcptionReport:\rIOException\rbroken\rStackTrace:\rf1"));
+  const LoopbackServer::Request request = Posted();
+  EXPECT_TRUE(request.body.startsWith("app=orvel&type=report&"));
+  EXPECT_EQ(DecodedMsg(request.body), QStringLiteral("*Comment:\rabc\r*Reply:\r*Report:") + report);
+}
+
+TEST_F(ReportDialogsTest, TheCommentDialogPostsTheCommentWithTheApplicationInformation) {
+  for (const QString& comment : {QStringLiteral("abc"), QString()}) {
+    SCOPED_TRACE(comment.toStdString());
+    dialogs->alerts.clear();
+    const size_t before = server.Requests().size();
+    WhenModal<WinCommentReport>([&](WinCommentReport* dialog) {
+      EXPECT_EQ(dialog->size(), QSize(532, 335));
+      dialog->EFComment()->setPlainText(comment);
+      dialog->PushButton1()->setFocus();
+      QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    OrvelSystemReport::OpenCommentWindow();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs->alerts.empty(); }, 10000));
+    ASSERT_EQ(server.Requests().size(), before + 1);
+    EXPECT_EQ(DecodedMsg(server.Requests().back().body),
+              QStringLiteral("*Report:") + CR + OrvelSystemReport::GetAppInfo() + QStringLiteral("*Comment:") + CR +
+                  comment + CR);
+  }
+
+  dialogs->alerts.clear();
+  WhenModal<WinCommentReport>([](WinCommentReport* dialog) { dialog->PushButton2()->click(); });
+  OrvelSystemReport::OpenCommentWindow();
+  TestSupport::PumpFor(100);
+  EXPECT_EQ(server.Requests().size(), 2u) << "Cancel posts nothing";
+  EXPECT_TRUE(dialogs->alerts.empty());
+}
+
+TEST_F(ReportDialogsTest, AnExceptionDuringTheDialogIsOnlyLogged) {
+  const ServiceScope scope = OrvelSystemReport::Install();
+  QList<int> levels;
+  ErrMng::SetSyslogSink([&](int level, const QString&) { levels << level; });
+  TestSupport::OnExit sink([] { ErrMng::SetSyslogSink(nullptr); });
+  int dialogsShown = 0;
+  OrvelSystemReport::SetShouldSendErrAsDefault(false);
+  WhenModal<WinAppErrReport>([&](WinAppErrReport* dialog) {
+    ++dialogsShown;
+    levels.clear();
+    ErrMng::Guarded([] { throw IOException(QStringLiteral("second")); });
+    EXPECT_EQ(levels, QList<int>({1003}));
+    dialog->PushButton1()->click();
+  });
+  ErrMng::Guarded([] { throw IOException(QStringLiteral("first")); });
+  TestSupport::PumpFor(50);
+  EXPECT_EQ(dialogsShown, 1);
+}
+
+TEST_F(ReportDialogsTest, QuitAfterSendingWaitsForThePost) {
+  const ServiceScope scope = OrvelSystemReport::Install();
+  int exitCode = -1;
+  size_t requestsAtExit = 0;
+  // The installed quit goes through the same wait; the exit itself is recorded.
+  ErrMng::SetQuitHook([&](int code) {
+    OrvelSystemReport::QuitAfterPost(code, 5000, [&](int c) {
+      exitCode = c;
+      requestsAtExit = server.Requests().size();
+    });
+  });
+  server.delayMs = 50;
+  WhenModal<WinAppErrReport>([](WinAppErrReport* dialog) { dialog->PushButton2()->click(); });
+  ErrMng::Guarded([] { throw IOException(QStringLiteral("fatal")); });
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(requestsAtExit, 1u);
+}
+
+// Writes pictures of the two dialogs into $ORVEL_SCREENSHOT_DIR. Run by hand, under Xvfb with
+// QT_QPA_PLATFORM=xcb and ORVEL_SCREENSHOT_DIR=docs/screens:
+//   orvel_tests_reports --gtest_also_run_disabled_tests --gtest_filter='*DISABLED_Screens*'
+TEST(ReportScreensX11, DISABLED_Screens) {
+  const QString folder = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
+  ASSERT_FALSE(folder.isEmpty()) << "set ORVEL_SCREENSHOT_DIR";
+  QDir().mkpath(folder);
+  WinAppErrReport error;
+  error.SetReport(QStringLiteral("AppInfo:\r") + OrvelSystemReport::GetAppInfo() +
+                  QStringLiteral("\r\rExcptionReport:\rIOException\rbroken\rStackTrace:\r"));
+  error.show();
+  error.SetDetailVisible(true);
+  TestSupport::PumpFor(300);
+  EXPECT_TRUE(error.grab().save(folder + QStringLiteral("/error-report.png")));
+  WinCommentReport comment;
+  comment.show();
+  TestSupport::PumpFor(300);
+  EXPECT_TRUE(comment.grab().save(folder + QStringLiteral("/comment-dialog.png")));
+}
+
+}  // namespace report_dialogs_test
