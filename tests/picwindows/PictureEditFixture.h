@@ -13,6 +13,7 @@
 
 #include "core/ClassRegistry.h"
 #include "core/PictureObject.h"
+#include "messages/MC.h"
 #include "picview/MivoImgViewEdit.h"
 #include "tasks/PicEditTask.h"
 #include "tasks/TaskMng.h"
@@ -59,6 +60,7 @@ class TurnEdit : public PicEditTask {
   int64_t direction = 0;
 
  protected:
+  void Open() override { SetTaskName(MC::Act_TurnImg()); }
   bool SettingRequested(const QImage&) override { return true; }
   QImage RunTask(const QImage& picture) override {
     return picture.transformed(QTransform().rotate(direction == 1 ? -90 : 90));
@@ -82,6 +84,7 @@ class ReflectEdit : public PicEditTask {
   bool v = false;
 
  protected:
+  void Open() override { SetTaskName(MC::Act_ReflectImg()); }
   bool SettingRequested(const QImage&) override { return true; }
   QImage RunTask(const QImage& picture) override {
     return picture.mirrored(v, h);
