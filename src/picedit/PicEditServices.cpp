@@ -113,37 +113,46 @@ QImage CopyPicture(const QImage& picture) {
 
 double ChangeAngleToRadian(double degrees) { return degrees * 3.141592653589 / 180; }
 
-QImage TurnPictureWithRadian(const QImage& picture, double radians, bool grow, const QColor& background,
-                             const std::atomic<bool>* cancel) {
-  if (picture.isNull()) return QImage();
-  // The sine and cosine are taken to single precision: the rotate edit's pictures are defined so.
-  const double s = static_cast<float>(std::sin(radians));
-  const double c = static_cast<float>(std::cos(radians));
-  const int w = picture.width(), h = picture.height();
-  const int cx = static_cast<int>(w * 0.5), cy = static_cast<int>(h * 0.5);
-  int mx = 0, my = 0;
+TurnMapping::TurnMapping(int sourceWidth, int sourceHeight, double radians, bool grow)
+    : s(static_cast<float>(std::sin(radians))),
+      c(static_cast<float>(std::cos(radians))),
+      w(sourceWidth),
+      h(sourceHeight),
+      cx(static_cast<int>(sourceWidth * 0.5)),
+      cy(static_cast<int>(sourceHeight * 0.5)) {
   if (grow) {
     mx = static_cast<int>(std::ceil((std::abs(w * c) + std::abs(h * s) - w) * 0.5));
     my = static_cast<int>(std::ceil((std::abs(h * c) + std::abs(w * s) - h) * 0.5));
   }
-  const int width = w + 2 * mx, height = h + 2 * my;
+  width = w + 2 * mx;
+  height = h + 2 * my;
+}
+
+void TurnMapping::FillRow(const QImage& source, int y, QRgb* row, QRgb fill) const {
+  const int dy = y - my - cy;
+  for (int x = 0; x < width; ++x) {
+    const int dx = x - mx - cx;
+    const int sx = static_cast<int>(dx * c - dy * s + cx);
+    const int sy = static_cast<int>(dy * c + dx * s + cy);
+    row[x] = sx >= 0 && sx < w && sy >= 0 && sy < h ? reinterpret_cast<const QRgb*>(source.constScanLine(sy))[sx]
+                                                    : fill;
+  }
+}
+
+QImage TurnPictureWithRadian(const QImage& picture, double radians, bool grow, const QColor& background,
+                             const std::atomic<bool>* cancel) {
+  if (picture.isNull()) return QImage();
+  const TurnMapping turn(picture.width(), picture.height(), radians, grow);
   const QImage source = Plain(picture);
-  QImage result = width > 0 && height > 0 ? QImage(width, height, QImage::Format_ARGB32) : QImage();
+  QImage result = turn.width > 0 && turn.height > 0 ? QImage(turn.width, turn.height, QImage::Format_ARGB32) : QImage();
   if (result.isNull()) {
     TellFailure(MC::Act_TurnImg());
     return QImage();
   }
   const QRgb fill = background.rgba();
-  for (int y = -my; y < height - my; ++y) {
+  for (int y = 0; y < turn.height; ++y) {
     if (Cancelled(cancel)) return QImage();
-    auto* row = reinterpret_cast<QRgb*>(result.scanLine(y + my));
-    for (int x = -mx; x < width - mx; ++x) {
-      const int sx = static_cast<int>((x - cx) * c - (y - cy) * s + cx);
-      const int sy = static_cast<int>(c * (y - cy) + (x - cx) * s + cy);
-      row[x + mx] = sx >= 0 && sx < w && sy >= 0 && sy < h
-                        ? reinterpret_cast<const QRgb*>(source.constScanLine(sy))[sx]
-                        : fill;
-    }
+    turn.FillRow(source, y, reinterpret_cast<QRgb*>(result.scanLine(y)), fill);
   }
   return result;
 }

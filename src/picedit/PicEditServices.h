@@ -21,6 +21,22 @@ QImage CopyPicture(const QImage& picture);
 // so archived angles give the same pictures.
 double ChangeAngleToRadian(double degrees);
 
+// Where each pixel of a turn by an angle comes from: the result's size and, for each result
+// pixel, the source pixel under it. Sine and cosine are taken to single precision, margins are
+// rounded up and source positions truncated toward zero: archived rotate edits give the same
+// pictures with these rules. The turn below and the rotate edit share it.
+struct TurnMapping {
+  TurnMapping(int sourceWidth, int sourceHeight, double radians, bool grow);
+  // Result row y from source (32-bit pixels); fill where no source pixel lies under it.
+  void FillRow(const QImage& source, int y, QRgb* row, QRgb fill) const;
+
+  double s = 0, c = 0;
+  int w = 0, h = 0;        // the source's size
+  int cx = 0, cy = 0;      // the centre pixel
+  int mx = 0, my = 0;      // the margin on each side; negative when the canvas shrinks
+  int width = 0, height = 0;  // the result's size
+};
+
 // picture turned by radians about its centre (positive: counter-clockwise on screen), each
 // result pixel the source pixel under it (no smoothing) or background. grow: the canvas takes
 // the turned picture's bounding box; else it keeps the source's size. Null for a null picture,

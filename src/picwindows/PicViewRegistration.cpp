@@ -6,10 +6,7 @@
 #include "picwindows/PictureViewerSettings.h"
 #include "picwindows/PictureViewerStatus.h"
 #include "picwindows/PictureWindowStatus.h"
-#include "picwindows/TPicEditReflect.h"
-#include "picwindows/TPicEditTurn.h"
 
-#include "core/ClassRegistry.h"
 #include "files/FList.h"
 #include "files/OrvelFile.h"
 #include "viewer/ViewerServices.h"
@@ -60,17 +57,6 @@ class PictureWindows : public PictureWindowsService {
 }  // namespace
 
 void Register() {
-  // The least quarter turn and mirror edits, until the picture editing registers its own;
-  // registered by name so that the last action can be copied.
-  ClassRegistry::RegisterNamedClass(QStringLiteral("TPicEditTurn"), TaskFactory<TPicEditTurn>());
-  ClassRegistry::RegisterNamedClass(QStringLiteral("TPicEditReflect"), TaskFactory<TPicEditReflect>());
-  auto edits = std::make_shared<PictureEditService>(*PictureEditService::Get());
-  edits->Turn = [](bool clockwise) -> std::shared_ptr<PicEditTask> { return TPicEditTurn::Make(clockwise); };
-  edits->Reflect = [](bool horizontal, bool vertical) -> std::shared_ptr<PicEditTask> {
-    return TPicEditReflect::Make(horizontal, vertical);
-  };
-  PictureEditService::Install(std::move(edits)).KeepForRun();
-
   // Pictures opened in the folder windows, the Window menu's picture tabs, the application's view
   // of a picture viewer window, and the viewers' settings at start-up and quit.
   PictureWindowsService::Install(std::make_shared<PictureWindows>()).KeepForRun();

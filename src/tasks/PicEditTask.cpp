@@ -9,6 +9,11 @@ bool PicEditTask::SettingRequested(const QImage& /*picture*/) { return false; }
 
 QImage PicEditTask::RunTask(const QImage& /*picture*/) { return QImage(); }
 
+bool PicEditTask::Step(int percent) {
+  SetProgress(percent);
+  return !IsCanceled();
+}
+
 Variant PicEditTask::RunTask(const Variant& param) {
   try {
     return PictureObject::ToVariant(RunTask(PictureObject::FromVariant(param)));

@@ -52,6 +52,9 @@ class PicEditTask : public Task {
   virtual QImage RunTask(const QImage& picture);
   // Shows the settings dialog and answers whether the user confirmed; the base has no dialog.
   virtual bool SettingRequested(const QImage& picture);
+  // One step of a run: sets the progress to percent and answers whether to go on (false once
+  // the task was cancelled). Virtual so that a test can watch the steps.
+  virtual bool Step(int percent);
 
  private:
   // The picture hook between the values of a task group: a picture in, a picture out.

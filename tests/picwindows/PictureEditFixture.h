@@ -1,7 +1,7 @@
 #pragma once
 // The fixture of the picture edit tests: a viewer on a 400 x 300 PNG of four coloured
-// quadrants, the least turn and mirror edits as registered, the other edit makers filled with
-// test edits on QImage (a rotation with a scripted dialog, a resize that keeps the picture it
+// quadrants, the edit makers filled with test edits on QImage (a quarter turn and a mirror
+// archived under the picture editing's names (a rotation with a scripted dialog, a resize that keeps the picture it
 // ran on, a colour change that edits its input, a filter, a Core Image stand-in that honours its
 // rectangle and the view it previews in), and a gate that holds the viewers' one worker.
 #include "PicViewerWindowFixture.h"
@@ -13,6 +13,7 @@
 
 #include "core/ClassRegistry.h"
 #include "core/PictureObject.h"
+#include "messages/MC.h"
 #include "picview/MivoImgViewEdit.h"
 #include "tasks/PicEditTask.h"
 #include "tasks/TaskMng.h"
@@ -49,6 +50,56 @@ template <class T>
 void RegisterEdit() {
   ClassRegistry::RegisterNamedClass(T::kName, TaskFactory<T>());
 }
+
+// A quarter turn, archived under the picture editing's name (the viewer keeps it as the last
+// action): clockwise for direction 0.
+class TurnEdit : public PicEditTask {
+ public:
+  static constexpr const char* kName = "TPicEditTurn";
+  QString FullTypeName() const override { return QString::fromLatin1(kName); }
+  int64_t direction = 0;
+
+ protected:
+  void Open() override { SetTaskName(MC::Act_TurnImg()); }
+  bool SettingRequested(const QImage&) override { return true; }
+  QImage RunTask(const QImage& picture) override {
+    return picture.transformed(QTransform().rotate(direction == 1 ? -90 : 90));
+  }
+  std::shared_ptr<Dictionary> ArchiveTask() override {
+    auto dict = Dictionary::Create();
+    dict->SetValue(Variant("ParamDirection"), Variant(direction));
+    return dict;
+  }
+  void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override {
+    direction = dict->Value(Variant("ParamDirection")).ToInt64();
+  }
+};
+
+// Mirrors the rows (h) and/or the columns (v).
+class ReflectEdit : public PicEditTask {
+ public:
+  static constexpr const char* kName = "TPicEditReflect";
+  QString FullTypeName() const override { return QString::fromLatin1(kName); }
+  bool h = false;
+  bool v = false;
+
+ protected:
+  void Open() override { SetTaskName(MC::Act_ReflectImg()); }
+  bool SettingRequested(const QImage&) override { return true; }
+  QImage RunTask(const QImage& picture) override {
+    return picture.mirrored(v, h);
+  }
+  std::shared_ptr<Dictionary> ArchiveTask() override {
+    auto dict = Dictionary::Create();
+    dict->SetValue(Variant("ParamH"), Variant(h));
+    dict->SetValue(Variant("ParamV"), Variant(v));
+    return dict;
+  }
+  void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override {
+    h = dict->Value(Variant("ParamH")).ToBoolean();
+    v = dict->Value(Variant("ParamV")).ToBoolean();
+  }
+};
 
 // Turns by the angle its dialog confirms (180).
 class RotateEdit : public PicEditTask {
@@ -247,12 +298,25 @@ class PictureEditFixture : public ViewerWindowFixture {
   PictureEditFixture() {
     PicViewRegistration::Register();
     EditDialogs::Reset();
+    RegisterEdit<TurnEdit>();
+    RegisterEdit<ReflectEdit>();
     RegisterEdit<RotateEdit>();
     RegisterEdit<ResizeEdit>();
     RegisterEdit<InvertInPlaceEdit>();
     RegisterEdit<FillFilterEdit>();
     RegisterEdit<CoreImageStandIn>();
     auto makers = std::make_shared<PictureEditService>(*PictureEditService::Get());
+    makers->Turn = [](bool clockwise) {
+      auto task = MakeTask<TurnEdit>();
+      task->direction = clockwise ? 0 : 1;
+      return task;
+    };
+    makers->Reflect = [](bool h, bool v) {
+      auto task = MakeTask<ReflectEdit>();
+      task->h = h;
+      task->v = v;
+      return task;
+    };
     makers->Rotate = [] { return MakeTask<RotateEdit>(); };
     makers->Resizer = [] { return MakeTask<ResizeEdit>(); };
     makers->ChangeColor = [] { return MakeTask<InvertInPlaceEdit>(); };
@@ -287,7 +351,7 @@ class PictureEditFixture : public ViewerWindowFixture {
     return std::make_shared<OrvelFile>(item);
   }
 
-  // The test's edit makers over the least ones the registration installs.
+  // The test's edit makers.
   ServiceScope editScope_;
 
   static QAction* LastActionItem() { return MenuModel::Shared().Item(QStringLiteral("MPicLastAction")); }

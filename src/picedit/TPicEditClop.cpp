@@ -1,0 +1,58 @@
+#include "picedit/TPicEditClop.h"
+
+#include "core/LogMng.h"
+#include "core/MPicMng.h"
+#include "messages/MC.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <climits>
+
+const TaskParamTable<TPicEditClop>& TPicEditClop::Params() {
+  static const TaskParamTable<TPicEditClop> table = [] {
+    using Table = TaskParamTable<TPicEditClop>;
+    Table rows(Table::Mark::Signed, QStringLiteral("TPicEditClop"));
+    rows.Add("ParamSel", VarKind::Text, [](const TPicEditClop& task) { return Variant(Coordinates::ToBytes(task.ParamSel)); },
+             [](TPicEditClop& task, const Variant& bytes) {
+               if (!Coordinates::FromBytes(bytes.ToText(), task.ParamSel))
+                 LogMng::AddToLog(QStringLiteral("TPicEditClop"),
+                                  QStringLiteral("ParamSel of %1 bytes ignored").arg(bytes.ToText().size()));
+             });
+    return rows;
+  }();
+  return table;
+}
+
+TPicEditClop::TPicEditClop(const Coordinates::sRect& rect) : ParamSel(rect) {}
+
+// Copies made through the archive show the title as well.
+void TPicEditClop::Open() { SetTaskName(MC::Act_Clip()); }
+
+QImage TPicEditClop::RunTask(const QImage& picture) {
+  if (picture.isNull()) {
+    SetErrorCode(kNoPicture);
+    return QImage();
+  }
+  const Coordinates::sRect sel = ParamSel;
+  if (sel.w <= 0 || sel.h <= 0) {
+    SetErrorCode(kNoResult);
+    return QImage();
+  }
+  // The allocator refuses sizes it cannot hold; its error ends the run as the base task's failure.
+  QImage result = MPicMng::NewMPicture(sel.w, sel.h, 32, 1, 1);
+  const QRect inside = QRect(0, 0, picture.width(), picture.height())
+                           .intersected(QRect(int(std::clamp<int64_t>(sel.x, INT_MIN / 2, INT_MAX / 2)),
+                                              int(std::clamp<int64_t>(sel.y, INT_MIN / 2, INT_MAX / 2)),
+                                              int(sel.w), int(sel.h)));
+  if (!inside.isEmpty()) {
+    QPainter painter(&result);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(int(inside.x() - sel.x), int(inside.y() - sel.y)), picture, inside);
+  }
+  return result;
+}
+
+std::shared_ptr<Dictionary> TPicEditClop::ArchiveTask() { return Params().Write(*this); }
+
+void TPicEditClop::InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) { Params().Read(*this, dict); }
