@@ -23,7 +23,12 @@
 
 #include <cmath>
 
+using DialogFixtures::AllDefined;
+using DialogFixtures::ExpectedControl;
+using DialogFixtures::ExpectWindow;
+using DialogFixtures::Joined;
 using DialogFixtures::Log;
+using DialogFixtures::PreviewRow;
 using DialogFixtures::Recording;
 using RbCoreImage::RbCIFilter;
 
@@ -213,32 +218,17 @@ TEST(ColourDialogTest, TheHsvDialogSendsUnroundedDoublesToBothStages) {
 }
 
 TEST(ColourDialogTest, WindowsAndControlsAreTheTables) {
-  struct Control {
-    const char* name;
-    const char* className;
-    QString text;  // caption or start text
-    QRect place;
-  };
   struct Row {
     std::function<std::shared_ptr<RbCIFilter>()> make;
     QString title;
     QSize size;
-    std::vector<Control> controls;  // in creation order
+    std::vector<ExpectedControl> controls;  // in creation order
     QStringList focus;
-  };
-  auto bottom = [](int top) {
-    return std::vector<Control>{{"CBPreview", "QCheckBox", MC::Preview(), {20, top, 130, 20}},
-                                {"PushButton1", "QPushButton", MC::OK(), {265, top, 80, 20}},
-                                {"PushButton2", "QPushButton", MC::Cancel(), {173, top, 80, 20}}};
-  };
-  auto with = [](std::vector<Control> rows, const std::vector<Control>& more) {
-    rows.insert(rows.end(), more.begin(), more.end());
-    return rows;
   };
   const QStringList buttons{"CBPreview", "PushButton1", "PushButton2"};
   const Row rows[] = {
       {[] { return std::make_shared<RbCIColorControls>(); }, QStringLiteral("輝度・コントラスト"), {365, 187},
-       with({{"Label1", "QLabel", QStringLiteral("彩度："), {379, 17, 55, 20}},
+       Joined({{"Label1", "QLabel", QStringLiteral("彩度："), {379, 17, 55, 20}},
              {"SlSat", "QSlider", {}, {484, 14, 220, 23}},
              {"LbSat", "QLabel", "1.00", {484, 41, 220, 20}},
              {"Label2", "QLabel", MC::Brightness_c(), {20, 32, 93, 20}},
@@ -247,22 +237,22 @@ TEST(ColourDialogTest, WindowsAndControlsAreTheTables) {
              {"Label3", "QLabel", MC::Contrast_c(), {20, 91, 93, 20}},
              {"SlCont", "QSlider", {}, {125, 88, 220, 23}},
              {"LbCont", "QLabel", "1.00", {125, 115, 220, 20}}},
-            bottom(147)),
+            PreviewRow(147)),
        QStringList{"SlBri", "SlCont"} + buttons},
       {[] { return std::make_shared<RbCIExposureAdjust>(); }, QStringLiteral("露出の調整"), {365, 161},
-       with({{"Label1", "QLabel", MC::FNumber_c(), {20, 37, 55, 20}},
+       Joined({{"Label1", "QLabel", MC::FNumber_c(), {20, 37, 55, 20}},
              {"SlEV", "QSlider", {}, {73, 34, 272, 23}},
              {"LbEV", "QLabel", "0.00", {73, 61, 272, 20}}},
-            bottom(121)),
+            PreviewRow(121)),
        QStringList{"SlEV"} + buttons},
       {[] { return std::make_shared<RbCIGammaAdjust>(); }, QStringLiteral("ガンマの調整"), {365, 161},
-       with({{"Label1", "QLabel", MC::GammaVal_c(), {20, 37, 65, 20}},
+       Joined({{"Label1", "QLabel", MC::GammaVal_c(), {20, 37, 65, 20}},
              {"SlPow", "QSlider", {}, {91, 34, 254, 23}},
              {"LbPow", "QLabel", "0.75", {91, 61, 254, 20}}},
-            bottom(121)),
+            PreviewRow(121)),
        QStringList{"SlPow"} + buttons},
       {[] { return std::make_shared<RbCustomCIHSVAdjust>(); }, QStringLiteral("色調の調整"), {365, 261},
-       with({{"Label1", "QLabel", MC::Sat_c(), {20, 97, 55, 20}},
+       Joined({{"Label1", "QLabel", MC::Sat_c(), {20, 97, 55, 20}},
              {"SlSat", "QSlider", {}, {76, 94, 269, 23}},
              {"LbSat", "QLabel", "1.00", {76, 121, 269, 20}},
              {"Label2", "QLabel", MC::Bright_c(), {20, 156, 55, 20}},
@@ -271,51 +261,22 @@ TEST(ColourDialogTest, WindowsAndControlsAreTheTables) {
              {"SlHue", "QSlider", {}, {76, 35, 269, 23}},
              {"LbHue", "QLabel", "0", {76, 62, 269, 20}},
              {"LbBri", "QLabel", "0", {76, 180, 269, 20}}},
-            bottom(221)),
+            PreviewRow(221)),
        QStringList{"SlSat", "SlBri", "SlHue"} + buttons},
       {[] { return std::make_shared<RbCISepiaTone>(); }, QStringLiteral("セピア調"), {365, 147},
-       with({{"Label1", "QLabel", MC::Intensity_c(), {20, 35, 55, 20}},
+       Joined({{"Label1", "QLabel", MC::Intensity_c(), {20, 35, 55, 20}},
              {"SlInt", "QSlider", {}, {76, 32, 269, 23}},
              {"LbInt", "QLabel", "1.00", {76, 59, 269, 20}}},
-            bottom(107)),
+            PreviewRow(107)),
        QStringList{"SlInt"} + buttons},
       {[] { return std::make_shared<RbCIColorPosterize>(); }, QStringLiteral("ポスタライズ"), {365, 147},
-       with({{"Label1", "QLabel", MC::Intensity_c(), {20, 35, 55, 20}},
+       Joined({{"Label1", "QLabel", MC::Intensity_c(), {20, 35, 55, 20}},
              {"SlLevel", "QSlider", {}, {76, 32, 269, 23}},
              {"LbLevel", "QLabel", "6.00", {76, 59, 269, 20}}},
-            bottom(107)),
+            PreviewRow(107)),
        QStringList{"SlLevel"} + buttons},
   };
-  for (const Row& row : rows) {
-    auto dialog = ColourDialog(row.make());
-    EXPECT_EQ(dialog->windowTitle(), row.title);
-    EXPECT_EQ(dialog->size(), row.size) << row.title.toStdString();
-    const QList<QWidget*> children = dialog->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-    ASSERT_EQ(size_t(children.size()), row.controls.size()) << row.title.toStdString();
-    for (size_t i = 0; i < row.controls.size(); ++i) {
-      const Control& want = row.controls[i];
-      QWidget* c = children[qsizetype(i)];
-      EXPECT_EQ(c->objectName(), want.name);
-      EXPECT_STREQ(c->metaObject()->className(), want.className) << want.name;
-      EXPECT_EQ(c->geometry(), want.place) << want.name;
-      if (auto* label = qobject_cast<QLabel*>(c)) {
-        EXPECT_EQ(label->text(), want.text) << want.name;
-      }
-      if (auto* button = qobject_cast<QAbstractButton*>(c)) {
-        EXPECT_EQ(button->text(), want.text) << want.name;
-      }
-    }
-    // The focus chain from the first control that takes the focus, round to it again.
-    QStringList order;
-    QWidget* first = dialog->Control<QWidget>(row.focus.first());
-    QWidget* w = first;
-    do {
-      order << w->objectName();
-      do w = w->nextInFocusChain();
-      while (w != first && (w == dialog.get() || !(w->focusPolicy() & Qt::TabFocus)));
-    } while (w != first);
-    EXPECT_EQ(order, row.focus) << row.title.toStdString();
-  }
+  for (const Row& row : rows) ExpectWindow(*ColourDialog(row.make()), row.title, row.size, row.controls, row.focus);
 }
 
 TEST(ColourDialogTest, TheOffScreenSaturationSliderNeverTakesTheFocus) {
@@ -354,15 +315,7 @@ TEST(ColourDialogTest, EveryDialogPreviewsDefinedPixelsAtItsStartAndBothEnds) {
       for (int v : {slider->minimum(), slider->maximum()}) {
         out->fill(Qt::transparent);
         ASSERT_NO_THROW(slider->setValue(v)) << kind.name;
-        // Premultiplied pixels are defined when no colour exceeds its alpha; a NaN turned to 8 bits
-        // lands anywhere, so every pixel is checked.
-        bool defined = true;
-        for (int y = 0; y < out->height() && defined; ++y)
-          for (int x = 0; x < out->width() && defined; ++x) {
-            const QRgb p = out->pixel(x, y);
-            defined = qRed(p) <= qAlpha(p) && qGreen(p) <= qAlpha(p) && qBlue(p) <= qAlpha(p);
-          }
-        EXPECT_TRUE(defined) << kind.name << " " << slider->objectName().toStdString() << " at " << v;
+        EXPECT_TRUE(AllDefined(*out)) << kind.name << " " << slider->objectName().toStdString() << " at " << v;
       }
     }
   }

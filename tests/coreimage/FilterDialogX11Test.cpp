@@ -112,4 +112,12 @@ TEST_F(FilterDialogX11, DISABLED_ScreenshotOfTheColourDialogs) {
   EXPECT_TRUE(Save(dialog_->frameGeometry().adjusted(-8, -8, 8, 8), QStringLiteral("filter-colour-controls-dialog.png")));
 }
 
+// The triangle tile dialog alone: four rows, made centre first but shown angle, width, centre X,
+// centre Y from the top.
+TEST_F(FilterDialogX11, DISABLED_ScreenshotOfTheTriangleTileDialog) {
+  ASSERT_TRUE(Open(std::make_shared<RbCITriangleTile>()));
+  QTest::qWait(500);
+  EXPECT_TRUE(Save(dialog_->frameGeometry().adjusted(-8, -8, 8, 8), QStringLiteral("filter-triangle-tile-dialog.png")));
+}
+
 }  // namespace

@@ -4,12 +4,26 @@
 #include "core/Numbers.h"
 #include "coreimage/RbCIFilterClasses.h"
 #include "coreimage/RbCICustom.h"
+#include "coreimage/dialogs/WinCIBloom.h"
 #include "coreimage/dialogs/WinCICHueAdjust.h"
 #include "coreimage/dialogs/WinCIColorControls.h"
 #include "coreimage/dialogs/WinCIColorPosterize.h"
+#include "coreimage/dialogs/WinCICrystallize.h"
+#include "coreimage/dialogs/WinCIEdgeWork.h"
+#include "coreimage/dialogs/WinCIEdges.h"
 #include "coreimage/dialogs/WinCIExposureAdjust.h"
 #include "coreimage/dialogs/WinCIGammaAdjust.h"
+#include "coreimage/dialogs/WinCIGaussianBlur.h"
+#include "coreimage/dialogs/WinCIGloom.h"
+#include "coreimage/dialogs/WinCIKaleidoscope.h"
+#include "coreimage/dialogs/WinCIMotionBlur.h"
+#include "coreimage/dialogs/WinCINoiseReduction.h"
+#include "coreimage/dialogs/WinCIPixellate.h"
+#include "coreimage/dialogs/WinCIPointillize.h"
 #include "coreimage/dialogs/WinCISepiaTone.h"
+#include "coreimage/dialogs/WinCITriangleTile.h"
+#include "coreimage/dialogs/WinCIUnsharpMask.h"
+#include "coreimage/dialogs/WinCIZoomBlur.h"
 #include "coreimage/dialogs/WinCustomCIHSVAdjust.h"
 #include "coreimage/dialogs/WinCIFilterPreview.h"
 #include "messages/MC.h"
@@ -45,12 +59,26 @@ DialogRow Row() {
 const std::vector<DialogRow>& DialogRows() {
   static const std::vector<DialogRow> rows{
       Row<RbCIHueAdjust, WinCICHueAdjust>(),
+      Row<RbCICrystallize, WinCICrystallize>(),
       Row<RbCIColorControls, WinCIColorControls>(),
       Row<RbCIExposureAdjust, WinCIExposureAdjust>(),
       Row<RbCIGammaAdjust, WinCIGammaAdjust>(),
       Row<RbCustomCIHSVAdjust, WinCustomCIHSVAdjust>(),
+      Row<RbCIBloom, WinCIBloom>(),
+      Row<RbCIGloom, WinCIGloom>(),
+      Row<RbCIEdgeWork, WinCIEdgeWork>(),
+      Row<RbCIEdges, WinCIEdges>(),
+      Row<RbCIPixellate, WinCIPixellate>(),
+      Row<RbCIPointillize, WinCIPointillize>(),
       Row<RbCISepiaTone, WinCISepiaTone>(),
       Row<RbCIColorPosterize, WinCIColorPosterize>(),
+      Row<RbCIKaleidoscope, WinCIKaleidoscope>(),
+      Row<RbCITriangleTile, WinCITriangleTile>(),
+      Row<RbCIUnsharpMask, WinCIUnsharpMask>(),
+      Row<RbCIGaussianBlur, WinCIGaussianBlur>(),
+      Row<RbCIMotionBlur, WinCIMotionBlur>(),
+      Row<RbCINoiseReduction, WinCINoiseReduction>(),
+      Row<RbCIZoomBlur, WinCIZoomBlur>(),
   };
   return rows;
 }
@@ -70,6 +98,28 @@ std::vector<FilterDialogSpec::Control> FilterDialogSpec::WithPreviewRow(std::vec
   rows.push_back({QStringLiteral("PushButton1"), Kind::OkButton, MC::OK, {}, QRect(265, top, 80, 20)});
   rows.push_back({QStringLiteral("PushButton2"), Kind::CancelButton, MC::Cancel, {}, QRect(173, top, 80, 20)});
   return rows;
+}
+
+std::vector<FilterDialogSpec::Control> FilterDialogSpec::CentreRows(int top, const std::vector<Control>& more) {
+  std::vector<Control> rows{
+      {QStringLiteral("Label1"), Kind::Caption, MC::CenterX_c, {}, QRect(20, top + 3, 55, 20)},
+      {QStringLiteral("SlX"), Kind::Slider, nullptr, {}, QRect(76, top, 269, 23)},
+      {QStringLiteral("LbX"), Kind::ValueLabel, nullptr, QStringLiteral("0.50"), QRect(76, top + 27, 269, 20)},
+      {QStringLiteral("Label2"), Kind::Caption, MC::CenterY_c, {}, QRect(20, top + 62, 55, 20)},
+      {QStringLiteral("SlY"), Kind::Slider, nullptr, {}, QRect(76, top + 59, 269, 23)},
+      {QStringLiteral("LbY"), Kind::ValueLabel, nullptr, QStringLiteral("0.50"), QRect(76, top + 86, 269, 20)},
+  };
+  rows.insert(rows.end(), more.begin(), more.end());
+  return rows;
+}
+
+std::vector<FilterDialogSpec::Slider> FilterDialogSpec::CentreSliders(const std::vector<Slider>& more) {
+  std::vector<Slider> sliders{
+      {QStringLiteral("SlX"), 0, 100, 50, QStringLiteral("LbX"), QStringLiteral("0.00"), 100},
+      {QStringLiteral("SlY"), 0, 100, 50, QStringLiteral("LbY"), QStringLiteral("0.00"), 100},
+  };
+  sliders.insert(sliders.end(), more.begin(), more.end());
+  return sliders;
 }
 
 RbCoreImageSettingDialog::RbCoreImageSettingDialog(const FilterDialogSpec& spec, QWidget* parent)

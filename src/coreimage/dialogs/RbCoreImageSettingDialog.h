@@ -68,6 +68,11 @@ struct FilterDialogSpec {
 
   // rows followed by the Preview box, OK and Cancel on the bottom line at top.
   static std::vector<Control> WithPreviewRow(std::vector<Control> rows, int top);
+  // The rows of a relative centre, centre X with its slider at top and centre Y under it
+  // (Label1, SlX, LbX, Label2, SlY, LbY), followed by more; and their sliders, 0..100 from the
+  // middle, the labels in hundredths.
+  static std::vector<Control> CentreRows(int top, const std::vector<Control>& more);
+  static std::vector<Slider> CentreSliders(const std::vector<Slider>& more);
 
   Text title = nullptr;
   QSize size;

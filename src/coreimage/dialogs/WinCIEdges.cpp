@@ -1,0 +1,31 @@
+#include "coreimage/dialogs/WinCIEdges.h"
+
+#include "coreimage/RbCIFilterClasses.h"
+#include "messages/MC.h"
+
+using Kind = FilterDialogSpec::Kind;
+
+WinCIEdges::WinCIEdges(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+
+const FilterDialogSpec& WinCIEdges::Spec() {
+  static const FilterDialogSpec spec{
+      MC::Act_FindEdge,
+      QSize(365, 147),
+      FilterDialogSpec::WithPreviewRow(
+          {
+            {QStringLiteral("Label1"), Kind::Caption, MC::Intensity_c, {}, QRect(20, 35, 55, 20)},
+            {QStringLiteral("SlInt"), Kind::Slider, nullptr, {}, QRect(76, 32, 269, 23)},
+            {QStringLiteral("LbInt"), Kind::ValueLabel, nullptr, QStringLiteral("1.00"), QRect(76, 59, 269, 20)},
+          },
+          107),
+      {
+          {QStringLiteral("SlInt"), 0, 100, 100, QStringLiteral("LbInt"), QStringLiteral("0.00"), 100},
+      },
+  };
+  return spec;
+}
+
+void WinCIEdges::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {
+  if (auto* edges = dynamic_cast<RbCIEdges*>(filter.get()))
+    edges->inputIntensity(float(Value(QStringLiteral("SlInt")) / 100.0));
+}

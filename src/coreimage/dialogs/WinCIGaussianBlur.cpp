@@ -1,0 +1,31 @@
+#include "coreimage/dialogs/WinCIGaussianBlur.h"
+
+#include "coreimage/RbCIFilterClasses.h"
+#include "messages/MC.h"
+
+using Kind = FilterDialogSpec::Kind;
+
+WinCIGaussianBlur::WinCIGaussianBlur(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+
+const FilterDialogSpec& WinCIGaussianBlur::Spec() {
+  static const FilterDialogSpec spec{
+      MC::Act_SoftFocus,
+      QSize(365, 147),
+      FilterDialogSpec::WithPreviewRow(
+          {
+            {QStringLiteral("Label3"), Kind::Caption, MC::Radious_c, {}, QRect(20, 38, 55, 20)},
+            {QStringLiteral("SlRad"), Kind::Slider, nullptr, {}, QRect(76, 35, 269, 23)},
+            {QStringLiteral("LbRad"), Kind::ValueLabel, nullptr, QStringLiteral("10.0"), QRect(76, 62, 269, 20)},
+          },
+          107),
+      {
+          {QStringLiteral("SlRad"), 0, 10000, 1000, QStringLiteral("LbRad"), QStringLiteral("0.0"), 100},
+      },
+  };
+  return spec;
+}
+
+void WinCIGaussianBlur::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {
+  if (auto* blur = dynamic_cast<RbCIGaussianBlur*>(filter.get()))
+    blur->inputRadius(float(Value(QStringLiteral("SlRad")) / 100.0));
+}
