@@ -8,6 +8,7 @@
 #include "panels/PanelKeys.h"
 #include "search/WinSearchResultList.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 
@@ -126,7 +127,9 @@ void IncrementalFileSearch::focusInEvent(QFocusEvent* e) {
 
 void IncrementalFileSearch::focusOutEvent(QFocusEvent* e) {
   QLineEdit::focusOutEvent(e);
-  if (searchWin_ && searchWin_->IsInited()) {
+  // The popup taking the activation is handled by the popup itself: the window system's first
+  // activation is handed back to this window, a later one is the user's click.
+  if (searchWin_ && searchWin_->IsInited() && QApplication::activeWindow() != searchWin_) {
     // A pointer over the popup means the user is clicking into it: leave it open.
     const QRect frame = searchWin_->frameGeometry();
     const QPoint pointer = InputState::Current()->PointerPos();
