@@ -276,6 +276,7 @@ TEST(StartUpRegistrationsTest, TheEntryRegistersEveryLibraryInTheOrderOfBuilding
                        "PicEditRegistration::Register",
                        "SearchRegistration::Register",
                        "RenamerRegistration::Register",
+                       "ExportRegistration::Register",
                        "FileInfoRegistration::Register",
                        "PrefsRegistration::Register",
                        "OrvelSystemReport::Register",
