@@ -7,6 +7,7 @@
 #include "app/StartUp.h"
 #include "browser/BrowserRegistration.h"
 #include "coreimage/CoreImageRegistration.h"
+#include "export/ExportRegistration.h"
 #include "fileinfo/FileInfoRegistration.h"
 #include "fileops/FileOpsRegistration.h"
 #include "files/FileTypeMng.h"
@@ -51,6 +52,7 @@ const std::vector<StartUp::Registration>& OrvelRegistrations() {
       {"SearchRegistration::Register", &SearchRegistration::Register},
       {"RenamerRegistration::Register", &RenamerRegistration::Register},
       {"SlideshowRegistration::Register", &SlideshowRegistration::Register},
+      {"ExportRegistration::Register", &ExportRegistration::Register},
       {"FileInfoRegistration::Register", &FileInfoRegistration::Register},
       {"PrefsRegistration::Register", &PrefsRegistration::Register},
       {"OrvelSystemReport::Register", &OrvelSystemReport::Register},

@@ -10,8 +10,6 @@
 namespace OSLib {
 namespace {
 
-constexpr int kJpegQuality = 90;
-
 QByteArray FormatForType(const QString& uti) {
   if (uti == QLatin1String("public.jpeg")) return "jpeg";
   if (uti == QLatin1String("public.png")) return "png";
@@ -36,6 +34,15 @@ std::shared_ptr<CGImageDestination> CGImageDestination::CGImageDestinationCreate
 
 void CGImageDestination::CGImageDestinationAddImage(const CGImageRef& image) { image_ = image; }
 
+bool CGImageDestination::Encode(const QImage& image, const QByteArray& format, int quality, QIODevice& device,
+                                QString* whyNot) {
+  QImageWriter writer(&device, format);
+  if (format == "jpeg") writer.setQuality(quality < 0 ? kJpegQuality : quality);
+  if (writer.write(image)) return true;
+  if (whyNot) *whyNot = writer.errorString();
+  return false;
+}
+
 bool CGImageDestination::CGImageDestinationFinalize() {
   const auto fail = [this](const QString& why) {
     ErrMng::LogError(QStringLiteral("CGImageDestination"),
@@ -48,10 +55,8 @@ bool CGImageDestination::CGImageDestinationFinalize() {
   QByteArray encoded;
   QBuffer buffer(&encoded);
   buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, format_);
-  // The writer's own default (75) visibly degrades photos.
-  if (format_ == "jpeg") writer.setQuality(kJpegQuality);
-  if (!writer.write(image_.GetPointer())) return fail(writer.errorString());
+  QString whyNotEncoded;
+  if (!Encode(image_.GetPointer(), format_, quality_, buffer, &whyNotEncoded)) return fail(whyNotEncoded);
   try {
     QString whyNot;
     if (!TextFileIO::WriteAtomic(path_, encoded, &whyNot)) return fail(whyNot);

@@ -1,6 +1,6 @@
 #pragma once
-// Writes one image to a file of a given uniform type identifier: public.jpeg (at quality 90),
-// public.png, public.tiff or com.microsoft.bmp. The file is written atomically when finalised:
+// Writes one image to a file of a given uniform type identifier: public.jpeg (at quality 90
+// unless set), public.png, public.tiff or com.microsoft.bmp. The file is written atomically when finalised:
 // a failed write leaves any earlier file as it was. The URL's path is taken as bytes (%XX escapes
 // decoded byte for byte), so a name that is not valid UTF-8 is written under its own name.
 // Order of use: CGImageDestinationCreateWithURL, one CGImageDestinationAddImage,
@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+
+class QIODevice;
 #include <filesystem>
 #include <memory>
 
@@ -23,11 +25,22 @@ class CGImageDestination {
                                                                              const QString& uti);
 
   void CGImageDestinationAddImage(const CGImageRef& image);
+  // The JPEG quality, 0 to 100; -1 (the start value) means kJpegQuality. Other formats ignore it.
+  void SetQuality(int quality) { quality_ = quality; }
   // Writes the file; false (and a log line) when it cannot be written or no image was added.
   bool CGImageDestinationFinalize();
   // Why the last Finalize failed, in words for the user (the system's text for a full disk, a
   // read-only volume, a refused permission); empty after a success.
   QString FailureReason() const { return failure_; }
+
+  // The quality a JPEG gets when none is set: the encoder's own default (75) visibly degrades
+  // photos.
+  static constexpr int kJpegQuality = 90;
+
+  // Encodes image in the Qt format into device, the way Finalize writes files (quality as for
+  // SetQuality); false with the encoder's reason in whyNot (when given) when it cannot.
+  static bool Encode(const QImage& image, const QByteArray& format, int quality, QIODevice& device,
+                     QString* whyNot = nullptr);
 
   CGImageDestination(std::filesystem::path path, QByteArray format)
       : path_(std::move(path)), format_(std::move(format)) {}
@@ -36,6 +49,7 @@ class CGImageDestination {
   std::filesystem::path path_;
   QByteArray format_;
   CGImageRef image_;
+  int quality_ = -1;
   QString failure_;
 };
 

@@ -277,6 +277,7 @@ TEST(StartUpRegistrationsTest, TheEntryRegistersEveryLibraryInTheOrderOfBuilding
                        "SearchRegistration::Register",
                        "RenamerRegistration::Register",
                        "SlideshowRegistration::Register",
+                       "ExportRegistration::Register",
                        "FileInfoRegistration::Register",
                        "PrefsRegistration::Register",
                        "OrvelSystemReport::Register",

@@ -1,0 +1,62 @@
+#include "export/ExportRegistration.h"
+
+#include "export/OrvelGraphicsExporter.h"
+
+#include "viewer/ViewerServices.h"
+
+#include <memory>
+
+namespace ExportRegistration {
+namespace {
+
+// The output service installed before, with the exporter of this library in place of its own.
+class ExportOutputService : public PictureOutputService {
+ public:
+  explicit ExportOutputService(std::shared_ptr<PictureOutputService> previous) : previous_(std::move(previous)) {}
+
+  bool IsAvailable() const override { return previous_->IsAvailable(); }
+  std::shared_ptr<OrvelGraphicsExporterIF> MakeExporter(const QString& text) override {
+    return OrvelGraphicsExporter::GetOrvelGraphicsExporter(text);
+  }
+  std::shared_ptr<Task> MakeSavePicture(const QImage& picture, const std::filesystem::path& file,
+                                        const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
+                                        bool newFile) override {
+    // The step itself stays the one installed before; only its exporter is ours.
+    return previous_->MakeSavePicture(picture, file, exporter ? exporter : ExporterFor(file), newFile);
+  }
+  // SavePictureAs keeps the service's own, which writes through MakeExporter above.
+  void PostToBackground(const std::shared_ptr<Task>& task) override { previous_->PostToBackground(task); }
+  void ExportPictures(const std::vector<std::filesystem::path>& files) override { previous_->ExportPictures(files); }
+  void PrintOrvelFolder(const std::shared_ptr<OrvelFolder>& folder, int64_t iconSize) override {
+    previous_->PrintOrvelFolder(folder, iconSize);
+  }
+  void PrintImgFiles(const FList& files) override { previous_->PrintImgFiles(files); }
+  void PrintPicture(const QImage& picture) override { previous_->PrintPicture(picture); }
+  void ShowPageSetup() override { previous_->ShowPageSetup(); }
+  void ShowClipboardWindow() override { previous_->ShowClipboardWindow(); }
+  std::shared_ptr<Task> MakeHTMLPage(const std::filesystem::path& destination,
+                                     const std::shared_ptr<OrvelFolder>& folder) override {
+    return previous_->MakeHTMLPage(destination, folder);
+  }
+  std::shared_ptr<Object> AskIconMaker(QWidget* parent, const std::vector<std::shared_ptr<OrvelFile>>& files) override {
+    return previous_->AskIconMaker(parent, files);
+  }
+  std::shared_ptr<Task> MakeIconTask(const std::vector<std::shared_ptr<OrvelFile>>& files,
+                                     const std::shared_ptr<Object>& maker) override {
+    return previous_->MakeIconTask(files, maker);
+  }
+
+ private:
+  const std::shared_ptr<PictureOutputService> previous_;
+};
+
+}  // namespace
+
+void Register() {
+  const std::shared_ptr<PictureOutputService> current = PictureOutputService::Get();
+  // Registering twice must not wrap the service in itself.
+  if (std::dynamic_pointer_cast<ExportOutputService>(current)) return;
+  PictureOutputService::Install(std::make_shared<ExportOutputService>(current)).KeepForRun();
+}
+
+}  // namespace ExportRegistration
