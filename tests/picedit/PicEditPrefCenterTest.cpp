@@ -109,10 +109,12 @@ TEST_F(PicEditPrefCenterTest, ADamagedFileIsKeptAsideAndAStrayEntryReadsAsAbsent
 }
 
 TEST_F(PicEditPrefCenterTest, RegistrationGivesTheSaveStepAndKeepsTheMakers) {
-  const bool turnBefore = bool(PictureEditService::Get()->Turn);
+  // The resize maker is not the picture edit library's own: whatever was there stays.
+  const bool resizerBefore = bool(PictureEditService::Get()->Resizer);
   PicEditRegistration::Register();
   const auto service = PictureEditService::Get();
-  EXPECT_EQ(bool(service->Turn), turnBefore);
+  EXPECT_EQ(bool(service->Resizer), resizerBefore);
+  EXPECT_TRUE(service->Turn);
   ASSERT_TRUE(service->SavePicEditMng);
   PicEditPrefCenter::SetDict("PictureResizer", PicEditPrefCenter::CreateDict("PictureResizer"));
   service->SavePicEditMng();

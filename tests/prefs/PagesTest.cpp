@@ -91,12 +91,17 @@ TEST_F(FolderPageTest, TheWellTakesTheFirstDroppedFolderAndRefusesAFile) {
   const std::filesystem::path file = MakeFolder("Files", {"note.txt"}) / "note.txt";
   FolderViewerMng::SetHomeFolder(second);
   // A cell that shows which folder it is drawn for, and in which look.
-  std::vector<QString> drawn;
-  OrvelFileView::SetCellPainter([&](QImage& picture, const OrvelFileViewSettings&, OrvelFile& item, bool) {
-    drawn.push_back(item.DisplayName() + (item.IsSelected() ? QStringLiteral("*") : QString()));
-    picture.fill(item.DisplayName() == QLatin1String("First") ? Qt::red : Qt::blue);
-  });
-  const TestSupport::OnExit restore([] { OrvelFileView::SetCellPainter(nullptr); });
+  struct NamingCell : FileCellService {
+    std::vector<QString> drawn;
+    bool IsAvailable() const override { return true; }
+    void PaintCell(QImage& picture, const OrvelFileViewSettings&, OrvelFile& item, bool) override {
+      drawn.push_back(item.DisplayName() + (item.IsSelected() ? QStringLiteral("*") : QString()));
+      picture.fill(item.DisplayName() == QLatin1String("First") ? Qt::red : Qt::blue);
+    }
+  };
+  const auto cell = std::make_shared<NamingCell>();
+  const ServiceScope cellScope = FileCellService::Install(cell);
+  const std::vector<QString>& drawn = cell->drawn;
   auto* well = Get<HomeFolderWell>("PageFoldview_CanHome");
   const QImage before = well->grab().toImage();
   EXPECT_EQ(before.pixelColor(48, 36), QColor(Qt::blue));
