@@ -162,19 +162,19 @@ void BM_CostGrowth(benchmark::State& state) {
   int measured = 0;
   for (auto _ : state) {
     for (const QString& name : fx::Filter::Names()) {
-      for (const fx::ParamSpec& spec : fx::Filter::Parameters(name)) {
-        if (spec.kind != fx::Kind::Double || spec.unit != fx::Unit::Length || spec.def[0] <= 0) continue;
-        const QString key = QString::fromUtf8(spec.key.data(), qsizetype(spec.key.size()));
+      for (const fx::ParamInfo& desc : fx::Filter::Parameters(name)) {
+        if (desc.kind != fx::Kind::Double || desc.unit != fx::Unit::Length || desc.def[0] <= 0) continue;
+        const QString key = QString::fromUtf8(desc.key.data(), qsizetype(desc.key.size()));
         fx::Filter filter = fx::Filter::Make(name);
         filter.SetValue(QStringLiteral("inputImage"), input);
         // A transition without its target has no output to time.
         if (fx::FindParam(filter.Parameters(), "inputTargetImage")) filter.SetValue(QStringLiteral("inputTargetImage"), input);
         const double atDefault = seconds(filter);
-        filter.SetValue(key, spec.maximum);
+        filter.SetValue(key, desc.maximum);
         const double atTop = seconds(filter);
         const std::string label = (name + QLatin1Char('.') + key).toStdString();
         state.counters[label + "_growth"] = atTop / atDefault;
-        state.counters[label + "_limit"] = 1.2 * spec.maximum / spec.def[0];
+        state.counters[label + "_limit"] = 1.2 * desc.maximum / desc.def[0];
         ++measured;
       }
     }

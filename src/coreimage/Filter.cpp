@@ -7,7 +7,7 @@
 
 namespace fx {
 
-Value ParamSpec::Default() const {
+Value ParamInfo::Default() const {
   switch (kind) {
     case fx::Kind::Double: return def[0];
     case fx::Kind::Vector: return QPointF(def[0], def[1]);
@@ -20,13 +20,13 @@ Value ParamSpec::Default() const {
   return {};
 }
 
-const ParamSpec* FindParam(std::span<const ParamSpec> table, std::string_view key) {
-  for (const ParamSpec& row : table)
+const ParamInfo* FindParam(std::span<const ParamInfo> table, std::string_view key) {
+  for (const ParamInfo& row : table)
     if (row.key == key) return &row;
   return nullptr;
 }
 
-Params::Params(std::span<const ParamSpec> table, std::vector<Value> values)
+Params::Params(std::span<const ParamInfo> table, std::vector<Value> values)
     : table_(table), values_(std::move(values)) {}
 
 const Value& Params::Find(std::string_view key) const {
@@ -51,9 +51,9 @@ Filter Filter::Make(const QString& name) {
   return Filter(def);
 }
 
-std::span<const ParamSpec> Filter::Parameters(const QString& name) {
+std::span<const ParamInfo> Filter::Parameters(const QString& name) {
   const FilterDef* def = FindFilter(name);
-  return def ? def->params : std::span<const ParamSpec>();
+  return def ? def->params : std::span<const ParamInfo>();
 }
 
 QStringList Filter::Names() {
@@ -66,7 +66,7 @@ QString Filter::Name() const { return QLatin1String(def_->name); }
 
 void Filter::SetDefaults() {
   values_.clear();
-  for (const ParamSpec& row : def_->params) values_.push_back(row.Default());
+  for (const ParamInfo& row : def_->params) values_.push_back(row.Default());
 }
 
 void Filter::SetValue(const QString& key, const Value& value) {
@@ -115,7 +115,7 @@ fx::Image Filter::OutputImage() const { return Build(def_, values_); }
 
 fx::Image BuildScaled(const Recipe& recipe, double scale, const std::function<fx::Image(const fx::Image&)>& inputs) {
   std::vector<Value> values = recipe.values;
-  const std::span<const ParamSpec> table = recipe.def->params;
+  const std::span<const ParamInfo> table = recipe.def->params;
   const QTransform s = QTransform::fromScale(scale, scale);
   for (size_t i = 0; i < table.size(); ++i) {
     Value& v = values[i];

@@ -7,7 +7,7 @@
 //
 //   namespace fx::filters {
 //   namespace {
-//   constexpr ParamSpec kParams[] = {
+//   constexpr ParamInfo kParams[] = {
 //       kInputImage,
 //       {.key = "inputRadius", .unit = Unit::Length, .def = {10}, .minimum = 0, .maximum = 100, .identity = 0},
 //   };
@@ -26,7 +26,7 @@
 //
 // A Filter object is a value used by one thread at a time; copies are independent. The
 // registry and tables are constant and safe on any thread.
-#include "coreimage/ParamSpec.h"
+#include "coreimage/ParamInfo.h"
 
 #include <QSet>
 #include <QStringList>
@@ -41,7 +41,7 @@ namespace fx {
 // Reading a key without a row stops a debug build; a release build reads the kind's empty value.
 class Params {
  public:
-  Params(std::span<const ParamSpec> table, std::vector<Value> values);
+  Params(std::span<const ParamInfo> table, std::vector<Value> values);
 
   double Number(std::string_view key) const { return Find(key).ToDouble(); }
   QPointF Vector(std::string_view key) const { return Find(key).ToVector(); }
@@ -51,19 +51,19 @@ class Params {
   QString Text(std::string_view key) const { return Find(key).ToText(); }
   fx::Image Input(std::string_view key = "inputImage") const { return Find(key).ToImage(); }
 
-  std::span<const ParamSpec> Table() const { return table_; }
+  std::span<const ParamInfo> Table() const { return table_; }
   const std::vector<Value>& Values() const { return values_; }
 
  private:
   const Value& Find(std::string_view key) const;
 
-  std::span<const ParamSpec> table_;
+  std::span<const ParamInfo> table_;
   std::vector<Value> values_;
 };
 
 struct FilterDef {
   const char* name;
-  std::span<const ParamSpec> params;
+  std::span<const ParamInfo> params;
   fx::Image (*build)(const Params& params);
 };
 
@@ -83,12 +83,12 @@ class Filter {
   // A filter at its defaults. Throws KeyNotFoundException for an unknown name.
   static Filter Make(const QString& name);
   // The parameter table of name; empty for an unknown name.
-  static std::span<const ParamSpec> Parameters(const QString& name);
+  static std::span<const ParamInfo> Parameters(const QString& name);
   // The registered names, in the registration order.
   static QStringList Names();
 
   QString Name() const;
-  std::span<const ParamSpec> Parameters() const { return def_->params; }
+  std::span<const ParamInfo> Parameters() const { return def_->params; }
 
   // Every parameter back to its table default (the input image too).
   void SetDefaults();

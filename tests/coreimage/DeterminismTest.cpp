@@ -20,9 +20,9 @@ std::vector<std::string> RegisteredNames() {
 // Every number parameter at the top of its table range.
 Settings AtTheTop(const QString& name) {
   Settings settings;
-  for (const fx::ParamSpec& spec : fx::Filter::Parameters(name))
-    if (spec.kind == fx::Kind::Double && spec.minimum < spec.maximum)
-      settings.push_back({QString::fromUtf8(spec.key.data(), qsizetype(spec.key.size())), spec.maximum});
+  for (const fx::ParamInfo& desc : fx::Filter::Parameters(name))
+    if (desc.kind == fx::Kind::Double && desc.minimum < desc.maximum)
+      settings.push_back({QString::fromUtf8(desc.key.data(), qsizetype(desc.key.size())), desc.maximum});
   return settings;
 }
 
@@ -59,10 +59,10 @@ TEST(FxIdentityTest, FiltersAtTheirIdentityValuesReturnTheirInputNode) {
   for (const QString& name : fx::Filter::Names()) {
     Settings settings;
     bool every = true;
-    for (const fx::ParamSpec& spec : fx::Filter::Parameters(name)) {
-      if (spec.kind != fx::Kind::Double) continue;
-      every = every && spec.identity.has_value();
-      if (spec.identity) settings.push_back({QString::fromUtf8(spec.key.data(), qsizetype(spec.key.size())), *spec.identity});
+    for (const fx::ParamInfo& desc : fx::Filter::Parameters(name)) {
+      if (desc.kind != fx::Kind::Double) continue;
+      every = every && desc.identity.has_value();
+      if (desc.identity) settings.push_back({QString::fromUtf8(desc.key.data(), qsizetype(desc.key.size())), *desc.identity});
     }
     if (!every) continue;
     identities << name;

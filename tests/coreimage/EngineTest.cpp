@@ -35,23 +35,23 @@ TEST(FxRegistryTest, DefaultsLieInsideTheRangesAndSetDefaultsRestoresThem) {
   for (const QString& name : fx::Filter::Names()) {
     SCOPED_TRACE(name.toStdString());
     fx::Filter filter = fx::Filter::Make(name);
-    for (const fx::ParamSpec& spec : filter.Parameters()) {
-      const QString key = QString::fromUtf8(spec.key.data(), qsizetype(spec.key.size()));
+    for (const fx::ParamInfo& desc : filter.Parameters()) {
+      const QString key = QString::fromUtf8(desc.key.data(), qsizetype(desc.key.size()));
       SCOPED_TRACE(key.toStdString());
-      EXPECT_TRUE(spec.key == "inputImage" || spec.key == "inputTargetImage" || spec.kind != fx::Kind::Image)
+      EXPECT_TRUE(desc.key == "inputImage" || desc.key == "inputTargetImage" || desc.kind != fx::Kind::Image)
           << "an image row besides the input and a transition's target";
-      if (spec.kind != fx::Kind::Double) continue;
-      EXPECT_LE(spec.minimum, spec.maximum);
-      EXPECT_GE(spec.def[0], spec.minimum);
-      EXPECT_LE(spec.def[0], spec.maximum);
-      if (spec.identity) {
-        EXPECT_GE(*spec.identity, spec.minimum);
-        EXPECT_LE(*spec.identity, spec.maximum);
+      if (desc.kind != fx::Kind::Double) continue;
+      EXPECT_LE(desc.minimum, desc.maximum);
+      EXPECT_GE(desc.def[0], desc.minimum);
+      EXPECT_LE(desc.def[0], desc.maximum);
+      if (desc.identity) {
+        EXPECT_GE(*desc.identity, desc.minimum);
+        EXPECT_LE(*desc.identity, desc.maximum);
       }
-      EXPECT_EQ(filter.GetValue(key).ToDouble(), spec.def[0]);
-      filter.SetValue(key, spec.maximum + 1);
+      EXPECT_EQ(filter.GetValue(key).ToDouble(), desc.def[0]);
+      filter.SetValue(key, desc.maximum + 1);
       filter.SetDefaults();
-      EXPECT_EQ(filter.GetValue(key).ToDouble(), spec.def[0]);
+      EXPECT_EQ(filter.GetValue(key).ToDouble(), desc.def[0]);
     }
   }
 }
@@ -77,7 +77,7 @@ TEST(FxRegistryTest, UnknownKeysAndWrongKindsChangeNothingAndLogOncePerKey) {
 }
 
 TEST(FxRegistryTest, ReadingAKeyWithoutARowStopsADebugBuild) {
-  constexpr fx::ParamSpec table[] = {fx::kInputImage};
+  constexpr fx::ParamInfo table[] = {fx::kInputImage};
   const fx::Params params(table, {fx::Value(fx::Image())});
   EXPECT_DEBUG_DEATH(params.Number("inputRadius"), "without a row");
 }

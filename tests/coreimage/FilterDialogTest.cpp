@@ -158,7 +158,7 @@ TEST(FilterDialogRunTest, ATranslucentOutputShowsTheSourceNotTheLastRender) {
   blur->inputRadius(30);
   class Blur : public RbCoreImageSettingDialog {
    public:
-    Blur() : RbCoreImageSettingDialog(WinCICHueAdjust::Spec(), nullptr) {}
+    Blur() : RbCoreImageSettingDialog(WinCICHueAdjust::Layout(), nullptr) {}
     void updateFilter(const std::shared_ptr<RbCIFilter>&) override {}
     using RbCoreImageSettingDialog::UpdatePreview;
   } dialog;
@@ -386,15 +386,15 @@ TEST(FilterDialogKeysTest, OkWithPreviewOffHandsOverTheValuesShown) {
 }
 
 TEST(FilterDialogKeysTest, EscapeClicksTheFirstCancelButtonOnly) {
-  using Kind = FilterDialogSpec::Kind;
-  FilterDialogSpec spec = WinCICHueAdjust::Spec();
-  spec.controls.push_back({QStringLiteral("PushButton3"), Kind::CancelButton, MC::Cancel, {}, QRect(0, 0, 80, 20)});
-  std::swap(spec.controls[3], spec.controls.back());  // the new one comes first
+  using Kind = FilterDialogLayout::Kind;
+  FilterDialogLayout desc = WinCICHueAdjust::Layout();
+  desc.controls.push_back({QStringLiteral("PushButton3"), Kind::CancelButton, MC::Cancel, {}, QRect(0, 0, 80, 20)});
+  std::swap(desc.controls[3], desc.controls.back());  // the new one comes first
   class TwoCancels : public RbCoreImageSettingDialog {
    public:
-    explicit TwoCancels(const FilterDialogSpec& spec) : RbCoreImageSettingDialog(spec, nullptr) {}
+    explicit TwoCancels(const FilterDialogLayout& desc) : RbCoreImageSettingDialog(desc, nullptr) {}
     void updateFilter(const std::shared_ptr<RbCIFilter>&) override {}
-  } dialog(spec);
+  } dialog(desc);
   int first = 0;
   int second = 0;
   QObject::connect(dialog.Control<QPushButton>(QStringLiteral("PushButton3")), &QPushButton::clicked, [&] { ++first; });

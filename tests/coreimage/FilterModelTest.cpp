@@ -36,7 +36,7 @@ std::shared_ptr<RbCIFilter> Make(const QString& className) {
 // recording setters, so that nothing a rebuild leaves at its default can pass for restored.
 void SetEveryParameter(RbCIFilter& filter) {
   int n = 0;
-  for (const fx::ParamSpec& row : fx::Filter::Parameters(filter.GetFilterName())) {
+  for (const fx::ParamInfo& row : fx::Filter::Parameters(filter.GetFilterName())) {
     const QString key = QString::fromLatin1(row.key.data(), qsizetype(row.key.size()));
     ++n;
     switch (row.kind) {

@@ -83,11 +83,11 @@ std::vector<Settings> CasesOf(const Row& row) {
       if (FxFixtures::Describe(known) == FxFixtures::Describe(settings)) return;
     cases.push_back(settings);
   };
-  for (const fx::ParamSpec& spec : fx::Filter::Parameters(QLatin1String(row.filter))) {
-    if (spec.kind != fx::Kind::Double || spec.minimum == spec.maximum) continue;
-    const QString key = QString::fromUtf8(spec.key.data(), qsizetype(spec.key.size()));
-    add({{key, spec.minimum}});
-    add({{key, spec.maximum}});
+  for (const fx::ParamInfo& desc : fx::Filter::Parameters(QLatin1String(row.filter))) {
+    if (desc.kind != fx::Kind::Double || desc.minimum == desc.maximum) continue;
+    const QString key = QString::fromUtf8(desc.key.data(), qsizetype(desc.key.size()));
+    add({{key, desc.minimum}});
+    add({{key, desc.maximum}});
   }
   for (const DialogRange& range : row.dialog) {
     add({{QLatin1String(range.key), range.minimum}});

@@ -93,14 +93,14 @@ std::unique_ptr<RbCoreImageSettingDialog> RbCoreImageSettingDialog::NewDialogFor
   return nullptr;
 }
 
-std::vector<FilterDialogSpec::Control> FilterDialogSpec::WithPreviewRow(std::vector<Control> rows, int top) {
+std::vector<FilterDialogLayout::Control> FilterDialogLayout::WithPreviewRow(std::vector<Control> rows, int top) {
   rows.push_back({QStringLiteral("CBPreview"), Kind::CheckBox, MC::Preview, {}, QRect(20, top, 130, 20)});
   rows.push_back({QStringLiteral("PushButton1"), Kind::OkButton, MC::OK, {}, QRect(265, top, 80, 20)});
   rows.push_back({QStringLiteral("PushButton2"), Kind::CancelButton, MC::Cancel, {}, QRect(173, top, 80, 20)});
   return rows;
 }
 
-std::vector<FilterDialogSpec::Control> FilterDialogSpec::CentreRows(int top, const std::vector<Control>& more) {
+std::vector<FilterDialogLayout::Control> FilterDialogLayout::CentreRows(int top, const std::vector<Control>& more) {
   std::vector<Control> rows{
       {QStringLiteral("Label1"), Kind::Caption, MC::CenterX_c, {}, QRect(20, top + 3, 55, 20)},
       {QStringLiteral("SlX"), Kind::Slider, nullptr, {}, QRect(76, top, 269, 23)},
@@ -113,7 +113,7 @@ std::vector<FilterDialogSpec::Control> FilterDialogSpec::CentreRows(int top, con
   return rows;
 }
 
-std::vector<FilterDialogSpec::Slider> FilterDialogSpec::CentreSliders(const std::vector<Slider>& more) {
+std::vector<FilterDialogLayout::Slider> FilterDialogLayout::CentreSliders(const std::vector<Slider>& more) {
   std::vector<Slider> sliders{
       {QStringLiteral("SlX"), 0, 100, 50, QStringLiteral("LbX"), QStringLiteral("0.00"), 100},
       {QStringLiteral("SlY"), 0, 100, 50, QStringLiteral("LbY"), QStringLiteral("0.00"), 100},
@@ -122,12 +122,12 @@ std::vector<FilterDialogSpec::Slider> FilterDialogSpec::CentreSliders(const std:
   return sliders;
 }
 
-RbCoreImageSettingDialog::RbCoreImageSettingDialog(const FilterDialogSpec& spec, QWidget* parent)
+RbCoreImageSettingDialog::RbCoreImageSettingDialog(const FilterDialogLayout& desc, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint) {
   setWindowModality(Qt::ApplicationModal);
-  if (spec.title) setWindowTitle(spec.title({}));
-  setFixedSize(spec.size);
-  Build(spec);
+  if (desc.title) setWindowTitle(desc.title({}));
+  setFixedSize(desc.size);
+  Build(desc);
   MarkCancelButton();
   // A resize burst of the preview window gives one new output and one render.
   refit_.setSingleShot(true);
@@ -137,9 +137,9 @@ RbCoreImageSettingDialog::RbCoreImageSettingDialog(const FilterDialogSpec& spec,
 
 RbCoreImageSettingDialog::~RbCoreImageSettingDialog() { ClosePreviewBox(); }
 
-void RbCoreImageSettingDialog::Build(const FilterDialogSpec& spec) {
-  using Kind = FilterDialogSpec::Kind;
-  for (const FilterDialogSpec::Control& row : spec.controls) {
+void RbCoreImageSettingDialog::Build(const FilterDialogLayout& desc) {
+  using Kind = FilterDialogLayout::Kind;
+  for (const FilterDialogLayout::Control& row : desc.controls) {
     const QString caption = row.key ? row.key({}) : row.text;
     QWidget* control = nullptr;
     switch (row.kind) {
@@ -192,7 +192,7 @@ void RbCoreImageSettingDialog::Build(const FilterDialogSpec& spec) {
     if (row.noFocus) control->setFocusPolicy(Qt::NoFocus);
   }
   // Range and start before the handler, so that building reports no change.
-  for (const FilterDialogSpec::Slider& row : spec.sliders) {
+  for (const FilterDialogLayout::Slider& row : desc.sliders) {
     auto* slider = Control<QSlider>(row.name);
     if (!slider) continue;
     slider->setRange(row.min, row.max);
@@ -241,7 +241,7 @@ bool RbCoreImageSettingDialog::PreviewChecked() const {
   return box && box->isChecked();
 }
 
-void RbCoreImageSettingDialog::SliderChanged(const FilterDialogSpec::Slider& row, int value) {
+void RbCoreImageSettingDialog::SliderChanged(const FilterDialogLayout::Slider& row, int value) {
   if (auto* label = Control<QLabel>(row.label))
     label->setText(row.pattern.isEmpty() ? QString::number(value) : Numbers::Format(value / row.divisor, row.pattern));
   if (PreviewChecked()) UpdatePreview();

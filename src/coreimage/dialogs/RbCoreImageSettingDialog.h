@@ -1,7 +1,7 @@
 #pragma once
 // The setting dialogs of the filters: one small modal window per filter class, a slider per
 // parameter with its value label under it, a Preview check box, OK and Cancel. A dialog is
-// described by a FilterDialogSpec (window, controls in creation order, sliders); a subclass gives
+// described by a FilterDialogLayout (window, controls in creation order, sliders); a subclass gives
 // its table and copies the slider values into its filter in updateFilter. NewDialogForFilter
 // picks the dialog of a filter from a list of (class test, maker) rows.
 //
@@ -42,7 +42,7 @@ inline double Radians(double degrees) { return degrees / 180.0 * 3.141592; }
 }  // namespace FilterDialogValues
 
 // The table of one dialog.
-struct FilterDialogSpec {
+struct FilterDialogLayout {
   // A message catalogue accessor (MC::...), called with the user's language.
   using Text = QString (*)(const QString&);
   enum class Kind { Caption, Slider, ValueLabel, CheckBox, OkButton, CancelButton };
@@ -126,7 +126,7 @@ class RbCoreImageSettingDialog : public QDialog {
   virtual void updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) = 0;
 
  protected:
-  RbCoreImageSettingDialog(const FilterDialogSpec& spec, QWidget* parent);
+  RbCoreImageSettingDialog(const FilterDialogLayout& desc, QWidget* parent);
 
   // Sets the filter and renders the preview; nothing before PrepareRun or without pictures.
   void UpdatePreview();
@@ -138,10 +138,10 @@ class RbCoreImageSettingDialog : public QDialog {
   bool IsOk = false;
 
  private:
-  void Build(const FilterDialogSpec& spec);
+  void Build(const FilterDialogLayout& desc);
   // The first push button captioned Cancel answers Escape and closing.
   void MarkCancelButton();
-  void SliderChanged(const FilterDialogSpec::Slider& row, int value);
+  void SliderChanged(const FilterDialogLayout::Slider& row, int value);
   void PreviewClicked(bool checked);
   void OkClicked();
   // The preview window opened on source; the picture its view paints over the picture.

@@ -3,15 +3,15 @@
 #include "coreimage/RbCIFilterClasses.h"
 #include "messages/MC.h"
 
-using Kind = FilterDialogSpec::Kind;
+using Kind = FilterDialogLayout::Kind;
 
-WinCIBloom::WinCIBloom(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCIBloom::WinCIBloom(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCIBloom::Spec() {
-  static const FilterDialogSpec spec{
+const FilterDialogLayout& WinCIBloom::Layout() {
+  static const FilterDialogLayout desc{
       MC::Act_Bloom,
       QSize(365, 204),
-      FilterDialogSpec::WithPreviewRow(
+      FilterDialogLayout::WithPreviewRow(
           {
             {QStringLiteral("Label1"), Kind::Caption, MC::Intensity_c, {}, QRect(20, 97, 55, 20)},
             {QStringLiteral("SlInt"), Kind::Slider, nullptr, {}, QRect(76, 94, 269, 23)},
@@ -26,7 +26,7 @@ const FilterDialogSpec& WinCIBloom::Spec() {
           {QStringLiteral("SlInt"), 0, 100, 100, QStringLiteral("LbInt"), QStringLiteral("0.00"), 100},
       },
   };
-  return spec;
+  return desc;
 }
 
 void WinCIBloom::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

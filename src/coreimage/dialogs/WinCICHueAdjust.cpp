@@ -3,12 +3,12 @@
 #include "coreimage/RbCIFilterClasses.h"
 #include "messages/MC.h"
 
-using Kind = FilterDialogSpec::Kind;
+using Kind = FilterDialogLayout::Kind;
 
-WinCICHueAdjust::WinCICHueAdjust(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCICHueAdjust::WinCICHueAdjust(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCICHueAdjust::Spec() {
-  static const FilterDialogSpec spec{
+const FilterDialogLayout& WinCICHueAdjust::Layout() {
+  static const FilterDialogLayout desc{
       MC::Act_HueAdjust,
       QSize(365, 161),
       {
@@ -23,7 +23,7 @@ const FilterDialogSpec& WinCICHueAdjust::Spec() {
           {QStringLiteral("SlHue"), -180, 180, 0, QStringLiteral("LbHue"), {}, 1},
       },
   };
-  return spec;
+  return desc;
 }
 
 void WinCICHueAdjust::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

@@ -3,15 +3,15 @@
 #include "coreimage/RbCIFilterClasses.h"
 #include "messages/MC.h"
 
-using Kind = FilterDialogSpec::Kind;
+using Kind = FilterDialogLayout::Kind;
 
-WinCIColorControls::WinCIColorControls(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCIColorControls::WinCIColorControls(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCIColorControls::Spec() {
-  static const FilterDialogSpec spec{
+const FilterDialogLayout& WinCIColorControls::Layout() {
+  static const FilterDialogLayout desc{
       MC::Act_BrightnessAndContrast,
       QSize(365, 187),
-      FilterDialogSpec::WithPreviewRow(
+      FilterDialogLayout::WithPreviewRow(
           {
             {QStringLiteral("Label1"), Kind::Caption, nullptr, QStringLiteral("彩度："), QRect(379, 17, 55, 20)},
             {QStringLiteral("SlSat"), Kind::Slider, nullptr, {}, QRect(484, 14, 220, 23), true},
@@ -30,7 +30,7 @@ const FilterDialogSpec& WinCIColorControls::Spec() {
           {QStringLiteral("SlCont"), 25, 400, 100, QStringLiteral("LbCont"), QStringLiteral("0.00"), 100},
       },
   };
-  return spec;
+  return desc;
 }
 
 void WinCIColorControls::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

@@ -11,7 +11,7 @@ class WinCIColorControls : public RbCoreImageSettingDialog {
  public:
   explicit WinCIColorControls(QWidget* parent = nullptr);
 
-  static const FilterDialogSpec& Spec();
+  static const FilterDialogLayout& Layout();
 
   void updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) override;
 };

@@ -3,15 +3,15 @@
 #include "coreimage/RbCIFilterClasses.h"
 #include "messages/MC.h"
 
-using Kind = FilterDialogSpec::Kind;
+using Kind = FilterDialogLayout::Kind;
 
-WinCIColorPosterize::WinCIColorPosterize(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCIColorPosterize::WinCIColorPosterize(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCIColorPosterize::Spec() {
-  static const FilterDialogSpec spec{
+const FilterDialogLayout& WinCIColorPosterize::Layout() {
+  static const FilterDialogLayout desc{
       MC::Act_Posterize,
       QSize(365, 147),
-      FilterDialogSpec::WithPreviewRow(
+      FilterDialogLayout::WithPreviewRow(
           {
             {QStringLiteral("Label1"), Kind::Caption, MC::Intensity_c, {}, QRect(20, 35, 55, 20)},
             {QStringLiteral("SlLevel"), Kind::Slider, nullptr, {}, QRect(76, 32, 269, 23)},
@@ -22,7 +22,7 @@ const FilterDialogSpec& WinCIColorPosterize::Spec() {
           {QStringLiteral("SlLevel"), 0, 3000, 600, QStringLiteral("LbLevel"), QStringLiteral("0.00"), 100},
       },
   };
-  return spec;
+  return desc;
 }
 
 void WinCIColorPosterize::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

@@ -3,13 +3,13 @@
 #include "coreimage/RbCIFilterClasses.h"
 #include "messages/MC.h"
 
-using Kind = FilterDialogSpec::Kind;
+using Kind = FilterDialogLayout::Kind;
 
-WinCICrystallize::WinCICrystallize(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCICrystallize::WinCICrystallize(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCICrystallize::Spec() {
+const FilterDialogLayout& WinCICrystallize::Layout() {
   // The start text "20" has no decimal; once the slider moves, the label shows one.
-  static const FilterDialogSpec spec{
+  static const FilterDialogLayout desc{
       MC::Act_Crystallize,
       QSize(365, 161),
       {
@@ -24,7 +24,7 @@ const FilterDialogSpec& WinCICrystallize::Spec() {
           {QStringLiteral("SlRadius"), 1, 100, 20, QStringLiteral("LbRadius"), QStringLiteral("##0.0"), 1},
       },
   };
-  return spec;
+  return desc;
 }
 
 void WinCICrystallize::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

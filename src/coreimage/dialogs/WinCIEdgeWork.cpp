@@ -3,15 +3,15 @@
 #include "coreimage/RbCIFilterClasses.h"
 #include "messages/MC.h"
 
-using Kind = FilterDialogSpec::Kind;
+using Kind = FilterDialogLayout::Kind;
 
-WinCIEdgeWork::WinCIEdgeWork(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCIEdgeWork::WinCIEdgeWork(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCIEdgeWork::Spec() {
-  static const FilterDialogSpec spec{
+const FilterDialogLayout& WinCIEdgeWork::Layout() {
+  static const FilterDialogLayout desc{
       MC::Act_EdgeWork,
       QSize(365, 152),
-      FilterDialogSpec::WithPreviewRow(
+      FilterDialogLayout::WithPreviewRow(
           {
             {QStringLiteral("Label3"), Kind::Caption, MC::Radious_c, {}, QRect(20, 38, 55, 20)},
             {QStringLiteral("SlRad"), Kind::Slider, nullptr, {}, QRect(76, 35, 269, 23)},
@@ -22,7 +22,7 @@ const FilterDialogSpec& WinCIEdgeWork::Spec() {
           {QStringLiteral("SlRad"), 0, 10000, 300, QStringLiteral("LbRad"), QStringLiteral("0.0"), 100},
       },
   };
-  return spec;
+  return desc;
 }
 
 void WinCIEdgeWork::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

@@ -10,7 +10,7 @@ class WinCIEdgeWork : public RbCoreImageSettingDialog {
  public:
   explicit WinCIEdgeWork(QWidget* parent = nullptr);
 
-  static const FilterDialogSpec& Spec();
+  static const FilterDialogLayout& Layout();
 
   void updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) override;
 };

@@ -3,15 +3,15 @@
 #include "coreimage/RbCIFilterClasses.h"
 #include "messages/MC.h"
 
-using Kind = FilterDialogSpec::Kind;
+using Kind = FilterDialogLayout::Kind;
 
-WinCIEdges::WinCIEdges(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCIEdges::WinCIEdges(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCIEdges::Spec() {
-  static const FilterDialogSpec spec{
+const FilterDialogLayout& WinCIEdges::Layout() {
+  static const FilterDialogLayout desc{
       MC::Act_FindEdge,
       QSize(365, 147),
-      FilterDialogSpec::WithPreviewRow(
+      FilterDialogLayout::WithPreviewRow(
           {
             {QStringLiteral("Label1"), Kind::Caption, MC::Intensity_c, {}, QRect(20, 35, 55, 20)},
             {QStringLiteral("SlInt"), Kind::Slider, nullptr, {}, QRect(76, 32, 269, 23)},
@@ -22,7 +22,7 @@ const FilterDialogSpec& WinCIEdges::Spec() {
           {QStringLiteral("SlInt"), 0, 100, 100, QStringLiteral("LbInt"), QStringLiteral("0.00"), 100},
       },
   };
-  return spec;
+  return desc;
 }
 
 void WinCIEdges::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

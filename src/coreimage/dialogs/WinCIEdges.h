@@ -10,7 +10,7 @@ class WinCIEdges : public RbCoreImageSettingDialog {
  public:
   explicit WinCIEdges(QWidget* parent = nullptr);
 
-  static const FilterDialogSpec& Spec();
+  static const FilterDialogLayout& Layout();
 
   void updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) override;
 };

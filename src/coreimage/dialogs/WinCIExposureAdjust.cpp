@@ -3,15 +3,15 @@
 #include "coreimage/RbCIFilterClasses.h"
 #include "messages/MC.h"
 
-using Kind = FilterDialogSpec::Kind;
+using Kind = FilterDialogLayout::Kind;
 
-WinCIExposureAdjust::WinCIExposureAdjust(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCIExposureAdjust::WinCIExposureAdjust(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCIExposureAdjust::Spec() {
-  static const FilterDialogSpec spec{
+const FilterDialogLayout& WinCIExposureAdjust::Layout() {
+  static const FilterDialogLayout desc{
       MC::Act_ExposureAdjust,
       QSize(365, 161),
-      FilterDialogSpec::WithPreviewRow(
+      FilterDialogLayout::WithPreviewRow(
           {
             {QStringLiteral("Label1"), Kind::Caption, MC::FNumber_c, {}, QRect(20, 37, 55, 20)},
             {QStringLiteral("SlEV"), Kind::Slider, nullptr, {}, QRect(73, 34, 272, 23)},
@@ -22,7 +22,7 @@ const FilterDialogSpec& WinCIExposureAdjust::Spec() {
           {QStringLiteral("SlEV"), -500, 500, 0, QStringLiteral("LbEV"), QStringLiteral("##0.00"), 100},
       },
   };
-  return spec;
+  return desc;
 }
 
 void WinCIExposureAdjust::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

@@ -3,15 +3,15 @@
 #include "coreimage/RbCIFilterClasses.h"
 #include "messages/MC.h"
 
-using Kind = FilterDialogSpec::Kind;
+using Kind = FilterDialogLayout::Kind;
 
-WinCIGammaAdjust::WinCIGammaAdjust(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCIGammaAdjust::WinCIGammaAdjust(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCIGammaAdjust::Spec() {
-  static const FilterDialogSpec spec{
+const FilterDialogLayout& WinCIGammaAdjust::Layout() {
+  static const FilterDialogLayout desc{
       MC::Act_GammaAdjust,
       QSize(365, 161),
-      FilterDialogSpec::WithPreviewRow(
+      FilterDialogLayout::WithPreviewRow(
           {
             {QStringLiteral("Label1"), Kind::Caption, MC::GammaVal_c, {}, QRect(20, 37, 65, 20)},
             {QStringLiteral("SlPow"), Kind::Slider, nullptr, {}, QRect(91, 34, 254, 23)},
@@ -22,7 +22,7 @@ const FilterDialogSpec& WinCIGammaAdjust::Spec() {
           {QStringLiteral("SlPow"), 10, 300, 75, QStringLiteral("LbPow"), QStringLiteral("##0.00"), 100},
       },
   };
-  return spec;
+  return desc;
 }
 
 void WinCIGammaAdjust::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

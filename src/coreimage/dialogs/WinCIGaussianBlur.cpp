@@ -3,15 +3,15 @@
 #include "coreimage/RbCIFilterClasses.h"
 #include "messages/MC.h"
 
-using Kind = FilterDialogSpec::Kind;
+using Kind = FilterDialogLayout::Kind;
 
-WinCIGaussianBlur::WinCIGaussianBlur(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCIGaussianBlur::WinCIGaussianBlur(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCIGaussianBlur::Spec() {
-  static const FilterDialogSpec spec{
+const FilterDialogLayout& WinCIGaussianBlur::Layout() {
+  static const FilterDialogLayout desc{
       MC::Act_SoftFocus,
       QSize(365, 147),
-      FilterDialogSpec::WithPreviewRow(
+      FilterDialogLayout::WithPreviewRow(
           {
             {QStringLiteral("Label3"), Kind::Caption, MC::Radious_c, {}, QRect(20, 38, 55, 20)},
             {QStringLiteral("SlRad"), Kind::Slider, nullptr, {}, QRect(76, 35, 269, 23)},
@@ -22,7 +22,7 @@ const FilterDialogSpec& WinCIGaussianBlur::Spec() {
           {QStringLiteral("SlRad"), 0, 10000, 1000, QStringLiteral("LbRad"), QStringLiteral("0.0"), 100},
       },
   };
-  return spec;
+  return desc;
 }
 
 void WinCIGaussianBlur::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

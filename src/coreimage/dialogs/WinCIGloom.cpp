@@ -4,15 +4,15 @@
 #include "coreimage/dialogs/WinCIBloom.h"
 #include "messages/MC.h"
 
-WinCIGloom::WinCIGloom(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCIGloom::WinCIGloom(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCIGloom::Spec() {
-  static const FilterDialogSpec spec = [] {
-    FilterDialogSpec gloom = WinCIBloom::Spec();
+const FilterDialogLayout& WinCIGloom::Layout() {
+  static const FilterDialogLayout desc = [] {
+    FilterDialogLayout gloom = WinCIBloom::Layout();
     gloom.title = MC::Act_Gloom;
     return gloom;
   }();
-  return spec;
+  return desc;
 }
 
 void WinCIGloom::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

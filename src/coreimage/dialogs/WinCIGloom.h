@@ -11,7 +11,7 @@ class WinCIGloom : public RbCoreImageSettingDialog {
  public:
   explicit WinCIGloom(QWidget* parent = nullptr);
 
-  static const FilterDialogSpec& Spec();
+  static const FilterDialogLayout& Layout();
 
   void updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) override;
 };

@@ -3,26 +3,26 @@
 #include "coreimage/RbCIFilterClasses.h"
 #include "messages/MC.h"
 
-using Kind = FilterDialogSpec::Kind;
+using Kind = FilterDialogLayout::Kind;
 
-WinCIKaleidoscope::WinCIKaleidoscope(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCIKaleidoscope::WinCIKaleidoscope(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCIKaleidoscope::Spec() {
-  static const FilterDialogSpec spec{
+const FilterDialogLayout& WinCIKaleidoscope::Layout() {
+  static const FilterDialogLayout desc{
       MC::Act_Kaleidoscope,
       QSize(365, 261),
-      FilterDialogSpec::WithPreviewRow(
-          FilterDialogSpec::CentreRows(94, {
+      FilterDialogLayout::WithPreviewRow(
+          FilterDialogLayout::CentreRows(94, {
             {QStringLiteral("Label3"), Kind::Caption, MC::Angle_c, {}, QRect(20, 38, 55, 20)},
             {QStringLiteral("SlAngle"), Kind::Slider, nullptr, {}, QRect(76, 35, 269, 23)},
             {QStringLiteral("LbAngle"), Kind::ValueLabel, nullptr, QStringLiteral("0.0"), QRect(76, 62, 269, 20)},
           }),
           221),
-      FilterDialogSpec::CentreSliders({
+      FilterDialogLayout::CentreSliders({
           {QStringLiteral("SlAngle"), 0, 360, 0, QStringLiteral("LbAngle"), QStringLiteral("0.0"), 1},
       }),
   };
-  return spec;
+  return desc;
 }
 
 void WinCIKaleidoscope::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

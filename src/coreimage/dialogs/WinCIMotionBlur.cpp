@@ -3,15 +3,15 @@
 #include "coreimage/RbCIFilterClasses.h"
 #include "messages/MC.h"
 
-using Kind = FilterDialogSpec::Kind;
+using Kind = FilterDialogLayout::Kind;
 
-WinCIMotionBlur::WinCIMotionBlur(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCIMotionBlur::WinCIMotionBlur(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCIMotionBlur::Spec() {
-  static const FilterDialogSpec spec{
+const FilterDialogLayout& WinCIMotionBlur::Layout() {
+  static const FilterDialogLayout desc{
       MC::Act_MotionBlur,
       QSize(365, 212),
-      FilterDialogSpec::WithPreviewRow(
+      FilterDialogLayout::WithPreviewRow(
           {
             {QStringLiteral("Label3"), Kind::Caption, MC::Angle_c, {}, QRect(20, 38, 55, 20)},
             {QStringLiteral("SlAngle"), Kind::Slider, nullptr, {}, QRect(76, 35, 269, 23)},
@@ -26,7 +26,7 @@ const FilterDialogSpec& WinCIMotionBlur::Spec() {
           {QStringLiteral("SlRad"), 0, 10000, 2000, QStringLiteral("LbRad"), QStringLiteral("0.0"), 100},
       },
   };
-  return spec;
+  return desc;
 }
 
 void WinCIMotionBlur::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

@@ -11,7 +11,7 @@ class WinCIMotionBlur : public RbCoreImageSettingDialog {
  public:
   explicit WinCIMotionBlur(QWidget* parent = nullptr);
 
-  static const FilterDialogSpec& Spec();
+  static const FilterDialogLayout& Layout();
 
   void updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) override;
 };

@@ -3,15 +3,15 @@
 #include "coreimage/RbCIFilterClasses.h"
 #include "messages/MC.h"
 
-using Kind = FilterDialogSpec::Kind;
+using Kind = FilterDialogLayout::Kind;
 
-WinCINoiseReduction::WinCINoiseReduction(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCINoiseReduction::WinCINoiseReduction(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCINoiseReduction::Spec() {
-  static const FilterDialogSpec spec{
+const FilterDialogLayout& WinCINoiseReduction::Layout() {
+  static const FilterDialogLayout desc{
       MC::Act_NoiseReduction,
       QSize(365, 212),
-      FilterDialogSpec::WithPreviewRow(
+      FilterDialogLayout::WithPreviewRow(
           {
             {QStringLiteral("Label3"), Kind::Caption, MC::Level_c, {}, QRect(20, 38, 55, 20)},
             {QStringLiteral("SlLevel"), Kind::Slider, nullptr, {}, QRect(76, 35, 269, 23)},
@@ -26,7 +26,7 @@ const FilterDialogSpec& WinCINoiseReduction::Spec() {
           {QStringLiteral("SlSharp"), 0, 2000, 400, QStringLiteral("LbSharp"), QStringLiteral("0.00"), 1000},
       },
   };
-  return spec;
+  return desc;
 }
 
 void WinCINoiseReduction::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

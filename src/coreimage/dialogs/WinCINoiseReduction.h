@@ -11,7 +11,7 @@ class WinCINoiseReduction : public RbCoreImageSettingDialog {
  public:
   explicit WinCINoiseReduction(QWidget* parent = nullptr);
 
-  static const FilterDialogSpec& Spec();
+  static const FilterDialogLayout& Layout();
 
   void updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) override;
 };

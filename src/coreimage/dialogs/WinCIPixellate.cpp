@@ -3,15 +3,15 @@
 #include "coreimage/RbCIFilterClasses.h"
 #include "messages/MC.h"
 
-using Kind = FilterDialogSpec::Kind;
+using Kind = FilterDialogLayout::Kind;
 
-WinCIPixellate::WinCIPixellate(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCIPixellate::WinCIPixellate(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCIPixellate::Spec() {
-  static const FilterDialogSpec spec{
+const FilterDialogLayout& WinCIPixellate::Layout() {
+  static const FilterDialogLayout desc{
       MC::Act_Pixellate,
       QSize(365, 147),
-      FilterDialogSpec::WithPreviewRow(
+      FilterDialogLayout::WithPreviewRow(
           {
             {QStringLiteral("Label1"), Kind::Caption, MC::Size_c, {}, QRect(20, 35, 55, 20)},
             {QStringLiteral("SlSize"), Kind::Slider, nullptr, {}, QRect(76, 32, 269, 23)},
@@ -22,7 +22,7 @@ const FilterDialogSpec& WinCIPixellate::Spec() {
           {QStringLiteral("SlSize"), 100, 10000, 800, QStringLiteral("LbSize"), QStringLiteral("0.0"), 100},
       },
   };
-  return spec;
+  return desc;
 }
 
 void WinCIPixellate::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

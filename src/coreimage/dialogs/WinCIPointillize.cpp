@@ -3,15 +3,15 @@
 #include "coreimage/RbCIFilterClasses.h"
 #include "messages/MC.h"
 
-using Kind = FilterDialogSpec::Kind;
+using Kind = FilterDialogLayout::Kind;
 
-WinCIPointillize::WinCIPointillize(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCIPointillize::WinCIPointillize(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCIPointillize::Spec() {
-  static const FilterDialogSpec spec{
+const FilterDialogLayout& WinCIPointillize::Layout() {
+  static const FilterDialogLayout desc{
       MC::Act_Pointillize,
       QSize(365, 147),
-      FilterDialogSpec::WithPreviewRow(
+      FilterDialogLayout::WithPreviewRow(
           {
             {QStringLiteral("Label1"), Kind::Caption, MC::Radious_c, {}, QRect(20, 35, 55, 20)},
             {QStringLiteral("SlRad"), Kind::Slider, nullptr, {}, QRect(76, 32, 269, 23)},
@@ -22,7 +22,7 @@ const FilterDialogSpec& WinCIPointillize::Spec() {
           {QStringLiteral("SlRad"), 100, 10000, 2000, QStringLiteral("LbRad"), QStringLiteral("0.0"), 100},
       },
   };
-  return spec;
+  return desc;
 }
 
 void WinCIPointillize::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

@@ -3,16 +3,16 @@
 #include "coreimage/RbCIFilterClasses.h"
 #include "messages/MC.h"
 
-using Kind = FilterDialogSpec::Kind;
+using Kind = FilterDialogLayout::Kind;
 
-WinCITriangleTile::WinCITriangleTile(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCITriangleTile::WinCITriangleTile(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCITriangleTile::Spec() {
-  static const FilterDialogSpec spec{
+const FilterDialogLayout& WinCITriangleTile::Layout() {
+  static const FilterDialogLayout desc{
       MC::Act_TriangleTile,
       QSize(365, 323),
-      FilterDialogSpec::WithPreviewRow(
-          FilterDialogSpec::CentreRows(153, {
+      FilterDialogLayout::WithPreviewRow(
+          FilterDialogLayout::CentreRows(153, {
             {QStringLiteral("Label3"), Kind::Caption, MC::Angle_c, {}, QRect(20, 38, 55, 20)},
             {QStringLiteral("SlAngle"), Kind::Slider, nullptr, {}, QRect(76, 35, 269, 23)},
             {QStringLiteral("LbAngle"), Kind::ValueLabel, nullptr, QStringLiteral("0.0"), QRect(76, 62, 269, 20)},
@@ -21,12 +21,12 @@ const FilterDialogSpec& WinCITriangleTile::Spec() {
             {QStringLiteral("LbWidth"), Kind::ValueLabel, nullptr, QStringLiteral("100.0"), QRect(76, 121, 269, 20)},
           }),
           283),
-      FilterDialogSpec::CentreSliders({
+      FilterDialogLayout::CentreSliders({
           {QStringLiteral("SlAngle"), 0, 360, 0, QStringLiteral("LbAngle"), QStringLiteral("0.0"), 1},
           {QStringLiteral("SlWidth"), 0, 20000, 10000, QStringLiteral("LbWidth"), QStringLiteral("0.0"), 100},
       }),
   };
-  return spec;
+  return desc;
 }
 
 void WinCITriangleTile::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

@@ -12,7 +12,7 @@ class WinCITriangleTile : public RbCoreImageSettingDialog {
  public:
   explicit WinCITriangleTile(QWidget* parent = nullptr);
 
-  static const FilterDialogSpec& Spec();
+  static const FilterDialogLayout& Layout();
 
   void updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) override;
 };

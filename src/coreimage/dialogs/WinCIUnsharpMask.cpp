@@ -4,20 +4,20 @@
 #include "coreimage/dialogs/WinCIBloom.h"
 #include "messages/MC.h"
 
-WinCIUnsharpMask::WinCIUnsharpMask(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCIUnsharpMask::WinCIUnsharpMask(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCIUnsharpMask::Spec() {
+const FilterDialogLayout& WinCIUnsharpMask::Layout() {
   // The bloom dialog's rows, with a smaller start radius.
-  static const FilterDialogSpec spec = [] {
-    FilterDialogSpec sharp = WinCIBloom::Spec();
+  static const FilterDialogLayout desc = [] {
+    FilterDialogLayout sharp = WinCIBloom::Layout();
     sharp.title = MC::Act_Sharp;
-    for (FilterDialogSpec::Control& control : sharp.controls)
+    for (FilterDialogLayout::Control& control : sharp.controls)
       if (control.name == QLatin1String("LbRad")) control.text = QStringLiteral("2.5");
-    for (FilterDialogSpec::Slider& slider : sharp.sliders)
+    for (FilterDialogLayout::Slider& slider : sharp.sliders)
       if (slider.name == QLatin1String("SlRad")) slider.start = 250;
     return sharp;
   }();
-  return spec;
+  return desc;
 }
 
 void WinCIUnsharpMask::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

@@ -3,27 +3,27 @@
 #include "coreimage/RbCIFilterClasses.h"
 #include "messages/MC.h"
 
-using Kind = FilterDialogSpec::Kind;
+using Kind = FilterDialogLayout::Kind;
 
-WinCIZoomBlur::WinCIZoomBlur(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCIZoomBlur::WinCIZoomBlur(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCIZoomBlur::Spec() {
+const FilterDialogLayout& WinCIZoomBlur::Layout() {
   // LbAmt opens with one decimal although every change writes two.
-  static const FilterDialogSpec spec{
+  static const FilterDialogLayout desc{
       MC::Act_ZoomBlur,
       QSize(365, 261),
-      FilterDialogSpec::WithPreviewRow(
-          FilterDialogSpec::CentreRows(94, {
+      FilterDialogLayout::WithPreviewRow(
+          FilterDialogLayout::CentreRows(94, {
             {QStringLiteral("Label3"), Kind::Caption, MC::Zoom_c, {}, QRect(20, 38, 55, 20)},
             {QStringLiteral("SlAmt"), Kind::Slider, nullptr, {}, QRect(76, 35, 269, 23)},
             {QStringLiteral("LbAmt"), Kind::ValueLabel, nullptr, QStringLiteral("20.0"), QRect(76, 62, 269, 20)},
           }),
           221),
-      FilterDialogSpec::CentreSliders({
+      FilterDialogLayout::CentreSliders({
           {QStringLiteral("SlAmt"), 0, 10000, 2000, QStringLiteral("LbAmt"), QStringLiteral("0.00"), 100},
       }),
   };
-  return spec;
+  return desc;
 }
 
 void WinCIZoomBlur::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

@@ -3,15 +3,15 @@
 #include "coreimage/RbCICustom.h"
 #include "messages/MC.h"
 
-using Kind = FilterDialogSpec::Kind;
+using Kind = FilterDialogLayout::Kind;
 
-WinCustomCIHSVAdjust::WinCustomCIHSVAdjust(QWidget* parent) : RbCoreImageSettingDialog(Spec(), parent) {}
+WinCustomCIHSVAdjust::WinCustomCIHSVAdjust(QWidget* parent) : RbCoreImageSettingDialog(Layout(), parent) {}
 
-const FilterDialogSpec& WinCustomCIHSVAdjust::Spec() {
-  static const FilterDialogSpec spec{
+const FilterDialogLayout& WinCustomCIHSVAdjust::Layout() {
+  static const FilterDialogLayout desc{
       MC::Act_AdjustColor,
       QSize(365, 261),
-      FilterDialogSpec::WithPreviewRow(
+      FilterDialogLayout::WithPreviewRow(
           {
             {QStringLiteral("Label1"), Kind::Caption, MC::Sat_c, {}, QRect(20, 97, 55, 20)},
             {QStringLiteral("SlSat"), Kind::Slider, nullptr, {}, QRect(76, 94, 269, 23)},
@@ -30,7 +30,7 @@ const FilterDialogSpec& WinCustomCIHSVAdjust::Spec() {
           {QStringLiteral("SlHue"), -180, 180, 0, QStringLiteral("LbHue"), QStringLiteral("0.0"), 1},
       },
   };
-  return spec;
+  return desc;
 }
 
 void WinCustomCIHSVAdjust::updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) {

@@ -11,7 +11,7 @@ class WinCustomCIHSVAdjust : public RbCoreImageSettingDialog {
  public:
   explicit WinCustomCIHSVAdjust(QWidget* parent = nullptr);
 
-  static const FilterDialogSpec& Spec();
+  static const FilterDialogLayout& Layout();
 
   void updateFilter(const std::shared_ptr<RbCoreImage::RbCIFilter>& filter) override;
 };

@@ -8,7 +8,7 @@ namespace fx::filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     {.key = "inputTransform", .kind = Kind::Transform, .unit = Unit::Position},
 };

@@ -11,7 +11,7 @@ namespace fx::filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     {.key = "inputSaturation", .unit = Unit::Factor, .def = {1}, .minimum = 0, .maximum = 2, .identity = 1},
     {.key = "inputBrightness", .unit = Unit::Factor, .def = {0}, .minimum = -1, .maximum = 1, .identity = 0},

@@ -11,7 +11,7 @@ namespace fx::filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     {.key = "inputLevels", .unit = Unit::Count, .def = {6}, .minimum = 2, .maximum = 30},
 };

@@ -6,7 +6,7 @@ namespace fx::filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     transition::kInputTargetImage,
     transition::kInputTime,

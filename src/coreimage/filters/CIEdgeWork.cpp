@@ -12,7 +12,7 @@ namespace fx::filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     {.key = "inputRadius", .unit = Unit::Length, .def = {3}, .minimum = 0, .maximum = 20},
 };

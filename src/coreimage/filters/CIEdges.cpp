@@ -11,7 +11,7 @@ namespace fx::filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     {.key = "inputIntensity", .unit = Unit::Factor, .def = {1}, .minimum = 0, .maximum = 10},
 };

@@ -8,7 +8,7 @@ namespace fx::filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     {.key = "inputEV", .unit = Unit::Factor, .def = {0.5}, .minimum = -10, .maximum = 10, .identity = 0},
 };

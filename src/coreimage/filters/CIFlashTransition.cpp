@@ -11,7 +11,7 @@ namespace fx::filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     transition::kInputTargetImage,
     transition::kInputCenter,

@@ -8,7 +8,7 @@ namespace fx::filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     {.key = "inputPower", .unit = Unit::Factor, .def = {0.75}, .minimum = 0.25, .maximum = 4, .identity = 1},
 };

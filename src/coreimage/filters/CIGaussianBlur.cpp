@@ -77,7 +77,7 @@ namespace filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     {.key = "inputRadius", .unit = Unit::Length, .def = {10}, .minimum = 0, .maximum = 100, .identity = 0},
 };

@@ -22,7 +22,7 @@ Image WithGaussian(const Image& in, double sigma, F f) {
 }
 
 // The parameters that the glow filters (CIBloom, CIGloom) publish alike.
-inline constexpr ParamSpec kGlowParams[] = {
+inline constexpr ParamInfo kGlowParams[] = {
     kInputImage,
     {.key = "inputRadius", .unit = Unit::Length, .def = {10}, .minimum = 0, .maximum = 100},
     {.key = "inputIntensity", .unit = Unit::Factor, .def = {0.5}, .minimum = 0, .maximum = 1, .identity = 0},

@@ -13,7 +13,7 @@ namespace fx::filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     {.key = "inputCount", .unit = Unit::Count, .def = {6}, .minimum = 1, .maximum = 64},
     {.key = "inputCenter", .kind = Kind::Vector, .unit = Unit::Position, .def = {150, 150}},

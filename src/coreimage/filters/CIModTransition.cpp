@@ -10,7 +10,7 @@ namespace fx::filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     transition::kInputTargetImage,
     transition::kInputCenter,

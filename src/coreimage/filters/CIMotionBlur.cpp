@@ -16,7 +16,7 @@ namespace fx::filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     {.key = "inputRadius", .unit = Unit::Length, .def = {20}, .minimum = 0, .maximum = 100, .identity = 0},
     {.key = "inputAngle", .unit = Unit::Angle, .def = {0}, .minimum = -std::numbers::pi, .maximum = std::numbers::pi},

@@ -15,7 +15,7 @@ namespace fx::filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     {.key = "inputNoiseLevel", .unit = Unit::Factor, .def = {0.02}, .minimum = 0, .maximum = 0.1},
     {.key = "inputSharpness", .unit = Unit::Factor, .def = {0.4}, .minimum = 0, .maximum = 2},

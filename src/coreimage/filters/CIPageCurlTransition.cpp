@@ -14,7 +14,7 @@ namespace fx::filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     transition::kInputTargetImage,
     {.key = "inputExtent", .kind = Kind::Rectangle, .unit = Unit::Position, .def = {0, 0, 300, 300}},

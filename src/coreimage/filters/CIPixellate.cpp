@@ -10,7 +10,7 @@ namespace fx::filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     {.key = "inputCenter", .kind = Kind::Vector, .unit = Unit::Position, .def = {150, 150}},
     {.key = "inputScale", .unit = Unit::Length, .def = {8}, .minimum = 1, .maximum = 100},

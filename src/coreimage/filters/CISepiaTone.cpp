@@ -10,7 +10,7 @@ namespace fx::filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     {.key = "inputIntensity", .unit = Unit::Factor, .def = {1}, .minimum = 0, .maximum = 1, .identity = 0},
 };

@@ -9,7 +9,7 @@ namespace fx::filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     {.key = "inputRadius", .unit = Unit::Length, .def = {2.5}, .minimum = 0, .maximum = 100, .identity = 0},
     {.key = "inputIntensity", .unit = Unit::Factor, .def = {0.5}, .minimum = 0, .maximum = 1, .identity = 0},

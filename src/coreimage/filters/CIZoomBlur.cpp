@@ -13,7 +13,7 @@ namespace fx::filters {
 
 namespace {
 
-constexpr ParamSpec kParams[] = {
+constexpr ParamInfo kParams[] = {
     kInputImage,
     {.key = "inputCenter", .kind = Kind::Vector, .unit = Unit::Position, .def = {150, 150}},
     {.key = "inputAmount", .unit = Unit::Length, .def = {20}, .minimum = 0, .maximum = 200, .identity = 0},

@@ -4,7 +4,7 @@
 // the cell's indices alone, so that every tile, thread and render finds the same seeds.
 //
 // Also the cell filters' shared parameter table. A SeedGrid caches the seeds around one tile; it is a plain value owned by one thread.
-#include "coreimage/ParamSpec.h"
+#include "coreimage/ParamInfo.h"
 
 #include <QPointF>
 #include <QRect>
@@ -36,7 +36,7 @@ class SeedGrid {
 };
 
 // The parameters that the cell filters (CICrystallize, CIPointillize) publish alike.
-inline constexpr ParamSpec kCellParams[] = {
+inline constexpr ParamInfo kCellParams[] = {
     kInputImage,
     {.key = "inputRadius", .unit = Unit::Length, .def = {20}, .minimum = 1, .maximum = 100},
     {.key = "inputCenter", .kind = Kind::Vector, .unit = Unit::Position, .def = {150, 150}},

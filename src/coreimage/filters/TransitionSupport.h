@@ -17,9 +17,9 @@
 
 namespace fx::transition {
 
-inline constexpr ParamSpec kInputTargetImage{.key = "inputTargetImage", .kind = Kind::Image};
-inline constexpr ParamSpec kInputCenter{.key = "inputCenter", .kind = Kind::Vector, .unit = Unit::Position, .def = {150, 150}};
-inline constexpr ParamSpec kInputTime{.key = "inputTime", .unit = Unit::Factor, .def = {0}, .minimum = 0, .maximum = 1};
+inline constexpr ParamInfo kInputTargetImage{.key = "inputTargetImage", .kind = Kind::Image};
+inline constexpr ParamInfo kInputCenter{.key = "inputCenter", .kind = Kind::Vector, .unit = Unit::Position, .def = {150, 150}};
+inline constexpr ParamInfo kInputTime{.key = "inputTime", .unit = Unit::Factor, .def = {0}, .minimum = 0, .maximum = 1};
 
 inline double Time(const Params& p) { return std::clamp(p.Number("inputTime"), 0.0, 1.0); }
 

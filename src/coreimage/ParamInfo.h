@@ -17,7 +17,7 @@ namespace fx {
 // scale; angles, factors and counts are kept.
 enum class Unit { None, Length, Position, Angle, Factor, Count };
 
-struct ParamSpec {
+struct ParamInfo {
   std::string_view key;
   fx::Kind kind = fx::Kind::Double;
   fx::Unit unit = fx::Unit::None;
@@ -36,10 +36,10 @@ struct ParamSpec {
 };
 
 // The row of key in a table, or null.
-const ParamSpec* FindParam(std::span<const ParamSpec> table, std::string_view key);
+const ParamInfo* FindParam(std::span<const ParamInfo> table, std::string_view key);
 
 // The row every filter with one input image has.
-inline constexpr ParamSpec kInputImage{.key = "inputImage", .kind = Kind::Image, .unit = Unit::None, .def = {},
+inline constexpr ParamInfo kInputImage{.key = "inputImage", .kind = Kind::Image, .unit = Unit::None, .def = {},
                                         .minimum = 0, .maximum = 0, .identity = std::nullopt};
 
 }  // namespace fx
