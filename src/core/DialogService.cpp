@@ -111,6 +111,30 @@ std::filesystem::path DialogService::AskSaveFile(const QString&, const std::file
 
 std::filesystem::path DialogService::AskFolder(const std::filesystem::path&, QWidget*) { return {}; }
 
+SaveFileAnswer DialogService::AskSaveFileWithTypes(const SaveFileRequest& request) {
+  SaveFileAnswer answer;
+  answer.file = AskSaveFile(request.suggestedName, request.folder, request.parentWindow);
+  if (answer.file.empty()) return answer;
+  answer.filter = !request.selectedFilter.isEmpty() ? request.selectedFilter
+                  : request.filters.isEmpty()       ? QString()
+                                                    : request.filters.first();
+  return answer;
+}
+
+SaveFileAnswer QtDialogService::AskSaveFileWithTypes(const SaveFileRequest& request) {
+  QFileDialog dialog(request.parentWindow, request.title);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setFileMode(QFileDialog::AnyFile);
+  if (!request.folder.empty()) dialog.setDirectory(QFile::decodeName(request.folder.native().c_str()));
+  if (!request.filters.isEmpty()) dialog.setNameFilters(request.filters);
+  if (!request.selectedFilter.isEmpty()) dialog.selectNameFilter(request.selectedFilter);
+  if (!request.prompt.isEmpty()) dialog.setLabelText(QFileDialog::FileName, request.prompt);
+  dialog.selectFile(request.suggestedName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  return {std::filesystem::path(QFile::encodeName(dialog.selectedFiles().first()).toStdString()),
+          dialog.selectedNameFilter()};
+}
+
 std::filesystem::path QtDialogService::AskFolder(const std::filesystem::path& folder, QWidget* parentWindow) {
   const QString start = folder.empty() ? QString() : QFile::decodeName(folder.native().c_str());
   const QString chosen = QFileDialog::getExistingDirectory(parentWindow, QString(), start);

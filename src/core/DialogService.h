@@ -3,6 +3,7 @@
 // script the answers. The installed service is used on the main thread only.
 #include <QColor>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -24,6 +25,25 @@ struct AlertRequest {
 };
 
 enum class AlertButton { Action, Cancel, Alternate };
+
+// A save dialog with a list of file types. Filters are QFileDialog name filters
+// ("image/png (*.png)"); selectedFilter is one of them, or empty for the first.
+struct SaveFileRequest {
+  QString suggestedName;
+  std::filesystem::path folder;
+  QWidget* parentWindow = nullptr;
+  QString title;
+  // Shown as the file-name field's label; empty keeps the dialog's own.
+  QString prompt;
+  QStringList filters;
+  QString selectedFilter;
+};
+
+// The chosen file (empty: cancelled) and the filter the user left selected.
+struct SaveFileAnswer {
+  std::filesystem::path file;
+  QString filter;
+};
 
 class DialogService {
  public:
@@ -52,6 +72,10 @@ class DialogService {
   virtual std::filesystem::path AskSaveFile(const QString& suggestedName, const std::filesystem::path& folder,
                                             QWidget* parentWindow);
 
+  // Save dialog with file types. Not pure: the base asks AskSaveFile and answers with the
+  // selected filter (or the first), so a service that scripts plain saves answers typed ones too.
+  virtual SaveFileAnswer AskSaveFileWithTypes(const SaveFileRequest& request);
+
   // Choose-folder dialog starting in folder (empty: the dialog's own start). The chosen folder,
   // or an empty path when the user cancels. Not pure: the base answers every ask as cancelled.
   virtual std::filesystem::path AskFolder(const std::filesystem::path& folder, QWidget* parentWindow);
@@ -78,6 +102,8 @@ class QtDialogService : public DialogService {
   // QFileDialog::getSaveFileName without a file type.
   std::filesystem::path AskSaveFile(const QString& suggestedName, const std::filesystem::path& folder,
                                     QWidget* parentWindow) override;
+  // A QFileDialog in save mode with the request's filters; no default suffix is added.
+  SaveFileAnswer AskSaveFileWithTypes(const SaveFileRequest& request) override;
   // QFileDialog::getExistingDirectory.
   std::filesystem::path AskFolder(const std::filesystem::path& folder, QWidget* parentWindow) override;
 };

@@ -5,8 +5,10 @@
 #include "core/WinAsk.h"
 #include "messages/MC.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
 #include <thread>
 
 namespace {
@@ -314,6 +317,67 @@ TEST(WinAskTest, EachRequestGetsAFreshWindowModalToItsParent) {
   EXPECT_EQ(second.unit, QString());
   EXPECT_EQ(second.modality, Qt::WindowModal);
   EXPECT_EQ(second.parent, &parent);
+}
+
+// --- Save dialog with file types -----------------------------------------------------------
+
+TEST(TypedSaveDialog, ShowsTheFiltersSelectedFilterAndPromptAndAnswersWithTheChoice) {
+  const TestSupport::ScopedTempDir dir;
+  SaveFileRequest request;
+  request.suggestedName = QStringLiteral("photo.png");
+  request.folder = dir.Path();
+  request.title = QStringLiteral("Save");
+  request.prompt = QStringLiteral("Where to:");
+  request.filters = {QStringLiteral("image/tiff (*.tif *.tiff)"), QStringLiteral("image/png (*.png)")};
+  request.selectedFilter = request.filters[1];
+  QStringList filters;
+  QString selected, label, title;
+  WhenModal([&](QWidget* w) {
+    auto* dialog = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(dialog, nullptr);
+    filters = dialog->nameFilters();
+    selected = dialog->selectedNameFilter();
+    label = dialog->labelText(QFileDialog::FileName);
+    title = dialog->windowTitle();
+    dialog->selectNameFilter(filters[0]);
+    dialog->selectFile(QStringLiteral("other"));
+    static_cast<QDialog*>(dialog)->accept();
+  });
+  const SaveFileAnswer answer = QtDialogService().AskSaveFileWithTypes(request);
+  EXPECT_EQ(filters, request.filters);
+  EXPECT_EQ(selected, request.filters[1]);
+  EXPECT_EQ(label, request.prompt);
+  EXPECT_EQ(title, request.title);
+  EXPECT_EQ(answer.file, dir.Path() / "other") << "no suffix is added";
+  EXPECT_EQ(answer.filter, request.filters[0]);
+
+  WhenModal([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+  const SaveFileAnswer cancelled = QtDialogService().AskSaveFileWithTypes(request);
+  EXPECT_TRUE(cancelled.file.empty());
+  EXPECT_TRUE(cancelled.filter.isEmpty());
+}
+
+// A service that only knows plain saves still answers typed ones, with the selected filter.
+TEST(TypedSaveDialog, TheBaseFallsBackOnThePlainSave) {
+  struct PlainOnly : DialogService {
+    std::deque<std::filesystem::path> answers;
+    AlertButton ShowAlert(const AlertRequest&) override { return AlertButton::Action; }
+    QString AskText(const QString&, const QString&, const QString&, QWidget*) override { return {}; }
+    std::filesystem::path AskSaveFile(const QString&, const std::filesystem::path&, QWidget*) override {
+      std::filesystem::path next = answers.front();
+      answers.pop_front();
+      return next;
+    }
+  } plain;
+  plain.answers = {"/x/a.png", "/x/b.png", ""};
+  SaveFileRequest request;
+  request.filters = {QStringLiteral("A (*.a)"), QStringLiteral("B (*.b)")};
+  EXPECT_EQ(plain.AskSaveFileWithTypes(request).filter, request.filters[0]);
+  request.selectedFilter = request.filters[1];
+  const SaveFileAnswer second = plain.AskSaveFileWithTypes(request);
+  EXPECT_EQ(second.file, std::filesystem::path("/x/b.png"));
+  EXPECT_EQ(second.filter, request.filters[1]);
+  EXPECT_TRUE(plain.AskSaveFileWithTypes(request).filter.isEmpty()) << "cancelled";
 }
 
 }  // namespace

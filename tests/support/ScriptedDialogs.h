@@ -54,6 +54,10 @@ class ScriptedDialogs : public DialogService {
   // Save dialog: the next of saveAnswers; an empty path (cancelled) when none is left.
   std::vector<SaveAsk> saveAsks;
   std::deque<std::filesystem::path> saveAnswers;
+  // Save dialog with file types: every request, and the next of typedSaveAnswers; an empty
+  // answer (cancelled) when none is left. Typed asks are not recorded in saveAsks.
+  std::vector<SaveFileRequest> typedSaveAsks;
+  std::deque<SaveFileAnswer> typedSaveAnswers;
   // Choose-folder dialog: the start folders asked with, and the next of folderAnswers; an empty
   // path (cancelled) when none is left.
   std::vector<std::filesystem::path> folderAsks;
@@ -78,6 +82,10 @@ class ScriptedDialogs : public DialogService {
                                     QWidget*) override {
     saveAsks.push_back({suggestedName, folder});
     return Next(saveAnswers).value_or(std::filesystem::path());
+  }
+  SaveFileAnswer AskSaveFileWithTypes(const SaveFileRequest& request) override {
+    typedSaveAsks.push_back(request);
+    return Next(typedSaveAnswers).value_or(SaveFileAnswer());
   }
   std::filesystem::path AskFolder(const std::filesystem::path& folder, QWidget*) override {
     folderAsks.push_back(folder);
