@@ -178,6 +178,14 @@ Command ReportsCommand(const char* name, void (ReportsService::*show)(), bool (R
   return command;
 }
 
+// A command of the picture output service, available as that command of the service says.
+Command OutputCommand(const char* name, void (PictureOutputService::*show)(), PictureOutputService::Command which,
+                      bool result) {
+  Command command = ServiceCommand(name, show, result);
+  command.available = [which] { return PictureOutputService::Get()->CommandAvailable(which); };
+  return command;
+}
+
 // The commands in the order start-up registers them (OrvelApp::AppMenuItemNames).
 std::vector<Command> Commands() {
   return {
@@ -195,9 +203,10 @@ std::vector<Command> Commands() {
       {"ViewComputer", [] { OpenNewFolderWindow(FolderViewerMng::ViewerMng_Computerfolder()); return true; }},
       ServiceCommand("MAppPref", &PrefsService::ShowPreferences, false),
       {"ShowCashView", [] { WinMPicViewer::Instance(); return false; }},
-      ServiceCommand("FilePaper", &PictureOutputService::ShowPageSetup, false),
+      OutputCommand("FilePaper", &PictureOutputService::ShowPageSetup, PictureOutputService::Command::Printing, false),
       {"ViewFavoriteFolder", &ViewFavoriteFolder},
-      ServiceCommand("EditClipBoard", &PictureOutputService::ShowClipboardWindow, false),
+      OutputCommand("EditClipBoard", &PictureOutputService::ShowClipboardWindow,
+                    PictureOutputService::Command::Clipboard, false),
       {"AppleAbout", [] { WinAboutOrvel::Instance()->ShowAsNormalAbout(); return false; }},
       {"ViewCustomiseToolBar", [] { OpenNewFolderWindow(SpFolders::ToolBarScripts()); return true; }},
       {"OptionOpenOrvelLib", &OptionOpenOrvelLib},

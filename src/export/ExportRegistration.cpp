@@ -15,6 +15,7 @@ class ExportOutputService : public PictureOutputService {
   explicit ExportOutputService(std::shared_ptr<PictureOutputService> previous) : previous_(std::move(previous)) {}
 
   bool IsAvailable() const override { return previous_->IsAvailable(); }
+  bool CommandAvailable(Command command) const override { return previous_->CommandAvailable(command); }
   std::shared_ptr<OrvelGraphicsExporterIF> MakeExporter(const QString& text) override {
     return OrvelGraphicsExporter::GetOrvelGraphicsExporter(text);
   }

@@ -127,7 +127,8 @@ void PictureViewerBaseWindow::AddMenuHandlers() {
   add("FileSaveSeve", &PictureViewerBaseWindow::FileSaveSeve_Action);
   add("FileSaveSeveAs", &PictureViewerBaseWindow::FileSaveSeveAs_Action);
   add("MPicLastAction", &PictureViewerBaseWindow::MPicLastAction_Action);
-  add("FilePrintPic", &PictureViewerBaseWindow::FilePrintPic_Action, &ServiceAvailable<PictureOutputService>);
+  add("FilePrintPic", &PictureViewerBaseWindow::FilePrintPic_Action,
+      &OutputCommandAvailable<PictureOutputService::Command::Printing>);
   add("FileInfo", &PictureViewerBaseWindow::FileInfo_Action, &ServiceAvailable<FileInfoService>);
   add("FileAddtoFavorite", &PictureViewerBaseWindow::FileAddtoFavorite_Action);
   add("SlideStart", &PictureViewerBaseWindow::SlideStart_Action, &ServiceAvailable<SlideshowService>);

@@ -128,9 +128,9 @@ void ViewerBaseWindow::AddFileCommandHandlers() {
     return false;
   });
   forward("FileExportPic", [](const auto& vif) { OFI::ViewerOFI_ExportPicture(vif); }, false, false,
-          &ServiceAvailable<PictureOutputService>);
+          &OutputCommandAvailable<PictureOutputService::Command::Conversion>);
   forward("FileExportHTML", [](const auto& vif) { OFI::ViewerOFI_CreateHTML(vif); }, false, false,
-          &ServiceAvailable<PictureOutputService>);
+          &OutputCommandAvailable<PictureOutputService::Command::HTMLPage>);
   table.Add(QStringLiteral("FileLabelItem"), [this](int64_t index) {
     if (vif_ && index >= 0) OFI::ViewerOFI_SetLabel(vif_, index);
     return false;
@@ -144,16 +144,16 @@ void ViewerBaseWindow::AddFileCommandHandlers() {
   forward("FileDelPick", redrawAfter(&OFI::ViewerOFI_DelFromPickup), false);
   forward("FileTrash", redrawAfter(&OFI::ViewerOFI_TrashAll), false);
   forward("FilePrintPic", [](const auto& vif) { OFI::ViewerOFI_PrintSelection(vif); }, false, false,
-          &ServiceAvailable<PictureOutputService>);
+          &OutputCommandAvailable<PictureOutputService::Command::Printing>);
   forward("FilePrintWin", [](const auto& vif) { OFI::ViewerOFI_PrintOrvelFolder(vif); }, false, false,
-          &ServiceAvailable<PictureOutputService>);
+          &OutputCommandAvailable<PictureOutputService::Command::Printing>);
   forward("EditPaste", [](const auto& vif) { OFI::ViewerOFI_PasteImg(vif, false); }, false);
   forward("EditPasteSpecial", [](const auto& vif) { OFI::ViewerOFI_PasteImg(vif, true); }, false);
   forward("WindowSetDef", [](const auto& vif) { OFI::ViewerOFI_SetViewerAsDefault(vif); }, false);
   forward("OptionRenamer", [](const auto& vif) { OFI::ViewerOFI_OpenRenamer(vif); }, false, false,
           &ServiceAvailable<RenamerService>);
   forward("OptionCreateIcon", [](const auto& vif) { OFI::ViewerOFI_CreateIcon(vif); }, true, false,
-          &ServiceAvailable<PictureOutputService>);
+          &OutputCommandAvailable<PictureOutputService::Command::CustomIcon>);
   forward("SlideStart", [](const auto& vif) { OFI::ViewerOFI_SlideShow(vif); }, false, false,
           &ServiceAvailable<SlideshowService>);
 

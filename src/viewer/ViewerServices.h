@@ -83,6 +83,10 @@ class PictureOutputService : public InstallableService<PictureOutputService> {
   // Whether the export library is there: the conversion, printing, page setup, clipboard, web
   // gallery and icon commands need it.
   virtual bool IsAvailable() const { return false; }
+  // The commands that come on one by one as the library builds them.
+  enum class Command { Conversion, Printing, Clipboard, HTMLPage, CustomIcon };
+  // Whether that command's items are enabled; by default as IsAvailable().
+  virtual bool CommandAvailable(Command) const { return IsAvailable(); }
 
   // An exporter from a format name or a settings text (OrvelGraphicsExporterIF::
   // SettingsDescription); UnsupportedFormatException for text it cannot read. Default:
@@ -127,6 +131,12 @@ class PictureOutputService : public InstallableService<PictureOutputService> {
   virtual std::shared_ptr<Task> MakeIconTask(const std::vector<std::shared_ptr<OrvelFile>>& files,
                                              const std::shared_ptr<Object>& maker);
 };
+
+// A menu item's availability test for one picture output command.
+template <PictureOutputService::Command C>
+bool OutputCommandAvailable() {
+  return PictureOutputService::Get()->CommandAvailable(C);
+}
 
 // Picture editing and filters (picedit, with the filter engine of coreimage): one maker per edit
 // of the Picture menu. Each task is made without a picture: the batch gives it each file's

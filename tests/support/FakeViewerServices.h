@@ -142,6 +142,11 @@ struct FakePictureOutput : PictureOutputService {
     return exportPictures || printFolder || printFiles || printPicture || pageSetup || clipboardWindow || htmlPage ||
            askIconMaker || iconTask;
   }
+  // Per command; unset: as IsAvailable().
+  std::function<bool(Command)> commandAvailable;
+  bool CommandAvailable(Command command) const override {
+    return commandAvailable ? commandAvailable(command) : IsAvailable();
+  }
   std::shared_ptr<OrvelGraphicsExporterIF> MakeExporter(const QString& text) override {
     return makeExporter ? makeExporter(text) : PictureOutputService::MakeExporter(text);
   }

@@ -302,6 +302,22 @@ TEST_F(MenuEnablingTest, CommandsWithoutTheirServiceStayDisabled) {
   EXPECT_TRUE(Item("FileOpen")->isEnabled());
 }
 
+// The output commands come on one by one: only printing here.
+TEST_F(MenuEnablingTest, EachOutputCommandFollowsItsOwnAvailability) {
+  const fs::path folder = MakeFolder("Pics", {"a.jpg"});
+  auto output = std::make_shared<TestSupport::FakePictureOutput>();
+  output->printFiles = [](const FList&) {};
+  output->commandAvailable = [](PictureOutputService::Command command) {
+    return command == PictureOutputService::Command::Printing;
+  };
+  ServiceScope scope = PictureOutputService::Install(output);
+  PassOn(folder, {"a.jpg"});
+  EXPECT_TRUE(Item("FilePrintPic")->isEnabled());
+  EXPECT_TRUE(Item("FilePrintWin")->isEnabled());
+  for (const char* name : {"FileExportPic", "FileExportHTML", "OptionCreateIcon"})
+    EXPECT_FALSE(Item(name)->isEnabled()) << name;
+}
+
 TEST_F(MenuEnablingTest, EachPassIsLoggedAndAFailureStopsItThere) {
   const fs::path folder = MakeFolder("Pics", {"a.jpg"});
   auto viewer = ViewerOn(folder);
