@@ -39,6 +39,18 @@ bool SiteItemExists(const fs::path& item) {
   return !item.empty() && fs::exists(fs::symlink_status(item, ec));
 }
 
+// Whether every pixel is fully opaque.
+bool IsOpaquePicture(const QImage& picture) {
+  if (!picture.hasAlphaChannel()) return true;
+  if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32) return false;
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = 0; x < picture.width(); ++x)
+      if (qAlpha(line[x]) != 255) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 TOrvelFolderHTMLPage::TOrvelFolderHTMLPage(fs::path destination, std::shared_ptr<OrvelFolder> folder) {
@@ -154,6 +166,10 @@ void TOrvelFolderHTMLPage::WritePicture(const fs::path& item, int64_t n) {
   const QString name = QString::number(n) + QStringLiteral(".jpg");
   QImage picture = PictureFile::Open(item);
   if (picture.isNull()) picture = MPicMng::NewMPicture(1, 1, 32, 1, 1);
+  // An opaque picture (every JPEG) is marked so, in place: the JPEG writer then has nothing to
+  // lay on white, which for a camera's picture costs as much as a third of its export.
+  if (picture.format() == QImage::Format_ARGB32_Premultiplied && IsOpaquePicture(picture))
+    picture.reinterpretAsFormat(QImage::Format_RGB32);
   QImage thumbnail = MPicMng::NewMPicture(kThumbSize, kThumbSize, 32, 1, 1);
   {
     const double s = double(kThumbSize) / std::max(picture.width(), picture.height());

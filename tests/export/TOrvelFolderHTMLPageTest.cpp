@@ -179,6 +179,11 @@ TEST_F(HTMLPageTest, AFolderWithoutPicturesGivesAnEmptyList) {
   EXPECT_EQ(task->Progress(), 25);
   EXPECT_EQ(ReadGalleryText(Site() / "gallery" / "imgdb.js"), "//list\n\n//end");
   EXPECT_TRUE(fs::is_empty(Site() / "gallery" / "img"));
+
+  auto run = MakeTask<TOrvelFolderHTMLPage>(work_.Path() / "second", LoadedFolder());
+  run->Run(Variant());
+  EXPECT_EQ(run->ErrorCode(), 0);
+  EXPECT_EQ(run->Progress(), 100);
 }
 
 TEST_F(HTMLPageTest, AnUnreadablePictureBecomesOneWhitePixel) {
