@@ -253,6 +253,35 @@ TEST_F(HTMLPageTest, ACancelIsSeenAtTheNextPictureAndKeepsWhatWasWritten) {
   EXPECT_FALSE(fs::exists(Site() / "gallery" / "img" / "2.jpg"));
 }
 
+TEST(HTMLPageShipped, TheShippedTemplateMakesASiteThatBuildsItsPageWithoutMarkup) {
+  ScopedTempDir data("XDG_DATA_HOME");
+  const QByteArray shipped = ORVEL_BUILD_DATA_DIR;
+  const QByteArray before = qgetenv("ORVEL_DATA_DIR");
+  qputenv("ORVEL_DATA_DIR", shipped);
+  TestSupport::OnExit restore([before] {
+    if (before.isNull()) qunsetenv("ORVEL_DATA_DIR");
+    else qputenv("ORVEL_DATA_DIR", before);
+  });
+  ScopedTempDir work;
+  WriteGalleryPicture(work.Path() / "Trip" / "a.jpg", 30, 20, Qt::blue);
+  auto folder = MakeFile<OrvelFolder>(work.Path() / "Trip");
+  folder->Count();
+  const fs::path site = work.Path() / "website_Trip";
+  auto task = MakeTask<TOrvelFolderHTMLPage>(site, folder);
+  task->Run(Variant());
+  ASSERT_EQ(task->ErrorCode(), 0);
+  const QByteArray page = ReadGalleryText(site / "index.html");
+  EXPECT_TRUE(page.contains("<title>Trip</title>"));
+  EXPECT_FALSE(page.contains("<def:title>"));
+  EXPECT_TRUE(ReadGalleryText(site / "gallery" / "imgdb.js").contains("List.Add('a.jpg'"));
+  EXPECT_TRUE(fs::exists(site / "gallery" / "thumb" / "0.jpg"));
+  // Names reach the page only as text and attributes.
+  const QByteArray script = ReadGalleryText(site / "gallery" / "gallery.js");
+  EXPECT_TRUE(script.contains("textContent"));
+  EXPECT_FALSE(script.contains("innerHTML"));
+  EXPECT_FALSE(script.contains("insertAdjacentHTML"));
+}
+
 TEST(HTMLPageNames, ScriptTextEscapesWhatCouldEndTheLiteralOrTheScript) {
   const struct {
     QString name;
