@@ -7,7 +7,10 @@
 #include "widgets/MenuModel.h"
 
 #include <QDir>
+#include <QLinearGradient>
 #include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
 #include <QTest>
 
 namespace SlideshowTest {
@@ -40,6 +43,23 @@ class SlideshowX11 : public SlideshowFixture {
       if (other != window && other->isVisible()) other->hide();
     return show;
   }
+  // A photo-like JPEG: a diagonal gradient with a light disc.
+  fs::path Gradient(const std::string& name, const QColor& from, const QColor& to, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(image.rect(), gradient);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(255, 255, 255, 90));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(size.width() * 0.35, size.height() * 0.4), size.width() * 0.18, size.width() * 0.18);
+    painter.end();
+    const fs::path file = pictures_ / name;
+    EXPECT_TRUE(image.save(QString::fromStdString(file.string()), "JPG", 90));
+    return file;
+  }
 };
 
 TEST_F(SlideshowX11, AFullScreenShowAnswersTheMenusShortcutsWithItsBarHidden) {
@@ -69,13 +89,20 @@ TEST_F(SlideshowX11, AFullScreenShowAnswersTheMenusShortcutsWithItsBarHidden) {
 TEST_F(SlideshowX11, DISABLED_ScreenshotOfADissolve) {
   const QString target = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
   ASSERT_FALSE(target.isEmpty());
-  auto show = FullScreen({Picture("dawn.jpg", QColor(0xe0, 0x90, 0x40), QSize(1600, 1000)),
-                          Picture("sea.jpg", QColor(0x30, 0x70, 0xb0), QSize(1000, 1400))});
+  auto show = FullScreen({Gradient("dawn.jpg", QColor(0xf0, 0xb0, 0x50), QColor(0x90, 0x30, 0x60), QSize(1600, 1000)),
+                          Gradient("sea.jpg", QColor(0x20, 0x50, 0x90), QColor(0x70, 0xc0, 0xc0), QSize(1000, 1400))});
   WinMivoSlideShow* window = show->View();
   RbExWinMng::SetWindowAlpha(window, 1.0f);
   MivoSlideView* view = window->SlideView();
+  // Xvfb runs no window manager to give a full-screen window the whole screen.
+  const QRect screen = window->screen()->geometry();
+  window->setGeometry(screen);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return view->size() == screen.size(); }));
+  // Both pictures at the screen's size: there and back.
   FinishChange(view);
   ASSERT_TRUE(show->GoNext());
+  FinishChange(view);
+  ASSERT_TRUE(show->GoPrev());
   // Halfway in time: the decelerating curve is at 0.75 then.
   clock_->Advance(int64_t(show->Settings()->EffectLength * 500 * 1000));
   view->GetTweener()->Action();
