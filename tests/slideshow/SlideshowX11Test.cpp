@@ -69,7 +69,8 @@ TEST_F(SlideshowX11, AFullScreenShowAnswersTheMenusShortcutsWithItsBarHidden) {
   QMenuBar* bar = window->FullScreenMenuBar();
   ASSERT_TRUE(bar);
   EXPECT_FALSE(bar->isVisible());
-  EXPECT_EQ(bar->actions().size(), 8);
+  ASSERT_EQ(bar->actions().size(), 8);
+  EXPECT_EQ(bar->actions().front()->menu(), MenuModel::Shared().Menus().front());  // the shared menus
 
   // An item enabled by its handler alone: the application's own enabling pass is not installed.
   int newTabs = 0;
