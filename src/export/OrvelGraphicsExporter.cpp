@@ -1,6 +1,7 @@
 #include "export/OrvelGraphicsExporter.h"
 
 #include "export/PictureFile.h"
+#include "export/WinOrvelGraphicsExporterSettimgsWithResizer.h"
 
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
@@ -123,7 +124,12 @@ bool OrvelGraphicsExporter::ApplySettings(const QByteArray& bytes) {
   return true;
 }
 
-bool OrvelGraphicsExporter::RequestSettings(const QImage&, QWidget*) { return true; }
+bool OrvelGraphicsExporter::RequestSettings(const QImage& preview, QWidget* parent) {
+  if (!HasSettingsDialog()) return true;
+  WinOrvelGraphicsExporterSettimgsWithResizer dialog;
+  OrvelGraphicsSettingBase& settings = dialog;
+  return parent ? settings.ShowModalWithIn(parent, preview, *this) : settings.ShowModal(preview, *this);
+}
 
 QString OrvelGraphicsExporter::DefaultExtension() const {
   const FormatEntry* entry = EntryOf(format_);

@@ -5,7 +5,7 @@
 // The settings string is 98 bytes: "EXPORTER_SETTINGS", the format name NUL-padded to 64 bytes,
 // the quality and the size limit as 64-bit little-endian integers, the limit flag (non-zero on).
 // Not locked: SavePicture may run on a worker while nobody changes the exporter; the settings
-// dialog runs on the main thread.
+// dialog (RequestSettings) runs on the main thread.
 #include "viewer/OrvelGraphicsExporterIF.h"
 
 #include <QByteArray>
@@ -14,6 +14,17 @@
 #include <cstdint>
 
 class QIODevice;
+class OrvelGraphicsExporter;
+
+// The settings dialog of an exporter, as RequestSettings shows it: modal to the application or
+// as a sheet on parent's window, with picture (may be null) as the preview. True when the user
+// confirmed: the settings are then in exporter; false leaves exporter as it was. Main thread.
+class OrvelGraphicsSettingBase {
+ public:
+  virtual ~OrvelGraphicsSettingBase() = default;
+  virtual bool ShowModal(const QImage& picture, OrvelGraphicsExporter& exporter) = 0;
+  virtual bool ShowModalWithIn(QWidget* parent, const QImage& picture, OrvelGraphicsExporter& exporter) = 0;
+};
 
 class OrvelGraphicsExporter : public OrvelGraphicsExporterIF {
  public:
@@ -49,8 +60,9 @@ class OrvelGraphicsExporter : public OrvelGraphicsExporterIF {
   QByteArray SettingsBytes() const;
   QString SettingsDescription() const override { return QString::fromLatin1(SettingsBytes()); }
 
-  // The settings dialog is not there yet: nothing to ask, always confirmed.
-  bool HasSettingsDialog() const override { return false; }
+  bool HasSettingsDialog() const override { return true; }
+  // Shows the settings dialog on preview (may be null), as a sheet on parent's window when
+  // there is one; true when confirmed, the settings then changed. Main thread.
   bool RequestSettings(const QImage& preview, QWidget* parent) override;
   QString DefaultExtension() const override;
   // Writes the picture (scaled to the limit) to file, replacing it atomically and keeping the

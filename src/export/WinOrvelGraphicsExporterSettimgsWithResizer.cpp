@@ -1,0 +1,383 @@
+#include "export/WinOrvelGraphicsExporterSettimgsWithResizer.h"
+
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/MPicMng.h"
+#include "core/Numbers.h"
+#include "core/TypeExchanger.h"
+#include "messages/MC.h"
+#include "picview/MivoImgView.h"
+#include "widgets/AppResources.h"
+
+#include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImageReader>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr int kWidth = 423;
+constexpr int kHeight = 388;
+// The buttons' designed places, kept at these distances from the right and bottom edges.
+const QRect kCancelPlace(232, 350, 80, 20);
+const QRect kOKPlace(324, 350, 80, 20);
+// Lifted by InitLayout when the size row is hidden.
+constexpr int kSizeRowHeight = 36;
+// The sample's mosaic: 24 x 24 blocks of 8 x 8 pixels; pictures up to this many pixels are
+// their own sample.
+constexpr int kBlock = 8;
+constexpr int kBlocks = 24;
+constexpr int64_t kWholeSampleMax = 90000;
+// Bytes of a written file taken as fixed, not growing with the pixel count.
+constexpr double kFixedBytes = 2700;
+
+QLabel* Label(const QString& text, QWidget* parent, const QRect& place, Qt::Alignment align = Qt::AlignLeft) {
+  auto* label = new QLabel(text, parent);
+  label->setGeometry(place);
+  label->setAlignment(align | Qt::AlignVCenter);
+  return label;
+}
+
+void SetPixelSize(QWidget* widget, int size) {
+  QFont font = widget->font();
+  font.setPixelSize(size);
+  widget->setFont(font);
+}
+
+}  // namespace
+
+WinOrvelGraphicsExporterSettimgsWithResizer::WinOrvelGraphicsExporterSettimgsWithResizer(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                          Qt::WindowMaximizeButtonHint),
+      generator_(std::random_device{}()) {
+  setWindowTitle(MC::Option());
+  resize(kWidth, kHeight);
+  setMinimumSize(64, 64);
+  setMaximumSize(32000, 32000);
+  setModal(true);
+
+  pmFormat_ = new QComboBox(this);
+  pmFormat_->setGeometry(92, 27, 108, 20);
+  lbFormat_ = Label(MC::Format_c(), this, QRect(20, 28, 60, 20), Qt::AlignRight);
+  lbQuality_ = Label(MC::Quality_c(), this, QRect(20, 61, 60, 20), Qt::AlignRight);
+  slQuality_ = new QSlider(Qt::Horizontal, this);
+  slQuality_->setGeometry(92, 60, 108, 23);
+  slQuality_->setRange(0, 100);
+  slQuality_->setSingleStep(1);
+  slQuality_->setPageStep(20);
+  slQuality_->setTickPosition(QSlider::NoTicks);
+  slQuality_->setTracking(true);
+  lbQualityValue_ = Label(QString(), this, QRect(92, 74, 108, 20), Qt::AlignHCenter);
+  SetPixelSize(lbQualityValue_, 11);
+  tfMaxSizePx_ = new QLineEdit(this);
+  tfMaxSizePx_->setGeometry(283, 60, 80, 22);
+  tfMaxSizePx_->setAlignment(Qt::AlignRight);
+  tfMaxSizePx_->setEnabled(false);
+  lbSizePx_ = Label(QStringLiteral("px"), this, QRect(375, 62, 28, 20));
+  cbMaxSize_ = new QCheckBox(MC::MaxSize_c(), this);
+  cbMaxSize_->setGeometry(235, 28, 99, 20);
+
+  // Everything below the settings rows, in container coordinates (the designed window places
+  // less the container's own).
+  plBottomCont_ = new QWidget(this);
+  plBottomCont_->setGeometry(-1, 107, 425, 283);
+  const QPoint origin = plBottomCont_->pos();
+  lbSize_ = Label(MC::FileSize(), plBottomCont_, QRect(19, 346, 173, 20).translated(-origin));
+  SetPixelSize(lbSize_, 11);
+  pbCancel_ = new QPushButton(MC::Cancel(), plBottomCont_);
+  pbCancel_->setAutoDefault(false);
+  pbOK_ = new QPushButton(MC::OK(), plBottomCont_);
+  pbOK_->setDefault(true);
+  label5_ = Label(MC::Preview(), plBottomCont_, QRect(222, 118, 67, 20).translated(-origin));
+  label4_ = Label(MC::Original(), plBottomCont_, QRect(19, 118, 67, 20).translated(-origin));
+  pvOrg_ = new MivoImgView(plBottomCont_);
+  pvOrg_->setGeometry(QRect(19, 136, 180, 180).translated(-origin));
+  pvOrg_->setFocusPolicy(Qt::StrongFocus);
+  pvComp_ = new MivoImgView(plBottomCont_);
+  pvComp_->setGeometry(QRect(222, 136, 180, 180).translated(-origin));
+  pvComp_->setFocusPolicy(Qt::NoFocus);
+  for (MivoImgView* view : {pvOrg_, pvComp_}) {
+    view->BackgroundColor = QColor(128, 128, 128);
+    view->SetGuideX(-1);
+    view->SetGuideY(-1);
+  }
+  PlaceButtons();
+
+  setTabOrder(pmFormat_, slQuality_);
+  setTabOrder(slQuality_, cbMaxSize_);
+  setTabOrder(cbMaxSize_, tfMaxSizePx_);
+  setTabOrder(tfMaxSizePx_, pbOK_);
+  setTabOrder(pbOK_, pvOrg_);
+  setTabOrder(pvOrg_, pbCancel_);
+
+  connect(pmFormat_, &QComboBox::currentIndexChanged, this, [this] { PMFormat_Change(); });
+  connect(slQuality_, &QSlider::valueChanged, this, [this] { SlQuality_ValueChanged(); });
+  connect(tfMaxSizePx_, &QLineEdit::textChanged, this, [this] { TFMaxSizePx_TextChange(); });
+  connect(cbMaxSize_, &QCheckBox::toggled, this, [this] { CBMaxSize_Action(); });
+  connect(pbCancel_, &QPushButton::clicked, this, [this] { PBCancel_Action(); });
+  connect(pbOK_, &QPushButton::clicked, this, [this] { PBOK_Action(); });
+  pvOrg_->Events.ScrollChanged = [this] { UpdatePreview(); };
+  // The preview only displays, from the moment it exists.
+  PVComp_Open();
+}
+
+WinOrvelGraphicsExporterSettimgsWithResizer::~WinOrvelGraphicsExporterSettimgsWithResizer() = default;
+
+bool WinOrvelGraphicsExporterSettimgsWithResizer::ShowModal(const QImage& picture, OrvelGraphicsExporter& exporter) {
+  Init(picture, exporter);
+  setWindowModality(Qt::ApplicationModal);
+  exec();
+  return isOkSelected_;
+}
+
+bool WinOrvelGraphicsExporterSettimgsWithResizer::ShowModalWithIn(QWidget* parent, const QImage& picture,
+                                                                 OrvelGraphicsExporter& exporter) {
+  if (!parent) return ShowModal(picture, exporter);
+  Init(picture, exporter);
+  // A sheet: modal to its window only.
+  setParent(parent->window(), windowFlags());
+  setWindowModality(Qt::WindowModal);
+  exec();
+  return isOkSelected_;
+}
+
+void WinOrvelGraphicsExporterSettimgsWithResizer::Init(const QImage& picture, OrvelGraphicsExporter& exporter) {
+  // The handlers stay still until the working copy exists (step by step below).
+  exporter_.reset();
+  compSample_ = QImage();
+  InitLayout(exporter.IsFormatChangableInSettingsDialog, exporter.IsSizeChangableInSettingsDialog);
+  lbSize_->setVisible(!picture.isNull());
+  pvOrg_->SetImage(picture.isNull() ? AppResources::PicAbout() : picture);
+  pvOrg_->EnableModeScroll = true;
+  pvOrg_->EnableModeSelect = false;
+  pvOrg_->EnableModeZoom = false;
+
+  // Filled quietly: a combo box selects its first row by itself, which must not count as a
+  // choice; the matching row is then selected as a change of its own.
+  {
+    const QSignalBlocker quiet(pmFormat_);
+    pmFormat_->clear();
+    pmFormat_->addItems(OrvelGraphicsExporter::SupportedFormats(true));
+    pmFormat_->setCurrentIndex(-1);
+  }
+  const QString type = exporter.OutputFileType();
+  for (int row = 0; row < pmFormat_->count(); ++row)
+    if (!type.isEmpty() && pmFormat_->itemText(row).compare(type, Qt::CaseInsensitive) == 0)
+      pmFormat_->setCurrentIndex(row);
+
+  slQuality_->setValue(exporter.Quality < 0 ? 50 : static_cast<int>(std::min<int64_t>(exporter.Quality, 100)));
+  lbQualityValue_->setText(QString::number(slQuality_->value()));
+  cbMaxSize_->setChecked(exporter.IsLimitMaxSizePx);
+  tfMaxSizePx_->setText(QString::number(exporter.MaxSizePx));
+  // A limit that is on can be edited at once, without unticking and ticking the box again.
+  tfMaxSizePx_->setEnabled(exporter.IsLimitMaxSizePx);
+
+  orgExporter_ = &exporter;
+  exporter_ = std::make_unique<OrvelGraphicsExporter>(exporter.SettingsDescription());
+  UpdatePreview();
+}
+
+void WinOrvelGraphicsExporterSettimgsWithResizer::InitLayout(bool formatChangeable, bool sizeChangeable) {
+  pmFormat_->setEnabled(formatChangeable);
+  if (sizeChangeable) return;
+  cbMaxSize_->setVisible(false);
+  tfMaxSizePx_->setVisible(false);
+  lbSizePx_->setVisible(false);
+  const QPoint shift = QPoint(205, 28) - lbQuality_->pos();
+  lbQuality_->move(lbQuality_->pos() + shift);
+  slQuality_->move(slQuality_->pos() + shift);
+  lbQualityValue_->move(lbQualityValue_->pos() + shift);
+  plBottomCont_->move(plBottomCont_->pos() - QPoint(0, kSizeRowHeight));
+  resize(width(), height() - kSizeRowHeight);
+  // A hidden window gets its resize event only when shown.
+  PlaceButtons();
+}
+
+void WinOrvelGraphicsExporterSettimgsWithResizer::PMFormat_Change() {
+  const bool jpeg = pmFormat_->currentText().compare(QStringLiteral("JPEG"), Qt::CaseInsensitive) == 0;
+  if (jpeg) {
+    slQuality_->setEnabled(true);
+    lbQualityValue_->setEnabled(true);
+    slQuality_->setValue(50);
+    lbQualityValue_->setText(QString::number(slQuality_->value()));
+  } else {
+    // Disabled first, so the working copy keeps its quality.
+    slQuality_->setEnabled(false);
+    lbQualityValue_->setEnabled(false);
+    slQuality_->setValue(100);
+    lbQualityValue_->setText(QStringLiteral("-"));
+  }
+  if (exporter_ && exporter_->OutputFileType().compare(pmFormat_->currentText(), Qt::CaseInsensitive) != 0) {
+    exporter_->SetOutputFileType(pmFormat_->currentText());
+    UpdatePreview();
+  }
+}
+
+void WinOrvelGraphicsExporterSettimgsWithResizer::SlQuality_ValueChanged() {
+  if (!exporter_ || !slQuality_->isEnabled()) return;
+  if (slQuality_->value() != exporter_->Quality) {
+    exporter_->Quality = slQuality_->value();
+    UpdatePreview();
+  }
+  lbQualityValue_->setText(QString::number(slQuality_->value()));
+}
+
+void WinOrvelGraphicsExporterSettimgsWithResizer::TFMaxSizePx_TextChange() {
+  if (!exporter_) return;
+  exporter_->MaxSizePx = Numbers::ToInt64(Numbers::Val(tfMaxSizePx_->text()));
+  compSample_ = QImage();
+  UpdatePreview();
+}
+
+void WinOrvelGraphicsExporterSettimgsWithResizer::CBMaxSize_Action() {
+  if (!exporter_) return;
+  const bool ticked = cbMaxSize_->isChecked();
+  const QImage& shown = pvOrg_->Image();
+  const int64_t n = ticked ? std::max(shown.width(), shown.height()) : 0;
+  exporter_->IsLimitMaxSizePx = ticked;
+  exporter_->MaxSizePx = n;
+  compSample_ = QImage();
+  UpdatePreview();
+  if (ticked) {
+    tfMaxSizePx_->setText(QString::number(n));
+    tfMaxSizePx_->setEnabled(true);
+    tfMaxSizePx_->setFocus();
+    tfMaxSizePx_->selectAll();
+  } else {
+    tfMaxSizePx_->clear();
+    tfMaxSizePx_->setEnabled(false);
+    pvOrg_->setFocus();
+  }
+}
+
+void WinOrvelGraphicsExporterSettimgsWithResizer::PBCancel_Action() {
+  isOkSelected_ = false;
+  reject();
+}
+
+void WinOrvelGraphicsExporterSettimgsWithResizer::PBOK_Action() {
+  isOkSelected_ = true;
+  if (orgExporter_ && exporter_) {
+    orgExporter_->SetFormat(exporter_->Format());
+    orgExporter_->Quality = exporter_->Quality;
+    orgExporter_->MaxSizePx = exporter_->MaxSizePx;
+    orgExporter_->IsLimitMaxSizePx = exporter_->IsLimitMaxSizePx;
+  }
+  accept();
+}
+
+void WinOrvelGraphicsExporterSettimgsWithResizer::PVComp_Open() {
+  pvComp_->EnableModeSelect = false;
+  pvComp_->EnableModeScroll = false;
+  pvComp_->EnableModeZoom = false;
+}
+
+bool WinOrvelGraphicsExporterSettimgsWithResizer::WritePreview(const QImage& picture, QByteArray& encoded) {
+  encoded.clear();
+  QBuffer buffer(&encoded);
+  buffer.open(QIODevice::WriteOnly);
+  // The picture is already scaled: the limit must not apply twice.
+  const int64_t limit = exporter_->MaxSizePx;
+  exporter_->MaxSizePx = 0;
+  bool written = true;
+  try {
+    exporter_->SavePictureTo(buffer, picture);
+  } catch (const RuntimeException& e) {
+    ErrMng::LogError(QStringLiteral("OrvelGraphicsExporter.SavePicture"),
+                     QStringLiteral("failed to save picture : ") + e.Message());
+    written = false;
+  }
+  exporter_->MaxSizePx = limit;
+  return written;
+}
+
+void WinOrvelGraphicsExporterSettimgsWithResizer::UpdatePreview() {
+  if (!exporter_) return;
+  const QImage& whole = pvOrg_->Image();
+  const double W = whole.width();
+  const double H = whole.height();
+  double s = 1;
+  if (exporter_->IsLimitMaxSizePx && exporter_->MaxSizePx >= 1 && W > 0 && H > 0) {
+    const double m = static_cast<double>(exporter_->MaxSizePx);
+    s = std::min({m / W, m / H, 1.0});
+  }
+  QImage visible = pvOrg_->DisplayImage();
+  if (visible.isNull()) return;
+  if (s != 1) {
+    const int width = Numbers::ToInt32(std::max(1.0, s * visible.width()));
+    const int height = Numbers::ToInt32(std::max(1.0, s * visible.height()));
+    visible = visible.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+
+  QByteArray encoded;
+  if (WritePreview(visible, encoded)) {
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    QImage written = reader.read();
+    if (written.isNull()) {
+      ErrMng::LogError(QStringLiteral("WinOrvelGraphicsExporterSettimgsWithResizer.UpdatePreview"),
+                       QStringLiteral("failed to open picture : ") + reader.errorString());
+    } else {
+      written.convertTo(QImage::Format_ARGB32_Premultiplied);
+      pvComp_->SetImage(written);
+      pvComp_->Redraw();
+    }
+  }
+
+  if (compSample_.isNull()) compSample_ = CreateCompSamplePicture(whole, s);
+  if (compSample_.isNull()) return;
+  if (!WritePreview(compSample_, encoded)) return;
+  const double L = encoded.size();
+  const double p = std::trunc(W * s * H * s);
+  const double pixels = double(compSample_.width()) * compSample_.height();
+  int64_t estimate = Numbers::ToInt64((p / pixels) * (L - kFixedBytes) + kFixedBytes);
+  // A sample file shorter than the fixed part (a flat picture, a low quality) would make the
+  // estimate fall below the sample's own length, even below zero; a picture with at least the
+  // sample's pixels never writes less than the sample did.
+  if (p >= pixels) estimate = std::max(estimate, static_cast<int64_t>(L));
+  lbSize_->setText(MC::FileSize() + QStringLiteral(" : ") +
+                   TypeExchanger::TCast_MakeSizeStr(estimate, QStringLiteral("###")));
+}
+
+QImage WinOrvelGraphicsExporterSettimgsWithResizer::CreateCompSamplePicture(const QImage& picture, double factor) {
+  if (picture.isNull() || !(factor > 0)) return {};
+  if (int64_t{picture.width()} * picture.height() <= kWholeSampleMax) return picture;
+  QImage sample = MPicMng::NewMPicture(kBlock * kBlocks, kBlock * kBlocks, 32, 1, 1);
+  const double cx = std::floor(picture.width() * 0.125);
+  const double cy = std::floor(picture.height() * 0.125);
+  std::uniform_real_distribution<double> uniform(0.0, 1.0);
+  QPainter g(&sample);
+  for (int r = 0; r < kBlocks; ++r) {
+    for (int c = 0; c < kBlocks; ++c) {
+      const double u = uniform(generator_);
+      const double v = uniform(generator_);
+      const QRect block(int(u * cx) * kBlock, int(v * cy) * kBlock, kBlock, kBlock);
+      g.drawImage(QPoint(c * kBlock, r * kBlock), picture, block);
+    }
+  }
+  return sample;
+}
+
+void WinOrvelGraphicsExporterSettimgsWithResizer::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  PlaceButtons();
+}
+
+void WinOrvelGraphicsExporterSettimgsWithResizer::PlaceButtons() {
+  // The container reaches the window's right and bottom edges, so the buttons that follow
+  // those edges stay inside it.
+  const QPoint origin = plBottomCont_->pos();
+  plBottomCont_->resize(std::max(1, width() - origin.x()), std::max(1, height() - origin.y()));
+  const QPoint fromEdge(width() - kWidth, height() - kHeight);
+  pbCancel_->setGeometry(kCancelPlace.translated(fromEdge - origin));
+  pbOK_->setGeometry(kOKPlace.translated(fromEdge - origin));
+}
