@@ -2,8 +2,10 @@
 
 #include "export/IconMaker.h"
 #include "export/OrvelGraphicsExporter.h"
+#include "export/OrvelImgSaveMng.h"
 #include "export/TMakeIcon.h"
 #include "export/TOrvelFolderHTMLPage.h"
+#include "export/TSavePicture.h"
 #include "export/WinCreateIcon.h"
 
 #include "core/ClassRegistry.h"
@@ -30,12 +32,18 @@ class ExportOutputService : public PictureOutputService {
     return OrvelGraphicsExporter::GetOrvelGraphicsExporter(text);
   }
   std::shared_ptr<Task> MakeSavePicture(const QImage& picture, const std::filesystem::path& file,
-                                        const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
-                                        bool newFile) override {
-    // The step itself stays the one installed before; only its exporter is ours.
-    return previous_->MakeSavePicture(picture, file, exporter ? exporter : ExporterFor(file), newFile);
+                                        const std::shared_ptr<OrvelGraphicsExporterIF>& exporter, bool newFile,
+                                        const std::filesystem::path& metadataSource) override {
+    // Without an exporter the task makes one from the file's type when it runs.
+    auto task = MakeTask<TSavePicture>(picture, file, exporter);
+    task->IsNewFile = newFile;
+    task->MetadataSource = metadataSource;
+    return task;
   }
-  // SavePictureAs keeps the service's own, which writes through MakeExporter above.
+  std::filesystem::path SavePictureAs(const QImage& picture, const std::filesystem::path& folder,
+                                      const QString& name) override {
+    return OrvelImgSaveMng::SavePictureAs(picture, folder, name);
+  }
   void PostToBackground(const std::shared_ptr<Task>& task) override { previous_->PostToBackground(task); }
   void ExportPictures(const std::vector<std::filesystem::path>& files) override { previous_->ExportPictures(files); }
   void PrintOrvelFolder(const std::shared_ptr<OrvelFolder>& folder, int64_t iconSize) override {
@@ -69,6 +77,7 @@ class ExportOutputService : public PictureOutputService {
 
 void Register() {
   ClassRegistry::RegisterNamedClass(QStringLiteral("TMakeIcon"), TaskFactory<TMakeIcon>());
+  ClassRegistry::RegisterNamedClass(QStringLiteral("TSavePicture"), TaskFactory<TSavePicture>());
   const std::shared_ptr<PictureOutputService> current = PictureOutputService::Get();
   // Registering twice must not wrap the service in itself.
   if (std::dynamic_pointer_cast<ExportOutputService>(current)) return;

@@ -87,11 +87,9 @@ bool ImgFileSaver::SaveAs(const QImage& picture, Timing timing, Landed landed) {
 
 bool ImgFileSaver::Start(const QImage& picture, const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
                          Timing timing, Landed landed, const std::filesystem::path& metadataSource) {
-  SaveTask = PictureOutputService::Get()->MakeSavePicture(picture, DestF, exporter, false);
+  SaveTask = PictureOutputService::Get()->MakeSavePicture(picture, DestF, exporter, false, metadataSource);
   if (!SaveTask)
     return false;
-  if (const auto step = std::dynamic_pointer_cast<SavePictureStep>(SaveTask); step && !metadataSource.empty())
-    step->SetMetadataSource(metadataSource);
   if (timing == Timing::RunToEnd) {
     bool written = false;
     {

@@ -29,6 +29,15 @@ bool SavePictureStep::IsWritable(const std::filesystem::path& file) {
   return !FileFacts::IsLocked(folder) && ::access(folder.c_str(), W_OK) == 0;
 }
 
+void SavePictureStep::NoteWritten(const std::filesystem::path& file) {
+  // The folder's date tells the viewers showing it to reload.
+  const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+  if (file.has_parent_path()) ::utimensat(AT_FDCWD, file.parent_path().c_str(), now, 0);
+  // The grids showing the file drop its old preview; the viewers live on the main thread.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [file] { FolderViewerMng::NoteFileWritten(file); }, Qt::QueuedConnection);
+}
+
 Variant SavePictureStep::RunTask(const Variant& param) {
   const QImage picture = picture_.isNull() ? PictureObject::FromVariant(param) : picture_;
   if (picture.isNull() || !exporter_) {
@@ -56,12 +65,7 @@ Variant SavePictureStep::RunTask(const Variant& param) {
   }
   // A picture without its metadata is still the picture: a failure here is logged, not fatal.
   if (kept) ImageMetadata::Restore(*kept, target, picture.width(), picture.height());
-  // The folder's date tells the viewers showing it to reload.
-  const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
-  ::utimensat(AT_FDCWD, target.parent_path().c_str(), now, 0);
-  // The grids showing the file drop its old preview; the viewers live on the main thread.
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [target] { FolderViewerMng::NoteFileWritten(target); }, Qt::QueuedConnection);
+  NoteWritten(target);
   SetProgress(100);
   return FolderItemObject::ToVariant(target);
 }

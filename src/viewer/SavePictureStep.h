@@ -39,6 +39,9 @@ class SavePictureStep : public Task {
 
   // Whether file can be written: not locked, and writable (for a missing file, its folder).
   static bool IsWritable(const std::filesystem::path& file);
+  // After a write: the folder's modification date becomes now and the viewers hear of the file.
+  // Any thread.
+  static void NoteWritten(const std::filesystem::path& file);
 
  protected:
   void Open() override;

@@ -131,9 +131,7 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
     const auto group = MakeTask<TaskGroup>();
     group->SetTaskName(body + QStringLiteral(" >> ") + format);
     group->AddTaskToGroup(PictureEditService::Get()->MakeOpenImage(file));
-    const std::shared_ptr<Task> save = PictureOutputService::Get()->MakeSavePicture(QImage(), newFile, exporter, true);
-    if (const auto step = std::dynamic_pointer_cast<SavePictureStep>(save)) step->SetMetadataSource(file);
-    group->AddTaskToGroup(save);
+    group->AddTaskToGroup(PictureOutputService::Get()->MakeSavePicture(QImage(), newFile, exporter, true, file));
     group->AddTaskToGroup(MakeTask<RemoveFileStep>(file));
     job->AddTaskToGroup(group);
   }

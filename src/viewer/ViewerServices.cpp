@@ -64,8 +64,11 @@ std::shared_ptr<OrvelGraphicsExporterIF> PictureOutputService::ExporterFor(const
 
 std::shared_ptr<Task> PictureOutputService::MakeSavePicture(const QImage& picture, const std::filesystem::path& file,
                                                             const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
-                                                            bool newFile) {
-  return MakeTask<SavePictureStep>(picture, file, exporter ? exporter : ExporterFor(file), newFile);
+                                                            bool newFile,
+                                                            const std::filesystem::path& metadataSource) {
+  auto step = MakeTask<SavePictureStep>(picture, file, exporter ? exporter : ExporterFor(file), newFile);
+  if (!metadataSource.empty()) step->SetMetadataSource(metadataSource);
+  return step;
 }
 
 void PictureOutputService::PostToBackground(const std::shared_ptr<Task>& task) { TaskMng::BackGround()->AddTask(task); }

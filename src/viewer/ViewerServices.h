@@ -95,11 +95,13 @@ class PictureOutputService : public InstallableService<PictureOutputService> {
   // The exporter for a file's image type; TIFF when no exporter knows the type.
   std::shared_ptr<OrvelGraphicsExporterIF> ExporterFor(const std::filesystem::path& file);
   // The step that writes a picture (its own, or the one handed in when null) to file with the
-  // exporter (null: ExporterFor(file)); newFile: the file did not exist when the job was built.
-  // Its error code 0 means written. Default: SavePictureStep, which replaces the file atomically.
+  // exporter (null: one for file's type); newFile: the file did not exist when the job was built;
+  // metadataSource: the file the picture came from when it is written elsewhere, whose metadata
+  // the written file keeps. Its error code 0 means written. Default: SavePictureStep, which
+  // replaces the file atomically.
   virtual std::shared_ptr<Task> MakeSavePicture(const QImage& picture, const std::filesystem::path& file,
                                                 const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
-                                                bool newFile);
+                                                bool newFile, const std::filesystem::path& metadataSource = {});
   // Where the picture commands post their jobs. Default: TaskMng::BackGround().
   virtual void PostToBackground(const std::shared_ptr<Task>& task);
   // Asks where to save picture, starting in folder with name suggested, writes it there and

@@ -1,5 +1,6 @@
 #include "export/ExportRegistration.h"
 #include "export/OrvelGraphicsExporter.h"
+#include "export/TSavePicture.h"
 
 #include "support/FakeViewerServices.h"
 
@@ -11,12 +12,6 @@ TEST(ExportRegistration, ExportersBecomeOursAndTheRestStaysAsInstalled) {
   auto fake = std::make_shared<TestSupport::FakePictureOutput>();
   int printed = 0;
   fake->printPicture = [&](const QImage&) { ++printed; };
-  std::shared_ptr<OrvelGraphicsExporterIF> handedToSave;
-  fake->makeSavePicture = [&](const QImage&, const std::filesystem::path&,
-                              const std::shared_ptr<OrvelGraphicsExporterIF>& exporter, bool) {
-    handedToSave = exporter;
-    return std::shared_ptr<Task>();
-  };
   ServiceScope scope = PictureOutputService::Install(fake);
   ExportRegistration::Register();
   const std::shared_ptr<PictureOutputService> service = PictureOutputService::Get();
@@ -32,10 +27,16 @@ TEST(ExportRegistration, ExportersBecomeOursAndTheRestStaysAsInstalled) {
   // A stored format name of the older exporter still loads.
   EXPECT_TRUE(std::dynamic_pointer_cast<OrvelGraphicsExporter>(service->MakeExporter("PNG")));
 
-  service->MakeSavePicture(QImage(), "/nowhere/p.BMP", nullptr, false);
-  const auto forBmp = std::dynamic_pointer_cast<OrvelGraphicsExporter>(handedToSave);
-  ASSERT_TRUE(forBmp);
-  EXPECT_EQ(forBmp->Format(), "com.microsoft.bmp");
+  // The save step is ours; without an exporter it makes one from the name when it runs.
+  const auto save = std::dynamic_pointer_cast<TSavePicture>(
+      service->MakeSavePicture(QImage(), "/nowhere/p.BMP", nullptr, true, "/nowhere/source.jpg"));
+  ASSERT_TRUE(save);
+  EXPECT_EQ(save->ParamLocation, "/nowhere/p.BMP");
+  EXPECT_FALSE(save->ParamQTG);
+  EXPECT_TRUE(save->IsNewFile);
+  EXPECT_EQ(save->MetadataSource, "/nowhere/source.jpg");
+  EXPECT_EQ(std::dynamic_pointer_cast<OrvelGraphicsExporter>(service->ExporterFor("/nowhere/p.BMP"))->Format(),
+            "com.microsoft.bmp");
   EXPECT_EQ(service->ExporterFor("/nowhere/p.gif")->DefaultExtension(), "tif");
 
   service->PrintPicture(QImage(1, 1, QImage::Format_ARGB32_Premultiplied));

@@ -150,11 +150,12 @@ struct FakePictureOutput : PictureOutputService {
   std::shared_ptr<OrvelGraphicsExporterIF> MakeExporter(const QString& text) override {
     return makeExporter ? makeExporter(text) : PictureOutputService::MakeExporter(text);
   }
+  // The metadata source reaches only the service's own step.
   std::shared_ptr<Task> MakeSavePicture(const QImage& picture, const fakes_detail::Path& file,
-                                        const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
-                                        bool newFile) override {
+                                        const std::shared_ptr<OrvelGraphicsExporterIF>& exporter, bool newFile,
+                                        const fakes_detail::Path& metadataSource) override {
     return makeSavePicture ? makeSavePicture(picture, file, exporter, newFile)
-                           : PictureOutputService::MakeSavePicture(picture, file, exporter, newFile);
+                           : PictureOutputService::MakeSavePicture(picture, file, exporter, newFile, metadataSource);
   }
   void PostToBackground(const std::shared_ptr<Task>& task) override {
     post ? post(task) : PictureOutputService::PostToBackground(task);

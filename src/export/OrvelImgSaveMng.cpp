@@ -1,0 +1,88 @@
+#include "export/OrvelImgSaveMng.h"
+
+#include "core/DialogService.h"
+#include "core/ModMessage.h"
+#include "files/FileTypeMng.h"
+#include "files/OrvelImgSaveFileTypes.h"
+#include "messages/MC.h"
+#include "osbridge/FileFacts.h"
+#include "viewer/OrvelGraphicsExporterIF.h"
+#include "viewer/SavePictureStep.h"
+#include "viewer/ViewerServices.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace OrvelImgSaveMng {
+namespace {
+
+QString Filter(const FileType& type) {
+  QStringList patterns;
+  for (const QString& extension : type.Extensions.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    patterns << QLatin1Char('*') + extension;
+  return type.Name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+// Why the picture could not be written to file: the folder when it refuses writing, else what
+// the writer said.
+void TellFailure(const fs::path& file, const QString& reason) {
+  const fs::path folder = file.parent_path();
+  QString explanation;
+  if (!folder.empty() && !SavePictureStep::IsWritable(folder))
+    explanation = MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), FileFacts::DisplayName(folder));
+  else
+    explanation = reason.isEmpty() ? FileFacts::DisplayName(file) : reason;
+  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()), explanation, MC::OK(), QString(),
+                              ModMessage::kErrorIcon);
+}
+
+}  // namespace
+
+QStringList GetFilters(const QString& name) {
+  std::vector<std::shared_ptr<FileType>> types = {OrvelImgSaveFileTypes::ImageTiff(), OrvelImgSaveFileTypes::Jpeg(),
+                                                  OrvelImgSaveFileTypes::Png(), OrvelImgSaveFileTypes::ImageXBmp()};
+  std::erase(types, nullptr);
+  const QString extension =
+      QLatin1Char('.') + FileTypeMng::GetFileExtension(fs::path(QFile::encodeName(name).toStdString()));
+  for (auto type = types.begin(); type != types.end(); ++type) {
+    if (!(*type)->Extensions.split(QLatin1Char(';')).contains(extension, Qt::CaseInsensitive)) continue;
+    std::rotate(types.begin(), type, type + 1);
+    break;
+  }
+  QStringList filters;
+  for (const std::shared_ptr<FileType>& type : types) filters << Filter(*type);
+  return filters;
+}
+
+fs::path SavePictureAs(const QImage& picture, const fs::path& folder, const QString& name) {
+  if (picture.isNull()) return {};
+  SaveFileRequest request;
+  request.folder = folder;
+  request.suggestedName = name;
+  request.prompt = MC::FillMsg(MC::Msg_Specify(), MC::SaveDir());
+  request.filters = GetFilters(name);
+  if (!request.filters.isEmpty()) request.selectedFilter = request.filters.first();
+  for (;;) {
+    const SaveFileAnswer answer = DialogService::Current()->AskSaveFileWithTypes(request);
+    if (answer.file.empty()) return {};
+    // A name of no saved type (or of GIF, which is not written) is written as TIFF under that name.
+    const std::shared_ptr<OrvelGraphicsExporterIF> exporter = PictureOutputService::Get()->ExporterFor(answer.file);
+    if (exporter->HasSettingsDialog() && !exporter->RequestSettings(picture, nullptr)) {
+      // Asked again where the user left the dialog.
+      request.folder = answer.file.parent_path();
+      request.suggestedName = FileFacts::Name(answer.file);
+      if (!answer.filter.isEmpty()) request.selectedFilter = answer.filter;
+      continue;
+    }
+    if (exporter->SavePicture(answer.file, picture)) return answer.file;
+    TellFailure(answer.file, exporter->FailureReason());
+    return {};
+  }
+}
+
+}  // namespace OrvelImgSaveMng

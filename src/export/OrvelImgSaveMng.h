@@ -1,0 +1,23 @@
+#pragma once
+// The picture viewer's Save As: asks for a file in the save dialog offering the four formats in
+// which pictures are saved, takes the format from the chosen name's extension (TIFF for any
+// other), lets the user adjust that format's settings, then writes the picture at once. Nothing
+// is kept between calls. Main thread: every dialog is modal and the write is done on return.
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+#include <filesystem>
+
+namespace OrvelImgSaveMng {
+
+// The file written; empty when there is no picture, when the user cancelled the save dialog or
+// when the write failed (the user is told why). Cancelling the settings shows the save dialog
+// again. The dialog starts in folder and suggests name when it is not empty.
+std::filesystem::path SavePictureAs(const QImage& picture, const std::filesystem::path& folder, const QString& name);
+
+// The save dialog's file types ("image/png (*.png)") in the order TIFF, JPEG, PNG, BMP, the one
+// whose extension name has (any letter case) moved to the front.
+QStringList GetFilters(const QString& name);
+
+}  // namespace OrvelImgSaveMng

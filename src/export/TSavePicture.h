@@ -1,0 +1,79 @@
+#pragma once
+// The background step that writes one picture to one file through an exporter: the picture
+// viewer's Save, the last step of a batch edit and the middle step of a format change.
+//
+// A run takes ParamPicture, or the picture the step before it produced. The destination must be
+// neither locked nor read-only; when it is (or ShouldOpenSettingOnRun is set) the user is asked
+// for another file, and asked again only while the chosen one cannot be written either. Without
+// an exporter, one is made from the destination's image type. The write replaces the file
+// atomically; then the folder's modification date is set to now (so that the viewers showing it
+// reload) and the viewers are told the file changed. A written task lets go of its picture and
+// destination and keeps its exporter. Outcome in ErrorCode:
+//      0  written;
+//      1  the user declined to choose another destination;
+//      4  no picture, no destination, or no exporter and no image type for the destination;
+//  10000  the exporter refused the format or failed to write; TaskInfo then says why.
+// Archive: "Class:TSavePicture" = True, "ParamLocation" (the path's bytes) and "ParamQTG" (the
+// exporter's settings string), each only when set; the picture is not archived. Restoring a
+// dictionary without the class entry changes nothing; a "ParamQTG" the exporter cannot read
+// throws UnsupportedFormatException.
+//
+// Threads: made on the main thread, run on a worker (or on the main thread by a caller that waits
+// for the write). The question for another destination is a dialog: from a worker it is handed
+// to the main thread and the worker waits for the answer; on the main thread it is asked at once.
+// The parameters belong to the run while it runs.
+#include "core/CallbackTarget.h"
+#include "tasks/PicEditTask.h"
+#include "tasks/TaskParamTable.h"
+
+#include <QImage>
+
+#include <filesystem>
+#include <memory>
+
+class OrvelGraphicsExporterIF;
+
+class TSavePicture : public PicEditTask, public CallbackTarget {
+ public:
+  static constexpr int kDeclined = 1;
+  static constexpr int kNothingToSave = 4;
+  // The destination cannot be written: the code while the user is asked for another one.
+  static constexpr int kLocked = 103;
+  static constexpr int kWriteFailed = kRunFailed;
+
+  explicit TSavePicture(QImage picture = {}, std::filesystem::path destination = {},
+                        std::shared_ptr<OrvelGraphicsExporterIF> exporter = {});
+
+  QString FullTypeName() const override { return QStringLiteral("TSavePicture"); }
+  const MethodTable& CallbackMethods() const override;
+  static const TaskParamTable<TSavePicture>& Params();
+
+  std::shared_ptr<OrvelGraphicsExporterIF> ParamQTG;
+  QImage ParamPicture;
+  std::filesystem::path ParamLocation;
+  bool ShouldOpenSettingOnRun = false;
+  // The destination did not exist when the job was built: an item that took its name meanwhile
+  // is not replaced; the next free name is written instead.
+  bool IsNewFile = false;
+  // The file the picture came from, when it is written elsewhere: the written file keeps its
+  // metadata (EXIF, XMP, IPTC, ICC profile) where the format can hold them.
+  std::filesystem::path MetadataSource;
+
+ protected:
+  void Open() override;
+  QImage RunTask(const QImage& picture) override;
+  // Asks for the destination in a save dialog (in the destination's folder with its name, else
+  // in the home folder): true when a file was chosen, which becomes ParamLocation. Main thread.
+  bool SettingRequested(const QImage& picture) override;
+  std::shared_ptr<Dictionary> ArchiveTask() override;
+  void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override;
+  // The exporter's settings dialog on ParamPicture, when there are a destination and an exporter;
+  // true when the exporter has no dialog. Main thread.
+  bool OpenFormatOptionSettingWindow();
+
+ private:
+  // The setting request from the thread of the run.
+  bool RequestDestination();
+  // Writes, keeping the metadata source's metadata; false with TaskInfo the reason.
+  bool Write();
+};

@@ -1,0 +1,60 @@
+#pragma once
+// Pictures, file reads and a stand-in for the settings dialog shared by the export tests.
+// Header only; the names differ from the other test files' own helpers, with which a unity
+// build puts them in one translation unit.
+#include "export/OrvelGraphicsExporter.h"
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+
+#include <deque>
+#include <filesystem>
+
+namespace ExportTest {
+
+inline QImage Filled(QColor colour, int width = 12, int height = 8) {
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  image.fill(colour);
+  return image;
+}
+
+// Detail that JPEG quality shows in the file's size.
+inline QImage Noisy() {
+  QImage image(120, 90, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) image.setPixel(x, y, qRgb((x * 37) % 256, (y * 53) % 256, (x * y) % 256));
+  return image;
+}
+
+inline QByteArray FileBytes(const std::filesystem::path& file) {
+  QFile f(QFile::decodeName(file.c_str()));
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The format the file's contents are in ("png"); empty when they are no picture.
+inline QByteArray WrittenFormat(const std::filesystem::path& file) {
+  return QImageReader(QFile::decodeName(file.c_str())).format();
+}
+
+// An exporter whose settings dialog answers from a script (cancel once it runs out); a
+// confirmation sets quality 20, as a user would.
+class ScriptedExporter : public OrvelGraphicsExporter {
+ public:
+  ScriptedExporter(const QString& text, std::deque<bool>* answers) : OrvelGraphicsExporter(text), answers_(answers) {}
+  bool HasSettingsDialog() const override { return true; }
+  bool RequestSettings(const QImage&, QWidget*) override {
+    ++asked;
+    const bool confirmed = !answers_->empty() && answers_->front();
+    if (!answers_->empty()) answers_->pop_front();
+    if (confirmed) Quality = 20;
+    return confirmed;
+  }
+  int asked = 0;
+
+ private:
+  std::deque<bool>* answers_;
+};
+
+}  // namespace ExportTest

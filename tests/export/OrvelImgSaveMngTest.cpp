@@ -1,0 +1,148 @@
+#include "export/ExportRegistration.h"
+#include "export/OrvelGraphicsExporter.h"
+#include "export/OrvelImgSaveMng.h"
+#include "ExportTestSupport.h"
+
+#include "files/OrvelImgSaveFileTypes.h"
+#include "support/FakeViewerServices.h"
+#include "support/ImmutableFlag.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using ExportTest::Filled;
+using ExportTest::Noisy;
+using ExportTest::ScriptedExporter;
+using ExportTest::WrittenFormat;
+
+TEST(OrvelImgSaveMngFilters, TheNamesTypeComesFirst) {
+  OrvelImgSaveFileTypes::_Initialize();
+  const QString tiff = "image/tiff (*.tif *.tiff)", jpeg = "image/jpeg (*.jpg *.jpeg)", png = "image/png (*.png)",
+                bmp = "image/x-bmp (*.bmp)";
+  struct Case {
+    const char* name;
+    QStringList filters;
+  };
+  const Case cases[] = {
+      {"photo.jpeg", {jpeg, tiff, png, bmp}}, {"Photo.BMP", {bmp, tiff, jpeg, png}},
+      {"", {tiff, jpeg, png, bmp}},           {"photo", {tiff, jpeg, png, bmp}},
+      {"anim.gif", {tiff, jpeg, png, bmp}},   {"scan.TIFF", {tiff, jpeg, png, bmp}},
+      {"a.png.jpg", {jpeg, tiff, png, bmp}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(OrvelImgSaveMng::GetFilters(QString::fromUtf8(c.name)), c.filters);
+  }
+}
+
+class OrvelImgSaveMngTest : public ::testing::Test {
+ protected:
+  OrvelImgSaveMngTest() { OrvelImgSaveFileTypes::_Initialize(); }
+
+  fs::path Folder() const { return temp_.Path(); }
+  // Save As through the registered picture output, over the fake.
+  fs::path SaveAs(const QImage& picture, const QString& name) {
+    ExportRegistration::Register();
+    return PictureOutputService::Get()->SavePictureAs(picture, Folder(), name);
+  }
+  void Answer(const fs::path& file) { dialogs_->typedSaveAnswers.push_back({file, QString()}); }
+
+  std::shared_ptr<TestSupport::FakePictureOutput> fake_ = std::make_shared<TestSupport::FakePictureOutput>();
+  ServiceScope scope_ = PictureOutputService::Install(fake_);
+  TestSupport::ScopedDialogs dialogs_;
+  TestSupport::ScopedTempDir temp_;
+};
+
+TEST_F(OrvelImgSaveMngTest, TheChosenExtensionDecidesTheFormat) {
+  struct Case {
+    const char* name;
+    const char* format;
+  };
+  const Case cases[] = {{"a.png", "png"}, {"b", "tiff"}, {"c.gif", "tiff"}, {"d.JPEG", "jpeg"}, {"e.bmp", "bmp"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Answer(Folder() / c.name);
+    EXPECT_EQ(SaveAs(Filled(Qt::red), "old.jpeg"), Folder() / c.name);
+    EXPECT_EQ(WrittenFormat(Folder() / c.name), c.format);
+  }
+  ASSERT_FALSE(dialogs_->typedSaveAsks.empty());
+  const SaveFileRequest& ask = dialogs_->typedSaveAsks.front();
+  EXPECT_EQ(ask.folder, Folder());
+  EXPECT_EQ(ask.suggestedName, "old.jpeg");
+  EXPECT_EQ(ask.prompt, "保存先を指定して下さい");
+  EXPECT_TRUE(ask.title.isEmpty());
+  EXPECT_EQ(ask.filters.value(0), "image/jpeg (*.jpg *.jpeg)");
+  EXPECT_EQ(ask.selectedFilter, ask.filters.value(0));
+  EXPECT_TRUE(dialogs_->alerts.empty());
+}
+
+TEST_F(OrvelImgSaveMngTest, CancellingAsksNothingMoreAndWritesNothing) {
+  // No picture: no dialog.
+  EXPECT_TRUE(SaveAs(QImage(), "x.png").empty());
+  EXPECT_TRUE(dialogs_->typedSaveAsks.empty());
+  // The save dialog cancelled.
+  EXPECT_TRUE(SaveAs(Filled(Qt::red), "").empty());
+  ASSERT_EQ(dialogs_->typedSaveAsks.size(), 1u);
+  EXPECT_TRUE(dialogs_->typedSaveAsks[0].suggestedName.isEmpty());
+  EXPECT_EQ(dialogs_->typedSaveAsks[0].filters.value(0), "image/tiff (*.tif *.tiff)");
+  EXPECT_TRUE(fs::is_empty(Folder()));
+}
+
+TEST_F(OrvelImgSaveMngTest, CancelledSettingsShowTheSaveDialogAgain) {
+  std::deque<bool> settings;
+  fake_->makeExporter = [&settings](const QString& type) { return std::make_shared<ScriptedExporter>(type, &settings); };
+  const fs::path chosen = Folder() / "p.jpg";
+
+  // Settings cancelled, then the save dialog cancelled: nothing.
+  settings = {false};
+  Answer(chosen);
+  EXPECT_TRUE(OrvelImgSaveMng::SavePictureAs(Filled(Qt::red), Folder(), "p.png").empty());
+  ASSERT_EQ(dialogs_->typedSaveAsks.size(), 2u);
+  EXPECT_EQ(dialogs_->typedSaveAsks[1].suggestedName, "p.jpg");  // where the user left it
+  EXPECT_FALSE(fs::exists(chosen));
+
+  // Settings cancelled, the dialog again, settings confirmed: written with those settings.
+  settings = {false, true};
+  Answer(chosen);
+  Answer(chosen);
+  EXPECT_EQ(OrvelImgSaveMng::SavePictureAs(Noisy(), Folder(), "p.png"), chosen);
+  EXPECT_EQ(dialogs_->typedSaveAsks.size(), 4u);
+  EXPECT_EQ(WrittenFormat(chosen), "jpeg");
+  EXPECT_TRUE(settings.empty());
+  const fs::path plain = Folder() / "plain.jpg";
+  ASSERT_TRUE(OrvelGraphicsExporter("JPEG").SavePicture(plain, Noisy()));
+  EXPECT_LT(fs::file_size(chosen), fs::file_size(plain));  // quality 20 from the settings
+}
+
+TEST_F(OrvelImgSaveMngTest, AFailedWriteIsToldAndAnswersNothing) {
+  // Markup in the name ("/" cannot be in one) stays as it is.
+  const fs::path folder = Folder() / "<b>x&amp;";
+  fs::create_directory(folder);
+  TestSupport::ScopedLock locked(folder);
+  if (!locked.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
+  Answer(folder / "p.png");
+  EXPECT_TRUE(SaveAs(Filled(Qt::red), "p.png").empty());
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  const AlertRequest& told = dialogs_->alerts[0];
+  EXPECT_EQ(told.message, "画像の保存に失敗しました");
+  EXPECT_EQ(told.explanation,
+            "フォルダ「<b>x&amp;」はロックされているか、書き込むための十分なアクセス権がありません。");
+  EXPECT_EQ(told.iconIndex, 3);
+  EXPECT_EQ(dialogs_->typedSaveAsks.size(), 1u);  // not asked again
+
+  // A folder that can be written but fails anyway: the writer's reason.
+  Answer(Folder() / "gone" / "p.png");
+  EXPECT_TRUE(SaveAs(Filled(Qt::red), "p.png").empty());
+  ASSERT_EQ(dialogs_->alerts.size(), 2u);
+  EXPECT_FALSE(dialogs_->alerts[1].explanation.isEmpty());
+  EXPECT_FALSE(dialogs_->alerts[1].explanation.contains("「"));
+}
+
+}  // namespace
