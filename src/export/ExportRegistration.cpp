@@ -1,8 +1,10 @@
 #include "export/ExportRegistration.h"
 
 #include "export/OrvelGraphicsExporter.h"
+#include "export/WinClipboard.h"
 
 #include "viewer/ViewerServices.h"
+#include "widgets/WindowOrder.h"
 
 #include <memory>
 
@@ -15,7 +17,9 @@ class ExportOutputService : public PictureOutputService {
   explicit ExportOutputService(std::shared_ptr<PictureOutputService> previous) : previous_(std::move(previous)) {}
 
   bool IsAvailable() const override { return previous_->IsAvailable(); }
-  bool CommandAvailable(Command command) const override { return previous_->CommandAvailable(command); }
+  bool CommandAvailable(Command command) const override {
+    return command == Command::Clipboard || previous_->CommandAvailable(command);
+  }
   std::shared_ptr<OrvelGraphicsExporterIF> MakeExporter(const QString& text) override {
     return OrvelGraphicsExporter::GetOrvelGraphicsExporter(text);
   }
@@ -34,7 +38,7 @@ class ExportOutputService : public PictureOutputService {
   void PrintImgFiles(const FList& files) override { previous_->PrintImgFiles(files); }
   void PrintPicture(const QImage& picture) override { previous_->PrintPicture(picture); }
   void ShowPageSetup() override { previous_->ShowPageSetup(); }
-  void ShowClipboardWindow() override { previous_->ShowClipboardWindow(); }
+  void ShowClipboardWindow() override { WindowOrder::ShowInFront(WinClipboard::Instance()); }
   std::shared_ptr<Task> MakeHTMLPage(const std::filesystem::path& destination,
                                      const std::shared_ptr<OrvelFolder>& folder) override {
     return previous_->MakeHTMLPage(destination, folder);
