@@ -10,9 +10,11 @@ PACKAGES=(
   libexiv2-dev libglib2.0-dev libjpeg-dev libjpeg-turbo-progs libxcb1-dev libtracker-sparql-3.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   shared-mime-info fonts-noto-cjk xvfb xauth xdotool xclip scrot time dbus-daemon
+  nodejs gvfs libglib2.0-bin
 )
-# `make bench` also links libvips into the filter engine's benchmark, as its yardstick.
-if [ "${ORVEL_SETUP_BENCH:-}" = 1 ]; then PACKAGES+=(libvips-dev); fi
+# `make bench` also links libvips into the filter engine's benchmark, as its yardstick, and runs
+# vips' own programs as the gallery export's.
+if [ "${ORVEL_SETUP_BENCH:-}" = 1 ]; then PACKAGES+=(libvips-dev libvips-tools); fi
 
 # One dpkg-query for all packages: a query per package made every no-change build wait seconds.
 declare -A installed=()

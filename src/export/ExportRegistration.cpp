@@ -1,10 +1,17 @@
 #include "export/ExportRegistration.h"
 
+#include "export/IconMaker.h"
 #include "export/OrvelGraphicsExporter.h"
+#include "export/TMakeIcon.h"
+#include "export/TOrvelFolderHTMLPage.h"
 #include "export/WinClipboard.h"
+#include "export/WinCreateIcon.h"
 
+#include "core/ClassRegistry.h"
 #include "viewer/ViewerServices.h"
 #include "widgets/WindowOrder.h"
+
+#include <QPointer>
 
 #include <memory>
 
@@ -18,7 +25,8 @@ class ExportOutputService : public PictureOutputService {
 
   bool IsAvailable() const override { return previous_->IsAvailable(); }
   bool CommandAvailable(Command command) const override {
-    return command == Command::Clipboard || previous_->CommandAvailable(command);
+    if (command == Command::HTMLPage || command == Command::CustomIcon || command == Command::Clipboard) return true;
+    return previous_->CommandAvailable(command);
   }
   std::shared_ptr<OrvelGraphicsExporterIF> MakeExporter(const QString& text) override {
     return OrvelGraphicsExporter::GetOrvelGraphicsExporter(text);
@@ -41,14 +49,18 @@ class ExportOutputService : public PictureOutputService {
   void ShowClipboardWindow() override { WindowOrder::ShowInFront(WinClipboard::Instance()); }
   std::shared_ptr<Task> MakeHTMLPage(const std::filesystem::path& destination,
                                      const std::shared_ptr<OrvelFolder>& folder) override {
-    return previous_->MakeHTMLPage(destination, folder);
+    return MakeTask<TOrvelFolderHTMLPage>(destination, folder);
   }
   std::shared_ptr<Object> AskIconMaker(QWidget* parent, const std::vector<std::shared_ptr<OrvelFile>>& files) override {
-    return previous_->AskIconMaker(parent, files);
+    // A window per request, gone once answered (its parent may take it first).
+    QPointer<WinCreateIcon> window = new WinCreateIcon(parent);
+    std::shared_ptr<Object> maker = window->ShowWithParentAndFiles(parent, files, nullptr);
+    delete window.data();
+    return maker;
   }
   std::shared_ptr<Task> MakeIconTask(const std::vector<std::shared_ptr<OrvelFile>>& files,
                                      const std::shared_ptr<Object>& maker) override {
-    return previous_->MakeIconTask(files, maker);
+    return MakeTask<TMakeIcon>(files, std::dynamic_pointer_cast<IconMaker>(maker));
   }
 
  private:
@@ -58,6 +70,7 @@ class ExportOutputService : public PictureOutputService {
 }  // namespace
 
 void Register() {
+  ClassRegistry::RegisterNamedClass(QStringLiteral("TMakeIcon"), TaskFactory<TMakeIcon>());
   const std::shared_ptr<PictureOutputService> current = PictureOutputService::Get();
   // Registering twice must not wrap the service in itself.
   if (std::dynamic_pointer_cast<ExportOutputService>(current)) return;

@@ -1,6 +1,7 @@
 #include "picedit/PicEditRegistration.h"
 
 #include "picedit/PicEditPrefCenter.h"
+#include "picedit/PictureResizer.h"
 #include "picedit/TCopyPicture.h"
 #include "picedit/TOpenImage.h"
 #include "picedit/TPicEditClop.h"
@@ -32,6 +33,7 @@ void Register() {
   RegisterIdentified<TPicEditRotate>(QStringLiteral("TPicEditRotate"));
   RegisterIdentified<TPicEditTurn>(QStringLiteral("TPicEditTurn"));
   ClassRegistry::RegisterNamedClass(QStringLiteral("TPicEditClop"), TaskFactory<TPicEditClop>());
+  ClassRegistry::RegisterNamedClass<PictureResizer>(QStringLiteral("PictureResizer"));
 
   // The makers installed so far stay.
   auto edits = std::make_shared<PictureEditService>(*PictureEditService::Get());

@@ -11,8 +11,9 @@
 namespace SlideshowRegistration {
 namespace {
 
-// The slideshow as far as this library goes so far: its settings and transitions, without the
-// window that runs a show or the settings dialog, so the service keeps the unavailable answers.
+// The slideshow as far as this library goes so far: its settings, transitions and the window
+// that runs a show, without the entry points that start one or the settings dialog, so the
+// service keeps the unavailable answers.
 class SlideshowLibraryService : public SlideshowService {};
 
 }  // namespace

@@ -1,0 +1,119 @@
+// The web gallery export of a camera's folder, on one core, against the work each picture needs
+// done by vips' own programs in turn in the same run: the full-size JPEG at quality 80
+// (`vips copy`) and the 100-pixel thumbnail at quality 80 (`vipsthumbnail`). ratio is the
+// export's time over the yardstick's; pictures per second of both follow from the counters.
+#include "../support/AlternatingPair.h"
+#include "../support/BenchApplication.h"
+#include "../support/BenchPhotos.h"
+#include "export/TOrvelFolderHTMLPage.h"
+#include "files/OrvelFolder.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <sched.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPhotos = 10;
+
+struct Scene {
+  QTemporaryDir root;
+  fs::path photos;
+  std::vector<fs::path> files;
+  fs::path site;
+  fs::path vipsOut;
+
+  Scene() {
+    const fs::path base = root.path().toStdString();
+    BenchApplication::StartInTempHome(base / "home");
+    // The template, through the shipped data.
+    const fs::path html = base / "shipped" / "HTML";
+    fs::create_directories(html / "gallery" / "img");
+    fs::create_directories(html / "gallery" / "thumb");
+    std::ofstream(html / "index.html") << "<title><def:title></title>";
+    std::ofstream(html / "gallery" / "imgdb.js") << "<def:imgdb>";
+    qputenv("ORVEL_DATA_DIR", QByteArray::fromStdString((base / "shipped").native()));
+    photos = base / "photos";
+    fs::create_directories(photos);
+    files = BenchPhotos::WriteCameraFolder(photos, kPhotos);
+    site = base / "site";
+    vipsOut = base / "vips";
+    fs::create_directories(vipsOut);
+  }
+};
+
+Scene& TheScene() {
+  static Scene scene;
+  return scene;
+}
+
+bool RunVips(const QString& program, const QStringList& arguments) {
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("VIPS_CONCURRENCY", "1");
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+void BM_GalleryExportAgainstVips(benchmark::State& state) {
+  // One core for the export and for the programs it is measured against (they inherit it).
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(std::max(sched_getcpu(), 0), &one);
+  sched_setaffinity(0, sizeof(one), &one);
+  const QString vips = QStandardPaths::findExecutable("vips");
+  const QString vipsthumbnail = QStandardPaths::findExecutable("vipsthumbnail");
+  if (vips.isEmpty() || vipsthumbnail.isEmpty()) {
+    state.SkipWithError("vips and vipsthumbnail are needed (libvips-tools)");
+    for (auto _ : state) {
+    }
+    return;
+  }
+  Scene& scene = TheScene();
+  std::shared_ptr<OrvelFolder> folder = MakeFile<OrvelFolder>(scene.photos);
+  folder->Count();
+  bool exported = true;
+  bool copied = true;
+  AlternatingPair::RunPrepared(
+      state, "export",
+      [&] {
+        std::error_code ignored;
+        fs::remove_all(scene.site, ignored);
+      },
+      [&] {
+        auto task = MakeTask<TOrvelFolderHTMLPage>(scene.site, folder);
+        task->Run(Variant());
+        exported = exported && task->ErrorCode() == 0;
+      },
+      "vips",
+      [&] {
+        int n = 0;
+        for (const fs::path& file : scene.files) {
+          const QString source = QString::fromStdString(file.native());
+          const QString out = QString::fromStdString((scene.vipsOut / std::to_string(n++)).native());
+          copied = copied && RunVips(vips, {"copy", source, out + "_img.jpg[Q=80]"}) &&
+                   RunVips(vipsthumbnail, {"-s", "100", "-o", out + "_thumb.jpg[Q=80]", source});
+        }
+      },
+      [&] {
+        for (const auto& entry : fs::directory_iterator(scene.vipsOut)) fs::remove(entry.path());
+      });
+  if (!exported || !copied) state.SkipWithError(exported ? "vips failed" : "the export failed");
+  state.counters["pictures"] = double(scene.files.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_GalleryExportAgainstVips)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();

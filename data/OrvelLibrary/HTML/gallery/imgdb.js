@@ -1,0 +1,2 @@
+// The pictures of this gallery, in the folder's order.
+<def:imgdb>

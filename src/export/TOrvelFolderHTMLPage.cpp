@@ -1,0 +1,216 @@
+#include "export/TOrvelFolderHTMLPage.h"
+
+#include "export/PictureFile.h"
+
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
+#include "core/MPicMng.h"
+#include "core/MainThread.h"
+#include "core/TextFileIO.h"
+#include "fileops/FileAction.h"
+#include "files/OFList.h"
+#include "files/OrvelFolder.h"
+#include "files/OrvelViewersMng.h"
+#include "files/SpFolders.h"
+#include "messages/MC.h"
+#include "osbridge/BasicFileInfo.h"
+
+#include <QPainter>
+#include <QStringList>
+
+#include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const QByteArray kTitlePlaceholder = QByteArrayLiteral("<def:title>");
+const QByteArray kListPlaceholder = QByteArrayLiteral("<def:imgdb>");
+
+bool IsSiteFolder(const fs::path& item) {
+  std::error_code ec;
+  return !item.empty() && fs::is_directory(item, ec);
+}
+
+bool SiteItemExists(const fs::path& item) {
+  std::error_code ec;
+  return !item.empty() && fs::exists(fs::symlink_status(item, ec));
+}
+
+// Whether every pixel is fully opaque.
+bool IsOpaquePicture(const QImage& picture) {
+  if (!picture.hasAlphaChannel()) return true;
+  if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32) return false;
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = 0; x < picture.width(); ++x)
+      if (qAlpha(line[x]) != 255) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+TOrvelFolderHTMLPage::TOrvelFolderHTMLPage(fs::path destination, std::shared_ptr<OrvelFolder> folder) {
+  if (!destination.empty() && !SiteItemExists(destination) && folder) {
+    Site = std::move(destination);
+    TargetOF = std::move(folder);
+  }
+}
+
+TOrvelFolderHTMLPage::~TOrvelFolderHTMLPage() = default;
+
+void TOrvelFolderHTMLPage::Open() {
+  SetTaskName(MC::Act_CreateHTML());
+  SetTaskInfo(MC::Waiting_r());
+}
+
+QString TOrvelFolderHTMLPage::ScriptStringText(const QString& text) {
+  QString out;
+  out.reserve(text.size());
+  for (const QChar c : text) {
+    switch (c.unicode()) {
+      case '\\': out += QStringLiteral("\\\\"); break;
+      case '\'': out += QStringLiteral("\\'"); break;
+      case '"': out += QStringLiteral("\\\""); break;
+      case '\r': out += QStringLiteral("\\r"); break;
+      case '\n': out += QStringLiteral("\\n"); break;
+      case 0x2028: out += QStringLiteral("\\u2028"); break;
+      case 0x2029: out += QStringLiteral("\\u2029"); break;
+      // "</script>" inside a page that inlines the list must not end the script.
+      case '<': out += QStringLiteral("\\u003C"); break;
+      default:
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+          out += QStringLiteral("\\u") + QStringLiteral("%1").arg(uint(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
+        else
+          out += c;
+    }
+  }
+  return out;
+}
+
+QString TOrvelFolderHTMLPage::ListLine(const QString& displayName, int64_t n) {
+  const QString number = QString::number(n);
+  return QStringLiteral("List.Add('") + ScriptStringText(displayName) + QStringLiteral("','gallery/thumb/") + number +
+         QStringLiteral(".jpg','gallery/img/") + number + QStringLiteral(".jpg','');");
+}
+
+bool TOrvelFolderHTMLPage::FillPlaceholder(const fs::path& file, const QByteArray& placeholder, const QString& value) {
+  std::optional<QByteArray> text = TextFileIO::ReadAll(file);
+  if (!text) return false;
+  const qsizetype at = text->indexOf(placeholder);
+  if (at >= 0) text->replace(at, placeholder.size(), value.toUtf8());
+  QString whyNot;
+  if (!TextFileIO::WriteAtomic(file, *text, &whyNot)) throw IOException(whyNot);
+  return true;
+}
+
+bool TOrvelFolderHTMLPage::CopyFile() {
+  const fs::path data = SpFolders::AppDataFolder();
+  const fs::path templateFolder = data.empty() ? fs::path() : data / "HTML";
+  if (!IsSiteFolder(templateFolder)) return false;
+  SetTaskInfo(MC::FillMsg(MC::Msg_Doing_r(), MC::Act_Copy()));
+  if (Site.empty()) throw NilObjectException(QStringLiteral("TOrvelFolderHTMLPage: no destination"));
+  // Made exclusively: a folder that appeared since the task was made is never written into.
+  if (::mkdir(Site.c_str(), 0755) != 0) {
+    if (errno == EEXIST) throw IOException(QStringLiteral("The destination exists: ") + TextFileIO::PathText(Site));
+    return false;
+  }
+  std::error_code ec;
+  for (const fs::directory_entry& entry : fs::directory_iterator(templateFolder, ec))
+    FileAction::CopyFolderTo(entry.path(), Site);
+  FIndex = Site / "index.html";
+  const fs::path gallery = Site / "gallery";
+  if (IsSiteFolder(gallery)) {
+    FDB = gallery / "imgdb.js";
+    DirImg = gallery / "img";
+    DirThumb = gallery / "thumb";
+  }
+  SetProgress(Progress() + 5);
+  return true;
+}
+
+bool TOrvelFolderHTMLPage::CreateList() {
+  SetTaskInfo(MC::FillMsg(MC::Msg_Doing_r(), MC::Act_ExtractImg()));
+  TargetOFL = std::make_shared<OFList>();
+  if (!TargetOF) return true;
+  const int64_t count = TargetOF->Count();
+  for (int64_t i = 1; i <= count; ++i) {
+    const std::shared_ptr<OrvelFile> item = TargetOF->GetContentsAtNum(i);
+    if (item && item->Exists() && BasicFileInfo::FInfo_IsImageFile(item->FolderItem())) TargetOFL->AddFile(item);
+  }
+  return true;
+}
+
+bool TOrvelFolderHTMLPage::CreateIndex() {
+  SetTaskInfo(QStringLiteral("index.html"));
+  const QString title = TargetOF ? TargetOF->DisplayName().toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;")) : QString();
+  if (!FillPlaceholder(FIndex, kTitlePlaceholder, title)) return false;
+  SetProgress(Progress() + 5);
+  return true;
+}
+
+bool TOrvelFolderHTMLPage::CreateDB() {
+  SetTaskInfo(QStringLiteral("imgdb.js"));
+  QStringList lines;
+  const int64_t count = TargetOFL ? TargetOFL->Count() : 0;
+  for (int64_t n = 0; n < count; ++n) lines << ListLine(TargetOFL->GetFileAtIndex(n)->DisplayName(), n);
+  if (FDB.empty() || !FillPlaceholder(FDB, kListPlaceholder, lines.join(QChar(13)))) return false;
+  SetProgress(Progress() + 15);
+  return true;
+}
+
+void TOrvelFolderHTMLPage::WritePicture(const fs::path& item, int64_t n) {
+  const QString name = QString::number(n) + QStringLiteral(".jpg");
+  QImage picture = PictureFile::Open(item);
+  if (picture.isNull()) picture = MPicMng::NewMPicture(1, 1, 32, 1, 1);
+  // An opaque picture (every JPEG) is marked so, in place: the JPEG writer then has nothing to
+  // lay on white, which for a camera's picture costs as much as a third of its export.
+  if (picture.format() == QImage::Format_ARGB32_Premultiplied && IsOpaquePicture(picture))
+    picture.reinterpretAsFormat(QImage::Format_RGB32);
+  QImage thumbnail = MPicMng::NewMPicture(kThumbSize, kThumbSize, 32, 1, 1);
+  {
+    const double s = double(kThumbSize) / std::max(picture.width(), picture.height());
+    const double w = picture.width() * s, h = picture.height() * s;
+    QPainter painter(&thumbnail);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF((kThumbSize - w) * 0.5, (kThumbSize - h) * 0.5, w, h), picture);
+  }
+  PictureFile::Save(thumbnail, DirThumb / name.toStdString(), PictureFile::kJpeg, kJpegQuality);
+  PictureFile::Save(picture, DirImg / name.toStdString(), PictureFile::kJpeg, kJpegQuality);
+}
+
+bool TOrvelFolderHTMLPage::CreateImg() {
+  const int start = Progress();
+  SetTaskInfo(MC::FillMsg(MC::Msg_Doing_r(), MC::Act_CreateImg()));
+  const int64_t count = TargetOFL ? TargetOFL->Count() : 0;
+  for (int64_t n = 0; n < count; ++n) {
+    if (IsCanceled()) {
+      SetErrorCode(1);
+      return false;
+    }
+    const std::shared_ptr<OrvelFile> item = TargetOFL->GetFileAtIndex(n);
+    if (item && item->Exists()) WritePicture(item->FolderItem(), n);
+    SetProgress(start + static_cast<int>(double(n + 1) / double(count) * 70));
+  }
+  return true;
+}
+
+Variant TOrvelFolderHTMLPage::RunTask(const Variant&) {
+  try {
+    if (!CopyFile() || !CreateList() || !CreateIndex() || !CreateDB() || !CreateImg()) {
+      SetErrorCode(kStepFailed);
+      return Variant();
+    }
+    // Windows are the main thread's.
+    const fs::path site = FIndex.parent_path();
+    MainThread::Post([site] { ErrMng::Guarded([&site] { OrvelViewersMng::OpenFolderItem(site); }); });
+    SetProgress(100);
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("TOrvelFolderHTMLPage"), e);
+    SetErrorCode(kRaised);
+  }
+  return Variant();
+}

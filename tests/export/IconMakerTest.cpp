@@ -1,0 +1,258 @@
+#include "export/ExportRegistration.h"
+#include "export/IconMaker.h"
+#include "export/TMakeIcon.h"
+#include "export/TOrvelFolderHTMLPage.h"
+
+#include "core/ClassRegistry.h"
+#include "core/ErrMng.h"
+#include "files/OrvelFile.h"
+#include "messages/MC.h"
+#include "osbridge/NSWorkSpace.h"
+#include "picedit/NOTAttachParam.h"
+
+#include "support/FakeViewerServices.h"
+#include "support/LogCapture.h"
+#include "support/TestSupport.h"
+
+#include <QDBusMessage>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using TestSupport::ScopedTempDir;
+
+namespace {
+
+std::shared_ptr<OrvelFile> IconPictureItem(const fs::path& file, int width, int height, QColor colour) {
+  QImage picture(width, height, QImage::Format_ARGB32);
+  picture.fill(colour);
+  EXPECT_TRUE(picture.save(QString::fromStdString(file.native())));
+  return MakeFile<OrvelFile>(file);
+}
+
+QColor IconPixel(const QImage& icon, int x, int y) { return icon.pixelColor(x, y); }
+
+bool IconNear(QColor c, QRgb want, int tolerance = 3) {
+  return c.alpha() == 255 && std::abs(c.red() - qRed(want)) <= tolerance &&
+         std::abs(c.green() - qGreen(want)) <= tolerance && std::abs(c.blue() - qBlue(want)) <= tolerance;
+}
+
+class IconTest : public testing::Test {
+ protected:
+  // Thumbnails are cached on the way.
+  ScopedTempDir cache_{"XDG_CACHE_HOME"};
+  ScopedTempDir dir_;
+};
+
+TEST_F(IconTest, DefaultSettingsFillTheCanvasWithAWhiteFrameAroundTheInsetPicture) {
+  const auto file = IconPictureItem(dir_.Path() / "red.png", 400, 300, Qt::red);
+  IconMaker maker;
+  const QImage icon = maker.CreateIconImg(file, 512);
+  ASSERT_EQ(icon.size(), QSize(512, 512));
+  EXPECT_TRUE(IconNear(IconPixel(icon, 2, 2), 0xFFFFFF));
+  EXPECT_TRUE(IconNear(IconPixel(icon, 509, 509), 0xFFFFFF));
+  EXPECT_TRUE(IconNear(IconPixel(icon, 11, 11), 0xFFFFFF));
+  EXPECT_TRUE(IconNear(IconPixel(icon, 14, 14), 0xFF0000));
+  EXPECT_TRUE(IconNear(IconPixel(icon, 497, 497), 0xFF0000));
+}
+
+TEST_F(IconTest, SettingsShapeTheFrame) {
+  const auto file = IconPictureItem(dir_.Path() / "red.png", 400, 300, Qt::red);
+  IconMaker maker;
+  {  // a circle
+    maker.SetSettings({.CornerRoundPercent = 50});
+    const QImage icon = maker.CreateIconImg(file, 512);
+    EXPECT_EQ(IconPixel(icon, 3, 3).alpha(), 0);
+    EXPECT_TRUE(IconNear(IconPixel(icon, 256, 256), 0xFF0000));
+    EXPECT_TRUE(IconNear(IconPixel(icon, 256, 5), 0xFFFFFF));
+  }
+  {  // a shadow narrows the picture to 281.6 and falls below the frame
+    maker.SetSettings({.ShadowSizePercent = 10});
+    const QImage icon = maker.CreateIconImg(file, 512);
+    // The picture spans 115.2 .. 396.8, the frame 102.4 .. 409.6.
+    EXPECT_TRUE(IconNear(IconPixel(icon, 117, 256), 0xFF0000));
+    EXPECT_TRUE(IconNear(IconPixel(icon, 113, 256), 0xFFFFFF));
+    EXPECT_TRUE(IconNear(IconPixel(icon, 395, 256), 0xFF0000));
+    EXPECT_TRUE(IconNear(IconPixel(icon, 399, 256), 0xFFFFFF));
+    const QColor shadow = IconPixel(icon, 256, 416);
+    EXPECT_GT(shadow.alpha(), 10);
+    EXPECT_LT(shadow.alpha(), 200);
+    EXPECT_LT(shadow.value(), 60);
+    EXPECT_EQ(IconPixel(icon, 256, 20).alpha(), 0);  // the shadow falls down
+  }
+  {  // the whole picture: the frame takes its proportions
+    maker.SetSettings({.ShouldCover = false});
+    const auto wide = IconPictureItem(dir_.Path() / "wide.png", 1024, 768, Qt::blue);
+    const QImage icon = maker.CreateIconImg(wide, 512);
+    EXPECT_EQ(IconPixel(icon, 256, 30).alpha(), 0);
+    EXPECT_EQ(IconPixel(icon, 256, 100).alpha(), 255);
+    EXPECT_TRUE(IconNear(IconPixel(icon, 256, 100), 0x0000FF));
+    EXPECT_TRUE(IconNear(IconPixel(icon, 256, 65), 0xFFFFFF));
+  }
+}
+
+TEST_F(IconTest, TransparentPartsShowACheckerboard) {
+  const auto file = IconPictureItem(dir_.Path() / "clear.png", 200, 200, Qt::transparent);
+  const QImage icon = IconMaker().CreateIconImg(file, 512);
+  // The inner picture starts at 12.8: its first square is the darker one.
+  EXPECT_TRUE(IconNear(IconPixel(icon, 20, 20), 0xBBBBBB));
+  EXPECT_TRUE(IconNear(IconPixel(icon, 20 + 32, 20), 0xDDDDDD));
+  EXPECT_TRUE(IconNear(IconPixel(icon, 20 + 32, 20 + 32), 0xBBBBBB));
+}
+
+TEST_F(IconTest, AFileWithoutThumbnailGivesNoIcon) {
+  TestSupport::OnExit restore([] { IconMaker::SetDefaultMaker(nullptr); });
+  QFile text(QString::fromStdString((dir_.Path() / "notes.txt").native()));
+  ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+  text.write("plain text");
+  text.close();
+  EXPECT_TRUE(IconMaker().CreateIconImg(MakeFile<OrvelFile>(dir_.Path() / "notes.txt"), 512).isNull());
+  EXPECT_TRUE(IconMaker().CreateIconImg(MakeFile<OrvelFile>(dir_.Path() / "gone.png"), 512).isNull());
+
+  const auto shared = IconMaker::DefaultMaker();
+  EXPECT_EQ(IconMaker::DefaultMaker(), shared);
+  IconMaker::SetDefaultMaker(nullptr);
+  EXPECT_NE(IconMaker::DefaultMaker(), shared);
+}
+
+// Records what would be set; refuses the files named in refuse.
+class RecordingMaker : public IconMaker {
+ public:
+  std::vector<fs::path> applied;
+  std::vector<int> progressSeen;
+  std::vector<fs::path> refuse;
+  std::function<void()> onApply;
+  std::shared_ptr<Task> task;
+
+ protected:
+  bool SetFileIcon(const fs::path& file, const QImage& picture) override {
+    EXPECT_EQ(picture.size(), QSize(512, 512));
+    applied.push_back(file);
+    if (task) progressSeen.push_back(task->Progress());
+    if (onApply) onApply();
+    return std::find(refuse.begin(), refuse.end(), file) == refuse.end();
+  }
+};
+
+class MakeIconTest : public IconTest {
+ protected:
+  void SetUp() override {
+    ErrMng::SetSyslogSink([](int, const QString&) {});
+    CocoaLibMod::NSWorkSpace::sharedWorkspace()->SetBusCall([this](const QDBusMessage& call) {
+      shown_ << call.member() + ":" + call.arguments().value(0).toStringList().join(",");
+      return call.createReply();
+    });
+  }
+  void TearDown() override {
+    CocoaLibMod::NSWorkSpace::sharedWorkspace()->SetBusCall(nullptr);
+    ErrMng::SetSyslogSink(nullptr);
+  }
+  std::shared_ptr<OrvelFile> Picture(const char* name) { return IconPictureItem(dir_.Path() / name, 40, 30, Qt::red); }
+  static QString Url(const fs::path& file) { return QUrl::fromLocalFile(QString::fromStdString(file.native())).toString(); }
+
+  TestSupport::LogCapture log_;
+  QStringList shown_;
+};
+
+TEST_F(MakeIconTest, GivesEachExistingFileItsIconAndShowsTheLastOne) {
+  const auto a = Picture("a.png"), b = Picture("b.png"), gone = Picture("gone.png");
+  fs::remove(gone->FolderItem());
+  auto maker = std::make_shared<RecordingMaker>();
+  maker->refuse = {b->FolderItem()};
+  auto task = MakeTask<TMakeIcon>(TMakeIcon::Files{a, b, gone}, maker);
+  maker->task = task;
+  EXPECT_EQ(task->TaskName(), MC::Act_CreateIcon());
+  EXPECT_TRUE(dynamic_cast<NOTAttachParam*>(task.get()));
+
+  task->Run(Variant());
+  EXPECT_EQ(task->ErrorCode(), 0);
+  EXPECT_EQ(task->Progress(), 100);
+  EXPECT_EQ(task->TaskInfo(), MC::Finished());
+  EXPECT_EQ(maker->applied, (std::vector<fs::path>{a->FolderItem(), b->FolderItem()}));
+  EXPECT_EQ(maker->progressSeen, (std::vector<int>{0, 33}));
+  EXPECT_EQ(log_.Take("!"), QStringList{"!IconMaker.ApplyIcon|failed to apply:b.png"});
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !shown_.isEmpty(); }));
+  TestSupport::PumpFor(20);
+  EXPECT_EQ(shown_, QStringList{"ShowItems:" + Url(b->FolderItem())});
+}
+
+TEST_F(MakeIconTest, EmptyMissingAndCancelledLists) {
+  {
+    auto task = MakeTask<TMakeIcon>(TMakeIcon::Files{}, nullptr);
+    task->Run(Variant());
+    EXPECT_EQ(task->ErrorCode(), 0);
+    EXPECT_EQ(task->Progress(), 100);
+    ASSERT_TRUE(task->ParamMaker);
+  }
+  {
+    auto task = MakeTask<TMakeIcon>();
+    task->Run(Variant());
+    EXPECT_EQ(task->ErrorCode(), TMakeIcon::kNoFiles);
+  }
+  {
+    auto maker = std::make_shared<RecordingMaker>();
+    auto task = MakeTask<TMakeIcon>(TMakeIcon::Files{Picture("1.png"), Picture("2.png"), Picture("3.png")}, maker);
+    maker->onApply = [&task] { task->ReqCancel(); };
+    task->Run(Variant());
+    EXPECT_EQ(maker->applied.size(), 1u);
+    EXPECT_EQ(task->ErrorCode(), Task::kCanceled);
+  }
+  TestSupport::PumpFor(50);
+  EXPECT_TRUE(shown_.isEmpty());
+}
+
+TEST(ExportCommands, TheWebPageAndIconCommandsAreThisLibrarys) {
+  auto fake = std::make_shared<TestSupport::FakePictureOutput>();
+  ServiceScope scope = PictureOutputService::Install(fake);
+  ExportRegistration::Register();
+  const auto service = PictureOutputService::Get();
+  using Command = PictureOutputService::Command;
+  EXPECT_TRUE(service->CommandAvailable(Command::HTMLPage));
+  EXPECT_TRUE(service->CommandAvailable(Command::CustomIcon));
+  EXPECT_FALSE(service->CommandAvailable(Command::Conversion));
+  EXPECT_FALSE(service->IsAvailable());
+
+  EXPECT_TRUE(std::dynamic_pointer_cast<TOrvelFolderHTMLPage>(service->MakeHTMLPage("/nowhere/site", nullptr)));
+  auto maker = std::make_shared<IconMaker>();
+  const auto task = std::dynamic_pointer_cast<TMakeIcon>(service->MakeIconTask({}, maker));
+  ASSERT_TRUE(task);
+  EXPECT_EQ(task->ParamMaker, maker);
+  const auto registered = ClassRegistry::FindByName(QStringLiteral("TMakeIcon"));
+  ASSERT_TRUE(registered);
+  EXPECT_TRUE(std::dynamic_pointer_cast<TMakeIcon>(registered->factory()));
+  // No files: no dialog, no maker.
+  EXPECT_EQ(service->AskIconMaker(nullptr, {}), nullptr);
+}
+
+// Run by the test "export_gvfs" under its own session bus, where the GVfs metadata daemon keeps
+// what is set; elsewhere the user's own metadata would be written, so it skips.
+TEST(IconMakerGvfs, TheIconBecomesTheFilesCustomIconMetadata) {
+  if (qgetenv("ORVEL_TEST_OWN_SESSION") != "1") GTEST_SKIP() << "runs only under its own session bus (ctest export_gvfs)";
+  const QString gio = QStandardPaths::findExecutable("gio");
+  if (gio.isEmpty() || !fs::exists("/usr/libexec/gvfsd-metadata"))
+    GTEST_SKIP() << "gio and the GVfs metadata daemon are needed (scripts/setup.sh installs gvfs, libglib2.0-bin)";
+  ScopedTempDir dir;
+  const fs::path file = dir.Path() / "photo.png";
+  QImage(64, 48, QImage::Format_ARGB32).save(QString::fromStdString(file.native()));
+  const auto item = MakeFile<OrvelFile>(file);
+  IconMaker maker;
+  QImage icon(512, 512, QImage::Format_ARGB32_Premultiplied);
+  icon.fill(Qt::green);
+  ASSERT_TRUE(maker.ApplyIcon(item, icon));
+
+  const fs::path iconFile = IconMaker::IconFileFor(file);
+  EXPECT_EQ(QImage(QString::fromStdString(iconFile.native())).size(), QSize(512, 512));
+  EXPECT_EQ(fs::status(iconFile.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
+  QProcess info;
+  info.start(gio, {"info", "-a", "metadata::custom-icon", QString::fromStdString(file.native())});
+  ASSERT_TRUE(info.waitForFinished(10000));
+  EXPECT_TRUE(info.readAllStandardOutput().contains(
+      ("metadata::custom-icon: " + QUrl::fromLocalFile(QString::fromStdString(iconFile.native())).toString()).toUtf8()));
+}
+
+}  // namespace

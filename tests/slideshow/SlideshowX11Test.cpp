@@ -1,0 +1,115 @@
+// A full-screen show on a real window system: the hidden bar of the application's menus and
+// their shortcuts. Also the by-hand screenshot of a dissolve halfway through.
+#include "SlideshowTestSupport.h"
+
+#include "app/Menu.h"
+#include "widgets/MenuDispatch.h"
+#include "widgets/MenuModel.h"
+
+#include <QDir>
+#include <QLinearGradient>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+
+namespace SlideshowTest {
+namespace {
+
+class SlideshowX11 : public SlideshowFixture {
+ protected:
+  SlideshowX11() {
+    MenuModel::Shared().Clear();
+    Menu::Menu();
+    MenuDispatch::ApplicationTable() = MenuHandlerTable();
+  }
+  ~SlideshowX11() override {
+    MenuDispatch::ApplicationTable() = MenuHandlerTable();
+    MenuModel::Shared().Clear();
+  }
+
+  // A full-screen show of files, its window active.
+  std::shared_ptr<MivoSlideshow> FullScreen(const std::vector<fs::path>& files) {
+    auto settings = Settings(List(files));
+    settings->IsFullScreen = true;
+    settings->IsAutoPlay = false;
+    auto show = MivoSlideshow::Create(settings);
+    show->Show();
+    WinMivoSlideShow* window = show->View();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    // The log window the fixture's log capture may open would cover the show.
+    for (QWidget* other : QApplication::topLevelWidgets())
+      if (other != window && other->isVisible()) other->hide();
+    return show;
+  }
+  // A photo-like JPEG: a diagonal gradient with a light disc.
+  fs::path Gradient(const std::string& name, const QColor& from, const QColor& to, QSize size) {
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(0, 0, size.width(), size.height());
+    gradient.setColorAt(0, from);
+    gradient.setColorAt(1, to);
+    painter.fillRect(image.rect(), gradient);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(QColor(255, 255, 255, 90));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPointF(size.width() * 0.35, size.height() * 0.4), size.width() * 0.18, size.width() * 0.18);
+    painter.end();
+    const fs::path file = pictures_ / name;
+    EXPECT_TRUE(image.save(QString::fromStdString(file.string()), "JPG", 90));
+    return file;
+  }
+};
+
+TEST_F(SlideshowX11, AFullScreenShowAnswersTheMenusShortcutsWithItsBarHidden) {
+  auto show = FullScreen(Pictures(2));
+  WinMivoSlideShow* window = show->View();
+  EXPECT_TRUE(window->isFullScreen());
+  QMenuBar* bar = window->FullScreenMenuBar();
+  ASSERT_TRUE(bar);
+  EXPECT_FALSE(bar->isVisible());
+  ASSERT_EQ(bar->actions().size(), 8);
+  EXPECT_EQ(bar->actions().front()->menu(), MenuModel::Shared().Menus().front());  // the shared menus
+
+  // An item enabled by its handler alone: the application's own enabling pass is not installed.
+  int newTabs = 0;
+  MenuDispatch::ApplicationTable().Add(QStringLiteral("FileAddTab"), [&newTabs] { return bool(++newTabs); });
+  QTest::keyClick(window->SlideView(), Qt::Key_T, Qt::ControlModifier);
+  EXPECT_EQ(newTabs, 1);
+  // The shortcut was the menu's, not a key of the show.
+  EXPECT_EQ(show->Settings()->ImageIndex, 0);
+  QTest::keyClick(window->SlideView(), Qt::Key_Right);
+  EXPECT_EQ(show->Settings()->ImageIndex, 1);
+}
+
+// Writes docs/screens/slideshow-dissolve.png into $ORVEL_SCREENSHOT_DIR. Run by hand, under Xvfb
+// (xvfb-run -a -s "-screen 0 1280x1024x24") with QT_QPA_PLATFORM=xcb and
+// ORVEL_SCREENSHOT_DIR=docs/screens:
+//   build/tests/slideshow/orvel_tests_slideshow --gtest_also_run_disabled_tests --gtest_filter=*X11.*Screenshot*
+TEST_F(SlideshowX11, DISABLED_ScreenshotOfADissolve) {
+  const QString target = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
+  ASSERT_FALSE(target.isEmpty());
+  auto show = FullScreen({Gradient("dawn.jpg", QColor(0xf0, 0xb0, 0x50), QColor(0x90, 0x30, 0x60), QSize(1600, 1000)),
+                          Gradient("sea.jpg", QColor(0x20, 0x50, 0x90), QColor(0x70, 0xc0, 0xc0), QSize(1000, 1400))});
+  WinMivoSlideShow* window = show->View();
+  RbExWinMng::SetWindowAlpha(window, 1.0f);
+  MivoSlideView* view = window->SlideView();
+  // Xvfb runs no window manager to give a full-screen window the whole screen.
+  const QRect screen = window->screen()->geometry();
+  window->setGeometry(screen);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return view->size() == screen.size(); }));
+  // Both pictures at the screen's size: there and back.
+  FinishChange(view);
+  ASSERT_TRUE(show->GoNext());
+  FinishChange(view);
+  ASSERT_TRUE(show->GoPrev());
+  // Halfway in time: the decelerating curve is at 0.75 then.
+  clock_->Advance(int64_t(show->Settings()->EffectLength * 500 * 1000));
+  view->GetTweener()->Action();
+  QTest::qWait(300);
+  ASSERT_TRUE(window->grab().save(QDir(target).filePath(QStringLiteral("slideshow-dissolve.png")), "PNG"));
+}
+
+}  // namespace
+}  // namespace SlideshowTest
