@@ -1,8 +1,8 @@
 #pragma once
 // The set-up a window benchmark shares: HOME and the XDG settings, data and cache folders under
 // a folder of its own (so no run reads or writes the user's), removed when the process exits,
-// then an offscreen application that lives until the process ends, with the system log
-// silenced.
+// then an application on the platform given (offscreen unless a benchmark needs a display) that
+// lives until the process ends, with the system log silenced.
 #include "core/ErrMng.h"
 
 #include <QApplication>
@@ -14,7 +14,7 @@
 
 namespace BenchApplication {
 
-inline void StartInTempHome(const std::filesystem::path& root) {
+inline void StartInTempHome(const std::filesystem::path& root, const char* platform = "offscreen") {
   // The folder's owner lives as long as the application, so nothing else would remove it.
   static std::filesystem::path removedAtExit;
   removedAtExit = root;
@@ -30,7 +30,7 @@ inline void StartInTempHome(const std::filesystem::path& root) {
   static int argc = 1;
   static char name[] = "bench";
   static char* argv[] = {name, nullptr};
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  qputenv("QT_QPA_PLATFORM", platform);
   new QApplication(argc, argv);  // lives until the process ends
   ErrMng::SetSyslogSink([](int, const QString&) {});
 }

@@ -6,10 +6,12 @@
 #include "export/TMakeIcon.h"
 #include "export/TOrvelFolderHTMLPage.h"
 #include "export/TSavePicture.h"
+#include "export/WinClipboard.h"
 #include "export/WinCreateIcon.h"
 
 #include "core/ClassRegistry.h"
 #include "viewer/ViewerServices.h"
+#include "widgets/WindowOrder.h"
 
 #include <QPointer>
 
@@ -25,7 +27,7 @@ class ExportOutputService : public PictureOutputService {
 
   bool IsAvailable() const override { return previous_->IsAvailable(); }
   bool CommandAvailable(Command command) const override {
-    if (command == Command::HTMLPage || command == Command::CustomIcon) return true;
+    if (command == Command::HTMLPage || command == Command::CustomIcon || command == Command::Clipboard) return true;
     return previous_->CommandAvailable(command);
   }
   std::shared_ptr<OrvelGraphicsExporterIF> MakeExporter(const QString& text) override {
@@ -52,7 +54,7 @@ class ExportOutputService : public PictureOutputService {
   void PrintImgFiles(const FList& files) override { previous_->PrintImgFiles(files); }
   void PrintPicture(const QImage& picture) override { previous_->PrintPicture(picture); }
   void ShowPageSetup() override { previous_->ShowPageSetup(); }
-  void ShowClipboardWindow() override { previous_->ShowClipboardWindow(); }
+  void ShowClipboardWindow() override { WindowOrder::ShowInFront(WinClipboard::Instance()); }
   std::shared_ptr<Task> MakeHTMLPage(const std::filesystem::path& destination,
                                      const std::shared_ptr<OrvelFolder>& folder) override {
     return MakeTask<TOrvelFolderHTMLPage>(destination, folder);

@@ -1,0 +1,45 @@
+#pragma once
+// The two ends of a picture job that works on the system clipboard: TGetImgFromClipBoard hands
+// on the picture the clipboard holds when it runs (nil when it holds none), TSetImgToClipBoard
+// puts the picture it is handed on the clipboard (anything else, nil included, leaves the
+// clipboard as it is) and hands on nil. Neither sets an error code, so a group goes on past them;
+// when an edit between them fails, the group stops and the clipboard keeps its contents.
+// "GetClipBoardImg" is invisible (not counted as a step of its group), "SetImgtoClipBoard" is
+// visible. Setting a picture replaces whatever else the clipboard offered.
+//
+// ClipboardPicture reads and writes the clipboard's picture; it belongs to the main thread. The
+// tasks run on a worker and hand each access to the main thread, waiting for it; a task that is
+// cancelled while it waits (the quit, which then waits for the workers) stops waiting: Get then
+// hands on nil. A picture decodes under the program's allocation limit; one refused by it reads
+// as no picture. Pictures come out in Format_ARGB32_Premultiplied. An exception of the
+// clipboard leaves RunTask.
+#include "tasks/Task.h"
+
+#include <QImage>
+
+namespace ClipboardPicture {
+
+// The clipboard's picture, null when it offers none (or it cannot be decoded). Main thread.
+QImage Read();
+// Puts picture on the clipboard; a null picture changes nothing. Main thread.
+void Write(const QImage& picture);
+
+}  // namespace ClipboardPicture
+
+class TGetImgFromClipBoard : public Task {
+ public:
+  QString FullTypeName() const override { return QStringLiteral("TGetImgFromClipBoard"); }
+
+ protected:
+  void Open() override;
+  Variant RunTask(const Variant& param) override;
+};
+
+class TSetImgToClipBoard : public Task {
+ public:
+  QString FullTypeName() const override { return QStringLiteral("TSetImgToClipBoard"); }
+
+ protected:
+  void Open() override;
+  Variant RunTask(const Variant& param) override;
+};

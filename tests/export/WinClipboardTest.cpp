@@ -1,0 +1,550 @@
+// The clipboard window on the in-process clipboard: its pages and title, the text written back,
+// the shared menu bar's pass with the window in front, the picture jobs, dragging, resizing and
+// the application command that shows it. ClipboardX11 runs against a clipboard owned by
+// another program under Xvfb.
+#include "export/WinClipboard.h"
+
+#include "ClipboardTestSupport.h"
+
+#include "app/AppMenuHandlers.h"
+#include "app/Menu.h"
+#include "core/PictureObject.h"
+#include "export/ClipboardTasks.h"
+#include "export/ExportRegistration.h"
+#include "picedit/TCopyPicture.h"
+#include "picedit/TPicEditReflect.h"
+#include "picedit/TPicEditTurn.h"
+#include "support/FakeViewerServices.h"
+#include "support/ScriptedDialogs.h"
+#include "tasks/TaskGroup.h"
+#include "viewer/ViewerServices.h"
+#include "widgets/DragableCanvas.h"
+#include "widgets/MenuDispatch.h"
+#include "widgets/MenuModel.h"
+#include "widgets/WindowOrder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QResizeEvent>
+#include <QStackedWidget>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <string>
+
+namespace ExportTest {
+namespace {
+
+using TestSupport::PumpUntil;
+
+// A window of its own that counts its reads and records the jobs it is asked to post.
+class ProbeClipboard : public WinClipboard {
+ public:
+  int updates = 0;
+  std::vector<std::shared_ptr<PicEditTask>> posted;
+  bool postForReal = true;
+
+  void UpdateContents() override {
+    ++updates;
+    WinClipboard::UpdateContents();
+  }
+  void PostImgTask(const std::shared_ptr<PicEditTask>& task) override {
+    posted.push_back(task);
+    if (postForReal) WinClipboard::PostImgTask(task);
+  }
+};
+
+class FilterObject : public Object {
+ public:
+  QString FullTypeName() const override { return QStringLiteral("FilterObject"); }
+};
+
+QAction* Item(const char* name) {
+  QAction* item = MenuModel::Shared().Item(QString::fromLatin1(name));
+  EXPECT_TRUE(item) << name;
+  return item;
+}
+
+const char* const kWindowItems[] = {"FileSaveSeve", "FileClose",  "EditCopy",  "EditPaste",
+                                    "EditSelectAll", "MPicColorHSV", "MPicFilterEdit", "MPicRefH",
+                                    "MPicRefV",     "MPicTurnL",  "MPicTurnR", "MPicRotateWithAngle",
+                                    "MPicResize"};
+
+class WinClipboardTest : public ::testing::Test {
+ protected:
+  WinClipboardTest() {
+    WindowOrder::Install();
+    Menu::Menu();
+    MenuDispatch::Install();
+    edits_ = std::make_shared<PictureEditService>();
+    edits_->Reflect = [](bool h, bool v) -> std::shared_ptr<PicEditTask> { return MakeTask<TPicEditReflect>(QImage(), h, v); };
+    edits_->Turn = [](bool clockwise) -> std::shared_ptr<PicEditTask> { return MakeTask<TPicEditTurn>(QImage(), clockwise); };
+    edits_->Rotate = [this] { return Scripted(); };
+    edits_->Resizer = [this] { return Scripted(); };
+    edits_->ChangeColor = [this] { return Scripted(); };
+    edits_->Filter = [this](const std::shared_ptr<Object>&) { return Scripted(); };
+    edits_->PictureFilterMenuFilter = [](int64_t index) -> std::shared_ptr<Object> {
+      return index == 0 ? std::make_shared<FilterObject>() : nullptr;
+    };
+    editScope_ = PictureEditService::Install(edits_);
+    Clipboard()->clear();
+  }
+  ~WinClipboardTest() override {
+    for (const QPointer<WinClipboard>& window : opened_) {
+      if (!window) continue;
+      // A job still running waits for the main thread: let it end before the window goes.
+      if (const std::shared_ptr<TaskMng> manager = window->TM()) PumpUntil([&] { return !manager->IsRunning(); });
+      window->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Clipboard()->clear();
+  }
+
+  // An edit whose dialog answers as settingsAnswer_; it mirrors its input in place.
+  std::shared_ptr<PicEditTask> Scripted() {
+    auto edit = MakeTask<ScriptedEdit>();
+    edit->settings = [this](const QImage& preview) {
+      previews_.push_back(preview);
+      return settingsAnswer_;
+    };
+    edit->run = [](const QImage& picture) { return picture.mirrored(true, true); };
+    return edit;
+  }
+
+  // A shown window, its first resize over and its poll running.
+  template <class W = ProbeClipboard>
+  W* Open() {
+    auto* window = new W();
+    opened_.push_back(window);
+    window->show();
+    EXPECT_TRUE(PumpUntil([window] { return window->Timer1()->isActive(); }));
+    return window;
+  }
+  void Pass(WinClipboard* window) {
+    WindowOrder::BringToFront(window);
+    MenuDispatch::EnableMenuItems();
+  }
+  bool Choose(WinClipboard* window, const char* name) {
+    const MenuHandlerTable::Handler handler = window->MenuHandlers().Find(QString::fromLatin1(name));
+    return handler && handler();
+  }
+  bool Idle(WinClipboard* window) {
+    const std::shared_ptr<TaskMng> manager = window->TM();
+    return !manager || PumpUntil([&] { return !manager->IsRunning(); });
+  }
+
+  std::shared_ptr<PictureEditService> edits_;
+  ServiceScope editScope_;
+  bool settingsAnswer_ = true;
+  std::vector<QImage> previews_;
+  std::vector<QPointer<WinClipboard>> opened_;
+};
+
+// ---- painting ----
+
+TEST(WinClipboardPlacement, FitsCentresAndNeverEnlarges) {
+  struct Case {
+    QSize picture;
+    QRect rect;
+    float scale;
+  };
+  const QSize canvas(509, 383);
+  for (const Case& c : {Case{{1018, 383}, {0, 95, 509, 192}, 0.5f}, Case{{300, 200}, {104, 91, 300, 200}, 1.0f},
+                        Case{{100, 766}, {229, 0, 50, 383}, 0.5f}, Case{{509, 383}, {0, 0, 509, 383}, 1.0f}}) {
+    const WinClipboard::Placement placed = WinClipboard::PlacePicture(canvas, c.picture);
+    EXPECT_EQ(placed.rect, c.rect) << c.picture.width() << "x" << c.picture.height();
+    EXPECT_FLOAT_EQ(placed.scale, c.scale);
+  }
+}
+
+TEST_F(WinClipboardTest, APictureIsDrawnFittedWithItsOutlineAndSizeInTheTitle) {
+  struct Case {
+    QSize picture;
+    QRect drawn;
+    const char* title;
+  };
+  ProbeClipboard* window = Open();
+  for (const Case& c : {Case{{1018, 383}, {0, 95, 509, 192}, "クリップボード(1018px*383px) @ 50%"},
+                        Case{{300, 200}, {104, 91, 300, 200}, "クリップボード(300px*200px) @ 100%"}}) {
+    Clipboard()->setImage(Quadrants(c.picture.width(), c.picture.height()));
+    window->UpdateContents();
+    EXPECT_EQ(window->ContentType(), WinClipboard::kPicturePage);
+    QCoreApplication::processEvents();  // the page's layout
+    ASSERT_EQ(window->CanImg()->size(), QSize(509, 383));
+    const QImage shot = window->CanImg()->grab().toImage();
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8(c.title));
+    const QRgb grey = qRgb(128, 128, 128);
+    EXPECT_EQ(shot.pixel(c.drawn.topLeft()), grey);
+    EXPECT_EQ(shot.pixel(c.drawn.bottomRight()), grey);
+    EXPECT_EQ(shot.pixel(c.drawn.x() + c.drawn.width() / 4, c.drawn.y() + c.drawn.height() / 4), qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(c.drawn.x() + c.drawn.width() * 3 / 4, c.drawn.y() + c.drawn.height() * 3 / 4),
+              qRgb(255, 255, 0));
+    // Above the picture: the window's background, no outline.
+    const QRgb above = shot.pixel(c.drawn.center().x(), c.drawn.y() - 1);
+    EXPECT_NE(above, grey);
+    EXPECT_NE(above, qRgb(255, 0, 0));
+  }
+}
+
+// ---- text ----
+
+TEST_F(WinClipboardTest, TextShowsOnTheTextPageWithItsLength) {
+  Clipboard()->setText(QStringLiteral("twelve chars"));
+  ProbeClipboard* window = Open();
+  EXPECT_EQ(window->ContentType(), WinClipboard::kTextPage);
+  EXPECT_EQ(window->EFTextView()->toPlainText(), QStringLiteral("twelve chars"));
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf8("クリップボード(12文字)"));
+  EXPECT_TRUE(window->ClipImg().isNull());
+  ASSERT_TRUE(Choose(window, "EditSelectAll"));
+  EXPECT_EQ(window->EFTextView()->textCursor().selectedText(), QStringLiteral("twelve chars"));
+
+  // A picture wins over text; an empty clipboard shows the notice.
+  auto both = new QMimeData();
+  both->setText(QStringLiteral("words"));
+  both->setImageData(Quadrants(10, 10));
+  Clipboard()->setMimeData(both);
+  window->UpdateContents();
+  EXPECT_EQ(window->ContentType(), WinClipboard::kPicturePage);
+  Clipboard()->clear();
+  window->UpdateContents();
+  EXPECT_EQ(window->ContentType(), WinClipboard::kNoticePage);
+  EXPECT_EQ(window->windowTitle(), QString::fromUtf8("クリップボード"));
+  EXPECT_EQ(window->StaticText1()->text(), QString::fromUtf8("クリップボードには画像・テキストがありません"));
+}
+
+TEST_F(WinClipboardTest, TheFieldFollowsTheClipboardExactlyAndKeysWriteBack) {
+  Clipboard()->setText(QStringLiteral("start"));
+  ProbeClipboard* window = Open();
+  QPlainTextEdit* field = window->EFTextView();
+  field->setPlainText(QStringLiteral("abc"));
+  EXPECT_EQ(Clipboard()->text(), QStringLiteral("abc"));
+  // Differing only in letter case is a different text.
+  Clipboard()->setText(QStringLiteral("ABC"));
+  window->UpdateContents();
+  EXPECT_EQ(field->toPlainText(), QStringLiteral("ABC"));
+
+  field->moveCursor(QTextCursor::End);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, QStringLiteral("d"));
+  QApplication::sendEvent(field, &press);
+  EXPECT_EQ(Clipboard()->text(), QStringLiteral("ABCd"));
+  // The clipboard now agrees with the field, which a poll leaves alone with its cursor.
+  window->UpdateContents();
+  EXPECT_EQ(field->toPlainText(), QStringLiteral("ABCd"));
+  EXPECT_EQ(field->textCursor().position(), 4);
+}
+
+TEST_F(WinClipboardTest, TextIsShownAndWrittenBackAsItCame) {
+  struct Case {
+    const char* name;
+    QString text;
+  };
+  ProbeClipboard* window = Open();
+  QPlainTextEdit* field = window->EFTextView();
+  for (const Case& c : {Case{"markup", QStringLiteral("<b>x</b>")},
+                        Case{"windows breaks", QStringLiteral("one\r\ntwo")},
+                        Case{"no-break space", QStringLiteral("a\u00a0b")}}) {
+    Clipboard()->setText(c.text);
+    window->UpdateContents();
+    if (c.text.startsWith(QLatin1Char('<'))) {
+      EXPECT_EQ(field->toPlainText(), c.text) << c.name;
+    }
+    field->moveCursor(QTextCursor::Start);
+    field->moveCursor(QTextCursor::Right);
+    window->UpdateContents();
+    EXPECT_EQ(field->textCursor().position(), 1) << c.name << ": a poll replaced the field";
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(field, &press);
+    EXPECT_EQ(Clipboard()->text(), c.text) << c.name;
+  }
+
+  // The window's polls never write: the clipboard's other formats stay.
+  auto rich = new QMimeData();
+  rich->setText(QStringLiteral("x"));
+  rich->setHtml(QStringLiteral("<b>x</b>"));
+  Clipboard()->setMimeData(rich);
+  window->UpdateContents();
+  window->UpdateContents();
+  EXPECT_TRUE(Clipboard()->mimeData()->hasHtml());
+}
+
+// ---- the menu bar ----
+
+TEST_F(WinClipboardTest, TheMenuPassFollowsTheClipboard) {
+  struct Case {
+    const char* what;
+    std::function<void()> setUp;
+    std::vector<std::string> enabled;
+  };
+  const std::vector<std::string> pictureItems = {"FileClose",           "FileSaveSeve", "MPicColorHSV", "MPicFilterEdit",
+                                                 "MPicRefH",            "MPicRefV",     "MPicTurnL",    "MPicTurnR",
+                                                 "MPicRotateWithAngle", "MPicResize"};
+  std::vector<std::string> withoutDialogs = pictureItems;
+  std::erase(withoutDialogs, "MPicRotateWithAngle");
+  std::erase(withoutDialogs, "MPicResize");
+  ProbeClipboard* window = Open();
+  for (const Case& c :
+       {Case{"empty", [] { Clipboard()->clear(); }, {"FileClose"}},
+        Case{"text", [] { Clipboard()->setText(QStringLiteral("t")); }, {"FileClose", "EditSelectAll"}},
+        Case{"picture", [] { Clipboard()->setImage(Quadrants(8, 8)); }, pictureItems},
+        Case{"picture, no rotate or resize maker",
+             [this] {
+               Clipboard()->setImage(Quadrants(8, 8));
+               edits_->Rotate = nullptr;
+               edits_->Resizer = nullptr;
+             },
+             withoutDialogs}}) {
+    c.setUp();
+    window->UpdateContents();
+    Pass(window);
+    for (const char* name : kWindowItems)
+      EXPECT_EQ(Item(name)->isEnabled(), std::find(c.enabled.begin(), c.enabled.end(), name) != c.enabled.end())
+          << c.what << ": " << name;
+    QMenu* filters = MenuModel::Shared().Submenu(QStringLiteral("MPicFilter"));
+    ASSERT_TRUE(filters);
+    const bool picture = !window->ClipImg().isNull();
+    // A filter entry without a filter file stays hidden, and Qt keeps a hidden action disabled.
+    for (QAction* entry : filters->actions()) {
+      if (!entry->isSeparator() && entry->isVisible()) {
+        EXPECT_EQ(entry->isEnabled(), picture) << c.what << ": " << entry->objectName().toStdString();
+      }
+    }
+  }
+  EXPECT_EQ(window->MenuHandlers().Names().size(), 14);
+  EXPECT_TRUE(window->MenuHandlers().Names().contains(QStringLiteral("MpicRefV")));
+}
+
+// ---- picture jobs ----
+
+TEST_F(WinClipboardTest, TwoTurnsInARowTurnTheClipboardHalfWay) {
+  const QImage picture = Quadrants(30, 20);
+  Clipboard()->setImage(picture);
+  ProbeClipboard* window = Open();
+  ASSERT_TRUE(Choose(window, "MPicTurnR"));
+  ASSERT_TRUE(Choose(window, "MPicTurnR"));
+  ASSERT_TRUE(Idle(window));
+  const QImage expected = picture.transformed(QTransform().rotate(180));
+  EXPECT_EQ(ClipboardImage(), expected);
+  window->UpdateContents();
+  EXPECT_EQ(window->ClipImg(), expected);
+
+  // A flip chosen through its oddly spelled handler.
+  ASSERT_TRUE(Choose(window, "MPicRefV"));
+  ASSERT_TRUE(Idle(window));
+  EXPECT_EQ(ClipboardImage(), expected.mirrored(true, false));
+}
+
+TEST_F(WinClipboardTest, OnlyEditsThatChangeTheirInputGetACopyFirst) {
+  auto names = [](const std::shared_ptr<TaskGroup>& group) {
+    std::vector<std::string> types;
+    for (const std::shared_ptr<Task>& member : group->Members()) types.push_back(member->FullTypeName().toStdString());
+    return types;
+  };
+  EXPECT_EQ(names(WinClipboard::ImgTaskGroup(MakeTask<ScriptedEdit>())),
+            (std::vector<std::string>{"TGetImgFromClipBoard", "TCopyPicture", "PicEditTask", "TSetImgToClipBoard"}));
+  EXPECT_EQ(names(WinClipboard::ImgTaskGroup(MakeTask<TPicEditReflect>(QImage(), true, false))),
+            (std::vector<std::string>{"TGetImgFromClipBoard", "TPicEditReflect", "TSetImgToClipBoard"}));
+  EXPECT_FALSE(WinClipboard::ImgTaskGroup(nullptr));
+
+  // The in-place edit works on the copy: the picture the clipboard handed out stays as it was.
+  const QImage picture = Quadrants(12, 8);
+  Clipboard()->setImage(picture);
+  auto edit = MakeTask<ScriptedEdit>();
+  edit->run = [](QImage input) {
+    input.fill(Qt::black);
+    return input;
+  };
+  auto group = WinClipboard::ImgTaskGroup(edit);
+  ASSERT_TRUE(RunOnWorker(group));
+  EXPECT_EQ(ClipboardImage().pixel(0, 0), qRgb(0, 0, 0));
+}
+
+TEST_F(WinClipboardTest, DialogEditsPostOnlyWhenConfirmed) {
+  Clipboard()->setImage(Quadrants(16, 16));
+  ProbeClipboard* window = Open();
+  window->postForReal = false;
+  for (const char* item : {"MPicResize", "MPicRotateWithAngle", "MPicColorHSV", "MPicFilterEdit"}) {
+    settingsAnswer_ = false;
+    previews_.clear();
+    ASSERT_TRUE(Choose(window, item));
+    EXPECT_TRUE(window->posted.empty()) << item;
+    ASSERT_EQ(previews_.size(), 1u) << item;
+    EXPECT_EQ(previews_.front(), window->ClipImg()) << item;
+    settingsAnswer_ = true;
+    ASSERT_TRUE(Choose(window, item));
+    EXPECT_EQ(window->posted.size(), 1u) << item;
+    window->posted.clear();
+  }
+  // A filter entry posts without a dialog; an entry without a filter posts nothing.
+  const MenuHandlerTable::IndexedHandler entry = window->MenuHandlers().FindIndexed(QStringLiteral("MPicFilterItem"));
+  ASSERT_TRUE(entry);
+  previews_.clear();
+  entry(1);
+  EXPECT_TRUE(window->posted.empty());
+  entry(0);
+  EXPECT_EQ(window->posted.size(), 1u);
+  EXPECT_TRUE(previews_.empty());
+}
+
+TEST_F(WinClipboardTest, ClosingDropsQueuedJobsButTheRunningOneStillSetsItsPicture) {
+  Clipboard()->setImage(Quadrants(10, 10));
+  ProbeClipboard* window = Open();
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> firstStarted{false};
+  std::atomic<bool> secondRan{false};
+  auto first = MakeTask<ScriptedNewPictureEdit>();
+  first->run = [&firstStarted, released](const QImage&) {
+    firstStarted = true;
+    released.wait_for(std::chrono::seconds(10));
+    return Quadrants(4, 6);
+  };
+  auto second = MakeTask<ScriptedNewPictureEdit>();
+  second->run = [&secondRan](const QImage& picture) {
+    secondRan = true;
+    return picture;
+  };
+  window->PostImgTask(first);
+  window->PostImgTask(second);
+  const std::weak_ptr<TaskMng> manager = window->TM();
+  ASSERT_TRUE(PumpUntil([&] { return firstStarted.load(); }));
+  window->close();
+  release.set_value();
+  ASSERT_TRUE(PumpUntil([&] { return manager.expired(); }));
+  EXPECT_FALSE(secondRan.load());
+  EXPECT_EQ(ClipboardImage(), Quadrants(4, 6));
+}
+
+// ---- mouse and resizing ----
+
+TEST_F(WinClipboardTest, HoldingThePictureStopsThePollAndADragMovesTheWindow) {
+  Clipboard()->setImage(Quadrants(50, 50));
+  ProbeClipboard* window = Open();
+  window->move(200, 150);
+  QCoreApplication::processEvents();
+  const QPoint before = window->geometry().topLeft();
+  DragableCanvas* canvas = window->CanImg();
+  auto send = [canvas](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, QPointF(at), canvas->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(canvas, &event);
+  };
+  send(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+  EXPECT_FALSE(window->Timer1()->isActive());
+  EXPECT_EQ(canvas->cursor().shape(), Qt::ClosedHandCursor);
+  send(QEvent::MouseMove, {103, 100}, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(window->geometry().topLeft(), before + QPoint(3, 0));
+  send(QEvent::MouseButtonRelease, {103, 100}, Qt::LeftButton, Qt::NoButton);
+  EXPECT_TRUE(window->Timer1()->isActive());
+  EXPECT_EQ(canvas->cursor().shape(), Qt::OpenHandCursor);
+}
+
+TEST_F(WinClipboardTest, ALiveResizeStopsThePollUntilItSettles) {
+  ProbeClipboard* window = Open();
+  window->updates = 0;
+  for (int width : {520, 540, 560}) {
+    QResizeEvent event(QSize(width, 400), window->size());
+    QApplication::sendEvent(window, &event);
+    EXPECT_FALSE(window->Timer1()->isActive());
+  }
+  ASSERT_TRUE(PumpUntil([window] { return window->Timer1()->isActive(); }));
+  EXPECT_EQ(window->updates, 1);
+}
+
+// ---- saving ----
+
+TEST_F(WinClipboardTest, SaveWritesThePictureInTheChosenFormat) {
+  TestSupport::ScopedTempDir folder;
+  auto dialogs = std::make_shared<TestSupport::ScriptedDialogs>();
+  DialogService::Install(dialogs);
+  TestSupport::OnExit restore([] { DialogService::Install(nullptr); });
+  Clipboard()->setImage(Quadrants(24, 16));
+  ProbeClipboard* window = Open();
+  dialogs->typedSaveAnswers.push_back({folder.Path() / "shot.bmp", QStringLiteral("BMP (*.bmp)")});
+  ASSERT_TRUE(Choose(window, "FileSaveSeve"));
+  ASSERT_EQ(dialogs->typedSaveAsks.size(), 1u);
+  EXPECT_EQ(dialogs->typedSaveAsks[0].selectedFilter, QStringLiteral("PNG (*.png)"));
+  EXPECT_TRUE(dialogs->typedSaveAsks[0].filters.contains(QStringLiteral("JPEG (*.jpeg)")));
+  QImage written(QString::fromStdString((folder.Path() / "shot.bmp").string()), "bmp");
+  EXPECT_EQ(written.size(), QSize(24, 16));
+  // Cancelled: nothing more is written.
+  ASSERT_TRUE(Choose(window, "FileSaveSeve"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+}
+
+// ---- the application's command ----
+
+TEST_F(WinClipboardTest, TheEditMenuCommandShowsOneWindowInFront) {
+  auto output = std::make_shared<TestSupport::FakePictureOutput>();
+  ServiceScope scope = PictureOutputService::Install(output);
+  ExportRegistration::Register();
+  ASSERT_TRUE(PictureOutputService::Get()->CommandAvailable(PictureOutputService::Command::Clipboard));
+  EXPECT_FALSE(PictureOutputService::Get()->CommandAvailable(PictureOutputService::Command::Printing));
+  AppMenuHandlers::Run(QStringLiteral("EditClipBoard"));
+  QPointer<WinClipboard> shown = WinClipboard::Instance();
+  opened_.push_back(shown);
+  AppMenuHandlers::Run(QStringLiteral("EditClipBoard"));
+  EXPECT_EQ(WinClipboard::Instance(), shown.data());
+  EXPECT_TRUE(shown->isVisible());
+  ASSERT_FALSE(WindowOrder::FrontToBack().empty());
+  EXPECT_EQ(WindowOrder::FrontToBack().front(), shown.data());
+  int windows = 0;
+  for (QWidget* widget : QApplication::topLevelWidgets()) windows += qobject_cast<WinClipboard*>(widget) != nullptr;
+  EXPECT_EQ(windows, 1);
+
+  ASSERT_TRUE(Choose(shown, "FileClose"));
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(shown.isNull());
+  AppMenuHandlers::Run(QStringLiteral("EditClipBoard"));
+  opened_.push_back(WinClipboard::Instance());
+  EXPECT_TRUE(WinClipboard::Instance()->isVisible());
+}
+
+// ---- another program's clipboard (Xvfb) ----
+
+class ClipboardX11 : public WinClipboardTest {};
+
+TEST_F(ClipboardX11, APictureCopiedByAnotherProgramShowsWithinTwoSeconds) {
+  const QString xclip = QStandardPaths::findExecutable(QStringLiteral("xclip"));
+  if (xclip.isEmpty()) GTEST_SKIP() << "xclip is not installed (scripts/setup.sh installs it)";
+  TestSupport::ScopedTempDir folder;
+  const QString photo = QString::fromStdString((folder.Path() / "photo.png").string());
+  ASSERT_TRUE(Quadrants(321, 123).save(photo, "PNG"));
+  ProbeClipboard* window = Open();
+  // xclip serves the selection from a process of its own until another owner takes it.
+  ASSERT_EQ(QProcess::execute(xclip, {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                                      QStringLiteral("image/png"), QStringLiteral("-i"), photo}),
+            0);
+  EXPECT_TRUE(PumpUntil([window] { return window->windowTitle().contains(QStringLiteral("(321px*123px)")); }, 2000))
+      << window->windowTitle().toStdString();
+  EXPECT_EQ(window->ContentType(), WinClipboard::kPicturePage);
+  // Taking the selection back ends xclip.
+  Clipboard()->setText(QStringLiteral("done"));
+  PumpUntil([] { return false; }, 200);
+}
+
+// Writes docs/screens/clipboard-window.png. Run by hand under Xvfb with QT_QPA_PLATFORM=xcb and
+// ORVEL_SCREENSHOT_DIR=docs/screens:
+//   build/tests/export/orvel_tests_export --gtest_also_run_disabled_tests --gtest_filter=*X11.*Screenshot*
+TEST_F(ClipboardX11, DISABLED_Screenshot) {
+  const QByteArray folder = qgetenv("ORVEL_SCREENSHOT_DIR");
+  if (folder.isEmpty()) GTEST_SKIP() << "ORVEL_SCREENSHOT_DIR is not set";
+  Clipboard()->setImage(Quadrants(640, 400));
+  ProbeClipboard* window = Open();
+  PumpUntil([] { return false; }, 1500);
+  window->UpdateContents();
+  PumpUntil([] { return false; }, 300);
+  ASSERT_TRUE(window->grab().save(QString::fromLocal8Bit(folder) + QStringLiteral("/clipboard-window.png")));
+}
+
+}  // namespace
+}  // namespace ExportTest
