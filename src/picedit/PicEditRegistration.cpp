@@ -6,6 +6,7 @@
 #include "picedit/TOpenImage.h"
 #include "picedit/TPicEditClop.h"
 #include "picedit/TPicEditReflect.h"
+#include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
 
@@ -32,6 +33,7 @@ void Register() {
   RegisterIdentified<TPicEditReflect>(QStringLiteral("TPicEditReflect"));
   RegisterIdentified<TPicEditRotate>(QStringLiteral("TPicEditRotate"));
   RegisterIdentified<TPicEditTurn>(QStringLiteral("TPicEditTurn"));
+  RegisterIdentified<TPicEditResizer>(QStringLiteral("TPicEditResizer"));
   ClassRegistry::RegisterNamedClass(QStringLiteral("TPicEditClop"), TaskFactory<TPicEditClop>());
   ClassRegistry::RegisterNamedClass<PictureResizer>(QStringLiteral("PictureResizer"));
 
@@ -42,6 +44,7 @@ void Register() {
   };
   edits->Turn = [](bool clockwise) -> std::shared_ptr<PicEditTask> { return MakeTask<TPicEditTurn>(QImage(), clockwise); };
   edits->Rotate = []() -> std::shared_ptr<PicEditTask> { return MakeTask<TPicEditRotate>(); };
+  edits->Resizer = []() -> std::shared_ptr<PicEditTask> { return MakeTask<TPicEditResizer>(); };
   edits->Clop = [](const Coordinates::sRect& rect) -> std::shared_ptr<PicEditTask> { return MakeTask<TPicEditClop>(rect); };
   edits->OpenImage = [](const std::filesystem::path& file) -> std::shared_ptr<Task> {
     return MakeTask<TOpenImage>(file);

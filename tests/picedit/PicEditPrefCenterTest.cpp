@@ -109,12 +109,17 @@ TEST_F(PicEditPrefCenterTest, ADamagedFileIsKeptAsideAndAStrayEntryReadsAsAbsent
 }
 
 TEST_F(PicEditPrefCenterTest, RegistrationGivesTheSaveStepAndKeepsTheMakers) {
-  // The resize maker is not the picture edit library's own: whatever was there stays.
-  const bool resizerBefore = bool(PictureEditService::Get()->Resizer);
+  // The filter factory is the filter engine's, not the picture edit library's: it stays.
+  auto before = std::make_shared<PictureEditService>(*PictureEditService::Get());
+  before->CoreImageFilterFactory = [](const QString&) { return std::make_shared<Dictionary>(); };
+  const ServiceScope scope = PictureEditService::Install(before);
   PicEditRegistration::Register();
   const auto service = PictureEditService::Get();
-  EXPECT_EQ(bool(service->Resizer), resizerBefore);
+  ASSERT_NE(service, before);
+  ASSERT_TRUE(service->CoreImageFilterFactory);
+  EXPECT_TRUE(std::dynamic_pointer_cast<Dictionary>(service->CoreImageFilterFactory(QStringLiteral("RbCIBloom"))));
   EXPECT_TRUE(service->Turn);
+  EXPECT_TRUE(service->Resizer);
   ASSERT_TRUE(service->SavePicEditMng);
   PicEditPrefCenter::SetDict("PictureResizer", PicEditPrefCenter::CreateDict("PictureResizer"));
   service->SavePicEditMng();
