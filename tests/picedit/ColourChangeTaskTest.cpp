@@ -1,3 +1,5 @@
+#include "EditTaskTesting.h"
+
 #include "picedit/PicEditRegistration.h"
 #include "picedit/TPicEditChangeColor.h"
 #include "picedit/WinPicEdit_HSV_IF.h"
@@ -36,23 +38,8 @@ QImage Mids(int width, int height) {
   return picture;
 }
 
-QImage RunOn(Task& task, const QImage& picture) {
-  return PictureObject::FromVariant(task.Run(PictureObject::ToVariant(picture)));
-}
-
-class Watched : public TPicEditChangeColor {
- public:
-  using TPicEditChangeColor::TPicEditChangeColor;
-  std::vector<int> steps;
-  size_t cancelAt = 0;
-
- protected:
-  bool Step(int percent) override {
-    steps.push_back(percent);
-    if (steps.size() == cancelAt) ReqCancel();
-    return TPicEditChangeColor::Step(percent);
-  }
-};
+using EditTaskTesting::RunOn;
+using Watched = EditTaskTesting::Watched<TPicEditChangeColor>;
 
 double HueOf(QRgb pixel) { return QColor(pixel).hsvHueF(); }
 

@@ -1,3 +1,5 @@
+#include "EditTaskTesting.h"
+
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditRegistration.h"
 #include "picedit/TPicEditCoreImageFilter.h"
@@ -45,9 +47,7 @@ std::shared_ptr<RbCIExposureAdjust> Brighter() {
   return filter;
 }
 
-QImage RunOn(Task& task, const QImage& picture) {
-  return PictureObject::FromVariant(task.Run(PictureObject::ToVariant(picture)));
-}
+using EditTaskTesting::RunOn;
 
 // The picture's filtered pixels inside rect and its own outside.
 QImage Expected(const QImage& source, const std::shared_ptr<RbCIFilter>& filter, const QRect& rect) {

@@ -1,3 +1,5 @@
+#include "EditTaskTesting.h"
+
 #include "picedit/PicEditMng.h"
 #include "picedit/PicEditRegistration.h"
 #include "picedit/PictureFilter.h"
@@ -50,9 +52,7 @@ QImage Applied(PictureFilter& filter, QImage picture) {
   return picture;
 }
 
-QImage RunOn(Task& task, const QImage& picture) {
-  return PictureObject::FromVariant(task.Run(PictureObject::ToVariant(picture)));
-}
+using EditTaskTesting::RunOn;
 
 const char kSharpen[] = "3,1,0,-1,0,-1,5,-1,0,-1,0,0,0.500,";
 
