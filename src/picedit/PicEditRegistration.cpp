@@ -2,6 +2,7 @@
 
 #include "picedit/PicEditMng.h"
 #include "picedit/PictureFilterFileMenu.h"
+#include "picedit/PictureResizer.h"
 #include "picedit/TCopyPicture.h"
 #include "picedit/TOpenImage.h"
 #include "picedit/TPicEditChangeColor.h"
@@ -36,6 +37,7 @@ void Register() {
   RegisterIdentified<TPicEditRotate>(QStringLiteral("TPicEditRotate"));
   RegisterIdentified<TPicEditTurn>(QStringLiteral("TPicEditTurn"));
   ClassRegistry::RegisterNamedClass(QStringLiteral("TPicEditClop"), TaskFactory<TPicEditClop>());
+  ClassRegistry::RegisterNamedClass<PictureResizer>(QStringLiteral("PictureResizer"));
   RegisterIdentified<TPicEditChangeColor>(QStringLiteral("TPicEditChangeColor"));
   RegisterIdentified<TPicEditFilter>(QStringLiteral("TPicEditFilter"));
   ClassRegistry::RegisterNamedClass(QStringLiteral("TPicEditCoreImageFilter"), TaskFactory<TPicEditCoreImageFilter>());

@@ -1,6 +1,7 @@
 #include "picedit/TPicEditChangeColor.h"
 
 #include "picedit/PicEditServices.h"
+#include "picedit/PictureResizer.h"
 #include "picedit/WinPicEdit_HSV_IF.h"
 
 #include "core/ErrMng.h"
@@ -56,7 +57,7 @@ bool TPicEditChangeColor::SettingRequested(const QImage& picture) {
   try {
     if (picture.isNull()) return false;
     // The dialog previews on a copy small enough to recolour at every slider move.
-    const QImage reduced = picture.scaled(200, 190, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QImage reduced = PictureResizer::CreateMaxPixelResizer(200, 190, true).Resize(picture);
     if (reduced.isNull()) return false;
     std::unique_ptr<WinPicEdit_HSV_IF> dialog = WinPicEdit_HSV_IF::Make(nullptr);
     if (!dialog) return false;
