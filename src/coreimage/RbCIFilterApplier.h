@@ -14,6 +14,7 @@
 
 class QPainter;
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,9 @@ class RbCIFilterApplier {
 
   // A new input (NilObjectException for a null picture, keeping the earlier one); links the chain.
   void SetInputPicture(const QImage& picture);
+  // Read between the tiles of every render; once set, a render stops and draws nothing (an edit
+  // task's cancel). Null: no cancel. The flag must outlive the applier's renders.
+  void SetCancelFlag(const std::atomic<bool>* flag) { ctx_.SetCancelFlag(flag); }
 
   // The chain's output drawn source-over into *picture (which the answer shares), or into a new
   // opaque white picture of the input's size when picture is null; null without an input or

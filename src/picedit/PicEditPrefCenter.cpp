@@ -115,9 +115,3 @@ void SavePicEditPrefCenter() { Save(); }
 void DiscardPicEditPrefCenter() { TheStore() = Store(); }
 
 }  // namespace PicEditPrefCenter
-
-namespace PicEditMng {
-
-void SavePicEditMng() { PicEditPrefCenter::SavePicEditPrefCenter(); }
-
-}  // namespace PicEditMng

@@ -44,10 +44,3 @@ void SavePicEditPrefCenter();
 void DiscardPicEditPrefCenter();
 
 }  // namespace PicEditPrefCenter
-
-namespace PicEditMng {
-
-// The quit step of picture editing: saves the settings store.
-void SavePicEditMng();
-
-}  // namespace PicEditMng

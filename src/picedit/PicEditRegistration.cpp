@@ -1,10 +1,14 @@
 #include "picedit/PicEditRegistration.h"
 
-#include "picedit/PicEditPrefCenter.h"
+#include "picedit/PicEditMng.h"
+#include "picedit/PictureFilterFileMenu.h"
 #include "picedit/PictureResizer.h"
 #include "picedit/TCopyPicture.h"
 #include "picedit/TOpenImage.h"
+#include "picedit/TPicEditChangeColor.h"
 #include "picedit/TPicEditClop.h"
+#include "picedit/TPicEditCoreImageFilter.h"
+#include "picedit/TPicEditFilter.h"
 #include "picedit/TPicEditReflect.h"
 #include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
@@ -36,6 +40,11 @@ void Register() {
   RegisterIdentified<TPicEditResizer>(QStringLiteral("TPicEditResizer"));
   ClassRegistry::RegisterNamedClass(QStringLiteral("TPicEditClop"), TaskFactory<TPicEditClop>());
   ClassRegistry::RegisterNamedClass<PictureResizer>(QStringLiteral("PictureResizer"));
+  RegisterIdentified<TPicEditChangeColor>(QStringLiteral("TPicEditChangeColor"));
+  RegisterIdentified<TPicEditFilter>(QStringLiteral("TPicEditFilter"));
+  ClassRegistry::RegisterNamedClass(QStringLiteral("TPicEditCoreImageFilter"), TaskFactory<TPicEditCoreImageFilter>());
+  // The menu bar's custom filter entries carry their filter files.
+  PictureFilterMenu::SetMaker([](QObject* parent) -> PictureFilterMenu* { return new PictureFilterFileMenu(parent); });
 
   // The makers installed so far stay.
   auto edits = std::make_shared<PictureEditService>(*PictureEditService::Get());
@@ -49,6 +58,27 @@ void Register() {
   edits->OpenImage = [](const std::filesystem::path& file) -> std::shared_ptr<Task> {
     return MakeTask<TOpenImage>(file);
   };
+  edits->ChangeColor = []() -> std::shared_ptr<PicEditTask> { return MakeTask<TPicEditChangeColor>(); };
+  edits->Filter = [](const std::shared_ptr<Object>& filter) -> std::shared_ptr<PicEditTask> {
+    const auto custom = std::dynamic_pointer_cast<PictureFilter>(filter);
+    if (filter && !custom) return nullptr;
+    return MakeTask<TPicEditFilter>(QImage(), custom);
+  };
+  edits->PictureFilterMenuFilter = [](int64_t index) -> std::shared_ptr<Object> {
+    return PicEditMng::PictureFilterMenuFilter(index);
+  };
+  edits->CoreImageFilter = [](MivoImgEditor* editor, const std::shared_ptr<Object>& filter)
+      -> std::shared_ptr<PicEditTask> {
+    const auto engineFilter = std::dynamic_pointer_cast<RbCoreImage::RbCIFilter>(filter);
+    return engineFilter ? MakeTask<TPicEditCoreImageFilter>(editor, engineFilter) : nullptr;
+  };
+  edits->CoreImageFilterOnPicture = [](const QImage& picture, const std::shared_ptr<Object>& filter,
+                                       const Coordinates::sRect& rect,
+                                       MivoImgEditor* editor) -> std::shared_ptr<PicEditTask> {
+    const auto engineFilter = std::dynamic_pointer_cast<RbCoreImage::RbCIFilter>(filter);
+    return engineFilter ? MakeTask<TPicEditCoreImageFilter>(picture, engineFilter, rect, editor) : nullptr;
+  };
+  edits->InitPicEditMng = &PicEditMng::InitPicEditMng;
   edits->SavePicEditMng = &PicEditMng::SavePicEditMng;
   PictureEditService::Install(std::move(edits)).KeepForRun();
 }

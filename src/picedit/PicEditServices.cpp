@@ -2,6 +2,7 @@
 
 #include "core/ErrMng.h"
 #include "core/ModMessage.h"
+#include "core/Numbers.h"
 #include "messages/MC.h"
 
 #include <QCoreApplication>
@@ -159,19 +160,27 @@ QImage TurnPictureWithRadian(const QImage& picture, double radians, bool grow, c
 
 void ChangeColorHSV(QImage& picture, float hueShift, float saturationFactor, float valueFactor,
                     const std::atomic<bool>* cancel) {
-  ChangeEachPixel(picture, cancel, [=](QRgb pixel) {
-    float hue = 0, saturation = 0, value = 0;
-    ToHsv(pixel, hue, saturation, value);
-    float shifted = hue + hueShift;
-    shifted = shifted - std::floor(shifted);
-    return FromHsv(shifted, saturation * saturationFactor, value * valueFactor);
-  });
+  ChangeEachPixel(picture, cancel,
+                  [=](QRgb pixel) { return HSVChangedPixel(pixel, hueShift, saturationFactor, valueFactor); });
 }
 
 void ChangeColorRGB(QImage& picture, int64_t red, int64_t green, int64_t blue, const std::atomic<bool>* cancel) {
   ChangeEachPixel(picture, cancel, [=](QRgb pixel) {
     return qRgb(Channel(qRed(pixel) + red), Channel(qGreen(pixel) + green), Channel(qBlue(pixel) + blue));
   });
+}
+
+QRgb HSVChangedPixel(QRgb pixel, double hueShift, float saturationFactor, float valueFactor) {
+  float hue = 0, saturation = 0, value = 0;
+  ToHsv(pixel, hue, saturation, value);
+  float shifted = static_cast<float>(hue + hueShift);
+  shifted = shifted - std::floor(shifted);
+  return FromHsv(shifted, saturation * saturationFactor, value * valueFactor);
+}
+
+QRgb RGBChangedPixel(QRgb pixel, double red, double green, double blue) {
+  return qRgb(Channel(Numbers::ToInt64(qRed(pixel) + red)), Channel(Numbers::ToInt64(qGreen(pixel) + green)),
+              Channel(Numbers::ToInt64(qBlue(pixel) + blue)));
 }
 
 }  // namespace PicEditServices

@@ -55,4 +55,10 @@ void ChangeColorHSV(QImage& picture, float hueShift, float saturationFactor, flo
 void ChangeColorRGB(QImage& picture, int64_t red, int64_t green, int64_t blue,
                     const std::atomic<bool>* cancel = nullptr);
 
+// One pixel of each change (an unpremultiplied colour in, an opaque one out), for the edit tasks
+// that run their own loops to report progress. The hue sum is rounded to single precision; each
+// channel sum is truncated toward zero before it is kept within 0..255.
+QRgb HSVChangedPixel(QRgb pixel, double hueShift, float saturationFactor, float valueFactor);
+QRgb RGBChangedPixel(QRgb pixel, double red, double green, double blue);
+
 }  // namespace PicEditServices

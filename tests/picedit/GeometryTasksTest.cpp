@@ -1,3 +1,5 @@
+#include "EditTaskTesting.h"
+
 #include "picedit/NOTAttachParam.h"
 #include "picedit/PicEditRegistration.h"
 #include "picedit/TPicEditClop.h"
@@ -27,25 +29,8 @@ QImage OpaqueNumbered(int width, int height) {
   return picture;
 }
 
-// A task that notes the progress of each step and cancels itself at step cancelAt (1-based).
-template <class T>
-class Watched : public T {
- public:
-  using T::T;
-  std::vector<int> steps;
-  size_t cancelAt = 0;
-
- protected:
-  bool Step(int percent) override {
-    steps.push_back(percent);
-    if (steps.size() == cancelAt) this->ReqCancel();
-    return T::Step(percent);
-  }
-};
-
-QImage RunOn(Task& task, const QImage& picture) {
-  return PictureObject::FromVariant(task.Run(PictureObject::ToVariant(picture)));
-}
+using EditTaskTesting::RunOn;
+using EditTaskTesting::Watched;
 
 std::shared_ptr<Dictionary> ArchiveOf(Task& task) {
   return DictionaryServices::Dictionary_InitDictWithArchive(task.Archive());

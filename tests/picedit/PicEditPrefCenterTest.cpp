@@ -1,3 +1,4 @@
+#include "picedit/PicEditMng.h"
 #include "picedit/PicEditPrefCenter.h"
 #include "picedit/PicEditRegistration.h"
 
