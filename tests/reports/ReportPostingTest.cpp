@@ -191,7 +191,7 @@ std::exception_ptr Own(const QString& message, const QStringList& stack, std::ex
   return std::make_exception_ptr(e);
 }
 
-ErrMng::OrvelException& Object(const std::exception_ptr& p) {
+ErrMng::OrvelException& Thrown(const std::exception_ptr& p) {
   ErrMng::OrvelException* object = nullptr;
   try {
     std::rethrow_exception(p);
@@ -230,16 +230,16 @@ TEST(SystemReportTextTest, AnExceptionReportFollowsItsChainOfCauses) {
 
 TEST(SystemReportTextTest, ACauseLoopIsReportedOnce) {
   const std::exception_ptr self = Own(QStringLiteral("S"), {});
-  Object(self).SetCause(self);
+  Thrown(self).SetCause(self);
   EXPECT_EQ(OrvelSystemReport::GetExceptionReport(self), QStringLiteral("ErrMng.OrvelException\rS\rStackTrace:\r"));
-  Object(self).SetCause(nullptr);  // lets the exception go
+  Thrown(self).SetCause(nullptr);  // lets the exception go
 
   const std::exception_ptr x = Own(QStringLiteral("X"), {});
   const std::exception_ptr y = Own(QStringLiteral("Y"), {}, x);
-  Object(x).SetCause(y);
+  Thrown(x).SetCause(y);
   EXPECT_EQ(OrvelSystemReport::GetExceptionReport(x),
             QStringLiteral("ErrMng.OrvelException\rX\rStackTrace:\r\ris caused ...\rErrMng.OrvelException\rY\rStackTrace:\r"));
-  Object(x).SetCause(nullptr);
+  Thrown(x).SetCause(nullptr);
 }
 
 class SystemReportSettingTest : public testing::Test {
