@@ -134,14 +134,20 @@ TEST_F(ReportPostingTest, WaitingForAPostEndsWithItsAnswerOrItsTimeOut) {
   EXPECT_EQ(server.Requests().size(), 1u) << "the server had the report before the exit";
   EXPECT_TRUE(OrvelSystemReport::Socket()->IsSent());
 
-  server.delayMs = -1;  // never answers
-  dialogs->alerts.clear();
-  OrvelSystemReport::SendCommentReport(QStringLiteral("b"));
-  exitCode = -1;
-  OrvelSystemReport::QuitAfterPost(4, 300, [&](int code) { exitCode = code; });
-  EXPECT_EQ(exitCode, 4);
-  EXPECT_EQ(server.Requests().size(), 2u);
-  EXPECT_FALSE(OrvelSystemReport::Socket()->IsSent());
+  {
+    LoopbackServer silent;
+    silent.delayMs = -1;  // never answers
+    AppPref::AppPref_SetPref(ServiceEndpoints::BaseUrlKey(), silent.BaseUrl());
+    dialogs->alerts.clear();
+    OrvelSystemReport::SendCommentReport(QStringLiteral("b"));
+    exitCode = -1;
+    OrvelSystemReport::QuitAfterPost(4, 300, [&](int code) { exitCode = code; });
+    EXPECT_EQ(exitCode, 4);
+    EXPECT_EQ(silent.Requests().size(), 1u);
+    EXPECT_FALSE(OrvelSystemReport::Socket()->IsSent());
+  }
+  // The server gone, the post ends here with its failure box, not in a later test.
+  EXPECT_TRUE(TestSupport::PumpUntil([] { return !OrvelSystemReport::Socket()->IsRunning(); }, 10000));
 }
 
 TEST(ServiceEndpointsTest, OnlyHttpsOrLoopbackAddressesAreUsed) {
