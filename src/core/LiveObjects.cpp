@@ -20,8 +20,10 @@
 namespace LiveObjects {
 namespace {
 
-std::atomic<bool> g_enabled{true};
-std::atomic<int64_t> g_total{0};
+// Apart, so that reading the switch in every constructor does not share a cache line with the
+// total that every thread writes.
+alignas(64) std::atomic<bool> g_enabled{true};
+alignas(64) std::atomic<int64_t> g_total{0};
 
 struct Registry {
   std::mutex mutex;
