@@ -2,6 +2,7 @@
 
 #include "app/AppLifeCycle.h"
 #include "app/OrvelApp.h"
+#include "core/LiveObjects.h"
 #include "tasks/TaskMng.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,8 @@ void RequestQuit() {
 }
 
 void SetQuitProcedure(std::function<void()> procedure) { QuitProcedure() = std::move(procedure); }
+
+int64_t ObjectCount() { return LiveObjects::Total(); }
 
 std::shared_ptr<TaskMng> BackGround() { return TaskMng::BackGround(); }
 bool States_IsApplicationActive() { return AppLifeCycle::IsActive(); }

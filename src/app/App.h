@@ -1,6 +1,7 @@
 #pragma once
 // The one application object, from everywhere. (The themes' hooks of the same namespace live in
 // themes/ThemeAppHooks.h.) Main thread.
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -26,5 +27,8 @@ std::shared_ptr<TaskMng> BackGround();
 bool States_IsApplicationActive();
 // Whether start-up has finished.
 bool PrIsInited();
+
+// The number of live model objects (LiveObjects::Total); any thread.
+int64_t ObjectCount();
 
 }  // namespace App

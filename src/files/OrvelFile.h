@@ -46,7 +46,7 @@ std::shared_ptr<T> MakeFile(Args&&... args);
 template <class T = OrvelFile, class... Args>
 std::shared_ptr<T> MakePooledFile(const std::shared_ptr<FileItemPool>& pool, Args&&... args);
 
-class OrvelFile : public Object, public Archivable, public std::enable_shared_from_this<OrvelFile> {
+class OrvelFile : public Object, public LiveObjects::Counted<OrvelFile>, public Archivable, public std::enable_shared_from_this<OrvelFile> {
  public:
   using Path = std::filesystem::path;
   // The class identifier of file items in archives.

@@ -6,6 +6,7 @@
 // decoded again onto opaque white, like any picture the viewer opens by default.
 //
 // Not locked: use one CPicture from one thread at a time. Only the identity counter is shared.
+#include "core/LiveObjects.h"
 #include "core/TempFolderItem.h"
 
 #include <QImage>
@@ -14,7 +15,7 @@
 #include <filesystem>
 #include <memory>
 
-class CPicture {
+class CPicture : public LiveObjects::Counted<CPicture> {
  public:
   // zlib level of the swap files. PNG is lossless at every level; see the swap benchmark for
   // the figures behind the choice.

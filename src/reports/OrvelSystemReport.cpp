@@ -14,6 +14,7 @@
 #include "reports/ServiceEndpoints.h"
 #include "reports/WinAppErrReport.h"
 #include "reports/WinCommentReport.h"
+#include "reports/WinMemChecker.h"
 
 #include <QCoreApplication>
 #include <QPlainTextEdit>
@@ -187,6 +188,13 @@ void QuitAfterPost(int exitCode, int waitMs, const std::function<void(int)>& exi
   if (const std::shared_ptr<AppReportSocket> socket = Soc(); socket && socket->IsRunning())
     socket->WaitUntilDone(waitMs);
   exitFn(exitCode);
+}
+
+void SystemReportService::ShowMemoryWindow() {
+  WinMemChecker* window = WinMemChecker::Instance();
+  window->show();
+  window->raise();
+  window->activateWindow();
 }
 
 bool SendDefaultService::SendErrAsDefault() const { return ShouldSendErrAsDefault(); }

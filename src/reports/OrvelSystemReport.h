@@ -73,15 +73,17 @@ class SendDefaultService : public ReportDefaultService {
   void SetSendErrAsDefault(bool value) override;
 };
 
-// The comment command and the start-up and save steps. The update check and the memory
-// window are not built yet, so their commands stay unavailable.
+// The comment command, the memory window and the start-up and save steps. The update check is
+// not built yet, so its command stays unavailable.
 class SystemReportService : public ReportsService {
  public:
   bool IsAvailable() const override { return true; }
   bool CommentAvailable() const override { return true; }
   bool VersionCheckAvailable() const override { return false; }
-  bool MemoryWindowAvailable() const override { return false; }
+  bool MemoryWindowAvailable() const override { return true; }
   void SendComment() override { OpenCommentWindow(); }
+  // Shows the memory checker window, made anew when none is open, in front.
+  void ShowMemoryWindow() override;
   void InitSystemReport() override { OrvelSystemReport::InitSystemReport(); }
   void SaveSystemRepoert() override { OrvelSystemReport::SaveSystemRepoert(false); }
 };

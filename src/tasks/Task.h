@@ -32,7 +32,7 @@
 #include <mutex>
 #include <utility>
 
-class Task : public Object, public Archivable, public std::enable_shared_from_this<Task> {
+class Task : public Object, public LiveObjects::Counted<Task>, public Archivable, public std::enable_shared_from_this<Task> {
  public:
   // Error codes every task knows; other codes belong to the subclasses.
   static constexpr int kNoError = 0;

@@ -32,6 +32,7 @@ class TaskMng;
 class ViewerWindowStatus;
 
 class ViewerInterface : public Object,
+                        public LiveObjects::Counted<ViewerInterface>,
                         public ViewerWindowIF,
                         public std::enable_shared_from_this<ViewerInterface> {
  public:

@@ -134,14 +134,20 @@ TEST_F(ReportPostingTest, WaitingForAPostEndsWithItsAnswerOrItsTimeOut) {
   EXPECT_EQ(server.Requests().size(), 1u) << "the server had the report before the exit";
   EXPECT_TRUE(OrvelSystemReport::Socket()->IsSent());
 
-  server.delayMs = -1;  // never answers
-  dialogs->alerts.clear();
-  OrvelSystemReport::SendCommentReport(QStringLiteral("b"));
-  exitCode = -1;
-  OrvelSystemReport::QuitAfterPost(4, 300, [&](int code) { exitCode = code; });
-  EXPECT_EQ(exitCode, 4);
-  EXPECT_EQ(server.Requests().size(), 2u);
-  EXPECT_FALSE(OrvelSystemReport::Socket()->IsSent());
+  {
+    LoopbackServer silent;
+    silent.delayMs = -1;  // never answers
+    AppPref::AppPref_SetPref(ServiceEndpoints::BaseUrlKey(), silent.BaseUrl());
+    dialogs->alerts.clear();
+    OrvelSystemReport::SendCommentReport(QStringLiteral("b"));
+    exitCode = -1;
+    OrvelSystemReport::QuitAfterPost(4, 300, [&](int code) { exitCode = code; });
+    EXPECT_EQ(exitCode, 4);
+    EXPECT_EQ(silent.Requests().size(), 1u);
+    EXPECT_FALSE(OrvelSystemReport::Socket()->IsSent());
+  }
+  // The server gone, the post ends here with its failure box, not in a later test.
+  EXPECT_TRUE(TestSupport::PumpUntil([] { return !OrvelSystemReport::Socket()->IsRunning(); }, 10000));
 }
 
 TEST(ServiceEndpointsTest, OnlyHttpsOrLoopbackAddressesAreUsed) {
@@ -191,7 +197,7 @@ std::exception_ptr Own(const QString& message, const QStringList& stack, std::ex
   return std::make_exception_ptr(e);
 }
 
-ErrMng::OrvelException& Object(const std::exception_ptr& p) {
+ErrMng::OrvelException& Thrown(const std::exception_ptr& p) {
   ErrMng::OrvelException* object = nullptr;
   try {
     std::rethrow_exception(p);
@@ -230,16 +236,16 @@ TEST(SystemReportTextTest, AnExceptionReportFollowsItsChainOfCauses) {
 
 TEST(SystemReportTextTest, ACauseLoopIsReportedOnce) {
   const std::exception_ptr self = Own(QStringLiteral("S"), {});
-  Object(self).SetCause(self);
+  Thrown(self).SetCause(self);
   EXPECT_EQ(OrvelSystemReport::GetExceptionReport(self), QStringLiteral("ErrMng.OrvelException\rS\rStackTrace:\r"));
-  Object(self).SetCause(nullptr);  // lets the exception go
+  Thrown(self).SetCause(nullptr);  // lets the exception go
 
   const std::exception_ptr x = Own(QStringLiteral("X"), {});
   const std::exception_ptr y = Own(QStringLiteral("Y"), {}, x);
-  Object(x).SetCause(y);
+  Thrown(x).SetCause(y);
   EXPECT_EQ(OrvelSystemReport::GetExceptionReport(x),
             QStringLiteral("ErrMng.OrvelException\rX\rStackTrace:\r\ris caused ...\rErrMng.OrvelException\rY\rStackTrace:\r"));
-  Object(x).SetCause(nullptr);
+  Thrown(x).SetCause(nullptr);
 }
 
 class SystemReportSettingTest : public testing::Test {
