@@ -18,10 +18,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-namespace {
-
-// The key's one-character string; empty for a bare modifier, which is no key of its own.
-QString KeyOf(const QKeyEvent& event) {
+QString MivoSlideView::KeyOf(const QKeyEvent& event) {
   switch (event.key()) {
     case Qt::Key_Shift:
     case Qt::Key_Control:
@@ -45,8 +42,6 @@ QString KeyOf(const QKeyEvent& event) {
   // Keys without text (function keys, Home, End) still count as a key press.
   return key.isEmpty() ? PanelKeys::Key(16) : key;
 }
-
-}  // namespace
 
 MivoSlideView::MivoSlideView(QWidget* parent) : QWidget(parent) {
   // Transparent: where no picture is drawn (the view grew since the last change) the window's
