@@ -227,6 +227,8 @@ TEST_F(SettingsDialogTest, PreviewsAlternateTheSamplesWithTheChosenColourAndLeng
     EXPECT_TRUE(dialog.NextSample()->FolderItem().filename() == "sampleimg1.jpg");
     EXPECT_TRUE(Near(Middle(preview->GetImageNext()), Qt::green));
     FinishChange(preview);
+    // The preview began before the dialog showed, and still draws its picture.
+    EXPECT_TRUE(Near(Middle(preview->grab().toImage()), Qt::green));
     dialog.CWBackColor()->SelColor = Qt::red;
     dialog.SlTransitionLen()->setValue(700);
     EXPECT_EQ(preview->BackgroundColor, QColor(Qt::black));  // the settings' colour: no restart for a new one

@@ -130,6 +130,11 @@ TEST_F(SlideshowX11, DISABLED_ScreenshotOfTheControllerBar) {
   const QRect screen = window->screen()->geometry();
   window->setGeometry(screen);
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return window->SlideView()->size() == screen.size(); }));
+  // The first picture again, made at the screen's size.
+  FinishChange(window->SlideView());
+  ASSERT_TRUE(show->GoNext());
+  FinishChange(window->SlideView());
+  ASSERT_TRUE(show->GoPrev());
   FinishChange(window->SlideView());
   input_->MoveTo(10, 10);
   bar->CheckVisibility();
