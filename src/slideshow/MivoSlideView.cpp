@@ -18,10 +18,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
-namespace {
-
-// The key's one-character string; empty for a bare modifier, which is no key of its own.
-QString KeyOf(const QKeyEvent& event) {
+QString MivoSlideView::KeyOf(const QKeyEvent& event) {
   switch (event.key()) {
     case Qt::Key_Shift:
     case Qt::Key_Control:
@@ -45,8 +42,6 @@ QString KeyOf(const QKeyEvent& event) {
   // Keys without text (function keys, Home, End) still count as a key press.
   return key.isEmpty() ? PanelKeys::Key(16) : key;
 }
-
-}  // namespace
 
 MivoSlideView::MivoSlideView(QWidget* parent) : QWidget(parent) {
   // Transparent: where no picture is drawn (the view grew since the last change) the window's
@@ -90,7 +85,8 @@ void MivoSlideView::showEvent(QShowEvent* event) {
 
 void MivoSlideView::Event_Open() {
   try {
-    Image = OpenImage(nullptr);
+    // A change made before the first show keeps its picture.
+    if (Image.isNull()) Image = OpenImage(nullptr);
   } catch (const std::exception& e) {
     // A view without a size has no starting picture; the first change makes one.
     ErrMng::LogError(QStringLiteral("MivoSlideView.Open"), e);
@@ -129,6 +125,9 @@ void MivoSlideView::ChangeImage(const std::shared_ptr<OrvelFile>& file) {
   try {
     TweenForTime()->EndTween();
     if (InputState::Current()->KeyboardModifiers().testFlag(Qt::AltModifier)) window()->close();
+    // A change before the first show (a dialog filling its controls) starts from the starting
+    // picture, not from nothing.
+    if (Image.isNull()) Image = OpenImage(nullptr);
     ImageNext = OpenImage(file);
     if (!Transition) Transition = std::make_shared<RbCIDissolveTransition>();
     TransitionApplier = std::make_unique<RbCoreImage::RbCITransitionApplier>(Image, ImageNext, Transition, false);

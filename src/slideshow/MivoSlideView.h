@@ -31,6 +31,7 @@
 class MivoTween;
 class MivoTweenContainer;
 class OrvelFile;
+class QKeyEvent;
 
 class MivoSlideView : public QWidget, public NumericPropertyHost, public CallbackTarget {
  public:
@@ -70,6 +71,10 @@ class MivoSlideView : public QWidget, public NumericPropertyHost, public Callbac
   const QImage& GetImageNext() const { return ImageNext; }
   double GetTime() const { return Time; }
   MivoTweenContainer* GetTweener() const { return Tweener.get(); }
+
+  // The key's one-character string (PanelKeys' codes); empty for a bare modifier, which is no
+  // key of its own.
+  static QString KeyOf(const QKeyEvent& event);
 
   const PropertyTable& NumericProperties() const override;
   const MethodTable& CallbackMethods() const override;

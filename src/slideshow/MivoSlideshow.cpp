@@ -39,6 +39,8 @@ MivoSlideshow::~MivoSlideshow() = default;
 
 WinMivoSlideShow* MivoSlideshow::View() const { return _View.data(); }
 
+WinMivoSlideshowController* MivoSlideshow::Controller() const { return _ContView.data(); }
+
 void MivoSlideshow::Start() {
   _Settings->IsAutoPlay = true;
   UpdateView();
@@ -75,6 +77,31 @@ bool MivoSlideshow::GoAtIndex(int64_t index) {
   if (index < 0 || index >= _Settings->Files()->Count()) return false;
   _Settings->ImageIndex = index;
   UpdateView();
+  return true;
+}
+
+bool MivoSlideshow::KeyDown(const QString& key) {
+  if (key.isEmpty()) return false;
+  const std::shared_ptr<MivoSlideshow> keep = shared_from_this();
+  switch (key.at(0).unicode()) {
+    case 28:
+      GoPrev();
+      break;
+    case 13:
+      if (_Settings->IsAutoPlay) {
+        _Settings->IsAutoPlay = false;
+      } else {
+        _Settings->IsAutoPlay = true;
+        GoNext();
+      }
+      break;
+    case 27:
+      Close();
+      break;
+    default:
+      GoNext();
+      break;
+  }
   return true;
 }
 

@@ -14,6 +14,7 @@
 //
 // Main thread only: window events, the show window's timer and menu commands.
 #include <QPointer>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -55,10 +56,16 @@ class MivoSlideshow : public std::enable_shared_from_this<MivoSlideshow> {
   const std::shared_ptr<MivoSlideshowSettings>& Settings() const { return _Settings; }
   // The show window; null once it has closed.
   WinMivoSlideShow* View() const;
+  // The controller bar; null once it has been closed.
+  WinMivoSlideshowController* Controller() const;
   // Ends the show (see above); true when the show window is gone.
   bool Close();
   // True when there is no show window any more (or there never was one).
   bool IsClosed() const;
+  // A key of either window, as one character: Left goes back, Return stops automatic play or
+  // resumes it and goes forward, Escape ends the show, any other key goes forward. False only
+  // for no key.
+  bool KeyDown(const QString& key);
   // The picture at the index; null when the index lies outside the list.
   std::shared_ptr<OrvelFile> CurrentFile() const;
   // Full screen (with the application's menus, hidden) or a plain window, then the first

@@ -1,7 +1,18 @@
 #include "slideshow/MivoSlideshowMng.h"
 
+#include "core/AppPref.h"
+#include "core/ErrMng.h"
+#include "core/ModMessage.h"
 #include "core/StringUtil.h"
+#include "files/OFList.h"
+#include "files/OrvelFile.h"
+#include "files/OrvelFolder.h"
+#include "messages/MC.h"
+#include "osbridge/BasicFileInfo.h"
+#include "slideshow/MivoSlideshow.h"
+#include "slideshow/MivoSlideshowSettings.h"
 #include "slideshow/SlideshowTransitions.h"
+#include "slideshow/WinMivoSlideSetting.h"
 
 #include <functional>
 
@@ -29,6 +40,14 @@ struct Entry {
   QString name;
   Maker make;
 };
+
+const QString kPrefKey = QStringLiteral("Class:MivoSlideshowMng");
+const QString kDefaultKey = QStringLiteral("DefaultSetting");
+
+std::shared_ptr<MivoSlideshowSettings>& DefaultSettings() {
+  static std::shared_ptr<MivoSlideshowSettings> settings;
+  return settings;
+}
 
 // In the order names are matched.
 const std::vector<Entry>& Table() {
@@ -70,6 +89,80 @@ QString NameForTransition(const std::shared_ptr<RbCoreImage::RbCITransition>& tr
   const auto& sub = transition->SubFilter();
   if (sub && sub->Filter()) return sub->Filter()->GetFilterName();
   return transition->GetFilterName();
+}
+
+std::shared_ptr<MivoSlideshowSettings> DefaultSetting() {
+  std::shared_ptr<MivoSlideshowSettings>& shared = DefaultSettings();
+  if (shared) return shared;
+  // A damaged or foreign archive gives plain defaults, silently: the user can do nothing about it.
+  try {
+    const std::shared_ptr<Dictionary> stored = AppPref::AppPref_GetDict(kPrefKey);
+    if (stored && stored->HasKey(kDefaultKey)) {
+      auto settings = std::make_shared<MivoSlideshowSettings>();
+      shared = settings;
+      settings->InitWithArchive(stored->Value(kDefaultKey).ToText());
+    }
+  } catch (...) {
+  }
+  if (!shared) shared = std::make_shared<MivoSlideshowSettings>();
+  return shared;
+}
+
+void SetDefaultSetting(std::shared_ptr<MivoSlideshowSettings> settings) { DefaultSettings() = std::move(settings); }
+
+bool OpenSettingWindow() {
+  try {
+    bool confirmed = false;
+    {
+      WinMivoSlideSetting dialog;
+      confirmed = dialog.ShowSettingModal(DefaultSetting());
+    }
+    if (confirmed) {
+      std::shared_ptr<Dictionary> stored = AppPref::AppPref_GetDict(kPrefKey);
+      if (!stored) stored = std::make_shared<Dictionary>();
+      stored->SetValue(kDefaultKey, Variant(DefaultSetting()->Archive()));
+      AppPref::AppPref_SetDict(kPrefKey, stored);
+    }
+  } catch (const std::exception&) {
+    ErrMng::LogError(QStringLiteral("MivoSlideshoeMng"), QStringLiteral("fail to show and save settings."));
+  } catch (...) {
+    ErrMng::LogError(QStringLiteral("MivoSlideshoeMng"), QStringLiteral("fail to show and save settings."));
+  }
+  return false;
+}
+
+void OpenSlideshow(const std::shared_ptr<OrvelFolder>& folder) {
+  if (!folder) return;
+  auto list = std::make_shared<OFList>();
+  const int64_t n = folder->Count();
+  int64_t start = 1;
+  for (int64_t i = 1; i <= n; ++i) {
+    const std::shared_ptr<OrvelFile> item = folder->GetContentsAtNum(i);
+    if (item && item->IsSelected()) {
+      start = i;
+      break;
+    }
+  }
+  const auto take = [&](int64_t i) {
+    const std::shared_ptr<OrvelFile> item = folder->GetContentsAtNum(i);
+    // A sub-folder named like a picture is still no picture.
+    if (item && !std::dynamic_pointer_cast<OrvelFolder>(item) && BasicFileInfo::FInfo_IsImageFile(item->FolderItem()))
+      list->AddFile(item);
+  };
+  for (int64_t i = start; i <= n; ++i) take(i);
+  for (int64_t i = 1; i < start; ++i) take(i);
+  OpenSlideshow(list);
+}
+
+void OpenSlideshow(const std::shared_ptr<OFList>& list) {
+  if (!list || list->Count() == 0) {
+    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Cannot(), {MC::SlideShow()}), MC::FillMsg(MC::Msg_None(), {MC::Img()}),
+                                MC::OK(), QString(), ModMessage::kErrorIcon);
+    return;
+  }
+  const std::shared_ptr<MivoSlideshowSettings> settings = DefaultSetting()->Clone();
+  settings->SetFiles(list);
+  MivoSlideshow::Create(settings)->Show();
 }
 
 }  // namespace MivoSlideshowMng

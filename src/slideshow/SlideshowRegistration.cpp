@@ -1,6 +1,7 @@
 #include "slideshow/SlideshowRegistration.h"
 
 #include "core/ClassRegistry.h"
+#include "slideshow/MivoSlideshowMng.h"
 #include "slideshow/MivoSlideshowSettings.h"
 #include "slideshow/SlideshowTransitions.h"
 
@@ -11,10 +12,15 @@
 namespace SlideshowRegistration {
 namespace {
 
-// The slideshow as far as this library goes so far: its settings, transitions and the window
-// that runs a show, without the entry points that start one or the settings dialog, so the
-// service keeps the unavailable answers.
-class SlideshowLibraryService : public SlideshowService {};
+// The slideshow's entry points: a show of a folder or of a picture viewer's files, and the
+// dialog of the default settings.
+class SlideshowLibraryService : public SlideshowService {
+ public:
+  bool IsAvailable() const override { return true; }
+  void OpenSlideshow(const std::shared_ptr<OrvelFolder>& folder) override { MivoSlideshowMng::OpenSlideshow(folder); }
+  void OpenFileSlideshow(const std::shared_ptr<OFList>& files) override { MivoSlideshowMng::OpenSlideshow(files); }
+  void ShowSlideshowSettings() override { MivoSlideshowMng::OpenSettingWindow(); }
+};
 
 }  // namespace
 

@@ -160,30 +160,9 @@ void WinMivoSlideShow::TimerAutoPlay_Action() {
 }
 
 bool WinMivoSlideShow::SlideView_KeyDown(const QString& key) {
-  if (!SlideshowController || key.isEmpty()) return false;
   // The show may end (and let go of this window's reference) while the key is handled.
   const std::shared_ptr<MivoSlideshow> show = SlideshowController;
-  const std::shared_ptr<MivoSlideshowSettings>& settings = show->Settings();
-  switch (key.at(0).unicode()) {
-    case 28:
-      show->GoPrev();
-      break;
-    case 13:
-      if (settings->IsAutoPlay) {
-        settings->IsAutoPlay = false;
-      } else {
-        settings->IsAutoPlay = true;
-        show->GoNext();
-      }
-      break;
-    case 27:
-      show->Close();
-      break;
-    default:
-      show->GoNext();
-      break;
-  }
-  return true;
+  return show && show->KeyDown(key);
 }
 
 void WinMivoSlideShow::mousePressEvent(QMouseEvent* event) {

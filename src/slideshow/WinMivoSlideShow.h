@@ -43,6 +43,8 @@ class WinMivoSlideShow : public FadingWindow {
   // work), or a plain window without a bar.
   void SetFullScreen(bool on);
 
+  // The slideshow shown; null once the window has closed.
+  const std::shared_ptr<MivoSlideshow>& Slideshow() const { return SlideshowController; }
   MivoSlideView* SlideView() const { return SlideView_; }
   QTimer* TimerAutoPlay() const { return TimerAutoPlay_; }
   // The hidden bar while full screen, else null.

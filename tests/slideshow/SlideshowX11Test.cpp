@@ -3,10 +3,15 @@
 #include "SlideshowTestSupport.h"
 
 #include "app/Menu.h"
+#include "slideshow/MivoSlideshowMng.h"
+#include "slideshow/WinMivoSlideSetting.h"
+#include "slideshow/WinMivoSlideshowController.h"
 #include "widgets/MenuDispatch.h"
 #include "widgets/MenuModel.h"
 
 #include <QDir>
+#include <QListWidget>
+#include <QSlider>
 #include <QLinearGradient>
 #include <QMenuBar>
 #include <QPainter>
@@ -40,7 +45,7 @@ class SlideshowX11 : public SlideshowFixture {
     EXPECT_TRUE(QTest::qWaitForWindowActive(window));
     // The log window the fixture's log capture may open would cover the show.
     for (QWidget* other : QApplication::topLevelWidgets())
-      if (other != window && other->isVisible()) other->hide();
+      if (other != window && other != show->Controller() && other->isVisible()) other->hide();
     return show;
   }
   // A photo-like JPEG: a diagonal gradient with a light disc.
@@ -109,6 +114,66 @@ TEST_F(SlideshowX11, DISABLED_ScreenshotOfADissolve) {
   view->GetTweener()->Action();
   QTest::qWait(300);
   ASSERT_TRUE(window->grab().save(QDir(target).filePath(QStringLiteral("slideshow-dissolve.png")), "PNG"));
+}
+
+// Writes docs/screens/slideshow-controller.png: the bar slid in over a full-screen show. Run as
+// the dissolve's screenshot above.
+TEST_F(SlideshowX11, DISABLED_ScreenshotOfTheControllerBar) {
+  const QString target = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
+  ASSERT_FALSE(target.isEmpty());
+  auto show = FullScreen({Gradient("dawn.jpg", QColor(0xf0, 0xb0, 0x50), QColor(0x90, 0x30, 0x60), QSize(1600, 1000)),
+                          Gradient("sea.jpg", QColor(0x20, 0x50, 0x90), QColor(0x70, 0xc0, 0xc0), QSize(1000, 1400))});
+  WinMivoSlideShow* window = show->View();
+  WinMivoSlideshowController* bar = show->Controller();
+  RbExWinMng::SetWindowAlpha(window, 1.0f);
+  RbExWinMng::SetWindowAlpha(bar, 1.0f);
+  const QRect screen = window->screen()->geometry();
+  window->setGeometry(screen);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return window->SlideView()->size() == screen.size(); }));
+  // The first picture again, made at the screen's size.
+  FinishChange(window->SlideView());
+  ASSERT_TRUE(show->GoNext());
+  FinishChange(window->SlideView());
+  ASSERT_TRUE(show->GoPrev());
+  FinishChange(window->SlideView());
+  input_->MoveTo(10, 10);
+  bar->CheckVisibility();
+  clock_->Advance(600 * 1000);
+  bar->TwCont()->Action();
+  QTest::qWait(300);
+  // Without a window manager to stack them, the two windows are put together by hand.
+  QImage shot = window->grab().toImage();
+  QPainter painter(&shot);
+  painter.drawPixmap(bar->geometry().topLeft() - screen.topLeft(), bar->grab());
+  painter.end();
+  ASSERT_TRUE(shot.save(QDir(target).filePath(QStringLiteral("slideshow-controller.png")), "PNG"));
+}
+
+// Writes docs/screens/slideshow-settings.png: the settings dialog halfway through a preview of
+// the shipped samples. Run as the dissolve's screenshot above.
+TEST_F(SlideshowX11, DISABLED_ScreenshotOfTheSettingsDialog) {
+  const QString target = qEnvironmentVariable("ORVEL_SCREENSHOT_DIR");
+  ASSERT_FALSE(target.isEmpty());
+  qputenv("ORVEL_DATA_DIR", ORVEL_SHIPPED_DATA);
+  auto settings = std::make_shared<MivoSlideshowSettings>();
+  settings->SetTransition(MivoSlideshowMng::TransitionForName(QStringLiteral("CIDissolveTransition")));
+  bool saved = false;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = dynamic_cast<WinMivoSlideSetting*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    MivoSlideView* preview = dialog->CanPreview();
+    FinishChange(preview);
+    dialog->LBTransition()->setCurrentRow(3);
+    clock_->Advance(int64_t(dialog->SlTransitionLen()->value()) * 500);
+    preview->GetTweener()->Action();
+    QTest::qWait(300);
+    saved = dialog->grab().save(QDir(target).filePath(QStringLiteral("slideshow-settings.png")), "PNG");
+    dialog->reject();
+  });
+  WinMivoSlideSetting dialog;
+  dialog.ShowSettingModal(settings);
+  qunsetenv("ORVEL_DATA_DIR");
+  EXPECT_TRUE(saved);
 }
 
 }  // namespace
