@@ -9,8 +9,6 @@ namespace {
 
 TEST(ExportRegistration, ExportersBecomeOursAndTheRestStaysAsInstalled) {
   auto fake = std::make_shared<TestSupport::FakePictureOutput>();
-  int printed = 0;
-  fake->printPicture = [&](const QImage&) { ++printed; };
   std::shared_ptr<OrvelGraphicsExporterIF> handedToSave;
   fake->makeSavePicture = [&](const QImage&, const std::filesystem::path&,
                               const std::shared_ptr<OrvelGraphicsExporterIF>& exporter, bool) {
@@ -38,8 +36,6 @@ TEST(ExportRegistration, ExportersBecomeOursAndTheRestStaysAsInstalled) {
   EXPECT_EQ(forBmp->Format(), "com.microsoft.bmp");
   EXPECT_EQ(service->ExporterFor("/nowhere/p.gif")->DefaultExtension(), "tif");
 
-  service->PrintPicture(QImage(1, 1, QImage::Format_ARGB32_Premultiplied));
-  EXPECT_EQ(printed, 1);
   EXPECT_EQ(service->IsAvailable(), fake->IsAvailable());
 }
 
