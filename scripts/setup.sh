@@ -10,7 +10,7 @@ PACKAGES=(
   libexiv2-dev libglib2.0-dev libjpeg-dev libjpeg-turbo-progs libxcb1-dev libtracker-sparql-3.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   shared-mime-info fonts-noto-cjk xvfb xauth xdotool xclip scrot time dbus-daemon
-  nodejs gvfs libglib2.0-bin
+  nodejs gvfs libglib2.0-bin poppler-utils
 )
 # `make bench` also links libvips into the filter engine's benchmark, as its yardstick, and runs
 # vips' own programs as the gallery export's.

@@ -10,6 +10,10 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPointer>
 #include <QPushButton>
 #include <mutex>
@@ -111,6 +115,10 @@ std::filesystem::path DialogService::AskSaveFile(const QString&, const std::file
 
 std::filesystem::path DialogService::AskFolder(const std::filesystem::path&, QWidget*) { return {}; }
 
+bool DialogService::AskPageSetup(QPageLayout&, QWidget*) { return false; }
+
+bool DialogService::AskPrint(QPrinter&, QWidget*) { return false; }
+
 SaveFileAnswer DialogService::AskSaveFileWithTypes(const SaveFileRequest& request) {
   SaveFileAnswer answer;
   answer.file = AskSaveFile(request.suggestedName, request.folder, request.parentWindow);
@@ -152,4 +160,18 @@ std::filesystem::path QtDialogService::AskSaveFile(const QString& suggestedName,
 
 QColor QtDialogService::AskColor(const QColor& initial, const QString& prompt, QWidget* parentWindow) {
   return QColorDialog::getColor(initial, parentWindow, prompt);
+}
+
+bool QtDialogService::AskPageSetup(QPageLayout& layout, QWidget* parentWindow) {
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setPageLayout(layout);
+  QPageSetupDialog dialog(&printer, parentWindow);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  layout = printer.pageLayout();
+  return true;
+}
+
+bool QtDialogService::AskPrint(QPrinter& printer, QWidget* parentWindow) {
+  QPrintDialog dialog(&printer, parentWindow);
+  return dialog.exec() == QDialog::Accepted;
 }

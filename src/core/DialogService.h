@@ -9,6 +9,8 @@
 #include <memory>
 
 class QMessageBox;
+class QPageLayout;
+class QPrinter;
 class QWidget;
 
 // One alert: a message, an explanation and up to three buttons. An empty caption hides that
@@ -80,6 +82,14 @@ class DialogService {
   // or an empty path when the user cancels. Not pure: the base answers every ask as cancelled.
   virtual std::filesystem::path AskFolder(const std::filesystem::path& folder, QWidget* parentWindow);
 
+  // Page setup dialog for layout (paper, orientation, margins). True when confirmed, layout then
+  // holds the choice; false leaves it as it was. Not pure: the base answers as cancelled.
+  virtual bool AskPageSetup(QPageLayout& layout, QWidget* parentWindow);
+
+  // Print dialog for printer (printer, copies, page range). True when confirmed, printer then
+  // set up to print; false when cancelled. Not pure: the base answers as cancelled.
+  virtual bool AskPrint(QPrinter& printer, QWidget* parentWindow);
+
   // The installed service; the real dialogs unless a test installed its own. Shared, so that a
   // service replaced while one of its dialogs is open lives until that dialog has returned.
   static std::shared_ptr<DialogService> Current();
@@ -106,4 +116,8 @@ class QtDialogService : public DialogService {
   SaveFileAnswer AskSaveFileWithTypes(const SaveFileRequest& request) override;
   // QFileDialog::getExistingDirectory.
   std::filesystem::path AskFolder(const std::filesystem::path& folder, QWidget* parentWindow) override;
+  // QPageSetupDialog on a printer started from layout.
+  bool AskPageSetup(QPageLayout& layout, QWidget* parentWindow) override;
+  // QPrintDialog.
+  bool AskPrint(QPrinter& printer, QWidget* parentWindow) override;
 };

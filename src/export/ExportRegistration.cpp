@@ -8,6 +8,7 @@
 #include "export/TSavePicture.h"
 #include "export/WinClipboard.h"
 #include "export/WinCreateIcon.h"
+#include "export/orvelPrintingMng.h"
 
 #include "core/ClassRegistry.h"
 #include "viewer/ViewerServices.h"
@@ -27,7 +28,9 @@ class ExportOutputService : public PictureOutputService {
 
   bool IsAvailable() const override { return previous_->IsAvailable(); }
   bool CommandAvailable(Command command) const override {
-    if (command == Command::HTMLPage || command == Command::CustomIcon || command == Command::Clipboard) return true;
+    if (command == Command::HTMLPage || command == Command::CustomIcon || command == Command::Clipboard ||
+        command == Command::Printing)
+      return true;
     return previous_->CommandAvailable(command);
   }
   std::shared_ptr<OrvelGraphicsExporterIF> MakeExporter(const QString& text) override {
@@ -49,11 +52,11 @@ class ExportOutputService : public PictureOutputService {
   void PostToBackground(const std::shared_ptr<Task>& task) override { previous_->PostToBackground(task); }
   void ExportPictures(const std::vector<std::filesystem::path>& files) override { previous_->ExportPictures(files); }
   void PrintOrvelFolder(const std::shared_ptr<OrvelFolder>& folder, int64_t iconSize) override {
-    previous_->PrintOrvelFolder(folder, iconSize);
+    orvelPrintingMng::PrintOrvelFolder(folder, iconSize);
   }
-  void PrintImgFiles(const FList& files) override { previous_->PrintImgFiles(files); }
-  void PrintPicture(const QImage& picture) override { previous_->PrintPicture(picture); }
-  void ShowPageSetup() override { previous_->ShowPageSetup(); }
+  void PrintImgFiles(const FList& files) override { orvelPrintingMng::PrintImgFiles(files); }
+  void PrintPicture(const QImage& picture) override { orvelPrintingMng::PrintPicture(picture); }
+  void ShowPageSetup() override { orvelPrintingMng::OpenPrinterSetup(); }
   void ShowClipboardWindow() override { WindowOrder::ShowInFront(WinClipboard::Instance()); }
   std::shared_ptr<Task> MakeHTMLPage(const std::filesystem::path& destination,
                                      const std::shared_ptr<OrvelFolder>& folder) override {

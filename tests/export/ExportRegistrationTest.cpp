@@ -10,8 +10,6 @@ namespace {
 
 TEST(ExportRegistration, ExportersBecomeOursAndTheRestStaysAsInstalled) {
   auto fake = std::make_shared<TestSupport::FakePictureOutput>();
-  int printed = 0;
-  fake->printPicture = [&](const QImage&) { ++printed; };
   ServiceScope scope = PictureOutputService::Install(fake);
   ExportRegistration::Register();
   const std::shared_ptr<PictureOutputService> service = PictureOutputService::Get();
@@ -39,8 +37,6 @@ TEST(ExportRegistration, ExportersBecomeOursAndTheRestStaysAsInstalled) {
             "com.microsoft.bmp");
   EXPECT_EQ(service->ExporterFor("/nowhere/p.gif")->DefaultExtension(), "tif");
 
-  service->PrintPicture(QImage(1, 1, QImage::Format_ARGB32_Premultiplied));
-  EXPECT_EQ(printed, 1);
   EXPECT_EQ(service->IsAvailable(), fake->IsAvailable());
 }
 

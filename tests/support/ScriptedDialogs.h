@@ -62,6 +62,12 @@ class ScriptedDialogs : public DialogService {
   // path (cancelled) when none is left.
   std::vector<std::filesystem::path> folderAsks;
   std::deque<std::filesystem::path> folderAnswers;
+  // Page setup and print dialogs: counted, then answered by answerPageSetup / answerPrint, which
+  // may change the layout or set the printer up (a PDF file, a page range); cancelled without.
+  int pageSetupAsks = 0;
+  std::function<bool(QPageLayout&)> answerPageSetup;
+  int printAsks = 0;
+  std::function<bool(QPrinter&)> answerPrint;
 
   AlertButton ShowAlert(const AlertRequest& request) override {
     alerts.push_back(request);
@@ -90,6 +96,15 @@ class ScriptedDialogs : public DialogService {
   std::filesystem::path AskFolder(const std::filesystem::path& folder, QWidget*) override {
     folderAsks.push_back(folder);
     return Next(folderAnswers).value_or(std::filesystem::path());
+  }
+
+  bool AskPageSetup(QPageLayout& layout, QWidget*) override {
+    ++pageSetupAsks;
+    return answerPageSetup ? answerPageSetup(layout) : false;
+  }
+  bool AskPrint(QPrinter& printer, QWidget*) override {
+    ++printAsks;
+    return answerPrint ? answerPrint(printer) : false;
   }
 
   // The messages of the alerts, in order.
