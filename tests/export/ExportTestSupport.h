@@ -3,11 +3,16 @@
 // Header only; the names differ from the other test files' own helpers, with which a unity
 // build puts them in one translation unit.
 #include "export/OrvelGraphicsExporter.h"
+#include "export/WinOrvelGraphicsExporterSettimgsWithResizer.h"
+
+#include <QApplication>
 
 #include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPushButton>
+#include <QTimer>
 
 #include <deque>
 #include <filesystem>
@@ -55,6 +60,28 @@ class ScriptedExporter : public OrvelGraphicsExporter {
 
  private:
   std::deque<bool>* answers_;
+};
+
+// While alive, confirms every exporter settings dialog that opens (OK as it stands), as a user
+// who accepts the settings, so that a real exporter's dialog never waits for a click in a test.
+class SettingsDialogsConfirmed {
+ public:
+  SettingsDialogsConfirmed() {
+    timer_.setInterval(5);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<WinOrvelGraphicsExporterSettimgsWithResizer*>(window);
+            dialog && dialog->isVisible()) {
+          ++confirmed;
+          dialog->PBOK()->click();
+        }
+    });
+    timer_.start();
+  }
+  int confirmed = 0;
+
+ private:
+  QTimer timer_;
 };
 
 }  // namespace ExportTest

@@ -58,6 +58,8 @@ class OrvelImgSaveMngTest : public ::testing::Test {
   ServiceScope scope_ = PictureOutputService::Install(fake_);
   TestSupport::ScopedDialogs dialogs_;
   TestSupport::ScopedTempDir temp_;
+  // Save As asks the real exporter's settings: accepted as they stand.
+  ExportTest::SettingsDialogsConfirmed settings_;
 };
 
 TEST_F(OrvelImgSaveMngTest, TheChosenExtensionDecidesTheFormat) {
@@ -72,6 +74,7 @@ TEST_F(OrvelImgSaveMngTest, TheChosenExtensionDecidesTheFormat) {
     EXPECT_EQ(SaveAs(Filled(Qt::red), "old.jpeg"), Folder() / c.name);
     EXPECT_EQ(WrittenFormat(Folder() / c.name), c.format);
   }
+  EXPECT_EQ(settings_.confirmed, 5) << "each save asks the exporter's settings";
   ASSERT_FALSE(dialogs_->typedSaveAsks.empty());
   const SaveFileRequest& ask = dialogs_->typedSaveAsks.front();
   EXPECT_EQ(ask.folder, Folder());

@@ -321,8 +321,11 @@ TEST_F(TSavePictureTest, FormatOptionsNeedADestinationAndAnExporter) {
   EXPECT_TRUE(probe->OpenFormatOptionSettingWindow());
   EXPECT_EQ(asking->Quality, 20);
   EXPECT_EQ(asking->asked, 2);
+  // The real exporter's dialog, accepted as it stands.
+  ExportTest::SettingsDialogsConfirmed confirm;
   auto plain = MakeTask<OptionsProbe>(Filled(Qt::blue), Folder() / "o.jpg", std::make_shared<OrvelGraphicsExporter>("JPEG"));
   EXPECT_TRUE(plain->OpenFormatOptionSettingWindow());
+  EXPECT_EQ(confirm.confirmed, 1);
 }
 
 }  // namespace

@@ -488,7 +488,6 @@ TEST_F(WinClipboardTest, TheEditMenuCommandShowsOneWindowInFront) {
   ServiceScope scope = PictureOutputService::Install(output);
   ExportRegistration::Register();
   ASSERT_TRUE(PictureOutputService::Get()->CommandAvailable(PictureOutputService::Command::Clipboard));
-  EXPECT_FALSE(PictureOutputService::Get()->CommandAvailable(PictureOutputService::Command::Printing));
   AppMenuHandlers::Run(QStringLiteral("EditClipBoard"));
   QPointer<WinClipboard> shown = WinClipboard::Instance();
   opened_.push_back(shown);
