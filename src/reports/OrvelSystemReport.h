@@ -73,21 +73,25 @@ class SendDefaultService : public ReportDefaultService {
   void SetSendErrAsDefault(bool value) override;
 };
 
-// The comment command and the start-up and save steps. The update check and the memory
-// window are not built yet, so their commands stay unavailable.
+// The comment command, the update check and the start-up and save steps. The memory window is
+// not built yet, so its command stays unavailable.
 class SystemReportService : public ReportsService {
  public:
   bool IsAvailable() const override { return true; }
   bool CommentAvailable() const override { return true; }
-  bool VersionCheckAvailable() const override { return false; }
+  bool VersionCheckAvailable() const override { return true; }
   bool MemoryWindowAvailable() const override { return false; }
   void SendComment() override { OpenCommentWindow(); }
   void InitSystemReport() override { OrvelSystemReport::InitSystemReport(); }
   void SaveSystemRepoert() override { OrvelSystemReport::SaveSystemRepoert(false); }
+  void CheckVersion() override;
+  void InitVerCheckMng() override;
+  void SaveVerCheckMng() override;
 };
 
-// Installs the two services, the exception report hook and the quit hook that lets a report
-// post finish; the scope undoes all of it.
+// Installs the two services, the update check's access for the preferences window, the
+// exception report hook and the quit hook that lets a report post finish; the scope undoes all
+// of it.
 ServiceScope Install();
 // Install for the run (start-up registration).
 void Register();

@@ -98,8 +98,7 @@ TEST_F(ReportDialogsTest, InstallFillsTheStepsAndTheCommentCommand) {
   });
   EXPECT_TRUE(AppMenuHandlers::Run(QStringLiteral("HelpSendComment")));
   EXPECT_EQ(title, QStringLiteral("コメント・要望を送る"));
-  // Not built yet: their commands stay off.
-  EXPECT_FALSE(AppMenuHandlers::Run(QStringLiteral("AppleVerCheck")));
+  // Not built yet: its command stays off.
   EXPECT_FALSE(AppMenuHandlers::Run(QStringLiteral("ShowMemWin")));
 }
 
