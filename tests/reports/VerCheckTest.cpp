@@ -488,6 +488,13 @@ TEST_F(VerCheckTest, TheMenuAndThePreferencesReachTheCheck) {
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs->alerts.empty(); }, 10000));
   EXPECT_EQ(server.Requests().size(), 1u);
   EXPECT_GT(PrefsHooks::GetVersionCheck().LastCheckDate(), 0.0);
+
+  const AppStepSlots::Step save = AppStepSlots::SaveStep(QStringLiteral("SaveVerCheckMng"));
+  ASSERT_TRUE(save);
+  save();
+  const std::shared_ptr<Dictionary> saved = AppPref::AppPref_GetDict(QStringLiteral("VerCheckMng"));
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->Value(QStringLiteral("CheckIntervalDay")).ToInt64(), 12);
 }
 
 // Writes the update window's picture into $ORVEL_SCREENSHOT_DIR. Run by hand under Xvfb with
