@@ -2,6 +2,7 @@
 
 #include "core/ModMessage.h"
 #include "messages/MC.h"
+#include "reports/ServiceEndpoints.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -11,13 +12,6 @@
 #include <QTimer>
 
 namespace {
-
-// The program's one network access manager, owned by the application object.
-QNetworkAccessManager* Manager() {
-  static QPointer<QNetworkAccessManager> manager;
-  if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
-  return manager;
-}
 
 void ShowBox(const QString& text) {
   if (text.isEmpty()) return;
@@ -53,7 +47,7 @@ bool AppReportSocket::SendReport() {
   request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/x-www-form-urlencoded"));
   request.setTransferTimeout(30000);
   isPosted_ = true;
-  reply_ = Manager()->post(request, Body());
+  reply_ = ServiceEndpoints::Network()->post(request, Body());
   self_ = shared_from_this();
   QObject::connect(reply_.data(), &QNetworkReply::finished, reply_.data(), [this] { Finished(); });
   return false;

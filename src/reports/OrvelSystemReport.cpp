@@ -12,6 +12,7 @@
 #include "osbridge/MacSysInfoMng.h"
 #include "reports/AppReportSocket.h"
 #include "reports/ServiceEndpoints.h"
+#include "reports/VerCheckMng.h"
 #include "reports/WinAppErrReport.h"
 #include "reports/WinCommentReport.h"
 #include "reports/WinMemChecker.h"
@@ -204,18 +205,24 @@ void SendDefaultService::SetSendErrAsDefault(bool value) {
   SaveSystemRepoert(false);
 }
 
+void SystemReportService::CheckVersion() { VerCheckMng::CheckNow(true, true); }
+void SystemReportService::InitVerCheckMng() { VerCheckMng::InitVerCheckMng(); }
+void SystemReportService::SaveVerCheckMng() { VerCheckMng::SaveVerCheckMng(); }
+
 ServiceScope Install() {
   auto defaults = std::make_shared<ServiceScope>(ReportDefaultService::Install(std::make_shared<SendDefaultService>()));
   auto reports = std::make_shared<ServiceScope>(ReportsService::Install(std::make_shared<SystemReportService>()));
+  auto versionCheck = std::make_shared<ServiceScope>(VerCheckMng::InstallPrefsAccess());
   ErrMng::SetExceptionReportHook(&OpenExceptionWindow);
   // The quit skips the settings save, as after any unhandled exception, but lets the report the
   // user chose to send reach the service.
   ErrMng::SetQuitHook([](int exitCode) {
     QuitAfterPost(exitCode, 5000, [](int code) { MainThread::Post([code] { QCoreApplication::exit(code); }); });
   });
-  return ServiceScope([defaults, reports] {
+  return ServiceScope([defaults, reports, versionCheck] {
     ErrMng::SetQuitHook(nullptr);
     ErrMng::SetExceptionReportHook(nullptr);
+    versionCheck->End();
     reports->End();
     defaults->End();
   });

@@ -73,23 +73,26 @@ class SendDefaultService : public ReportDefaultService {
   void SetSendErrAsDefault(bool value) override;
 };
 
-// The comment command, the memory window and the start-up and save steps. The update check is
-// not built yet, so its command stays unavailable.
+// The comment command, the memory window, the update check and the start-up and save steps.
 class SystemReportService : public ReportsService {
  public:
   bool IsAvailable() const override { return true; }
   bool CommentAvailable() const override { return true; }
-  bool VersionCheckAvailable() const override { return false; }
+  bool VersionCheckAvailable() const override { return true; }
   bool MemoryWindowAvailable() const override { return true; }
   void SendComment() override { OpenCommentWindow(); }
   // Shows the memory checker window, made anew when none is open, in front.
   void ShowMemoryWindow() override;
   void InitSystemReport() override { OrvelSystemReport::InitSystemReport(); }
   void SaveSystemRepoert() override { OrvelSystemReport::SaveSystemRepoert(false); }
+  void CheckVersion() override;
+  void InitVerCheckMng() override;
+  void SaveVerCheckMng() override;
 };
 
-// Installs the two services, the exception report hook and the quit hook that lets a report
-// post finish; the scope undoes all of it.
+// Installs the two services, the update check's access for the preferences window, the
+// exception report hook and the quit hook that lets a report post finish; the scope undoes all
+// of it.
 ServiceScope Install();
 // Install for the run (start-up registration).
 void Register();

@@ -3,12 +3,21 @@
 #include "core/AppPref.h"
 #include "core/ErrMng.h"
 
+#include <QCoreApplication>
 #include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QPointer>
 
 namespace ServiceEndpoints {
 
 QString BaseUrlKey() { return QStringLiteral("OrvelService:BaseURL"); }
 QString DefaultBaseUrl() { return QStringLiteral("https://example.org"); }
+
+QNetworkAccessManager* Network() {
+  static QPointer<QNetworkAccessManager> manager;
+  if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
+  return manager;
+}
 
 bool IsAcceptedBase(const QUrl& base) {
   if (!base.isValid() || base.host().isEmpty()) return false;

@@ -98,8 +98,6 @@ TEST_F(ReportDialogsTest, InstallFillsTheStepsAndTheCommentCommand) {
   });
   EXPECT_TRUE(AppMenuHandlers::Run(QStringLiteral("HelpSendComment")));
   EXPECT_EQ(title, QStringLiteral("コメント・要望を送る"));
-  // Not built yet: its command stays off.
-  EXPECT_FALSE(AppMenuHandlers::Run(QStringLiteral("AppleVerCheck")));
 }
 
 TEST_F(ReportDialogsTest, TheErrorDialogOpensCollapsedAndTheDetailToggles) {

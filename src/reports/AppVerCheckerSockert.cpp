@@ -1,0 +1,61 @@
+#include "reports/AppVerCheckerSockert.h"
+
+#include "reports/AppVerChecker.h"
+#include "reports/ServiceEndpoints.h"
+#include "reports/WinVerCheckChecking.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include <utility>
+
+AppVerCheckerSockert::AppVerCheckerSockert(std::shared_ptr<AppVerChecker> checker, const QUrl& url,
+                                           const QString& verDigits, bool showProgress)
+    : parentChecker_(std::move(checker)) {
+  if (showProgress) checkingWindow_ = std::make_unique<WinVerCheckChecking>();
+  QUrl address = url;
+  address.setQuery(QStringLiteral("ver=") + verDigits);
+  QNetworkRequest request(address);
+  // A server that stops sending must still end in the error path with a number to show.
+  request.setTransferTimeout(30000);
+  reply_ = ServiceEndpoints::Network()->get(request);
+  QObject::connect(reply_.data(), &QNetworkReply::downloadProgress, reply_.data(), [this](qint64 received, qint64) {
+    if (received <= kMaxReplyBytes || tooLarge_) return;
+    tooLarge_ = true;
+    reply_->abort();
+  });
+  QObject::connect(reply_.data(), &QNetworkReply::finished, reply_.data(), [this] { Finished(); });
+}
+
+AppVerCheckerSockert::~AppVerCheckerSockert() {
+  if (reply_) {
+    reply_->disconnect();
+    reply_->abort();
+    reply_->deleteLater();
+  }
+}
+
+void AppVerCheckerSockert::Finished() {
+  QNetworkReply* reply = reply_.data();
+  reply_.clear();
+  reply->deleteLater();
+  const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+  // A reply that was complete before its abort could take effect is cut off all the same.
+  if (tooLarge_ || reply->bytesAvailable() > kMaxReplyBytes) {
+    OnResp(true, QString::number(int(QNetworkReply::OperationCanceledError)), 0);
+    return;
+  }
+  if (!status.isValid()) {
+    OnResp(true, QString::number(int(reply->error())), 0);
+    return;
+  }
+  OnResp(false, QString::fromUtf8(reply->readAll()), status.toInt());
+}
+
+void AppVerCheckerSockert::OnResp(bool isError, const QString& text, int httpStatus) {
+  if (!parentChecker_) return;
+  // The checker may hold the last reference to this socket; it must outlive this call.
+  const std::shared_ptr<AppVerChecker> checker = std::exchange(parentChecker_, nullptr);
+  checker->SetResponse(isError, text, httpStatus);
+  checkingWindow_.reset();
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The socket of one update check: sends the GET, shows the progress window while a check the
+// user started waits, and hands the first answer to its checker, which it holds until then.
+// Every failure (no connection, refused certificate, 30 s without data, a reply over 64 KiB)
+// ends as an error number. Main thread only.
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class AppVerChecker;
+class QNetworkReply;
+class WinVerCheckChecking;
+
+class AppVerCheckerSockert {
+ public:
+  // Replies larger than this are cut off as failures.
+  static constexpr qint64 kMaxReplyBytes = 64 * 1024;
+
+  AppVerCheckerSockert(std::shared_ptr<AppVerChecker> checker, const QUrl& url, const QString& verDigits,
+                       bool showProgress);
+  ~AppVerCheckerSockert();
+  AppVerCheckerSockert(const AppVerCheckerSockert&) = delete;
+  AppVerCheckerSockert& operator=(const AppVerCheckerSockert&) = delete;
+
+  // The progress window while it is open; null otherwise.
+  WinVerCheckChecking* CheckingWindow() const { return checkingWindow_.get(); }
+
+ private:
+  void Finished();
+  void OnResp(bool isError, const QString& text, int httpStatus);
+
+  std::shared_ptr<AppVerChecker> parentChecker_;
+  std::unique_ptr<WinVerCheckChecking> checkingWindow_;
+  QPointer<QNetworkReply> reply_;
+  bool tooLarge_ = false;
+};
