@@ -15,6 +15,7 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <iterator>
 
 namespace fs = std::filesystem;
 
@@ -78,7 +79,9 @@ void RunConversion(benchmark::State& state, const QString& format, int64_t limit
         exporter->IsLimitMaxSizePx = limit > 0;
         auto job = MakeTask<TExchangeImgFormat>(list, exporter, scene.jobOut, exporter->DefaultExtension());
         job->Run(Variant());
-        converted = converted && job->ErrorCode() == 0;
+        // A skipped file leaves the code at 0: the copies are counted.
+        const auto written = std::distance(fs::directory_iterator(scene.jobOut), fs::directory_iterator());
+        converted = converted && job->ErrorCode() == 0 && written == std::ptrdiff_t(scene.files.size());
       },
       "vips", [&] { yardstickOk = yardstick(vips, vipsthumbnail) && yardstickOk; },
       [&] { Empty(scene.vipsOut); });
