@@ -5,17 +5,13 @@
 #include "../support/AlternatingPair.h"
 #include "../support/BenchApplication.h"
 #include "../support/BenchPhotos.h"
+#include "../support/VipsPrograms.h"
 #include "export/TOrvelFolderHTMLPage.h"
 #include "files/OrvelFolder.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-
-#include <sched.h>
 
 #include <fstream>
 
@@ -56,29 +52,11 @@ Scene& TheScene() {
   return scene;
 }
 
-bool RunVips(const QString& program, const QStringList& arguments) {
-  QProcess process;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("VIPS_CONCURRENCY", "1");
-  process.setProcessEnvironment(environment);
-  process.start(program, arguments);
-  return process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
 void BM_GalleryExportAgainstVips(benchmark::State& state) {
-  // One core for the export and for the programs it is measured against (they inherit it).
-  cpu_set_t one;
-  CPU_ZERO(&one);
-  CPU_SET(std::max(sched_getcpu(), 0), &one);
-  sched_setaffinity(0, sizeof(one), &one);
-  const QString vips = QStandardPaths::findExecutable("vips");
-  const QString vipsthumbnail = QStandardPaths::findExecutable("vipsthumbnail");
-  if (vips.isEmpty() || vipsthumbnail.isEmpty()) {
-    state.SkipWithError("vips and vipsthumbnail are needed (libvips-tools)");
-    for (auto _ : state) {
-    }
-    return;
-  }
+  // One core for the export and for the programs it is measured against.
+  QString vips;
+  QString vipsthumbnail;
+  if (!VipsPrograms::Prepare(state, vips, vipsthumbnail)) return;
   Scene& scene = TheScene();
   std::shared_ptr<OrvelFolder> folder = MakeFile<OrvelFolder>(scene.photos);
   folder->Count();
@@ -101,8 +79,8 @@ void BM_GalleryExportAgainstVips(benchmark::State& state) {
         for (const fs::path& file : scene.files) {
           const QString source = QString::fromStdString(file.native());
           const QString out = QString::fromStdString((scene.vipsOut / std::to_string(n++)).native());
-          copied = copied && RunVips(vips, {"copy", source, out + "_img.jpg[Q=80]"}) &&
-                   RunVips(vipsthumbnail, {"-s", "100", "-o", out + "_thumb.jpg[Q=80]", source});
+          copied = copied && VipsPrograms::Run(vips, {"copy", source, out + "_img.jpg[Q=80]"}, 120000) &&
+                   VipsPrograms::Run(vipsthumbnail, {"-s", "100", "-o", out + "_thumb.jpg[Q=80]", source}, 120000);
         }
       },
       [&] {

@@ -1,6 +1,7 @@
 #include "export/ExportRegistration.h"
 
 #include "export/IconMaker.h"
+#include "export/ImgFormatExchanger.h"
 #include "export/OrvelGraphicsExporter.h"
 #include "export/OrvelImgSaveMng.h"
 #include "export/TMakeIcon.h"
@@ -11,6 +12,7 @@
 #include "export/orvelPrintingMng.h"
 
 #include "core/ClassRegistry.h"
+#include "tasks/TaskMng.h"
 #include "viewer/ViewerServices.h"
 #include "widgets/WindowOrder.h"
 
@@ -27,12 +29,8 @@ class ExportOutputService : public PictureOutputService {
   explicit ExportOutputService(std::shared_ptr<PictureOutputService> previous) : previous_(std::move(previous)) {}
 
   bool IsAvailable() const override { return previous_->IsAvailable(); }
-  bool CommandAvailable(Command command) const override {
-    if (command == Command::HTMLPage || command == Command::CustomIcon || command == Command::Clipboard ||
-        command == Command::Printing)
-      return true;
-    return previous_->CommandAvailable(command);
-  }
+  // Every output command works with this library.
+  bool CommandAvailable(Command) const override { return true; }
   std::shared_ptr<OrvelGraphicsExporterIF> MakeExporter(const QString& text) override {
     return OrvelGraphicsExporter::GetOrvelGraphicsExporter(text);
   }
@@ -50,7 +48,11 @@ class ExportOutputService : public PictureOutputService {
     return OrvelImgSaveMng::SavePictureAs(picture, folder, name);
   }
   void PostToBackground(const std::shared_ptr<Task>& task) override { previous_->PostToBackground(task); }
-  void ExportPictures(const std::vector<std::filesystem::path>& files) override { previous_->ExportPictures(files); }
+  void ExportPictures(const std::vector<std::filesystem::path>& files) override {
+    ImgFormatExchanger exchanger;
+    for (const std::filesystem::path& file : files) exchanger.AddFile(file);
+    if (exchanger.OpenSettingWindow(nullptr)) exchanger.DoExchange(TaskMng::BackGround());
+  }
   void PrintOrvelFolder(const std::shared_ptr<OrvelFolder>& folder, int64_t iconSize) override {
     orvelPrintingMng::PrintOrvelFolder(folder, iconSize);
   }

@@ -3,8 +3,9 @@
 // (PictureOutputService::MakeExporter, ExporterFor) becomes an OrvelGraphicsExporter, the save
 // step of picture jobs a TSavePicture, and Save As OrvelImgSaveMng's; the web gallery task, the
 // icon dialog and the icon task become this library's (TSavePicture and TMakeIcon registered by
-// name for archives), and the clipboard command shows the clipboard window (WinClipboard) in
-// front; the rest of the picture output service stays as installed before.
+// name for archives), the export command runs the batch format conversion (ImgFormatExchanger,
+// its job on the shared background manager), and the clipboard command shows the clipboard
+// window (WinClipboard) in front; the rest of the picture output service stays as installed before.
 // Called once at start-up (and by tests) on the main thread; calling it again changes nothing.
 namespace ExportRegistration {
 

@@ -214,7 +214,7 @@ TEST(ExportCommands, TheWebPageAndIconCommandsAreThisLibrarys) {
   using Command = PictureOutputService::Command;
   EXPECT_TRUE(service->CommandAvailable(Command::HTMLPage));
   EXPECT_TRUE(service->CommandAvailable(Command::CustomIcon));
-  EXPECT_FALSE(service->CommandAvailable(Command::Conversion));
+  EXPECT_TRUE(service->CommandAvailable(Command::Conversion));
   EXPECT_FALSE(service->IsAvailable());
 
   EXPECT_TRUE(std::dynamic_pointer_cast<TOrvelFolderHTMLPage>(service->MakeHTMLPage("/nowhere/site", nullptr)));

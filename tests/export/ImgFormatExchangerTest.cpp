@@ -1,0 +1,299 @@
+#include "ExportTestSupport.h"
+#include "export/ImgFormatExchanger.h"
+#include "export/OrvelGraphicsExporter.h"
+#include "export/TExchangeImgFormat.h"
+
+#include "files/FList.h"
+#include "messages/MC.h"
+#include "osbridge/ImageMetadata.h"
+#include "osbridge/PictureFixtures.h"
+#include "support/ImmutableFlag.h"
+#include "support/LoggedRows.h"
+#include "support/ScriptedDialogs.h"
+#include "support/TestSupport.h"
+#include "tasks/TaskMng.h"
+
+#include <gtest/gtest.h>
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <set>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using ExportTest::FileBytes;
+using ExportTest::WrittenFormat;
+
+void WriteBytes(const fs::path& file, const QByteArray& bytes) {
+  QFile out(QFile::decodeName(file.c_str()));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(bytes);
+}
+
+std::set<std::string> FolderNames(const fs::path& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().native());
+  return names;
+}
+
+class ExchangeTest : public ::testing::Test {
+ protected:
+  fs::path Folder() const { return dir_.Path(); }
+  fs::path Picture(const std::string& name, const char* format = "png", const fs::path& in = {}) {
+    const fs::path file = (in.empty() ? Folder() : in) / name;
+    PictureFixtures::Write(file, PictureFixtures::Quadrants(16, 12), format);
+    return file;
+  }
+  fs::path Sub(const std::string& name) {
+    fs::create_directory(Folder() / name);
+    return Folder() / name;
+  }
+  // A job as the exchanger posts it, run on this thread.
+  std::shared_ptr<TExchangeImgFormat> Job(const std::vector<fs::path>& files, const QString& format, const fs::path& dest,
+                                          const QString& extension) {
+    auto list = std::make_shared<FList>();
+    for (const fs::path& file : files) list->AddFile(file);
+    return MakeTask<TExchangeImgFormat>(list, OrvelGraphicsExporter::GetOrvelGraphicsExporter(format), dest, extension);
+  }
+
+  TestSupport::ScopedDialogs dialogs_;
+
+ private:
+  TestSupport::ScopedTempDir dir_;
+};
+
+TEST_F(ExchangeTest, ANewExchangerAndWhatItLists) {
+  ImgFormatExchanger exchanger;
+  EXPECT_EQ(exchanger.Count(), 0);
+  EXPECT_EQ(exchanger.GetFormat(), "JPEG");
+  EXPECT_EQ(exchanger.GetExtension(), "jpg");
+  EXPECT_TRUE(exchanger.GetLocation().empty());
+  ASSERT_TRUE(exchanger.Exporter());
+  EXPECT_EQ(exchanger.Exporter()->OutputFileType(), "JPEG");
+
+  const fs::path upper = Picture("A.png");
+  const fs::path lower = Picture("a.png");
+  WriteBytes(Folder() / "notes.txt", "text");
+  exchanger.AddFile(Folder() / "notes.txt");
+  exchanger.AddFile(Folder() / "missing.png");
+  exchanger.AddFile(upper);
+  exchanger.AddFile(Folder() / "." / "A.png");  // the same file again
+  exchanger.AddFile(lower);
+  ASSERT_EQ(exchanger.Count(), 2);
+  EXPECT_EQ(exchanger.GetFileAtIndex(0), upper);
+  EXPECT_EQ(exchanger.GetFileAtIndex(1), lower);
+  EXPECT_TRUE(exchanger.GetFileAtIndex(2).empty());
+  EXPECT_EQ(exchanger.GetLocation(), Folder());
+}
+
+TEST_F(ExchangeTest, TheDestinationIsTheFirstWritableFolder) {
+  const fs::path locked = Sub("locked");
+  const fs::path first = Picture("one.png", "png", locked);
+  const fs::path second = Picture("two.png", "png", Sub("open"));
+  TestSupport::ScopedLock lock(locked);
+  if (!lock.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
+  ImgFormatExchanger exchanger;
+  exchanger.AddFile(first);
+  EXPECT_TRUE(exchanger.GetLocation().empty());
+  exchanger.AddFile(second);
+  EXPECT_EQ(exchanger.GetLocation(), Folder() / "open");
+  // A folder that cannot be written never replaces it; a missing one clears it.
+  exchanger.SetLocation(locked);
+  EXPECT_EQ(exchanger.GetLocation(), Folder() / "open");
+  exchanger.SetLocation(Folder() / "gone");
+  EXPECT_TRUE(exchanger.GetLocation().empty());
+}
+
+TEST_F(ExchangeTest, SetFormatMakesAFreshExporterAndTheFormatsExtension) {
+  ImgFormatExchanger exchanger;
+  exchanger.SetFormat("PNGf");
+  EXPECT_EQ(exchanger.GetExtension(), "png");
+  EXPECT_EQ(exchanger.Exporter()->OutputFileType(), "PNG");
+  exchanger.SetFormat("public.jpeg");
+  EXPECT_EQ(exchanger.GetExtension(), "");
+  ASSERT_TRUE(exchanger.Exporter());
+  EXPECT_TRUE(dialogs_->alerts.empty());
+
+  exchanger.SetFormat("GIFf");
+  EXPECT_FALSE(exchanger.Exporter());
+  EXPECT_EQ(exchanger.GetFormat(), "GIFf");
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].iconIndex, 3);
+  EXPECT_FALSE(dialogs_->alerts[0].message.isEmpty());
+  EXPECT_FALSE(exchanger.OpenOptions());
+  // A job from it converts nothing.
+  const fs::path a = Picture("a.png");
+  exchanger.AddFile(a);
+  const std::shared_ptr<Task> posted = exchanger.DoExchange(std::make_shared<TaskMng>(1, 5));
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return posted->IsFinished(); }));
+  EXPECT_EQ(posted->ErrorCode(), 4);
+  EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"a.png"});
+}
+
+TEST_F(ExchangeTest, SetFormatBringsBackTheDefaultSettings) {
+  ImgFormatExchanger exchanger;
+  exchanger.Exporter()->Quality = 20;
+  exchanger.Exporter()->IsLimitMaxSizePx = true;
+  exchanger.SetFormat("JPEG");
+  EXPECT_EQ(exchanger.Exporter()->Quality, OrvelGraphicsExporter("JPEG").Quality);
+  EXPECT_FALSE(exchanger.Exporter()->IsLimitMaxSizePx);
+}
+
+TEST_F(ExchangeTest, ThreePngsBecomeJpegsBesideThemAndTheSourcesStay) {
+  const std::vector<fs::path> sources = {Picture("a.png"), Picture("b.png"), Picture("c.png")};
+  std::vector<QByteArray> before;
+  for (const fs::path& file : sources) before.push_back(FileBytes(file));
+  const mode_t old = ::umask(022);
+  auto job = Job(sources, "JPEG", Folder(), "jpg");
+  EXPECT_EQ(job->TaskInfo(), MC::Waiting_r());
+  job->Run(Variant());
+  ::umask(old);
+  EXPECT_EQ(job->ErrorCode(), 0);
+  EXPECT_EQ(job->Progress(), 100);
+  EXPECT_EQ(job->TaskInfo(), MC::Finished());
+  EXPECT_EQ(FolderNames(Folder()), (std::set<std::string>{"a.png", "b.png", "c.png", "a.jpg", "b.jpg", "c.jpg"}));
+  for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+    EXPECT_EQ(WrittenFormat(Folder() / name), "jpeg") << name;
+    struct stat facts {};
+    ASSERT_EQ(::stat((Folder() / name).c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mode & 0777, 0644u) << name;
+  }
+  for (size_t i = 0; i < sources.size(); ++i) EXPECT_EQ(FileBytes(sources[i]), before[i]);
+}
+
+TEST_F(ExchangeTest, NewNamesAreFreeNames) {
+  struct Case {
+    const char* label;
+    std::vector<std::string> sources;  // PNGs, or JPEG when named .jpg
+    std::vector<std::string> present;  // already in the destination
+    QString extension;
+    std::vector<std::string> made;
+  };
+  const Case cases[] = {
+      {"own format in its own folder", {"a.png"}, {}, "png", {"a_2.png"}},
+      {"a taken name", {"photo.png"}, {"photo.jpg"}, "jpg", {"photo_2.jpg"}},
+      {"two sources of one body", {"view.tif", "view.png"}, {}, "jpg", {"view.jpg", "view_2.jpg"}},
+      {"an empty extension takes the body as a name", {"a.b.png"}, {}, "", {"a.b"}},
+      {"a leading dot", {"x.png"}, {}, ".jpeg", {"x.jpeg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TestSupport::ScopedTempDir dir;
+    std::vector<fs::path> files;
+    for (const std::string& name : c.sources)
+      files.push_back(Picture(name, name.ends_with(".tif") ? "tiff" : "png", dir.Path()));
+    for (const std::string& name : c.present) Picture(name, "jpeg", dir.Path());
+    std::set<std::string> expected = FolderNames(dir.Path());
+    expected.insert(c.made.begin(), c.made.end());
+    auto job = Job(files, "JPEG", dir.Path(), c.extension);
+    job->Run(Variant());
+    EXPECT_EQ(job->ErrorCode(), 0);
+    EXPECT_EQ(FolderNames(dir.Path()), expected);
+  }
+}
+
+TEST_F(ExchangeTest, ADestinationGoneAfterPostingSendsEachCopyToItsOwnFolder) {
+  const fs::path a = Picture("a.png", "png", Sub("one"));
+  const fs::path b = Picture("b.png", "png", Sub("two"));
+  const fs::path dest = Sub("dest");
+  auto job = Job({a, b}, "BMPf", dest, "bmp");
+  fs::remove(dest);
+  job->Run(Variant());
+  EXPECT_EQ(job->ErrorCode(), 0);
+  EXPECT_EQ(WrittenFormat(Folder() / "one" / "a.bmp"), "bmp");
+  EXPECT_EQ(WrittenFormat(Folder() / "two" / "b.bmp"), "bmp");
+}
+
+TEST_F(ExchangeTest, NothingToWorkOnEndsWithCode4AndNoTrace) {
+  const fs::path a = Picture("a.png");
+  struct Case {
+    const char* label;
+    std::shared_ptr<TExchangeImgFormat> job;
+    bool visible;
+  };
+  auto gone = Job({a}, "JPEG", Folder(), "jpg");
+  fs::remove(a);
+  const Case cases[] = {
+      {"empty list", Job({}, "JPEG", Folder(), "jpg"), true},
+      {"every file deleted", gone, true},
+      {"no exporter", MakeTask<TExchangeImgFormat>(std::make_shared<FList>(Picture("b.png")), nullptr, Folder(), "jpg"),
+       false},
+      {"no destination", Job({Folder() / "b.png"}, "JPEG", fs::path(), "jpg"), false},
+      {"an extension leaving the folder", Job({Folder() / "b.png"}, "JPEG", Folder(), "x/../../y"), false},
+      {"an extension with NUL", Job({Folder() / "b.png"}, "JPEG", Folder(), QString(QChar(u'\0')) + "x"), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const QString info = c.job->TaskInfo();
+    EXPECT_EQ(c.job->Visible(), c.visible);
+    EXPECT_EQ(info.isEmpty(), !c.visible);
+    c.job->Run(Variant());
+    EXPECT_EQ(c.job->ErrorCode(), 4);
+    EXPECT_EQ(c.job->Progress(), 0);
+    EXPECT_EQ(c.job->TaskInfo(), info);
+  }
+  EXPECT_EQ(FolderNames(Folder()), std::set<std::string>{"b.png"});
+  EXPECT_FALSE(fs::exists(Folder().parent_path().parent_path() / "y"));
+}
+
+TEST_F(ExchangeTest, AnUnreadableFileIsSkippedLoggedAndCounted) {
+  const fs::path a = Picture("a.png");
+  const fs::path b = Picture("b.png");
+  WriteBytes(Folder() / "c.png", "not a picture");
+  const fs::path d = Picture("d.png");
+  auto job = Job({a, b, Folder() / "c.png", d}, "TIFF", Folder(), "tif");
+  std::vector<int> progress;
+  job->BeforeRename = [&](const fs::path&, const fs::path&) { progress.push_back(job->Progress()); };
+  TestSupport::LoggedRows log;
+  job->Run(Variant());
+  EXPECT_EQ(job->ErrorCode(), 0);
+  EXPECT_EQ(job->Progress(), 100);
+  // Seen while the files a, b and d are written: after a (index 0) and after c (index 2).
+  EXPECT_EQ(progress, (std::vector<int>{0, 0, 50}));
+  EXPECT_EQ(FolderNames(Folder()), (std::set<std::string>{"a.png", "b.png", "c.png", "d.png", "a.tif", "b.tif", "d.tif"}));
+  const QStringList errors = log.Take().filter(QRegularExpression("^!"));
+  EXPECT_EQ(errors, QStringList{"!TExchangeImgFormat|failed to convert : c.png"});
+}
+
+TEST_F(ExchangeTest, ACancelStopsBeforeTheNextFile) {
+  auto job = Job({Picture("a.png"), Picture("b.png"), Picture("c.png")}, "JPEG", Folder(), "jpg");
+  job->BeforeRename = [&](const fs::path&, const fs::path&) { job->ReqCancel(); };
+  job->Run(Variant());
+  EXPECT_EQ(job->ErrorCode(), 2);
+  EXPECT_EQ(FolderNames(Folder()), (std::set<std::string>{"a.png", "b.png", "c.png", "a.jpg"}));
+}
+
+TEST_F(ExchangeTest, ANameTakenBeforeTheRenameIsLeftAlone) {
+  auto job = Job({Picture("a.png")}, "JPEG", Folder(), "jpg");
+  int calls = 0;
+  job->BeforeRename = [&](const fs::path& temporary, const fs::path& target) {
+    ++calls;
+    EXPECT_EQ(temporary.parent_path(), Folder());
+    EXPECT_TRUE(temporary.filename().native().starts_with(".orvel-"));
+    if (calls == 1) WriteBytes(target, "someone else's");
+  };
+  job->Run(Variant());
+  EXPECT_EQ(job->ErrorCode(), 0);
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(FileBytes(Folder() / "a.jpg"), "someone else's");
+  EXPECT_EQ(WrittenFormat(Folder() / "a_2.jpg"), "jpeg");
+  EXPECT_EQ(FolderNames(Folder()), (std::set<std::string>{"a.png", "a.jpg", "a_2.jpg"}));
+}
+
+TEST_F(ExchangeTest, TheCopyKeepsTheSourcesMetadataUpright) {
+  const fs::path source = Folder() / "photo.jpg";
+  PictureFixtures::Write(source, PictureFixtures::Quadrants(40, 30), "jpeg");
+  PictureFixtures::SetExifTag(source, "Exif.Image.Make", "Orvel Camera Works");
+  auto job = Job({source}, "PNGf", Folder(), "png");
+  job->Run(Variant());
+  ASSERT_EQ(job->ErrorCode(), 0);
+  const auto groups = ImageMetadata::Read(Folder() / "photo.png");
+  ASSERT_TRUE(groups && groups->tiff);
+  EXPECT_EQ(groups->tiff->Value(QStringLiteral("Make")).ToString(), "Orvel Camera Works");
+}
+
+}  // namespace
