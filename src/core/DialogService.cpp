@@ -115,6 +115,8 @@ std::filesystem::path DialogService::AskSaveFile(const QString&, const std::file
 
 std::filesystem::path DialogService::AskFolder(const std::filesystem::path&, QWidget*) { return {}; }
 
+std::filesystem::path DialogService::AskOpenFile(const std::filesystem::path&, QWidget*) { return {}; }
+
 bool DialogService::AskPageSetup(QPageLayout&, QWidget*) { return false; }
 
 bool DialogService::AskPrint(QPrinter&, QWidget*) { return false; }
@@ -146,6 +148,13 @@ SaveFileAnswer QtDialogService::AskSaveFileWithTypes(const SaveFileRequest& requ
 std::filesystem::path QtDialogService::AskFolder(const std::filesystem::path& folder, QWidget* parentWindow) {
   const QString start = folder.empty() ? QString() : QFile::decodeName(folder.native().c_str());
   const QString chosen = QFileDialog::getExistingDirectory(parentWindow, QString(), start);
+  if (chosen.isEmpty()) return {};
+  return std::filesystem::path(QFile::encodeName(chosen).toStdString());
+}
+
+std::filesystem::path QtDialogService::AskOpenFile(const std::filesystem::path& folder, QWidget* parentWindow) {
+  const QString start = folder.empty() ? QString() : QFile::decodeName(folder.native().c_str());
+  const QString chosen = QFileDialog::getOpenFileName(parentWindow, QString(), start);
   if (chosen.isEmpty()) return {};
   return std::filesystem::path(QFile::encodeName(chosen).toStdString());
 }

@@ -82,6 +82,10 @@ class DialogService {
   // or an empty path when the user cancels. Not pure: the base answers every ask as cancelled.
   virtual std::filesystem::path AskFolder(const std::filesystem::path& folder, QWidget* parentWindow);
 
+  // Open-file dialog starting in folder (empty: the dialog's own start), any type of file. The
+  // chosen file, or an empty path when the user cancels. Not pure: the base answers as cancelled.
+  virtual std::filesystem::path AskOpenFile(const std::filesystem::path& folder, QWidget* parentWindow);
+
   // Page setup dialog for layout (paper, orientation, margins). True when confirmed, layout then
   // holds the choice; false leaves it as it was. Not pure: the base answers as cancelled.
   virtual bool AskPageSetup(QPageLayout& layout, QWidget* parentWindow);
@@ -116,6 +120,8 @@ class QtDialogService : public DialogService {
   SaveFileAnswer AskSaveFileWithTypes(const SaveFileRequest& request) override;
   // QFileDialog::getExistingDirectory.
   std::filesystem::path AskFolder(const std::filesystem::path& folder, QWidget* parentWindow) override;
+  // QFileDialog::getOpenFileName with no filter.
+  std::filesystem::path AskOpenFile(const std::filesystem::path& folder, QWidget* parentWindow) override;
   // QPageSetupDialog on a printer started from layout.
   bool AskPageSetup(QPageLayout& layout, QWidget* parentWindow) override;
   // QPrintDialog.

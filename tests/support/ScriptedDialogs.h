@@ -62,6 +62,10 @@ class ScriptedDialogs : public DialogService {
   // path (cancelled) when none is left.
   std::vector<std::filesystem::path> folderAsks;
   std::deque<std::filesystem::path> folderAnswers;
+  // Open-file dialog: the start folders asked with, and the next of openAnswers; an empty path
+  // (cancelled) when none is left.
+  std::vector<std::filesystem::path> openAsks;
+  std::deque<std::filesystem::path> openAnswers;
   // Page setup and print dialogs: counted, then answered by answerPageSetup / answerPrint, which
   // may change the layout or set the printer up (a PDF file, a page range); cancelled without.
   int pageSetupAsks = 0;
@@ -96,6 +100,10 @@ class ScriptedDialogs : public DialogService {
   std::filesystem::path AskFolder(const std::filesystem::path& folder, QWidget*) override {
     folderAsks.push_back(folder);
     return Next(folderAnswers).value_or(std::filesystem::path());
+  }
+  std::filesystem::path AskOpenFile(const std::filesystem::path& folder, QWidget*) override {
+    openAsks.push_back(folder);
+    return Next(openAnswers).value_or(std::filesystem::path());
   }
 
   bool AskPageSetup(QPageLayout& layout, QWidget*) override {

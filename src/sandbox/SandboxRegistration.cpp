@@ -1,0 +1,34 @@
+#include "sandbox/SandboxRegistration.h"
+
+#include <QHash>
+
+namespace SandboxRegistration {
+namespace {
+
+QHash<QString, std::function<void()>>& Windows() {
+  static QHash<QString, std::function<void()>> windows;
+  return windows;
+}
+
+// Each test window's opener, by its class name.
+void AddTestWindows() {
+}
+
+}  // namespace
+
+void Register() {
+  AddTestWindows();
+}
+
+void AddWindow(const QString& className, std::function<void()> show) { Windows().insert(className, std::move(show)); }
+
+bool HasWindow(const QString& className) { return Windows().contains(className); }
+
+bool ShowWindow(const QString& className) {
+  const auto found = Windows().constFind(className);
+  if (found == Windows().constEnd()) return false;
+  (*found)();
+  return true;
+}
+
+}  // namespace SandboxRegistration
