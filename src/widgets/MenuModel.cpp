@@ -14,6 +14,15 @@ constexpr const char* kAutoEnable = "autoEnable";
 constexpr const char* kTag = "Tag";
 constexpr const char* kIndex = "index";
 
+// The shared model is a static, destroyed after the application: its menus, Qt objects, are
+// deleted while the application still exists, by a routine that each application runs as it ends.
+bool clearAtExit = false;
+
+void ClearAtExit() {
+  clearAtExit = false;
+  MenuModel::Shared().Clear();
+}
+
 bool SameName(const QAction* item, const QString& name) {
   return item && item->objectName().compare(name, Qt::CaseInsensitive) == 0;
 }
@@ -31,6 +40,10 @@ MenuModel::~MenuModel() {
 
 QMenu* MenuModel::AddMenu(const QString& name, const QString& caption) {
   auto* menu = new QMenu(caption);  // the model's own, deleted by Clear
+  if (!clearAtExit) {
+    qAddPostRoutine(&ClearAtExit);
+    clearAtExit = true;
+  }
   menu->menuAction()->setObjectName(name);
   SetAutoEnable(menu->menuAction(), true);
   menus_.emplace_back(menu);
