@@ -10,8 +10,8 @@
 // user confirmed or not. The first opening makes the record and stores it before any answer.
 // A stored record lacking a key (or holding a value of another kind) gets that key's new-record
 // value, with an error row in the log, and the dialog opens normally; stored values outside a
-// slider's range are brought into it. A mode spelled in other letter case is written back as
-// "HSV"; any other mode than HSV opens as RGB.
+// slider's range are brought into it. The mode is compared ignoring letter case and written
+// back as "HSV" or "RGB"; any other mode than HSV opens as RGB.
 //
 // The sliders' and the pop-up's change handlers also run for changes the dialog makes itself:
 // restoring the record and switching modes go through them. A mode switch starts the new mode
