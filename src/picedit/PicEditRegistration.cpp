@@ -13,6 +13,7 @@
 #include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
+#include "picedit/WinPicEdit_HSV.h"
 
 #include "core/ClassRegistry.h"
 #include "viewer/ViewerServices.h"
@@ -45,6 +46,9 @@ void Register() {
   ClassRegistry::RegisterNamedClass(QStringLiteral("TPicEditCoreImageFilter"), TaskFactory<TPicEditCoreImageFilter>());
   // The menu bar's custom filter entries carry their filter files.
   PictureFilterMenu::SetMaker([](QObject* parent) -> PictureFilterMenu* { return new PictureFilterFileMenu(parent); });
+  WinPicEdit_HSV_IF::SetFactory([](QWidget* parent) -> std::unique_ptr<WinPicEdit_HSV_IF> {
+    return std::make_unique<WinPicEdit_HSV>(parent);
+  }).KeepForRun();
 
   // The makers installed so far stay.
   auto edits = std::make_shared<PictureEditService>(*PictureEditService::Get());

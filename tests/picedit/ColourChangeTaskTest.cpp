@@ -181,7 +181,10 @@ TEST(ColourChangeTaskTest, DialogAnswersSetTheParameters) {
     EXPECT_EQ(task->GetPreviewOfResult().isNull(), !c.confirmed) << c.name;
   }
   // Without a dialog, or without a picture, there is nothing to ask.
-  EXPECT_FALSE(MakeTask<TPicEditChangeColor>()->OpenSettingWindow(picture));
+  {
+    const ServiceScope none = WinPicEdit_HSV_IF::SetFactory(nullptr);
+    EXPECT_FALSE(MakeTask<TPicEditChangeColor>()->OpenSettingWindow(picture));
+  }
   const ServiceScope scope = WinPicEdit_HSV_IF::SetFactory([](QWidget*) -> std::unique_ptr<WinPicEdit_HSV_IF> {
     ADD_FAILURE() << "no dialog without a picture";
     return nullptr;
