@@ -217,6 +217,9 @@ void MivoImgView::PaintView(QPainter& g) {
     const double sf = ScaleFactor();
     if (!resized_.isNull() && resizedSf_ != sf) DropResizedImage();
     if (resized_.isNull() && !buttonHeld) CreateResiedImage();
+    // The view paints opaquely: see-through parts of the picture show the background, not
+    // whatever the window held there before.
+    if (image_.hasAlphaChannel()) PenDrawing::FillRect(g, dst.x, dst.y, dst.w, dst.h, BackgroundColor);
     if (!resized_.isNull()) {
       g.setRenderHint(QPainter::SmoothPixmapTransform, false);
       const Coordinates::sPoint at =

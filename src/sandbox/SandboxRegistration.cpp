@@ -1,5 +1,9 @@
 #include "sandbox/SandboxRegistration.h"
 
+#include "sandbox/WinDebugSandBox_OpenPicture.h"
+#include "sandbox/WinDebugSandBox_Picture.h"
+#include "sandbox/WinDebugSandbox_PicResizer.h"
+
 #include <QHash>
 
 namespace SandboxRegistration {
@@ -12,6 +16,9 @@ QHash<QString, std::function<void()>>& Windows() {
 
 // Each test window's opener, by its class name.
 void AddTestWindows() {
+  AddWindow("WinDebugSandBox_Picture", [] { ShowSandboxWindow<WinDebugSandBox_Picture>(); });
+  AddWindow("WinDebugSandbox_PicResizer", [] { ShowSandboxWindow<WinDebugSandbox_PicResizer>(); });
+  AddWindow("WinDebugSandBox_OpenPicture", [] { ShowSandboxWindow<WinDebugSandBox_OpenPicture>(); });
 }
 
 }  // namespace

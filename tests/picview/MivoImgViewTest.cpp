@@ -168,6 +168,23 @@ TEST(MivoImgView, PaintDrawsThePictureSelectionDimmingAndLabels) {
   EXPECT_NEAR(height.center().y(), 85, 3);
 }
 
+TEST(MivoImgView, TransparentPartsOfThePictureShowTheBackground) {
+  MivoImgView view;
+  view.resize(200, 100);
+  QImage picture = Filled(100, 60, Qt::transparent);
+  for (int x = 0; x < 50; ++x)
+    for (int y = 0; y < 60; ++y) picture.setPixel(x, y, qRgb(0, 0, 255));
+  view.SetImage(picture);
+  // With and without the pre-scaled copy (a scale beyond 2 device pixels makes none).
+  for (const double scale : {1.0, 2.5}) {
+    view.SetResizeScale(scale);
+    const QImage out = Render(view);
+    const sRect area = view.ToViewRect({0, 0, 100, 60});
+    EXPECT_EQ(out.pixel(int(area.x + area.w * 3 / 4), int(area.y + area.h / 2)), qRgb(128, 128, 128)) << scale;
+    EXPECT_EQ(out.pixel(int(area.x + area.w / 4), 50), qRgb(0, 0, 255)) << scale;
+  }
+}
+
 TEST(MivoImgView, GuidesDrawOnlyTheirLinesAndLabels) {
   MivoImgView view;
   view.resize(300, 200);
