@@ -1,5 +1,10 @@
 #include "sandbox/SandboxRegistration.h"
 
+#include "sandbox/WinDebugSandBox_BallonWindow.h"
+#include "sandbox/WinDebugSandBox_HisSearch.h"
+#include "sandbox/WinDebugSandBox_Rect.h"
+#include "sandbox/WinDebugSandBox_VerCheck.h"
+
 #include <QHash>
 
 namespace SandboxRegistration {
@@ -12,6 +17,10 @@ QHash<QString, std::function<void()>>& Windows() {
 
 // Each test window's opener, by its class name.
 void AddTestWindows() {
+  AddWindow(QStringLiteral("WinDebugSandBox_Rect"), &ShowSandboxWindow<WinDebugSandBox_Rect>);
+  AddWindow(QStringLiteral("WinDebugSandBox_VerCheck"), &ShowSandboxWindow<WinDebugSandBox_VerCheck>);
+  AddWindow(QStringLiteral("WinDebugSandBox_HisSearch"), &ShowSandboxWindow<WinDebugSandBox_HisSearch>);
+  AddWindow(QStringLiteral("WinDebugSandBox_BallonWindow"), &ShowSandboxWindow<WinDebugSandBox_BallonWindow>);
 }
 
 }  // namespace
