@@ -114,10 +114,11 @@ TEST_F(HisSearchWindowTest, TypingOpensOnePopupUnderTheFieldThatArrowsAndReturnD
   ASSERT_EQ(OpenPopups()[0], popup.data());
   EXPECT_EQ(popup->pos(), field->mapToGlobal(QPoint(0, field->height())));
   EXPECT_EQ(popup->List()->topLevelItemCount(), 3) << "apple1.jpg, apple2.jpg and the history's applesauce";
-  // The window system's activations (offscreen activates every window it shows) settle with
-  // this window in front.
+  // The window system's activations settle with this window in front (offscreen activates every
+  // window it shows, the popup too).
   TestSupport::PumpFor(50);
   EXPECT_EQ(QApplication::activeWindow(), window.data());
+  ASSERT_TRUE(popup);
   EXPECT_FALSE(popup->IsClosed());
   EXPECT_TRUE(field->hasFocus());
   EXPECT_EQ(field->cursorPosition(), 5);
@@ -166,6 +167,7 @@ TEST_F(HisSearchWindowTest, LosingTheFocusClosesThePopupAndTheNextKeyOpensANewOn
   // An emptied text searches again in the same popup.
   QPointer<WinSearchResultList> second = window->SearchWin;
   field->clear();
+  ASSERT_TRUE(second);
   EXPECT_EQ(window->SearchWin, second);
   EXPECT_FALSE(second->IsClosed());
 }
