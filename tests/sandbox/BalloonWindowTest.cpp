@@ -112,10 +112,13 @@ TEST_F(BalloonWindowTest, ACancelledDialogKeepsAnUnshownBalloonForTheNextPressTo
   ASSERT_TRUE(window->Viewer);
   EXPECT_FALSE(window->Viewer->isVisible());
   EXPECT_FALSE(window->Viewer->AutoHideRunner) << "never placed";
+  QPointer<BallonViewer> unshown = window->Viewer;
 
   Press();
   EXPECT_EQ(dialogs->folderAsks.size(), 1u);
   EXPECT_FALSE(window->Viewer);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(unshown.isNull());
 
   MoveTo(window->x() + 5, window->y());  // nothing to place
   EXPECT_FALSE(window->Viewer);
