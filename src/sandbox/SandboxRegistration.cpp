@@ -3,6 +3,10 @@
 #include "sandbox/WinDebugSandBox_OpenPicture.h"
 #include "sandbox/WinDebugSandBox_Picture.h"
 #include "sandbox/WinDebugSandbox_PicResizer.h"
+#include "sandbox/WinDebugSandBox_BallonWindow.h"
+#include "sandbox/WinDebugSandBox_HisSearch.h"
+#include "sandbox/WinDebugSandBox_Rect.h"
+#include "sandbox/WinDebugSandBox_VerCheck.h"
 
 #include <QHash>
 
@@ -19,6 +23,10 @@ void AddTestWindows() {
   AddWindow("WinDebugSandBox_Picture", [] { ShowSandboxWindow<WinDebugSandBox_Picture>(); });
   AddWindow("WinDebugSandbox_PicResizer", [] { ShowSandboxWindow<WinDebugSandbox_PicResizer>(); });
   AddWindow("WinDebugSandBox_OpenPicture", [] { ShowSandboxWindow<WinDebugSandBox_OpenPicture>(); });
+  AddWindow(QStringLiteral("WinDebugSandBox_Rect"), &ShowSandboxWindow<WinDebugSandBox_Rect>);
+  AddWindow(QStringLiteral("WinDebugSandBox_VerCheck"), &ShowSandboxWindow<WinDebugSandBox_VerCheck>);
+  AddWindow(QStringLiteral("WinDebugSandBox_HisSearch"), &ShowSandboxWindow<WinDebugSandBox_HisSearch>);
+  AddWindow(QStringLiteral("WinDebugSandBox_BallonWindow"), &ShowSandboxWindow<WinDebugSandBox_BallonWindow>);
 }
 
 }  // namespace
