@@ -13,6 +13,7 @@
 #include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
+#include "picedit/WinFilterCustom.h"
 
 #include "core/ClassRegistry.h"
 #include "viewer/ViewerServices.h"
@@ -45,6 +46,10 @@ void Register() {
   ClassRegistry::RegisterNamedClass(QStringLiteral("TPicEditCoreImageFilter"), TaskFactory<TPicEditCoreImageFilter>());
   // The menu bar's custom filter entries carry their filter files.
   PictureFilterMenu::SetMaker([](QObject* parent) -> PictureFilterMenu* { return new PictureFilterFileMenu(parent); });
+  // The custom filter edit's settings step.
+  WinFilterCustom_IF::SetFactory([](QWidget* parent) -> std::unique_ptr<WinFilterCustom_IF> {
+    return std::make_unique<WinFilterCustom>(parent);
+  }).KeepForRun();
 
   // The makers installed so far stay.
   auto edits = std::make_shared<PictureEditService>(*PictureEditService::Get());
