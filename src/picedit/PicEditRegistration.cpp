@@ -13,6 +13,7 @@
 #include "picedit/TPicEditResizer.h"
 #include "picedit/TPicEditRotate.h"
 #include "picedit/TPicEditTurn.h"
+#include "picedit/WinFilterCustom.h"
 #include "picedit/WinPicEdit_HSV.h"
 
 #include "core/ClassRegistry.h"
@@ -46,8 +47,13 @@ void Register() {
   ClassRegistry::RegisterNamedClass(QStringLiteral("TPicEditCoreImageFilter"), TaskFactory<TPicEditCoreImageFilter>());
   // The menu bar's custom filter entries carry their filter files.
   PictureFilterMenu::SetMaker([](QObject* parent) -> PictureFilterMenu* { return new PictureFilterFileMenu(parent); });
+  // The colour change edit's settings step.
   WinPicEdit_HSV_IF::SetFactory([](QWidget* parent) -> std::unique_ptr<WinPicEdit_HSV_IF> {
     return std::make_unique<WinPicEdit_HSV>(parent);
+  }).KeepForRun();
+  // The custom filter edit's settings step.
+  WinFilterCustom_IF::SetFactory([](QWidget* parent) -> std::unique_ptr<WinFilterCustom_IF> {
+    return std::make_unique<WinFilterCustom>(parent);
   }).KeepForRun();
 
   // The makers installed so far stay.

@@ -39,13 +39,6 @@ class FieldReader {
   qsizetype pos_ = 0;
 };
 
-// The shortest text that reads back to the same weight; integral weights without a point.
-QByteArray WeightText(double weight) {
-  if (std::isfinite(weight) && weight == std::trunc(weight) && std::abs(weight) < 1e15)
-    return QByteArray::number(static_cast<qint64>(weight));
-  return QByteArray::number(weight, 'g', QLocale::FloatingPointShortest);
-}
-
 }  // namespace
 
 PictureFilter::PictureFilter(int64_t size) : Size(OddSideOf(size)) {
@@ -53,6 +46,13 @@ PictureFilter::PictureFilter(int64_t size) : Size(OddSideOf(size)) {
   FilterTable.assign(size_t(Size), std::vector<int64_t>(size_t(Size), 0));
   const int64_t centre = (Size - 1) / 2;
   FilterTable[size_t(centre)][size_t(centre)] = 1;
+}
+
+// The shortest text that reads back to the same weight; integral weights without a point.
+QByteArray PictureFilter::WeightText(double weight) {
+  if (std::isfinite(weight) && weight == std::trunc(weight) && std::abs(weight) < 1e15)
+    return QByteArray::number(static_cast<qint64>(weight));
+  return QByteArray::number(weight, 'g', QLocale::FloatingPointShortest);
 }
 
 PictureFilter::PictureFilter(const PictureFilter& other)

@@ -60,6 +60,8 @@ class PictureFilter : public Object, public Archivable {
   void InitWithFolderItem(const std::filesystem::path& file);
 
   int64_t FilterSize() const { return Size; }
+  // A weight as the text form writes it: "9", "2.5", "0.1".
+  static QByteArray WeightText(double weight);
 
   std::vector<std::vector<int64_t>> FilterTable;
   double Weight = 0;

@@ -283,6 +283,8 @@ TEST(CustomFilterTaskTest, DialogAnswerReplacesTheFilterOnlyAfterOk) {
     EXPECT_EQ(task->ParamFilter->Archive(), ok ? QByteArray(kSharpen) : QByteArray("3,1,0,0,0,0,1,0,0,0,0,0,0.000,"));
     EXPECT_EQ(task->GetPreviewOfResult().isNull(), !ok);
   }
+  // Without a dialog maker (the registration may have installed the real one) no settings.
+  const ServiceScope none = WinFilterCustom_IF::SetFactory(nullptr);
   EXPECT_FALSE(MakeTask<TPicEditFilter>()->OpenSettingWindow(Numbered(4, 4)));
 }
 
