@@ -127,13 +127,13 @@ class RecordingMaker : public IconMaker {
   std::vector<int> progressSeen;
   std::vector<fs::path> refuse;
   std::function<void()> onApply;
-  std::shared_ptr<Task> task;
+  std::weak_ptr<Task> task;  // weak: the task holds the maker
 
  protected:
   bool SetFileIcon(const fs::path& file, const QImage& picture) override {
     EXPECT_EQ(picture.size(), QSize(512, 512));
     applied.push_back(file);
-    if (task) progressSeen.push_back(task->Progress());
+    if (const auto running = task.lock()) progressSeen.push_back(running->Progress());
     if (onApply) onApply();
     return std::find(refuse.begin(), refuse.end(), file) == refuse.end();
   }
