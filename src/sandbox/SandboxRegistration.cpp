@@ -1,5 +1,10 @@
 #include "sandbox/SandboxRegistration.h"
 
+#include "sandbox/WinDebugSandBox_Alias.h"
+#include "sandbox/WinDebugSandBox_Attr.h"
+#include "sandbox/WinDebugSandBox_NSWindow.h"
+#include "sandbox/WinDebugSandBox_Work.h"
+
 #include <QHash>
 
 namespace SandboxRegistration {
@@ -12,6 +17,10 @@ QHash<QString, std::function<void()>>& Windows() {
 
 // Each test window's opener, by its class name.
 void AddTestWindows() {
+  AddWindow(QStringLiteral("WinDebugSandBox_Attr"), ShowSandboxWindow<WinDebugSandBox_Attr>);
+  AddWindow(QStringLiteral("WinDebugSandBox_Alias"), ShowSandboxWindow<WinDebugSandBox_Alias>);
+  AddWindow(QStringLiteral("WinDebugSandBox_NSWindow"), ShowSandboxWindow<WinDebugSandBox_NSWindow>);
+  AddWindow(QStringLiteral("WinDebugSandBox_Work"), ShowSandboxWindow<WinDebugSandBox_Work>);
 }
 
 }  // namespace
