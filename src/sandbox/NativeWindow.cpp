@@ -2,8 +2,6 @@
 
 #include "core/Exceptions.h"
 
-#include <QWindow>
-
 namespace {
 
 constexpr int64_t kTopLevel = 3;
@@ -47,12 +45,16 @@ void NativeWindow::setOpaque(bool opaque) {
   window.setAttribute(Qt::WA_TranslucentBackground, !opaque);
   window.setAttribute(Qt::WA_NoSystemBackground, !opaque);
   window.setAutoFillBackground(false);
-  // The window system takes the alpha channel only when it makes the native window: make it
-  // again with the same flags.
+  // The window system gives a window an alpha channel only when the window is made, and the
+  // widget's backing store must be made again to match: destroy the native window and let show()
+  // make a new one with the same flags. QWidget::destroy is protected; a member pointer taken
+  // through a derived class reaches it without pretending the window is of that class.
+  struct Recreatable : QWidget {
+    using QWidget::destroy;
+  };
   const bool visible = window.isVisible();
   window.hide();
-  if (QWindow* handle = window.windowHandle()) handle->destroy();
-  window.setWindowFlags(window.windowFlags());
+  (window.*(&Recreatable::destroy))(true, true);
   if (visible) window.show();
 }
 

@@ -27,9 +27,11 @@ TEST(SandboxX11, DISABLED_NSWindowDrawsItsCirclesAfterSetClearColor) {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
   TestSupport::PumpFor(300);
 
-  // What the X server shows, not a fresh rendering of the widgets.
+  // What the X server shows on the screen, not a fresh rendering of the widgets. With no
+  // compositor the clear background shows black; the circles and the controls stay.
   const QPoint content = window->Content()->mapTo(window, QPoint(0, 0));
-  const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+  const QRect frame = window->geometry();
+  const QImage shown = window->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
   ASSERT_FALSE(shown.isNull());
   EXPECT_EQ(shown.pixelColor(content + QPoint(60, 60)), QColor(153, 170, 255));
   EXPECT_EQ(shown.pixelColor(content + QPoint(61 + 60, 221 + 60)), QColor(255, 170, 153));
