@@ -1,6 +1,12 @@
 // The metadata attribute window: both listings of a file's attributes, by name and by display
-// name, and what a second pick, a cancel and a vanished file do to them.
+// name, and what a second pick, a cancel and a vanished file do to them. Also the launcher
+// table's rows of the attribute, alias, native window and worker windows.
 #include "sandbox/WinDebugSandBox_Attr.h"
+
+#include "sandbox/SandboxRegistration.h"
+#include "sandbox/WinDebugSandBox_Alias.h"
+#include "sandbox/WinDebugSandBox_NSWindow.h"
+#include "sandbox/WinDebugSandBox_Work.h"
 
 #include "core/Dictionary.h"
 #include "core/ErrMng.h"
@@ -18,9 +24,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <sys/xattr.h>
 
 namespace fs = std::filesystem;
@@ -149,6 +157,30 @@ TEST(AttrWindowValueTextTest, EachKindOfValueReadsAsText) {
       {"array, one item a line", Variant::FromArray({Variant("x"), Variant(3)}), "x\n3"},
   };
   for (const auto& c : cases) EXPECT_EQ(WinDebugSandBox_Attr::ValueText(c.value), c.text) << c.name;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SandboxOSWindowsTest, TheLauncherTableOpensEachWindowByItsClassName) {
+  SandboxRegistration::Register();
+  const std::function<QWidget*()> instances[] = {
+      [] { return WinDebugSandBox_Attr::Instance(); },
+      [] { return WinDebugSandBox_Alias::Instance(); },
+      [] { return WinDebugSandBox_NSWindow::Instance(); },
+      [] { return WinDebugSandBox_Work::Instance(); },
+  };
+  const char* names[] = {"WinDebugSandBox_Attr", "WinDebugSandBox_Alias", "WinDebugSandBox_NSWindow",
+                         "WinDebugSandBox_Work"};
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(SandboxRegistration::ShowWindow(names[i])) << names[i];
+    QPointer<QWidget> shown = instances[i]();
+    EXPECT_TRUE(shown->isVisible()) << names[i];
+    ASSERT_TRUE(SandboxRegistration::ShowWindow(names[i]));
+    EXPECT_EQ(instances[i](), shown.data()) << names[i];  // the open window, not a second one
+    delete shown.data();
+  }
 }
 
 }  // namespace
