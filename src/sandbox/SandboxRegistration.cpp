@@ -7,6 +7,10 @@
 #include "sandbox/WinDebugSandBox_HisSearch.h"
 #include "sandbox/WinDebugSandBox_Rect.h"
 #include "sandbox/WinDebugSandBox_VerCheck.h"
+#include "sandbox/WinDebugSandBox_Alias.h"
+#include "sandbox/WinDebugSandBox_Attr.h"
+#include "sandbox/WinDebugSandBox_NSWindow.h"
+#include "sandbox/WinDebugSandBox_Work.h"
 
 #include <QHash>
 
@@ -27,6 +31,10 @@ void AddTestWindows() {
   AddWindow(QStringLiteral("WinDebugSandBox_VerCheck"), &ShowSandboxWindow<WinDebugSandBox_VerCheck>);
   AddWindow(QStringLiteral("WinDebugSandBox_HisSearch"), &ShowSandboxWindow<WinDebugSandBox_HisSearch>);
   AddWindow(QStringLiteral("WinDebugSandBox_BallonWindow"), &ShowSandboxWindow<WinDebugSandBox_BallonWindow>);
+  AddWindow(QStringLiteral("WinDebugSandBox_Attr"), ShowSandboxWindow<WinDebugSandBox_Attr>);
+  AddWindow(QStringLiteral("WinDebugSandBox_Alias"), ShowSandboxWindow<WinDebugSandBox_Alias>);
+  AddWindow(QStringLiteral("WinDebugSandBox_NSWindow"), ShowSandboxWindow<WinDebugSandBox_NSWindow>);
+  AddWindow(QStringLiteral("WinDebugSandBox_Work"), ShowSandboxWindow<WinDebugSandBox_Work>);
 }
 
 }  // namespace
