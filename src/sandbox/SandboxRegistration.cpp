@@ -1,5 +1,10 @@
 #include "sandbox/SandboxRegistration.h"
 
+#include "sandbox/WinDebugSandBox_CheckUIBlocking.h"
+#include "sandbox/WinDebugSandBox_Style.h"
+#include "sandbox/WinDebugSandBox_Tween.h"
+#include "sandbox/WinDebugSandBox_Tween2.h"
+
 #include <QHash>
 
 namespace SandboxRegistration {
@@ -12,6 +17,10 @@ QHash<QString, std::function<void()>>& Windows() {
 
 // Each test window's opener, by its class name.
 void AddTestWindows() {
+  AddWindow("WinDebugSandBox_Style", [] { ShowSandboxWindow<WinDebugSandBox_Style>(); });
+  AddWindow("WinDebugSandBox_Tween", [] { ShowSandboxWindow<WinDebugSandBox_Tween>(); });
+  AddWindow("WinDebugSandBox_Tween2", [] { ShowSandboxWindow<WinDebugSandBox_Tween2>(); });
+  AddWindow("WinDebugSandBox_CheckUIBlocking", [] { ShowSandboxWindow<WinDebugSandBox_CheckUIBlocking>(); });
 }
 
 }  // namespace
