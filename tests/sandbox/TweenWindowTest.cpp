@@ -74,7 +74,7 @@ TEST_F(TweenWindowTest, EachEasingBringsTheButtonCentreToThePressAfterTheDuratio
 }
 
 TEST_F(TweenWindowTest, AShortDurationArrivesAtTheFirstTick) {
-  window_->Control<QSlider>("SlDuration")->setValue(20);
+  window_->Control<QSlider>("SlDuration")->setValue(0);
   EXPECT_EQ(window_->Control<QSlider>("SlDuration")->value(), 20);  // the slider's minimum
   PressBackground({100, 50});
   TickAfter(50);
@@ -103,12 +103,13 @@ TEST_F(TweenWindowTest, ASecondPressRestartsBothTweensFromWhereTheButtonIs) {
 }
 
 template <class W>
-void ExpectOpenedByName(const char* className, const char* title) {
+void ExpectOpenedByName(const char* className, const char* title, QSize content) {
   SCOPED_TRACE(className);
   ASSERT_TRUE(SandboxRegistration::ShowWindow(className));
   QPointer<W> shown = W::Instance();
   EXPECT_TRUE(shown->isVisible());
   EXPECT_EQ(shown->windowTitle(), title);
+  EXPECT_EQ(shown->Content()->size(), content);
   EXPECT_TRUE(SandboxRegistration::ShowWindow(className));
   EXPECT_EQ(W::Instance(), shown.data());  // the open window again, not a second one
   delete shown.data();
@@ -116,10 +117,10 @@ void ExpectOpenedByName(const char* className, const char* title) {
 
 TEST(SandboxAnimationStyleStallWindows, TheLauncherTableOpensEachByItsClassName) {
   SandboxRegistration::Register();
-  ExpectOpenedByName<WinDebugSandBox_Tween>("WinDebugSandBox_Tween", "Tween");
-  ExpectOpenedByName<WinDebugSandBox_Tween2>("WinDebugSandBox_Tween2", "Tween");
-  ExpectOpenedByName<WinDebugSandBox_Style>("WinDebugSandBox_Style", "Test for OrvelStyle");
-  ExpectOpenedByName<WinDebugSandBox_CheckUIBlocking>("WinDebugSandBox_CheckUIBlocking", "UIChecker");
+  ExpectOpenedByName<WinDebugSandBox_Tween>("WinDebugSandBox_Tween", "Tween", {636, 360});
+  ExpectOpenedByName<WinDebugSandBox_Tween2>("WinDebugSandBox_Tween2", "Tween", {636, 464});
+  ExpectOpenedByName<WinDebugSandBox_Style>("WinDebugSandBox_Style", "Test for OrvelStyle", {377, 466});
+  ExpectOpenedByName<WinDebugSandBox_CheckUIBlocking>("WinDebugSandBox_CheckUIBlocking", "UIChecker", {361, 164});
 }
 
 }  // namespace

@@ -114,6 +114,7 @@ TEST_F(UICheckerWindowTest, AWiderWindowRedrawsTheKeptChartAgainstTheNewEdgeAndT
   window_->resize(window_->width() + 120, window_->height() + 80);
   QApplication::processEvents();
   EXPECT_EQ(window_->Content()->height(), 164);
+  EXPECT_EQ(Button()->geometry(), QRect(270 + 120, 124, 80, 20));  // it keeps to the right edge
   const QImage chart = Drawn();
   ASSERT_EQ(chart.size(), QSize(narrow + 120, 100));
   EXPECT_EQ(chart.pixelColor(chart.width() - 1, 50), QColor(255, 0, 0));
