@@ -49,19 +49,19 @@ void UIBlockingRecorder::Tick() {
 void UIBlockingRecorder::Plot(QPainter& g) const {
   const auto size = static_cast<int64_t>(rec_.size());
   if (size == 0 || !g.device()) return;
-  const int64_t start = recIndex_ + 1;
   const double period = timer_.interval();
   const int width = g.device()->width();
   const int height = g.device()->height();
   g.save();
   g.setRenderHint(QPainter::Antialiasing, false);
   for (int64_t i = 0; i < size; ++i) {
-    const double v = rec_[static_cast<size_t>((i + start) % size)];
+    // Slot recIndex_ holds the oldest value, so the newest one lands on the right edge.
+    const double v = rec_[static_cast<size_t>((i + recIndex_) % size)];
     const double t = Math::BetweenDbl(v / period - 1, 0, 1);
     const int red = static_cast<int>(204 * (1 - t) + 255 * t);
     const int greenBlue = static_cast<int>(204 * (1 - t));
     const int x = static_cast<int>(width - size + i);
-    if ((i + start) % 50 == 0) {
+    if ((i + recIndex_ + 1) % 50 == 0) {
       g.setPen(QColor(128, 128, 128));
       g.drawLine(x, 0, x, 20);
     }

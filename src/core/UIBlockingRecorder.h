@@ -23,7 +23,8 @@ class UIBlockingRecorder : public QObject {
   // Stores one value (milliseconds since the previous tick, or -1 per interval lost to a
   // stall) in the next slot of the ring; nothing when the ring has no slot.
   void RecValue(double value);
-  // Draws one bar per slot, right-aligned on the painter's device, oldest value leftmost.
+  // Draws one bar per slot, right-aligned on the painter's device, oldest value leftmost and
+  // the newest on the right edge.
   void Plot(QPainter& g) const;
 
   const std::vector<double>& Rec() const { return rec_; }

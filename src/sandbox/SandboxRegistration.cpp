@@ -11,6 +11,10 @@
 #include "sandbox/WinDebugSandBox_Attr.h"
 #include "sandbox/WinDebugSandBox_NSWindow.h"
 #include "sandbox/WinDebugSandBox_Work.h"
+#include "sandbox/WinDebugSandBox_CheckUIBlocking.h"
+#include "sandbox/WinDebugSandBox_Style.h"
+#include "sandbox/WinDebugSandBox_Tween.h"
+#include "sandbox/WinDebugSandBox_Tween2.h"
 
 #include <QHash>
 
@@ -35,6 +39,10 @@ void AddTestWindows() {
   AddWindow(QStringLiteral("WinDebugSandBox_Alias"), ShowSandboxWindow<WinDebugSandBox_Alias>);
   AddWindow(QStringLiteral("WinDebugSandBox_NSWindow"), ShowSandboxWindow<WinDebugSandBox_NSWindow>);
   AddWindow(QStringLiteral("WinDebugSandBox_Work"), ShowSandboxWindow<WinDebugSandBox_Work>);
+  AddWindow("WinDebugSandBox_Style", [] { ShowSandboxWindow<WinDebugSandBox_Style>(); });
+  AddWindow("WinDebugSandBox_Tween", [] { ShowSandboxWindow<WinDebugSandBox_Tween>(); });
+  AddWindow("WinDebugSandBox_Tween2", [] { ShowSandboxWindow<WinDebugSandBox_Tween2>(); });
+  AddWindow("WinDebugSandBox_CheckUIBlocking", [] { ShowSandboxWindow<WinDebugSandBox_CheckUIBlocking>(); });
 }
 
 }  // namespace

@@ -136,11 +136,10 @@ TEST_F(UIBlockingRecorderTest, LateTickRecordsLostIntervals) {
   for (int i = 1; i <= 8; ++i) EXPECT_EQ(recorder.Rec()[i], -1) << i;
   EXPECT_EQ(recorder.Rec()[9], 150);
 
-  // The newest value stands second from the right.
+  // The newest value stands on the right edge, the lost intervals before it.
   const QImage image = Plotted(recorder, 1001, 30);
-  EXPECT_EQ(image.pixel(999, 25), qRgb(229, 102, 102));
-  EXPECT_EQ(image.pixel(998, 25), qRgb(204, 204, 204));  // a -1 draws grey
-  EXPECT_EQ(image.pixel(1000, 25), qRgb(204, 204, 204));
+  EXPECT_EQ(image.pixel(1000, 25), qRgb(229, 102, 102));
+  EXPECT_EQ(image.pixel(999, 25), qRgb(204, 204, 204));  // a -1 draws grey
 }
 
 TEST_F(UIBlockingRecorderTest, RingWrapsAndRestartKeepsSlots) {
