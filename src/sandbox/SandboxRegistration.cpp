@@ -1,5 +1,8 @@
 #include "sandbox/SandboxRegistration.h"
 
+#include "sandbox/WinDebugSandBox_CoreImage.h"
+#include "sandbox/WinDebugSandBox_SavePanel.h"
+
 #include <QHash>
 
 namespace SandboxRegistration {
@@ -12,6 +15,8 @@ QHash<QString, std::function<void()>>& Windows() {
 
 // Each test window's opener, by its class name.
 void AddTestWindows() {
+  AddWindow(QStringLiteral("WinDebugSandBox_CoreImage"), [] { ShowSandboxWindow<WinDebugSandBox_CoreImage>(); });
+  AddWindow(QStringLiteral("WinDebugSandBox_SavePanel"), [] { ShowSandboxWindow<WinDebugSandBox_SavePanel>(); });
 }
 
 }  // namespace
