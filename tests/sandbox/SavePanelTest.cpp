@@ -5,6 +5,7 @@
 #include "sandbox/SaveOptionsWidget.h"
 #include "sandbox/WinDebugSandBox_SavePanel.h"
 
+#include "core/Dictionary.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "osbridge/FileFacts.h"
@@ -112,6 +113,31 @@ TEST_F(SavePanelTest, TheNameProposesAWritableTypeAndTheOptionsPreselectIt) {
   }
   EXPECT_FALSE(window_->ResultURL);
   EXPECT_TRUE(reports_.empty());
+}
+
+TEST(SaveOptionsWidgetTest, ThePropertiesAreThoseOfTheChosenFormat) {
+  SaveOptionsWidget options(QStringLiteral("public.jpeg"));
+  auto* format = options.findChild<QComboBox*>(QStringLiteral("Format"));
+  const auto properties = [&options] {
+    QStringList entries;
+    const std::shared_ptr<Dictionary> dictionary = options.imageProperties();
+    for (int64_t i = 0; i < dictionary->Count(); ++i)
+      entries << dictionary->Key(i).ToString() + '=' + QString::number(dictionary->ValueAt(i).ToInt64());
+    return entries;
+  };
+  EXPECT_EQ(properties(), QStringList{"Quality=90"});
+  options.findChild<QSpinBox*>(QStringLiteral("Quality"))->setValue(20);
+  EXPECT_EQ(properties(), QStringList{"Quality=20"});
+  format->setCurrentIndex(format->findData(QStringLiteral("public.png")));
+  EXPECT_EQ(options.imageUTType(), QStringLiteral("public.png"));
+  EXPECT_TRUE(properties().isEmpty());
+  const int tiff = format->findData(QStringLiteral("public.tiff"));
+  if (tiff < 0) GTEST_SKIP() << "no TIFF writer";
+  format->setCurrentIndex(tiff);
+  EXPECT_EQ(properties(), QStringList{"Compression=0"});
+  auto* compression = options.findChild<QComboBox*>(QStringLiteral("Compression"));
+  compression->setCurrentIndex(compression->findText(QStringLiteral("LZW")));
+  EXPECT_EQ(properties(), QStringList{"Compression=1"});
 }
 
 TEST_F(SavePanelTest, SavingWritesTheAboutPictureWithTheChosenQualityAfterTheMessage) {
