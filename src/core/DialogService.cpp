@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPageLayout>
@@ -135,12 +136,29 @@ SaveFileAnswer QtDialogService::AskSaveFileWithTypes(const SaveFileRequest& requ
   QFileDialog dialog(request.parentWindow, request.title);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
+  if (request.accessory) dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   if (!request.folder.empty()) dialog.setDirectory(QFile::decodeName(request.folder.native().c_str()));
   if (!request.filters.isEmpty()) dialog.setNameFilters(request.filters);
   if (!request.selectedFilter.isEmpty()) dialog.selectNameFilter(request.selectedFilter);
   if (!request.prompt.isEmpty()) dialog.setLabelText(QFileDialog::FileName, request.prompt);
   dialog.selectFile(request.suggestedName);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+  const QPointer<QWidget> accessory = request.accessory;
+  QWidget* const accessoryParent = accessory ? accessory->parentWidget() : nullptr;
+  if (accessory) {
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout()))
+      grid->addWidget(accessory, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (dialog.layout())
+      dialog.layout()->addWidget(accessory);
+    accessory->show();
+  }
+  const bool chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty();
+  // The dialog deletes its children when it goes: the accessory returns to its owner first.
+  if (accessory) {
+    if (dialog.layout()) dialog.layout()->removeWidget(accessory);
+    accessory->hide();
+    accessory->setParent(accessoryParent);
+  }
+  if (!chosen) return {};
   return {std::filesystem::path(QFile::encodeName(dialog.selectedFiles().first()).toStdString()),
           dialog.selectedNameFilter()};
 }

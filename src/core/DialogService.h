@@ -39,6 +39,10 @@ struct SaveFileRequest {
   QString prompt;
   QStringList filters;
   QString selectedFilter;
+  // Extra controls shown below the dialog's own (save options), owned by the caller and handed
+  // back to its parent when the dialog closes, so the caller reads them after the ask. The
+  // base service ignores it.
+  QWidget* accessory = nullptr;
 };
 
 // The chosen file (empty: cancelled) and the filter the user left selected.
@@ -116,7 +120,8 @@ class QtDialogService : public DialogService {
   // QFileDialog::getSaveFileName without a file type.
   std::filesystem::path AskSaveFile(const QString& suggestedName, const std::filesystem::path& folder,
                                     QWidget* parentWindow) override;
-  // A QFileDialog in save mode with the request's filters; no default suffix is added.
+  // A QFileDialog in save mode with the request's filters; no default suffix is added. With an
+  // accessory the dialog is Qt's own (a native one has no room for it) and confirms overwrites.
   SaveFileAnswer AskSaveFileWithTypes(const SaveFileRequest& request) override;
   // QFileDialog::getExistingDirectory.
   std::filesystem::path AskFolder(const std::filesystem::path& folder, QWidget* parentWindow) override;

@@ -7,18 +7,38 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include <algorithm>
+
 namespace OSLib {
 namespace {
 
+struct TypeFormat {
+  const char* uti;
+  const char* format;  // Qt's writer
+};
+
+constexpr TypeFormat kTypeFormats[] = {
+    {"public.jpeg", "jpeg"},
+    {"public.png", "png"},
+    {"public.tiff", "tiff"},
+    {"com.microsoft.bmp", "bmp"},
+};
+
 QByteArray FormatForType(const QString& uti) {
-  if (uti == QLatin1String("public.jpeg")) return "jpeg";
-  if (uti == QLatin1String("public.png")) return "png";
-  if (uti == QLatin1String("public.tiff")) return "tiff";
-  if (uti == QLatin1String("com.microsoft.bmp")) return "bmp";
+  for (const TypeFormat& type : kTypeFormats)
+    if (uti == QLatin1String(type.uti)) return type.format;
   return {};
 }
 
 }  // namespace
+
+QStringList CGImageDestination::WritableTypes() {
+  const QList<QByteArray> writers = QImageWriter::supportedImageFormats();
+  QStringList types;
+  for (const TypeFormat& type : kTypeFormats)
+    if (writers.contains(type.format)) types << QString::fromLatin1(type.uti);
+  return types;
+}
 
 std::shared_ptr<CGImageDestination> CGImageDestination::CGImageDestinationCreateWithURL(const QUrl& url,
                                                                                        const QString& uti) {
@@ -32,12 +52,23 @@ std::shared_ptr<CGImageDestination> CGImageDestination::CGImageDestinationCreate
   return std::make_shared<CGImageDestination>(std::filesystem::path(path.toStdString()), format);
 }
 
-void CGImageDestination::CGImageDestinationAddImage(const CGImageRef& image) { image_ = image; }
+void CGImageDestination::CGImageDestinationAddImage(const CGImageRef& image,
+                                                    const std::shared_ptr<Dictionary>& properties) {
+  image_ = image;
+  propertyQuality_.reset();
+  compression_ = -1;
+  if (!properties) return;
+  const Variant quality = properties->Lookup(QStringLiteral("Quality"), Variant());
+  if (quality.IsNumber()) propertyQuality_ = static_cast<int>(std::clamp<int64_t>(quality.ToInt64(), 0, 100));
+  const Variant compression = properties->Lookup(QStringLiteral("Compression"), Variant());
+  if (compression.IsNumber()) compression_ = compression.ToInt64() == 1 ? 1 : 0;
+}
 
 bool CGImageDestination::Encode(const QImage& image, const QByteArray& format, int quality, QIODevice& device,
-                                QString* whyNot) {
+                                QString* whyNot, int compression) {
   QImageWriter writer(&device, format);
   if (format == "jpeg") writer.setQuality(quality < 0 ? kJpegQuality : quality);
+  if (format == "tiff" && compression >= 0) writer.setCompression(compression);
   if (writer.write(image)) return true;
   if (whyNot) *whyNot = writer.errorString();
   return false;
@@ -56,7 +87,8 @@ bool CGImageDestination::CGImageDestinationFinalize() {
   QBuffer buffer(&encoded);
   buffer.open(QIODevice::WriteOnly);
   QString whyNotEncoded;
-  if (!Encode(image_.GetPointer(), format_, quality_, buffer, &whyNotEncoded)) return fail(whyNotEncoded);
+  if (!Encode(image_.GetPointer(), format_, propertyQuality_.value_or(quality_), buffer, &whyNotEncoded, compression_))
+    return fail(whyNotEncoded);
   try {
     QString whyNot;
     if (!TextFileIO::WriteAtomic(path_, encoded, &whyNot)) return fail(whyNot);

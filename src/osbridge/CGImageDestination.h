@@ -5,15 +5,18 @@
 // decoded byte for byte), so a name that is not valid UTF-8 is written under its own name.
 // Order of use: CGImageDestinationCreateWithURL, one CGImageDestinationAddImage,
 // CGImageDestinationFinalize.
+#include "core/Dictionary.h"
 #include "osbridge/CGImageRef.h"
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class QIODevice;
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 namespace OSLib {
 
@@ -23,8 +26,15 @@ class CGImageDestination {
   // a local file.
   static std::shared_ptr<CGImageDestination> CGImageDestinationCreateWithURL(const QUrl& url,
                                                                              const QString& uti);
+  // The types a destination can be made for here, in this order: public.jpeg, public.png,
+  // public.tiff, com.microsoft.bmp, each only when its picture writer is installed.
+  static QStringList WritableTypes();
 
-  void CGImageDestinationAddImage(const CGImageRef& image);
+  // properties, when given, are the writer's options for this image and win over SetQuality:
+  // "Quality" (JPEG, 0 to 100) and "Compression" (TIFF: 0 none, 1 LZW); other keys, and keys a
+  // format has no use for, are ignored. They are read here: later changes to the dictionary
+  // do not reach the file.
+  void CGImageDestinationAddImage(const CGImageRef& image, const std::shared_ptr<Dictionary>& properties = nullptr);
   // The JPEG quality, 0 to 100; -1 (the start value) means kJpegQuality. Other formats ignore it.
   void SetQuality(int quality) { quality_ = quality; }
   // Writes the file; false (and a log line) when it cannot be written or no image was added.
@@ -38,9 +48,10 @@ class CGImageDestination {
   static constexpr int kJpegQuality = 90;
 
   // Encodes image in the Qt format into device, the way Finalize writes files (quality as for
-  // SetQuality); false with the encoder's reason in whyNot (when given) when it cannot.
+  // SetQuality; compression the TIFF one, -1 the writer's own); false with the encoder's reason
+  // in whyNot (when given) when it cannot.
   static bool Encode(const QImage& image, const QByteArray& format, int quality, QIODevice& device,
-                     QString* whyNot = nullptr);
+                     QString* whyNot = nullptr, int compression = -1);
 
   CGImageDestination(std::filesystem::path path, QByteArray format)
       : path_(std::move(path)), format_(std::move(format)) {}
@@ -50,6 +61,8 @@ class CGImageDestination {
   QByteArray format_;
   CGImageRef image_;
   int quality_ = -1;
+  std::optional<int> propertyQuality_;
+  int compression_ = -1;
   QString failure_;
 };
 

@@ -15,6 +15,8 @@
 #include "sandbox/WinDebugSandBox_Style.h"
 #include "sandbox/WinDebugSandBox_Tween.h"
 #include "sandbox/WinDebugSandBox_Tween2.h"
+#include "sandbox/WinDebugSandBox_CoreImage.h"
+#include "sandbox/WinDebugSandBox_SavePanel.h"
 
 #include <QHash>
 
@@ -43,6 +45,8 @@ void AddTestWindows() {
   AddWindow("WinDebugSandBox_Tween", [] { ShowSandboxWindow<WinDebugSandBox_Tween>(); });
   AddWindow("WinDebugSandBox_Tween2", [] { ShowSandboxWindow<WinDebugSandBox_Tween2>(); });
   AddWindow("WinDebugSandBox_CheckUIBlocking", [] { ShowSandboxWindow<WinDebugSandBox_CheckUIBlocking>(); });
+  AddWindow(QStringLiteral("WinDebugSandBox_CoreImage"), [] { ShowSandboxWindow<WinDebugSandBox_CoreImage>(); });
+  AddWindow(QStringLiteral("WinDebugSandBox_SavePanel"), [] { ShowSandboxWindow<WinDebugSandBox_SavePanel>(); });
 }
 
 }  // namespace

@@ -357,6 +357,40 @@ TEST(TypedSaveDialog, ShowsTheFiltersSelectedFilterAndPromptAndAnswersWithTheCho
   EXPECT_TRUE(cancelled.filter.isEmpty());
 }
 
+// The accessory shows inside Qt's own dialog and comes back to its owner, alive, either way.
+TEST(TypedSaveDialog, ShowsTheAccessoryInsideAndHandsItBack) {
+  const TestSupport::ScopedTempDir dir;
+  QWidget owner;
+  auto* accessory = new QLineEdit(&owner);
+  SaveFileRequest request;
+  request.suggestedName = QStringLiteral("a b.jpg");
+  request.folder = dir.Path();
+  request.accessory = accessory;
+  for (const bool accept : {true, false}) {
+    SCOPED_TRACE(accept);
+    bool inside = false, shown = false, confirms = false;
+    QString name;
+    WhenModal([&](QWidget* w) {
+      auto* dialog = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(dialog, nullptr);
+      inside = dialog->isAncestorOf(accessory);
+      shown = accessory->isVisible();
+      confirms = !dialog->testOption(QFileDialog::DontConfirmOverwrite);
+      accessory->setText(QStringLiteral("typed"));
+      if (auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name = field->text();
+      accept ? static_cast<QDialog*>(dialog)->accept() : static_cast<QDialog*>(dialog)->reject();
+    });
+    const SaveFileAnswer answer = QtDialogService().AskSaveFileWithTypes(request);
+    EXPECT_TRUE(inside);
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(confirms);
+    EXPECT_EQ(name, request.suggestedName);
+    EXPECT_EQ(accessory->parentWidget(), &owner);
+    EXPECT_EQ(accessory->text(), QStringLiteral("typed"));
+    EXPECT_EQ(answer.file, accept ? dir.Path() / "a b.jpg" : std::filesystem::path());
+  }
+}
+
 // A service that only knows plain saves still answers typed ones, with the selected filter.
 TEST(TypedSaveDialog, TheBaseFallsBackOnThePlainSave) {
   struct PlainOnly : DialogService {

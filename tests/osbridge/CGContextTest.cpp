@@ -170,3 +170,61 @@ TEST(CGImageDestinationTest, WritesTheFourTypesAndRefusesOthers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture that JPEG quality shows in the file size: a gradient with fine detail.
+CGImageRef Detailed(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) image.setPixel(x, y, qRgb(x * 255 / width, (x * y) % 256, (x ^ y) & 0xff));
+  return CGImageRef(image);
+}
+
+std::shared_ptr<Dictionary> Properties(const char* key, int64_t value) {
+  auto properties = Dictionary::Create();
+  properties->SetValue(QString::fromLatin1(key), Variant(value));
+  return properties;
+}
+
+// Writes image as type with properties (and a SetQuality when quality >= 0); the file's size.
+qint64 WrittenSize(const fs::path& file, const QString& type, const CGImageRef& image,
+                   const std::shared_ptr<Dictionary>& properties, int quality = -1) {
+  const auto destination = CGImageDestination::CGImageDestinationCreateWithURL(
+      QUrl::fromLocalFile(QFile::decodeName(file.c_str())), type);
+  EXPECT_TRUE(destination);
+  if (!destination) return -1;
+  if (quality >= 0) destination->SetQuality(quality);
+  destination->CGImageDestinationAddImage(image, properties);
+  EXPECT_TRUE(destination->CGImageDestinationFinalize());
+  EXPECT_EQ(QImageReader(QFile::decodeName(file.c_str())).size(), QSize(image.GetWidth(), image.GetHeight()));
+  return QFile(QFile::decodeName(file.c_str())).size();
+}
+
+TEST(CGImageDestinationTest, PropertiesSetTheJpegQualityOverSetQualityAndTheTiffCompression) {
+  TestSupport::ScopedTempDir temp;
+  // What a save dialog may offer: each listed type makes a destination.
+  const QStringList writable = CGImageDestination::WritableTypes();
+  EXPECT_EQ(writable.mid(0, 2), (QStringList{"public.jpeg", "public.png"}));
+  for (const QString& type : writable)
+    EXPECT_TRUE(CGImageDestination::CGImageDestinationCreateWithURL(QUrl::fromLocalFile("/x/y"), type)) << type.toStdString();
+  const CGImageRef photo = Detailed(160, 120);
+  const qint64 low = WrittenSize(temp.Path() / "low.jpg", "public.jpeg", photo, Properties("Quality", 20));
+  const qint64 high = WrittenSize(temp.Path() / "high.jpg", "public.jpeg", photo, Properties("Quality", 95));
+  const qint64 lowOverSet = WrittenSize(temp.Path() / "set.jpg", "public.jpeg", photo, Properties("Quality", 20), 95);
+  const qint64 plain = WrittenSize(temp.Path() / "plain.jpg", "public.jpeg", photo, nullptr);
+  EXPECT_LT(low, high);
+  EXPECT_EQ(lowOverSet, low);
+  EXPECT_LT(plain, high) << "no properties: the default quality (90)";
+  EXPECT_GT(plain, low);
+
+  const CGImageRef flat = Solid(200, 150, QColor(10, 120, 200));
+  const qint64 none = WrittenSize(temp.Path() / "none.tif", "public.tiff", flat, Properties("Compression", 0));
+  const qint64 lzw = WrittenSize(temp.Path() / "lzw.tif", "public.tiff", flat, Properties("Compression", 1));
+  EXPECT_GE(none, 200 * 150 * 3);
+  EXPECT_LT(lzw * 10, none);
+  // A format with no use for a key ignores it.
+  EXPECT_GT(WrittenSize(temp.Path() / "q.png", "public.png", flat, Properties("Quality", 0)), 0);
+}
+
+}  // namespace

@@ -55,9 +55,11 @@ class ScriptedDialogs : public DialogService {
   std::vector<SaveAsk> saveAsks;
   std::deque<std::filesystem::path> saveAnswers;
   // Save dialog with file types: every request, and the next of typedSaveAnswers; an empty
-  // answer (cancelled) when none is left. Typed asks are not recorded in saveAsks.
+  // answer (cancelled) when none is left. Typed asks are not recorded in saveAsks. onTypedSave
+  // sees each request while it is open, as a user who sets its accessory's options.
   std::vector<SaveFileRequest> typedSaveAsks;
   std::deque<SaveFileAnswer> typedSaveAnswers;
+  std::function<void(const SaveFileRequest&)> onTypedSave;
   // Choose-folder dialog: the start folders asked with, and the next of folderAnswers; an empty
   // path (cancelled) when none is left.
   std::vector<std::filesystem::path> folderAsks;
@@ -95,6 +97,7 @@ class ScriptedDialogs : public DialogService {
   }
   SaveFileAnswer AskSaveFileWithTypes(const SaveFileRequest& request) override {
     typedSaveAsks.push_back(request);
+    if (onTypedSave) onTypedSave(request);
     return Next(typedSaveAnswers).value_or(SaveFileAnswer());
   }
   std::filesystem::path AskFolder(const std::filesystem::path& folder, QWidget*) override {
