@@ -159,8 +159,9 @@ TEST(FileFacts, NamesAndDisplayNames) {
   // A mount root without a label shows its own name, as every other folder does, not its path.
   for (const char* root : {"/proc", "/sys"}) {
     const std::optional<FileFacts::Snapshot> facts = FileFacts::Look(root);
-    if (facts && facts->isMountRoot == std::optional<bool>(true))
+    if (facts && facts->isMountRoot == std::optional<bool>(true)) {
       EXPECT_EQ(FileFacts::DisplayName(root), QString::fromLatin1(root + 1));
+    }
   }
 }
 
