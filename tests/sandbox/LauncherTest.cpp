@@ -23,6 +23,7 @@
 #include "slideshow/MivoSlideshow.h"
 #include "slideshow/MivoSlideshowSettings.h"
 #include "slideshow/WinMivoSlideShow.h"
+#include "slideshow/WinMivoSlideshowController.h"
 #include "widgets/MenuDispatch.h"
 #include "widgets/MenuModel.h"
 #include "widgets/WindowOrder.h"
@@ -64,7 +65,9 @@ class LauncherTest : public ViewerTest::ViewerCommandsFixture {
     RbExWinMng::SetAppQuitting(false);
     PictureViewerMng::CloseAllViewers(false);
     for (QWidget* widget : QApplication::topLevelWidgets())
-      if (dynamic_cast<SandboxWindow*>(widget) || dynamic_cast<WinCreateIcon*>(widget)) widget->close();
+      if (dynamic_cast<SandboxWindow*>(widget) || dynamic_cast<WinCreateIcon*>(widget) ||
+          dynamic_cast<WinMivoSlideshowController*>(widget))
+        widget->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
 
@@ -321,8 +324,10 @@ TEST_F(LauncherTest, SlideShowNeedsTheFrontFolderWindowsSelectionAndKeepsItsWind
   Press("BevelButton17");
   EXPECT_EQ(LastMessage(), QStringLiteral("No Img Selected"));
   ASSERT_EQ(OpenWindows<WinMivoSlideShow>().size(), 2u);
-  for (WinMivoSlideShow* show : OpenWindows<WinMivoSlideShow>())
+  for (WinMivoSlideShow* show : OpenWindows<WinMivoSlideShow>()) {
     EXPECT_EQ(show->Slideshow()->Settings()->Files()->Count(), 0);
+    EXPECT_NE(show->Slideshow()->Controller(), nullptr);
+  }
 
   // Two selected, chosen out of order: shown in folder order.
   Select(front, {"f3.jpg", "f1.jpg"});
