@@ -265,6 +265,8 @@ TEST_F(LauncherTest, TheObjectCountIsABareNumberThatCountsNewFileItems) {
   Press("PushButton1");
   const QString before = LastMessage();
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9]+$")).match(before).hasMatch()) << before.toStdString();
+  EXPECT_TRUE(dialogs_->alerts.back().explanation.isEmpty());
+  EXPECT_TRUE(dialogs_->alerts.back().cancelCaption.isEmpty());  // one button
   std::vector<std::shared_ptr<OrvelFile>> files = {std::make_shared<OrvelFile>(), std::make_shared<OrvelFile>(),
                                                    std::make_shared<OrvelFile>()};
   Press("PushButton1");
