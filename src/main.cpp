@@ -23,6 +23,7 @@
 #include "prefs/PrefsRegistration.h"
 #include "renamer/RenamerRegistration.h"
 #include "reports/OrvelSystemReport.h"
+#include "sandbox/SandboxRegistration.h"
 #include "search/SearchRegistration.h"
 #include "slideshow/SlideshowRegistration.h"
 #include "viewer/ViewerRegistration.h"
@@ -56,6 +57,7 @@ const std::vector<StartUp::Registration>& OrvelRegistrations() {
       {"FileInfoRegistration::Register", &FileInfoRegistration::Register},
       {"PrefsRegistration::Register", &PrefsRegistration::Register},
       {"OrvelSystemReport::Register", &OrvelSystemReport::Register},
+      {"SandboxRegistration::Register", &SandboxRegistration::Register},
   };
   return registrations;
 }

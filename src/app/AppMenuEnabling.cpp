@@ -1,6 +1,7 @@
 #include "app/AppMenuEnabling.h"
 
 #include "core/InputState.h"
+#include "core/MPicMng.h"
 #include "messages/MC.h"
 #include "viewer/OrvelViewersMng.h"
 #include "viewer/ViewerServices.h"
@@ -62,9 +63,11 @@ void EnableMenuItems() {
 
   SetEnabled({"OptionOpenOrvelLib"});
 
-  // The key is read anew for each item: it may change while the pass runs.
+  // Window managers often take Alt with a click, so a run started with the debug tools shows
+  // the developer items without it. The key is read anew for each item: it may change while the
+  // pass runs.
   for (const char* name : {"OptionDebugMenutitle", "OptionOpenSandbox", "ShowMemWin", "ShowLog", "ShowCashView"})
-    SetVisible({name}, AltHeld());
+    SetVisible({name}, MPicMng::IsDebug() || AltHeld());
 
   // The heading stays disabled above the four developer commands.
   SetEnabled({"OptionOpenSandbox", "ShowMemWin", "ShowLog", "ShowCashView"});

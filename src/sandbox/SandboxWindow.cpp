@@ -1,6 +1,8 @@
 #include "sandbox/SandboxWindow.h"
 
 #include "app/Menu.h"
+#include "core/ModMessage.h"
+#include "messages/MC.h"
 #include "sandbox/SandboxCanvas.h"
 
 #include <QApplication>
@@ -94,8 +96,9 @@ SandboxWindow::SandboxWindow(const SandboxWindowRecord& record) {
   // Controls are placed against this size, so that their locks start from it.
   content_->resize(record.size);
   setCentralWidget(content_);
-  // The window's limits follow the content's, with the menu bar added.
-  layout()->setSizeConstraint(QLayout::SetMinAndMaxSize);
+  // The window's limits follow the content's, with the menu bar added; a fixed window keeps
+  // its size as a whole, so that the window manager offers no resizing.
+  layout()->setSizeConstraint(record.resizable ? QLayout::SetMinAndMaxSize : QLayout::SetFixedSize);
   const int barHeight = menuWidget() ? menuWidget()->sizeHint().height() : 0;
   resize(record.size.width(), record.size.height() + barHeight);
 
@@ -123,3 +126,5 @@ QWidget* SandboxWindow::AddControl(const SandboxControlRecord& record) {
 void SandboxWindow::AddControls(std::initializer_list<SandboxControlRecord> records) {
   for (const SandboxControlRecord& record : records) AddControl(record);
 }
+
+void ShowSandboxMessage(const QString& text) { ModMessage::Msg_ShowMessage(text, QString(), MC::OK(), QString(), 0); }

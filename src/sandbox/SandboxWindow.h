@@ -7,7 +7,8 @@
 // (the error report) and never the event loop. Deletes itself when closed.
 //
 // A test window class has one implicit instance: SandboxInstance<W>() gives the open window of
-// that class or makes a new one; ShowSandboxWindow<W>() shows it in front.
+// that class or makes a new one; ShowSandboxWindow<W>() shows it in front. ShowSandboxMessage is
+// the sandbox's message box: one text, one button.
 //
 // Main thread only.
 #include "browser/ControlAnchors.h"
@@ -107,6 +108,9 @@ W* SandboxInstance() {
   if (!open) open = new W();
   return open;
 }
+
+// A modal message box with the text and one OK button; returns when it is dismissed.
+void ShowSandboxMessage(const QString& text);
 
 // Shows W's implicit instance, raised and in front.
 template <class W>

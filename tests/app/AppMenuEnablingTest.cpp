@@ -5,6 +5,7 @@
 
 #include "viewer/ViewerCommandsSupport.h"
 
+#include "core/MPicMng.h"
 #include "files/OrvelFolderMng.h"
 #include "messages/MC.h"
 #include "osbridge/MacSysInfoMng.h"
@@ -127,18 +128,26 @@ TEST_F(AppMenuEnablingTest, EnglishHidesTheRenamerAndItsSeparatorInAnyCase) {
   }
 }
 
-TEST_F(AppMenuEnablingTest, TheDeveloperItemsShowOnlyWhileAltIsHeld) {
+TEST_F(AppMenuEnablingTest, TheDeveloperItemsShowWhileAltIsHeldOrInDebugMode) {
   const char* const developer[] = {"OptionDebugMenutitle", "OptionOpenSandbox", "ShowMemWin", "ShowLog", "ShowCashView"};
-  for (bool alt : {true, false, true}) {
-    SCOPED_TRACE(alt);
-    keys_->modifiers = alt ? Qt::AltModifier : Qt::NoModifier;
+  TestSupport::OnExit normal([] { MPicMng::SetIsDebug(false); });
+  struct Case {
+    bool alt;
+    bool debug;
+    bool shown;
+  };
+  for (const Case& c : {Case{true, false, true}, Case{false, false, false}, Case{false, true, true},
+                        Case{true, true, true}, Case{false, false, false}}) {
+    SCOPED_TRACE(testing::Message() << "alt " << c.alt << " debug " << c.debug);
+    keys_->modifiers = c.alt ? Qt::AltModifier : Qt::NoModifier;
+    MPicMng::SetIsDebug(c.debug);
     DisableAll();
     AppMenuEnabling::EnableMenuItems();
     for (const char* name : developer) {
-      EXPECT_EQ(Item(name)->isVisible(), alt) << name;
+      EXPECT_EQ(Item(name)->isVisible(), c.shown) << name;
       // Shown, the heading is a disabled line above the four enabled commands (Qt counts a
       // hidden item as disabled).
-      if (alt) {
+      if (c.shown) {
         EXPECT_EQ(Item(name)->isEnabled(), QByteArrayView(name) != "OptionDebugMenutitle") << name;
       }
     }

@@ -87,6 +87,9 @@ TEST(SandboxWindowTest, AFixedWindowKeepsItsContentSize) {
   window->resize(900, 900);
   QApplication::processEvents();
   EXPECT_EQ(window->Content()->size(), QSize(408, 533));
+  // The window as a whole is fixed too, so that no resize handle is offered.
+  EXPECT_EQ(window->minimumSize(), window->maximumSize());
+  EXPECT_EQ(window->size(), window->minimumSize());
 }
 
 TEST(SandboxWindowTest, AnExceptionFromAHandlerReachesTheReportAndNotTheEventLoop) {

@@ -281,6 +281,7 @@ TEST(StartUpRegistrationsTest, TheEntryRegistersEveryLibraryInTheOrderOfBuilding
                        "FileInfoRegistration::Register",
                        "PrefsRegistration::Register",
                        "OrvelSystemReport::Register",
+                       "SandboxRegistration::Register",
                    }));
 }
 
