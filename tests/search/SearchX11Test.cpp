@@ -3,7 +3,7 @@
 // search field with its result popup, where activation and focus come from the window system.
 // With ORVEL_SCREENSHOT_DIR set, disabled tests run by hand write search-popup.png and
 // go-to-folder-sheet.png there:
-//   xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb ORVEL_SCREENSHOT_DIR=docs/screens \
+//   xvfb-run -a -s "-screen 0 1280x1024x24" env QT_QPA_PLATFORM=xcb ORVEL_SCREENSHOT_DIR=docs/screens
 //     build/tests/search/orvel_tests_search --gtest_also_run_disabled_tests --gtest_filter=*SearchX11*Screenshot*
 #include "BrowserTestSupport.h"
 
