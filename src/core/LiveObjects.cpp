@@ -9,6 +9,9 @@
 
 #include <cxxabi.h>
 #include <malloc.h>
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/allocator_interface.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -90,8 +93,13 @@ std::vector<std::pair<QString, int64_t>> Snapshot() {
 }
 
 uint64_t MemoryInUse() {
+#ifdef __SANITIZE_ADDRESS__
+  // The sanitizer's allocator replaces malloc's, whose figures then stay at zero.
+  return static_cast<uint64_t>(__sanitizer_get_current_allocated_bytes());
+#else
   const struct mallinfo2 info = mallinfo2();
   return static_cast<uint64_t>(info.uordblks) + static_cast<uint64_t>(info.hblkhd);
+#endif
 }
 
 namespace Detail {
