@@ -127,4 +127,4 @@ void SandboxWindow::AddControls(std::initializer_list<SandboxControlRecord> reco
   for (const SandboxControlRecord& record : records) AddControl(record);
 }
 
-void ShowSandboxMessage(const QString& text) { ModMessage::Msg_ShowMessage(text, QString(), MC::OK(), QString(), 0); }
+void ShowSandboxMessage(const QString& text) { ModMessage::Msg_ShowMessage(text, QString(), MC::OK(), QString(), ModMessage::kNoIcon); }

@@ -1,7 +1,6 @@
 #include "sandbox/WinDebugSandBox_Alias.h"
 
 #include "core/DialogService.h"
-#include "core/ModMessage.h"
 #include "core/Numbers.h"
 #include "files/OrvelFile.h"
 #include "messages/MC.h"
@@ -106,7 +105,7 @@ void WinDebugSandBox_Alias::ShowIcon(const QString& canvas, const fs::path& item
 
 void WinDebugSandBox_Alias::ShowResolved(const QString& canvas, const fs::path& item) {
   if (item.empty()) {
-    ModMessage::Msg_ShowMessage(QStringLiteral("fail to resolve alias."), {}, MC::OK(), {}, ModMessage::kNoIcon);
+    ShowSandboxMessage(QStringLiteral("fail to resolve alias."));
     return;
   }
   ShowIcon(canvas, item);

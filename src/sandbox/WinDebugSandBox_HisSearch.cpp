@@ -3,7 +3,6 @@
 #include "core/DialogService.h"
 #include "core/ErrMng.h"
 #include "core/MivoCallback.h"
-#include "core/ModMessage.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
 #include "messages/MC.h"
@@ -31,9 +30,6 @@ SandboxWindowRecord Record() {
   return record;
 }
 
-void MessageBox(const QString& text) {
-  ModMessage::Msg_ShowMessage(text, QString(), MC::OK(), QString(), ModMessage::kNoIcon);
-}
 
 // "name(type)", or "(none)" without a file.
 QString ResultText(const std::shared_ptr<OrvelFile>& file, const QString& type) {
@@ -96,7 +92,7 @@ void WinDebugSandBox_HisSearch::OnFocus() {
 void WinDebugSandBox_HisSearch::OnSel() {
   if (searchState_ == PopupState::None || !SearchWin) return;
   if (const std::shared_ptr<OrvelFile> file = SearchWin->GetSelected())
-    sandbox_hissearch::MessageBox(file->DisplayName() + QStringLiteral(" selected"));
+    ShowSandboxMessage(file->DisplayName() + QStringLiteral(" selected"));
   DropSearchWin();
 }
 
@@ -165,10 +161,10 @@ void WinDebugSandBox_HisSearch::IFS_SearchFocused(const std::shared_ptr<OrvelFil
 }
 
 void WinDebugSandBox_HisSearch::IFS_SearchSelected(const std::shared_ptr<OrvelFile>& file, const QString& type) {
-  sandbox_hissearch::MessageBox(sandbox_hissearch::ResultText(file, type));
+  ShowSandboxMessage(sandbox_hissearch::ResultText(file, type));
 }
 
-void WinDebugSandBox_HisSearch::IFS_SearchCanceled() { sandbox_hissearch::MessageBox(QStringLiteral("Canceled!")); }
+void WinDebugSandBox_HisSearch::IFS_SearchCanceled() { ShowSandboxMessage(QStringLiteral("Canceled!")); }
 
 bool WinDebugSandBox_HisSearch::eventFilter(QObject* watched, QEvent* event) {
   if (watched != tfQuery_) return SandboxWindow::eventFilter(watched, event);

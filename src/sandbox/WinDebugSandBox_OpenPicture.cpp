@@ -8,18 +8,6 @@
 
 #include <QPushButton>
 
-namespace {
-
-// A message with one button; returns when the user has closed it.
-void ShowTimingBox(const QString& text) {
-  AlertRequest request;
-  request.message = text;
-  request.actionCaption = MC::OK();
-  DialogService::Current()->ShowAlert(request);
-}
-
-}  // namespace
-
 WinDebugSandBox_OpenPicture::WinDebugSandBox_OpenPicture()
     : SandboxWindow({QStringLiteral("名称未設定"), QSize(600, 400), QSize(64, 64), QSize(32000, 32000), true}),
       coreGraphics_(&OSLib::OpenAsPictureByCoreGraphics),
@@ -52,11 +40,11 @@ void WinDebugSandBox_OpenPicture::OpenWith(const Loader& loader) {
   const int64_t start = Clock::Microseconds();
   const QImage picture = loader(file);
   if (picture.isNull()) {
-    ShowTimingBox(MC::FillMsg(MC::Msg_Fail(), {MC::Act_OpenFile()}));
+    ShowSandboxMessage(MC::FillMsg(MC::Msg_Fail(), {MC::Act_OpenFile()}));
     return;
   }
   const int64_t end = Clock::Microseconds();
-  ShowTimingBox(QString::number(double(end - start) / 1000) + QStringLiteral("ms"));
+  ShowSandboxMessage(QString::number(double(end - start) / 1000) + QStringLiteral("ms"));
   // Only once the time has been read: the picture, fitted and never enlarged.
   View->SetImage(picture);
   View->SetScalAuto(1.0);

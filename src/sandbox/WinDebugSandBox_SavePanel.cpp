@@ -16,18 +16,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// A modal message with one button; returns when the user has closed it.
-void ShowMessage(const QString& text) {
-  AlertRequest request;
-  request.message = text;
-  request.actionCaption = QStringLiteral("OK");
-  DialogService::Current()->ShowAlert(request);
-}
-
-}  // namespace
-
 WinDebugSandBox_SavePanel::WinDebugSandBox_SavePanel()
     : SandboxWindow({QStringLiteral("名称未設定"), QSize(419, 372), QSize(64, 64), QSize(32000, 32000), true}) {
   using K = SandboxControlKind;
@@ -56,10 +44,10 @@ void WinDebugSandBox_SavePanel::BOpenSavePanel_Action() {
   request.accessory = &options;
   const SaveFileAnswer answer = DialogService::Current()->AskSaveFileWithTypes(request);
   if (answer.file.empty()) {
-    ShowMessage(QStringLiteral("Canceled"));
+    ShowSandboxMessage(QStringLiteral("Canceled"));
     return;
   }
-  ShowMessage(QStringLiteral("Selected OK!"));
+  ShowSandboxMessage(QStringLiteral("Selected OK!"));
   ResultURL = std::make_shared<const QUrl>(FileFacts::URLPath(answer.file));
 
   const std::shared_ptr<Dictionary> properties = options.imageProperties();
@@ -78,13 +66,13 @@ void WinDebugSandBox_SavePanel::BOpenSavePanel_Action() {
 }
 
 void WinDebugSandBox_SavePanel::BOpenSavePanel1_Action() {
-  if (ResultURL) ShowMessage(ResultURL->toString(QUrl::FullyEncoded));
+  if (ResultURL) ShowSandboxMessage(ResultURL->toString(QUrl::FullyEncoded));
 }
 
 void WinDebugSandBox_SavePanel::BReleaseURL_Action() {
   if (!ResultURL) return;
   // Shared ownership stands in for the retain count: 1 while only this window holds the URL.
-  ShowMessage(QStringLiteral("Retain count = ") + QString::number(ResultURL.use_count()));
+  ShowSandboxMessage(QStringLiteral("Retain count = ") + QString::number(ResultURL.use_count()));
   ResultURL.reset();
 }
 

@@ -1,7 +1,6 @@
 #include "sandbox/WinDebugSandBox_Style.h"
 
 #include "core/DialogService.h"
-#include "core/ModMessage.h"
 #include "messages/MC.h"
 #include "sandbox/SandboxCanvas.h"
 #include "themes/OrvelStyleGraphics.h"
@@ -16,9 +15,6 @@
 
 namespace {
 
-void ShowStyleMessage(const QString& text) {
-  ModMessage::Msg_ShowMessage(text, QString(), MC::OK(), QString(), ModMessage::kNoIcon);
-}
 
 // The current style's name, "(none)" while there is none.
 QString StyleNameText() {
@@ -70,10 +66,10 @@ void WinDebugSandBox_Style::PBOpenStyle_Action() {
   const std::filesystem::path file = folder / "style.ppref";
   std::error_code error;
   if (!std::filesystem::exists(file, error)) {
-    ShowStyleMessage(QStringLiteral("style.pprefが見つかりません"));
+    ShowSandboxMessage(QStringLiteral("style.pprefが見つかりません"));
     return;
   }
-  if (OrvelStyleMng::LoadStyle(file)) ShowStyleMessage(QStringLiteral("スタイルが変更されました"));
+  if (OrvelStyleMng::LoadStyle(file)) ShowSandboxMessage(QStringLiteral("スタイルが変更されました"));
   Control<QLabel>("STStyleName")->setText(StyleNameText());
 }
 

@@ -66,7 +66,7 @@ QString WinDebugSandBox_Work::Ask(const QString& message, const QString& first, 
 }
 
 void WinDebugSandBox_Work::ShowMsg(const QString& text) {
-  ModMessage::Msg_ShowMessage(text, {}, MC::OK(), {}, ModMessage::kNoIcon);
+  ShowSandboxMessage(text);
 }
 
 const CallbackTarget::MethodTable& WinDebugSandBox_Work::CallbackMethods() const {
