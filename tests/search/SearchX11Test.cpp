@@ -94,12 +94,14 @@ class SearchX11 : public BrowserFixture {
   // Runs act on the go-to-folder sheet once it is the modal window; true when it ran.
   static std::shared_ptr<bool> OnSheet(std::function<void(WinHisSearchSheet&)> act) {
     auto ran = std::make_shared<bool>(false);
-    auto poll = std::make_shared<QTimer>();
+    // Owned by the application, so that a poll whose sheet never came goes with it.
+    auto* poll = new QTimer(QCoreApplication::instance());
     poll->setInterval(10);
-    QObject::connect(poll.get(), &QTimer::timeout, [ran, poll, act] {
+    QObject::connect(poll, &QTimer::timeout, [ran, poll, act] {
       auto* sheet = dynamic_cast<WinHisSearchSheet*>(QApplication::activeModalWidget());
       if (!sheet || !sheet->windowHandle() || !sheet->windowHandle()->isExposed()) return;
       poll->stop();
+      poll->deleteLater();
       *ran = true;
       act(*sheet);
     });

@@ -47,6 +47,7 @@ class ToolBarDragX11 : public ToolBarFixture {
   }
   void TearDown() override {
     XPointer::Release();
+    CloseDragWindows();
     window_.reset();
   }
 

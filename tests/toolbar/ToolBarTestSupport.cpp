@@ -6,7 +6,9 @@
 #include "files/SpFolders.h"
 #include "toolbar/ToolBarDB.h"
 #include "toolbar/ToolBarItemView.h"
+#include "toolbar/ToolBarItemWinDragging.h"
 
+#include <QApplication>
 #include <QFile>
 
 #include <algorithm>
@@ -80,6 +82,12 @@ std::vector<fs::path> ToolBarFixture::Targets(ToolBarDB& store) {
   std::vector<fs::path> targets;
   for (const auto& item : store.Items) targets.push_back(item->GetOFItem()->TrueFolderItem());
   return targets;
+}
+
+void CloseDragWindows() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (dynamic_cast<ToolBarItemWinDragging*>(window)) window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 }  // namespace ToolBarTest

@@ -33,6 +33,9 @@ inline const QColor kIcon(0xE0, 0x10, 0x10);
 // log too).
 QStringList RowsOf(TestSupport::LoggedRows& rows, const QString& sender);
 
+// Closes every drag window left by a test and lets it delete itself (it holds the store).
+void CloseDragWindows();
+
 class ToolBarFixture : public ::testing::Test {
  protected:
   ToolBarFixture();

@@ -78,7 +78,7 @@ class ToolBarViewTest : public ToolBarFixture {
     ASSERT_EQ(view_->TargetDB(), store_);
   }
   void TearDown() override {
-    for (ToolBarItemWinDragging* w : DragWindows()) w->close();
+    CloseDragWindows();
     window_.reset();
     RbExWinMng::ResetRegistryForTests();
   }

@@ -152,6 +152,7 @@ TEST_F(MouseWatcherTest, NoTimeOutAndUnknownTypesRunUntilCancelled) {
   zero->Cancel();
   zero->Action();
   EXPECT_EQ(fired_->fired, 0);
+  none->Cancel();  // it holds itself until cancelled
 }
 
 TEST_F(MouseWatcherTest, DroppedWatcherStillFiresAndIsThenReleased) {
