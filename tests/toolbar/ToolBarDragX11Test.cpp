@@ -6,6 +6,7 @@
 #include "files/OrvelFile.h"
 #include "toolbar/ToolBarDB.h"
 #include "toolbar/ToolBarItemView.h"
+#include "toolbar/ToolBarAnimater.h"
 #include "toolbar/ToolBarItemWinDragging.h"
 #include "toolbar/ToolBarView.h"
 
@@ -48,6 +49,8 @@ class ToolBarDragX11 : public ToolBarFixture {
   void TearDown() override {
     XPointer::Release();
     CloseDragWindows();
+    // A running glide holds the store until it ends; no event loop will end it now.
+    if (store_ && store_->CurrentAnimater()) store_->CurrentAnimater()->Close();
     window_.reset();
   }
 

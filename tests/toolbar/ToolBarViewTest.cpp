@@ -79,6 +79,8 @@ class ToolBarViewTest : public ToolBarFixture {
   }
   void TearDown() override {
     CloseDragWindows();
+    // A running glide holds the store until it ends; no event loop will end it now.
+    if (store_ && store_->CurrentAnimater()) store_->CurrentAnimater()->Close();
     window_.reset();
     RbExWinMng::ResetRegistryForTests();
   }
