@@ -4,9 +4,9 @@
 #include "support/XPointer.h"
 
 #include "files/OrvelFile.h"
+#include "toolbar/ToolBarAnimater.h"
 #include "toolbar/ToolBarDB.h"
 #include "toolbar/ToolBarItemView.h"
-#include "toolbar/ToolBarAnimater.h"
 #include "toolbar/ToolBarItemWinDragging.h"
 #include "toolbar/ToolBarView.h"
 
