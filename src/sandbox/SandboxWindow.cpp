@@ -107,20 +107,24 @@ SandboxWindow::SandboxWindow(const SandboxWindowRecord& record) {
 
 QWidget* SandboxWindow::AddControl(const SandboxControlRecord& record) {
   QWidget* control = MakeControl(record.kind, record.caption, content_);
+  if (auto* bar = qobject_cast<QScrollBar*>(control))
+    bar->setOrientation(record.geometry.width() > record.geometry.height() ? Qt::Horizontal : Qt::Vertical);
+  PlaceControl(control, record);
+  return control;
+}
+
+void SandboxWindow::PlaceControl(QWidget* control, const SandboxControlRecord& record) {
   control->setObjectName(record.name);
   QFont font = QApplication::font();
   if (record.bold) font.setBold(true);
   if (record.pixelSize > 0) font.setPixelSize(record.pixelSize);
   control->setFont(font);
   control->setGeometry(record.geometry);
-  if (auto* bar = qobject_cast<QScrollBar*>(control))
-    bar->setOrientation(record.geometry.width() > record.geometry.height() ? Qt::Horizontal : Qt::Vertical);
   anchors_->Anchor(control, record.locks);
   if (control->focusPolicy() != Qt::NoFocus) {
     if (lastInTabOrder_) QWidget::setTabOrder(lastInTabOrder_, control);
     lastInTabOrder_ = control;
   }
-  return control;
 }
 
 void SandboxWindow::AddControls(std::initializer_list<SandboxControlRecord> records) {

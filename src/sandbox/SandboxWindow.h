@@ -71,6 +71,10 @@ class SandboxWindow : public QMainWindow {
   QWidget* AddControl(const SandboxControlRecord& record);
   // Makes each control of the table in order.
   void AddControls(std::initializer_list<SandboxControlRecord> records);
+  // Places a control of a kind the frame does not make (made by the window on Content()) as
+  // AddControl places its own: the record's name, font, geometry, locks and tab order; its kind
+  // and caption are not read.
+  void PlaceControl(QWidget* control, const SandboxControlRecord& record);
 
   // The control of that name; nullptr when there is none of that type.
   template <class T>

@@ -15,13 +15,10 @@ WinDebugSandBox_CoreImage::WinDebugSandBox_CoreImage()
     : SandboxWindow({QStringLiteral("CoreImage"), QSize(743, 495), QSize(64, 64), QSize(32000, 32000), true}) {
   // The slide view is no control kind of the frame: placed and anchored here, first in order.
   SView_ = new MivoSlideView(Content());
-  SView_->setObjectName(QStringLiteral("SView"));
-  SView_->setGeometry(20, 14, 515, 450);
   SView_->setFocusPolicy(Qt::NoFocus);
   SView_->BackgroundColor = QColor(128, 128, 128);
   SView_->TransitionLength = 3.0;
-  auto* anchors = new ControlAnchors(this);
-  anchors->Anchor(SView_, ControlAnchors::Left | ControlAnchors::Top | ControlAnchors::Right | ControlAnchors::Bottom);
+  PlaceControl(SView_, {SandboxControlKind::Canvas, "SView", QRect(20, 14, 515, 450), "", ControlAnchors::Left | ControlAnchors::Top | ControlAnchors::Right | ControlAnchors::Bottom});
 
   using K = SandboxControlKind;
   constexpr int kTopRight = ControlAnchors::Top | ControlAnchors::Right;

@@ -15,10 +15,8 @@ WinDebugSandBox_OpenPicture::WinDebugSandBox_OpenPicture()
   // The view is a control of its own kind: placed and locked here, first in the order. Its
   // record settings are the view's defaults; it takes no keyboard focus.
   View = new MivoImgView(Content());
-  View->setObjectName(QStringLiteral("View"));
-  View->setGeometry(20, 14, 560, 327);
   View->setFocusPolicy(Qt::NoFocus);
-  (new ControlAnchors(this))->Anchor(View, ControlAnchors::Left | ControlAnchors::Top | ControlAnchors::Right | ControlAnchors::Bottom);
+  PlaceControl(View, {SandboxControlKind::Canvas, "View", QRect(20, 14, 560, 327), "", ControlAnchors::Left | ControlAnchors::Top | ControlAnchors::Right | ControlAnchors::Bottom});
 
   AddControls({
       {SandboxControlKind::PushButton, "PushButton1", QRect(268, 361, 127, 20), "CoreGraphics"},

@@ -40,9 +40,7 @@ WinDebugSandBox_Picture::WinDebugSandBox_Picture()
     : SandboxWindow({QStringLiteral("名称未設定"), QSize(552, 462), QSize(64, 64), QSize(32000, 32000), true}) {
   // The view is a control of its own kind: placed and locked here, first in the tab order.
   ImgView = new MivoImgView(Content());
-  ImgView->setObjectName(QStringLiteral("ImgView"));
-  ImgView->setGeometry(20, 19, 494, 374);
-  (new ControlAnchors(this))->Anchor(ImgView, ControlAnchors::Left | ControlAnchors::Top | ControlAnchors::Right | ControlAnchors::Bottom);
+  PlaceControl(ImgView, {SandboxControlKind::Canvas, "ImgView", QRect(20, 19, 494, 374), "", ControlAnchors::Left | ControlAnchors::Top | ControlAnchors::Right | ControlAnchors::Bottom});
 
   AddControls({
       {SandboxControlKind::ScrollBar, "SBY", QRect(516, 19, 16, 374), "",

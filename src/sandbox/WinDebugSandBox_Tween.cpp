@@ -24,8 +24,7 @@ WinDebugSandBox_Tween::TweenButton::TweenButton(const QString& caption, QWidget*
 WinDebugSandBox_Tween::WinDebugSandBox_Tween() : SandboxWindow({QStringLiteral("Tween"), QSize(636, 360)}) {
   // Button1 must be a tween target, so the window makes it itself, first in creation order.
   button1_ = new TweenButton(QStringLiteral("click in window"), Content());
-  button1_->setObjectName(QStringLiteral("Button1"));
-  button1_->setGeometry(238, 189, 160, 22);
+  PlaceControl(button1_, {SandboxControlKind::BevelButton, "Button1", QRect(238, 189, 160, 22)});
   AddControls({
       {SandboxControlKind::Label, "StaticText1", QRect(13, 14, 100, 20), QStringLiteral("イージング：")},
       {SandboxControlKind::PopupMenu, "PMEase", QRect(83, 14, 170, 20), QString()},
