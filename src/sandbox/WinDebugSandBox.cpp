@@ -68,8 +68,8 @@ WinDebugSandBox::WinDebugSandBox() : SandboxWindow({QStringLiteral("デバッグ
       {Kind::BevelButton, "BevelButton25", QRect(210, 383, 156, 22), "Label", kNoLocks},
   });
 
-  // Test windows land one by one: a class not registered yet has its button disabled rather
-  // than a button that does nothing.
+  // A class missing from the launcher table has its button disabled rather than a button that
+  // does nothing.
   for (const TestWindowButton& entry : TestWindowButtons()) {
     auto* button = Control<QPushButton>(QString::fromLatin1(entry.button));
     const QString className = QString::fromLatin1(entry.className);
