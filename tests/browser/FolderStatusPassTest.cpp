@@ -195,12 +195,13 @@ TEST_F(FolderStatusPassTest, AnUnchangedPassWritesNothingAndLeavesTheGridUnpaint
   WinTabFolderView* window = WindowOf(viewer);
   WriteCounter counter(*window);
   // The opening's own late paints (icons arriving from the background) end first: under load
-  // they can come after any fixed number of event rounds.
-  for (int round = 0; round < 50; ++round) {
+  // they can come after any fixed number of event rounds, and after a round that saw none, so
+  // the window counts as settled after three quiet rounds in a row.
+  for (int round = 0, quiet = 0; round < 50 && quiet < 3; ++round) {
     AwaitBackgroundWork();
     counter.Clear();
     Settle();
-    if (counter.Paints(window->MPanelM()) == 0) break;
+    quiet = counter.Paints(window->MPanelM()) == 0 ? quiet + 1 : 0;
   }
   ASSERT_EQ(counter.Paints(window->MPanelM()), 0) << "not settled: " << counter.Describe();
   viewer->Redraw();
