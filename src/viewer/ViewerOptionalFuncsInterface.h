@@ -34,9 +34,10 @@ void ViewerOFI_Open(const ViewerPtr& viewer, bool newTab);
 // The file information window.
 void ViewerOFI_Info_Open();
 void ViewerOFI_Info_Close();
-// Gives every existing selected item the label (0 removes it) and makes its and its folder's
-// modification time now, then redraws the viewer fully once. A date that cannot be set is
-// logged under "ViewerOFI".
+// Gives every existing selected item the label (0 removes it), leaving its contents, its
+// modification time and its preview as they were; makes its folder's modification time now,
+// then redraws the viewer fully once. A folder date that cannot be set is logged under
+// "ViewerOFI".
 void ViewerOFI_SetLabel(const ViewerPtr& viewer, int64_t label);
 // Removes the selected entries from the pickup the viewer shows; false in any other folder.
 bool ViewerOFI_DelFromPickup(const ViewerPtr& viewer);
