@@ -43,9 +43,9 @@ class ExportOutputService : public PictureOutputService {
     task->MetadataSource = metadataSource;
     return task;
   }
-  std::filesystem::path SavePictureAs(const QImage& picture, const std::filesystem::path& folder,
-                                      const QString& name) override {
-    return OrvelImgSaveMng::SavePictureAs(picture, folder, name);
+  std::filesystem::path SavePictureAs(const QImage& picture, const std::filesystem::path& folder, const QString& name,
+                                      const std::filesystem::path& metadataSource) override {
+    return OrvelImgSaveMng::SavePictureAs(picture, folder, name, metadataSource);
   }
   void PostToBackground(const std::shared_ptr<Task>& task) override { previous_->PostToBackground(task); }
   void ExportPictures(const std::vector<std::filesystem::path>& files) override {

@@ -59,7 +59,8 @@ QStringList GetFilters(const QString& name) {
   return filters;
 }
 
-fs::path SavePictureAs(const QImage& picture, const fs::path& folder, const QString& name) {
+fs::path SavePictureAs(const QImage& picture, const fs::path& folder, const QString& name,
+                       const fs::path& metadataSource) {
   if (picture.isNull()) return {};
   SaveFileRequest request;
   request.folder = folder;
@@ -79,7 +80,7 @@ fs::path SavePictureAs(const QImage& picture, const fs::path& folder, const QStr
       if (!answer.filter.isEmpty()) request.selectedFilter = answer.filter;
       continue;
     }
-    if (exporter->SavePicture(answer.file, picture)) return answer.file;
+    if (SavePictureStep::WriteKeepingMetadata(*exporter, answer.file, picture, metadataSource)) return answer.file;
     TellFailure(answer.file, exporter->FailureReason());
     return {};
   }

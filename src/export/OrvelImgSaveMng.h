@@ -13,8 +13,11 @@ namespace OrvelImgSaveMng {
 
 // The file written; empty when there is no picture, when the user cancelled the save dialog or
 // when the write failed (the user is told why). Cancelling the settings shows the save dialog
-// again. The dialog starts in folder and suggests name when it is not empty.
-std::filesystem::path SavePictureAs(const QImage& picture, const std::filesystem::path& folder, const QString& name);
+// again. The dialog starts in folder and suggests name when it is not empty. The written file
+// keeps the metadata of metadataSource (the file the picture came from) where its format can
+// hold them.
+std::filesystem::path SavePictureAs(const QImage& picture, const std::filesystem::path& folder, const QString& name,
+                                    const std::filesystem::path& metadataSource = {});
 
 // The save dialog's file types ("image/png (*.png)") in the order TIFF, JPEG, PNG, BMP, the one
 // whose extension name has (any letter case) moved to the front.

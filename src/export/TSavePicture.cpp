@@ -1,7 +1,6 @@
 #include "export/TSavePicture.h"
 
 #include "export/OrvelGraphicsExporter.h"
-#include "export/PictureFile.h"
 
 #include "core/DialogService.h"
 #include "core/MainThread.h"
@@ -12,7 +11,6 @@
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/FolderItemObject.h"
-#include "osbridge/ImageMetadata.h"
 #include "tasks/MainThreadCallbackExecutor.h"
 #include "viewer/OrvelGraphicsExporterIF.h"
 #include "viewer/SavePictureStep.h"
@@ -150,23 +148,14 @@ QImage TSavePicture::RunTask(const QImage& picture) {
 }
 
 bool TSavePicture::Write() {
-  // Read before the write, which may replace the very file it comes from. The exporter itself
-  // keeps the metadata of a file it replaces.
-  const bool elsewhere = !MetadataSource.empty() && MetadataSource != ParamLocation && FileFacts::Exists(MetadataSource);
-  const std::shared_ptr<const ImageMetadata::Kept> kept = elsewhere ? ImageMetadata::Keep(MetadataSource) : nullptr;
-  if (!ParamQTG->SavePicture(ParamLocation, ParamPicture)) {
-    const QString reason = ParamQTG->FailureReason();
-    if (!reason.isEmpty()) SetTaskInfo(reason);
-    return false;
-  }
-  if (kept) {
-    // The exporter may have scaled the picture down: the metadata takes the written size.
-    QSize size = PictureFile::StoredSize(ParamLocation);
-    if (!size.isValid()) size = ParamPicture.size();
-    // A picture without its metadata is still the picture: Restore logs its own failure.
-    ImageMetadata::Restore(*kept, ParamLocation, size.width(), size.height());
-  }
-  return true;
+  // The exporter itself keeps the metadata of a file it replaces.
+  const bool elsewhere = !MetadataSource.empty() && MetadataSource != ParamLocation;
+  if (SavePictureStep::WriteKeepingMetadata(*ParamQTG, ParamLocation, ParamPicture,
+                                            elsewhere ? MetadataSource : std::filesystem::path()))
+    return true;
+  const QString reason = ParamQTG->FailureReason();
+  if (!reason.isEmpty()) SetTaskInfo(reason);
+  return false;
 }
 
 bool TSavePicture::OpenFormatOptionSettingWindow() {

@@ -88,8 +88,9 @@ void OpenBackground(const FList& files);
 // not write) and saveAsOnFailure is set, the answer is SavePictureAs's.
 bool SavePicture(const std::shared_ptr<PictureViewerStatus>& status, bool saveAsOnFailure,
                  ImgFileSaver::Timing timing = ImgFileSaver::Timing::Posted);
-// Saves the tab's picture under a name the user picks (PictureOutputService::SavePictureAs); the
-// tab then shows the new file and still counts as edited. False without an existing file or a
+// Saves the tab's picture under a name the user picks (PictureOutputService::SavePictureAs),
+// keeping the metadata of the tab's file as Save does; the tab then shows the new file and still
+// counts as edited. False without an existing file or a
 // picture, while an edit holds the picture, or when the user cancelled. Main thread.
 bool SavePictureAs(const std::shared_ptr<PictureViewerStatus>& status);
 

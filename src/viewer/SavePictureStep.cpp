@@ -9,6 +9,7 @@
 #include "osbridge/FileFacts.h"
 #include "osbridge/FolderItemObject.h"
 #include "osbridge/ImageMetadata.h"
+#include "osbridge/PictureFile.h"
 
 #include <QCoreApplication>
 
@@ -27,6 +28,22 @@ bool SavePictureStep::IsWritable(const std::filesystem::path& file) {
   if (FileFacts::Exists(file)) return !FileFacts::IsLocked(file) && ::access(file.c_str(), W_OK) == 0;
   const std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
   return !FileFacts::IsLocked(folder) && ::access(folder.c_str(), W_OK) == 0;
+}
+
+bool SavePictureStep::WriteKeepingMetadata(OrvelGraphicsExporterIF& exporter, const std::filesystem::path& file,
+                                           const QImage& picture, const std::filesystem::path& source) {
+  // Read before the write, which may replace the very file it comes from.
+  const std::shared_ptr<const ImageMetadata::Kept> kept =
+      !source.empty() && FileFacts::Exists(source) ? ImageMetadata::Keep(source) : nullptr;
+  if (!exporter.SavePicture(file, picture)) return false;
+  if (!kept) return true;
+  // The exporter may have scaled the picture down: the metadata takes the written size.
+  QSize size;
+  if (PictureFile written(file); written.IsOpen()) size = written.Reader().size();
+  if (!size.isValid()) size = picture.size();
+  // A picture without its metadata is still the picture: Restore logs its own failure.
+  ImageMetadata::Restore(*kept, file, size.width(), size.height());
+  return true;
 }
 
 void SavePictureStep::NoteWritten(const std::filesystem::path& file) {
@@ -54,17 +71,11 @@ Variant SavePictureStep::RunTask(const Variant& param) {
     return Variant();
   }
   SetTaskInfo(FileFacts::DisplayName(target));
-  // Read before the write, which may replace the very file it comes from.
-  const std::filesystem::path source = metadataSource_.empty() ? target : metadataSource_;
-  const std::shared_ptr<const ImageMetadata::Kept> kept =
-      FileFacts::Exists(source) ? ImageMetadata::Keep(source) : nullptr;
-  if (!exporter_->SavePicture(target, picture)) {
+  if (!WriteKeepingMetadata(*exporter_, target, picture, metadataSource_.empty() ? target : metadataSource_)) {
     SetTaskInfo(exporter_->FailureReason());  // the reason the user is told
     SetErrorCode(kWriteFailed);
     return Variant();
   }
-  // A picture without its metadata is still the picture: a failure here is logged, not fatal.
-  if (kept) ImageMetadata::Restore(*kept, target, picture.width(), picture.height());
   NoteWritten(target);
   SetProgress(100);
   return FolderItemObject::ToVariant(target);

@@ -37,6 +37,13 @@ class SavePictureStep : public Task {
   // The picture the written one was made from, when it is not the file replaced. Before running.
   void SetMetadataSource(std::filesystem::path source) { metadataSource_ = std::move(source); }
 
+  // Writes picture to file through exporter; with a source the written file then takes the
+  // source's metadata (EXIF, XMP, IPTC, ICC profile) at the size written, where its format can
+  // hold them. The source is read before the write, so it may be file itself. False when the
+  // exporter failed (its FailureReason says why); a lost metadata copy is only logged. Any
+  // thread.
+  static bool WriteKeepingMetadata(OrvelGraphicsExporterIF& exporter, const std::filesystem::path& file,
+                                   const QImage& picture, const std::filesystem::path& source);
   // Whether file can be written: not locked, and writable (for a missing file, its folder).
   static bool IsWritable(const std::filesystem::path& file);
   // After a write: the folder's modification date becomes now and the viewers hear of the file.

@@ -30,14 +30,17 @@ namespace {
 enum class BatchAnswer { Cancel, CopyAndEdit, OverWrite };
 
 // Asks whether to back the files up first. The answer is the pressed caption, compared without
-// regard to case.
+// regard to case. Cancel sits on the cancel button, which Escape and the window's close press
+// too, and overwriting on the alternate one: only a deliberate press overwrites. A dialog that
+// could not be shown (no caption) cancels as well.
 BatchAnswer AskBatchQuestion(const Task& task) {
   const QString answer = ModMessage::Msg_ShowMessage_3(
       MC::Msg_ActionCantnotUndo(), MC::FillMsg(MC::Msg_ViewerOFI_ActionCannotUndoDet_q(), task.TaskName()),
-      MC::CopyAndEdit(), MC::OverWrite(), MC::Cancel(), 2);
+      MC::CopyAndEdit(), MC::Cancel(), MC::OverWrite(), 2);
   if (answer.compare(MC::Cancel(), Qt::CaseInsensitive) == 0) return BatchAnswer::Cancel;
   if (answer.compare(MC::CopyAndEdit(), Qt::CaseInsensitive) == 0) return BatchAnswer::CopyAndEdit;
-  return BatchAnswer::OverWrite;
+  if (answer.compare(MC::OverWrite(), Qt::CaseInsensitive) == 0) return BatchAnswer::OverWrite;
+  return BatchAnswer::Cancel;
 }
 
 }  // namespace

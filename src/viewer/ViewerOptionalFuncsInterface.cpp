@@ -31,7 +31,8 @@ namespace {
 
 const QString kSender = QStringLiteral("ViewerOFI");
 
-// Makes the item's modification (and access) time now, without following a link.
+// Makes the folder's modification (and access) time now, without following a link, so that
+// the other windows showing it look at its items again.
 void TouchNow(const std::filesystem::path& item) {
   const struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
   if (utimensat(AT_FDCWD, item.c_str(), now, AT_SYMLINK_NOFOLLOW) != 0)
@@ -158,9 +159,9 @@ void ViewerOFI_SetLabel(const ViewerPtr& viewer, int64_t label) {
     if (!entry || !entry->Exists())
       continue;
     const std::filesystem::path item = entry->FolderItem();
+    // A label lives beside the contents: the file keeps its date, so its preview and cached
+    // thumbnail stay valid and a date sort keeps its place.
     BasicFileInfo::FInfo_SetFileLabel(item, label);
-    entry->ReleaseImg();
-    TouchNow(item);
     if (item.has_parent_path())
       TouchNow(item.parent_path());
   }

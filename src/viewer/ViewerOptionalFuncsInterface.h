@@ -34,9 +34,10 @@ void ViewerOFI_Open(const ViewerPtr& viewer, bool newTab);
 // The file information window.
 void ViewerOFI_Info_Open();
 void ViewerOFI_Info_Close();
-// Gives every existing selected item the label (0 removes it) and makes its and its folder's
-// modification time now, then redraws the viewer fully once. A date that cannot be set is
-// logged under "ViewerOFI".
+// Gives every existing selected item the label (0 removes it), leaving its contents, its
+// modification time and its preview as they were; makes its folder's modification time now,
+// then redraws the viewer fully once. A folder date that cannot be set is logged under
+// "ViewerOFI".
 void ViewerOFI_SetLabel(const ViewerPtr& viewer, int64_t label);
 // Removes the selected entries from the pickup the viewer shows; false in any other folder.
 bool ViewerOFI_DelFromPickup(const ViewerPtr& viewer);
@@ -117,9 +118,10 @@ void ViewerOFI_CopyInfoToClipboard(const ViewerPtr& viewer, int64_t key);
 // each file optionally backed up ("_old"), opened, edited and written back with the exporter
 // whose settings were asked for its type. With withSettingWindow the task's settings dialog
 // shows the first such picture first. The question (copy and edit, overwrite, cancel) is asked
-// once. Files whose type no exporter writes are left out, with one message. A posted job's
-// task becomes the Tag of "MPicLastAction". True when a job was posted; false for a null
-// viewer or task, a task that cannot be copied, an empty selection or a cancel.
+// once; every way out of it but its two edit buttons (cancel, Escape, closing it) cancels.
+// Files whose type no exporter writes are left out, with one message. A posted job's task
+// becomes the Tag of "MPicLastAction". True when a job was posted; false for a null viewer or
+// task, a task that cannot be copied, an empty selection or a cancel.
 bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<PicEditTask>& task,
                                bool withSettingWindow);
 

@@ -74,13 +74,14 @@ std::shared_ptr<Task> PictureOutputService::MakeSavePicture(const QImage& pictur
 void PictureOutputService::PostToBackground(const std::shared_ptr<Task>& task) { TaskMng::BackGround()->AddTask(task); }
 
 std::filesystem::path PictureOutputService::SavePictureAs(const QImage& picture, const std::filesystem::path& folder,
-                                                          const QString& name) {
+                                                          const QString& name,
+                                                          const std::filesystem::path& metadataSource) {
   QString suggested = name;
   for (;;) {
     const std::filesystem::path chosen = DialogService::Current()->AskSaveFile(suggested, folder, nullptr);
     if (chosen.empty()) return {};
     const std::shared_ptr<OrvelGraphicsExporterIF> exporter = ExporterFor(chosen);
-    if (exporter->SavePicture(chosen, picture)) return chosen;
+    if (SavePictureStep::WriteKeepingMetadata(*exporter, chosen, picture, metadataSource)) return chosen;
     // The name, and below it why the write failed when the writer knows (a full disk).
     const QString reason = exporter->FailureReason();
     ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),

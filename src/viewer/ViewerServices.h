@@ -105,11 +105,12 @@ class PictureOutputService : public InstallableService<PictureOutputService> {
   // Where the picture commands post their jobs. Default: TaskMng::BackGround().
   virtual void PostToBackground(const std::shared_ptr<Task>& task);
   // Asks where to save picture, starting in folder with name suggested, writes it there and
-  // answers the file written; nil when the user cancelled. Default: the save dialog, then the
-  // exporter of the chosen name's type writing at once; a failed write is told and the dialog
-  // asked again.
+  // answers the file written; nil when the user cancelled. The written file keeps the metadata
+  // of metadataSource (the file the picture came from; empty for none) where its format can
+  // hold them. Default: the save dialog, then the exporter of the chosen name's type writing at
+  // once; a failed write is told and the dialog asked again.
   virtual std::filesystem::path SavePictureAs(const QImage& picture, const std::filesystem::path& folder,
-                                              const QString& name);
+                                              const QString& name, const std::filesystem::path& metadataSource);
 
   // The batch format conversion dialog for the files. Default: a log row.
   virtual void ExportPictures(const std::vector<std::filesystem::path>& files);

@@ -2,8 +2,11 @@
 #include "export/OrvelGraphicsExporter.h"
 #include "export/OrvelImgSaveMng.h"
 #include "ExportTestSupport.h"
+// The picture viewer's fixture, for its Save As through the program's picture writing.
+#include "../picwindows/ViewerDialogScript.h"
 
 #include "files/OrvelImgSaveFileTypes.h"
+#include "osbridge/PictureFixtures.h"
 #include "support/FakeViewerServices.h"
 #include "support/ImmutableFlag.h"
 #include "support/ScriptedDialogs.h"
@@ -50,7 +53,7 @@ class OrvelImgSaveMngTest : public ::testing::Test {
   // Save As through the registered picture output, over the fake.
   fs::path SaveAs(const QImage& picture, const QString& name) {
     ExportRegistration::Register();
-    return PictureOutputService::Get()->SavePictureAs(picture, Folder(), name);
+    return PictureOutputService::Get()->SavePictureAs(picture, Folder(), name, {});
   }
   void Answer(const fs::path& file) { dialogs_->typedSaveAnswers.push_back({file, QString()}); }
 
@@ -146,6 +149,49 @@ TEST_F(OrvelImgSaveMngTest, AFailedWriteIsToldAndAnswersNothing) {
   ASSERT_EQ(dialogs_->alerts.size(), 2u);
   EXPECT_FALSE(dialogs_->alerts[1].explanation.isEmpty());
   EXPECT_FALSE(dialogs_->alerts[1].explanation.contains("「"));
+}
+
+}  // namespace
+
+namespace {
+
+// The picture viewer's Save As with the program's own picture writing: an edited camera photo
+// written in each format that can hold metadata keeps what the camera and the library stored.
+class ViewerSaveAsTest : public PicwindowsTest::ViewerDialogFixture {
+ protected:
+  ViewerSaveAsTest() { OrvelImgSaveFileTypes::_Initialize(); }
+
+  ServiceScope scope_ = PictureOutputService::Install(std::make_shared<TestSupport::FakePictureOutput>());
+  ExportTest::SettingsDialogsConfirmed settings_;
+};
+
+TEST_F(ViewerSaveAsTest, SaveAsKeepsTheSourcesMetadataInEveryFormatThatHoldsIt) {
+  ExportRegistration::Register();
+  const auto photo = Jpeg("photo.jpg", false, 40, 30);
+  PictureFixtures::SetCameraMetadata(photo->FolderItem());
+  const PictureFixtures::CameraMetadata before = PictureFixtures::ReadCameraMetadata(photo->FolderItem());
+  ASSERT_EQ(before.make, "Orvel Camera Works");
+  ASSERT_FALSE(before.icc.isEmpty());
+
+  for (const char* name : {"copy.jpg", "copy.png", "copy.tif"}) {
+    SCOPED_TRACE(name);
+    // Each round starts from the camera's file, as a user who saves the photo again.
+    const auto viewer = PictureViewerInterface::Create(photo);
+    const auto tab = viewer->Status()->GetStatus();
+    Edit(tab, Qt::blue);
+    const fs::path target = home_.Path() / name;
+    dialogs_->typedSaveAnswers.push_back({target, QString()});
+    ASSERT_TRUE(PictureViewerMng::SavePictureAs(tab));
+    ASSERT_TRUE(fs::exists(target));
+    const PictureFixtures::CameraMetadata after = PictureFixtures::ReadCameraMetadata(target);
+    EXPECT_EQ(after.make, before.make);
+    EXPECT_EQ(after.taken, before.taken);
+    EXPECT_EQ(after.keywords, before.keywords);
+    EXPECT_EQ(after.subject, before.subject);
+    EXPECT_EQ(after.icc, before.icc);
+    viewer->Close(false);
+  }
+  EXPECT_TRUE(dialogs_->alerts.empty());
 }
 
 }  // namespace

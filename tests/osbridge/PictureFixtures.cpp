@@ -2,6 +2,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <QColorSpace>
 #include <QFile>
 #include <QImageWriter>
 #include <QPainter>
@@ -35,6 +36,45 @@ void SetExifTag(const std::filesystem::path& file, const char* key, const char* 
   exif[key].setValue(std::string(value));  // parsed in the tag's own type ("28/10", "6")
   image->setExifData(exif);
   image->writeMetadata();
+}
+
+void SetCameraMetadata(const std::filesystem::path& file) {
+  auto image = Exiv2::ImageFactory::open(file.string());
+  image->readMetadata();
+  Exiv2::ExifData exif = image->exifData();
+  exif["Exif.Image.Make"] = "Orvel Camera Works";
+  exif["Exif.Image.Model"] = "Camera 7";
+  exif["Exif.Photo.DateTimeOriginal"] = "2024:05:01 10:00:00";
+  image->setExifData(exif);
+  Exiv2::IptcData iptc;
+  iptc["Iptc.Application2.Keywords"] = "harbour";
+  image->setIptcData(iptc);
+  Exiv2::XmpData xmp;
+  xmp["Xmp.dc.subject"] = "boats";
+  image->setXmpData(xmp);
+  const QByteArray icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+  Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte*>(icc.constData()), icc.size());
+  image->setIccProfile(profile, false);
+  image->writeMetadata();
+}
+
+CameraMetadata ReadCameraMetadata(const std::filesystem::path& file) {
+  auto image = Exiv2::ImageFactory::open(file.string());
+  image->readMetadata();
+  CameraMetadata found;
+  const Exiv2::ExifData& exif = image->exifData();
+  if (auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Make")); it != exif.end()) found.make = it->toString();
+  if (auto it = exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal")); it != exif.end())
+    found.taken = it->toString();
+  const Exiv2::IptcData& iptc = image->iptcData();
+  if (auto it = iptc.findKey(Exiv2::IptcKey("Iptc.Application2.Keywords")); it != iptc.end())
+    found.keywords = it->toString();
+  const Exiv2::XmpData& xmp = image->xmpData();
+  if (auto it = xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject")); it != xmp.end()) found.subject = it->toString();
+  if (image->iccProfileDefined())
+    found.icc = QByteArray(reinterpret_cast<const char*>(image->iccProfile()->pData_),
+                           static_cast<qsizetype>(image->iccProfile()->size_));
+  return found;
 }
 
 QColor NearestQuadrantColour(QRgb pixel) {

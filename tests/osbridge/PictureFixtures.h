@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <filesystem>
+#include <string>
 
 namespace PictureFixtures {
 
@@ -19,6 +20,19 @@ QImage Quadrants(int width, int height);
 void Write(const std::filesystem::path& file, const QImage& image, const char* format);
 // Sets one EXIF tag through libexiv2, e.g. ("Exif.Image.Orientation", "6").
 void SetExifTag(const std::filesystem::path& file, const char* key, const char* value);
+// What a camera and a photo library put into a picture file, as tests set and read it.
+struct CameraMetadata {
+  std::string make;      // Exif.Image.Make
+  std::string taken;     // Exif.Photo.DateTimeOriginal
+  std::string keywords;  // Iptc.Application2.Keywords
+  std::string subject;   // Xmp.dc.subject
+  QByteArray icc;        // the embedded ICC profile
+};
+// Sets those values (and a Display P3 profile) into the picture file through libexiv2.
+void SetCameraMetadata(const std::filesystem::path& file);
+// Reads them back; an entry the file lacks is empty.
+CameraMetadata ReadCameraMetadata(const std::filesystem::path& file);
+
 // The nearest of the four quadrant colours to a pixel.
 QColor NearestQuadrantColour(QRgb pixel);
 

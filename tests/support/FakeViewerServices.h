@@ -160,10 +160,10 @@ struct FakePictureOutput : PictureOutputService {
   void PostToBackground(const std::shared_ptr<Task>& task) override {
     post ? post(task) : PictureOutputService::PostToBackground(task);
   }
-  fakes_detail::Path SavePictureAs(const QImage& picture, const fakes_detail::Path& folder,
-                                   const QString& name) override {
+  fakes_detail::Path SavePictureAs(const QImage& picture, const fakes_detail::Path& folder, const QString& name,
+                                   const fakes_detail::Path& metadataSource) override {
     return savePictureAs ? savePictureAs(picture, folder, name)
-                         : PictureOutputService::SavePictureAs(picture, folder, name);
+                         : PictureOutputService::SavePictureAs(picture, folder, name, metadataSource);
   }
   void ExportPictures(const fakes_detail::Paths& files) override {
     exportPictures ? exportPictures(files) : PictureOutputService::ExportPictures(files);

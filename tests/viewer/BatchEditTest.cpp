@@ -6,8 +6,11 @@
 #include "viewer/SavePictureStep.h"
 
 #include "core/ClassRegistry.h"
+#include "core/ErrMng.h"
+#include "core/Exceptions.h"
 #include "messages/MC.h"
 #include "tasks/PicEditTask.h"
+#include "support/ModalDialogs.h"
 #include "widgets/MenuModel.h"
 
 #include <QAction>
@@ -69,11 +72,11 @@ class BatchEditTest : public PictureJobsFixture {
   }
 
   std::shared_ptr<PaintEdit> LastAction() const { return MenuModel::Tag(lastAction_).ToObjectAs<PaintEdit>(); }
-  // The question's answers: MC.CopyAndEdit sits on the action button, MC.OverWrite on the
-  // cancel button, MC.Cancel on the alternate one.
+  // The question's answers: MC.CopyAndEdit sits on the action button, MC.Cancel on the cancel
+  // button (which Escape and the window's close press too), MC.OverWrite on the alternate one.
   static constexpr AlertButton kCopyAndEdit = AlertButton::Action;
-  static constexpr AlertButton kOverWrite = AlertButton::Cancel;
-  static constexpr AlertButton kCancel = AlertButton::Alternate;
+  static constexpr AlertButton kCancel = AlertButton::Cancel;
+  static constexpr AlertButton kOverWrite = AlertButton::Alternate;
 
   std::shared_ptr<PaintEdit> edit_ = MakeTask<PaintEdit>();
   QAction* lastAction_ = nullptr;
@@ -93,8 +96,8 @@ TEST_F(BatchEditTest, OnlyPictureFilesGetAGroupAndTheTaskIsKeptAsTheLastAction) 
   EXPECT_EQ(question.message, MC::Msg_ActionCantnotUndo());
   EXPECT_EQ(question.explanation, MC::FillMsg(MC::Msg_ViewerOFI_ActionCannotUndoDet_q(), "Paint"));
   EXPECT_EQ(question.actionCaption, MC::CopyAndEdit());
-  EXPECT_EQ(question.cancelCaption, MC::OverWrite());
-  EXPECT_EQ(question.alternateCaption, MC::Cancel());
+  EXPECT_EQ(question.cancelCaption, MC::Cancel());
+  EXPECT_EQ(question.alternateCaption, MC::OverWrite());
   EXPECT_EQ(question.iconIndex, 2);
 
   ASSERT_EQ(posted_.size(), 1u);
@@ -205,6 +208,64 @@ TEST_F(BatchEditTest, CancellingAnyDialogPostsNothingAndKeepsTheLastAction) {
   viewer->Folder()->SelectNone();
   EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));
   EXPECT_TRUE(posted_.empty());
+}
+
+// Every way out of a question before pictures are overwritten, other than the buttons that
+// edit, leaves the files as they were: the real alert box left by Escape, by its close button
+// or by its cancel button, on each command that asks.
+TEST_F(BatchEditTest, LeavingAnOverwritingQuestionAnyOtherWayChangesNoFile) {
+  const fs::path folder = MakeFolder("Batch");
+  PictureFile(folder / "a.png");
+  WriteFile(folder / "b.txt", "text");  // the conversion refuses it, and asks before going on
+  const QByteArray original = Bytes(folder / "a.png");
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"a.png", "b.txt"});
+  dialogs_->answerAlert = [](const AlertRequest& request) { return QtDialogService().ShowAlert(request); };
+
+  struct Command {
+    const char* name;
+    QString cancelCaption;
+    std::function<bool()> run;
+  };
+  const Command commands[] = {
+      {"an edit", MC::Cancel(), [&] { return OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false); }},
+      {"an edit after its settings", MC::Cancel(), [&] { return OFI::ViewerOFI_PostPicEditTask(viewer, edit_, true); }},
+      {"the conversion in place", MC::CancelStop(), [&] { return OFI::ViewerOFI_ExchangeTo(viewer, "JPEG"); }},
+  };
+  for (const Command& command : commands) {
+    for (const TestSupport::AlertExit& exit : TestSupport::WaysOutOfAlert(command.cancelCaption)) {
+      SCOPED_TRACE(std::string(command.name) + ", " + exit.name);
+      const size_t asked = dialogs_->alerts.size();
+      const size_t settingsAsked = exporterDialogs_.size();
+      TestSupport::LeaveNextAlert(exit);
+      EXPECT_FALSE(command.run());
+      EXPECT_EQ(dialogs_->alerts.size(), asked + 1);
+      EXPECT_TRUE(posted_.empty());
+      if (command.cancelCaption == MC::Cancel())
+        EXPECT_EQ(exporterDialogs_.size(), settingsAsked) << "the save options must not follow";
+    }
+  }
+  EXPECT_EQ(Bytes(folder / "a.png"), original);
+  int entries = 0;
+  for ([[maybe_unused]] const fs::directory_entry& entry : fs::directory_iterator(folder)) ++entries;
+  EXPECT_EQ(entries, 2) << "no backup and no converted copy";
+}
+
+// An edit question that cannot be shown overwrites nothing either.
+TEST_F(BatchEditTest, AnEditQuestionThatCannotShowCancels) {
+  const fs::path folder = MakeFolder("Batch");
+  PictureFile(folder / "a.png");
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"a.png"});
+  ErrMng::SetQuitHook([](int) {});
+  const TestSupport::OnExit restore([] { ErrMng::SetQuitHook(nullptr); });
+  dialogs_->answerAlert = [](const AlertRequest& request) -> AlertButton {
+    if (request.message == MC::Msg_ActionCantnotUndo()) throw RuntimeException(QStringLiteral("no display"));
+    return AlertButton::Cancel;  // the error alert that reports it: go on
+  };
+  EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));
+  EXPECT_TRUE(posted_.empty());
+  EXPECT_TRUE(exporterDialogs_.empty());
 }
 
 TEST_F(BatchEditTest, AFileNoExporterWritesIsLeftOutWithOneMessage) {

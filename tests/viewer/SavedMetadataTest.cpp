@@ -2,11 +2,11 @@
 #include "viewer/DefaultGraphicsExporter.h"
 #include "viewer/SavePictureStep.h"
 
+#include "osbridge/PictureFixtures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <QColorSpace>
 #include <QImage>
 #include <QTransform>
 
@@ -46,15 +46,13 @@ void WriteTaggedJpeg(const fs::path& file) {
   QImage pixels(40, 20, QImage::Format_RGB32);
   pixels.fill(Qt::red);
   ASSERT_TRUE(pixels.save(QString::fromStdString(file.string()), "jpeg", 100));
+  PictureFixtures::SetCameraMetadata(file);
   auto image = Exiv2::ImageFactory::open(file.string());
   image->readMetadata();
-  Exiv2::ExifData exif;
-  exif["Exif.Image.Make"] = "Maker";
-  exif["Exif.Image.Model"] = "Camera 7";
+  Exiv2::ExifData exif = image->exifData();
   exif["Exif.Image.Orientation"] = uint16_t(6);
   exif["Exif.Photo.PixelXDimension"] = uint32_t(40);
   exif["Exif.Photo.PixelYDimension"] = uint32_t(20);
-  exif["Exif.Photo.DateTimeOriginal"] = "2024:05:01 10:00:00";
   QImage thumbnail(8, 4, QImage::Format_RGB32);
   thumbnail.fill(Qt::blue);
   QByteArray thumbnailBytes;
@@ -64,16 +62,9 @@ void WriteTaggedJpeg(const fs::path& file) {
   Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumbnailBytes.constData()),
                                           thumbnailBytes.size());
   image->setExifData(exif);
-  Exiv2::IptcData iptc;
-  iptc["Iptc.Application2.Keywords"] = "harbour";
-  image->setIptcData(iptc);
-  Exiv2::XmpData xmp;
-  xmp["Xmp.dc.subject"] = "boats";
+  Exiv2::XmpData xmp = image->xmpData();
   xmp["Xmp.tiff.Orientation"] = "6";
   image->setXmpData(xmp);
-  const QByteArray icc = QColorSpace(QColorSpace::DisplayP3).iccProfile();
-  Exiv2::DataBuf profile(reinterpret_cast<const Exiv2::byte*>(icc.constData()), icc.size());
-  image->setIccProfile(profile, false);
   image->writeMetadata();
 }
 
@@ -109,7 +100,7 @@ TEST(SavedMetadataTest, ATurnedPictureKeepsItsSourcesTagsUprightWithItsNewSize) 
 
     EXPECT_EQ(QImage(QString::fromStdString(target.string())).size(), QSize(20, 40));
     const Tags after = ReadTags(target);
-    EXPECT_EQ(Value(after.exif, "Exif.Image.Make"), "Maker");
+    EXPECT_EQ(Value(after.exif, "Exif.Image.Make"), "Orvel Camera Works");
     EXPECT_EQ(Value(after.exif, "Exif.Image.Model"), "Camera 7");
     EXPECT_EQ(Value(after.exif, "Exif.Photo.DateTimeOriginal"), "2024:05:01 10:00:00");
     EXPECT_EQ(Value(after.exif, "Exif.Image.Orientation"), "1");

@@ -2,9 +2,12 @@
 
 #include "ViewerCommandsSupport.h"
 
+#include "core/TextFileIO.h"
 #include "files/OrvelPickUpFolder.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
+
+#include <QImage>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,7 +35,7 @@ time_t ModificationSeconds(const fs::path& item) {
 
 class ViewerOFIViewCommandsTest : public ViewerCommandsFixture {};
 
-TEST_F(ViewerOFIViewCommandsTest, SetLabelLabelsTheExistingSelectionAndTouchesDates) {
+TEST_F(ViewerOFIViewCommandsTest, SetLabelLabelsTheExistingSelectionAndDatesOnlyTheFolder) {
   const fs::path folder = MakeFolder("Pics", {"a.txt", "b.txt", "c.txt", "d.txt"});
   auto viewer = ViewerOn(folder);
   int fullRedraws = 0;
@@ -43,7 +46,6 @@ TEST_F(ViewerOFIViewCommandsTest, SetLabelLabelsTheExistingSelectionAndTouchesDa
 
   Select(viewer, {"a.txt", "b.txt", "c.txt"});
   fs::remove(folder / "c.txt");
-  for (const char* name : {"a.txt", "b.txt", "d.txt"}) SetOldDate(folder / name);
   SetOldDate(folder);
 
   ViewerOptionalFuncsInterface::ViewerOFI_SetLabel(viewer, 3);
@@ -51,10 +53,8 @@ TEST_F(ViewerOFIViewCommandsTest, SetLabelLabelsTheExistingSelectionAndTouchesDa
     GTEST_SKIP() << "the temporary folder's file system keeps no extended attributes";
   EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(folder / "b.txt"), 3);
   EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(folder / "d.txt"), 0);
-  EXPECT_GT(ModificationSeconds(folder / "a.txt"), kLongAgo + 86400);
-  EXPECT_GT(ModificationSeconds(folder / "b.txt"), kLongAgo + 86400);
+  // The other windows showing the folder look at it again.
   EXPECT_GT(ModificationSeconds(folder), kLongAgo + 86400);
-  EXPECT_EQ(ModificationSeconds(folder / "d.txt"), kLongAgo);
   EXPECT_EQ(fullRedraws, 1);
 
   ViewerOptionalFuncsInterface::ViewerOFI_SetLabel(viewer, 0);
@@ -63,7 +63,42 @@ TEST_F(ViewerOFIViewCommandsTest, SetLabelLabelsTheExistingSelectionAndTouchesDa
   EXPECT_EQ(fullRedraws, 2);
 }
 
-TEST_F(ViewerOFIViewCommandsTest, SetLabelLogsADateItCannotSetAndGoesOn) {
+// A label is no change of the picture: its bytes, its modification time (to the nanosecond) and
+// the preview the grid holds all stay, whether the label is set, changed or cleared.
+TEST_F(ViewerOFIViewCommandsTest, ALabelChangesNeitherThePictureNorItsDateNorItsPreview) {
+  TestSupport::ScopedTempDir cache{"XDG_CACHE_HOME"};
+  const fs::path folder = MakeFolder("Pics");
+  const fs::path file = folder / "photo.png";
+  QImage picture(40, 20, QImage::Format_RGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(QString::fromUtf8(file.c_str())));
+  const struct timespec old[2] = {{kLongAgo, 123456789}, {kLongAgo, 123456789}};
+  ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), old, 0), 0);
+  const std::optional<QByteArray> bytes = TextFileIO::ReadAll(file);
+  ASSERT_TRUE(bytes);
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"photo.png"});
+  const std::shared_ptr<OrvelFile> item = viewer->Selection()->GetFileAtIndex(0);
+  ASSERT_TRUE(item);
+  ASSERT_FALSE(item->Preview(64, false, false).isNull());
+  ASSERT_TRUE(item->IsPreviewLoaded());
+
+  for (const int64_t label : {2, 5, 0}) {
+    SCOPED_TRACE(label);
+    ViewerOptionalFuncsInterface::ViewerOFI_SetLabel(viewer, label);
+    if (label != 0 && BasicFileInfo::FInfo_GetFileLabel(file) == 0)
+      GTEST_SKIP() << "the temporary folder's file system keeps no extended attributes";
+    EXPECT_EQ(BasicFileInfo::FInfo_GetFileLabel(file), label);
+    struct stat facts{};
+    ASSERT_EQ(stat(file.c_str(), &facts), 0);
+    EXPECT_EQ(facts.st_mtim.tv_sec, kLongAgo);
+    EXPECT_EQ(facts.st_mtim.tv_nsec, 123456789);
+    EXPECT_EQ(TextFileIO::ReadAll(file), bytes);
+    EXPECT_TRUE(item->IsPreviewLoaded());
+  }
+}
+
+TEST_F(ViewerOFIViewCommandsTest, SetLabelLogsAFolderDateItCannotSetAndGoesOn) {
   TestSupport::ScopedTmpfs volume;
   if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
   WriteFile(volume.Path() / "a.txt", "a");
@@ -75,7 +110,7 @@ TEST_F(ViewerOFIViewCommandsTest, SetLabelLogsADateItCannotSetAndGoesOn) {
   Select(viewer, {"a.txt", "b.txt"});
   log_.Take();
   EXPECT_NO_THROW(ViewerOptionalFuncsInterface::ViewerOFI_SetLabel(viewer, 2));
-  EXPECT_EQ(log_.Take("!ViewerOFI|SetLabel: cannot set the date").size(), 4);  // each item and its folder
+  EXPECT_EQ(log_.Take("!ViewerOFI|SetLabel: cannot set the date").size(), 2);  // each item's folder
   EXPECT_EQ(fullRedraws, 1);
   CloseAllViewers();
 }
