@@ -6,12 +6,14 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <random>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -87,16 +89,28 @@ TempFolderItem::~TempFolderItem() {
 
 namespace {
 
-// The process that made an item of ours, from its name "tmp<pid>_<number>"; 0 for other names.
-long MakerOf(const std::string& name) {
-  if (name.rfind("tmp", 0) != 0) return 0;
-  const size_t mark = name.find('_', 3);
-  if (mark == std::string::npos || mark == 3 || mark > 12 || mark + 1 == name.size()) return 0;
-  const std::string pid = name.substr(3, mark - 3), number = name.substr(mark + 1);
-  if (pid.find_first_not_of("0123456789") != std::string::npos ||
-      number.find_first_not_of("0123456789") != std::string::npos)
+constexpr std::string_view kWritePrefix = ".orvel-";
+constexpr std::string_view kWriteSuffix = ".tmp";
+
+// The process from "<prefix><pid>_<number><suffix>" where number is made of digits; 0 when the
+// name has another form.
+long MakerIn(std::string_view name, std::string_view prefix, std::string_view suffix, std::string_view digits) {
+  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return 0;
+  name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+  const size_t mark = name.find('_');
+  if (mark == std::string_view::npos || mark == 0 || mark > 9 || mark + 1 == name.size()) return 0;
+  const std::string_view pid = name.substr(0, mark), number = name.substr(mark + 1);
+  if (pid.find_first_not_of("0123456789") != std::string_view::npos ||
+      number.find_first_not_of(digits) != std::string_view::npos)
     return 0;
-  return std::stol(pid);
+  return std::stol(std::string(pid));
+}
+
+// The process that made an item of ours, from its name "tmp<pid>_<number>" or a write
+// temporary's; 0 for other names.
+long MakerOf(const std::string& name) {
+  if (const long maker = MakerIn(name, "tmp", "", "0123456789")) return maker;
+  return MakerIn(name, kWritePrefix, kWriteSuffix, "0123456789abcdef");
 }
 
 int64_t SweepFolder(const fs::path& folder, bool intoSubfolders) {
@@ -119,7 +133,15 @@ int64_t SweepFolder(const fs::path& folder, bool intoSubfolders) {
 
 }  // namespace
 
-int64_t TempFolderItem::SweepStale(const fs::path& baseFolder) { return SweepFolder(baseFolder, true); }
+int64_t TempFolderItem::SweepStale(const fs::path& baseFolder, bool intoSubfolders) {
+  return SweepFolder(baseFolder, intoSubfolders);
+}
+
+std::string TempFolderItem::WriteTemporaryName(uint64_t random) {
+  char number[17];
+  std::snprintf(number, sizeof number, "%016llx", static_cast<unsigned long long>(random));
+  return std::string(kWritePrefix) + std::to_string(::getpid()) + "_" + number + std::string(kWriteSuffix);
+}
 
 void TempFolderItem::SetRemoverForTesting(Remover remover) {
   std::lock_guard lock(removerMutex);

@@ -5,6 +5,7 @@
 #include <QString>
 #include <filesystem>
 #include <functional>
+#include <string>
 
 class TempFolderItem {
  public:
@@ -23,10 +24,17 @@ class TempFolderItem {
 
   const std::filesystem::path& Path() const { return path_; }
 
-  // Removes the items left in baseFolder and its subfolders by processes that have ended (a run
-  // that was killed never deleted its swap files). Items of running processes and every other
-  // name stay. Returns how many files went. Meant for start-up.
-  static int64_t SweepStale(const std::filesystem::path& baseFolder);
+  // Removes the items left in baseFolder (and its subfolders when intoSubfolders) by processes
+  // that have ended (a run that was killed never deleted its swap files), and the hidden write
+  // temporaries named by WriteTemporaryName. Items of running processes and every other name
+  // stay. Returns how many files went. Meant for start-up, and for a folder before a job writes
+  // into it.
+  static int64_t SweepStale(const std::filesystem::path& baseFolder, bool intoSubfolders = true);
+
+  // A hidden name ".orvel-<pid>_<16 hex digits of random>.tmp" for a file a job writes in a
+  // user's folder before renaming it into place; the process id lets a later sweep tell a
+  // killed job's leftover from a running job's file.
+  static std::string WriteTemporaryName(uint64_t random);
 
   // Replaces the function that deletes the file (tests inject failures); nullptr restores it.
   using Remover = std::function<void(const std::filesystem::path&)>;

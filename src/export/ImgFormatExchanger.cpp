@@ -15,6 +15,7 @@
 
 namespace fs = std::filesystem;
 
+
 ImgFormatExchanger::ImgFormatExchanger() : list_(std::make_shared<FList>()) { SetFormat(QStringLiteral("JPEG")); }
 
 ImgFormatExchanger::~ImgFormatExchanger() {
@@ -81,7 +82,8 @@ std::shared_ptr<Task> ImgFormatExchanger::DoExchange(std::shared_ptr<TaskMng> ma
     manager = std::make_shared<TaskMng>(1, 5);
     manager->ShouldShowTaskViewer = true;
   }
-  std::shared_ptr<Task> job = MakeTask<TExchangeImgFormat>(list_, exporter_, folder_, extension_);
+  const auto job = MakeTask<TExchangeImgFormat>(list_, exporter_, folder_, extension_);
+  job->TellsSkipped = true;
   manager->AddTask(job);
   return job;
 }

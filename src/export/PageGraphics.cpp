@@ -1,9 +1,17 @@
 #include "export/PageGraphics.h"
 
 #include "core/DialogService.h"
+#include "core/Exceptions.h"
+#include "core/ModMessage.h"
+#include "core/TextFileIO.h"
+#include "messages/MC.h"
+#include "osbridge/FileFacts.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrinter>
 
 void PageGraphics::DrawPicture(const QImage& picture, const QRectF& source, const QRectF& target) {
@@ -14,10 +22,51 @@ void PageGraphics::DrawPicture(const QImage& picture, const QRectF& source, cons
   painter.restore();
 }
 
-PrinterPageGraphics::PrinterPageGraphics(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {}
+PrinterPageGraphics::PrinterPageGraphics(std::unique_ptr<QPrinter> printer) : printer_(std::move(printer)) {
+  if (printer_->outputFormat() != QPrinter::PdfFormat || printer_->outputFileName().isEmpty()) return;
+  pdfFile_ = QFile::encodeName(printer_->outputFileName()).toStdString();
+  pdfDevice_ = std::make_unique<QBuffer>(&pdf_);
+  pdfDevice_->open(QIODevice::WriteOnly);
+  pdfWriter_ = std::make_unique<QPdfWriter>(pdfDevice_.get());
+  pdfWriter_->setPageLayout(printer_->pageLayout());
+  pdfWriter_->setResolution(printer_->resolution());
+  pdfWriter_->setTitle(printer_->docName());
+  pdfWriter_->setCreator(printer_->creator());
+  pdfWriter_->setPdfVersion(printer_->pdfVersion());
+}
 
 PrinterPageGraphics::~PrinterPageGraphics() {
-  if (painter_ && painter_->isActive()) painter_->end();
+  const TaskOutcome outcome = EndJob();
+  if (!outcome.IsFailed()) return;
+  const QString what = pdfFile_.empty() ? printer_->printerName() : FileFacts::DisplayName(pdfFile_);
+  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_PrintImg()),
+                              what.isEmpty() ? outcome.reason : what + QChar(13) + outcome.reason, MC::OK(), QString(),
+                              ModMessage::kErrorIcon);
+}
+
+TaskOutcome PrinterPageGraphics::EndJob() {
+  if (ended_ || !painter_) {
+    ended_ = true;
+    return TaskOutcome::Done();
+  }
+  ended_ = true;
+  const QString file = QFile::decodeName(pdfFile_.c_str());
+  if (!painter_->isActive()) return TaskOutcome::Failed(MC::Msg_Printing_CannotStart(), file);
+  const bool ended = painter_->end();
+  if (!pdfWriter_) {
+    if (!ended || printer_->printerState() == QPrinter::Error)
+      return TaskOutcome::Failed(MC::Msg_Printing_NotSent(), printer_->printerName());
+    return TaskOutcome::Done();
+  }
+  if (!ended) return TaskOutcome::Failed(MC::Msg_Printing_NotSent(), file);
+  QString whyNot;
+  try {
+    if (TextFileIO::WriteAtomic(pdfFile_, pdf_, &whyNot)) return TaskOutcome::Done();
+  } catch (const RuntimeException& e) {
+    // Failed half-way (a full disk): the old file, if any, stays whole; the system's reason.
+    whyNot = e.ErrorNumber() != 0 ? TextFileIO::ErrnoText(e.ErrorNumber()) : e.Message();
+  }
+  return TaskOutcome::Failed(whyNot, file);
 }
 
 double PrinterPageGraphics::Width() const { return PrintPlatform::PrintableSize(printer_->pageLayout()).width(); }
@@ -34,7 +83,11 @@ int64_t PrinterPageGraphics::LastPage() const {
 
 void PrinterPageGraphics::NextPage() {
   QPainter& painter = Painter();  // a break before any drawing still leaves a blank page
-  printer_->newPage();
+  if (ended_) return;
+  if (pdfWriter_)
+    pdfWriter_->newPage();
+  else
+    printer_->newPage();
   // Points again on the new page, whatever the engine did to the painter.
   painter.resetTransform();
   const double toDevice = printer_->resolution() / 72.0;
@@ -44,9 +97,10 @@ void PrinterPageGraphics::NextPage() {
 QPainter& PrinterPageGraphics::Painter() {
   if (!painter_) {
     painter_ = std::make_unique<QPainter>();
-    // A printer that cannot start (an unwritable file) leaves an inactive painter: drawing on
-    // it does nothing, as drawing after a cancelled dialog.
-    if (painter_->begin(printer_.get())) {
+    // A printer that cannot start leaves an inactive painter: drawing on it does nothing, and
+    // the end of the job tells the user.
+    QPaintDevice* device = pdfWriter_ ? static_cast<QPaintDevice*>(pdfWriter_.get()) : printer_.get();
+    if (!ended_ && painter_->begin(device)) {
       const double toDevice = printer_->resolution() / 72.0;
       painter_->scale(toDevice, toDevice);
     }

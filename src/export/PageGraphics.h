@@ -3,13 +3,19 @@
 // page of a picture (units of its pixels). Holders share a page graphics through
 // std::shared_ptr; the printer form sends its job when the last holder lets it go, and only when
 // something was drawn, so a job with no drawing prints no paper. Main thread only.
+#include "tasks/TaskOutcome.h"
+
+#include <QByteArray>
 #include <QImage>
 #include <QRectF>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 
+class QBuffer;
 class QPainter;
+class QPdfWriter;
 class QPageLayout;
 class QPrinter;
 class QWidget;
@@ -32,11 +38,18 @@ class PageGraphics {
 };
 
 // The pages of a printer set up by the print dialog. The painter begins at the first drawing.
+// A job printed into a PDF file is drawn in memory and the file written whole at the end, so a
+// full disk never leaves a cut or empty PDF under the chosen name. A printer that does not start,
+// a job the printer refuses or a PDF that cannot be written is told to the user (what failed
+// and the system's reason) when the job ends.
 class PrinterPageGraphics : public PageGraphics {
  public:
   explicit PrinterPageGraphics(std::unique_ptr<QPrinter> printer);
-  // Sends the job when anything was drawn.
+  // Ends the job (EndJob) and tells the user when it failed.
   ~PrinterPageGraphics() override;
+  // Sends the job when anything was drawn; later drawing does nothing. Done when nothing was
+  // drawn, else how the printer or the PDF file took it.
+  TaskOutcome EndJob();
   double Width() const override;
   double Height() const override;
   int64_t FirstPage() const override;
@@ -47,7 +60,13 @@ class PrinterPageGraphics : public PageGraphics {
 
  private:
   std::unique_ptr<QPrinter> printer_;
+  // For a PDF file: the document drawn in memory, then written under pdfFile_.
+  std::filesystem::path pdfFile_;
+  QByteArray pdf_;
+  std::unique_ptr<QBuffer> pdfDevice_;
+  std::unique_ptr<QPdfWriter> pdfWriter_;
   std::unique_ptr<QPainter> painter_;
+  bool ended_ = false;
 };
 
 // The one page of a picture, for previews; NextPage changes nothing. The picture must outlive it.

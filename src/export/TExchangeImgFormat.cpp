@@ -4,7 +4,10 @@
 #include "export/PictureFile.h"
 
 #include "core/ErrMng.h"
+#include "core/MainThread.h"
+#include "core/ModMessage.h"
 #include "core/Exceptions.h"
+#include "core/TempFolderItem.h"
 #include "core/TextFileIO.h"
 #include "files/FList.h"
 #include "fileops/FileAction.h"
@@ -20,9 +23,9 @@
 #include <QBuffer>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QStringList>
 
 #include <cerrno>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -47,6 +50,9 @@ mode_t ExchangeUmask() {
 bool ExtensionLeavesFolder(const QString& extension) {
   return extension.contains(QLatin1Char('/')) || extension.contains(QChar(u'\0'));
 }
+
+// The name of a file an outcome concerns, as the user sees it.
+QString ShownName(const QString& path) { return FileFacts::DisplayName(QFile::encodeName(path).toStdString()); }
 
 // Removes the temporary file unless it was renamed into place.
 class ExchangeTemporary {
@@ -95,82 +101,119 @@ Variant TExchangeImgFormat::RunTask(const Variant&) {
     SetErrorCode(kNothingToConvert);
     return Variant();
   }
+  // What a killed conversion left in the destination goes before this one writes there.
+  TempFolderItem::SweepStale(ParamFolder, false);
   for (int64_t i = 0; i < n; ++i) {
     // ReqCancel has set code 2 already; the files done stay.
-    if (IsCanceled()) return Variant();
+    if (IsCanceled()) break;
     const fs::path file = ParamFL->GetFileAtIndex(i);
     const fs::path dest = BasicFileInfo::IsFolderItemExist(ParamFolder) ? ParamFolder : file.parent_path();
-    if (!Convert(file, dest))
-      ErrMng::LogError(QStringLiteral("TExchangeImgFormat"),
-                       QStringLiteral("failed to convert : ") + FileFacts::DisplayName(file));
+    Written written = Write(file, dest);
+    const TaskOutcome outcome = written.outcome.IsDone() ? Land(written) : written.outcome;
+    if (outcome.IsFailed()) Skip(outcome);
     SetProgress(static_cast<int>(double(i) / double(n) * 100));
   }
-  SetProgress(100);
-  SetTaskInfo(MC::Finished());
+  if (!IsCanceled()) {
+    SetProgress(100);
+    SetTaskInfo(MC::Finished());
+  }
+  if (TellsSkipped && !skipped_.empty()) MainThread::Post([skipped = skipped_] { TellSkipped(skipped); });
   return Variant();
 }
 
-bool TExchangeImgFormat::Convert(const fs::path& file, const fs::path& dest) {
+void TExchangeImgFormat::TellSkipped(const std::vector<TaskOutcome>& skipped) {
+  if (skipped.empty()) return;
+  QStringList lines;
+  for (const TaskOutcome& outcome : skipped)
+    lines << ShownName(outcome.path) + QStringLiteral(": ") + outcome.reason;
+  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_ExchangeFormat_Skipped(), QString::number(skipped.size())),
+                              lines.join(QChar(13)), MC::OK(), QString(), ModMessage::kErrorIcon);
+}
+
+void TExchangeImgFormat::Skip(const TaskOutcome& outcome) {
+  ErrMng::LogError(QStringLiteral("TExchangeImgFormat"), QStringLiteral("failed to convert : ") +
+                                                            ShownName(outcome.path) +
+                                                            QStringLiteral(" -- ") + outcome.reason);
+  skipped_.push_back(outcome);
+}
+
+TExchangeImgFormat::Written TExchangeImgFormat::Write(const fs::path& file, const fs::path& dest) {
+  const QString source = QFile::decodeName(file.c_str());
+  Written written;
+  written.source = source;
+  written.dest = dest;
   SetTaskInfo(MC::FillMsg(MC::Opening_r(), FileFacts::DisplayName(file)));
   const QImage picture = PictureViewerSettings::ShouldUseDefaultOpenAsPicture.load()
                              ? PictureFile::Open(file)
                              : OSLib::OpenAsPictureByCoreGraphics(file);
-  if (picture.isNull()) return false;
+  if (picture.isNull()) {
+    written.outcome = TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), source);
+    return written;
+  }
 
-  std::string body;
   std::string oldExtension;
-  FileAction::SplitName(file.filename().native(), body, oldExtension);
-  const std::string extension = QFile::encodeName(ParamExtension).toStdString();
-  std::string newName = FileAction::FindName(dest, body, extension);
-  if (newName.empty()) return false;
-  SetTaskInfo(MC::FillMsg(MC::Saving_r(), QFile::decodeName(newName.c_str())));
+  FileAction::SplitName(file.filename().native(), written.body, oldExtension);
 
   QByteArray encoded;
   QBuffer buffer(&encoded);
   buffer.open(QIODevice::WriteOnly);
   try {
     ParamQTEx->SavePictureTo(buffer, picture);
-  } catch (const IOException&) {
-    return false;  // logged by the caller as a skipped file
+  } catch (const IOException& e) {
+    written.outcome = TaskOutcome::Failed(e.Message(), source);
+    return written;
   }
 
   // A new private file under a random name in dest: nothing else can be in its place, and the
   // rename below stays on one device.
-  fs::path temporary;
-  for (int attempt = 0; attempt < kExchangeRenameAttempts && temporary.empty(); ++attempt) {
-    char name[40];
-    std::snprintf(name, sizeof name, ".orvel-%016llx.tmp",
-                  static_cast<unsigned long long>(QRandomGenerator::system()->generate64()));
+  for (int attempt = 0; attempt < kExchangeRenameAttempts && written.temporary.empty(); ++attempt) {
+    const fs::path name = dest / TempFolderItem::WriteTemporaryName(QRandomGenerator::system()->generate64());
     try {
-      if (TextFileIO::WriteNew(dest / name, encoded)) temporary = dest / name;
-    } catch (const IOException&) {
-      return false;  // a full disk, say: nothing was left behind
+      if (TextFileIO::WriteNew(name, encoded)) written.temporary = name;
+    } catch (const IOException& e) {
+      // A full disk or a folder that refuses writing: nothing was left behind.
+      written.outcome =
+          TaskOutcome::Failed(e.ErrorNumber() != 0 ? TextFileIO::ErrnoText(e.ErrorNumber()) : e.Message(), source);
+      return written;
     }
   }
-  if (temporary.empty()) return false;
-  ExchangeTemporary guard(temporary);
+  if (written.temporary.empty()) {
+    written.outcome = TaskOutcome::Failed(TextFileIO::ErrnoText(EEXIST), source);
+    return written;
+  }
+  ExchangeTemporary guard(written.temporary);
 
   // BMP holds no metadata; the other formats take the source's.
   if (ParamQTEx->OutputFileType() != QLatin1String("BMP")) {
     if (const std::shared_ptr<const ImageMetadata::Kept> kept = ImageMetadata::Keep(file)) {
-      QSize size = PictureFile::StoredSize(temporary);
+      QSize size = PictureFile::StoredSize(written.temporary);
       if (!size.isValid()) size = ParamQTEx->Resize(picture).size();
-      ImageMetadata::Restore(*kept, temporary, size.width(), size.height());
+      ImageMetadata::Restore(*kept, written.temporary, size.width(), size.height());
     }
   }
-  if (::chmod(temporary.c_str(), 0666 & ~ExchangeUmask()) != 0) return false;
+  if (::chmod(written.temporary.c_str(), 0666 & ~ExchangeUmask()) != 0) {
+    written.outcome = TaskOutcome::Failed(TextFileIO::ErrnoText(errno), source);
+    return written;
+  }
+  guard.Keep();
+  return written;
+}
 
+TaskOutcome TExchangeImgFormat::Land(Written& written) {
+  ExchangeTemporary guard(written.temporary);
+  const std::string extension = QFile::encodeName(ParamExtension).toStdString();
   for (int attempt = 0; attempt < kExchangeRenameAttempts; ++attempt) {
-    if (BeforeRename) BeforeRename(temporary, dest / newName);
-    const int result = SafeFileOps::RenameNoReplace(temporary, dest / newName);
+    // Looked up again each time: a name taken since is passed over.
+    const std::string newName = FileAction::FindName(written.dest, written.body, extension);
+    if (newName.empty()) break;
+    SetTaskInfo(MC::FillMsg(MC::Saving_r(), QFile::decodeName(newName.c_str())));
+    if (BeforeRename) BeforeRename(written.temporary, written.dest / newName);
+    const int result = SafeFileOps::RenameNoReplace(written.temporary, written.dest / newName);
     if (result == 0) {
       guard.Keep();
-      return true;
+      return TaskOutcome::Done();
     }
-    if (result != EEXIST) return false;
-    // Taken since it was looked up: the next free name.
-    newName = FileAction::FindName(dest, body, extension);
-    if (newName.empty()) return false;
+    if (result != EEXIST) return TaskOutcome::Failed(TextFileIO::ErrnoText(result), written.source);
   }
-  return false;
+  return TaskOutcome::Failed(TextFileIO::ErrnoText(EEXIST), written.source);
 }

@@ -7,7 +7,9 @@
 // Each copy is encoded in memory, written to a new private file with a random hidden name in the
 // destination, given the usual permissions of a new file and renamed into place without
 // replacing anything; any failure removes that file, and only that file.
-// A file that cannot be opened or written is skipped with a log row; the code stays 0.
+// A file that cannot be opened or written is skipped with a log row and listed in Skipped with
+// the reason (the system's words for a failed write); the code stays 0. A run first removes the
+// temporaries that killed conversions left in the destination (of ended processes only).
 // Outcome in ErrorCode: 0 done; 2 cancelled (seen before each file: the files done stay);
 // 4 nothing to work on: no list, no exporter, a destination missing or not writable when the
 // job was made, an extension holding "/" or NUL (such a job stays blank and unlisted), or no
@@ -15,10 +17,13 @@
 // Made on the main thread, run once on a worker. The list and the exporter are shared with the
 // exchanger, which changes neither once the job is posted.
 #include "tasks/Task.h"
+#include "tasks/TaskOutcome.h"
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 class FList;
 class OrvelGraphicsExporter;
@@ -37,6 +42,15 @@ class TExchangeImgFormat : public Task {
   QString ParamExtension;
   std::filesystem::path ParamFolder;
 
+  // The files skipped, in the list's order, each failed with its reason and its path. Read once
+  // the job has finished.
+  const std::vector<TaskOutcome>& Skipped() const { return skipped_; }
+  // One alert for pictures skipped: how many, then each one's name and why. Main thread.
+  static void TellSkipped(const std::vector<TaskOutcome>& skipped);
+  // Set by the command that posts the job: a run that skipped pictures then tells the user,
+  // later, on the main thread.
+  bool TellsSkipped = false;
+
   // Test seam: called with the written temporary file and the name it is about to take.
   std::function<void(const std::filesystem::path& temporary, const std::filesystem::path& target)> BeforeRename;
 
@@ -45,8 +59,21 @@ class TExchangeImgFormat : public Task {
   Variant RunTask(const Variant& param) override;
 
  private:
-  // Writes the converted copy of file into dest; false when it was skipped.
-  bool Convert(const std::filesystem::path& file, const std::filesystem::path& dest);
+  // A converted copy written under a temporary name, waiting for its own name.
+  struct Written {
+    TaskOutcome outcome;             // failed: nothing was left behind
+    QString source;                  // the picture converted
+    std::filesystem::path dest;      // the folder it goes to
+    std::string body;                // the source's name without its extension
+    std::filesystem::path temporary; // the copy, when it was written
+  };
+  // Decodes file, encodes it and writes it under a temporary name in dest.
+  Written Write(const std::filesystem::path& file, const std::filesystem::path& dest);
+  // Renames the written copy to the first free name; the temporary goes whatever happens.
+  TaskOutcome Land(Written& written);
+  void Skip(const TaskOutcome& outcome);
+
+  std::vector<TaskOutcome> skipped_;
 
   bool initialised_ = false;
 };

@@ -5,6 +5,7 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/MPicMng.h"
+#include "core/ModMessage.h"
 #include "core/MainThread.h"
 #include "core/TextFileIO.h"
 #include "fileops/FileAction.h"
@@ -14,6 +15,9 @@
 #include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
+
+#include <QFile>
 
 #include <QPainter>
 #include <QStringList>
@@ -118,9 +122,14 @@ bool TOrvelFolderHTMLPage::CopyFile() {
     if (errno == EEXIST) throw IOException(QStringLiteral("The destination exists: ") + TextFileIO::PathText(Site));
     return false;
   }
+  written_.push_back(Site);
   std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator(templateFolder, ec))
     FileAction::CopyFolderTo(entry.path(), Site);
+  // The copies are this export's: the site folder was new and empty.
+  for (auto it = fs::recursive_directory_iterator(Site, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    written_.push_back(it->path());
   FIndex = Site / "index.html";
   const fs::path gallery = Site / "gallery";
   if (IsSiteFolder(gallery)) {
@@ -178,8 +187,29 @@ void TOrvelFolderHTMLPage::WritePicture(const fs::path& item, int64_t n) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF((kThumbSize - w) * 0.5, (kThumbSize - h) * 0.5, w, h), picture);
   }
-  PictureFile::Save(thumbnail, DirThumb / name.toStdString(), PictureFile::kJpeg, kJpegQuality);
-  PictureFile::Save(picture, DirImg / name.toStdString(), PictureFile::kJpeg, kJpegQuality);
+  written_.push_back(DirThumb / name.toStdString());
+  PictureFile::Save(thumbnail, written_.back(), PictureFile::kJpeg, kJpegQuality);
+  written_.push_back(DirImg / name.toStdString());
+  PictureFile::Save(picture, written_.back(), PictureFile::kJpeg, kJpegQuality);
+}
+
+void TOrvelFolderHTMLPage::RemoveWritten() {
+  // Latest first, so a folder is empty of this export's items when its turn comes; a folder
+  // holding anything else stays (rmdir refuses), and so does that item.
+  for (auto it = written_.rbegin(); it != written_.rend(); ++it) {
+    struct stat facts {};
+    if (::lstat(it->c_str(), &facts) != 0) continue;
+    if (S_ISDIR(facts.st_mode) ? ::rmdir(it->c_str()) : ::unlink(it->c_str())) continue;
+  }
+  written_.clear();
+}
+
+void TOrvelFolderHTMLPage::TellUser(const TaskOutcome& outcome) {
+  if (!outcome.IsFailed()) return;
+  const QString site = FileFacts::DisplayName(QFile::encodeName(outcome.path).toStdString());
+  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_CreateHTML()),
+                              outcome.reason.isEmpty() ? site : site + QChar(13) + outcome.reason, MC::OK(), QString(),
+                              ModMessage::kErrorIcon);
 }
 
 bool TOrvelFolderHTMLPage::CreateImg() {
@@ -199,18 +229,31 @@ bool TOrvelFolderHTMLPage::CreateImg() {
 }
 
 Variant TOrvelFolderHTMLPage::RunTask(const Variant&) {
+  const QString site = QFile::decodeName(Site.c_str());
   try {
     if (!CopyFile() || !CreateList() || !CreateIndex() || !CreateDB() || !CreateImg()) {
+      // A half site would list pictures it does not hold.
+      RemoveWritten();
+      outcome_ = IsCanceled() ? TaskOutcome::Cancelled() : TaskOutcome::Failed(QString(), site);
       SetErrorCode(kStepFailed);
+      if (TellsFailure && outcome_.IsFailed()) MainThread::Post([outcome = outcome_] { TellUser(outcome); });
       return Variant();
     }
     // Windows are the main thread's.
     const fs::path site = FIndex.parent_path();
     MainThread::Post([site] { ErrMng::Guarded([&site] { OrvelViewersMng::OpenFolderItem(site); }); });
     SetProgress(100);
+  } catch (const RuntimeException& e) {
+    ErrMng::LogError(QStringLiteral("TOrvelFolderHTMLPage"), e);
+    RemoveWritten();
+    outcome_ = TaskOutcome::Failed(e.Message(), site);
+    SetErrorCode(kRaised);
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("TOrvelFolderHTMLPage"), e);
+    RemoveWritten();
+    outcome_ = TaskOutcome::Failed(QString::fromLocal8Bit(e.what()), site);
     SetErrorCode(kRaised);
   }
+  if (TellsFailure && outcome_.IsFailed()) MainThread::Post([outcome = outcome_] { TellUser(outcome); });
   return Variant();
 }

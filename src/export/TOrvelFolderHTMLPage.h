@@ -7,19 +7,24 @@
 //
 // Outcome in ErrorCode: 0 done; 100 a step failed (no template, no page or list in it, a
 // cancel seen at the next picture); 10000 an error raised (an existing or missing destination,
-// a picture that cannot be written). What was written stays; nothing is rolled back.
+// a picture that cannot be written: a full disk). Outcome() says the same with the reason.
+// A run that does not end well removes what it wrote (the site folder it made and the files
+// it put there; anything else found there stays, with the folders holding it), so no half site
+// lists pictures it lacks.
 // Names are written as script string literals and the title HTML-escaped, so a file name can
 // never run script in the published site.
 //
 // Made on the main thread, run once on a worker; the folder's contents must be listed before
 // it runs (the viewer's folder is). The steps are public for tests and called only by the run.
 #include "tasks/Task.h"
+#include "tasks/TaskOutcome.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 class OFList;
 class OrvelFolder;
@@ -45,6 +50,15 @@ class TOrvelFolderHTMLPage : public Task {
   // The picture list's line for picture n.
   static QString ListLine(const QString& displayName, int64_t n);
 
+  // Done, cancelled, or failed with the reason (the system's words for a failed write) and the
+  // site's path. Read once the task has finished.
+  const TaskOutcome& Outcome() const { return outcome_; }
+  // Tells the user of a failed outcome: the site's name and why. Main thread.
+  static void TellUser(const TaskOutcome& outcome);
+  // Set by the command that posts the export: a failed run then tells the user, later, on the
+  // main thread.
+  bool TellsFailure = false;
+
   bool CopyFile();
   bool CreateList();
   bool CreateIndex();
@@ -69,4 +83,9 @@ class TOrvelFolderHTMLPage : public Task {
   static bool FillPlaceholder(const std::filesystem::path& file, const QByteArray& placeholder, const QString& value);
   // Writes picture n (an unreadable one as a white pixel) and its thumbnail.
   void WritePicture(const std::filesystem::path& item, int64_t n);
+  void RemoveWritten();
+
+  // What this run made, in the order made.
+  std::vector<std::filesystem::path> written_;
+  TaskOutcome outcome_;
 };

@@ -102,24 +102,37 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
   const std::shared_ptr<OFList> selection = SelectionOf(viewer);
   const int64_t count = selection->Count();
   if (count == 0) return false;
+
+  // Sorted before anything is asked: a selection already in the format has nothing to convert.
+  FList refused;
+  std::vector<fs::path> todo;
+  for (int64_t i = 0; i < count; ++i) {
+    const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
+    const fs::path file = entry ? entry->FolderItem() : fs::path();
+    if (file.empty()) continue;
+    if (!IsConvertible(file))
+      refused.AddFile(file);
+    else if (FileTypeMng::GetImgFileMacType(file).compare(format, Qt::CaseInsensitive) != 0)
+      todo.push_back(file);
+  }
+  if (todo.empty() && refused.Count() == 0) {
+    // Type codes pad a three-letter name with "f" (PNGf); the user knows the name.
+    const QString shown = format.size() == 4 && format.endsWith(QLatin1Char('f')) ? format.left(3) : format;
+    ModMessage::Msg_ShowMessage(MC::Msg_ExchangeFormat_NothingToExchange(),
+                                MC::FillMsg(MC::Msg_ExchangeFormat_NothingToExchangeDet(), shown), MC::OK(), QString(),
+                                ModMessage::kInformationIcon);
+    return false;
+  }
+
   const std::shared_ptr<OrvelGraphicsExporterIF> exporter = PictureOutputService::Get()->MakeExporter(format);
   if (!exporter->RequestSettings(OpenFirstPicture(viewer), viewer->ViewerWindow())) return false;
 
   QString extension = FileTypeMng::GetImgExtensionForMacType(format);
   if (extension.isEmpty()) extension = exporter->DefaultExtension().remove(QLatin1Char(' ')).toLower();
 
-  FList refused;
   const auto job = MakeTask<TaskGroup>();
   job->SetTaskName(MC::Act_ChangeFormat());
-  for (int64_t i = 0; i < count; ++i) {
-    const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
-    const fs::path file = entry ? entry->FolderItem() : fs::path();
-    if (file.empty()) continue;
-    if (!IsConvertible(file)) {
-      refused.AddFile(file);
-      continue;
-    }
-    if (FileTypeMng::GetImgFileMacType(file).compare(format, Qt::CaseInsensitive) == 0) continue;
+  for (const fs::path& file : todo) {
     const QString body = BasicFileInfo::FInfo_GetFileNameBody(file);
     const QString newName = FileAction::FindName(file.parent_path(), body, extension);
     if (newName.isEmpty()) {

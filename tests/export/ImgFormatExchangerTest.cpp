@@ -10,7 +10,9 @@
 #include "support/ImmutableFlag.h"
 #include "support/LoggedRows.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ResourceLimits.h"
 #include "support/TestSupport.h"
+#include "core/TextFileIO.h"
 #include "tasks/TaskMng.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +21,10 @@
 
 #include <algorithm>
 #include <set>
+#include <cerrno>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -256,7 +261,78 @@ TEST_F(ExchangeTest, AnUnreadableFileIsSkippedLoggedAndCounted) {
   EXPECT_EQ(progress, (std::vector<int>{0, 0, 50}));
   EXPECT_EQ(FolderNames(Folder()), (std::set<std::string>{"a.png", "b.png", "c.png", "d.png", "a.tif", "b.tif", "d.tif"}));
   const QStringList errors = log.Take().filter(QRegularExpression("^!"));
-  EXPECT_EQ(errors, QStringList{"!TExchangeImgFormat|failed to convert : c.png"});
+  EXPECT_EQ(errors, QStringList{"!TExchangeImgFormat|failed to convert : c.png -- " +
+                                MC::Msg_ExchangeFormat_CannotOpen()});
+  ASSERT_EQ(job->Skipped().size(), 1u);
+  EXPECT_EQ(job->Skipped()[0], TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(),
+                                                   QString::fromStdString((Folder() / "c.png").native())));
+}
+
+// A picture that cannot be written (a full disk, a folder that refuses it) is skipped with the
+// system's reason, and nothing of it is left in the folder.
+TEST_F(ExchangeTest, APictureThatCannotBeWrittenIsSkippedWithTheSystemsReason) {
+  struct Case {
+    const char* label;
+    bool full;  // else the folder is locked once the job is made
+  };
+  for (const Case& c : {Case{"full disk", true}, Case{"locked folder", false}}) {
+    SCOPED_TRACE(c.label);
+    TestSupport::ScopedTempDir dir;
+    const std::vector<fs::path> sources = {Picture("a.png", "png", dir.Path()), Picture("b.png", "png", dir.Path())};
+    auto job = Job(sources, "JPEG", dir.Path(), "jpg");
+    int error = EFBIG;
+    if (c.full) {
+      TestSupport::ScopedFileSizeLimit full(64);
+      job->Run(Variant());
+    } else {
+      TestSupport::ScopedLock locked(dir.Path());
+      if (!locked.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
+      job->Run(Variant());
+      error = EPERM;
+    }
+    EXPECT_EQ(job->ErrorCode(), 0);
+    std::vector<TaskOutcome> expected;
+    for (const fs::path& source : sources)
+      expected.push_back(TaskOutcome::Failed(TextFileIO::ErrnoText(error), QString::fromStdString(source.native())));
+    EXPECT_EQ(job->Skipped(), expected);
+    EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"a.png", "b.png"}));
+  }
+}
+
+// The dialog's run ends with one alert listing the pictures skipped and why.
+TEST_F(ExchangeTest, ARunThatSkippedPicturesEndsWithOneAlertListingThem) {
+  ImgFormatExchanger exchanger;
+  exchanger.AddFile(Picture("a.png"));
+  exchanger.AddFile(Picture("b.png"));
+  std::shared_ptr<Task> posted;
+  {
+    TestSupport::ScopedFileSizeLimit full(64);
+    posted = exchanger.DoExchange(std::make_shared<TaskMng>(1, 5));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
+  }
+  EXPECT_EQ(posted->ErrorCode(), 0);
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_ExchangeFormat_Skipped(), "2"));
+  const QString reason = TextFileIO::ErrnoText(EFBIG);
+  EXPECT_EQ(dialogs_->alerts[0].explanation, "a.png: " + reason + "\rb.png: " + reason);
+}
+
+// A conversion killed mid-file leaves its hidden temporary; the next run into that folder
+// removes those of ended processes and leaves a running one's and every other file.
+TEST_F(ExchangeTest, ATemporaryOfAKilledConversionIsSweptByTheNextRun) {
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string stale = ".orvel-" + std::to_string(ended) + "_00000000deadbeef.tmp";
+  const std::string running = ".orvel-" + std::to_string(::getpid()) + "_00000000deadbeef.tmp";
+  const std::string others[] = {running, ".orvel-notes.tmp", ".orvel-" + std::to_string(ended) + "_x.tmp"};
+  WriteBytes(Folder() / stale, "a whole picture");
+  for (const std::string& name : others) WriteBytes(Folder() / name, "kept");
+  auto job = Job({Picture("a.png")}, "JPEG", Folder(), "jpg");
+  job->Run(Variant());
+  EXPECT_EQ(job->ErrorCode(), 0);
+  EXPECT_EQ(FolderNames(Folder()), (std::set<std::string>{"a.png", "a.jpg", others[0], others[1], others[2]}));
 }
 
 TEST_F(ExchangeTest, ACancelStopsBeforeTheNextFile) {

@@ -16,7 +16,10 @@
 #include "panels/OrvelFileViewCell.h"
 #include "viewer/ViewerServices.h"
 
+#include "core/TextFileIO.h"
 #include "support/FakeViewerServices.h"
+#include "support/ImmutableFlag.h"
+#include "support/ResourceLimits.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
@@ -38,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -379,6 +383,54 @@ TEST_F(LayoutWindowTest, FilesThatFailAreReportedAndGatheredInANewPickup) {
     ASSERT_EQ(pickup->Count(), 1);
     EXPECT_EQ(pickup->GetContentsAtNum(1)->FolderItem(), broken);
     fs::remove(Pdf());
+  }
+}
+
+// A PDF that cannot be written (a full disk, a folder that refuses it) is told with the
+// system's reason, and no file, empty or cut, is left under the chosen name.
+TEST_F(LayoutWindowTest, APdfThatCannotBeWrittenIsToldAndLeavesNoFile) {
+  // Through the layout window, which lets go of the job: one alert naming the file.
+  WinOrvelPrinting* window = Open({PictureFile("a.png", kColors[0])});
+  PrintToPdf();
+  {
+    TestSupport::ScopedFileSizeLimit full(64);
+    window->Print();
+  }
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), {MC::Act_PrintImg()}));
+  EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("out.pdf\r") + TextFileIO::ErrnoText(EFBIG));
+  EXPECT_FALSE(fs::exists(Pdf()));
+
+  // The job's end says the same.
+  struct Case {
+    const char* label;
+    bool full;  // else the folder is locked
+  };
+  for (const Case& c : {Case{"full disk", true}, Case{"locked folder", false}}) {
+    SCOPED_TRACE(c.label);
+    dialogs_->alerts.clear();
+    PrintToPdf();
+    const std::shared_ptr<PageGraphics> g = orvelPrintingMng::GetPrinter();
+    ASSERT_TRUE(g);
+    QImage picture(300, 200, QImage::Format_RGB32);
+    picture.fill(kColors[1]);
+    g->DrawPicture(picture, QRectF(picture.rect()), QRectF(0, 0, 300, 200));
+    auto* printer = dynamic_cast<PrinterPageGraphics*>(g.get());
+    ASSERT_TRUE(printer);
+    TaskOutcome outcome;
+    if (c.full) {
+      TestSupport::ScopedFileSizeLimit full(64);
+      outcome = printer->EndJob();
+      EXPECT_EQ(outcome.reason, TextFileIO::ErrnoText(EFBIG));
+    } else {
+      TestSupport::ScopedLock locked(temp_.Path());
+      if (!locked.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
+      outcome = printer->EndJob();
+      EXPECT_FALSE(outcome.reason.isEmpty());
+    }
+    EXPECT_TRUE(outcome.IsFailed());
+    EXPECT_EQ(outcome.path, Str(Pdf()));
+    EXPECT_FALSE(fs::exists(Pdf()));
   }
 }
 

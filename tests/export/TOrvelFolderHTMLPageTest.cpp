@@ -1,10 +1,16 @@
 #include "export/TOrvelFolderHTMLPage.h"
 
+#include "export/ExportRegistration.h"
+
 #include "core/ErrMng.h"
+#include "core/TextFileIO.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelViewersMng.h"
 #include "messages/MC.h"
 
+#include "support/FakeViewerServices.h"
+#include "support/ResourceLimits.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 #include <QColor>
@@ -18,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -213,15 +220,15 @@ TEST_F(HTMLPageTest, FailuresWriteNothingMoreThanTheStepsBeforeThem) {
     EXPECT_EQ(task->ErrorCode(), TOrvelFolderHTMLPage::kRaised);
     EXPECT_FALSE(fs::exists(Site()));
   }
-  {  // a template without its list script
+  {  // a template without its list script: the page made goes with the rest
     fs::remove(shipped_.Path() / "HTML" / "gallery" / "imgdb.js");
     ScopedTempDir freshData("XDG_DATA_HOME");
     auto task = MakeTask<TOrvelFolderHTMLPage>(Site(), LoadedFolder());
     task->Run(Variant());
     EXPECT_EQ(task->ErrorCode(), TOrvelFolderHTMLPage::kStepFailed);
     EXPECT_EQ(task->Progress(), 10);
-    EXPECT_EQ(ReadGalleryText(Site() / "index.html"), "<title>pics</title><h1><def:title></h1>");
-    fs::remove_all(Site());
+    EXPECT_TRUE(task->Outcome().IsFailed());
+    EXPECT_FALSE(fs::exists(Site()));
   }
   {  // no template at all
     fs::remove_all(shipped_.Path() / "HTML");
@@ -233,7 +240,7 @@ TEST_F(HTMLPageTest, FailuresWriteNothingMoreThanTheStepsBeforeThem) {
   }
 }
 
-TEST_F(HTMLPageTest, ACancelIsSeenAtTheNextPictureAndKeepsWhatWasWritten) {
+TEST_F(HTMLPageTest, ACancelIsSeenAtTheNextPictureAndRemovesWhatWasWritten) {
   OrvelFolder::FileList items;
   std::vector<std::shared_ptr<ProbeFile>> files;
   for (const char* name : {"1.png", "2.png", "3.png"}) {
@@ -248,9 +255,60 @@ TEST_F(HTMLPageTest, ACancelIsSeenAtTheNextPictureAndKeepsWhatWasWritten) {
   };
   task->Run(Variant());
   EXPECT_EQ(task->ErrorCode(), TOrvelFolderHTMLPage::kStepFailed);
-  EXPECT_TRUE(fs::exists(Site() / "gallery" / "img" / "1.jpg"));
-  EXPECT_TRUE(fs::exists(Site() / "gallery" / "thumb" / "1.jpg"));
-  EXPECT_FALSE(fs::exists(Site() / "gallery" / "img" / "2.jpg"));
+  EXPECT_TRUE(task->Outcome().IsCancelled());
+  EXPECT_FALSE(fs::exists(Site()));
+}
+
+// A write that fails half-way (a full disk) is told with the system's reason, and what the
+// export wrote goes, so no half site lists pictures it lacks; a file someone else put in the
+// site stays, with the folders that hold it.
+TEST_F(HTMLPageTest, AFailedExportIsToldAndRemovesOnlyWhatItWrote) {
+  TestSupport::ScopedDialogs dialogs;
+  ServiceScope scope = PictureOutputService::Install(std::make_shared<TestSupport::FakePictureOutput>());
+  ExportRegistration::Register();
+  struct Case {
+    const char* label;
+    bool othersFile;
+  };
+  for (const Case& c : {Case{"only the export's files", false}, Case{"a file of someone else's", true}}) {
+    SCOPED_TRACE(c.label);
+    dialogs->alerts.clear();
+    OrvelFolder::FileList items;
+    std::vector<std::shared_ptr<ProbeFile>> files;
+    for (const char* name : {"1.png", "2.png"}) {
+      // Large enough that its JPEG passes the limit below; its thumbnail and the pages do not.
+      WriteGalleryPicture(Pictures() / name, 1600, 1200, Qt::red);
+      files.push_back(MakeFile<ProbeFile>(Pictures() / name, QString()));
+      items.push_back(files.back());
+    }
+    const fs::path others = Site() / "gallery" / "img" / "mine.txt";
+    if (c.othersFile)
+      files[0]->onLook = [&] {
+        if (fs::is_directory(others.parent_path()) && !fs::exists(others)) WriteGalleryText(others, "keep");
+      };
+    const auto task = std::dynamic_pointer_cast<TOrvelFolderHTMLPage>(
+        PictureOutputService::Get()->MakeHTMLPage(Site(), MakeFile<ListedFolder>(Pictures(), "pics", items)));
+    ASSERT_TRUE(task);
+    {
+      TestSupport::ScopedFileSizeLimit full(4096);
+      task->Run(Variant());
+    }
+    EXPECT_EQ(task->ErrorCode(), TOrvelFolderHTMLPage::kRaised);
+    EXPECT_EQ(task->Outcome().reason, TextFileIO::ErrnoText(EFBIG));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs->alerts.empty(); }));
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_EQ(dialogs->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_CreateHTML()));
+    EXPECT_EQ(dialogs->alerts[0].explanation, QStringLiteral("website_pics\r") + TextFileIO::ErrnoText(EFBIG));
+    if (c.othersFile) {
+      std::vector<fs::path> left;
+      for (const auto& entry : fs::recursive_directory_iterator(Site())) left.push_back(entry.path());
+      std::sort(left.begin(), left.end());
+      EXPECT_EQ(left, (std::vector<fs::path>{Site() / "gallery", others.parent_path(), others}));
+      fs::remove_all(Site());
+    } else {
+      EXPECT_FALSE(fs::exists(Site()));
+    }
+  }
 }
 
 TEST(HTMLPageShipped, TheShippedTemplateMakesASiteThatBuildsItsPageWithoutMarkup) {

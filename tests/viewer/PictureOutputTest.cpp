@@ -68,7 +68,7 @@ TEST_F(PictureOutputTest, ConversionRefusesWhatItCannotReplaceAndConvertsTheRest
   EXPECT_TRUE(fs::exists(folder / "d.png"));
 }
 
-TEST_F(PictureOutputTest, ConversionTakesAFreeNameAndPostsAnEmptyJobWhenNothingIsLeft) {
+TEST_F(PictureOutputTest, ConversionTakesAFreeNameAndSaysSoWhenNothingNeedsConverting) {
   const fs::path folder = MakeFolder("Conv");
   PictureFile(folder / "a.png");
   PictureFile(folder / "a.jpg", qRgb(0, 90, 0));
@@ -85,10 +85,14 @@ TEST_F(PictureOutputTest, ConversionTakesAFreeNameAndPostsAnEmptyJobWhenNothingI
   Reload(viewer->Folder());
   Select(viewer, {"a.jpg", "a_2.jpg"});
   posted_.clear();
-  EXPECT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, "JPEG"));
-  ASSERT_EQ(posted_.size(), 1u);
-  EXPECT_TRUE(Members(posted_[0]).empty());
-  EXPECT_TRUE(dialogs_->alerts.empty());
+  exporterDialogs_.clear();
+  // Every picture already a JPEG: told so, before any quality is asked, and nothing posted.
+  EXPECT_FALSE(OFI::ViewerOFI_ExchangeTo(viewer, "JPEG"));
+  EXPECT_TRUE(posted_.empty());
+  EXPECT_TRUE(exporterDialogs_.empty());
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_ExchangeFormat_NothingToExchange());
+  EXPECT_EQ(dialogs_->alerts[0].explanation, MC::FillMsg(MC::Msg_ExchangeFormat_NothingToExchangeDet(), "JPEG"));
 }
 
 TEST_F(PictureOutputTest, AFailedWriteLeavesTheOriginalUntouched) {
