@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 
 QString MivoSlideView::KeyOf(const QKeyEvent& event) {
   switch (event.key()) {
@@ -78,9 +79,36 @@ const CallbackTarget::MethodTable& MivoSlideView::CallbackMethods() const {
 
 void MivoSlideView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
-  if (opened_) return;
+  if (opened_) {
+    LayOut();
+    return;
+  }
   opened_ = true;
   Event_Open();
+}
+
+void MivoSlideView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  // A hidden view lays out when it is shown.
+  if (isVisible()) LayOut();
+}
+
+void MivoSlideView::LayOut() {
+  if (width() <= 0 || height() <= 0) return;
+  const bool imageFits = Image.isNull() || Image.size() == size();
+  const bool nextFits = ImageNext.isNull() || ImageNext.size() == size();
+  if (imageFits && nextFits) return;
+  try {
+    if (!imageFits) Image = OpenImage(imageFile_);
+    if (!nextFits) ImageNext = OpenImage(nextFile_);
+    if (TransitionApplier) {
+      TransitionApplier = std::make_unique<RbCoreImage::RbCITransitionApplier>(Image, ImageNext,
+                                                                               TransitionApplier->Filter(), false);
+    }
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("MivoSlideView.LayOut"), e);
+  }
+  update();
 }
 
 void MivoSlideView::Event_Open() {
@@ -129,6 +157,7 @@ void MivoSlideView::ChangeImage(const std::shared_ptr<OrvelFile>& file) {
     // picture, not from nothing.
     if (Image.isNull()) Image = OpenImage(nullptr);
     ImageNext = OpenImage(file);
+    nextFile_ = file;
     if (!Transition) Transition = std::make_shared<RbCIDissolveTransition>();
     TransitionApplier = std::make_unique<RbCoreImage::RbCITransitionApplier>(Image, ImageNext, Transition, false);
     const std::shared_ptr<MivoTween> tween = TweenForTime();
@@ -152,6 +181,7 @@ std::shared_ptr<MivoTween> MivoSlideView::TweenForTime() {
 
 void MivoSlideView::ImageChanged() {
   Image = ImageNext;
+  imageFile_ = nextFile_;
   if (Events.ImageChanged) Events.ImageChanged();
 }
 

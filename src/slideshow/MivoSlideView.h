@@ -11,6 +11,10 @@
 // picture prepared off the main thread (SetPrepared); OpenImage uses it only for that very file
 // object at the view's present size, and draws synchronously otherwise.
 //
+// The pictures are made at the view's size, so a view shown or resized after a change (a window
+// going full screen once the show has begun) makes the picture on show and the target again for
+// its new size, and a running transition goes on between them from where it was.
+//
 // Keys reach the owner through KeyDown; mouse presses are ignored, so they reach the window.
 // The tween container and its callbacks hold the view weakly. Main thread only.
 #include "core/CallbackTarget.h"
@@ -86,6 +90,7 @@ class MivoSlideView : public QWidget, public NumericPropertyHost, public Callbac
 
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
@@ -101,6 +106,8 @@ class MivoSlideView : public QWidget, public NumericPropertyHost, public Callbac
   void Redraw();
   // The tween's end: the target becomes the picture on show, then the event.
   void ImageChanged();
+  // Makes the pictures that are not at the view's size again for it.
+  void LayOut();
 
   struct Prepared {
     std::weak_ptr<OrvelFile> file;
@@ -110,5 +117,8 @@ class MivoSlideView : public QWidget, public NumericPropertyHost, public Callbac
 
   double Time = 0;
   bool opened_ = false;
+  // The files of Image and ImageNext (null: the plain starting picture).
+  std::shared_ptr<OrvelFile> imageFile_;
+  std::shared_ptr<OrvelFile> nextFile_;
   std::optional<Prepared> prepared_;
 };

@@ -1,5 +1,6 @@
-// A full-screen show on a real window system: the hidden bar of the application's menus and
-// their shortcuts. Also the by-hand screenshot of a dissolve halfway through.
+// A show on a real window system: the hidden bar of the application's menus and their
+// shortcuts while full screen, the first picture laid out for the window's final size. Also the
+// by-hand screenshot of a dissolve halfway through.
 #include "SlideshowTestSupport.h"
 
 #include "app/Menu.h"
@@ -34,10 +35,12 @@ class SlideshowX11 : public SlideshowFixture {
   }
 
   // A full-screen show of files, its window active.
-  std::shared_ptr<MivoSlideshow> FullScreen(const std::vector<fs::path>& files) {
+  std::shared_ptr<MivoSlideshow> FullScreen(const std::vector<fs::path>& files) { return Shown(files, true); }
+  std::shared_ptr<MivoSlideshow> Shown(const std::vector<fs::path>& files, bool fullScreen) {
     auto settings = Settings(List(files));
-    settings->IsFullScreen = true;
+    settings->IsFullScreen = fullScreen;
     settings->IsAutoPlay = false;
+    settings->BackgroundColor = Qt::black;
     auto show = MivoSlideshow::Create(settings);
     show->Show();
     WinMivoSlideShow* window = show->View();
@@ -86,6 +89,46 @@ TEST_F(SlideshowX11, AFullScreenShowAnswersTheMenusShortcutsWithItsBarHidden) {
   EXPECT_EQ(show->Settings()->ImageIndex, 0);
   QTest::keyClick(window->SlideView(), Qt::Key_Right);
   EXPECT_EQ(show->Settings()->ImageIndex, 1);
+}
+
+// The window reaches its final size only after the show has made its first picture (a window
+// manager gives a full-screen window the screen later; a window may be resized): the first
+// picture is made again for that size, fitted and centred, not left at the size it was made for.
+TEST_F(SlideshowX11, TheFirstPictureIsFittedAndCentredInTheWindowsFinalSize) {
+  struct Case {
+    const char* name;
+    bool fullScreen;
+    QRect finalGeometry;  // empty: the screen's
+  };
+  const Case cases[] = {{"full screen", true, QRect()}, {"window", false, QRect(40, 30, 900, 600)}};
+  // Wider than both windows: fitted, it fills their width, centred between black bands.
+  const fs::path photo = Picture("wide.jpg", QColor(0, 200, 0), QSize(1600, 800));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto show = Shown({photo, photo}, c.fullScreen);
+    WinMivoSlideShow* window = show->View();
+    RbExWinMng::SetWindowAlpha(window, 1.0f);
+    MivoSlideView* view = window->SlideView();
+    const QRect target = c.finalGeometry.isEmpty() ? window->screen()->geometry() : c.finalGeometry;
+    window->setGeometry(target);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return view->size() == target.size(); }));
+    FinishChange(view);
+    const QImage frame = view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(frame.size(), target.size());
+    // The bounds of the picture's pixels (the background is black).
+    QRect drawn;
+    for (int y = 0; y < frame.height(); ++y)
+      for (int x = 0; x < frame.width(); ++x)
+        if (qGreen(frame.pixel(x, y)) > 100) drawn |= QRect(x, y, 1, 1);
+    const QSize fitted = QSize(1600, 800).scaled(target.size(), Qt::KeepAspectRatio);
+    EXPECT_NEAR(drawn.width(), fitted.width(), 2);
+    EXPECT_NEAR(drawn.height(), fitted.height(), 2);
+    EXPECT_NEAR(drawn.center().x(), target.width() / 2, 2);
+    EXPECT_NEAR(drawn.center().y(), target.height() / 2, 2);
+    RbExWinMng::SetAppQuitting(true);  // no fade: the next case starts from no show
+    window->close();
+    RbExWinMng::SetAppQuitting(false);
+  }
 }
 
 // Writes docs/screens/slideshow-dissolve.png into $ORVEL_SCREENSHOT_DIR. Run by hand, under Xvfb
