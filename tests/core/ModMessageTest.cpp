@@ -4,6 +4,7 @@
 #include "core/ModMessage.h"
 #include "core/WinAsk.h"
 #include "messages/MC.h"
+#include "support/ModalDialogs.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
@@ -26,32 +27,9 @@
 
 namespace {
 
-// Runs fn on the modal window as soon as one is up (inside the dialog's own event loop).
-void WhenModal(std::function<void(QWidget*)> fn) {
-  auto* timer = new QTimer(QCoreApplication::instance());
-  timer->setInterval(1);
-  QObject::connect(timer, &QTimer::timeout, timer, [timer, fn] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || !modal->isVisible()) return;
-    timer->stop();
-    timer->deleteLater();
-    fn(modal);
-  });
-  timer->start();
-}
-
-void Key(QWidget* target, int key, const QString& text = {}) {
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
-  QCoreApplication::sendEvent(target, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  QCoreApplication::sendEvent(target, &release);
-}
-
-QPushButton* ButtonNamed(QMessageBox* box, const QString& caption) {
-  for (QAbstractButton* b : box->buttons())
-    if (b->text() == caption) return qobject_cast<QPushButton*>(b);
-  return nullptr;
-}
+using TestSupport::ButtonNamed;
+using TestSupport::WhenModal;
+using TestSupport::PressKey;
 
 // --- Alerts through the real message box -------------------------------------------------
 
@@ -65,7 +43,7 @@ TEST(ModMessageAlert, ActionIsDefaultCancelIsEscapeTitleIsProductName) {
     text = box->text();
     informative = box->informativeText();
     actionIsDefault = box->defaultButton() == ButtonNamed(box, QStringLiteral("Do"));
-    Key(box, Qt::Key_Escape);
+    PressKey(box, Qt::Key_Escape);
   });
   EXPECT_FALSE(ModMessage::Msg_ShowMessage(QStringLiteral("msg"), QStringLiteral("why"), QStringLiteral("Do"),
                                            QStringLiteral("Stop"), 1));
@@ -259,9 +237,9 @@ TEST(WinAskTest, TypedTextAndReturnGiveTheText) {
   AskSeen seen;
   const QString result = Ask(seen, QStringLiteral("100"), QStringLiteral("幅"), QStringLiteral("px"), nullptr,
                              [](WinAsk*, QLineEdit* field) {
-                               Key(field, Qt::Key_4, QStringLiteral("4"));
-                               Key(field, Qt::Key_2, QStringLiteral("2"));
-                               Key(field, Qt::Key_Return);
+                               PressKey(field, Qt::Key_4, QStringLiteral("4"));
+                               PressKey(field, Qt::Key_2, QStringLiteral("2"));
+                               PressKey(field, Qt::Key_Return);
                              });
   EXPECT_EQ(result, QStringLiteral("42")) << "typing replaces the selected default";
   EXPECT_EQ(seen.title, QStringLiteral("値の入力"));
@@ -280,8 +258,8 @@ TEST(WinAskTest, EscapeAndOkOnEmptyFieldGiveEmptyText) {
   AskSeen seen;
   EXPECT_EQ(Ask(seen, QStringLiteral("keep"), QStringLiteral("p"), {}, nullptr,
                 [](WinAsk*, QLineEdit* field) {
-                  Key(field, Qt::Key_X, QStringLiteral("x"));
-                  Key(field, Qt::Key_Escape);
+                  PressKey(field, Qt::Key_X, QStringLiteral("x"));
+                  PressKey(field, Qt::Key_Escape);
                 }),
             QString());
   EXPECT_EQ(Ask(seen, QStringLiteral("keep"), QStringLiteral("p"), {}, nullptr,
@@ -300,8 +278,8 @@ TEST(WinAskTest, EscapeAndOkOnEmptyFieldGiveEmptyText) {
 TEST(WinAskTest, EachRequestGetsAFreshWindowModalToItsParent) {
   AskSeen first;
   Ask(first, QStringLiteral("old"), QStringLiteral("p"), {}, nullptr, [](WinAsk*, QLineEdit* field) {
-    Key(field, Qt::Key_Z, QStringLiteral("z"));
-    Key(field, Qt::Key_Return);
+    PressKey(field, Qt::Key_Z, QStringLiteral("z"));
+    PressKey(field, Qt::Key_Return);
   });
   EXPECT_TRUE(first.window.isNull());
 
@@ -310,7 +288,7 @@ TEST(WinAskTest, EachRequestGetsAFreshWindowModalToItsParent) {
   parent.show();
   AskSeen second;
   const QString result = Ask(second, QString(), QStringLiteral("名前"), QString(), &parent,
-                             [](WinAsk*, QLineEdit* field) { Key(field, Qt::Key_Return); });
+                             [](WinAsk*, QLineEdit* field) { PressKey(field, Qt::Key_Return); });
   EXPECT_EQ(result, QString());
   EXPECT_EQ(second.fieldText, QString()) << "no input of the first request";
   EXPECT_EQ(second.prompt, QStringLiteral("名前"));

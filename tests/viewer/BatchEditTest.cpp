@@ -241,8 +241,9 @@ TEST_F(BatchEditTest, LeavingAnOverwritingQuestionAnyOtherWayChangesNoFile) {
       EXPECT_FALSE(command.run());
       EXPECT_EQ(dialogs_->alerts.size(), asked + 1);
       EXPECT_TRUE(posted_.empty());
-      if (command.cancelCaption == MC::Cancel())
+      if (command.cancelCaption == MC::Cancel()) {
         EXPECT_EQ(exporterDialogs_.size(), settingsAsked) << "the save options must not follow";
+      }
     }
   }
   EXPECT_EQ(Bytes(folder / "a.png"), original);

@@ -244,7 +244,7 @@ TEST_F(MenuCommandsTest, PictureEditsPostTheirTaskOnTheSelection) {
   };
   for (const auto& edit : edits) {
     SCOPED_TRACE(edit.item);
-    dialogs_->alertAnswers = {AlertButton::Cancel};  // overwrite
+    dialogs_->alertAnswers = {AlertButton::Alternate};  // overwrite
     dialogs_->alerts.clear();
     made_.clear();
     posted_.clear();
@@ -255,7 +255,7 @@ TEST_F(MenuCommandsTest, PictureEditsPostTheirTaskOnTheSelection) {
   // The last posted edit is posted again.
   ASSERT_TRUE(MenuModel::Tag(last).ToObjectAs<MarkEdit>());
   posted_.clear();
-  dialogs_->alertAnswers = {AlertButton::Cancel};
+  dialogs_->alertAnswers = {AlertButton::Alternate};  // overwrite
   dialogs_->alerts.clear();
   EXPECT_FALSE(Run(viewer, "MPicLastAction"));
   EXPECT_EQ(PostedEdits(), QStringList({"CoreImage RbCITriangleTile none"}));
