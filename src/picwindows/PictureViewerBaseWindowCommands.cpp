@@ -8,6 +8,7 @@
 #include "picwindows/PictureViewerMng.h"
 #include "picwindows/PictureViewerStatus.h"
 #include "picwindows/PictureWindowStatus.h"
+#include "viewer/ViewerOptionalFuncsInterface.h"
 #include "viewer/ViewerServices.h"
 
 #include "core/Exceptions.h"
@@ -139,7 +140,7 @@ void PictureViewerBaseWindow::FileCloseAll_Action() {
 }
 
 void PictureViewerBaseWindow::FileInfo_Action() {
-  FileInfoService::Get()->FInfoViewer_SetVisible(!FileInfoService::Get()->FInfoViewer_GetVisible());
+  ViewerOptionalFuncsInterface::ViewerOFI_Info_Toggle();
 }
 
 void PictureViewerBaseWindow::FileAddtoFavorite_Action() {

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QSet>
 #include <cerrno>
+#include <cstring>
 #include <cstdio>
 #include <utility>
 
@@ -145,6 +146,11 @@ void Renamer::PrSetValidFileName(RenamerEntry& entry) const {
   if (ReplaceAll(extension, separators) || separatorInBody) message = kSeparator;
 
   const QString repaired = extension.isEmpty() ? body : body + QLatin1Char('.') + extension;
+  // The repairs may give back the present name: the file keeps it, its own name is not taken.
+  if (repaired == orgName) {
+    entry.SetNameNew(repaired, message);
+    return;
+  }
   const fs::path folder = entry.Target().parent_path();
   QString unique =
       QFile::decodeName(QByteArray::fromStdString(FileAction::FindName(folder, Encoded(body), Encoded(extension))));
@@ -189,8 +195,8 @@ void Renamer::PrBlockSameNames() {
   }
 }
 
-std::vector<std::shared_ptr<RenamerEntry>> Renamer::Execute() {
-  std::vector<std::shared_ptr<RenamerEntry>> failed;
+std::vector<Renamer::Failure> Renamer::Execute() {
+  std::vector<Failure> failed;
   if (LastScript.isEmpty()) return failed;
   for (const std::shared_ptr<RenamerEntry>& entry : Entries) {
     if (entry->IsBlocked()) continue;
@@ -205,7 +211,7 @@ std::vector<std::shared_ptr<RenamerEntry>> Renamer::Execute() {
       ErrMng::LogError(QStringLiteral("Renamer"), QStringLiteral("rename failed: ") + TextFileIO::PathText(from) +
                                                       QStringLiteral(" -> ") + TextFileIO::PathText(to) +
                                                       QStringLiteral(",errno=") + QString::number(err));
-      failed.push_back(entry);
+      failed.push_back({entry, TaskOutcome::Failed(QString::fromLocal8Bit(std::strerror(err)), TextFileIO::PathText(from))});
       continue;
     }
     entry->SetTarget(to);

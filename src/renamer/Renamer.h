@@ -15,6 +15,7 @@
 // closed counts as none. A job that opens windows lives in a std::shared_ptr.
 // Main thread only.
 #include "renamer/RenamerEntry.h"
+#include "tasks/TaskOutcome.h"
 
 #include <QPointer>
 #include <QString>
@@ -48,11 +49,16 @@ class Renamer : public std::enable_shared_from_this<Renamer> {
   // of "Type", "Position" and "Msg"). OnFinish runs at the end either way.
   void SetScript(const QString& text);
 
+  // A rename that failed: its entry, and why (the system's text, with the file's path).
+  struct Failure {
+    std::shared_ptr<RenamerEntry> entry;
+    TaskOutcome outcome;
+  };
   // Renames, in order, every entry's file that is not blocked and whose new name differs from
   // its present one. A rename that fails (the name was taken since, the file went away, the
-  // name is not one path component) is logged under "Renamer" and skipped; the entries of those
-  // files are returned. Nothing when no script was assigned.
-  std::vector<std::shared_ptr<RenamerEntry>> Execute();
+  // name is not one path component) is logged under "Renamer" and skipped; those are returned.
+  // Nothing when no script was assigned.
+  std::vector<Failure> Execute();
 
   // The file list window of the job, over parent: brought to the front when it is open, else
   // made and shown modally; returns when the new window has closed.

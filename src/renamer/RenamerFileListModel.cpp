@@ -62,12 +62,12 @@ int64_t RenamerFileListModel::WorstType(const RenamerEntry& entry) {
 
 RenamerFileListModel::Status RenamerFileListModel::ListStatus(const Renamer& job) {
   int64_t worst = 0;
+  for (int64_t i = 0; i < job.Count(); ++i) worst = std::max(worst, WorstType(*job.GetEntryAtIndex(i)));
+  // Errors count the rows with a warning or worse; a row with notices only is no error.
+  const int64_t counted = std::min<int64_t>(worst, 2);
   int64_t count = 0;
-  for (int64_t i = 0; i < job.Count(); ++i) {
-    const std::shared_ptr<RenamerEntry> entry = job.GetEntryAtIndex(i);
-    if (entry->CountError() > 0) ++count;
-    worst = std::max(worst, WorstType(*entry));
-  }
+  for (int64_t i = 0; i < job.Count(); ++i)
+    if (WorstType(*job.GetEntryAtIndex(i)) >= counted) ++count;
   const QString n = QString::number(count);
   switch (worst) {
     case 1:

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -76,21 +77,26 @@ RenamerStatement::RenamerStatement(const QString& script) {
 
 void RenamerStatement::InitWithString(const QString& script) {
   const std::u32string characters = RenamerText::ToUcs4(script);
-  std::vector<QString> elementTexts;
+  // Each element's text and where its opening bracket is.
+  std::vector<std::pair<QString, int64_t>> elementTexts;
   char32_t closer = 0;
+  size_t opened = 0;
   std::u32string content;
   for (size_t i = 0; i < characters.size(); ++i) {
     const char32_t c = characters[i];
     if (closer != 0 && c == closer) {
-      elementTexts.push_back((c == U'」' ? kTextPrefix : QString()) + RenamerText::FromUcs4(content));
+      elementTexts.emplace_back((c == U'」' ? kTextPrefix : QString()) + RenamerText::FromUcs4(content),
+                                int64_t(opened));
       content.clear();
       closer = 0;
     } else if (closer != 0) {
       content.push_back(c);
     } else if (c == U'[') {
       closer = U']';
+      opened = i;
     } else if (c == U'「') {
       closer = U'」';
+      opened = i;
     } else {
       CompileErr_ = RenamerError(3, int64_t(i), kOutsideGroup);
       return;
@@ -101,11 +107,12 @@ void RenamerStatement::InitWithString(const QString& script) {
                                RenamerText::FromUcs4(std::u32string(1, closer)) + QStringLiteral("がありません"));
     return;
   }
-  for (const QString& text : elementTexts)
-    if (std::shared_ptr<RenamerElement> element = PrGetElementByElemString(text)) Append(std::move(element));
+  for (const auto& [text, position] : elementTexts)
+    if (std::shared_ptr<RenamerElement> element = PrGetElementByElemString(text, position)) Append(std::move(element));
 }
 
-std::shared_ptr<RenamerElement> RenamerStatement::PrGetElementByElemString(const QString& elementText) {
+std::shared_ptr<RenamerElement> RenamerStatement::PrGetElementByElemString(const QString& elementText,
+                                                                          int64_t position) {
   const qsizetype colon = elementText.indexOf(QLatin1Char(':'));
   const std::u32string keyword = RenamerText::ToUcs4(colon < 0 ? elementText : elementText.left(colon));
   for (const Keyword& entry : Keywords()) {
@@ -114,7 +121,7 @@ std::shared_ptr<RenamerElement> RenamerStatement::PrGetElementByElemString(const
     if (colon >= 0) element->SetOptions(elementText.mid(colon + 1));
     return element;
   }
-  CompileErr_ = RenamerError(2, 0, QStringLiteral("不明な要素です : ") + elementText);
+  CompileErr_ = RenamerError(2, position, QStringLiteral("不明な要素です : ") + elementText);
   return nullptr;
 }
 

@@ -6,7 +6,8 @@
 // an action; Execute runs them for one file and gives the new name, the terms' texts joined.
 //
 // Compile problems are data: CompileErr holds the last one (type 3, a character outside any
-// group or a missing closer, leaves no elements; type 2, an unknown keyword, skips that element).
+// group or a missing closer, leaves no elements; type 2, an unknown keyword, skips that element
+// and points at its opening bracket).
 // Positions in it count code points of the script. Element diagnostics of a run go to the
 // reporter after the run. Scripts are outside input: compiling and running are bounded and
 // fail on no text.
@@ -43,7 +44,8 @@ class RenamerStatement {
   void InitWithString(const QString& script);
 
  private:
-  std::shared_ptr<RenamerElement> PrGetElementByElemString(const QString& elementText);
+  // position: where the element's opening bracket is in the script, for its diagnostic.
+  std::shared_ptr<RenamerElement> PrGetElementByElemString(const QString& elementText, int64_t position);
 
   std::shared_ptr<RenamerElement> LastElem_;
   std::vector<std::shared_ptr<RenamerElement>> Elems_;

@@ -3,6 +3,7 @@
 #include "core/Dictionary.h"
 #include "core/ErrMng.h"
 #include "core/ModMessage.h"
+#include "messages/MC.h"
 #include "renamer/Renamer.h"
 #include "renamer/RenamerMng.h"
 #include "renamer/RenamerUI_ScriptLibWindow.h"
@@ -177,11 +178,11 @@ void RenamerUI_FileListWindow::InitWithRenamer(const std::shared_ptr<Renamer>& r
   exec();
 }
 
-void RenamerUI_FileListWindow::LoadScriptLibrary() {
+void RenamerUI_FileListWindow::LoadScriptLibrary(const QString& select) {
   libDict_ = RenamerMng::ScriptLibrary();
   if (!libDict_->HasKey(Variant(kCustom))) libDict_->SetValue(Variant(kCustom), Variant(kCustomDefault));
   {
-    // Filled quietly, then row 0 chosen once: that choice applies its script.
+    // Filled quietly, then one row chosen once: that choice applies its script.
     const QSignalBlocker quiet(PopScripts);
     PopScripts->clear();
     for (int64_t i = 0; i < libDict_->Count(); ++i) PopScripts->addItem(libDict_->Key(i).ToString(), kScriptTag);
@@ -189,7 +190,8 @@ void RenamerUI_FileListWindow::LoadScriptLibrary() {
     PopScripts->addItem(QStringLiteral("リストを編集..."), kEditListTag);
     PopScripts->setCurrentIndex(-1);
   }
-  PopScripts->setCurrentIndex(0);
+  const int row = select.isEmpty() ? -1 : PopScripts->findText(select, Qt::MatchExactly);
+  PopScripts->setCurrentIndex(row >= 0 && PopScripts->itemData(row).toString() == kScriptTag ? row : 0);
 }
 
 void RenamerUI_FileListWindow::PopScripts_Change(int index) {
@@ -197,12 +199,13 @@ void RenamerUI_FileListWindow::PopScripts_Change(int index) {
   const QString tag = PopScripts->itemData(index).toString();
   if (tag == kScriptTag) {
     const Variant name(PopScripts->itemText(index));
+    shownScript_ = PopScripts->itemText(index);
     if (libDict_ && libDict_->HasKey(name)) ChangeScript(libDict_->Value(name).ToString());
   } else if (tag == kEditListTag) {
     RenamerUI_ScriptLibWindow library(this);
-    library.InitWithLibDict(libDict_);
+    library.InitWithLibDict(libDict_, kCustom);
     library.exec();
-    LoadScriptLibrary();
+    LoadScriptLibrary(shownScript_);
   }
 }
 
@@ -285,7 +288,8 @@ void RenamerUI_FileListWindow::PBSave_Action() {
                                                          QStringLiteral("名前"), QString(), this);
   if (name.isEmpty()) return;
   libDict_->SetValue(Variant(name), Variant(linked_->Script()));
-  LoadScriptLibrary();
+  // The menu stays on the script just saved, which is the one the list shows.
+  LoadScriptLibrary(name);
 }
 
 void RenamerUI_FileListWindow::PushButton3_Action() {
@@ -294,7 +298,22 @@ void RenamerUI_FileListWindow::PushButton3_Action() {
     return;
   }
   const std::shared_ptr<Renamer> job = linked_;
-  std::vector<std::shared_ptr<RenamerEntry>> failed;
+  // The rows the job leaves as they are, counted by why (their worst diagnostic), in list order.
+  QStringList reasons;
+  QList<int64_t> counts;
+  for (int64_t i = 0; i < job->Count(); ++i) {
+    const std::shared_ptr<RenamerEntry> entry = job->GetEntryAtIndex(i);
+    if (!entry || !entry->IsBlocked()) continue;
+    const QString reason = RenamerFileListModel::EntryStatus(*entry).message;
+    const qsizetype at = reasons.indexOf(reason);
+    if (at >= 0) {
+      ++counts[at];
+    } else {
+      reasons << reason;
+      counts << 1;
+    }
+  }
+  std::vector<Renamer::Failure> failed;
   try {
     failed = job->Execute();
   } catch (const std::exception&) {
@@ -302,10 +321,13 @@ void RenamerUI_FileListWindow::PushButton3_Action() {
     ErrMng::Error(QStringLiteral("RenamerUI_FileListWindow.Execute"));
     return;
   }
-  if (!failed.empty()) {
+  if (!failed.empty() || !reasons.isEmpty()) {
     QStringList lines;
-    for (const std::shared_ptr<RenamerEntry>& entry : failed)
-      lines << entry->GetOrgName() + QStringLiteral(" → ") + entry->GetNewName();
+    for (qsizetype i = 0; i < reasons.size(); ++i)
+      lines << MC::FillMsg(MC::Msg_Renamer_RowsLeft(), QString::number(counts[i]), reasons[i]);
+    for (const Renamer::Failure& failure : failed)
+      lines << failure.entry->GetOrgName() + QStringLiteral(" → ") + failure.entry->GetNewName() +
+                   QStringLiteral("：") + failure.outcome.reason;
     ModMessage::Msg_ShowMessage(QStringLiteral("名前を変更できなかった項目があります"), lines.join(QLatin1Char('\r')),
                                 QStringLiteral("OK"), QString(), ModMessage::kWarningIcon);
   }

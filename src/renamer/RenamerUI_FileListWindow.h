@@ -32,8 +32,9 @@ class RenamerUI_FileListWindow : public QDialog {
   // when it has closed. A null job closes the window unseen.
   void InitWithRenamer(const std::shared_ptr<Renamer>& renamer);
 
-  // Refills the pop-up from the library ("カスタム..." added when missing) and applies row 0.
-  void LoadScriptLibrary();
+  // Refills the pop-up from the library ("カスタム..." added when missing) and applies the script
+  // named select, or row 0 when there is none of that name.
+  void LoadScriptLibrary(const QString& select = {});
   // Shows the script and applies it to the job.
   void ChangeScript(const QString& script);
   // Rebuilds the list and the list-wide status from the job's entries.
@@ -63,6 +64,8 @@ class RenamerUI_FileListWindow : public QDialog {
   int64_t crDefaultErrType_ = 0;
   QImage errStateIcon_;
   bool listBuilt_ = false;
+  // The name of the library script last chosen in the pop-up.
+  QString shownScript_;
 
   RenamerFileListModel* model_ = nullptr;
   QComboBox* PopScripts = nullptr;

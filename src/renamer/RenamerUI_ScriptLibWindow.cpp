@@ -1,6 +1,8 @@
 #include "renamer/RenamerUI_ScriptLibWindow.h"
 
 #include "core/Dictionary.h"
+#include "core/ModMessage.h"
+#include "messages/MC.h"
 
 #include <QListWidget>
 #include <QPushButton>
@@ -37,7 +39,7 @@ RenamerUI_ScriptLibWindow::RenamerUI_ScriptLibWindow(QWidget* parent)
   connect(PushButton1, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void RenamerUI_ScriptLibWindow::InitWithLibDict(const std::shared_ptr<Dictionary>& library) {
+void RenamerUI_ScriptLibWindow::InitWithLibDict(const std::shared_ptr<Dictionary>& library, const QString& kept) {
   if (!library) {
     close();
     return;
@@ -45,14 +47,24 @@ void RenamerUI_ScriptLibWindow::InitWithLibDict(const std::shared_ptr<Dictionary
   LBScripts->clear();
   for (int64_t i = 0; i < library->Count(); ++i) LBScripts->addItem(library->Key(i).ToString());
   libDict_ = library;
+  kept_ = kept;
 }
 
-void RenamerUI_ScriptLibWindow::LBScripts_Change() { PBDel->setEnabled(!LBScripts->selectedItems().isEmpty()); }
+void RenamerUI_ScriptLibWindow::LBScripts_Change() {
+  const QList<QListWidgetItem*> selected = LBScripts->selectedItems();
+  PBDel->setEnabled(!selected.isEmpty() && (kept_.isEmpty() || selected.first()->text() != kept_));
+}
 
 void RenamerUI_ScriptLibWindow::PBDel_Action() {
   const QList<QListWidgetItem*> selected = LBScripts->selectedItems();
   if (selected.isEmpty() || !libDict_) return;
-  const Variant name(selected.first()->text());
+  const QString text = selected.first()->text();
+  if (!kept_.isEmpty() && text == kept_) return;
+  if (!ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Renamer_AskDeleteScript(), text),
+                                   MC::Msg_Renamer_AskDeleteScriptDet(), MC::Delete(), MC::Cancel(),
+                                   ModMessage::kWarningIcon))
+    return;
+  const Variant name(text);
   if (libDict_->HasKey(name)) libDict_->Remove(name);
   delete LBScripts->takeItem(LBScripts->row(selected.first()));
 }

@@ -18,8 +18,11 @@
 #include "reports/WinMemChecker.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
 #include <QPlainTextEdit>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -49,8 +52,12 @@ bool& ExceptionWindowOpen() {
 
 bool Post(const QString& type, const QString& title, const QString& msg, const QString& onSuccess,
           const QString& onError) {
-  auto socket = std::make_shared<AppReportSocket>(ServiceEndpoints::Url(QStringLiteral("/cgi/report.cgi")),
-                                                  QStringLiteral("orvel"), type, title, msg);
+  const QUrl address = ServiceEndpoints::Url(QStringLiteral("/cgi/report.cgi"));
+  if (address.isEmpty()) {
+    ServiceEndpoints::TellNoBase();
+    return false;
+  }
+  auto socket = std::make_shared<AppReportSocket>(address, QStringLiteral("orvel"), type, title, HomeHidden(msg));
   Soc() = socket;
   socket->SetMessages(onSuccess, onError);
   socket->SendReport();
@@ -82,6 +89,22 @@ QString Report(const std::exception* e, std::set<const void*>& seen, int depth) 
 }
 
 }  // namespace
+
+QString HomeHidden(const QString& text) {
+  const QString home = QDir::homePath();
+  QStringList homes{home, QDir(home).canonicalPath()};
+  // The longer first, so that a home inside the other is not cut in two.
+  std::sort(homes.begin(), homes.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  QString out = text;
+  for (QString folder : homes) {
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    if (folder.size() <= 1) continue;  // no home, or the root: nothing of the user's to hide
+    const QRegularExpression whole(QStringLiteral("(?<![\\w.-])") + QRegularExpression::escape(folder) +
+                                   QStringLiteral("(?=$|[/\\s\"'()<>\\[\\]:;,])"));
+    out.replace(whole, QStringLiteral("~"));
+  }
+  return out;
+}
 
 bool ShouldSendErrAsDefault() { return SendDefault(); }
 
@@ -174,8 +197,9 @@ bool OpenExceptionWindow(const std::exception_ptr& e) {
     ~Reset() { ExceptionWindowOpen() = false; }
   } reset;
   WinAppErrReport window;
-  window.SetReport(QStringLiteral("AppInfo:") + kCR + GetAppInfo() + kCR + kCR + QStringLiteral("ExcptionReport:") +
-                   kCR + GetExceptionReport(e));
+  // The detail shows exactly the report that is sent.
+  window.SetReport(HomeHidden(QStringLiteral("AppInfo:") + kCR + GetAppInfo() + kCR + kCR +
+                              QStringLiteral("ExcptionReport:") + kCR + GetExceptionReport(e)));
   window.exec();
   return window.GetShouldQuit();
 }
@@ -205,27 +229,35 @@ void SendDefaultService::SetSendErrAsDefault(bool value) {
   SaveSystemRepoert(false);
 }
 
+void SystemReportService::SendComment() {
+  // Nothing to write a comment for when it cannot be sent.
+  if (!ServiceEndpoints::HasBase())
+    ServiceEndpoints::TellNoBase();
+  else
+    OpenCommentWindow();
+}
+
 void SystemReportService::CheckVersion() { VerCheckMng::CheckNow(true, true); }
 void SystemReportService::InitVerCheckMng() { VerCheckMng::InitVerCheckMng(); }
 void SystemReportService::SaveVerCheckMng() { VerCheckMng::SaveVerCheckMng(); }
 
 ServiceScope Install() {
-  auto defaults = std::make_shared<ServiceScope>(ReportDefaultService::Install(std::make_shared<SendDefaultService>()));
-  auto reports = std::make_shared<ServiceScope>(ReportsService::Install(std::make_shared<SystemReportService>()));
-  auto versionCheck = std::make_shared<ServiceScope>(VerCheckMng::InstallPrefsAccess());
+  // The installs join one scope, so that KeepForRun keeps them all: scopes held inside its
+  // restore step would end, and bring the unavailable defaults back, as KeepForRun drops it.
+  ServiceScope scope = ReportDefaultService::Install(std::make_shared<SendDefaultService>());
+  scope.Join(ReportsService::Install(std::make_shared<SystemReportService>()));
+  scope.Join(VerCheckMng::InstallPrefsAccess());
   ErrMng::SetExceptionReportHook(&OpenExceptionWindow);
   // The quit skips the settings save, as after any unhandled exception, but lets the report the
   // user chose to send reach the service.
   ErrMng::SetQuitHook([](int exitCode) {
     QuitAfterPost(exitCode, 5000, [](int code) { MainThread::Post([code] { QCoreApplication::exit(code); }); });
   });
-  return ServiceScope([defaults, reports, versionCheck] {
+  scope.Join(ServiceScope([] {
     ErrMng::SetQuitHook(nullptr);
     ErrMng::SetExceptionReportHook(nullptr);
-    versionCheck->End();
-    reports->End();
-    defaults->End();
-  });
+  }));
+  return scope;
 }
 
 void Register() { Install().KeepForRun(); }

@@ -37,7 +37,13 @@ QString AppInfoText(const QString& shortVersion, const QString& longVersion, con
 QString GetExceptionReport(const std::exception& e);
 QString GetExceptionReport(const std::exception_ptr& e);
 
-// Post an error report or a comment to the report endpoint; the answer comes later in a
+// text with the user's home folder written "~": a report never carries the home folder's path
+// (nor the user name in it). The folder counts where it is a whole path, as itself or followed
+// by "/", a space, a quote or a bracket, by $HOME and by its real path.
+QString HomeHidden(const QString& text);
+
+// Post an error report or a comment to the report endpoint, with the home folder hidden; with
+// no report address, nothing is posted and the user is told (no socket is made); the answer comes later in a
 // message box. Each replaces the previous socket (Socket()). Both answer the new socket's
 // IsSent (false: the post has only started).
 bool SendErrReport(const QString& msg);
@@ -80,7 +86,8 @@ class SystemReportService : public ReportsService {
   bool CommentAvailable() const override { return true; }
   bool VersionCheckAvailable() const override { return true; }
   bool MemoryWindowAvailable() const override { return true; }
-  void SendComment() override { OpenCommentWindow(); }
+  // The comment dialog; without a report address, the box saying so instead.
+  void SendComment() override;
   // Shows the memory checker window, made anew when none is open, in front.
   void ShowMemoryWindow() override;
   void InitSystemReport() override { OrvelSystemReport::InitSystemReport(); }

@@ -2,16 +2,49 @@
 
 #include "core/AppPref.h"
 #include "core/ErrMng.h"
+#include "core/ModMessage.h"
+#include "core/SettingsPlaces.h"
+#include "messages/MC.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QPointer>
 
 namespace ServiceEndpoints {
 
+namespace {
+
+// The accepted base address; empty when none is set or the one set is not accepted.
+QUrl Base() {
+  const QString text = AppPref::AppPref_GetPref(BaseUrlKey()).trimmed();
+  if (text.isEmpty()) return {};
+  const QUrl base(text, QUrl::StrictMode);
+  if (IsAcceptedBase(base)) return base;
+  // Scheme and host only: a rejected address may carry a user name or a password.
+  ErrMng::LogError(QStringLiteral("OrvelService"), QStringLiteral("base address not accepted (scheme \"") +
+                                                       base.scheme() + QStringLiteral("\", host \"") + base.host() +
+                                                       QStringLiteral("\"); nothing is sent"));
+  return {};
+}
+
+}  // namespace
+
 QString BaseUrlKey() { return QStringLiteral("OrvelService:BaseURL"); }
-QString DefaultBaseUrl() { return QStringLiteral("https://example.org"); }
+
+bool HasBase() { return !Base().isEmpty(); }
+
+void TellNoBase() {
+  QString file = QStringLiteral("orvel5.pref");
+  try {
+    file = QFile::decodeName(SettingsPlaces::AppPrefFile().c_str());
+  } catch (const std::exception&) {
+    // No settings folder: the file's name alone still says where the setting goes.
+  }
+  ModMessage::Msg_ShowMessage(MC::Msg_Report_NoAddress(), MC::FillMsg(MC::Msg_Report_NoAddressDet(), BaseUrlKey(), file),
+                              MC::OK(), QString(), ModMessage::kInformationIcon);
+}
 
 QNetworkAccessManager* Network() {
   static QPointer<QNetworkAccessManager> manager;
@@ -29,16 +62,8 @@ bool IsAcceptedBase(const QUrl& base) {
 }
 
 QUrl Url(const QString& path) {
-  const QString text = AppPref::AppPref_GetPref(BaseUrlKey()).trimmed();
-  QUrl base(text, QUrl::StrictMode);
-  if (!IsAcceptedBase(base)) {
-    // Scheme and host only: a rejected address may carry a user name or a password.
-    ErrMng::LogError(QStringLiteral("OrvelService"),
-                     QStringLiteral("base address not accepted (scheme \"") + base.scheme() +
-                         QStringLiteral("\", host \"") + base.host() + QStringLiteral("\"); using ") +
-                         DefaultBaseUrl());
-    base = QUrl(DefaultBaseUrl());
-  }
+  QUrl base = Base();
+  if (base.isEmpty()) return {};
   QString basePath = base.path();
   while (basePath.endsWith(QLatin1Char('/'))) basePath.chop(1);
   base.setPath(basePath + path);

@@ -1,8 +1,9 @@
 #pragma once
-// The addresses of the maker's web service. Their base is the preference text
-// "OrvelService:BaseURL"; only https with a host is accepted (plain http only to the loopback
-// host, for tests); anything else is logged under "OrvelService" and the built-in default used.
-// Main thread (reads the preferences).
+// The addresses of the report service (error reports, comments, the update check). Their base
+// is the preference text "OrvelService:BaseURL", empty by default: the program has no service
+// of its own, so until the user sets an address nothing is sent. Only https with a host is
+// accepted (plain http only to a loopback address); anything else is logged under
+// "OrvelService" and counts as no address. Main thread (reads the preferences, shows the box).
 #include <QString>
 #include <QUrl>
 
@@ -10,12 +11,18 @@ class QNetworkAccessManager;
 
 namespace ServiceEndpoints {
 
-// The preference key of the base address and its default.
+// The preference key of the base address.
 QString BaseUrlKey();
-QString DefaultBaseUrl();
 
-// The base address in use followed by path (which starts with "/"), e.g. Url("/cgi/report.cgi").
+// Whether a usable base address is set (a rejected one is logged and is not).
+bool HasBase();
+
+// The base address in use followed by path (which starts with "/"), e.g. Url("/cgi/report.cgi");
+// an empty address when none is usable (see HasBase).
 QUrl Url(const QString& path);
+
+// Tells the user that no report address is set, and which setting in which file holds it.
+void TellNoBase();
 
 // The program's one network access manager, owned by the application object.
 QNetworkAccessManager* Network();

@@ -8,6 +8,7 @@
 #include "messages/MC.h"
 #include "prefs/PrefsHooks.h"
 #include "reports/AppVerChecker.h"
+#include "reports/ServiceEndpoints.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -134,6 +135,8 @@ void SaveVerCheckMng() {
 }
 
 void CheckIfNeed() {
+  // Without a report address the automatic check sends nothing and asks nothing.
+  if (!ServiceEndpoints::HasBase()) return;
   const double now = NowSeconds();
   if (AutoCheckConsent() == QLatin1String("False") || !IsDue(now)) return;
   if (AutoCheckConsent().isEmpty() && !AskConsent()) return;
@@ -141,6 +144,10 @@ void CheckIfNeed() {
 }
 
 std::shared_ptr<AppVerChecker> CheckNow(bool showResult, bool withUI) {
+  if (!ServiceEndpoints::HasBase()) {
+    if (showResult) ServiceEndpoints::TellNoBase();
+    return nullptr;
+  }
   return withUI ? AppVerCheckerUI::Start(showResult) : AppVerChecker::Start(showResult);
 }
 

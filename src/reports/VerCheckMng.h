@@ -44,11 +44,12 @@ void InitVerCheckMng();
 // Stores the settings' dictionary in the preferences (the file is written by the caller).
 void SaveVerCheckMng();
 
-// The automatic check: when due, asks for consent once, then starts a check that shows only a
-// found update.
+// The automatic check: when a report address is set and a check is due, asks for consent once,
+// then starts a check that shows only a found update.
 void CheckIfNeed();
 // Starts a check now. showResult: the progress window and every outcome is told; withUI: the
-// outcome is shown at all (else the caller reads the checker).
+// outcome is shown at all (else the caller reads the checker). Null, with nothing sent, when no
+// report address is set; with showResult the user is told so.
 std::shared_ptr<AppVerChecker> CheckNow(bool showResult, bool withUI);
 
 // Whether the automatic check of this launch is armed and has not fired yet.

@@ -111,14 +111,7 @@ void ViewerBaseWindow::AddFileCommandHandlers() {
   forward("FileOpen", [](const auto& vif) { OFI::ViewerOFI_Open(vif, false); }, false);
   forward("FileNewFolder", [](const auto& vif) { OFI::ViewerOFI_CreateFolder(vif); }, false);
   table.Add(QStringLiteral("FileInfo"), [](int64_t) {
-    QAction* item = MenuModel::Shared().Item(QStringLiteral("FileInfo"));
-    if (!item) return false;
-    item->setCheckable(true);
-    item->setChecked(!item->isChecked());
-    if (item->isChecked())
-      OFI::ViewerOFI_Info_Open();
-    else
-      OFI::ViewerOFI_Info_Close();
+    OFI::ViewerOFI_Info_Toggle();
     return false;
   }, &ServiceAvailable<FileInfoService>);
   table.Add(QStringLiteral("FileExchangeTo"), [this](int64_t index) {

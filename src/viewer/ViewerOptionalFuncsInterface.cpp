@@ -17,7 +17,9 @@
 #include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
+#include "widgets/MenuModel.h"
 
+#include <QAction>
 #include <QFile>
 #include <QStringList>
 
@@ -147,6 +149,15 @@ void ViewerOFI_Open(const ViewerPtr& viewer, bool newTab) {
 void ViewerOFI_Info_Open() { FileInfoService::Get()->FInfoViewer_SetVisible(true); }
 
 void ViewerOFI_Info_Close() { FileInfoService::Get()->FInfoViewer_SetVisible(false); }
+
+void ViewerOFI_Info_Toggle() {
+  const std::shared_ptr<FileInfoService> info = FileInfoService::Get();
+  info->FInfoViewer_SetVisible(!info->FInfoViewer_GetVisible());
+  if (QAction* item = MenuModel::Shared().Item(QStringLiteral("FileInfo"))) {
+    item->setCheckable(true);
+    item->setChecked(info->FInfoViewer_GetVisible());
+  }
+}
 
 void ViewerOFI_SetLabel(const ViewerPtr& viewer, int64_t label) {
   if (!viewer)

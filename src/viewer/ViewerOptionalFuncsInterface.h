@@ -34,6 +34,10 @@ void ViewerOFI_Open(const ViewerPtr& viewer, bool newTab);
 // The file information window.
 void ViewerOFI_Info_Open();
 void ViewerOFI_Info_Close();
+// File > Info: opens the window when it is closed and closes it when it is open, then sets the
+// item's check mark to the window's state (Qt has already flipped the mark of a checkable item
+// before the command runs, so the mark is never the state to toggle).
+void ViewerOFI_Info_Toggle();
 // Gives every existing selected item the label (0 removes it), leaving its contents, its
 // modification time and its preview as they were; makes its folder's modification time now,
 // then redraws the viewer fully once. A folder date that cannot be set is logged under

@@ -346,4 +346,36 @@ TEST_F(FolderWindowCommandsTest, EachPlaceCommandStaysWithTheWindowAlsoWhenTheFo
   EXPECT_EQ(selectorRuns, 1);
 }
 
+TEST_F(FolderWindowCommandsTest, InfoOpensTheClosedWindowAndClosesTheOpenOneAndItsMarkShowsTheWindow) {
+  bool infoShown = false;
+  auto info = std::make_shared<TestSupport::FakeFileInfo>();
+  info->setVisible = [&infoShown](bool show) { infoShown = show; };
+  info->getVisible = [&infoShown] { return infoShown; };
+  ServiceScope infoScope = FileInfoService::Install(info);
+  OpenFront(MakeFolder("pics", {"a.txt"}));
+  QAction* item = Item("FileInfo");
+  ASSERT_TRUE(item);
+  // The window's state when the item is chosen, and whether the mark was set by a pass first or
+  // left from before (the window opened or closed elsewhere since).
+  const struct {
+    bool shown;
+    bool passFirst;
+  } cases[] = {{false, true}, {true, true}, {false, false}, {true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "shown " << c.shown << " pass " << c.passFirst);
+    infoShown = c.shown;
+    if (c.passFirst) {
+      MenuDispatch::EnableMenuItems();
+      ASSERT_TRUE(item->isEnabled());
+      ASSERT_EQ(item->isChecked(), c.shown);
+    } else {
+      item->setChecked(!c.shown);
+    }
+    item->trigger();  // as the menu bar and the shortcut run it: Qt flips the mark first
+    EXPECT_EQ(infoShown, !c.shown);
+    EXPECT_EQ(item->isChecked(), !c.shown);
+    EXPECT_TRUE(appRan_.isEmpty()) << appRan_.join(',').toStdString();
+  }
+}
+
 }  // namespace BrowserTest

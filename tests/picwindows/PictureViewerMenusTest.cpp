@@ -514,10 +514,14 @@ TEST_F(PictureViewerMenusTest, WindowCommandsToggle) {
   Choose("ViewGuide");
   EXPECT_FALSE(PictureViewerSettings::ShouldShowGuide.load());
 
-  Choose("FileInfo");
-  EXPECT_TRUE(infoShown_);
-  Choose("FileInfo");
-  EXPECT_FALSE(infoShown_);
+  // As the menu bar and the shortcut run it (Qt flips the mark first): the window opens, then
+  // closes, and the mark follows it.
+  for (const bool shown : {true, false}) {
+    Pass();
+    Item("FileInfo")->trigger();
+    EXPECT_EQ(infoShown_, shown);
+    EXPECT_EQ(Item("FileInfo")->isChecked(), shown);
+  }
 }
 
 TEST_F(PictureViewerMenusTest, SaveWritesTheEditIntoItsFileAndNeedsAFile) {

@@ -21,6 +21,7 @@ TEST(RenamerEditorCheckTest, TheLiveCheckShowsTheCompilersVerdict) {
       {"[ファイル名][の数字部分]", AppResources::RenamerUI_ImgOK16(),
        "構文は適切です。「プレビュー」ボタンで適用結果をプレビューできます。"},
       {"[xyz]", AppResources::RenamerUI_ImgWarn16(), "不明な要素です : xyz at: 0"},
+      {"[ファイル名][xyz]", AppResources::RenamerUI_ImgWarn16(), "不明な要素です : xyz at: 7"},
       {"[ファイル名", AppResources::RenamerUI_ImgStop16(), "]がありません at: 6"},
   };
   for (const auto& c : cases) {

@@ -6,6 +6,10 @@
 
 #include <QSignalSpy>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
 namespace fs = std::filesystem;
 
 namespace RenamerTest {
@@ -26,7 +30,9 @@ std::shared_ptr<Renamer> FakeJob(const std::vector<std::vector<int64_t>>& types)
   return job;
 }
 
-TEST(RenamerFileListStatusTest, TheListStatusTakesTheWorstTypeAndCountsEveryEntryWithADiagnostic) {
+// Errors count the rows with a warning or worse; rows with notices only are counted only when
+// notices are the worst there is.
+TEST(RenamerFileListStatusTest, TheListStatusTakesTheWorstTypeAndCountsTheRowsOfItsKind) {
   const QString warn = QStringLiteral("項目でエラーが検出されました。そのまま実行して問題がないか、リストを確認してください。");
   const QString stop = QStringLiteral("項目でエラーが検出されました。×アイコンの項目にはスクリプトの適用ができません。");
   const QString info = QStringLiteral("項目が補足情報を出力しました。念のためリストを確認してください。");
@@ -37,8 +43,9 @@ TEST(RenamerFileListStatusTest, TheListStatusTakesTheWorstTypeAndCountsEveryEntr
   } cases[] = {
       {{}, {0, none}},
       {{{}, {}}, {0, none}},
-      {{{1}, {2}, {}}, {2, QStringLiteral("2") + warn}},
-      {{{1}, {}, {2, 3}, {0}}, {3, QStringLiteral("3") + stop}},
+      {{{1}, {2}, {}}, {2, QStringLiteral("1") + warn}},
+      {{{1}, {}, {2, 3}, {0}}, {3, QStringLiteral("1") + stop}},
+      {{{1}, {3}, {2}, {1, 0}, {3}}, {3, QStringLiteral("3") + stop}},
       {{{1}, {1, 0}}, {1, QStringLiteral("2") + info}},
       {{{0}}, {0, none}},
   };
@@ -142,7 +149,7 @@ TEST_F(RenamerFileListTest, ARowShowsItsOwnStatusUntilTheSelectionGoes) {
   EXPECT_TRUE(list.ran);
 }
 
-TEST_F(RenamerFileListTest, SavingAddsOrReplacesTheNamedScriptThenAppliesRowZero) {
+TEST_F(RenamerFileListTest, SavingAddsOrReplacesTheNamedScriptAndTheMenuStaysOnIt) {
   auto job = std::make_shared<Renamer>(Files({"a.jpg"}));
   const QString upper = QStringLiteral("[ファイル名][の左:1文字][を大文字にする]");
   OnModal<RenamerUI_FileListWindow> list([&](RenamerUI_FileListWindow& w) {
@@ -158,13 +165,17 @@ TEST_F(RenamerFileListTest, SavingAddsOrReplacesTheNamedScriptThenAppliesRowZero
     EXPECT_EQ(dialogs_->textAsks[0].prompt, QStringLiteral("名前"));
     EXPECT_EQ(LibraryScript(QStringLiteral("mine")), upper);
     EXPECT_TRUE(PopupTexts(w).contains(QStringLiteral("mine")));
-    EXPECT_EQ(pop->currentIndex(), 0);
-    EXPECT_EQ(job->Script(), kLowerExtension);
-    EXPECT_EQ(Text(w, "STScript"), kLowerExtension);
+    // The list still shows what the saved script does, and the menu names it.
+    EXPECT_EQ(pop->currentText(), QStringLiteral("mine"));
+    EXPECT_EQ(job->Script(), upper);
+    EXPECT_EQ(Text(w, "STScript"), upper);
+    EXPECT_EQ(ListedNames(w), QStringList{"a.jpg > A.jpg"});
     // An existing name is replaced in its place.
     const int64_t count = RenamerMng::ScriptLibrary()->Count();
     Click(w, "PBSave");
-    EXPECT_EQ(LibraryScript(QStringLiteral("すべてを小文字にする")), kLowerExtension);
+    EXPECT_EQ(LibraryScript(QStringLiteral("すべてを小文字にする")), upper);
+    EXPECT_EQ(pop->currentText(), QStringLiteral("すべてを小文字にする"));
+    EXPECT_EQ(job->Script(), upper);
     EXPECT_EQ(RenamerMng::ScriptLibrary()->Key(1).ToString(), QStringLiteral("すべてを小文字にする"));
     // An empty answer saves nothing.
     Click(w, "PBSave");
@@ -209,10 +220,34 @@ TEST_F(RenamerFileListTest, RunRenamesAsListedAndTellsOfANameTakenMeanwhile) {
   EXPECT_TRUE(fs::exists(folder / "B.JPG"));
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("名前を変更できなかった項目があります"));
-  EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("B.JPG → B.jpg"));
+  EXPECT_EQ(dialogs_->alerts[0].explanation,
+            QStringLiteral("B.JPG → B.jpg：") + QString::fromLocal8Bit(std::strerror(EEXIST)));
   EXPECT_EQ(dialogs_->alerts[0].actionCaption, QStringLiteral("OK"));
   EXPECT_TRUE(dialogs_->alerts[0].cancelCaption.isEmpty());
   EXPECT_EQ(dialogs_->alerts[0].iconIndex, ModMessage::kWarningIcon);
+}
+
+// Rows the job cannot rename are left, and the end of the run says how many and why.
+TEST_F(RenamerFileListTest, RunTellsHowManyRowsWereLeftAndWhy) {
+  const fs::path folder = MakeFolder("Photos");
+  std::vector<fs::path> files;
+  for (int i = 0; i < 30; ++i) {
+    files.push_back(folder / ("p" + std::to_string(i) + ".jpg"));
+    std::ofstream(files.back()) << i;
+  }
+  auto job = std::make_shared<Renamer>(files);
+  OnModal<RenamerUI_FileListWindow> list([&](RenamerUI_FileListWindow& w) {
+    w.ChangeScript(QStringLiteral("「same」"));
+    Click(w, "PushButton3");
+  });
+  job->OpenFileListWindow();
+  ASSERT_TRUE(list.ran);
+  EXPECT_TRUE(fs::exists(folder / "same.jpg"));
+  EXPECT_FALSE(fs::exists(files[0]));
+  for (size_t i = 1; i < files.size(); ++i) EXPECT_TRUE(fs::exists(files[i])) << files[i];
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("名前を変更できなかった項目があります"));
+  EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("29項目は変更していません：他の項目と同じ名前になります"));
 }
 
 TEST_F(RenamerFileListTest, CancelAndTheCloseBoxRenameNothingAndTheJobOpensAWorkingWindowAgain) {

@@ -2,6 +2,7 @@
 // applied, and the hooks the job runs.
 #include "renamer/Renamer.h"
 
+#include "core/TextFileIO.h"
 #include "support/LoggedRows.h"
 #include "support/TestSupport.h"
 #include "tasks/Task.h"
@@ -11,6 +12,8 @@
 #include <QFile>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -110,7 +113,7 @@ TEST_F(RenamerJobTest, NewNamesAreRepaired) {
   const std::vector<Case> cases{
       {"「holiday」", true, "holiday.jpg", {kProtected}},
       {"「holiday.png」", true, "holiday.png.jpg", {kProtected}},
-      {"「photo」", true, "photo_2.jpg", {kNumbered}},
+      {"「photo」", true, "photo.jpg", {kProtected}},  // its own name again: not taken, kept
       {"「a:b.jpg」", true, "a_b.jpg", {kColon}},
       {"「x/y.jpg」", true, "x_y.jpg", {kSeparator}},
       {"「x/../../y.jpg」", true, "x_.._.._y.jpg", {kSeparator}},
@@ -246,9 +249,12 @@ TEST_F(RenamerJobTest, ANameTakenAfterThePreviewIsNeverReplaced) {
   ASSERT_EQ(::stat((dir_.Path() / "x_a.jpg").c_str(), &before), 0);
 
   TestSupport::LoggedRows rows;
-  const std::vector<std::shared_ptr<RenamerEntry>> failed = job.Execute();
+  const std::vector<Renamer::Failure> failed = job.Execute();
   ASSERT_EQ(failed.size(), 1u);
-  EXPECT_EQ(failed[0], job.GetEntryAtIndex(0));
+  EXPECT_EQ(failed[0].entry, job.GetEntryAtIndex(0));
+  // The system's own words for why, with the file.
+  EXPECT_EQ(failed[0].outcome,
+            TaskOutcome::Failed(QString::fromLocal8Bit(std::strerror(EEXIST)), TextFileIO::PathText(dir_.Path() / "a.jpg")));
   EXPECT_EQ(Listed(), QStringList({"a.jpg", "x_a.jpg", "x_b.jpg"}));
   EXPECT_EQ(Content("x_a.jpg"), "taken");
   struct stat after {};

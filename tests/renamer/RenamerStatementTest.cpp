@@ -73,8 +73,9 @@ struct CompileCase {
 };
 
 TEST(RenamerStatementTest, CompileDiagnostics) {
-  const auto unknown = [](const char* text) {
-    return RenamerError(2, 0, QStringLiteral("不明な要素です : ") + QString::fromUtf8(text));
+  // The unknown element's text and where its opening bracket is.
+  const auto unknown = [](const char* text, int64_t at) {
+    return RenamerError(2, at, QStringLiteral("不明な要素です : ") + QString::fromUtf8(text));
   };
   const CompileCase cases[] = {
       {"", std::nullopt, {}},
@@ -88,14 +89,17 @@ TEST(RenamerStatementTest, CompileDiagnostics) {
       {"「abc", RenamerError(3, 4, QStringLiteral("」がありません")), {}},
       {"「😀", RenamerError(3, 2, QStringLiteral("」がありません")), {}},
       {"😀[", RenamerError(3, 0, kOutside), {}},
-      {"[]", unknown(""), {}},
-      {"[xyz][ファイル名]", unknown("xyz"), {"ファイル名"}},
-      {"[xyz][abc]", unknown("abc"), {}},
-      {"[ ファイル名]", unknown(" ファイル名"), {}},
-      {"[ファイル名：x]", unknown("ファイル名：x"), {}},
+      {"[]", unknown("", 0), {}},
+      {"[xyz][ファイル名]", unknown("xyz", 0), {"ファイル名"}},
+      {"[xyz][abc]", unknown("abc", 5), {}},
+      {"[ ファイル名]", unknown(" ファイル名", 0), {}},
+      {"[ファイル名：x]", unknown("ファイル名：x", 0), {}},
       {"[ファイル名:x]", std::nullopt, {"ファイル名"}},
-      {"[ファイル]", unknown("ファイル"), {}},
-      {"[ファイル名前]", unknown("ファイル名前"), {}},
+      {"[ファイル]", unknown("ファイル", 0), {}},
+      {"[ファイル名前]", unknown("ファイル名前", 0), {}},
+      {"[ファイル名]「😀」[明:x]", unknown("明:x", 10), {"ファイル名", "(Get)", "文字列"}},
+      {"「a」[ファイル名][の左:2]「-」[明:x][拡張子]", unknown("明:x", 19),
+       {"文字列", "(Get)", "ファイル名", "の左", "(Get)", "文字列", "(Get)", "拡張子"}},
       {"[拡張子:a:b]", std::nullopt, {"拡張子"}},
   };
   for (const CompileCase& c : cases) {

@@ -2,6 +2,7 @@
 #include "reports/AppReportSocket.h"
 #include "reports/OrvelSystemReport.h"
 #include "reports/ServiceEndpoints.h"
+#include "reports/VerCheckMng.h"
 #include "reports/WinAppErrReport.h"
 #include "reports/WinCommentReport.h"
 
@@ -11,6 +12,7 @@
 #include "core/DictionaryServices.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
+#include "prefs/PrefsHooks.h"
 #include "support/LoopbackServer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
@@ -20,6 +22,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -27,6 +30,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+
+#include <filesystem>
 
 // Named: the test sources share one unit in unity builds.
 namespace report_dialogs_test {
@@ -214,6 +219,104 @@ TEST_F(ReportDialogsTest, TheCommentDialogPostsTheCommentWithTheApplicationInfor
   TestSupport::PumpFor(100);
   EXPECT_EQ(server.Requests().size(), 2u) << "Cancel posts nothing";
   EXPECT_TRUE(dialogs->alerts.empty());
+}
+
+// The report shows, folded, exactly what is sent, and neither carries the home folder.
+TEST_F(ReportDialogsTest, TheDetailIsTheSentReportAndTheHomeFolderIsWrittenAsATilde) {
+  TestSupport::ScopedTempDir home("HOME");
+  const QString h = QString::fromStdString(home.Path().string());
+  QString detail;
+  WhenModal<WinAppErrReport>([&](WinAppErrReport* dialog) {
+    detail = OrvelSystemReport::CrText(dialog->EFReport());
+    dialog->EFComment()->setPlainText(QStringLiteral("in ") + h + QStringLiteral("/x"));
+    dialog->PushButton1()->click();
+  });
+  IOException e(QStringLiteral("cannot open ") + h + QStringLiteral("/Pictures/a.jpg"));
+  e.SetStackTrace({h + QStringLiteral("/src/orvel/main.cpp:12")});
+  EXPECT_FALSE(OrvelSystemReport::OpenExceptionWindow(std::make_exception_ptr(e)));
+
+  EXPECT_TRUE(detail.endsWith(QStringLiteral("IOException\rcannot open ~/Pictures/a.jpg\rStackTrace:\r~/src/orvel/main.cpp:12")))
+      << detail.toStdString();
+  const LoopbackServer::Request request = Posted();
+  const QString sent = DecodedMsg(request.body);
+  EXPECT_EQ(sent, QStringLiteral("*Comment:\rin ~/x\r*Reply:\r*Report:") + detail);
+  EXPECT_FALSE(sent.contains(h));
+}
+
+TEST(HomeHiddenTest, OnlyTheWholeHomeFolderBecomesATilde) {
+  TestSupport::ScopedTempDir home("HOME");
+  const QString h = QString::fromStdString(home.Path().string());
+  const struct {
+    QString text;
+    QString hidden;
+  } cases[] = {
+      {h, QStringLiteral("~")},
+      {h + QStringLiteral("/a/b.cpp:12"), QStringLiteral("~/a/b.cpp:12")},
+      {QStringLiteral("\"") + h + QStringLiteral("\" and (") + h + QStringLiteral(")"), QStringLiteral("\"~\" and (~)")},
+      {QStringLiteral("file://") + h + QStringLiteral("/p\r") + h + QStringLiteral(" x"), QStringLiteral("file://~/p\r~ x")},
+      {h + QStringLiteral("2/a"), h + QStringLiteral("2/a")},                                  // a sibling folder
+      {QStringLiteral("/data") + h + QStringLiteral("/a"), QStringLiteral("/data") + h + QStringLiteral("/a")},  // inside another
+      {QStringLiteral("no path"), QStringLiteral("no path")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    EXPECT_EQ(OrvelSystemReport::HomeHidden(c.text), c.hidden);
+  }
+  // Home reached through a link: its real path is the home too.
+  const std::filesystem::path real = home.Path() / "real";
+  std::filesystem::create_directory(real);
+  std::filesystem::create_directory_symlink(real, home.Path() / "link");
+  qputenv("HOME", QFile::encodeName(h + QStringLiteral("/link")));
+  EXPECT_EQ(OrvelSystemReport::HomeHidden(QString::fromStdString(real.string()) + QStringLiteral("/f ") + h +
+                                          QStringLiteral("/link/g")),
+            QStringLiteral("~/f ~/g"));
+}
+
+// With no report address the three commands stay, tell where the address is set and send
+// nothing; the automatic update check neither asks nor sends.
+TEST_F(ReportDialogsTest, WithoutAnAddressEachCommandTellsWhereItIsSetAndNothingIsSent) {
+  const ServiceScope scope = OrvelSystemReport::Install();
+  for (const QString& none : {QString(), QStringLiteral("http://example.com")}) {
+    SCOPED_TRACE(none.toStdString());
+    AppPref::AppPref_SetPref(ServiceEndpoints::BaseUrlKey(), none);
+    dialogs->alerts.clear();
+    const std::shared_ptr<AppReportSocket> lastSocket = OrvelSystemReport::Socket();
+    EXPECT_TRUE(ReportsService::Get()->CommentAvailable());
+    EXPECT_TRUE(ReportsService::Get()->VersionCheckAvailable());
+    // No comment to write when it cannot be sent: told at once.
+    bool commentShown = false;
+    QTimer comment;
+    comment.setInterval(10);
+    QObject::connect(&comment, &QTimer::timeout, [&commentShown] {
+      if (auto* dialog = dynamic_cast<WinCommentReport*>(QApplication::activeModalWidget())) {
+        commentShown = true;
+        dialog->PushButton2()->click();
+      }
+    });
+    comment.start();
+    EXPECT_TRUE(AppMenuHandlers::Run(QStringLiteral("HelpSendComment")));
+    comment.stop();
+    EXPECT_FALSE(commentShown);
+    EXPECT_TRUE(AppMenuHandlers::Run(QStringLiteral("AppleVerCheck")));
+    ASSERT_TRUE(PrefsHooks::HasVersionCheck());
+    PrefsHooks::GetVersionCheck().CheckNow(true, true);
+    WhenModal<WinAppErrReport>([](WinAppErrReport* dialog) { dialog->PushButton1()->click(); });
+    EXPECT_FALSE(OrvelSystemReport::OpenExceptionWindow(std::make_exception_ptr(IOException(QStringLiteral("x")))));
+    ASSERT_EQ(dialogs->alerts.size(), 4u);
+    for (const AlertRequest& alert : dialogs->alerts) {
+      EXPECT_EQ(alert.message, QStringLiteral("レポートの送信先が設定されていません"));
+      EXPECT_TRUE(alert.explanation.contains(QStringLiteral("「OrvelService:BaseURL」"))) << alert.explanation.toStdString();
+      EXPECT_TRUE(alert.explanation.contains(QStringLiteral("orvel5.pref"))) << alert.explanation.toStdString();
+    }
+
+    EXPECT_EQ(OrvelSystemReport::Socket(), lastSocket) << "no post was made";
+
+    dialogs->alerts.clear();
+    ASSERT_TRUE(VerCheckMng::IsDue(VerCheckMng::NowSeconds()));
+    VerCheckMng::CheckIfNeed();
+    EXPECT_TRUE(dialogs->alerts.empty()) << "the automatic check asks nothing";
+    EXPECT_TRUE(server.Requests().empty());
+  }
 }
 
 TEST_F(ReportDialogsTest, AnExceptionDuringTheDialogIsOnlyLogged) {

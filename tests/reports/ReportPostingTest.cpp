@@ -150,7 +150,7 @@ TEST_F(ReportPostingTest, WaitingForAPostEndsWithItsAnswerOrItsTimeOut) {
   EXPECT_TRUE(TestSupport::PumpUntil([] { return !OrvelSystemReport::Socket()->IsRunning(); }, 10000));
 }
 
-TEST(ServiceEndpointsTest, OnlyHttpsOrLoopbackAddressesAreUsed) {
+TEST(ServiceEndpointsTest, OnlyHttpsOrLoopbackAddressesAreUsedAndThereIsNoDefault) {
   TestSupport::ScopedTempDir config{"XDG_CONFIG_HOME"};
   AppPref::InitAppPref();
   TestSupport::OnExit discard([] { AppPref::DiscardAppPref(); });
@@ -159,29 +159,34 @@ TEST(ServiceEndpointsTest, OnlyHttpsOrLoopbackAddressesAreUsed) {
   TestSupport::OnExit sink([] { ErrMng::SetSyslogSink(nullptr); });
   struct Case {
     QString setting;
-    QString expected;
+    QString expected;  // empty: no address, nothing is sent
     bool logs;
   };
-  const QString fallback = QStringLiteral("https://example.org/cgi/report.cgi");
   for (const Case& c : std::vector<Case>{
            {QStringLiteral("http://127.0.0.1:8123"), QStringLiteral("http://127.0.0.1:8123/cgi/report.cgi"), false},
            {QStringLiteral("http://[::1]:8123/"), QStringLiteral("http://[::1]:8123/cgi/report.cgi"), false},
            {QStringLiteral("https://reports.example.net/base/"),
             QStringLiteral("https://reports.example.net/base/cgi/report.cgi"), false},
-           {QStringLiteral("http://example.com"), fallback, true},
-           {QStringLiteral("ftp://127.0.0.1"), fallback, true},
-           {QStringLiteral("https://"), fallback, true},
-           {QString(), fallback, true},
+           {QStringLiteral("http://example.com"), QString(), true},
+           {QStringLiteral("ftp://127.0.0.1"), QString(), true},
+           {QStringLiteral("https://"), QString(), true},
+           {QStringLiteral("  "), QString(), false},
+           {QString(), QString(), false},
        }) {
     SCOPED_TRACE(c.setting.toStdString());
     logged.clear();
     AppPref::AppPref_SetPref(ServiceEndpoints::BaseUrlKey(), c.setting);
     EXPECT_EQ(ServiceEndpoints::Url(QStringLiteral("/cgi/report.cgi")).toString(), c.expected);
-    ASSERT_EQ(logged.size(), c.logs ? 1 : 0);
+    EXPECT_EQ(ServiceEndpoints::HasBase(), !c.expected.isEmpty());
+    ASSERT_EQ(logged.size(), c.logs ? 2 : 0);
     if (c.logs) {
       EXPECT_TRUE(logged[0].startsWith(QStringLiteral("[err] sender=OrvelService,"))) << logged[0].toStdString();
     }
   }
+  // A fresh store holds no address.
+  AppPref::DiscardAppPref();
+  AppPref::InitAppPref();
+  EXPECT_FALSE(ServiceEndpoints::HasBase());
 }
 
 TEST(SystemReportTextTest, TheApplicationInformationHasThreeAlignedLines) {

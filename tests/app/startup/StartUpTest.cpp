@@ -2,15 +2,20 @@
 #include "app/AppLifeCycle.h"
 #include "app/OrvelApp.h"
 #include "app/StartUp.h"
+#include "core/DialogService.h"
+#include "core/MPicMng.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
 #include "files/OrvelPluginHost.h"
+#include "prefs/PrefsHooks.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 #include "viewer/FileMenuItem.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelViewersMng.h"
+#include "widgets/MenuDispatch.h"
 #include "widgets/MenuModel.h"
 
 #include <gtest/gtest.h>
@@ -234,6 +239,44 @@ TEST_F(StartUpTest, AShownFolderHeadsTheRecentMenuAndQuittingSavesTheHistory) {
   QFile saved(QString::fromStdString((config.Path() / "com.vantelo.orvel5" / "ViewerHistory.pref").string()));
   ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
   EXPECT_TRUE(saved.readAll().contains(QByteArray::fromStdString(shown.native())));
+}
+
+// The reports' commands and the memory window of a run with the debug tools are on in the menu
+// bar of the started program, and the preferences reach the update check. With no report
+// address set, a chosen report command tells which setting holds the address.
+TEST_F(StartUpTest, TheReportCommandsAndTheMemoryWindowAreOnAndSayWhereTheAddressIsSet) {
+  options.registrations = OrvelRegistrations();
+  TestSupport::ScopedTempDir tree;
+  std::vector<std::pair<QString, bool>> enabled;
+  bool prefsReachTheCheck = false;
+  std::vector<QString> told;
+  onOpen = [&] {
+    AppLifeCycle::Install({});
+    AppLifeCycle::InitOrvel();
+    MPicMng::SetIsDebug(true);
+    const auto viewer = FolderViewerMng::OpenNewFolderViewer(tree.Path());
+    ASSERT_TRUE(viewer);
+    MenuDispatch::EnableMenuItems();
+    for (const char* name : {"AppleVerCheck", "HelpSendComment", "ShowMemWin"}) {
+      QAction* item = MenuModel::Shared().Item(QString::fromLatin1(name));
+      enabled.emplace_back(QString::fromLatin1(name), item && item->isVisible() && item->isEnabled());
+    }
+    prefsReachTheCheck = PrefsHooks::HasVersionCheck();
+    TestSupport::ScopedDialogs dialogs;
+    for (const char* name : {"AppleVerCheck", "HelpSendComment"}) {
+      MenuDispatch::EnableMenuItems();
+      if (QAction* item = MenuModel::Shared().Item(QString::fromLatin1(name)); item && item->isEnabled()) item->trigger();
+    }
+    for (const AlertRequest& alert : dialogs->alerts) told.push_back(alert.explanation);
+    MPicMng::SetIsDebug(false);
+    App::RequestQuit();
+  };
+  Run();
+  EXPECT_EQ(enabled, (std::vector<std::pair<QString, bool>>{
+                         {"AppleVerCheck", true}, {"HelpSendComment", true}, {"ShowMemWin", true}}));
+  EXPECT_TRUE(prefsReachTheCheck);
+  ASSERT_EQ(told.size(), 2u);
+  for (const QString& text : told) EXPECT_TRUE(text.contains(QStringLiteral("OrvelService:BaseURL"))) << text.toStdString();
 }
 
 TEST_F(StartUpTest, AMissingPluginIsLoggedOnceAndStartUpGoesOn) {
