@@ -6,6 +6,7 @@
 #include "files/OrvelFolderMng.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
 #include "panels/PanelKeys.h"
 #include "search/HistorySearch.h"
 
@@ -135,7 +136,8 @@ void WinHisSearch::Refill() {
   }
   for (const fs::path& path : answer) {
     if (!BasicFileInfo::IsFolderItemExist(path)) continue;
-    auto* row = new QTreeWidgetItem(ListBox1, {Decoded(path.filename()), Decoded(path)});
+    // The name the user knows the folder by: the root's and a volume's have no file name part.
+    auto* row = new QTreeWidgetItem(ListBox1, {FileFacts::DisplayName(path), Decoded(path)});
     row->setData(1, kPathRole, QByteArray::fromStdString(path.native()));
   }
   ShowList();

@@ -8,6 +8,7 @@
 #include "files/OrvelFolderMng.h"
 #include "panels/PanelKeys.h"
 #include "files/SpFolders.h"
+#include "osbridge/FileFacts.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 #include "viewer/ViewerServices.h"
@@ -149,6 +150,25 @@ TEST_F(WinHisSearchTest, SheetTabTakesTheRowsPathAndCompletesFromIt) {
   EXPECT_EQ(Rows(sheet), (Paths{trips[0], trips[0] / "day1", trips[0] / "day2"}));
   sheet.ListBox1->clearSelection();
   EXPECT_FALSE(sheet.EditField1_KeyDown(PanelKeys::Key(9)));
+}
+
+TEST_F(WinHisSearchTest, SheetRowsNameEachFolderAsTheUserSeesIt) {
+  Folder("trip/day1");
+  const QString trip = QString::fromStdString((tree_.Path() / "trip").string());
+  // The root and the mount points under it have no name part of their own to show.
+  for (const QString& typed : {QStringLiteral("/"), trip + "/"}) {
+    SCOPED_TRACE(typed.toStdString());
+    WinHisSearchSheet sheet(&window_);
+    sheet.show();
+    sheet.EditField1->setText(typed);
+    ASSERT_GT(sheet.ListBox1->topLevelItemCount(), 1);
+    for (int row = 0; row < sheet.ListBox1->topLevelItemCount(); ++row) {
+      const fs::path path = sheet.RowPath(row);
+      const QString name = sheet.ListBox1->topLevelItem(row)->text(0);
+      EXPECT_FALSE(name.isEmpty()) << path;
+      EXPECT_EQ(name, FileFacts::DisplayName(path)) << path;
+    }
+  }
 }
 
 TEST_F(WinHisSearchTest, VanishedRowFolderLeavesOkOffAndTheResult) {
