@@ -89,6 +89,8 @@ void ViewerBaseWindow::ForeceUpdateContents() {
     updater_->ForceUpdateNext = true;
 }
 
+bool ViewerBaseWindow::IsSettled() const { return !resizeEnd_.isActive() && (!updater_ || updater_->IsQuiet()); }
+
 void ViewerBaseWindow::RecordFrame() {
   const std::shared_ptr<ViewerWindowStatus> status = vif_->Status();
   const QRect frame = geometry();

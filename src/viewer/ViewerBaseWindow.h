@@ -76,6 +76,9 @@ class ViewerBaseWindow : public QMainWindow, public MenuWindowIF, public PanelRe
 
   std::shared_ptr<ViewerInterface> VIF() const { return vif_; }
   ViewerContentsUpdater* Updater() const { return updater_.get(); }
+  // No pass of the window's own is on its way: no resize waits for its full redraw and the
+  // updater's last tick found nothing to do (or there is no updater).
+  bool IsSettled() const;
 
  protected:
   // The subclass's hooks; the base's own answers are stated beside them.

@@ -66,6 +66,8 @@ void ViewerContentsUpdater::Arm(int milliseconds) {
 
 void ViewerContentsUpdater::Restart() { Arm(kStatusChangeMs); }
 
+bool ViewerContentsUpdater::IsQuiet() const { return !IsRunning_ && timer_.interval() == kAfterQuietMs; }
+
 void ViewerContentsUpdater::SetManualTicks(bool manual) {
   manualTicks_ = manual;
   if (manual) timer_.stop();

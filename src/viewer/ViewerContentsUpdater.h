@@ -53,6 +53,9 @@ class ViewerContentsUpdater {
   // An update's tasks are being worked off; cleared by the first quiet tick that finds the
   // loader idle.
   bool IsRunning() const { return IsRunning_; }
+  // The last tick found nothing changed and no preview work left: until something changes,
+  // no redraw of the updater's is on its way.
+  bool IsQuiet() const;
 
   // The window's copy of the browser's skip setting, taken when the window starts; the
   // skipping itself follows the setting's current value.

@@ -78,12 +78,14 @@ class FolderWindowCommandsTest : public BrowserFixtureOn<ViewerTest::MenuFixture
     Watched(window).onFullRedraw = [this] { ++fullRedraws_; };
     return window;
   }
-  // Switches the viewer to single view and waits until the picture (or nothing) is shown.
+  // Switches the viewer to single view and waits until the picture (or nothing) is shown and
+  // the window has settled (the switch's own late pass comes first).
   OrvelSingleViewPanel* ShowSingle(WinTabFolderView* window) {
     viewer_->Status()->GetStatus()->SingleView = true;
     viewer_->Redraw(true);
     OrvelSingleViewPanel* panel = window->MPanelS();
     EXPECT_TRUE(TestSupport::PumpUntil([panel] { return !panel->TLoader(); }));
+    EXPECT_TRUE(ViewerTest::AwaitSettled(*window));
     passes_ = fullRedraws_ = 0;
     return panel;
   }

@@ -55,6 +55,7 @@ class FolderWindowSidebarTest : public BrowserFixture {
     viewer->Status()->ContainerHeight = height;
     viewer->Redraw(true);
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return *fullRedraws >= 2; }));
+    EXPECT_TRUE(ViewerTest::AwaitSettled(*window_));
     passes_->clear();
     return viewer;
   }

@@ -323,12 +323,19 @@ TEST_F(ContentsUpdaterTest, QuietTicksEndTheBurstOnceAndAForcedTickUpdates) {
   ViewerContentsUpdater& updater = UpdaterOf(viewer);
   updater.Event_Action();
   EXPECT_TRUE(updater.IsRunning());
+  EXPECT_FALSE(updater.IsQuiet());
   ASSERT_TRUE(WaitForLoader(updater));
   log_.Take();
   updater.Event_Action();
   updater.Event_Action();
   EXPECT_EQ(UpdaterRows(log_.Take()), QStringList{"ViewerContentsUpdater|EndUpdate"});
   EXPECT_FALSE(updater.IsRunning());
+  EXPECT_TRUE(updater.IsQuiet());
+  // A status change leaves a tick pending that may update: not quiet until it has run.
+  updater.Restart();
+  EXPECT_FALSE(updater.IsQuiet());
+  updater.Event_Action();
+  EXPECT_TRUE(updater.IsQuiet());
 
   viewer->ViewerWindow()->ForeceUpdateContents();
   updater.Event_Action();

@@ -47,6 +47,14 @@ inline void CloseAllViewers() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// Runs events until the window has settled (no resize waits for its full redraw, the contents
+// updater's last tick found nothing to do), so no status pass or full redraw of the window's own
+// is still on its way. A test that counts passes starts counting here: under load those can come
+// after any other state the test waited for. False when it did not settle in time.
+inline bool AwaitSettled(const ViewerBaseWindow& window) {
+  return TestSupport::PumpUntil([&window] { return window.IsSettled(); });
+}
+
 // The workspace icon of every item in these tests: a red 8 x 8 square in the middle of a
 // transparent picture, so that unpainted pixels of a tab icon can be told apart.
 inline QImage FixedIcon(const QSize& size) {
