@@ -23,7 +23,7 @@ QStringList NamesWhere(const std::function<bool(const MC::KeyInfo&)>& pred) {
 
 TEST(Catalogue, HoldsFiveHundredDistinctKeysLookedUpUnderTheirNames) {
   const auto& keys = MC::AllKeys();
-  ASSERT_EQ(keys.size(), 514u);
+  ASSERT_EQ(keys.size(), 519u);
   std::set<QByteArray> names;
   for (const auto& key : keys) {
     EXPECT_TRUE(names.insert(QByteArray(key.name)).second) << key.name;
@@ -116,7 +116,7 @@ TEST(Catalogue, TextsFollowTheNamingConventions) {
                        k.defaultText.contains(QLatin1Char('\r'));
               }).isEmpty());
 
-  // Placeholders: only "<1:...>" and "<2:...>", in exactly these 48 texts; none without a number.
+  // Placeholders: only "<1:...>" and "<2:...>", in exactly these 51 texts; none without a number.
   static const QRegularExpression anyNumbered(QStringLiteral("<(\\d+):[^>]*>"));
   const QStringList expectedWithPlaceholders = {
       "Msg_ObjectSort_ExpectedKeyTypeIsNotMatchForParamType", "ExchangeTo_Format_r", "Saving_r",
@@ -131,7 +131,8 @@ TEST(Catalogue, TextsFollowTheNamingConventions) {
       "Msg_FileName_ExtensionMissMatch", "Msg_FileName_TypeMissMatchImg",
       "Msg_FileName_TypeMissMatchUnknownImg", "Msg_CopyMove_CollisionWarn", "Msg_FileAction_ReplaceErr",
       "Act_OpenWith", "Msg_IfNotSave", "Msg_Slideshow_HasTashMark", "Msg_None", "CopyX",
-      "Msg_ExchangeFormat_NothingToExchangeDet", "Msg_ExchangeFormat_Skipped"};
+      "Msg_ExchangeFormat_NothingToExchangeDet", "Msg_ExchangeFormat_Skipped",
+      "Msg_Renamer_AskDeleteScript", "Msg_Renamer_RowsLeft", "Msg_Report_NoAddressDet"};
   QStringList withPlaceholders;
   for (const auto& key : MC::AllKeys()) {
     bool has = false;
@@ -143,7 +144,7 @@ TEST(Catalogue, TextsFollowTheNamingConventions) {
     if (has) withPlaceholders << QString::fromLatin1(key.name);
     EXPECT_FALSE(key.defaultText.contains(QStringLiteral("<:"))) << key.name;
   }
-  EXPECT_EQ(withPlaceholders.size(), 48);
+  EXPECT_EQ(withPlaceholders.size(), 51);
   for (const QString& name : withPlaceholders)
     EXPECT_TRUE(expectedWithPlaceholders.contains(name)) << name.toStdString() << " gained a placeholder";
   for (const QString& name : expectedWithPlaceholders)
