@@ -25,6 +25,7 @@
 
 #include <fstream>
 #include <future>
+#include <mutex>
 
 namespace side_preview_test {
 
@@ -53,14 +54,21 @@ QRect AreaOf(const QImage& picture, QRgb colour) {
 // Holds the background manager's worker until released, so that tasks posted meanwhile wait.
 class GateTask : public Task {
  public:
-  std::promise<void> open;
-  std::shared_future<void> opened{open.get_future().share()};
+  // Releases the worker; later calls do nothing.
+  void Open() {
+    std::call_once(once_, [this] { open_.set_value(); });
+  }
 
  protected:
   Variant RunTask(const Variant&) override {
-    opened.wait();
+    opened_.wait();
     return {};
   }
+
+ private:
+  std::once_flag once_;
+  std::promise<void> open_;
+  std::shared_future<void> opened_{open_.get_future().share()};
 };
 
 // A folder whose listing fails.
@@ -293,15 +301,25 @@ TEST_F(SideFilePreviewTest, SkippingNonPicturesLeavesTextFilesPlainButNotPicture
 
 TEST_F(SideFilePreviewTest, ATaskPostedForAnEarlierItemStillDeliversAndTheLaterOneReplacesIt) {
   auto gate = MakeTask<GateTask>();
+  // The later item's task waits behind a second gate until the earlier delivery has been seen:
+  // on a busy machine both could otherwise land between two looks at the view.
+  auto second = MakeTask<GateTask>();
+  const TestSupport::OnExit openBoth([&] {
+    gate->Open();
+    second->Open();
+  });
   gate->SetVisible(false);
+  second->SetVisible(false);
   TaskMng::BackGround()->AddTask(gate);
   const fs::path red = Picture("red.png", Qt::red), blue = Picture("blue.png", Qt::blue);
   view_->SetFile(Item(red));
   const std::shared_ptr<TaskWaitRun> first = view_->Waiter();
   ASSERT_TRUE(PumpUntil([&] { return !first->IsEnableToStop(); }));  // posted, behind the gate
+  TaskMng::BackGround()->AddTask(second);
   view_->SetFile(Item(blue));
-  gate->open.set_value();
+  gate->Open();
   ASSERT_TRUE(PumpUntil([&] { return Centre() == qRgb(255, 0, 0); }));
+  second->Open();
   ASSERT_TRUE(PumpUntil([&] { return Centre() == qRgb(0, 0, 255); }));
 }
 

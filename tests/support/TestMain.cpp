@@ -14,6 +14,9 @@
 // The sanitizer build: leaks inside system libraries are listed in the tree and left out of
 // every test binary's report (LSAN_OPTIONS given by the caller is read after this).
 extern "C" const char* __lsan_default_options() { return "suppressions=" ORVEL_LSAN_SUPPRESSIONS; }
+// Undefined behaviour ends the test binary (the build does not recover from it); the stack says
+// which test's code ran into it.
+extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; }
 #endif
 
 int main(int argc, char** argv) {
