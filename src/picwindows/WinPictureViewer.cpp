@@ -410,8 +410,16 @@ void WinPictureViewer::MUpdatePanel(const std::shared_ptr<PictureViewerStatus>& 
   if (pictureChanged) {
     st->GetThumbnail();
     if (st->Thumb) {
-      QPainter g(st->Thumb.get());
-      DrawThumbnail(&g);
+      {
+        QPainter g(st->Thumb.get());
+        DrawThumbnail(&g);
+      }
+      // The tab step of this pass came first: its icon is brought to the picture now shown (an
+      // undone edit included).
+      if (const MivoTabBar::ItemPtr tab = mTab_->CrTab()) {
+        tab->SetIcon(*st->Thumb);
+        mTab_->Paint();
+      }
     }
   }
 }

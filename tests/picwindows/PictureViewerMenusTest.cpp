@@ -445,12 +445,18 @@ TEST_F(PictureViewerMenusTest, UndoAndRedoStepAndRedraw) {
   Choose("EditUndo");
   EXPECT_EQ(ScaleLabel(), QStringLiteral("100%"));
   Current()->Scale = 1;
+  // The tab's icon shows the picture of each step.
+  const auto iconShown = [this] { return Win()->MTab()->CrTab()->Icon() == Current()->GetThumbnail(); };
   Edit();
+  const QImage editedIcon = Win()->MTab()->CrTab()->Icon();
   Choose("EditUndo");
   EXPECT_EQ(Picture(), original_);
+  EXPECT_TRUE(iconShown());
+  EXPECT_FALSE(Win()->MTab()->CrTab()->Icon() == editedIcon);
   EXPECT_TRUE(Img()->EnableRedo());
   Choose("EditRedo");
   EXPECT_NE(Picture(), original_);
+  EXPECT_TRUE(iconShown());
   EXPECT_FALSE(Img()->EnableRedo());
 }
 
