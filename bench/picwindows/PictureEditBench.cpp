@@ -9,6 +9,7 @@
 #include "../support/AlternatingPair.h"
 #include "../support/BenchApplication.h"
 #include "../support/BenchPhotos.h"
+#include "../support/PictureViewerScene.h"
 #include "core/MPicMng.h"
 #include "files/OrvelFile.h"
 #include "panels/PicEditServices.h"
@@ -41,9 +42,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
-
 // Hands back the picture it was made with.
 class ReadyEdit : public PicEditTask {
  public:
@@ -57,24 +55,13 @@ class ReadyEdit : public PicEditTask {
   QImage result_;
 };
 
-struct Scene {
-  QTemporaryDir root;
-  fs::path photo;
-  QImage opened;
+struct Scene : PictureViewerScene {
   QImage edited;
 };
 
 Scene& TheScene() {
   static Scene* scene = [] {
     auto* made = new Scene;
-    const fs::path root = QFile::encodeName(made->root.path()).toStdString();
-    BenchApplication::StartInTempHome(root);
-    OrvelFile::RegisterClass();
-    PictureViewerSettings::InitPictureViewerSettings();
-    PicViewRegistration::Register();
-    made->photo = root / "photo24mp.jpg";
-    BenchPhotos::WriteJpeg(made->photo, BenchPhotos::Photo(kWidth, kHeight));
-    made->opened = PictureViewerMng::OpenPicture(made->photo);
     made->edited = made->opened.mirrored(true, false);
     auto makers = std::make_shared<PictureEditService>(*PictureEditService::Get());
     makers->Reflect = [made](bool, bool) -> std::shared_ptr<PicEditTask> { return MakeTask<ReadyEdit>(made->edited); };

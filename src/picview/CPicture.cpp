@@ -117,14 +117,47 @@ void CPicture::ReleaseNow() {
   sourcePicture_ = QImage();
 }
 
+bool CPicture::Holds(const WrittenSwap& written) const {
+  return !sourcePicture_.isNull() && written.pixels == sourcePicture_.cacheKey();
+}
+
+bool CPicture::ReleaseInto(WrittenSwap& written) {
+  if (!written.file || !Holds(written) || sourcePicture_.paintingActive() || !(isChanged_ || sourceFile_.empty()))
+    return false;
+  const int64_t start = Clock::Microseconds();
+  // The earlier swap file, if any, goes with its item.
+  tempFile_ = std::move(written.file);
+  LogMng::AddToLog(kCPictureSender,
+                   QStringLiteral("Release: to tempfile=") + CPictureFileName(tempFile_->Path()) + ElapsedMsText(start));
+  sourcePicture_ = QImage();
+  return true;
+}
+
+CPicture::WrittenSwap CPicture::WriteSwap(const QImage& picture) {
+  WrittenSwap written;
+  written.pixels = picture.cacheKey();
+  if (picture.isNull()) return written;
+  try {
+    auto file = std::make_unique<TempFolderItem>(TempDir::Swap(), QStringLiteral("cpicture"));
+    WriteSwapFile(picture, file->Path());
+    written.file = std::move(file);
+  } catch (const std::exception& e) {
+    ErrMng::LogError(kCPictureSender, e);
+  }
+  return written;
+}
+
 void CPicture::WriteTempFile(int64_t start) {
   if (!tempFile_) tempFile_ = std::make_unique<TempFolderItem>(TempDir::Swap(), QStringLiteral("cpicture"));
   const fs::path& swap = tempFile_->Path();
+  WriteSwapFile(sourcePicture_, swap);
+  LogMng::AddToLog(kCPictureSender, QStringLiteral("Release: to tempfile=") + CPictureFileName(swap) + ElapsedMsText(start));
+}
 
+void CPicture::WriteSwapFile(const QImage& picture, const fs::path& swap) {
   // The file must say 72 dpi, but setting the resolution on a picture that another holder
   // shares would copy every pixel. A second header over the same pixels carries it instead;
   // the writer only reads through it.
-  const QImage& picture = sourcePicture_;
   QImage header(const_cast<uchar*>(picture.constBits()), picture.width(), picture.height(), picture.bytesPerLine(),
                 picture.format());
   header.setColorTable(picture.colorTable());
@@ -137,5 +170,4 @@ void CPicture::WriteTempFile(int64_t start) {
     throw IOException(QStringLiteral("Cannot write the swap file ") + QFile::decodeName(swap.c_str()) +
                       QStringLiteral(": ") + writer.errorString());
   }
-  LogMng::AddToLog(kCPictureSender, QStringLiteral("Release: to tempfile=") + CPictureFileName(swap) + ElapsedMsText(start));
 }

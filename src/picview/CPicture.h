@@ -55,6 +55,21 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   void ReleaseNow();
   void Release() { ReleaseNow(); }
 
+  // A swap file written ahead, on any thread, for the picture whose pixels it holds.
+  struct WrittenSwap {
+    std::unique_ptr<TempFolderItem> file;  // null when the write failed
+    qint64 pixels = 0;                     // the cache key of the picture written
+  };
+  // Writes picture to a new swap file; it touches no CPicture, so a worker may write the swap
+  // of a state while the main thread goes on. A failed write is logged.
+  static WrittenSwap WriteSwap(const QImage& picture);
+  // Whether the picture is in memory with the very pixels written.
+  bool Holds(const WrittenSwap& written) const;
+  // Takes the picture out of memory into written instead of writing a swap file, when it
+  // Holds it, the file was written and a release would write one (changed, or no source
+  // file); true then. Otherwise nothing changes and written stays with the caller.
+  bool ReleaseInto(WrittenSwap& written);
+
   bool IsOnMemory() const { return !sourcePicture_.isNull(); }
   bool Initted() const { return prID_ > 0; }
   bool IsCorrectID(int64_t id) const { return id == prID_; }
@@ -67,6 +82,8 @@ class CPicture : public LiveObjects::Counted<CPicture> {
 
  private:
   void WriteTempFile(int64_t start);
+  // Writes picture as a swap PNG at swap; IOException when it cannot.
+  static void WriteSwapFile(const QImage& picture, const std::filesystem::path& swap);
 
   std::filesystem::path sourceFile_;
   int64_t prMemSize_ = 0;

@@ -49,7 +49,7 @@ bool EditablePicture::MayWrite(const Owner& owner, const QString& sender) const 
   return false;
 }
 
-void EditablePicture::Stack(const Owner& owner) {
+void EditablePicture::Stack(const Owner& owner, SwapOut swapOut) {
   Watch("Stack");
   if (!MayWrite(owner, kEditableSender))
     return;
@@ -61,7 +61,8 @@ void EditablePicture::Stack(const Owner& owner) {
   QImage picture = current->Picture(false);
   if (picture.isNull())
     return;
-  current->ReleaseNow();
+  if (swapOut == SwapOut::Now)
+    current->ReleaseNow();
   auto next = std::make_shared<CPicture>(std::move(picture), std::filesystem::path());
 
   const int64_t last = int64_t(CPicList.size()) - 1;
@@ -73,6 +74,18 @@ void EditablePicture::Stack(const Owner& owner) {
   } else {
     CPicList.erase(CPicList.begin());
     CPicList.push_back(std::move(next));
+  }
+}
+
+void EditablePicture::TakeWrittenSwap(CPicture::WrittenSwap written) {
+  Watch("TakeWrittenSwap");
+  const std::shared_ptr<CPicture> current = Current();
+  for (const std::shared_ptr<CPicture>& state : CPicList) {
+    if (!state || state == current || !state->Holds(written))
+      continue;
+    if (!state->ReleaseInto(written))
+      state->ReleaseNow();
+    return;
   }
 }
 

@@ -37,10 +37,17 @@ class EditablePicture {
   EditablePicture(const EditablePicture&) = delete;
   EditablePicture& operator=(const EditablePicture&) = delete;
 
+  // When the state before an edit leaves memory: at once, or once its swap file, written
+  // elsewhere, is handed over (TakeWrittenSwap).
+  enum class SwapOut { Now, WhenWritten };
   // Opens a new state for an edit: a copy of the current one (sharing its pixels) after the
-  // current one has been marked changed and swapped out. A swap write that fails throws
-  // IOException with nothing changed but the mark.
-  void Stack(const Owner& owner);
+  // current one has been marked changed and swapped out (or left in memory, WhenWritten). A swap
+  // write that fails throws IOException with nothing changed but the mark.
+  void Stack(const Owner& owner, SwapOut swapOut = SwapOut::Now);
+  // A swap file written elsewhere of a state that Stack left in memory: the state other than
+  // the current one holding those pixels leaves memory into it (one whose write failed is
+  // released as usual). Nothing holds them (the state is current again, or gone): it is deleted.
+  void TakeWrittenSwap(CPicture::WrittenSwap written);
   // Replaces the current state by picture; a null picture changes nothing.
   void ChangePicture(QImage picture, const Owner& owner);
   // One step back or forward when there is one; the state left is swapped out.

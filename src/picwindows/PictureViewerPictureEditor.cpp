@@ -32,7 +32,8 @@ bool PictureViewerPictureEditor::EditStart(const EditablePicture::Owner& owner) 
   return img->Lock(owner);
 }
 
-bool PictureViewerPictureEditor::EditEnd(const EditablePicture::Owner& owner, const QImage& picture) {
+bool PictureViewerPictureEditor::EditEnd(const EditablePicture::Owner& owner, const QImage& picture,
+                                         EditablePicture::SwapOut swapOut) {
   const std::shared_ptr<EditablePicture> img = Img();
   if (!img || !img->IsOwner(owner))
     return false;
@@ -41,7 +42,7 @@ bool PictureViewerPictureEditor::EditEnd(const EditablePicture::Owner& owner, co
     return false;
   }
   try {
-    img->Stack(owner);
+    img->Stack(owner, swapOut);
     img->ChangePicture(picture, owner);
   } catch (...) {
     // A swap file that cannot be written must not leave the picture locked for good.
@@ -51,6 +52,11 @@ bool PictureViewerPictureEditor::EditEnd(const EditablePicture::Owner& owner, co
   CrTask = nullptr;
   img->UnLock(owner);
   return true;
+}
+
+void PictureViewerPictureEditor::TakeWrittenSwap(CPicture::WrittenSwap written) {
+  if (const std::shared_ptr<EditablePicture> img = Img())
+    img->TakeWrittenSwap(std::move(written));
 }
 
 bool PictureViewerPictureEditor::PostTask(const std::shared_ptr<PicEditTask>& task) {

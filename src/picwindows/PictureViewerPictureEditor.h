@@ -32,7 +32,12 @@ class PictureViewerPictureEditor : public std::enable_shared_from_this<PictureVi
   // Lands picture as the new current state (the one before it one undo step back), forgets the
   // posted executor and unlocks; true. A null picture only unlocks (a cancelled edit); false.
   // An owner not holding the lock changes nothing: false.
-  bool EditEnd(const EditablePicture::Owner& owner, const QImage& picture);
+  // swapOut: when the state before the edit leaves memory (EditablePicture::Stack).
+  bool EditEnd(const EditablePicture::Owner& owner, const QImage& picture,
+               EditablePicture::SwapOut swapOut = EditablePicture::SwapOut::Now);
+  // Hands a swap file of a state written off the main thread to the tab's picture
+  // (EditablePicture::TakeWrittenSwap); with the tab gone it is deleted.
+  void TakeWrittenSwap(CPicture::WrittenSwap written);
   // Wraps task in an executor, which takes the lock at once (it keeps no task when the lock is
   // refused and then does nothing), remembers it and posts it to the viewers' worker. Always
   // false.

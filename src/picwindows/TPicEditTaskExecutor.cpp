@@ -5,6 +5,7 @@
 #include "core/ErrMng.h"
 #include "core/MainThread.h"
 #include "core/PictureObject.h"
+#include "picview/CPicture.h"
 #include "tasks/PicEditTask.h"
 
 #include <exception>
@@ -22,6 +23,7 @@ void TPicEditTaskExecutor::Open() {
   if (task && Editor && Editor->EditStart(shared_from_this())) {
     EditTask_ = std::move(task);
     picture_ = Editor->Picture();
+    swapTo_ = Editor;
   } else {
     // Nothing to land: the editor need not be kept (it keeps this executor as its CrTask).
     Editor.reset();
@@ -37,14 +39,27 @@ Variant TPicEditTaskExecutor::RunTask(const Variant& /*param*/) {
   } catch (...) {
     ErrMng::LogError(QStringLiteral("EditTask.TaskName"), ErrMng::ExceptionText(std::current_exception()));
   }
-  // The edit has its own reference if it kept one; this one is not needed any more.
-  picture_ = QImage();
+  const bool lands = !result.isNull();
   {
     std::lock_guard lock(resultMutex_);
     result_ = std::move(result);
   }
   QueueLanding();
+  // Also when a cancel stops the landing: the file then finds no state to take it.
+  if (lands)
+    QueueSwap();
+  picture_ = QImage();
   return {};
+}
+
+void TPicEditTaskExecutor::QueueSwap() {
+  auto written = std::make_shared<CPicture::WrittenSwap>(CPicture::WriteSwap(picture_));
+  MainThread::Post([editor = swapTo_, written] {
+    ErrMng::Guarded([&] {
+      if (const std::shared_ptr<PictureViewerPictureEditor> target = editor.lock())
+        target->TakeWrittenSwap(std::move(*written));
+    });
+  });
 }
 
 void TPicEditTaskExecutor::QueueLanding() {
@@ -64,7 +79,7 @@ void TPicEditTaskExecutor::EditLanded() {
   }
   if (IsCanceled())
     picture = QImage();
-  editor->EditEnd(shared_from_this(), picture);
+  editor->EditEnd(shared_from_this(), picture, EditablePicture::SwapOut::WhenWritten);
   if (!picture.isNull())
     editor->UpdateView();
 }

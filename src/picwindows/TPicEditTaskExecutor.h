@@ -5,7 +5,9 @@
 // picture (sharing its pixels; an edit that changes them in place detaches its own). Run on the
 // worker it only computes: the edit gets the copy and answers a picture. The result goes back
 // by one queued call to the main thread, where the editor lands it (or only unlocks) and the
-// viewer redraws. The worker touches no EditablePicture, window or view.
+// viewer redraws. The state before the edit stays in memory at the landing: the worker then
+// writes its swap file and hands it over by a second queued call, so that the result shows
+// without waiting for that write. The worker touches no EditablePicture, window or view.
 //
 // The progress window sees the edit's state text, progress and icon, and its cancel and stop
 // requests reach the edit. A cancel also queues the unlock, so an executor cancelled before it
@@ -51,14 +53,18 @@ class TPicEditTaskExecutor : public Task {
  private:
   // Queues EditLanded to the main thread, holding this executor until it has run.
   void QueueLanding();
+  // Writes the swap file of the picture before the edit and queues its hand-over to the editor.
+  void QueueSwap();
 
   std::shared_ptr<PicEditTask> pending_;
   // Set in Open, before the executor is posted; read-only afterwards.
   std::shared_ptr<PicEditTask> EditTask_;
   // Main thread only; dropped at the landing, which also ends the editor's hold cycle.
   std::shared_ptr<PictureViewerPictureEditor> Editor;
-  // Taken at posting; handed to the edit on the worker.
+  // Taken at posting; handed to the edit on the worker, then written to its swap file.
   QImage picture_;
+  // The editor the swap file goes to; set at posting, used on the main thread.
+  std::weak_ptr<PictureViewerPictureEditor> swapTo_;
   // Written by the worker, taken by the landing; a cancel's landing may run while the worker
   // still runs.
   std::mutex resultMutex_;

@@ -143,6 +143,37 @@ TEST_F(CPictureTest, PictureWithoutFileSwapsToAPrivatePngAndComesBack) {
   EXPECT_TRUE(SameSwapPixels(picture.Picture(true), original));
 }
 
+// A swap written ahead (on another thread) is taken only by a state holding those very pixels
+// that a release would write; otherwise the state and the written file stay as they were.
+TEST_F(CPictureTest, ASwapWrittenAheadIsTakenOnlyForTheSamePixelsWhenAWriteIsDue) {
+  const fs::path photo = WriteSource("photo.png");
+  struct Case {
+    const char* name;
+    bool samePixels;
+    bool changed;
+    bool taken;
+  };
+  const Case cases[] = {{"same pixels, changed", true, true, true},
+                        {"other pixels, changed", false, true, false},
+                        {"same pixels, unchanged with a source file", true, false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QImage held = Pattern();
+    CPicture picture(held, photo);
+    picture.SetIsChanged(c.changed);
+    CPicture::WrittenSwap written = CPicture::WriteSwap(c.samePixels ? held : held.mirrored());
+    ASSERT_TRUE(written.file);
+    const fs::path ahead = written.file->Path();
+    EXPECT_EQ(picture.ReleaseInto(written), c.taken);
+    EXPECT_EQ(picture.IsOnMemory(), !c.taken);
+    EXPECT_EQ(picture.TempFilePath() == ahead, c.taken);
+    EXPECT_EQ(written.file == nullptr, c.taken);
+    EXPECT_TRUE(fs::exists(ahead));
+    picture.ReleaseNow();
+    EXPECT_TRUE(SameSwapPixels(picture.Picture(true), held));
+  }
+}
+
 TEST_F(CPictureTest, UnchangedPictureWithSourceFileIsNeverWritten) {
   const fs::path photo = WriteSource("photo.jpg");
   CPicture picture(Pattern(), photo);

@@ -121,6 +121,34 @@ TEST_F(EditablePictureTest, TheStateAnEditLeavesGoesToASwapFileAndComesBackOnUnd
   EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), opened.convertToFormat(QImage::Format_ARGB32));
 }
 
+// An edit landed before the swap file of the state it leaves is written (the worker writes it
+// afterwards): that state stays in memory until its file is handed over, then goes into that
+// very file; a file for a state that is current again (undone meanwhile) is deleted.
+TEST_F(EditablePictureTest, TheStateAnEditLeavesGoesIntoItsSwapFileWrittenLater) {
+  for (const bool undoneFirst : {false, true}) {
+    SCOPED_TRACE(undoneFirst ? "undone before the file came" : "file handed over");
+    const QImage opened = Solid(4, 4, Step(0));
+    EditablePicture picture(3, opened, std::filesystem::path());
+    log_.Take();
+    picture.Stack(nullptr, EditablePicture::SwapOut::WhenWritten);
+    picture.ChangePicture(Solid(4, 4, Step(1)), nullptr);
+    EXPECT_TRUE(Rows("CPicture|Release:").isEmpty());  // nothing written at the landing
+
+    if (undoneFirst) picture.Undo();
+    CPicture::WrittenSwap written = CPicture::WriteSwap(opened);
+    ASSERT_TRUE(written.file);
+    const std::filesystem::path file = written.file->Path();
+    picture.TakeWrittenSwap(std::move(written));
+    EXPECT_EQ(std::filesystem::exists(file), !undoneFirst);
+    EXPECT_EQ(Rows("CPicture|Release: to tempfile=" + QString::fromStdString(file.filename().string())).size(),
+              undoneFirst ? 0 : 1);
+
+    if (!undoneFirst) picture.Undo();
+    EXPECT_EQ(Pixel(picture.Picture(false)), Step(0).rgb());
+    EXPECT_EQ(Rows("CPicture|Load: from tempfile=").size(), undoneFirst ? 0 : 1);
+  }
+}
+
 TEST_F(EditablePictureTest, TheLockHasOneOwnerAndLapsesWithIt) {
   const auto picture = Opened(3);
   auto a = std::make_shared<int>(1);
