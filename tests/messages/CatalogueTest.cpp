@@ -74,8 +74,9 @@ TEST(Catalogue, TextsWorkedOutFromTheirDescriptionKeepTheirShape) {
   EXPECT_TRUE(please.startsWith(
       QStringLiteral("オルベルをよりよくするため、動作報告やご意見・ご要望を募集しています。\r")));
   const QString note = MC::SendErrReportNote();
-  EXPECT_TRUE(note.contains(QStringLiteral("（https://example.org/orvel）")));
-  EXPECT_TRUE(note.contains(QStringLiteral("オルベル")));
+  // Reports go only to the address the user set; the note names that setting, not a host.
+  EXPECT_TRUE(note.contains(QStringLiteral("「OrvelService:BaseURL」")));
+  EXPECT_FALSE(note.contains(QStringLiteral("https://")));
   EXPECT_FALSE(note.contains(QLatin1Char('\r')) || note.contains(QLatin1Char('\n')));
 }
 
