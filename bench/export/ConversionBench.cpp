@@ -2,6 +2,9 @@
 // vips' own programs in turn in the same run: with a 1600-pixel limit to JPEG at quality 85 and to
 // PNG (one `vipsthumbnail` process for all files), and at full size to PNG (`vips copy` per
 // file). ratio is the job's time over the yardstick's; files per second follow from the counter.
+// Then on every core: the job against `vips copy` per file, as many at a time as there are cores,
+// to PNG (zlib level 6, the writer's own) and to JPEG at quality 90; target is the most the
+// ratio may be.
 #include "../support/AlternatingPair.h"
 #include "../support/BenchApplication.h"
 #include "../support/BenchPhotos.h"
@@ -58,6 +61,23 @@ void Empty(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
 }
 
+// Converts the scene's files with the batch job (format: the exporter's; quality for JPEG; limit 0
+// for full size); true when every copy was written.
+bool ConvertAll(const QString& format, int quality, int64_t limit) {
+  ConversionScene& scene = TheConversionScene();
+  auto list = std::make_shared<FList>();
+  for (const fs::path& file : scene.files) list->AddFile(file);
+  auto exporter = OrvelGraphicsExporter::GetOrvelGraphicsExporter(format);
+  if (format == "JPEG") exporter->Quality = quality;
+  exporter->MaxSizePx = limit;
+  exporter->IsLimitMaxSizePx = limit > 0;
+  auto job = MakeTask<TExchangeImgFormat>(list, exporter, scene.jobOut, exporter->DefaultExtension());
+  job->Run(Variant());
+  // A skipped file leaves the code at 0: the copies are counted.
+  const auto written = std::distance(fs::directory_iterator(scene.jobOut), fs::directory_iterator());
+  return job->ErrorCode() == 0 && job->Skipped().empty() && written == std::ptrdiff_t(scene.files.size());
+}
+
 // format: the exporter's; limit 0 for full size; yardstick: the vips run for the scene's files.
 void RunConversion(benchmark::State& state, const QString& format, int64_t limit,
                    const std::function<bool(const QString& vips, const QString& vipsthumbnail)>& yardstick) {
@@ -70,19 +90,7 @@ void RunConversion(benchmark::State& state, const QString& format, int64_t limit
   bool yardstickOk = true;
   AlternatingPair::RunPrepared(
       state, "job", [&] { Empty(scene.jobOut); },
-      [&] {
-        auto list = std::make_shared<FList>();
-        for (const fs::path& file : scene.files) list->AddFile(file);
-        auto exporter = OrvelGraphicsExporter::GetOrvelGraphicsExporter(format);
-        if (format == "JPEG") exporter->Quality = 85;
-        exporter->MaxSizePx = limit;
-        exporter->IsLimitMaxSizePx = limit > 0;
-        auto job = MakeTask<TExchangeImgFormat>(list, exporter, scene.jobOut, exporter->DefaultExtension());
-        job->Run(Variant());
-        // A skipped file leaves the code at 0: the copies are counted.
-        const auto written = std::distance(fs::directory_iterator(scene.jobOut), fs::directory_iterator());
-        converted = converted && job->ErrorCode() == 0 && written == std::ptrdiff_t(scene.files.size());
-      },
+      [&] { converted = ConvertAll(format, 85, limit) && converted; },
       "vips", [&] { yardstickOk = yardstick(vips, vipsthumbnail) && yardstickOk; },
       [&] { Empty(scene.vipsOut); });
   if (!converted || !yardstickOk) state.SkipWithError(converted ? "vips failed" : "the conversion failed");
@@ -119,10 +127,44 @@ void BM_ConversionFullSizeToPng(benchmark::State& state) {
   });
 }
 
+// The job on every core against `vips copy` of each file to suffix, cores at a time.
+void RunOnEveryCore(benchmark::State& state, const QString& format, const QString& suffix, double target) {
+  QString vips;
+  QString vipsthumbnail;
+  const int cores = VipsPrograms::PrepareEveryCore(state, vips, vipsthumbnail);
+  if (cores == 0) return;
+  ConversionScene& scene = TheConversionScene();
+  bool converted = true;
+  bool yardstickOk = true;
+  AlternatingPair::RunPrepared(
+      state, "job", [&] { Empty(scene.jobOut); },
+      [&] { converted = ConvertAll(format, 90, 0) && converted; },
+      "vips",
+      [&] {
+        const QString out = QString::fromStdString(TheConversionScene().vipsOut.native());
+        std::vector<VipsPrograms::Command> commands;
+        int n = 0;
+        for (const QString& source : Sources())
+          commands.push_back({vips, {"copy", source, out + "/" + QString::number(n++) + suffix}});
+        yardstickOk = VipsPrograms::RunAll(commands, cores) && yardstickOk;
+      },
+      [&] { Empty(scene.vipsOut); });
+  if (!converted || !yardstickOk) state.SkipWithError(converted ? "vips failed" : "the conversion failed");
+  state.counters["files"] = double(scene.files.size());
+  state.counters["cores"] = cores;
+  state.counters["target"] = target;
+}
+
+void BM_ConversionOnEveryCoreToPng(benchmark::State& state) { RunOnEveryCore(state, "PNGf", ".png[compression=6]", 1.2); }
+
+void BM_ConversionOnEveryCoreToJpeg(benchmark::State& state) { RunOnEveryCore(state, "JPEG", ".jpg[Q=90]", 0.6); }
+
 }  // namespace
 
 BENCHMARK(BM_ConversionLimitedToJpeg)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConversionLimitedToPng)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ConversionFullSizeToPng)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConversionOnEveryCoreToPng)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConversionOnEveryCoreToJpeg)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -54,7 +54,8 @@ class ImgFormatExchanger {
   // The exporter's settings dialog; true when the user confirmed. False without an exporter.
   bool OpenOptions();
   // Posts the conversion to manager (null: a new manager of one worker that shows the progress
-  // window) and gives the job posted.
+  // window) and gives the job posted; a run that skipped pictures ends with one alert listing
+  // them and why.
   std::shared_ptr<Task> DoExchange(std::shared_ptr<TaskMng> manager);
 
   // The dialog once OpenSettingWindow made it.

@@ -145,8 +145,9 @@ QImage OrvelGraphicsExporter::Resize(const QImage& picture) const {
   const double s = std::min(m / w, m / h);
   const int width = std::max(1, static_cast<int>(w * s));
   const int height = std::max(1, static_cast<int>(h * s));
-  QImage scaled = picture.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                      .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  // An opaque picture stays opaque: its copy carries no alpha channel either.
+  const QImage::Format format = picture.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+  QImage scaled = picture.convertToFormat(format).scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   // A picture at its own size is still a new one, never the caller's.
   if (scaled.cacheKey() == picture.cacheKey()) scaled = scaled.copy();
   return scaled;

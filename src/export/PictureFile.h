@@ -29,6 +29,11 @@ void SaveTo(const QImage& picture, QIODevice& device, int64_t code, int64_t qual
 // Writes picture to file as SaveTo encodes it, replacing the file atomically.
 void Save(const QImage& picture, const std::filesystem::path& file, int64_t code, int64_t quality);
 
+// Marks picture opaque in place (RGB32) when it is 32-bit ARGB and every pixel is fully
+// opaque: the pixels stay as they are, and writers then store no alpha channel and lay nothing
+// on white. Any other picture is left as it is.
+void DropUnusedAlpha(QImage& picture);
+
 // The file's picture upright with its alpha; null when it cannot be read as one.
 QImage Open(const std::filesystem::path& file);
 

@@ -3,6 +3,8 @@
 #include "export/OrvelGraphicsExporter.h"
 #include "export/PictureFile.h"
 
+#include "coreimage/ThreadPool.h"
+
 #include "core/ErrMng.h"
 #include "core/MainThread.h"
 #include "core/ModMessage.h"
@@ -26,6 +28,8 @@
 #include <QStringList>
 
 #include <cerrno>
+#include <mutex>
+#include <optional>
 #include <fstream>
 #include <string>
 
@@ -103,16 +107,42 @@ Variant TExchangeImgFormat::RunTask(const Variant&) {
   }
   // What a killed conversion left in the destination goes before this one writes there.
   TempFolderItem::SweepStale(ParamFolder, false);
-  for (int64_t i = 0; i < n; ++i) {
-    // ReqCancel has set code 2 already; the files done stay.
-    if (IsCanceled()) break;
-    const fs::path file = ParamFL->GetFileAtIndex(i);
-    const fs::path dest = BasicFileInfo::IsFolderItemExist(ParamFolder) ? ParamFolder : file.parent_path();
-    Written written = Write(file, dest);
-    const TaskOutcome outcome = written.outcome.IsDone() ? Land(written) : written.outcome;
-    if (outcome.IsFailed()) Skip(outcome);
-    SetProgress(static_cast<int>(double(i) / double(n) * 100));
-  }
+  const std::vector<fs::path> files = ParamFL->GetFiles();
+  // Up to one picture per core is decoded, encoded and written under a temporary name at once.
+  // The copies then take their names strictly in the list's order, one at a time (whoever
+  // finishes lands every copy that is next in line), so the free names come out as one file
+  // after the other would have them and two copies never race for one name.
+  std::vector<std::optional<Written>> ready(files.size());
+  std::mutex landing;
+  size_t next = 0;
+  fx::ThreadPool::Shared().Run(int(files.size()), fx::ThreadPool::DefaultWidth(), [&](int i) {
+    Written written;
+    written.outcome = TaskOutcome::Cancelled();
+    // ReqCancel has set code 2 already: no new file is begun.
+    if (!IsCanceled()) {
+      const fs::path& file = files[size_t(i)];
+      const fs::path dest = BasicFileInfo::IsFolderItemExist(ParamFolder) ? ParamFolder : file.parent_path();
+      try {
+        written = Write(file, dest);
+      } catch (const std::exception& e) {
+        written.outcome = TaskOutcome::Failed(QString::fromLocal8Bit(e.what()), QFile::decodeName(file.c_str()));
+      }
+    }
+    std::lock_guard lock(landing);
+    ready[size_t(i)] = std::move(written);
+    for (; next < files.size() && ready[next]; ++next) {
+      Written& first = *ready[next];
+      if (IsCanceled()) {
+        // The files landed stay; a copy written meanwhile goes.
+        if (!first.temporary.empty()) SafeFileOps::RemoveItem(first.temporary);
+      } else {
+        const TaskOutcome outcome = first.outcome.IsDone() ? Land(first) : first.outcome;
+        if (outcome.IsFailed()) Skip(outcome);
+      }
+      ready[next].reset();
+      SetProgress(static_cast<int>(double(next) / double(files.size()) * 100));
+    }
+  });
   if (!IsCanceled()) {
     SetProgress(100);
     SetTaskInfo(MC::Finished());
@@ -143,13 +173,15 @@ TExchangeImgFormat::Written TExchangeImgFormat::Write(const fs::path& file, cons
   written.source = source;
   written.dest = dest;
   SetTaskInfo(MC::FillMsg(MC::Opening_r(), FileFacts::DisplayName(file)));
-  const QImage picture = PictureViewerSettings::ShouldUseDefaultOpenAsPicture.load()
+  QImage picture = PictureViewerSettings::ShouldUseDefaultOpenAsPicture.load()
                              ? PictureFile::Open(file)
                              : OSLib::OpenAsPictureByCoreGraphics(file);
   if (picture.isNull()) {
     written.outcome = TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), source);
     return written;
   }
+  // An opaque photo is written without an alpha channel (a third smaller as PNG, and quicker).
+  PictureFile::DropUnusedAlpha(picture);
 
   std::string oldExtension;
   FileAction::SplitName(file.filename().native(), written.body, oldExtension);

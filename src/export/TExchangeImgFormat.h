@@ -4,13 +4,16 @@
 // gone), named after the source with the new extension under a name not yet taken there
 // ("_2", "_3" ...). Sources are never changed. The copy keeps its source's metadata where the
 // new format can hold it.
+// Up to one picture per core is converted at a time (as many decoded at once, no more); the
+// copies take their names in the list's order, as a run of one file after another would.
 // Each copy is encoded in memory, written to a new private file with a random hidden name in the
 // destination, given the usual permissions of a new file and renamed into place without
 // replacing anything; any failure removes that file, and only that file.
 // A file that cannot be opened or written is skipped with a log row and listed in Skipped with
 // the reason (the system's words for a failed write); the code stays 0. A run first removes the
 // temporaries that killed conversions left in the destination (of ended processes only).
-// Outcome in ErrorCode: 0 done; 2 cancelled (seen before each file: the files done stay);
+// Outcome in ErrorCode: 0 done; 2 cancelled (seen before each file and before each copy takes
+// its name: the files landed stay, copies written meanwhile go);
 // 4 nothing to work on: no list, no exporter, a destination missing or not writable when the
 // job was made, an extension holding "/" or NUL (such a job stays blank and unlisted), or no
 // listed file left when it runs.
@@ -51,7 +54,8 @@ class TExchangeImgFormat : public Task {
   // later, on the main thread.
   bool TellsSkipped = false;
 
-  // Test seam: called with the written temporary file and the name it is about to take.
+  // Test seam: called with the written temporary file and the name it is about to take, in the
+  // list's order, one at a time.
   std::function<void(const std::filesystem::path& temporary, const std::filesystem::path& target)> BeforeRename;
 
  protected:

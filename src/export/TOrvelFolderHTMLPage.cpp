@@ -2,6 +2,8 @@
 
 #include "export/PictureFile.h"
 
+#include "coreimage/ThreadPool.h"
+
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/MPicMng.h"
@@ -23,6 +25,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <sys/stat.h>
 
@@ -41,18 +44,6 @@ bool IsSiteFolder(const fs::path& item) {
 bool SiteItemExists(const fs::path& item) {
   std::error_code ec;
   return !item.empty() && fs::exists(fs::symlink_status(item, ec));
-}
-
-// Whether every pixel is fully opaque.
-bool IsOpaquePicture(const QImage& picture) {
-  if (!picture.hasAlphaChannel()) return true;
-  if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32) return false;
-  for (int y = 0; y < picture.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    for (int x = 0; x < picture.width(); ++x)
-      if (qAlpha(line[x]) != 255) return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -175,10 +166,9 @@ void TOrvelFolderHTMLPage::WritePicture(const fs::path& item, int64_t n) {
   const QString name = QString::number(n) + QStringLiteral(".jpg");
   QImage picture = PictureFile::Open(item);
   if (picture.isNull()) picture = MPicMng::NewMPicture(1, 1, 32, 1, 1);
-  // An opaque picture (every JPEG) is marked so, in place: the JPEG writer then has nothing to
-  // lay on white, which for a camera's picture costs as much as a third of its export.
-  if (picture.format() == QImage::Format_ARGB32_Premultiplied && IsOpaquePicture(picture))
-    picture.reinterpretAsFormat(QImage::Format_RGB32);
+  // An opaque picture (every JPEG) is marked so: the JPEG writer then has nothing to lay on
+  // white, which for a camera's picture costs as much as a third of its export.
+  PictureFile::DropUnusedAlpha(picture);
   QImage thumbnail = MPicMng::NewMPicture(kThumbSize, kThumbSize, 32, 1, 1);
   {
     const double s = double(kThumbSize) / std::max(picture.width(), picture.height());
@@ -187,10 +177,15 @@ void TOrvelFolderHTMLPage::WritePicture(const fs::path& item, int64_t n) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF((kThumbSize - w) * 0.5, (kThumbSize - h) * 0.5, w, h), picture);
   }
-  written_.push_back(DirThumb / name.toStdString());
-  PictureFile::Save(thumbnail, written_.back(), PictureFile::kJpeg, kJpegQuality);
-  written_.push_back(DirImg / name.toStdString());
-  PictureFile::Save(picture, written_.back(), PictureFile::kJpeg, kJpegQuality);
+  const fs::path thumbFile = DirThumb / name.toStdString();
+  const fs::path imgFile = DirImg / name.toStdString();
+  {
+    std::lock_guard lock(writtenMutex_);
+    written_.push_back(thumbFile);
+    written_.push_back(imgFile);
+  }
+  PictureFile::Save(thumbnail, thumbFile, PictureFile::kJpeg, kJpegQuality);
+  PictureFile::Save(picture, imgFile, PictureFile::kJpeg, kJpegQuality);
 }
 
 void TOrvelFolderHTMLPage::RemoveWritten() {
@@ -216,14 +211,18 @@ bool TOrvelFolderHTMLPage::CreateImg() {
   const int start = Progress();
   SetTaskInfo(MC::FillMsg(MC::Msg_Doing_r(), MC::Act_CreateImg()));
   const int64_t count = TargetOFL ? TargetOFL->Count() : 0;
-  for (int64_t n = 0; n < count; ++n) {
-    if (IsCanceled()) {
-      SetErrorCode(1);
-      return false;
-    }
+  // Up to one picture per core at a time, each decoded, scaled and written on its own; the
+  // first failure stops the pictures not begun and comes back here once the others are done.
+  std::atomic<int64_t> done = 0;
+  fx::ThreadPool::Shared().Run(int(count), fx::ThreadPool::DefaultWidth(), [&](int n) {
+    if (IsCanceled()) return;
     const std::shared_ptr<OrvelFile> item = TargetOFL->GetFileAtIndex(n);
     if (item && item->Exists()) WritePicture(item->FolderItem(), n);
-    SetProgress(start + static_cast<int>(double(n + 1) / double(count) * 70));
+    SetProgress(start + static_cast<int>(double(++done) / double(count) * 70));
+  });
+  if (IsCanceled()) {
+    SetErrorCode(1);
+    return false;
   }
   return true;
 }

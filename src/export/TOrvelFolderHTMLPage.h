@@ -14,8 +14,9 @@
 // Names are written as script string literals and the title HTML-escaped, so a file name can
 // never run script in the published site.
 //
-// Made on the main thread, run once on a worker; the folder's contents must be listed before
-// it runs (the viewer's folder is). The steps are public for tests and called only by the run.
+// Made on the main thread, run once on a worker, which writes the pictures on every core (one
+// picture per core at a time); the folder's contents must be listed before it runs (the
+// viewer's folder is). The steps are public for tests and called only by the run.
 #include "tasks/Task.h"
 #include "tasks/TaskOutcome.h"
 
@@ -24,6 +25,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 class OFList;
@@ -87,5 +89,6 @@ class TOrvelFolderHTMLPage : public Task {
 
   // What this run made, in the order made.
   std::vector<std::filesystem::path> written_;
+  std::mutex writtenMutex_;
   TaskOutcome outcome_;
 };

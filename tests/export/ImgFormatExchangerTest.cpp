@@ -1,6 +1,7 @@
 #include "ExportTestSupport.h"
 #include "export/ImgFormatExchanger.h"
 #include "export/OrvelGraphicsExporter.h"
+#include "export/PictureFile.h"
 #include "export/TExchangeImgFormat.h"
 
 #include "files/FList.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QImageReader>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -335,12 +337,87 @@ TEST_F(ExchangeTest, ATemporaryOfAKilledConversionIsSweptByTheNextRun) {
   EXPECT_EQ(FolderNames(Folder()), (std::set<std::string>{"a.png", "a.jpg", others[0], others[1], others[2]}));
 }
 
+// Several files are converted at once: a cancel lets the copy landed stay, and the copies
+// written meanwhile go with their temporaries.
 TEST_F(ExchangeTest, ACancelStopsBeforeTheNextFile) {
-  auto job = Job({Picture("a.png"), Picture("b.png"), Picture("c.png")}, "JPEG", Folder(), "jpg");
+  std::vector<fs::path> sources;
+  std::set<std::string> expected = {"a.jpg"};
+  for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"}) {
+    sources.push_back(Picture(name));
+    expected.insert(name);
+  }
+  auto job = Job(sources, "JPEG", Folder(), "jpg");
   job->BeforeRename = [&](const fs::path&, const fs::path&) { job->ReqCancel(); };
   job->Run(Variant());
   EXPECT_EQ(job->ErrorCode(), 2);
-  EXPECT_EQ(FolderNames(Folder()), (std::set<std::string>{"a.png", "b.png", "c.png", "a.jpg"}));
+  EXPECT_EQ(FolderNames(Folder()), expected);
+}
+
+// Many files of one name at once: each copy's free name is the one a run of one file after
+// another gives it, whichever copy is written first.
+TEST_F(ExchangeTest, CopiesConvertedAtOnceTakeTheirNamesInTheListsOrder) {
+  const fs::path dest = Sub("out");
+  Picture("v.png", "png", dest);  // taken already
+  std::vector<fs::path> sources;
+  std::vector<QSize> sizes;
+  for (int k = 0; k < 8; ++k) {
+    // The first the largest, so that the later ones are written sooner.
+    sizes.emplace_back(400 - 40 * k, 300 - 30 * k);
+    const fs::path file = Sub("s" + std::to_string(k)) / "v.png";
+    PictureFixtures::Write(file, PictureFixtures::Quadrants(sizes.back().width(), sizes.back().height()), "png");
+    sources.push_back(file);
+  }
+  auto job = Job(sources, "PNGf", dest, "png");
+  job->Run(Variant());
+  ASSERT_EQ(job->ErrorCode(), 0);
+  for (int k = 0; k < 8; ++k) {
+    const fs::path copy = dest / ("v_" + std::to_string(k + 2) + ".png");
+    EXPECT_EQ(QImageReader(QString::fromStdString(copy.native())).size(), sizes[size_t(k)]) << copy;
+  }
+  EXPECT_EQ(FolderNames(dest).size(), 9u);
+}
+
+// An opaque picture is written without an alpha channel, with the same pixels; a translucent
+// one keeps its alpha.
+TEST_F(ExchangeTest, AnOpaquePictureIsWrittenWithoutAlpha) {
+  QImage translucent = PictureFixtures::Quadrants(16, 12).convertToFormat(QImage::Format_ARGB32);
+  translucent.setPixel(0, 0, qRgba(10, 20, 30, 128));
+  struct Case {
+    const char* label;
+    const char* format;
+    QString extension;
+    bool opaque;
+    int limit;  // 0: full size
+  };
+  const Case cases[] = {
+      {"PNG", "PNGf", "png", true, 0},
+      {"TIFF", "TIFF", "tif", true, 0},
+      {"PNG within a size limit", "PNGf", "png", true, 8},
+      {"a translucent picture", "PNGf", "png", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TestSupport::ScopedTempDir dir;
+    const fs::path source = dir.Path() / (c.opaque ? "photo.jpg" : "photo.png");
+    if (c.opaque)
+      PictureFixtures::Write(source, PictureFixtures::Quadrants(16, 12), "jpeg");
+    else
+      PictureFixtures::Write(source, translucent, "png");
+    auto list = std::make_shared<FList>(source);
+    auto exporter = OrvelGraphicsExporter::GetOrvelGraphicsExporter(c.format);
+    exporter->MaxSizePx = c.limit;
+    exporter->IsLimitMaxSizePx = c.limit > 0;
+    auto job = MakeTask<TExchangeImgFormat>(list, exporter, dir.Path(), c.extension);
+    job->Run(Variant());
+    ASSERT_EQ(job->ErrorCode(), 0);
+    const QImage written(QString::fromStdString((dir.Path() / ("photo." + c.extension.toStdString())).native()));
+    ASSERT_FALSE(written.isNull());
+    EXPECT_EQ(written.hasAlphaChannel(), !c.opaque);
+    if (c.limit == 0) {
+      const QImage decoded = PictureFile::Open(source);
+      EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32), decoded.convertToFormat(QImage::Format_ARGB32));
+    }
+  }
 }
 
 TEST_F(ExchangeTest, ANameTakenBeforeTheRenameIsLeftAlone) {
