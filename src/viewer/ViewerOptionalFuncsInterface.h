@@ -118,7 +118,8 @@ void ViewerOFI_CopyInfoToClipboard(const ViewerPtr& viewer, int64_t key);
 // whose settings were asked for its type. With withSettingWindow the task's settings dialog
 // shows the first such picture first. The question (copy and edit, overwrite, cancel) is asked
 // once. Files whose type no exporter writes are left out, with one message. A posted job's
-// task becomes the Tag of "MPicLastAction". True when a job was posted; false for a null
+// task becomes the Tag of "MPicLastAction". A job that fails (the first failing file stops it)
+// tells the user once, naming the edit and the reason. True when a job was posted; false for a null
 // viewer or task, a task that cannot be copied, an empty selection or a cancel.
 bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<PicEditTask>& task,
                                bool withSettingWindow);
