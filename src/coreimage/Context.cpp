@@ -172,6 +172,7 @@ QImage Context::Render(const Image& image, const QRectF& rectF) const {
       }
     });
   } catch (const Cancelled&) {
+    // The caller asked for the stop and reads its own flag: no failure to report.
     return {};
   }
   return out;

@@ -1,6 +1,7 @@
 #include "coreimage/RbCIFilter.h"
 
 #include "core/DictionaryServices.h"
+#include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/LogMng.h"
 #include "core/MPicMng.h"
@@ -189,7 +190,10 @@ QImage RbCIFilter::GetOutputPicture() {
     PlotOutputAtPoint(context, picture, 0, 0);
     return picture;
   } catch (...) {
-    // Callers take a null picture as "no output"; nothing here may escape to them.
+    // Callers take a null picture as "no output"; nothing here may escape to them, so the
+    // failure is written down here.
+    ErrMng::LogError(QStringLiteral("RbCoreImage.RbCIFilter.GetOutputPicture"),
+                     ErrMng::ExceptionText(std::current_exception()));
     return {};
   }
 }

@@ -76,7 +76,8 @@ class RbCIFilter : public Object, public Archivable {
   // (y up from target's bottom edge). Nothing for no output or an extent wider than 32000 or
   // below 1 pixel.
   virtual void PlotOutputAtPoint(const fx::Context& context, QImage& target, int64_t x, int64_t y);
-  // The output in a new picture of its size, drawn at (0, 0); null on any failure.
+  // The output in a new picture of its size, drawn at (0, 0); null on any failure (an exception
+  // is logged with its text).
   virtual QImage GetOutputPicture();
 
   // Every engine parameter back to its default; Settings keeps what was recorded.

@@ -42,11 +42,11 @@ void RbCITransitionSubFilter::inputTime(double t) {
     _Filter->SetValueForKey(value, TweenPropName);
   } catch (const RuntimeException&) {
     throw;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // The engine's own failure: the frame goes on with the previous value.
     ErrMng::LogError(QStringLiteral("RbCoreImage.RbCITransitionSubFilter.inputTime"),
                      QStringLiteral("fail to set prop : ") + TweenPropName + QStringLiteral(" = ") +
-                         Variant(value).ToString());
+                         Variant(value).ToString() + QStringLiteral(": ") + ErrMng::ExceptionText(e));
   }
 }
 

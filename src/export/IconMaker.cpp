@@ -7,6 +7,7 @@
 #include "export/IconMaker.h"
 
 #include "core/ErrMng.h"
+#include "core/Exceptions.h"
 #include "core/Graphics.h"
 #include "core/MPicMng.h"
 #include "core/TextFileIO.h"
@@ -21,7 +22,9 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <optional>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -181,37 +184,60 @@ fs::path IconMaker::IconFileFor(const fs::path& file) {
   return fs::path(QFile::encodeName(data).toStdString()) / "orvel" / "custom-icons" / (hash.toStdString() + ".png");
 }
 
-bool IconMaker::ApplyIcon(const std::shared_ptr<OrvelFile>& file, const QImage& picture) {
+bool IconMaker::ApplyIcon(const std::shared_ptr<OrvelFile>& file, const QImage& picture, QString* whyNot) {
   if (!file) return false;
   bool applied = false;
+  QString reason;
   try {
-    applied = file->Exists() && !picture.isNull() && SetFileIcon(file->FolderItem(), picture);
-  } catch (const std::exception&) {
+    applied = file->Exists() && !picture.isNull() && SetFileIcon(file->FolderItem(), picture, &reason);
+  } catch (const std::exception& e) {
     // A write that failed half-way: told below like any refusal.
+    reason = Exceptions::Message(e);
   }
   if (applied) return true;
-  ErrMng::LogError(QStringLiteral("IconMaker.ApplyIcon"), QStringLiteral("failed to apply:") + file->DisplayName());
+  ErrMng::LogError(QStringLiteral("IconMaker.ApplyIcon"),
+                   QStringLiteral("failed to apply:") + file->DisplayName() +
+                       (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason));
+  if (whyNot) *whyNot = reason;
   return false;
 }
 
-bool IconMaker::SetFileIcon(const fs::path& file, const QImage& picture) {
+bool IconMaker::SetFileIcon(const fs::path& file, const QImage& picture, QString* whyNot) {
   const fs::path iconFile = IconFileFor(file);
   std::error_code ec;
   fs::create_directories(iconFile.parent_path(), ec);
   // The icons tell which files a user has: kept private.
-  if (::chmod(iconFile.parent_path().c_str(), 0700) != 0) return false;
+  if (::chmod(iconFile.parent_path().c_str(), 0700) != 0) {
+    if (whyNot) *whyNot = TextFileIO::ErrnoText(errno);
+    return false;
+  }
   QByteArray png;
   QBuffer buffer(&png);
   if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) return false;
-  if (!TextFileIO::WriteAtomic(iconFile, png)) return false;
+  // An icon there already is the one an earlier apply pointed the file at: it comes back if
+  // this one is refused.
+  const std::optional<QByteArray> before = TextFileIO::ReadAll(iconFile);
+  if (!TextFileIO::WriteAtomic(iconFile, png, whyNot)) return false;
+  if (SetIconAttribute(file, iconFile, whyNot)) return true;
+  // No file points at the new icon: it goes, or the earlier one comes back.
+  if (before)
+    TextFileIO::WriteAtomic(iconFile, *before);
+  else
+    fs::remove(iconFile, ec);
+  return false;
+}
 
+bool IconMaker::SetIconAttribute(const fs::path& file, const fs::path& iconFile, QString* whyNot) {
   gchar* uri = g_filename_to_uri(iconFile.c_str(), nullptr, nullptr);
   if (!uri) return false;
   GFile* target = g_file_new_for_path(file.c_str());
   GError* error = nullptr;
   const gboolean accepted = g_file_set_attribute_string(target, "metadata::custom-icon", uri,
                                                         G_FILE_QUERY_INFO_NONE, nullptr, &error);
-  if (error) g_error_free(error);
+  if (error) {
+    if (whyNot) *whyNot = QString::fromUtf8(error->message);
+    g_error_free(error);
+  }
   g_object_unref(target);
   g_free(uri);
   return accepted;

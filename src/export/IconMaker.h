@@ -8,7 +8,8 @@
 // ApplyIcon stands in for a desktop's custom icons: the icon is kept as
 // $XDG_DATA_HOME/orvel/custom-icons/<SHA-1 of the file's path bytes>.png and the file's GIO
 // metadata "metadata::custom-icon" points at it, which GIO-based file managers show. That
-// needs the GVfs metadata daemon; without it the apply fails and is logged.
+// needs the GVfs metadata daemon; without it the apply fails with GIO's reason, is logged, and
+// leaves no icon file that no file points to.
 //
 // Threads: the icon window edits the settings on the main thread while an icon task may draw
 // with the same maker on a worker; the settings sit behind a mutex and CreateIconImg takes a
@@ -53,9 +54,10 @@ class IconMaker : public Object {
   // none at the size drawn). Any thread.
   virtual QImage CreateIconImg(const std::shared_ptr<OrvelFile>& file, int64_t size);
   // Sets picture as the file's custom icon; false, logged under "IconMaker.ApplyIcon" with
-  // "failed to apply:" and the name, when the file is gone, there is no picture or the desktop
-  // refuses. Null file: false, nothing logged. Any thread.
-  virtual bool ApplyIcon(const std::shared_ptr<OrvelFile>& file, const QImage& picture);
+  // "failed to apply:", the name and the reason when known, when the file is gone, there is no
+  // picture or the desktop refuses; the reason also goes to whyNot ("" when none is known). Null
+  // file: false, nothing logged. Any thread.
+  virtual bool ApplyIcon(const std::shared_ptr<OrvelFile>& file, const QImage& picture, QString* whyNot = nullptr);
 
   // Makes everything outside the picture's full rounded rectangle (corner arcs arc x arc)
   // transparent; no change for arc 0 or less.
@@ -66,9 +68,14 @@ class IconMaker : public Object {
   static std::filesystem::path IconFileFor(const std::filesystem::path& file);
 
  protected:
-  // Stores picture as the custom icon of file (an existing file); true when the desktop
-  // accepted. Tests replace it.
-  virtual bool SetFileIcon(const std::filesystem::path& file, const QImage& picture);
+  // Stores picture as the custom icon of file (an existing file): writes the icon file, then
+  // points the file at it (SetIconAttribute). True when the desktop accepted; otherwise false
+  // with the reason in whyNot, and the icon file as it was before (none, or the earlier icon).
+  virtual bool SetFileIcon(const std::filesystem::path& file, const QImage& picture, QString* whyNot);
+  // Points file's "metadata::custom-icon" at iconFile; false with GIO's reason in whyNot when
+  // refused. Tests replace it.
+  virtual bool SetIconAttribute(const std::filesystem::path& file, const std::filesystem::path& iconFile,
+                                QString* whyNot);
 
  private:
   mutable std::mutex mutex_;

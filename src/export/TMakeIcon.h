@@ -1,10 +1,11 @@
 #pragma once
 // Gives each of a list of files a custom icon drawn by an icon maker at 512 x 512, then shows
-// the last file that existed in the file manager. Files that are gone are passed over; an icon
-// that cannot be drawn or applied is skipped (the maker logs a refused one), and the code stays
-// 0. No list: code 4, no work. A cancel is seen before each file and stops the run with code 2,
-// nothing revealed. The maker is held, not copied: settings changed while the task runs apply
-// to the icons drawn afterwards. Leaves any picture it is given untouched (NOTAttachParam).
+// the last file that existed in the file manager. Files that are gone are passed over, and so is
+// a file without an icon drawn. Icons the desktop refused (the maker logs each) are told to the
+// user at the end in one alert, each file with the reason, and the run ends Failed with the
+// first one's reason and file. No list: code 4, no work. A cancel is seen before each file and
+// stops the run with code 2, nothing revealed. The maker is held, not copied: settings changed
+// while the task runs apply to the icons drawn afterwards. Leaves any picture it is given untouched (NOTAttachParam).
 // Made on the main thread, run once on a worker; the reveal is handed to the main thread.
 #include "picedit/NOTAttachParam.h"
 #include "tasks/Task.h"

@@ -3,6 +3,7 @@
 #include "core/MPicMng.h"
 #include "core/Numbers.h"
 #include "fileops/FileAction.h"
+#include "messages/MC.h"
 
 #include <QFile>
 #include <QPainter>
@@ -19,19 +20,29 @@ double Luminance(int64_t r, int64_t g, int64_t b) { return 0.3 * r + 0.59 * g + 
 
 int FilterChannel(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, 0, 255)); }
 
+// A filtered value kept where the paint modes' products and differences with a channel stay far
+// inside 64 bits (a tiny weight makes any sum huge); every mode gives the same colour for it as
+// for the value itself, which is far outside 0..255 either way.
+constexpr int64_t kFilteredLimit = int64_t(1) << 40;
+int64_t FilteredValue(double value) {
+  return std::clamp<int64_t>(Numbers::ToInt64(value), -kFilteredLimit, kFilteredLimit);
+}
+
 // The fields of a text form one after the other; past the end, or after a field without its
 // comma, every field reads 0.
 class FieldReader {
  public:
   explicit FieldReader(const QByteArray& text) : text_(text) {}
 
-  double Next() {
-    if (pos_ < 0) return 0;
+  // The next field as written ("" past the end).
+  QString NextField() {
+    if (pos_ < 0) return {};
     const qsizetype comma = text_.indexOf(',', pos_);
     const QByteArray field = text_.mid(pos_, comma < 0 ? -1 : comma - pos_);
     pos_ = comma < 0 ? -1 : comma + 1;
-    return Numbers::Val(QString::fromLatin1(field));
+    return QString::fromLatin1(field);
   }
+  double Next() { return Numbers::Val(NextField()); }
   int64_t NextInteger() { return Numbers::ToInt64(Next()); }
 
  private:
@@ -73,27 +84,44 @@ QByteArray PictureFilter::Archive() {
   return text;
 }
 
-void PictureFilter::InitWithArchive(const QByteArray& archive) {
-  FieldReader fields(archive);
+bool PictureFilter::ReadText(const QByteArray& text, QString* whyNot) {
+  FieldReader fields(text);
   Size = fields.NextInteger();
   Weight = fields.Next();
   const bool usable = Size >= 1 && Size <= kMaxSize;
   FilterTable.assign(usable ? size_t(Size) : 0, std::vector<int64_t>(usable ? size_t(Size) : 0, 0));
   if (!usable) Size = Size > kMaxSize ? 0 : Size;
+  QString refused;
+  bool accepted = true;
   for (int64_t y = 0; y < Size && usable; ++y)
-    for (int64_t x = 0; x < Size; ++x) FilterTable[size_t(y)][size_t(x)] = fields.NextInteger();
+    for (int64_t x = 0; x < Size; ++x) {
+      const QString cell = fields.NextField();
+      const int64_t number = Numbers::ToInt64(Numbers::Val(cell));
+      if (accepted && (number < kMinCell || number > kMaxCell)) {
+        accepted = false;
+        refused = cell.trimmed();
+      }
+      FilterTable[size_t(y)][size_t(x)] = number;
+    }
   PaintMode = fields.NextInteger();
   Alpher = fields.Next();
+  if (accepted) return true;
+  Size = 0;
+  FilterTable.clear();
+  if (whyNot)
+    *whyNot = MC::FillMsg(MC::Msg_Filter_CellOutOfRange(), refused,
+                          QString::number(kMinCell) + QStringLiteral(" 〜 ") + QString::number(kMaxCell));
+  return false;
 }
 
-void PictureFilter::InitWithFolderItem(const std::filesystem::path& file) {
-  if (file.empty()) return;
+bool PictureFilter::InitWithFolderItem(const std::filesystem::path& file, QString* whyNot) {
+  if (file.empty()) return true;
   const std::unique_ptr<QFile> in = FileAction::OpenTextFile(file);
-  if (!in) return;
+  if (!in) return true;
   QByteArray line = in->readLine();
   in->close();
   while (line.endsWith('\n') || line.endsWith('\r')) line.chop(1);
-  InitWithArchive(line);
+  return ReadText(line, whyNot);
 }
 
 void PictureFilter::AcceptFilterToPicture(QImage& picture) {
@@ -127,9 +155,9 @@ void PictureFilter::AcceptFilterToPicture(QImage& picture) {
           sumB += qBlue(n) * cells[size_t(x)];
         }
       }
-      const int64_t fr = Numbers::ToInt64(sumR / weight);
-      const int64_t fg = Numbers::ToInt64(sumG / weight);
-      const int64_t fb = Numbers::ToInt64(sumB / weight);
+      const int64_t fr = FilteredValue(sumR / weight);
+      const int64_t fg = FilteredValue(sumG / weight);
+      const int64_t fb = FilteredValue(sumB / weight);
       const QRgb s = at(j, i);
       const int64_t sr = qRed(s), sg = qGreen(s), sb = qBlue(s);
       int64_t r = 0, g = 0, b = 0;

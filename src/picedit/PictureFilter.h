@@ -15,7 +15,8 @@
 // from the top, PaintMode, Alpher ("0.000"). Reading: each field is read as a number (anything
 // else reads 0), a field without its comma runs to the end of the text and the fields after it
 // read 0, Size and the cells are truncated toward zero; a Size above kMaxSize counts as no
-// filter. Weight is written without a point when integral, else in the shortest text that reads
+// filter, and so does a kernel with a cell outside kMinCell..kMaxCell (the numbers the dialog's
+// cells take): within it, no sum of a run can leave a 64-bit integer. Weight is written without a point when integral, else in the shortest text that reads
 // back equal.
 //
 // A filter is used by one run at a time; Progress and ShouldStop are atomics so that a task's
@@ -34,6 +35,9 @@ class PictureFilter : public Object, public Archivable {
  public:
   // The largest side a kernel may have; larger ones count as no filter.
   static constexpr int64_t kMaxSize = 99;
+  // The numbers a cell may hold (a 32-bit integer): 255 x kMaxSize^2 of them sum far inside 64 bits.
+  static constexpr int64_t kMinCell = -2147483648LL;
+  static constexpr int64_t kMaxCell = 2147483647LL;
 
   // An empty filter (Size 0).
   PictureFilter() = default;
@@ -55,9 +59,14 @@ class PictureFilter : public Object, public Archivable {
   void AcceptFilterToPicture(QImage& picture);
 
   QByteArray Archive() override;
-  void InitWithArchive(const QByteArray& archive) override;
-  // Reads the first line of a custom filter file; nothing for a missing or unreadable file.
-  void InitWithFolderItem(const std::filesystem::path& file);
+  // Reads a text form; a kernel refused (see above) leaves an empty filter.
+  void InitWithArchive(const QByteArray& archive) override { ReadText(archive); }
+  // The same, answering false with the user's explanation in whyNot when a cell lies outside
+  // kMinCell..kMaxCell.
+  bool ReadText(const QByteArray& text, QString* whyNot = nullptr);
+  // Reads the first line of a custom filter file; nothing for a missing or unreadable file, and
+  // false with whyNot for a refused kernel.
+  bool InitWithFolderItem(const std::filesystem::path& file, QString* whyNot = nullptr);
 
   int64_t FilterSize() const { return Size; }
   // A weight as the text form writes it: "9", "2.5", "0.1".

@@ -1,5 +1,7 @@
 #include "picedit/PictureFilterFileMenu.h"
 
+#include "core/ErrMng.h"
+#include "core/TextFileIO.h"
 #include "osbridge/FileFacts.h"
 
 PictureFilterFileMenu::PictureFilterFileMenu(QObject* parent) : PictureFilterMenu(parent) {}
@@ -11,7 +13,9 @@ void PictureFilterFileMenu::EnableMenu() {
 
 void PictureFilterFileMenu::SetFolderItem(const std::filesystem::path& file) {
   Filter = std::make_shared<PictureFilter>();
-  Filter->InitWithFolderItem(file);
+  QString whyNot;
+  if (!Filter->InitWithFolderItem(file, &whyNot))
+    ErrMng::LogError(QStringLiteral("PictureFilterFileMenu"), TextFileIO::PathText(file) + QStringLiteral(": ") + whyNot);
   if (Filter->FilterSize() < 1) {
     Filter = nullptr;
     setVisible(false);

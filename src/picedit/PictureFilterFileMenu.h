@@ -19,7 +19,7 @@ class PictureFilterFileMenu : public PictureFilterMenu {
   void EnableMenu() override;
 
   // Reads the filter from the file's first line; a file without a usable filter leaves the entry
-  // without one, hidden.
+  // without one, hidden (a refused kernel is logged with the file and the reason).
   void SetFolderItem(const std::filesystem::path& file);
   std::shared_ptr<PictureFilter> GetFilter() const { return Filter; }
 

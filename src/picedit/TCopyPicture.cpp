@@ -14,7 +14,7 @@ Variant TCopyPicture::RunTask(const Variant& param) {
   SetProgress(100);
   if (copy.isNull()) {
     SetTaskInfo(MC::Error());
-    SetErrorCode(kNoCopy);
+    SetOutcome(TaskOutcome::Failed(MC::Error()));
     return Variant();
   }
   SetTaskInfo(MC::Finished());

@@ -1,15 +1,13 @@
 #pragma once
 // The step of a picture job that hands on an exact copy of the picture it is given, so that an
 // edit changing its picture in place leaves the original (a clipboard's picture) untouched.
-//   nil in: nil out, error code 0 (the next edit reports the missing picture);
-//   5: the copy could not be made (the user was told).
+//   nil in: nil out, done (the next edit reports the missing picture);
+//   Failed when the copy could not be made (the user was told).
 // Made with MakeTask; RunTask runs on a worker and touches only the task's fields.
 #include "tasks/Task.h"
 
 class TCopyPicture : public Task {
  public:
-  static constexpr int kNoCopy = 5;
-
   QString FullTypeName() const override { return QStringLiteral("TCopyPicture"); }
 
  protected:

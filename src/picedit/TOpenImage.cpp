@@ -1,6 +1,7 @@
 #include "picedit/TOpenImage.h"
 
 #include "core/PictureObject.h"
+#include "core/TextFileIO.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
@@ -53,14 +54,14 @@ Variant TOpenImage::RunTask(const Variant& param) {
     }
   }
   if (!BasicFileInfo::IsFolderItemExist(file)) {
-    SetErrorCode(kNoFile);
+    SetOutcome(TaskOutcome::Failed(MC::Msg_FileNotFound(), TextFileIO::PathText(file)));
     return Variant();
   }
   SetTaskInfo(MC::FillMsg(MC::Opening_r(), FileFacts::DisplayName(file)));
   const QImage picture = PictureViewerMng::OpenPicture(file);
   SetProgress(100);
   if (picture.isNull()) {
-    SetErrorCode(kNoPicture);
+    SetOutcome(TaskOutcome::Failed(MC::FillMsg(MC::Msg_Cannot(), MC::Act_OpenFile()), TextFileIO::PathText(file)));
     return Variant();
   }
   return PictureObject::ToVariant(picture);

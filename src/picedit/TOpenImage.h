@@ -2,8 +2,8 @@
 // The first step of a picture job: opens a picture file upright and hands the picture on. Its
 // file (ParamF) may be nil; a file item handed in by the step before stands in for a nil or
 // missing ParamF and becomes it. Failures stop the job:
-//   102  no file, or the file is missing;
-//   100  the file holds no picture that can be read.
+// Failed "ファイルが見つかりません" for no file or a missing one, Failed "ファイルの展開を実行できません"
+// for a file that holds no picture that can be read; both name the file.
 // Archive: "Class:TOpenImage" and "ParamF" (the path's bytes, "" for nil); reading an archive
 // marked so but without "ParamF" throws KeyNotFoundException.
 // Made with MakeTask; RunTask runs on a worker; ParamF may be read from any thread.
@@ -15,8 +15,6 @@
 
 class TOpenImage : public Task {
  public:
-  static constexpr int kNoPicture = 100;
-  static constexpr int kNoFile = 102;
 
   explicit TOpenImage(std::filesystem::path file = {});
 

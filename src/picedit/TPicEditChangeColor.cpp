@@ -80,8 +80,8 @@ bool TPicEditChangeColor::SettingRequested(const QImage& picture) {
     }
     SetPreviewOfResult(reduced);
     return true;
-  } catch (const std::exception&) {
-    ErrMng::LogError(QStringLiteral("TPicEditChangeColorHSV"), QStringLiteral("ERROR@Setting"));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("TPicEditChangeColorHSV"), QStringLiteral("ERROR@Setting: ") + ErrMng::ExceptionText(e));
     return false;
   }
 }
@@ -89,7 +89,7 @@ bool TPicEditChangeColor::SettingRequested(const QImage& picture) {
 QImage TPicEditChangeColor::RunTask(const QImage& picture) {
   if (ParamTargetImg.isNull()) ParamTargetImg = picture;
   if (ParamTargetImg.isNull()) {
-    SetErrorCode(kNoPicture);
+    SetOutcome(TaskOutcome::NoInput());
     return QImage();
   }
   if (ParamColorMode == kHSV || ParamColorMode == kRGB) {

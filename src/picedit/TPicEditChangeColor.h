@@ -7,7 +7,7 @@
 // end of the current row with no result (the rows done stay changed).
 // ParamTargetImg: the picture to change; a run takes its input when it has none and lets go of it
 // when it finishes, so a cancelled run leaves it set. Without any picture the run ends with
-// code 4.
+// NoInput.
 // Made without arguments the task is in HSV mode with both factors 0: it makes a picture black
 // until the dialog or an archive gives it settings.
 // Archive (class 2000): "Class:TPicEditChangeColor" = True, "ParamR", "ParamG", "ParamB",
@@ -24,7 +24,6 @@
 class TPicEditChangeColor : public PicEditTask {
  public:
   static constexpr int kClassId = 2000;
-  static constexpr int kNoPicture = 4;
   static constexpr int64_t kHSV = 0;
   static constexpr int64_t kRGB = 1;
 

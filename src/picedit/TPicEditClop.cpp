@@ -31,12 +31,12 @@ void TPicEditClop::Open() { SetTaskName(MC::Act_Clip()); }
 
 QImage TPicEditClop::RunTask(const QImage& picture) {
   if (picture.isNull()) {
-    SetErrorCode(kNoPicture);
+    SetOutcome(TaskOutcome::NoInput());
     return QImage();
   }
   const Coordinates::sRect sel = ParamSel;
   if (sel.w <= 0 || sel.h <= 0) {
-    SetErrorCode(kNoResult);
+    SetOutcome(TaskOutcome::Failed(MC::FillMsg(MC::Msg_NotFound(), MC::SelectionArea())));
     return QImage();
   }
   // The allocator refuses sizes it cannot hold; its error ends the run as the base task's failure.

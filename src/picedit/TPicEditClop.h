@@ -3,7 +3,7 @@
 // the rectangle's size, and its part outside the picture is opaque white. The rectangle is not
 // fitted to the picture, so a batch cuts the same rectangle out of pictures of any size. The
 // picture handed in is never changed (NOTAttachParam). No settings dialog.
-// Without a picture the run ends with code 4; a rectangle without area gives code 5.
+// Without a picture the run ends NoInput; a rectangle without area fails ("選択範囲が見つかりません").
 // Archive (under its name): the signature of the class and "ParamSel", the rectangle's 32 bytes
 // (x, y, width, height, each 8 bytes little-endian). A "ParamSel" of another length leaves the
 // rectangle as it is and writes a log row.
@@ -16,8 +16,6 @@
 
 class TPicEditClop : public PicEditTask, public NOTAttachParam {
  public:
-  static constexpr int kNoPicture = 4;
-  static constexpr int kNoResult = 5;
 
   explicit TPicEditClop(const Coordinates::sRect& rect = {});
 

@@ -141,7 +141,7 @@ QImage TPicEditCoreImageFilter::RunTask(const QImage& picture) {
   QImage source = !ParamP.isNull() ? ParamP : picture;
   if (source.isNull() && editor) source = editor->GetImage();
   if (source.isNull()) {
-    SetErrorCode(kNoPicture);
+    SetOutcome(TaskOutcome::NoInput());
     return QImage();
   }
   if (!ParamFilter) return QImage();

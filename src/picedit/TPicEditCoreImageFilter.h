@@ -7,9 +7,9 @@
 // (ParamTargetView) shows, so that each copy in a folder batch filters its own file. The
 // rectangle: the editor's selection when there is an editor, else ParamR; either is cut to the
 // picture, a width or height below 1 means the whole picture, and a rectangle wholly outside
-// the picture answers the picture itself. Without any picture the run ends with code 4; a
-// filter that gives no output ends it with code 10000; a cancel stops the render between tiles
-// and answers nothing.
+// the picture answers the picture itself. Without any picture the run ends NoInput; a filter
+// that throws ends it Failed with the exception's message; a cancel stops the render between
+// tiles and answers nothing.
 //
 // The settings step opens the filter's own dialog: with an editor it previews inside the view
 // (the view's preview source and output, repainted through OnPreview), otherwise in the
@@ -40,7 +40,6 @@ class MivoImgEditor;
 
 class TPicEditCoreImageFilter : public PicEditTask, public NOTAttachParam, public CallbackTarget {
  public:
-  static constexpr int kNoPicture = 4;
 
   TPicEditCoreImageFilter(const QImage& picture, const std::shared_ptr<RbCoreImage::RbCIFilter>& filter,
                           const Coordinates::sRect& rect, MivoImgEditor* editor);
@@ -56,6 +55,8 @@ class TPicEditCoreImageFilter : public PicEditTask, public NOTAttachParam, publi
 
   std::shared_ptr<Task> Copy() override;
   void DropEditor() override;
+  // Sets ParamR.
+  void SetArea(const Coordinates::sRect& area) override { ParamR = area; }
   // The settings dialog drew a new preview into the view's output: the view shows it.
   void OnPreview();
 

@@ -61,7 +61,7 @@ bool TPicEditFilter::SettingRequested(const QImage& picture) {
 QImage TPicEditFilter::RunTask(const QImage& picture) {
   if (ParamImg.isNull()) ParamImg = picture;
   if (ParamImg.isNull()) {
-    SetErrorCode(kNoPicture);
+    SetOutcome(TaskOutcome::NoInput());
     return QImage();
   }
   if (IsCanceled() || !ParamFilter) return QImage();

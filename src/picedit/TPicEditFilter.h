@@ -6,7 +6,7 @@
 // the start of its next row, leaving the picture as it was, with no result.
 // ParamImg: the picture to filter; a run takes its input when it has none and lets go of it
 // when it answers, so a cancelled run leaves it set. Without any picture the run ends with
-// code 4.
+// NoInput.
 // Archive (class 2002): "Class:TPicEditFilter" = True and "ParamFilter", the filter's text form;
 // a dictionary without the class entry changes nothing, a missing filter throws
 // KeyNotFoundException.
@@ -20,7 +20,6 @@
 class TPicEditFilter : public PicEditTask {
  public:
   static constexpr int kClassId = 2002;
-  static constexpr int kNoPicture = 4;
 
   explicit TPicEditFilter(QImage picture = {}, const std::shared_ptr<PictureFilter>& filter = nullptr);
 

@@ -32,7 +32,7 @@ bool TPicEditReflect::SettingRequested(const QImage& /*picture*/) { return true;
 QImage TPicEditReflect::RunTask(const QImage& picture) {
   if (ParamImg.isNull()) ParamImg = picture;
   if (ParamImg.isNull()) {
-    SetErrorCode(kNoPicture);
+    SetOutcome(TaskOutcome::NoInput());
     return QImage();
   }
   if (!ParamH && !ParamV) return PicEditServices::CopyPicture(ParamImg);
@@ -43,7 +43,7 @@ QImage TPicEditReflect::RunTask(const QImage& picture) {
   SetTaskInfo(MC::Running_r());
   QImage result = MPicMng::NewMPicture(w, h, 32, 1, 1);
   if (result.isNull()) {
-    SetErrorCode(kNoResult);
+    SetOutcome(TaskOutcome::Failed(QStringLiteral("OutOfMemoryException")));
     return QImage();
   }
   const QImage source = ParamImg.convertToFormat(result.format());

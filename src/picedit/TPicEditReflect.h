@@ -4,7 +4,7 @@
 // given is never changed (NOTAttachParam). No settings dialog.
 // ParamImg: the picture to mirror; a run without one takes its input and keeps it there until it
 // succeeds, so a cancelled task run again works on the same picture. Without any picture the run
-// ends with code 4, and with code 5 when the result cannot be made.
+// ends NoInput, and Failed when the result cannot be made.
 // Archive (class 2003): "Class:TPicEditReflect" = True, "ParamH", "ParamV", and "ArchiveInfoText"
 // for readers; reading needs the class entry and both flags (KeyNotFoundException otherwise).
 // Made with MakeTask on the main thread; RunTask runs on a worker, which alone touches ParamImg
@@ -16,8 +16,6 @@
 class TPicEditReflect : public PicEditTask, public NOTAttachParam {
  public:
   static constexpr int kClassId = 2003;
-  static constexpr int kNoPicture = 4;
-  static constexpr int kNoResult = 5;
 
   explicit TPicEditReflect(QImage picture = {}, bool paramH = false, bool paramV = false);
 

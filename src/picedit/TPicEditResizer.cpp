@@ -51,11 +51,12 @@ bool TPicEditResizer::SettingRequested(const QImage& picture) {
 
 QImage TPicEditResizer::RunTask(const QImage& picture) {
   if (ParamImg.isNull()) ParamImg = picture;
-  if (ParamImg.isNull()) SetErrorCode(kNoPicture);
+  if (ParamImg.isNull()) SetOutcome(TaskOutcome::NoInput());
   SetTaskInfo(MC::FillMsg(MC::Msg_Doing_r(), MC::Act_AdjustSize()));
   QImage result = ParamResizer.Resize(ParamImg);
   // A rule that makes no picture is a failure: a batch must not pass nothing on as a result.
-  if (result.isNull() && !ParamImg.isNull()) SetErrorCode(kNoResult);
+  if (result.isNull() && !ParamImg.isNull())
+    SetOutcome(TaskOutcome::Failed(MC::FillMsg(MC::Msg_Cannot(), MC::Act_AdjustSize())));
   SetTaskInfo(MC::Finished());
   SetProgress(100);
   return result;
@@ -67,7 +68,7 @@ void TPicEditResizer::InitTaskWithArchive(const std::shared_ptr<Dictionary>& dic
   if (!dict) return;
   try {
     if (!Params().Read(*this, dict)) ErrMng::LogError(kTaskSender, QStringLiteral("Invalid SignedDict"));
-  } catch (const std::exception&) {
-    ErrMng::LogError(kTaskSender, QStringLiteral("fail to Resizer.InitWithArchive"));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(kTaskSender, QStringLiteral("fail to Resizer.InitWithArchive: ") + ErrMng::ExceptionText(e));
   }
 }

@@ -3,7 +3,7 @@
 // the neutral rule, which keeps the size). The picture it is given is never changed
 // (NOTAttachParam): the result is a new picture. The rule comes from the resize dialog.
 // ParamImg: the picture to resize; a run without one takes its input and keeps it there after
-// the run. Without any picture the run ends with code 4, and with code 5 when the rule's sizes
+// the run. Without any picture the run ends NoInput, and Failed when the rule's sizes
 // are out of range or the result cannot be made (the rule logs why).
 // Archive (class 2008): the signed dictionary "class:TPicEditResizer" = True, "Resizer" (the
 // rule's own archive), and "ArchiveInfoText" for readers. A dictionary of another class, or one
@@ -22,8 +22,6 @@ class PicEditSettingExecutable;
 class TPicEditResizer : public PicEditTask, public NOTAttachParam {
  public:
   static constexpr int kClassId = 2008;
-  static constexpr int kNoPicture = 4;
-  static constexpr int kNoResult = 5;
 
   explicit TPicEditResizer(QImage picture = {}, const PictureResizer& rule = PictureResizer());
 

@@ -45,7 +45,7 @@ bool TPicEditRotate::SettingRequested(const QImage& picture) {
 QImage TPicEditRotate::RunTask(const QImage& picture) {
   if (ParamImg.isNull()) ParamImg = picture;
   if (ParamImg.isNull()) {
-    SetErrorCode(kNoPicture);
+    SetOutcome(TaskOutcome::NoInput());
     return QImage();
   }
   SetTaskInfo(MC::Prepareing_r());
@@ -55,7 +55,7 @@ QImage TPicEditRotate::RunTask(const QImage& picture) {
                                           PicEditServices::ChangeAngleToRadian(ParamAngle), ParamShouldResizeCanvas);
   QImage result = MPicMng::NewMPicture(turn.width, turn.height, 32, 1, 1);
   if (result.isNull()) {
-    SetErrorCode(kNoResult);
+    SetOutcome(TaskOutcome::Failed(QStringLiteral("OutOfMemoryException")));
     return QImage();
   }
   source = source.convertToFormat(result.format());

@@ -6,7 +6,7 @@
 // (NOTAttachParam). Settings come from the rotate dialog; made without arguments the task turns by
 // 30 degrees on opaque black, keeping the size.
 // ParamImg: the picture to turn; a run takes its input when it has none and clears it at once, so
-// after any run it is null. Without any picture the run ends with code 4, and with code 5 when
+// after any run it is null. Without any picture the run ends NoInput, and Failed when
 // the result cannot be made.
 // Archive (class 2005): "Class:TPicEditRotate" = True, "ParamAngle", "ParamBGColor",
 // "ParamShouldResizeCanvas", and "ArchiveInfoText" for readers; a dictionary without the class
@@ -22,8 +22,6 @@
 class TPicEditRotate : public PicEditTask, public NOTAttachParam {
  public:
   static constexpr int kClassId = 2005;
-  static constexpr int kNoPicture = 4;
-  static constexpr int kNoResult = 5;
 
   explicit TPicEditRotate(QImage picture = {}, double angle = 30.0, bool resizeCanvas = false,
                           QColor background = QColor(0, 0, 0));

@@ -23,14 +23,14 @@ bool TPicEditTurn::SettingRequested(const QImage& /*picture*/) { return true; }
 QImage TPicEditTurn::RunTask(const QImage& picture) {
   if (ParamImg.isNull()) ParamImg = picture;
   if (ParamImg.isNull()) {
-    SetErrorCode(kNoPicture);
+    SetOutcome(TaskOutcome::NoInput());
     return QImage();
   }
   SetTaskInfo(MC::Prepareing_r());
   const int w = ParamImg.width(), h = ParamImg.height();
   QImage result = MPicMng::NewMPicture(h, w, 32, 1, 1);
   if (result.isNull()) {
-    SetErrorCode(kNoResult);
+    SetOutcome(TaskOutcome::Failed(QStringLiteral("OutOfMemoryException")));
     return QImage();
   }
   const QImage source = ParamImg.convertToFormat(result.format());

@@ -3,7 +3,7 @@
 // pixel becomes the top-left one), any other value clockwise (the top-left pixel becomes the
 // top-right one). The picture it is given is never changed (NOTAttachParam). No settings dialog.
 // ParamImg: the picture to turn; a run without one takes its input and keeps it there until it
-// succeeds. Without any picture the run ends with code 4, and with code 5 when the result cannot
+// succeeds. Without any picture the run ends NoInput, and Failed when the result cannot
 // be made. A task made without arguments turns counter-clockwise.
 // Archive (class 2006): "Class:TPicEditTurn" = True and "ParamDirection"; a dictionary without the
 // class entry changes nothing, one without "ParamDirection" throws KeyNotFoundException.
@@ -18,8 +18,6 @@
 class TPicEditTurn : public PicEditTask, public NOTAttachParam {
  public:
   static constexpr int kClassId = 2006;
-  static constexpr int kNoPicture = 4;
-  static constexpr int kNoResult = 5;
   static constexpr int64_t kClockwise = 0;
   static constexpr int64_t kCounterClockwise = 1;
 

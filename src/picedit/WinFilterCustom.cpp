@@ -8,11 +8,14 @@
 #include "core/Exceptions.h"
 #include "core/LogMng.h"
 #include "core/MPicMng.h"
+#include "core/ModMessage.h"
 #include "core/Numbers.h"
 #include "core/TextFileIO.h"
 #include "core/Variant.h"
 #include "fileops/FileAction.h"
 #include "files/SpFolders.h"
+#include "messages/MC.h"
+#include "osbridge/FileFacts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,7 +88,11 @@ QPushButton* FilterButton(const QString& text, QWidget* parent, const QRect& pla
   return button;
 }
 
-int64_t FilterCellNumber(const QLineEdit* cell) { return Numbers::ToInt64(Numbers::Val(cell->text())); }
+// A cell's number, kept within the numbers a filter's cell holds: a filter file with one outside
+// them is refused.
+int64_t FilterCellNumber(const QLineEdit* cell) {
+  return std::clamp(Numbers::ToInt64(Numbers::Val(cell->text())), PictureFilter::kMinCell, PictureFilter::kMaxCell);
+}
 
 bool IsKernelBorderCell(int index) {
   const int row = index / 5, column = index % 5;
@@ -353,6 +360,12 @@ void WinFilterCustom::PushButton4_Action() {
   // A missing, unreadable or overlong file (the last one logged) is no filter.
   const std::optional<QByteArray> text = FileAction::ReadTextFile(file, kMaxFilterFileBytes);
   if (!text) return;
+  QString whyNot;
+  if (!PictureFilter().ReadText(*text, &whyNot)) {
+    // The window keeps the filter it shows.
+    ModMessage::Msg_ShowMessage(whyNot, FileFacts::DisplayName(file), MC::OK(), QString(), ModMessage::kWarningIcon);
+    return;
+  }
   settingDic_->SetValue(Variant("FilterString"), Variant(*text));
   SetWindow();
   CreatePreview();

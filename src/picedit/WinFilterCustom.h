@@ -7,7 +7,9 @@
 // one-line text form, in the data folder's "フィルタ" (home when it is missing; never created).
 //
 // Numbers: a cell's number is the number its text begins with ("12abc" counts 12, "abc" 0),
-// truncated toward zero; the weight is read the same way but not truncated. Cells that are all
+// truncated toward zero and kept within PictureFilter::kMinCell..kMaxCell; the weight is read
+// the same way but not truncated. Open refuses, with a warning naming the value and the file, a
+// filter file with a cell outside that range, and keeps the filter shown. Cells that are all
 // zero outside the inner 3 x 3 give a 3 x 3 filter, else a 5 x 5 one.
 //
 // Settings: the edit settings store's own dictionary "FilterCustom" (not a copy): "EditFunction

@@ -258,6 +258,7 @@ void WinPicEdit_Resizer::Init() {
     try {
       archive = stored->Lookup(Variant("Resizer"), Variant(QByteArray())).ToText();
     } catch (const std::exception&) {
+      // A stored value that is not a text is no rule: the empty archive below logs that.
     }
     rs_.InitWithArchive(archive);
   }

@@ -115,6 +115,8 @@ void PictureViewerBaseWindow::MPicLastAction_Action() {
   if (!repeat)
     return;
   repeat->DropEditor();
+  // What is selected now, not what was selected the first time (nothing: the whole picture).
+  repeat->SetArea(CurrentStatus()->Selection);
   CurrentStatus()->GetEditor()->PostTask(repeat);
 }
 

@@ -183,8 +183,8 @@ void PictureViewerInterface::Redraw(bool redrawRequired) {
       ErrMng::LogError(QStringLiteral("PVI"), message);
     else
       LogMng::AddToLog(QStringLiteral("PVI"), message);
-  } catch (const std::exception&) {
-    ErrMng::LogError(QStringLiteral("ViewerInterface"), QStringLiteral("再描画に失敗しました"));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("ViewerInterface"), QStringLiteral("再描画に失敗しました: ") + ErrMng::ExceptionText(e));
   }
 }
 

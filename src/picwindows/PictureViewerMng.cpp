@@ -124,9 +124,10 @@ std::shared_ptr<PictureViewerInterface> GetViewerFromStatus(
           found = viewer;
     }
     return found;
-  } catch (const std::exception&) {
-    ErrMng::LogError(QStringLiteral("PictureViewerMng"),
-                     QStringLiteral("Fail to get viewer for Status=") + status->GetDisplayName());
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("PictureViewerMng"), QStringLiteral("Fail to get viewer for Status=") +
+                                                             status->GetDisplayName() + QStringLiteral(": ") +
+                                                             ErrMng::ExceptionText(e));
     return nullptr;
   }
 }
@@ -201,8 +202,9 @@ std::shared_ptr<PictureViewerInterface> GetViewerFromFile(const std::filesystem:
           found = viewer;
     }
     return found;
-  } catch (const std::exception&) {
-    ErrMng::LogError(QStringLiteral("PictureViewerMng"), QStringLiteral("Fail to get viewer for file=") + shown);
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("PictureViewerMng"),
+                     QStringLiteral("Fail to get viewer for file=") + shown + QStringLiteral(": ") + ErrMng::ExceptionText(e));
     return nullptr;
   }
 }
@@ -217,9 +219,10 @@ std::shared_ptr<PictureViewerInterface> GetViewerFromWindow(const QWidget* windo
       if (viewer && viewer->ViewerWindow() == window)
         found = viewer;
     return found;
-  } catch (const std::exception&) {
-    ErrMng::LogError(QStringLiteral("PictureViewerMng"),
-                     QStringLiteral("Fail to get viewer for window=") + window->windowTitle());
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("PictureViewerMng"), QStringLiteral("Fail to get viewer for window=") +
+                                                             window->windowTitle() + QStringLiteral(": ") +
+                                                             ErrMng::ExceptionText(e));
     return nullptr;
   }
 }
@@ -266,7 +269,8 @@ std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& f
       }
     }
     return PictureViewerInterface::Create(file);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("PictureViewerMng"), QStringLiteral("Fail to open a viewer: ") + ErrMng::ExceptionText(e));
     return nullptr;
   }
 }
@@ -332,8 +336,9 @@ bool ActivateViewerForStatus(const std::shared_ptr<PictureViewerStatus>& status)
     WindowOrder::ShowInFront(viewer->ViewerWindow());
     viewer->Redraw();
     return tab >= 0;
-  } catch (const std::exception&) {
-    ErrMng::LogError(QStringLiteral("PVM"), QStringLiteral("fail for ActivateViewerForStatus: st=") + status->GetDisplayName());
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("PVM"), QStringLiteral("fail for ActivateViewerForStatus: st=") + status->GetDisplayName() +
+                                                QStringLiteral(": ") + ErrMng::ExceptionText(e));
     return false;
   }
 }

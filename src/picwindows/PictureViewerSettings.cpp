@@ -97,8 +97,8 @@ void InitPictureViewerSettings() {
     if (compatible && version >= 100)
       ReadStored(*d, version);
     LogMng::AddToLog(kSettingsSender, QStringLiteral("PVTの初期設定読み込みが完了しました"));
-  } catch (const std::exception&) {
-    ErrMng::LogError(kSettingsSender, QStringLiteral("PVTの初期設定読み込みに失敗しました"));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(kSettingsSender, QStringLiteral("PVTの初期設定読み込みに失敗しました: ") + ErrMng::ExceptionText(e));
   }
 }
 

@@ -59,8 +59,8 @@ void PictureViewerStatus::InitWithArchive(const QByteArray& archive) {
     InfoText = dict->Value(QStringLiteral("InfoText")).ToString();
     ScrollPosition = StoredStructure<Coordinates::sPoint>(dict, QStringLiteral("ScrollPosition"));
     Selection = StoredStructure<Coordinates::sRect>(dict, QStringLiteral("Selection"));
-  } catch (const std::exception&) {
-    ErrMng::LogError(kStatusSender, QStringLiteral("アーカイブの展開に失敗しました"));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(kStatusSender, QStringLiteral("アーカイブの展開に失敗しました: ") + ErrMng::ExceptionText(e));
   }
 }
 

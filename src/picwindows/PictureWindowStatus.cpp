@@ -117,6 +117,7 @@ void PictureWindowStatus::InitWithArchiveDict(const std::shared_ptr<Dictionary>&
     try {
       SetGuideVisible(archive->Lookup(QStringLiteral("GuideVisible"), GuideVisible()).ToBoolean());
     } catch (const std::exception&) {
+      // An archive without a readable guide setting keeps the current one.
     }
   }
   try {

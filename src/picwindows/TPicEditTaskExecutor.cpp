@@ -34,15 +34,19 @@ Variant TPicEditTaskExecutor::RunTask(const Variant& /*param*/) {
   if (!EditTask_)
     return {};
   QImage result;
+  TaskOutcome failure;
   try {
     result = PictureObject::FromVariant(EditTask_->Run(PictureObject::ToVariant(picture_)));
   } catch (...) {
-    ErrMng::LogError(QStringLiteral("EditTask.TaskName"), ErrMng::ExceptionText(std::current_exception()));
+    // The edit's own failures are its outcome; this is one of the task around it: the landing
+    // tells it all the same.
+    failure = TaskOutcome::Failed(std::current_exception());
   }
   const bool lands = !result.isNull();
   {
     std::lock_guard lock(resultMutex_);
     result_ = std::move(result);
+    failure_ = std::move(failure);
   }
   QueueLanding();
   // Also when a cancel stops the landing: the file then finds no state to take it.
@@ -72,16 +76,25 @@ void TPicEditTaskExecutor::EditLanded() {
   if (!editor)
     return;
   QImage picture;
+  TaskOutcome outcome;
   {
     std::lock_guard lock(resultMutex_);
     picture = std::move(result_);
     result_ = QImage();
+    outcome = failure_.IsFailed() ? failure_ : EditTask_ ? EditTask_->Outcome() : TaskOutcome::Done();
   }
-  if (IsCanceled())
-    picture = QImage();
-  editor->EditEnd(shared_from_this(), picture, EditablePicture::SwapOut::WhenWritten);
-  if (!picture.isNull())
+  // A cancelled edit never lands and is not a failure to tell.
+  if (IsCanceled()) {
+    editor->EditEnd(shared_from_this(), QImage(), EditablePicture::SwapOut::WhenWritten);
+    return;
+  }
+  editor->EditEnd(shared_from_this(), outcome.IsDone() ? picture : QImage(), EditablePicture::SwapOut::WhenWritten);
+  if (outcome.IsDone() && !picture.isNull())
     editor->UpdateView();
+  if (EditTask_) {
+    const QString name = EditTask_->TaskName();
+    PicEditTask::TellFailure(name.isEmpty() ? EditTask_->FullTypeName() : name, outcome);
+  }
 }
 
 void TPicEditTaskExecutor::TaskCanceled() {

@@ -39,8 +39,9 @@ class TPicEditTaskExecutor : public Task {
   const std::shared_ptr<PicEditTask>& EditTask() const { return EditTask_; }
 
   // Main thread: lands the worker's result through the editor (nothing but the unlock when
-  // there is none or the executor was cancelled), then redraws the viewer when a picture
-  // landed. Runs once; later calls do nothing.
+  // there is none, the edit did not end done, or the executor was cancelled), then redraws the
+  // viewer when a picture landed; an edit that failed is told to the user, with its reason, and
+  // logged under its name (PicEditTask::TellFailure). Runs once; later calls do nothing.
   void EditLanded();
 
  protected:
@@ -69,6 +70,8 @@ class TPicEditTaskExecutor : public Task {
   // still runs.
   std::mutex resultMutex_;
   QImage result_;
+  // A failure of the edit's run that its own outcome does not hold (the task around it threw).
+  TaskOutcome failure_;
 };
 
 }  // namespace PictureViewerMng

@@ -1,7 +1,10 @@
 #include "tasks/PicEditTask.h"
 
+#include "core/ErrMng.h"
+#include "core/ModMessage.h"
 #include "core/PicUtil.h"
 #include "core/PictureObject.h"
+#include "messages/MC.h"
 
 bool PicEditTask::OpenSettingWindow(const QImage& picture) { return SettingRequested(picture); }
 
@@ -18,8 +21,9 @@ Variant PicEditTask::RunTask(const Variant& param) {
   try {
     return PictureObject::ToVariant(RunTask(PictureObject::FromVariant(param)));
   } catch (...) {
-    // The failure is the edit's result: its group stops here and takes over the code.
-    SetErrorCode(kRunFailed);
+    // The failure is the edit's outcome, its text kept: the group stops here and takes it over,
+    // and whoever lands the edit tells it.
+    SetOutcome(TaskOutcome::Failed(std::current_exception()));
     return Variant();
   }
 }
@@ -42,4 +46,11 @@ QImage PicEditTask::GetIcon() {
     if (!icon_.isNull()) return icon_;
   }
   return Task::GetIcon();
+}
+
+void PicEditTask::TellFailure(const QString& editName, const TaskOutcome& outcome) {
+  if (!outcome.IsFailed()) return;
+  ErrMng::LogError(editName, outcome.Text());
+  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), editName), outcome.Text(), MC::OK(), QString(),
+                              ModMessage::kErrorIcon);
 }

@@ -7,13 +7,15 @@
 //
 // A subclass answers the picture hooks: RunTask(const QImage&) for the edit, SettingRequested for
 // its dialog. The task's own RunTask hands the hook the picture it was given (null for any other
-// value) and passes the answer on; an exception from the hook ends the task with kRunFailed and
-// no result, without a log row: an edit that wants the user to hear of a failure sets its own
-// code and state text.
+// value) and passes the answer on; an exception from the hook ends the task Failed with the
+// exception's message and no result, without a log row here: the code that lands the edit (a
+// viewer, a batch) reads Outcome() and tells the user. An edit sets Outcome itself for the
+// other ends (NoInput without a picture, Failed with its reason).
 //
 // Threads: the settings step, the preview and the icon belong to the main thread (the preview is
 // set before the task is posted); RunTask runs on the worker that runs the task. The preview sits
 // behind a lock all the same, so that a task window reading the icon never meets a half-made one.
+#include "core/Coordinates.h"
 #include "tasks/Task.h"
 
 #include <QImage>
@@ -22,8 +24,8 @@
 
 class PicEditTask : public Task {
  public:
-  // An exception left the edit.
-  static constexpr int kRunFailed = 10000;
+  // The error code of a failed edit (an exception left it); read Outcome() for why.
+  static constexpr int kRunFailed = kFailed;
 
   QString FullTypeName() const override { return QStringLiteral("PicEditTask"); }
 
@@ -36,6 +38,11 @@ class PicEditTask : public Task {
   // rectangle. A view may show another picture by the time the edit runs, or be gone. Main
   // thread; the base edit keeps no view, so this does nothing.
   virtual void DropEditor() {}
+  // The part of the picture a run edits, for an edit that works on a selection (the filter
+  // engine's): a width or height below 1 means the whole picture. A repeated edit is given the
+  // view's selection of the moment, as the first run was. Main thread, before posting; the base
+  // edits whole pictures and ignores it.
+  virtual void SetArea(const Coordinates::sRect& /*area*/) {}
 
   // What the edit is expected to produce; the icon becomes a 32 x 32 picture of it, scaled down
   // to fit and centred, never enlarged. A null picture clears both.
@@ -43,6 +50,11 @@ class PicEditTask : public Task {
   QImage GetPreviewOfResult() const;
   // The preview's icon; without a preview, the blank icon of every task.
   QImage GetIcon() override;
+
+  // Tells the user of an edit that failed, in one alert naming the edit and the reason, and
+  // logs the failure under the edit's name; nothing for any other outcome. Both ways an edit
+  // lands (a picture viewer's tab, a folder window's batch) end here. Main thread.
+  static void TellFailure(const QString& editName, const TaskOutcome& outcome);
 
  protected:
   PicEditTask() = default;

@@ -88,6 +88,10 @@ bool Task::ChangeState(Change change) {
 }
 
 void Task::SetErrorCode(int code) {
+  if (code == kNoError) {
+    std::lock_guard lock(mutex_);
+    outcome_ = TaskOutcome::Done();
+  }
   ChangeState([code](State& s) {
     s.errorCode = code;
     return true;
@@ -99,6 +103,40 @@ void Task::SetHasError(bool failed) {
     s.failed = failed;
     return true;
   });
+}
+
+void Task::SetOutcome(TaskOutcome outcome) {
+  int code = kNoError;
+  switch (outcome.kind) {
+    case TaskOutcome::Kind::Done: code = kNoError; break;
+    case TaskOutcome::Kind::Cancelled: code = kCanceled; break;
+    case TaskOutcome::Kind::NoInput: code = kNoInput; break;
+    case TaskOutcome::Kind::Locked: code = kLocked; break;
+    case TaskOutcome::Kind::Failed: code = kFailed; break;
+  }
+  {
+    std::lock_guard lock(mutex_);
+    outcome_ = std::move(outcome);
+  }
+  const bool cancelled = code == kCanceled;
+  // Failed is marked by Finish, from the code, as for SetErrorCode.
+  ChangeState([code, cancelled](State& s) {
+    s.errorCode = code;
+    if (cancelled) s.canceled = s.failed = true;
+    return true;
+  });
+}
+
+TaskOutcome Task::Outcome() const {
+  const State state = state_.load();
+  if (state.canceled || state.errorCode == kCanceled) return TaskOutcome::Cancelled();
+  {
+    std::lock_guard lock(mutex_);
+    if (!outcome_.IsDone()) return outcome_;
+  }
+  if (state.errorCode != kNoError || state.failed)
+    return TaskOutcome::Failed(QStringLiteral("ErrCode=") + QString::number(state.errorCode));
+  return TaskOutcome::Done();
 }
 
 void Task::Finish() {

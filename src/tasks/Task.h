@@ -21,6 +21,7 @@
 #include "core/MivoCallback.h"
 #include "core/Object.h"
 #include "core/Variant.h"
+#include "tasks/TaskOutcome.h"
 
 #include <QImage>
 #include <QString>
@@ -34,9 +35,13 @@
 
 class Task : public Object, public LiveObjects::Counted<Task>, public Archivable, public std::enable_shared_from_this<Task> {
  public:
-  // Error codes every task knows; other codes belong to the subclasses.
+  // Error codes every task knows; other codes belong to the subclasses. SetOutcome gives each
+  // kind of outcome its code: what a caller reads is the outcome, the code only marks the failure.
   static constexpr int kNoError = 0;
   static constexpr int kCanceled = 2;
+  static constexpr int kNoInput = 4;
+  static constexpr int kLocked = 103;
+  static constexpr int kFailed = 10000;
 
   // Sets the waiting state text and makes the task visible. Use MakeTask, not this directly.
   Task();
@@ -80,6 +85,10 @@ class Task : public Object, public LiveObjects::Counted<Task>, public Archivable
   bool HasError() const { return state_.load().failed; }
   bool IsCanceled() const { return state_.load().canceled; }
   int ErrorCode() const { return state_.load().errorCode; }
+  // How the task ended: Cancelled once cancelled (or ended with code 2); else the outcome its run set (SetOutcome);
+  // else, for a run that set only an error code, Failed with "ErrCode=<code>"; else Done (also
+  // before the task has run).
+  TaskOutcome Outcome() const;
   // A higher value runs earlier.
   int TaskPriority() const { return taskPriority_.load(); }
   void SetTaskPriority(int priority) { taskPriority_.store(priority); }
@@ -123,6 +132,9 @@ class Task : public Object, public LiveObjects::Counted<Task>, public Archivable
   void SetTaskInfo(const QString& text);
   void SetErrorCode(int code);
   void SetHasError(bool failed);
+  // Ends the run with outcome: kept for Outcome, and the error code of its kind set (Done clears
+  // it; Cancelled marks the task cancelled as ReqCancel does, without raising TaskCanceled).
+  void SetOutcome(TaskOutcome outcome);
 
   void Log(const QString& message) const;
 
@@ -162,6 +174,7 @@ class Task : public Object, public LiveObjects::Counted<Task>, public Archivable
   Variant resultOfTask_;
   std::shared_ptr<MivoCallback> onFinish_;
   std::function<void()> onFinishCall_;
+  TaskOutcome outcome_;
 };
 
 // Makes a task and raises its Open once the object is complete. The one way to make tasks.

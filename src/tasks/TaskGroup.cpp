@@ -40,6 +40,9 @@ Variant TaskGroup::RunTask(const Variant& param) {
     }
     value = member->Run(value);
     if (member->HasError()) {
+      // The member's outcome is the group's, told in its words; the code stays the member's.
+      const TaskOutcome outcome = member->Outcome();
+      if (!outcome.IsCancelled()) SetOutcome(outcome);
       SetErrorCode(member->ErrorCode());
       SetHasError(true);
       return Variant();

@@ -1,6 +1,6 @@
 #pragma once
 // A task that runs its members one after another on its own thread, handing each member's
-// result to the next. The first member that fails stops the group, which takes its error code;
+// result to the next. The first member that fails stops the group, which takes its outcome and error code;
 // the members after it never run. While a member runs, the group shows that member's state and
 // icon and its name reads "<group name>:<member name>".
 //

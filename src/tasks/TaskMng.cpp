@@ -212,7 +212,7 @@ void TaskMng::UpdateViewer() {
   } catch (const std::exception& e) {
     LogMng::AddToLog(QStringLiteral("TaskM"), QStringLiteral("UpdateViewer * ") + Exceptions::Message(e));
   } catch (...) {
-    LogMng::AddToLog(QStringLiteral("TaskM"), QStringLiteral("UpdateViewer * "));
+    LogMng::AddToLog(QStringLiteral("TaskM"), QStringLiteral("UpdateViewer * ") + ErrMng::ExceptionText(std::current_exception()));
   }
 }
 
@@ -282,7 +282,7 @@ void TaskMng::CancelAllTask() {
                                     QStringLiteral(" ,msg=") + Exceptions::Message(e));
     } catch (...) {
       ErrMng::LogError(kSender, QStringLiteral("An error occurred while exec Task:Name=") + task->TaskName() +
-                                    QStringLiteral(" ,msg="));
+                                    QStringLiteral(" ,msg=") + ErrMng::ExceptionText(std::current_exception()));
     }
   }
 }

@@ -5,8 +5,11 @@
 // the system gave them) and the file it concerns. Numbers stay only where an archive stores them.
 //
 // A plain value: made on any thread, copied across to the main thread, read there.
+#include "core/Exceptions.h"
+
 #include <QString>
 
+#include <exception>
 #include <utility>
 
 struct TaskOutcome {
@@ -22,6 +25,20 @@ struct TaskOutcome {
   static TaskOutcome Locked(QString path = {}) { return {Kind::Locked, {}, std::move(path)}; }
   static TaskOutcome Failed(QString reason, QString path = {}) {
     return {Kind::Failed, std::move(reason), std::move(path)};
+  }
+  // A failure told by a caught exception: its message (its type's name when it has none).
+  static TaskOutcome Failed(const std::exception_ptr& e, QString path = {}) {
+    QString reason = QStringLiteral("RuntimeException");
+    if (!e) return Failed(std::move(reason), std::move(path));
+    try {
+      std::rethrow_exception(e);
+    } catch (const std::exception& x) {
+      reason = Exceptions::Message(x);
+      if (reason.isEmpty()) reason = Exceptions::FullTypeName(x);
+    } catch (...) {
+      // Not a std::exception: nothing more to say than the generic name set above.
+    }
+    return Failed(std::move(reason), std::move(path));
   }
 
   bool IsDone() const { return kind == Kind::Done; }

@@ -96,8 +96,10 @@ void TaskThread::RunOne(const std::shared_ptr<Task>& task, Variant& carried) {
   try {
     carried = task->Run(carried);
   } catch (...) {
-    ErrMng::LogError(kThreadSender, QStringLiteral("Error on thread running : threadID=") + QString::number(id_));
+    ErrMng::LogError(kThreadSender, QStringLiteral("Error on thread running : threadID=") + QString::number(id_) +
+                                        QStringLiteral(": ") + ErrMng::ExceptionText(std::current_exception()));
     carried = Variant();
+    task->SetOutcome(TaskOutcome::Failed(std::current_exception()));
     task->SetErrorCode(1);
     task->SetHasError(true);
     try {

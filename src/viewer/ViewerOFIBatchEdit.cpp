@@ -106,6 +106,12 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
   }
 
   if (anyUnwritable) ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Cannot(), task->TaskName()), QString(), MC::OK(), QString(), 2);
+  // A failure in any file stops the batch there; the user hears of it once, under the edit's
+  // name. Weak: the worker releases a finished task on the main thread only after this call,
+  // which was posted first, has run.
+  batch->SetOnFinish([weak = std::weak_ptr<TaskGroup>(batch), editName = task->TaskName()] {
+    if (const std::shared_ptr<TaskGroup> done = weak.lock()) PicEditTask::TellFailure(editName, done->Outcome());
+  });
   MenuModel::SetTag(MenuModel::Shared().Item(QStringLiteral("MPicLastAction")), Variant(task->Copy()));
   PictureOutputService::Get()->PostToBackground(batch);
   return true;

@@ -124,8 +124,9 @@ void ViewerOFI_CopyInfoToClipboard(const ViewerPtr& viewer, int64_t key);
 // shows the first such picture first. The question (copy and edit, overwrite, cancel) is asked
 // once; every way out of it but its two edit buttons (cancel, Escape, closing it) cancels.
 // Files whose type no exporter writes are left out, with one message. A posted job's task
-// becomes the Tag of "MPicLastAction". True when a job was posted; false for a null viewer or
-// task, a task that cannot be copied, an empty selection or a cancel.
+// becomes the Tag of "MPicLastAction". A job that fails (the first failing file stops it) tells
+// the user once, naming the edit and the reason. True when a job was posted; false for a null
+// viewer or task, a task that cannot be copied, an empty selection or a cancel.
 bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<PicEditTask>& task,
                                bool withSettingWindow);
 

@@ -174,7 +174,8 @@ TEST(TransitionSubFilterTest, EngineFaultsAreLoggedAndTheProgramsOwnErrorsReachT
   engine.PropValueTo = 4;
   EXPECT_NO_THROW(engine.inputTime(0.5));
   EXPECT_EQ(log.Take(),
-            QStringList{QStringLiteral("!RbCoreImage.RbCITransitionSubFilter.inputTime|fail to set prop : inputRadius = 4")});
+            QStringList{QStringLiteral("!RbCoreImage.RbCITransitionSubFilter.inputTime|fail to set prop : inputRadius = 4: "
+                                       "Exception:RuntimeException;engine refused")});
 
   RbCITransitionSubFilter ours(std::make_shared<FailingFilter>(false));
   ours.TweenPropName = QStringLiteral("inputRadius");

@@ -51,7 +51,7 @@ TEST(ClipboardTasks, TextOnlyClipboardGivesNoPictureAndKeepsItsText) {
   const auto refused = Group({MakeTask<TGetImgFromClipBoard>(), MakeTask<TPicEditTurn>(QImage(), true),
                               MakeTask<TSetImgToClipBoard>()});
   ASSERT_TRUE(RunOnWorker(refused));
-  EXPECT_EQ(refused->ErrorCode(), TPicEditTurn::kNoPicture);
+  EXPECT_EQ(refused->Outcome(), TaskOutcome::NoInput());
   EXPECT_EQ(Clipboard()->text(), QStringLiteral("only words"));
 
   const auto get = MakeTask<TGetImgFromClipBoard>();

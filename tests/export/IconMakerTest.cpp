@@ -4,7 +4,9 @@
 #include "export/TOrvelFolderHTMLPage.h"
 
 #include "core/ClassRegistry.h"
+#include "core/DialogService.h"
 #include "core/ErrMng.h"
+#include "core/TextFileIO.h"
 #include "files/OrvelFile.h"
 #include "messages/MC.h"
 #include "osbridge/NSWorkSpace.h"
@@ -12,6 +14,7 @@
 
 #include "support/FakeViewerServices.h"
 #include "support/LogCapture.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 #include <QDBusMessage>
@@ -120,7 +123,7 @@ TEST_F(IconTest, AFileWithoutThumbnailGivesNoIcon) {
   EXPECT_NE(IconMaker::DefaultMaker(), shared);
 }
 
-// Records what would be set; refuses the files named in refuse.
+// Records what would be set; refuses the files named in refuse ("no metadata store").
 class RecordingMaker : public IconMaker {
  public:
   std::vector<fs::path> applied;
@@ -130,18 +133,38 @@ class RecordingMaker : public IconMaker {
   std::weak_ptr<Task> task;  // weak: the task holds the maker
 
  protected:
-  bool SetFileIcon(const fs::path& file, const QImage& picture) override {
+  bool SetFileIcon(const fs::path& file, const QImage& picture, QString* whyNot) override {
     EXPECT_EQ(picture.size(), QSize(512, 512));
     applied.push_back(file);
     if (const auto running = task.lock()) progressSeen.push_back(running->Progress());
     if (onApply) onApply();
-    return std::find(refuse.begin(), refuse.end(), file) == refuse.end();
+    if (std::find(refuse.begin(), refuse.end(), file) == refuse.end()) return true;
+    *whyNot = QStringLiteral("no metadata store");
+    return false;
+  }
+};
+
+// Writes the icon file for real; the desktop's metadata store accepts or refuses as told.
+class StoreMaker : public IconMaker {
+ public:
+  bool accept = true;
+  std::vector<fs::path> pointedAt;
+
+ protected:
+  bool SetIconAttribute(const fs::path&, const fs::path& iconFile, QString* whyNot) override {
+    if (accept) {
+      pointedAt.push_back(iconFile);
+      return true;
+    }
+    *whyNot = QStringLiteral("Setting attribute metadata::custom-icon not supported");
+    return false;
   }
 };
 
 class MakeIconTest : public IconTest {
  protected:
   void SetUp() override {
+    DialogService::Install(dialogs_);
     ErrMng::SetSyslogSink([](int, const QString&) {});
     CocoaLibMod::NSWorkSpace::sharedWorkspace()->SetBusCall([this](const QDBusMessage& call) {
       shown_ << call.member() + ":" + call.arguments().value(0).toStringList().join(",");
@@ -149,6 +172,7 @@ class MakeIconTest : public IconTest {
     });
   }
   void TearDown() override {
+    DialogService::Install(nullptr);
     CocoaLibMod::NSWorkSpace::sharedWorkspace()->SetBusCall(nullptr);
     ErrMng::SetSyslogSink(nullptr);
   }
@@ -157,6 +181,7 @@ class MakeIconTest : public IconTest {
 
   TestSupport::LogCapture log_;
   QStringList shown_;
+  std::shared_ptr<TestSupport::ScriptedDialogs> dialogs_ = std::make_shared<TestSupport::ScriptedDialogs>();
 };
 
 TEST_F(MakeIconTest, GivesEachExistingFileItsIconAndShowsTheLastOne) {
@@ -170,15 +195,68 @@ TEST_F(MakeIconTest, GivesEachExistingFileItsIconAndShowsTheLastOne) {
   EXPECT_TRUE(dynamic_cast<NOTAttachParam*>(task.get()));
 
   task->Run(Variant());
-  EXPECT_EQ(task->ErrorCode(), 0);
+  EXPECT_EQ(task->Outcome(), TaskOutcome::Failed("no metadata store", QString::fromStdString(b->FolderItem().native())));
   EXPECT_EQ(task->Progress(), 100);
   EXPECT_EQ(task->TaskInfo(), MC::Finished());
   EXPECT_EQ(maker->applied, (std::vector<fs::path>{a->FolderItem(), b->FolderItem()}));
   EXPECT_EQ(maker->progressSeen, (std::vector<int>{0, 33}));
-  EXPECT_EQ(log_.Take("!"), QStringList{"!IconMaker.ApplyIcon|failed to apply:b.png"});
-  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !shown_.isEmpty(); }));
-  TestSupport::PumpFor(20);
+  EXPECT_EQ(log_.Take("!"), QStringList{"!IconMaker.ApplyIcon|failed to apply:b.png: no metadata store"});
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !shown_.isEmpty() && !dialogs_->alerts.empty(); }));
   EXPECT_EQ(shown_, QStringList{"ShowItems:" + Url(b->FolderItem())});
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_CannotCreateIcon());
+  EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("b.png: no metadata store"));
+}
+
+// Where the metadata store refuses the icon, the user is told why and no icon file is left
+// that no file points to: none for a file that had none, the earlier one for a file that had.
+TEST_F(MakeIconTest, ARefusedIconIsToldAndLeavesNoIconFileBehind) {
+  ScopedTempDir data("XDG_DATA_HOME");
+  struct Case {
+    const char* name;
+    bool accept;
+    bool hadIcon;
+  };
+  const Case cases[] = {
+      {"accepted", true, false},
+      {"refused, no icon before", false, false},
+      {"refused, an icon before", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_->alerts.clear();
+    const auto file = Picture("photo.png");
+    const fs::path iconFile = IconMaker::IconFileFor(file->FolderItem());
+    fs::remove(iconFile);
+    if (c.hadIcon) {
+      fs::create_directories(iconFile.parent_path());
+      QFile earlier(QString::fromStdString(iconFile.native()));
+      ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+      earlier.write("earlier icon");
+    }
+    auto maker = std::make_shared<StoreMaker>();
+    maker->accept = c.accept;
+    auto task = MakeTask<TMakeIcon>(TMakeIcon::Files{file}, maker);
+    task->ParamShowAtFin = false;
+    task->Run(Variant());
+
+    if (c.accept) {
+      EXPECT_TRUE(task->Outcome().IsDone());
+      EXPECT_EQ(maker->pointedAt, std::vector<fs::path>{iconFile});
+      EXPECT_EQ(QImage(QString::fromStdString(iconFile.native())).size(), QSize(512, 512));
+      continue;
+    }
+    const QString reason = QStringLiteral("Setting attribute metadata::custom-icon not supported");
+    EXPECT_EQ(task->Outcome().reason, reason);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
+    ASSERT_EQ(dialogs_->alerts.size(), 1u);
+    EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_CannotCreateIcon());
+    EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("photo.png: ") + reason);
+    if (c.hadIcon)
+      EXPECT_EQ(TextFileIO::ReadAll(iconFile), QByteArray("earlier icon"));
+    else
+      EXPECT_FALSE(fs::exists(iconFile));
+  }
 }
 
 TEST_F(MakeIconTest, EmptyMissingAndCancelledLists) {

@@ -23,7 +23,7 @@ QStringList NamesWhere(const std::function<bool(const MC::KeyInfo&)>& pred) {
 
 TEST(Catalogue, HoldsFiveHundredDistinctKeysLookedUpUnderTheirNames) {
   const auto& keys = MC::AllKeys();
-  ASSERT_EQ(keys.size(), 519u);
+  ASSERT_EQ(keys.size(), 520u);
   std::set<QByteArray> names;
   for (const auto& key : keys) {
     EXPECT_TRUE(names.insert(QByteArray(key.name)).second) << key.name;
@@ -117,14 +117,14 @@ TEST(Catalogue, TextsFollowTheNamingConventions) {
                        k.defaultText.contains(QLatin1Char('\r'));
               }).isEmpty());
 
-  // Placeholders: only "<1:...>" and "<2:...>", in exactly these 51 texts; none without a number.
+  // Placeholders: only "<1:...>" and "<2:...>", in exactly these 52 texts; none without a number.
   static const QRegularExpression anyNumbered(QStringLiteral("<(\\d+):[^>]*>"));
   const QStringList expectedWithPlaceholders = {
       "Msg_ObjectSort_ExpectedKeyTypeIsNotMatchForParamType", "ExchangeTo_Format_r", "Saving_r",
       "Msg_Specify", "NSec", "InfoOf", "Msg_Fail", "Msg_Cannot", "Msg_FileAction_CannotWriteDir",
       "Msg_FileAction_CannotMoveInternal", "CopyOf", "Msg_FileAction_FailToOpenText_TooLarge", "NewNameOf",
       "NImgPerPage", "NItems", "Opening_r", "Msg_OrvelPrinting_FailPartDet", "Msg_Doing_r",
-      "Msg_Theme_NotFound", "Msg_Theme_Invalid", "Msg_App_DamagedSettingsDet", "Msg_App_DamagedSettingsNotKeptDet", "Msg_PVT_BeforeClosing", "Msg_FileAction_CannotWriteFile",
+      "Msg_Theme_NotFound", "Msg_Theme_Invalid", "Msg_Filter_CellOutOfRange", "Msg_App_DamagedSettingsDet", "Msg_App_DamagedSettingsNotKeptDet", "Msg_PVT_BeforeClosing", "Msg_FileAction_CannotWriteFile",
       "Msg_NotFound", "Msg_SaveBeforeClose_q", "Msg_FileAction_OpenItemsWarn",
       "Msg_FileAction_FileNotFoundDet", "Msg_ViewerOFI_SetDefault_q", "Msg_ViewerOFI_ItemUnExchangableDet_q",
       "Msg_ViewerOFI_ActionCannotUndoDet_q", "NChar", "Msg_AppPref_FolderViewLoaderMax",
@@ -145,7 +145,7 @@ TEST(Catalogue, TextsFollowTheNamingConventions) {
     if (has) withPlaceholders << QString::fromLatin1(key.name);
     EXPECT_FALSE(key.defaultText.contains(QStringLiteral("<:"))) << key.name;
   }
-  EXPECT_EQ(withPlaceholders.size(), 51);
+  EXPECT_EQ(withPlaceholders.size(), 52);
   for (const QString& name : withPlaceholders)
     EXPECT_TRUE(expectedWithPlaceholders.contains(name)) << name.toStdString() << " gained a placeholder";
   for (const QString& name : expectedWithPlaceholders)

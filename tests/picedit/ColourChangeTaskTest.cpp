@@ -116,7 +116,7 @@ TEST(ColourChangeTaskTest, ProgressPerRowCancelKeepsDoneRowsAndNoPictureIsCodeFo
 
   auto none = MakeTask<TPicEditChangeColor>();
   EXPECT_TRUE(RunOn(*none, QImage()).isNull());
-  EXPECT_EQ(none->ErrorCode(), TPicEditChangeColor::kNoPicture);
+  EXPECT_EQ(none->Outcome(), TaskOutcome::NoInput());
 
   // A mode the task does not know leaves the picture as it is and finishes.
   auto unknown = MakeTask<TPicEditChangeColor>(QImage(), 7, 50.0, 50.0, 50.0);

@@ -129,7 +129,7 @@ TEST_F(CoreImageFilterTaskTest, RectangleIsCutToThePictureAndOutsideAnswersTheIn
 
   auto none = MakeTask<TPicEditCoreImageFilter>(filter);
   EXPECT_TRUE(RunOn(*none, QImage()).isNull());
-  EXPECT_EQ(none->ErrorCode(), TPicEditCoreImageFilter::kNoPicture);
+  EXPECT_EQ(none->Outcome(), TaskOutcome::NoInput());
   // A filter that gives no output fails the run.
   auto broken = MakeTask<TPicEditCoreImageFilter>(std::make_shared<RbCIFilter>());
   EXPECT_TRUE(RunOn(*broken, source).isNull());

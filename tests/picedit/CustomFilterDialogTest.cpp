@@ -205,6 +205,16 @@ TEST_F(CustomFilterDialogTest, CellEditsSetTheWeightAndTheKernel) {
     ASSERT_TRUE(filter) << c.name;
     EXPECT_EQ(filter->Archive(), c.filter) << c.name;
   }
+  // A cell beyond the numbers a filter's cell holds counts as the nearest of them.
+  {
+    WinFilterCustom big;
+    big.EFCell(6)->setText(QStringLiteral("3E22"));
+    big.EFCell(8)->setText(QStringLiteral("-3E22"));
+    const auto filter = big.CreateFilter();
+    ASSERT_TRUE(filter);
+    EXPECT_EQ(filter->FilterTable[0][0], PictureFilter::kMaxCell);
+    EXPECT_EQ(filter->FilterTable[0][2], PictureFilter::kMinCell);
+  }
   // A weight typed by hand counts as it is, until the next cell edit writes the total.
   WinFilterCustom dialog;
   dialog.CheckBox1()->click();
@@ -528,6 +538,17 @@ TEST_F(CustomFilterDialogTest, OpenTakesAWholeFileAndRefusesMissingOrHugeOnes) {
     EXPECT_EQ(Stored()->Value("FilterString").ToText(), threeLines);
     EXPECT_EQ(CellTexts(dialog), cells);
   }
+  // A cell the dialog could not hold: refused with a warning naming the value and the file.
+  const fs::path bigCell = config_.Path() / "bigcell.txt";
+  WriteFile(bigCell, "1,1,3E22,");
+  dialogs_->alerts.clear();
+  dialogs_->openAnswers = {bigCell};
+  dialog.PushButton4()->click();
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_TRUE(dialogs_->alerts[0].message.contains(QStringLiteral("「3E22」"))) << dialogs_->alerts[0].message.toStdString();
+  EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("bigcell.txt"));
+  EXPECT_EQ(Stored()->Value("FilterString").ToText(), threeLines);
+  EXPECT_EQ(CellTexts(dialog), cells);
   // Opened, then cancelled: the opened text stays stored, the answer says no.
   dialogs_->openAnswers = {lines};
   const auto answer = Run(dialog, [](WinFilterCustom& d) {

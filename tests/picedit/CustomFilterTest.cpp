@@ -114,6 +114,76 @@ TEST(PictureFilterTest, TextFormReadsAndWritesBack) {
   for (const char* none : {"", "0,", "150,1,", "abc"}) EXPECT_LT(FromText(none)->FilterSize(), 1) << none;
 }
 
+// A cell the dialog could not hold makes no filter, with the reason; the cells it can hold, even
+// the largest kernel of its extremes or a vanishing weight, filter to the ends of the range.
+TEST(PictureFilterTest, CellsOutsideTheDialogsRangeAreRefusedWhenRead) {
+  struct Case {
+    const char* text;
+    const char* refused;  // the value named, or null when the text is accepted
+  };
+  const Case cases[] = {
+      {"1,1,3E22,", "3E22"},
+      {"1,1,-3E22,", "-3E22"},
+      {"3,1,0,0,0,0,2147483648,0,0,0,0,", "2147483648"},
+      {"1,1,-2147483649,", "-2147483649"},
+      {"1,1,2147483647,", nullptr},
+      {"1,1,-2147483648,", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    PictureFilter filter;
+    QString whyNot;
+    EXPECT_EQ(filter.ReadText(c.text, &whyNot), c.refused == nullptr);
+    if (c.refused) {
+      EXPECT_EQ(filter.FilterSize(), 0);
+      EXPECT_TRUE(whyNot.contains(QStringLiteral("「") + QLatin1String(c.refused) + QStringLiteral("」")))
+          << whyNot.toStdString();
+      EXPECT_LT(FromText(c.text)->FilterSize(), 1);
+    } else {
+      EXPECT_EQ(filter.FilterSize(), 1);
+      EXPECT_TRUE(whyNot.isEmpty());
+    }
+  }
+  // The nine bytes as a file.
+  TestSupport::ScopedTempDir folder;
+  const std::filesystem::path file = folder.Path() / "huge.txt";
+  {
+    QFile out(QString::fromStdString(file.string()));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("1,1,3E22,");
+  }
+  PictureFilter fromFile;
+  QString whyNot;
+  EXPECT_FALSE(fromFile.InitWithFolderItem(file, &whyNot));
+  EXPECT_EQ(fromFile.FilterSize(), 0);
+  EXPECT_FALSE(whyNot.isEmpty());
+
+  const QImage picture = Numbered(3, 2);  // no channel at 0
+  struct Extreme {
+    const char* name;
+    int64_t cell;
+    double weight;
+    int64_t mode;
+    QRgb expected;
+  };
+  const Extreme extremes[] = {
+      {"largest cells", PictureFilter::kMaxCell, 1, 0, qRgb(255, 255, 255)},
+      {"smallest cells", PictureFilter::kMinCell, 1, 0, qRgb(0, 0, 0)},
+      {"a vanishing weight, multiplied", 1, 1e-300, 1, qRgb(255, 255, 255)},
+      {"a vanishing negative weight, difference", 1, -1e-300, 4, qRgb(255, 255, 255)},
+  };
+  for (const Extreme& e : extremes) {
+    SCOPED_TRACE(e.name);
+    PictureFilter filter(PictureFilter::kMaxSize);
+    for (auto& row : filter.FilterTable) std::fill(row.begin(), row.end(), e.cell);
+    filter.Weight = e.weight;
+    filter.PaintMode = e.mode;
+    const QImage result = Applied(filter, picture).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y)
+      for (int x = 0; x < result.width(); ++x) EXPECT_EQ(result.pixel(x, y), e.expected) << x << "," << y;
+  }
+}
+
 TEST(PictureFilterTest, NeighboursComeFromTheUnfilteredPictureWithEdgePixelsOutside) {
   // The cells lie over the picture as written: the top row's middle cell weights the neighbour
   // above, the middle row's first cell the one to the left.
@@ -206,7 +276,7 @@ TEST(CustomFilterTaskTest, FiltersItsInputAgainAndAgainAndWithoutAPictureIsCodeF
 
   auto none = MakeTask<TPicEditFilter>();
   EXPECT_TRUE(RunOn(*none, QImage()).isNull());
-  EXPECT_EQ(none->ErrorCode(), TPicEditFilter::kNoPicture);
+  EXPECT_EQ(none->Outcome(), TaskOutcome::NoInput());
 }
 
 TEST(CustomFilterTaskTest, CancelStopsTheFilterAndKeepsThePicture) {
@@ -327,10 +397,16 @@ TEST_F(FilterMenuTest, TxtFilesBecomeEntriesAndOnlyUsableOnesShow) {
   Write("d", kSharpen);
   Write("empty.txt", "");
   Write("zero.txt", "0,\n");
+  Write("huge.txt", "1,1,3E22,");
   PictureEditService::Get()->InitPicEditMng();
 
+  // The refused kernel is logged with its file.
+  const QStringList refusals = log_.Take(QStringLiteral("!PictureFilterFileMenu|"));
+  ASSERT_EQ(refusals.size(), 1);
+  EXPECT_TRUE(refusals[0].contains(QStringLiteral("huge.txt: ")) && refusals[0].contains(QStringLiteral("「3E22」")))
+      << refusals[0].toStdString();
   const std::vector<PictureFilterFileMenu*> entries = Entries();
-  ASSERT_EQ(entries.size(), 4u);
+  ASSERT_EQ(entries.size(), 5u);
   QStringList shown;
   for (PictureFilterFileMenu* entry : entries) {
     ASSERT_TRUE(entry);

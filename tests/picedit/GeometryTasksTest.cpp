@@ -82,7 +82,7 @@ TEST(TurnTaskTest, ProgressPerColumnCancelKeepsThePictureAndNoPictureIsCodeFour)
 
   auto none = MakeTask<TPicEditTurn>();
   EXPECT_TRUE(RunOn(*none, QImage()).isNull());
-  EXPECT_EQ(none->ErrorCode(), TPicEditTurn::kNoPicture);
+  EXPECT_EQ(none->Outcome(), TaskOutcome::NoInput());
 }
 
 TEST(ReflectTaskTest, FlagsMirrorRowsColumnsOrBoth) {
@@ -124,7 +124,7 @@ TEST(ReflectTaskTest, ProgressPerStripAndItsEnds) {
 
   auto none = MakeTask<TPicEditReflect>(QImage(), true, false);
   EXPECT_TRUE(RunOn(*none, QImage()).isNull());
-  EXPECT_EQ(none->ErrorCode(), TPicEditReflect::kNoPicture);
+  EXPECT_EQ(none->Outcome(), TaskOutcome::NoInput());
 }
 
 TEST(ReflectTaskTest, ArchiveNamesTheMirrorAndNeedsEveryKey) {
@@ -186,10 +186,10 @@ TEST(ClopTaskTest, CutsTheRectangleWhiteOutsideThePicture) {
 
   auto empty = MakeTask<TPicEditClop>(Coordinates::sRect{1, 1, 0, 5});
   EXPECT_TRUE(RunOn(*empty, source).isNull());
-  EXPECT_EQ(empty->ErrorCode(), TPicEditClop::kNoResult);
+  EXPECT_EQ(empty->Outcome(), TaskOutcome::Failed(MC::FillMsg(MC::Msg_NotFound(), MC::SelectionArea())));
   auto none = MakeTask<TPicEditClop>(Coordinates::sRect{1, 1, 2, 2});
   EXPECT_TRUE(RunOn(*none, QImage()).isNull());
-  EXPECT_EQ(none->ErrorCode(), TPicEditClop::kNoPicture);
+  EXPECT_EQ(none->Outcome(), TaskOutcome::NoInput());
 }
 
 TEST(ClopTaskTest, ArchivesTheRectanglesBytesAndCopiesKeepTheTitle) {
@@ -255,7 +255,7 @@ TEST(RotateTaskTest, NearestTruncatedSamplesDefaultTurnAndProgress) {
 
   auto none = MakeTask<TPicEditRotate>();
   EXPECT_TRUE(RunOn(*none, QImage()).isNull());
-  EXPECT_EQ(none->ErrorCode(), TPicEditRotate::kNoPicture);
+  EXPECT_EQ(none->Outcome(), TaskOutcome::NoInput());
   EXPECT_EQ(none->TaskInfo(), MC::Waiting_r());
 }
 

@@ -7,6 +7,7 @@
 #include "core/DictionaryServices.h"
 #include "core/Exceptions.h"
 #include "core/PictureObject.h"
+#include "core/TextFileIO.h"
 #include "messages/MC.h"
 #include "osbridge/FolderItemObject.h"
 #include "support/TestSupport.h"
@@ -53,10 +54,10 @@ TEST(TCopyPictureTest, HandsOnAnIndependentCopy) {
   EXPECT_EQ(input.pixel(0, 0), qRgba(1, 2, 3, 4));
 }
 
-TEST_F(OpenImageTest, FailuresStopTheJobWithTheirCodes) {
+TEST_F(OpenImageTest, FailuresStopTheJobNamingTheFileAndTheReason) {
   auto missing = MakeTask<TOpenImage>(dir_.Path() / "gone.jpg");
   EXPECT_TRUE(missing->Run(Variant()).IsNil());
-  EXPECT_EQ(missing->ErrorCode(), TOpenImage::kNoFile);
+  EXPECT_EQ(missing->Outcome(), TaskOutcome::Failed(MC::Msg_FileNotFound(), TextFileIO::PathText(dir_.Path() / "gone.jpg")));
 
   const fs::path text = dir_.Path() / "notes.jpg";
   QFile out(QString::fromStdString(text.native()));
@@ -65,7 +66,7 @@ TEST_F(OpenImageTest, FailuresStopTheJobWithTheirCodes) {
   out.close();
   auto unreadable = MakeTask<TOpenImage>(text);
   EXPECT_TRUE(unreadable->Run(Variant()).IsNil());
-  EXPECT_EQ(unreadable->ErrorCode(), TOpenImage::kNoPicture);
+  EXPECT_EQ(unreadable->Outcome(), TaskOutcome::Failed(MC::FillMsg(MC::Msg_Cannot(), MC::Act_OpenFile()), TextFileIO::PathText(text)));
   EXPECT_EQ(unreadable->Progress(), 100);
 }
 

@@ -105,14 +105,14 @@ TEST(ResizeTaskTest, NoPictureIsCodeFourAndARuleThatMakesNothingIsCodeFive) {
   TestSupport::LogCapture log;
   auto none = MakeTask<TPicEditResizer>();
   EXPECT_TRUE(ResizeRun(*none, QImage()).isNull());
-  EXPECT_EQ(none->ErrorCode(), TPicEditResizer::kNoPicture);
+  EXPECT_EQ(none->Outcome(), TaskOutcome::NoInput());
   EXPECT_EQ(none->Progress(), 100);
   EXPECT_EQ(none->TaskInfo(), QStringLiteral("終了しました"));
   EXPECT_TRUE(log.Take("!").isEmpty());
 
   auto invalid = MakeTask<TPicEditResizer>(QImage(), PictureResizer(0, 100));
   EXPECT_TRUE(ResizeRun(*invalid, Filled(10, 10)).isNull());
-  EXPECT_EQ(invalid->ErrorCode(), TPicEditResizer::kNoResult);
+  EXPECT_EQ(invalid->Outcome(), TaskOutcome::Failed(MC::FillMsg(MC::Msg_Cannot(), MC::Act_AdjustSize())));
   EXPECT_TRUE(invalid->HasError());
   EXPECT_EQ(log.Take("!PictureResizer|Invalid Size").size(), 1);
 }
@@ -131,7 +131,11 @@ TEST(ResizeTaskTest, ArchivesOfOthersOrWithoutARuleChangeNothing) {
   const auto withoutRule = DictionaryServices::CreateSignedDict(*task);
   task->InitWithArchive(DictionaryServices::Dictionary_Description(withoutRule));
   EXPECT_EQ(rule(*task), 42);
-  EXPECT_EQ(log.Take("!"), QStringList{QStringLiteral("!TPicEditResizer|fail to Resizer.InitWithArchive")});
+  // The row carries the exception's text.
+  const QStringList failed = log.Take("!");
+  ASSERT_EQ(failed.size(), 1);
+  EXPECT_TRUE(failed[0].startsWith(QStringLiteral("!TPicEditResizer|fail to Resizer.InitWithArchive: Exception:")))
+      << failed[0].toStdString();
 
   // A rule the rule itself cannot read is its own report, not the task's.
   auto unreadable = DictionaryServices::CreateSignedDict(*task);

@@ -206,6 +206,7 @@ class CoreImageStandIn : public PicEditTask {
     view = nullptr;
     ParamP = QImage();
   }
+  void SetArea(const Coordinates::sRect& area) override { ParamR = area; }
   std::shared_ptr<Task> Copy() override {
     std::shared_ptr<Task> copy = PicEditTask::Copy();
     if (const auto same = std::dynamic_pointer_cast<CoreImageStandIn>(copy))
@@ -255,6 +256,29 @@ class ThrowingEdit : public PicEditTask {
 
  protected:
   QImage RunTask(const QImage&) override { throw std::runtime_error("kaputt"); }
+};
+
+// Fails its run, named after how: a standard exception ("kaputt"), something that is no
+// std::exception, or an end it sets itself (Failed "no room").
+class FailingEdit : public PicEditTask {
+ public:
+  enum class How { Throws, ThrowsNonStd, EndsFailed };
+  explicit FailingEdit(How how) : how_(how) {}
+  QString FullTypeName() const override { return QStringLiteral("PicEditTest.Failing"); }
+
+ protected:
+  void Open() override { SetTaskName(QStringLiteral("壊れた編集")); }
+  QImage RunTask(const QImage&) override {
+    switch (how_) {
+      case How::Throws: throw std::runtime_error("kaputt");
+      case How::ThrowsNonStd: throw 42;
+      case How::EndsFailed: SetOutcome(TaskOutcome::Failed(QStringLiteral("no room")));
+    }
+    return {};
+  }
+
+ private:
+  How how_;
 };
 
 // Holds the viewers' one worker until Open() (or the end of the scope), so that edits posted

@@ -219,12 +219,39 @@ TEST_F(PictureViewerEditCommandsTest, ACoreImageItemFiltersTheSelectionAndItsRep
   EXPECT_EQ(EditDialogs::editors[0], static_cast<MivoImgEditor*>(Win()->MView()));
   EXPECT_EQ(Picture(), Painted(original_, QRect(50, 50, 100, 100)));
 
+  // Nothing is selected there: the repeat filters the whole picture.
   const QImage blue = Solid(300, 200, Qt::blue);
   const auto second = PictureViewerInterface::Create(Png("blue.png", blue));
   Edit(&PictureViewerBaseWindow::MPicLastAction_Action, second);
-  EXPECT_EQ(Picture(second), Painted(blue, QRect(50, 50, 100, 100)));
+  EXPECT_EQ(Picture(second), Painted(blue, blue.rect()));
   EXPECT_EQ(Img()->CrIndex(), 1);
   EXPECT_EQ(EditDialogs::shown, 1);
+}
+
+TEST_F(PictureViewerEditCommandsTest, ARepeatedFilterWorksOnTheSelectionOfTheMoment) {
+  Current()->Selection = {50, 50, 100, 100};
+  viewer_->Redraw();
+  ASSERT_TRUE(Win()->MPicCI_Action(QStringLiteral("MPicCICrystallize")));
+  ASSERT_TRUE(Landed(Img()));
+  struct Case {
+    const char* name;
+    Coordinates::sRect selection;
+    QRect painted;
+  };
+  const Case cases[] = {
+      {"another selection", {250, 180, 60, 40}, QRect(250, 180, 60, 40)},
+      {"a selection reaching past the picture", {380, 280, 100, 100}, QRect(380, 280, 20, 20)},
+      {"no selection", {0, 0, 0, 0}, QRect(0, 0, 400, 300)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Img()->Undo();
+    ASSERT_EQ(Picture(), Argb(original_));
+    Current()->Selection = c.selection;
+    viewer_->Redraw();
+    Edit(&PictureViewerBaseWindow::MPicLastAction_Action);
+    EXPECT_EQ(Picture(), Painted(original_, c.painted));
+  }
 }
 
 TEST_F(PictureViewerEditCommandsTest, AFilterItemWithoutFilterDoesNothingAndTheEditorsFilterIsUsed) {

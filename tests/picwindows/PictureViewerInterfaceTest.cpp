@@ -246,7 +246,7 @@ TEST_F(PictureViewerInterfaceTest, NestedRedrawIsLoggedAndStillRunsAndAFailedOne
   viewer->ViewerWindow()->events.ViewerRedrawReqired = nullptr;
   viewer->Redraw(true);
   EXPECT_EQ(Rows(QStringLiteral("!ViewerInterface|")),
-            QStringList(QStringLiteral("!ViewerInterface|再描画に失敗しました")));
+            QStringList(QStringLiteral("!ViewerInterface|再描画に失敗しました: Exception:IOException;boom")));
 }
 
 TEST_F(PictureViewerInterfaceTest, RedrawTimesAreLogged) {

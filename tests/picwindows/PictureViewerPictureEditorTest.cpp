@@ -4,6 +4,7 @@
 #include "PictureEditFixture.h"
 
 #include "core/MainThread.h"
+#include "support/LogCapture.h"
 
 #include <atomic>
 #include <chrono>
@@ -139,33 +140,44 @@ TEST_F(PictureViewerPictureEditorTest, AnEditAnsweringNothingUnlocksAndTheNextIs
   EXPECT_EQ(Picture().size(), QSize(300, 400));
 }
 
-TEST_F(PictureViewerPictureEditorTest, AThrowingEditEndsWithItsCodeKeepsThePictureAndUnlocks) {
-  // The system log's copy of error rows; the worker writes it.
-  auto errors = std::make_shared<QStringList>();
-  auto errorsMutex = std::make_shared<std::mutex>();
-  ErrMng::SetSyslogSink([errors, errorsMutex](int, const QString& row) {
-    std::lock_guard lock(*errorsMutex);
-    *errors << row;
-  });
-  TestSupport::OnExit quiet([] { ErrMng::SetSyslogSink([](int, const QString&) {}); });
-  const auto edit = MakeTask<ThrowingEdit>();
-  Current()->GetEditor()->PostTask(edit);
-  ASSERT_TRUE(Landed(Img()));
-  WaitForWorker();
-  EXPECT_EQ(edit->ErrorCode(), PicEditTask::kRunFailed);
-  EXPECT_TRUE(edit->HasError());
-  EXPECT_TRUE(edit->ResultOfTask().IsNil());
-  {
-    // The edit's failure is its code, not a log row.
-    std::lock_guard lock(*errorsMutex);
-    EXPECT_TRUE(errors->filter(QStringLiteral("kaputt")).isEmpty()) << errors->join(QStringLiteral(" / ")).toStdString();
+// A failed edit lands nothing, says so once with its name and reason, logs it under its name,
+// and leaves the picture free for the next edit.
+TEST_F(PictureViewerPictureEditorTest, AFailedEditIsToldOnceKeepsThePictureAndUnlocks) {
+  struct Case {
+    const char* name;
+    FailingEdit::How how;
+    QString reason;
+  };
+  const Case cases[] = {
+      {"throws", FailingEdit::How::Throws, QStringLiteral("kaputt")},
+      {"throws no std::exception", FailingEdit::How::ThrowsNonStd, QStringLiteral("RuntimeException")},
+      {"ends failed", FailingEdit::How::EndsFailed, QStringLiteral("no room")},
+  };
+  // The rows the log window drains while the test waits are kept too.
+  TestSupport::LogCapture log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_->alerts.clear();
+    log.Take();
+    const auto edit = MakeTask<FailingEdit>(c.how);
+    Current()->GetEditor()->PostTask(edit);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
+    ASSERT_TRUE(Landed(Img()));
+    WaitForWorker();
+    ASSERT_EQ(dialogs_->alerts.size(), 1u);
+    EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("壊れた編集に失敗しました"));
+    EXPECT_EQ(dialogs_->alerts[0].explanation, c.reason);
+    EXPECT_EQ(edit->Outcome(), TaskOutcome::Failed(c.reason));
+    EXPECT_EQ(log.Take(QStringLiteral("!壊れた編集|")), QStringList(QStringLiteral("!壊れた編集|") + c.reason));
+    EXPECT_EQ(Img()->CrIndex(), 0);
+    EXPECT_EQ(Picture(), Argb(original_));
   }
-  EXPECT_EQ(Img()->CrIndex(), 0);
-  EXPECT_EQ(Picture(), Argb(original_));
 
+  // Nothing more is told, and the next edit lands.
   Win()->MPicTurnR_Action();
   ASSERT_TRUE(Landed(Img()));
   EXPECT_EQ(Picture().size(), QSize(300, 400));
+  EXPECT_EQ(dialogs_->alerts.size(), 1u);
 }
 
 TEST_F(PictureViewerPictureEditorTest, AnEditCancelledBeforeItRunsUnlocks) {

@@ -153,8 +153,14 @@ TEST_F(PictureViewerSettingsTest, TheStoredVersionsDecideWhatIsRead) {
       const SettingCase& setting = Settings()[size_t(i)];
       EXPECT_EQ(setting.value(), i < c.read ? setting.stored : setting.byDefault) << setting.key;
     }
-    EXPECT_EQ(log_.Take().filter(QStringLiteral("PictureViewerSettings|")), QStringList(c.completed ? "PictureViewerSettings|PVTの初期設定読み込みが完了しました"
-                                                   : "!PictureViewerSettings|PVTの初期設定読み込みに失敗しました"));
+    // A failure's row carries the exception's text after the words.
+    const QStringList rows = log_.Take().filter(QStringLiteral("PictureViewerSettings|"));
+    ASSERT_EQ(rows.size(), 1);
+    if (c.completed)
+      EXPECT_EQ(rows[0], QStringLiteral("PictureViewerSettings|PVTの初期設定読み込みが完了しました"));
+    else
+      EXPECT_TRUE(rows[0].startsWith(QStringLiteral("!PictureViewerSettings|PVTの初期設定読み込みに失敗しました: Exception:")))
+          << rows[0].toStdString();
   }
 }
 

@@ -162,7 +162,10 @@ TEST_F(PictureViewerStatusTest, ADamagedArchiveIsRestoredUpToItsFirstFault) {
 
     target.InitWithArchive(DictionaryServices::Dictionary_Description(dict));
 
-    EXPECT_EQ(log_.Take(), QStringList("!PictureViewerStatus|アーカイブの展開に失敗しました"));
+    const QStringList rows = log_.Take();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].startsWith(QStringLiteral("!PictureViewerStatus|アーカイブの展開に失敗しました: Exception:")))
+        << rows[0].toStdString();
     ASSERT_TRUE(target.File);
     EXPECT_EQ(target.File->StoredTarget(), (c.restored > 0 ? source->File : before)->StoredTarget());
     EXPECT_EQ(target.ImgSize, c.restored > 1 ? source->ImgSize : 3.0);

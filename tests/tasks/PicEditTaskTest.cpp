@@ -10,6 +10,7 @@
 
 #include <QImage>
 
+#include <functional>
 #include <stdexcept>
 
 namespace {
@@ -69,17 +70,25 @@ TEST(PicEditTask, OnlyAPictureReachesTheEditAndItsAnswerIsHandedOn) {
   EXPECT_FALSE(silent->HasError());
 }
 
-TEST(PicEditTask, AThrowingEditFinishesOnceWithItsCodeAndNoResult) {
-  for (const bool ownException : {false, true}) {
-    SCOPED_TRACE(ownException);
+TEST(PicEditTask, AThrowingEditFinishesOnceFailedWithTheExceptionsTextAndNoResult) {
+  struct Case {
+    const char* name;
+    std::function<QImage(const QImage&)> edit;
+    QString reason;
+  };
+  const Case cases[] = {
+      {"ours", [](const QImage&) -> QImage { throw KeyNotFoundException(QStringLiteral("ParamH")); }, "ParamH"},
+      {"the standard library's", [](const QImage&) -> QImage { throw std::runtime_error("kaputt"); }, "kaputt"},
+      {"no std::exception", [](const QImage&) -> QImage { throw 42; }, "RuntimeException"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     auto recorder = Recorder::Make();
     auto task = MakeTask<ProbeEdit>();
-    task->edit = [ownException](const QImage&) -> QImage {
-      if (ownException) throw KeyNotFoundException(QStringLiteral("ParamH"));
-      throw std::runtime_error("kaputt");
-    };
+    task->edit = c.edit;
     task->SetOnFinish(recorder->Callback("Hit"));
     EXPECT_TRUE(task->Run(PictureObject::ToVariant(Filled(4, 4, 0xffffffff))).IsNil());
+    EXPECT_EQ(task->Outcome(), TaskOutcome::Failed(c.reason));
     EXPECT_EQ(task->ErrorCode(), PicEditTask::kRunFailed);
     EXPECT_TRUE(task->HasError());
     EXPECT_TRUE(task->IsFinished());

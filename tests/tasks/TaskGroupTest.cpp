@@ -103,6 +103,33 @@ TEST(TaskGroup, AFailingMemberStopsTheGroupWithItsCode) {
   EXPECT_EQ(recorder->hits.load(), 1);
 }
 
+TEST(TaskGroup, AFailingMembersOutcomeIsTheGroups) {
+  struct Case {
+    const char* name;
+    TaskOutcome outcome;
+  };
+  const Case cases[] = {
+      {"failed", TaskOutcome::Failed("kaputt", "/a/b.jpg")},
+      {"no input", TaskOutcome::NoInput()},
+      {"locked", TaskOutcome::Locked("/a/b.jpg")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto members = Counters(2);
+    members[0]->work = [&c](ProbeTask& self, const Variant&) {
+      self.SetOutcome(c.outcome);
+      return Variant();
+    };
+    auto inner = Group(QStringLiteral("Inner"), members);
+    auto outer = MakeTask<TaskGroup>();
+    outer->AddTaskToGroup(inner);
+    outer->Run(Variant(0));
+    EXPECT_EQ(inner->Outcome(), c.outcome);
+    EXPECT_EQ(outer->Outcome(), c.outcome);
+    EXPECT_EQ(members[1]->runs.load(), 0);
+  }
+}
+
 TEST(TaskGroup, WhileAMemberRunsTheGroupShowsIt) {
   auto members = Counters(2);
   members[1]->SetVisible(false);

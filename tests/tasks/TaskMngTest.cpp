@@ -312,7 +312,10 @@ TEST(TaskMng, AThrowingTaskIsLoggedFinishedWithCodeOneAndTheWorkerGoesOn) {
   auto next = Probe("Next");
   manager->AddTasks({throws, next});
   ASSERT_TRUE(WaitUntil([&] { return !manager->IsRunning(); }));
-  EXPECT_TRUE(log.Take("!").contains("!TaskThread|Error on thread running : threadID=" + N(manager->WorkerID(0))));
+  // The row carries the exception's text, and so does the task's outcome.
+  EXPECT_TRUE(log.Take("!").contains("!TaskThread|Error on thread running : threadID=" + N(manager->WorkerID(0)) +
+                                     ": Exception:IOException;disk"));
+  EXPECT_EQ(throws->Outcome(), TaskOutcome::Failed(QStringLiteral("disk")));
   EXPECT_EQ(throws->ErrorCode(), 1);
   EXPECT_TRUE(throws->HasError());
   EXPECT_TRUE(throws->IsFinished());

@@ -296,4 +296,45 @@ TEST(TCall, ACanceledCallReleasesItsCallbackAndThrowsWhenRun) {
   EXPECT_FALSE(call->IsFinished());
 }
 
+// What a run sets is what a caller reads back, each failing kind marking the task failed with a
+// code of its own; a code alone still reads as a failure, and a cleared code as done.
+TEST(Task, TheOutcomeARunSetsIsWhatItsCallerReads) {
+  struct Case {
+    const char* name;
+    std::function<void(ProbeTask&)> end;
+    TaskOutcome outcome;
+    int code;
+  };
+  const Case cases[] = {
+      {"done", [](ProbeTask&) {}, TaskOutcome::Done(), Task::kNoError},
+      {"no input", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::NoInput()); }, TaskOutcome::NoInput(), Task::kNoInput},
+      {"locked", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::Locked("/a/b.jpg")); }, TaskOutcome::Locked("/a/b.jpg"),
+       Task::kLocked},
+      {"failed", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::Failed("disk full", "/a/b.jpg")); },
+       TaskOutcome::Failed("disk full", "/a/b.jpg"), Task::kFailed},
+      {"cancelled", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::Cancelled()); }, TaskOutcome::Cancelled(), Task::kCanceled},
+      {"a code alone", [](ProbeTask& t) { t.SetErrorCode(100); }, TaskOutcome::Failed("ErrCode=100"), 100},
+      {"a failure cleared", [](ProbeTask& t) {
+         t.SetOutcome(TaskOutcome::Failed("first try"));
+         t.SetErrorCode(Task::kNoError);
+       }, TaskOutcome::Done(), Task::kNoError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto task = MakeTask<ProbeTask>();
+    task->work = [&c](ProbeTask& self, const Variant&) {
+      c.end(self);
+      return Variant();
+    };
+    task->Run(Variant());
+    EXPECT_EQ(task->Outcome(), c.outcome);
+    EXPECT_EQ(task->ErrorCode(), c.code);
+    EXPECT_EQ(task->HasError(), c.code != Task::kNoError);
+  }
+  // A cancel from outside is the outcome too.
+  auto cancelled = MakeTask<ProbeTask>();
+  cancelled->ReqCancel();
+  EXPECT_EQ(cancelled->Outcome(), TaskOutcome::Cancelled());
+}
+
 }  // namespace

@@ -79,6 +79,7 @@ class ProbeTask : public Task {
   Variant receivedParam;
 
   using Task::SetErrorCode;
+  using Task::SetOutcome;
   using Task::SetProgress;
   using Task::SetTaskInfo;
 

@@ -10,11 +10,14 @@
 #include "core/Exceptions.h"
 #include "messages/MC.h"
 #include "tasks/PicEditTask.h"
+#include "support/LogCapture.h"
 #include "support/ModalDialogs.h"
 #include "widgets/MenuModel.h"
 
 #include <QAction>
 #include <QMenu>
+
+#include <stdexcept>
 
 namespace fs = std::filesystem;
 namespace OFI = ViewerOptionalFuncsInterface;
@@ -54,6 +57,30 @@ class PaintEdit : public PicEditTask {
   }
 };
 
+// Fails on every picture: throws "kaputt", or ends failed by itself with "no room".
+class FailingEdit : public PicEditTask {
+ public:
+  static constexpr const char* kName = "ViewerTest.FailingEdit";
+  QString FullTypeName() const override { return QString::fromLatin1(kName); }
+  bool throws = true;
+
+ protected:
+  void Open() override { SetTaskName(QStringLiteral("壊れた編集")); }
+  QImage RunTask(const QImage&) override {
+    if (throws) throw std::runtime_error("kaputt");
+    SetOutcome(TaskOutcome::Failed(QStringLiteral("no room")));
+    return {};
+  }
+  std::shared_ptr<Dictionary> ArchiveTask() override {
+    auto dict = Dictionary::Create();
+    dict->SetValue(Variant("Throws"), Variant(throws));
+    return dict;
+  }
+  void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override {
+    throws = dict->Value(Variant("Throws")).ToBoolean();
+  }
+};
+
 // An edit whose class is not registered, so it cannot be copied.
 class UnregisteredEdit : public PicEditTask {};
 
@@ -61,6 +88,7 @@ class BatchEditTest : public PictureJobsFixture {
  protected:
   BatchEditTest() {
     ClassRegistry::RegisterNamedClass(PaintEdit::kName, TaskFactory<PaintEdit>());
+    ClassRegistry::RegisterNamedClass(FailingEdit::kName, TaskFactory<FailingEdit>());
     PaintEdit::dialogs.clear();
     PaintEdit::confirm = true;
     QMenu* picture = MenuModel::Shared().AddMenu(QStringLiteral("PicMenu"), QStringLiteral("Picture"));
@@ -69,6 +97,7 @@ class BatchEditTest : public PictureJobsFixture {
   ~BatchEditTest() override {
     MenuModel::Shared().Clear();
     ClassRegistry::Unregister(PaintEdit::kName);
+    ClassRegistry::Unregister(FailingEdit::kName);
   }
 
   std::shared_ptr<PaintEdit> LastAction() const { return MenuModel::Tag(lastAction_).ToObjectAs<PaintEdit>(); }
@@ -117,6 +146,45 @@ TEST_F(BatchEditTest, OnlyPictureFilesGetAGroupAndTheTaskIsKeptAsTheLastAction) 
   EXPECT_EQ(SniffedFormat(folder / "x.jpg"), "jpeg");
   EXPECT_LT(qRed(edited.pixel(3, 3)), 20);  // painted blue over the red picture
   EXPECT_GT(qBlue(edited.pixel(3, 3)), 230);
+}
+
+// The first file's failure stops the job; the user hears of it once, under the edit's name
+// and with its reason, the log has it under that name, and no file changed.
+TEST_F(BatchEditTest, AFailedEditIsToldOnceUnderItsNameAndTheFilesStay) {
+  struct Case {
+    const char* folder;
+    bool throws;
+    QString reason;
+  };
+  const Case cases[] = {
+      {"Throws", true, QStringLiteral("kaputt")},
+      {"EndsFailed", false, QStringLiteral("no room")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const fs::path folder = MakeFolder(c.folder);
+    PictureFile(folder / "x.png");
+    PictureFile(folder / "y.png");
+    const QByteArray x = Bytes(folder / "x.png");
+    const QByteArray y = Bytes(folder / "y.png");
+    auto viewer = ViewerOn(folder);
+    Select(viewer, {"x.png", "y.png"});
+    dialogs_->alerts.clear();
+    dialogs_->alertAnswers = {kOverWrite};
+    TestSupport::LogCapture log;
+    const auto edit = MakeTask<FailingEdit>();
+    edit->throws = c.throws;
+
+    ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit, false));
+    RunOnBackground(posted_.back());
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return dialogs_->alerts.size() >= 2; }));
+    ASSERT_EQ(dialogs_->alerts.size(), 2u);  // the question, then the failure
+    EXPECT_EQ(dialogs_->alerts[1].message, QStringLiteral("壊れた編集に失敗しました"));
+    EXPECT_EQ(dialogs_->alerts[1].explanation, c.reason);
+    EXPECT_EQ(log.Take(QStringLiteral("!壊れた編集|")), QStringList(QStringLiteral("!壊れた編集|") + c.reason));
+    EXPECT_EQ(Bytes(folder / "x.png"), x);
+    EXPECT_EQ(Bytes(folder / "y.png"), y);
+  }
 }
 
 TEST_F(BatchEditTest, WithoutPictureFilesAnEmptyBatchIsPosted) {
