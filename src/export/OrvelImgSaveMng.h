@@ -16,7 +16,7 @@ namespace OrvelImgSaveMng {
 // again. The dialog starts in folder and suggests name when it is not empty.
 std::filesystem::path SavePictureAs(const QImage& picture, const std::filesystem::path& folder, const QString& name);
 
-// The save dialog's file types ("image/png (*.png)") in the order TIFF, JPEG, PNG, BMP, the one
+// The save dialog's file types by the formats' names ("PNG (*.png)") in the order TIFF, JPEG, PNG, BMP, the one
 // whose extension name has (any letter case) moved to the front.
 QStringList GetFilters(const QString& name);
 
