@@ -5,6 +5,7 @@
 #include "files/DefaultFileTypes.h"
 #include "files/OrvelImgSaveFileTypes.h"
 #include "files/OrvelPluginHost.h"
+#include "messages/MC.h"
 #include "widgets/AppResources.h"
 
 #include <QIcon>
@@ -50,6 +51,9 @@ std::unique_ptr<OrvelApp> NewAppInstance(int& argc, char** argv, const Options& 
   // The desktop entry data/orvel.desktop: window lists group the windows under its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("orvel"));
   QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(AppResources::PicIcon())));
+  // Qt's own dialogs in the language of the program's texts; without the translations they
+  // stay in English, which is no reason to stop.
+  MC::InstallQtTranslations();
   Record(options, QStringLiteral("MenuBar"));
   app->SetMenuBar(OrvelApp::ProvideMenuBar());
   app->RegisterAsRunning();

@@ -4,7 +4,8 @@
 //   2. every library's registration, in the order of building (the table the entry passes);
 //   3. the thumbnail plug-in is loaded and bound;
 //   4. the file types: the picture save types, then the default types;
-//   5. the one application object, with its version data and menu bar, is made and registered;
+//   5. the one application object, with its version data, Qt's translations for the language of
+//      the program's texts and its menu bar, is made and registered;
 //   6. the application-level menu handlers, in table order;
 // then the event loop, whose first event is the application's Open. Each step runs only when
 // the one before it returned normally; steps 2-4 run before any QApplication exists. An

@@ -146,8 +146,9 @@ void WinAboutOrvel::CreateControls() {
 
   QFont underlined = small;
   underlined.setUnderline(true);
-  stTwitter_ = MakeLabel(this, SocialPageAddress(), QRect(234, 180, 147, 18), underlined, kBrown);
-  staticText5_ = MakeLabel(this, HomePageAddress(), QRect(234, 195, 147, 16), underlined, kBrown);
+  // The addresses are settings: the links take the width up to the right edge.
+  stTwitter_ = MakeLabel(this, SocialPageAddress(), QRect(234, 180, kWidth - 234 - 12, 18), underlined, kBrown);
+  staticText5_ = MakeLabel(this, HomePageAddress(), QRect(234, 195, kWidth - 234 - 12, 16), underlined, kBrown);
 
   for (QLabel* link : {staticText6_, stTwitter_, staticText5_}) {
     link->setCursor(Qt::PointingHandCursor);
@@ -279,7 +280,7 @@ bool WinAboutOrvel::OpenAddress(const QUrl& address) {
   const UrlOpener& opener = UrlOpenerSlot();
   if (opener ? opener(address) : QDesktopServices::openUrl(address))
     return true;
-  OrvelViewersMng::TellCannotOpen(address.toDisplayString());
+  OrvelViewersMng::TellNoProgramOpened(address.toDisplayString());
   return false;
 }
 

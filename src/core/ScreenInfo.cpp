@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -15,6 +16,35 @@ std::shared_ptr<ScreenInfo> g_screenInfoInstalled;
 QRect ScreenInfo::PrimaryAvailable() {
   const std::vector<QRect> screens = AvailableGeometries();
   return screens.empty() ? QRect() : screens.front();
+}
+
+QRect ScreenInfo::AvailableFor(const QRect& frame) {
+  const std::vector<QRect> screens = AvailableGeometries();
+  if (screens.empty()) return {};
+  QRect best = screens.front();
+  qint64 bestArea = 0;
+  for (const QRect& screen : screens) {
+    const QRect common = screen.intersected(frame);
+    const qint64 area = qint64(common.width()) * common.height();
+    if (area > bestArea) {
+      best = screen;
+      bestArea = area;
+    }
+  }
+  return best;
+}
+
+QRect ScreenInfo::FitInside(const QRect& frame, const QRect& area, const QSize& minimum) {
+  if (area.isEmpty()) return frame;
+  QRect fitted = frame;
+  fitted.setWidth(std::max(std::min(frame.width(), area.width()), minimum.width()));
+  fitted.setHeight(std::max(std::min(frame.height(), area.height()), minimum.height()));
+  // Right and bottom first, then left and top: a frame larger than the area keeps its top-left.
+  if (fitted.right() > area.right()) fitted.moveRight(area.right());
+  if (fitted.bottom() > area.bottom()) fitted.moveBottom(area.bottom());
+  if (fitted.left() < area.left()) fitted.moveLeft(area.left());
+  if (fitted.top() < area.top()) fitted.moveTop(area.top());
+  return fitted;
 }
 
 std::shared_ptr<ScreenInfo> ScreenInfo::Current() {

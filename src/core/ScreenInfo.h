@@ -3,6 +3,7 @@
 // the primary screen first. Every component that places windows on the screen reads them here,
 // so that tests can script the screens (FakeScreenInfo). Read on the main thread.
 #include <QRect>
+#include <QSize>
 
 #include <memory>
 #include <vector>
@@ -17,6 +18,14 @@ class ScreenInfo {
 
   // The primary screen's available area; an empty rectangle when there is no screen.
   QRect PrimaryAvailable();
+  // The available area of the screen whose area holds the most of frame; the primary screen's
+  // when none holds any of it; an empty rectangle when there is no screen.
+  QRect AvailableFor(const QRect& frame);
+
+  // frame moved, and where it is larger than area shrunk (never below minimum), so that it lies
+  // wholly inside area. A frame that cannot shrink enough keeps its top-left corner in the area.
+  // An empty area leaves the frame as it is.
+  static QRect FitInside(const QRect& frame, const QRect& area, const QSize& minimum = {});
 
   // The installed service; the real one unless a test installed its own.
   static std::shared_ptr<ScreenInfo> Current();

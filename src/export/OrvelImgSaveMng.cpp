@@ -21,11 +21,16 @@ namespace fs = std::filesystem;
 namespace OrvelImgSaveMng {
 namespace {
 
+// The format as users know it ("JPEG (*.jpg *.jpeg)"), not the type's internal name
+// ("image/jpeg").
 QString Filter(const FileType& type) {
   QStringList patterns;
-  for (const QString& extension : type.Extensions.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+  QString name;
+  for (const QString& extension : type.Extensions.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
     patterns << QLatin1Char('*') + extension;
-  return type.Name + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    if (name.isEmpty()) name = FileTypeMng::GetRvExList().Value(extension.mid(extension.startsWith(QLatin1Char('.')) ? 1 : 0));
+  }
+  return (name.isEmpty() ? type.Name : name) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
 // Why the picture could not be written to file: the folder when it refuses writing, else what

@@ -19,7 +19,7 @@ namespace OrvelImgSaveMng {
 std::filesystem::path SavePictureAs(const QImage& picture, const std::filesystem::path& folder, const QString& name,
                                     const std::filesystem::path& metadataSource = {});
 
-// The save dialog's file types ("image/png (*.png)") in the order TIFF, JPEG, PNG, BMP, the one
+// The save dialog's file types by the formats' names ("PNG (*.png)") in the order TIFF, JPEG, PNG, BMP, the one
 // whose extension name has (any letter case) moved to the front.
 QStringList GetFilters(const QString& name);
 

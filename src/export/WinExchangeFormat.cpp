@@ -155,7 +155,10 @@ void WinExchangeFormat::SetParent(ImgFormatExchanger* exchanger) {
   fileCount_->setText(MC::TargetItem_c() + MC::FillMsg(MC::NItems(), {QString::number(n)}));
   for (int64_t i = 0; i < n; ++i) {
     const fs::path item = exchanger_->GetFileAtIndex(i);
-    new QTreeWidgetItem(files_, {FileFacts::DisplayName(item), FileTypeMng::GetImgFileMacType(item)});
+    // The format's name ("PNG"), not its four-letter type code ("PNGf").
+    const QString type = FileTypeMng::GetImgFileMacType(item);
+    const QString name = FileTypeMng::GetRvTypeList().Value(type);
+    new QTreeWidgetItem(files_, {FileFacts::DisplayName(item), name.isEmpty() ? type.trimmed() : name});
   }
   for (int row = 0; row < format_->count(); ++row) {
     if (format_->itemData(row).toString().compare(exchanger_->GetFormat(), Qt::CaseInsensitive) == 0) {

@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr int kPrintWindowWidth = 457;
+constexpr int kPrintWindowWidth = 475;  // room for the longest check box's text
 constexpr int kPrintWindowHeight = 362;
 const QRect kPreviewCanvasPlace(16, 14, 230, 324);
 
@@ -85,7 +85,7 @@ WinOrvelPrinting::WinOrvelPrinting(QWidget* parent) : QWidget(parent, Qt::Window
   label(MC::Layout_c(), QRect(258, 14, 144, 20));
   label(MC::ImgDirectionAndSize_c(), QRect(258, 79, 144, 20));
   turn_ = checkBox(MC::AutoTurnImg(), QRect(279, 106, 153, 20), false);
-  removeMargin_ = checkBox(MC::CutoffMargin(), QRect(279, 133, 163, 20), false);
+  removeMargin_ = checkBox(MC::CutoffMargin(), QRect(279, 133, 190, 20), false);
   label(MC::Option_c(), QRect(258, 165, 144, 20));
   minResOn_ = checkBox(MC::MinResolution(), QRect(280, 218, 95, 22), true);
   minRes_ = new QLineEdit(QStringLiteral("72dpi"), this);

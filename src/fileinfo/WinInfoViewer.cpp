@@ -1,6 +1,7 @@
 #include "fileinfo/WinInfoViewer.h"
 
 #include "fileinfo/FileInfoViewerMng.h"
+#include "fileinfo/PictureFacts.h"
 
 #include "core/Dictionary.h"
 #include "core/ErrMng.h"
@@ -459,7 +460,7 @@ void WinInfoViewer::ListProp(const std::shared_ptr<Dictionary>& dictionary, QTre
 }
 
 std::shared_ptr<Dictionary> WinInfoViewer::GetPropsForListBox(const QTreeWidget* list) const {
-  if (list == lbProp_) return OSLib::GetImageSourceCopyProperties(targetF_, true);
+  if (list == lbProp_) return PictureFacts::Readable(OSLib::GetImageSourceCopyProperties(targetF_, true));
   if (list != lbPropB_) return nullptr;
   const QStringList names{QStringLiteral("kMDItemKind"), QStringLiteral("kMDItemFSSize"),
                           QStringLiteral("kMDItemFSCreationDate"), QStringLiteral("kMDItemFSContentChangeDate"),

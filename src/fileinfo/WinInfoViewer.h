@@ -71,7 +71,8 @@ class WinInfoViewer : public QWidget {
   // refills the whole list from GetPropsForListBox. Plain values first, then one bold,
   // collapsed group row per nested dictionary.
   void ListProp(const std::shared_ptr<Dictionary>& dictionary, QTreeWidget* list, QTreeWidgetItem* parent = nullptr);
-  // The picture properties for the picture page's list, the basic facts for the first page's,
+  // The picture properties as a photographer reads them (PictureFacts) for the picture page's
+  // list, the basic facts for the first page's,
   // null for any other list.
   std::shared_ptr<Dictionary> GetPropsForListBox(const QTreeWidget* list) const;
 

@@ -155,11 +155,8 @@ void SetAppOpenMenuItem(QMenu* menu, const std::vector<Path>& files, bool clearF
   const auto shared = std::make_shared<const std::vector<Path>>(files);
   for (size_t i = 0; i < common.size(); ++i) {
     menu->addAction(new OpenAppMenuItem(common[i], shared, i == 0 && firstIsDefault, menu));
-    if (i == 0 && firstIsDefault && common.size() >= 2) {
-      auto* separator = new QAction(QStringLiteral("-"), menu);
-      separator->setSeparator(true);
-      menu->addAction(separator);
-    }
+    // A separator without text: a text would be drawn as a section title under the line.
+    if (i == 0 && firstIsDefault && common.size() >= 2) menu->addSeparator();
   }
 }
 

@@ -1,10 +1,12 @@
 #include "messages/MC.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QPointer>
 #include <QStringView>
 #include <QTranslator>
+#include <functional>
 #include <mutex>
 
 namespace MC {
@@ -23,6 +25,7 @@ QString Lookup(const char* lookupKey, const char* defaultUtf8, const QString& /*
 // The translator that InstallTranslations put in; owned by the application object.
 std::mutex installedMutex;
 QPointer<QTranslator> installed;
+QPointer<QTranslator> installedQt;
 
 bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
@@ -43,24 +46,42 @@ const std::vector<KeyInfo>& AllKeys() {
   return keys;
 }
 
-bool InstallTranslations(const QString& folder, const QLocale& locale) {
+namespace {
+
+// Puts a translator that load fills in place of the one slot holds (removed even when the new
+// one fails); false when there is no application or the translator cannot be loaded.
+bool InstallInto(QPointer<QTranslator>& slot, const std::function<bool(QTranslator&)>& load) {
   QCoreApplication* app = QCoreApplication::instance();
   if (!app) return false;
   std::lock_guard lock(installedMutex);
-  if (installed) {
-    QCoreApplication::removeTranslator(installed);
-    delete installed.data();
+  if (slot) {
+    QCoreApplication::removeTranslator(slot);
+    delete slot.data();
   }
   auto* translator = new QTranslator(app);
-  // Tries orvel_<lang>.qm for each of the locale's UI languages in order ("ja_JP", "ja", ...).
-  if (!translator->load(locale, QStringLiteral("orvel"), QStringLiteral("_"), folder,
-                        QStringLiteral(".qm")) ||
-      !QCoreApplication::installTranslator(translator)) {
+  if (!load(*translator) || !QCoreApplication::installTranslator(translator)) {
     delete translator;
     return false;
   }
-  installed = translator;
+  slot = translator;
   return true;
+}
+
+}  // namespace
+
+bool InstallTranslations(const QString& folder, const QLocale& locale) {
+  return InstallInto(installed, [&](QTranslator& translator) {
+    // Tries orvel_<lang>.qm for each of the locale's UI languages in order ("ja_JP", "ja", ...).
+    return translator.load(locale, QStringLiteral("orvel"), QStringLiteral("_"), folder, QStringLiteral(".qm"));
+  });
+}
+
+bool InstallQtTranslations(const QString& folder) {
+  const QString from = folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : folder;
+  // The language is the catalogue's, not the system's: a Japanese program on an English desktop
+  // shows Japanese dialogs.
+  const QString language = LANG();
+  return InstallInto(installedQt, [&](QTranslator& translator) { return translator.load(QStringLiteral("qt_") + language, from); });
 }
 
 QString FillMsg(const QString& tmpl, const QStringList& args) {

@@ -34,6 +34,12 @@ const std::vector<KeyInfo>& AllKeys();
 // translator lives as long as the application.
 bool InstallTranslations(const QString& folder, const QLocale& locale);
 
+// Loads Qt's own translations ("qt_<lang>.qm" from `folder`, empty: Qt's translations folder)
+// for the language the catalogue's texts are in (LANG()), so that Qt's dialogs speak it, and
+// installs them in the application in place of any installed before. Returns true when they
+// were found and installed. Main thread only, with a QCoreApplication alive.
+bool InstallQtTranslations(const QString& folder = {});
+
 // Puts the arguments into the numbered placeholders "<n:label>" of a template in one
 // left-to-right scan: "<n:...>" with 1 <= n <= args.size() becomes args[n-1], taken literally
 // (never scanned again); "<:...>" is removed; anything else (0, a leading zero, a number beyond

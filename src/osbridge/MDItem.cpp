@@ -1,6 +1,7 @@
 #include "osbridge/MDItem.h"
 
 #include "core/ErrMng.h"
+#include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/PictureFile.h"
@@ -79,7 +80,8 @@ Variant MDItem::Attribute(const QString& name) const {
   const bool folder = S_ISDIR(facts->stx_mode);
   if (name == kDisplayName) return FileFacts::DisplayName(item_);
   if (name == kFSName) return FileFacts::Name(item_);
-  if (name == kKind) return MimeType(item_).comment();
+  // The shared type list names a folder in English whatever the program's language.
+  if (name == kKind) return folder ? MC::Folder() : MimeType(item_).comment();
   if (name == kContentType) return MimeType(item_).name();
   if (name == kContentTypeTree) {
     const QMimeType type = MimeType(item_);

@@ -25,6 +25,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -163,24 +164,24 @@ const std::vector<WinAppPref::ControlRow>& WinAppPref::ControlTable() {
       {.name = "Separator4", .kind = K::Separator, .geometry = {181, 97, 385, 4}, .page = 1},
       {.name = "StaticText122", .kind = K::Label, .key = MC::ImgView_c, .geometry = {181, 113, 100, 20}, .page = 1},
       {.name = "CheckBox5", .kind = K::CheckBox, .key = MC::UseTabView, .geometry = {197, 136, 210, 20}, .page = 1, .value = 1},
-      {.name = "StaticText21", .kind = K::Label, .key = MC::TabCountPerWindow_c, .geometry = {218, 169, 169, 20}, .page = 1},
-      {.name = "PagePict_Tab_EFMaxTabCount", .kind = K::TextField, .geometry = {393, 168, 56, 22}, .page = 1, .text = "20"},
-      {.name = "StaticText20", .kind = K::Label, .key = MC::TabSize_c, .geometry = {218, 195, 83, 20}, .page = 1},
-      {.name = "PagePict_Tab_PopSize", .kind = K::PopupMenu, .geometry = {297, 194, 152, 20}, .page = 1,
+      {.name = "StaticText21", .kind = K::Label, .key = MC::TabCountPerWindow_c, .geometry = {218, 169, 208, 20}, .page = 1},
+      {.name = "PagePict_Tab_EFMaxTabCount", .kind = K::TextField, .geometry = {430, 168, 56, 22}, .page = 1, .text = "20"},
+      {.name = "StaticText20", .kind = K::Label, .key = MC::TabSize_c, .geometry = {218, 195, 100, 20}, .page = 1},
+      {.name = "PagePict_Tab_PopSize", .kind = K::PopupMenu, .geometry = {322, 194, 164, 20}, .page = 1,
        .rows = {MC::Large_WithStatus, MC::Small_NoStatus}},
       {.name = "PagePict_Tab_Hide", .kind = K::CheckBox, .key = MC::DonotShowTabbarOnlyHasOneTab, .geometry = {218, 223, 302, 20}, .page = 1, .value = 1},
       {.name = "StaticText1", .kind = K::Label, .key = MC::ImgEdit_c, .geometry = {181, 253, 100, 20}, .page = 1},
-      {.name = "StaticText22", .kind = K::Label, .key = MC::MaxUndo_c, .geometry = {218, 275, 106, 20}, .page = 1},
-      {.name = "PagePict_Edit_MaxUndo", .kind = K::TextField, .geometry = {325, 274, 71, 22}, .page = 1, .text = "5"},
-      {.name = "StaticText23", .kind = K::Label, .key = MC::Max10Times, .geometry = {408, 275, 100, 20}, .page = 1},
+      {.name = "StaticText22", .kind = K::Label, .key = MC::MaxUndo_c, .geometry = {218, 275, 124, 20}, .page = 1},
+      {.name = "PagePict_Edit_MaxUndo", .kind = K::TextField, .geometry = {345, 274, 71, 22}, .page = 1, .text = "5"},
+      {.name = "StaticText23", .kind = K::Label, .key = MC::Max10Times, .geometry = {428, 275, 100, 20}, .page = 1},
       // Page 2: pickup.
       {.name = "StaticText4", .kind = K::Label, .key = MC::Pickup, .geometry = {169, 14, 340, 32}, .page = 2, .fontPx = 14},
       {.name = "StaticText14", .kind = K::Label, .key = MC::Msg_AppPref_PickupDet, .geometry = {169, 44, 394, 46}, .page = 2, .fontPx = 10, .multiLine = true},
       {.name = "Separator3", .kind = K::Separator, .geometry = {169, 102, 399, 4}, .page = 2},
-      {.name = "StaticText17", .kind = K::Label, .key = MC::AutoSaveTerm_c, .geometry = {179, 113, 126, 20}, .page = 2, .rightAligned = true},
+      {.name = "StaticText17", .kind = K::Label, .key = MC::AutoSaveTerm_c, .geometry = {164, 113, 152, 20}, .page = 2, .rightAligned = true},
       {.name = "PagePickup_SaveTerms", .kind = K::TextField, .geometry = {320, 112, 61, 21}, .page = 2, .text = "7"},
       {.name = "StaticText28", .kind = K::Label, .key = MC::Days, .geometry = {393, 113, 64, 20}, .page = 2},
-      {.name = "StaticText15", .kind = K::Label, .key = MC::ActionForOldPickup_c, .geometry = {179, 147, 126, 20}, .page = 2, .rightAligned = true},
+      {.name = "StaticText15", .kind = K::Label, .key = MC::ActionForOldPickup_c, .geometry = {164, 147, 152, 20}, .page = 2, .rightAligned = true},
       {.name = "PagePickup_RemovingMthod", .kind = K::PopupMenu, .geometry = {320, 146, 176, 22}, .page = 2,
        .rows = {MC::ConfirmThenDelete, MC::ConfirmThenTrash, MC::DeleteWithoutConfirm, MC::TrashWithoutConfirm}},
       {.name = "StaticText16", .kind = K::Label, .key = MC::Msg_AppPref_PickupActionForOld, .geometry = {185, 179, 383, 66}, .page = 2, .fontPx = 10, .multiLine = true},
@@ -190,15 +191,15 @@ const std::vector<WinAppPref::ControlRow>& WinAppPref::ControlTable() {
       {.name = "StaticText27", .kind = K::Label, .key = MC::OptionalSetting, .geometry = {170, 11, 353, 32}, .page = 3, .fontPx = 14},
       {.name = "Separator6", .kind = K::Separator, .geometry = {164, 39, 399, 4}, .page = 3},
       {.name = "CBUseDefaultOpenAsPicture", .kind = K::CheckBox, .key = MC::UseQTForComp, .geometry = {188, 61, 335, 20}, .page = 3},
-      {.name = "StaticText30", .kind = K::Label, .key = MC::Msg_AppPref_OptQT, .geometry = {212, 90, 311, 62}, .page = 3, .fontPx = 11, .multiLine = true},
-      {.name = "CBUseCGDForPreviewLoad", .kind = K::CheckBox, .key = MC::EnableGCDForPreview, .geometry = {188, 158, 335, 20}, .page = 3, .value = 1},
-      {.name = "CBUseCGDMinSize", .kind = K::CheckBox, .key = MC::OnlyForLarge_c, .geometry = {212, 186, 128, 20}, .page = 3, .value = 1},
-      {.name = "EFUseGCDMinSize", .kind = K::TextField, .geometry = {343, 184, 67, 22}, .page = 3, .fontPx = 0, .rightAligned = true, .text = "128"},
-      {.name = "STUseGCDSize", .kind = K::Label, .key = MC::KB_Larger, .geometry = {416, 188, 66, 22}, .page = 3, .fontPx = 0, .multiLine = true},
+      {.name = "StaticText30", .kind = K::Label, .key = MC::Msg_AppPref_OptQT, .geometry = {212, 90, 330, 66}, .page = 3, .fontPx = 11, .multiLine = true},
+      {.name = "CBUseCGDForPreviewLoad", .kind = K::CheckBox, .key = MC::EnableGCDForPreview, .geometry = {188, 158, 388, 20}, .page = 3, .value = 1},
+      {.name = "CBUseCGDMinSize", .kind = K::CheckBox, .key = MC::OnlyForLarge_c, .geometry = {212, 186, 160, 20}, .page = 3, .value = 1},
+      {.name = "EFUseGCDMinSize", .kind = K::TextField, .geometry = {375, 184, 67, 22}, .page = 3, .fontPx = 0, .rightAligned = true, .text = "128"},
+      {.name = "STUseGCDSize", .kind = K::Label, .key = MC::KB_Larger, .geometry = {448, 188, 66, 22}, .page = 3, .fontPx = 0, .multiLine = true},
       {.name = "StaticText311", .kind = K::Label, .key = MC::MaxThread_c, .geometry = {212, 219, 123, 22}, .page = 3, .fontPx = 0, .multiLine = true},
       {.name = "SlMaxThread", .kind = K::Slider, .geometry = {343, 219, 151, 23}, .page = 3, .value = 6, .minimum = 1, .maximum = 16, .lineStep = 1, .pageStep = 20},
       {.name = "STMaxThread", .kind = K::Label, .fixed = "4", .geometry = {506, 219, 24, 22}, .page = 3, .fontPx = 0, .multiLine = true},
-      {.name = "StaticText301", .kind = K::Label, .key = MC::Msg_AppPref_OptGCD, .geometry = {212, 263, 311, 62}, .page = 3, .fontPx = 11, .multiLine = true},
+      {.name = "StaticText301", .kind = K::Label, .key = MC::Msg_AppPref_OptGCD, .geometry = {212, 263, 330, 70}, .page = 3, .fontPx = 11, .multiLine = true},
       {.name = "CBCheckUpdate", .kind = K::CheckBox, .key = MC::CheckForUpdate, .geometry = {188, 338, 335, 20}, .page = 3},
       {.name = "StaticText31", .kind = K::Label, .key = MC::CheckInterval_c, .geometry = {206, 365, 96, 22}, .page = 3, .fontPx = 0, .multiLine = true},
       {.name = "EFVerCheckInterval", .kind = K::TextField, .geometry = {304, 360, 67, 22}, .page = 3, .fontPx = 0, .rightAligned = true, .text = ""},
@@ -771,6 +772,15 @@ void WinAppPref::AddMenuHandlers() {
 bool WinAppPref::FileClose_Action() {
   close();
   return false;
+}
+
+// A key no control took (an open pop-up list keeps its own Escape) reaches the window.
+void WinAppPref::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+    FileClose_Action();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void WinAppPref::AddSharedMenuItems() {

@@ -14,7 +14,8 @@
 // The update-check controls stay disabled until PrefsHooks holds the update check.
 //
 // The window has no menu bar but carries the shared menu items, so their shortcuts work while
-// it is in front; its own handler of "FileClose" closes it. Main thread only.
+// it is in front; its own handler of "FileClose" closes it, and so does Escape, as in a dialog.
+// Main thread only.
 #include "widgets/MenuHandlerTable.h"
 #include "widgets/MenuWindowIF.h"
 
@@ -71,6 +72,9 @@ class WinAppPref : public QWidget, public MenuWindowIF {
   C* Control(const char* name) const {
     return findChild<C*>(QString::fromLatin1(name));
   }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   WinAppPref();

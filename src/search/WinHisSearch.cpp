@@ -29,6 +29,8 @@ namespace {
 
 constexpr int kShortHeight = 96;
 constexpr int kTallHeight = 196;
+constexpr int kButtonsBottomMargin = 8;
+constexpr int kListToButtons = 12;
 constexpr int kPathRole = Qt::UserRole;
 constexpr QSize kCanvasSize(128, 123);
 
@@ -55,6 +57,7 @@ WinHisSearch::WinHisSearch(QWidget* parent) : WinHisSearch(parent, Form{QSize(44
   PBcan->setGeometry(266, 158, 80, 20);
   PBBr->setGeometry(87, 158, 69, 20);
   setTabOrder(EditField1, ListBox1);
+  FitButtons();
   HideList();
 }
 
@@ -108,15 +111,33 @@ void WinHisSearch::ShowList() {
   LayOut(true);
 }
 
+void WinHisSearch::FitButtons() {
+  for (QPushButton* button : {PBOK, PBcan, PBBr}) {
+    const QSize hint = button->sizeHint();
+    QRect frame = button->geometry();
+    frame.setHeight(std::max(frame.height(), hint.height()));
+    // Browse keeps its left edge, the other two their right edge.
+    if (button == PBBr)
+      frame.setWidth(std::max(frame.width(), hint.width()));
+    else
+      frame.setLeft(frame.right() + 1 - std::max(frame.width(), hint.width()));
+    button->setGeometry(frame);
+  }
+  if (PBcan->geometry().right() + kListToButtons > PBOK->x())
+    PBcan->move(PBOK->x() - kListToButtons - PBcan->width(), PBcan->y());
+}
+
 void WinHisSearch::LayOut(bool listShown) {
   if (Canvas1) {
     Canvas1->setVisible(listShown);
     EditField1->resize(listShown ? 206 : 340, EditField1->height());
   }
+  // Placed from the height asked for, never moved by the height the window has: a window manager
+  // that answers a resize late must not shift the buttons twice, onto the list.
   const int height = listShown ? kTallHeight : kShortHeight;
-  const int shift = height - this->height();
-  for (QPushButton* button : {PBOK, PBcan, PBBr}) button->move(button->x(), button->y() + shift);
-  ListBox1->resize(ListBox1->width(), std::max(0, ListBox1->height() + shift));
+  for (QPushButton* button : {PBOK, PBcan, PBBr})
+    button->move(button->x(), height - kButtonsBottomMargin - button->height());
+  ListBox1->resize(ListBox1->width(), std::max(0, PBOK->y() - kListToButtons - ListBox1->y()));
   resize(width(), height);
 }
 

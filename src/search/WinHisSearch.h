@@ -61,6 +61,8 @@ class WinHisSearch : public QDialog {
     double nameColumnShare;
   };
   WinHisSearch(QWidget* parent, const Form& form);
+  // Makes the buttons as large as their texts need, from the places the form gave them.
+  void FitButtons();
 
   // The folders that complete text (history paths here).
   virtual std::vector<std::filesystem::path> Answer(const QString& text);

@@ -20,6 +20,7 @@ WinHisSearchSheet::WinHisSearchSheet(QWidget* parent) : WinHisSearch(parent, For
   PBOK->setGeometry(368, 158, 69, 20);
   PBcan->setGeometry(276, 158, 80, 20);
   PBBr->setGeometry(20, 156, 69, 20);
+  FitButtons();
   HideList();
 }
 

@@ -119,11 +119,29 @@ QPoint WinMivoSlideshowController::PosOnInvisible(const QRect& screen, QSize bar
   return QPoint(CentredX(screen, bar), screen.top() + screen.height() + 20);
 }
 
+QRect WinMivoSlideshowController::ShowWindowArea() const {
+  const WinMivoSlideShow* view = SlideshowController ? SlideshowController->View() : nullptr;
+  if (!view || !view->isVisible() || view->isFullScreen()) return {};
+  return view->geometry();
+}
+
 QPoint WinMivoSlideshowController::PosOnVsible() const {
+  const QRect window = ShowWindowArea();
+  if (!window.isEmpty()) return PosOnVsible(window, window, size());
   return PosOnVsible(PrimaryGeometry(), PrimaryAvailable(), size());
 }
 
-QPoint WinMivoSlideshowController::PosOnInvisible() const { return PosOnInvisible(PrimaryGeometry(), size()); }
+QPoint WinMivoSlideshowController::PosOnInvisible() const {
+  const QPoint below = PosOnInvisible(PrimaryGeometry(), size());
+  const QRect window = ShowWindowArea();
+  return window.isEmpty() ? below : QPoint(CentredX(window, size()), below.y());
+}
+
+void WinMivoSlideshowController::showEvent(QShowEvent* event) {
+  FadingWindow::showEvent(event);
+  // Shown after the show window: parked under it now that its place is known.
+  if (!IsAppeared_) move(PosOnInvisible());
+}
 
 MivoTweenContainer* WinMivoSlideshowController::TwCont() {
   if (!TC) {
@@ -135,6 +153,8 @@ MivoTweenContainer* WinMivoSlideshowController::TwCont() {
 
 void WinMivoSlideshowController::AppearWindow() {
   if (IsAppeared_) return;
+  // The slide moves the top only; the show window may have moved since the bar was parked.
+  move(PosOnVsible().x(), geometry().top());
   SlideTo(PosOnVsible().y(), MivoTween::EaseOut);
   IsAppeared_ = true;
 }

@@ -11,7 +11,9 @@
 // The slideshow binds it (Init), tells it of every change (StatusChanged), shows it after the
 // show window and closes it at the first request to end the show. While no slideshow is bound
 // (before Init, during StatusChanged, once closing) buttons do nothing and keys are not handled.
-// Positions come from the primary screen, the pointer from InputState, time from Clock.
+// Positions come from the primary screen; while the show runs in a window the bar belongs to that
+// window: centred on it, shown on its bottom edge. The pointer comes from InputState, time from
+// Clock.
 //
 // Deletes itself once closed. Main thread only.
 #include "core/Coordinates.h"
@@ -48,7 +50,8 @@ class WinMivoSlideshowController : public FadingWindow, public NumericPropertyHo
   void DisppearWindow();
   // The one tween container that slides the bar.
   MivoTweenContainer* TwCont();
-  // Where the bar rests shown and hidden, on the primary screen.
+  // Where the bar rests shown and hidden: on the primary screen, or for a show in a window
+  // centred on the window, shown on its bottom edge and hidden below the screen.
   QPoint PosOnVsible() const;
   QPoint PosOnInvisible() const;
   // The same for a screen's geometry, its available area and a bar's size: centred across the
@@ -75,8 +78,11 @@ class WinMivoSlideshowController : public FadingWindow, public NumericPropertyHo
   void OnClose() override;
   void keyPressEvent(QKeyEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
+  // The show window's area while the show runs in a shown window; empty otherwise.
+  QRect ShowWindowArea() const;
   QToolButton* MakeButton(const QRect& frame, bool toggle);
   void SlideTo(int top, int64_t curve);
   void BGoPrev_Action();

@@ -6,6 +6,7 @@
 #include "core/Variant.h"
 #include "files/OrvelFolderMng.h"
 #include "files/OrvelViewersMng.h"
+#include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
 #include "widgets/MenuModel.h"
@@ -22,7 +23,8 @@ FileMenuItem::FileMenuItem(const std::filesystem::path& item, QObject* parent) :
   if (BasicFileInfo::IsFolderItemExist(item)) {
     // The path's own bytes: a name that is not valid UTF-8 survives.
     MenuModel::SetTag(this, Variant(QByteArray::fromStdString(item.native())));
-    setText(FileFacts::DisplayName(item));
+    // The trash by its name, not by the name of the folder that holds it ("files").
+    setText(OrvelFolderMng::IsTrash(item) ? MC::Trash() : FileFacts::DisplayName(item));
   } else {
     setVisible(false);
   }

@@ -105,6 +105,10 @@ void TellCannotOpen(const QString& name) {
   ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile()), name, MC::OK(), QString(), ModMessage::kErrorIcon);
 }
 
+void TellNoProgramOpened(const QString& name) {
+  ModMessage::Msg_ShowMessage(MC::Msg_NoProgramCouldOpen(), name, MC::OK(), QString(), ModMessage::kErrorIcon);
+}
+
 void RefreshAllViewers() {
   LogMng::AddToLog(QStringLiteral("OrvelViewersMng"), QStringLiteral("全てのビューアを強制的に再描画します"));
   FolderViewerMng::RefreshAllFolderViewer();

@@ -33,9 +33,11 @@ OpenResult OpenFolderItemByKind(const std::filesystem::path& item);
 OpenResult OpenFolderItems(const std::vector<std::filesystem::path>& items);
 
 // Tells the user that something cannot be opened (a file that holds no readable picture, a link
-// that leads nowhere, an address or folder no program took): one message naming it by name,
-// the item's name or the address.
+// that leads nowhere): one message naming it by name.
 void TellCannotOpen(const QString& name);
+// Tells the user that no other program opened what it was handed (a folder to show in the file
+// manager, an address): one message saying so, naming the item's name or the address.
+void TellNoProgramOpened(const QString& name);
 
 // Rebuilds every folder browser window (logged under "OrvelViewersMng").
 void RefreshAllViewers();

@@ -125,7 +125,7 @@ void ViewerOFI_ShowInFinder(const ViewerPtr& viewer) {
     const fs::path folder = ExistingFolderItem(viewer);
     if (!folder.empty() && folder.has_parent_path() && folder != folder.root_path() &&
         !workspace->selectFileInFileViewerRootedAtPath({}, folder.parent_path()))
-      OrvelViewersMng::TellCannotOpen(FileFacts::DisplayName(folder.parent_path()));
+      OrvelViewersMng::TellNoProgramOpened(FileFacts::DisplayName(folder.parent_path()));
     return;
   }
   for (int64_t i = 0; i < selection->Count(); ++i) {
@@ -137,7 +137,7 @@ void ViewerOFI_ShowInFinder(const ViewerPtr& viewer) {
       continue;
     if (!workspace->selectFileInFileViewerRootedAtPath(item, item.parent_path())) {
       // One message for the whole selection: whatever failed once fails for the rest.
-      OrvelViewersMng::TellCannotOpen(FileFacts::DisplayName(item));
+      OrvelViewersMng::TellNoProgramOpened(FileFacts::DisplayName(item));
       return;
     }
   }

@@ -1,7 +1,10 @@
 #include "widgets/WindowOrder.h"
 
+#include "core/ScreenInfo.h"
+
 #include <QApplication>
 #include <QEvent>
+#include <QMargins>
 #include <QPointer>
 #include <QWidget>
 
@@ -22,8 +25,11 @@ class Watcher : public QObject {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     switch (event->type()) {
-      case QEvent::WindowActivate:
       case QEvent::Show:
+        // Sent before the window is mapped: the place set here is the one it opens at.
+        if (watched->isWidgetType()) WindowOrder::KeepOnScreen(static_cast<QWidget*>(watched));
+        [[fallthrough]];
+      case QEvent::WindowActivate:
       case QEvent::ZOrderChange:
         if (watched->isWidgetType()) WindowOrder::BringToFront(static_cast<QWidget*>(watched));
         break;
@@ -79,7 +85,50 @@ std::vector<QWidget*> Ordered(bool withHidden) {
   return windows;
 }
 
+// The frame around a window's geometry: its own once it was shown with one, else that of another
+// shown window with a title bar (the window manager frames them alike), else none.
+QMargins FrameMargins(const QWidget* window) {
+  const auto margins = [](const QWidget* w) {
+    const QRect frame = w->frameGeometry(), inner = w->geometry();
+    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                    frame.bottom() - inner.bottom());
+  };
+  if (window->windowFlags() & Qt::FramelessWindowHint) return {};
+  if (window->frameGeometry() != window->geometry()) return margins(window);
+  for (const QWidget* other : QApplication::topLevelWidgets()) {
+    if (other == window || !other->isVisible() || !TakesPart(other) || (other->windowFlags() & Qt::FramelessWindowHint))
+      continue;
+    if (other->frameGeometry() != other->geometry()) return margins(other);
+  }
+  return {};
+}
+
 }  // namespace
+
+void KeepOnScreen(QWidget* window) {
+  if (!window) return;
+  // Floating tool windows with a title bar are windows the user works with; frameless ones (a
+  // slideshow's bar, a dragged tab) place themselves.
+  const bool floating = window->isWindow() && window->windowType() == Qt::Tool &&
+                        !(window->windowFlags() & Qt::FramelessWindowHint);
+  if (!(TakesPart(window) || floating) || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    return;
+  const QMargins margins = FrameMargins(window);
+  const QRect frame = window->geometry().marginsAdded(margins);
+  const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  const QRect anchor = parent && parent->isVisible() ? parent->frameGeometry() : frame;
+  const QRect area = ScreenInfo::Current()->AvailableFor(anchor);
+  // Judged by the window's own area: a frame edge the platform draws just past the screen's edge
+  // (a window flush with it) is no reason to move it.
+  if (area.isEmpty() || area.contains(window->geometry())) return;
+  QRect fitted = ScreenInfo::FitInside(frame, area, window->minimumSize().grownBy(margins));
+  // Left to the window manager's placement, it is only made small enough.
+  if (!window->testAttribute(Qt::WA_Moved)) {
+    if (fitted.size() != frame.size()) window->resize(fitted.marginsRemoved(margins).size());
+    return;
+  }
+  window->setGeometry(fitted.marginsRemoved(margins));
+}
 
 std::vector<QWidget*> FrontToBack() { return Ordered(false); }
 

@@ -234,7 +234,7 @@ TEST_F(AppMenuCommandsTest, AHomePageThatNoBrowserOpensIsToldNamingTheAddress) {
   EXPECT_TRUE(AppMenuHandlers::Run(QStringLiteral("HelpShowWeb")));
   ASSERT_EQ(opened_.size(), 1u);
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
-  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile()));
+  EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("開くことのできるプログラムが見つかりませんでした"));
   EXPECT_EQ(dialogs_->alerts[0].explanation, opened_[0].toDisplayString());
 }
 

@@ -5,6 +5,7 @@
 #include "core/OrvelVersion.h"
 #include "messages/MC.h"
 #include "support/TestSupport.h"
+#include "support/WholeTexts.h"
 #include "widgets/MenuDispatch.h"
 #include "widgets/WindowOrder.h"
 
@@ -135,6 +136,12 @@ TEST_F(WinAboutOrvelTest, TheShownAboutBoxIsTheFrontWindow) {
   window->ShowAsNormalAbout();
   ASSERT_FALSE(WindowOrder::FrontToBack().empty());
   EXPECT_EQ(WindowOrder::FrontToBack().front(), window);
+}
+
+TEST_F(WinAboutOrvelTest, ItsLinksAndTextsShowWhole) {
+  WinAboutOrvel* window = WinAboutOrvel::Instance();
+  window->ShowAsNormalAbout();
+  EXPECT_EQ(TestSupport::CutTexts(*window), QStringList());
 }
 
 TEST_F(WinAboutOrvelTest, ClosingDeletesTheWindow) {

@@ -27,8 +27,7 @@ using ExportTest::WrittenFormat;
 
 TEST(OrvelImgSaveMngFilters, TheNamesTypeComesFirst) {
   OrvelImgSaveFileTypes::_Initialize();
-  const QString tiff = "image/tiff (*.tif *.tiff)", jpeg = "image/jpeg (*.jpg *.jpeg)", png = "image/png (*.png)",
-                bmp = "image/x-bmp (*.bmp)";
+  const QString tiff = "TIFF (*.tif *.tiff)", jpeg = "JPEG (*.jpg *.jpeg)", png = "PNG (*.png)", bmp = "BMP (*.bmp)";
   struct Case {
     const char* name;
     QStringList filters;
@@ -84,7 +83,7 @@ TEST_F(OrvelImgSaveMngTest, TheChosenExtensionDecidesTheFormat) {
   EXPECT_EQ(ask.suggestedName, "old.jpeg");
   EXPECT_EQ(ask.prompt, "保存先を指定して下さい");
   EXPECT_TRUE(ask.title.isEmpty());
-  EXPECT_EQ(ask.filters.value(0), "image/jpeg (*.jpg *.jpeg)");
+  EXPECT_EQ(ask.filters.value(0), "JPEG (*.jpg *.jpeg)");
   EXPECT_EQ(ask.selectedFilter, ask.filters.value(0));
   EXPECT_TRUE(dialogs_->alerts.empty());
 }
@@ -97,7 +96,7 @@ TEST_F(OrvelImgSaveMngTest, CancellingAsksNothingMoreAndWritesNothing) {
   EXPECT_TRUE(SaveAs(Filled(Qt::red), "").empty());
   ASSERT_EQ(dialogs_->typedSaveAsks.size(), 1u);
   EXPECT_TRUE(dialogs_->typedSaveAsks[0].suggestedName.isEmpty());
-  EXPECT_EQ(dialogs_->typedSaveAsks[0].filters.value(0), "image/tiff (*.tif *.tiff)");
+  EXPECT_EQ(dialogs_->typedSaveAsks[0].filters.value(0), "TIFF (*.tif *.tiff)");
   EXPECT_TRUE(fs::is_empty(Folder()));
 }
 

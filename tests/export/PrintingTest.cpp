@@ -22,6 +22,7 @@
 #include "support/ResourceLimits.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
+#include "support/WholeTexts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -272,7 +273,8 @@ TEST_F(LayoutWindowTest, OffersSixLayoutsAndPreviewsTheChosenGrid) {
   EXPECT_EQ(rows, (QStringList{"1画像/ページ", "4画像/ページ(2*2)", "6画像/ページ(2*3)", "9画像/ページ(3*3)",
                                "12画像/ページ(3*4)", "16画像/ページ(4*4)"}));
   EXPECT_EQ(window->windowTitle(), MC::PrintSetting());
-  EXPECT_EQ(window->minimumSize(), QSize(457, 362));
+  EXPECT_EQ(window->minimumSize(), QSize(475, 362));
+  EXPECT_EQ(TestSupport::CutTexts(*window), QStringList());
 
   // A 230 x 324 canvas and a 576 x 792 page: a 229 x 316 preview, 4 rows of grey above and below.
   ASSERT_EQ(window->Canvas1()->size(), QSize(230, 324));

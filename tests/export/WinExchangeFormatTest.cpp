@@ -91,6 +91,19 @@ TEST_F(ExchangeDialogTest, ThreeJpegsFillTheDialog) {
   });
 }
 
+TEST_F(ExchangeDialogTest, EachFileShowsItsFormatByName) {
+  ImgFormatExchanger exchanger;
+  AddPictures(exchanger, "png", {"a.png"});
+  AddPictures(exchanger, "bmp", {"b.bmp"});
+  AddPictures(exchanger, "tiff", {"c.tif"});
+  Open(exchanger, [&](WinExchangeFormat& window) {
+    ASSERT_EQ(window.LBFiles()->topLevelItemCount(), 3);
+    QStringList shown;
+    for (int row = 0; row < 3; ++row) shown << window.LBFiles()->topLevelItem(row)->text(1);
+    EXPECT_EQ(shown, (QStringList{"PNG", "BMP", "TIFF"}));
+  });
+}
+
 TEST_F(ExchangeDialogTest, TheFormatAndTheExtensionGoToTheExchanger) {
   ImgFormatExchanger exchanger;
   AddPictures(exchanger, "jpeg", {"a.jpg"});

@@ -59,6 +59,7 @@ inline void WriteTaggedJpeg(const fs::path& file, const QImage& picture = {}) {
   exif["Exif.Photo.ExposureTime"] = Exiv2::URational(1, 250);
   exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(200);
   exif["Exif.Photo.DateTimeOriginal"] = "2024:05:01 10:00:00";
+  exif["Exif.Photo.FocalLength"] = Exiv2::URational(35, 1);
   image->setExifData(exif);
   image->writeMetadata();
 }

@@ -1,10 +1,12 @@
 #include "InfoViewerTestSupport.h"
 
 #include "core/Dictionary.h"
+#include "fileinfo/PictureFacts.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -166,7 +168,7 @@ TEST_F(WinInfoViewerTest, ATargetGoneAtTheRefillClosesTheWindow) {
   EXPECT_EQ(AppPref::AppPref_GetPref(QStringLiteral("FInfoViewer:Visible")), QStringLiteral("False"));
 }
 
-TEST_F(WinInfoViewerTest, APictureListsItsValuesThenItsGroupsWhichOpenIntoTheirEntries) {
+TEST_F(WinInfoViewerTest, APictureListsItsReadableFactsThenItsGroupsWhichOpenIntoTheirEntries) {
   const fs::path photo = home_.Path() / "photo.jpg";
   WriteTaggedJpeg(photo);
   WinInfoViewer* window = Show(photo);
@@ -174,7 +176,8 @@ TEST_F(WinInfoViewerTest, APictureListsItsValuesThenItsGroupsWhichOpenIntoTheirE
   QTreeWidget* list = window->LBProp();
   const QStringList keys = Column(list, 0);
   ASSERT_GE(keys.size(), 3);
-  EXPECT_EQ(keys.first(), QStringLiteral("PixelWidth"));
+  EXPECT_EQ(keys.mid(0, 2), (QStringList{QStringLiteral("幅"), QStringLiteral("高さ")}));
+  EXPECT_EQ(Column(list, 1).first(), QStringLiteral("40 ピクセル"));
   EXPECT_EQ(keys.mid(keys.size() - 2), (QStringList{QStringLiteral("TIFFの情報"), QStringLiteral("Exifの情報")}));
   for (int i = 0; i < list->topLevelItemCount(); ++i) {
     QTreeWidgetItem* row = list->topLevelItem(i);
@@ -183,17 +186,101 @@ TEST_F(WinInfoViewerTest, APictureListsItsValuesThenItsGroupsWhichOpenIntoTheirE
     EXPECT_FALSE(row->isExpanded());
     EXPECT_EQ(row->childCount(), 0);
   }
+  // The camera's directory pointer the file carries in its TIFF group is no fact to show.
+  QTreeWidgetItem* tiff = list->topLevelItem(keys.size() - 2);
+  tiff->setExpanded(true);
+  EXPECT_EQ(Column(list, 0, tiff), (QStringList{QStringLiteral("メーカー"), QStringLiteral("機種")}));
   QTreeWidgetItem* exif = list->topLevelItem(keys.size() - 1);
+  const QLocale locale = QLocale::system();
+  const QString taken = locale.toString(QDate(2024, 5, 1), QLocale::ShortFormat) + QLatin1Char(' ') +
+                        locale.toString(QTime(10, 0), QLocale::ShortFormat);
   for (int round = 0; round < 2; ++round) {
     exif->setExpanded(true);
-    const QStringList names = Column(list, 0, exif);
-    const qsizetype at = names.indexOf(QStringLiteral("FNumber"));
-    ASSERT_GE(at, 0);
-    EXPECT_EQ(exif->child(int(at))->text(1), QStringLiteral("2.8"));
+    EXPECT_EQ(Column(list, 0, exif), (QStringList{QStringLiteral("撮影日時"), QStringLiteral("シャッター速度"),
+                                                  QStringLiteral("絞り値"), QStringLiteral("ISO感度"),
+                                                  QStringLiteral("焦点距離")}));
+    EXPECT_EQ(Column(list, 1, exif), (QStringList{taken, QStringLiteral("1/250 s"), QStringLiteral("F2.8"),
+                                                  QStringLiteral("ISO 200"), QStringLiteral("35.0 mm")}));
     exif->setExpanded(false);
     EXPECT_EQ(exif->childCount(), 0);
   }
   EXPECT_EQ(Column(window->LBPropB(), 0).first(), QStringLiteral("種類"));
+}
+
+TEST(PictureFactsTest, EachStoredValueReadsAsAPhotographerReadsIt) {
+  struct Case {
+    const char* group;  // "" for the top level
+    const char* key;
+    Variant stored;
+    const char* label;  // nullptr: the entry is left out
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"", "PixelWidth", int64_t{4000}, "幅", "4000 ピクセル"},
+      {"", "DPIWidth", 72.0, "横の解像度", "72 dpi"},
+      {"", "DPIHeight", 299.5, "縦の解像度", "299.5 dpi"},
+      {"", "HasAlpha", false, "アルファチャンネル", "なし"},
+      {"", "ColorModel", "Gray", "カラーモデル", "グレースケール"},
+      {"{Exif}", "ExposureTime", 0.004, "シャッター速度", "1/250 s"},
+      {"{Exif}", "ExposureTime", 1.0 / 3, "シャッター速度", "1/3 s"},
+      {"{Exif}", "ExposureTime", 0.3, "シャッター速度", "0.3 s"},
+      {"{Exif}", "ExposureTime", int64_t{2}, "シャッター速度", "2 s"},
+      {"{Exif}", "FNumber", 2.8, "絞り値", "F2.8"},
+      {"{Exif}", "FNumber", int64_t{8}, "絞り値", "F8"},
+      {"{Exif}", "ISOSpeedRatings", "100 100", "ISO感度", "ISO 100"},
+      {"{Exif}", "FocalLength", int64_t{35}, "焦点距離", "35.0 mm"},
+      {"{Exif}", "FocalLengthIn35mmFilm", int64_t{52}, "焦点距離（35mm換算）", "52 mm"},
+      {"{Exif}", "ExposureBiasValue", -0.7, "露出補正", "-0.7 EV"},
+      {"{Exif}", "ExposureBiasValue", 0.0, "露出補正", "0 EV"},
+      {"{Exif}", "Flash", int64_t{16}, "フラッシュ", "発光なし"},
+      {"{Exif}", "Flash", int64_t{25}, "フラッシュ", "発光"},
+      {"{GPS}", "GPSLatitude", "35/1 40/1 1230/100", "緯度", "35°40′12.3″"},
+      {"{TIFF}", "Model", "  Camera 7 ", "機種", "Camera 7"},
+      // Internal entries and entries that cannot be read are left out, and so is their group.
+      {"{TIFF}", "ExifTag", int64_t{68}, nullptr, nullptr},
+      {"{GPS}", "GPSTag", int64_t{1200}, nullptr, nullptr},
+      {"{Exif}", "ExifVersion", "48 50 51 48", nullptr, nullptr},
+      {"{Exif}", "0xa460", int64_t{1}, nullptr, nullptr},
+      {"{Exif}", "DateTimeOriginal", "not a date", nullptr, nullptr},
+      {"{Exif}", "ExposureTime", 0.0, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.group) + " " + c.key + " " + c.stored.ToString().toStdString());
+    auto raw = Dictionary::Create();
+    auto group = raw;
+    if (*c.group) {
+      group = Dictionary::Create();
+      raw->SetValue(c.group, Variant(group));
+    }
+    group->SetValue(c.key, c.stored);
+    const std::shared_ptr<Dictionary> readable = PictureFacts::Readable(raw);
+    ASSERT_TRUE(readable);
+    const std::shared_ptr<Dictionary> shown = *c.group ? readable->Lookup(c.group, Variant()).ToDictionary() : readable;
+    if (!c.label) {
+      EXPECT_EQ(readable->Count(), 0);
+      continue;
+    }
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->Count(), 1);
+    EXPECT_EQ(shown->Key(0).ToString(), QString::fromUtf8(c.label));
+    EXPECT_EQ(shown->ValueAt(0).ToString(), QString::fromUtf8(c.shown));
+  }
+  EXPECT_EQ(PictureFacts::Readable(nullptr), nullptr);
+}
+
+TEST(PictureFactsTest, GpsPlacesCarryTheirHemisphereAndDepthBelowTheSea) {
+  auto raw = Dictionary::Create();
+  auto gps = Dictionary::Create();
+  gps->SetValue("GPSLongitude", "139/1 41/1 3000/100");
+  gps->SetValue("GPSLongitudeRef", "E");
+  gps->SetValue("GPSAltitude", 12.5);
+  gps->SetValue("GPSAltitudeRef", int64_t{1});
+  raw->SetValue("{GPS}", Variant(gps));
+  const std::shared_ptr<Dictionary> shown = PictureFacts::Readable(raw)->Value("{GPS}").ToDictionary();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->Value(QStringLiteral("経度")).ToString(), QStringLiteral("139°41′30″ E"));
+  EXPECT_EQ(shown->Value(QStringLiteral("高度")).ToString(), QStringLiteral("-12.5 m"));
+  EXPECT_EQ(shown->Count(), 2);
 }
 
 TEST_F(WinInfoViewerTest, AFileThatIsNoPictureListsOnlyItsBasicFacts) {

@@ -38,10 +38,12 @@ class OpenAppTest : public testing::Test {
 
   Path App(const char* id) const { return desktop->Entry(id); }
 
-  // The menu's rows: entry texts, "-" for a separator.
+  // The menu's rows: entry texts, "-" for a bare separator (a separator's text would show as a
+  // section title, so it is listed after the "-").
   static std::vector<std::string> Rows(const QMenu& menu) {
     std::vector<std::string> rows;
-    for (const QAction* row : menu.actions()) rows.push_back(row->isSeparator() ? "-" : row->text().toStdString());
+    for (const QAction* row : menu.actions())
+      rows.push_back(row->isSeparator() ? "-" + row->text().toStdString() : row->text().toStdString());
     return rows;
   }
 

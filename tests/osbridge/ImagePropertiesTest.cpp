@@ -142,6 +142,9 @@ TEST(FileAttributes, EveryAttributeOfAPicture) {
   EXPECT_EQ(titled->Value(QStringLiteral("幅")).ToInt64(), 12);
   EXPECT_TRUE(titled->HasKey("kMDItemFSName"));  // no title: keeps its name
 
+  // A folder's kind is the program's word for it.
+  EXPECT_EQ(OSLib::MDItem(temp.Path()).CopyAttribute(QStringLiteral("kMDItemKind")).ToString(), QStringLiteral("フォルダ"));
+
   // A file that is not a picture has no pixel size.
   const fs::path text = OsbridgeTest::MakeFile(temp.Path() / "notes.txt", "hello");
   EXPECT_FALSE(OSLib::MDItem(text).RbGetAllAttributes(false)->HasKey("kMDItemPixelWidth"));

@@ -1,10 +1,12 @@
 #include "PrefsTestSupport.h"
+#include "support/WholeTexts.h"
 
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QSet>
 #include <QSlider>
+#include <QKeyEvent>
 
 namespace PrefsTest {
 namespace {
@@ -155,6 +157,41 @@ TEST_F(WinAppPrefTest, ReopeningAfterAChangeOnTheLastPageShowsTheFirstPageAndThe
   EXPECT_EQ(Get<QComboBox>("PopupMenu3")->currentIndex(), 1);
   Get<QComboBox>("PopupMenu3")->setCurrentIndex(0);
   EXPECT_TRUE(FolderViewerMng::ShouldUseSingleViewOnOpen);
+}
+
+TEST_F(WinAppPrefTest, EveryPageShowsItsTextsWholeAtTheDefaultFont) {
+  FakeVersionCheck check;
+  const ServiceScope hooks = check.Install();
+  WinAppPref* window = WinAppPref::Instance();
+  window->show();
+  EXPECT_EQ(TestSupport::CutTexts(*window), QStringList());
+}
+
+// A key as the focused widget gets it; what it leaves goes on to its parents.
+void PressKey(QWidget* receiver, Qt::Key key) {
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+  QApplication::sendEvent(receiver, &press);
+}
+
+TEST_F(WinAppPrefTest, EscapeClosesTheWindowFromTheWindowOrAFocusedControl) {
+  // Where the key lands: the window itself, a text field, a check box.
+  const char* const targets[] = {nullptr, "PagePickup_SaveTerms", "CheckBox14"};
+  for (const char* target : targets) {
+    SCOPED_TRACE(target ? target : "window");
+    WinAppPref* window = Reopen();
+    window->show();
+    QWidget* receiver = target ? window->Control<QWidget>(target) : window;
+    ASSERT_TRUE(receiver);
+    PressKey(receiver, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(WinAppPref::IsOpen());
+  }
+  // Another key leaves it open.
+  WinAppPref* window = Reopen();
+  window->show();
+  PressKey(window, Qt::Key_A);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(WinAppPref::IsOpen());
 }
 
 }  // namespace

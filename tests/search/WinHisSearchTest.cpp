@@ -11,6 +11,7 @@
 #include "osbridge/FileFacts.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
+#include "support/WholeTexts.h"
 #include "viewer/ViewerServices.h"
 #include "widgets/BallonViewer.h"
 
@@ -199,6 +200,28 @@ TEST_F(WinHisSearchTest, BrowseAnswersTheChosenFolderOrChangesNothing) {
   EXPECT_FALSE(sheet.isVisible());
   EXPECT_EQ(sheet.Result, chosen);
   EXPECT_EQ(dialogs->folderAsks.size(), 2u);
+}
+
+TEST_F(WinHisSearchTest, ButtonsShowTheirTextsAndStayClearOfTheListWhateverHeightTheWindowGets) {
+  Remember({"trip-a", "trip-b"});
+  WinHisSearchSheet sheet(&window_);
+  WinHisSearch dialog;
+  for (WinHisSearch* form : {static_cast<WinHisSearch*>(&sheet), &dialog}) {
+    form->show();
+    form->EditField1->setText("trip");
+    ASSERT_FALSE(form->ListBox1->isHidden());
+    // A window manager that answered the growth late: the window is short again when the list
+    // is shown once more.
+    form->resize(form->width(), 96);
+    form->EditField1->setText("trip-");
+    for (QPushButton* button : {form->PBOK, form->PBcan, form->PBBr}) {
+      EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
+      EXPECT_FALSE(button->geometry().intersects(form->ListBox1->geometry())) << button->text().toStdString();
+      EXPECT_LE(button->geometry().bottom(), form->height()) << button->text().toStdString();
+    }
+    EXPECT_FALSE(form->PBOK->geometry().intersects(form->PBcan->geometry()));
+  }
+  EXPECT_EQ(TestSupport::CutTexts(sheet), QStringList());
 }
 
 TEST_F(WinHisSearchTest, WindowFormDrawsTheFolderAndComparesPathsExactly) {

@@ -2,6 +2,7 @@
 // states and actions, its keys and its drag.
 #include "SlideshowTestSupport.h"
 
+#include "slideshow/WinMivoSlideShow.h"
 #include "slideshow/WinMivoSlideshowController.h"
 #include "widgets/DragableCanvas.h"
 
@@ -40,6 +41,21 @@ TEST(ControllerPositions, CentredOnTheMainScreenShownOnTheAvailableBottomHiddenB
   EXPECT_EQ(WinMivoSlideshowController::PosOnVsible(QRect(0, 0, 1440, 900), QRect(0, 25, 1440, 800), bar),
             QPoint(470, 761));
   EXPECT_EQ(WinMivoSlideshowController::PosOnInvisible(QRect(0, 0, 1440, 900), bar), QPoint(470, 920));
+}
+
+TEST_F(ControllerTest, InAWindowTheBarBelongsToTheWindowCentredOnItsBottomEdge) {
+  auto show = Start(Settings(List(Pictures(2))));
+  WinMivoSlideShow* view = show->View();
+  ASSERT_TRUE(view && view->isVisible() && !view->isFullScreen());
+  view->setGeometry(100, 150, 600, 400);
+  WinMivoSlideshowController* bar = show->Controller();
+  EXPECT_EQ(bar->PosOnVsible(), QPoint(150, 486));
+  EXPECT_EQ(bar->PosOnInvisible().x(), 150);
+  input_->MoveTo(10, 10);
+  bar->CheckVisibility();
+  Wait(500);
+  Tick(bar);
+  EXPECT_TRUE(view->geometry().contains(bar->geometry())) << bar->geometry().x() << "," << bar->geometry().y();
 }
 
 TEST_F(ControllerTest, InitParksTheBarHiddenAndAMovingPointerSlidesItInDecelerating) {

@@ -261,6 +261,17 @@ TEST_F(DynamicMenusTest, RecentMenuLeavesOutFoldersBesideTheProgram) {
   EXPECT_EQ(Entries(Menu("ViewRecentFolder")), QStringList{"mine"});
 }
 
+TEST_F(DynamicMenusTest, RecentMenuNamesTheTrashByItsName) {
+  const fs::path trash = TrashPlaces::HomeTrash();
+  fs::create_directories(trash / "files");
+  const fs::path mine = MakeFolder("mine");
+  const std::vector<fs::path> history = {trash / "files", mine, trash};
+  search_->historyCount = [&] { return int64_t{3}; };
+  search_->historyPath = [&](int64_t i) { return history.at(static_cast<size_t>(i)); };
+  OrvelViewersMng::CreateRecentMenu();
+  EXPECT_EQ(Entries(Menu("ViewRecentFolder")), (QStringList{MC::Trash(), "mine", MC::Trash()}));
+}
+
 class PathMenuTest : public DynamicMenusTest {
  protected:
   // A volume mounted at <home>/disk holding home/me with Pictures, pictures, .cache, a

@@ -151,7 +151,7 @@ TEST_F(ViewerOFIFileCommandsTest, RevealThatNoFileManagerTakesIsToldOnceNamingTh
     opened.push_back(url);
     return false;
   });
-  const QString failed = MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile());
+  const QString failed = MC::Msg_NoProgramCouldOpen();
   auto viewer = ViewerOn(folder);
 
   // Nothing selected: the folder is shown in its parent, and the parent is named.

@@ -1,6 +1,7 @@
 // Tab dragging between windows: live reordering over the source window, tear-off into other
 // windows of the group, the view modes and the window's own behaviour. The pointer and buttons
 // are scripted, the clock is fake and the timers' handlers are called directly.
+#include "core/ScreenInfo.h"
 #include "support/LoggedRows.h"
 #include "support/TestSupport.h"
 #include "TabMouseTestSupport.h"
@@ -126,6 +127,9 @@ class MivoTabDraggingTest : public TimedTest {
     return found.size() == 1 ? found.front() : nullptr;
   }
 
+  // The windows lie side by side beyond the test screen's edge: a screen that holds them all, so
+  // that they open where they are put.
+  ScopedFakeScreens screens_{{QRect(0, 0, 4000, 3000)}};
   std::unique_ptr<GroupWindow> source_, other_, viewer_;
   QPointer<MivoTabDragging> dragging_;
   QStringList tearoffs_;

@@ -1,12 +1,15 @@
 // The program's own front-to-back order of its windows.
 #include "widgets/WindowOrder.h"
 
+#include "core/ScreenInfo.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <functional>
 
 namespace {
 
@@ -62,6 +65,73 @@ TEST(WindowOrderTest, FloatingHelpersAndChildWidgetsNeverTakePart) {
   WindowOrder::BringToFront(&tool);
   WindowOrder::BringToFront(child);
   EXPECT_EQ(WindowOrder::FrontToBack().front(), &window);
+}
+
+TEST(WindowOrderTest, EveryWindowOpensWhollyOnTheScreenThatHoldsItsParent) {
+  WindowOrder::Install();
+  // A 1600 x 1000 screen with a panel of 24 on top, and a second screen to its right.
+  const QRect primary(0, 24, 1600, 976), second(1600, 0, 1280, 1024);
+  ScopedFakeScreens screens({primary, second});
+  QWidget onSecond;
+  onSecond.setGeometry(1700, 100, 400, 300);
+  onSecond.show();
+  // Where the frame must end up, given the frame as placed (the platform may draw a frame).
+  using Where = std::function<bool(const QRect& frame, const QRect& placed)>;
+  const Where unchanged = [](const QRect& frame, const QRect& placed) { return frame == placed; };
+  struct Case {
+    const char* what;
+    QRect placed;  // empty: never placed by the program
+    QSize size;    // for a window never placed
+    QWidget* parent;
+    QSize minimum;
+    QRect area;  // the screen it must lie on
+    Where where;
+    Qt::WindowFlags flags = {};  // none: a window, or a dialog of its parent
+  };
+  const Case cases[] = {
+      {"inside already", QRect(100, 100, 500, 400), {}, nullptr, {}, primary, unchanged},
+      {"bottom below the screen", QRect(40, 192, 1000, 823), {}, nullptr, {}, primary,
+       [&](const QRect& f, const QRect& p) { return f.bottom() == primary.bottom() && f.left() == p.left() && f.size() == p.size(); }},
+      {"right edge beyond the screen", QRect(1300, 200, 500, 300), {}, nullptr, {}, primary,
+       [&](const QRect& f, const QRect& p) { return f.right() == primary.right() && f.top() == p.top() && f.size() == p.size(); }},
+      {"above the panel", QRect(100, 0, 300, 200), {}, nullptr, {}, primary,
+       [&](const QRect& f, const QRect& p) { return f.top() == primary.top() && f.left() == p.left(); }},
+      {"taller than the screen", QRect(10, 10, 600, 1400), {}, nullptr, QSize(100, 100), primary,
+       [&](const QRect& f, const QRect&) { return f.top() == primary.top() && f.height() == primary.height(); }},
+      {"stored on a screen that is gone", QRect(5000, 3000, 400, 300), {}, nullptr, {}, primary,
+       [&](const QRect& f, const QRect& p) { return f.bottomRight() == primary.bottomRight() && f.size() == p.size(); }},
+      {"a dialog of a window on the second screen", QRect(100, 100, 300, 200), {}, &onSecond, {}, second,
+       [&](const QRect& f, const QRect& p) { return f.left() == second.left() && f.top() == p.top(); }},
+      {"a floating tool window with a title", QRect(1400, 900, 313, 379), {}, nullptr, {}, primary,
+       [&](const QRect& f, const QRect& p) { return f.bottomRight() == primary.bottomRight() && f.size() == p.size(); },
+       Qt::Tool | Qt::WindowTitleHint},
+      // A frameless floating bar parks itself below the screen on purpose.
+      {"a frameless floating bar", QRect(500, 1020, 500, 64), {}, nullptr, {}, QRect(500, 1020, 500, 64), unchanged,
+       Qt::Tool | Qt::FramelessWindowHint},
+      {"never placed, too tall", {}, QSize(500, 1300), nullptr, {}, primary,
+       [&](const QRect& f, const QRect&) { return f.height() == primary.height(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Qt::WindowFlags kind = c.flags.toInt() != 0 ? c.flags : c.parent ? Qt::Dialog : Qt::Window;
+    QWidget window(c.parent, kind);
+    if (!c.minimum.isEmpty()) window.setMinimumSize(c.minimum);
+    if (c.placed.isEmpty())
+      window.resize(c.size);
+    else
+      window.setGeometry(c.placed);
+    // The frame as placed: the geometry grown by the frame the platform draws (as on the window
+    // shown before), which it gets once shown.
+    const QRect inner = onSecond.geometry(), outer = onSecond.frameGeometry();
+    const QMargins frameOf(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                           outer.bottom() - inner.bottom());
+    const QRect placed = (kind & Qt::FramelessWindowHint) ? window.geometry() : window.geometry().marginsAdded(frameOf);
+    window.show();
+    const QRect frame = window.frameGeometry();
+    // A window never placed is where the window manager puts it.
+    if (!c.placed.isEmpty()) EXPECT_TRUE(c.area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_TRUE(c.where(frame, placed)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
 #include "files/OrvelPluginHost.h"
+#include "messages/MC.h"
 #include "prefs/PrefsHooks.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
@@ -21,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -160,6 +164,20 @@ TEST_F(StartUpTest, TheApplicationCarriesItsVersionData) {
   EXPECT_FALSE(packageInfo.isEmpty());
   EXPECT_EQ(nonRelease, 374);
   EXPECT_EQ(stage, 3);
+}
+
+TEST_F(StartUpTest, QtsOwnDialogsSpeakTheLanguageOfTheProgramsTexts) {
+  QString cancel;
+  onOpen = [&] {
+    // Qt's own dialog, not the desktop's, so that the text is Qt's.
+    QColorDialog dialog;
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    const QDialogButtonBox* buttons = dialog.findChild<QDialogButtonBox*>();
+    if (buttons && buttons->button(QDialogButtonBox::Cancel)) cancel = buttons->button(QDialogButtonBox::Cancel)->text();
+  };
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(MC::LANG(), QStringLiteral("ja"));
+  EXPECT_EQ(cancel, QStringLiteral("キャンセル"));
 }
 
 TEST_F(StartUpTest, AFailingStepStopsTheSequenceWithStatusOne) {
