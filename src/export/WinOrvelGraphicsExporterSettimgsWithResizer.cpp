@@ -5,6 +5,7 @@
 #include "core/MPicMng.h"
 #include "core/Numbers.h"
 #include "core/TypeExchanger.h"
+#include "osbridge/CGImageDestination.h"
 #include "messages/MC.h"
 #include "picview/MivoImgView.h"
 #include "widgets/AppResources.h"
@@ -31,13 +32,13 @@ const QRect kCancelPlace(232, 350, 80, 20);
 const QRect kOKPlace(324, 350, 80, 20);
 // Lifted by InitLayout when the size row is hidden.
 constexpr int kSizeRowHeight = 36;
-// The sample's mosaic: 24 x 24 blocks of 8 x 8 pixels; pictures up to this many pixels are
-// their own sample.
-constexpr int kBlock = 8;
-constexpr int kBlocks = 24;
+// The sample of a larger picture: 8 x 8 tiles of 32 x 32 written pixels, taken evenly over
+// the picture. Whole 16-pixel squares (a JPEG coding unit) keep the tiles' seams from costing
+// bytes the picture would not. Pictures up to this many pixels are their own sample.
+constexpr int kTile = 32;
+constexpr int kTiles = 8;
+constexpr int kCodingUnit = 16;
 constexpr int64_t kWholeSampleMax = 90000;
-// Bytes of a written file taken as fixed, not growing with the pixel count.
-constexpr double kFixedBytes = 2700;
 
 QLabel* Label(const QString& text, QWidget* parent, const QRect& place, Qt::Alignment align = Qt::AlignLeft) {
   auto* label = new QLabel(text, parent);
@@ -56,8 +57,7 @@ void SetPixelSize(QWidget* widget, int size) {
 
 WinOrvelGraphicsExporterSettimgsWithResizer::WinOrvelGraphicsExporterSettimgsWithResizer(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowMaximizeButtonHint),
-      generator_(std::random_device{}()) {
+                          Qt::WindowMaximizeButtonHint) {
   setWindowTitle(MC::Option());
   resize(kWidth, kHeight);
   setMinimumSize(64, 64);
@@ -173,7 +173,9 @@ void WinOrvelGraphicsExporterSettimgsWithResizer::Init(const QImage& picture, Or
     if (!type.isEmpty() && pmFormat_->itemText(row).compare(type, Qt::CaseInsensitive) == 0)
       pmFormat_->setCurrentIndex(row);
 
-  slQuality_->setValue(exporter.Quality < 0 ? 50 : static_cast<int>(std::min<int64_t>(exporter.Quality, 100)));
+  // No quality of its own: the writer's default is what the file gets, so the slider shows it.
+  slQuality_->setValue(exporter.Quality < 0 ? OSLib::CGImageDestination::kJpegQuality
+                                            : static_cast<int>(std::min<int64_t>(exporter.Quality, 100)));
   lbQualityValue_->setText(QString::number(slQuality_->value()));
   cbMaxSize_->setChecked(exporter.IsLimitMaxSizePx);
   tfMaxSizePx_->setText(QString::number(exporter.MaxSizePx));
@@ -337,33 +339,44 @@ void WinOrvelGraphicsExporterSettimgsWithResizer::UpdatePreview() {
   if (compSample_.isNull()) return;
   if (!WritePreview(compSample_, encoded)) return;
   const double L = encoded.size();
+  // The part of a file that does not grow with its pixels (headers, tables): what one flat
+  // coding unit writes at these settings.
+  QImage unit(kCodingUnit, kCodingUnit, QImage::Format_RGB32);
+  unit.fill(compSample_.pixel(0, 0));
+  if (!WritePreview(unit, encoded)) return;
+  const double fixed = std::min<double>(encoded.size(), L);
   const double p = std::trunc(W * s * H * s);
   const double pixels = double(compSample_.width()) * compSample_.height();
-  int64_t estimate = Numbers::ToInt64((p / pixels) * (L - kFixedBytes) + kFixedBytes);
-  // A sample file shorter than the fixed part (a flat picture, a low quality) would make the
-  // estimate fall below the sample's own length, even below zero; a picture with at least the
-  // sample's pixels never writes less than the sample did.
-  if (p >= pixels) estimate = std::max(estimate, static_cast<int64_t>(L));
+  estimate_ = Numbers::ToInt64((p / pixels) * (L - fixed) + fixed);
+  // A picture with at least the sample's pixels never writes less than the sample did.
+  if (p >= pixels) estimate_ = std::max(estimate_, static_cast<int64_t>(L));
   lbSize_->setText(MC::FileSize() + QStringLiteral(" : ") +
-                   TypeExchanger::TCast_MakeSizeStr(estimate, QStringLiteral("###")));
+                   TypeExchanger::TCast_MakeSizeStr(estimate_, QStringLiteral("###")));
 }
 
 QImage WinOrvelGraphicsExporterSettimgsWithResizer::CreateCompSamplePicture(const QImage& picture, double factor) {
   if (picture.isNull() || !(factor > 0)) return {};
-  if (int64_t{picture.width()} * picture.height() <= kWholeSampleMax) return picture;
-  QImage sample = MPicMng::NewMPicture(kBlock * kBlocks, kBlock * kBlocks, 32, 1, 1);
-  const double cx = std::floor(picture.width() * 0.125);
-  const double cy = std::floor(picture.height() * 0.125);
-  std::uniform_real_distribution<double> uniform(0.0, 1.0);
-  QPainter g(&sample);
-  for (int r = 0; r < kBlocks; ++r) {
-    for (int c = 0; c < kBlocks; ++c) {
-      const double u = uniform(generator_);
-      const double v = uniform(generator_);
-      const QRect block(int(u * cx) * kBlock, int(v * cy) * kBlock, kBlock, kBlock);
-      g.drawImage(QPoint(c * kBlock, r * kBlock), picture, block);
-    }
+  factor = std::min(factor, 1.0);
+  const double W = picture.width(), H = picture.height();
+  if (int64_t{picture.width()} * picture.height() <= kWholeSampleMax) {
+    if (factor == 1) return picture;
+    return picture.scaled(std::max(1, int(W * factor)), std::max(1, int(H * factor)), Qt::IgnoreAspectRatio,
+                          Qt::SmoothTransformation);
   }
+  // Each tile is a written tile: its part of the picture, scaled as the picture will be.
+  const int tw = std::clamp(int(W * factor), 1, kTile);
+  const int th = std::clamp(int(H * factor), 1, kTile);
+  const double sw = tw / factor, sh = th / factor, unit = kCodingUnit / factor;
+  QImage sample = MPicMng::NewMPicture(tw * kTiles, th * kTiles, 32, 1, 1);
+  QPainter g(&sample);
+  g.setRenderHint(QPainter::SmoothPixmapTransform);
+  // Tile i's middle at (i + 1/2) / kTiles of the picture, its corner on the coding grid.
+  const auto corner = [unit](int i, double extent, double side) {
+    return std::clamp(std::floor(((i + 0.5) * extent / kTiles - side / 2) / unit) * unit, 0.0, extent - side);
+  };
+  for (int r = 0; r < kTiles; ++r)
+    for (int c = 0; c < kTiles; ++c)
+      g.drawImage(QRectF(c * tw, r * th, tw, th), picture, QRectF(corner(c, W, sw), corner(r, H, sh), sw, sh));
   return sample;
 }
 

@@ -5,10 +5,11 @@
 //
 // Left, the part of the picture that fits a 180 x 180 view at scale 1 (draggable); right, that
 // part as the working copy writes it (scaled by the limit, encoded in memory and decoded again).
-// Below, the size the whole picture would make: a sample (the picture itself up to 300 x 300
-// pixels, else a 192 x 192 mosaic of randomly placed 8 x 8 blocks) is encoded and its length
-// beyond a fixed 2700-byte header part is scaled by the ratio of pixels. The sample is kept until
-// the limit changes; its generator is injectable so that a test can repeat it.
+// Below, the size the whole picture would make: a sample as the picture will be written (the
+// picture itself up to 300 x 300 pixels, else 8 x 8 tiles of it taken evenly over it, each of
+// 32 x 32 written pixels) is encoded at the chosen settings, and its length beyond the settings'
+// fixed part (what one flat 16 x 16 picture writes) is scaled by the ratio of pixels. The
+// sample is kept until the limit changes.
 //
 // Values set in code (format row, slider, check box, size text) run the same handlers as the
 // user's changes, through Qt's change signals (setting the value a control already has runs
@@ -21,7 +22,6 @@
 #include <QImage>
 
 #include <memory>
-#include <random>
 
 class MivoImgView;
 class QCheckBox;
@@ -47,13 +47,11 @@ class WinOrvelGraphicsExporterSettimgsWithResizer : public QDialog, public Orvel
   void Init(const QImage& picture, OrvelGraphicsExporter& exporter);
   // Recomputes the written preview and the size estimate from the working copy.
   void UpdatePreview();
-  // The estimate's sample of picture: itself up to 90000 pixels, else a 192 x 192 mosaic drawn
-  // from the generator (u then v per block, uniform in [0, 1)); null without a picture or for a
-  // factor not above 0.
+  // The estimate's sample of picture written at factor (at most 1): itself up to 90000 pixels
+  // (scaled by factor), else the tiles; null without a picture or for a factor not above 0.
   QImage CreateCompSamplePicture(const QImage& picture, double factor);
-
-  // The generator of the sample's blocks (seeded from the system at construction).
-  void SetSampleGenerator(const std::mt19937& generator) { generator_ = generator; }
+  // The last size estimate in bytes, as the size text shows it; 0 before the first.
+  int64_t Estimate() const { return estimate_; }
 
   // The working copy (null before Init), the cached sample, whether OK was pressed.
   const OrvelGraphicsExporter* Exporter() const { return exporter_.get(); }
@@ -97,7 +95,7 @@ class WinOrvelGraphicsExporterSettimgsWithResizer : public QDialog, public Orvel
   OrvelGraphicsExporter* orgExporter_ = nullptr;
   bool isOkSelected_ = false;
   QImage compSample_;
-  std::mt19937 generator_;
+  int64_t estimate_ = 0;
 
   QComboBox* pmFormat_ = nullptr;
   QLabel* lbFormat_ = nullptr;

@@ -17,10 +17,13 @@
 #include "osbridge/InodeSearch.h"
 #include "osbridge/MDItem.h"
 #include "osbridge/OSLib.h"
+#include "viewer/ViewerServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -205,6 +208,10 @@ WinInfoViewer::WinInfoViewer(QWidget* parent)
 WinInfoViewer::~WinInfoViewer() = default;
 
 void WinInfoViewer::Build() {
+  watcher_ = new QFileSystemWatcher(this);
+  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { FileChanged(); });
+  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { FileChanged(); });
+
   canIcon_ = new IconCanvas(this, this);
   canIcon_->setObjectName(QStringLiteral("CanIcon"));
 
@@ -332,6 +339,12 @@ void WinInfoViewer::UpdateInfo() {
     DelInfo();
     return;
   }
+  shown_ = FileFacts::Look(targetF_);
+  struct stat identity {};
+  shownId_ = ::lstat(targetF_.c_str(), &identity) == 0
+                 ? InodeSearch::FileId{uint64_t(identity.st_dev), uint64_t(identity.st_ino)}
+                 : InodeSearch::FileId{};
+  Watch();
   try {
     const QString shown = FileFacts::DisplayName(targetF_);
     setWindowTitle(MC::FillMsg(MC::InfoOf(), shown));
@@ -400,8 +413,39 @@ void WinInfoViewer::Rename(const QString& newName) {
   FileAction::SetFileNameWithUI(targetF_, newName);
   if (known && !FileFacts::Exists(targetF_)) {
     const fs::path renamed = InodeSearch::FindInFolder(targetF_.parent_path(), {uint64_t(before.st_dev), uint64_t(before.st_ino)});
-    if (!renamed.empty()) targetF_ = renamed;
+    if (renamed.empty()) return;
+    const fs::path from = std::exchange(targetF_, renamed);
+    UpdateInfo();
+    PictureWindowsService::Get()->FileRenamed(from, targetF_);
   }
+}
+
+void WinInfoViewer::FileChanged() {
+  if (!inited_ || closed_ || targetF_.empty()) return;
+  const std::optional<FileFacts::Snapshot> now = FileFacts::Look(targetF_);
+  if (now && shown_ && now->inode == shown_->inode && now->size == shown_->size &&
+      now->modification == shown_->modification) {
+    // A comment or other attribute written: nothing shown changed. A watch that ended with the
+    // event is taken up again.
+    Watch();
+    return;
+  }
+  if (!now && shown_) {
+    const fs::path renamed = InodeSearch::FindInFolder(targetF_.parent_path(), shownId_);
+    if (!renamed.empty()) {
+      const fs::path from = std::exchange(targetF_, renamed);
+      PictureWindowsService::Get()->FileRenamed(from, targetF_);
+    }
+  }
+  UpdateInfo();
+}
+
+void WinInfoViewer::Watch() {
+  const QStringList watched = watcher_->files() + watcher_->directories();
+  const QString item = QFile::decodeName(QByteArray::fromStdString(targetF_.native()));
+  if (watched == QStringList{item}) return;
+  if (!watched.isEmpty()) watcher_->removePaths(watched);
+  if (!targetF_.empty()) watcher_->addPath(item);
 }
 
 void WinInfoViewer::NameLostFocus() {

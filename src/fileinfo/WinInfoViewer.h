@@ -5,12 +5,19 @@
 // size, dates) and the picture's properties, whose groups (TIFF, Exif, GPS, IPTC) open into
 // their entries.
 //
+// The window follows its item: a change on disk to what it shows (the item's content, size or
+// dates, or its name after a rename, here or elsewhere) refills it, and a rename is handed on to
+// the picture viewer windows, whose tabs then show the file under its new name.
+//
 // FileInfoViewerMng makes it (hidden), frames it (Init), hands it existing files (SetInfo),
 // shows, hides and closes it; a close by the user or by the window itself (its item vanished)
 // goes through the manager, so that "FInfoViewer:Visible" follows. While the application quits
 // it closes on its own. It deletes itself when closed; it is never reused.
 //
 // Main thread only. Text from files is shown as plain text.
+#include "osbridge/FileFacts.h"
+#include "osbridge/InodeSearch.h"
+
 #include <QString>
 #include <QWidget>
 
@@ -21,6 +28,7 @@
 class Dictionary;
 class OrvelFile;
 class QCheckBox;
+class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -106,12 +114,21 @@ class WinInfoViewer : public QWidget {
   void LayOut();
   void FillNameField(const QString& text, bool enabled, int greyStart, int greyLength);
   void Rename(const QString& newName);
+  // The item changed on disk: refills when what the window shows of it changed; an item
+  // renamed in its folder is followed by its identity.
+  void FileChanged();
+  // Watches the item shown, from now on.
+  void Watch();
   void NameLostFocus();
   void CommentChanged();
   void HideExtensionAction();
   void Expand(QTreeWidgetItem* item);
 
   std::filesystem::path targetF_;
+  // The item as the last refill saw it.
+  std::optional<FileFacts::Snapshot> shown_;
+  // Its identity, for finding it again after a rename.
+  InodeSearch::FileId shownId_;
   bool inited_ = false;
   bool isClosing_ = false;
   bool closed_ = false;
@@ -127,4 +144,5 @@ class WinInfoViewer : public QWidget {
   QLabel* stCommentLabel_ = nullptr;
   QPlainTextEdit* efComment_ = nullptr;
   QLineEdit* efName1_ = nullptr;
+  QFileSystemWatcher* watcher_ = nullptr;
 };

@@ -348,8 +348,14 @@ void OrvelFolder::SetContents(std::shared_ptr<FileList> items, bool sort) {
   if (!items) return;
   {
     std::lock_guard lock(mutex_);
+    // The focus is a place in the list: a reload that added items before it would move it onto
+    // another item.
+    const std::shared_ptr<OrvelFile> focused =
+        focusedNum_ >= 1 && focusedNum_ < int64_t(contents_.size()) ? contents_[size_t(focusedNum_)] : nullptr;
     contents_ = std::move(*items);
     if (contents_.empty()) contents_.push_back(nullptr);
+    const auto at = focused ? std::find(contents_.begin() + 1, contents_.end(), focused) : contents_.end();
+    focusedNum_ = at == contents_.end() ? 0 : int64_t(at - contents_.begin());
     lastLoadTime_ = NowSeconds();
     isItemLoaded_ = true;  // set contents stand: a later use does not list the folder over them
   }
@@ -424,6 +430,32 @@ void OrvelFolder::RemoveSelection() {
   std::lock_guard lock(mutex_);
   for (int64_t i = std::min<int64_t>(count, int64_t(contents_.size()) - 1); i >= 1; --i)
     if (contents_[size_t(i)] && contents_[size_t(i)]->IsSelected()) contents_.erase(contents_.begin() + i);
+}
+
+bool OrvelFolder::FollowItem(const std::shared_ptr<OrvelFile>& old, const Path& now) {
+  RequireMainThread();
+  const int64_t from = GetItemNum(old);
+  if (from == 0) return false;
+  const std::shared_ptr<OrvelFile> made = MakeFile<OrvelFile>(now);
+  const bool selected = old->IsSelected();
+  old->SetSelect(false);
+  std::lock_guard lock(mutex_);
+  if (from >= int64_t(contents_.size()) || contents_[size_t(from)] != old) return false;
+  int64_t to = 0;
+  for (size_t i = 1; i < contents_.size() && to == 0; ++i)
+    if (contents_[i] && contents_[i] != old && contents_[i]->StoredTarget() == now) to = int64_t(i);
+  const bool focused = focusedNum_ == from;
+  if (to == 0) {
+    contents_[size_t(from)] = made;
+    to = from;
+  } else {
+    contents_.erase(contents_.begin() + from);
+    if (to > from) --to;
+    if (focusedNum_ > from) --focusedNum_;
+  }
+  contents_[size_t(to)]->SetSelect(selected);
+  if (focused) focusedNum_ = to;
+  return true;
 }
 
 void OrvelFolder::AddItem(const std::shared_ptr<OFList>& list) {

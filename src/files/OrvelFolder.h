@@ -77,8 +77,8 @@ class OrvelFolder : public OrvelFile {
   // The contents array as it stands (slot 0 empty). Main thread only.
   FileList GetContentsCopy();
   // Replaces the contents; with sort true sorts them with the folder's own key and order.
-  // Raises Changed for subclasses and fires "ContentsChanged". Main thread only; null does
-  // nothing.
+  // The focused item keeps its focus at its new place (none when it is gone). Raises Changed
+  // for subclasses and fires "ContentsChanged". Main thread only; null does nothing.
   void SetContents(std::shared_ptr<FileList> items, bool sort);
   double GetLastLoadTime() const;
   virtual void LoadContents();
@@ -100,6 +100,11 @@ class OrvelFolder : public OrvelFile {
   virtual void RemoveSelection();
 
   // In-place edits: no event, no sort.
+  // An item that now stands at another path of this folder (its file replaced by one under a
+  // new name): the listed item of that path, else a new item in old's place, takes old's
+  // selection and focus, and old leaves the list. False, changing nothing, when old is not
+  // listed. Main thread only.
+  bool FollowItem(const std::shared_ptr<OrvelFile>& old, const Path& now);
   virtual void AddItem(const std::shared_ptr<OFList>& list);
   virtual void RemoveItem(int64_t n);
   void PrRemoveContentsAtNum(int64_t n) { RemoveItem(n); }

@@ -9,6 +9,8 @@
 
 #include "files/FList.h"
 #include "files/OrvelFile.h"
+#include "viewer/ItemStatusStack.h"
+#include "viewer/ItemStatusTable.h"
 #include "viewer/ViewerServices.h"
 
 namespace PicViewRegistration {
@@ -44,6 +46,22 @@ class PictureWindows : public PictureWindowsService {
     return file && file->Exists() ? file->FolderItem() : std::filesystem::path();
   }
   void RefreshAll() override { PictureViewerMng::RefreshAllPictureViewer(); }
+  void FileRenamed(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    for (int64_t i = PictureViewerMng::CountViewer() - 1; i >= 0; --i) {
+      const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerAtIndex(i);
+      if (!viewer) continue;
+      bool shown = false;
+      for (const auto& stack : viewer->Status()->StatusTable()->GetStackArr())
+        for (const auto& status : stack->GetStatusArr()) {
+          const auto entry = std::dynamic_pointer_cast<PictureViewerStatus>(status);
+          if (!entry || !entry->File || entry->File->StoredTarget() != from) continue;
+          entry->File = MakeFile<OrvelFile>(to);
+          shown = true;
+        }
+      // The window's status step names the window and the tabs after their files.
+      if (shown) viewer->Redraw();
+    }
+  }
   // Quitting asks every picture viewer to close, and their windows keep the program running.
   int64_t CountViewer() const override { return PictureViewerMng::CountViewer(); }
   bool CloseViewerAt(int64_t index) override {

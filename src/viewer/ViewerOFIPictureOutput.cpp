@@ -145,7 +145,14 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
     group->SetTaskName(body + QStringLiteral(" >> ") + format);
     group->AddTaskToGroup(PictureEditService::Get()->MakeOpenImage(file));
     group->AddTaskToGroup(PictureOutputService::Get()->MakeSavePicture(QImage(), newFile, exporter, true, file));
-    group->AddTaskToGroup(MakeTask<RemoveFileStep>(file));
+    const auto remove = MakeTask<RemoveFileStep>(file);
+    // The file now stands under its new name: its selection and focus go there with it.
+    remove->SetOnFinish([weak = std::weak_ptr<ViewerInterface>(viewer), entry, file, newFile] {
+      const ViewerPtr shown = weak.lock();
+      if (!shown || FileFacts::Exists(file) || !FileFacts::Exists(newFile)) return;
+      if (shown->Folder()->FollowItem(entry, newFile)) shown->Redraw(true);
+    });
+    group->AddTaskToGroup(remove);
     job->AddTaskToGroup(group);
   }
   if (refused.Count() > 0 &&

@@ -66,6 +66,9 @@ class PictureWindowsService : public InstallableService<PictureWindowsService> {
   virtual std::filesystem::path FileOf(const QWidget*) const { return {}; }
   // Rebuilds every picture viewer window (the theme change). Default: nothing.
   virtual void RefreshAll() {}
+  // A file renamed on disk: the picture viewer tabs that show it take it under its new name
+  // (titles, and the file they save to). Default: nothing.
+  virtual void FileRenamed(const std::filesystem::path& /*from*/, const std::filesystem::path& /*to*/) {}
   // Their number, and closing the one at index (0 the oldest) asking the user: false when the
   // user refused (the quit). Default: none.
   virtual int64_t CountViewer() const { return 0; }

@@ -5,6 +5,7 @@
 #include "core/MPicMng.h"
 #include "core/TypeExchanger.h"
 #include "messages/MC.h"
+#include "osbridge/CGImageDestination.h"
 #include "picview/MivoImgView.h"
 #include "support/LogCapture.h"
 #include "widgets/AppResources.h"
@@ -23,6 +24,7 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -63,22 +65,29 @@ int64_t EncodedLength(const OrvelGraphicsExporter& exporter, const QImage& pictu
   return bytes.size();
 }
 
-// The 192 x 192 mosaic the dialog should draw from a generator seeded so: per block, left to
-// right, top to bottom, a column draw then a row draw, each block taken at multiples of 8.
-QImage Mosaic(const QImage& picture, unsigned seed) {
+// A photo-like picture: smooth colour fields under grain, the grain strong in the lower part
+// (ground) and faint above (sky), with edges between the fields; seed varies the fields.
+QImage PhotoLike(int width, int height, unsigned seed) {
   std::mt19937 generator(seed);
-  std::uniform_real_distribution<double> uniform(0.0, 1.0);
-  const int cx = picture.width() / 8;
-  const int cy = picture.height() / 8;
-  QImage mosaic(192, 192, QImage::Format_ARGB32_Premultiplied);
-  for (int r = 0; r < 24; ++r)
-    for (int c = 0; c < 24; ++c) {
-      const int x = int(uniform(generator) * cx) * 8;
-      const int y = int(uniform(generator) * cy) * 8;
-      for (int dy = 0; dy < 8; ++dy)
-        for (int dx = 0; dx < 8; ++dx) mosaic.setPixel(c * 8 + dx, r * 8 + dy, picture.pixel(x + dx, y + dy));
+  std::uniform_real_distribution<double> phase(0.0, 6.28);
+  std::normal_distribution<double> grain(0.0, 1.0);
+  const double a = phase(generator), b = phase(generator), c = phase(generator);
+  QImage image(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y) {
+    auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+    const double v = double(y) / height;
+    const double strength = v < 0.4 ? 2.0 : 9.0;
+    for (int x = 0; x < width; ++x) {
+      const double u = double(x) / width;
+      const double field = std::sin(u * 5 + a) * std::cos(v * 4 + b);
+      const double edge = std::sin(u * 17 + v * 11 + c) > 0.6 ? 40 : 0;
+      const auto channel = [&](double base) {
+        return std::clamp(int(base + 60 * field + edge + strength * grain(generator)), 0, 255);
+      };
+      line[x] = qRgb(channel(110 + 80 * v), channel(130), channel(190 - 90 * v));
     }
-  return mosaic;
+  }
+  return image;
 }
 
 QColor Mean(const QImage& image, const QRect& area) {
@@ -98,32 +107,49 @@ QString SizeText(int64_t bytes) {
   return MC::FileSize() + " : " + TypeExchanger::TCast_MakeSizeStr(bytes, QStringLiteral("###"));
 }
 
-TEST(ExporterSettingsDialog, EstimateScalesTheSampleByThePixelsWritten) {
-  const QImage photo = Photo(1920, 1080);
-  const unsigned seed = 7;
-  const QImage mosaic = Mosaic(photo, seed);
-  const OrvelGraphicsExporter jpeg = Exporter("JPEG", 80);
-  const double L = EncodedLength(jpeg, mosaic);
-  ASSERT_GT(L, 2700);
+TEST(ExporterSettingsDialog, TheEstimateGrowsWithQualityAndLandsNearTheWrittenSize) {
+  const QImage photos[] = {PhotoLike(1600, 1200, 1), PhotoLike(2400, 1600, 2), PhotoLike(1000, 1500, 3)};
+  for (const QImage& photo : photos) {
+    int64_t lower = 0;
+    for (const int quality : {30, 60, 90}) {
+      SCOPED_TRACE(QStringLiteral("%1 x %2 at %3").arg(photo.width()).arg(photo.height()).arg(quality).toStdString());
+      OrvelGraphicsExporter exporter = Exporter("JPEG", quality);
+      Dialog dialog;
+      dialog.Init(photo, exporter);
+      const double written = double(EncodedLength(exporter, photo));
+      const double estimate = double(dialog.Estimate());
+      EXPECT_LT(estimate, written * 1.5) << written;
+      EXPECT_GT(estimate, written / 1.5) << written;
+      EXPECT_GT(dialog.Estimate(), lower);
+      EXPECT_EQ(dialog.LbSize()->text(), SizeText(dialog.Estimate()));
+      lower = dialog.Estimate();
+    }
+  }
+}
 
-  // 1920 x 1080 in pixels over 192 x 192 in the sample: 56.25 times the part beyond 2700 bytes.
-  struct Case {
-    int64_t limit;
-    double ratio;
-    QSize preview;
-  };
-  for (const Case& c : {Case{0, 56.25, {180, 180}}, Case{960, 14.0625, {90, 90}}}) {
-    SCOPED_TRACE(c.limit);
-    OrvelGraphicsExporter exporter = Exporter("JPEG", 80, c.limit);
+TEST(ExporterSettingsDialog, WithALimitTheEstimateIsOfTheScaledPicture) {
+  const QImage photo = PhotoLike(2400, 1600, 4);
+  OrvelGraphicsExporter exporter = Exporter("JPEG", 80, 1200);
+  Dialog dialog;
+  dialog.Init(photo, exporter);
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  exporter.SavePictureTo(buffer, photo);
+  EXPECT_LT(double(dialog.Estimate()), bytes.size() * 1.5);
+  EXPECT_GT(double(dialog.Estimate()), bytes.size() / 1.5);
+}
+
+TEST(ExporterSettingsDialog, ThePreviewIsTheVisibleMiddleAtTheLimitsScale) {
+  const QImage photo = Photo(1920, 1080);
+  for (const auto& [limit, size] : {std::pair{0, QSize(180, 180)}, std::pair{960, QSize(90, 90)}}) {
+    SCOPED_TRACE(limit);
+    OrvelGraphicsExporter exporter = Exporter("JPEG", 80, limit);
     Dialog dialog;
-    dialog.SetSampleGenerator(std::mt19937(seed));
     dialog.Init(photo, exporter);
-    EXPECT_TRUE(dialog.CompSample() == mosaic);  // the sample comes from the picture at its own size
-    EXPECT_EQ(dialog.LbSize()->text(), SizeText(int64_t(std::trunc(c.ratio * (L - 2700) + 2700))));
     EXPECT_FALSE(dialog.LbSize()->isHidden());
-    // The preview is the visible middle of the picture, at the limit's scale.
     const QImage preview = dialog.PVComp()->Image();
-    ASSERT_EQ(preview.size(), c.preview);
+    ASSERT_EQ(preview.size(), size);
     const QColor seen = Mean(preview, preview.rect());
     const QColor there = Mean(photo, QRect(870, 450, 180, 180));
     EXPECT_NEAR(seen.red(), there.red(), 6);
@@ -132,15 +158,29 @@ TEST(ExporterSettingsDialog, EstimateScalesTheSampleByThePixelsWritten) {
   }
 }
 
-TEST(ExporterSettingsDialog, ASampleShorterThanTheFixedPartIsNeverEstimatedBelowItself) {
+TEST(ExporterSettingsDialog, AFlatPictureIsNeverEstimatedBelowItsSample) {
   QImage flat(1920, 1080, QImage::Format_ARGB32_Premultiplied);
   flat.fill(QColor(90, 140, 200));
   OrvelGraphicsExporter jpeg = Exporter("JPEG", 10);
   Dialog dialog;
   dialog.Init(flat, jpeg);
-  const int64_t L = EncodedLength(jpeg, dialog.CompSample());
-  ASSERT_LT(L, 2700);  // 56.25 x (L - 2700) + 2700 would be below zero
-  EXPECT_EQ(dialog.LbSize()->text(), SizeText(L));
+  EXPECT_GE(dialog.Estimate(), EncodedLength(jpeg, dialog.CompSample()));
+}
+
+TEST(ExporterSettingsDialog, TheSliderShowsTheQualityTheFileIsWrittenAt) {
+  const QImage photo = PhotoLike(200, 150, 5);
+  for (const int64_t quality : {int64_t{-1}, int64_t{35}, int64_t{100}}) {
+    SCOPED_TRACE(quality);
+    OrvelGraphicsExporter exporter = Exporter("JPEG", quality);
+    Dialog dialog;
+    dialog.Init(photo, exporter);
+    const int shown = dialog.SlQuality()->value();
+    EXPECT_EQ(dialog.LbQualityValue()->text(), QString::number(shown));
+    EXPECT_EQ(EncodedLength(Exporter("JPEG", shown), photo), EncodedLength(exporter, photo));
+    // OK with the slider untouched writes as before.
+    dialog.PBOK()->click();
+    EXPECT_EQ(EncodedLength(exporter, photo), EncodedLength(Exporter("JPEG", shown), photo));
+  }
 }
 
 TEST(ExporterSettingsDialog, SmallPicturesAreTheirOwnSampleAndANewSampleFollowsTheLimit) {
@@ -157,7 +197,7 @@ TEST(ExporterSettingsDialog, SmallPicturesAreTheirOwnSampleAndANewSampleFollowsT
   Dialog dialog;
   dialog.Init(photo, jpeg);
   const QImage first = dialog.CompSample();
-  EXPECT_EQ(first.size(), QSize(192, 192));
+  EXPECT_EQ(first.size(), QSize(256, 256));
   // Quality keeps the sample; the limit makes a new one.
   dialog.SlQuality()->setValue(90);
   EXPECT_EQ(dialog.CompSample().cacheKey(), first.cacheKey());
@@ -172,7 +212,8 @@ TEST(ExporterSettingsDialog, QualityControlsFollowTheFormat) {
   EXPECT_EQ(dialog.PMFormat()->currentText(), "PNG");
   EXPECT_FALSE(dialog.SlQuality()->isEnabled());
   EXPECT_FALSE(dialog.LbQualityValue()->isEnabled());
-  EXPECT_EQ(dialog.LbQualityValue()->text(), "50");  // the stored default, not "-"
+  // The quality a JPEG would be written at, not "-".
+  EXPECT_EQ(dialog.LbQualityValue()->text(), QString::number(OSLib::CGImageDestination::kJpegQuality));
 
   dialog.PMFormat()->setCurrentText("TIFF");
   EXPECT_EQ(dialog.LbQualityValue()->text(), "-");
@@ -192,11 +233,12 @@ TEST(ExporterSettingsDialog, QualityControlsFollowTheFormat) {
   EXPECT_EQ(png.Format(), "public.png");  // the caller's exporter waits for OK
   EXPECT_EQ(png.Quality, -1);
 
-  // Opened on JPEG with the default quality: the slider stands at 50, the copy keeps -1.
+  // Opened on JPEG with the default quality: the slider stands at the quality written, the copy
+  // keeps -1.
   OrvelGraphicsExporter jpeg = Exporter("JPEG");
   Dialog onJpeg;
   onJpeg.Init(Photo(64, 48), jpeg);
-  EXPECT_EQ(onJpeg.SlQuality()->value(), 50);
+  EXPECT_EQ(onJpeg.SlQuality()->value(), OSLib::CGImageDestination::kJpegQuality);
   EXPECT_EQ(onJpeg.Exporter()->Quality, -1);
 
   // A format without a row: none selected, the slider left as designed.

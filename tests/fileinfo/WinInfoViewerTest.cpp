@@ -2,6 +2,8 @@
 
 #include "core/Dictionary.h"
 #include "fileinfo/PictureFacts.h"
+#include "osbridge/MDItem.h"
+#include "support/FakeViewerServices.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QCheckBox>
@@ -12,6 +14,9 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeWidget>
+
+#include <chrono>
+#include <functional>
 
 #include <sys/xattr.h>
 
@@ -139,6 +144,10 @@ TEST_F(WinInfoViewerTest, TypingWritesTheCommentAtOnceButALetterCaseChangeOnlyAt
 
 TEST_F(WinInfoViewerTest, ReturnRenamesAndTheWindowStaysOnTheItemUnlessTheNameIsRefused) {
   TestSupport::ScopedDialogs dialogs;
+  auto pictures = std::make_shared<TestSupport::FakePictureWindows>();
+  std::vector<std::pair<fs::path, fs::path>> renames;
+  pictures->fileRenamed = [&](const fs::path& from, const fs::path& to) { renames.emplace_back(from, to); };
+  const ServiceScope picturesScope = PictureWindowsService::Install(pictures);
   const fs::path photo = WriteFile("photo.txt");
   WinInfoViewer* window = Show(photo);
   ASSERT_TRUE(window);
@@ -147,15 +156,61 @@ TEST_F(WinInfoViewerTest, ReturnRenamesAndTheWindowStaysOnTheItemUnlessTheNameIs
   EXPECT_FALSE(fs::exists(photo));
   EXPECT_TRUE(fs::exists(home_.Path() / "x.jpg"));
   EXPECT_EQ(window->EFName()->toPlainText(), QStringLiteral("x.jpg"));
-  window->UpdateInfo();
+  // The title follows at once, and so do the picture viewers' titles.
   ASSERT_TRUE(Window());
   EXPECT_EQ(window->windowTitle(), QStringLiteral("x.jpgの情報"));
+  EXPECT_EQ(renames, (std::vector<std::pair<fs::path, fs::path>>{{photo, home_.Path() / "x.jpg"}}));
 
   window->EFName()->setPlainText(QStringLiteral(".x"));
   PressReturn(window->EFName());
   EXPECT_EQ(dialogs->alerts.size() + dialogs->notices.size(), 1u);
   EXPECT_TRUE(fs::exists(home_.Path() / "x.jpg"));
   EXPECT_EQ(window->EFName()->toPlainText(), QStringLiteral(".x"));
+}
+
+TEST_F(WinInfoViewerTest, AChangeOnDiskToWhatTheWindowShowsRefillsIt) {
+  auto pictures = std::make_shared<TestSupport::FakePictureWindows>();
+  int renames = 0;
+  pictures->fileRenamed = [&](const fs::path&, const fs::path& to) { renames += to.filename() == "renamed.txt"; };
+  const ServiceScope picturesScope = PictureWindowsService::Install(pictures);
+  const struct {
+    const char* what;
+    std::function<void(const fs::path&)> change;
+    int renames;
+  } cases[] = {
+      {"a new modification date (a label's)",
+       [](const fs::path& item) {
+         fs::last_write_time(item, fs::last_write_time(item) - std::chrono::hours(24 * 400));
+       },
+       0},
+      {"a longer content", [](const fs::path& item) { std::ofstream(item, std::ios::app) << std::string(5000, 'y'); }, 0},
+      {"a rename elsewhere", [](const fs::path& item) { fs::rename(item, item.parent_path() / "renamed.txt"); }, 1},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    renames = 0;
+    WinInfoViewer* window = Show(WriteFile("item" + std::to_string(++n) + ".txt", "abc"));
+    ASSERT_TRUE(window);
+    // What the window shows: its title, its name and its facts but the last use, which reading
+    // the file for the refill may move.
+    const QString lastUse = OSLib::MDSchema::CopyDisplayNameForAttribute(QStringLiteral("kMDItemLastUsedDate"));
+    const auto shown = [&] {
+      QStringList texts{window->windowTitle(), window->EFName()->toPlainText()};
+      for (int i = 0; i < window->LBPropB()->topLevelItemCount(); ++i)
+        if (window->LBPropB()->topLevelItem(i)->text(0) != lastUse) texts << window->LBPropB()->topLevelItem(i)->text(1);
+      return texts;
+    };
+    const QStringList before = shown();
+    c.change(window->TargetF());
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return shown() != before; }));
+    const QStringList after = shown();
+    window->UpdateInfo();
+    EXPECT_EQ(shown(), after);  // nothing was left for a refill to bring
+    EXPECT_EQ(renames, c.renames);
+    FileInfoViewerMng::FinfoViewer_CloseViewer();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
 }
 
 TEST_F(WinInfoViewerTest, ATargetGoneAtTheRefillClosesTheWindow) {

@@ -157,6 +157,54 @@ TEST_F(FolderTest, SelectionAndFocus) {
   EXPECT_EQ(folder->SelectionIndex(), (std::vector<int64_t>{1, 2}));
 }
 
+TEST_F(FolderTest, TheFocusStaysOnItsItemWhenNewContentsMoveIt) {
+  auto folder = MakeFile<OrvelFolder>(MakeDir({"c"}));
+  const std::shared_ptr<OrvelFile> c = folder->GetContentsAtNum(1);
+  folder->SetSelect(1, true);
+  const fs::path dir = folder->FolderItem();
+  const struct {
+    const char* what;
+    OrvelFolder::FileList contents;
+    int64_t focused;
+  } cases[] = {{"items listed before it", {nullptr, MakeFile<OrvelFile>(dir / "a"), MakeFile<OrvelFile>(dir / "b"), c}, 3},
+               {"gone", {nullptr, MakeFile<OrvelFile>(dir / "a")}, 0}};
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    folder->SetContents(std::make_shared<OrvelFolder::FileList>(k.contents), false);
+    EXPECT_EQ(folder->GetFocusedNum(), k.focused);
+  }
+}
+
+TEST_F(FolderTest, AnItemFollowedToItsNewPathPassesOnItsSelectionAndFocus) {
+  const struct {
+    const char* what;
+    std::vector<std::string> files;
+    QStringList names;
+  } cases[] = {{"the new path not listed yet", {"a.png", "b.png"}, {"a.jpg", "b.png"}},
+               {"the new path listed already", {"a.jpg", "a.png", "b.png"}, {"a.jpg", "b.png"}}};
+  int n = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    auto folder = MakeFile<OrvelFolder>(MakeDir(k.files, "dir" + std::to_string(++n)));
+    const int64_t png = folder->GetItemNum(QStringLiteral("a.png"), 1);
+    ASSERT_GT(png, 0) << Names(*folder).join(",").toStdString();
+    const std::shared_ptr<OrvelFile> old = folder->GetContentsAtNum(png);
+    folder->SetSelect(png, true);
+    const fs::path jpg = folder->FolderItem() / "a.jpg";
+    WriteText(jpg, "new");
+    fs::remove(old->FolderItem());
+    ASSERT_TRUE(folder->FollowItem(old, jpg));
+    QStringList names = Names(*folder);
+    names.sort();
+    EXPECT_EQ(names, k.names);
+    EXPECT_FALSE(old->IsSelected());
+    const int64_t followed = folder->GetItemNum(QStringLiteral("a.jpg"), 1);
+    EXPECT_EQ(folder->SelectionIndex(), std::vector<int64_t>{followed});
+    EXPECT_EQ(folder->GetFocusedNum(), followed);
+    EXPECT_FALSE(folder->FollowItem(old, jpg));  // no longer listed
+  }
+}
+
 TEST_F(FolderTest, AddAndRemoveItemsInPlace) {
   auto folder = MakeFile<OrvelFolder>(MakeDir({"a", "b"}));
   auto list = std::make_shared<OFList>();

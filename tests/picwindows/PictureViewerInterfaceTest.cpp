@@ -2,6 +2,7 @@
 
 #include "app/AppLifeCycle.h"
 #include "core/Exceptions.h"
+#include "messages/MC.h"
 #include "picwindows/PicViewRegistration.h"
 #include "viewer/ViewerServices.h"
 
@@ -304,6 +305,20 @@ TEST_F(PictureViewerInterfaceTest, TheApplicationsQuitAsksTheRegisteredViewers) 
   EXPECT_FALSE(second->IsClosed());
   EXPECT_FALSE(first->IsClosed());
   AppLifeCycle::ResetForTesting();
+}
+
+TEST_F(PictureViewerInterfaceTest, TheTabsOfAFileRenamedOnDiskTakeItsNewName) {
+  ServiceScope windowsBefore = PictureWindowsService::Install(PictureWindowsService::Get());
+  ServiceScope editsBefore = PictureEditService::Install(PictureEditService::Get());
+  PicViewRegistration::Register();
+  const auto viewer = PictureViewerInterface::Create(Jpeg("camera.jpg"));
+  const std::filesystem::path item = viewer->File()->FolderItem();
+  std::filesystem::rename(item, item.parent_path() / "renamed.jpg");
+  PictureWindowsService::Get()->FileRenamed(item, item.parent_path() / "renamed.jpg");
+  EXPECT_EQ(Window(viewer)->windowTitle(), MC::Orvel() + QStringLiteral(" renamed.jpg"));
+  const auto items = Window(viewer)->MTab()->GetTabArr();
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]->Title, QStringLiteral("renamed.jpg"));
 }
 
 TEST_F(PictureViewerInterfaceTest, SwitchEventsNameWhatWasCurrentBefore) {

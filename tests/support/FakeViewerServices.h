@@ -99,6 +99,7 @@ struct FakePictureWindows : PictureWindowsService {
   std::function<bool(const QWidget*)> isPictureViewerWindow;
   std::function<fakes_detail::Path(const QWidget*)> fileOf;
   std::function<void()> refreshAll;
+  std::function<void(const fakes_detail::Path&, const fakes_detail::Path&)> fileRenamed;
   bool IsAvailable() const override { return bool(openBackground) || bool(isPictureViewerWindow); }
   void OpenBackground(const FList& files) override {
     openBackground ? openBackground(files) : PictureWindowsService::OpenBackground(files);
@@ -117,6 +118,9 @@ struct FakePictureWindows : PictureWindowsService {
   }
   void RefreshAll() override {
     if (refreshAll) refreshAll();
+  }
+  void FileRenamed(const fakes_detail::Path& from, const fakes_detail::Path& to) override {
+    if (fileRenamed) fileRenamed(from, to);
   }
 };
 

@@ -10,6 +10,7 @@
 #include "core/PictureObject.h"
 #include "fileops/FileOpsTestSupport.h"
 #include "files/FList.h"
+#include "files/TReloadOrvelFolder.h"
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/FolderItemObject.h"
@@ -93,6 +94,25 @@ TEST_F(PictureOutputTest, ConversionTakesAFreeNameAndSaysSoWhenNothingNeedsConve
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_ExchangeFormat_NothingToExchange());
   EXPECT_EQ(dialogs_->alerts[0].explanation, MC::FillMsg(MC::Msg_ExchangeFormat_NothingToExchangeDet(), "JPEG"));
+}
+
+TEST_F(PictureOutputTest, TheSelectionAndFocusFollowConvertedFilesToTheirNewNames) {
+  const fs::path folder = MakeFolder("Conv");
+  for (const char* name : {"a.png", "b.png", "c.png"}) PictureFile(folder / name);
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"c.png", "a.png"});
+  ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, "JPEG"));
+  RunOnBackground(posted_.at(0));
+  const std::vector<std::string> converted{"a.jpg", "c.jpg"};
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return SelectedNames(viewer) == converted; }));
+  // The listing that follows the change on disk keeps them.
+  const double listed = viewer->Folder()->GetLastLoadTime();
+  RunOnBackground(MakeTask<TReloadOrvelFolder>(viewer->Folder(), viewer->Folder()->Loader()));
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return viewer->Folder()->GetLastLoadTime() != listed; }));
+  EXPECT_EQ(SelectedNames(viewer), converted);
+  const std::shared_ptr<OrvelFile> focused = viewer->Folder()->GetContentsAtNum(viewer->Folder()->GetFocusedNum());
+  ASSERT_TRUE(focused);
+  EXPECT_EQ(focused->FolderItem(), folder / "a.jpg");
 }
 
 TEST_F(PictureOutputTest, AFailedWriteLeavesTheOriginalUntouched) {
