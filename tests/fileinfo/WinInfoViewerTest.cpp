@@ -274,7 +274,7 @@ TEST(PictureFactsTest, EachStoredValueReadsAsAPhotographerReadsIt) {
       {"", "PixelWidth", int64_t{4000}, "幅", "4000 ピクセル"},
       {"", "DPIWidth", 72.0, "横の解像度", "72 dpi"},
       {"", "DPIHeight", 299.5, "縦の解像度", "299.5 dpi"},
-      {"", "HasAlpha", false, "アルファチャンネル", "なし"},
+      {"", "HasAlpha", false, "透明部分", "なし"},
       {"", "ColorModel", "Gray", "カラーモデル", "グレースケール"},
       {"{Exif}", "ExposureTime", 0.004, "シャッター速度", "1/250 s"},
       {"{Exif}", "ExposureTime", 1.0 / 3, "シャッター速度", "1/3 s"},
