@@ -8,6 +8,7 @@
 #include "browser/FolderViewerDirTree.h"
 #include "browser/FolderViewerSep.h"
 #include "browser/SideFilePreview.h"
+#include "tasks/TaskWaitRun.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
 #include "themes/OrvelStyleMng.h"
@@ -331,7 +332,10 @@ TEST_F(FolderWindowSidebarTest, ThePreviewBoxShowsTheFocusedFilesCurrentPictureA
     viewer->SelectAtNum(1, false, false);
     viewer->Redraw(true);
     SideFilePreview* box = window_->MPreviewM();
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return CentreOf(box->CurrentImg()) == qRgb(255, 0, 0); }));
+    // The box's own picture is made, not only its placeholder.
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !box->Waiter() || !box->Waiter()->IsEnableToStop(); }));
+    AwaitBackgroundWork();
+    ASSERT_EQ(CentreOf(box->CurrentImg()), qRgb(255, 0, 0));
     const double listed = viewer->Folder()->GetLastLoadTime();
 
     WriteSolid(folder / c.written, c.colour, std::chrono::minutes(2));
