@@ -158,7 +158,13 @@ void FolderWindowSidebar::MUpdateSidebar(const std::shared_ptr<ViewerWindowStatu
     preview->UpdateFolder();
   else
     preview->SetFolder(folder);
-  if (preview->GetTarget() != focus || force) preview->SetFile(focus);
+  // A file rewritten in place stays the same item: its new modification time asks for its
+  // new picture.
+  const double stamp = focus ? focus->GetLastUpdateTime() : 0;
+  if (preview->GetTarget() != focus || force || stamp != previewStamp_) {
+    previewStamp_ = stamp;
+    preview->SetFile(focus);
+  }
 }
 
 void FolderWindowSidebar::MDirList_Change(const std::shared_ptr<MivoFolderTreeListItem>& item) {

@@ -50,7 +50,7 @@ class FolderWindowSidebar {
 
   // The sidebar step of the pass: lays out the sidebar, keeps the tree on the folder shown and
   // feeds the side preview the folder and the focus file (handed again whenever the sidebar
-  // changed).
+  // changed, or the file changed on disk since it was handed).
   void MUpdateSidebar(const std::shared_ptr<ViewerWindowStatus>& status, bool sidebarChanged,
                       const std::shared_ptr<OrvelFile>& focus);
 
@@ -95,4 +95,6 @@ class FolderWindowSidebar {
   QPointer<FolderViewerSep> sideSep_;
   // The width MSideSep's release gives back when it hides the sidebar.
   int64_t sidebarWidthAtPress_ = 0;
+  // The modification time the focus file had when the preview was last handed it.
+  double previewStamp_ = 0;
 };

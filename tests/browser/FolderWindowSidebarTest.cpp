@@ -8,6 +8,7 @@
 #include "browser/FolderViewerDirTree.h"
 #include "browser/FolderViewerSep.h"
 #include "browser/SideFilePreview.h"
+#include "tasks/TaskWaitRun.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
 #include "themes/OrvelStyleMng.h"
@@ -294,6 +295,61 @@ TEST_F(FolderWindowSidebarTest, TheListIsHandedTheSameFocusFileOnlyAgainAfterThe
   viewer->Redraw(true);
   EXPECT_EQ(handed, 1);
   EXPECT_EQ(list->GetTarget(), target);
+}
+
+// A solid picture of the colour; its modification time and its folder's are moved ahead, as a
+// rewrite a while after the listing leaves them (whole seconds apart: caches of thumbnails keep
+// times in seconds).
+void WriteSolid(const fs::path& path, QColor colour, std::chrono::minutes ahead) {
+  QImage picture(40, 30, QImage::Format_RGB32);
+  picture.fill(colour);
+  const fs::path written = fs::path(path).concat(".new");
+  ASSERT_TRUE(picture.save(QFile::decodeName(written.c_str()), "PNG"));
+  fs::rename(written, path);
+  const auto later = fs::file_time_type::clock::now() + ahead;
+  fs::last_write_time(path, later);
+  fs::last_write_time(path.parent_path(), later);
+}
+
+QRgb CentreOf(const QImage& picture) {
+  return picture.isNull() ? 0 : picture.pixel(picture.width() / 2, picture.height() / 2);
+}
+
+TEST_F(FolderWindowSidebarTest, ThePreviewBoxShowsTheFocusedFilesCurrentPictureAfterTheFolderChanged) {
+  TestSupport::ScopedTempDir cache{"XDG_CACHE_HOME"};
+  const struct {
+    const char* what;
+    const char* written;
+    QColor colour;
+    QRgb shown;
+  } cases[] = {{"the focused file rewritten", "c.png", Qt::blue, qRgb(0, 0, 255)},
+               {"copies listed before the focused file", "a_old.png", Qt::green, qRgb(255, 0, 0)}};
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = MakeFolder(("pics" + std::to_string(++n)).c_str());
+    WriteSolid(folder / "c.png", Qt::red, std::chrono::minutes(1));
+    auto viewer = Open(folder);
+    viewer->SelectAtNum(1, false, false);
+    viewer->Redraw(true);
+    SideFilePreview* box = window_->MPreviewM();
+    // The box's own picture is made, not only its placeholder.
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !box->Waiter() || !box->Waiter()->IsEnableToStop(); }));
+    AwaitBackgroundWork();
+    ASSERT_EQ(CentreOf(box->CurrentImg()), qRgb(255, 0, 0));
+    const double listed = viewer->Folder()->GetLastLoadTime();
+
+    WriteSolid(folder / c.written, c.colour, std::chrono::minutes(2));
+    // The window's own updater finds the change and lists the folder again.
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return viewer->Folder()->GetLastLoadTime() != listed; }, 20000));
+    viewer->Redraw();
+    EXPECT_TRUE(TestSupport::PumpUntil([&] {
+      return box->GetTarget() && box->GetTarget()->FolderItem() == folder / "c.png" &&
+             CentreOf(box->CurrentImg()) == c.shown;
+    }, 20000)) << (box->GetTarget() ? box->GetTarget()->FolderItem() : fs::path());
+    EXPECT_EQ(viewer->Selection()->Count(), 1);
+    ViewerTest::CloseAllViewers();
+  }
 }
 
 class FolderWindowDropTest : public FolderWindowSidebarTest {
