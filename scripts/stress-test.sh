@@ -61,7 +61,7 @@ for ((round = 1; round <= rounds; round++)); do
   fi
   [ $rc -ne 0 ] && [ ${#names[@]} -eq 0 ] && names=("(ctest itself failed: see $logs/round-$round.out)")
   for name in "${names[@]}"; do failed[$name]=$((${failed[$name]:-0} + 1)); done
-  echo "round $round: $(tail -n 50 "$logs/round-$round.out" | grep -m1 'tests passed' || echo "ctest exit $rc")"
+  echo "round $round: $(grep -m1 'tests passed' "$logs/round-$round.out" || echo "ctest exit $rc")"
 done
 
 if [ ${#failed[@]} -eq 0 ]; then
