@@ -105,7 +105,8 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
 
   // Sorted before anything is asked: a selection already in the format has nothing to convert.
   FList refused;
-  std::vector<fs::path> todo;
+  // Each file to convert with its entry, whose selection and focus follow it to its new name.
+  std::vector<std::pair<std::shared_ptr<OrvelFile>, fs::path>> todo;
   for (int64_t i = 0; i < count; ++i) {
     const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
     const fs::path file = entry ? entry->FolderItem() : fs::path();
@@ -113,7 +114,7 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
     if (!IsConvertible(file))
       refused.AddFile(file);
     else if (FileTypeMng::GetImgFileMacType(file).compare(format, Qt::CaseInsensitive) != 0)
-      todo.push_back(file);
+      todo.emplace_back(entry, file);
   }
   if (todo.empty() && refused.Count() == 0) {
     // Type codes pad a three-letter name with "f" (PNGf); the user knows the name.
@@ -132,7 +133,7 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
 
   const auto job = MakeTask<TaskGroup>();
   job->SetTaskName(MC::Act_ChangeFormat());
-  for (const fs::path& file : todo) {
+  for (const auto& [entry, file] : todo) {
     const QString body = BasicFileInfo::FInfo_GetFileNameBody(file);
     const QString newName = FileAction::FindName(file.parent_path(), body, extension);
     if (newName.isEmpty()) {
