@@ -6,6 +6,7 @@
 #include "fileops/OpenApp.h"
 #include "files/OrvelPickUpFolder.h"
 #include "messages/MC.h"
+#include "support/ScriptedDialogs.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -209,14 +210,21 @@ TEST_F(FolderViewerItemContextTest, TheConversionRowsPassTheFileTypes) {
     throw std::runtime_error("stop here");
   };
   ServiceScope outputScope = PictureOutputService::Install(output);
+  TestSupport::ScopedDialogs dialogs;
   QMenu menu;
   FolderViewerItemContext::CreateMenu(&menu, viewer);
-  for (const Row row : {Row::ExchangeToJPEG, Row::ExchangeToTIFF, Row::ExchangeToPNG}) {
+  // A JPEG needs no conversion to JPEG: that row says so and asks no exporter.
+  QAction* toJpeg = RowIn(menu, Row::ExchangeToJPEG);
+  ASSERT_TRUE(toJpeg);
+  EXPECT_NO_THROW(FolderViewerItemContext::DoAction(toJpeg, viewer));
+  ASSERT_EQ(dialogs->alerts.size(), 1u);
+  EXPECT_EQ(dialogs->alerts[0].message, MC::Msg_ExchangeFormat_NothingToExchange());
+  for (const Row row : {Row::ExchangeToTIFF, Row::ExchangeToPNG}) {
     QAction* item = RowIn(menu, row);
     ASSERT_TRUE(item);
     EXPECT_THROW(FolderViewerItemContext::DoAction(item, viewer), std::runtime_error);
   }
-  EXPECT_EQ(asked, (QStringList{"JPEG", "TIFF", "PNGf"}));
+  EXPECT_EQ(asked, (QStringList{"TIFF", "PNGf"}));
 }
 
 TEST_F(FolderViewerItemContextTest, TheOpenWithRowNamesTheDefaultApplication) {
