@@ -6,12 +6,7 @@
 #include "osbridge/OSLib.h"
 
 #include <QBuffer>
-#include <QFile>
-#include <QImageReader>
 #include <QPainter>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace PictureFile {
 namespace {
@@ -81,18 +76,6 @@ void DropUnusedAlpha(QImage& picture) {
 QImage Open(const std::filesystem::path& file) {
   if (file.empty()) throw NilObjectException(QStringLiteral("Picture.Open: nil file"));
   return OSLib::OpenAsPictureByFramework(file);
-}
-
-QSize StoredSize(const std::filesystem::path& file) {
-  // Opened by its bytes: a name that is not UTF-8 would not survive a QString.
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return {};
-  QFile device;
-  if (!device.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-    ::close(fd);
-    return {};
-  }
-  return QImageReader(&device).size();
 }
 
 }  // namespace PictureFile

@@ -37,7 +37,4 @@ void DropUnusedAlpha(QImage& picture);
 // The file's picture upright with its alpha; null when it cannot be read as one.
 QImage Open(const std::filesystem::path& file);
 
-// The pixel size the file states, read without decoding it; invalid when it holds no picture.
-QSize StoredSize(const std::filesystem::path& file);
-
 }  // namespace PictureFile

@@ -24,6 +24,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageReader>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -196,6 +197,18 @@ TExchangeImgFormat::Written TExchangeImgFormat::Write(const fs::path& file, cons
     return written;
   }
 
+  // BMP holds no metadata; the other formats take the source's, put in before the one write.
+  if (ParamQTEx->OutputFileType() != QLatin1String("BMP")) {
+    if (const std::shared_ptr<const ImageMetadata::Kept> kept = ImageMetadata::Keep(file)) {
+      buffer.close();
+      buffer.open(QIODevice::ReadOnly);
+      QSize size = QImageReader(&buffer).size();
+      if (!size.isValid()) size = ParamQTEx->Resize(picture).size();
+      buffer.close();
+      ImageMetadata::Restore(*kept, encoded, size.width(), size.height(), file);
+    }
+  }
+
   // A new private file under a random name in dest: nothing else can be in its place, and the
   // rename below stays on one device.
   for (int attempt = 0; attempt < kExchangeRenameAttempts && written.temporary.empty(); ++attempt) {
@@ -214,15 +227,6 @@ TExchangeImgFormat::Written TExchangeImgFormat::Write(const fs::path& file, cons
     return written;
   }
   ExchangeTemporary guard(written.temporary);
-
-  // BMP holds no metadata; the other formats take the source's.
-  if (ParamQTEx->OutputFileType() != QLatin1String("BMP")) {
-    if (const std::shared_ptr<const ImageMetadata::Kept> kept = ImageMetadata::Keep(file)) {
-      QSize size = PictureFile::StoredSize(written.temporary);
-      if (!size.isValid()) size = ParamQTEx->Resize(picture).size();
-      ImageMetadata::Restore(*kept, written.temporary, size.width(), size.height());
-    }
-  }
   if (::chmod(written.temporary.c_str(), 0666 & ~ExchangeUmask()) != 0) {
     written.outcome = TaskOutcome::Failed(TextFileIO::ErrnoText(errno), source);
     return written;

@@ -169,14 +169,12 @@ std::shared_ptr<const Kept> Keep(const fs::path& source) {
   }
 }
 
-bool Restore(const Kept& kept, const fs::path& target, int width, int height) {
+bool Restore(const Kept& kept, QByteArray& picture, int width, int height, const fs::path& shownAs) {
   Initialize();
   try {
-    const std::optional<QByteArray> written = TextFileIO::ReadAll(target);
-    if (!written) return RestoreFailed(target, QStringLiteral("not readable"));
-    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(written->constData()),
-                                           static_cast<long>(written->size()));
-    if (!image.get()) return RestoreFailed(target, QStringLiteral("unknown format"));
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(picture.constData()),
+                                           static_cast<long>(picture.size()));
+    if (!image.get()) return RestoreFailed(shownAs, QStringLiteral("unknown format"));
     image->readMetadata();
 
     Exiv2::ExifData exif = kept.exif;
@@ -194,7 +192,7 @@ bool Restore(const Kept& kept, const fs::path& target, int width, int height) {
 
     const auto canWrite = [&image](Exiv2::MetadataId id) { return (image->checkMode(id) & Exiv2::amWrite) != 0; };
     if (!canWrite(Exiv2::mdExif) && !canWrite(Exiv2::mdXmp))
-      return RestoreFailed(target, QStringLiteral("the format holds no metadata"));
+      return RestoreFailed(shownAs, QStringLiteral("the format holds no metadata"));
     if (canWrite(Exiv2::mdExif)) image->setExifData(exif);
     if (canWrite(Exiv2::mdIptc)) image->setIptcData(kept.iptc);
     if (canWrite(Exiv2::mdXmp)) image->setXmpData(xmp);
@@ -206,15 +204,26 @@ bool Restore(const Kept& kept, const fs::path& target, int width, int height) {
     image->writeMetadata();
 
     Exiv2::BasicIo& io = image->io();
-    if (io.open() != 0) return RestoreFailed(target, QStringLiteral("no result"));
+    if (io.open() != 0) return RestoreFailed(shownAs, QStringLiteral("no result"));
     const Exiv2::DataBuf result = io.read(static_cast<long>(io.size()));
     io.close();
-    QString whyNot;
-    if (!TextFileIO::WriteAtomic(target, QByteArray(reinterpret_cast<const char*>(result.pData_), result.size_), &whyNot))
-      return RestoreFailed(target, whyNot);
+    picture = QByteArray(reinterpret_cast<const char*>(result.pData_), result.size_);
     return true;
   } catch (const Exiv2::AnyError& e) {
-    return RestoreFailed(target, QString::fromStdString(e.what()));
+    return RestoreFailed(shownAs, QString::fromStdString(e.what()));
+  } catch (const std::exception& e) {
+    return RestoreFailed(shownAs, QString::fromLocal8Bit(e.what()));
+  }
+}
+
+bool Restore(const Kept& kept, const fs::path& target, int width, int height) {
+  std::optional<QByteArray> written = TextFileIO::ReadAll(target);
+  if (!written) return RestoreFailed(target, QStringLiteral("not readable"));
+  if (!Restore(kept, *written, width, height, target)) return false;
+  try {
+    QString whyNot;
+    if (!TextFileIO::WriteAtomic(target, *written, &whyNot)) return RestoreFailed(target, whyNot);
+    return true;
   } catch (const std::exception& e) {
     return RestoreFailed(target, QString::fromLocal8Bit(e.what()));
   }

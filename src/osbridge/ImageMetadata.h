@@ -5,6 +5,8 @@
 // over its source's metadata through Keep and Restore.
 #include "core/Dictionary.h"
 
+#include <QByteArray>
+
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -46,5 +48,9 @@ std::shared_ptr<const Kept> Keep(const std::filesystem::path& source);
 // line, when the written format cannot hold the metadata or the file cannot be rewritten; the
 // written picture then stays as it is.
 bool Restore(const Kept& kept, const std::filesystem::path& target, int width, int height);
+
+// Restore on a picture file's bytes in memory (written for the same); the log line names
+// shownAs. False leaves picture as it was.
+bool Restore(const Kept& kept, QByteArray& picture, int width, int height, const std::filesystem::path& shownAs);
 
 }  // namespace ImageMetadata

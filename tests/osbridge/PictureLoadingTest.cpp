@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <QTransform>
@@ -255,6 +257,73 @@ TEST(PictureLoadingOthers, ANameThatIsNotUtf8OpensShowsItsPropertiesAndSaves) {
   const QImage reopened = OSLib::OpenAsPictureByCoreGraphics(file);
   ASSERT_EQ(reopened.size(), QSize(20, 10));
   EXPECT_EQ(CornersOf(reopened).bottomRight, kBottomRight);
+}
+
+// A PNG read back holds the picture's every pixel (alpha and 16-bit depth included), its colour
+// profile, resolution and texts, whatever the picture's pixel format; a grey one is written
+// without the RGB profile it cannot hold.
+TEST(PictureLoadingOthers, PngHoldsEveryPixelAndThePicturesChunks) {
+  struct Case {
+    const char* name;
+    QImage::Format format;
+    bool translucent;
+    QImage::Format compared;  // both sides are compared in this format
+  };
+  const Case cases[] = {
+      {"opaque 32-bit", QImage::Format_RGB32, false, QImage::Format_ARGB32},
+      {"translucent", QImage::Format_ARGB32, true, QImage::Format_ARGB32},
+      {"translucent premultiplied", QImage::Format_ARGB32_Premultiplied, true, QImage::Format_ARGB32},
+      {"24-bit", QImage::Format_RGB888, false, QImage::Format_ARGB32},
+      {"grey", QImage::Format_Grayscale8, false, QImage::Format_Grayscale8},
+      {"16-bit grey", QImage::Format_Grayscale16, false, QImage::Format_Grayscale16},
+      {"16-bit translucent", QImage::Format_RGBA64, true, QImage::Format_RGBA64},
+      {"16-bit opaque", QImage::Format_RGBX64, false, QImage::Format_RGBA64},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage source(37, 23, QImage::Format_RGBA64);
+    for (int y = 0; y < source.height(); ++y)
+      for (int x = 0; x < source.width(); ++x) {
+        const quint16 alpha = c.translucent ? quint16(65535 - 977 * x) : 65535;
+        source.setPixelColor(x, y, QColor::fromRgba64(quint16(1789 * x + 3 * y), quint16(2903 * y + x),
+                                                      quint16(40000 + 511 * (x ^ y)), alpha));
+      }
+    QImage picture = source.convertToFormat(c.format);
+    picture.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    picture.setDotsPerMeterX(5000);
+    picture.setDotsPerMeterY(4000);
+    picture.setText("Title", "Leaves");
+    picture.setText("Comment", QString::fromUtf8("\u7D05\u8449\u306E\u5C71\u9053\u3001\u671D"));
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QString whyNot;
+    ASSERT_TRUE(OSLib::CGImageDestination::Encode(picture, "png", -1, buffer, &whyNot)) << whyNot.toStdString();
+    const QImage read = QImage::fromData(encoded, "png");
+    ASSERT_EQ(read.size(), picture.size());
+    EXPECT_EQ(read.hasAlphaChannel(), c.translucent);
+    // Pixels only: the profiles are compared below.
+    const auto pixels = [&c](const QImage& image) {
+      QImage compared = image.convertToFormat(c.compared);
+      compared.setColorSpace(QColorSpace());
+      return compared;
+    };
+    EXPECT_EQ(pixels(read), pixels(picture));
+    const bool grey = picture.isGrayscale();
+    EXPECT_EQ(read.colorSpace(), grey ? QColorSpace() : picture.colorSpace());
+    EXPECT_EQ(read.dotsPerMeterX(), 5000);
+    EXPECT_EQ(read.dotsPerMeterY(), 4000);
+    EXPECT_EQ(read.text("Title"), "Leaves");
+    EXPECT_EQ(read.text("Comment"), picture.text("Comment"));
+  }
+}
+
+// A device that takes nothing fails the write with its own reason.
+TEST(PictureLoadingOthers, PngToADeviceThatRefusesFailsWithItsReason) {
+  QBuffer closed;
+  QString whyNot;
+  EXPECT_FALSE(OSLib::CGImageDestination::Encode(Quadrants(8, 8), "png", -1, closed, &whyNot));
+  EXPECT_FALSE(whyNot.isEmpty());
 }
 
 TEST(PictureLoadingOthers, TruncatedJpegStillDecodesItsHead) {
