@@ -24,6 +24,18 @@ QImage PartOf(const QImage& source, int64_t x, int64_t y, int64_t width, int64_t
   return picture;
 }
 
+// Whether every pixel is fully opaque (a picture without alpha always is).
+bool IsOpaque(const QImage& picture) {
+  if (!picture.hasAlphaChannel()) return true;
+  if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32) return false;
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = 0; x < picture.width(); ++x)
+      if (qAlpha(line[x]) != 255) return false;
+  }
+  return true;
+}
+
 Coordinates::sRect WholeOf(const QImage& picture) { return {0, 0, picture.width(), picture.height()}; }
 
 }  // namespace
@@ -156,6 +168,13 @@ QImage TPicEditCoreImageFilter::RunTask(const QImage& picture) {
   }
 
   const bool part = rect != whole;
+  if (!part && IsOpaque(source)) {
+    // Its copy on white would hold the same pixels: the engine reads the picture itself.
+    RbCoreImage::RbCIFilterApplier applier(source, ParamFilter);
+    applier.SetCancelFlag(&cancel_);
+    QImage output = applier.ExecuteFilterOver(source, true);
+    return cancel_.load() ? QImage() : output;
+  }
   QImage work = PartOf(source, rect.x, rect.y, rect.w, rect.h);
   RbCoreImage::RbCIFilterApplier applier(work, ParamFilter);
   applier.SetCancelFlag(&cancel_);
