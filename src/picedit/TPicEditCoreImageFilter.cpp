@@ -168,17 +168,12 @@ QImage TPicEditCoreImageFilter::RunTask(const QImage& picture) {
   }
 
   const bool part = rect != whole;
-  if (!part && IsOpaque(source)) {
-    // Its copy on white would hold the same pixels: the engine reads the picture itself.
-    RbCoreImage::RbCIFilterApplier applier(source, ParamFilter);
-    applier.SetCancelFlag(&cancel_);
-    QImage output = applier.ExecuteFilterOver(source, true);
-    return cancel_.load() ? QImage() : output;
-  }
-  QImage work = PartOf(source, rect.x, rect.y, rect.w, rect.h);
+  // The part filtered, on white; an opaque picture filtered whole would be copied unchanged, so
+  // the engine reads the picture itself.
+  const QImage work = !part && IsOpaque(source) ? source : PartOf(source, rect.x, rect.y, rect.w, rect.h);
   RbCoreImage::RbCIFilterApplier applier(work, ParamFilter);
   applier.SetCancelFlag(&cancel_);
-  QImage output = applier.ExecuteFilter(&work, true);
+  QImage output = applier.ExecuteFilterOver(work, true);
   if (cancel_.load()) return QImage();
   if (!part) return output;
   QImage result = PartOf(source, 0, 0, whole.w, whole.h);
