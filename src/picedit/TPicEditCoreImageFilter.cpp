@@ -28,9 +28,10 @@ QImage PartOf(const QImage& source, int64_t x, int64_t y, int64_t width, int64_t
 bool IsOpaque(const QImage& picture) {
   if (!picture.hasAlphaChannel()) return true;
   if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32) return false;
-  for (int y = 0; y < picture.height(); ++y) {
+  const int width = picture.width(), height = picture.height();
+  for (int y = 0; y < height; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    for (int x = 0; x < picture.width(); ++x)
+    for (int x = 0; x < width; ++x)
       if (qAlpha(line[x]) != 255) return false;
   }
   return true;
