@@ -9,6 +9,8 @@
 //   each of the slideshow's ten transition names made by name, at t = 0.25 and 0.5, against the
 //   same transition filter and sub-filter set up directly, both through the same offscreen
 //   applier, with frames per second (target: within 1.1 x; 3840 x 2160 is reported only).
+// The plain dissolve and the names take turns at going first in a round, over an even number of
+// rounds: on a loaded machine a round's first frame is the slower one whichever side draws it.
 #include "../support/AlternatingPair.h"
 #include "../support/BenchPhotos.h"
 #include "core/Graphics.h"
@@ -90,12 +92,13 @@ bool DissolveByHand(double t) {
 void BM_PlainDissolve(benchmark::State& state) {
   RbCoreImage::RbCITransitionApplier applier(Source(), Target(), Transition(QStringLiteral("CIDissolveTransition")),
                                              false);
-  AlternatingPair::Run(state, "dissolve", [&] { return DrawFrame(applier, 0.5); }, "by_hand",
-                       [] { return DissolveByHand(0.5); });
+  AlternatingPair::Run(
+      state, "dissolve", [&] { return DrawFrame(applier, 0.5); }, "by_hand", [] { return DissolveByHand(0.5); },
+      AlternatingPair::Order::Alternate);
   state.counters["target_ratio"] = 1.3;
   state.counters["threads"] = fx::ThreadPool::DefaultWidth();
 }
-BENCHMARK(BM_PlainDissolve)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+BENCHMARK(BM_PlainDissolve)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
 // The sub-filters at the peaks the slideshow gives them.
 std::shared_ptr<RbCoreImage::RbCITransitionSubFilter> SubFilter(int index) {
@@ -191,7 +194,9 @@ void BM_SlideshowName(benchmark::State& state) {
   auto direct = Transition(QLatin1String(named.filter));
   if (named.sub >= 0) direct->SetSubFilter(SubFilter(named.sub));
   RbCoreImage::RbCITransitionApplier byHand(source, target, direct, false);
-  AlternatingPair::Run(state, "by_name", [&] { return draw(byName); }, "set_up_directly", [&] { return draw(byHand); });
+  AlternatingPair::Run(
+      state, "by_name", [&] { return draw(byName); }, "set_up_directly", [&] { return draw(byHand); },
+      AlternatingPair::Order::Alternate);
   const double ms = state.counters["by_name_ms"];
   state.counters["fps"] = ms > 0 ? 1000 / ms : 0;
   state.counters["target_ratio"] = 1.1;
@@ -200,7 +205,7 @@ BENCHMARK(BM_SlideshowName)
     ->ArgsProduct({benchmark::CreateDenseRange(0, 9, 1), {25, 50}, {kWidth, 2 * kWidth}})
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
-    ->Iterations(5);
+    ->Iterations(6);
 
 }  // namespace
 

@@ -22,24 +22,38 @@ inline double Median(std::vector<double> values) {
   return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// Which side runs first in a round. Where the first run of a round pays more than the second
+// whichever side it is (short frames on a loaded machine), Alternate makes each side go first in
+// every other round so that the cost falls on both alike. MeasuredFirst suits sides that depend
+// on that order.
+enum class Order { MeasuredFirst, Alternate };
+
 // measured and yardstick return false when their work failed; the benchmark then stops with an
 // error. The counters are named <measuredName>_ms, <yardstickName>_ms and ratio; peak_rss_MB is
 // the process's peak so far.
 template <class Measured, class Yardstick>
 void Run(benchmark::State& state, const std::string& measuredName, Measured measured,
-         const std::string& yardstickName, Yardstick yardstick) {
+         const std::string& yardstickName, Yardstick yardstick, Order order = Order::MeasuredFirst) {
   using Clock = std::chrono::steady_clock;
-  const auto seconds = [](Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
+  const auto timed = [](auto& work, double& seconds) {
+    const Clock::time_point start = Clock::now();
+    const bool ok = work();
+    seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    return ok;
   };
   std::vector<double> measuredTimes, yardstickTimes, ratios;
+  bool measuredFirst = true;
   for (auto _ : state) {
-    auto start = Clock::now();
-    const bool measuredOk = measured();
-    const double m = seconds(start);
-    start = Clock::now();
-    const bool yardstickOk = yardstick();
-    const double y = seconds(start);
+    double m = 0, y = 0;
+    bool measuredOk = true, yardstickOk = true;
+    if (measuredFirst) {
+      measuredOk = timed(measured, m);
+      yardstickOk = timed(yardstick, y);
+    } else {
+      yardstickOk = timed(yardstick, y);
+      measuredOk = timed(measured, m);
+    }
+    if (order == Order::Alternate) measuredFirst = !measuredFirst;
     if (!measuredOk || !yardstickOk) {
       state.SkipWithError(measuredOk ? "the yardstick failed" : "the measured path failed");
       return;

@@ -61,6 +61,31 @@ QImage RbCIFilterApplier::ExecuteFilter(QImage* picture, bool update) {
   return target;
 }
 
+QImage RbCIFilterApplier::ExecuteFilterOver(const QImage& backdrop, bool update) {
+  const fx::Image output = ChainOutput(update);
+  if (output.IsNull() || backdrop.isNull()) return {};
+  const QRectF extent = RenderedExtent(output, inImg_);
+  const QRectF whole(0, 0, backdrop.width(), backdrop.height());
+  if (extent.contains(whole)) {
+    QImage picture = ctx_.Render(output, whole);
+    if (picture.isNull()) return {};
+    // Destination-over is source-over with the roles swapped, the same blend of the same two
+    // pixels: laying backdrop under the output gives the pixels of the output drawn onto it.
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+    painter.drawImage(QPoint(0, 0), backdrop);
+    return picture;
+  }
+  QImage picture = MPicMng::NewMPicture(backdrop.width(), backdrop.height(), 32, 1, 1, true);
+  {
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(QPoint(0, 0), backdrop);
+  }
+  DrawOnto(ctx_, picture, output, extent, extent.topLeft());
+  return picture;
+}
+
 QImage RbCIFilterApplier::ExecuteFilter(double scale, QImage* picture, bool update) {
   if (scale >= 1) {
     filters_.push_back(UpdatePreviewFilter(scale));

@@ -41,6 +41,12 @@ class RbCIFilterApplier {
   // filters. update links the
   // chain first. NilObjectException when the last filter gives no output.
   QImage ExecuteFilter(QImage* picture, bool update);
+  // The same pixels as the chain's output drawn source-over onto a copy of backdrop (the input's
+  // size), answered as a new Format_ARGB32_Premultiplied picture at 72 dpi; backdrop stays as it
+  // is. Where the output covers all of backdrop no copy of it is made: the output is rendered
+  // first and backdrop laid under it, one pass over the pixels. Null without an input or
+  // filters; after a cancel the answer is no result (the caller reads its own flag).
+  QImage ExecuteFilterOver(const QImage& backdrop, bool update);
   // The same at scale (a preview): below 1 the engine renders the reduced input with the
   // filters' lengths scaled for this call only; from 1 up an affine scale filter is added
   // after the chain for this call. Filters and their settings are as found afterwards.

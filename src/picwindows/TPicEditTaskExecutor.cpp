@@ -42,18 +42,24 @@ Variant TPicEditTaskExecutor::RunTask(const Variant& /*param*/) {
     // tells it all the same.
     failure = TaskOutcome::Failed(std::current_exception());
   }
-  const bool lands = !result.isNull();
+  // Only a result that lands leaves the picture before it in the history to be swapped out.
+  const bool lands = !result.isNull() && EditOutcome(failure).IsDone() && !IsCanceled();
   {
     std::lock_guard lock(resultMutex_);
     result_ = std::move(result);
     failure_ = std::move(failure);
   }
   QueueLanding();
-  // Also when a cancel stops the landing: the file then finds no state to take it.
+  // A cancel that comes after this point stops the landing all the same: the file then finds
+  // no state to take it.
   if (lands)
     QueueSwap();
   picture_ = QImage();
   return {};
+}
+
+TaskOutcome TPicEditTaskExecutor::EditOutcome(const TaskOutcome& failure) const {
+  return failure.IsFailed() ? failure : EditTask_ ? EditTask_->Outcome() : TaskOutcome::Done();
 }
 
 void TPicEditTaskExecutor::QueueSwap() {
@@ -81,7 +87,7 @@ void TPicEditTaskExecutor::EditLanded() {
     std::lock_guard lock(resultMutex_);
     picture = std::move(result_);
     result_ = QImage();
-    outcome = failure_.IsFailed() ? failure_ : EditTask_ ? EditTask_->Outcome() : TaskOutcome::Done();
+    outcome = EditOutcome(failure_);
   }
   // A cancelled edit never lands and is not a failure to tell.
   if (IsCanceled()) {

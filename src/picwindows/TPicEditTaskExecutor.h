@@ -5,9 +5,9 @@
 // picture (sharing its pixels; an edit that changes them in place detaches its own). Run on the
 // worker it only computes: the edit gets the copy and answers a picture. The result goes back
 // by one queued call to the main thread, where the editor lands it (or only unlocks) and the
-// viewer redraws. The state before the edit stays in memory at the landing: the worker then
-// writes its swap file and hands it over by a second queued call, so that the result shows
-// without waiting for that write. The worker touches no EditablePicture, window or view.
+// viewer redraws. The state before the edit stays in memory at the landing: for a result that
+// lands the worker then writes its swap file and hands it over by a second queued call, so that
+// the result shows without waiting for that write (a failed or cancelled edit writes none). The worker touches no EditablePicture, window or view.
 //
 // The progress window sees the edit's state text, progress and icon, and its cancel and stop
 // requests reach the edit. A cancel also queues the unlock, so an executor cancelled before it
@@ -56,6 +56,8 @@ class TPicEditTaskExecutor : public Task {
   void QueueLanding();
   // Writes the swap file of the picture before the edit and queues its hand-over to the editor.
   void QueueSwap();
+  // How the edit ended: failure when the run around it failed, else the edit's own outcome.
+  TaskOutcome EditOutcome(const TaskOutcome& failure) const;
 
   std::shared_ptr<PicEditTask> pending_;
   // Set in Open, before the executor is posted; read-only afterwards.

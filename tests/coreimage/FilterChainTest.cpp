@@ -79,6 +79,46 @@ TEST_F(FilterChainTest, RenderingIntoANewPictureKeepsTheInputsPlace) {
   EXPECT_NE(drawn.pixel(0, 0), input.pixel(0, 0));    // yet the blur is drawn over the copy
 }
 
+// Over a backdrop: the very pixels of the output drawn onto a copy of the backdrop, in a new
+// 72 dpi picture, the backdrop untouched. A blur (translucent border over an opaque or a
+// translucent backdrop) and a colour filter cover the backdrop; a half-size turn covers a
+// quarter, the rest showing the backdrop.
+TEST_F(FilterChainTest, DrawingOverABackdropGivesThePixelsOfDrawingOntoItsCopy) {
+  auto blur = std::make_shared<RbCIGaussianBlur>();
+  blur->inputRadius(6);
+  auto sepia = std::make_shared<RbCISepiaTone>();
+  auto half = std::make_shared<RbCIAffineTransform>();
+  half->inputTransform(QTransform::fromScale(0.5, 0.5));
+  struct Case {
+    const char* name;
+    std::shared_ptr<RbCIFilter> filter;
+    bool opaque;
+  };
+  const Case cases[] = {
+      {"blur, opaque", blur, true},
+      {"blur, translucent", blur, false},
+      {"sepia, translucent", sepia, false},
+      {"half size, opaque", half, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage backdrop = FxFixtures::Picture(160, 120, c.opaque).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    backdrop.setDotsPerMeterX(11811);
+    const QImage before = backdrop.copy();
+    RbCIFilterApplier applier(backdrop, c.filter);
+    QImage copy = backdrop.copy();
+    const QImage expected = applier.ExecuteFilter(&copy, true);
+
+    const QImage over = applier.ExecuteFilterOver(backdrop, true);
+    ASSERT_EQ(over.format(), QImage::Format_ARGB32_Premultiplied);
+    EXPECT_EQ(over, expected);
+    EXPECT_NE(over, backdrop);
+    EXPECT_EQ(over.dotsPerMeterX(), MPicMng::NewMPicture(1, 1, 32, 1, 1).dotsPerMeterX());
+    EXPECT_EQ(backdrop, before);
+    EXPECT_EQ(backdrop.dotsPerMeterX(), 11811);
+  }
+}
+
 // Onto a painter: the whole output with its top at the device's top and its x where its extent
 // says. A sepia output covers the input exactly, so it lands where the picture rendering puts
 // it; a blur's grown extent starts 12 left of the input, so its first 12 columns fall off the

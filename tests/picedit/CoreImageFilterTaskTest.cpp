@@ -5,6 +5,7 @@
 #include "picedit/TPicEditCoreImageFilter.h"
 
 #include "core/Dictionary.h"
+#include "core/MPicMng.h"
 #include "core/DictionaryServices.h"
 #include "core/PictureObject.h"
 #include "coreimage/CoreImageRegistration.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPainter>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -106,6 +108,34 @@ TEST_F(CoreImageFilterTaskTest, WholePictureGivesANewPictureOfItsSize) {
   EXPECT_NE(result, source);
   EXPECT_EQ(result, Expected(source, filter, source.rect()));
   EXPECT_EQ(source, Gradient(800, 600));
+}
+
+// A blur's border is translucent: it shows what it is drawn over, the picture laid on white.
+// An opaque picture is that already; a translucent one shows the white through.
+TEST_F(CoreImageFilterTaskTest, AWholeBlurIsDrawnOverThePictureOnWhite) {
+  struct Case {
+    const char* name;
+    QRgb corner;
+  };
+  const Case cases[] = {{"opaque", qRgb(200, 30, 30)}, {"translucent corner", qPremultiply(qRgba(200, 30, 30, 90))}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage source = Gradient(300, 200);
+    for (int y = 0; y < 20; ++y)
+      for (int x = 0; x < 30; ++x) source.setPixel(x, y, c.corner);
+    auto blur = std::make_shared<RbCIGaussianBlur>();
+    blur->inputRadius(8);
+    const QImage result = RunOn(*MakeTask<TPicEditCoreImageFilter>(source, blur), QImage());
+
+    QImage expected(source.size(), QImage::Format_ARGB32_Premultiplied);
+    expected.fill(Qt::white);
+    QPainter(&expected).drawImage(0, 0, source);
+    RbCoreImage::RbCIFilterApplier applier(expected, blur);
+    applier.ExecuteFilter(&expected, true);
+    EXPECT_EQ(result, expected);
+    // At the resolution of every new picture, whichever way it was made.
+    EXPECT_EQ(result.dotsPerMeterX(), MPicMng::NewMPicture(1, 1, 32, 1, 1).dotsPerMeterX());
+  }
 }
 
 TEST_F(CoreImageFilterTaskTest, RectangleIsCutToThePictureAndOutsideAnswersTheInput) {

@@ -259,20 +259,24 @@ class ThrowingEdit : public PicEditTask {
 };
 
 // Fails its run, named after how: a standard exception ("kaputt"), something that is no
-// std::exception, or an end it sets itself (Failed "no room").
+// std::exception, or an end it sets itself (Failed "no room"), answering nothing or yet a
+// picture (its input turned upside down).
 class FailingEdit : public PicEditTask {
  public:
-  enum class How { Throws, ThrowsNonStd, EndsFailed };
+  enum class How { Throws, ThrowsNonStd, EndsFailed, EndsFailedWithPicture };
   explicit FailingEdit(How how) : how_(how) {}
   QString FullTypeName() const override { return QStringLiteral("PicEditTest.Failing"); }
 
  protected:
   void Open() override { SetTaskName(QStringLiteral("壊れた編集")); }
-  QImage RunTask(const QImage&) override {
+  QImage RunTask(const QImage& picture) override {
     switch (how_) {
       case How::Throws: throw std::runtime_error("kaputt");
       case How::ThrowsNonStd: throw 42;
-      case How::EndsFailed: SetOutcome(TaskOutcome::Failed(QStringLiteral("no room")));
+      case How::EndsFailed: SetOutcome(TaskOutcome::Failed(QStringLiteral("no room"))); break;
+      case How::EndsFailedWithPicture:
+        SetOutcome(TaskOutcome::Failed(QStringLiteral("no room")));
+        return picture.mirrored();
     }
     return {};
   }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <string_view>
 #include <thread>
 
 namespace PicwindowsTest {
@@ -140,8 +141,19 @@ TEST_F(PictureViewerPictureEditorTest, AnEditAnsweringNothingUnlocksAndTheNextIs
   EXPECT_EQ(Picture().size(), QSize(300, 400));
 }
 
+namespace {
+
+std::atomic<int> swapHandOvers{0};
+
+void CountSwapHandOver(const char* operation) {
+  if (std::string_view(operation) == "TakeWrittenSwap")
+    ++swapHandOvers;
+}
+
+}  // namespace
+
 // A failed edit lands nothing, says so once with its name and reason, logs it under its name,
-// and leaves the picture free for the next edit.
+// writes no swap file of the picture it kept, and leaves the picture free for the next edit.
 TEST_F(PictureViewerPictureEditorTest, AFailedEditIsToldOnceKeepsThePictureAndUnlocks) {
   struct Case {
     const char* name;
@@ -152,9 +164,13 @@ TEST_F(PictureViewerPictureEditorTest, AFailedEditIsToldOnceKeepsThePictureAndUn
       {"throws", FailingEdit::How::Throws, QStringLiteral("kaputt")},
       {"throws no std::exception", FailingEdit::How::ThrowsNonStd, QStringLiteral("RuntimeException")},
       {"ends failed", FailingEdit::How::EndsFailed, QStringLiteral("no room")},
+      {"ends failed answering a picture", FailingEdit::How::EndsFailedWithPicture, QStringLiteral("no room")},
   };
   // The rows the log window drains while the test waits are kept too.
   TestSupport::LogCapture log;
+  swapHandOvers = 0;
+  EditablePicture::SetThreadWatch(&CountSwapHandOver);
+  TestSupport::OnExit unwatch([] { EditablePicture::SetThreadWatch(nullptr); });
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dialogs_->alerts.clear();
@@ -171,13 +187,16 @@ TEST_F(PictureViewerPictureEditorTest, AFailedEditIsToldOnceKeepsThePictureAndUn
     EXPECT_EQ(log.Take(QStringLiteral("!壊れた編集|")), QStringList(QStringLiteral("!壊れた編集|") + c.reason));
     EXPECT_EQ(Img()->CrIndex(), 0);
     EXPECT_EQ(Picture(), Argb(original_));
+    EXPECT_EQ(swapHandOvers.load(), 0);
   }
 
-  // Nothing more is told, and the next edit lands.
+  // Nothing more is told, and the next edit lands, handing over the swap file of the picture
+  // before it.
   Win()->MPicTurnR_Action();
   ASSERT_TRUE(Landed(Img()));
   EXPECT_EQ(Picture().size(), QSize(300, 400));
   EXPECT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_TRUE(TestSupport::PumpUntil([] { return swapHandOvers.load() == 1; }));
 }
 
 TEST_F(PictureViewerPictureEditorTest, AnEditCancelledBeforeItRunsUnlocks) {
