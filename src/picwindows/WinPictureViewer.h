@@ -16,6 +16,7 @@
 
 class AdjustableSlider;
 class DefaultScrollBar;
+class EditablePicture;
 class ItemStatusStack;
 class MivoImgViewEdit;
 class PictureViewerStatus;
@@ -66,6 +67,9 @@ class WinPictureViewer : public PictureViewerBaseWindow {
   void MUpdateTab(const std::shared_ptr<PictureWindowStatus>& st);
   void MUpdatePanel(const std::shared_ptr<PictureViewerStatus>& st, const std::shared_ptr<PictureWindowStatus>& ws);
   void MUpdateScroll(const std::shared_ptr<PictureViewerStatus>& st);
+  // The stand-in to show while the tab's picture is decoded on a worker and the zoom asks for
+  // no more than its pixels; null otherwise (the picture itself is then shown).
+  QImage PreviewToShow(const std::shared_ptr<PictureViewerStatus>& st, EditablePicture& img);
   void MUpdateScaleSlider();
   // Repaints the left tab's thumbnail from the view and lets its picture leave memory.
   void TabSelectChanged(const std::shared_ptr<ItemStatusStack>& stack);
