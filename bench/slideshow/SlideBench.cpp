@@ -16,8 +16,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <exiv2/exiv2.hpp>
-
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
@@ -42,12 +40,7 @@ const fs::path& Photo(int orientation = 1) {
     fs::create_directories(folder);
     file = folder / ("photo24mp_" + std::to_string(orientation) + ".jpg");
     BenchPhotos::WriteJpeg(file, BenchPhotos::Photo(6000, 4000));
-    auto metadata = Exiv2::ImageFactory::open(file.string());
-    metadata->readMetadata();
-    Exiv2::ExifData exif;
-    exif["Exif.Image.Orientation"] = uint16_t(orientation);
-    metadata->setExifData(exif);
-    metadata->writeMetadata();
+    BenchPhotos::SetOrientation(file, orientation);
   }
   return file;
 }
