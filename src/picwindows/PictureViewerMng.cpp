@@ -183,13 +183,17 @@ class TLoadPicture : public Task {
 }  // namespace
 
 std::shared_future<QImage> OpenPictureLater(const std::filesystem::path& item, std::function<void()> landed) {
-  // Made once, on first use; lives for the run.
-  static const std::shared_ptr<TaskMng> loader = std::make_shared<TaskMng>(1, 5);
   const std::shared_ptr<TLoadPicture> task = MakeTask<TLoadPicture>(item);
   if (landed)
     task->SetOnFinish(std::move(landed));
-  loader->AddTask(task);
+  Loader()->AddTask(task);
   return task->Picture();
+}
+
+std::shared_ptr<TaskMng> Loader() {
+  // Made once, thread-safely, on first use; lives for the run.
+  static const std::shared_ptr<TaskMng> loader = std::make_shared<TaskMng>(1, 5);
+  return loader;
 }
 
 std::shared_ptr<TaskMng> Background() {

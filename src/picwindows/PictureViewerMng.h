@@ -56,10 +56,13 @@ bool CloseAllViewers(bool confirm);
 // Any thread.
 QImage OpenPicture(const std::filesystem::path& item);
 
-// OpenPicture on a worker of its own (never behind the edits, which may wait for the picture):
+// OpenPicture on the loader's worker (never behind the edits, which may wait for the picture):
 // the future gets the picture, then landed runs on the main thread. A picture still waited for
 // when the program quits never comes: its future then holds a broken promise. Main thread.
 std::shared_future<QImage> OpenPictureLater(const std::filesystem::path& item, std::function<void()> landed);
+// The task manager of those decodes: one worker, not shown in the task viewer; made by the
+// first call. Any thread.
+std::shared_ptr<TaskMng> Loader();
 
 // The task manager of the viewers' picture edits: one worker at priority 5, shown in the task
 // viewer; made by the first call. Any thread.

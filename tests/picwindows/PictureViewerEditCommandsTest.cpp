@@ -3,6 +3,7 @@
 #include "PictureEditFixture.h"
 
 #include <functional>
+#include <thread>
 
 namespace PicwindowsTest {
 
@@ -272,6 +273,21 @@ TEST_F(PictureViewerEditCommandsTest, AFilterItemWithoutFilterDoesNothingAndTheE
   Edit(&PictureViewerBaseWindow::MPicFilterEdit_Action);
   EXPECT_EQ(EditDialogs::shown, 1);
   EXPECT_EQ(Picture(), Argb(Solid(400, 300, QColor::fromRgb(FillFilterEdit::kDialogColour))));
+}
+
+// An edit asked for while a large JPEG's stand-in is shown turns the whole picture.
+TEST_F(PictureViewerEditCommandsTest, AnEditStartedOverTheStandInTurnsThePicture) {
+  WorkerGate loads(PictureViewerMng::Loader());
+  const auto file = Jpeg("big.jpg", false, 2400, 1800);
+  const QImage full = Argb(PictureViewerMng::OpenPicture(file->FolderItem()));
+  const auto big = PictureViewerInterface::Create(file);
+  ASSERT_TRUE(Img(big)->IsPictureComing());
+  ASSERT_FALSE(Win(big)->MView()->Preview().isNull());
+  // The edit waits for the decode, which another thread lets go.
+  std::thread opener([&loads] { loads.Open(); });
+  Edit(&PictureViewerBaseWindow::MPicTurnR_Action, big);
+  opener.join();
+  EXPECT_EQ(Picture(big), Mapped(full, 1800, 2400, [](int x, int y) { return QPoint(y, 1800 - 1 - x); }));
 }
 
 }  // namespace PicwindowsTest
