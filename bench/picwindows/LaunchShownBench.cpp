@@ -2,7 +2,9 @@
 // viewer first paints the picture fitted to its window, against libjpeg-turbo's djpeg decoding
 // the same file, in turn in the same run (target: within 1.5 x). Each launch gets a fresh home
 // (no saved windows, no thumbnail cache) and the offscreen platform; the program writes its
-// "shown" line only because ORVEL_SHOWN_MARK is set, and is stopped once it has.
+// "shown" line only because ORVEL_SHOWN_MARK is set, and is stopped once it has. Then, reported
+// only: the same launch against a launch on a 64 x 48 JPEG, whose difference is the photo's own
+// share (the rest is starting the program).
 #include "../support/AlternatingPair.h"
 #include "../support/BenchPhotos.h"
 
@@ -28,18 +30,25 @@ const QTemporaryDir& Folder() {
   return folder;
 }
 
+QString WritePhoto(const char* name, int width, int height) {
+  const QString path = Folder().path() + QLatin1Char('/') + QLatin1String(name);
+  BenchPhotos::WriteJpeg(QFile::encodeName(path).toStdString(), BenchPhotos::Photo(width, height));
+  return path;
+}
+
 const QString& Photo() {
-  static const QString file = [] {
-    const QString path = Folder().path() + QStringLiteral("/photo24mp.jpg");
-    BenchPhotos::WriteJpeg(QFile::encodeName(path).toStdString(), BenchPhotos::Photo(6000, 4000));
-    return path;
-  }();
+  static const QString file = WritePhoto("photo24mp.jpg", 6000, 4000);
   return file;
 }
 
-// Launches the program on the photo and waits for its "shown" line; false when it ended or fell
+const QString& TinyPhoto() {
+  static const QString file = WritePhoto("tiny.jpg", 64, 48);
+  return file;
+}
+
+// Launches the program on the file and waits for its "shown" line; false when it ended or fell
 // silent first.
-bool LaunchUntilShown() {
+bool LaunchUntilShown(const QString& file) {
   QTemporaryDir home(Folder().path() + QStringLiteral("/home-XXXXXX"));
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("HOME"), home.path());
@@ -52,7 +61,7 @@ bool LaunchUntilShown() {
   orvel.setProcessEnvironment(environment);
   orvel.setStandardOutputFile(QProcess::nullDevice());
   orvel.setReadChannel(QProcess::StandardError);
-  orvel.start(QStringLiteral(ORVEL_EXECUTABLE), {Photo()});
+  orvel.start(QStringLiteral(ORVEL_EXECUTABLE), {file});
   bool shown = false;
   while (!shown && orvel.waitForReadyRead(60000)) {
     while (!shown && orvel.canReadLine())
@@ -76,10 +85,19 @@ void BM_LaunchUntilShownVsDjpeg(benchmark::State& state) {
     return;
   }
   Photo();
-  AlternatingPair::Run(state, "launch_shown", LaunchUntilShown, "djpeg", RunDjpeg);
+  AlternatingPair::Run(
+      state, "launch_shown", [] { return LaunchUntilShown(Photo()); }, "djpeg", RunDjpeg);
   state.counters["target"] = kTarget;
 }
 BENCHMARK(BM_LaunchUntilShownVsDjpeg)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LaunchOnThePhotoVsOnATinyPicture(benchmark::State& state) {
+  Photo();
+  TinyPhoto();
+  AlternatingPair::Run(
+      state, "photo", [] { return LaunchUntilShown(Photo()); }, "tiny", [] { return LaunchUntilShown(TinyPhoto()); });
+}
+BENCHMARK(BM_LaunchOnThePhotoVsOnATinyPicture)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
