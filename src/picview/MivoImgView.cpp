@@ -64,7 +64,7 @@ ImgViewGeometry& MivoImgView::Geo() {
   return geo_;
 }
 
-void MivoImgView::SetImage(const QImage& picture) {
+void MivoImgView::SetImage(const QImage& picture, bool fitNext) {
   preview_ = QImage();
   comingPicture_ = nullptr;
   image_ = picture;
@@ -73,7 +73,12 @@ void MivoImgView::SetImage(const QImage& picture) {
   else
     geo_.SetPictureSize(image_.width(), image_.height());
   refused_.reset();
-  CreateResiedImage();
+  // A copy at the present scale would be dropped by the fit at once: for a large picture, a
+  // buffer of its full size filled for nothing.
+  if (fitNext)
+    DropResizedImage();
+  else
+    CreateResiedImage();
   ImageStored();
 }
 

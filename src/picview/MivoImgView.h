@@ -88,9 +88,10 @@ class MivoImgView : public QWidget {
   QColor GuideColor{221, 221, 221};
 
   // The picture shown; a null picture for none. Setting it keeps scale, offsets, selection and
-  // guides, rebuilds the pre-scaled copy at once and does not repaint.
+  // guides, rebuilds the pre-scaled copy at once (unless the owner fits the picture next, which
+  // leaves the copy to the paint) and does not repaint.
   const QImage& Image() const { return image_; }
-  void SetImage(const QImage& picture);
+  void SetImage(const QImage& picture, bool fitNext = false);
   // A smaller decode standing in for a picture of width x height that is not there yet: the
   // view places, scales and scrolls as for the picture and paints the stand-in stretched over
   // it, while Image() stays null. Whatever needs the picture's own pixels (the selected part, a

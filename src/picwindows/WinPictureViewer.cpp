@@ -392,7 +392,7 @@ void WinPictureViewer::MUpdatePanel(const std::shared_ptr<PictureViewerStatus>& 
     // Waits for a picture still being decoded.
     const QImage picture = img ? img->Picture(false) : QImage();
     if (picture.cacheKey() != mView_->Image().cacheKey() || !mView_->Preview().isNull()) {
-      mView_->SetImage(picture);
+      mView_->SetImage(picture, st->Scale <= 0);
       changed = true;
       pictureChanged = true;
     }

@@ -335,6 +335,19 @@ TEST_F(WinPictureViewerTest, TheSelectedTabPaintsInTheActiveStyleAndTheOthersInT
   EXPECT_EQ(background(paint(items[1])), inactive);
 }
 
+// A picture opened fitted gets its pre-scaled copy once, at the fitted size: never first at
+// 100 %, a buffer of the picture's own size made for nothing.
+TEST_F(WinPictureViewerTest, AnOpenedPictureIsCopiedOnlyAtItsFittedSize) {
+  Rows({});
+  const auto viewer = PictureViewerInterface::Create(Jpeg("large.jpg", false, 1600, 1200));
+  MivoImgViewEdit* view = Window(viewer)->MView();
+  view->grab();
+  EXPECT_EQ(Rows(QStringLiteral("MivoImgView|Resized")).size(), 1);
+  const double scale = view->ResizeScale();
+  ASSERT_LT(scale, 1.0);
+  EXPECT_EQ(view->ResizedImageSize(), QSize(int(scale * 1600), int(scale * 1200)));
+}
+
 // A JPEG above four megapixels is decoded on a worker (held here) while a decode at the view's
 // size stands in for it; the picture then takes its place without moving anything.
 TEST_F(WinPictureViewerTest, ALargeJpegShowsAStandInAtTheViewsSizeThenThePictureInPlace) {
