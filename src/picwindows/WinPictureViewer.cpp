@@ -441,17 +441,16 @@ void WinPictureViewer::MUpdatePanel(const std::shared_ptr<PictureViewerStatus>& 
 }
 
 QImage WinPictureViewer::PreviewToShow(const std::shared_ptr<PictureViewerStatus>& st, EditablePicture& img) {
-  if (!img.IsPictureComing() || img.Width() < 1)
-    return {};
   const double dpr = mView_->devicePixelRatioF();
+  // Null (and let go) once the picture is in.
   const QImage preview =
       st->GetPreview(QSize(int(std::ceil(mView_->width() * dpr)), int(std::ceil(mView_->height() * dpr))));
+  if (preview.isNull() || img.Width() < 1)
+    return {};
   // Fitted, it serves until the picture is there; a zoom that asks for more device pixels than it
   // has (100 %, a closer look) waits for the picture itself.
   const double wanted = (st->Scale > 0 ? st->Scale : 0.0) * dpr * double(img.Width());
-  if (preview.isNull() || wanted > double(preview.width()) + 1.0)
-    return {};
-  return preview;
+  return wanted > double(preview.width()) + 1.0 ? QImage() : preview;
 }
 
 void WinPictureViewer::MUpdateScroll(const std::shared_ptr<PictureViewerStatus>& st) {

@@ -382,6 +382,7 @@ TEST_F(WinPictureViewerTest, ALargeJpegShowsAStandInAtTheViewsSizeThenThePicture
     loads.Open();
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return !view->Image().isNull(); }));
     EXPECT_TRUE(view->Preview().isNull());
+    EXPECT_TRUE(tab->GetPreview(view->size()).isNull());
     EXPECT_EQ(view->Image().convertToFormat(QImage::Format_ARGB32), full);
     EXPECT_DOUBLE_EQ(view->ResizeScale(), scale);
     EXPECT_DOUBLE_EQ(tab->Scale, scale);
