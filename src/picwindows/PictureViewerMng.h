@@ -2,7 +2,7 @@
 // The register of the picture viewers and their shared services: the list of open viewers
 // under a re-entrant lock, the one background task manager on which the viewers' picture edits
 // run, and the reading of a picture file for a viewer tab with the reader that the settings
-// choose.
+// choose, at once or on the loader's worker.
 #include "picwindows/ImgFileSaver.h"
 
 #include <QImage>

@@ -391,6 +391,21 @@ TEST_F(WinPictureViewerTest, ALargeJpegShowsAStandInAtTheViewsSizeThenThePicture
   }
 }
 
+// A zoom that asks for more pixels than the stand-in has (100 %) shows the picture itself,
+// waiting for it.
+TEST_F(WinPictureViewerTest, ZoomingPastTheStandInsPixelsShowsThePicture) {
+  WorkerGate loads(PictureViewerMng::Loader());
+  const auto viewer = PictureViewerInterface::Create(Jpeg("big.jpg", false, 2400, 1800));
+  WinPictureViewer* window = Window(viewer);
+  ASSERT_FALSE(window->MView()->Preview().isNull());
+  std::thread opener([&loads] { loads.Open(); });
+  window->MScale()->setValue(200);
+  opener.join();
+  EXPECT_DOUBLE_EQ(window->MView()->ResizeScale(), 1.0);
+  EXPECT_TRUE(window->MView()->Preview().isNull());
+  EXPECT_EQ(window->MView()->Image().size(), QSize(2400, 1800));
+}
+
 // A save asked for while only the stand-in is shown writes the whole picture, once it is there.
 TEST_F(WinPictureViewerTest, ASaveStartedOverTheStandInWritesThePicture) {
   WorkerGate loads(PictureViewerMng::Loader());
