@@ -24,7 +24,6 @@
 
 #include <QEvent>
 #include <QFontDatabase>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
