@@ -4,9 +4,8 @@
 // counter after each benchmark. The *Vs* benchmarks alternate the measured path and its
 // yardstick round by round and give the median ratio.
 #include "../support/AlternatingPair.h"
+#include "../support/BenchPhotos.h"
 #include "osbridge/OSLib.h"
-
-#include <exiv2/exiv2.hpp>
 
 #include <QFile>
 #include <QImageReader>
@@ -43,12 +42,7 @@ fs::path Photo(int orientation) {
     QImageWriter writer(QFile::decodeName(file.c_str()), "jpeg");
     writer.setQuality(90);
     writer.write(image);
-    auto metadata = Exiv2::ImageFactory::open(file.string());
-    metadata->readMetadata();
-    Exiv2::ExifData exif;
-    exif["Exif.Image.Orientation"] = uint16_t(orientation);
-    metadata->setExifData(exif);
-    metadata->writeMetadata();
+    BenchPhotos::SetOrientation(file, orientation);
   }
   return file;
 }

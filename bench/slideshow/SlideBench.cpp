@@ -1,7 +1,7 @@
 // The picture of the next slide, made on the show window's worker (the thumbnail maker at the
-// view's size) from a 24-megapixel JPEG for a 1920 x 1080 and a 3840 x 2160 view, against a bare
-// QImageReader decode with setScaledSize and setAutoTransform to the same fitted size, in turn
-// (target: within 1.2 x). Then, reported only: the main thread's part of a change with the
+// view's size) from a 24-megapixel JPEG for a 1920 x 1080 and a 3840 x 2160 view (at 4K also
+// stored turned, EXIF orientation 6), against a bare QImageReader decode with setScaledSize and
+// setAutoTransform to the same fitted size, in turn (target: within 1.2 x, the "target" counter). Then, reported only: the main thread's part of a change with the
 // picture prepared (the view's OpenImage and the transition applier's construction) at
 // 1920 x 1080, beside one dissolve frame at that size.
 #include "../support/AlternatingPair.h"
@@ -22,41 +22,61 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <string>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path& Photo() {
-  static const fs::path file = [] {
+// The 6000 x 4000 photo tagged with an EXIF orientation (1: stored upright, 6: a camera held
+// upright, turned a quarter when shown), written once per orientation.
+const fs::path& Photo(int orientation = 1) {
+  static std::map<int, fs::path> files;
+  fs::path& file = files[orientation];
+  if (file.empty()) {
     const fs::path folder = fs::path(QDir::tempPath().toStdString()) / "orvel_slide_bench";
     fs::create_directories(folder);
-    const fs::path path = folder / "photo24mp.jpg";
-    BenchPhotos::WriteJpeg(path, BenchPhotos::Photo(6000, 4000));
-    return path;
-  }();
+    file = folder / ("photo24mp_" + std::to_string(orientation) + ".jpg");
+    BenchPhotos::WriteJpeg(file, BenchPhotos::Photo(6000, 4000));
+    BenchPhotos::SetOrientation(file, orientation);
+  }
   return file;
 }
 
-// The size a 6000 x 4000 picture is fitted to in a view, never enlarged.
-QSize Fitted(QSize view) { return QSize(6000, 4000).scaled(view, Qt::KeepAspectRatio); }
+// The size the photo is shown at in a view, upright and never enlarged.
+QSize Fitted(QSize view, int orientation) {
+  return (orientation >= 5 ? QSize(4000, 6000) : QSize(6000, 4000)).scaled(view, Qt::KeepAspectRatio);
+}
+
+constexpr double kTarget = 1.2;
 
 void BM_PrepareNext(benchmark::State& state) {
   const QSize view(int(state.range(0)), int(state.range(1)));
-  const fs::path& photo = Photo();
+  const int orientation = int(state.range(2));
+  const fs::path& photo = Photo(orientation);
+  const QSize fitted = Fitted(view, orientation);
   AlternatingPair::Run(
-      state, "prepare",
-      [&] { return ThumbnailMaker::Make(photo, view.width(), view.height()).size() == Fitted(view); },
+      state, "prepare", [&] { return ThumbnailMaker::Make(photo, view.width(), view.height()).size() == fitted; },
       "bare_reader",
       [&] {
         QImageReader reader(QFile::decodeName(QByteArray::fromStdString(photo.native())));
         reader.setAutoTransform(true);
-        reader.setScaledSize(Fitted(view));
-        return reader.read().size() == Fitted(view);
+        // The reader scales before it turns the picture upright.
+        reader.setScaledSize(orientation >= 5 ? fitted.transposed() : fitted);
+        return reader.read().size() == fitted;
       });
+  state.counters["target"] = kTarget;
 }
-BENCHMARK(BM_PrepareNext)->Args({1920, 1080})->Args({3840, 2160})->UseManualTime()->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareNext)
+    ->ArgNames({"w", "h", "orientation"})
+    ->Args({1920, 1080, 1})
+    ->Args({3840, 2160, 1})
+    ->Args({3840, 2160, 6})
+    ->UseManualTime()
+    ->Iterations(8)
+    ->Unit(benchmark::kMillisecond);
 
 // The view with its protected step in reach.
 class BenchSlideView : public MivoSlideView {

@@ -34,6 +34,16 @@ inline void WriteJpeg(const std::filesystem::path& file, const QImage& image) {
   writer.write(image);
 }
 
+// Stores an EXIF orientation (1-8) in the file, replacing its EXIF data.
+inline void SetOrientation(const std::filesystem::path& file, int orientation) {
+  auto metadata = Exiv2::ImageFactory::open(file.string());
+  metadata->readMetadata();
+  Exiv2::ExifData exif;
+  exif["Exif.Image.Orientation"] = uint16_t(orientation);
+  metadata->setExifData(exif);
+  metadata->writeMetadata();
+}
+
 // Writes the first file and copies it under count - 1 more names.
 inline std::vector<std::filesystem::path> Copies(const std::filesystem::path& folder, const std::string& stem,
                                                  int count, const std::filesystem::path& first) {

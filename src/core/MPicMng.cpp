@@ -83,8 +83,9 @@ QImage Allocate(int width, int height) {
 
 int DotsPerMeter(int64_t factor) { return static_cast<int>(std::lround(72.0 * static_cast<double>(factor) / 0.0254)); }
 
-QImage MakePicture(int64_t width, int64_t height, int64_t depth, int64_t hFactor, int64_t vFactor,
-                   bool transparent) {
+enum class Fill { White, Transparent, None };
+
+QImage MakePicture(int64_t width, int64_t height, int64_t depth, int64_t hFactor, int64_t vFactor, Fill fill) {
   if (width < 1 || height < 1) throw UnsupportedOperationException(QStringLiteral("A side below 1 pixel"));
   if (depth != 32) throw UnsupportedOperationException(QStringLiteral("Only 32-bit pictures are made"));
   if (width > kMaxPictureBytes / 4 / height) {
@@ -92,19 +93,16 @@ QImage MakePicture(int64_t width, int64_t height, int64_t depth, int64_t hFactor
   }
   QImage picture = Allocate(static_cast<int>(width), static_cast<int>(height));
   if (picture.isNull()) throw OutOfMemoryException(QStringLiteral("No memory for the picture"));
-  picture.fill(transparent ? Qt::transparent : Qt::white);
+  if (fill != Fill::None) picture.fill(fill == Fill::Transparent ? Qt::transparent : Qt::white);
   picture.setDotsPerMeterX(DotsPerMeter(hFactor));
   picture.setDotsPerMeterY(DotsPerMeter(vFactor));
   return picture;
 }
 
-}  // namespace
-
-QImage NewMPicture(int64_t width, int64_t height, int64_t depth, int64_t hFactor, int64_t vFactor,
-                   bool transparent) {
+QImage NewPicture(int64_t width, int64_t height, int64_t depth, int64_t hFactor, int64_t vFactor, Fill fill) {
   EnsureInstances();
   try {
-    return MakePicture(width, height, depth, hFactor, vFactor, transparent);
+    return MakePicture(width, height, depth, hFactor, vFactor, fill);
   } catch (const std::exception& e) {
     std::exception_ptr cause = std::current_exception();
     if (dynamic_cast<const std::bad_alloc*>(&e)) {
@@ -117,6 +115,15 @@ QImage NewMPicture(int64_t width, int64_t height, int64_t depth, int64_t hFactor
                                  0, cause);
   }
 }
+
+}  // namespace
+
+QImage NewMPicture(int64_t width, int64_t height, int64_t depth, int64_t hFactor, int64_t vFactor,
+                   bool transparent) {
+  return NewPicture(width, height, depth, hFactor, vFactor, transparent ? Fill::Transparent : Fill::White);
+}
+
+QImage NewMPictureToOverwrite(int64_t width, int64_t height) { return NewPicture(width, height, 32, 1, 1, Fill::None); }
 
 void Released(int64_t id) {
   Registry& r = State();

@@ -24,6 +24,10 @@ inline constexpr int64_t kMaxPictureBytes = int64_t{1} << 30;
 QImage NewMPicture(int64_t width, int64_t height, int64_t depth, int64_t hFactor, int64_t vFactor,
                    bool transparent = false);
 
+// The same 72-dpi picture with its pixels left unset, for a caller that writes every one of them
+// at once (a decoder): a large picture skips a pass over its whole buffer.
+QImage NewMPictureToOverwrite(int64_t width, int64_t height);
+
 // Moves the record of id out of the registry (into the released records in debug mode). An
 // unknown id changes nothing.
 void Released(int64_t id);

@@ -188,15 +188,15 @@ std::optional<QImage> DecodePicture(QIODevice* device, int boxWidth, int boxHeig
 // Reads a JPEG (the file or an embedded thumbnail) at the smallest reduced scale that covers
 // storedTarget, upright, scaled down once to the upright target. A null picture when the data
 // fails, or, with requireIntact, is damaged anywhere.
-QImage ReadReduced(JpegDecoder& decoder, const QSize& storedTarget, int orientation, bool requireIntact) {
-  if (decoder.ScaleToCover(storedTarget) != JpegDecoder::Status::Ok) return {};
+QImage ReadReduced(JpegDecoder& decoder, const QSize& storedTarget, int orientation, bool requireIntact,
+                   JpegDecoder::Steps steps) {
+  if (decoder.ScaleToCover(storedTarget, steps) != JpegDecoder::Status::Ok) return {};
   const QSize decoded = decoder.Size();
   if (requireIntact && (decoded.width() < storedTarget.width() || decoded.height() < storedTarget.height()))
     return {};
   QImage picture(PictureTurn::UprightSize(decoded, orientation), QImage::Format_ARGB32_Premultiplied);
   if (picture.isNull()) return {};
-  // Rows a truncated file lacks stay white.
-  picture.fill(Qt::white);
+  // Every pixel is written (rows a truncated file lacks come out white): no fill first.
   if (decoder.ReadUprightInto(picture, orientation) != JpegDecoder::Status::Ok) return {};
   if (requireIntact && decoder.Damaged()) return {};
   // Every pixel is opaque, so the pixels are already RGB32: the cache then stores no alpha.
@@ -211,7 +211,7 @@ QImage ReadReduced(JpegDecoder& decoder, const QSize& storedTarget, int orientat
 // thumbnail is passed over silently. Nothing when the general decoder is to decide (not a
 // JPEG, a colour model this decoder leaves alone, a decode that failed); a null picture when
 // the picture is too large to decode.
-std::optional<QImage> ReducedJpeg(const fs::path& file, int boxWidth, int boxHeight) {
+std::optional<QImage> ReducedJpeg(const fs::path& file, int boxWidth, int boxHeight, JpegDecoder::Steps steps) {
   JpegDecoder decoder(file);
   if (decoder.ReadHeader() != JpegDecoder::Status::Ok) return std::nullopt;
   const QSize stored = decoder.Size();
@@ -226,14 +226,32 @@ std::optional<QImage> ReducedJpeg(const fs::path& file, int boxWidth, int boxHei
   if (QByteArray embedded = previews.JpegCovering(storedTarget, stored); !embedded.isEmpty()) {
     JpegDecoder thumbnail(std::move(embedded));
     if (thumbnail.ReadHeader() == JpegDecoder::Status::Ok) {
-      QImage made = ReadReduced(thumbnail, storedTarget, orientation, true);
+      QImage made = ReadReduced(thumbnail, storedTarget, orientation, true, steps);
       if (!made.isNull()) return made;
     }
   }
   ++pictureDecodes;
-  QImage made = ReadReduced(decoder, storedTarget, orientation, false);
+  QImage made = ReadReduced(decoder, storedTarget, orientation, false, steps);
   if (made.isNull()) return std::nullopt;
   return made;
+}
+
+// The picture step: the file's upright picture decoded to fit the box. Nothing when the
+// readers do not take the file (device then holds it open, when it opened); a null picture when
+// it failed.
+std::optional<QImage> DecodeFitting(const fs::path& file, int boxWidth, int boxHeight, JpegDecoder::Steps steps,
+                                    std::unique_ptr<QFile>& device) {
+  std::optional<QImage> picture;
+  if (!plainJpegs.load()) picture = ReducedJpeg(file, boxWidth, boxHeight, steps);
+  if (picture) return picture;
+  device = OpenFile(file);
+  if (!device) return std::nullopt;
+  return DecodePicture(device.get(), boxWidth, boxHeight);
+}
+
+bool IsRegularFile(const fs::path& file, struct stat& st) {
+  // Only regular files: opening a pipe or a device could block or never end.
+  return !file.empty() && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 struct Thumbnailer {
@@ -449,10 +467,8 @@ fs::path CacheEntry(const QString& url, int bucket) {
 }
 
 QImage Make(const fs::path& file, int width, int height) {
-  if (file.empty() || width <= 0 || height <= 0) return {};
   struct stat st {};
-  // Only regular files: opening a pipe or a device could block or never end.
-  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  if (width <= 0 || height <= 0 || !IsRegularFile(file, st)) return {};
   const QString url = FileUrl(file);
   const QString mtime = QString::number(static_cast<qint64>(st.st_mtim.tv_sec));
   const int longer = std::max(width, height);
@@ -468,14 +484,12 @@ QImage Make(const fs::path& file, int width, int height) {
 
   const int boxWidth = bucket ? bucket : width;
   const int boxHeight = bucket ? bucket : height;
-  std::optional<QImage> picture;
-  if (!plainJpegs.load()) picture = ReducedJpeg(file, boxWidth, boxHeight);
+  // A cache bucket's entry keeps the halvings it was always made with; a larger picture, which
+  // is never stored, takes the nearest eighth.
   std::unique_ptr<QFile> device;
-  if (!picture) {
-    device = OpenFile(file);
-    if (!device) return {};
-    picture = DecodePicture(device.get(), boxWidth, boxHeight);
-  }
+  const std::optional<QImage> picture = DecodeFitting(
+      file, boxWidth, boxHeight, bucket ? JpegDecoder::Steps::Halvings : JpegDecoder::Steps::Eighths, device);
+  if (!picture && !device) return {};
   if (picture) {
     if (picture->isNull()) RecordFailure(file, url, mtime);
     else if (!entry.empty() && !IsInside(file, ThumbnailRoot())) WriteCacheEntry(entry, *picture, url, mtime);
@@ -494,6 +508,14 @@ QImage Make(const fs::path& file, int width, int height) {
   if (!made) return {};
   if (made->isNull()) RecordFailure(file, url, mtime);
   return *made;
+}
+
+QImage Decode(const fs::path& file, int width, int height) {
+  struct stat st {};
+  if (width <= 0 || height <= 0 || !IsRegularFile(file, st)) return {};
+  std::unique_ptr<QFile> device;
+  const std::optional<QImage> picture = DecodeFitting(file, width, height, JpegDecoder::Steps::Eighths, device);
+  return picture ? FitInside(*picture, width, height) : QImage();
 }
 
 }  // namespace ThumbnailMaker

@@ -27,6 +27,11 @@ namespace ThumbnailMaker {
 // A null picture when no thumbnail can be made (missing file, unknown type, failure).
 QImage Make(const std::filesystem::path& file, int width, int height);
 
+// The picture step of Make alone: the file's upright picture decoded to fit inside (width,
+// height), never enlarged, a JPEG at the nearest reduced scale that covers it; no cache, no
+// failure record, no other program. Null when the file holds no picture the readers decode.
+QImage Decode(const std::filesystem::path& file, int width, int height);
+
 // How long a ".thumbnailer" program may run (10 s unless a test shortens it).
 void SetThumbnailerTimeout(std::chrono::milliseconds timeout);
 

@@ -2,6 +2,7 @@
 
 #include "osbridge/PictureTurn.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <vector>
@@ -137,15 +138,16 @@ JpegDecoder::Status JpegDecoder::ReadHeader() {
   return Status::Ok;
 }
 
-JpegDecoder::Status JpegDecoder::ScaleToCover(const QSize& box) {
+JpegDecoder::Status JpegDecoder::ScaleToCover(const QSize& box, Steps steps) {
   State* s = state_.get();
   if (!s->created) return Status::Failed;
   if (setjmp(s->error.jump)) return Status::Failed;
-  for (const unsigned denominator : {8u, 4u, 2u, 1u}) {
-    s->info.scale_num = 1;
-    s->info.scale_denom = denominator;
+  // Eighths of the picture, smallest first; the halvings are 1, 2 and 4 eighths.
+  for (unsigned eighths = 1; eighths <= 8; eighths = steps == Steps::Eighths ? eighths + 1 : eighths * 2) {
+    s->info.scale_num = eighths;
+    s->info.scale_denom = 8;
     jpeg_calc_output_dimensions(&s->info);
-    if (denominator == 1 || (int(s->info.output_width) >= box.width() && int(s->info.output_height) >= box.height()))
+    if (eighths == 8 || (int(s->info.output_width) >= box.width() && int(s->info.output_height) >= box.height()))
       break;
   }
   size_ = QSize(static_cast<int>(s->info.output_width), static_cast<int>(s->info.output_height));
@@ -167,7 +169,12 @@ JpegDecoder::Status JpegDecoder::ReadInto(QImage& picture) {
     if (jpeg_read_scanlines(&s->info, &row, 1) != 1) break;  // the file ends early
   }
   s->complete = s->info.output_scanline == s->info.output_height;
-  if (s->complete) jpeg_finish_decompress(&s->info);
+  if (s->complete) {
+    jpeg_finish_decompress(&s->info);
+  } else {
+    for (int y = static_cast<int>(s->info.output_scanline); y < size_.height(); ++y)
+      std::memset(bits + stride * y, 0xFF, size_t(size_.width()) * 4);
+  }
   return Status::Ok;
 }
 
@@ -199,6 +206,14 @@ JpegDecoder::Status JpegDecoder::ReadUprightInto(QImage& picture, int orientatio
     PictureTurn::PlaceRows(s->run.data(), stride, first, count, size_, orientation, picture);
   }
   s->complete = s->info.output_scanline == s->info.output_height;
-  if (s->complete) jpeg_finish_decompress(&s->info);
+  if (s->complete) {
+    jpeg_finish_decompress(&s->info);
+    return Status::Ok;
+  }
+  // The rows the file lacks, turned like the others.
+  std::memset(s->run.data(), 0xFF, s->run.size());
+  for (int first = static_cast<int>(s->info.output_scanline); first < size_.height(); first += kRun)
+    PictureTurn::PlaceRows(s->run.data(), stride, first, std::min(kRun, size_.height() - first), size_, orientation,
+                           picture);
   return Status::Ok;
 }

@@ -27,11 +27,14 @@ class JpegDecoder {
   Status ReadHeader();
   // The size of the picture the next read produces: the stored size, or the reduced one.
   QSize Size() const { return size_; }
-  // After ReadHeader: picks the smallest of the library's reduced scales (1/8, 1/4, 1/2) whose
-  // picture still covers box (stored orientation) in both directions; full size when none does.
-  Status ScaleToCover(const QSize& box);
-  // Decodes into picture, a Format_ARGB32_Premultiplied image of Size(); rows the file lacks
-  // (a truncated file) keep what the picture held.
+  // The reduced scales to choose from: the halvings (1/8, 1/4, 1/2), or every eighth (1/8 to
+  // 7/8), which the library also decodes for a fraction of the full cost.
+  enum class Steps { Halvings, Eighths };
+  // After ReadHeader: picks the smallest of the reduced scales whose picture still covers box
+  // (stored orientation) in both directions; full size when none does.
+  Status ScaleToCover(const QSize& box, Steps steps = Steps::Halvings);
+  // Decodes into picture, a Format_ARGB32_Premultiplied image of Size() whose pixels need not
+  // be set beforehand; rows the file lacks (a truncated file) come out opaque white.
   Status ReadInto(QImage& picture);
   // The same, turned upright by an EXIF orientation while decoding: picture is a
   // Format_ARGB32_Premultiplied image of PictureTurn::UprightSize(Size(), orientation).

@@ -57,7 +57,7 @@ bool ReadyToDecode(PictureFile& file, const fs::path& item) {
 QImage Upright(const QImage& stored, int64_t orientation) {
   if (orientation < 2 || orientation > 8) return stored;
   const QSize size = PictureTurn::UprightSize(stored.size(), int(orientation));
-  QImage upright = MPicMng::NewMPicture(size.width(), size.height(), 32, 1, 1);
+  QImage upright = MPicMng::NewMPictureToOverwrite(size.width(), size.height());
   upright.setDotsPerMeterX(stored.dotsPerMeterX());
   upright.setDotsPerMeterY(stored.dotsPerMeterY());
   for (int y = 0; y < stored.height(); y += PictureTurn::kRowsPerRun)
@@ -73,7 +73,8 @@ std::optional<QImage> DecodeJpeg(const fs::path& item, int64_t orientation) {
   if (header == JpegDecoder::Status::NotHandled) return std::nullopt;
   if (header == JpegDecoder::Status::Failed) return QImage();
   const QSize size = PictureTurn::UprightSize(decoder.Size(), int(orientation));
-  QImage picture = MPicMng::NewMPicture(size.width(), size.height(), 32, 1, 1);
+  // The decoder writes every pixel (white where a cut file ends).
+  QImage picture = MPicMng::NewMPictureToOverwrite(size.width(), size.height());
   if (decoder.ReadUprightInto(picture, int(orientation)) != JpegDecoder::Status::Ok) return QImage();
   return picture;
 }

@@ -11,8 +11,10 @@
 
 #include <QFile>
 #include <QImageWriter>
+#include <chrono>
 #include <cmath>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -57,6 +59,13 @@ CPicture::CPicture(QImage picture, fs::path sourceFile) {
   prID_ = IDCounter().Up();
 }
 
+CPicture::CPicture(Coming coming, fs::path sourceFile) : CPicture(QImage(), std::move(sourceFile)) {
+  prWidth_ = coming.size.width();
+  prHeight_ = coming.size.height();
+  prMemSize_ = prWidth_ * prHeight_ * 32 / 8;
+  coming_ = std::move(coming.picture);
+}
+
 CPicture::CPicture(int64_t width, int64_t height)
     : CPicture(MPicMng::NewMPicture(width, height, 32, 1, 1), fs::path()) {}
 
@@ -73,6 +82,18 @@ QImage CPicture::Picture(bool readOnly) {
   const int64_t start = Clock::Microseconds();
   if (!sourcePicture_.isNull()) return sourcePicture_;
 
+  if (coming_.valid()) {
+    const std::shared_future<QImage> coming = std::exchange(coming_, {});
+    try {
+      sourcePicture_ = coming.get();
+    } catch (const std::future_error&) {
+      // The decode never ran (its worker stopped first): the source file below.
+    }
+    if (!sourcePicture_.isNull()) {
+      LogMng::AddToLog(kCPictureSender, QStringLiteral("Load: decoded ahead=") + CPictureFileName(sourceFile_) + ElapsedMsText(start));
+      return sourcePicture_;
+    }
+  }
   if (tempFile_ && CPictureFileExists(tempFile_->Path())) {
     const fs::path& swap = tempFile_->Path();
     // Our own PNG, alpha included: a reader that drew it onto white would lose transparency
@@ -101,7 +122,14 @@ std::unique_ptr<QPainter> CPicture::Graphics() {
 
 QImage CPicture::RGBSurface() { return Picture(true); }
 
+bool CPicture::IsComing() const {
+  return sourcePicture_.isNull() && coming_.valid() &&
+         coming_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+}
+
 void CPicture::ReleaseNow() {
+  // A picture still coming is not held here yet: the next use decodes the source file.
+  coming_ = {};
   if (sourcePicture_.isNull()) return;
   if (sourcePicture_.paintingActive()) {
     throw UnsupportedOperationException(QStringLiteral("CPicture released while a painter draws on it"));

@@ -5,7 +5,8 @@
 // The swap file comes back exactly as it went out, transparency included; the source file is
 // decoded again onto opaque white, like any picture the viewer opens by default.
 //
-// Not locked: use one CPicture from one thread at a time. Only the identity counter is shared.
+// Not locked: use one CPicture from one thread at a time. Only the identity counter is shared,
+// and the future of a picture decoded on a worker.
 #include "core/LiveObjects.h"
 #include "core/TempFolderItem.h"
 
@@ -13,6 +14,7 @@
 #include <QPainter>
 #include <cstdint>
 #include <filesystem>
+#include <future>
 #include <memory>
 
 class CPicture : public LiveObjects::Counted<CPicture> {
@@ -28,6 +30,14 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   // instance without a picture. Made with a file only, it starts out of memory and its
   // Width, Height and MemSize stay 0.
   CPicture(QImage picture, std::filesystem::path sourceFile);
+  // A picture decoded elsewhere (on a worker) from sourceFile, of that upright size. The first
+  // use of the pixels waits for it; a decode that ended without a picture (or never ran) makes
+  // that use decode the source file itself.
+  struct Coming {
+    std::shared_future<QImage> picture;
+    QSize size;
+  };
+  CPicture(Coming coming, std::filesystem::path sourceFile);
   // A new opaque white picture; the allocator's ErrMng::OrvelException passes through.
   CPicture(int64_t width, int64_t height);
   ~CPicture();
@@ -71,6 +81,8 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   bool ReleaseInto(WrittenSwap& written);
 
   bool IsOnMemory() const { return !sourcePicture_.isNull(); }
+  // Whether a use of the pixels would now wait for the decode on the worker.
+  bool IsComing() const;
   bool Initted() const { return prID_ > 0; }
   bool IsCorrectID(int64_t id) const { return id == prID_; }
   // True once the picture may differ from its source file; never goes back to False.
@@ -93,4 +105,6 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   int64_t prID_ = 0;
   std::unique_ptr<TempFolderItem> tempFile_;
   QImage sourcePicture_;
+  // Valid until the picture decoded elsewhere has been taken (or the picture released).
+  std::shared_future<QImage> coming_;
 };

@@ -17,6 +17,7 @@
 #include <QShowEvent>
 
 #include <algorithm>
+#include <utility>
 
 using Coordinates::sRect;
 
@@ -63,15 +64,43 @@ ImgViewGeometry& MivoImgView::Geo() {
   return geo_;
 }
 
-void MivoImgView::SetImage(const QImage& picture) {
+void MivoImgView::SetImage(const QImage& picture, bool fitNext) {
+  preview_ = QImage();
+  comingPicture_ = nullptr;
   image_ = picture;
   if (image_.isNull())
     geo_.ClearPicture();
   else
     geo_.SetPictureSize(image_.width(), image_.height());
   refused_.reset();
-  CreateResiedImage();
+  // A copy at the present scale would be dropped by the fit at once: for a large picture, a
+  // buffer of its full size filled for nothing.
+  if (fitNext)
+    DropResizedImage();
+  else
+    CreateResiedImage();
   ImageStored();
+}
+
+void MivoImgView::SetPreview(const QImage& preview, int64_t width, int64_t height, std::function<QImage()> picture) {
+  if (preview.isNull() || width < 1 || height < 1) {
+    SetImage(QImage());
+    return;
+  }
+  image_ = QImage();
+  preview_ = preview;
+  comingPicture_ = std::move(picture);
+  geo_.SetPictureSize(width, height);
+  refused_.reset();
+  // The owner sets the scale next (a fit, at first): the paint makes the copy for it.
+  DropResizedImage();
+  ImageStored();
+}
+
+void MivoImgView::TakePicture() {
+  if (preview_.isNull()) return;
+  const std::function<QImage()> coming = std::exchange(comingPicture_, nullptr);
+  SetImage(coming ? coming() : QImage());
 }
 
 void MivoImgView::SetResizeScale(double v) {
@@ -96,7 +125,7 @@ int64_t MivoImgView::ScrollXMaximum() const { return Geo().ScrollXMaximum(); }
 int64_t MivoImgView::ScrollYMaximum() const { return Geo().ScrollYMaximum(); }
 
 void MivoImgView::SetScalAuto(double maxScale) {
-  if (image_.isNull()) return;
+  if (ShownImage().isNull()) return;
   const ImgViewGeometry::FitResult result = Geo().SetScalAuto(maxScale);
   if (result.scaleChanged) RaiseScaleChanged();
   if (result.scrollChanged) RaiseScrollChanged();
@@ -133,13 +162,14 @@ void MivoImgView::SelectRect(sRect r) {
 }
 
 void MivoImgView::SelectAll() {
-  if (image_.isNull()) return;
+  if (ShownImage().isNull()) return;
   SelectRect(ImageSourceRect());
 }
 
 void MivoImgView::SelectNone() { SelectRect({}); }
 
-QImage MivoImgView::SelectionImage() const {
+QImage MivoImgView::SelectionImage() {
+  TakePicture();
   const sRect s = Selection();
   if (image_.isNull() || s.w < 1 || s.h < 1) return {};
   QImage out = MPicMng::NewMPicture(s.w, s.h, 32, 1, 1);
@@ -148,12 +178,13 @@ QImage MivoImgView::SelectionImage() const {
   return out;
 }
 
-QImage MivoImgView::CopiedImage() const {
+QImage MivoImgView::CopiedImage() {
   const QImage part = SelectionImage();
   return part.isNull() ? image_ : part;
 }
 
-QImage MivoImgView::DisplayImage() const {
+QImage MivoImgView::DisplayImage() {
+  TakePicture();
   if (image_.isNull()) return {};
   const sRect r = ToSourceRect(ImageArea());
   if (r.w < 1 || r.h < 1) return {};
@@ -167,20 +198,22 @@ QImage MivoImgView::DisplayImage() const {
 
 void MivoImgView::CreateResiedImage() {
   DropResizedImage();
-  if (image_.isNull()) return;
+  const QImage& shown = ShownImage();
+  if (shown.isNull()) return;
   const double sf = ScaleFactor();
   const double a = ResizeScale() * sf;
   if (a > 2.0) return;
-  const CacheKey key{image_.cacheKey(), ResizeScale(), sf};
+  const CacheKey key{shown.cacheKey(), ResizeScale(), sf};
   if (refused_ == key) return;
-  const double pw = a * double(image_.width());
-  const double ph = a * double(image_.height());
+  // Sized from the picture's own size: a stand-in is stretched to it.
+  const double pw = a * double(geo_.PictureWidth());
+  const double ph = a * double(geo_.PictureHeight());
   const int64_t w = ViewTrunc(std::max(1.0, pw));
   const int64_t h = ViewTrunc(std::max(1.0, ph));
   try {
     QImage cache = MPicMng::NewMPicture(w, h, 32, ViewTrunc(sf), ViewTrunc(sf));
     LogMng::AddToLog(kViewSender, QStringLiteral("Resized"));
-    FillResized(cache, image_);
+    FillResized(cache, shown);
     cache.setDevicePixelRatio(sf);
     resized_ = std::move(cache);
     resizedSf_ = sf;
@@ -207,7 +240,8 @@ void MivoImgView::PaintView(QPainter& g) {
   g.setFont(QApplication::font());
   const int64_t gw = width();
   const int64_t gh = height();
-  if (image_.isNull()) {
+  const QImage& shown = ShownImage();
+  if (shown.isNull()) {
     PenDrawing::FillRect(g, 0, 0, gw, gh, BackgroundColor);
   } else {
     const ImgViewGeometry& geo = Geo();
@@ -219,7 +253,7 @@ void MivoImgView::PaintView(QPainter& g) {
     if (resized_.isNull() && !buttonHeld) CreateResiedImage();
     // The view paints opaquely: see-through parts of the picture show the background, not
     // whatever the window held there before.
-    if (image_.hasAlphaChannel()) PenDrawing::FillRect(g, dst.x, dst.y, dst.w, dst.h, BackgroundColor);
+    if (shown.hasAlphaChannel()) PenDrawing::FillRect(g, dst.x, dst.y, dst.w, dst.h, BackgroundColor);
     if (!resized_.isNull()) {
       g.setRenderHint(QPainter::SmoothPixmapTransform, false);
       const Coordinates::sPoint at =
@@ -227,8 +261,11 @@ void MivoImgView::PaintView(QPainter& g) {
       g.drawImage(QPointF(double(at.x), double(at.y)), resized_);
     } else {
       g.setRenderHint(QPainter::SmoothPixmapTransform, !buttonHeld);
-      g.drawImage(QRectF(double(dst.x), double(dst.y), double(dst.w), double(dst.h)), image_,
-                  QRectF(double(src.x), double(src.y), double(src.w), double(src.h)));
+      // Picture pixels to the shown picture's own (a stand-in is smaller).
+      const double kx = double(shown.width()) / double(geo.PictureWidth());
+      const double ky = double(shown.height()) / double(geo.PictureHeight());
+      g.drawImage(QRectF(double(dst.x), double(dst.y), double(dst.w), double(dst.h)), shown,
+                  QRectF(double(src.x) * kx, double(src.y) * ky, double(src.w) * kx, double(src.h) * ky));
     }
     g.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (const sRect& band : geo.BackgroundArea()) PenDrawing::FillRect(g, band.x, band.y, band.w, band.h, BackgroundColor);

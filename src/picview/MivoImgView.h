@@ -88,9 +88,22 @@ class MivoImgView : public QWidget {
   QColor GuideColor{221, 221, 221};
 
   // The picture shown; a null picture for none. Setting it keeps scale, offsets, selection and
-  // guides, rebuilds the pre-scaled copy at once and does not repaint.
+  // guides, rebuilds the pre-scaled copy at once (unless the owner fits the picture next, which
+  // leaves the copy to the paint) and does not repaint.
   const QImage& Image() const { return image_; }
-  void SetImage(const QImage& picture);
+  void SetImage(const QImage& picture, bool fitNext = false);
+  // A smaller decode standing in for a picture of width x height that is not there yet: the
+  // view places, scales and scrolls as for the picture and paints the stand-in stretched over
+  // it, while Image() stays null. Whatever needs the picture's own pixels (the selected part, a
+  // copy, the visible part, an editor's source) first takes it from picture, which may wait for
+  // it. SetImage with the picture of that size replaces the stand-in and moves nothing.
+  void SetPreview(const QImage& preview, int64_t width, int64_t height, std::function<QImage()> picture);
+  // The stand-in while one is shown, else null.
+  const QImage& Preview() const { return preview_; }
+  // The picture, or the stand-in while there is one: what the view paints.
+  const QImage& ShownImage() const { return image_.isNull() ? preview_ : image_; }
+  // Takes the picture in place of the stand-in, waiting for it; nothing without a stand-in.
+  void TakePicture();
 
   // View points per picture pixel. A value not above 0 (NaN too) or equal to the current one
   // changes nothing; otherwise the offsets follow (the point at the centre stays) and
@@ -139,11 +152,11 @@ class MivoImgView : public QWidget {
   // New pictures: the selected part (parts outside the picture stay white), and the visible
   // part at the picture's own pixel size and resolution. Null without a picture or an empty
   // selection / visible part; an allocation failure throws ErrMng::OrvelException.
-  QImage SelectionImage() const;
-  QImage DisplayImage() const;
+  QImage SelectionImage();
+  QImage DisplayImage();
   // What Copy puts on the clipboard: the selected part, else the whole picture; null without
   // a picture.
-  QImage CopiedImage() const;
+  QImage CopiedImage();
 
   // A one-line label in the painter's pen colour and font with its left edge, centre or right
   // edge at x (hAlign 0, 1, 2) and its baseline, top, middle or bottom at y (vAlign 0, 1, 2, 3),
@@ -236,6 +249,8 @@ class MivoImgView : public QWidget {
 
   mutable ImgViewGeometry geo_;
   QImage image_;
+  QImage preview_;
+  std::function<QImage()> comingPicture_;
   QImage resized_;
   double resizedSf_ = 0;
   // A copy refused for the picture size limit is not asked for again until the picture, the

@@ -19,6 +19,7 @@ sRect MivoImgViewEdit::GetPreviewSourceArea() const {
 }
 
 QImage MivoImgViewEdit::GetPreviewSource() {
+  TakePicture();
   if (Image().isNull()) return {};
   const sRect a = GetPreviewSourceArea();
   if (a.w < 1 || a.h < 1) return {};

@@ -5,6 +5,9 @@
 // that GetPreviewOut hands out and the view paints it there, after its own drawing and before
 // the Paint event, until OnPreviewEnd.
 //
+// The source of a preview is the picture itself: a stand-in on show (SetPreview) is replaced by
+// it first.
+//
 // Main thread, except GetImage and GetSelectionRect: those return copies of the picture and the
 // selection kept under a lock and refreshed on the main thread at every change, so a worker
 // never reads the view while it changes.

@@ -14,13 +14,26 @@ std::atomic<EditablePicture::ThreadWatch> threadWatch{nullptr};
 
 }  // namespace
 
-EditablePicture::EditablePicture(int64_t maxUndo, QImage picture, std::filesystem::path file) {
-  if (picture.isNull() && file.empty())
-    ErrMng::LogError(kEditableSender, QStringLiteral("Inital error: P,Fが共に未指定です"));
+EditablePicture::EditablePicture(int64_t maxUndo, QImage picture, std::filesystem::path file)
+    : EditablePicture(maxUndo, [&] {
+        if (picture.isNull() && file.empty())
+          ErrMng::LogError(kEditableSender, QStringLiteral("Inital error: P,Fが共に未指定です"));
+        return std::make_shared<CPicture>(std::move(picture), std::move(file));
+      }()) {}
+
+EditablePicture::EditablePicture(int64_t maxUndo, CPicture::Coming coming, std::filesystem::path file)
+    : EditablePicture(maxUndo, std::make_shared<CPicture>(std::move(coming), std::move(file))) {}
+
+EditablePicture::EditablePicture(int64_t maxUndo, std::shared_ptr<CPicture> first) {
   // A damaged setting may hold a negative depth; the current state always needs its slot.
   CPicList.resize(size_t(std::max<int64_t>(0, maxUndo)) + 1);
-  CPicList[0] = std::make_shared<CPicture>(std::move(picture), std::move(file));
+  CPicList[0] = std::move(first);
   LastSavedCPicRef = CPicList[0];
+}
+
+bool EditablePicture::IsPictureComing() const {
+  const std::shared_ptr<CPicture> current = Current();
+  return current && current->IsComing();
 }
 
 void EditablePicture::SetThreadWatch(ThreadWatch watch) { threadWatch.store(watch); }

@@ -34,6 +34,8 @@ class EditablePicture {
   // state holds the picture, reloadable from file. Neither given logs
   // "Inital error: P,Fが共に未指定です" under "EditablePicture" and makes a state without one.
   EditablePicture(int64_t maxUndo, QImage picture, std::filesystem::path file);
+  // The same with the first state's picture decoded elsewhere from file (CPicture::Coming).
+  EditablePicture(int64_t maxUndo, CPicture::Coming coming, std::filesystem::path file);
   EditablePicture(const EditablePicture&) = delete;
   EditablePicture& operator=(const EditablePicture&) = delete;
 
@@ -62,6 +64,8 @@ class EditablePicture {
   // The current state's picture, loaded when it is out; null when there is none. forEdit marks
   // the state changed.
   QImage Picture(bool forEdit);
+  // Whether Picture would now wait for the first state's decode on a worker.
+  bool IsPictureComing() const;
   // Swaps the current state out of memory.
   void Release();
   // The current state's size as recorded when it was made; 0 for a state made without a picture.
@@ -101,6 +105,9 @@ class EditablePicture {
   bool MayWrite(const Owner& owner, const QString& sender) const;
   std::shared_ptr<CPicture> Current() const;
   static void Watch(const char* operation);
+
+  // The history with its first state in place.
+  EditablePicture(int64_t maxUndo, std::shared_ptr<CPicture> first);
 
   std::vector<std::shared_ptr<CPicture>> CPicList;
   int64_t CrIndex_ = 0;

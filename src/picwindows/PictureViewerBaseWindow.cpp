@@ -150,6 +150,9 @@ MivoImgViewEdit* PictureViewerBaseWindow::RequestViewEditor() {
 
 void PictureViewerBaseWindow::OpenSelectionInput(Coordinates::RectMember member) {
   MivoImgViewEdit* view = RequestViewEditor();
+  // The dialog works in the picture's own pixels: a stand-in on show gives way to it first.
+  if (view)
+    view->TakePicture();
   if (!view || view->Image().isNull())
     return;
   WinSelectionSize dialog(this);

@@ -132,6 +132,9 @@ bool PictureViewerBaseWindow::MPicCI_Action(const QString& item) {
 
 bool PictureViewerBaseWindow::ExecCIFilter(const std::shared_ptr<Object>& filter) {
   MivoImgViewEdit* view = RequestViewEditor();
+  // The filter previews in the view on the picture itself: a stand-in gives way to it first.
+  if (view)
+    view->TakePicture();
   if (!view || view->Image().isNull())
     return false;
   const QImage picture = CurrentPicture();

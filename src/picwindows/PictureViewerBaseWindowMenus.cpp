@@ -152,7 +152,8 @@ void PictureViewerBaseWindow::EnableMenuItems() {
   const std::shared_ptr<PictureWindowStatus> ws = vif_->Status();
   const std::shared_ptr<PictureViewerStatus> cs = CurrentStatus();
   const std::shared_ptr<EditablePicture> pic = cs->File ? cs->GetImg() : nullptr;
-  const bool hasPic = pic && !pic->Picture(false).isNull();
+  // A picture still being decoded counts as there: the pass must not wait for it.
+  const bool hasPic = pic && (pic->IsPictureComing() || !pic->Picture(false).isNull());
   const bool sel = cs->Selection.w >= 1 && cs->Selection.h > 0;
   const std::filesystem::path item = cs->File ? cs->File->FolderItem() : std::filesystem::path();
   const bool locked = hasPic && pic->IsLocked();

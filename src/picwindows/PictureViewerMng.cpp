@@ -14,6 +14,7 @@
 #include "files/FList.h"
 #include "files/OrvelFile.h"
 #include "osbridge/OSLib.h"
+#include "tasks/Task.h"
 #include "tasks/TaskMng.h"
 #include "viewer/ItemStatusStack.h"
 #include "viewer/ItemStatusTable.h"
@@ -152,6 +153,47 @@ QImage OpenPicture(const std::filesystem::path& item) {
     ErrMng::LogError(QStringLiteral("PictureViewerMng"), e);
     return {};
   }
+}
+
+namespace {
+
+// One picture decoded for a viewer tab; only the QImage crosses over, through the promise.
+class TLoadPicture : public Task {
+ public:
+  explicit TLoadPicture(std::filesystem::path item) : item_(std::move(item)) {}
+  QString FullTypeName() const override { return QStringLiteral("TLoadPicture"); }
+  std::shared_future<QImage> Picture() const { return picture_; }
+
+ protected:
+  void Open() override {
+    SetTaskName(QStringLiteral("TLoadPicture"));
+    SetVisible(false);
+  }
+  Variant RunTask(const Variant&) override {
+    promise_.set_value(OpenPicture(item_));
+    return {};
+  }
+
+ private:
+  const std::filesystem::path item_;
+  std::promise<QImage> promise_;
+  const std::shared_future<QImage> picture_ = promise_.get_future().share();
+};
+
+}  // namespace
+
+std::shared_future<QImage> OpenPictureLater(const std::filesystem::path& item, std::function<void()> landed) {
+  const std::shared_ptr<TLoadPicture> task = MakeTask<TLoadPicture>(item);
+  if (landed)
+    task->SetOnFinish(std::move(landed));
+  Loader()->AddTask(task);
+  return task->Picture();
+}
+
+std::shared_ptr<TaskMng> Loader() {
+  // Made once, thread-safely, on first use; lives for the run.
+  static const std::shared_ptr<TaskMng> loader = std::make_shared<TaskMng>(1, 5);
+  return loader;
 }
 
 std::shared_ptr<TaskMng> Background() {

@@ -2,13 +2,15 @@
 // The register of the picture viewers and their shared services: the list of open viewers
 // under a re-entrant lock, the one background task manager on which the viewers' picture edits
 // run, and the reading of a picture file for a viewer tab with the reader that the settings
-// choose.
+// choose, at once or on the loader's worker.
 #include "picwindows/ImgFileSaver.h"
 
 #include <QImage>
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 
 class FList;
@@ -53,6 +55,14 @@ bool CloseAllViewers(bool confirm);
 // that no installed reader knows; never throws (a failure is logged under "PictureViewerMng").
 // Any thread.
 QImage OpenPicture(const std::filesystem::path& item);
+
+// OpenPicture on the loader's worker (never behind the edits, which may wait for the picture):
+// the future gets the picture, then landed runs on the main thread. A picture still waited for
+// when the program quits never comes: its future then holds a broken promise. Main thread.
+std::shared_future<QImage> OpenPictureLater(const std::filesystem::path& item, std::function<void()> landed);
+// The task manager of those decodes: one worker, not shown in the task viewer; made by the
+// first call. Any thread.
+std::shared_ptr<TaskMng> Loader();
 
 // The task manager of the viewers' picture edits: one worker at priority 5, shown in the task
 // viewer; made by the first call. Any thread.

@@ -1,5 +1,6 @@
 #include "picwindows/PictureViewerStatus.h"
 
+#include "picwindows/PictureViewerInterface.h"
 #include "picwindows/PictureViewerMng.h"
 #include "picwindows/PictureViewerPictureEditor.h"
 #include "picwindows/PictureViewerSettings.h"
@@ -10,7 +11,10 @@
 #include "core/LogMng.h"
 #include "core/MPicMng.h"
 #include "files/OrvelFile.h"
+#include "files/ThumbnailMaker.h"
 #include "messages/MC.h"
+#include "osbridge/ImageMetadata.h"
+#include "osbridge/PictureFile.h"
 
 #include <exception>
 
@@ -18,6 +22,9 @@ namespace {
 
 const QString kStatusSender = QStringLiteral("PictureViewerStatus");
 constexpr int kThumbnailSide = 250;
+// A JPEG above this many pixels is decoded on a worker while a decode at the view's size shows
+// first: below it the whole decode takes a few tens of milliseconds.
+constexpr int64_t kDecodeLaterPixels = 4'000'000;
 
 // The raw bytes of a stored structure; a value that is no text of exactly the structure's
 // length is damaged.
@@ -65,7 +72,9 @@ void PictureViewerStatus::InitWithArchive(const QByteArray& archive) {
 }
 
 QImage PictureViewerStatus::GetThumbnail() {
-  if (!Thumb && File) {
+  // While the picture is decoded on a worker the viewer paints the tab's picture from what it
+  // shows: the file is not decoded once more for it.
+  if (!Thumb && File && !(Img && Img->IsPictureComing())) {
     QImage preview = File->Preview(kThumbnailSide, true, true);
     if (!preview.isNull())
       Thumb = std::make_shared<QImage>(std::move(preview));
@@ -86,6 +95,23 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
     return Img;
   if (!File)
     throw NilObjectException(QStringLiteral("PictureViewerStatus has no file"));
+  const int64_t maxUndo = PictureViewerSettings::MaxUndoCount.load();
+  if (File->Exists()) {
+    const std::filesystem::path item = File->FolderItem();
+    QByteArray format;
+    const QSize size = HeaderSize(item, &format);
+    if (format == "jpeg" && int64_t{size.width()} * size.height() > kDecodeLaterPixels) {
+      // The viewer showing this entry swaps the picture in once it is there.
+      auto landed = [self = weak_from_this()] {
+        const std::shared_ptr<PictureViewerStatus> entry = self.lock();
+        if (const auto viewer = entry ? PictureViewerMng::GetViewerFromStatus(entry) : nullptr)
+          viewer->Redraw();
+      };
+      Img = std::make_shared<EditablePicture>(
+          maxUndo, CPicture::Coming{PictureViewerMng::OpenPictureLater(item, std::move(landed)), size}, item);
+      return Img;
+    }
+  }
   QImage picture;
   if (File->Exists())
     picture = PictureViewerMng::OpenPicture(File->FolderItem());
@@ -93,9 +119,36 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
   std::filesystem::path item = File->FolderItem();
   if (item.empty())
     item = File->StoredTarget();
-  Img = std::make_shared<EditablePicture>(PictureViewerSettings::MaxUndoCount.load(), std::move(picture),
-                                          std::move(item));
+  Img = std::make_shared<EditablePicture>(maxUndo, std::move(picture), std::move(item));
   return Img;
+}
+
+QImage PictureViewerStatus::GetPreview(const QSize& box) {
+  if (!Img || !Img->IsPictureComing() || !File || box.isEmpty()) {
+    preview_ = QImage();
+    return {};
+  }
+  if (preview_.isNull() || previewBox_ != box) {
+    preview_ = ThumbnailMaker::Decode(File->FolderItem(), box.width(), box.height());
+    previewBox_ = box;
+  }
+  return preview_;
+}
+
+QSize PictureViewerStatus::HeaderSize(const std::filesystem::path& item, QByteArray* format) {
+  // Opened by its bytes: a name that is not UTF-8 must not be lost in a conversion.
+  PictureFile picture(item);
+  if (!picture.IsOpen())
+    return {0, 0};
+  QSize size = picture.Reader().size();
+  if (!size.isValid())
+    return {0, 0};
+  if (format)
+    *format = picture.Reader().format();
+  // Orientations 5 to 8 turn the picture a quarter.
+  if (ImageMetadata::Orientation(item) >= 5)
+    size.transpose();
+  return size;
 }
 
 void PictureViewerStatus::ReleaseImg() {

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QString>
 
+#include <filesystem>
 #include <memory>
 
 class OrvelFile;
@@ -37,7 +38,8 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
 
   QString GetDebugString() override { return {}; }
   // Thumb, made on first request: the file's preview (long side 250, a larger cached one
-  // accepted, the icon when there is none), else a blank opaque white 250 x 250 picture.
+  // accepted, the icon when there is none), else a blank opaque white 250 x 250 picture. While
+  // the picture is decoded on a worker it is that blank picture, which the viewer paints.
   QImage GetThumbnail() override;
   void InitAppearance(const std::shared_ptr<ItemStatus>&) override {}
   // A null picture drops Thumb, so the next GetThumbnail makes it again.
@@ -49,8 +51,16 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
 
   // The editable picture, made on first request with the undo depth the settings hold then and
   // the file's picture (none when the file is missing or unreadable); later calls return the
-  // same object. NilObjectException without a file.
+  // same object. NilObjectException without a file. A large JPEG is decoded on a worker
+  // (PictureViewerMng::OpenPictureLater): its picture is in once it has landed, and the viewer
+  // showing this entry is then redrawn; a use of the pixels before that waits for it.
   std::shared_ptr<EditablePicture> GetImg();
+  // While the picture is still being decoded on a worker: the picture decoded to fit box, never
+  // enlarged, kept for that box. Null once the picture is in, or when it cannot be made.
+  QImage GetPreview(const QSize& box);
+  // The upright size of a picture file from its header alone, and its format ("jpeg", ...);
+  // 0 x 0 when it cannot be read.
+  static QSize HeaderSize(const std::filesystem::path& item, QByteArray* format = nullptr);
   // Lets the current picture leave memory; the undo history stays.
   void ReleaseImg();
   // The gate of every edit of this entry's picture, made on first request and kept as long as
@@ -74,6 +84,8 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
 
  private:
   std::shared_ptr<PictureViewerPictureEditor> _Editor;
+  QImage preview_;
+  QSize previewBox_;
 };
 
 // Makes the entries of picture viewer tab tables.

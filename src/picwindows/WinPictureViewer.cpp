@@ -1,5 +1,6 @@
 #include "picwindows/WinPictureViewer.h"
 
+#include "picwindows/EditablePicture.h"
 #include "picwindows/PictureViewerInterface.h"
 #include "picwindows/PictureViewerMng.h"
 #include "picwindows/PictureViewerStatus.h"
@@ -12,8 +13,6 @@
 #include "core/Numbers.h"
 #include "files/OrvelFile.h"
 #include "messages/MC.h"
-#include "osbridge/ImageMetadata.h"
-#include "osbridge/PictureFile.h"
 #include "panels/PicEditServices.h"
 #include "picview/MivoImgViewEdit.h"
 #include "viewer/ItemStatusStack.h"
@@ -25,7 +24,6 @@
 
 #include <QEvent>
 #include <QFontDatabase>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
@@ -33,6 +31,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -47,18 +46,7 @@ QString Percent(double factor) { return QString::number(std::llround(factor * 10
 QSize HeaderSize(const std::shared_ptr<OrvelFile>& file) {
   if (!file || !file->Exists())
     return {0, 0};
-  const std::filesystem::path item = file->FolderItem();
-  // Opened by its bytes: a name that is not UTF-8 must not be lost in a conversion.
-  PictureFile picture(item);
-  if (!picture.IsOpen())
-    return {0, 0};
-  QSize size = picture.Reader().size();
-  if (!size.isValid())
-    return {0, 0};
-  // Orientations 5 to 8 turn the picture a quarter.
-  if (ImageMetadata::Orientation(item) >= 5)
-    size.transpose();
-  return size;
+  return PictureViewerStatus::HeaderSize(file->FolderItem());
 }
 
 }  // namespace
@@ -145,6 +133,18 @@ void WinPictureViewer::CreateControls() {
   mView_->Events.ScrollChanged = [this] { MView_ScrollChanged(); };
   mView_->Events.ScaleChanged = [this] { MView_ScaleChanged(); };
   mView_->installEventFilter(this);
+  // The launch benchmark's mark, off unless the environment asks for it: the first paint of a
+  // picture writes one line to standard error.
+  if (qEnvironmentVariableIsSet("ORVEL_SHOWN_MARK")) {
+    mView_->Events.Paint = [this, marked = false](QPainter&) mutable {
+      if (marked || mView_->ShownImage().isNull())
+        return;
+      marked = true;
+      std::fprintf(stderr, "orvel: picture shown %dx%d\n", mView_->ShownImage().width(),
+                   mView_->ShownImage().height());
+      std::fflush(stderr);
+    };
+  }
   connect(sbx_, &QScrollBar::valueChanged, this, [this] { SBX_ValueChanged(); });
   connect(sby_, &QScrollBar::valueChanged, this, [this] { SBY_ValueChanged(); });
   mScale_->ValueToAdjustedValue = [this](int64_t position) {
@@ -346,6 +346,10 @@ void WinPictureViewer::MUpdateTab(const std::shared_ptr<PictureWindowStatus>& st
     if (!entry)
       throw TypeMismatchException(QStringLiteral("a tab entry that is no PictureViewerStatus"));
     MivoTabItem& item = *items[static_cast<size_t>(i)];
+    // The tab on show: its picture starts decoding now, so that a large one's thumbnail is
+    // painted from the view below rather than decoded from the file here.
+    if (i == table->CrIndex() && entry->File)
+      entry->GetImg();
     // Exact compare: "a.jpg" and "A.jpg" are two files.
     const QString title = entry->GetDisplayName();
     if (item.Title != title)
@@ -375,11 +379,22 @@ void WinPictureViewer::MUpdatePanel(const std::shared_ptr<PictureViewerStatus>& 
   bool changed = false;
   bool pictureChanged = false;
   // A tab without a file (a new window waiting for a torn-off tab) shows no picture.
-  const QImage picture = st->File ? st->GetImg()->Picture(false) : QImage();
-  if (picture.cacheKey() != mView_->Image().cacheKey()) {
-    mView_->SetImage(picture);
-    changed = true;
-    pictureChanged = true;
+  const std::shared_ptr<EditablePicture> img = st->File ? st->GetImg() : nullptr;
+  const QImage preview = img ? PreviewToShow(st, *img) : QImage();
+  if (!preview.isNull()) {
+    if (preview.cacheKey() != mView_->Preview().cacheKey()) {
+      mView_->SetPreview(preview, img->Width(), img->Height(), [img] { return img->Picture(false); });
+      changed = true;
+      pictureChanged = true;
+    }
+  } else {
+    // Waits for a picture still being decoded.
+    const QImage picture = img ? img->Picture(false) : QImage();
+    if (picture.cacheKey() != mView_->Image().cacheKey() || !mView_->Preview().isNull()) {
+      mView_->SetImage(picture, st->Scale <= 0);
+      changed = true;
+      pictureChanged = true;
+    }
   }
   if (st->ScrollPosition.x != mView_->ScrollX() || st->ScrollPosition.y != mView_->ScrollY()) {
     mView_->SetScrollX(st->ScrollPosition.x);
@@ -422,6 +437,19 @@ void WinPictureViewer::MUpdatePanel(const std::shared_ptr<PictureViewerStatus>& 
       }
     }
   }
+}
+
+QImage WinPictureViewer::PreviewToShow(const std::shared_ptr<PictureViewerStatus>& st, EditablePicture& img) {
+  const double dpr = mView_->devicePixelRatioF();
+  // Null (and let go) once the picture is in.
+  const QImage preview =
+      st->GetPreview(QSize(int(std::ceil(mView_->width() * dpr)), int(std::ceil(mView_->height() * dpr))));
+  if (preview.isNull() || img.Width() < 1)
+    return {};
+  // Fitted, it serves until the picture is there; a zoom that asks for more device pixels than it
+  // has (100 %, a closer look) waits for the picture itself.
+  const double wanted = (st->Scale > 0 ? st->Scale : 0.0) * dpr * double(img.Width());
+  return wanted > double(preview.width()) + 1.0 ? QImage() : preview;
 }
 
 void WinPictureViewer::MUpdateScroll(const std::shared_ptr<PictureViewerStatus>& st) {
@@ -494,6 +522,6 @@ void WinPictureViewer::DrawThumbnail(QPainter* g) {
     return;
   const QRect all(0, 0, g->device()->width(), g->device()->height());
   g->fillRect(all, mView_->BackgroundColor);
-  if (!mView_->Image().isNull())
-    PicEditServices::PaintPicture(*g, mView_->Image(), 1.0);
+  if (!mView_->ShownImage().isNull())
+    PicEditServices::PaintPicture(*g, mView_->ShownImage(), 1.0);
 }

@@ -3,8 +3,10 @@
 // the picture view with its overlay scroll bars. The update from state places the three areas
 // from the window state's layout, mirrors the tab table in the bar and shows the current tab at
 // its zoom (fitting writes the fitted zoom back); the handlers write the user's zoom, scroll and
-// selection into the current tab and ask the controller to redraw. The window keeps no state of
-// its own. Main thread.
+// selection into the current tab and ask the controller to redraw. A large JPEG still being
+// decoded shows as a decode at the view's size (the tab's GetPreview) while the zoom asks for no
+// more pixels than it has; its landing redraws the window, which then shows the picture in its
+// place. The window keeps no state of its own. Main thread.
 #include "picwindows/PictureViewerBaseWindow.h"
 
 #include "widgets/MivoTabBar.h"
@@ -16,6 +18,7 @@
 
 class AdjustableSlider;
 class DefaultScrollBar;
+class EditablePicture;
 class ItemStatusStack;
 class MivoImgViewEdit;
 class PictureViewerStatus;
@@ -66,6 +69,9 @@ class WinPictureViewer : public PictureViewerBaseWindow {
   void MUpdateTab(const std::shared_ptr<PictureWindowStatus>& st);
   void MUpdatePanel(const std::shared_ptr<PictureViewerStatus>& st, const std::shared_ptr<PictureWindowStatus>& ws);
   void MUpdateScroll(const std::shared_ptr<PictureViewerStatus>& st);
+  // The stand-in to show while the tab's picture is decoded on a worker and the zoom asks for
+  // no more than its pixels; null otherwise (the picture itself is then shown).
+  QImage PreviewToShow(const std::shared_ptr<PictureViewerStatus>& st, EditablePicture& img);
   void MUpdateScaleSlider();
   // Repaints the left tab's thumbnail from the view and lets its picture leave memory.
   void TabSelectChanged(const std::shared_ptr<ItemStatusStack>& stack);

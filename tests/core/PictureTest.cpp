@@ -32,6 +32,14 @@ TEST(MPicMng, NewPictureIsOpaqueWhiteAt72DpiPerFactor) {
   EXPECT_EQ(Dpi(hi.dotsPerMeterX()), 144);
   EXPECT_EQ(Dpi(hi.dotsPerMeterY()), 72);
   EXPECT_EQ(MPicMng::NewMPicture(4, 4, 32, 1, 1, true).pixel(2, 2), qRgba(0, 0, 0, 0));
+
+  // A picture a decoder overwrites whole: the same kind, its pixels left unset, the same cap.
+  const QImage bare = MPicMng::NewMPictureToOverwrite(2000, 1500);
+  EXPECT_EQ(bare.size(), QSize(2000, 1500));
+  EXPECT_EQ(bare.format(), QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(Dpi(bare.dotsPerMeterX()), 72);
+  EXPECT_EQ(Dpi(bare.dotsPerMeterY()), 72);
+  EXPECT_THROW(MPicMng::NewMPictureToOverwrite(70000, 70000), ErrMng::OrvelException);
 }
 
 template <typename Cause>

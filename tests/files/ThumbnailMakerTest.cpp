@@ -335,6 +335,38 @@ TEST_F(EmbeddedThumbnailTest, AThumbnailOfATurnedPhotoComesOutUpright) {
     EXPECT_TRUE(Near(thumbnail.pixel(p), upright.pixelColor(p))) << p.x() << "," << p.y();
 }
 
+// Decode: the picture fitted and upright, from the file itself when no embedded thumbnail covers
+// the box, with nothing read from or written to the cache.
+TEST_F(EmbeddedThumbnailTest, DecodeFitsTheUprightPictureAndLeavesTheCacheAlone) {
+  const QColor picture[4] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+  const QColor thumb[4] = {Qt::darkRed, Qt::darkGreen, Qt::darkBlue, Qt::darkYellow};
+  struct Case {
+    int orientation;
+    QSize box;
+    QSize fitted;
+    QColor upright[4];  // the colours seen at the fitted picture's quadrants
+  };
+  const Case cases[] = {
+      {1, {700, 700}, {700, 525}, {Qt::red, Qt::green, Qt::blue, Qt::yellow}},
+      {6, {700, 700}, {525, 700}, {Qt::blue, Qt::red, Qt::yellow, Qt::green}},
+      {1, {2000, 2000}, {1600, 1200}, {Qt::red, Qt::green, Qt::blue, Qt::yellow}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << ", box " << c.box.width());
+    const fs::path path = Work("decoded.jpg");
+    WritePhoto(path, Quadrants(1600, 1200, picture), Jpeg(Quadrants(160, 120, thumb)), c.orientation);
+    const uint64_t before = Decodes();
+    const QImage decoded = ThumbnailMaker::Decode(path, c.box.width(), c.box.height());
+    EXPECT_EQ(Decodes(), before + 1);
+    ASSERT_EQ(decoded.size(), c.fitted);
+    const int w = decoded.width(), h = decoded.height();
+    const QPoint at[4] = {{w / 4, h / 4}, {w * 3 / 4, h / 4}, {w / 4, h * 3 / 4}, {w * 3 / 4, h * 3 / 4}};
+    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Near(decoded.pixel(at[i]), c.upright[i])) << i;
+    EXPECT_FALSE(fs::exists(cache_.Path() / "thumbnails"));
+  }
+  EXPECT_TRUE(ThumbnailMaker::Decode(Work("missing.jpg"), 100, 100).isNull());
+}
+
 TEST_F(EmbeddedThumbnailTest, ADamagedThumbnailFallsBackToTheRightPictureSilently) {
   const QByteArray embedded = Jpeg(Solid(320, 240, Qt::magenta));
   const fs::path path = Work("damaged thumbnail.jpg");

@@ -57,6 +57,31 @@ TEST_F(JpegDecoderTest, ReducedScaleIsTheSmallestThatCoversTheBox) {
   }
 }
 
+TEST_F(JpegDecoderTest, EighthStepsTakeTheSmallestEighthThatCoversTheBox) {
+  struct Case {
+    QSize box;
+    QSize decoded;
+  };
+  const Case cases[] = {{{128, 96}, {200, 150}},   {{201, 150}, {400, 300}},   {{401, 300}, {600, 450}},
+                        {{1000, 1}, {1000, 750}},  {{1400, 1050}, {1400, 1050}}, {{1401, 1}, {1600, 1200}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.box.width() << "x" << c.box.height());
+    JpegDecoder decoder(File());
+    ASSERT_EQ(decoder.ReadHeader(), JpegDecoder::Status::Ok);
+    ASSERT_EQ(decoder.ScaleToCover(c.box, JpegDecoder::Steps::Eighths), JpegDecoder::Status::Ok);
+    EXPECT_EQ(decoder.Size(), c.decoded);
+    // Written over a picture that was never filled: every pixel comes from the file.
+    QImage picture(decoder.Size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    ASSERT_EQ(decoder.ReadInto(picture), JpegDecoder::Status::Ok);
+    EXPECT_FALSE(decoder.Damaged());
+    const int w = picture.width(), h = picture.height();
+    EXPECT_EQ(NearestQuadrantColour(picture.pixel(w / 4, h / 4)), kTopLeft);
+    EXPECT_EQ(NearestQuadrantColour(picture.pixel(w * 3 / 4, h * 3 / 4)), kBottomRight);
+    EXPECT_EQ(qAlpha(picture.pixel(w - 1, h - 1)), 255);
+  }
+}
+
 TEST_F(JpegDecoderTest, DataThatEndsEarlyDecodesItsHeadAndCountsAsDamaged) {
   const QByteArray whole = Bytes();
   const QByteArray cut = whole.left(whole.size() / 3);

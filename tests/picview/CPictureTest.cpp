@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <fstream>
 #include <functional>
+#include <future>
+#include <memory>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -86,6 +88,42 @@ class SteppingClock : public Clock::Source {
   int64_t step_;
   int64_t now_ = 0;
 };
+
+// A picture decoded elsewhere: its size is known at once, its first use takes the decode, and a
+// decode that never comes (or was let go by a release) gives way to the source file.
+TEST_F(CPictureTest, APictureDecodedElsewhereIsTakenAtItsFirstUse) {
+  const fs::path file = WriteSource("source.png");
+  const QImage decoded = Pattern();
+  struct Case {
+    const char* name;
+    bool delivered;   // the decode gives its picture, else its promise breaks
+    bool released;    // a release comes before the first use
+    bool takesDecode;
+  };
+  const Case cases[] = {{"delivered", true, false, true},
+                        {"never delivered", false, false, false},
+                        {"released first", true, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto promise = std::make_unique<std::promise<QImage>>();
+    CPicture picture(CPicture::Coming{promise->get_future().share(), QSize(100, 50)}, file);
+    EXPECT_EQ(picture.Width(), 100);
+    EXPECT_EQ(picture.Height(), 50);
+    EXPECT_TRUE(picture.IsComing());
+    EXPECT_FALSE(picture.IsOnMemory());
+    if (c.delivered)
+      promise->set_value(decoded);
+    else
+      promise.reset();
+    EXPECT_FALSE(picture.IsComing());
+    if (c.released) picture.ReleaseNow();
+    const QImage shown = picture.Picture(true);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.cacheKey() == decoded.cacheKey(), c.takesDecode);
+    EXPECT_EQ(shown.size(), QSize(100, 50));
+    EXPECT_FALSE(picture.IsChanged());
+  }
+}
 
 TEST_F(CPictureTest, PictureWithoutFileSwapsToAPrivatePngAndComesBack) {
   const QImage original = Pattern();

@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/mman.h>
 
 using Coordinates::sRect;
@@ -251,6 +253,53 @@ TEST(MivoImgView, SelectionAndDisplayImagesCopyTheirParts) {
 
   MivoImgView empty;
   EXPECT_TRUE(empty.DisplayImage().isNull());
+}
+
+// A stand-in is painted over the picture's place at the picture's geometry; the first read of
+// pixels takes the picture itself, and nothing moves.
+TEST(MivoImgView, AStandInPaintsInThePicturesPlaceUntilItsPixelsAreRead) {
+  const QColor standIn(200, 100, 50);
+  const QImage picture = Gradient(400, 200);
+  struct Case {
+    const char* name;
+    std::function<QImage(MivoImgView&)> read;
+    sRect selection;
+    QSize size;
+    QPoint last;  // the picture's pixel at the read part's bottom right
+  };
+  const Case cases[] = {
+      {"copy", [](MivoImgView& v) { return v.CopiedImage(); }, {}, {400, 200}, {399, 199}},
+      {"selection", [](MivoImgView& v) { return v.SelectionImage(); }, {10, 20, 30, 20}, {30, 20}, {39, 39}},
+      {"visible part", [](MivoImgView& v) { return v.DisplayImage(); }, {}, {400, 200}, {399, 199}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MivoImgView view;
+    view.resize(300, 200);
+    int taken = 0;
+    view.SetPreview(Filled(100, 50, standIn), 400, 200, [&] {
+      ++taken;
+      return picture;
+    });
+    view.SetScalAuto(1.0);
+    EXPECT_DOUBLE_EQ(view.ResizeScale(), 0.75);
+    EXPECT_TRUE(view.Image().isNull());
+    const QImage out = Render(view);
+    // Stretched over the picture's place (300 x 150, centred), the background around it.
+    EXPECT_EQ(out.pixel(150, 100), standIn.rgb());
+    EXPECT_EQ(out.pixel(2, 27), standIn.rgb());
+    EXPECT_EQ(out.pixel(150, 10), qRgb(128, 128, 128));
+    view.SelectRect(c.selection);
+    EXPECT_EQ(taken, 0);
+
+    const QImage read = c.read(view);
+    EXPECT_EQ(taken, 1);
+    EXPECT_EQ(read.size(), c.size);
+    EXPECT_EQ(read.pixel(read.width() - 1, read.height() - 1), picture.pixel(c.last));
+    EXPECT_TRUE(view.Preview().isNull());
+    EXPECT_EQ(view.Image().cacheKey(), picture.cacheKey());
+    EXPECT_DOUBLE_EQ(view.ResizeScale(), 0.75);
+    EXPECT_EQ(view.Selection(), c.selection);
+  }
 }
 
 TEST(MivoImgView, ResizedImageFollowsScaleButtonsAndDeviceScale) {

@@ -13,12 +13,50 @@
 #include "core/DialogService.h"
 #include "files/OrvelFile.h"
 #include "support/ScriptedDialogs.h"
+#include "tasks/Task.h"
+#include "tasks/TaskMng.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <atomic>
+#include <future>
 
 namespace PicwindowsTest {
+
+// Holds a one-worker task manager (the viewers' edits unless told) until Open() (or the end of
+// the scope), so that tasks posted to it meanwhile wait. Open may come from another thread.
+class WorkerGate {
+ public:
+  explicit WorkerGate(const std::shared_ptr<TaskMng>& worker = PictureViewerMng::Background()) {
+    class Hold : public Task {
+     public:
+      explicit Hold(std::shared_future<void> until) : until_(std::move(until)) {}
+      QString FullTypeName() const override { return QStringLiteral("PicEditTest.Hold"); }
+
+     protected:
+      Variant RunTask(const Variant&) override {
+        until_.wait();
+        return {};
+      }
+
+     private:
+      std::shared_future<void> until_;
+    };
+    worker->AddTask(MakeTask<Hold>(opened_.get_future().share()));
+  }
+  ~WorkerGate() { Open(); }
+  WorkerGate(const WorkerGate&) = delete;
+  WorkerGate& operator=(const WorkerGate&) = delete;
+  void Open() {
+    if (!open_.exchange(true))
+      opened_.set_value();
+  }
+
+ private:
+  std::promise<void> opened_;
+  std::atomic<bool> open_{false};
+};
 
 // A button no dialog has: the answer of a dialog that failed to show.
 inline constexpr AlertButton kNoButton = static_cast<AlertButton>(99);

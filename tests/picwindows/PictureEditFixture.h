@@ -285,42 +285,6 @@ class FailingEdit : public PicEditTask {
   How how_;
 };
 
-// Holds the viewers' one worker until Open() (or the end of the scope), so that edits posted
-// meanwhile wait.
-class WorkerGate {
- public:
-  WorkerGate() {
-    class Hold : public Task {
-     public:
-      explicit Hold(std::shared_future<void> until) : until_(std::move(until)) {}
-      QString FullTypeName() const override { return QStringLiteral("PicEditTest.Hold"); }
-
-     protected:
-      Variant RunTask(const Variant&) override {
-        until_.wait();
-        return {};
-      }
-
-     private:
-      std::shared_future<void> until_;
-    };
-    PictureViewerMng::PostTask(MakeTask<Hold>(opened_.get_future().share()));
-  }
-  ~WorkerGate() { Open(); }
-  WorkerGate(const WorkerGate&) = delete;
-  WorkerGate& operator=(const WorkerGate&) = delete;
-  void Open() {
-    if (!open_) {
-      open_ = true;
-      opened_.set_value();
-    }
-  }
-
- private:
-  std::promise<void> opened_;
-  bool open_ = false;
-};
-
 class PictureEditFixture : public ViewerWindowFixture {
  protected:
   PictureEditFixture() {

@@ -3,6 +3,7 @@
 #include "PictureEditFixture.h"
 
 #include <functional>
+#include <thread>
 
 namespace PicwindowsTest {
 
@@ -272,6 +273,44 @@ TEST_F(PictureViewerEditCommandsTest, AFilterItemWithoutFilterDoesNothingAndTheE
   Edit(&PictureViewerBaseWindow::MPicFilterEdit_Action);
   EXPECT_EQ(EditDialogs::shown, 1);
   EXPECT_EQ(Picture(), Argb(Solid(400, 300, QColor::fromRgb(FillFilterEdit::kDialogColour))));
+}
+
+// An edit asked for while a large JPEG's stand-in is shown works on the whole picture.
+TEST_F(PictureViewerEditCommandsTest, AnEditStartedOverTheStandInWorksOnThePicture) {
+  struct Case {
+    const char* name;
+    std::function<bool(WinPictureViewer*)> run;
+    std::function<QImage(const QImage& full)> expected;
+  };
+  const Case cases[] = {
+      {"turn",
+       [](WinPictureViewer* w) {
+         w->MPicTurnR_Action();
+         return true;
+       },
+       [](const QImage& full) { return Mapped(full, 1800, 2400, [](int x, int y) { return QPoint(y, 1800 - 1 - x); }); }},
+      {"Core Image item", [](WinPictureViewer* w) { return w->MPicCI_Action(QStringLiteral("MPicCICrystallize")); },
+       [](const QImage& full) { return Painted(full, QRect(100, 100, 200, 200)); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkerGate loads(PictureViewerMng::Loader());
+    const auto file = Jpeg(c.name[0] == 't' ? "turned.jpg" : "filtered.jpg", false, 2400, 1800);
+    const QImage full = Argb(PictureViewerMng::OpenPicture(file->FolderItem()));
+    const auto big = PictureViewerInterface::Create(file);
+    Current(big)->Selection = {100, 100, 200, 200};
+    big->Redraw();
+    ASSERT_TRUE(Img(big)->IsPictureComing());
+    ASSERT_FALSE(Win(big)->MView()->Preview().isNull());
+    // The edit waits for the decode, which another thread lets go.
+    std::thread opener([&loads] { loads.Open(); });
+    const bool started = c.run(Win(big));
+    opener.join();
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(Landed(Img(big)));
+    EXPECT_EQ(Img(big)->CrIndex(), 1);
+    EXPECT_EQ(Picture(big), c.expected(full));
+  }
 }
 
 }  // namespace PicwindowsTest

@@ -18,7 +18,9 @@
 #include <QPainter>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace PicwindowsTest {
 
@@ -331,6 +333,98 @@ TEST_F(WinPictureViewerTest, TheSelectedTabPaintsInTheActiveStyleAndTheOthersInT
   ASSERT_TRUE(items[0]->IsSelected);
   EXPECT_EQ(background(paint(items[0])), active);
   EXPECT_EQ(background(paint(items[1])), inactive);
+}
+
+// A picture opened fitted gets its pre-scaled copy once, at the fitted size: never first at
+// 100 %, a buffer of the picture's own size made for nothing.
+TEST_F(WinPictureViewerTest, AnOpenedPictureIsCopiedOnlyAtItsFittedSize) {
+  Rows({});
+  const auto viewer = PictureViewerInterface::Create(Jpeg("large.jpg", false, 1600, 1200));
+  MivoImgViewEdit* view = Window(viewer)->MView();
+  view->grab();
+  EXPECT_EQ(Rows(QStringLiteral("MivoImgView|Resized")).size(), 1);
+  const double scale = view->ResizeScale();
+  ASSERT_LT(scale, 1.0);
+  EXPECT_EQ(view->ResizedImageSize(), QSize(int(scale * 1600), int(scale * 1200)));
+}
+
+// A JPEG above four megapixels is decoded on a worker (held here) while a decode at the view's
+// size stands in for it; the picture then takes its place without moving anything.
+TEST_F(WinPictureViewerTest, ALargeJpegShowsAStandInAtTheViewsSizeThenThePictureInPlace) {
+  for (const bool turned : {false, true}) {
+    SCOPED_TRACE(turned ? "orientation 6" : "orientation 1");
+    WorkerGate loads(PictureViewerMng::Loader());
+    const auto file = Jpeg(turned ? "turned.jpg" : "upright.jpg", turned, 2400, 1800);
+    const QImage full = PictureViewerMng::OpenPicture(file->FolderItem()).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(full.size(), turned ? QSize(1800, 2400) : QSize(2400, 1800));
+    const auto viewer = PictureViewerInterface::Create(file);
+    const auto tab = viewer->Status()->GetStatus();
+    MivoImgViewEdit* view = Window(viewer)->MView();
+
+    ASSERT_TRUE(tab->GetImg()->IsPictureComing());
+    EXPECT_TRUE(view->Image().isNull());
+    const QImage preview = view->Preview();
+    ASSERT_FALSE(preview.isNull());
+    EXPECT_LE(preview.width(), view->width());
+    EXPECT_LE(preview.height(), view->height());
+    // Upright like the picture: the same colour in each quadrant.
+    for (const QPointF at : {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75)})
+      EXPECT_EQ(PictureFixtures::NearestQuadrantColour(
+                    preview.pixel(int(at.x() * preview.width()), int(at.y() * preview.height()))),
+                PictureFixtures::NearestQuadrantColour(full.pixel(int(at.x() * full.width()), int(at.y() * full.height()))));
+    // The view works in the picture's pixels: fitted as the picture, selecting all of it.
+    EXPECT_DOUBLE_EQ(view->ResizeScale(), std::min(double(view->width()) / full.width(), double(view->height()) / full.height()));
+    view->SelectAll();
+    const Coordinates::sRect all{0, 0, full.width(), full.height()};
+    EXPECT_EQ(tab->Selection, all);
+    const double scale = view->ResizeScale();
+
+    loads.Open();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !view->Image().isNull(); }));
+    EXPECT_TRUE(view->Preview().isNull());
+    EXPECT_TRUE(tab->GetPreview(view->size()).isNull());
+    EXPECT_EQ(view->Image().convertToFormat(QImage::Format_ARGB32), full);
+    EXPECT_DOUBLE_EQ(view->ResizeScale(), scale);
+    EXPECT_DOUBLE_EQ(tab->Scale, scale);
+    EXPECT_EQ(view->Selection(), all);
+    EXPECT_EQ(tab->Selection, all);
+  }
+}
+
+// A zoom that asks for more pixels than the stand-in has (100 %) shows the picture itself,
+// waiting for it.
+TEST_F(WinPictureViewerTest, ZoomingPastTheStandInsPixelsShowsThePicture) {
+  WorkerGate loads(PictureViewerMng::Loader());
+  const auto viewer = PictureViewerInterface::Create(Jpeg("big.jpg", false, 2400, 1800));
+  WinPictureViewer* window = Window(viewer);
+  ASSERT_FALSE(window->MView()->Preview().isNull());
+  std::thread opener([&loads] { loads.Open(); });
+  window->MScale()->setValue(200);
+  opener.join();
+  EXPECT_DOUBLE_EQ(window->MView()->ResizeScale(), 1.0);
+  EXPECT_TRUE(window->MView()->Preview().isNull());
+  EXPECT_EQ(window->MView()->Image().size(), QSize(2400, 1800));
+}
+
+// A save asked for while only the stand-in is shown writes the whole picture, once it is there.
+TEST_F(WinPictureViewerTest, ASaveStartedOverTheStandInWritesThePicture) {
+  WorkerGate loads(PictureViewerMng::Loader());
+  const auto file = Jpeg("big.jpg", true, 2400, 1800);
+  const QImage full = PictureViewerMng::OpenPicture(file->FolderItem()).convertToFormat(QImage::Format_ARGB32);
+  const auto viewer = PictureViewerInterface::Create(file);
+  const auto tab = viewer->Status()->GetStatus();
+  ASSERT_TRUE(tab->GetImg()->IsPictureComing());
+  ASSERT_FALSE(Window(viewer)->MView()->Preview().isNull());
+
+  const std::filesystem::path saved = home_.Path() / "saved.png";
+  dialogs_->saveAnswers = {saved};
+  // The save waits for the decode, which another thread lets go.
+  std::thread opener([&loads] { loads.Open(); });
+  const bool ok = PictureViewerMng::SavePictureAs(tab);
+  opener.join();
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(QImage(QFile::decodeName(saved.c_str())).convertToFormat(QImage::Format_ARGB32), full);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !Window(viewer)->MView()->Image().isNull(); }));
 }
 
 }  // namespace PicwindowsTest

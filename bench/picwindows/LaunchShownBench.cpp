@@ -1,0 +1,111 @@
+// The whole program opening a 24-megapixel JPEG: `orvel photo.jpg` from launch until the picture
+// viewer first paints the picture fitted to its window, against libjpeg-turbo's djpeg decoding
+// the same file, in turn in the same run (target: within 1.5 x). Each launch gets a fresh home
+// (no saved windows, no thumbnail cache) and the offscreen platform; the program writes its
+// "shown" line only because ORVEL_SHOWN_MARK is set, and is stopped once it has. Then, reported
+// only: the same launch against a launch on a 64 x 48 JPEG, whose difference is the photo's own
+// share (the rest is starting the program).
+#include "../support/AlternatingPair.h"
+#include "../support/BenchPhotos.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kTarget = 1.5;
+
+const QTemporaryDir& Folder() {
+  static const QTemporaryDir folder;
+  return folder;
+}
+
+QString WritePhoto(const char* name, int width, int height) {
+  const QString path = Folder().path() + QLatin1Char('/') + QLatin1String(name);
+  BenchPhotos::WriteJpeg(QFile::encodeName(path).toStdString(), BenchPhotos::Photo(width, height));
+  return path;
+}
+
+const QString& Photo() {
+  static const QString file = WritePhoto("photo24mp.jpg", 6000, 4000);
+  return file;
+}
+
+const QString& TinyPhoto() {
+  static const QString file = WritePhoto("tiny.jpg", 64, 48);
+  return file;
+}
+
+// Launches the program on the file and waits for its "shown" line; false when it ended or fell
+// silent first.
+bool LaunchUntilShown(const QString& file) {
+  QTemporaryDir home(Folder().path() + QStringLiteral("/home-XXXXXX"));
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("HOME"), home.path());
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+  environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  environment.insert(QStringLiteral("ORVEL_SHOWN_MARK"), QStringLiteral("1"));
+  QProcess orvel;
+  orvel.setProcessEnvironment(environment);
+  orvel.setStandardOutputFile(QProcess::nullDevice());
+  orvel.setReadChannel(QProcess::StandardError);
+  orvel.start(QStringLiteral(ORVEL_EXECUTABLE), {file});
+  bool shown = false;
+  while (!shown && orvel.waitForReadyRead(60000)) {
+    while (!shown && orvel.canReadLine())
+      shown = orvel.readLine().contains("picture shown");
+  }
+  orvel.kill();
+  orvel.waitForFinished(10000);
+  return shown;
+}
+
+bool RunDjpeg() {
+  static const QString djpeg = QStandardPaths::findExecutable(QStringLiteral("djpeg"));
+  QProcess process;
+  process.start(djpeg, {QStringLiteral("-outfile"), QStringLiteral("/dev/null"), Photo()});
+  return process.waitForFinished(60000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+}
+
+void BM_LaunchUntilShownVsDjpeg(benchmark::State& state) {
+  if (QStandardPaths::findExecutable(QStringLiteral("djpeg")).isEmpty()) {
+    state.SkipWithError("djpeg not installed (libjpeg-turbo-progs)");
+    return;
+  }
+  Photo();
+  AlternatingPair::Run(
+      state, "launch_shown", [] { return LaunchUntilShown(Photo()); }, "djpeg", RunDjpeg);
+  state.counters["target"] = kTarget;
+}
+BENCHMARK(BM_LaunchUntilShownVsDjpeg)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LaunchOnThePhotoVsOnATinyPicture(benchmark::State& state) {
+  Photo();
+  TinyPhoto();
+  AlternatingPair::Run(
+      state, "photo", [] { return LaunchUntilShown(Photo()); }, "tiny", [] { return LaunchUntilShown(TinyPhoto()); });
+}
+BENCHMARK(BM_LaunchOnThePhotoVsOnATinyPicture)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
