@@ -125,6 +125,18 @@ QImage NewMPicture(int64_t width, int64_t height, int64_t depth, int64_t hFactor
 
 QImage NewMPictureToOverwrite(int64_t width, int64_t height) { return NewPicture(width, height, 32, 1, 1, Fill::None); }
 
+bool IsOpaque(const QImage& picture) {
+  if (!picture.hasAlphaChannel()) return true;
+  if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32) return false;
+  const int width = picture.width(), height = picture.height();
+  for (int y = 0; y < height; ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    for (int x = 0; x < width; ++x)
+      if (qAlpha(line[x]) != 255) return false;
+  }
+  return true;
+}
+
 void Released(int64_t id) {
   Registry& r = State();
   std::lock_guard lock(r.mutex);

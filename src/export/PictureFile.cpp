@@ -1,6 +1,7 @@
 #include "export/PictureFile.h"
 
 #include "core/Exceptions.h"
+#include "core/MPicMng.h"
 #include "core/TextFileIO.h"
 #include "osbridge/CGImageDestination.h"
 #include "osbridge/OSLib.h"
@@ -65,12 +66,7 @@ void Save(const QImage& picture, const std::filesystem::path& file, int64_t code
 void DropUnusedAlpha(QImage& picture) {
   // Premultiplied or not, an opaque pixel holds the same colour bytes as its RGB32 twin.
   if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32) return;
-  for (int y = 0; y < picture.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    for (int x = 0; x < picture.width(); ++x)
-      if (qAlpha(line[x]) != 255) return;
-  }
-  picture.reinterpretAsFormat(QImage::Format_RGB32);
+  if (MPicMng::IsOpaque(picture)) picture.reinterpretAsFormat(QImage::Format_RGB32);
 }
 
 QImage Open(const std::filesystem::path& file) {

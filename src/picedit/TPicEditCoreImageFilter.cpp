@@ -24,19 +24,6 @@ QImage PartOf(const QImage& source, int64_t x, int64_t y, int64_t width, int64_t
   return picture;
 }
 
-// Whether every pixel is fully opaque (a picture without alpha always is).
-bool IsOpaque(const QImage& picture) {
-  if (!picture.hasAlphaChannel()) return true;
-  if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32) return false;
-  const int width = picture.width(), height = picture.height();
-  for (int y = 0; y < height; ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    for (int x = 0; x < width; ++x)
-      if (qAlpha(line[x]) != 255) return false;
-  }
-  return true;
-}
-
 Coordinates::sRect WholeOf(const QImage& picture) { return {0, 0, picture.width(), picture.height()}; }
 
 }  // namespace
@@ -171,7 +158,7 @@ QImage TPicEditCoreImageFilter::RunTask(const QImage& picture) {
   const bool part = rect != whole;
   // The part filtered, on white; an opaque picture filtered whole would be copied unchanged, so
   // the engine reads the picture itself.
-  const QImage work = !part && IsOpaque(source) ? source : PartOf(source, rect.x, rect.y, rect.w, rect.h);
+  const QImage work = !part && MPicMng::IsOpaque(source) ? source : PartOf(source, rect.x, rect.y, rect.w, rect.h);
   RbCoreImage::RbCIFilterApplier applier(work, ParamFilter);
   applier.SetCancelFlag(&cancel_);
   QImage output = applier.ExecuteFilterOver(work, true);

@@ -61,6 +61,30 @@ void ExpectRefused(int64_t w, int64_t h, int64_t depth, const char* message) {
   }
 }
 
+// Opaque means every pixel: one translucent pixel in the last row is found in either ARGB
+// format; a format without alpha is opaque unseen; another alpha format is never judged opaque.
+TEST(MPicMng, IsOpaqueLooksAtEveryPixel) {
+  QImage lastPixel = Filled(7, 5, Qt::red);
+  lastPixel.setPixelColor(6, 4, QColor(255, 0, 0, 254));
+  struct Case {
+    const char* name;
+    QImage picture;
+    bool opaque;
+  };
+  const Case cases[] = {
+      {"premultiplied, opaque", Filled(7, 5, Qt::red), true},
+      {"premultiplied, last pixel translucent", lastPixel, false},
+      {"straight, last pixel translucent", lastPixel.convertToFormat(QImage::Format_ARGB32), false},
+      {"straight, opaque", Filled(7, 5, Qt::blue).convertToFormat(QImage::Format_ARGB32), true},
+      {"no alpha", Filled(7, 5, Qt::red).convertToFormat(QImage::Format_RGB32), true},
+      {"other alpha format", Filled(7, 5, Qt::red).convertToFormat(QImage::Format_RGBA8888), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MPicMng::IsOpaque(c.picture), c.opaque);
+  }
+}
+
 TEST(MPicMng, LargePicturesBehaveAsAnyOther) {
   // Large pictures have a buffer of their own kind; copies, edits and freeing work as usual.
   QImage picture = MPicMng::NewMPicture(2000, 1500, 32, 1, 1);
