@@ -9,6 +9,7 @@
 #include "tasks/TaskThread.h"
 #include "tasks/WinTaskViewer.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
@@ -258,6 +259,10 @@ void TaskMng::ShutdownAll() {
   }
   // Shut down with no lock held; a manager released here is destroyed here, on the main thread.
   for (const std::shared_ptr<TaskMng>& manager : alive) manager->Shutdown();
+  // A closed manager's window fades out and then deletes itself later, from the event loop;
+  // at the application's end that loop never runs again, and the window would be left over.
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (dynamic_cast<WinTaskViewer*>(window)) delete window;
 }
 
 void TaskMng::CancelAllTask() {

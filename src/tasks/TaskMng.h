@@ -62,6 +62,8 @@ class TaskMng : public std::enable_shared_from_this<TaskMng> {
   // Main thread: Shutdown for every manager alive. The application's quit runs it; so does the
   // application object's end (a test binary's), for managers nobody shut down: a busy manager's
   // timer holds it, so without this its workers, tasks and timer would outlive the program.
+  // Every progress window goes with them at once, also one still fading out: no event loop
+  // runs afterwards to end its fade and delete it.
   static void ShutdownAll();
   // Starts idle workers while tasks wait; on the main thread also drives the progress window
   // and closes the idle manager. Failures are dropped.

@@ -81,6 +81,27 @@ TEST_F(ReloadTaskTest, ARunHandsTheNewListingOverOnTheMainThread) {
   EXPECT_EQ(folder->Count(), 2);
 }
 
+TEST_F(ReloadTaskTest, AnEntryThatFollowedItsFileWhileTheListingRanKeepsItsSelectionAndFocus) {
+  auto folder = MakeFile<FilesTest::HookedFolder>(dir_);
+  ASSERT_EQ(folder->Count(), 1);
+  folder->SetSelect(1, true);
+  auto task = MakeTask<TReloadOrvelFolder>(folder, folder->Loader());
+  // After the task took its copy, the file gets a new name and its entry follows it there.
+  fs::rename(dir_ / "a", dir_ / "b");
+  ASSERT_TRUE(folder->FollowItem(folder->GetContentsAtNum(1), dir_ / "b"));
+  const auto follower = folder->GetContentsAtNum(1);
+  WriteText(dir_ / "c", "c");
+
+  std::thread worker([&task] { task->Run(Variant()); });
+  worker.join();
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return folder->changed > 0; }));
+  ASSERT_EQ(folder->Count(), 2);  // the listing landed
+  EXPECT_EQ(folder->GetContentsAtNum(1), follower);
+  EXPECT_TRUE(folder->GetContentsAtNum(1)->IsSelected());
+  EXPECT_FALSE(folder->GetContentsAtNum(2)->IsSelected());
+  EXPECT_EQ(folder->GetFocusedNum(), 1);
+}
+
 TEST_F(ReloadTaskTest, AFolderClosedBeforeTheRunOnlyLogsOneLine) {
   auto folder = MakeFile<OrvelFolder>(dir_);
   auto task = MakeTask<TReloadOrvelFolder>(folder, folder->Loader());

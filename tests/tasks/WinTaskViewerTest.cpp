@@ -241,6 +241,29 @@ TEST_F(TaskViewerOfManager, OpensMoreThanTwoSecondsAfterTheFirstPostAtTheBottomR
   EXPECT_TRUE(PumpUntil([&] { return window.isNull(); }));  // faded out, closed and deleted
 }
 
+// At the application's end no event loop runs again to end a fade and delete the window.
+TEST_F(TaskViewerOfManager, AtTheApplicationsEndTheWindowGoesAtOnceOpenOrFadingOut) {
+  for (const bool fading : {false, true}) {
+    SCOPED_TRACE(fading ? "fading out" : "open");
+    Post(true);
+    clock_->Advance(2'000'001);
+    manager_->Update();
+    QPointer<WinTaskViewer> window = manager_->Window();
+    ASSERT_NE(window, nullptr);
+    gate_->Open();
+    ASSERT_TRUE(WaitUntil([&] { return !manager_->IsRunning(); }));
+    if (fading) {
+      manager_->Update();  // idle: the window starts to fade out
+      ASSERT_EQ(manager_->Window(), nullptr);
+      ASSERT_FALSE(window.isNull());
+    }
+    TaskMng::ShutdownAll();
+    EXPECT_TRUE(window.isNull());
+    ASSERT_TRUE(ReleaseManager(manager_));
+    gate_ = std::make_shared<Gate>();
+  }
+}
+
 TEST_F(TaskViewerOfManager, AnInvisibleFirstTaskLeavesTheWindowAlone) {
   LogCapture log;
   Post(true, false);

@@ -6,6 +6,8 @@
 #include "viewer/OpenImageStep.h"
 #include "viewer/RemoveFileStep.h"
 #include "viewer/SavePictureStep.h"
+#include "viewer/ViewerBaseWindow.h"
+#include "viewer/ViewerContentsUpdater.h"
 
 #include "core/PictureObject.h"
 #include "fileops/FileOpsTestSupport.h"
@@ -100,15 +102,23 @@ TEST_F(PictureOutputTest, TheSelectionAndFocusFollowConvertedFilesToTheirNewName
   const fs::path folder = MakeFolder("Conv");
   for (const char* name : {"a.png", "b.png", "c.png"}) PictureFile(folder / name);
   auto viewer = ViewerOn(folder);
+  // The window's own checks of the folder would start listings of their own.
+  viewer->ViewerWindow()->Updater()->SetManualTicks(true);
   Select(viewer, {"c.png", "a.png"});
+  // A listing that starts before the conversion and lands after it.
+  const auto reload = MakeTask<TReloadOrvelFolder>(viewer->Folder(), viewer->Folder()->Loader());
   ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, "JPEG"));
   RunOnBackground(posted_.at(0));
   const std::vector<std::string> converted{"a.jpg", "c.jpg"};
   EXPECT_TRUE(TestSupport::PumpUntil([&] { return SelectedNames(viewer) == converted; }));
-  // The listing that follows the change on disk keeps them.
-  const double listed = viewer->Folder()->GetLastLoadTime();
-  RunOnBackground(MakeTask<TReloadOrvelFolder>(viewer->Folder(), viewer->Folder()->Loader()));
-  ASSERT_TRUE(TestSupport::PumpUntil([&] { return viewer->Folder()->GetLastLoadTime() != listed; }));
+
+  PictureFile(folder / "d.png");
+  // The result is handed to this thread before the finish is told, both queued in that order.
+  const auto landed = std::make_shared<bool>(false);
+  reload->SetOnFinish([landed] { *landed = true; });
+  RunOnBackground(reload);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return *landed; }));
+  ASSERT_GT(viewer->Folder()->GetItemNum(QStringLiteral("d.png"), 1), 0);  // the listing landed
   EXPECT_EQ(SelectedNames(viewer), converted);
   const std::shared_ptr<OrvelFile> focused = viewer->Folder()->GetContentsAtNum(viewer->Folder()->GetFocusedNum());
   ASSERT_TRUE(focused);
