@@ -15,6 +15,7 @@
 #include "messages/MC.h"
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/PictureFile.h"
+#include "osbridge/PictureTurn.h"
 
 #include <exception>
 
@@ -25,6 +26,20 @@ constexpr int kThumbnailSide = 250;
 // A JPEG above this many pixels is decoded on a worker while a decode at the view's size shows
 // first: below it the whole decode takes a few tens of milliseconds.
 constexpr int64_t kDecodeLaterPixels = 4'000'000;
+
+// The stored size and the format ("jpeg", ...) from the header alone; 0 x 0 when it cannot be
+// read. Opened by its bytes: a name that is not UTF-8 must not be lost in a conversion.
+QSize StoredHeaderSize(const std::filesystem::path& item, QByteArray* format) {
+  PictureFile picture(item);
+  if (!picture.IsOpen())
+    return {0, 0};
+  const QSize size = picture.Reader().size();
+  if (!size.isValid())
+    return {0, 0};
+  if (format)
+    *format = picture.Reader().format();
+  return size;
+}
 
 // The raw bytes of a stored structure; a value that is no text of exactly the structure's
 // length is damaged.
@@ -99,8 +114,10 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
   if (File->Exists()) {
     const std::filesystem::path item = File->FolderItem();
     QByteArray format;
-    const QSize size = HeaderSize(item, &format);
-    if (format == "jpeg" && int64_t{size.width()} * size.height() > kDecodeLaterPixels) {
+    const QSize stored = StoredHeaderSize(item, &format);
+    // The metadata is read for a large JPEG only; a small picture's decode reads it anyway.
+    if (format == "jpeg" && int64_t{stored.width()} * stored.height() > kDecodeLaterPixels) {
+      const QSize size = PictureTurn::UprightSize(stored, int(ImageMetadata::Orientation(item)));
       // The viewer showing this entry swaps the picture in once it is there.
       auto landed = [self = weak_from_this()] {
         const std::shared_ptr<PictureViewerStatus> entry = self.lock();
@@ -135,20 +152,11 @@ QImage PictureViewerStatus::GetPreview(const QSize& box) {
   return preview_;
 }
 
-QSize PictureViewerStatus::HeaderSize(const std::filesystem::path& item, QByteArray* format) {
-  // Opened by its bytes: a name that is not UTF-8 must not be lost in a conversion.
-  PictureFile picture(item);
-  if (!picture.IsOpen())
-    return {0, 0};
-  QSize size = picture.Reader().size();
-  if (!size.isValid())
-    return {0, 0};
-  if (format)
-    *format = picture.Reader().format();
-  // Orientations 5 to 8 turn the picture a quarter.
-  if (ImageMetadata::Orientation(item) >= 5)
-    size.transpose();
-  return size;
+QSize PictureViewerStatus::HeaderSize(const std::filesystem::path& item) {
+  const QSize stored = StoredHeaderSize(item, nullptr);
+  if (stored.isEmpty())
+    return stored;
+  return PictureTurn::UprightSize(stored, int(ImageMetadata::Orientation(item)));
 }
 
 void PictureViewerStatus::ReleaseImg() {

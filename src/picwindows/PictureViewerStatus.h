@@ -58,9 +58,9 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
   // While the picture is still being decoded on a worker: the picture decoded to fit box, never
   // enlarged, kept for that box. Null once the picture is in, or when it cannot be made.
   QImage GetPreview(const QSize& box);
-  // The upright size of a picture file from its header alone, and its format ("jpeg", ...);
-  // 0 x 0 when it cannot be read.
-  static QSize HeaderSize(const std::filesystem::path& item, QByteArray* format = nullptr);
+  // The upright size of a picture file from its header and orientation tag alone; 0 x 0 when
+  // it cannot be read.
+  static QSize HeaderSize(const std::filesystem::path& item);
   // Lets the current picture leave memory; the undo history stays.
   void ReleaseImg();
   // The gate of every edit of this entry's picture, made on first request and kept as long as

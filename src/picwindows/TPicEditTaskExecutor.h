@@ -7,7 +7,8 @@
 // by one queued call to the main thread, where the editor lands it (or only unlocks) and the
 // viewer redraws. The state before the edit stays in memory at the landing: for a result that
 // lands the worker then writes its swap file and hands it over by a second queued call, so that
-// the result shows without waiting for that write (a failed or cancelled edit writes none). The worker touches no EditablePicture, window or view.
+// the result shows without waiting for that write (a failed or cancelled edit writes none).
+// The worker touches no EditablePicture, window or view.
 //
 // The progress window sees the edit's state text, progress and icon, and its cancel and stop
 // requests reach the edit. A cancel also queues the unlock, so an executor cancelled before it
