@@ -2,7 +2,8 @@
 // viewer first paints the picture fitted to its window, against libjpeg-turbo's djpeg decoding
 // the same file, in turn in the same run (target: within 1.5 x). Each launch gets a fresh home
 // (no saved windows, no thumbnail cache) and the offscreen platform; the program writes its
-// "shown" line only because ORVEL_SHOWN_MARK is set, and is stopped once it has. Then, reported
+// "shown" line only because ORVEL_SHOWN_MARK is set; the time runs from the launch to that line,
+// and the program is stopped once it is there. Then, reported
 // only: the same launch against a launch on a 64 x 48 JPEG, whose difference is the photo's own
 // share (the rest is starting the program).
 #include "../support/AlternatingPair.h"
@@ -17,7 +18,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -46,9 +49,10 @@ const QString& TinyPhoto() {
   return file;
 }
 
-// Launches the program on the file and waits for its "shown" line; false when it ended or fell
-// silent first.
-bool LaunchUntilShown(const QString& file) {
+// Launches the program on the file and waits for its "shown" line: the time from the launch to
+// that line, or nothing when the program ended or fell silent first. Making the home and, once
+// the line is there, stopping the program and removing the home are not timed.
+std::optional<double> LaunchUntilShown(const QString& file) {
   QTemporaryDir home(Folder().path() + QStringLiteral("/home-XXXXXX"));
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert(QStringLiteral("HOME"), home.path());
@@ -61,15 +65,18 @@ bool LaunchUntilShown(const QString& file) {
   orvel.setProcessEnvironment(environment);
   orvel.setStandardOutputFile(QProcess::nullDevice());
   orvel.setReadChannel(QProcess::StandardError);
+  const auto launched = std::chrono::steady_clock::now();
   orvel.start(QStringLiteral(ORVEL_EXECUTABLE), {file});
   bool shown = false;
   while (!shown && orvel.waitForReadyRead(60000)) {
     while (!shown && orvel.canReadLine())
       shown = orvel.readLine().contains("picture shown");
   }
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - launched;
   orvel.kill();
   orvel.waitForFinished(10000);
-  return shown;
+  if (!shown) return std::nullopt;
+  return took.count();
 }
 
 bool RunDjpeg() {

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace AlternatingPair {
@@ -29,17 +31,24 @@ inline double Median(std::vector<double> values) {
 enum class Order { MeasuredFirst, Alternate };
 
 // measured and yardstick return false when their work failed; the benchmark then stops with an
-// error. The counters are named <measuredName>_ms, <yardstickName>_ms and ratio; peak_rss_MB is
+// error. A side whose set-up and tear-down are no part of what is measured times itself: it
+// returns std::optional<double>, its seconds, or nothing when it failed. The counters are named <measuredName>_ms, <yardstickName>_ms and ratio; peak_rss_MB is
 // the process's peak so far.
 template <class Measured, class Yardstick>
 void Run(benchmark::State& state, const std::string& measuredName, Measured measured,
          const std::string& yardstickName, Yardstick yardstick, Order order = Order::MeasuredFirst) {
   using Clock = std::chrono::steady_clock;
   const auto timed = [](auto& work, double& seconds) {
-    const Clock::time_point start = Clock::now();
-    const bool ok = work();
-    seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    return ok;
+    if constexpr (std::is_same_v<decltype(work()), std::optional<double>>) {
+      const std::optional<double> own = work();
+      seconds = own.value_or(0.0);
+      return own.has_value();
+    } else {
+      const Clock::time_point start = Clock::now();
+      const bool ok = work();
+      seconds = std::chrono::duration<double>(Clock::now() - start).count();
+      return ok;
+    }
   };
   std::vector<double> measuredTimes, yardstickTimes, ratios;
   bool measuredFirst = true;
