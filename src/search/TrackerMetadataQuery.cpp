@@ -11,11 +11,13 @@
 #include "core/ErrMng.h"
 #include "core/LogMng.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 
 #include <atomic>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -93,6 +95,52 @@ GDBusConnection* OpenSessionBus(QString* why) {
   return bus;
 }
 
+// The store's client library is opened on the first query, not at start-up: linked, it and the
+// libraries it needs would be loaded and relocated at every launch. It stays open for the run.
+struct TrackerApi {
+  decltype(&tracker_sparql_connection_bus_new) connection_bus_new = nullptr;
+  decltype(&tracker_sparql_connection_query_statement) connection_query_statement = nullptr;
+  decltype(&tracker_sparql_connection_create_notifier) connection_create_notifier = nullptr;
+  decltype(&tracker_sparql_statement_get_sparql) statement_get_sparql = nullptr;
+  decltype(&tracker_sparql_statement_bind_string) statement_bind_string = nullptr;
+  decltype(&tracker_sparql_statement_execute) statement_execute = nullptr;
+  decltype(&tracker_sparql_cursor_next) cursor_next = nullptr;
+  decltype(&tracker_sparql_cursor_get_string) cursor_get_string = nullptr;
+};
+
+// The library's functions, or null with the reason in why when it cannot be opened. Any thread.
+const TrackerApi* Tracker(QString* why) {
+  struct Loaded {
+    TrackerApi api;
+    QString failure;  // empty when every function was found
+  };
+  static const Loaded loaded = [] {
+    Loaded result;
+    void* library = dlopen("libtracker-sparql-3.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+      result.failure = QString::fromLocal8Bit(dlerror());
+      return result;
+    }
+    const auto resolve = [&](auto& function, const char* name) {
+      function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
+      if (!function && result.failure.isEmpty()) result.failure = QStringLiteral("no ") + QLatin1String(name);
+    };
+    TrackerApi& api = result.api;
+    resolve(api.connection_bus_new, "tracker_sparql_connection_bus_new");
+    resolve(api.connection_query_statement, "tracker_sparql_connection_query_statement");
+    resolve(api.connection_create_notifier, "tracker_sparql_connection_create_notifier");
+    resolve(api.statement_get_sparql, "tracker_sparql_statement_get_sparql");
+    resolve(api.statement_bind_string, "tracker_sparql_statement_bind_string");
+    resolve(api.statement_execute, "tracker_sparql_statement_execute");
+    resolve(api.cursor_next, "tracker_sparql_cursor_next");
+    resolve(api.cursor_get_string, "tracker_sparql_cursor_get_string");
+    return result;
+  }();
+  if (loaded.failure.isEmpty()) return &loaded.api;
+  if (why) *why = loaded.failure;
+  return nullptr;
+}
+
 void CloseBus(GDBusConnection* bus) {
   if (!bus) return;
   g_dbus_connection_close_sync(bus, nullptr, nullptr);
@@ -125,15 +173,17 @@ struct TrackerMetadataQuery::Run {
 
   // The paths the statement answers now; false when the store failed (logged).
   bool Ask(std::vector<std::string>& paths) {
+    // Open: the statement was made with it.
+    const TrackerApi* api = Tracker(nullptr);
     ErrorHolder e;
-    GPtr<TrackerSparqlCursor> cursor(tracker_sparql_statement_execute(statement, cancellable, &e.error));
+    GPtr<TrackerSparqlCursor> cursor(api->statement_execute(statement, cancellable, &e.error));
     if (!cursor) {
       if (!stopping) ErrMng::LogError(kTrackerSender, QStringLiteral("Tracker:") + e.Message());
       return false;
     }
     std::unordered_set<std::string> seen;
-    while (!stopping && tracker_sparql_cursor_next(cursor.get(), cancellable, &e.error)) {
-      const gchar* url = tracker_sparql_cursor_get_string(cursor.get(), 0, nullptr);
+    while (!stopping && api->cursor_next(cursor.get(), cancellable, &e.error)) {
+      const gchar* url = api->cursor_get_string(cursor.get(), 0, nullptr);
       if (!url) continue;
       gchar* file = g_filename_from_uri(url, nullptr, nullptr);  // other schemes are no files here
       if (!file) continue;
@@ -174,10 +224,12 @@ struct TrackerMetadataQuery::Run {
 
 TrackerMetadataQuery::TrackerMetadataQuery()
     : TrackerMetadataQuery([](QString* why) -> TrackerSparqlConnection* {
+        const TrackerApi* api = Tracker(why);
+        if (!api) return nullptr;
         GDBusConnection* bus = OpenSessionBus(why);
         if (!bus) return nullptr;
         ErrorHolder e;
-        TrackerSparqlConnection* connection = tracker_sparql_connection_bus_new(kMiner, nullptr, bus, &e.error);
+        TrackerSparqlConnection* connection = api->connection_bus_new(kMiner, nullptr, bus, &e.error);
         g_object_unref(bus);  // the store connection keeps its own reference
         if (!connection && why) *why = e.Message();
         return connection;
@@ -223,23 +275,24 @@ void TrackerMetadataQuery::Body(Run& run, const QString& keyword) {
   GPtr<TrackerSparqlConnection> connection(maker_(&why));
   GPtr<TrackerNotifier> notifier;
   gulong handler = 0;
-  if (!connection) {
+  const TrackerApi* api = connection ? Tracker(&why) : nullptr;
+  if (!api) {
     ErrMng::LogError(kTrackerSender, QStringLiteral("Tracker:") + why);
     PostCompleted();
   } else {
     ErrorHolder e;
-    run.statement = tracker_sparql_connection_query_statement(connection.get(), kSparql, run.cancellable, &e.error);
+    run.statement = api->connection_query_statement(connection.get(), kSparql, run.cancellable, &e.error);
     if (!run.statement) {
       ErrMng::LogError(kTrackerSender, QStringLiteral("Tracker:") + e.Message());
       PostCompleted();
     } else {
       {
         std::lock_guard lock(mutex_);
-        preparedText_ = QString::fromUtf8(tracker_sparql_statement_get_sparql(run.statement));
+        preparedText_ = QString::fromUtf8(api->statement_get_sparql(run.statement));
       }
-      tracker_sparql_statement_bind_string(run.statement, "kw", keyword.toUtf8().constData());
+      api->statement_bind_string(run.statement, "kw", keyword.toUtf8().constData());
       // Subscribed before the first answer, so that no change between the two is missed.
-      notifier.reset(tracker_sparql_connection_create_notifier(connection.get()));
+      notifier.reset(api->connection_create_notifier(connection.get()));
       if (notifier) handler = g_signal_connect(notifier.get(), "events", G_CALLBACK(&Run::OnEvents), &run);
       if (run.Ask(run.answer)) {
         MetadataItems batch;
