@@ -20,6 +20,7 @@
 #include "panels/PanelsRegistration.h"
 #include "picedit/PicEditRegistration.h"
 #include "picwindows/PicViewRegistration.h"
+#include "picwindows/PictureViewerStatus.h"
 #include "prefs/PrefsRegistration.h"
 #include "renamer/RenamerRegistration.h"
 #include "reports/OrvelSystemReport.h"
@@ -78,6 +79,12 @@ int main(int argc, char* argv[]) {
   OrvelApp::SetOpenHook([] { AppLifeCycle::Open(QCoreApplication::arguments().mid(1)); });
   StartUp::Options options;
   options.registrations = OrvelRegistrations();
+  // The one picture asked for, if a large photo, has its stand-in decoded while the windows are
+  // built.
+  options.applicationMade = [] {
+    const auto documents = AppLifeCycle::Documents(QCoreApplication::arguments().mid(1));
+    if (documents.size() == 1) PictureViewerStatus::DecodePreviewAhead(documents.front());
+  };
   return StartUp::Run(argc, argv, options);
 }
 #endif

@@ -85,7 +85,7 @@ struct LifeState {
   bool isActive = false;
   bool spaceArgument = false;
   bool logArgument = false;
-  QStringList documents;
+  std::vector<std::filesystem::path> documents;
 };
 
 LifeState& State() {
@@ -367,33 +367,35 @@ class LastViewerWindowWatch : public QObject {
 };
 
 void QueueDocuments() {
-  const QStringList documents = State().documents;
-  if (documents.isEmpty()) return;
+  const std::vector<std::filesystem::path> documents = State().documents;
+  if (documents.empty()) return;
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
       [documents] {
-        for (const QString& document : documents)
-          ErrMng::Guarded([&document] {
-            OrvelViewersMng::OpenFolderItem(
-                std::filesystem::absolute(QFile::encodeName(document).toStdString()).lexically_normal());
-          });
+        for (const std::filesystem::path& document : documents)
+          ErrMng::Guarded([&document] { OrvelViewersMng::OpenFolderItem(document); });
       },
       Qt::QueuedConnection);
 }
 
 }  // namespace
 
+std::vector<std::filesystem::path> Documents(const QStringList& arguments) {
+  std::vector<std::filesystem::path> documents;
+  for (const QString& argument : arguments)
+    if (!argument.isEmpty() && !argument.startsWith(QLatin1Char('-'))) {
+      std::error_code failed;
+      const std::filesystem::path path = std::filesystem::absolute(QFile::encodeName(argument).toStdString(), failed);
+      if (!failed) documents.push_back(path.lexically_normal());
+    }
+  return documents;
+}
+
 void Install(const QStringList& arguments) {
   LifeState& state = State();
-  state.documents.clear();
-  for (const QString& argument : arguments) {
-    if (argument == QLatin1String("--startup-options"))
-      state.spaceArgument = true;
-    else if (argument == QLatin1String("--log"))
-      state.logArgument = true;
-    else if (!argument.startsWith(QLatin1Char('-')))
-      state.documents.append(argument);
-  }
+  state.documents = Documents(arguments);
+  state.spaceArgument = state.spaceArgument || arguments.contains(QLatin1String("--startup-options"));
+  state.logArgument = state.logArgument || arguments.contains(QLatin1String("--log"));
   App::SetQuitProcedure(&RequestQuit);
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   // The application's wiring is made once; a later call only reads the arguments again.
@@ -417,7 +419,7 @@ void Install(const QStringList& arguments) {
 
 void Open(const QStringList& arguments) {
   Install(arguments);
-  FolderViewerMng::OpenHomeWhenNoneSaved = State().documents.isEmpty();
+  FolderViewerMng::OpenHomeWhenNoneSaved = State().documents.empty();
   InitOrvel();
 }
 

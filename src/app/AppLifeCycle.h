@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
+#include <vector>
 
 class QWidget;
 
@@ -32,6 +34,8 @@ void Open(const QStringList& arguments);
 // "--startup-options" and "--log" count as Space and Alt held; every other argument not
 // starting with "-" is a document to open.
 void Install(const QStringList& arguments);
+// The documents among those arguments, in their order, as the paths that open.
+std::vector<std::filesystem::path> Documents(const QStringList& arguments);
 
 // The start-up sequence. An exception outside the caught component steps ends it; the closing
 // part (the greeting leaves its waiting state, PrIsInited) still runs and the exception is

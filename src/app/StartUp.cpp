@@ -46,6 +46,7 @@ void InitFileTypes(const Options& options) {
 std::unique_ptr<OrvelApp> NewAppInstance(int& argc, char** argv, const Options& options) {
   Record(options, QStringLiteral("NewAppInstance"));
   auto app = std::make_unique<OrvelApp>(argc, argv);
+  if (options.applicationMade) options.applicationMade();
   QApplication::setApplicationName(QStringLiteral("Orvel"));
   QApplication::setApplicationVersion(app->ShortVersion());
   // The desktop entry data/orvel.desktop: window lists group the windows under its icon.

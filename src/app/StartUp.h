@@ -5,7 +5,8 @@
 //   3. the thumbnail plug-in is loaded and bound;
 //   4. the file types: the picture save types, then the default types;
 //   5. the one application object, with its version data, Qt's translations for the language of
-//      the program's texts and its menu bar, is made and registered;
+//      the program's texts and its menu bar, is made and registered (Options::applicationMade
+//      runs as soon as the object exists);
 //   6. the application-level menu handlers, in table order;
 // then the event loop, whose first event is the application's Open. Each step runs only when
 // the one before it returned normally; steps 2-4 run before any QApplication exists. An
@@ -35,6 +36,9 @@ struct Options {
   std::vector<Registration> registrations;
   std::filesystem::path pluginPath;  // empty: OrvelPluginHost::DefaultPluginPath()
   Recorder recorder;
+  // Runs once the application object exists, before its icon and menu bar are made: work that
+  // a worker can do while the windows are being built starts here.
+  std::function<void()> applicationMade;
 };
 
 // Runs the program; returns the process exit status (the event loop's, or 1 when start-up

@@ -189,7 +189,7 @@ std::optional<QImage> DecodePicture(QIODevice* device, int boxWidth, int boxHeig
 // storedTarget, upright, scaled down once to the upright target. A null picture when the data
 // fails, or, with requireIntact, is damaged anywhere.
 QImage ReadReduced(JpegDecoder& decoder, const QSize& storedTarget, int orientation, bool requireIntact,
-                   JpegDecoder::Steps steps) {
+                   JpegDecoder::Steps steps, bool fitted) {
   if (decoder.ScaleToCover(storedTarget, steps) != JpegDecoder::Status::Ok) return {};
   const QSize decoded = decoder.Size();
   if (requireIntact && (decoded.width() < storedTarget.width() || decoded.height() < storedTarget.height()))
@@ -202,7 +202,7 @@ QImage ReadReduced(JpegDecoder& decoder, const QSize& storedTarget, int orientat
   // Every pixel is opaque, so the pixels are already RGB32: the cache then stores no alpha.
   picture.reinterpretAsFormat(QImage::Format_RGB32);
   const QSize target = PictureTurn::UprightSize(storedTarget, orientation);
-  if (picture.size() == target) return picture;
+  if (!fitted || picture.size() == target) return picture;
   return picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
@@ -211,7 +211,8 @@ QImage ReadReduced(JpegDecoder& decoder, const QSize& storedTarget, int orientat
 // thumbnail is passed over silently. Nothing when the general decoder is to decide (not a
 // JPEG, a colour model this decoder leaves alone, a decode that failed); a null picture when
 // the picture is too large to decode.
-std::optional<QImage> ReducedJpeg(const fs::path& file, int boxWidth, int boxHeight, JpegDecoder::Steps steps) {
+std::optional<QImage> ReducedJpeg(const fs::path& file, int boxWidth, int boxHeight, JpegDecoder::Steps steps,
+                                  bool fitted = true) {
   JpegDecoder decoder(file);
   if (decoder.ReadHeader() != JpegDecoder::Status::Ok) return std::nullopt;
   const QSize stored = decoder.Size();
@@ -226,12 +227,12 @@ std::optional<QImage> ReducedJpeg(const fs::path& file, int boxWidth, int boxHei
   if (QByteArray embedded = previews.JpegCovering(storedTarget, stored); !embedded.isEmpty()) {
     JpegDecoder thumbnail(std::move(embedded));
     if (thumbnail.ReadHeader() == JpegDecoder::Status::Ok) {
-      QImage made = ReadReduced(thumbnail, storedTarget, orientation, true, steps);
+      QImage made = ReadReduced(thumbnail, storedTarget, orientation, true, steps, fitted);
       if (!made.isNull()) return made;
     }
   }
   ++pictureDecodes;
-  QImage made = ReadReduced(decoder, storedTarget, orientation, false, steps);
+  QImage made = ReadReduced(decoder, storedTarget, orientation, false, steps, fitted);
   if (made.isNull()) return std::nullopt;
   return made;
 }
@@ -516,6 +517,12 @@ QImage Decode(const fs::path& file, int width, int height) {
   std::unique_ptr<QFile> device;
   const std::optional<QImage> picture = DecodeFitting(file, width, height, JpegDecoder::Steps::Eighths, device);
   return picture ? FitInside(*picture, width, height) : QImage();
+}
+
+QImage DecodeCovering(const fs::path& file, int width, int height) {
+  struct stat st {};
+  if (width <= 0 || height <= 0 || !IsRegularFile(file, st)) return {};
+  return ReducedJpeg(file, width, height, JpegDecoder::Steps::Eighths, false).value_or(QImage());
 }
 
 }  // namespace ThumbnailMaker

@@ -32,6 +32,11 @@ QImage Make(const std::filesystem::path& file, int width, int height);
 // failure record, no other program. Null when the file holds no picture the readers decode.
 QImage Decode(const std::filesystem::path& file, int width, int height);
 
+// A JPEG's upright picture at the smallest reduced scale that covers it fitted inside (width,
+// height), left at that scale for a caller that fits it to several sizes itself. Null for another
+// kind of file or when the decode fails.
+QImage DecodeCovering(const std::filesystem::path& file, int width, int height);
+
 // How long a ".thumbnailer" program may run (10 s unless a test shortens it).
 void SetThumbnailerTimeout(std::chrono::milliseconds timeout);
 

@@ -160,7 +160,7 @@ namespace {
 // One picture decoded for a viewer tab; only the QImage crosses over, through the promise.
 class TLoadPicture : public Task {
  public:
-  explicit TLoadPicture(std::filesystem::path item) : item_(std::move(item)) {}
+  explicit TLoadPicture(std::function<QImage()> decode) : decode_(std::move(decode)) {}
   QString FullTypeName() const override { return QStringLiteral("TLoadPicture"); }
   std::shared_future<QImage> Picture() const { return picture_; }
 
@@ -170,24 +170,28 @@ class TLoadPicture : public Task {
     SetVisible(false);
   }
   Variant RunTask(const Variant&) override {
-    promise_.set_value(OpenPicture(item_));
+    promise_.set_value(decode_());
     return {};
   }
 
  private:
-  const std::filesystem::path item_;
+  const std::function<QImage()> decode_;
   std::promise<QImage> promise_;
   const std::shared_future<QImage> picture_ = promise_.get_future().share();
 };
 
 }  // namespace
 
-std::shared_future<QImage> OpenPictureLater(const std::filesystem::path& item, std::function<void()> landed) {
-  const std::shared_ptr<TLoadPicture> task = MakeTask<TLoadPicture>(item);
+std::shared_future<QImage> DecodeLater(std::function<QImage()> decode, std::function<void()> landed) {
+  const std::shared_ptr<TLoadPicture> task = MakeTask<TLoadPicture>(std::move(decode));
   if (landed)
     task->SetOnFinish(std::move(landed));
   Loader()->AddTask(task);
   return task->Picture();
+}
+
+std::shared_future<QImage> OpenPictureLater(const std::filesystem::path& item, std::function<void()> landed) {
+  return DecodeLater([item] { return OpenPicture(item); }, std::move(landed));
 }
 
 std::shared_ptr<TaskMng> Loader() {

@@ -60,6 +60,8 @@ QImage OpenPicture(const std::filesystem::path& item);
 // the future gets the picture, then landed runs on the main thread. A picture still waited for
 // when the program quits never comes: its future then holds a broken promise. Main thread.
 std::shared_future<QImage> OpenPictureLater(const std::filesystem::path& item, std::function<void()> landed);
+// The same for any decode, in the order asked for; decode must not throw. Main thread.
+std::shared_future<QImage> DecodeLater(std::function<QImage()> decode, std::function<void()> landed);
 // The task manager of those decodes: one worker, not shown in the task viewer; made by the
 // first call. Any thread.
 std::shared_ptr<TaskMng> Loader();

@@ -14,10 +14,17 @@
 #include "files/ThumbnailMaker.h"
 #include "messages/MC.h"
 #include "osbridge/ImageMetadata.h"
+#include "osbridge/JpegDecoder.h"
 #include "osbridge/PictureFile.h"
 #include "osbridge/PictureTurn.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <atomic>
 #include <exception>
+#include <future>
+#include <utility>
 
 namespace {
 
@@ -39,6 +46,44 @@ QSize StoredHeaderSize(const std::filesystem::path& item, QByteArray* format) {
   if (format)
     *format = picture.Reader().format();
   return size;
+}
+
+bool IsDecodedLater(const QByteArray& format, const QSize& stored) {
+  return format == "jpeg" && int64_t{stored.width()} * stored.height() > kDecodeLaterPixels;
+}
+
+// The stand-in decoded ahead for the file about to open. Main thread.
+struct AheadPreview {
+  std::filesystem::path item;
+  std::shared_future<QImage> picture;
+  // Set by the worker as it starts: a decode still queued (behind another) is not waited for.
+  std::shared_ptr<std::atomic<bool>> started;
+};
+
+AheadPreview& Ahead() {
+  static AheadPreview ahead;
+  return ahead;
+}
+
+// The stand-in decoded ahead for item, taken once: null for another file or one not started.
+QImage TakeAheadPreview(const std::filesystem::path& item) {
+  if (!Ahead().picture.valid())
+    return {};
+  const AheadPreview taken = std::exchange(Ahead(), AheadPreview{});
+  if (taken.item != item.lexically_normal() || !taken.started->load())
+    return {};
+  return taken.picture.get();
+}
+
+// source made into the stand-in for a picture of size upright shown in box: fitted, never
+// enlarged. Null when source has fewer pixels than that.
+QImage FittedFrom(const QImage& source, const QSize& upright, const QSize& box) {
+  const QSize target = upright.width() <= box.width() && upright.height() <= box.height()
+                           ? upright
+                           : upright.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+  if (source.isNull() || source.width() < target.width() || source.height() < target.height())
+    return {};
+  return source.size() == target ? source : source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
 // The raw bytes of a stored structure; a value that is no text of exactly the structure's
@@ -116,7 +161,7 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
     QByteArray format;
     const QSize stored = StoredHeaderSize(item, &format);
     // The metadata is read for a large JPEG only; a small picture's decode reads it anyway.
-    if (format == "jpeg" && int64_t{stored.width()} * stored.height() > kDecodeLaterPixels) {
+    if (IsDecodedLater(format, stored)) {
       const QSize size = PictureTurn::UprightSize(stored, int(ImageMetadata::Orientation(item)));
       // The viewer showing this entry swaps the picture in once it is there.
       auto landed = [self = weak_from_this()] {
@@ -142,14 +187,41 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
 
 QImage PictureViewerStatus::GetPreview(const QSize& box) {
   if (!Img || !Img->IsPictureComing() || !File || box.isEmpty()) {
-    preview_ = QImage();
+    preview_ = previewSource_ = QImage();
     return {};
   }
   if (preview_.isNull() || previewBox_ != box) {
-    preview_ = ThumbnailMaker::Decode(File->FolderItem(), box.width(), box.height());
+    const std::filesystem::path item = File->FolderItem();
+    if (previewSource_.isNull())
+      previewSource_ = TakeAheadPreview(item);
+    preview_ = FittedFrom(previewSource_, QSize(int(Img->Width()), int(Img->Height())), box);
+    if (preview_.isNull())
+      preview_ = ThumbnailMaker::Decode(item, box.width(), box.height());
     previewBox_ = box;
   }
   return preview_;
+}
+
+void PictureViewerStatus::DecodePreviewAhead(const std::filesystem::path& item) {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (!screen)
+    return;
+  const QSize box = (screen->availableSize() - QSize(0, qEnvironmentVariableIntValue("AHEADCUT"))) * screen->devicePixelRatio();
+  auto started = std::make_shared<std::atomic<bool>>(false);
+  // The header is read on the worker too: the main thread goes on building the windows.
+  auto decode = [item, box, started] {
+    started->store(true);
+    try {
+      JpegDecoder header(item);
+      if (header.ReadHeader() != JpegDecoder::Status::Ok || !IsDecodedLater("jpeg", header.Size()))
+        return QImage();
+      return ThumbnailMaker::DecodeCovering(item, box.width(), box.height());
+    } catch (const std::exception& e) {
+      ErrMng::LogError(kStatusSender, e);
+      return QImage();
+    }
+  };
+  Ahead() = {item.lexically_normal(), PictureViewerMng::DecodeLater(std::move(decode), nullptr), std::move(started)};
 }
 
 QSize PictureViewerStatus::HeaderSize(const std::filesystem::path& item) {

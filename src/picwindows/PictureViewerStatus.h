@@ -58,6 +58,12 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
   // While the picture is still being decoded on a worker: the picture decoded to fit box, never
   // enlarged, kept for that box. Null once the picture is in, or when it cannot be made.
   QImage GetPreview(const QSize& box);
+  // Starts decoding, on the loader's worker, the stand-in of a picture about to open (the one
+  // named on the command line) to fit the primary screen, while the windows are being built;
+  // the first GetPreview then fits it to the view instead of decoding the file once more. Only
+  // a JPEG that GetImg decodes on the worker gets one; a later entry of another file ignores
+  // it. Main thread, once the application object exists.
+  static void DecodePreviewAhead(const std::filesystem::path& item);
   // The upright size of a picture file from its header and orientation tag alone; 0 x 0 when
   // it cannot be read.
   static QSize HeaderSize(const std::filesystem::path& item);
@@ -86,6 +92,8 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
   std::shared_ptr<PictureViewerPictureEditor> _Editor;
   QImage preview_;
   QSize previewBox_;
+  // The stand-in decoded ahead, which preview_ is fitted from for each box it covers.
+  QImage previewSource_;
 };
 
 // Makes the entries of picture viewer tab tables.

@@ -336,7 +336,8 @@ TEST_F(EmbeddedThumbnailTest, AThumbnailOfATurnedPhotoComesOutUpright) {
 }
 
 // Decode: the picture fitted and upright, from the file itself when no embedded thumbnail covers
-// the box, with nothing read from or written to the cache.
+// the box, with nothing read from or written to the cache. DecodeCovering: the same picture left
+// at the reduced scale that covers the fitted size.
 TEST_F(EmbeddedThumbnailTest, DecodeFitsTheUprightPictureAndLeavesTheCacheAlone) {
   const QColor picture[4] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
   const QColor thumb[4] = {Qt::darkRed, Qt::darkGreen, Qt::darkBlue, Qt::darkYellow};
@@ -344,12 +345,14 @@ TEST_F(EmbeddedThumbnailTest, DecodeFitsTheUprightPictureAndLeavesTheCacheAlone)
     int orientation;
     QSize box;
     QSize fitted;
+    QSize covering;
     QColor upright[4];  // the colours seen at the fitted picture's quadrants
   };
   const Case cases[] = {
-      {1, {700, 700}, {700, 525}, {Qt::red, Qt::green, Qt::blue, Qt::yellow}},
-      {6, {700, 700}, {525, 700}, {Qt::blue, Qt::red, Qt::yellow, Qt::green}},
-      {1, {2000, 2000}, {1600, 1200}, {Qt::red, Qt::green, Qt::blue, Qt::yellow}},
+      {1, {700, 700}, {700, 525}, {800, 600}, {Qt::red, Qt::green, Qt::blue, Qt::yellow}},
+      {6, {700, 700}, {525, 700}, {600, 800}, {Qt::blue, Qt::red, Qt::yellow, Qt::green}},
+      {1, {380, 380}, {380, 285}, {400, 300}, {Qt::red, Qt::green, Qt::blue, Qt::yellow}},
+      {1, {2000, 2000}, {1600, 1200}, {1600, 1200}, {Qt::red, Qt::green, Qt::blue, Qt::yellow}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << ", box " << c.box.width());
@@ -359,12 +362,20 @@ TEST_F(EmbeddedThumbnailTest, DecodeFitsTheUprightPictureAndLeavesTheCacheAlone)
     const QImage decoded = ThumbnailMaker::Decode(path, c.box.width(), c.box.height());
     EXPECT_EQ(Decodes(), before + 1);
     ASSERT_EQ(decoded.size(), c.fitted);
-    const int w = decoded.width(), h = decoded.height();
-    const QPoint at[4] = {{w / 4, h / 4}, {w * 3 / 4, h / 4}, {w / 4, h * 3 / 4}, {w * 3 / 4, h * 3 / 4}};
-    for (int i = 0; i < 4; ++i) EXPECT_TRUE(Near(decoded.pixel(at[i]), c.upright[i])) << i;
+    const QImage covering = ThumbnailMaker::DecodeCovering(path, c.box.width(), c.box.height());
+    ASSERT_EQ(covering.size(), c.covering);
+    for (const QImage& made : {decoded, covering}) {
+      const int w = made.width(), h = made.height();
+      const QPoint at[4] = {{w / 4, h / 4}, {w * 3 / 4, h / 4}, {w / 4, h * 3 / 4}, {w * 3 / 4, h * 3 / 4}};
+      for (int i = 0; i < 4; ++i) EXPECT_TRUE(Near(made.pixel(at[i]), c.upright[i])) << w << " " << i;
+    }
     EXPECT_FALSE(fs::exists(cache_.Path() / "thumbnails"));
   }
   EXPECT_TRUE(ThumbnailMaker::Decode(Work("missing.jpg"), 100, 100).isNull());
+  EXPECT_TRUE(ThumbnailMaker::DecodeCovering(Work("missing.jpg"), 100, 100).isNull());
+  const fs::path png = Work("picture.png");
+  ASSERT_TRUE(Quadrants(64, 48, picture).save(Name(png), "png"));
+  EXPECT_TRUE(ThumbnailMaker::DecodeCovering(png, 100, 100).isNull()) << "a JPEG only";
 }
 
 TEST_F(EmbeddedThumbnailTest, ADamagedThumbnailFallsBackToTheRightPictureSilently) {

@@ -2,6 +2,7 @@
 
 #include "ThemeFixture.h"
 
+#include "files/ThumbnailMaker.h"
 #include "picwindows/PictureViewerTabBar.h"
 #include "picwindows/PictureViewerTabItem.h"
 #include "picview/MivoImgViewEdit.h"
@@ -389,6 +390,55 @@ TEST_F(WinPictureViewerTest, ALargeJpegShowsAStandInAtTheViewsSizeThenThePicture
     EXPECT_EQ(view->Selection(), all);
     EXPECT_EQ(tab->Selection, all);
   }
+}
+
+// The stand-in decoded ahead for the file about to open (the command line's photo) is what the
+// viewer shows, refitted for another view size: the file is not decoded once more for either.
+// Another file's viewer decodes its own.
+TEST_F(WinPictureViewerTest, AStandInDecodedAheadIsShownAndRefittedWithoutAnotherDecode) {
+  const auto file = Jpeg("ahead.jpg", true, 2400, 1800);
+  const QImage full = PictureViewerMng::OpenPicture(file->FolderItem()).convertToFormat(QImage::Format_ARGB32);
+  uint64_t decodes = ThumbnailMaker::PictureDecodes();
+  PictureViewerStatus::DecodePreviewAhead(file->FolderItem());
+  // Counted as the worker starts it: from then on the viewer waits for it rather than decoding.
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return ThumbnailMaker::PictureDecodes() == decodes + 1; }));
+  ++decodes;
+  WorkerGate loads(PictureViewerMng::Loader());
+
+  const auto viewer = PictureViewerInterface::Create(file);
+  const auto tab = viewer->Status()->GetStatus();
+  MivoImgViewEdit* view = Window(viewer)->MView();
+  ASSERT_TRUE(tab->GetImg()->IsPictureComing());
+  const QImage shown = view->Preview();
+  const QImage smaller = tab->GetPreview(QSize(300, 200));
+  for (const auto& [preview, box] : {std::pair(shown, view->size()), std::pair(smaller, QSize(300, 200))}) {
+    SCOPED_TRACE(box.width());
+    ASSERT_FALSE(preview.isNull());
+    EXPECT_EQ(preview.size(), full.size().scaled(box, Qt::KeepAspectRatio));
+    for (const QPointF at : {QPointF(0.25, 0.25), QPointF(0.75, 0.25), QPointF(0.25, 0.75), QPointF(0.75, 0.75)})
+      EXPECT_EQ(PictureFixtures::NearestQuadrantColour(
+                    preview.pixel(int(at.x() * preview.width()), int(at.y() * preview.height()))),
+                PictureFixtures::NearestQuadrantColour(full.pixel(int(at.x() * full.width()), int(at.y() * full.height()))));
+  }
+  EXPECT_EQ(ThumbnailMaker::PictureDecodes(), decodes);
+}
+
+TEST_F(WinPictureViewerTest, AnotherFilesViewerDecodesItsOwnStandIn) {
+  const auto ahead = Jpeg("ahead.jpg", true, 2400, 1800);
+  const auto file = Jpeg("other.jpg", false, 2400, 1800);
+  const QImage full = PictureViewerMng::OpenPicture(file->FolderItem()).convertToFormat(QImage::Format_ARGB32);
+  const uint64_t decodes = ThumbnailMaker::PictureDecodes();
+  PictureViewerStatus::DecodePreviewAhead(ahead->FolderItem());
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return ThumbnailMaker::PictureDecodes() == decodes + 1; }));
+  WorkerGate loads(PictureViewerMng::Loader());
+
+  MivoImgViewEdit* view = Window(PictureViewerInterface::Create(file))->MView();
+  const QImage preview = view->Preview();
+  ASSERT_FALSE(preview.isNull());
+  EXPECT_EQ(preview.size(), full.size().scaled(view->size(), Qt::KeepAspectRatio)) << "the file's own shape";
+  EXPECT_EQ(PictureFixtures::NearestQuadrantColour(preview.pixel(preview.width() / 4, preview.height() / 4)),
+            PictureFixtures::NearestQuadrantColour(full.pixel(full.width() / 4, full.height() / 4)));
+  EXPECT_EQ(ThumbnailMaker::PictureDecodes(), decodes + 2);
 }
 
 // A zoom that asks for more pixels than the stand-in has (100 %) shows the picture itself,

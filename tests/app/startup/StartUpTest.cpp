@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -98,6 +99,11 @@ void RegistrationB() {}
 
 TEST_F(StartUpTest, StepsRunInTheirFixedOrderAndOpenIsTheLoopsFirstEvent) {
   options.registrations = {{"A::Register", &RegistrationA}, {"B::Register", &RegistrationB}};
+  bool applicationAtMade = false;
+  options.applicationMade = [&] {
+    applicationAtMade = qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr;
+    options.recorder(QStringLiteral("applicationMade"));
+  };
   QMenuBar* bar = nullptr;
   OrvelApp::SetMenuBarProvider([&bar] { return bar = new QMenuBar; });
   OrvelApp* atOpen = nullptr;
@@ -118,10 +124,11 @@ TEST_F(StartUpTest, StepsRunInTheirFixedOrderAndOpenIsTheLoopsFirstEvent) {
   QStringList expected = {QStringLiteral("Register:A::Register"), QStringLiteral("Register:B::Register"),
                           QStringLiteral("LoadOrvelGCDPlugin"),   QStringLiteral("OrvelImgSaveFileTypes"),
                           QStringLiteral("DefaultFileTypes"),     QStringLiteral("NewAppInstance"),
-                          QStringLiteral("MenuBar")};
+                          QStringLiteral("applicationMade"),      QStringLiteral("MenuBar")};
   for (const QString& name : OrvelApp::AppMenuItemNames()) expected.append(QStringLiteral("AddMenuHandler:") + name);
   expected.append(QStringLiteral("Open"));
   EXPECT_EQ(steps, expected);
+  EXPECT_TRUE(applicationAtMade);
   ASSERT_EQ(OrvelApp::AppMenuItemNames().size(), 24);
   EXPECT_EQ(OrvelApp::AppMenuItemNames().front(), QStringLiteral("FileNew"));
   EXPECT_EQ(OrvelApp::AppMenuItemNames()[12], QStringLiteral("ShowCashView"));
