@@ -194,7 +194,7 @@ QImage ReadReduced(JpegDecoder& decoder, const QSize& storedTarget, int orientat
   const QSize decoded = decoder.Size();
   if (requireIntact && (decoded.width() < storedTarget.width() || decoded.height() < storedTarget.height()))
     return {};
-  QImage picture(PictureTurn::UprightSize(decoded, orientation), QImage::Format_ARGB32_Premultiplied);
+  QImage picture = JpegDecoder::NewPicture(PictureTurn::UprightSize(decoded, orientation));
   if (picture.isNull()) return {};
   // Every pixel is written (rows a truncated file lacks come out white): no fill first.
   if (decoder.ReadUprightInto(picture, orientation) != JpegDecoder::Status::Ok) return {};

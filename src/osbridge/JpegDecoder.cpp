@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
+
+#include <sys/mman.h>
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
 #include <jerror.h>
@@ -216,4 +220,34 @@ JpegDecoder::Status JpegDecoder::ReadUprightInto(QImage& picture, int orientatio
     PictureTurn::PlaceRows(s->run.data(), stride, first, std::min(kRun, size_.height() - first), size_, orientation,
                            picture);
   return Status::Ok;
+}
+
+QImage JpegDecoder::NewPicture(const QSize& size) {
+  // Below this, the allocator's reused memory is cheaper than a mapping of its own.
+  constexpr int64_t kMappedBytes = 4 << 20;
+  if (size.isEmpty() || int64_t{size.width()} * size.height() * 4 < kMappedBytes)
+    return QImage(size, QImage::Format_ARGB32_Premultiplied);
+  const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+  const size_t bytes = size_t(bytesPerLine) * size_t(size.height());
+  void* memory = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+  if (memory == MAP_FAILED)
+    return QImage(size, QImage::Format_ARGB32_Premultiplied);
+  struct Mapping {
+    void* memory;
+    size_t bytes;
+  };
+  auto mapping = std::make_unique<Mapping>(Mapping{memory, bytes});
+  const auto unmap = [](void* info) {
+    const std::unique_ptr<Mapping> held(static_cast<Mapping*>(info));
+    munmap(held->memory, held->bytes);
+  };
+  QImage picture(static_cast<uchar*>(memory), size.width(), size.height(), bytesPerLine,
+                 QImage::Format_ARGB32_Premultiplied, unmap, mapping.get());
+  if (picture.isNull()) {
+    munmap(memory, bytes);
+    return picture;
+  }
+  // The last copy of the picture unmaps the memory.
+  mapping.release();
+  return picture;
 }

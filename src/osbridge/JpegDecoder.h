@@ -42,6 +42,12 @@ class JpegDecoder {
   // After a read: whether the data ended early or the library met corrupt data on the way.
   bool Damaged() const;
 
+  // A Format_ARGB32_Premultiplied picture of size for a read to fill. A large one has its memory
+  // mapped in whole when it is made: faulting it in page by page as the rows arrive costs a
+  // good part of a reduced decode's own time, most of all on a virtual machine. Null when the
+  // memory cannot be had.
+  static QImage NewPicture(const QSize& size);
+
  private:
   struct State;
   std::unique_ptr<State> state_;

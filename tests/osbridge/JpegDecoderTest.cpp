@@ -113,4 +113,22 @@ TEST_F(JpegDecoderTest, DataThatEndsEarlyDecodesItsHeadAndCountsAsDamaged) {
   }
 }
 
+// A picture for a read: a small one from the allocator, a large one mapped in whole; either is
+// filled in place and lives on in its copies.
+TEST(JpegDecoderNewPictureTest, APictureIsFilledInPlaceAndLivesOnInItsCopies) {
+  for (const QSize size : {QSize(64, 48), QSize(2048, 1024)}) {
+    SCOPED_TRACE(size.width());
+    QImage picture = JpegDecoder::NewPicture(size);
+    ASSERT_EQ(picture.size(), size);
+    EXPECT_EQ(picture.format(), QImage::Format_ARGB32_Premultiplied);
+    const uchar* memory = picture.constBits();
+    picture.fill(Qt::red);
+    EXPECT_EQ(picture.constBits(), memory) << "no copy on the first write";
+    QImage copy = picture;
+    picture = QImage();
+    EXPECT_EQ(copy.pixelColor(size.width() - 1, size.height() - 1), QColor(Qt::red));
+  }
+  EXPECT_TRUE(JpegDecoder::NewPicture(QSize()).isNull());
+}
+
 }  // namespace
