@@ -211,10 +211,16 @@ void MivoImgView::CreateResiedImage() {
   const int64_t w = ViewTrunc(std::max(1.0, pw));
   const int64_t h = ViewTrunc(std::max(1.0, ph));
   try {
-    QImage cache = MPicMng::NewMPicture(w, h, 32, ViewTrunc(sf), ViewTrunc(sf));
+    QImage cache;
+    if (shown.width() == w && shown.height() == h && shown.devicePixelRatio() == sf) {
+      // Already the size it is shown at (a fitted stand-in, 100 %): shared, not copied.
+      cache = shown;
+    } else {
+      cache = MPicMng::NewMPicture(w, h, 32, ViewTrunc(sf), ViewTrunc(sf));
+      FillResized(cache, shown);
+      cache.setDevicePixelRatio(sf);
+    }
     LogMng::AddToLog(kViewSender, QStringLiteral("Resized"));
-    FillResized(cache, shown);
-    cache.setDevicePixelRatio(sf);
     resized_ = std::move(cache);
     resizedSf_ = sf;
   } catch (const std::exception&) {
