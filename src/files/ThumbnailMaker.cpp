@@ -188,13 +188,20 @@ std::optional<QImage> DecodePicture(QIODevice* device, int boxWidth, int boxHeig
 // Reads a JPEG (the file or an embedded thumbnail) at the smallest reduced scale that covers
 // storedTarget, upright, scaled down once to the upright target. A null picture when the data
 // fails, or, with requireIntact, is damaged anywhere.
+// How a reduced read ends: scaled to the target in the allocator's memory (thumbnails and views,
+// made again and again, reuse memory already mapped in), or left as decoded in memory mapped in
+// whole at once (the one stand-in made at start-up, see JpegDecoder::NewPicture).
+enum class Finish { Fitted, AsDecoded };
+
 QImage ReadReduced(JpegDecoder& decoder, const QSize& storedTarget, int orientation, bool requireIntact,
-                   JpegDecoder::Steps steps, bool fitted) {
+                   JpegDecoder::Steps steps, Finish finish) {
   if (decoder.ScaleToCover(storedTarget, steps) != JpegDecoder::Status::Ok) return {};
   const QSize decoded = decoder.Size();
   if (requireIntact && (decoded.width() < storedTarget.width() || decoded.height() < storedTarget.height()))
     return {};
-  QImage picture = JpegDecoder::NewPicture(PictureTurn::UprightSize(decoded, orientation));
+  const QSize upright = PictureTurn::UprightSize(decoded, orientation);
+  QImage picture = finish == Finish::AsDecoded ? JpegDecoder::NewPicture(upright)
+                                               : QImage(upright, QImage::Format_ARGB32_Premultiplied);
   if (picture.isNull()) return {};
   // Every pixel is written (rows a truncated file lacks come out white): no fill first.
   if (decoder.ReadUprightInto(picture, orientation) != JpegDecoder::Status::Ok) return {};
@@ -202,7 +209,7 @@ QImage ReadReduced(JpegDecoder& decoder, const QSize& storedTarget, int orientat
   // Every pixel is opaque, so the pixels are already RGB32: the cache then stores no alpha.
   picture.reinterpretAsFormat(QImage::Format_RGB32);
   const QSize target = PictureTurn::UprightSize(storedTarget, orientation);
-  if (!fitted || picture.size() == target) return picture;
+  if (finish == Finish::AsDecoded || picture.size() == target) return picture;
   return picture.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }
 
@@ -212,7 +219,7 @@ QImage ReadReduced(JpegDecoder& decoder, const QSize& storedTarget, int orientat
 // JPEG, a colour model this decoder leaves alone, a decode that failed); a null picture when
 // the picture is too large to decode.
 std::optional<QImage> ReducedJpeg(const fs::path& file, int boxWidth, int boxHeight, JpegDecoder::Steps steps,
-                                  bool fitted = true) {
+                                  Finish finish = Finish::Fitted) {
   JpegDecoder decoder(file);
   if (decoder.ReadHeader() != JpegDecoder::Status::Ok) return std::nullopt;
   const QSize stored = decoder.Size();
@@ -227,12 +234,12 @@ std::optional<QImage> ReducedJpeg(const fs::path& file, int boxWidth, int boxHei
   if (QByteArray embedded = previews.JpegCovering(storedTarget, stored); !embedded.isEmpty()) {
     JpegDecoder thumbnail(std::move(embedded));
     if (thumbnail.ReadHeader() == JpegDecoder::Status::Ok) {
-      QImage made = ReadReduced(thumbnail, storedTarget, orientation, true, steps, fitted);
+      QImage made = ReadReduced(thumbnail, storedTarget, orientation, true, steps, finish);
       if (!made.isNull()) return made;
     }
   }
   ++pictureDecodes;
-  QImage made = ReadReduced(decoder, storedTarget, orientation, false, steps, fitted);
+  QImage made = ReadReduced(decoder, storedTarget, orientation, false, steps, finish);
   if (made.isNull()) return std::nullopt;
   return made;
 }
@@ -522,7 +529,7 @@ QImage Decode(const fs::path& file, int width, int height) {
 QImage DecodeCovering(const fs::path& file, int width, int height) {
   struct stat st {};
   if (width <= 0 || height <= 0 || !IsRegularFile(file, st)) return {};
-  return ReducedJpeg(file, width, height, JpegDecoder::Steps::Eighths, false).value_or(QImage());
+  return ReducedJpeg(file, width, height, JpegDecoder::Steps::Eighths, Finish::AsDecoded).value_or(QImage());
 }
 
 }  // namespace ThumbnailMaker

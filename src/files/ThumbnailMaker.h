@@ -33,8 +33,9 @@ QImage Make(const std::filesystem::path& file, int width, int height);
 QImage Decode(const std::filesystem::path& file, int width, int height);
 
 // A JPEG's upright picture at the smallest reduced scale that covers it fitted inside (width,
-// height), left at that scale for a caller that fits it to several sizes itself. Null for another
-// kind of file or when the decode fails.
+// height), left at that scale for a caller that fits it to several sizes itself. Made for a
+// one-off picture (the stand-in at start-up): a large one has its memory mapped in at once
+// (JpegDecoder::NewPicture). Null for another kind of file or when the decode fails.
 QImage DecodeCovering(const std::filesystem::path& file, int width, int height);
 
 // How long a ".thumbnailer" program may run (10 s unless a test shortens it).

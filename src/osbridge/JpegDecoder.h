@@ -43,9 +43,10 @@ class JpegDecoder {
   bool Damaged() const;
 
   // A Format_ARGB32_Premultiplied picture of size for a read to fill. A large one has its memory
-  // mapped in whole when it is made: faulting it in page by page as the rows arrive costs a
-  // good part of a reduced decode's own time, most of all on a virtual machine. Null when the
-  // memory cannot be had.
+  // mapped in whole when it is made: for a one-off picture (the first of its size in a process),
+  // faulting it in page by page as the rows arrive costs a good part of a reduced decode's own
+  // time, most of all on a virtual machine. Pictures made again and again are better left to the
+  // allocator, which reuses memory already mapped in. Null when the memory cannot be had.
   static QImage NewPicture(const QSize& size);
 
  private:
