@@ -206,7 +206,7 @@ void PictureViewerStatus::DecodePreviewAhead(const std::filesystem::path& item) 
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (!screen)
     return;
-  const QSize box = (screen->availableSize() - QSize(0, qEnvironmentVariableIntValue("AHEADCUT"))) * screen->devicePixelRatio();
+  const QSize box = screen->availableSize() * screen->devicePixelRatio();
   auto started = std::make_shared<std::atomic<bool>>(false);
   // The header is read on the worker too: the main thread goes on building the windows.
   auto decode = [item, box, started] {
