@@ -48,9 +48,8 @@ QSize StoredHeaderSize(const std::filesystem::path& item, QByteArray* format) {
   return size;
 }
 
-bool IsDecodedLater(const QByteArray& format, const QSize& stored) {
-  return format == "jpeg" && int64_t{stored.width()} * stored.height() > kDecodeLaterPixels;
-}
+// Whether a JPEG of that stored size is decoded on a worker.
+bool IsDecodedLater(const QSize& stored) { return int64_t{stored.width()} * stored.height() > kDecodeLaterPixels; }
 
 // The stand-in decoded ahead for the file about to open. Main thread.
 struct AheadPreview {
@@ -161,7 +160,7 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
     QByteArray format;
     const QSize stored = StoredHeaderSize(item, &format);
     // The metadata is read for a large JPEG only; a small picture's decode reads it anyway.
-    if (IsDecodedLater(format, stored)) {
+    if (format == "jpeg" && IsDecodedLater(stored)) {
       const QSize size = PictureTurn::UprightSize(stored, int(ImageMetadata::Orientation(item)));
       // The viewer showing this entry swaps the picture in once it is there.
       auto landed = [self = weak_from_this()] {
@@ -213,7 +212,7 @@ void PictureViewerStatus::DecodePreviewAhead(const std::filesystem::path& item) 
     started->store(true);
     try {
       JpegDecoder header(item);
-      if (header.ReadHeader() != JpegDecoder::Status::Ok || !IsDecodedLater("jpeg", header.Size()))
+      if (header.ReadHeader() != JpegDecoder::Status::Ok || !IsDecodedLater(header.Size()))
         return QImage();
       return ThumbnailMaker::DecodeCovering(item, box.width(), box.height());
     } catch (const std::exception& e) {
