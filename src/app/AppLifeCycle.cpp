@@ -238,7 +238,7 @@ void TidyAfterStartUp() {
   DamagedFile::TellUser();
   DamagedFile::TellAsTheyCome(true);
   try {
-    if (const int64_t swept = TempFolderItem::SweepStale(TempDir::Swap()); swept > 0)
+    if (const int64_t swept = TempFolderItem::SweepStaleSwapFiles(); swept > 0)
       LogStartUp(QStringLiteral("Removed stale swap files: ") + QString::number(swept));
   } catch (const std::exception& e) {
     ErrMng::LogError(kAppSender, e);
