@@ -24,6 +24,7 @@ constexpr int kFolderIconSide = 32;
 TSideBarFolderPreview::TSideBarFolderPreview(std::shared_ptr<OrvelFolder> folder, SideFilePreview* view,
                                              std::shared_ptr<OrvelStyleGraphics> sg)
     : ParamOutput(folder ? view : nullptr) {
+  SetTelling(Telling::Quiet);  // a preview: its failure is the preview not shown
   if (!ParamOutput.IsSet()) return;
   valid_ = true;
   ParamOF = std::move(folder);
@@ -83,8 +84,7 @@ Variant TSideBarFolderPreview::RunTask(const Variant&) {
     SetProgress(100);
   } catch (...) {
     ParamOutput.Release();
-    SetErrorCode(kFailed);
-    SetHasError(true);
+    SetOutcome(TaskOutcome::Failed(std::current_exception()));
   }
   return {};
 }

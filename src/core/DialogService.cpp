@@ -69,6 +69,14 @@ std::unique_ptr<QMessageBox> QtDialogService::MakeAlertBox(const AlertRequest& r
   if (!request.alternateCaption.isEmpty())
     box->addButton(request.alternateCaption, QMessageBox::DestructiveRole);
   box->setDefaultButton(action);
+  if (!request.items.isEmpty()) {
+    // The box's own details pane: plain text of a fixed height that scrolls, shown at once.
+    box->setDetailedText(request.items.join(QLatin1Char('\n')));
+    for (QAbstractButton* button : box->buttons())
+      if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();
+    // The details button is a second button: Escape would otherwise close nothing.
+    if (request.cancelCaption.isEmpty()) box->setEscapeButton(action);
+  }
   return box;
 }
 

@@ -42,7 +42,7 @@ void ReportAlertFailure(const QString& text) {
 // Shows the alert; on failure reports it as failurePrefix + its message and returns nullopt.
 std::optional<AlertButton> Show(const QString& message, const QString& explanation, const QString& actionCaption,
                                 const QString& cancelCaption, const QString& alternateCaption, int64_t iconIndex,
-                                const QString& failurePrefix) {
+                                const QString& failurePrefix, const QStringList& items = {}) {
   std::optional<AlertButton> pressed;
   MainThread::RunAndWait([&] {
     QString failure;
@@ -55,6 +55,7 @@ std::optional<AlertButton> Show(const QString& message, const QString& explanati
       request.cancelCaption = cancelCaption;
       request.alternateCaption = alternateCaption;
       request.iconIndex = iconIndex;
+      request.items = items;
       pressed = DialogService::Current()->ShowAlert(request);
       return;
     } catch (...) {
@@ -71,6 +72,10 @@ bool Msg_ShowMessage(const QString& message, const QString& explanation, const Q
                      const QString& cancelCaption, int64_t iconIndex) {
   return Show(message, explanation, actionCaption, cancelCaption, {}, iconIndex, QStringLiteral("ShowMsg:")) ==
          AlertButton::Action;
+}
+
+void Msg_ShowList(const QString& message, const QString& explanation, const QStringList& items, int64_t iconIndex) {
+  Show(message, explanation, MC::OK(), {}, {}, iconIndex, QStringLiteral("ShowMsg:"), items);
 }
 
 QString Msg_ShowMessage_3(const QString& message, const QString& explanation, const QString& actionCaption,

@@ -3,6 +3,7 @@
 // something. Each call blocks until the user has answered. The dialogs belong to the main
 // thread: a worker calling here is handed over to it and waits for the answer.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class QWidget;
@@ -30,6 +31,11 @@ bool Msg_ShowMessage(const QString& message, const QString& explanation, const Q
 // pressed button's caption exactly as passed; "" after a failure ("ShowMsg_3:" + message).
 QString Msg_ShowMessage_3(const QString& message, const QString& explanation, const QString& actionCaption,
                           const QString& cancelCaption, const QString& alternateCaption, int64_t iconIndex);
+
+// An alert with only an OK button that lists items (one a line) in a scrolling box below the
+// explanation, so that the alert stays on the screen however many there are. A failure to show
+// it is reported as for Msg_ShowMessage ("ShowMsg:").
+void Msg_ShowList(const QString& message, const QString& explanation, const QStringList& items, int64_t iconIndex);
 
 // Asks for one line of text in a new WinAsk: prompt before the field, unitLabel after it,
 // defaultText selected. Modal to parentWindow when given, else application-modal. The

@@ -83,7 +83,6 @@ std::shared_ptr<Task> ImgFormatExchanger::DoExchange(std::shared_ptr<TaskMng> ma
     manager->ShouldShowTaskViewer = true;
   }
   const auto job = MakeTask<TExchangeImgFormat>(list_, exporter_, folder_, extension_);
-  job->TellsSkipped = true;
   manager->AddTask(job);
   return job;
 }

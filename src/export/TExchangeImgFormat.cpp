@@ -6,8 +6,6 @@
 #include "coreimage/ThreadPool.h"
 
 #include "core/ErrMng.h"
-#include "core/MainThread.h"
-#include "core/ModMessage.h"
 #include "core/Exceptions.h"
 #include "core/TempFolderItem.h"
 #include "core/TextFileIO.h"
@@ -103,11 +101,11 @@ Variant TExchangeImgFormat::RunTask(const Variant&) {
   if (ParamFL) ParamFL->Update();
   const int64_t n = ParamFL ? ParamFL->Count() : 0;
   if (!initialised_ || n == 0 || !ParamQTEx) {
-    SetErrorCode(kNothingToConvert);
+    SetOutcome(TaskOutcome::NoInput());
     return Variant();
   }
   // What a killed conversion left in the destination goes before this one writes there.
-  TempFolderItem::SweepStale(ParamFolder, false);
+  TempFolderItem::SweepStaleWriteTemporaries(ParamFolder);
   const std::vector<fs::path> files = ParamFL->GetFiles();
   // Up to one picture per core is decoded, encoded and written under a temporary name at once.
   // The copies then take their names strictly in the list's order, one at a time (whoever
@@ -148,24 +146,14 @@ Variant TExchangeImgFormat::RunTask(const Variant&) {
     SetProgress(100);
     SetTaskInfo(MC::Finished());
   }
-  if (TellsSkipped && !skipped_.empty()) MainThread::Post([skipped = skipped_] { TellSkipped(skipped); });
   return Variant();
-}
-
-void TExchangeImgFormat::TellSkipped(const std::vector<TaskOutcome>& skipped) {
-  if (skipped.empty()) return;
-  QStringList lines;
-  for (const TaskOutcome& outcome : skipped)
-    lines << ShownName(outcome.path) + QStringLiteral(": ") + outcome.reason;
-  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_ExchangeFormat_Skipped(), QString::number(skipped.size())),
-                              lines.join(QChar(13)), MC::OK(), QString(), ModMessage::kErrorIcon);
 }
 
 void TExchangeImgFormat::Skip(const TaskOutcome& outcome) {
   ErrMng::LogError(QStringLiteral("TExchangeImgFormat"), QStringLiteral("failed to convert : ") +
                                                             ShownName(outcome.path) +
                                                             QStringLiteral(" -- ") + outcome.reason);
-  skipped_.push_back(outcome);
+  AddFailure(outcome);
 }
 
 TExchangeImgFormat::Written TExchangeImgFormat::Write(const fs::path& file, const fs::path& dest) {

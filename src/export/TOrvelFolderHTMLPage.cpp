@@ -199,14 +199,6 @@ void TOrvelFolderHTMLPage::RemoveWritten() {
   written_.clear();
 }
 
-void TOrvelFolderHTMLPage::TellUser(const TaskOutcome& outcome) {
-  if (!outcome.IsFailed()) return;
-  const QString site = FileFacts::DisplayName(QFile::encodeName(outcome.path).toStdString());
-  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_CreateHTML()),
-                              outcome.reason.isEmpty() ? site : site + QChar(13) + outcome.reason, MC::OK(), QString(),
-                              ModMessage::kErrorIcon);
-}
-
 bool TOrvelFolderHTMLPage::CreateImg() {
   const int start = Progress();
   SetTaskInfo(MC::FillMsg(MC::Msg_Doing_r(), MC::Act_CreateImg()));
@@ -220,11 +212,7 @@ bool TOrvelFolderHTMLPage::CreateImg() {
     if (item && item->Exists()) WritePicture(item->FolderItem(), n);
     SetProgress(start + static_cast<int>(double(++done) / double(count) * 70));
   });
-  if (IsCanceled()) {
-    SetErrorCode(1);
-    return false;
-  }
-  return true;
+  return !IsCanceled();
 }
 
 Variant TOrvelFolderHTMLPage::RunTask(const Variant&) {
@@ -233,9 +221,7 @@ Variant TOrvelFolderHTMLPage::RunTask(const Variant&) {
     if (!CopyFile() || !CreateList() || !CreateIndex() || !CreateDB() || !CreateImg()) {
       // A half site would list pictures it does not hold.
       RemoveWritten();
-      outcome_ = IsCanceled() ? TaskOutcome::Cancelled() : TaskOutcome::Failed(QString(), site);
-      SetErrorCode(kStepFailed);
-      if (TellsFailure && outcome_.IsFailed()) MainThread::Post([outcome = outcome_] { TellUser(outcome); });
+      if (!IsCanceled()) SetOutcome(TaskOutcome::Failed(MC::FillMsg(MC::Msg_Cannot(), MC::Act_CreateHTML()), site));
       return Variant();
     }
     // Windows are the main thread's.
@@ -245,14 +231,11 @@ Variant TOrvelFolderHTMLPage::RunTask(const Variant&) {
   } catch (const RuntimeException& e) {
     ErrMng::LogError(QStringLiteral("TOrvelFolderHTMLPage"), e);
     RemoveWritten();
-    outcome_ = TaskOutcome::Failed(e.Message(), site);
-    SetErrorCode(kRaised);
+    SetOutcome(TaskOutcome::Failed(e.Message(), site));
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("TOrvelFolderHTMLPage"), e);
     RemoveWritten();
-    outcome_ = TaskOutcome::Failed(QString::fromLocal8Bit(e.what()), site);
-    SetErrorCode(kRaised);
+    SetOutcome(TaskOutcome::Failed(QString::fromLocal8Bit(e.what()), site));
   }
-  if (TellsFailure && outcome_.IsFailed()) MainThread::Post([outcome = outcome_] { TellUser(outcome); });
   return Variant();
 }

@@ -3,6 +3,7 @@
 #include "export/OrvelGraphicsExporter.h"
 
 #include "core/DialogService.h"
+#include "core/TextFileIO.h"
 #include "core/MainThread.h"
 #include "core/MivoCallback.h"
 #include "files/FileTypeMng.h"
@@ -96,10 +97,9 @@ bool TSavePicture::SettingRequested(const QImage& /*picture*/) {
 QImage TSavePicture::RunTask(const QImage& picture) {
   if (ParamPicture.isNull()) ParamPicture = picture;
   if (ParamPicture.isNull()) {
-    SetErrorCode(kNothingToSave);
+    SetOutcome(TaskOutcome::NoInput());
     return QImage();
   }
-  SetErrorCode(kNoError);
   if (IsNewFile && !ParamLocation.empty() && FileFacts::Exists(ParamLocation)) {
     const std::string free = FileAction::FindName(ParamLocation.parent_path(), ParamLocation.filename().native(), {});
     if (!free.empty()) ParamLocation = ParamLocation.parent_path() / free;
@@ -107,38 +107,33 @@ QImage TSavePicture::RunTask(const QImage& picture) {
   bool askAnyway = ShouldOpenSettingOnRun;
   for (;;) {
     if (ParamLocation.empty()) {
-      SetErrorCode(kNothingToSave);
+      SetOutcome(TaskOutcome::NoInput());
       return QImage();
     }
     const bool writable = SavePictureStep::IsWritable(ParamLocation);
     if (writable && !askAnyway) break;
-    if (!writable) SetErrorCode(kLocked);
     askAnyway = false;
     if (!RequestDestination()) {
-      SetErrorCode(kDeclined);
+      SetOutcome(TaskOutcome::Cancelled());
       return QImage();
     }
     // The chosen file is judged on its own: asked again only when it cannot be written either.
-    SetErrorCode(kNoError);
   }
   if (!ParamQTG) {
     const QString type = FileTypeMng::GetImgFileMacType(ParamLocation);
     if (type.isEmpty()) {
-      SetErrorCode(kNothingToSave);
+      SetOutcome(TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotUseFormat(), TextFileIO::PathText(ParamLocation)));
       return QImage();
     }
     try {
       ParamQTG = OrvelGraphicsExporter::GetOrvelGraphicsExporter(type);
     } catch (const UnsupportedFormatException& e) {
-      SetTaskInfo(e.Message());  // the reason the user is told; the run ends with kRunFailed
-      throw;
+      SetOutcome(TaskOutcome::Failed(e.Message(), TextFileIO::PathText(ParamLocation)));
+      return QImage();
     }
   }
   SetTaskInfo(MC::FillMsg(MC::Saving_r(), FileFacts::DisplayName(ParamLocation)));
-  if (!Write()) {
-    SetErrorCode(kWriteFailed);
-    return QImage();
-  }
+  if (!Write()) return QImage();
   SavePictureStep::NoteWritten(ParamLocation);
   SetProgress(100);
   SetTaskInfo(MC::Finished());
@@ -153,8 +148,7 @@ bool TSavePicture::Write() {
   if (SavePictureStep::WriteKeepingMetadata(*ParamQTG, ParamLocation, ParamPicture,
                                             elsewhere ? MetadataSource : std::filesystem::path()))
     return true;
-  const QString reason = ParamQTG->FailureReason();
-  if (!reason.isEmpty()) SetTaskInfo(reason);
+  SetOutcome(TaskOutcome::Failed(ParamQTG->FailureReason(), TextFileIO::PathText(ParamLocation)));
   return false;
 }
 

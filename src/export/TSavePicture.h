@@ -8,11 +8,10 @@
 // an exporter, one is made from the destination's image type. The write replaces the file
 // atomically; then the folder's modification date is set to now (so that the viewers showing it
 // reload) and the viewers are told the file changed. A written task lets go of its picture and
-// destination and keeps its exporter. Outcome in ErrorCode:
-//      0  written;
-//      1  the user declined to choose another destination;
-//      4  no picture, no destination, or no exporter and no image type for the destination;
-//  10000  the exporter refused the format or failed to write; TaskInfo then says why.
+// destination and keeps its exporter. Outcome: Done when written; Cancelled when the user
+// declined to choose another destination; NoInput without a picture or a destination; Failed,
+// naming the file, when no writer takes the destination's type or the write failed (the
+// exporter's reason, the system's words for a full disk).
 // Archive: "Class:TSavePicture" = True, "ParamLocation" (the path's bytes) and "ParamQTG" (the
 // exporter's settings string), each only when set; the picture is not archived. Restoring a
 // dictionary without the class entry changes nothing; a "ParamQTG" the exporter cannot read
@@ -35,12 +34,6 @@ class OrvelGraphicsExporterIF;
 
 class TSavePicture : public PicEditTask, public CallbackTarget {
  public:
-  static constexpr int kDeclined = 1;
-  static constexpr int kNothingToSave = 4;
-  // The destination cannot be written: the code while the user is asked for another one.
-  static constexpr int kLocked = 103;
-  static constexpr int kWriteFailed = kRunFailed;
-
   explicit TSavePicture(QImage picture = {}, std::filesystem::path destination = {},
                         std::shared_ptr<OrvelGraphicsExporterIF> exporter = {});
 
@@ -74,6 +67,8 @@ class TSavePicture : public PicEditTask, public CallbackTarget {
  private:
   // The setting request from the thread of the run.
   bool RequestDestination();
-  // Writes, keeping the metadata source's metadata; false with TaskInfo the reason.
+  // Writes, keeping the metadata source's metadata; false with the outcome Failed.
   bool Write();
+  // A save answers no picture: the next step, if any, has nothing to edit.
+  bool GivesPicture() const override { return false; }
 };

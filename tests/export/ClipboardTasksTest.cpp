@@ -71,7 +71,7 @@ TEST(ClipboardTasks, AFailingEditLeavesThePictureAndTheGroupTakesItsCode) {
   edit->run = [](const QImage&) -> QImage { throw std::runtime_error("edit failed"); };
   const auto group = Group({MakeTask<TGetImgFromClipBoard>(), edit, MakeTask<TSetImgToClipBoard>()});
   ASSERT_TRUE(RunOnWorker(group));
-  EXPECT_EQ(group->ErrorCode(), PicEditTask::kRunFailed);
+  EXPECT_EQ(group->ErrorCode(), Task::kFailed);
   EXPECT_TRUE(group->HasError());
   EXPECT_EQ(ClipboardImage(), picture);
 }

@@ -14,6 +14,7 @@
 
 #include "support/FakeViewerServices.h"
 #include "support/LogCapture.h"
+#include "support/PostedTask.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
@@ -194,7 +195,7 @@ TEST_F(MakeIconTest, GivesEachExistingFileItsIconAndShowsTheLastOne) {
   EXPECT_EQ(task->TaskName(), MC::Act_CreateIcon());
   EXPECT_TRUE(dynamic_cast<NOTAttachParam*>(task.get()));
 
-  task->Run(Variant());
+  ASSERT_TRUE(TestSupport::RunPosted(task));
   EXPECT_EQ(task->Outcome(), TaskOutcome::Failed("no metadata store", QString::fromStdString(b->FolderItem().native())));
   EXPECT_EQ(task->Progress(), 100);
   EXPECT_EQ(task->TaskInfo(), MC::Finished());
@@ -204,8 +205,8 @@ TEST_F(MakeIconTest, GivesEachExistingFileItsIconAndShowsTheLastOne) {
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return !shown_.isEmpty() && !dialogs_->alerts.empty(); }));
   EXPECT_EQ(shown_, QStringList{"ShowItems:" + Url(b->FolderItem())});
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
-  EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_CannotCreateIcon());
-  EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("b.png: no metadata store"));
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_CreateIcon()));
+  EXPECT_EQ(dialogs_->alerts[0].explanation, task->Outcome().Text());
 }
 
 // Where the metadata store refuses the icon, the user is told why and no icon file is left
@@ -238,7 +239,7 @@ TEST_F(MakeIconTest, ARefusedIconIsToldAndLeavesNoIconFileBehind) {
     maker->accept = c.accept;
     auto task = MakeTask<TMakeIcon>(TMakeIcon::Files{file}, maker);
     task->ParamShowAtFin = false;
-    task->Run(Variant());
+    ASSERT_TRUE(TestSupport::RunPosted(task));
 
     if (c.accept) {
       EXPECT_TRUE(task->Outcome().IsDone());
@@ -250,8 +251,8 @@ TEST_F(MakeIconTest, ARefusedIconIsToldAndLeavesNoIconFileBehind) {
     EXPECT_EQ(task->Outcome().reason, reason);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
     ASSERT_EQ(dialogs_->alerts.size(), 1u);
-    EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_CannotCreateIcon());
-    EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("photo.png: ") + reason);
+    EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_CreateIcon()));
+    EXPECT_EQ(dialogs_->alerts[0].explanation, TextFileIO::PathText(file->FolderItem()) + QStringLiteral(": ") + reason);
     if (c.hadIcon)
       EXPECT_EQ(TextFileIO::ReadAll(iconFile), QByteArray("earlier icon"));
     else
@@ -270,7 +271,7 @@ TEST_F(MakeIconTest, EmptyMissingAndCancelledLists) {
   {
     auto task = MakeTask<TMakeIcon>();
     task->Run(Variant());
-    EXPECT_EQ(task->ErrorCode(), TMakeIcon::kNoFiles);
+    EXPECT_EQ(task->Outcome(), TaskOutcome::NoInput());
   }
   {
     auto maker = std::make_shared<RecordingMaker>();

@@ -7,6 +7,7 @@
 #include "files/OrvelFolder.h"
 #include "files/OrvelViewersMng.h"
 #include "messages/MC.h"
+#include "tasks/TaskMng.h"
 
 #include "support/FakeViewerServices.h"
 #include "support/ResourceLimits.h"
@@ -210,14 +211,14 @@ TEST_F(HTMLPageTest, FailuresWriteNothingMoreThanTheStepsBeforeThem) {
     WriteGalleryText(Site() / "mine.txt", "keep");
     auto task = MakeTask<TOrvelFolderHTMLPage>(Site(), LoadedFolder());
     task->Run(Variant());
-    EXPECT_EQ(task->ErrorCode(), TOrvelFolderHTMLPage::kRaised);
+    EXPECT_TRUE(task->Outcome().IsFailed());
     EXPECT_EQ(std::distance(fs::directory_iterator(Site()), fs::directory_iterator()), 1);
     fs::remove_all(Site());
   }
   {  // no folder
     auto task = MakeTask<TOrvelFolderHTMLPage>(Site(), nullptr);
     task->Run(Variant());
-    EXPECT_EQ(task->ErrorCode(), TOrvelFolderHTMLPage::kRaised);
+    EXPECT_TRUE(task->Outcome().IsFailed());
     EXPECT_FALSE(fs::exists(Site()));
   }
   {  // a template without its list script: the page made goes with the rest
@@ -225,9 +226,8 @@ TEST_F(HTMLPageTest, FailuresWriteNothingMoreThanTheStepsBeforeThem) {
     ScopedTempDir freshData("XDG_DATA_HOME");
     auto task = MakeTask<TOrvelFolderHTMLPage>(Site(), LoadedFolder());
     task->Run(Variant());
-    EXPECT_EQ(task->ErrorCode(), TOrvelFolderHTMLPage::kStepFailed);
-    EXPECT_EQ(task->Progress(), 10);
     EXPECT_TRUE(task->Outcome().IsFailed());
+    EXPECT_EQ(task->Progress(), 10);
     EXPECT_FALSE(fs::exists(Site()));
   }
   {  // no template at all
@@ -235,7 +235,7 @@ TEST_F(HTMLPageTest, FailuresWriteNothingMoreThanTheStepsBeforeThem) {
     ScopedTempDir freshData("XDG_DATA_HOME");
     auto task = MakeTask<TOrvelFolderHTMLPage>(Site(), LoadedFolder());
     task->Run(Variant());
-    EXPECT_EQ(task->ErrorCode(), TOrvelFolderHTMLPage::kStepFailed);
+    EXPECT_TRUE(task->Outcome().IsFailed());
     EXPECT_FALSE(fs::exists(Site()));
   }
 }
@@ -254,7 +254,6 @@ TEST_F(HTMLPageTest, ACancelIsSeenAtTheNextPictureAndRemovesWhatWasWritten) {
     if (task->TaskInfo() == MC::FillMsg(MC::Msg_Doing_r(), MC::Act_CreateImg())) task->ReqCancel();
   };
   task->Run(Variant());
-  EXPECT_EQ(task->ErrorCode(), TOrvelFolderHTMLPage::kStepFailed);
   EXPECT_TRUE(task->Outcome().IsCancelled());
   EXPECT_FALSE(fs::exists(Site()));
 }
@@ -290,15 +289,17 @@ TEST_F(HTMLPageTest, AFailedExportIsToldAndRemovesOnlyWhatItWrote) {
         PictureOutputService::Get()->MakeHTMLPage(Site(), MakeFile<ListedFolder>(Pictures(), "pics", items)));
     ASSERT_TRUE(task);
     {
+      // Posted as the command posts it: the manager that runs it tells the failure.
       TestSupport::ScopedFileSizeLimit full(4096);
-      task->Run(Variant());
+      const auto manager = std::make_shared<TaskMng>();
+      manager->AddTask(task);
+      ASSERT_TRUE(TestSupport::PumpUntil([&] { return task->IsFinished(); }));
     }
-    EXPECT_EQ(task->ErrorCode(), TOrvelFolderHTMLPage::kRaised);
-    EXPECT_EQ(task->Outcome().reason, TextFileIO::ErrnoText(EFBIG));
+    EXPECT_EQ(task->Outcome(), TaskOutcome::Failed(TextFileIO::ErrnoText(EFBIG), TextFileIO::PathText(Site())));
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs->alerts.empty(); }));
     ASSERT_EQ(dialogs->alerts.size(), 1u);
     EXPECT_EQ(dialogs->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_CreateHTML()));
-    EXPECT_EQ(dialogs->alerts[0].explanation, QStringLiteral("website_pics\r") + TextFileIO::ErrnoText(EFBIG));
+    EXPECT_EQ(dialogs->alerts[0].explanation, task->Outcome().Text());
     if (c.othersFile) {
       std::vector<fs::path> left;
       for (const auto& entry : fs::recursive_directory_iterator(Site())) left.push_back(entry.path());

@@ -16,6 +16,7 @@
 #include "viewer/RemoveFileStep.h"
 #include "viewer/ViewerServices.h"
 
+#include "core/TextFileIO.h"
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -101,18 +102,19 @@ TEST_F(TSavePictureTest, WritesWithItsExporterSetsTheFolderDateAndLetsGo) {
 TEST_F(TSavePictureTest, WithoutAnExporterTheNameDecides) {
   struct Case {
     const char* name;
-    int code;
+    TaskOutcome::Kind kind;
     const char* format;  // null: nothing written
   };
   const Case cases[] = {
-      {"a.jpg", 0, "jpeg"}, {"b.PNG", 0, "png"}, {"c.gif", TSavePicture::kWriteFailed, nullptr},
-      {"d", TSavePicture::kNothingToSave, nullptr},
+      {"a.jpg", TaskOutcome::Kind::Done, "jpeg"}, {"b.PNG", TaskOutcome::Kind::Done, "png"},
+      {"c.gif", TaskOutcome::Kind::Failed, nullptr}, {"d", TaskOutcome::Kind::Failed, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto task = MakeTask<TSavePicture>(Filled(Qt::blue), Folder() / c.name);
     task->Run(Variant());
-    EXPECT_EQ(task->ErrorCode(), c.code);
+    EXPECT_EQ(task->Outcome().kind, c.kind);
+    if (c.kind == TaskOutcome::Kind::Failed) EXPECT_EQ(task->Outcome().path, TextFileIO::PathText(Folder() / c.name));
     if (c.format) {
       EXPECT_EQ(WrittenFormat(Folder() / c.name), c.format);
     } else {
@@ -122,17 +124,17 @@ TEST_F(TSavePictureTest, WithoutAnExporterTheNameDecides) {
   // Refused by name: the user is told which format.
   auto gif = MakeTask<TSavePicture>(Filled(Qt::blue), Folder() / "e.gif");
   gif->Run(Variant());
-  EXPECT_EQ(gif->TaskInfo(), "Format=[GIFf]");
+  EXPECT_EQ(gif->Outcome().reason, "Format=[GIFf]");
 
   // No picture ends the run before the destination is looked at, even when asked to ask.
   auto nothing = MakeTask<TSavePicture>(QImage(), Folder() / "f.png");
   nothing->ShouldOpenSettingOnRun = true;
   nothing->Run(Variant());
-  EXPECT_EQ(nothing->ErrorCode(), TSavePicture::kNothingToSave);
+  EXPECT_EQ(nothing->Outcome(), TaskOutcome::NoInput());
   EXPECT_TRUE(dialogs_->typedSaveAsks.empty());
   auto nowhere = MakeTask<TSavePicture>(Filled(Qt::blue), fs::path());
   nowhere->Run(Variant());
-  EXPECT_EQ(nowhere->ErrorCode(), TSavePicture::kNothingToSave);
+  EXPECT_EQ(nowhere->Outcome(), TaskOutcome::NoInput());
 }
 
 TEST_F(TSavePictureTest, InAGroupItWritesThePictureBeforeItAndAFailureKeepsTheOldFile) {
@@ -157,7 +159,7 @@ TEST_F(TSavePictureTest, InAGroupItWritesThePictureBeforeItAndAFailureKeepsTheOl
   change->AddTaskToGroup(MakeTask<TSavePicture>(QImage(), Folder() / "old.gif"));
   change->AddTaskToGroup(MakeTask<RemoveFileStep>(old));
   change->Run(Variant());
-  EXPECT_EQ(change->ErrorCode(), TSavePicture::kWriteFailed);
+  EXPECT_EQ(change->Outcome().path, TextFileIO::PathText(Folder() / "old.gif"));
   EXPECT_TRUE(fs::exists(old));
   EXPECT_FALSE(fs::exists(Folder() / "old.gif"));
 }
@@ -176,14 +178,15 @@ TEST_F(TSavePictureTest, ALockedDestinationAsksForAnotherUntilOneCanBeWritten) {
   struct Case {
     const char* what;
     std::vector<fs::path> answers;
-    int code;
+    TaskOutcome outcome;
     size_t asks;
     fs::path written;
   };
   const Case cases[] = {
-      {"declined", {}, TSavePicture::kDeclined, 1, {}},
-      {"a writable new file", {Folder() / "y.png"}, 0, 1, Folder() / "y.png"},
-      {"another unwritable one first", {lockedFolder / "z.png", Folder() / "z.png"}, 0, 2, Folder() / "z.png"},
+      {"declined", {}, TaskOutcome::Cancelled(), 1, {}},
+      {"a writable new file", {Folder() / "y.png"}, TaskOutcome::Done(), 1, Folder() / "y.png"},
+      {"another unwritable one first", {lockedFolder / "z.png", Folder() / "z.png"}, TaskOutcome::Done(), 2,
+       Folder() / "z.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -191,7 +194,7 @@ TEST_F(TSavePictureTest, ALockedDestinationAsksForAnotherUntilOneCanBeWritten) {
     for (const fs::path& answer : c.answers) dialogs_->typedSaveAnswers.push_back({answer, QString()});
     auto task = MakeTask<TSavePicture>(Filled(Qt::blue), target, std::make_shared<OrvelGraphicsExporter>("PNGf"));
     task->Run(Variant());
-    EXPECT_EQ(task->ErrorCode(), c.code);
+    EXPECT_EQ(task->Outcome(), c.outcome);
     ASSERT_EQ(dialogs_->typedSaveAsks.size(), c.asks);
     const SaveFileRequest& first = dialogs_->typedSaveAsks.front();
     EXPECT_EQ(first.title, "保存");
@@ -229,7 +232,7 @@ TEST_F(TSavePictureTest, TheQuestionIsAskedOnTheMainThreadAlsoFromAWorker) {
   auto onMain = MakeTask<TSavePicture>(Filled(Qt::blue), fs::path("/nowhere/at/all.png"));
   onMain->ShouldOpenSettingOnRun = true;
   onMain->Run(Variant());
-  EXPECT_EQ(onMain->ErrorCode(), TSavePicture::kDeclined);
+  EXPECT_EQ(onMain->Outcome(), TaskOutcome::Cancelled());
   ASSERT_EQ(dialogs_->typedSaveAsks.size(), 2u);
   EXPECT_EQ(dialogs_->typedSaveAsks.back().folder, fs::path("/nowhere/at"));
 }

@@ -10,6 +10,7 @@
 #include "viewer/ViewerContentsUpdater.h"
 
 #include "core/PictureObject.h"
+#include "core/TextFileIO.h"
 #include "fileops/FileOpsTestSupport.h"
 #include "files/FList.h"
 #include "files/TReloadOrvelFolder.h"
@@ -18,6 +19,7 @@
 #include "osbridge/FolderItemObject.h"
 
 #include <QClipboard>
+#include <cerrno>
 #include <QGuiApplication>
 
 namespace fs = std::filesystem;
@@ -134,7 +136,7 @@ TEST_F(PictureOutputTest, AFailedWriteLeavesTheOriginalUntouched) {
   failWrites_ = true;
   ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, "TIFF"));
   RunOnBackground(posted_.at(0));
-  EXPECT_EQ(posted_[0]->ErrorCode(), SavePictureStep::kWriteFailed);
+  EXPECT_TRUE(posted_[0]->Outcome().IsFailed());
   EXPECT_EQ(Bytes(folder / "a.png"), before);
   EXPECT_FALSE(fs::exists(folder / "a.tif"));
 }
@@ -163,11 +165,12 @@ TEST_F(PictureOutputTest, TheSaveStepRefusesALockedTargetAndNeedsAPicture) {
   picture.fill(Qt::blue);
   auto onLocked = MakeTask<SavePictureStep>(picture, target, exporter);
   onLocked->Run(Variant());
-  EXPECT_EQ(onLocked->ErrorCode(), SavePictureStep::kLocked);
+  // The system's own refusal to change an immutable file, with the file's name.
+  EXPECT_EQ(onLocked->Outcome(), TaskOutcome::Failed(TextFileIO::ErrnoText(EPERM), TextFileIO::PathText(target)));
   EXPECT_EQ(Bytes(target), before);
   auto nothing = MakeTask<SavePictureStep>(QImage(), folder / "y.png", exporter);
   nothing->Run(Variant());
-  EXPECT_EQ(nothing->ErrorCode(), SavePictureStep::kNoPicture);
+  EXPECT_EQ(nothing->Outcome(), TaskOutcome::NoInput());
   EXPECT_FALSE(fs::exists(folder / "y.png"));
 }
 
@@ -179,20 +182,22 @@ TEST_F(PictureOutputTest, TheOpenStepGivesThePictureOrItsFailure) {
     const char* name;
     fs::path file;
     Variant handedIn;
-    int error;
+    TaskOutcome outcome;
   } cases[] = {
-      {"a picture", folder / "a.png", Variant(), 0},
+      {"a picture", folder / "a.png", Variant(), TaskOutcome::Done()},
       {"the file handed in stands in for a missing one", folder / "gone.png",
-       FolderItemObject::ToVariant(folder / "a.png"), 0},
-      {"missing", folder / "gone.png", Variant(), OpenImageStep::kNoFile},
-      {"no picture inside", folder / "b.png", Variant(), OpenImageStep::kNoPicture},
+       FolderItemObject::ToVariant(folder / "a.png"), TaskOutcome::Done()},
+      {"missing", folder / "gone.png", Variant(),
+       TaskOutcome::Failed(MC::Msg_FileNotFound(), TextFileIO::PathText(folder / "gone.png"))},
+      {"no picture inside", folder / "b.png", Variant(),
+       TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), TextFileIO::PathText(folder / "b.png"))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto step = MakeTask<OpenImageStep>(c.file);
     const QImage picture = PictureObject::FromVariant(step->Run(c.handedIn));
-    EXPECT_EQ(step->ErrorCode(), c.error);
-    EXPECT_EQ(picture.size(), c.error == 0 ? QSize(3, 2) : QSize(0, 0));
+    EXPECT_EQ(step->Outcome(), c.outcome);
+    EXPECT_EQ(picture.size(), c.outcome.IsDone() ? QSize(3, 2) : QSize(0, 0));
   }
 }
 
