@@ -86,11 +86,12 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
       // such a file is left out rather than ending the whole batch.
       try {
         exporter = PictureOutputService::Get()->MakeExporter(macType);
-      } catch (const UnsupportedFormatException&) {
+      } catch (const UnsupportedFormatException& e) {
         exporters.erase(macType);
         anyUnwritable = true;
-        ErrMng::LogError(QStringLiteral("ViewerOFI"),
-                         QStringLiteral("PostPicEditTask: no exporter for ") + FileFacts::DisplayName(file));
+        ErrMng::LogError(QStringLiteral("ViewerOFI"), QStringLiteral("PostPicEditTask: no exporter for ") +
+                                                          FileFacts::DisplayName(file) + QStringLiteral(": ") +
+                                                          ErrMng::ExceptionText(e));
         continue;
       }
       if (!exporter->RequestSettings(OpenFirstPicture(viewer), viewer->ViewerWindow())) return false;
