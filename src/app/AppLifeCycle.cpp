@@ -195,7 +195,7 @@ void RunCaughtStep(const QString& name) {
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("App.InitOrvel:") + name, e);
   } catch (...) {
-    ErrMng::LogError(QStringLiteral("App.InitOrvel:") + name, RuntimeException(QString()));
+    ErrMng::LogError(QStringLiteral("App.InitOrvel:") + name, ErrMng::ExceptionText(std::current_exception()));
   }
 }
 
@@ -253,15 +253,14 @@ void SaveOrvel() {
   LogQuit(QStringLiteral("各モジュールに設定保存を要求します"));
   // Each component saves on its own: one failing loses neither the later ones nor the file.
   std::exception_ptr firstFailure;
-  const auto note = [&firstFailure](const QString& name) {
-    const std::exception_ptr failure = std::current_exception();
+  const auto note = [&firstFailure](const QString& name, const std::exception_ptr& failure) {
     if (!firstFailure) firstFailure = failure;
     try {
       std::rethrow_exception(failure);
     } catch (const std::exception& e) {
       ErrMng::LogError(QStringLiteral("App.SaveOrvel:") + name, e);
     } catch (...) {
-      ErrMng::LogError(QStringLiteral("App.SaveOrvel:") + name, RuntimeException(QString()));
+      ErrMng::LogError(QStringLiteral("App.SaveOrvel:") + name, ErrMng::ExceptionText(std::current_exception()));
     }
   };
   for (const QString& name : AppStepSlots::SaveStepNames()) {
@@ -270,14 +269,14 @@ void SaveOrvel() {
     try {
       step();
     } catch (...) {
-      note(name);
+      note(name, std::current_exception());
     }
   }
   LogQuit(QStringLiteral("設定をファイルに保存します"));
   try {
     AppPref::SaveAppPref();
   } catch (...) {
-    note(QStringLiteral("SaveAppPref"));
+    note(QStringLiteral("SaveAppPref"), std::current_exception());
   }
   if (firstFailure) ErrMng::Error(firstFailure);
 }

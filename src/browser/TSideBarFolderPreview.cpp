@@ -1,5 +1,6 @@
 #include "browser/TSideBarFolderPreview.h"
 
+#include "core/ErrMng.h"
 #include "core/Graphics.h"
 #include "core/MPicMng.h"
 #include "fileops/OrvelFileViewSettings.h"
@@ -83,6 +84,7 @@ Variant TSideBarFolderPreview::RunTask(const Variant&) {
     ParamOutput.Deliver(picture);
     SetProgress(100);
   } catch (...) {
+    ErrMng::LogError(QStringLiteral("TSideBarFolderPreview"), ErrMng::ExceptionText(std::current_exception()));
     ParamOutput.Release();
     SetOutcome(TaskOutcome::Failed(std::current_exception()));
   }

@@ -309,8 +309,9 @@ void WinTabFolderView::MBeforeUpdateWindow(const std::shared_ptr<ViewerWindowSta
     const QString path = QFile::decodeName(folder->FolderItem().c_str());
     try {
       setWindowFilePath(path);
-    } catch (const std::exception&) {
-      ErrMng::LogError(QStringLiteral("ViewerBaseWindow"), QStringLiteral("Fail to NSWindow.setRepresentedURL : f=") + path);
+    } catch (const std::exception& e) {
+      ErrMng::LogError(QStringLiteral("ViewerBaseWindow"), QStringLiteral("Fail to NSWindow.setRepresentedURL : f=") +
+                                                               path + QStringLiteral(": ") + ErrMng::ExceptionText(e));
     }
   }
 

@@ -17,12 +17,14 @@ namespace {
 // most two attempts per error instead of an endless loop. Main thread only.
 bool g_reportingAlertFailure = false;
 
-QString FailureText() {
+// The message of a caught exception.
+QString FailureText(const std::exception_ptr& caught) {
   try {
-    throw;
+    std::rethrow_exception(caught);
   } catch (const std::exception& e) {
     return Exceptions::Message(e);
   } catch (...) {
+    // Not a std::exception: it carries no text to report.
     return {};
   }
 }
@@ -59,7 +61,7 @@ std::optional<AlertButton> Show(const QString& message, const QString& explanati
       pressed = DialogService::Current()->ShowAlert(request);
       return;
     } catch (...) {
-      failure = FailureText();
+      failure = FailureText(std::current_exception());
     }
     ReportAlertFailure(failurePrefix + failure);
   });

@@ -208,7 +208,8 @@ QImage WinOrvelPrinting::NewPreviewPicture(int64_t w, int64_t h) {
   QImage pic;
   try {
     pic = MPicMng::NewMPicture(w, h, 32, 1, 1);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("WinOrvelPrinting"), QStringLiteral("NewPreviewPicture: ") + ErrMng::ExceptionText(e));
     return {};
   }
   QPainter painter(&pic);

@@ -122,6 +122,7 @@ QImage OrvelFile::PreviewFolder(int width, int height) {
     }
     PlotIcon(g, static_cast<int>(width * 0.1), static_cast<int>(height * 0.5), static_cast<int>(width * 0.4), 0);
   } catch (...) {
+    ErrMng::LogError(QStringLiteral("OrvelFile.PreviewFolder"), ErrMng::ExceptionText(std::current_exception()));
     return {};
   }
   return result;

@@ -208,6 +208,7 @@ OrvelFolder::~OrvelFolder() {
     else
       LogMng::AddToLog(kSender, QStringLiteral("NOT Found:Close"));
   } catch (...) {
+    // A destructor must not throw, and the row is only a trace.
   }
 }
 
@@ -244,7 +245,8 @@ void OrvelFolder::Changed() {
       FolderChanged();
     }
   } catch (...) {
-    ErrMng::LogError(kSender, QStringLiteral("Exception@Changed:フォルダの変更を検出しましたが表示の更新に失敗しました"));
+    ErrMng::LogError(kSender, QStringLiteral("Exception@Changed:フォルダの変更を検出しましたが表示の更新に失敗しました: ") +
+                                  ErrMng::ExceptionText(std::current_exception()));
   }
 }
 
@@ -287,7 +289,7 @@ void OrvelFolder::LoadContents() {
       std::lock_guard lock(mutex_);
       isItemLoaded_ = false;
     }
-    ErrMng::LogError(kSender, name + QStringLiteral(":Exception"));
+    ErrMng::LogError(kSender, name + QLatin1Char(':') + ErrMng::ExceptionText(std::current_exception()));
   }
 }
 
@@ -316,6 +318,7 @@ std::shared_ptr<OrvelFile> OrvelFolder::GetContentsAtNum(int64_t n) {
     if (n < 1 || n >= int64_t(contents_.size())) return nullptr;
     return contents_[size_t(n)];
   } catch (...) {
+    ErrMng::LogError(kSender, QStringLiteral("GetContentsAtNum: ") + ErrMng::ExceptionText(std::current_exception()));
     return MakeFile<OrvelFolder>();
   }
 }
@@ -583,7 +586,7 @@ void OrvelFolder::Sort(int64_t key, int64_t order) {
     sortKey_ = key;
     sortOrder_ = order;
   } catch (...) {
-    ErrMng::LogError(kSortSender, QStringLiteral("Fail to sort : "));
+    ErrMng::LogError(kSortSender, QStringLiteral("Fail to sort : ") + ErrMng::ExceptionText(std::current_exception()));
   }
 }
 
@@ -636,6 +639,7 @@ bool OrvelFolder::IsChild(OrvelFile& item) {
     if (!BasicFileInfo::IsFolderItemExist(child)) return false;
     return itemPath == child;  // exact: Linux file systems tell letter case apart
   } catch (...) {
+    // A probe: an item whose place cannot be read is no child of this folder.
     return false;
   }
 }

@@ -101,6 +101,7 @@ std::optional<Groups> Read(const fs::path& file) {
     groups.dpiY = Dpi(exif, "Exif.Image.YResolution", unit);
     return groups;
   } catch (const Exiv2::AnyError&) {
+    // No metadata the library can read (a type it does not know, a damaged block): none.
     return std::nullopt;
   } catch (const std::exception&) {
     // Damaged files can make the library fail in other ways (bad_alloc on absurd counts).
@@ -115,9 +116,9 @@ int64_t Orientation(const fs::path& file) {
     if (!image.get()) return 0;
     image->readMetadata();
     return Exiv2Support::Orientation(image->exifData());
-  } catch (const Exiv2::AnyError&) {
-    return 0;
   } catch (const std::exception&) {
+    // Exiv2::AnyError and the other ways damaged files make the library fail: no orientation
+    // read, which 0 says.
     return 0;
   }
 }
@@ -162,9 +163,9 @@ std::shared_ptr<const Kept> Keep(const fs::path& source) {
     }
     if (kept->exif.empty() && kept->iptc.empty() && kept->xmp.empty() && kept->icc.empty()) return nullptr;
     return kept;
-  } catch (const Exiv2::AnyError&) {
-    return nullptr;
   } catch (const std::exception&) {
+    // Exiv2::AnyError and the other ways damaged files make the library fail: nothing to keep,
+    // and the picture is still saved.
     return nullptr;
   }
 }

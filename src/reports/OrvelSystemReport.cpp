@@ -84,6 +84,7 @@ QString Report(const std::exception* e, std::set<const void*>& seen, int depth) 
     if (seen.count(&cause)) return text;
     return text + kCR + QStringLiteral("is caused ...") + kCR + Report(&cause, seen, depth + 1);
   } catch (...) {
+    // Not a std::exception: its generic lines are all there is to tell.
     return text + kCR + QStringLiteral("is caused ...") + kCR + Lines(nullptr);
   }
 }
@@ -149,6 +150,7 @@ QString GetExceptionReport(const std::exception_ptr& e) {
   } catch (const std::exception& ex) {
     return GetExceptionReport(ex);
   } catch (...) {
+    // Not a std::exception: its generic lines are all there is to tell.
     return Lines(nullptr);
   }
 }

@@ -68,10 +68,11 @@ void ArmBackgroundCheck() {
     timer->deleteLater();
     Background() = nullptr;
     ErrMng::Guarded([] {
-      // An automatic check that cannot start is no matter for the user.
+      // An automatic check that cannot start is no matter for the user: only logged.
       try {
         CheckIfNeed();
       } catch (...) {
+        ErrMng::LogError(QStringLiteral("VerCheckMng"), ErrMng::ExceptionText(std::current_exception()));
       }
     });
   });

@@ -164,6 +164,7 @@ void MivoSlideshow::OnFinish() {
     } catch (const std::exception& e) {
       ErrMng::LogError(QStringLiteral("MivoSlideshow.OnFinish"), e);
     } catch (...) {
+      // Not a std::exception: no message to add.
       ErrMng::LogError(QStringLiteral("MivoSlideshow.OnFinish"), QStringLiteral("fail to register pickups"));
     }
   }
