@@ -309,9 +309,10 @@ TEST(HomeHiddenTest, OnlyTheWholeHomeFolderBecomesATilde) {
             QStringLiteral("~/f ~/g"));
 }
 
-// With no report address the three commands stay, tell where the address is set and send
-// nothing; the automatic update check neither asks nor sends.
-TEST_F(ReportDialogsTest, WithoutAnAddressEachCommandTellsWhereItIsSetAndNothingIsSent) {
+// With no report address the three commands stay, say that this build sends no reports, ask
+// nothing of the user and send nothing; the automatic update check neither asks nor sends, and
+// the preferences show it off.
+TEST_F(ReportDialogsTest, WithoutAnAddressEachCommandSaysNothingIsSent) {
   const ServiceScope scope = OrvelSystemReport::Install();
   for (const QString& none : {QString(), QStringLiteral("http://example.com")}) {
     SCOPED_TRACE(none.toStdString());
@@ -341,10 +342,11 @@ TEST_F(ReportDialogsTest, WithoutAnAddressEachCommandTellsWhereItIsSetAndNothing
     EXPECT_FALSE(OrvelSystemReport::OpenExceptionWindow(std::make_exception_ptr(IOException(QStringLiteral("x")))));
     ASSERT_EQ(dialogs->alerts.size(), 4u);
     for (const AlertRequest& alert : dialogs->alerts) {
-      EXPECT_EQ(alert.message, QStringLiteral("レポートの送信先が設定されていません"));
-      EXPECT_TRUE(alert.explanation.contains(QStringLiteral("「OrvelService:BaseURL」"))) << alert.explanation.toStdString();
-      EXPECT_TRUE(alert.explanation.contains(QStringLiteral("orvel5.pref"))) << alert.explanation.toStdString();
+      EXPECT_EQ(alert.message, QStringLiteral("このビルドのオルベルはレポートを送信しません"));
+      EXPECT_EQ(alert.explanation, QStringLiteral("レポートを受け取る送信先が用意されていないため、何も送信しませんでした。"));
+      EXPECT_TRUE(alert.cancelCaption.isEmpty()) << "nothing to choose";
     }
+    EXPECT_FALSE(PrefsHooks::GetVersionCheck().CanSend());
 
     EXPECT_EQ(OrvelSystemReport::Socket(), lastSocket) << "no post was made";
 

@@ -490,6 +490,7 @@ TEST_F(VerCheckTest, TheMenuAndThePreferencesReachTheCheck) {
   const ServiceScope reports = OrvelSystemReport::Install();
   EXPECT_TRUE(ReportsService::Get()->VersionCheckAvailable());
   ASSERT_TRUE(PrefsHooks::HasVersionCheck());
+  EXPECT_TRUE(PrefsHooks::GetVersionCheck().CanSend()) << "an address is set";
   Load(nullptr);
   PrefsHooks::GetVersionCheck().SetCheckIntervalDay(12);
   EXPECT_EQ(VerCheckMng::CheckIntervalDay(), 12);
