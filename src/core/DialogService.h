@@ -24,6 +24,9 @@ struct AlertRequest {
   QString alternateCaption;
   // One of ModMessage's AlertIcon values; any other value the application's icon.
   int64_t iconIndex = 0;
+  // The action deletes, trashes or discards: the cancel button (when there is one) is the
+  // default, so that Return keeps things as they are.
+  bool destructive = false;
 };
 
 enum class AlertButton { Action, Cancel, Alternate };

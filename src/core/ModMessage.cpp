@@ -42,7 +42,7 @@ void ReportAlertFailure(const QString& text) {
 // Shows the alert; on failure reports it as failurePrefix + its message and returns nullopt.
 std::optional<AlertButton> Show(const QString& message, const QString& explanation, const QString& actionCaption,
                                 const QString& cancelCaption, const QString& alternateCaption, int64_t iconIndex,
-                                const QString& failurePrefix) {
+                                const QString& failurePrefix, bool destructive = false) {
   std::optional<AlertButton> pressed;
   MainThread::RunAndWait([&] {
     QString failure;
@@ -55,6 +55,7 @@ std::optional<AlertButton> Show(const QString& message, const QString& explanati
       request.cancelCaption = cancelCaption;
       request.alternateCaption = alternateCaption;
       request.iconIndex = iconIndex;
+      request.destructive = destructive;
       pressed = DialogService::Current()->ShowAlert(request);
       return;
     } catch (...) {
@@ -70,6 +71,12 @@ std::optional<AlertButton> Show(const QString& message, const QString& explanati
 bool Msg_ShowMessage(const QString& message, const QString& explanation, const QString& actionCaption,
                      const QString& cancelCaption, int64_t iconIndex) {
   return Show(message, explanation, actionCaption, cancelCaption, {}, iconIndex, QStringLiteral("ShowMsg:")) ==
+         AlertButton::Action;
+}
+
+bool Msg_ConfirmDestructive(const QString& message, const QString& explanation, const QString& actionCaption,
+                            const QString& cancelCaption, int64_t iconIndex) {
+  return Show(message, explanation, actionCaption, cancelCaption, {}, iconIndex, QStringLiteral("ShowMsg:"), true) ==
          AlertButton::Action;
 }
 
