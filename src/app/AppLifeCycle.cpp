@@ -151,9 +151,9 @@ void QuitFromStartUp() {
 }
 
 void Uninstall() {
-  const bool keep = ModMessage::Msg_ShowMessage(MC::Msg_App_DeletePrefs(), MC::Msg_App_DeletePrefsDet(), MC::Cancel(),
-                                                MC::Execute(), ModMessage::kErrorIcon);
-  if (keep) return;
+  if (!ModMessage::Msg_ConfirmDestructive(MC::Msg_App_DeletePrefs(), MC::Msg_App_DeletePrefsDet(), MC::Execute(),
+                                          MC::Cancel(), ModMessage::kErrorIcon))
+    return;
   for (const std::filesystem::path& folder : PerUserDataFolders()) FileAction::MoveFilesToTrash({folder});
   // The program itself is removed by the package manager that installed it.
   ModMessage::Msg_ShowMessage(MC::Msg_App_DeletePrefs_FailDeleteApp(), QString(), MC::OK(), QString(), 2);

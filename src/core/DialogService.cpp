@@ -64,11 +64,14 @@ std::unique_ptr<QMessageBox> QtDialogService::MakeAlertBox(const AlertRequest& r
   SetIcon(*box, request.iconIndex);
 
   QPushButton* action = box->addButton(request.actionCaption, QMessageBox::AcceptRole);
-  if (!request.cancelCaption.isEmpty())
-    box->setEscapeButton(box->addButton(request.cancelCaption, QMessageBox::RejectRole));
+  QPushButton* cancel = nullptr;
+  if (!request.cancelCaption.isEmpty()) {
+    cancel = box->addButton(request.cancelCaption, QMessageBox::RejectRole);
+    box->setEscapeButton(cancel);
+  }
   if (!request.alternateCaption.isEmpty())
     box->addButton(request.alternateCaption, QMessageBox::DestructiveRole);
-  box->setDefaultButton(action);
+  box->setDefaultButton(request.destructive && cancel ? cancel : action);
   if (!request.items.isEmpty()) {
     // The box's own details pane: plain text of a fixed height that scrolls, shown at once.
     box->setDetailedText(request.items.join(QLatin1Char('\n')));

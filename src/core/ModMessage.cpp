@@ -44,7 +44,8 @@ void ReportAlertFailure(const QString& text) {
 // Shows the alert; on failure reports it as failurePrefix + its message and returns nullopt.
 std::optional<AlertButton> Show(const QString& message, const QString& explanation, const QString& actionCaption,
                                 const QString& cancelCaption, const QString& alternateCaption, int64_t iconIndex,
-                                const QString& failurePrefix, const QStringList& items = {}) {
+                                const QString& failurePrefix, const QStringList& items = {},
+                                bool destructive = false) {
   std::optional<AlertButton> pressed;
   MainThread::RunAndWait([&] {
     QString failure;
@@ -58,6 +59,7 @@ std::optional<AlertButton> Show(const QString& message, const QString& explanati
       request.alternateCaption = alternateCaption;
       request.iconIndex = iconIndex;
       request.items = items;
+      request.destructive = destructive;
       pressed = DialogService::Current()->ShowAlert(request);
       return;
     } catch (...) {
@@ -78,6 +80,12 @@ bool Msg_ShowMessage(const QString& message, const QString& explanation, const Q
 
 void Msg_ShowList(const QString& message, const QString& explanation, const QStringList& items, int64_t iconIndex) {
   Show(message, explanation, MC::OK(), {}, {}, iconIndex, QStringLiteral("ShowMsg:"), items);
+}
+
+bool Msg_ConfirmDestructive(const QString& message, const QString& explanation, const QString& actionCaption,
+                            const QString& cancelCaption, int64_t iconIndex) {
+  return Show(message, explanation, actionCaption, cancelCaption, {}, iconIndex, QStringLiteral("ShowMsg:"), {}, true) ==
+         AlertButton::Action;
 }
 
 QString Msg_ShowMessage_3(const QString& message, const QString& explanation, const QString& actionCaption,

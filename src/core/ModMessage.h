@@ -27,7 +27,12 @@ enum AlertIcon : int64_t {
 bool Msg_ShowMessage(const QString& message, const QString& explanation, const QString& actionCaption,
                      const QString& cancelCaption, int64_t iconIndex);
 
-// The same with a third, alternate button (hidden when its caption is empty). Returns the
+// The same for a question whose action deletes, trashes or discards: the cancel button is the
+// default, so Return (like Escape) keeps things as they are.
+bool Msg_ConfirmDestructive(const QString& message, const QString& explanation, const QString& actionCaption,
+                            const QString& cancelCaption, int64_t iconIndex);
+
+// The same as Msg_ShowMessage with a third, alternate button (hidden when its caption is empty). Returns the
 // pressed button's caption exactly as passed; "" after a failure ("ShowMsg_3:" + message).
 QString Msg_ShowMessage_3(const QString& message, const QString& explanation, const QString& actionCaption,
                           const QString& cancelCaption, const QString& alternateCaption, int64_t iconIndex);

@@ -163,6 +163,7 @@ ServiceScope InstallPrefsAccess() {
       .LastCheckDate = [] { return LastCheckDate(); },
       .CheckNow = [](bool showResult, bool withUI) { CheckNow(showResult, withUI); },
       .SetAutoCheckConsent = [](const QString& consent) { SetAutoCheckConsent(consent); },
+      .CanSend = [] { return ServiceEndpoints::HasBase(); },
   });
 }
 

@@ -169,7 +169,7 @@ void MivoSlideshow::OnFinish() {
     }
   }
   if (trash->Count() > 0) {
-    const bool agreed = ModMessage::Msg_ShowMessage(
+    const bool agreed = ModMessage::Msg_ConfirmDestructive(
         MC::FillMsg(MC::Msg_Slideshow_HasTashMark(), QString::number(trash->Count())),
         MC::Msg_Slideshow_TrashMarkedFiles(), MC::OK(), MC::Cancel(), ModMessage::kWarningIcon);
     if (agreed) FileAction::MoveFilesToTrash(trash->GetFileList().GetFiles());

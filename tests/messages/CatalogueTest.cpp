@@ -117,7 +117,7 @@ TEST(Catalogue, TextsFollowTheNamingConventions) {
                        k.defaultText.contains(QLatin1Char('\r'));
               }).isEmpty());
 
-  // Placeholders: only "<1:...>" and "<2:...>", in exactly these 53 texts; none without a number.
+  // Placeholders: only "<1:...>" and "<2:...>", in exactly these 52 texts; none without a number.
   static const QRegularExpression anyNumbered(QStringLiteral("<(\\d+):[^>]*>"));
   const QStringList expectedWithPlaceholders = {
       "Msg_ObjectSort_ExpectedKeyTypeIsNotMatchForParamType", "ExchangeTo_Format_r", "Saving_r",
@@ -133,7 +133,7 @@ TEST(Catalogue, TextsFollowTheNamingConventions) {
       "Msg_FileName_TypeMissMatchUnknownImg", "Msg_CopyMove_CollisionWarn", "Msg_FileAction_ReplaceErr",
       "Act_OpenWith", "Msg_IfNotSave", "Msg_Slideshow_HasTashMark", "Msg_None", "CopyX",
       "Msg_ExchangeFormat_NothingToExchangeDet", "Msg_ExchangeFormat_Skipped",
-      "Msg_Renamer_AskDeleteScript", "Msg_Renamer_RowsLeft", "Msg_Report_NoAddressDet", "Msg_Job_FailedItems"};
+      "Msg_Renamer_AskDeleteScript", "Msg_Renamer_RowsLeft", "Msg_Job_FailedItems"};
   QStringList withPlaceholders;
   for (const auto& key : MC::AllKeys()) {
     bool has = false;
@@ -145,7 +145,7 @@ TEST(Catalogue, TextsFollowTheNamingConventions) {
     if (has) withPlaceholders << QString::fromLatin1(key.name);
     EXPECT_FALSE(key.defaultText.contains(QStringLiteral("<:"))) << key.name;
   }
-  EXPECT_EQ(withPlaceholders.size(), 53);
+  EXPECT_EQ(withPlaceholders.size(), 52);
   for (const QString& name : withPlaceholders)
     EXPECT_TRUE(expectedWithPlaceholders.contains(name)) << name.toStdString() << " gained a placeholder";
   for (const QString& name : expectedWithPlaceholders)
