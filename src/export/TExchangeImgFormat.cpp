@@ -169,8 +169,6 @@ TExchangeImgFormat::Written TExchangeImgFormat::Write(const fs::path& file, cons
     written.outcome = TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), source);
     return written;
   }
-  // An opaque photo is written without an alpha channel (a third smaller as PNG, and quicker).
-  PictureFile::DropUnusedAlpha(picture);
 
   std::string oldExtension;
   FileAction::SplitName(file.filename().native(), written.body, oldExtension);

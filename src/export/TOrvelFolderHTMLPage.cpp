@@ -166,9 +166,6 @@ void TOrvelFolderHTMLPage::WritePicture(const fs::path& item, int64_t n) {
   const QString name = QString::number(n) + QStringLiteral(".jpg");
   QImage picture = PictureFile::Open(item);
   if (picture.isNull()) picture = MPicMng::NewMPicture(1, 1, 32, 1, 1);
-  // An opaque picture (every JPEG) is marked so: the JPEG writer then has nothing to lay on
-  // white, which for a camera's picture costs as much as a third of its export.
-  PictureFile::DropUnusedAlpha(picture);
   QImage thumbnail = MPicMng::NewMPicture(kThumbSize, kThumbSize, 32, 1, 1);
   {
     const double s = double(kThumbSize) / std::max(picture.width(), picture.height());
