@@ -158,11 +158,11 @@ void FolderWindowSidebar::MUpdateSidebar(const std::shared_ptr<ViewerWindowStatu
     preview->UpdateFolder();
   else
     preview->SetFolder(folder);
-  // A file rewritten in place stays the same item: its new modification time asks for its
-  // new picture.
-  const double stamp = focus ? focus->GetLastUpdateTime() : 0;
-  if (preview->GetTarget() != focus || force || stamp != previewStamp_) {
-    previewStamp_ = stamp;
+  // A file rewritten in place stays the same item: a change its item found asks for its new
+  // picture.
+  const uint64_t changes = focus ? focus->Changes() : 0;
+  if (preview->GetTarget() != focus || force || changes != previewChanges_) {
+    previewChanges_ = changes;
     preview->SetFile(focus);
   }
 }

@@ -89,8 +89,9 @@ bool DrawPhotoLayer(Graphics& g, OrvelFile& entry, int width, int height, double
 
 QImage OrvelFile::PreviewFolder(int size, bool store) {
   if (!Exists()) return {};
+  const uint64_t changes = Changes();
   QImage picture = PreviewFolder(size, size);
-  if (!picture.isNull() && store) SetPicPreview(picture);
+  if (!picture.isNull() && store) KeepPreviewMadeAt(picture, changes);
   return picture;
 }
 

@@ -179,9 +179,10 @@ QImage OrvelFile::Preview(int size, bool allowLarger, bool iconFallback) {
       return OrvelFilePicNotFound();
     }
     if (QImage held = HeldPreview(size, allowLarger); !held.isNull()) return held;
+    const uint64_t changes = Changes();
     const QImage thumbnail = GetQLThumbnail(size, size, true);
     if (!thumbnail.isNull()) {
-      SetPicPreview(thumbnail);
+      KeepPreviewMadeAt(thumbnail, changes);
       return thumbnail;
     }
     // The icon is not cached, so the next call tries the thumbnail again.

@@ -76,8 +76,9 @@ bool HasPlainDisplayName(const OrvelFile& entry) {
 }
 
 // The facts a sort reads of each item, in the one lookup that also tells whether it still exists
-// (as FileFacts::Exists asks: not following a link, not mounting anything).
-constexpr unsigned kSortFacts = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+// (as FileFacts::Exists asks: not following a link, not mounting anything). The inode completes
+// the stamp a first look leaves with the item.
+constexpr unsigned kSortFacts = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO;
 constexpr int kLookFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
 
 // Looks at items, those directly in one folder by their name relative to the open folder, which
@@ -122,7 +123,7 @@ std::string LookAtItem(OrvelFile& entry, const ItemLooker& looker, struct statx&
   if (entry.IsPlainItem()) {
     std::string stored = entry.StoredTargetText();
     if (looker.Look(stored, sx) && (!entry.ShouldResolveAlias() || entry.IsOwnWorkingItem(stored, S_ISLNK(sx.stx_mode)))) {
-      entry.NoteFirstLook(int64_t(sx.stx_mtime.tv_sec) * 1000000000 + sx.stx_mtime.tv_nsec);
+      entry.NoteFirstLook(OrvelFile::StampOf(sx));
       return stored;
     }
   }
