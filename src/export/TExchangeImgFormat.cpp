@@ -18,7 +18,6 @@
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/OSLib.h"
 #include "picwindows/PictureViewerSettings.h"
-#include "viewer/SavePictureStep.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -76,9 +75,9 @@ class ExchangeTemporary {
 
 TExchangeImgFormat::TExchangeImgFormat(std::shared_ptr<FList> list, std::shared_ptr<OrvelGraphicsExporter> exporter,
                                        fs::path folder, QString extension) {
-  if (!list || !exporter || !SavePictureStep::IsWritable(folder) ||
-      ExtensionLeavesFolder(extension))
-    return;
+  // A destination that cannot be written is kept: the run tells each picture it could not write
+  // there and why, rather than doing nothing unseen.
+  if (!list || !exporter || folder.empty() || ExtensionLeavesFolder(extension)) return;
   ParamFL = std::move(list);
   ParamQTEx = std::move(exporter);
   ParamFolder = std::move(folder);

@@ -14,9 +14,10 @@
 // converted, and the task manager tells the failures once at the end. A run first removes the
 // write temporaries that killed conversions left in the destination (of ended processes only).
 // Outcome: Done; Cancelled (seen before each file and before each copy takes its name: the
-// files landed stay, copies written meanwhile go); NoInput: no list, no exporter, a destination
-// missing or not writable when the job was made, an extension holding "/" or NUL (such a job
-// stays blank and unlisted), or no listed file left when it runs.
+// files landed stay, copies written meanwhile go); NoInput: no list, no exporter, no destination,
+// an extension holding "/" or NUL (such a job stays blank and unlisted), or no listed file left
+// when it runs. A destination that cannot be written is no exception: each picture is then
+// skipped with the system's reason.
 // Made on the main thread, run once on a worker. The list and the exporter are shared with the
 // exchanger, which changes neither once the job is posted.
 #include "tasks/Task.h"

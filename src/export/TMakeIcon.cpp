@@ -35,8 +35,10 @@ Variant TMakeIcon::RunTask(const Variant&) {
       last = file;
       const QImage icon = ParamMaker->CreateIconImg(file, IconMaker::kIconSize);
       QString whyNot;
+      // A refusal the desktop gave no words for still says what was not done.
       if (!icon.isNull() && !ParamMaker->ApplyIcon(file, icon, &whyNot))
-        AddFailure(TaskOutcome::Failed(whyNot, TextFileIO::PathText(file->FolderItem())));
+        AddFailure(TaskOutcome::Failed(whyNot.isEmpty() ? MC::Msg_CannotCreateIcon() : whyNot,
+                                       TextFileIO::PathText(file->FolderItem())));
     }
     SetProgress(static_cast<int>(double(i + 1) / double(n) * 100));
   }

@@ -6,6 +6,7 @@
 #include "core/TextFileIO.h"
 #include "core/MainThread.h"
 #include "core/MivoCallback.h"
+#include "core/ModMessage.h"
 #include "files/FileTypeMng.h"
 #include "files/SpFolders.h"
 #include "fileops/FileAction.h"
@@ -110,11 +111,16 @@ QImage TSavePicture::RunTask(const QImage& picture) {
       SetOutcome(TaskOutcome::NoInput());
       return QImage();
     }
-    const bool writable = SavePictureStep::IsWritable(ParamLocation);
-    if (writable && !askAnyway) break;
+    const QString why = SavePictureStep::WhyNotWritable(ParamLocation);
+    if (why.isEmpty() && !askAnyway) break;
+    // A question asked anyway is the user's to decline: a plain cancel. Else the file cannot be
+    // written: the user hears why, and declining leaves it not saved for that reason.
+    const TaskOutcome refused =
+        askAnyway ? TaskOutcome::Cancelled() : TaskOutcome::Failed(why, TextFileIO::PathText(ParamLocation));
     askAnyway = false;
+    if (refused.IsFailed()) TellRefused(refused);
     if (!RequestDestination()) {
-      SetOutcome(TaskOutcome::Cancelled());
+      SetOutcome(refused);
       return QImage();
     }
     // The chosen file is judged on its own: asked again only when it cannot be written either.
@@ -127,8 +133,11 @@ QImage TSavePicture::RunTask(const QImage& picture) {
     }
     try {
       ParamQTG = OrvelGraphicsExporter::GetOrvelGraphicsExporter(type);
-    } catch (const UnsupportedFormatException& e) {
-      SetOutcome(TaskOutcome::Failed(e.Message(), TextFileIO::PathText(ParamLocation)));
+    } catch (const UnsupportedFormatException&) {
+      // Told by the format's name: the exception's text holds its type code.
+      SetOutcome(TaskOutcome::Failed(
+          MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(), FileTypeMng::GetImgTypeNameForMacType(type)),
+          TextFileIO::PathText(ParamLocation)));
       return QImage();
     }
   }
@@ -140,6 +149,12 @@ QImage TSavePicture::RunTask(const QImage& picture) {
   ParamLocation.clear();
   ParamPicture = QImage();
   return QImage();
+}
+
+void TSavePicture::TellRefused(const TaskOutcome& refused) {
+  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Cannot(), MC::Act_SaveImg()),
+                              refused.Text() + QChar(13) + MC::Msg_ExchangeFormat_ChooseAnother(), MC::OK(), QString(),
+                              ModMessage::kWarningIcon);
 }
 
 bool TSavePicture::Write() {

@@ -7,6 +7,7 @@
 #include "core/ErrMng.h"
 #include "core/MPicMng.h"
 #include "core/ModMessage.h"
+#include "core/TextFileIO.h"
 #include "fileops/FileAction.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelPickUpFolder.h"
@@ -15,6 +16,7 @@
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/OSLib.h"
+#include "tasks/JobFailures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -301,8 +303,11 @@ int64_t WinOrvelPrinting::Print() {
   const int64_t k = failed.Count();
   if (k < 1) return 0;
   if (k == n) {
-    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), {MC::Act_PrintImg()}),
-                                MC::Msg_OrvelPrinting_FailAllDet(), MC::OK(), QString(), ModMessage::kErrorIcon);
+    // Nothing printed: each file that would not open, and why.
+    std::vector<TaskOutcome> failures;
+    for (const std::filesystem::path& item : failed.GetFiles())
+      failures.push_back(TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), TextFileIO::PathText(item)));
+    JobFailures::Tell(MC::Act_PrintImg(), failures);
     return 0;
   }
   const bool close = ModMessage::Msg_ShowMessage(MC::Msg_OrvelPrinting_FailPart(),

@@ -88,9 +88,12 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
       // such a file is left out rather than ending the whole batch.
       try {
         exporter = PictureOutputService::Get()->MakeExporter(macType);
-      } catch (const UnsupportedFormatException& e) {
+      } catch (const UnsupportedFormatException&) {
         exporters.erase(macType);
-        batch->AddFailure(TaskOutcome::Failed(e.Message(), TextFileIO::PathText(file)));
+        // Told by the format's name: the exception's text holds its type code.
+        batch->AddFailure(TaskOutcome::Failed(
+            MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(), FileTypeMng::GetImgTypeNameForMacType(macType)),
+            TextFileIO::PathText(file)));
         continue;
       }
       if (!exporter->RequestSettings(OpenFirstPicture(viewer), viewer->ViewerWindow())) return false;

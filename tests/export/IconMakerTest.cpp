@@ -149,6 +149,8 @@ class RecordingMaker : public IconMaker {
 class StoreMaker : public IconMaker {
  public:
   bool accept = true;
+  // What the store says when it refuses (it may say nothing).
+  QString refusal = QStringLiteral("Setting attribute metadata::custom-icon not supported");
   std::vector<fs::path> pointedAt;
 
  protected:
@@ -157,7 +159,7 @@ class StoreMaker : public IconMaker {
       pointedAt.push_back(iconFile);
       return true;
     }
-    *whyNot = QStringLiteral("Setting attribute metadata::custom-icon not supported");
+    *whyNot = refusal;
     return false;
   }
 };
@@ -201,7 +203,9 @@ TEST_F(MakeIconTest, GivesEachExistingFileItsIconAndShowsTheLastOne) {
   EXPECT_EQ(task->TaskInfo(), MC::Finished());
   EXPECT_EQ(maker->applied, (std::vector<fs::path>{a->FolderItem(), b->FolderItem()}));
   EXPECT_EQ(maker->progressSeen, (std::vector<int>{0, 33}));
-  EXPECT_EQ(log_.Take("!"), QStringList{"!IconMaker.ApplyIcon|failed to apply:b.png: no metadata store"});
+  // The maker's row, then the job's as it is told.
+  EXPECT_EQ(log_.Take("!"), (QStringList{"!IconMaker.ApplyIcon|failed to apply:b.png: no metadata store",
+                                         "!" + MC::Act_CreateIcon() + "|" + task->Outcome().Text()}));
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return !shown_.isEmpty() && !dialogs_->alerts.empty(); }));
   EXPECT_EQ(shown_, QStringList{"ShowItems:" + Url(b->FolderItem())});
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
@@ -213,15 +217,19 @@ TEST_F(MakeIconTest, GivesEachExistingFileItsIconAndShowsTheLastOne) {
 // that no file points to: none for a file that had none, the earlier one for a file that had.
 TEST_F(MakeIconTest, ARefusedIconIsToldAndLeavesNoIconFileBehind) {
   ScopedTempDir data("XDG_DATA_HOME");
+  const QString said = QStringLiteral("Setting attribute metadata::custom-icon not supported");
   struct Case {
     const char* name;
     bool accept;
     bool hadIcon;
+    QString refusal;  // what the store says
+    QString reason;   // what the user reads
   };
   const Case cases[] = {
-      {"accepted", true, false},
-      {"refused, no icon before", false, false},
-      {"refused, an icon before", false, true},
+      {"accepted", true, false, said, QString()},
+      {"refused, no icon before", false, false, said, said},
+      {"refused, an icon before", false, true, said, said},
+      {"refused without a word", false, false, QString(), MC::Msg_CannotCreateIcon()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,6 +245,7 @@ TEST_F(MakeIconTest, ARefusedIconIsToldAndLeavesNoIconFileBehind) {
     }
     auto maker = std::make_shared<StoreMaker>();
     maker->accept = c.accept;
+    maker->refusal = c.refusal;
     auto task = MakeTask<TMakeIcon>(TMakeIcon::Files{file}, maker);
     task->ParamShowAtFin = false;
     ASSERT_TRUE(TestSupport::RunPosted(task));
@@ -247,7 +256,7 @@ TEST_F(MakeIconTest, ARefusedIconIsToldAndLeavesNoIconFileBehind) {
       EXPECT_EQ(QImage(QString::fromStdString(iconFile.native())).size(), QSize(512, 512));
       continue;
     }
-    const QString reason = QStringLiteral("Setting attribute metadata::custom-icon not supported");
+    const QString& reason = c.reason;
     EXPECT_EQ(task->Outcome().reason, reason);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
     ASSERT_EQ(dialogs_->alerts.size(), 1u);

@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <cerrno>
 #include <sys/stat.h>
@@ -269,26 +270,34 @@ TEST_F(ExchangeTest, AnUnreadableFileIsSkippedLoggedAndCounted) {
                                  MC::Msg_ExchangeFormat_CannotOpen(), QString::fromStdString((Folder() / "c.png").native()))});
 }
 
-// A picture that cannot be written (a full disk, a folder that refuses it) is skipped with the
-// system's reason, and nothing of it is left in the folder.
+// A picture that cannot be written (a full disk, a folder that refuses it, also one that refused
+// it before the job was made) is skipped with the system's reason, and nothing of it is left in
+// the folder.
 TEST_F(ExchangeTest, APictureThatCannotBeWrittenIsSkippedWithTheSystemsReason) {
+  enum class Refusal { Full, LockedAfter, LockedBefore };
   struct Case {
     const char* label;
-    bool full;  // else the folder is locked once the job is made
+    Refusal refusal;
   };
-  for (const Case& c : {Case{"full disk", true}, Case{"locked folder", false}}) {
+  for (const Case& c : {Case{"full disk", Refusal::Full}, Case{"folder locked once the job is made", Refusal::LockedAfter},
+                        Case{"folder locked before", Refusal::LockedBefore}}) {
     SCOPED_TRACE(c.label);
     TestSupport::ScopedTempDir dir;
     const std::vector<fs::path> sources = {Picture("a.png", "png", dir.Path()), Picture("b.png", "png", dir.Path())};
+    std::optional<TestSupport::ScopedLock> locked;
+    if (c.refusal == Refusal::LockedBefore) locked.emplace(dir.Path());
     auto job = Job(sources, "JPEG", dir.Path(), "jpg");
     int error = EFBIG;
-    if (c.full) {
+    if (c.refusal == Refusal::Full) {
       TestSupport::ScopedFileSizeLimit full(64);
       job->Run(Variant());
     } else {
-      TestSupport::ScopedLock locked(dir.Path());
-      if (!locked.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
+      if (!locked) locked.emplace(dir.Path());
+      if (!locked->Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
+      // Listed in the progress window like any conversion, never a hidden job that does nothing.
+      EXPECT_TRUE(job->Visible());
       job->Run(Variant());
+      locked.reset();
       error = EPERM;
     }
     std::vector<TaskOutcome> expected;

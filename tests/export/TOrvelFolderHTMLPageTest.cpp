@@ -6,10 +6,12 @@
 #include "core/TextFileIO.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelViewersMng.h"
+#include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "tasks/TaskMng.h"
 
 #include "support/FakeViewerServices.h"
+#include "support/ImmutableFlag.h"
 #include "support/ResourceLimits.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
@@ -205,15 +207,40 @@ TEST_F(HTMLPageTest, AnUnreadablePictureBecomesOneWhitePixel) {
   for (QPoint p : {QPoint(0, 0), QPoint(50, 50), QPoint(99, 99)}) EXPECT_GT(QColor(thumb.pixel(p)).lightness(), 245);
 }
 
+// Each failure names the file it concerns and gives the step's own reason (the system's words
+// where the system refused), and writes nothing more than the steps before it.
 TEST_F(HTMLPageTest, FailuresWriteNothingMoreThanTheStepsBeforeThem) {
   WriteGalleryPicture(Pictures() / "a.png", 10, 10, Qt::red);
   {  // an existing destination is left as it was
     WriteGalleryText(Site() / "mine.txt", "keep");
     auto task = MakeTask<TOrvelFolderHTMLPage>(Site(), LoadedFolder());
     task->Run(Variant());
-    EXPECT_TRUE(task->Outcome().IsFailed());
+    EXPECT_EQ(task->Outcome(), TaskOutcome::SystemError(EEXIST, TextFileIO::PathText(Site())));
     EXPECT_EQ(std::distance(fs::directory_iterator(Site()), fs::directory_iterator()), 1);
     fs::remove_all(Site());
+  }
+  {  // a folder that refuses the site's folder
+    const fs::path locked = work_.Path() / "locked";
+    fs::create_directory(locked);
+    TestSupport::ScopedLock lock(locked);
+    if (lock.Locked()) {
+      auto task = MakeTask<TOrvelFolderHTMLPage>(locked / "site", LoadedFolder());
+      task->Run(Variant());
+      EXPECT_EQ(task->Outcome(), TaskOutcome::SystemError(EPERM, TextFileIO::PathText(locked / "site")));
+    }
+  }
+  {  // a template file that finds no room: the copy made so far goes
+    ScopedTempDir freshData("XDG_DATA_HOME");
+    WriteGalleryText(shipped_.Path() / "HTML" / "large.js", QByteArray(64 * 1024, 'x'));
+    const fs::path data = SpFolders::AppDataFolder();  // the shipped data copied before the limit
+    auto task = MakeTask<TOrvelFolderHTMLPage>(Site(), LoadedFolder());
+    {
+      TestSupport::ScopedFileSizeLimit full(4096);
+      task->Run(Variant());
+    }
+    EXPECT_EQ(task->Outcome(), TaskOutcome::SystemError(EFBIG, TextFileIO::PathText(Site() / "large.js")));
+    EXPECT_FALSE(fs::exists(Site()));
+    fs::remove(shipped_.Path() / "HTML" / "large.js");
   }
   {  // no folder
     auto task = MakeTask<TOrvelFolderHTMLPage>(Site(), nullptr);
@@ -226,8 +253,20 @@ TEST_F(HTMLPageTest, FailuresWriteNothingMoreThanTheStepsBeforeThem) {
     ScopedTempDir freshData("XDG_DATA_HOME");
     auto task = MakeTask<TOrvelFolderHTMLPage>(Site(), LoadedFolder());
     task->Run(Variant());
-    EXPECT_TRUE(task->Outcome().IsFailed());
+    EXPECT_EQ(task->Outcome(), TaskOutcome::Failed(MC::Msg_FileNotFound(),
+                                                   TextFileIO::PathText(SpFolders::AppDataFolder() / "HTML" /
+                                                                        "gallery" / "imgdb.js")));
     EXPECT_EQ(task->Progress(), 10);
+    EXPECT_FALSE(fs::exists(Site()));
+  }
+  {  // a template without its page
+    fs::remove(shipped_.Path() / "HTML" / "index.html");
+    ScopedTempDir freshData("XDG_DATA_HOME");
+    auto task = MakeTask<TOrvelFolderHTMLPage>(Site(), LoadedFolder());
+    task->Run(Variant());
+    EXPECT_EQ(task->Outcome(), TaskOutcome::Failed(MC::Msg_FileNotFound(), TextFileIO::PathText(
+                                                                             SpFolders::AppDataFolder() / "HTML" /
+                                                                             "index.html")));
     EXPECT_FALSE(fs::exists(Site()));
   }
   {  // no template at all
@@ -235,7 +274,8 @@ TEST_F(HTMLPageTest, FailuresWriteNothingMoreThanTheStepsBeforeThem) {
     ScopedTempDir freshData("XDG_DATA_HOME");
     auto task = MakeTask<TOrvelFolderHTMLPage>(Site(), LoadedFolder());
     task->Run(Variant());
-    EXPECT_TRUE(task->Outcome().IsFailed());
+    EXPECT_EQ(task->Outcome(),
+              TaskOutcome::Failed(MC::Msg_FileNotFound(), TextFileIO::PathText(SpFolders::AppDataFolder() / "HTML")));
     EXPECT_FALSE(fs::exists(Site()));
   }
 }

@@ -6,10 +6,12 @@
 
 #include "core/DictionaryServices.h"
 #include "core/MainThread.h"
+#include "messages/MC.h"
 #include "core/PictureObject.h"
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/PictureFixtures.h"
 #include "support/ImmutableFlag.h"
+#include "support/PostedTask.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 #include "tasks/TaskGroup.h"
@@ -22,6 +24,7 @@
 #include <QFile>
 
 #include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -121,10 +124,10 @@ TEST_F(TSavePictureTest, WithoutAnExporterTheNameDecides) {
       EXPECT_FALSE(fs::exists(Folder() / c.name));
     }
   }
-  // Refused by name: the user is told which format.
+  // Refused by name: the user is told which format, by its name rather than its type code.
   auto gif = MakeTask<TSavePicture>(Filled(Qt::blue), Folder() / "e.gif");
   gif->Run(Variant());
-  EXPECT_EQ(gif->Outcome().reason, "Format=[GIFf]");
+  EXPECT_EQ(gif->Outcome().reason, MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(), "GIF"));
 
   // No picture ends the run before the destination is looked at, even when asked to ask.
   auto nothing = MakeTask<TSavePicture>(QImage(), Folder() / "f.png");
@@ -175,27 +178,45 @@ TEST_F(TSavePictureTest, ALockedDestinationAsksForAnotherUntilOneCanBeWritten) {
   TestSupport::ScopedLock folderLocked(lockedFolder);
   ASSERT_TRUE(folderLocked.Locked());
 
+  // Before each question the user is told which file cannot be written and why.
+  const auto refusal = [](const fs::path& file) {
+    return TaskOutcome::Failed(TextFileIO::ErrnoText(EPERM), TextFileIO::PathText(file)).Text() + QChar(13) +
+           MC::Msg_ExchangeFormat_ChooseAnother();
+  };
   struct Case {
     const char* what;
     std::vector<fs::path> answers;
     TaskOutcome outcome;
-    size_t asks;
+    std::vector<fs::path> refused;  // told, one alert before each question
     fs::path written;
   };
   const Case cases[] = {
-      {"declined", {}, TaskOutcome::Cancelled(), 1, {}},
-      {"a writable new file", {Folder() / "y.png"}, TaskOutcome::Done(), 1, Folder() / "y.png"},
-      {"another unwritable one first", {lockedFolder / "z.png", Folder() / "z.png"}, TaskOutcome::Done(), 2,
+      {"declined: not saved, for the reason told",
+       {},
+       TaskOutcome::Failed(TextFileIO::ErrnoText(EPERM), TextFileIO::PathText(target)),
+       {target},
+       {}},
+      {"a writable new file", {Folder() / "y.png"}, TaskOutcome::Done(), {target}, Folder() / "y.png"},
+      {"another unwritable one first",
+       {lockedFolder / "z.png", Folder() / "z.png"},
+       TaskOutcome::Done(),
+       {target, lockedFolder / "z.png"},
        Folder() / "z.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dialogs_->typedSaveAsks.clear();
+    dialogs_->alerts.clear();
     for (const fs::path& answer : c.answers) dialogs_->typedSaveAnswers.push_back({answer, QString()});
     auto task = MakeTask<TSavePicture>(Filled(Qt::blue), target, std::make_shared<OrvelGraphicsExporter>("PNGf"));
     task->Run(Variant());
     EXPECT_EQ(task->Outcome(), c.outcome);
-    ASSERT_EQ(dialogs_->typedSaveAsks.size(), c.asks);
+    ASSERT_EQ(dialogs_->typedSaveAsks.size(), c.refused.size());
+    ASSERT_EQ(dialogs_->alerts.size(), c.refused.size());
+    for (size_t i = 0; i < c.refused.size(); ++i) {
+      EXPECT_EQ(dialogs_->alerts[i].message, MC::FillMsg(MC::Msg_Cannot(), MC::Act_SaveImg()));
+      EXPECT_EQ(dialogs_->alerts[i].explanation, refusal(c.refused[i]));
+    }
     const SaveFileRequest& first = dialogs_->typedSaveAsks.front();
     EXPECT_EQ(first.title, "保存");
     EXPECT_EQ(first.prompt, "保存先を指定して下さい：");
@@ -207,6 +228,35 @@ TEST_F(TSavePictureTest, ALockedDestinationAsksForAnotherUntilOneCanBeWritten) {
     EXPECT_EQ(FileBytes(target), before);
     EXPECT_TRUE(fs::is_empty(lockedFolder));
   }
+}
+
+// In a batch of files, declining to save one that cannot be written elsewhere skips that file
+// only: the others are saved, and the job's one alert names the file skipped and why.
+TEST_F(TSavePictureTest, DecliningAnotherPlaceInABatchSkipsThatFileAndTellsIt) {
+  const fs::path locked = Folder() / "locked.png";
+  ASSERT_TRUE(OrvelGraphicsExporter("PNGf").SavePicture(locked, Filled(Qt::red)));
+  TestSupport::ScopedLock lock(locked);
+  if (!lock.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
+  const auto batch = MakeTask<TaskGroup>();
+  batch->SetTaskName(QStringLiteral("batch"));
+  batch->SetGoesOnAfterFailure(true);
+  for (const fs::path& file : {locked, Folder() / "free.png"}) {
+    const auto group = MakeTask<TaskGroup>();
+    group->SetFileOfMembers(TextFileIO::PathText(file));
+    group->AddTaskToGroup(MakeTask<GivePicture>(Filled(Qt::blue)));
+    group->AddTaskToGroup(MakeTask<TSavePicture>(QImage(), file, std::make_shared<OrvelGraphicsExporter>("PNGf")));
+    batch->AddTaskToGroup(group);
+  }
+  ASSERT_TRUE(TestSupport::RunPosted(batch));  // the save dialog answers nothing: declined
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return dialogs_->alerts.size() >= 2; }));
+  EXPECT_EQ(PictureFile::Open(Folder() / "free.png").pixel(0, 0), QColor(Qt::blue).rgb());
+  EXPECT_EQ(PictureFile::Open(locked).pixel(0, 0), QColor(Qt::red).rgb());
+  ASSERT_EQ(dialogs_->typedSaveAsks.size(), 1u);
+  ASSERT_EQ(dialogs_->alerts.size(), 2u);  // why it asks, then the job's failure
+  const QString line = TextFileIO::PathText(locked) + ": " + TextFileIO::ErrnoText(EPERM);
+  EXPECT_EQ(dialogs_->alerts[0].explanation, line + QChar(13) + MC::Msg_ExchangeFormat_ChooseAnother());
+  EXPECT_EQ(dialogs_->alerts[1].message, MC::FillMsg(MC::Msg_Fail(), "batch"));
+  EXPECT_EQ(dialogs_->alerts[1].explanation, line);
 }
 
 TEST_F(TSavePictureTest, TheQuestionIsAskedOnTheMainThreadAlsoFromAWorker) {

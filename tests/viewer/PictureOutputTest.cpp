@@ -12,6 +12,9 @@
 #include "core/PictureObject.h"
 #include "core/TextFileIO.h"
 #include "fileops/FileOpsTestSupport.h"
+#include "support/ImmutableFlag.h"
+#include "support/PostedTask.h"
+#include "support/ResourceLimits.h"
 #include "files/FList.h"
 #include "files/TReloadOrvelFolder.h"
 #include "messages/MC.h"
@@ -19,8 +22,11 @@
 #include "osbridge/FolderItemObject.h"
 
 #include <QClipboard>
-#include <cerrno>
 #include <QGuiApplication>
+
+#include <cerrno>
+#include <optional>
+#include <set>
 
 namespace fs = std::filesystem;
 namespace OFI = ViewerOptionalFuncsInterface;
@@ -139,6 +145,78 @@ TEST_F(PictureOutputTest, AFailedWriteLeavesTheOriginalUntouched) {
   EXPECT_TRUE(posted_[0]->Outcome().IsFailed());
   EXPECT_EQ(Bytes(folder / "a.png"), before);
   EXPECT_FALSE(fs::exists(folder / "a.tif"));
+}
+
+// Converting in place goes on past a file it cannot convert: every file that can be is
+// converted, then one alert names each file that was not with the system's reason. The originals
+// of those stay, nothing hidden is left, and a folder that cannot be written is told, never
+// swapped for a place the user did not choose.
+TEST_F(PictureOutputTest, ConversionInPlaceConvertsWhatItCanAndTellsTheRestOnce) {
+  struct Case {
+    const char* label;
+    bool lockedFolder;  // else writes beyond a size fail, as on a nearly full disk
+    std::set<std::string> left;
+    std::vector<std::string> failed;  // the files that could not be written
+    int error;
+  };
+  const Case cases[] = {
+      {"a folder that cannot be written", true, {"a.jpg", "b.jpg", "c.jpg"}, {"a.png", "b.png", "c.png"}, EPERM},
+      {"a write that finds no room", false, {"a.png", "b.jpg", "c.png"}, {"b.png"}, EFBIG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path folder = MakeFolder(c.lockedFolder ? "Locked" : "Full");
+    PictureFile(folder / "a.jpg");
+    // Noise: its PNG is far larger than the others'.
+    QImage noise(200, 200, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+      for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, qRgb((x * 97 + y * 31) % 256, (x * y) % 256, (x ^ y) % 256));
+    ASSERT_TRUE(noise.save(QString::fromUtf8((folder / "b.jpg").c_str()), "JPEG", 100));
+    PictureFile(folder / "c.jpg");
+    const QByteArray b = Bytes(folder / "b.jpg");
+    auto viewer = ViewerOn(folder);
+    Select(viewer, {"a.jpg", "b.jpg", "c.jpg"});
+    dialogs_->alerts.clear();
+    posted_.clear();
+    std::optional<TestSupport::ScopedLock> locked;
+    if (c.lockedFolder) {
+      locked.emplace(folder);
+      if (!locked->Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
+    }
+
+    ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, "PNGf"));
+    ASSERT_EQ(posted_.size(), 1u);
+    // The progress window names the format as the user knows it.
+    for (const std::shared_ptr<Task>& group : Members(posted_[0])) EXPECT_TRUE(group->TaskName().endsWith(" >> PNG"));
+    {
+      std::optional<TestSupport::ScopedFileSizeLimit> full;
+      if (!c.lockedFolder) full.emplace(4096);
+      ASSERT_TRUE(TestSupport::RunPosted(posted_[0]));
+    }
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
+    locked.reset();
+
+    ASSERT_EQ(dialogs_->alerts.size(), 1u);
+    const AlertRequest& told = dialogs_->alerts[0];
+    EXPECT_EQ(told.message, MC::FillMsg(MC::Msg_Fail(), MC::Act_ChangeFormat()));
+    QStringList lines;
+    for (const std::string& name : c.failed)
+      lines << TextFileIO::PathText(folder / name) + ": " + TextFileIO::ErrnoText(c.error);
+    if (lines.size() == 1) {
+      EXPECT_EQ(told.explanation, lines.front());
+    } else {
+      EXPECT_EQ(told.explanation, MC::FillMsg(MC::Msg_Job_FailedItems(), QString::number(lines.size())));
+      EXPECT_EQ(told.items, lines);
+    }
+    EXPECT_TRUE(dialogs_->saveAsks.empty());
+    EXPECT_TRUE(dialogs_->typedSaveAsks.empty());
+    std::set<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder)) names.insert(item.path().filename().native());
+    EXPECT_EQ(names, c.left);
+    EXPECT_EQ(Bytes(folder / "b.jpg"), b);
+    for (const std::string& name : c.left)
+      if (name.ends_with(".png")) EXPECT_EQ(SniffedFormat(folder / name), "png") << name;
+  }
 }
 
 TEST_F(PictureOutputTest, ConversionStopsWithoutSelectionOrSettings) {
