@@ -27,8 +27,10 @@ using ViewerPtr = std::shared_ptr<ViewerInterface>;
 // setting (Alt inverts it), open in new tabs. A picture switches the tab to the single view of
 // the focused item when the single-view setting is on and the grid is shown (a folder named
 // like a picture opens as a folder). Everything else goes, in selection order, to
-// OrvelViewersMng::OpenFolderItems in one call. Asks first from 10 items on; reports missing
-// items at the end; any failure is shown as a message, never passed on.
+// OrvelViewersMng::OpenFolderItems in one call. Asks first from 10 items on. Every item it could
+// not open (missing, refused by the system, no program, not a picture) is told at the end in one
+// alert, each with its reason (OpenFailures); a failure that throws is told there too, never
+// passed on.
 void ViewerOFI_Open(const ViewerPtr& viewer, bool newTab);
 
 // The file information window.
