@@ -10,11 +10,14 @@
 #include "fileops/InvalidParamException.h"
 #include "fileops/SafeFileOps.h"
 #include "files/OrvelFolder.h"
+#include "messages/MC.h"
 #include "osbridge/FileFacts.h"
+#include "tasks/JobFailures.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,13 +94,28 @@ int CopyToFreeName(const fs::path& source, const fs::path& dest, fs::path& faile
   return err;
 }
 
+// The item a failed copy or move is told under: where it was going when that side refused it
+// (no space, a read-only volume, a folder that cannot be written), else the source item the
+// step failed on. Inside a tree, the item's place below dest.
+fs::path ToldItem(int err, const fs::path& source, const fs::path& failedAt, const fs::path& dest) {
+  const fs::path folder = NoTrailingSlash(dest).parent_path();
+  const bool destRefused = err == ENOSPC || err == EFBIG || err == EDQUOT || err == EROFS ||
+                           ::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0;
+  if (!destRefused) return failedAt;
+  return failedAt == source ? dest : dest / failedAt.lexically_relative(source);
+}
+
 }  // namespace
 
 int CopyMoveExecutor::CopyMove(const std::vector<Path>& sources, const Path& destFolder, bool isCopy, bool rename,
                                bool showErrors) {
   int code = FileMngErr::kDone;
+  // A refusal before anything happens is told by its code and items; a failure while carrying
+  // out by what could not be done.
+  bool refused = false;
   Path nameSource;
   Path nameDest;
+  std::vector<TaskOutcome> failures;
   try {
     std::vector<ActionPtr> actions;
     for (const Path& source : sources) {
@@ -109,6 +127,7 @@ int CopyMoveExecutor::CopyMove(const std::vector<Path>& sources, const Path& des
         actions.push_back(std::make_shared<CopyMoveAction>(source, dest, isCopy));
       } catch (const FileActionException& e) {
         // Every source is tested; the last refusal is the one reported.
+        refused = true;
         code = e.ErrorCode();
         nameSource = e.Source();
         nameDest = e.Dest();
@@ -120,19 +139,21 @@ int CopyMoveExecutor::CopyMove(const std::vector<Path>& sources, const Path& des
         code = FileMngErr::kCancelled;
       } else {
         code = executor.Execute();
-        if (code != FileMngErr::kDone && executor.GetLastAction()) {
-          nameSource = executor.GetLastAction()->GetSource();
-          nameDest = executor.GetLastAction()->GetDestPath();
-          if (code == FileMngErr::kMissing && !executor.GetMissingItem().empty())
-            nameSource = executor.GetMissingItem();
-        }
+        failures = executor.GetFailures();
       }
     }
   } catch (...) {
     LogCopyMoveFailure(QStringLiteral("CopyMoveExecutor.CopyMove"), std::current_exception());
     code = FileMngErr::kOther;
+    failures.push_back(TaskOutcome::Failed(std::current_exception()));
   }
-  if (showErrors && code != FileMngErr::kDone) FileMngErr::ShowFileMngError(code, isCopy, nameSource, nameDest);
+  if (!showErrors || code == FileMngErr::kDone || code == FileMngErr::kCancelled) return code;
+  if (refused) {
+    FileMngErr::ShowFileMngError(code, isCopy, nameSource, nameDest);
+  } else {
+    if (failures.empty()) failures.push_back(TaskOutcome::Failed(MC::Error()));
+    JobFailures::Tell(isCopy ? MC::Copy() : MC::Move(), failures);
+  }
   return code;
 }
 
@@ -201,6 +222,9 @@ bool CopyMoveExecutor::AskResolveCollision() {
 
 int CopyMoveExecutor::Execute() {
   int code = FileMngErr::kDone;
+  // A replaced item that could not be deleted: the run goes on, and ends with this code.
+  int oldItemLeft = FileMngErr::kDone;
+  failures_.clear();
   try {
     for (const ActionPtr& action : actions_) {
       lastAction_ = action;
@@ -218,34 +242,36 @@ int CopyMoveExecutor::Execute() {
         if (Is(method, "keepboth") || Is(method, "replace")) {
           const Path renamed = RenameOldItem(action->GetDestPath());
           if (action->HasCollision()) {
-            code = FileMngErr::kCannotWrite;
+            code = renamed.empty() ? FileMngErr::kCannotWrite
+                                   : Failing(FileMngErr::kCannotWrite, EEXIST, action->GetDestPath());
             break;
           }
           if (Is(method, "replace")) oldItem = renamed;
         } else {
-          code = FileMngErr::kNameTaken;
+          code = Failing(FileMngErr::kNameTaken, EEXIST, action->GetDestPath());
           break;
         }
       }
       code = action->IsMkDirOnly() ? MkDir(action->GetDestPath())
                                    : CopyMoveItem(action->GetSource(), action->GetDestPath(), action->GetIsCopy());
       if (code != FileMngErr::kDone) break;
-      // The replaced item goes for good; a failure is the run's code unless a later step
-      // gives its own.
+      // The replaced item goes for good; one that stays is told, and the run goes on.
       if (!oldItem.empty() && FileFacts::Exists(oldItem)) {
-        if (const int deleted = DeleteItem(oldItem); deleted != FileMngErr::kDone) code = deleted;
+        if (const int deleted = DeleteItem(oldItem); deleted != FileMngErr::kDone && oldItemLeft == FileMngErr::kDone)
+          oldItemLeft = deleted;
       }
     }
   } catch (...) {
     LogCopyMoveFailure(kExecuteSender, std::current_exception());
     code = FileMngErr::kOther;
+    failures_.push_back(TaskOutcome::Failed(std::current_exception()));
   }
   if (code != FileMngErr::kDone) {
     ErrMng::LogError(kExecuteSender, QStringLiteral("Action Failed"));
-  } else if (!isCopy_) {
-    RemoveEmptiedMergeSources();
+    return code;
   }
-  return code;
+  if (!isCopy_) RemoveEmptiedMergeSources();
+  return oldItemLeft;
 }
 
 void CopyMoveExecutor::RemoveEmptiedMergeSources() {
@@ -269,11 +295,17 @@ CopyMoveExecutor::Path CopyMoveExecutor::RenameOldItem(const Path& item) {
       if (FileFacts::Exists(candidate)) continue;
       const int err = SafeFileOps::RenameNoReplace(clean, candidate);
       if (err == EEXIST) continue;  // taken meanwhile
-      if (err != 0) return {};
+      if (err != 0) {
+        Failing(FileMngErr::kCannotWrite, err, clean);
+        return {};
+      }
       return FileFacts::Exists(candidate) ? candidate : Path();
     }
+    // Every "_old" name is taken.
+    Failing(FileMngErr::kCannotWrite, EEXIST, clean);
   } catch (...) {
     LogCopyMoveFailure(QStringLiteral("CopyMoveExecutor.RenameOldItem"), std::current_exception());
+    failures_.push_back(TaskOutcome::Failed(std::current_exception(), TextFileIO::PathText(item)));
   }
   return {};
 }
@@ -283,9 +315,9 @@ int CopyMoveExecutor::CopyMoveItem(const Path& source, const Path& dest, bool is
   try {
     if (source.empty() || !FileFacts::Exists(source) || dest.empty()) {
       missingItem_ = source;
-      return FileMngErr::kMissing;
+      return Failing(FileMngErr::kMissing, ENOENT, source);
     }
-    if (FileFacts::Exists(dest)) return FileMngErr::kNameTaken;
+    if (FileFacts::Exists(dest)) return Failing(FileMngErr::kNameTaken, EEXIST, dest);
     int err = 0;
     Path failedAt = source;
     if (isCopy) {
@@ -294,15 +326,13 @@ int CopyMoveExecutor::CopyMoveItem(const Path& source, const Path& dest, bool is
       err = SafeFileOps::RenameNoReplace(source, dest);
       if (err == EXDEV) {
         // Another device: the whole copy first, the source only after it succeeded.
-        // A source that cannot be deleted afterwards fails the step; the copy stays.
+        // A source that cannot be deleted afterwards fails the step (DeleteItem keeps why);
+        // the copy stays.
         err = CopyToFreeName(source, dest, failedAt);
-        if (err == 0) {
-          const int deleted = DeleteItem(source);
-          if (deleted != FileMngErr::kDone) err = deleted == FileMngErr::kCannotWrite ? EACCES : EIO;
-        }
+        if (err == 0 && DeleteItem(source) != FileMngErr::kDone) return FileMngErr::kOther;
       }
     }
-    if (err == EEXIST) return FileMngErr::kNameTaken;
+    if (err == EEXIST) return Failing(FileMngErr::kNameTaken, EEXIST, dest);
     if (err == 0 && FileFacts::Exists(dest)) return FileMngErr::kDone;
     if (err == ENOENT) {
       // Something went away while the step ran: the item it failed on, or the folder it was
@@ -310,13 +340,16 @@ int CopyMoveExecutor::CopyMoveItem(const Path& source, const Path& dest, bool is
       const Path destFolder = WithoutTrailingSlash(dest).parent_path();
       if (!FileFacts::Exists(failedAt)) missingItem_ = failedAt;
       else if (!destFolder.empty() && !FileFacts::Exists(destFolder)) missingItem_ = destFolder;
-      if (!missingItem_.empty()) return FileMngErr::kMissing;
+      if (!missingItem_.empty()) return Failing(FileMngErr::kMissing, ENOENT, missingItem_);
     }
     ErrMng::LogError(QStringLiteral("CopyMoveExecutor.CopyMoveItem"),
                      QStringLiteral("Source.LastErrorCode=") + QString::number(FileAction::LastErrorCode(err)));
-    return FileMngErr::kOther;
+    // A copy that says it succeeded but left nothing at dest.
+    if (err == 0) err = ENOENT;
+    return Failing(FileMngErr::kOther, err, ToldItem(err, source, failedAt, dest));
   } catch (...) {
     LogCopyMoveFailure(QStringLiteral("CopyMoveExecutor.CopyMoveItem"), std::current_exception());
+    failures_.push_back(TaskOutcome::Failed(std::current_exception(), TextFileIO::PathText(source)));
     return FileMngErr::kOther;
   }
 }
@@ -325,23 +358,36 @@ int CopyMoveExecutor::MkDir(const Path& folder) {
   if (folder.empty()) return FileMngErr::kInvalidParam;
   // An existing folder is used as it is: this is what lets a merge go into it.
   if (FileFacts::IsDirectory(folder)) return FileMngErr::kDone;
-  if (FileFacts::IsLocked(folder)) return FileMngErr::kCannotWrite;
-  if (FileFacts::Exists(folder)) return FileMngErr::kNameTaken;
-  if (::mkdir(folder.c_str(), 0777) != 0 && errno == EEXIST) return FileMngErr::kNameTaken;
-  return FileFacts::IsDirectory(folder) ? FileMngErr::kDone : FileMngErr::kOther;
+  if (FileFacts::IsLocked(folder)) return Failing(FileMngErr::kCannotWrite, EPERM, folder);
+  if (FileFacts::Exists(folder)) return Failing(FileMngErr::kNameTaken, EEXIST, folder);
+  if (::mkdir(folder.c_str(), 0777) != 0) {
+    const int err = errno;
+    return Failing(err == EEXIST ? FileMngErr::kNameTaken : FileMngErr::kOther, err, folder);
+  }
+  return FileFacts::IsDirectory(folder) ? FileMngErr::kDone : Failing(FileMngErr::kOther, ENOENT, folder);
 }
 
 int CopyMoveExecutor::DeleteItem(const Path& item) {
   if (item.empty() || !FileFacts::Exists(item)) return FileMngErr::kMissing;
   if (!IsRealFolder(item)) {
     const int err = SafeFileOps::RemoveItem(item);
-    return FileMngErr::LastErrorCode2FileMngErr(FileAction::LastErrorCode(err));
+    const int code = FileMngErr::LastErrorCode2FileMngErr(FileAction::LastErrorCode(err));
+    return err == 0 ? code : Failing(code, err, item);
   }
-  int last = FileMngErr::kDone;
-  for (const Path& child : EntriesOf(item)) last = DeleteItem(child);
-  if (EntriesOf(item).empty()) ::rmdir(item.c_str());
-  if (FileFacts::Exists(item) && last == FileMngErr::kDone) return FileMngErr::kOther;
-  return last;
+  // A child gone meanwhile is no failure; the first one that stays is the folder's, and says why.
+  int result = FileMngErr::kDone;
+  for (const Path& child : EntriesOf(item)) {
+    const int code = DeleteItem(child);
+    if (code != FileMngErr::kDone && code != FileMngErr::kMissing && result == FileMngErr::kDone) result = code;
+  }
+  if (result != FileMngErr::kDone) return result;
+  if (::rmdir(item.c_str()) != 0 && errno != ENOENT) return Failing(FileMngErr::kOther, errno, item);
+  return FileMngErr::kDone;
+}
+
+int CopyMoveExecutor::Failing(int code, int errorNumber, const Path& item) {
+  failures_.push_back(TaskOutcome::SystemError(errorNumber, TextFileIO::PathText(item)));
+  return code;
 }
 
 int CopyMoveExecutor::DeleteEmptyFolder(const Path& folder) {

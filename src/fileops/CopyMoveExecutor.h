@@ -5,13 +5,15 @@
 // then carries the steps out in order, stopping at the first step that fails. CopyMove is the
 // whole engine as the drop handlers see it; the rest are its stages and item operations.
 //
-// Codes are those of FileMngErr. Nothing ever overwrites an item: copies go to a temporary name
-// in the target folder and are renamed into place without replacing; a move is one no-replace
-// rename on its device and a full copy followed by deleting the source across devices. Links
-// are items of their own, never entered.
+// Codes are those of FileMngErr. A failed step also keeps what it could not do: the item and the
+// system's reason (GetFailures), which is what the user is told. Nothing ever overwrites an
+// item: copies go to a temporary name in the target folder and are renamed into place without
+// replacing; a move is one no-replace rename on its device and a full copy followed by deleting
+// the source across devices. Links are items of their own, never entered.
 //
 // Main thread: the questions are modal dialogs. An executor serves one run.
 #include "fileops/CopyMoveAction.h"
+#include "tasks/TaskOutcome.h"
 
 #include <filesystem>
 #include <memory>
@@ -23,9 +25,11 @@ class CopyMoveExecutor {
   using ActionPtr = std::shared_ptr<CopyMoveAction>;
 
   // The whole run: checks every source (a refusal of any one stops everything), asks, carries
-  // out, and when showErrors is set shows the failure with FileMngErr::ShowFileMngError. With
-  // rename set a source whose name is taken in the folder gets a free name (photo_2.jpg).
-  // Gives 0 or the code of the failure; 999 when the user cancelled a question.
+  // out, and when showErrors is set tells the user of a failure in one alert: a refusal by its
+  // code (FileMngErr::ShowFileMngError), a failure while carrying out by each item it could not
+  // do with the system's reason (JobFailures). With rename set a source whose name is taken in
+  // the folder gets a free name (photo_2.jpg). Gives 0 or the code of the failure; 999 when the
+  // user cancelled a question.
   static int CopyMove(const std::vector<Path>& sources, const Path& destFolder, bool isCopy, bool rename,
                       bool showErrors);
 
@@ -37,7 +41,8 @@ class CopyMoveExecutor {
   // Sets the collision methods, asking where needed; opens merged folders up. False when the
   // user cancelled a question (the methods set so far stay).
   bool AskResolveCollision();
-  // Carries the actions out in order; 0 or the code of the failing step.
+  // Carries the actions out in order; 0 or the code of the failing step. A replaced item that
+  // cannot be deleted afterwards does not stop the run, but its failure is the run's code.
   int Execute();
   const std::vector<ActionPtr>& GetActions() const { return actions_; }
   // The step most recently started by Execute; after a failure the failing one.
@@ -48,8 +53,12 @@ class CopyMoveExecutor {
   // After a step failed with 1 (missing): the item that was gone, the source itself or an item
   // inside it or the folder it was going into; nil when not known.
   const Path& GetMissingItem() const { return missingItem_; }
+  // What the failed steps of the last Execute, and the item operations called since, could not
+  // do: the item (where it was going when that side refused it) and the system's reason.
+  const std::vector<TaskOutcome>& GetFailures() const { return failures_; }
 
-  // The item operations of a run. Each gives a FileMngErr code.
+  // The item operations of a run. Each gives a FileMngErr code and adds its failure to
+  // GetFailures.
   // Moves an existing item out of the way under body + "_old" [n] + extension (n from 2 to
   // 999); its new path, or nil when no name was free or the rename failed.
   Path RenameOldItem(const Path& item);
@@ -67,10 +76,13 @@ class CopyMoveExecutor {
   // After a successful move: removes the sources of its make-folder steps, deepest first, when
   // they hold no entry at all.
   void RemoveEmptiedMergeSources();
+  // Keeps the failure of item with the system's error number; gives code.
+  int Failing(int code, int errorNumber, const Path& item);
 
   std::vector<ActionPtr> actions_;
   bool isCopy_ = false;
   ActionPtr lastAction_;
   std::vector<ActionPtr> skipped_;
   Path missingItem_;
+  std::vector<TaskOutcome> failures_;
 };

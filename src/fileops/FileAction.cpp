@@ -8,6 +8,7 @@
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/TrashPlaces.h"
+#include "tasks/JobFailures.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -192,11 +193,13 @@ int RemovalRefused(const fs::path& item) {
   return (errno == EROFS || errno == EACCES || errno == EPERM) ? errno : 0;
 }
 
-// A refused move to the Trash: logged, and 6 or 1000 as for a refused delete.
-int TrashFailure(int err, const fs::path& item) {
+// A refused move to the Trash: logged, kept with the system's reason when failures is given, and
+// 6 or 1000 as for a refused delete.
+int TrashFailure(int err, const fs::path& item, std::vector<TaskOutcome>* failures) {
   ErrMng::LogError(kSender, MC::FillMsg(MC::Msg_Fail(), MC::Act_MoveToTrash()) + QStringLiteral(" -- errcode=") +
                                 QString::number(LastErrorCode(err)) + QStringLiteral(",Path=") +
                                 TextFileIO::PathText(item));
+  if (failures) failures->push_back(TaskOutcome::SystemError(err, TextFileIO::PathText(item)));
   return DeleteFailureCode(err);
 }
 
@@ -225,18 +228,20 @@ int ReserveTrashName(const fs::path& info, const QByteArray& text) {
   return err;
 }
 
-// Moves one item to its trash; 0 when moved or skipped, else the refusal's code.
-int TrashOne(const fs::path& given) {
+// Moves one item to its trash; 0 when moved or skipped, else the refusal's code (kept in
+// failures when given).
+int TrashOne(const fs::path& given, std::vector<TaskOutcome>* failures) {
   fs::path item = given;
   if (!item.empty() && !item.has_filename()) item = item.parent_path();
   if (item.empty() || !FileFacts::Exists(item) || !item.has_relative_path()) return 0;
   const std::string name = item.filename().native();
-  if (FileFacts::IsLocked(item)) return TrashFailure(EPERM, item);
+  if (FileFacts::IsLocked(item)) return TrashFailure(EPERM, item, failures);
   const std::optional<TrashPlaces::Trash> trash = TrashPlaces::TrashOfItem(item);
   if (!trash) {
     ErrMng::LogError(kSender, MC::FillMsg(MC::Msg_Fail(), MC::Act_MoveToTrash()) +
                                   QStringLiteral(" -- err:can't get direction in the Trash:") +
                                   QFile::decodeName(QByteArray::fromStdString(name)));
+    if (failures) failures->push_back(TaskOutcome::Failed(MC::Msg_Trash_NoTrash(), TextFileIO::PathText(item)));
     return FileMngErr::kOther;
   }
   std::string body, extension;
@@ -250,13 +255,13 @@ int TrashOne(const fs::path& given) {
     const fs::path infoFile = trash->folder / "info" / (candidate + ".trashinfo");
     if (const int err = ReserveTrashName(infoFile, info); err != 0) {
       if (err == EEXIST) continue;
-      return TrashFailure(err, item);
+      return TrashFailure(err, item, failures);
     }
     const int err = MoveItem(item, target);
     if (err == 0) return 0;
     ::unlink(infoFile.c_str());
     // A name taken since it was checked: the next one.
-    if (err != EEXIST) return TrashFailure(err, item);
+    if (err != EEXIST) return TrashFailure(err, item, failures);
   }
 }
 
@@ -428,19 +433,29 @@ int MoveItem(const fs::path& from, const fs::path& to) {
   return 0;
 }
 
-int MoveFilesToTrash(const std::vector<fs::path>& items) {
+int MoveFilesToTrash(const std::vector<fs::path>& items, std::vector<TaskOutcome>* failures) {
   if (items.empty()) return FileMngErr::kInvalidParam;
   int result = 0;
+  fs::path current;
   try {
     for (const fs::path& item : items) {
-      const int code = TrashOne(item);
+      current = item;
+      const int code = TrashOne(item, failures);
       if (result == 0) result = code;
     }
   } catch (const std::exception& e) {
     ErrMng::LogError(kSender, QStringLiteral("MoveFilesToTrash:Error ") + Exceptions::Message(e));
+    if (failures) failures->push_back(TaskOutcome::Failed(std::current_exception(), TextFileIO::PathText(current)));
     return FileMngErr::kOther;
   }
   return result;
+}
+
+int MoveFilesToTrashWithUI(const std::vector<fs::path>& items) {
+  std::vector<TaskOutcome> failures;
+  const int code = MoveFilesToTrash(items, &failures);
+  JobFailures::Tell(MC::Act_MoveToTrash(), failures);
+  return code;
 }
 
 std::unique_ptr<QFile> OpenTextFile(const fs::path& file) {

@@ -6,6 +6,7 @@
 // use the file operations' codes: 0 done, 1 missing, 2 invalid arguments, 4 name taken,
 // 6 cannot write, 1000 any other failure.
 #include "fileops/TextOutputStream.h"
+#include "tasks/TaskOutcome.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -82,7 +83,11 @@ int CopyFolderTo(const std::filesystem::path& source, const std::filesystem::pat
 // volume) stays, leaves nothing in the trash and is logged, and the others still go; the result
 // is then the first such item's code (6 locked or refused, 1000 otherwise), else
 // 0. 2 for an empty list; 1000 when an exception ends the run (the items not yet handled stay).
-int MoveFilesToTrash(const std::vector<std::filesystem::path>& items);
+// failures, when given, receives each item that stayed with the reason (the system's text).
+int MoveFilesToTrash(const std::vector<std::filesystem::path>& items, std::vector<TaskOutcome>* failures = nullptr);
+// The user's command: MoveFilesToTrash, then one alert for the run naming every item that stayed
+// and why (JobFailures). Same result. Main thread.
+int MoveFilesToTrashWithUI(const std::vector<std::filesystem::path>& items);
 
 // The whole file as bytes; nothing for a missing or unreadable file, or (logged) for one longer
 // than a positive limit. Reads at most limit + 1 bytes.

@@ -1,6 +1,9 @@
 #pragma once
 // The codes of the copy and move engine, the translation of file error numbers into them, and
-// the message that tells the user why a copy or move failed.
+// the message that tells the user why a copy or move was refused before anything happened (an
+// item onto itself, a folder into its own inside, a folder onto a file). A failure while the
+// engine carries a run out is told by the items and the system's words instead
+// (CopyMoveExecutor::GetFailures).
 //
 // Items are paths of raw bytes; the empty path is nil. Names are shown with QFile::decodeName.
 #include <QString>

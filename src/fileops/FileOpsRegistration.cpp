@@ -15,7 +15,7 @@ namespace {
 class FolderFileOps : public FolderFileOpsService {
  public:
   bool IsAvailable() const override { return true; }
-  int MoveFilesToTrash(const std::vector<Path>& items) override { return FileAction::MoveFilesToTrash(items); }
+  int MoveFilesToTrash(const std::vector<Path>& items) override { return FileAction::MoveFilesToTrashWithUI(items); }
   int DeleteFolder(const Path& item, bool stopAtFirstFailure) override {
     return FileAction::DeleteFolder(item, stopAtFirstFailure);
   }

@@ -160,7 +160,7 @@ void SetAppOpenMenuItem(QMenu* menu, const std::vector<Path>& files, bool clearF
   }
 }
 
-bool OpenFileWithPrompt(const FList& files, QWidget* parent) {
+bool OpenFileWithPrompt(const FList& files, QWidget* parent, QString* whyNot) {
   if (files.Count() == 0) return false;
   const std::vector<Path> apps = AppsForFolderItem(files.GetFileAtIndex(0));
   const Path chosen = g_chooser ? g_chooser(apps, parent) : ChooseWithDialog(apps, parent);
@@ -170,13 +170,14 @@ bool OpenFileWithPrompt(const FList& files, QWidget* parent) {
   for (const Path& file : files.GetFiles())
     if (IsOpenable(file, chosen)) openable.push_back(file);
   if (openable.empty()) return true;
-  return OpenWith(chosen, openable);
+  return OpenWith(chosen, openable, whyNot);
 }
 
-bool OpenWith(const Path& app, const std::vector<Path>& files) {
+bool OpenWith(const Path& app, const std::vector<Path>& files, QString* whyNot) {
   QString error;
   const bool started = g_launcher ? g_launcher(app, files, error) : DesktopApp::Launch(app, files, error);
   if (!started) ErrMng::LogError(QStringLiteral("OpenApp"), error);
+  if (!started && whyNot) *whyNot = error;
   return started;
 }
 

@@ -45,12 +45,13 @@ void SetAppOpenMenuItem(QMenu* menu, const std::vector<Path>& files, bool clearF
 
 // Lets the user choose among the first file's applications and opens with the choice those
 // files it can open. False when the list is empty or the launch failed (logged under
-// "OpenApp"); True otherwise, also when the user cancels or nothing can be opened.
-bool OpenFileWithPrompt(const FList& files, QWidget* parent);
+// "OpenApp", and the reason in whyNot when given); True otherwise, also when the user cancels
+// or nothing can be opened.
+bool OpenFileWithPrompt(const FList& files, QWidget* parent, QString* whyNot = nullptr);
 
 // Opens the files with the application (argument list, detached). A failure is logged under
-// "OpenApp" with the reason and gives False.
-bool OpenWith(const Path& app, const std::vector<Path>& files);
+// "OpenApp" with the reason (also given in whyNot) and gives False.
+bool OpenWith(const Path& app, const std::vector<Path>& files, QString* whyNot = nullptr);
 
 // The chooser OpenFileWithPrompt shows: (applications, parent window) -> the chosen application
 // or nil. nullptr restores the dialog (WinOpenerSelecter).

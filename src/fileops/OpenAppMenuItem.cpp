@@ -1,9 +1,11 @@
 #include "fileops/OpenAppMenuItem.h"
 
+#include "core/TextFileIO.h"
 #include "fileops/DesktopApp.h"
 #include "fileops/OpenApp.h"
 #include "files/OrvelFile.h"
 #include "messages/MC.h"
+#include "tasks/JobFailures.h"
 
 #include <QGuiApplication>
 #include <QMenu>
@@ -92,7 +94,13 @@ bool OpenAppMenuItem::Action() {
   std::vector<Path> openable;
   for (const Path& file : *Files_)
     if (OpenApp::IsOpenable(file, app)) openable.push_back(file);
-  if (!openable.empty()) OpenApp::OpenWith(app, openable);
+  QString whyNot;
+  if (!openable.empty() && !OpenApp::OpenWith(app, openable, &whyNot)) {
+    if (whyNot.isEmpty()) whyNot = MC::Msg_NoProgramCouldOpen();
+    std::vector<TaskOutcome> failures;
+    for (const Path& file : openable) failures.push_back(TaskOutcome::Failed(whyNot, TextFileIO::PathText(file)));
+    JobFailures::Tell(MC::Act_OpenFile(), failures);
+  }
   return true;
 }
 

@@ -55,7 +55,7 @@ class OpenAppMenuItem : public QAction, public MenuItemIF {
   // Enabled exactly when there is an application and at least one file.
   void EnableMenu() override;
   // Opens the openable files with the application; False (not handled) without an application
-  // or files. A launch that fails is logged and still counts as handled.
+  // or files. A launch that fails is told (each file with the reason) and still counts as handled.
   bool Action() override;
 
  private:

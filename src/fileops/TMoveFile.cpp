@@ -8,6 +8,7 @@
 #include "osbridge/FolderItemObject.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -67,8 +68,14 @@ Variant TMoveFile::RunTask(const Variant& param) {
 
   const fs::path folder = destination.parent_path();
   const std::string name = FileAction::FindName(folder, destination.filename().native(), std::string());
+  if (name.empty()) {
+    // No free name is found only in a folder that is missing or is none.
+    struct stat st {};
+    SetOutcome(TaskOutcome::SystemError(::stat(folder.c_str(), &st) != 0 ? errno : ENOTDIR, TextFileIO::PathText(folder)));
+    return Variant();
+  }
   const fs::path target = folder / name;
-  if (name.empty() || FileFacts::Exists(target)) {
+  if (FileFacts::Exists(target)) {
     SetOutcome(TaskOutcome::SystemError(EEXIST, shown));
     return Variant();
   }

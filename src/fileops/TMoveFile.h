@@ -4,7 +4,7 @@
 // replaced. Across devices the file is copied whole before the source goes. The result is the
 // item at its new place. A failure (the source missing, a destination without a parent folder
 // ("/"), no free name, the move itself) ends it Failed with the source's name and the system's
-// reason.
+// reason; a destination folder that is missing, with that folder's.
 // Made with MakeTask; RunTask runs on a worker, the rest on the thread that makes or archives
 // the task.
 #include "tasks/Task.h"

@@ -25,7 +25,7 @@ class OrvelFolderLoader;
 class Task;
 
 // The file helpers the folder kinds call (the file operations install them): moving items to
-// their trash (items -> code), deleting an item with everything below it (item, stop at the
+// their trash (items -> code; the items that stay are told to the user once), deleting an item with everything below it (item, stop at the
 // first failure -> code) and the copy-and-move engine behind a drop (items, target folder,
 // copy, rename on clash, show errors -> code). Default: each fails with 1000 and touches
 // nothing. Main thread only.

@@ -83,7 +83,7 @@ void RemoveOldPickups() {
   const int64_t method = OldPickupRemovingMethod();
   const bool toTrash = method % 2 != 0;
   if (method <= 1 && !AskToRemove(expired, toTrash)) return;
-  // Their own failures are logged by the file operations.
+  // The file operations tell the items the Trash refused, and log the deletions that fail.
   if (toTrash) {
     OrvelFolder::CallMoveFilesToTrash(expired);
   } else {

@@ -299,7 +299,7 @@ std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& f
     }
     // An empty tab would say nothing: the user is told instead.
     if (!OSLib::CanOpenAsPicture(file->FolderItem())) {
-      OrvelViewersMng::TellCannotOpen(file->DisplayName());
+      OrvelViewersMng::TellCannotOpen(file->FolderItem());
       return nullptr;
     }
     if (PictureViewerSettings::ShouldUseTab) {

@@ -3,11 +3,13 @@
 #include "core/Dictionary.h"
 #include "core/ErrMng.h"
 #include "core/ModMessage.h"
+#include "core/TextFileIO.h"
 #include "messages/MC.h"
 #include "renamer/Renamer.h"
 #include "renamer/RenamerMng.h"
 #include "renamer/RenamerUI_ScriptLibWindow.h"
 #include "renamer/TUpdateRenameFileListWindow.h"
+#include "tasks/JobFailures.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -298,20 +300,13 @@ void RenamerUI_FileListWindow::PushButton3_Action() {
     return;
   }
   const std::shared_ptr<Renamer> job = linked_;
-  // The rows the job leaves as they are, counted by why (their worst diagnostic), in list order.
-  QStringList reasons;
-  QList<int64_t> counts;
+  // The rows the job leaves as they are, each with why (its worst diagnostic), in list order.
+  std::vector<TaskOutcome> failures;
   for (int64_t i = 0; i < job->Count(); ++i) {
     const std::shared_ptr<RenamerEntry> entry = job->GetEntryAtIndex(i);
     if (!entry || !entry->IsBlocked()) continue;
-    const QString reason = RenamerFileListModel::EntryStatus(*entry).message;
-    const qsizetype at = reasons.indexOf(reason);
-    if (at >= 0) {
-      ++counts[at];
-    } else {
-      reasons << reason;
-      counts << 1;
-    }
+    failures.push_back(TaskOutcome::Failed(RenamerFileListModel::EntryStatus(*entry).message,
+                                           TextFileIO::PathText(entry->Target())));
   }
   std::vector<Renamer::Failure> failed;
   try {
@@ -321,16 +316,12 @@ void RenamerUI_FileListWindow::PushButton3_Action() {
     ErrMng::Error(QStringLiteral("RenamerUI_FileListWindow.Execute: ") + ErrMng::ExceptionText(e));
     return;
   }
-  if (!failed.empty() || !reasons.isEmpty()) {
-    QStringList lines;
-    for (qsizetype i = 0; i < reasons.size(); ++i)
-      lines << MC::FillMsg(MC::Msg_Renamer_RowsLeft(), QString::number(counts[i]), reasons[i]);
-    for (const Renamer::Failure& failure : failed)
-      lines << failure.entry->GetOrgName() + QStringLiteral(" → ") + failure.entry->GetNewName() +
-                   QStringLiteral("：") + failure.outcome.reason;
-    ModMessage::Msg_ShowMessage(QStringLiteral("名前を変更できなかった項目があります"), lines.join(QLatin1Char('\r')),
-                                QStringLiteral("OK"), QString(), ModMessage::kWarningIcon);
-  }
+  // The renames that failed name the new name too: a name taken is the usual reason.
+  for (const Renamer::Failure& failure : failed)
+    failures.push_back(TaskOutcome::Failed(failure.outcome.reason,
+                                           failure.outcome.path + QStringLiteral(" → ") + failure.entry->GetNewName()));
+  // One alert for the run, however many rows: a count, then a scrolling list.
+  JobFailures::Tell(MC::Act_RenameFiles(), failures);
   job->CloseEditorWindow();
   job->CloseFileListWindow();
   if (isVisible()) close();

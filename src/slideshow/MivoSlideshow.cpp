@@ -172,7 +172,7 @@ void MivoSlideshow::OnFinish() {
     const bool agreed = ModMessage::Msg_ConfirmDestructive(
         MC::FillMsg(MC::Msg_Slideshow_HasTashMark(), QString::number(trash->Count())),
         MC::Msg_Slideshow_TrashMarkedFiles(), MC::OK(), MC::Cancel(), ModMessage::kWarningIcon);
-    if (agreed) FileAction::MoveFilesToTrash(trash->GetFileList().GetFiles());
+    if (agreed) FileAction::MoveFilesToTrashWithUI(trash->GetFileList().GetFiles());
   }
 }
 

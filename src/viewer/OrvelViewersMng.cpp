@@ -1,6 +1,7 @@
 #include "viewer/OrvelViewersMng.h"
 
 #include "viewer/FolderViewerMng.h"
+#include "viewer/OpenFailures.h"
 #include "viewer/ViewerServices.h"
 
 #include "core/ErrMng.h"
@@ -9,14 +10,20 @@
 #include "core/PlanePrefs.h"
 #include "core/PlanePrefsViewer.h"
 #include "core/ModMessage.h"
+#include "core/TextFileIO.h"
+#include "tasks/JobFailures.h"
 #include "fileops/OpenApp.h"
 #include "files/FList.h"
 #include "files/FileTypeMng.h"
+#include "files/OrvelFolderMng.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
-#include "osbridge/FileFacts.h"
 
-#include <system_error>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace OrvelViewersMng {
 namespace {
@@ -30,15 +37,41 @@ void OpenPlanePrefsDocument(const std::filesystem::path& item) {
   PlanePrefDebugMng::OpenPlanePrefViewer(&document);
 }
 
-// A link that leads nowhere (dangling, or a loop): no program could open it.
-bool LeadsNowhere(const std::filesystem::path& item) {
-  std::error_code error;
-  return !std::filesystem::exists(std::filesystem::status(item, error));
+// Files for an application: one that no application opens is told; the others go to the one
+// the user picks, and a launch that fails is told for each of them.
+OpenResult OpenWithApplication(const std::vector<std::filesystem::path>& files) {
+  FList openable;
+  for (const std::filesystem::path& file : files) {
+    if (OpenApp::AppsForFolderItem(file).empty())
+      TellCannotOpen(TaskOutcome::Failed(MC::Msg_NoProgramCouldOpen(), TextFileIO::PathText(file)));
+    else
+      openable.AddFile(file);
+  }
+  if (openable.Count() == 0)
+    return OpenResult::HandOverFailed;
+  QString whyNot;
+  if (OpenApp::OpenFileWithPrompt(openable, nullptr, &whyNot))
+    return OpenResult::Handled;
+  if (whyNot.isEmpty())
+    whyNot = MC::Msg_NoProgramCouldOpen();
+  for (const std::filesystem::path& file : openable.GetFiles())
+    TellCannotOpen(TaskOutcome::Failed(whyNot, TextFileIO::PathText(file)));
+  return OpenResult::HandOverFailed;
 }
 
 OpenResult OpenByKind(const std::filesystem::path& item) {
-  if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item))
+  if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item)) {
+    if (const TaskOutcome refused = WhyCannotOpen(item); refused.IsFailed()) {
+      TellCannotOpen(refused);
+      return OpenResult::NotOpened;
+    }
     return FolderViewerMng::OpenNewFolderViewer(item) ? OpenResult::Handled : OpenResult::NotOpened;
+  }
+  // What the system refuses reaches no viewer and no application.
+  if (const TaskOutcome refused = WhyCannotOpen(item); refused.IsFailed()) {
+    TellCannotOpen(refused);
+    return OpenResult::HandOverFailed;
+  }
   if (BasicFileInfo::FInfo_IsImageFile(item)) {
     PictureWindowsService::Get()->OpenBackground(FList(item));
     return OpenResult::Handled;
@@ -47,48 +80,30 @@ OpenResult OpenByKind(const std::filesystem::path& item) {
     OpenPlanePrefsDocument(item);
     return OpenResult::Handled;
   }
-  if (LeadsNowhere(item)) {
-    TellCannotOpen(FileFacts::DisplayName(item));
-    return OpenResult::HandOverFailed;
-  }
-  FList list;
-  list.AddFile(item);
-  return OpenApp::OpenFileWithPrompt(list, nullptr) ? OpenResult::Handled : OpenResult::HandOverFailed;
+  return OpenWithApplication({item});
 }
 
-}  // namespace
-
-OpenResult OpenFolderItemByKind(const std::filesystem::path& item) {
-  if (item.empty())
-    return OpenResult::NothingToOpen;
-  try {
-    return OpenByKind(item);
-  } catch (const std::exception& e) {
-    ErrMng::LogError(QStringLiteral("OrvelViewersMng.OpenFolderItem"), Exceptions::Message(e));
-    return OpenResult::NotOpened;
-  }
-}
-
-OpenResult OpenFolderItems(const std::vector<std::filesystem::path>& items) {
-  if (items.empty())
-    return OpenResult::NothingToOpen;
+OpenResult OpenByKinds(const std::vector<std::filesystem::path>& items) {
   std::vector<std::filesystem::path> folders;
   FList pictures;
-  FList others;
+  std::vector<std::filesystem::path> others;
   for (const std::filesystem::path& item : items) {
-    if (!BasicFileInfo::IsFolderItemExist(item))
-      continue;
     if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item)) {
-      folders.push_back(item);
+      if (const TaskOutcome refused = WhyCannotOpen(item); refused.IsFailed())
+        TellCannotOpen(refused);
+      else if (BasicFileInfo::IsFolderItemExist(item))
+        folders.push_back(item);
+      continue;
+    }
+    if (const TaskOutcome refused = WhyCannotOpen(item); refused.IsFailed()) {
+      TellCannotOpen(refused);
     } else if (BasicFileInfo::FInfo_IsImageFile(item)) {
       pictures.AddFile(item);
     } else if (IsPlanePrefsDocument(item)) {
       OpenPlanePrefsDocument(item);
       return OpenResult::Handled;
-    } else if (LeadsNowhere(item)) {
-      TellCannotOpen(FileFacts::DisplayName(item));
     } else {
-      others.AddFile(item);
+      others.push_back(item);
     }
   }
   // A folder whose window cannot open is passed over.
@@ -96,13 +111,70 @@ OpenResult OpenFolderItems(const std::vector<std::filesystem::path>& items) {
     FolderViewerMng::OpenNewFolderViewer(folder);
   if (pictures.Count() > 0)
     PictureWindowsService::Get()->OpenBackground(pictures);
-  if (others.Count() == 0)
+  if (others.empty())
     return OpenResult::Handled;
-  return OpenApp::OpenFileWithPrompt(others, nullptr) ? OpenResult::Handled : OpenResult::HandOverFailed;
+  return OpenWithApplication(others);
 }
 
-void TellCannotOpen(const QString& name) {
-  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile()), name, MC::OK(), QString(), ModMessage::kErrorIcon);
+}  // namespace
+
+TaskOutcome WhyCannotOpen(const std::filesystem::path& item) {
+  if (OrvelFolderMng::IsPickupName(item))
+    return TaskOutcome::Done();
+  const QString path = TextFileIO::PathText(item);
+  struct stat st {};
+  if (::stat(item.c_str(), &st) != 0)
+    return TaskOutcome::SystemError(errno, path);
+  if (S_ISDIR(st.st_mode)) {
+    DIR* folder = ::opendir(item.c_str());
+    if (!folder)
+      return TaskOutcome::SystemError(errno, path);
+    ::closedir(folder);
+    return TaskOutcome::Done();
+  }
+  // Without waiting: a pipe opens at once.
+  const int fd = ::open(item.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return TaskOutcome::SystemError(errno, path);
+  ::close(fd);
+  return TaskOutcome::Done();
+}
+
+OpenResult OpenFolderItemByKind(const std::filesystem::path& item) {
+  if (item.empty())
+    return OpenResult::NothingToOpen;
+  OpenFailures failures;
+  OpenResult result = OpenResult::NotOpened;
+  try {
+    result = OpenByKind(item);
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("OrvelViewersMng.OpenFolderItem"), Exceptions::Message(e));
+  }
+  failures.Tell();
+  return result;
+}
+
+OpenResult OpenFolderItems(const std::vector<std::filesystem::path>& items) {
+  if (items.empty())
+    return OpenResult::NothingToOpen;
+  OpenFailures failures;
+  const OpenResult result = OpenByKinds(items);
+  failures.Tell();
+  return result;
+}
+
+void TellCannotOpen(const TaskOutcome& failure) {
+  if (OpenFailures* gathering = OpenFailures::Gathering())
+    gathering->Add(failure);
+  else
+    JobFailures::Tell(MC::Act_OpenFile(), {failure});
+}
+
+void TellCannotOpen(const std::filesystem::path& item) {
+  TaskOutcome refused = WhyCannotOpen(item);
+  if (!refused.IsFailed())
+    refused = TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), TextFileIO::PathText(item));
+  TellCannotOpen(refused);
 }
 
 void TellNoProgramOpened(const QString& name) {

@@ -10,6 +10,7 @@
 // enabling passes. Each rebuild finds its submenu in MenuModel::Shared() by name and does
 // nothing when the menu bar has no such submenu.
 #include "files/OrvelViewersMng.h"
+#include "tasks/TaskOutcome.h"
 
 #include <QString>
 
@@ -19,22 +20,33 @@
 
 namespace OrvelViewersMng {
 
-// One item: NothingToOpen for nil; Handled when handled (a missing picture reaches the picture
-// viewer as an empty list); HandOverFailed when the application hand-over failed (a missing
-// other item); NotOpened when no folder window opened, or when anything threw (then logged
-// under "OrvelViewersMng.OpenFolderItem").
+// Both forms tell once, when they have run, what they could not open (OpenFailures): an item the
+// system refuses (WhyCannotOpen), a file no application opens, a launch that failed, a picture
+// the picture viewer cannot show. Inside a command that gathers, they add to its one alert.
+
+// One item: NothingToOpen for nil; Handled when handled; HandOverFailed when the item was
+// refused or the application hand-over failed; NotOpened when no folder window opened, or when
+// anything threw (then logged under "OrvelViewersMng.OpenFolderItem").
 OpenResult OpenFolderItemByKind(const std::filesystem::path& item);
 
-// Several items: missing ones are skipped; each folder gets its own window, then all pictures
-// go to the picture viewer in one hand-over and all other files to one application choice.
+// Several items: each folder gets its own window, then all pictures go to the picture viewer in
+// one hand-over and all other files to one application choice. A missing pickup is passed over.
 // The first ".ppref" document opens alone, and nothing else does. NothingToOpen for none,
 // HandOverFailed when the application hand-over failed, else Handled. Exceptions reach the
 // caller.
 OpenResult OpenFolderItems(const std::vector<std::filesystem::path>& items);
 
-// Tells the user that something cannot be opened (a file that holds no readable picture, a link
-// that leads nowhere): one message naming it by name.
-void TellCannotOpen(const QString& name);
+// Why the system refuses to let the item be read, in its words and with the item's path: a link
+// loop, a link that leads nowhere or a missing item, a folder or file without permission. Done
+// when it can be read, and for a pickup's name (a pickup is made on first use).
+TaskOutcome WhyCannotOpen(const std::filesystem::path& item);
+
+// Tells the user that an item cannot be opened: into the gathering command's one alert
+// (OpenFailures), else an alert of its own.
+void TellCannotOpen(const TaskOutcome& failure);
+// The same for an item the system refuses (WhyCannotOpen's reason) or that holds no readable
+// picture.
+void TellCannotOpen(const std::filesystem::path& item);
 // Tells the user that no other program opened what it was handed (a folder to show in the file
 // manager, an address): one message saying so, naming the item's name or the address.
 void TellNoProgramOpened(const QString& name);

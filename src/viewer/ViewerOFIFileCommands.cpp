@@ -5,6 +5,7 @@
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelGraphicsExporterIF.h"
 #include "viewer/OrvelViewersMng.h"
+#include "viewer/SavePictureStep.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerOFICallbacks.h"
 #include "viewer/ViewerServices.h"
@@ -13,7 +14,10 @@
 #include "core/ErrMng.h"
 #include "core/MivoCallback.h"
 #include "core/ModMessage.h"
+#include "core/TextFileIO.h"
+#include "fileops/CopyMoveExecutor.h"
 #include "fileops/FileAction.h"
+#include "fileops/FileMngErr.h"
 #include "fileops/SafeFileOps.h"
 #include "files/OFList.h"
 #include "files/OrvelComputerFolder.h"
@@ -25,6 +29,7 @@
 #include "osbridge/AliasMng.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/NSWorkSpace.h"
+#include "tasks/JobFailures.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -79,9 +84,26 @@ std::string CopyName(const std::string& name) {
   return copy;
 }
 
-void ShowFailure(const QString& action) {
-  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), action), QString(),
-                              MC::OK(), QString(), ModMessage::kErrorIcon);
+// Tells the user that job could not write the picture file, with the exporter's reason (else
+// the system's).
+void TellNotWritten(const QString& job, const fs::path& file, const OrvelGraphicsExporterIF& exporter) {
+  QString reason = exporter.FailureReason();
+  if (reason.isEmpty()) reason = SavePictureStep::WhyNotWritable(file);
+  if (reason.isEmpty()) reason = MC::Error();
+  JobFailures::Tell(job, {TaskOutcome::Failed(reason, TextFileIO::PathText(file))});
+}
+
+// Copies item to the free path copy, whole or not at all; what could not be done goes to failures.
+bool CopyWhole(const fs::path& item, const fs::path& copy, std::vector<TaskOutcome>& failures) {
+  try {
+    CopyMoveExecutor copier(std::make_shared<CopyMoveAction>(item, copy, true));
+    if (copier.Execute() == FileMngErr::kDone)
+      return true;
+    failures.insert(failures.end(), copier.GetFailures().begin(), copier.GetFailures().end());
+  } catch (const std::exception&) {
+    failures.push_back(TaskOutcome::Failed(std::current_exception(), TextFileIO::PathText(item)));
+  }
+  return false;
 }
 
 // The exporter for a stored settings text; one it cannot read falls back to PNG.
@@ -106,8 +128,12 @@ bool ViewerOFI_CreateFolder(const ViewerPtr& viewer, const QString& name) {
   if (free.empty())
     return false;
   const fs::path child = folder / free;
+  if (const int err = SafeFileOps::MakeFolder(child); err != 0) {
+    JobFailures::Tell(MC::Act_CreateFolder(), {TaskOutcome::SystemError(err, TextFileIO::PathText(child))});
+    return false;
+  }
   std::error_code error;
-  if (SafeFileOps::MakeFolder(child) != 0 || !fs::is_directory(fs::symlink_status(child, error)))
+  if (!fs::is_directory(fs::symlink_status(child, error)))
     return false;
   viewer->Folder()->AddEventListener(
       ViewerOFICallbacks::CreateCallback_CreateFolder(viewer, QString::fromStdString(free)), kContentsChanged);
@@ -198,11 +224,9 @@ bool ViewerOFI_TrashAll(const ViewerPtr& viewer) {
   }
   if (items.empty())
     return false;
-  const int code = FileAction::MoveFilesToTrash(items);
-  if (code != 0) {
+  const int code = FileAction::MoveFilesToTrashWithUI(items);
+  if (code != 0)
     ErrMng::LogError(kFileSender, QStringLiteral("ERR@TrashAll,ErrCode=") + QString::number(code));
-    ShowFailure(MC::Act_MoveToTrash());
-  }
   return true;
 }
 
@@ -225,8 +249,12 @@ bool ViewerOFI_PasteImg(const ViewerPtr& viewer, bool withSettings) {
   if (withSettings && exporter->HasSettingsDialog() && !exporter->RequestSettings(picture, viewer->ViewerWindow()))
     return false;
   const std::string name = FreeName(folder, "NewImg", exporter->DefaultExtension());
-  if (name.empty() || !exporter->SavePicture(folder / name, picture))
+  if (name.empty())
     return false;
+  if (!exporter->SavePicture(folder / name, picture)) {
+    TellNotWritten(MC::Paste(), folder / name, *exporter);
+    return false;
+  }
   if (withSettings)
     AppPref::AppPref_SetPref(kPasteSettingsKey, exporter->SettingsDescription());
   viewer->Folder()->AddEventListener(ViewerOFICallbacks::CreateCallback_PasteImg(viewer, QString::fromStdString(name)),
@@ -243,7 +271,11 @@ bool ViewerOFI_CreateImgFile(const ViewerPtr& viewer, const QImage& picture) {
   const std::string name = FreeName(folder, "NewImg", QStringLiteral("png"));
   if (name.empty())
     return false;
-  return PictureOutputService::Get()->MakeExporter(QStringLiteral("PNG"))->SavePicture(folder / name, picture);
+  const std::shared_ptr<OrvelGraphicsExporterIF> exporter = PictureOutputService::Get()->MakeExporter(QStringLiteral("PNG"));
+  if (exporter->SavePicture(folder / name, picture))
+    return true;
+  TellNotWritten(MC::Act_CreateImg(), folder / name, *exporter);
+  return false;
 }
 
 bool ViewerOFI_Duplicate(const ViewerPtr& viewer) {
@@ -263,7 +295,7 @@ bool ViewerOFI_Duplicate(const ViewerPtr& viewer) {
     }
   }
   bool copied = false;
-  bool failed = false;
+  std::vector<TaskOutcome> failures;
   for (const fs::path& item : items) {
     const std::string copyName = CopyName(item.filename().string());
     if (!IsOneName(copyName))
@@ -272,13 +304,9 @@ bool ViewerOFI_Duplicate(const ViewerPtr& viewer) {
     const std::string free = FreeName(parent, copyName, QString());
     if (free.empty())
       continue;
-    if (FileAction::CopyFolderTo(item, parent / free) == 0)
-      copied = true;
-    else
-      failed = true;
+    copied = CopyWhole(item, parent / free, failures) || copied;
   }
-  if (failed)
-    ShowFailure(MC::Copy());
+  JobFailures::Tell(MC::Duplicate(), failures);
   return copied;
 }
 

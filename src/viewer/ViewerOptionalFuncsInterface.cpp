@@ -1,6 +1,7 @@
 #include "viewer/ViewerOptionalFuncsInterface.h"
 
 #include "viewer/FolderViewerMng.h"
+#include "viewer/OpenFailures.h"
 #include "viewer/OrvelViewersMng.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerServices.h"
@@ -10,6 +11,7 @@
 #include "core/ErrMng.h"
 #include "core/InputState.h"
 #include "core/ModMessage.h"
+#include "core/TextFileIO.h"
 #include "files/OFList.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
@@ -42,22 +44,13 @@ void TouchNow(const std::filesystem::path& item) {
                                   QStringLiteral(" -- ") + QString::fromLocal8Bit(std::strerror(errno)));
 }
 
-// The missing-items explanation of ViewerOFI_Open.
-QString MissingExplanation(const QStringList& missing) {
-  const bool named = !missing.first().isEmpty();
-  if (missing.size() == 1)
-    return named ? MC::FillMsg(MC::Msg_FileAction_FileNotFoundDet(), missing.first())
-                 : MC::Msg_NotFoundThisItemUnExpected();
-  return named ? MC::Msg_FileAction_FilesNotFoundDet() : MC::Msg_NotFoundItemsUnExpected();
-}
-
 // One ViewerOFI_Open call: the viewer, its starting folder and the new-tab flag.
 class SelectionOpener {
  public:
   SelectionOpener(ViewerPtr viewer, bool newTab) : viewer_(std::move(viewer)), newTab_(newTab) {}
 
-  // Runs the steps; explanation receives the missing-items explanation once chosen.
-  void Run(QString& explanation) {
+  // Runs the steps; what cannot be opened goes to failures.
+  void Run(OpenFailures& failures) {
     const bool singleViewRule = FolderViewerMng::ShouldUseSingleViewOnOpen;
     start_ = viewer_->Folder();
     const std::shared_ptr<OFList> selection = viewer_->Selection();
@@ -73,30 +66,31 @@ class SelectionOpener {
     const bool gridShown = status && !status->SingleView;
 
     std::vector<std::filesystem::path> handOver;
-    QStringList missing;
     for (int64_t i = 0; i < n; ++i) {
       const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
       if (!entry)
         continue;
       const std::filesystem::path item = entry->FolderItem();
       if (!entry->Exists()) {
-        missing << entry->DisplayName();
+        // A gone item is told by the path it had; one that never had a path by its name.
+        const std::filesystem::path gone = item.empty() ? entry->StoredTarget() : item;
+        failures.Add(TaskOutcome::SystemError(ENOENT, gone.empty() ? entry->DisplayName() : TextFileIO::PathText(gone)));
         continue;
       }
       // The folder test comes first, so a folder named like a picture opens as a folder.
-      if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item))
-        OpenFolder(item);
-      else if (BasicFileInfo::FInfo_IsImageFile(item) && singleViewRule && gridShown)
+      if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item)) {
+        if (const TaskOutcome refused = OrvelViewersMng::WhyCannotOpen(item); refused.IsFailed())
+          failures.Add(refused);
+        else
+          OpenFolder(item);
+      } else if (BasicFileInfo::FInfo_IsImageFile(item) && singleViewRule && gridShown) {
         ShowSingleView();
-      else
+      } else {
         handOver.push_back(item);
+      }
     }
     if (!handOver.empty())
       OrvelViewersMng::OpenFolderItems(handOver);
-    if (missing.isEmpty())
-      return;
-    explanation = MissingExplanation(missing);
-    ModMessage::Msg_ShowMessage(MC::Msg_FileNotFound(), explanation, MC::OK(), QString(), ModMessage::kErrorIcon);
   }
 
  private:
@@ -137,14 +131,14 @@ class SelectionOpener {
 void ViewerOFI_Open(const ViewerPtr& viewer, bool newTab) {
   if (!viewer)
     return;
-  QString explanation;
+  OpenFailures failures;
   try {
-    SelectionOpener(viewer, newTab).Run(explanation);
+    SelectionOpener(viewer, newTab).Run(failures);
   } catch (const std::exception& e) {
     ErrMng::LogError(kSender, QStringLiteral("Open: ") + ErrMng::ExceptionText(e));
-    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile()), explanation,
-                                MC::OK(), QString(), ModMessage::kErrorIcon);
+    failures.Add(TaskOutcome::Failed(std::current_exception()));
   }
+  failures.Tell();
 }
 
 void ViewerOFI_Info_Open() { FileInfoService::Get()->FInfoViewer_SetVisible(true); }

@@ -27,8 +27,10 @@ using ViewerPtr = std::shared_ptr<ViewerInterface>;
 // setting (Alt inverts it), open in new tabs. A picture switches the tab to the single view of
 // the focused item when the single-view setting is on and the grid is shown (a folder named
 // like a picture opens as a folder). Everything else goes, in selection order, to
-// OrvelViewersMng::OpenFolderItems in one call. Asks first from 10 items on; reports missing
-// items at the end; any failure is shown as a message, never passed on.
+// OrvelViewersMng::OpenFolderItems in one call. Asks first from 10 items on. Every item it could
+// not open (missing, refused by the system, no program, not a picture) is told at the end in one
+// alert, each with its reason (OpenFailures); a failure that throws is told there too, never
+// passed on.
 void ViewerOFI_Open(const ViewerPtr& viewer, bool newTab);
 
 // The file information window.
@@ -65,7 +67,8 @@ bool ViewerOFI_SetViewType(const ViewerPtr& viewer, const QString& type);
 
 // Makes a new folder with a free form of the name (default: MC::DefautlFolderName) in the
 // viewer's folder; once the folder reloads, selects it and opens its rename sheet. False when
-// the folder is missing, or the name is not one plain name (a row under "ViewerOFI").
+// the folder is missing, or the name is not one plain name (a row under "ViewerOFI"), or the
+// folder cannot be made (told with the system's reason).
 bool ViewerOFI_CreateFolder(const ViewerPtr& viewer, const QString& name);
 bool ViewerOFI_CreateFolder(const ViewerPtr& viewer);
 // Shows each existing selected item in the file manager; with nothing selected, the viewer's
@@ -75,17 +78,21 @@ void ViewerOFI_ShowInFinder(const ViewerPtr& viewer);
 // folder with the target selected.
 void ViewerOFI_ShowRoot(const ViewerPtr& viewer);
 // Moves the existing selected items (not the desktop, computer or trash places) to the Trash;
-// true when any were handed over, also when the move failed (then shown to the user).
+// true when any were handed over, also when some stayed (then told to the user once, each item
+// with the system's reason).
 bool ViewerOFI_TrashAll(const ViewerPtr& viewer);
 // Saves the clipboard's picture as a new "NewImg" file in the viewer's folder: PNG, or with
 // withSettings in the format and settings the user confirms (stored after the write), and
-// selects it once the folder reloads. True when a file was written.
+// selects it once the folder reloads. True when a file was written; a failed write is told with
+// its file and reason.
 bool ViewerOFI_PasteImg(const ViewerPtr& viewer, bool withSettings);
-// Saves a dropped picture as a new "NewImg.png" file in the viewer's folder.
+// Saves a dropped picture as a new "NewImg.png" file in the viewer's folder; a failed write is
+// told as for the paste.
 bool ViewerOFI_CreateImgFile(const ViewerPtr& viewer, const QImage& picture);
-// Copies each existing selected item beside itself as MC::CopyOf of its name; refuses (with a
-// message) when the selected folders hold 10000 items in all. True when any copy succeeded;
-// failed copies are shown in one message.
+// Copies each existing selected item beside itself as MC::CopyOf of its name, whole or not at
+// all (the copy engine's); refuses (with a message) when the selected folders hold 10000 items
+// in all. True when any copy succeeded; failed copies are told in one message, each item with
+// the system's reason.
 bool ViewerOFI_Duplicate(const ViewerPtr& viewer);
 
 // The first selected entry that opens as a picture (its true item), for the preview of setting

@@ -2,15 +2,19 @@
 
 #include "CopyMoveTestSupport.h"
 #include "core/ErrMng.h"
+#include "core/TextFileIO.h"
 #include "fileops/InvalidParamException.h"
 #include "fileops/FileOpsRegistration.h"
 #include "files/OrvelFolder.h"
 #include "support/LoggedRows.h"
+#include "support/ResourceLimits.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <cerrno>
+#include <optional>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -23,6 +27,11 @@ using TestSupport::ScopedTempDir;
 namespace {
 
 const QString kCR(QChar(13));
+
+// The line an alert gives a failed item: its path and the system's words for err.
+QString Told(const fs::path& item, int err) {
+  return TextFileIO::PathText(item) + QStringLiteral(": ") + TextFileIO::ErrnoText(err);
+}
 
 class CopyMoveRun : public ::testing::Test {
  protected:
@@ -96,10 +105,12 @@ TEST_F(CopyMoveRun, RefusedRequestsDoNothingAndNameTheLastRefusal) {
                                  QStringLiteral("dstにはTripという名前の項目が既にあります。")});
   EXPECT_EQ(Snapshot(dir_.Path()), before);
 
-  // No sources at all is the general error.
+  // No sources at all: the general error, told with the engine's reason.
   script_.dialogs->alerts.clear();
   EXPECT_EQ(Run({}, true), 1000);
-  EXPECT_EQ(script_.dialogs->AlertMessages(), QStringList{QStringLiteral("コピーに失敗しました") + kCR + QStringLiteral("エラー")});
+  ASSERT_EQ(script_.dialogs->alerts.size(), 1u);
+  EXPECT_EQ(script_.dialogs->alerts[0].message, QStringLiteral("コピーに失敗しました"));
+  EXPECT_EQ(script_.dialogs->alerts[0].explanation, QStringLiteral("CopyMoveExecutor: no actions"));
 
   // Without the show flag the code comes back silently.
   script_.dialogs->alerts.clear();
@@ -191,8 +202,8 @@ TEST_F(CopyMoveRun, ACopyWhoseSourceWentAwayNamesIt) {
   script_.questions->script = {Answer("skip")};
   script_.questions->onAsk = [this] { fs::remove(src_ / "b.jpg"); };
   EXPECT_EQ(Run({src_ / "a.jpg", src_ / "b.jpg"}, true), 1);
-  EXPECT_EQ(script_.dialogs->AlertMessages(),
-            QStringList{QStringLiteral("コピーに失敗しました") + kCR + QStringLiteral("「b.jpg」が見つかりません")});
+  EXPECT_EQ(script_.dialogs->AlertMessages(), QStringList{QStringLiteral("コピーに失敗しました")});
+  EXPECT_EQ(script_.dialogs->alerts[0].explanation, Told(src_ / "b.jpg", ENOENT));
   EXPECT_EQ(Snapshot(dst_), (std::map<std::string, std::string>{{"a.jpg", "old"}}));
 }
 
@@ -290,9 +301,9 @@ TEST_F(CopyMoveRun, NoFreeOldNameCannotBeWritten) {
   for (int n = 2; n <= 999; ++n) Touch(dst_ / ("photo_old" + std::to_string(n) + ".jpg"));
   script_.questions->script = {Answer("keepboth")};
   EXPECT_EQ(Run({src_ / "photo.jpg"}, true), 6);
-  EXPECT_EQ(script_.dialogs->AlertMessages(),
-            QStringList{QStringLiteral("コピーに失敗しました") + kCR +
-                                 QStringLiteral("「photo.jpg」はロックされているか、書き込むための十分なアクセス権がないため上書きできません。")});
+  // Every "_old" name is taken: the item that could not move aside is named.
+  EXPECT_EQ(script_.dialogs->AlertMessages(), QStringList{QStringLiteral("コピーに失敗しました")});
+  EXPECT_EQ(script_.dialogs->alerts[0].explanation, Told(dst_ / "photo.jpg", EEXIST));
   EXPECT_EQ(Content(dst_ / "photo.jpg"), "old");
 }
 
@@ -311,8 +322,8 @@ TEST_F(CopyMoveRun, FailingStepStopsTheRunAndEveryStepIsLogged) {
                                 {"1.jpg", "1.jpg"}, {"1_old.jpg", "old"}, {"2.jpg", "2.jpg"}}));
   EXPECT_EQ(Snapshot(src_), (std::map<std::string, std::string>{{"4.jpg", "4.jpg"}, {"5.jpg", "5.jpg"}}));
   // The message names the item that went away.
-  EXPECT_EQ(script_.dialogs->AlertMessages(),
-            QStringList{QStringLiteral("移動に失敗しました") + kCR + QStringLiteral("「3.jpg」が見つかりません")});
+  EXPECT_EQ(script_.dialogs->AlertMessages(), QStringList{QStringLiteral("移動に失敗しました")});
+  EXPECT_EQ(script_.dialogs->alerts[0].explanation, Told(src_ / "3.jpg", ENOENT));
 
   const QString s = QString::fromStdString(src_.string());
   const QString d = QString::fromStdString(dst_.string());
@@ -321,7 +332,64 @@ TEST_F(CopyMoveRun, FailingStepStopsTheRunAndEveryStepIsLogged) {
                              QStringLiteral("CopyMoveExecutor.Execute|Move : %1/2.jpg -> %2/2.jpg : ").arg(s, d),
                              QStringLiteral("CopyMoveExecutor.Execute|Move : %1/3.jpg -> %2/3.jpg : ").arg(s, d),
                              QStringLiteral("!CopyMoveExecutor.Execute|Action Failed"),
+                             QStringLiteral("!移動|") + Told(src_ / "3.jpg", ENOENT),
                          }));
+}
+
+// A copy or a move that the system refuses part-way (a read-only folder; a write that finds no
+// room, for which a file-size limit stands in) ends with one alert that names the item where it
+// failed with the system's words, and leaves every folder as it was: no part of a copy, no
+// hidden temporary, the source where it was. The run stops at that item.
+TEST_F(CopyMoveRun, ASystemRefusalIsToldOnceByItsItemAndLeavesEveryFolderAsItWas) {
+  struct Case {
+    const char* name;
+    bool isCopy;
+    bool fromVolume;  // the sources lie on a volume of their own (a move crosses devices)
+    bool toVolume;
+    bool readOnly;    // the volume is read-only
+    bool sizeLimit;
+    const char* item;  // the first source
+    const char* told;  // the item named, below the destination
+    int err;
+  };
+  const Case cases[] = {
+      {"copy into a read-only folder", true, false, true, true, false, "a.jpg", "a.jpg", EROFS},
+      {"move into a read-only folder", false, false, true, true, false, "a.jpg", "a.jpg", EROFS},
+      {"copy without room", true, false, false, false, true, "a.jpg", "a.jpg", EFBIG},
+      {"copy of a folder without room", true, false, false, false, true, "Trip", "Trip/big.jpg", EFBIG},
+      {"move across devices without room", false, true, false, false, true, "a.jpg", "a.jpg", EFBIG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartCase();
+    script_.dialogs->alerts.clear();
+    TestSupport::ScopedTmpfs volume;
+    if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+    const fs::path from = c.fromVolume ? volume.Path() : src_;
+    const fs::path to = c.toVolume ? volume.Path() : dst_;
+    Touch(from / "a.jpg", std::string(8192, 'a'));
+    fs::create_directories(from / "Trip");
+    Touch(from / "Trip" / "small.jpg", "s");
+    Touch(from / "Trip" / "big.jpg", std::string(8192, 'b'));
+    Touch(from / "b.jpg", "b");
+    if (c.readOnly) ASSERT_TRUE(volume.MakeReadOnly());
+    const auto folders = {src_, dst_, volume.Path()};
+    std::vector<std::map<std::string, std::string>> before;
+    for (const fs::path& folder : folders) before.push_back(Snapshot(folder));
+
+    int code = 0;
+    {
+      std::optional<TestSupport::ScopedFileSizeLimit> limit;
+      if (c.sizeLimit) limit.emplace(4096);
+      code = CopyMoveExecutor::CopyMove({from / c.item, from / "b.jpg"}, to, c.isCopy, false, true);
+    }
+    EXPECT_EQ(code, 1000);
+    ASSERT_EQ(script_.dialogs->alerts.size(), 1u);
+    EXPECT_EQ(script_.dialogs->alerts[0].message, c.isCopy ? QStringLiteral("コピーに失敗しました") : QStringLiteral("移動に失敗しました"));
+    EXPECT_EQ(script_.dialogs->alerts[0].explanation, Told(to / c.told, c.err));
+    size_t i = 0;
+    for (const fs::path& folder : folders) EXPECT_EQ(Snapshot(folder), before[i++]) << folder;
+  }
 }
 
 TEST_F(CopyMoveRun, MoveAcrossDevicesLeavesEverythingAtTheDestination) {

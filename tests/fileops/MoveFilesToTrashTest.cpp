@@ -2,7 +2,10 @@
 #include "osbridge/TrashPlaces.h"
 
 #include "FileOpsTestSupport.h"
+#include "core/TextFileIO.h"
 #include "support/LoggedRows.h"
+#include "support/ResourceLimits.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,8 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <optional>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -188,4 +193,52 @@ TEST(MoveFilesToTrash, NoUsableTrashLeavesTheItem) {
   EXPECT_TRUE(fs::exists(work.Path() / "photo.jpg"));
   EXPECT_EQ(log.Take(), QStringList({QStringLiteral(
                             "!FileAction|ゴミ箱への移動に失敗しました -- err:can't get direction in the Trash:photo.jpg")}));
+}
+
+// The Trash as the user's command: every item that stays is told in one alert, each with the
+// system's words (a read-only volume; a volume without a trash of its own whose items must be
+// copied to the home trash, where a file-size limit stands in for a full disk), the others go,
+// and nothing of the failed items is left in the trash.
+TEST(MoveFilesToTrash, TheCommandTellsEveryItemThatStaysOnceWithTheSystemsReason) {
+  struct Case {
+    const char* name;
+    bool readOnly;
+    bool sizeLimit;
+    int err;
+  };
+  const Case cases[] = {{"read-only volume", true, false, EROFS}, {"no room in the home trash", false, true, EFBIG}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrashFixture f;
+    TestSupport::ScopedTmpfs volume;
+    if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+    Touch(volume.Path() / "a.jpg", std::string(8192, 'a'));
+    Touch(volume.Path() / "b.jpg", std::string(8192, 'b'));
+    // A file where the volume's own trash would be: its items go to the home trash.
+    Touch(volume.Path() / (".Trash-" + kUid));
+    Touch(f.root / "free.jpg", "f");
+    if (c.readOnly) ASSERT_TRUE(volume.MakeReadOnly());
+    TestSupport::ScopedDialogs dialogs;
+
+    int code = 0;
+    {
+      std::optional<TestSupport::ScopedFileSizeLimit> limit;
+      if (c.sizeLimit) limit.emplace(4096);
+      code = FileAction::MoveFilesToTrashWithUI({volume.Path() / "a.jpg", f.root / "free.jpg", volume.Path() / "b.jpg"});
+    }
+    EXPECT_NE(code, 0);
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    EXPECT_EQ(dialogs->alerts[0].message, QStringLiteral("ゴミ箱への移動に失敗しました"));
+    EXPECT_EQ(dialogs->alerts[0].explanation, QStringLiteral("2項目を処理できませんでした"));
+    const QString reason = QStringLiteral(": ") + TextFileIO::ErrnoText(c.err);
+    EXPECT_EQ(dialogs->alerts[0].items,
+              QStringList({PathText(volume.Path() / "a.jpg") + reason, PathText(volume.Path() / "b.jpg") + reason}));
+    EXPECT_EQ(Content(volume.Path() / "a.jpg"), std::string(8192, 'a'));
+    EXPECT_EQ(Content(volume.Path() / "b.jpg"), std::string(8192, 'b'));
+    EXPECT_FALSE(fs::exists(f.root / "free.jpg"));
+    std::set<std::string> trashed;
+    for (const auto& entry : fs::recursive_directory_iterator(f.Trash()))
+      trashed.insert(entry.path().lexically_relative(f.Trash()).string());
+    EXPECT_EQ(trashed, (std::set<std::string>{"files", "files/free.jpg", "info", "info/free.jpg.trashinfo"}));
+  }
 }

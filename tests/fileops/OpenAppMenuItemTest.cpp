@@ -1,8 +1,10 @@
 #include "AppDesktopFixture.h"
 
+#include "core/TextFileIO.h"
 #include "fileops/OpenApp.h"
 #include "fileops/OpenAppMenuItem.h"
 #include "files/OrvelFile.h"
+#include "support/ScriptedDialogs.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -112,6 +114,20 @@ TEST_F(OpenAppMenuItemTest, ChoosingOpensOnlyTheFilesTheApplicationOpensInTheEnt
   OpenAppMenuItem none(desktop->Entry("orvel-delta"), Files({png, desktop->Files / "gone.jpg"}), false, &owner);
   EXPECT_TRUE(none.Action());  // handled, nothing runs
   EXPECT_EQ(launches.size(), 1u);
+}
+
+TEST_F(OpenAppMenuItemTest, ALaunchThatFailsIsToldOnceForEachFileWithTheReason) {
+  TestSupport::ScopedDialogs dialogs;
+  OpenApp::SetLauncherForTest([](const Path&, const std::vector<Path>&, QString& error) {
+    error = QStringLiteral("Permission denied");
+    return false;
+  });
+  OpenAppMenuItem delta(desktop->Entry("orvel-delta"), Files({jpg2, png, jpg}), false, &owner);
+  EXPECT_TRUE(delta.Action());
+  ASSERT_EQ(dialogs->alerts.size(), 1u);
+  EXPECT_EQ(dialogs->alerts[0].message, QStringLiteral("ファイルの展開に失敗しました"));
+  EXPECT_EQ(dialogs->alerts[0].items, QStringList({TextFileIO::PathText(jpg2) + QStringLiteral(": Permission denied"),
+                                                   TextFileIO::PathText(jpg) + QStringLiteral(": Permission denied")}));
 }
 
 TEST_F(OpenAppMenuItemTest, TheRealApplicationReceivesTheFiles) {

@@ -6,6 +6,7 @@
 
 #include "FileOpsTestSupport.h"
 #include "core/DictionaryServices.h"
+#include "core/TextFileIO.h"
 #include "messages/MC.h"
 #include "support/TestSupport.h"
 
@@ -104,7 +105,7 @@ TEST(TBackupFile, TheParameterStandsInForAMissingFile) {
   EXPECT_EQ(Content(dir.Path() / "photo_old.jpg"), "original");
 }
 
-TEST(TBackupFile, AMissingFileGives102AndStopsItsGroup) {
+TEST(TBackupFile, AMissingFileFailsWithItsNameAndStopsItsGroup) {
   ScopedTempDir dir;
   Touch(dir.Path() / "next.jpg");
   auto group = MakeTask<TaskGroup>();
@@ -112,8 +113,8 @@ TEST(TBackupFile, AMissingFileGives102AndStopsItsGroup) {
   group->AddTaskToGroup(backup);
   group->AddTaskToGroup(MakeTask<TMoveFile>(dir.Path() / "next.jpg", dir.Path() / "moved.jpg"));
   EXPECT_TRUE(group->Run(Variant(int64_t{5})).IsNil());
-  EXPECT_EQ(backup->ErrorCode(), 102);
-  EXPECT_EQ(group->ErrorCode(), 102);
+  EXPECT_EQ(backup->Outcome(), TaskOutcome::Failed(MC::Msg_FileNotFound(), TextFileIO::PathText(dir.Path() / "deleted.jpg")));
+  EXPECT_EQ(group->Outcome(), backup->Outcome());
   EXPECT_TRUE(fs::exists(dir.Path() / "next.jpg"));
   EXPECT_FALSE(fs::exists(dir.Path() / "moved.jpg"));
 }

@@ -4,6 +4,7 @@
 
 #include "FileOpsTestSupport.h"
 #include "core/DictionaryServices.h"
+#include "core/TextFileIO.h"
 #include "messages/MC.h"
 #include "support/TestSupport.h"
 
@@ -22,13 +23,15 @@ using TestSupport::ScopedTempDir;
 namespace {
 
 // Runs a move and gives the item it reports.
-fs::path Move(const fs::path& source, const fs::path& destination, int expectedCode = 0) {
+fs::path Move(const fs::path& source, const fs::path& destination, const TaskOutcome& expected = TaskOutcome::Done()) {
   auto task = MakeTask<TMoveFile>(source, destination);
   const fs::path moved = FolderItemObject::FromVariant(task->Run(Variant()));
-  EXPECT_EQ(task->ErrorCode(), expectedCode) << source << " -> " << destination;
-  EXPECT_EQ(task->Progress(), expectedCode == 0 ? 100 : 0);
+  EXPECT_EQ(task->Outcome(), expected) << source << " -> " << destination;
+  EXPECT_EQ(task->Progress(), expected.IsDone() ? 100 : 0);
   return moved;
 }
+
+TaskOutcome SystemError(int err, const fs::path& item) { return TaskOutcome::SystemError(err, TextFileIO::PathText(item)); }
 
 QStringList ArchiveKeys(TMoveFile& task) {
   const auto dict = DictionaryServices::Dictionary_InitDictWithArchive(task.Archive());
@@ -58,7 +61,7 @@ TEST(TMoveFile, MovesToTheFirstFreeNameBesideTheDestination) {
   EXPECT_EQ(task->TaskInfo(), MC::Waiting_r());
   Touch(d / "given.png");
   EXPECT_EQ(FolderItemObject::FromVariant(task->Run(FolderItemObject::ToVariant(d / "given.png"))), fs::path());
-  EXPECT_EQ(task->ErrorCode(), 102);  // a source but no destination
+  EXPECT_EQ(task->Outcome(), SystemError(EINVAL, d / "given.png"));  // a source but no destination
   EXPECT_EQ(task->ParamSource(), d / "given.png");
   EXPECT_EQ(task->TaskInfo(), MC::Waiting_r());
 }
@@ -73,15 +76,19 @@ TEST(TMoveFile, TheParameterStandsInForAMissingSource) {
   EXPECT_EQ(Content(dir.Path() / "given.jpg"), "given");
 }
 
-TEST(TMoveFile, UnusableSourcesAndDestinationsGive102) {
+TEST(TMoveFile, UnusableSourcesAndDestinationsFailWithTheirReason) {
   ScopedTempDir dir;
   const fs::path d = dir.Path();
   Touch(d / "a.png");
-  EXPECT_EQ(Move(d / "missing.png", d / "a.jpg", 102), fs::path());
-  EXPECT_EQ(Move(fs::path(), d / "a.jpg", 102), fs::path());
-  EXPECT_EQ(Move(d / "a.png", "/", 102), fs::path());
-  EXPECT_EQ(Move(d / "a.png", fs::path(), 102), fs::path());
-  EXPECT_EQ(Move(d / "a.png", d / "no folder" / "a.jpg", 4), fs::path());
+  Touch(d / "plain");
+  EXPECT_EQ(Move(d / "missing.png", d / "a.jpg", TaskOutcome::Failed(MC::Msg_FileNotFound(), TextFileIO::PathText(d / "missing.png"))),
+            fs::path());
+  EXPECT_EQ(Move(fs::path(), d / "a.jpg", TaskOutcome::Failed(MC::Msg_FileNotFound())), fs::path());
+  EXPECT_EQ(Move(d / "a.png", "/", SystemError(EINVAL, d / "a.png")), fs::path());
+  EXPECT_EQ(Move(d / "a.png", fs::path(), SystemError(EINVAL, d / "a.png")), fs::path());
+  // A destination folder that is missing, or is a file, is named with its own reason.
+  EXPECT_EQ(Move(d / "a.png", d / "no folder" / "a.jpg", SystemError(ENOENT, d / "no folder")), fs::path());
+  EXPECT_EQ(Move(d / "a.png", d / "plain" / "a.jpg", SystemError(ENOTDIR, d / "plain")), fs::path());
   EXPECT_TRUE(fs::exists(d / "a.png"));
 }
 

@@ -2,6 +2,9 @@
 // saving a script, the keep-extension box, and running or cancelling the rename.
 #include "RenamerWindowTestSupport.h"
 
+#include "core/TextFileIO.h"
+#include "messages/MC.h"
+#include "support/TestSupport.h"
 #include "widgets/AppResources.h"
 
 #include <QSignalSpy>
@@ -219,12 +222,12 @@ TEST_F(RenamerFileListTest, RunRenamesAsListedAndTellsOfANameTakenMeanwhile) {
   EXPECT_EQ(kept, "someone");
   EXPECT_TRUE(fs::exists(folder / "B.JPG"));
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
-  EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("名前を変更できなかった項目があります"));
-  EXPECT_EQ(dialogs_->alerts[0].explanation,
-            QStringLiteral("B.JPG → B.jpg：") + QString::fromLocal8Bit(std::strerror(EEXIST)));
+  EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("ファイル名の一括変更に失敗しました"));
+  EXPECT_EQ(dialogs_->alerts[0].explanation, TextFileIO::PathText(folder / "B.JPG") + QStringLiteral(" → B.jpg: ") +
+                                                 QString::fromLocal8Bit(std::strerror(EEXIST)));
   EXPECT_EQ(dialogs_->alerts[0].actionCaption, QStringLiteral("OK"));
   EXPECT_TRUE(dialogs_->alerts[0].cancelCaption.isEmpty());
-  EXPECT_EQ(dialogs_->alerts[0].iconIndex, ModMessage::kWarningIcon);
+  EXPECT_EQ(dialogs_->alerts[0].iconIndex, ModMessage::kErrorIcon);
 }
 
 // Rows the job cannot rename are left, and the end of the run says how many and why.
@@ -246,8 +249,38 @@ TEST_F(RenamerFileListTest, RunTellsHowManyRowsWereLeftAndWhy) {
   EXPECT_FALSE(fs::exists(files[0]));
   for (size_t i = 1; i < files.size(); ++i) EXPECT_TRUE(fs::exists(files[i])) << files[i];
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
-  EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("名前を変更できなかった項目があります"));
-  EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("29項目は変更していません：他の項目と同じ名前になります"));
+  EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("ファイル名の一括変更に失敗しました"));
+  EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("29項目を処理できませんでした"));
+  QStringList left;
+  for (size_t i = 1; i < files.size(); ++i)
+    left << TextFileIO::PathText(files[i]) + QStringLiteral(": 他の項目と同じ名前になります");
+  EXPECT_EQ(dialogs_->alerts[0].items, left);
+}
+
+// Many renames refused at once (a read-only folder) are one alert of the usual size: the count,
+// then every file with the system's words in the alert's scrolling list.
+TEST_F(RenamerFileListTest, ManyRefusedRenamesAreOneAlertWithACountAndAList) {
+  TestSupport::ScopedTmpfs volume;
+  if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+  std::vector<fs::path> files;
+  for (int i = 0; i < 320; ++i) {
+    files.push_back(volume.Path() / ("p" + std::to_string(i) + ".JPG"));
+    std::ofstream(files.back()) << i;
+  }
+  ASSERT_TRUE(volume.MakeReadOnly());
+  auto job = std::make_shared<Renamer>(files);
+  OnModal<RenamerUI_FileListWindow> list([&](RenamerUI_FileListWindow& w) { Click(w, "PushButton3"); });
+  job->OpenFileListWindow();
+  ASSERT_TRUE(list.ran);
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("ファイル名の一括変更に失敗しました"));
+  EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("320項目を処理できませんでした"));
+  QStringList told;
+  for (int i = 0; i < 320; ++i)
+    told << TextFileIO::PathText(files[size_t(i)]) + QStringLiteral(" → p%1.jpg: ").arg(i) +
+                TextFileIO::ErrnoText(EROFS);
+  EXPECT_EQ(dialogs_->alerts[0].items, told);
+  for (const fs::path& file : files) EXPECT_TRUE(fs::exists(file)) << file;
 }
 
 TEST_F(RenamerFileListTest, CancelAndTheCloseBoxRenameNothingAndTheJobOpensAWorkingWindowAgain) {

@@ -4,6 +4,10 @@
 #include "ViewerCommandsSupport.h"
 
 #include "core/Exceptions.h"
+#include "core/TextFileIO.h"
+#include "messages/MC.h"
+
+#include <cerrno>
 
 namespace fs = std::filesystem;
 
@@ -11,7 +15,18 @@ namespace ViewerTest {
 
 using OrvelViewersMng::OpenResult;
 
-class OrvelViewersMngTest : public ViewerCommandsFixture {};
+class OrvelViewersMngTest : public ViewerCommandsFixture {
+ protected:
+  // The explanations of the alerts shown so far, which each tell one item.
+  QStringList ToldOnce() const {
+    QStringList told;
+    for (const AlertRequest& alert : dialogs_->alerts) {
+      EXPECT_EQ(alert.message, MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile()));
+      told << alert.explanation;
+    }
+    return told;
+  }
+};
 
 TEST_F(OrvelViewersMngTest, OneItemOpensByItsKind) {
   const fs::path folder = MakeFolder("Pics", {"a.jpg", "notes.txt", "d.PPREF"});
@@ -29,9 +44,10 @@ TEST_F(OrvelViewersMngTest, OneItemOpensByItsKind) {
   EXPECT_TRUE(handOvers_.empty());
   CloseAllViewers();
 
+  // A missing picture reaches no viewer: it is told.
   EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "a.jpg"), OpenResult::Handled);
-  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "gone.jpg"), OpenResult::Handled);
-  EXPECT_EQ(handOvers_, (std::vector<std::vector<fs::path>>{{folder / "a.jpg"}, {}}));
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "gone.jpg"), OpenResult::HandOverFailed);
+  EXPECT_EQ(handOvers_, (std::vector<std::vector<fs::path>>{{folder / "a.jpg"}}));
 
   EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "d.PPREF"), OpenResult::Handled);
   EXPECT_EQ(CountPlanePrefsViewers(), 1);
@@ -45,7 +61,10 @@ TEST_F(OrvelViewersMngTest, OneItemOpensByItsKind) {
   EXPECT_EQ(chooserCalls_, 1);
 
   EXPECT_EQ(ViewerFolders(), std::vector<fs::path>{});
-  EXPECT_EQ(log_.Take("!"), QStringList());
+  const QString gone = TextFileIO::ErrnoText(ENOENT);
+  EXPECT_EQ(ToldOnce(), QStringList({Told(folder / "gone.jpg", gone), Told(folder / "gone.txt", gone)}));
+  EXPECT_EQ(log_.Take("!"), QStringList({QStringLiteral("!ファイルの展開|") + Told(folder / "gone.jpg", gone),
+                                         QStringLiteral("!ファイルの展開|") + Told(folder / "gone.txt", gone)}));
 }
 
 TEST_F(OrvelViewersMngTest, AThrowIsLoggedAndNothingOpened) {
@@ -63,19 +82,23 @@ TEST_F(OrvelViewersMngTest, SeveralItemsGoOutByKindInOneHandOverEach) {
 
   EXPECT_EQ(OrvelViewersMng::OpenFolderItems({}), OpenResult::NothingToOpen);
 
-  // Missing items, a missing pickup included, are skipped.
+  // A missing item is told; a missing pickup is passed over.
   EXPECT_EQ(OrvelViewersMng::OpenFolderItems({a, t, folder / "gone.jpg", b, folder / "Y.pickup", f}), OpenResult::Handled);
   EXPECT_EQ(ViewerFolders(), std::vector<fs::path>{f});
   EXPECT_EQ(handOvers_, (std::vector<std::vector<fs::path>>{{a, b}}));
   EXPECT_EQ(viewersAtHandOver_, std::vector<int64_t>{1});  // the folder's window came first
   EXPECT_EQ(chooserCalls_, 1);
   EXPECT_EQ(launches_, (std::vector<std::vector<fs::path>>{{t}}));
+  EXPECT_EQ(ToldOnce(), QStringList{Told(folder / "gone.jpg", ENOENT)});
 
+  // A refused hand-over is told with the launcher's words; one item or several read the same.
+  dialogs_->alerts.clear();
   launchSucceeds_ = false;
   EXPECT_EQ(OrvelViewersMng::OpenFolderItems({t}), OpenResult::HandOverFailed);
-  // One item or several: a refused hand-over reads the same.
   EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(t), OpenResult::HandOverFailed);
   EXPECT_EQ(launches_.size(), 3u);
+  EXPECT_EQ(ToldOnce(), QStringList({Told(t, "launch refused"), Told(t, "launch refused")}));
+  dialogs_->alerts.clear();
 
   // A document opens alone: nothing gathered before or after it.
   CloseAllViewers();

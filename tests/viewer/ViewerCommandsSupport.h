@@ -10,6 +10,7 @@
 
 #include "core/DialogService.h"
 #include "core/InputState.h"
+#include "core/TextFileIO.h"
 #include "fileops/OpenApp.h"
 #include "files/FList.h"
 #include "files/OFList.h"
@@ -139,6 +140,13 @@ class ViewerCommandsFixture : public ViewerFixture {
   }
 
   inline static const Path kApp{"/usr/share/applications/viewer-test.desktop"};
+
+  // The line a failed command's alert gives an item: its path and the reason (the system's
+  // words for an error number).
+  static QString Told(const Path& item, const QString& reason) {
+    return TextFileIO::PathText(item) + QStringLiteral(": ") + reason;
+  }
+  static QString Told(const Path& item, int err) { return Told(item, TextFileIO::ErrnoText(err)); }
 
   std::shared_ptr<FakeInputState> keys_ = std::make_shared<FakeInputState>();
   std::shared_ptr<TestSupport::ScriptedDialogs> dialogs_ = std::make_shared<TestSupport::ScriptedDialogs>();

@@ -4,12 +4,14 @@
 #include "ViewerCommandsSupport.h"
 
 #include "core/AppPref.h"
+#include "fileops/FileOpsRegistration.h"
 #include "files/OrvelComputerFolder.h"
 #include "files/OrvelDesktopFolder.h"
 #include "files/OrvelPickUpFolder.h"
 #include "files/OrvelTrashFolder.h"
 #include "messages/MC.h"
 #include "osbridge/NSWorkSpace.h"
+#include "support/ResourceLimits.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -19,6 +21,9 @@
 #include <QImageReader>
 
 #include <fstream>
+#include <map>
+#include <optional>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -32,6 +37,22 @@ QByteArray Sniff(const fs::path& file) {
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadOnly);
   return QImageReader(&buffer).format();
+}
+
+// The lines an alert tells: its list, or its explanation when it tells one item.
+QStringList ToldLines(const AlertRequest& alert) {
+  return alert.items.isEmpty() ? QStringList{alert.explanation} : alert.items;
+}
+
+// Every item below root, hidden ones included: "dir" or the file's content, by relative path.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> items;
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    std::ifstream in(it->path(), std::ios::binary);
+    items[it->path().lexically_relative(root).string()] =
+        it->is_directory() ? std::string("dir") : std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  return items;
 }
 
 QImage SmallPicture() {
@@ -238,6 +259,7 @@ TEST_F(ViewerOFIFileCommandsTest, AFailedTrashIsShownAndStillAnswersTrue) {
   EXPECT_EQ(log_.Take("!ViewerOFI|ERR@TrashAll,ErrCode=").size(), 1);
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_MoveToTrash()));
+  EXPECT_EQ(dialogs_->alerts[0].explanation, Told(volume.Path() / "a.txt", EROFS));
   EXPECT_EQ(dialogs_->alerts[0].iconIndex, 3);
   CloseAllViewers();
 }
@@ -351,8 +373,130 @@ TEST_F(ViewerOFIFileCommandsTest, FailedCopiesAreShownOnce) {
   Select(viewer, {"a.txt", "b.txt"});
   EXPECT_FALSE(ViewerOptionalFuncsInterface::ViewerOFI_Duplicate(viewer));
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
-  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Copy()));
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Duplicate()));
   EXPECT_EQ(dialogs_->alerts[0].iconIndex, 3);
+  CloseAllViewers();
+}
+
+// Every file command that copies, moves or removes the user's files, when the system refuses
+// part of it (a read-only folder; a write that finds no room, for which a file-size limit
+// stands in): one alert under the command's name that names each item it could not do with the
+// system's words, and every folder as it was (no part of a copy, no hidden temporary, nothing
+// in the Trash). A copy or move stops at its first failed item; the Trash and a duplicate go on
+// with the others. A volume with a file where its own trash would be sends its items to the
+// home trash, a copy that needs room.
+TEST_F(ViewerOFIFileCommandsTest, FileCommandsTheSystemRefusesTellOnceAndLeaveEveryFolderAsItWas) {
+  enum class Command { Trash, Duplicate, Copy, Move };
+  enum class Place { Volume, Work, Target };
+  struct Case {
+    const char* name;
+    Command command;
+    Place from;
+    Place to;  // copies and moves
+    bool readOnly;
+    int err;
+    QStringList told;  // the items named, in the folder told by toldIn
+    Place toldIn;
+  };
+  const auto copyOf = [](const char* body) { return MC::FillMsg(MC::CopyOf(), QString::fromUtf8(body)) + ".txt"; };
+  const Case cases[] = {
+      {"trash, read-only", Command::Trash, Place::Volume, Place::Volume, true, EROFS, {"a.txt", "b.txt"}, Place::Volume},
+      {"trash, no room", Command::Trash, Place::Volume, Place::Volume, false, EFBIG, {"a.txt", "b.txt"}, Place::Volume},
+      {"duplicate, read-only", Command::Duplicate, Place::Volume, Place::Volume, true, EROFS,
+       {copyOf("a"), copyOf("b")}, Place::Volume},
+      {"duplicate, no room", Command::Duplicate, Place::Work, Place::Work, false, EFBIG, {copyOf("a"), copyOf("b")},
+       Place::Work},
+      {"copy, read-only", Command::Copy, Place::Work, Place::Volume, true, EROFS, {"a.txt"}, Place::Volume},
+      {"copy, no room", Command::Copy, Place::Work, Place::Target, false, EFBIG, {"a.txt"}, Place::Target},
+      {"move, read-only", Command::Move, Place::Work, Place::Volume, true, EROFS, {"a.txt"}, Place::Volume},
+      {"move, no room", Command::Move, Place::Volume, Place::Target, false, EFBIG, {"a.txt"}, Place::Target},
+  };
+  const ServiceScope fileOps = FileOpsRegistration::InstallServices();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_->alerts.clear();
+    TestSupport::ScopedTmpfs volume;
+    if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+    const fs::path work = MakeFolder("Work");
+    const fs::path target = MakeFolder("Target");
+    const auto at = [&](Place place) { return place == Place::Volume ? volume.Path() : place == Place::Work ? work : target; };
+    WriteFile(at(c.from) / "a.txt", std::string(8192, 'a'));
+    WriteFile(at(c.from) / "b.txt", std::string(8192, 'b'));
+    WriteFile(volume.Path() / (".Trash-" + std::to_string(::getuid())));
+    // The home trash is ready before, as after any first use.
+    fs::create_directories(data_.Path() / "Trash" / "files");
+    fs::create_directories(data_.Path() / "Trash" / "info");
+    if (c.readOnly) ASSERT_TRUE(volume.MakeReadOnly());
+    const std::vector<fs::path> folders{volume.Path(), work, target, data_.Path()};
+    std::vector<std::map<std::string, std::string>> before;
+    for (const fs::path& folder : folders) before.push_back(Tree(folder));
+    auto viewer = ViewerOn(at(c.from));
+    Select(viewer, {"a.txt", "b.txt"});
+    keys_->modifiers = c.command == Command::Copy ? Qt::ControlModifier : Qt::NoModifier;
+    QString job;
+    {
+      std::optional<TestSupport::ScopedFileSizeLimit> limit;
+      if (!c.readOnly) limit.emplace(4096);
+      switch (c.command) {
+        case Command::Trash:
+          job = MC::Act_MoveToTrash();
+          ViewerOptionalFuncsInterface::ViewerOFI_TrashAll(viewer);
+          break;
+        case Command::Duplicate:
+          job = MC::Duplicate();
+          ViewerOptionalFuncsInterface::ViewerOFI_Duplicate(viewer);
+          break;
+        case Command::Copy:
+        case Command::Move:
+          job = c.command == Command::Copy ? MC::Copy() : MC::Move();
+          ::MakeFile<OrvelFolder>(at(c.to))->MoveFInto(viewer->Selection()->GetFileList().GetFiles());
+          break;
+      }
+    }
+    keys_->modifiers = Qt::NoModifier;
+    ASSERT_EQ(dialogs_->alerts.size(), 1u);
+    EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), job));
+    QStringList expected;
+    for (const QString& name : c.told) expected << Told(at(c.toldIn) / QFile::encodeName(name).toStdString(), c.err);
+    EXPECT_EQ(ToldLines(dialogs_->alerts[0]), expected);
+    for (size_t i = 0; i < folders.size(); ++i) EXPECT_EQ(Tree(folders[i]), before[i]) << folders[i];
+    CloseAllViewers();
+    fs::remove_all(work);
+    fs::remove_all(target);
+  }
+}
+
+// The commands that make a new item in the folder tell, in a read-only folder, the item they
+// could not make with the system's words.
+TEST_F(ViewerOFIFileCommandsTest, NewItemsAReadOnlyFolderRefusesAreToldWithTheSystemsReason) {
+  TestSupport::ScopedTmpfs volume;
+  if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+  ASSERT_TRUE(volume.MakeReadOnly());
+  auto viewer = ViewerOn(volume.Path());
+  QGuiApplication::clipboard()->setImage(SmallPicture());
+  struct Case {
+    const char* name;
+    std::function<bool()> run;
+    QString job;
+    fs::path item;
+  };
+  const Case cases[] = {
+      {"new folder", [&] { return ViewerOptionalFuncsInterface::ViewerOFI_CreateFolder(viewer); }, MC::Act_CreateFolder(),
+       volume.Path() / MC::DefautlFolderName().toStdString()},
+      {"paste", [&] { return ViewerOptionalFuncsInterface::ViewerOFI_PasteImg(viewer, false); }, MC::Paste(),
+       volume.Path() / "NewImg.png"},
+      {"dropped picture", [&] { return ViewerOptionalFuncsInterface::ViewerOFI_CreateImgFile(viewer, SmallPicture()); },
+       MC::Act_CreateImg(), volume.Path() / "NewImg.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_->alerts.clear();
+    EXPECT_FALSE(c.run());
+    ASSERT_EQ(dialogs_->alerts.size(), 1u);
+    EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), c.job));
+    EXPECT_EQ(dialogs_->alerts[0].explanation, Told(c.item, EROFS));
+  }
+  EXPECT_TRUE(fs::is_empty(volume.Path()));
   CloseAllViewers();
 }
 
