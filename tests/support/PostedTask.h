@@ -1,11 +1,15 @@
 #pragma once
 // Runs a task as a command posts it: on a task manager of its own, whose worker runs it and
 // which then tells the user of its failures (through DialogService: install ScriptedDialogs to
-// read them). Main thread; runs events until the task has finished and the manager is idle.
+// read them). Main thread; runs events until the task has finished and the manager is idle, then
+// delivers what the manager posted meanwhile, so that its word on a failed job reaches this test
+// and never the next one.
 // Header-only: a test binary that includes it links the task engine anyway.
 #include "support/TestSupport.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
+
+#include <QCoreApplication>
 
 #include <memory>
 
@@ -14,7 +18,9 @@ namespace TestSupport {
 inline bool RunPosted(const std::shared_ptr<Task>& task) {
   const auto manager = std::make_shared<TaskMng>();
   manager->AddTask(task);
-  return PumpUntil([&] { return task->IsFinished() && !manager->IsRunning(); });
+  const bool ended = PumpUntil([&] { return task->IsFinished() && !manager->IsRunning(); });
+  QCoreApplication::sendPostedEvents();
+  return ended;
 }
 
 }  // namespace TestSupport

@@ -7,12 +7,15 @@
 
 #include "viewer/DefaultGraphicsExporter.h"
 #include "support/FakeViewerServices.h"
+#include "support/PostedTask.h"
+#include "core/TextFileIO.h"
 
 #include "tasks/Task.h"
 #include "tasks/TaskGroup.h"
 #include "tasks/TaskMng.h"
 
 #include <QBuffer>
+#include <cerrno>
 #include <QImage>
 #include <QImageReader>
 
@@ -44,6 +47,9 @@ class RecordingExporter : public DefaultGraphicsExporter {
   bool SavePicture(const std::filesystem::path& file, const QImage& picture) override {
     return !failWrites_ && DefaultGraphicsExporter::SavePicture(file, picture);
   }
+  QString FailureReason() const override {
+    return failWrites_ ? TextFileIO::ErrnoText(ENOSPC) : DefaultGraphicsExporter::FailureReason();
+  }
 
  private:
   QString format_;
@@ -65,11 +71,9 @@ class PictureJobsFixture : public ViewerCommandsFixture {
   std::shared_ptr<TestSupport::FakePictureOutput> output_ = std::make_shared<TestSupport::FakePictureOutput>();
   ServiceScope outputScope_ = PictureOutputService::Install(output_);
 
-  // Runs the posted job on the application's background manager and waits for its end.
-  void RunOnBackground(const std::shared_ptr<Task>& job) {
-    TaskMng::BackGround()->AddTask(job);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return job->IsFinished(); }));
-  }
+  // Runs the posted job on a manager of its own and waits for its end, and for the manager's
+  // word on a failure to reach the scripted dialogs.
+  void RunOnBackground(const std::shared_ptr<Task>& job) { ASSERT_TRUE(TestSupport::RunPosted(job)); }
 
   // A small picture file of the format its extension names, filled with colour.
   static Path PictureFile(const Path& path, QRgb colour = qRgb(200, 40, 40), QSize size = QSize(8, 6)) {

@@ -141,10 +141,14 @@ TEST_F(PictureOutputTest, AFailedWriteLeavesTheOriginalUntouched) {
   Select(viewer, {"a.png"});
   failWrites_ = true;
   ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, "TIFF"));
+  dialogs_->alerts.clear();
   RunOnBackground(posted_.at(0));
   EXPECT_TRUE(posted_[0]->Outcome().IsFailed());
   EXPECT_EQ(Bytes(folder / "a.png"), before);
   EXPECT_FALSE(fs::exists(folder / "a.tif"));
+  // Told once, with the file and the writer's reason.
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].explanation, TextFileIO::PathText(folder / "a.tif") + ": " + TextFileIO::ErrnoText(ENOSPC));
 }
 
 // Converting in place goes on past a file it cannot convert: every file that can be is
