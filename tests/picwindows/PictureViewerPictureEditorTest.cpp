@@ -315,6 +315,20 @@ TEST_F(PictureViewerPictureEditorTest, AnEditWhoseUndoCopyCannotBeWrittenLandsNo
   }
 }
 
+// A crop whose new picture cannot be made (a selection far past the picture) is told once with
+// the reason and gives the lock back; the picture stays as it was.
+TEST_F(PictureViewerPictureEditorTest, ACropWhosePictureCannotBeMadeIsToldAndUnlocks) {
+  Current()->Selection = {0, 0, 20000, 20000};
+  Win()->MPicClop_Action();
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_Clip()));
+  EXPECT_EQ(dialogs_->alerts[0].explanation,
+            MC::FillMsg(MC::Msg_Edit_NoMemory(), QStringLiteral("20000"), QStringLiteral("20000")));
+  EXPECT_FALSE(Img()->IsLocked());
+  EXPECT_EQ(Img()->CrIndex(), 0);
+  EXPECT_EQ(Picture(), Argb(original_));
+}
+
 TEST_F(PictureViewerPictureEditorTest, AnEditCancelledBeforeItRunsUnlocks) {
   {
     WorkerGate gate;
