@@ -37,8 +37,10 @@ fs::path FolderFor(const fs::path& base, const QString& subfolderName) {
   if (subfolderName.isEmpty()) return base;
   const fs::path sub = base / QFile::encodeName(subfolderName).toStdString();
   if (::mkdir(sub.c_str(), 0700) != 0 && errno != EEXIST) {
+    const int error = errno;
     throw IOException(QStringLiteral("Cannot make the folder ") + Shown(sub) + QStringLiteral(": ") +
-                      QString::fromLocal8Bit(std::strerror(errno)));
+                          QString::fromLocal8Bit(std::strerror(error)),
+                      error);
   }
   struct stat st {};
   if (::lstat(sub.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return sub;

@@ -14,7 +14,7 @@ class TempFolderItem {
   // subfolderName when that
   // is (or can be made) a real folder. A file that cannot be created is logged under
   // "TempFolderItem" and the item still names it. Throws IOException when there is no private
-  // temporary folder or the subfolder cannot be made.
+  // temporary folder or the subfolder cannot be made (then carrying the system's error number).
   explicit TempFolderItem(const QString& subfolderName = {});
   // The same inside another private folder of the program (TempDir::Swap() for swap files).
   TempFolderItem(const std::filesystem::path& baseFolder, const QString& subfolderName);

@@ -1,31 +1,20 @@
 #include "picedit/PicEditServices.h"
 
-#include "core/ErrMng.h"
-#include "core/ModMessage.h"
+#include "core/Exceptions.h"
 #include "core/Numbers.h"
 #include "messages/MC.h"
-
-#include <QCoreApplication>
-#include <QThread>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 namespace PicEditServices {
 namespace {
 
-// Alerts are windows: a worker queues its alert to the main thread and goes on.
-void TellFailure(const QString& action) {
-  const QString message = MC::FillMsg(MC::Msg_Fail(), action);
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return;
-  auto show = [message] { ModMessage::Msg_ShowMessage(message, QString(), MC::OK(), QString(), 2); };
-  if (QThread::currentThread() == app->thread()) {
-    show();
-  } else {
-    QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
-  }
+// The failure of a picture that could not be made: the edit that needed it ends with this reason.
+[[noreturn]] void ThrowNoMemory(int64_t width, int64_t height) {
+  throw OutOfMemoryException(MC::FillMsg(MC::Msg_Edit_NoMemory(), QString::number(width), QString::number(height)));
 }
 
 bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
@@ -38,8 +27,14 @@ QImage Plain(const QImage& picture) {
 
 // Makes picture's pixels writable plain words in place.
 void MakePlain(QImage& picture) {
-  if (picture.format() != QImage::Format_ARGB32 && picture.format() != QImage::Format_RGB32)
-    picture = picture.convertToFormat(QImage::Format_ARGB32);
+  const QSize size = picture.size();
+  if (picture.format() != QImage::Format_ARGB32 && picture.format() != QImage::Format_RGB32) {
+    QImage plain = picture.convertToFormat(QImage::Format_ARGB32);
+    if (plain.isNull()) ThrowNoMemory(size.width(), size.height());
+    picture = std::move(plain);
+  }
+  // A picture shared with another holder gets pixels of its own here.
+  if (!picture.bits()) ThrowNoMemory(size.width(), size.height());
 }
 
 int Channel(int64_t value) { return static_cast<int>(std::clamp<int64_t>(value, 0, 255)); }
@@ -90,16 +85,11 @@ QRgb FromHsv(float h, float s, float v) {
 template <class Change>
 void ChangeEachPixel(QImage& picture, const std::atomic<bool>* cancel, Change change) {
   if (picture.isNull()) return;
-  try {
-    MakePlain(picture);
-    for (int y = 0; y < picture.height(); ++y) {
-      if (Cancelled(cancel)) return;
-      auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-      for (int x = 0; x < picture.width(); ++x) row[x] = change(row[x]);
-    }
-  } catch (const std::exception& e) {
-    ErrMng::LogError(QStringLiteral("PicEditServices"), e);
-    TellFailure(MC::Act_AdjustColorRGB());
+  MakePlain(picture);
+  for (int y = 0; y < picture.height(); ++y) {
+    if (Cancelled(cancel)) return;
+    auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
+    for (int x = 0; x < picture.width(); ++x) row[x] = change(row[x]);
   }
 }
 
@@ -108,7 +98,7 @@ void ChangeEachPixel(QImage& picture, const std::atomic<bool>* cancel, Change ch
 QImage CopyPicture(const QImage& picture) {
   if (picture.isNull()) return QImage();
   QImage copy = picture.copy();
-  if (copy.isNull()) TellFailure(MC::Act_CopyImg());
+  if (copy.isNull()) ThrowNoMemory(picture.width(), picture.height());
   return copy;
 }
 
@@ -146,10 +136,7 @@ QImage TurnPictureWithRadian(const QImage& picture, double radians, bool grow, c
   const TurnMapping turn(picture.width(), picture.height(), radians, grow);
   const QImage source = Plain(picture);
   QImage result = turn.width > 0 && turn.height > 0 ? QImage(turn.width, turn.height, QImage::Format_ARGB32) : QImage();
-  if (result.isNull()) {
-    TellFailure(MC::Act_TurnImg());
-    return QImage();
-  }
+  if (result.isNull()) ThrowNoMemory(turn.width, turn.height);
   const QRgb fill = background.rgba();
   for (int y = 0; y < turn.height; ++y) {
     if (Cancelled(cancel)) return QImage();

@@ -1,9 +1,9 @@
 #pragma once
 // Picture functions shared by the edit tasks and the setting dialogs' previews: an exact copy,
 // a turn by any angle onto a canvas that may grow, degrees to radians, and colour changes in
-// place. No state: any thread. A failure tells the user "<action> failed" on the main thread (a
-// worker's alert is queued there) and gives a null picture (the copy, the turn) or leaves the
-// rows done so far changed (the colour changes).
+// place. No state: any thread. They tell nobody: a picture that cannot be made throws
+// OutOfMemoryException with the reason for the user, so that the edit that called ends Failed
+// with it and is told once where it lands; a preview catches it and logs it.
 #include "panels/PicEditServices.h"
 
 #include <QColor>
@@ -15,6 +15,7 @@
 namespace PicEditServices {
 
 // An exact pixel copy (alpha included) that shares nothing with picture; null for null.
+// OutOfMemoryException when the copy cannot be made.
 QImage CopyPicture(const QImage& picture);
 
 // degrees * 3.141592653589 / 180: the turn of the rotate edit is defined with this value of pi,
@@ -39,14 +40,16 @@ struct TurnMapping {
 
 // picture turned by radians about its centre (positive: counter-clockwise on screen), each
 // result pixel the source pixel under it (no smoothing) or background. grow: the canvas takes
-// the turned picture's bounding box; else it keeps the source's size. Null for a null picture,
-// when cancel becomes true (checked once per row) or when the result cannot be made.
+// the turned picture's bounding box; else it keeps the source's size. Null for a null picture
+// or when cancel becomes true (checked once per row); OutOfMemoryException when the result
+// cannot be made.
 QImage TurnPictureWithRadian(const QImage& picture, double radians, bool grow, const QColor& background,
                              const std::atomic<bool>* cancel = nullptr);
 
 // In place: each pixel's hue shifted by hueShift turns (wrapped into 0..1), its saturation and
 // value scaled and kept within 0..1; grey has hue 0. Pixels come out opaque. When cancel becomes
-// true (checked once per row) the rows done stay changed.
+// true (checked once per row) the rows done stay changed. OutOfMemoryException when the
+// pixels cannot be made writable.
 void ChangeColorHSV(QImage& picture, float hueShift, float saturationFactor, float valueFactor,
                     const std::atomic<bool>* cancel = nullptr);
 

@@ -2,7 +2,7 @@
 // The step of a picture job that hands on an exact copy of the picture it is given, so that an
 // edit changing its picture in place leaves the original (a clipboard's picture) untouched.
 //   nil in: nil out, done (the next edit reports the missing picture);
-//   Failed when the copy could not be made (the user was told).
+//   Failed with the reason when the copy could not be made (told by whoever runs the job).
 // Made with MakeTask; RunTask runs on a worker and touches only the task's fields.
 #include "tasks/Task.h"
 

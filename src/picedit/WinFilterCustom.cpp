@@ -5,6 +5,7 @@
 
 #include "browser/ControlAnchors.h"
 #include "core/DialogService.h"
+#include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/LogMng.h"
 #include "core/MPicMng.h"
@@ -288,9 +289,15 @@ void WinFilterCustom::CreatePreview() {
   if (paramPreviewPic_.isNull()) return;
   const std::shared_ptr<PictureFilter> filter = CreateFilter();
   if (!filter) return;
-  // A copy that cannot be made has told the user why; the result preview is then empty.
-  QImage copy = PicEditServices::CopyPicture(paramPreviewPic_);
-  if (!copy.isNull()) filter->AcceptFilterToPicture(copy);
+  QImage copy;
+  try {
+    copy = PicEditServices::CopyPicture(paramPreviewPic_);
+    filter->AcceptFilterToPicture(copy);
+  } catch (const std::exception& e) {
+    // The result preview stays empty; the edit says why should it fail the same way.
+    ErrMng::LogError(QStringLiteral("WinFilterCustom"), e);
+    copy = QImage();
+  }
   previewOfResult_ = copy;
   canvas2_->SetBackdrop(copy);
 }

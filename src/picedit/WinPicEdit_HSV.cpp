@@ -334,6 +334,23 @@ bool WinPicEdit_HSV::event(QEvent* event) {
 
 void WinPicEdit_HSV::DrawPreview() {
   if (ParmPreviewPic.isNull() || !settingDict_) return;
+  QImage copy;
+  try {
+    copy = ColouredPreview();
+  } catch (const std::exception& e) {
+    // No new preview: the last one stays, and the edit says why should it fail the same way.
+    ErrMng::LogError(QStringLiteral("WinPicEdit_HSV"), e);
+    return;
+  }
+  preview_->SetImage(copy);
+  // Fitted into the view, never enlarged.
+  preview_->SetScalAuto(1.0);
+  if (preview_->ResizeScale() > 1.0) preview_->SetResizeScale(1.0);
+  preview_->Redraw();
+  attachedPreview_ = copy;
+}
+
+QImage WinPicEdit_HSV::ColouredPreview() const {
   // Always from the unchanged source, never from an earlier preview.
   QImage copy = PicEditServices::CopyPicture(ParmPreviewPic);
   const QString mode = settingDict_->Lookup(Variant("AnsExchangeType"), Variant("")).ToString();
@@ -345,10 +362,5 @@ void WinPicEdit_HSV::DrawPreview() {
     PicEditServices::ChangeColorRGB(copy, Numbers::ToInt64(number("R")), Numbers::ToInt64(number("G")),
                                     Numbers::ToInt64(number("B")));
   }
-  preview_->SetImage(copy);
-  // Fitted into the view, never enlarged.
-  preview_->SetScalAuto(1.0);
-  if (preview_->ResizeScale() > 1.0) preview_->SetResizeScale(1.0);
-  preview_->Redraw();
-  attachedPreview_ = copy;
+  return copy;
 }

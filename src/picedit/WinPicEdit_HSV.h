@@ -58,6 +58,9 @@ class WinPicEdit_HSV : public QDialog, public WinPicEdit_HSV_IF {
 
   // Recomputes the preview from the unchanged source; nothing without a source or a record.
   void DrawPreview();
+  // The preview's picture: the source changed by the record's values; the allocator's
+  // exceptions pass through.
+  QImage ColouredPreview() const;
   // "HSV" or "RGB" in any letter case: the sliders' ranges and neutral values, the labels and
   // the record's values of that mode, and last the mode itself. Anything else changes nothing.
   void SetExchangeType(const QString& mode);

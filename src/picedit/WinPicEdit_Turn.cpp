@@ -3,6 +3,7 @@
 #include "picedit/PicEditPrefCenter.h"
 #include "picedit/PicEditServices.h"
 
+#include "core/ErrMng.h"
 #include "core/LogMng.h"
 #include "core/MPicMng.h"
 #include "core/Numbers.h"
@@ -137,6 +138,19 @@ void WinPicEdit_Turn::LoadSettings() {
 int64_t WinPicEdit_Turn::Angle() const { return Numbers::ToInt64(Numbers::Val(angle_->text())) % 360; }
 
 void WinPicEdit_Turn::DrawPreview() {
+  QImage turned;
+  try {
+    turned = TurnedPreview();
+  } catch (const std::exception& e) {
+    // No new preview: the last one stays, and the edit says why should it fail the same way.
+    ErrMng::LogError(QStringLiteral("WinPicEdit_Turn"), e);
+  }
+  if (turned.isNull()) return;
+  previewOfResult_ = turned;
+  canvas_->update();
+}
+
+QImage WinPicEdit_Turn::TurnedPreview() const {
   const double radians = static_cast<float>(PicEditServices::ChangeAngleToRadian(double(Angle())));
   const QSize area = canvas_->size();
   QImage base;
@@ -158,10 +172,7 @@ void WinPicEdit_Turn::DrawPreview() {
     if (!ParmPreviewPic.isNull() && base.width() > 2 && base.height() > 2)
       painter.drawImage(QRect(1, 1, base.width() - 2, base.height() - 2), ParmPreviewPic);
   }
-  const QImage turned = PicEditServices::TurnPictureWithRadian(base, radians, resize_->isChecked(), bgColor_);
-  if (turned.isNull()) return;
-  previewOfResult_ = turned;
-  canvas_->update();
+  return PicEditServices::TurnPictureWithRadian(base, radians, resize_->isChecked(), bgColor_);
 }
 
 void WinPicEdit_Turn::Execute() {

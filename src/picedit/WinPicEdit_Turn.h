@@ -57,6 +57,8 @@ class WinPicEdit_Turn : public QDialog {
 
   void LoadSettings();
   void Execute();
+  // The preview's picture from the controls; the allocator's exceptions pass through.
+  QImage TurnedPreview() const;
 
   std::shared_ptr<Dictionary> settingDict_;
   QImage previewOfResult_;

@@ -7,6 +7,8 @@
 #include "core/MPicMng.h"
 #include "core/SafeCounter.h"
 #include "core/TempDir.h"
+#include "core/TextFileIO.h"
+#include "messages/MC.h"
 #include "osbridge/OSLib.h"
 
 #include <QFile>
@@ -21,6 +23,8 @@ namespace fs = std::filesystem;
 namespace {
 
 const QString kCPictureSender = QStringLiteral("CPicture");
+// The swap folder's subfolder of the pictures' swap files.
+const QString kSwapSubfolder = QStringLiteral("cpicture");
 
 // 72 dots per inch.
 constexpr int kSwapDotsPerMeter = 2835;
@@ -94,7 +98,7 @@ QImage CPicture::Picture(bool readOnly) {
       return sourcePicture_;
     }
   }
-  if (tempFile_ && CPictureFileExists(tempFile_->Path())) {
+  if (HasWholeSwap()) {
     const fs::path& swap = tempFile_->Path();
     // Our own PNG, alpha included: a reader that drew it onto white would lose transparency
     // at every undo, redo or release.
@@ -135,7 +139,7 @@ void CPicture::ReleaseNow() {
     throw UnsupportedOperationException(QStringLiteral("CPicture released while a painter draws on it"));
   }
   // Without a source file the swap file is the only copy: write it again when it has gone.
-  const bool mustWrite = isChanged_ || (sourceFile_.empty() && !(tempFile_ && CPictureFileExists(tempFile_->Path())));
+  const bool mustWrite = isChanged_ || (sourceFile_.empty() && !HasWholeSwap());
   const int64_t start = Clock::Microseconds();
   if (mustWrite) {
     WriteTempFile(start);
@@ -144,6 +148,8 @@ void CPicture::ReleaseNow() {
   }
   sourcePicture_ = QImage();
 }
+
+bool CPicture::HasWholeSwap() const { return tempFile_ && swapWhole_ && CPictureFileExists(tempFile_->Path()); }
 
 bool CPicture::Holds(const WrittenSwap& written) const {
   return !sourcePicture_.isNull() && written.pixels == sourcePicture_.cacheKey();
@@ -155,6 +161,7 @@ bool CPicture::ReleaseInto(WrittenSwap& written) {
   const int64_t start = Clock::Microseconds();
   // The earlier swap file, if any, goes with its item.
   tempFile_ = std::move(written.file);
+  swapWhole_ = true;
   LogMng::AddToLog(kCPictureSender,
                    QStringLiteral("Release: to tempfile=") + CPictureFileName(tempFile_->Path()) + ElapsedMsText(start));
   sourcePicture_ = QImage();
@@ -164,25 +171,43 @@ bool CPicture::ReleaseInto(WrittenSwap& written) {
 CPicture::WrittenSwap CPicture::WriteSwap(const QImage& picture) {
   WrittenSwap written;
   written.pixels = picture.cacheKey();
-  if (picture.isNull()) return written;
-  try {
-    auto file = std::make_unique<TempFolderItem>(TempDir::Swap(), QStringLiteral("cpicture"));
-    WriteSwapFile(picture, file->Path());
-    written.file = std::move(file);
-  } catch (const std::exception& e) {
-    ErrMng::LogError(kCPictureSender, e);
+  if (picture.isNull()) {
+    written.failure = TaskOutcome::NoInput();
+    return written;
   }
+  fs::path folder;
+  QString why;
+  try {
+    folder = TempDir::Swap();
+    auto file = std::make_unique<TempFolderItem>(folder, kSwapSubfolder);
+    why = WriteSwapFile(picture, file->Path());
+    if (why.isEmpty()) {
+      written.file = std::move(file);
+      return written;
+    }
+  } catch (const std::exception& e) {
+    // No swap folder to write in, or no memory for the item.
+    const auto* ours = dynamic_cast<const RuntimeException*>(&e);
+    why = ours && ours->ErrorNumber() > 0 ? TextFileIO::ErrnoText(ours->ErrorNumber()) : Exceptions::Message(e);
+  }
+  const QString where = folder.empty() ? QString() : TextFileIO::PathText(folder);
+  ErrMng::LogError(kCPictureSender, QStringLiteral("Cannot write a swap file in ") + where + QStringLiteral(": ") + why);
+  written.failure = TaskOutcome::Failed(MC::FillMsg(MC::Msg_Edit_NoUndoCopy(), why), where);
   return written;
 }
 
 void CPicture::WriteTempFile(int64_t start) {
-  if (!tempFile_) tempFile_ = std::make_unique<TempFolderItem>(TempDir::Swap(), QStringLiteral("cpicture"));
+  if (!tempFile_) tempFile_ = std::make_unique<TempFolderItem>(TempDir::Swap(), kSwapSubfolder);
   const fs::path& swap = tempFile_->Path();
-  WriteSwapFile(sourcePicture_, swap);
+  swapWhole_ = false;
+  if (const QString why = WriteSwapFile(sourcePicture_, swap); !why.isEmpty()) {
+    throw IOException(QStringLiteral("Cannot write the swap file ") + TextFileIO::PathText(swap) + QStringLiteral(": ") + why);
+  }
+  swapWhole_ = true;
   LogMng::AddToLog(kCPictureSender, QStringLiteral("Release: to tempfile=") + CPictureFileName(swap) + ElapsedMsText(start));
 }
 
-void CPicture::WriteSwapFile(const QImage& picture, const fs::path& swap) {
+QString CPicture::WriteSwapFile(const QImage& picture, const fs::path& swap) {
   // The file must say 72 dpi, but setting the resolution on a picture that another holder
   // shares would copy every pixel. A second header over the same pixels carries it instead;
   // the writer only reads through it.
@@ -192,10 +217,14 @@ void CPicture::WriteSwapFile(const QImage& picture, const fs::path& swap) {
   header.setDotsPerMeterX(kSwapDotsPerMeter);
   header.setDotsPerMeterY(kSwapDotsPerMeter);
 
-  QImageWriter writer(QFile::decodeName(swap.c_str()), "png");
+  QFile file(TextFileIO::PathText(swap));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return file.errorString();
+  QImageWriter writer(&file, "png");
   writer.setQuality(PngQualityForLevel(kSwapCompression));
-  if (!writer.write(header)) {
-    throw IOException(QStringLiteral("Cannot write the swap file ") + QFile::decodeName(swap.c_str()) +
-                      QStringLiteral(": ") + writer.errorString());
-  }
+  const bool written = writer.write(header);
+  // A write of the file that failed (a full disk) gives the system's reason, which the writer
+  // would only call a device error; closing the file would clear it.
+  if (!file.flush() || file.error() != QFileDevice::NoError) return file.errorString();
+  if (!written) return writer.errorString();
+  return {};
 }

@@ -9,6 +9,7 @@
 // and the future of a picture decoded on a worker.
 #include "core/LiveObjects.h"
 #include "core/TempFolderItem.h"
+#include "tasks/TaskOutcome.h"
 
 #include <QImage>
 #include <QPainter>
@@ -69,9 +70,12 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   struct WrittenSwap {
     std::unique_ptr<TempFolderItem> file;  // null when the write failed
     qint64 pixels = 0;                     // the cache key of the picture written
+    // Why there is no file: Failed, naming the swap folder, with the system's reason (a full
+    // disk, a folder that cannot be written); NoInput for a null picture. Done when written.
+    TaskOutcome failure;
   };
   // Writes picture to a new swap file; it touches no CPicture, so a worker may write the swap
-  // of a state while the main thread goes on. A failed write is logged.
+  // of a state while the main thread goes on. A failed write is logged; nothing is left of it.
   static WrittenSwap WriteSwap(const QImage& picture);
   // Whether the picture is in memory with the very pixels written.
   bool Holds(const WrittenSwap& written) const;
@@ -94,8 +98,11 @@ class CPicture : public LiveObjects::Counted<CPicture> {
 
  private:
   void WriteTempFile(int64_t start);
-  // Writes picture as a swap PNG at swap; IOException when it cannot.
-  static void WriteSwapFile(const QImage& picture, const std::filesystem::path& swap);
+  // Whether the swap file is there, holding the picture as last written whole.
+  bool HasWholeSwap() const;
+  // Writes picture as a swap PNG at swap; empty when written, else why not (the system's text
+  // when the file itself failed).
+  static QString WriteSwapFile(const QImage& picture, const std::filesystem::path& swap);
 
   std::filesystem::path sourceFile_;
   int64_t prMemSize_ = 0;
@@ -104,6 +111,9 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   bool isChanged_ = false;
   int64_t prID_ = 0;
   std::unique_ptr<TempFolderItem> tempFile_;
+  // Whether tempFile_ holds the picture, written whole: a write that failed half-way leaves a
+  // file that must never stand for the picture.
+  bool swapWhole_ = false;
   QImage sourcePicture_;
   // Valid until the picture decoded elsewhere has been taken (or the picture released).
   std::shared_future<QImage> coming_;

@@ -62,20 +62,32 @@ bool EditablePicture::MayWrite(const Owner& owner, const QString& sender) const 
   return false;
 }
 
-void EditablePicture::Stack(const Owner& owner, SwapOut swapOut) {
+TaskOutcome EditablePicture::Stack(const Owner& owner, SwapOut swapOut) {
   Watch("Stack");
   if (!MayWrite(owner, kEditableSender))
-    return;
+    return TaskOutcome::Locked();
+  // A later edit keeps the one before it, whatever its swap file became.
+  pending_.reset();
   const std::shared_ptr<CPicture> current = Current();
   if (!current)
-    return;
-  // Changed, the state leaves memory into a swap file rather than back to its source file.
-  current->SetIsChanged(true);
-  QImage picture = current->Picture(false);
+    return TaskOutcome::Done();
+  QImage picture = current->Picture(true);
   if (picture.isNull())
-    return;
-  if (swapOut == SwapOut::Now)
-    current->ReleaseNow();
+    return TaskOutcome::Done();
+  CPicture::WrittenSwap written;
+  std::optional<Pending> before;
+  if (swapOut == SwapOut::Now) {
+    written = CPicture::WriteSwap(picture);
+    if (!written.file)
+      return written.failure;
+  } else {
+    before = Pending{CPicList, CrIndex_, current, current->IsChanged()};
+  }
+  // Changed, the state comes back from its swap file, never from its source file, which a save
+  // may overwrite meanwhile.
+  current->SetIsChanged(true);
+  if (written.file && !current->ReleaseInto(written))
+    ReleaseOrKeep(*current);
   auto next = std::make_shared<CPicture>(std::move(picture), std::filesystem::path());
 
   const int64_t last = int64_t(CPicList.size()) - 1;
@@ -88,17 +100,36 @@ void EditablePicture::Stack(const Owner& owner, SwapOut swapOut) {
     CPicList.erase(CPicList.begin());
     CPicList.push_back(std::move(next));
   }
+  // Without undo steps the state before is gone at once and needs no swap file.
+  if (before && std::find(CPicList.begin(), CPicList.end(), current) != CPicList.end())
+    pending_ = std::move(before);
+  return TaskOutcome::Done();
 }
 
-void EditablePicture::TakeWrittenSwap(CPicture::WrittenSwap written) {
+TaskOutcome EditablePicture::TakeWrittenSwap(CPicture::WrittenSwap written) {
   Watch("TakeWrittenSwap");
-  const std::shared_ptr<CPicture> current = Current();
-  for (const std::shared_ptr<CPicture>& state : CPicList) {
-    if (!state || state == current || !state->Holds(written))
-      continue;
-    if (!state->ReleaseInto(written))
-      state->ReleaseNow();
-    return;
+  if (!pending_)
+    return TaskOutcome::Done();
+  Pending before = std::move(*pending_);
+  pending_.reset();
+  if (!written.file) {
+    // No undo copy: the edit is taken back.
+    CPicList = std::move(before.states);
+    CrIndex_ = before.index;
+    before.before->SetIsChanged(before.beforeWasChanged);
+    return written.failure;
+  }
+  if (std::find(CPicList.begin(), CPicList.end(), before.before) != CPicList.end() && !before.before->ReleaseInto(written))
+    ReleaseOrKeep(*before.before);
+  return TaskOutcome::Done();
+}
+
+void EditablePicture::ReleaseOrKeep(CPicture& state) {
+  try {
+    state.ReleaseNow();
+  } catch (const std::exception& e) {
+    // Leaving memory only saves memory: kept, the state is still there for undo and save.
+    ErrMng::LogError(kEditableSender, e);
   }
 }
 
@@ -115,7 +146,9 @@ void EditablePicture::Undo(const Owner& owner) {
   Watch("Undo");
   if (!MayWrite(owner, kStackableSender) || !EnableUndo())
     return;
-  Current()->ReleaseNow();
+  // Stepping on keeps a waiting edit, whatever its swap file becomes.
+  pending_.reset();
+  ReleaseOrKeep(*Current());
   --CrIndex_;
 }
 
@@ -123,7 +156,9 @@ void EditablePicture::Redo(const Owner& owner) {
   Watch("Redo");
   if (!MayWrite(owner, kStackableSender) || !EnableRedo())
     return;
-  Current()->ReleaseNow();
+  // Stepping on keeps a waiting edit, whatever its swap file becomes.
+  pending_.reset();
+  ReleaseOrKeep(*Current());
   ++CrIndex_;
 }
 
@@ -142,7 +177,7 @@ QImage EditablePicture::Picture(bool forEdit) {
 void EditablePicture::Release() {
   Watch("Release");
   if (const std::shared_ptr<CPicture> current = Current())
-    current->ReleaseNow();
+    ReleaseOrKeep(*current);
 }
 
 int64_t EditablePicture::Width() const {

@@ -7,7 +7,10 @@
 // An edit lands as Stack followed by ChangePicture: the state before the edit stays at its
 // index, swapped out, and the result becomes the current state at the next index (when the
 // history is full, the oldest state is dropped instead). A new edit after undo steps drops the
-// states that redo would have returned to.
+// states that redo would have returned to. An edit lands only with its undo copy: when the swap
+// file of the state before it cannot be written, the history stays (or becomes again) as it was
+// before the edit. Leaving a state by undo, redo or release only frees memory: a state whose
+// swap file cannot be written stays in memory (logged), and nothing is lost.
 //
 // Lock owners are tokens held weakly: when the owner's last reference goes, the lock lapses.
 // While locked, only the owner may Stack, ChangePicture, Undo or Redo; a refused write is
@@ -17,6 +20,7 @@
 #include "picwindows/ImgFileSaver.h"
 
 #include "picview/CPicture.h"
+#include "tasks/TaskOutcome.h"
 
 #include <QImage>
 #include <QString>
@@ -24,6 +28,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class EditablePicture {
@@ -43,13 +48,18 @@ class EditablePicture {
   // elsewhere, is handed over (TakeWrittenSwap).
   enum class SwapOut { Now, WhenWritten };
   // Opens a new state for an edit: a copy of the current one (sharing its pixels) after the
-  // current one has been marked changed and swapped out (or left in memory, WhenWritten). A swap
-  // write that fails throws IOException with nothing changed but the mark.
-  void Stack(const Owner& owner, SwapOut swapOut = SwapOut::Now);
-  // A swap file written elsewhere of a state that Stack left in memory: the state other than
-  // the current one holding those pixels leaves memory into it (one whose write failed is
-  // released as usual). Nothing holds them (the state is current again, or gone): it is deleted.
-  void TakeWrittenSwap(CPicture::WrittenSwap written);
+  // current one has been marked changed and swapped out; Done. Now: its swap file is written
+  // here, and a write that fails changes nothing and answers the failure (the system's reason,
+  // CPicture::WrittenSwap). WhenWritten: the state stays in memory and the edit waits for its
+  // swap file (TakeWrittenSwap). A current state without a picture has nothing to keep: Done,
+  // nothing stacked. A refused owner: Locked.
+  TaskOutcome Stack(const Owner& owner, SwapOut swapOut = SwapOut::Now);
+  // The swap file, written elsewhere, of the state before the edit that waits for it (Stack,
+  // WhenWritten): the state leaves memory into it and the edit stays; Done. A write that failed
+  // takes the edit back, the history as it was before the Stack, and answers the failure. With no
+  // edit waiting (an undo or redo since keeps the edit; its state may have left the history) the
+  // file is deleted: Done.
+  TaskOutcome TakeWrittenSwap(CPicture::WrittenSwap written);
   // Replaces the current state by picture; a null picture changes nothing.
   void ChangePicture(QImage picture, const Owner& owner);
   // One step back or forward when there is one; the state left is swapped out.
@@ -105,6 +115,17 @@ class EditablePicture {
   bool MayWrite(const Owner& owner, const QString& sender) const;
   std::shared_ptr<CPicture> Current() const;
   static void Watch(const char* operation);
+  // Takes state out of memory; one whose swap file cannot be written stays in it, logged.
+  static void ReleaseOrKeep(CPicture& state);
+
+  // The history as it was before an edit that waits for the swap file of its state before.
+  struct Pending {
+    std::vector<std::shared_ptr<CPicture>> states;
+    int64_t index = 0;
+    std::shared_ptr<CPicture> before;
+    bool beforeWasChanged = false;
+  };
+  std::optional<Pending> pending_;
 
   // The history with its first state in place.
   EditablePicture(int64_t maxUndo, std::shared_ptr<CPicture> first);

@@ -6,8 +6,11 @@
 #include "picwindows/PictureViewerPictureEditor.h"
 #include "picwindows/PictureViewerStatus.h"
 
+#include "core/ErrMng.h"
 #include "core/MPicMng.h"
+#include "messages/MC.h"
 #include "picview/MivoImgViewEdit.h"
+#include "tasks/JobFailures.h"
 #include "tasks/PicEditTask.h"
 #include "viewer/ViewerServices.h"
 #include "widgets/MenuModel.h"
@@ -90,14 +93,30 @@ void PictureViewerBaseWindow::MPicClop_Action() {
   const std::shared_ptr<PictureViewerPictureEditor> editor = st->GetEditor();
   if (!editor->EditStart(clopToken_))
     return;
-  // Where the selection reaches past the picture, the new picture keeps its opaque white.
-  QImage cropped = MPicMng::NewMPicture(sel.w, sel.h, 32, 1, 1);
-  {
-    QPainter g(&cropped);
-    g.setCompositionMode(QPainter::CompositionMode_Source);
-    g.drawImage(QPoint(0, 0), source, QRect(int(sel.x), int(sel.y), int(sel.w), int(sel.h)));
+  QImage cropped;
+  TaskOutcome landed;
+  try {
+    // Where the selection reaches past the picture, the new picture keeps its opaque white.
+    cropped = MPicMng::NewMPicture(sel.w, sel.h, 32, 1, 1);
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("PictureViewerBaseWindow"), e);
+    landed = TaskOutcome::Failed(MC::FillMsg(MC::Msg_Edit_NoMemory(), QString::number(sel.w), QString::number(sel.h)));
   }
-  editor->EditEnd(clopToken_, cropped);
+  if (landed.IsDone()) {
+    {
+      QPainter g(&cropped);
+      g.setCompositionMode(QPainter::CompositionMode_Source);
+      g.drawImage(QPoint(0, 0), source, QRect(int(sel.x), int(sel.y), int(sel.w), int(sel.h)));
+    }
+    landed = editor->EditEnd(clopToken_, cropped);
+  }
+  // Without its picture or its undo copy the crop lands nothing; it says why.
+  if (!landed.IsDone()) {
+    // Gives the lock back where no landing did (no picture could be made).
+    editor->EditEnd(clopToken_, QImage());
+    JobFailures::Tell(MC::Act_Clip(), {landed});
+    return;
+  }
   st->Selection.x = 0;
   st->Selection.y = 0;
   vif_->Redraw();

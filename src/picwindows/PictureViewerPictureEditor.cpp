@@ -8,6 +8,8 @@
 #include "core/Exceptions.h"
 #include "tasks/PicEditTask.h"
 
+#include <utility>
+
 PictureViewerPictureEditor::PictureViewerPictureEditor(const std::shared_ptr<PictureViewerStatus>& status)
     : _TargetStatus(status) {}
 
@@ -32,31 +34,36 @@ bool PictureViewerPictureEditor::EditStart(const EditablePicture::Owner& owner) 
   return img->Lock(owner);
 }
 
-bool PictureViewerPictureEditor::EditEnd(const EditablePicture::Owner& owner, const QImage& picture,
-                                         EditablePicture::SwapOut swapOut) {
+TaskOutcome PictureViewerPictureEditor::EditEnd(const EditablePicture::Owner& owner, const QImage& picture,
+                                                EditablePicture::SwapOut swapOut) {
   const std::shared_ptr<EditablePicture> img = Img();
   if (!img || !img->IsOwner(owner))
-    return false;
+    return TaskOutcome::Locked();
   if (picture.isNull()) {
     img->UnLock(owner);
-    return false;
+    return TaskOutcome::NoInput();
   }
-  try {
-    img->Stack(owner, swapOut);
-    img->ChangePicture(picture, owner);
-  } catch (...) {
-    // A swap file that cannot be written must not leave the picture locked for good.
+  const TaskOutcome stacked = img->Stack(owner, swapOut);
+  if (!stacked.IsDone()) {
     img->UnLock(owner);
-    throw;
+    return stacked;
   }
+  img->ChangePicture(picture, owner);
   CrTask = nullptr;
-  img->UnLock(owner);
-  return true;
+  if (swapOut == EditablePicture::SwapOut::Now)
+    img->UnLock(owner);
+  return stacked;
 }
 
-void PictureViewerPictureEditor::TakeWrittenSwap(CPicture::WrittenSwap written) {
-  if (const std::shared_ptr<EditablePicture> img = Img())
-    img->TakeWrittenSwap(std::move(written));
+TaskOutcome PictureViewerPictureEditor::SwapWritten(const EditablePicture::Owner& owner, CPicture::WrittenSwap written) {
+  const std::shared_ptr<EditablePicture> img = Img();
+  if (!img || !img->IsOwner(owner))
+    return TaskOutcome::Done();
+  const TaskOutcome kept = img->TakeWrittenSwap(std::move(written));
+  img->UnLock(owner);
+  if (!kept.IsDone())
+    UpdateView();
+  return kept;
 }
 
 bool PictureViewerPictureEditor::PostTask(const std::shared_ptr<PicEditTask>& task) {

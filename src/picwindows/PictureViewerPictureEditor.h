@@ -29,15 +29,20 @@ class PictureViewerPictureEditor : public std::enable_shared_from_this<PictureVi
 
   // Takes the edit lock for owner: true when the tab has a picture that nobody holds.
   bool EditStart(const EditablePicture::Owner& owner);
-  // Lands picture as the new current state (the one before it one undo step back), forgets the
-  // posted executor and unlocks; true. A null picture only unlocks (a cancelled edit); false.
-  // An owner not holding the lock changes nothing: false.
-  // swapOut: when the state before the edit leaves memory (EditablePicture::Stack).
-  bool EditEnd(const EditablePicture::Owner& owner, const QImage& picture,
-               EditablePicture::SwapOut swapOut = EditablePicture::SwapOut::Now);
-  // Hands a swap file of a state written off the main thread to the tab's picture
-  // (EditablePicture::TakeWrittenSwap); with the tab gone it is deleted.
-  void TakeWrittenSwap(CPicture::WrittenSwap written);
+  // Lands picture as the new current state (the one before it one undo step back) and forgets
+  // the posted executor; Done. swapOut: when the state before the edit leaves memory
+  // (EditablePicture::Stack). Now: its swap file is written here and the lock given up; a write
+  // that fails lands nothing, unlocks and answers the failure. WhenWritten: the owner keeps the
+  // lock until the swap file written elsewhere is handed over (SwapWritten), which may still take
+  // the edit back. A null picture only unlocks (a cancelled or failed edit): NoInput. An owner not
+  // holding the lock changes nothing: Locked.
+  TaskOutcome EditEnd(const EditablePicture::Owner& owner, const QImage& picture,
+                      EditablePicture::SwapOut swapOut = EditablePicture::SwapOut::Now);
+  // Hands the swap file of the state before an edit landed WhenWritten, written off the main
+  // thread, to the tab's picture (EditablePicture::TakeWrittenSwap) and unlocks. A write that
+  // failed takes the edit back: the view is redrawn and the failure answered. With the tab gone,
+  // or an owner not holding the lock, the file is deleted: Done.
+  TaskOutcome SwapWritten(const EditablePicture::Owner& owner, CPicture::WrittenSwap written);
   // Wraps task in an executor, which takes the lock at once (it keeps no task when the lock is
   // refused and then does nothing), remembers it and posts it to the viewers' worker. Always
   // false.

@@ -7,7 +7,7 @@
 #include "core/ErrMng.h"
 #include "core/MainThread.h"
 #include "core/PictureObject.h"
-#include "picview/CPicture.h"
+#include "messages/MC.h"
 #include "tasks/PicEditTask.h"
 
 #include <exception>
@@ -69,12 +69,8 @@ TaskOutcome TPicEditTaskExecutor::EditOutcome(const TaskOutcome& failure) const 
 
 void TPicEditTaskExecutor::QueueSwap() {
   auto written = std::make_shared<CPicture::WrittenSwap>(CPicture::WriteSwap(picture_));
-  MainThread::Post([editor = swapTo_, written] {
-    ErrMng::Guarded([&] {
-      if (const std::shared_ptr<PictureViewerPictureEditor> target = editor.lock())
-        target->TakeWrittenSwap(std::move(*written));
-    });
-  });
+  const auto self = std::static_pointer_cast<TPicEditTaskExecutor>(shared_from_this());
+  MainThread::Post([self, written] { ErrMng::Guarded([&] { self->SwapLanded(std::move(*written)); }); });
 }
 
 void TPicEditTaskExecutor::QueueLanding() {
@@ -99,13 +95,26 @@ void TPicEditTaskExecutor::EditLanded() {
     editor->EditEnd(shared_from_this(), QImage(), EditablePicture::SwapOut::WhenWritten);
     return;
   }
-  editor->EditEnd(shared_from_this(), outcome.IsDone() ? picture : QImage(), EditablePicture::SwapOut::WhenWritten);
-  if (outcome.IsDone() && !picture.isNull())
+  // Done without a picture is no edit either: nothing may vanish in silence.
+  if (outcome.IsDone() && picture.isNull())
+    outcome = TaskOutcome::Failed(MC::Msg_Edit_NoPicture());
+  const TaskOutcome landed =
+      editor->EditEnd(shared_from_this(), outcome.IsDone() ? picture : QImage(), EditablePicture::SwapOut::WhenWritten);
+  if (landed.IsDone() && outcome.IsDone())
     editor->UpdateView();
-  if (EditTask_) {
-    const QString name = EditTask_->TaskName();
-    JobFailures::Tell(name.isEmpty() ? EditTask_->FullTypeName() : name, {outcome});
-  }
+  Tell(outcome);
+}
+
+void TPicEditTaskExecutor::SwapLanded(CPicture::WrittenSwap written) {
+  if (const std::shared_ptr<PictureViewerPictureEditor> editor = swapTo_.lock())
+    Tell(editor->SwapWritten(shared_from_this(), std::move(written)));
+}
+
+void TPicEditTaskExecutor::Tell(const TaskOutcome& outcome) const {
+  if (!EditTask_)
+    return;
+  const QString name = EditTask_->TaskName();
+  JobFailures::Tell(name.isEmpty() ? EditTask_->FullTypeName() : name, {outcome});
 }
 
 void TPicEditTaskExecutor::TaskCanceled() {

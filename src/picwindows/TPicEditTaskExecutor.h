@@ -7,13 +7,17 @@
 // by one queued call to the main thread, where the editor lands it (or only unlocks) and the
 // viewer redraws. The state before the edit stays in memory at the landing: for a result that
 // lands the worker then writes its swap file and hands it over by a second queued call, so that
-// the result shows without waiting for that write (a failed or cancelled edit writes none).
-// The worker touches no EditablePicture, window or view.
+// the result shows without waiting for that write (a failed or cancelled edit writes none). The
+// picture stays locked until then; a swap file that could not be written takes the edit back,
+// and the edit is told failed with the reason. The worker touches no EditablePicture, window or
+// view.
 //
 // The progress window sees the edit's state text, progress and icon, and its cancel and stop
 // requests reach the edit. A cancel also queues the unlock, so an executor cancelled before it
 // ran does not keep the picture locked; a cancelled edit never lands.
 #include "tasks/Task.h"
+
+#include "picview/CPicture.h"
 
 #include <QImage>
 
@@ -41,9 +45,13 @@ class TPicEditTaskExecutor : public Task {
 
   // Main thread: lands the worker's result through the editor (nothing but the unlock when
   // there is none, the edit did not end done, or the executor was cancelled), then redraws the
-  // viewer when a picture landed; an edit that failed is told to the user, with its reason, and
-  // logged under its name (JobFailures::Tell). Runs once; later calls do nothing.
+  // viewer when a picture landed; an edit that failed (one that ended done without a picture
+  // too) is told to the user, with its reason, and logged under its name (JobFailures::Tell).
+  // Runs once; later calls do nothing.
   void EditLanded();
+  // Main thread: hands the swap file of the picture before a landed edit to the editor, which
+  // keeps the edit or, the file not written, takes it back; that failure is told as the edit's.
+  void SwapLanded(CPicture::WrittenSwap written);
 
  protected:
   // Takes the lock (main thread, at posting).
@@ -59,6 +67,8 @@ class TPicEditTaskExecutor : public Task {
   void QueueSwap();
   // How the edit ended: failure when the run around it failed, else the edit's own outcome.
   TaskOutcome EditOutcome(const TaskOutcome& failure) const;
+  // Tells a failure of the edit under its name.
+  void Tell(const TaskOutcome& outcome) const;
 
   std::shared_ptr<PicEditTask> pending_;
   // Set in Open, before the executor is posted; read-only afterwards.

@@ -57,7 +57,7 @@ void WinDebugSandBox_SavePanel::BOpenSavePanel_Action() {
   if (!destination)
     throw NilObjectException(QStringLiteral("SavePanel: no image destination for type \"") + options.imageUTType() +
                              QStringLiteral("\""));
-  // A failed copy has told the user already.
+  // A copy that cannot be made throws with its reason.
   const QImage picture = PicEditServices::CopyPicture(AppResources::PicAbout());
   if (picture.isNull()) throw NilObjectException(QStringLiteral("SavePanel: no picture to write"));
   destination->CGImageDestinationAddImage(OSLib::CGImageRef(picture), properties);

@@ -5,10 +5,12 @@
 #include "picedit/TPicEditChangeColor.h"
 #include "picedit/WinPicEdit_HSV.h"
 
+#include "EditTaskTesting.h"
 #include "core/DictionaryServices.h"
 #include "files/SpFolders.h"
 #include "picview/MivoImgView.h"
 #include "support/LogCapture.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -318,6 +320,30 @@ TEST_F(ColourDialogTest, ThePreviewFitsTheViewAndIsNeverEnlarged) {
       EXPECT_EQ(d.CanPreview()->Image().size(), c.source);
     });
   }
+}
+
+// A preview the memory cannot hold is left out and logged, never told: no alert at each move of
+// a slider, and the last preview stays.
+TEST_F(ColourDialogTest, APreviewThatCannotBeMadeIsLoggedNotTold) {
+  TestSupport::ScopedDialogs dialogs;
+  QImage big(2048, 2048, QImage::Format_ARGB32);  // 16 MB
+  big.fill(Qt::gray);
+  bool skipped = false;
+  Use(big, [&](WinPicEdit_HSV& d) {
+    const QImage last = d.AttachedPreview();
+    ASSERT_FALSE(last.isNull());
+    log_.Take();
+    {
+      EditTaskTesting::ScopedMemoryCeiling ceiling(4 << 20);
+      skipped = !ceiling.Usable();
+      if (skipped) return;
+      d.DrawPreview();
+    }
+    EXPECT_EQ(d.AttachedPreview().cacheKey(), last.cacheKey());
+    EXPECT_EQ(log_.Take(QStringLiteral("!WinPicEdit_HSV|Exception:OutOfMemoryException;")).size(), 1);
+  });
+  if (skipped) GTEST_SKIP() << "no memory ceiling under a memory checker";
+  EXPECT_TRUE(dialogs->alerts.empty());
 }
 
 TEST_F(ColourDialogTest, ARecordLackingKeysGetsTheirDefaultsAndOpens) {

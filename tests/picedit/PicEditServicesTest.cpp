@@ -1,5 +1,10 @@
 #include "picedit/PicEditServices.h"
 
+#include "EditTaskTesting.h"
+#include "core/Exceptions.h"
+#include "messages/MC.h"
+#include "picedit/TCopyPicture.h"
+#include "picedit/TPicEditReflect.h"
 #include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +12,8 @@
 #include <QPainter>
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 using namespace PicEditServices;
 
@@ -43,6 +50,59 @@ TEST(PicEditServicesTest, CopyIsExactAndIndependent) {
   EXPECT_NE(copy.cacheKey(), source.cacheKey());
   QPainter(&copy).fillRect(0, 0, 20, 10, Qt::black);
   EXPECT_EQ(source, Numbered(20, 10));
+}
+
+// A picture the memory cannot hold: the helpers throw with the reason for the user and tell
+// nobody, so that the edit that called them ends with that reason and is told once, where it
+// lands; a copying step of a job the same.
+TEST(PicEditServicesTest, APictureThatCannotBeMadeThrowsItsReasonAndTellsNobody) {
+  TestSupport::ScopedDialogs dialogs;
+  QImage big(4096, 4096, QImage::Format_ARGB32);  // 64 MB
+  big.fill(Qt::white);
+  QImage shared = big;  // a colour change must give it pixels of its own first
+  const QString reason = MC::FillMsg(MC::Msg_Edit_NoMemory(), QStringLiteral("4096"), QStringLiteral("4096"));
+  // The reason names the picture that could not be made: the turn's is its turned box.
+  const TurnMapping turned(4096, 4096, ChangeAngleToRadian(90), true);
+  struct Case {
+    const char* name;
+    std::function<void()> call;
+    QString reason;
+  };
+  const Case helpers[] = {
+      {"copy", [&] { CopyPicture(big); }, reason},
+      {"turn", [&] { TurnPictureWithRadian(big, ChangeAngleToRadian(90), true, kBackground); },
+       MC::FillMsg(MC::Msg_Edit_NoMemory(), QString::number(turned.width), QString::number(turned.height))},
+      {"colour change of a shared picture", [&] { ChangeColorHSV(shared, 0.5f, 1, 1); }, reason},
+  };
+  for (const Case& c : helpers) {
+    SCOPED_TRACE(c.name);
+    QString thrown;
+    {
+      EditTaskTesting::ScopedMemoryCeiling ceiling(16 << 20);
+      if (!ceiling.Usable()) GTEST_SKIP() << "no memory ceiling under a memory checker";
+      try {
+        c.call();
+      } catch (const OutOfMemoryException& e) {
+        thrown = e.Message();
+      }
+    }
+    EXPECT_EQ(thrown, c.reason);
+  }
+
+  struct Step {
+    const char* name;
+    std::shared_ptr<Task> task;
+  };
+  const Step steps[] = {{"reflect without a flip", MakeTask<TPicEditReflect>()}, {"copying step", MakeTask<TCopyPicture>()}};
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.name);
+    {
+      EditTaskTesting::ScopedMemoryCeiling ceiling(16 << 20);
+      EditTaskTesting::RunOn(*s.task, big);
+    }
+    EXPECT_EQ(s.task->Outcome(), TaskOutcome::Failed(reason));
+  }
+  EXPECT_TRUE(dialogs->alerts.empty());
 }
 
 TEST(PicEditServicesTest, TurnByZeroIsAnExactCopy) {

@@ -4,7 +4,12 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/MPicMng.h"
+#include "core/TempDir.h"
+#include "core/TextFileIO.h"
+#include "messages/MC.h"
+#include "support/ImmutableFlag.h"
 #include "support/LoggedRows.h"
+#include "support/ResourceLimits.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -14,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -373,6 +379,74 @@ TEST_F(CPictureTest, FailedWriteKeepsThePictureAndTheSwapFile) {
   EXPECT_FALSE(picture.IsOnMemory());
   EXPECT_EQ(picture.TempFilePath(), swap);
   EXPECT_TRUE(SameSwapPixels(QImage(QFile::decodeName(swap.c_str())), Pattern()));
+}
+
+// A picture without a source file whose swap write failed half-way stays in memory at every
+// release until a write ends whole: the piece of file left is never taken for the picture.
+TEST_F(CPictureTest, AReleaseAfterAFailedWriteWritesAgain) {
+  CPicture picture(Pattern(), {});
+  int thrown = 0;
+  {
+    // Checked after the scope: under the file-size limit a failure could not be reported.
+    TestSupport::ScopedFileSizeLimit full(64);
+    for (int i = 0; i < 2; ++i) {
+      try {
+        picture.ReleaseNow();
+      } catch (const IOException&) {
+        ++thrown;
+      }
+    }
+  }
+  EXPECT_EQ(thrown, 2);
+  EXPECT_TRUE(picture.IsOnMemory());
+  picture.ReleaseNow();
+  EXPECT_FALSE(picture.IsOnMemory());
+  EXPECT_TRUE(SameSwapPixels(picture.Picture(true), Pattern()));
+}
+
+// A swap file that cannot be written (a folder that refuses new files, a disk that fills up)
+// is no file: the failure names the swap folder and gives the system's reason for the user,
+// and nothing of the attempt is left in the folder.
+TEST_F(CPictureTest, ASwapWrittenAheadThatFailsSaysWhyAndWhere) {
+  const fs::path swapRoot = TempDir::Swap();
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<TestSupport::ScopedLock>()> lock;  // null: the file-size limit
+    int error;
+  };
+  const Case cases[] = {
+      {"swap folder locked before its picture folder is made",
+       [&] { return std::make_unique<TestSupport::ScopedLock>(swapRoot); }, EPERM},
+      {"picture folder locked",
+       [&] {
+         fs::create_directories(SwapFolder());
+         return std::make_unique<TestSupport::ScopedLock>(SwapFolder());
+       },
+       EPERM},
+      {"a write beyond the file-size limit", nullptr, EFBIG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(SwapFolder());
+    CPicture::WrittenSwap written;
+    if (c.lock) {
+      const auto lock = c.lock();
+      if (!lock->Locked()) GTEST_SKIP() << "this process may not lock folders";
+      written = CPicture::WriteSwap(Pattern());
+    } else {
+      TestSupport::ScopedFileSizeLimit full(64);
+      written = CPicture::WriteSwap(Pattern());
+    }
+    EXPECT_FALSE(written.file);
+    EXPECT_EQ(written.failure, TaskOutcome::Failed(MC::FillMsg(MC::Msg_Edit_NoUndoCopy(), TextFileIO::ErrnoText(c.error)),
+                                                   TextFileIO::PathText(swapRoot)));
+    EXPECT_TRUE(!fs::exists(SwapFolder()) || fs::is_empty(SwapFolder()));
+  }
+  // Written, it is a file and no failure.
+  const CPicture::WrittenSwap written = CPicture::WriteSwap(Pattern());
+  ASSERT_TRUE(written.file);
+  EXPECT_TRUE(fs::exists(written.file->Path()));
+  EXPECT_EQ(written.failure, TaskOutcome::Done());
 }
 
 // A transparent picture comes back from its swap file as it went out: every alpha with every

@@ -149,6 +149,97 @@ TEST_F(EditablePictureTest, TheStateAnEditLeavesGoesIntoItsSwapFileWrittenLater)
   }
 }
 
+// An edit lands only with the undo copy of the state before it. When that swap file cannot be
+// written, whether at once or later on a worker, the history is as before the edit: the same
+// state on show, the redo that was there, the saved state not marked changed; no exception.
+TEST_F(EditablePictureTest, AnEditWhoseUndoCopyCannotBeWrittenLeavesTheHistoryAsItWas) {
+  using How = SwapRefusal::How;
+  using SwapOut = EditablePicture::SwapOut;
+  for (const How how : {How::Locked, How::Full}) {
+    for (const SwapOut swapOut : {SwapOut::Now, SwapOut::WhenWritten}) {
+      for (const bool afterUndo : {false, true}) {
+        SCOPED_TRACE(testing::Message() << SwapRefusal::Name(how) << (swapOut == SwapOut::Now ? ", now" : ", later")
+                                        << (afterUndo ? ", after an undo" : ", opened"));
+        const auto picture = Opened(3);
+        if (afterUndo) {
+          Edit(*picture, 1);
+          Edit(*picture, 2);
+          picture->Undo();
+        }
+        const int64_t index = picture->CrIndex();
+        const bool edited = picture->IsEditted();
+        const QImage before = picture->Picture(false);
+
+        // Checked after the scope: under the file-size limit a failure could not be reported.
+        TaskOutcome outcome;
+        TaskOutcome expected;
+        TaskOutcome stacked;
+        QRgb landed = 0;
+        {
+          SwapRefusal refusal(how);
+          if (!refusal.Usable()) GTEST_SKIP() << "this process may not lock folders";
+          expected = refusal.Failure();
+          if (swapOut == SwapOut::Now) {
+            outcome = picture->Stack(nullptr, swapOut);
+          } else {
+            stacked = picture->Stack(nullptr, swapOut);
+            picture->ChangePicture(Solid(4, 4, Step(9)), nullptr);
+            landed = Pixel(picture->Picture(false));
+            outcome = picture->TakeWrittenSwap(CPicture::WriteSwap(before));
+          }
+        }
+        EXPECT_EQ(outcome, expected);
+        EXPECT_EQ(stacked, TaskOutcome::Done());
+        if (swapOut == SwapOut::WhenWritten) {
+          EXPECT_EQ(landed, Step(9).rgb());
+        }
+        EXPECT_EQ(picture->CrIndex(), index);
+        EXPECT_EQ(Pixel(picture->Picture(false)), Pixel(before));
+        EXPECT_EQ(picture->IsEditted(), edited);
+        EXPECT_EQ(picture->EnableRedo(), afterUndo);
+        if (afterUndo) {
+          picture->Redo();
+          EXPECT_EQ(Pixel(picture->Picture(false)), Step(2).rgb());
+          EXPECT_EQ(UndoAll(*picture), 2);
+          EXPECT_EQ(Pixel(picture->Picture(false)), Step(0).rgb());
+        }
+      }
+    }
+  }
+}
+
+// Undo, redo and a release only free memory: a state whose swap file cannot be written stays in
+// memory, and every state is still there to step to.
+TEST_F(EditablePictureTest, AStateThatCannotLeaveMemoryStaysInIt) {
+  using How = SwapRefusal::How;
+  for (const How how : {How::Locked, How::Full}) {
+    SCOPED_TRACE(SwapRefusal::Name(how));
+    const auto picture = Opened(3);
+    Edit(*picture, 1);
+    log_.Take();
+    // What each step showed, checked after the scope (under the file-size limit a failure could
+    // not be reported); an exception escapes the test.
+    std::vector<QRgb> shown;
+    {
+      SwapRefusal refusal(how);
+      if (!refusal.Usable()) GTEST_SKIP() << "this process may not lock folders";
+      picture->Undo();
+      shown.push_back(Pixel(picture->Picture(false)));
+      picture->Redo();
+      shown.push_back(Pixel(picture->Picture(false)));
+      picture->Release();
+      shown.push_back(Pixel(picture->Picture(false)));
+      // Released again, the state whose write failed is not taken for written.
+      picture->Release();
+      shown.push_back(Pixel(picture->Picture(false)));
+    }
+    EXPECT_EQ(shown, (std::vector<QRgb>{Step(0).rgb(), Step(1).rgb(), Step(1).rgb(), Step(1).rgb()}));
+    EXPECT_FALSE(Rows(QStringLiteral("!EditablePicture|Exception:IOException;")).isEmpty());
+    picture->Undo();
+    EXPECT_EQ(Pixel(picture->Picture(false)), Step(0).rgb());
+  }
+}
+
 TEST_F(EditablePictureTest, TheLockHasOneOwnerAndLapsesWithIt) {
   const auto picture = Opened(3);
   auto a = std::make_shared<int>(1);

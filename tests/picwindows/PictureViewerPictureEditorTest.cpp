@@ -3,11 +3,15 @@
 // cancelled before they run.
 #include "PictureEditFixture.h"
 
+#include "core/ErrMng.h"
 #include "core/MainThread.h"
 #include "support/LogCapture.h"
 
+#include <QFile>
+
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -31,7 +35,7 @@ TEST_F(PictureViewerPictureEditorTest, TheEditorIsMadeOnceAndLetsGoOfAGoneState)
   status.reset();
   const auto owner = std::make_shared<int>(0);
   EXPECT_FALSE(editor->EditStart(owner));
-  EXPECT_FALSE(editor->EditEnd(owner, original_));
+  EXPECT_EQ(editor->EditEnd(owner, original_), TaskOutcome::Locked());
   EXPECT_TRUE(editor->Picture().isNull());
   editor->UpdateView();  // does nothing
 }
@@ -42,10 +46,10 @@ TEST_F(PictureViewerPictureEditorTest, OnlyTheLockOwnerEndsAnEdit) {
   const auto other = std::make_shared<int>(0);
   ASSERT_TRUE(editor->EditStart(owner));
   EXPECT_FALSE(editor->EditStart(other));
-  EXPECT_FALSE(editor->EditEnd(other, original_.mirrored()));
-  EXPECT_FALSE(editor->EditEnd(other, QImage()));
+  EXPECT_EQ(editor->EditEnd(other, original_.mirrored()), TaskOutcome::Locked());
+  EXPECT_EQ(editor->EditEnd(other, QImage()), TaskOutcome::Locked());
   EXPECT_TRUE(Img()->IsOwner(owner));
-  EXPECT_FALSE(editor->EditEnd(owner, QImage()));
+  EXPECT_EQ(editor->EditEnd(owner, QImage()), TaskOutcome::NoInput());
   EXPECT_FALSE(Img()->IsLocked());
   EXPECT_EQ(Img()->CrIndex(), 0);
 }
@@ -197,6 +201,132 @@ TEST_F(PictureViewerPictureEditorTest, AFailedEditIsToldOnceKeepsThePictureAndUn
   EXPECT_EQ(Picture().size(), QSize(300, 400));
   EXPECT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_TRUE(TestSupport::PumpUntil([] { return swapHandOvers.load() == 1; }));
+}
+
+namespace {
+
+// A step that answers no picture by design (it only writes one): in a viewer it edits nothing.
+class NoPictureStep : public PicEditTask {
+ public:
+  QString FullTypeName() const override { return QStringLiteral("PicEditTest.NoPicture"); }
+
+ protected:
+  void Open() override { SetTaskName(QStringLiteral("書き出し")); }
+  bool GivesPicture() const override { return false; }
+};
+
+}  // namespace
+
+// An edit that ends done yet hands the viewer no picture is told as a failure with its reason,
+// never dropped in silence.
+TEST_F(PictureViewerPictureEditorTest, AnEditDoneWithoutAPictureIsToldFailed) {
+  Current()->GetEditor()->PostTask(MakeTask<NoPictureStep>());
+  ASSERT_TRUE(Landed(Img()));
+  WaitForWorker();
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), QStringLiteral("書き出し")));
+  EXPECT_EQ(dialogs_->alerts[0].explanation, MC::Msg_Edit_NoPicture());
+  EXPECT_EQ(Img()->CrIndex(), 0);
+  EXPECT_EQ(Picture(), Argb(original_));
+}
+
+// Every way an edit lands in a viewer, when the swap file of the picture before it cannot be
+// written (a locked swap folder, a full disk): the edit does not land, one alert under the
+// edit's name gives the swap folder and the system's reason, no unexpected-exception report
+// opens, and what the view shows is what a save writes; undo goes back past the failed edit to
+// the state before the last edit that landed.
+TEST_F(PictureViewerPictureEditorTest, AnEditWhoseUndoCopyCannotBeWrittenLandsNothingAndIsToldOnce) {
+  std::vector<QString> reports;
+  ErrMng::SetExceptionReportHook([&reports](const std::exception_ptr& e) {
+    reports.push_back(ErrMng::ExceptionText(e));
+    return false;
+  });
+  TestSupport::OnExit unhook([] { ErrMng::SetExceptionReportHook(nullptr); });
+  struct Case {
+    const char* name;
+    std::function<void()> command;
+    QString job;
+  };
+  const Case cases[] = {
+      {"turn", [this] { Win()->MPicTurnR_Action(); }, MC::Act_TurnImg()},
+      {"mirror", [this] { Win()->MPicRefH_Action(); }, MC::Act_ReflectImg()},
+      {"resize", [this] { Win()->MPicResize_Action(); }, QStringLiteral("PicEditTest.Resize")},
+      {"filter", [this] { Win()->MPicFilterEdit_Action(); }, QStringLiteral("PicEditTest.FillFilter")},
+      {"filter engine",
+       [this] {
+         viewer_->Redraw();
+         ASSERT_TRUE(Win()->MPicCI_Action(QStringLiteral("MPicCICrystallize")));
+       },
+       QStringLiteral("PicEditTest.CoreImage")},
+      {"repeat of the last edit",
+       [this] {
+         MenuModel::SetTag(LastActionItem(), Variant(std::shared_ptr<Task>(MakeTask<TurnEdit>())));
+         Win()->MPicLastAction_Action();
+       },
+       MC::Act_TurnImg()},
+      {"crop",
+       [this] {
+         Current()->Selection = {10, 20, 100, 50};
+         Win()->MPicClop_Action();
+       },
+       MC::Act_Clip()},
+  };
+  const std::filesystem::path saved = home_.Path() / "saved.png";
+  for (const SwapRefusal::How how : {SwapRefusal::How::Locked, SwapRefusal::How::Full}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << SwapRefusal::Name(how) << ", " << c.name);
+      // An edit that lands first, so that there is a step to undo.
+      const QImage prior = Picture();
+      Win()->MPicRefV_Action();
+      ASSERT_TRUE(Landed(Img()));
+      WaitForWorker();
+      const QImage before = Picture();
+      const int64_t index = Img()->CrIndex();
+      dialogs_->alerts.clear();
+
+      // Checked after the scope: under the file-size limit a failure could not be reported.
+      TaskOutcome failure;
+      bool told = false;
+      bool unlocked = false;
+      {
+        SwapRefusal refusal(how);
+        if (!refusal.Usable()) GTEST_SKIP() << "this process may not lock folders";
+        failure = refusal.Failure();
+        c.command();
+        told = TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); });
+        unlocked = Landed(Img());
+        WaitForWorker();
+      }
+      ASSERT_TRUE(told);
+      ASSERT_TRUE(unlocked);
+      ASSERT_EQ(dialogs_->alerts.size(), 1u);
+      EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), c.job));
+      EXPECT_EQ(dialogs_->alerts[0].explanation, failure.Text());
+      EXPECT_EQ(reports, std::vector<QString>());
+      EXPECT_EQ(Img()->CrIndex(), index);
+      EXPECT_EQ(Picture(), before);
+      EXPECT_EQ(Argb(Win()->MView()->Image()), before);
+      ASSERT_EQ(Img()->SaveToFile(saved, false, ImgFileSaver::Timing::RunToEnd), saved);
+      EXPECT_EQ(Argb(QImage(QFile::decodeName(saved.c_str()))), before);
+      Img()->Undo();
+      EXPECT_EQ(Picture(), prior);
+      Current()->Selection = {};
+    }
+  }
+}
+
+// A crop whose new picture cannot be made (a selection far past the picture) is told once with
+// the reason and gives the lock back; the picture stays as it was.
+TEST_F(PictureViewerPictureEditorTest, ACropWhosePictureCannotBeMadeIsToldAndUnlocks) {
+  Current()->Selection = {0, 0, 20000, 20000};
+  Win()->MPicClop_Action();
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_Clip()));
+  EXPECT_EQ(dialogs_->alerts[0].explanation,
+            MC::FillMsg(MC::Msg_Edit_NoMemory(), QStringLiteral("20000"), QStringLiteral("20000")));
+  EXPECT_FALSE(Img()->IsLocked());
+  EXPECT_EQ(Img()->CrIndex(), 0);
+  EXPECT_EQ(Picture(), Argb(original_));
 }
 
 TEST_F(PictureViewerPictureEditorTest, AnEditCancelledBeforeItRunsUnlocks) {

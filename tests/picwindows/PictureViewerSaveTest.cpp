@@ -40,9 +40,10 @@ class PictureViewerSaveTest : public ViewerDialogFixture {
   std::shared_ptr<PictureViewerStatus> tab_;
 };
 
-// A writer that fails (a full disk, say).
+// A writer that fails (a full disk, say), named as the save steps name themselves.
 class FailingWrite : public Task {
  protected:
+  void Open() override { SetTaskName(MC::Act_SaveImg()); }
   Variant RunTask(const Variant&) override {
     SetOutcome(TaskOutcome::Failed(QStringLiteral("No space left on device")));
     return {};
@@ -84,8 +85,8 @@ TEST_F(PictureViewerSaveTest, ALockedFileIsRefusedAndSaveAsMayFollow) {
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
   const AlertRequest& told = dialogs_->alerts[0];
   EXPECT_EQ(told.message, QStringLiteral("画像の保存に失敗しました"));
-  EXPECT_EQ(told.explanation, QStringLiteral("「a.jpg」はロックされているか、書き込むための十分なアクセス権がないため上書きできません。\r"
-                                             "「別名で保存」を利用して他の場所に保存して下さい。"));
+  EXPECT_EQ(told.explanation, TextFileIO::PathText(Item("a.jpg")) + QStringLiteral(": ") + TextFileIO::ErrnoText(EPERM) +
+                                  QLatin1Char('\n') + MC::Msg_FileAction_UseSaveAs());
   EXPECT_EQ(told.actionCaption, QStringLiteral("OK"));
   EXPECT_EQ(told.cancelCaption, QString());
   EXPECT_EQ(told.iconIndex, 3);

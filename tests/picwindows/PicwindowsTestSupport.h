@@ -8,17 +8,25 @@
 #include "core/Dictionary.h"
 #include "core/ErrMng.h"
 #include "core/MPicMng.h"
+#include "core/TempDir.h"
+#include "core/TextFileIO.h"
 #include "files/OrvelFile.h"
 #include "files/SpFolders.h"
+#include "messages/MC.h"
+#include "support/ImmutableFlag.h"
 #include "support/LoggedRows.h"
+#include "support/ResourceLimits.h"
 #include "support/TestSupport.h"
+#include "tasks/TaskOutcome.h"
 
 #include <QColor>
 #include <QImage>
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 
 // Readable texts in failure messages.
@@ -65,6 +73,36 @@ inline QStringList Keys(const Dictionary& d) {
   for (int64_t i = 0; i < d.Count(); ++i) keys << d.Key(i).ToString();
   return keys;
 }
+
+// The swap folder refusing new swap files for a scope: locked (its files cannot be made), or
+// full (a file-size limit stands in for a full disk). A lock needs a privilege: where it was
+// refused, Usable() is false and the test skips.
+class SwapRefusal {
+ public:
+  enum class How { Locked, Full };
+  explicit SwapRefusal(How how) : how_(how) {
+    if (how == How::Full) {
+      full_ = std::make_unique<TestSupport::ScopedFileSizeLimit>(64);
+      return;
+    }
+    std::filesystem::create_directories(PictureFolder());
+    lock_ = std::make_unique<TestSupport::ScopedLock>(PictureFolder());
+  }
+  bool Usable() const { return how_ == How::Full || lock_->Locked(); }
+  static const char* Name(How how) { return how == How::Locked ? "swap folder locked" : "disk full"; }
+  // The failure of a swap write meanwhile: the swap folder and the system's reason.
+  TaskOutcome Failure() const {
+    const QString reason = TextFileIO::ErrnoText(how_ == How::Locked ? EPERM : EFBIG);
+    return TaskOutcome::Failed(MC::FillMsg(MC::Msg_Edit_NoUndoCopy(), reason), TextFileIO::PathText(TempDir::Swap()));
+  }
+
+ private:
+  static std::filesystem::path PictureFolder() { return TempDir::Swap() / "cpicture"; }
+
+  How how_;
+  std::unique_ptr<TestSupport::ScopedLock> lock_;
+  std::unique_ptr<TestSupport::ScopedFileSizeLimit> full_;
+};
 
 // A small opaque picture, one colour.
 inline QImage Solid(int w, int h, QColor colour) {
