@@ -165,6 +165,27 @@ TEST(WindowOrderTest, EveryWindowOpensWhollyOnTheScreenThatHoldsItsParent) {
   }
 }
 
+// The window manager may first report a window at the size it had before the program grew it;
+// fitting that report would ask for the old size again. Only a report at the size asked for is
+// the window's first place.
+TEST(WindowOrderTest, AReportOfAnEarlierSizeIsNotTheFirstPlace) {
+  WindowOrder::Install();
+  const QRect primary(0, 24, 1600, 976);
+  ScopedFakeScreens screens({primary});
+  QWidget window;
+  window.resize(573, 493);
+  window.show();
+  window.resize(1120, 823);
+  const QRect stale(QPoint(480, 600), QSize(573, 493));  // its frame past the bottom
+  window.windowHandle()->setGeometry(stale);
+  ASSERT_TRUE(PumpUntil([&] { return window.geometry() == stale; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.geometry(), stale);
+
+  window.windowHandle()->setGeometry(QRect(stale.topLeft(), QSize(1120, 823)));
+  ASSERT_TRUE(PumpUntil([&] { return window.size() == QSize(1120, 823) && primary.contains(window.frameGeometry()); }));
+}
+
 // An always-on-top window (the information window, a progress window) covered modal dialogs and
 // their buttons: a modal window is put on top too while one shows, and given its hint back once
 // hidden.
