@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 #include <mutex>
@@ -45,6 +46,12 @@ QRect ScreenInfo::FitInside(const QRect& frame, const QRect& area, const QSize& 
   if (fitted.left() < area.left()) fitted.moveLeft(area.left());
   if (fitted.top() < area.top()) fitted.moveTop(area.top());
   return fitted;
+}
+
+QMargins ScreenInfo::FrameMargins(const QWidget& window) {
+  const QRect frame = window.frameGeometry(), inner = window.geometry();
+  return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                  frame.bottom() - inner.bottom());
 }
 
 std::shared_ptr<ScreenInfo> ScreenInfo::Current() {

@@ -2,11 +2,14 @@
 // The screens as the program sees them: the available area of each (without panels and docks),
 // the primary screen first. Every component that places windows on the screen reads them here,
 // so that tests can script the screens (FakeScreenInfo). Read on the main thread.
+#include <QMargins>
 #include <QRect>
 #include <QSize>
 
 #include <memory>
 #include <vector>
+
+class QWidget;
 
 class ScreenInfo {
  public:
@@ -26,6 +29,9 @@ class ScreenInfo {
   // wholly inside area. A frame that cannot shrink enough keeps its top-left corner in the area.
   // An empty area leaves the frame as it is.
   static QRect FitInside(const QRect& frame, const QRect& area, const QSize& minimum = {});
+  // The frame the window system draws around a top-level window (a title bar, borders) as far as
+  // it is known: none before the window was first shown with one.
+  static QMargins FrameMargins(const QWidget& window);
 
   // The installed service; the real one unless a test installed its own.
   static std::shared_ptr<ScreenInfo> Current();

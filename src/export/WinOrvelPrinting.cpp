@@ -64,7 +64,7 @@ double LeadingDpiNumber(const QString& text) {
 
 }  // namespace
 
-WinOrvelPrinting::WinOrvelPrinting(QWidget* parent) : QWidget(parent, Qt::Window) {
+WinOrvelPrinting::WinOrvelPrinting(QWidget* parent) : QDialog(parent) {
   setAttribute(Qt::WA_DeleteOnClose);
   setWindowTitle(MC::PrintSetting());
   resize(kPrintWindowWidth, kPrintWindowHeight);
@@ -153,7 +153,7 @@ WinOrvelPrinting::WinOrvelPrinting(QWidget* parent) : QWidget(parent, Qt::Window
       if (Print() != 1) close();
     });
   });
-  connect(cancel_, &QPushButton::clicked, this, &QWidget::close);
+  connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 WinOrvelPrinting::~WinOrvelPrinting() = default;
@@ -185,11 +185,11 @@ void WinOrvelPrinting::MinResolutionSwitched(bool on) {
 bool WinOrvelPrinting::eventFilter(QObject* watched, QEvent* event) {
   if (watched == minRes_ && event->type() == QEvent::FocusOut)
     minRes_->setText(QString::number(MinResolution) + QStringLiteral("dpi"));
-  return QWidget::eventFilter(watched, event);
+  return QDialog::eventFilter(watched, event);
 }
 
 void WinOrvelPrinting::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
+  QDialog::resizeEvent(event);
   // The canvas follows every edge; the rest keep their distance to the bottom-right corner.
   const int dx = width() - kPrintWindowWidth;
   const int dy = height() - kPrintWindowHeight;

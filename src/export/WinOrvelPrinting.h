@@ -2,12 +2,13 @@
 // The print layout window: a preview of the first page of picture files, the choice of how many
 // pictures go on a page (1 to 16), their turning, filling and repeating, and a minimum
 // resolution. OK prints every file through the print dialog, reports files that would not open
-// and offers to gather them in a pickup. Nothing chosen here outlives the window. Top-level and
-// not modal, so several may be open; each deletes itself when closed. Main thread only.
+// and offers to gather them in a pickup. Nothing chosen here outlives the window. A dialog that is
+// not modal, so several may be open: Escape cancels as キャンセル does, Return prints. Each deletes
+// itself when closed. Main thread only.
 #include "files/FList.h"
 
+#include <QDialog>
 #include <QImage>
-#include <QWidget>
 
 #include <cstdint>
 #include <memory>
@@ -19,7 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QTimer;
 
-class WinOrvelPrinting : public QWidget {
+class WinOrvelPrinting : public QDialog {
   Q_OBJECT
 
  public:

@@ -203,7 +203,9 @@ void WinSearchResultList::UpdateList() {
 void WinSearchResultList::ShowAt(int x, int y, QWidget* field) {
   if (closed_) return;
   parentInputRef_ = field;
-  move(x, y);
+  // Under the field, on its screen: near the screen's right edge the list moves left.
+  const int top = field ? field->mapToGlobal(QPoint(0, 0)).y() : y;
+  PlaceUnder(QRect(QPoint(x, top), QPoint(x, y - 1)));
   Show();
   timeoutMS_ = static_cast<double>(Clock::Microseconds() + kTimeoutMicros);
 }

@@ -51,7 +51,8 @@ class WinSearchResultList : public BorderlessFloatWindow {
   void DoSearch(const QString& query);
   // Rebuilds the rows from the result arrays; row 0 selected; height 3 .. 20 rows.
   void UpdateList();
-  // Top-left corner at the global point, shown without activation; starts the deadline.
+  // Top-left corner at the global point (the field's bottom-left corner), shown without
+  // activation; starts the deadline. It stays on the field's screen as its rows change.
   void ShowAt(int x, int y, QWidget* field);
   void SelUp();
   void SelDown();

@@ -2,6 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/InputState.h"
+#include "core/MivoCallback.h"
 #include "core/ScreenInfo.h"
 #include "messages/MC.h"
 #include "slideshow/MivoSlideView.h"
@@ -137,10 +138,26 @@ QPoint WinMivoSlideshowController::PosOnInvisible() const {
   return window.isEmpty() ? below : QPoint(CentredX(window, size()), below.y());
 }
 
-void WinMivoSlideshowController::showEvent(QShowEvent* event) {
-  FadingWindow::showEvent(event);
-  // Shown after the show window: parked under it now that its place is known.
-  if (!IsAppeared_) move(PosOnInvisible());
+const CallbackTarget::MethodTable& WinMivoSlideshowController::CallbackMethods() const {
+  static const MethodTable table = {
+      {QStringLiteral("SlideEnded"), 0,
+       [](CallbackTarget& t, const VariantArray&) -> Variant {
+         CallbackTarget::Self<WinMivoSlideshowController>(t).SlideEnded();
+         return {};
+       }},
+  };
+  return table;
+}
+
+void WinMivoSlideshowController::Show() {
+  ShowRequested_ = true;
+  if (IsAppeared_) {
+    FadingWindow::Show();
+    return;
+  }
+  // Hidden means not on the screen at all: parked below it, a window manager would keep an edge
+  // of the bar in sight. Parked under the show window now that its place is known.
+  if (!isVisible()) move(PosOnInvisible());
 }
 
 MivoTweenContainer* WinMivoSlideshowController::TwCont() {
@@ -153,10 +170,14 @@ MivoTweenContainer* WinMivoSlideshowController::TwCont() {
 
 void WinMivoSlideshowController::AppearWindow() {
   if (IsAppeared_) return;
-  // The slide moves the top only; the show window may have moved since the bar was parked.
+  IsAppeared_ = true;
+  // Shown from where it is parked, once the slideshow has shown its windows; the show window may
+  // have moved since the bar was parked.
+  if (!isVisible()) move(PosOnInvisible());
+  if (ShowRequested_) FadingWindow::Show();
+  // The slide moves the top only.
   move(PosOnVsible().x(), geometry().top());
   SlideTo(PosOnVsible().y(), MivoTween::EaseOut);
-  IsAppeared_ = true;
 }
 
 void WinMivoSlideshowController::DisppearWindow() {
@@ -169,8 +190,14 @@ void WinMivoSlideshowController::SlideTo(int top, int64_t curve) {
   // The one tween of "Top", restarted from where the bar is: a slide turns the other one back.
   const std::shared_ptr<MivoTween> tween = TwCont()->TweenFor(TweenTargetRef(this), QStringLiteral("Top"));
   tween->TweenType = curve;
+  tween->OnEnd = MivoCallback::Create(CallbackTargetRef(this), QStringLiteral("SlideEnded"));
   tween->StartTween(geometry().top(), top, kSlideMs);
   TwCont()->Start(50);
+}
+
+void WinMivoSlideshowController::SlideEnded() {
+  // The end of a slide in does nothing; out, the bar leaves the screen (its phase stays shown).
+  if (!IsAppeared_) QWidget::hide();
 }
 
 void WinMivoSlideshowController::CheckVisibility() {
@@ -267,6 +294,7 @@ void WinMivoSlideshowController::changeEvent(QEvent* event) {
 
 void WinMivoSlideshowController::Close() {
   SlideshowController = nullptr;
+  ShowRequested_ = false;
   // Gone at once, without the fade: the show window's fade-out is the show's ending.
   Hide();
   close();

@@ -5,14 +5,13 @@
 #include "core/Exceptions.h"
 #include "core/LogMng.h"
 #include "core/MainThread.h"
+#include "core/ScreenInfo.h"
 #include "tasks/AutoUpdater.h"
 #include "tasks/TaskThread.h"
 #include "tasks/WinTaskViewer.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
 
 namespace {
 
@@ -20,13 +19,17 @@ const QString kSender = QStringLiteral("TaskMng");
 constexpr int64_t kViewerDelayMicros = 2'000'000;
 constexpr int kScreenMargin = 10;
 
-// Bottom right of the primary screen's free area, so that a panel does not hide the window.
+// Bottom right of the primary screen's free area, so that a panel does not hide the window, with
+// its frame (as far as it is known yet) inside that area. Set as the window's own area: a move()
+// before the first show would put the frame's corner there, and the window's bottom below the
+// area by the title bar's height.
 void PlaceAtBottomRight(QWidget& window) {
-  const QScreen* screen = QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect area = screen->availableGeometry();
-  window.move(area.x() + area.width() - window.width() - kScreenMargin,
-              area.y() + area.height() - window.height() - kScreenMargin);
+  const QRect area = ScreenInfo::Current()->PrimaryAvailable();
+  if (area.isEmpty()) return;
+  const QMargins frame = ScreenInfo::FrameMargins(window);
+  QRect place(QPoint(), window.size().grownBy(frame));
+  place.moveBottomRight(area.bottomRight() - QPoint(kScreenMargin, kScreenMargin));
+  window.setGeometry(place.marginsRemoved(frame));
 }
 
 // Every manager alive, for ShutdownAll: added by the constructor, removed first thing by the

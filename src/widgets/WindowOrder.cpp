@@ -1,5 +1,6 @@
 #include "widgets/WindowOrder.h"
 
+#include "core/ErrMng.h"
 #include "core/ScreenInfo.h"
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QMargins>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -18,25 +20,124 @@ std::vector<QPointer<QWidget>>& Order() {
   return order;
 }
 
+// KeepOnScreen, for a window the window system has just placed (placedBySystem) or not.
+void Fit(QWidget* window, bool placedBySystem);
+
+// Set on a modal window that was put on top only to come above the floating windows.
+constexpr char kLiftedProperty[] = "orvelLiftedAboveFloating";
+// Set on a window whose place the program changed before it was on the screen, until checked.
+constexpr char kCheckDueProperty[] = "orvelPlaceCheckDue";
+// The size the program last gave a shown window, and whether the window manager has placed it
+// since it was shown.
+constexpr char kAskedSizeProperty[] = "orvelAskedSize";
+constexpr char kPlacedBySystemProperty[] = "orvelPlacedBySystem";
+
+// An always-on-top window that is no modal window itself (the information window, a progress
+// window).
+bool FloatsOnTop(const QWidget* widget) {
+  const Qt::WindowType type = widget->windowType();
+  return widget->isWindow() && widget->isVisible() && !widget->isModal() &&
+         (widget->windowFlags() & Qt::WindowStaysOnTopHint) && type != Qt::Popup && type != Qt::ToolTip &&
+         type != Qt::SplashScreen;
+}
+
+// Changes the always-on-top hint of a window without re-creating it (QWidget::setWindowFlags
+// would hide a shown window and make it anew).
+void SetOnTop(QWidget* window, bool onTop) {
+  Qt::WindowFlags flags = window->windowFlags();
+  flags.setFlag(Qt::WindowStaysOnTopHint, onTop);
+  if (flags == window->windowFlags()) return;
+  window->overrideWindowFlags(flags);
+  if (QWindow* handle = window->windowHandle()) handle->setFlags(flags);
+}
+
+// A modal window comes above the program's always-on-top windows, which would otherwise cover it
+// and its buttons: while one of them shows, every shown modal window is on top too.
+void LiftModalWindows() {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  if (std::none_of(windows.begin(), windows.end(), FloatsOnTop)) return;
+  for (QWidget* window : windows) {
+    if (!window->isVisible() || !window->isModal() || (window->windowFlags() & Qt::WindowStaysOnTopHint)) continue;
+    SetOnTop(window, true);
+    window->setProperty(kLiftedProperty, true);
+    window->raise();
+  }
+}
+
+// Hidden, a lifted modal window gives the hint back: shown again it is lifted again if need be.
+void LowerModalWindow(QWidget* window) {
+  if (!window->property(kLiftedProperty).toBool()) return;
+  window->setProperty(kLiftedProperty, QVariant());
+  SetOnTop(window, false);
+}
+
 class Watcher : public QObject {
  public:
   using QObject::QObject;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
       case QEvent::Show:
         // Sent before the window is mapped: the place set here is the one it opens at.
-        if (watched->isWidgetType()) WindowOrder::KeepOnScreen(static_cast<QWidget*>(watched));
-        [[fallthrough]];
+        WindowOrder::KeepOnScreen(widget);
+        if (widget->isWindow()) {
+          widget->setProperty(kAskedSizeProperty, widget->size());
+          LiftModalWindows();
+        }
+        WindowOrder::BringToFront(widget);
+        break;
+      case QEvent::Hide:
+        if (widget->isWindow()) {
+          widget->setProperty(kPlacedBySystemProperty, QVariant());
+          LowerModalWindow(widget);
+        }
+        break;
+      case QEvent::Move:
+      case QEvent::Resize:
+        if (widget->isWindow() && widget->isVisible()) Placed(widget, event->spontaneous());
+        break;
       case QEvent::WindowActivate:
       case QEvent::ZOrderChange:
-        if (watched->isWidgetType()) WindowOrder::BringToFront(static_cast<QWidget*>(watched));
+        WindowOrder::BringToFront(widget);
         break;
       default:
         break;
     }
     return false;
+  }
+
+ private:
+  // A shown window's first place: the program's moves and sizes before it is on the screen, and
+  // the first place the window manager gives it at the size the program asked for (one reported
+  // with an earlier size is stale: the newer size is still on its way). Later ones are the user's.
+  void Placed(QWidget* window, bool bySystem) {
+    if (window->property(kPlacedBySystemProperty).toBool()) return;
+    if (bySystem) {
+      if (ScreenInfo::FrameMargins(*window).isNull() || window->size() != window->property(kAskedSizeProperty).toSize())
+        return;
+      window->setProperty(kPlacedBySystemProperty, true);
+      Fit(window, true);
+      return;
+    }
+    window->setProperty(kAskedSizeProperty, window->size());
+    if (window->testAttribute(Qt::WA_Mapped)) return;
+    // The program's steps are checked once they are all done: a move made for the size that
+    // follows it is no reason to push the window aside.
+    if (window->property(kCheckDueProperty).toBool()) return;
+    window->setProperty(kCheckDueProperty, true);
+    QMetaObject::invokeMethod(
+        this,
+        [window = QPointer<QWidget>(window)] {
+          ErrMng::Guarded([&window] {
+            if (!window) return;
+            window->setProperty(kCheckDueProperty, QVariant());
+            if (window->isVisible()) Fit(window, window->property(kPlacedBySystemProperty).toBool());
+          });
+        },
+        Qt::QueuedConnection);
   }
 };
 
@@ -88,50 +189,53 @@ std::vector<QWidget*> Ordered(bool withHidden) {
 // The frame around a window's geometry: its own once it was shown with one, else that of another
 // shown window with a title bar (the window manager frames them alike), else none.
 QMargins FrameMargins(const QWidget* window) {
-  const auto margins = [](const QWidget* w) {
-    const QRect frame = w->frameGeometry(), inner = w->geometry();
-    return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                    frame.bottom() - inner.bottom());
-  };
   if (window->windowFlags() & Qt::FramelessWindowHint) return {};
-  if (window->frameGeometry() != window->geometry()) return margins(window);
+  const QMargins own = ScreenInfo::FrameMargins(*window);
+  if (!own.isNull()) return own;
   for (const QWidget* other : QApplication::topLevelWidgets()) {
     if (other == window || !other->isVisible() || !TakesPart(other) || (other->windowFlags() & Qt::FramelessWindowHint))
       continue;
-    if (other->frameGeometry() != other->geometry()) return margins(other);
+    const QMargins margins = ScreenInfo::FrameMargins(*other);
+    if (!margins.isNull()) return margins;
   }
   return {};
 }
 
 }  // namespace
 
-void KeepOnScreen(QWidget* window) {
-  if (!window) return;
-  // Floating tool windows with a title bar are windows the user works with; frameless ones (a
-  // slideshow's bar, a dragged tab) place themselves.
-  const bool floating = window->isWindow() && window->windowType() == Qt::Tool &&
-                        !(window->windowFlags() & Qt::FramelessWindowHint);
-  if (!(TakesPart(window) || floating) || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-    return;
-  const QMargins margins = FrameMargins(window);
-  const QRect frame = window->geometry().marginsAdded(margins);
-  const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
-  const QRect anchor = parent && parent->isVisible() ? parent->frameGeometry() : frame;
-  const QRect area = ScreenInfo::Current()->AvailableFor(anchor);
-  // Judged by the window's own area: a frame edge the platform draws just past the screen's edge
-  // (a window flush with it) is no reason to move it.
-  if (area.isEmpty() || area.contains(window->geometry())) return;
-  QRect fitted = ScreenInfo::FitInside(frame, area, window->minimumSize().grownBy(margins));
-  // Left to the window manager's placement, it is only made small enough.
-  if (!window->testAttribute(Qt::WA_Moved)) {
-    if (fitted.size() != frame.size()) window->resize(fitted.marginsRemoved(margins).size());
-    return;
-  }
-  window->setGeometry(fitted.marginsRemoved(margins));
-}
+void KeepOnScreen(QWidget* window) { Fit(window, false); }
 
 std::vector<QWidget*> FrontToBack() { return Ordered(false); }
 
 std::vector<QWidget*> FrontToBackAll() { return Ordered(true); }
 
 }  // namespace WindowOrder
+
+namespace {
+
+void Fit(QWidget* window, bool placedBySystem) {
+  if (!window) return;
+  // Floating tool windows with a title bar are windows the user works with; frameless ones (a
+  // slideshow's bar, a dragged tab) place themselves.
+  const bool floating = window->isWindow() && window->windowType() == Qt::Tool &&
+                        !(window->windowFlags() & Qt::FramelessWindowHint);
+  if (!(WindowOrder::TakesPart(window) || floating) || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    return;
+  const QMargins margins = WindowOrder::FrameMargins(window);
+  const QRect frame = window->geometry().marginsAdded(margins);
+  const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+  const QRect anchor = parent && parent->isVisible() ? parent->frameGeometry() : frame;
+  const QRect area = ScreenInfo::Current()->AvailableFor(anchor);
+  // The whole frame, title bar included, is what must be seen.
+  if (area.isEmpty() || area.contains(frame)) return;
+  QRect fitted = ScreenInfo::FitInside(frame, area, window->minimumSize().grownBy(margins));
+  // A window the program never placed has no place of its own until the window system gives it
+  // one: till then it is only made small enough.
+  if (!window->testAttribute(Qt::WA_Moved) && !placedBySystem) {
+    if (fitted.size() != frame.size()) window->resize(fitted.marginsRemoved(margins).size());
+    return;
+  }
+  window->setGeometry(fitted.marginsRemoved(margins));
+}
+
+}  // namespace

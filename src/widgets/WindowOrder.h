@@ -5,8 +5,12 @@
 // part: tool windows, popups, tooltips and splash screens (floating helpers such as a dragged
 // tab) never do, so they are never "the front window".
 //
-// The same watcher keeps every window it sees shown wholly on the screen (KeepOnScreen), so that
-// one rule places them all, wherever their place came from.
+// The same watcher keeps every window it sees wholly on the screen (KeepOnScreen), so that one
+// rule places them all, wherever their place came from: as it is shown, as the program moves or
+// sizes it before it is on the screen (once those steps are done), and where the window manager
+// first puts it. It also keeps modal windows above the program's always-on-top windows (the
+// information window, a progress window): while one of those shows, a shown modal window is put
+// on top too, and given its hint back once hidden.
 //
 // Qt sends the same event for raise() and lower(); the program never lowers a top-level window,
 // so the watcher takes that event as a raise.
@@ -39,13 +43,14 @@ std::vector<QWidget*> FrontToBackAll();
 // Whether the widget is a top-level window of an ordinary kind (window, dialog, sheet).
 bool TakesPart(const QWidget* widget);
 
-// When the window's area reaches outside the available area (ScreenInfo) of the screen that holds
-// its parent window (its own screen when it has no shown parent), moves it, and shrinks it where
-// it is larger (never below its minimum size), so that its frame lies wholly inside that area. A
-// window the program never placed is left where the window manager puts it and only shrunk.
-// Floating tool windows with a title bar are kept on the screen too; nothing for any other window
-// that does not take part, or for a maximised or full-screen one. Before a window was first shown
-// its frame is taken as its geometry grown by the frame of another shown window with a title bar.
+// When the window's frame (title bar and borders included) reaches outside the available area
+// (ScreenInfo) of the screen that holds its parent window (its own screen when it has no shown
+// parent), moves it, and shrinks it where it is larger (never below its minimum size), so that
+// its frame lies wholly inside that area. A window the program never placed is only shrunk: its
+// place is the window manager's, which the watcher checks once it is given. Floating tool
+// windows with a title bar are kept on the screen too; nothing for any other window that does not
+// take part, or for a maximised or full-screen one. Before a window was first shown its frame is
+// taken as its geometry grown by the frame of another shown window with a title bar.
 void KeepOnScreen(QWidget* window);
 
 }  // namespace WindowOrder

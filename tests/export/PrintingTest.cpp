@@ -29,6 +29,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageLayout>
@@ -44,6 +45,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -473,6 +475,37 @@ TEST_F(LayoutWindowTest, GoneFilesAndACancelledPrintDialog) {
   window->PushButton1()->click();
   Settle();
   EXPECT_FALSE(window_);
+}
+
+// Escape cancels as キャンセル does, as in every other dialog; Return prints, as OK does.
+TEST_F(LayoutWindowTest, EscapeAndCancelCloseWithoutPrintingReturnAndOKPrint) {
+  const auto key = [](QWidget& w, int k) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &press);
+  };
+  struct Way {
+    const char* name;
+    bool prints;
+    std::function<void(WinOrvelPrinting&)> leave;
+  };
+  const Way ways[] = {
+      {"Escape", false, [&](WinOrvelPrinting& w) { key(w, Qt::Key_Escape); }},
+      {"キャンセル", false, [](WinOrvelPrinting& w) { w.PushButton2()->click(); }},
+      {"Return", true, [&](WinOrvelPrinting& w) { key(w, Qt::Key_Return); }},
+      {"OK", true, [](WinOrvelPrinting& w) { w.PushButton1()->click(); }},
+  };
+  PrintToPdf();
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    fs::remove(Pdf());
+    WinOrvelPrinting* window = Open(Pictures(1));
+    ASSERT_TRUE(window);
+    window->show();
+    way.leave(*window);
+    Settle();
+    EXPECT_EQ(fs::exists(Pdf()), way.prints);
+    EXPECT_FALSE(window_);  // closed and deleted
+  }
 }
 
 // ---- the service

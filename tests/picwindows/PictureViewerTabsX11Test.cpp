@@ -32,11 +32,13 @@ class PictureViewerTabsX11 : public ViewerDialogFixture {
         dragging->close();
   }
 
-  // A viewer with the files as tabs, its window's content at (left, 60).
+  // A viewer with the files as tabs, its window's content at (left, 60), narrow enough that two
+  // side by side lie on the screen (a window is kept on it).
   std::shared_ptr<PictureViewerInterface> Viewer(std::initializer_list<const char*> names, int left) {
     const std::shared_ptr<PictureViewerInterface> viewer = ViewerDialogFixture::Viewer(names);
     viewer->Status()->ContainerLeft = left;
     viewer->Status()->ContainerTop = 60;
+    viewer->Status()->SetContainerWidth(560);
     viewer->Redraw(true);
     WinPictureViewer* window = Window(viewer);
     EXPECT_TRUE(TestSupport::PumpUntil([&] { return window->windowHandle()->isExposed() && window->x() == left; }));

@@ -2,6 +2,7 @@
 
 #include "ThemeFixture.h"
 
+#include "core/ScreenInfo.h"
 #include "files/ThumbnailMaker.h"
 #include "picwindows/PictureViewerTabBar.h"
 #include "picwindows/PictureViewerTabItem.h"
@@ -149,6 +150,8 @@ TEST_F(WinPictureViewerTest, SizeRequestsOpenTheSelectionDialogOnTheirField) {
 }
 
 TEST_F(WinPictureViewerTest, TheUserFrameIsWrittenAndTheAppliedOneIsNot) {
+  // Room for the frames below: a window is kept on the screen.
+  ScopedFakeScreens screens({QRect(0, 0, 1600, 1000)});
   const auto viewer = Viewer();
   WinPictureViewer* window = Window(viewer);
   int redraws = 0;
@@ -185,6 +188,21 @@ TEST_F(WinPictureViewerTest, TheUserFrameIsWrittenAndTheAppliedOneIsNot) {
   viewer->Redraw();
   EXPECT_EQ(window->width(), 64);
   EXPECT_EQ(status->ContainerWidth(), 40);
+}
+
+// The state keeps the window's own area (as RecordFrame reads it): applied, the area goes there,
+// not the frame, which would put the window lower by its title bar each time.
+TEST_F(WinPictureViewerTest, AStoredPlaceIsWhereTheWindowsOwnAreaGoes) {
+  ScopedFakeScreens screens({QRect(0, 0, 1600, 1000)});
+  const auto viewer = Viewer();
+  WinPictureViewer* window = Window(viewer);
+  const auto status = viewer->Status();
+  status->ContainerLeft = 300;
+  status->ContainerTop = 200;
+  viewer->Redraw();
+  EXPECT_EQ(window->geometry().topLeft(), QPoint(300, 200));
+  EXPECT_EQ(status->ContainerLeft, 300);
+  EXPECT_EQ(status->ContainerTop, 200);
 }
 
 TEST_F(WinPictureViewerTest, TheTabBarMirrorsTheTable) {

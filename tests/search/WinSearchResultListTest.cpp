@@ -4,6 +4,7 @@
 #include "core/CallbackTarget.h"
 #include "core/Clock.h"
 #include "core/MivoCallback.h"
+#include "core/ScreenInfo.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolderMng.h"
 #include "files/SpFolders.h"
@@ -99,6 +100,26 @@ TEST_F(WinSearchResultListTest, GroupsRowsWithLabelsAndSizesTheWindow) {
   popup_->UpdateList();
   EXPECT_EQ(popup_->List()->topLevelItemCount(), 30);
   EXPECT_EQ(popup_->height(), 360);
+}
+
+// Under a field at the screen's right edge the list ran past it, its names cut: it stays on the
+// field's screen, also as its rows change, and opens above a field near the bottom.
+TEST_F(WinSearchResultListTest, StaysOnTheScreenOfItsFieldAsItsRowsChange) {
+  const QRect screen(0, 24, 1600, 976);
+  ScopedFakeScreens screens({screen});
+  QWidget field;
+  field.setGeometry(1440, 100, 150, 22);
+  const QPoint corner(1440, 122);  // the field's bottom-left corner
+  popup_->ShowAt(corner.x(), corner.y(), &field);
+  EXPECT_EQ(popup_->geometry().topRight(), QPoint(screen.right(), corner.y()));
+  popup_->OFCrDir = Items("img001", 20);
+  popup_->UpdateList();
+  EXPECT_EQ(popup_->geometry(), QRect(QPoint(screen.right() - 284, corner.y()), QSize(285, 360)));
+
+  // Near the bottom: no room below for twenty rows, so above the field.
+  field.setGeometry(40, 850, 150, 22);
+  popup_->ShowAt(40, 872, &field);
+  EXPECT_EQ(popup_->geometry(), QRect(QPoint(40, 850 - 360), QSize(285, 360)));
 }
 
 TEST_F(WinSearchResultListTest, VanishedFirstItemPassesItsLabelOn) {

@@ -68,12 +68,15 @@ TEST_F(ControllerTest, InitParksTheBarHiddenAndAMovingPointerSlidesItInDecelerat
   ASSERT_NE(hidden, shown);
   EXPECT_EQ(bar->geometry().topLeft(), bar->PosOnInvisible());
   EXPECT_FALSE(bar->IsAppeared());
+  // Hidden is not drawn at all: below the screen's edge, a window manager keeps an edge in sight.
+  EXPECT_FALSE(bar->isVisible());
   EXPECT_TRUE(bar->TimerVisibleChecker()->isActive());
   EXPECT_EQ(bar->TimerVisibleChecker()->interval(), 250);
 
   input_->MoveTo(10, 10);
   bar->CheckVisibility();
   EXPECT_TRUE(bar->IsAppeared());
+  EXPECT_TRUE(bar->isVisible());
   EXPECT_EQ(bar->TwCont()->Period(), 50);
   Wait(250);
   Tick(bar);
@@ -110,9 +113,11 @@ TEST_F(ControllerTest, AStillPointerSlidesTheBarOutAcceleratingAtTheFirstCheckAf
   Wait(250);
   Tick(bar);
   EXPECT_EQ(Top(bar), shown + (hidden - shown) / 4);
+  EXPECT_TRUE(bar->isVisible());  // still sliding
   Wait(250);
   Tick(bar);
   EXPECT_EQ(Top(bar), hidden);
+  EXPECT_FALSE(bar->isVisible());
 
   // Hidden and still: another check changes nothing; a 1-pixel move brings it in again.
   bar->CheckVisibility();
@@ -120,6 +125,7 @@ TEST_F(ControllerTest, AStillPointerSlidesTheBarOutAcceleratingAtTheFirstCheckAf
   input_->MoveTo(11, 11);
   bar->CheckVisibility();
   EXPECT_TRUE(bar->IsAppeared());
+  EXPECT_TRUE(bar->isVisible());
 }
 
 TEST_F(ControllerTest, APointerOverTheBarEdgesIncludedMovesNothing) {

@@ -1,12 +1,11 @@
 #include "TaskMngTestSupport.h"
 #include "core/Clock.h"
+#include "core/ScreenInfo.h"
 #include "messages/MC.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <gtest/gtest.h>
 
 namespace {
@@ -214,6 +213,9 @@ TEST_F(TaskViewerOfManager, NeverOpensForAManagerThatDoesNotShowIt) {
 
 TEST_F(TaskViewerOfManager, OpensMoreThanTwoSecondsAfterTheFirstPostAtTheBottomRightAndClosesWhenIdle) {
   LogCapture log;
+  // A 1600 x 1000 screen with a panel on top.
+  const QRect area(0, 24, 1600, 976);
+  ScopedFakeScreens screens({area});
   Post(true);
   const QString id = QString::number(manager_->ThreadID);
   clock_->Advance(2'000'000);
@@ -228,9 +230,13 @@ TEST_F(TaskViewerOfManager, OpensMoreThanTwoSecondsAfterTheFirstPostAtTheBottomR
   EXPECT_TRUE(window->IsShown());
   EXPECT_EQ(window->STTaskName(0)->text(), QStringLiteral("Busy"));
   EXPECT_EQ(window->STWait()->text(), QStringLiteral("処理待ち：1項目"));
-  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-  EXPECT_EQ(window->x(), area.x() + area.width() - window->width() - 10);
-  EXPECT_EQ(window->y(), area.y() + area.height() - window->height() - 10);
+  // The whole frame, title bar included, on the screen at its bottom right; 10 pixels in once
+  // the frame is known.
+  EXPECT_TRUE(area.contains(window->frameGeometry()));
+  EXPECT_LE(area.right() - window->frameGeometry().right(), 10);
+  EXPECT_LE(area.bottom() - window->frameGeometry().bottom(), 10);
+  manager_->Update();
+  EXPECT_EQ(window->frameGeometry().bottomRight(), area.bottomRight() - QPoint(10, 10));
 
   gate_->Open();
   ASSERT_TRUE(WaitUntil([&] { return !manager_->IsRunning(); }));

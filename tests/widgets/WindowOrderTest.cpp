@@ -2,16 +2,22 @@
 #include "widgets/WindowOrder.h"
 
 #include "core/ScreenInfo.h"
+#include "support/TestSupport.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <functional>
+#include <memory>
+#include <optional>
 
 namespace {
+
+using TestSupport::PumpUntil;
 
 // The windows among `mine`, in the order FrontToBack lists them.
 std::vector<QWidget*> OrderOf(std::initializer_list<QWidget*> mine) {
@@ -87,6 +93,9 @@ TEST(WindowOrderTest, EveryWindowOpensWhollyOnTheScreenThatHoldsItsParent) {
     QRect area;  // the screen it must lie on
     Where where;
     Qt::WindowFlags flags = {};  // none: a window, or a dialog of its parent
+    // Where the window manager puts the window's own area as it maps it (none: where it was set).
+    std::optional<QPoint> managerPlaces = {};
+    QSize grownTo = {};  // the program's size for it just after showing it (none: it keeps its size)
   };
   const Case cases[] = {
       {"inside already", QRect(100, 100, 500, 400), {}, nullptr, {}, primary, unchanged},
@@ -110,6 +119,20 @@ TEST(WindowOrderTest, EveryWindowOpensWhollyOnTheScreenThatHoldsItsParent) {
        Qt::Tool | Qt::FramelessWindowHint},
       {"never placed, too tall", {}, QSize(500, 1300), nullptr, {}, primary,
        [&](const QRect& f, const QRect&) { return f.height() == primary.height(); }},
+      // A first run, nothing stored. The folder window is shown at the size its controls were
+      // laid out in and takes its first frame at once; the window manager places it low.
+      {"first folder window, grown as it opens", {}, QSize(573, 493), nullptr, {}, primary,
+       [&](const QRect& f, const QRect& p) { return f.size() - p.size() == QSize(1120 - 573, 823 - 493); }, {},
+       QPoint(480, 192), QSize(1120, 823)},
+      // The first picture viewer opens at its size; the window manager puts it in a corner with
+      // its bottom past the screen's.
+      {"first picture viewer, placed low by the window manager", {}, QSize(720, 603), nullptr, {}, primary,
+       [&](const QRect& f, const QRect& p) { return f.bottom() == primary.bottom() && f.size() == p.size(); }, {},
+       QPoint(880, 412)},
+      // The progress window in the screen's corner: its own area fits, its frame does not.
+      {"progress window, its frame past the bottom", QRect(1226, 999 - 144 + 1, 364, 144), {}, nullptr, {}, primary,
+       [&](const QRect& f, const QRect& p) { return f.bottom() == primary.bottom() && f.size() == p.size(); },
+       Qt::Tool | Qt::WindowTitleHint},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -127,10 +150,84 @@ TEST(WindowOrderTest, EveryWindowOpensWhollyOnTheScreenThatHoldsItsParent) {
                            outer.bottom() - inner.bottom());
     const QRect placed = (kind & Qt::FramelessWindowHint) ? window.geometry() : window.geometry().marginsAdded(frameOf);
     window.show();
+    if (c.grownTo.isValid()) window.resize(c.grownTo);
+    if (c.managerPlaces) {
+      // The window system reports the place before the window is mapped.
+      window.windowHandle()->setPosition(*c.managerPlaces);
+      ASSERT_TRUE(PumpUntil([&] { return window.testAttribute(Qt::WA_Mapped); }));
+    }
     const QRect frame = window.frameGeometry();
     // A window never placed is where the window manager puts it.
-    if (!c.placed.isEmpty()) EXPECT_TRUE(c.area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    if (!c.placed.isEmpty() || c.managerPlaces) {
+      EXPECT_TRUE(c.area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    }
     EXPECT_TRUE(c.where(frame, placed)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+  }
+}
+
+// The window manager may first report a window at the size it had before the program grew it;
+// fitting that report would ask for the old size again. Only a report at the size asked for is
+// the window's first place.
+TEST(WindowOrderTest, AReportOfAnEarlierSizeIsNotTheFirstPlace) {
+  WindowOrder::Install();
+  const QRect primary(0, 24, 1600, 976);
+  ScopedFakeScreens screens({primary});
+  QWidget window;
+  window.resize(573, 493);
+  window.show();
+  window.resize(1120, 823);
+  const QRect stale(QPoint(480, 600), QSize(573, 493));  // its frame past the bottom
+  window.windowHandle()->setGeometry(stale);
+  ASSERT_TRUE(PumpUntil([&] { return window.geometry() == stale; }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(window.geometry(), stale);
+
+  window.windowHandle()->setGeometry(QRect(stale.topLeft(), QSize(1120, 823)));
+  ASSERT_TRUE(PumpUntil([&] { return window.size() == QSize(1120, 823) && primary.contains(window.frameGeometry()); }));
+}
+
+// An always-on-top window (the information window, a progress window) covered modal dialogs and
+// their buttons: a modal window is put on top too while one shows, and given its hint back once
+// hidden.
+TEST(WindowOrderTest, AModalWindowComesAboveTheAlwaysOnTopWindows) {
+  WindowOrder::Install();
+  const auto onTop = [](const QWidget& w) {
+    return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint) && w.windowHandle() &&
+           w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+  };
+  struct Case {
+    const char* what;
+    Qt::WindowModality modality;
+    bool floating;        // an always-on-top window shows
+    bool floatingFirst;   // it shows before the modal window (else while the modal window shows)
+    bool expectOnTop;
+  };
+  const Case cases[] = {
+      {"application-modal dialog over the information window", Qt::ApplicationModal, true, true, true},
+      {"sheet over the information window", Qt::WindowModal, true, true, true},
+      {"progress window shown while a dialog is open", Qt::ApplicationModal, true, false, true},
+      {"no always-on-top window", Qt::ApplicationModal, false, true, false},
+      {"a window that is not modal", Qt::NonModal, true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget main;
+    main.show();
+    QWidget floating(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint);
+    floating.setAttribute(Qt::WA_ShowWithoutActivating);
+    QDialog dialog(&main);
+    dialog.setWindowModality(c.modality);
+    if (c.floating && c.floatingFirst) floating.show();
+    dialog.show();
+    if (c.floating && !c.floatingFirst) floating.show();
+    EXPECT_EQ(onTop(dialog), c.expectOnTop);
+    // Hidden, it is an ordinary dialog again: shown with no such window, it is not on top.
+    dialog.hide();
+    floating.hide();
+    EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    dialog.show();
+    EXPECT_FALSE(onTop(dialog));
+    dialog.hide();
   }
 }
 
