@@ -18,6 +18,13 @@ extern "C" const char* __lsan_default_options() { return "suppressions=" ORVEL_L
 // which test's code ran into it.
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; }
 #endif
+#ifdef ORVEL_TSAN_SUPPRESSIONS
+// The thread sanitizer build: races inside system libraries are listed in the tree; a report
+// fails the test binary at its exit (TSAN_OPTIONS given by the caller is read after this).
+extern "C" const char* __tsan_default_options() {
+  return "suppressions=" ORVEL_TSAN_SUPPRESSIONS " second_deadlock_stack=1";
+}
+#endif
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
