@@ -73,9 +73,9 @@ bool ConvertAll(const QString& format, int quality, int64_t limit) {
   exporter->IsLimitMaxSizePx = limit > 0;
   auto job = MakeTask<TExchangeImgFormat>(list, exporter, scene.jobOut, exporter->DefaultExtension());
   job->Run(Variant());
-  // A skipped file leaves the code at 0: the copies are counted.
+  // Every copy written, none skipped.
   const auto written = std::distance(fs::directory_iterator(scene.jobOut), fs::directory_iterator());
-  return job->ErrorCode() == 0 && job->Skipped().empty() && written == std::ptrdiff_t(scene.files.size());
+  return job->Outcome().IsDone() && written == std::ptrdiff_t(scene.files.size());
 }
 
 // format: the exporter's; limit 0 for full size; yardstick: the vips run for the scene's files.

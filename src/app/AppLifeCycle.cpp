@@ -151,9 +151,9 @@ void QuitFromStartUp() {
 }
 
 void Uninstall() {
-  const bool keep = ModMessage::Msg_ShowMessage(MC::Msg_App_DeletePrefs(), MC::Msg_App_DeletePrefsDet(), MC::Cancel(),
-                                                MC::Execute(), ModMessage::kErrorIcon);
-  if (keep) return;
+  if (!ModMessage::Msg_ConfirmDestructive(MC::Msg_App_DeletePrefs(), MC::Msg_App_DeletePrefsDet(), MC::Execute(),
+                                          MC::Cancel(), ModMessage::kErrorIcon))
+    return;
   for (const std::filesystem::path& folder : PerUserDataFolders()) FileAction::MoveFilesToTrash({folder});
   // The program itself is removed by the package manager that installed it.
   ModMessage::Msg_ShowMessage(MC::Msg_App_DeletePrefs_FailDeleteApp(), QString(), MC::OK(), QString(), 2);
@@ -195,7 +195,7 @@ void RunCaughtStep(const QString& name) {
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("App.InitOrvel:") + name, e);
   } catch (...) {
-    ErrMng::LogError(QStringLiteral("App.InitOrvel:") + name, RuntimeException(QString()));
+    ErrMng::LogError(QStringLiteral("App.InitOrvel:") + name, ErrMng::ExceptionText(std::current_exception()));
   }
 }
 
@@ -238,7 +238,7 @@ void TidyAfterStartUp() {
   DamagedFile::TellUser();
   DamagedFile::TellAsTheyCome(true);
   try {
-    if (const int64_t swept = TempFolderItem::SweepStale(TempDir::Swap()); swept > 0)
+    if (const int64_t swept = TempFolderItem::SweepStaleSwapFiles(); swept > 0)
       LogStartUp(QStringLiteral("Removed stale swap files: ") + QString::number(swept));
   } catch (const std::exception& e) {
     ErrMng::LogError(kAppSender, e);
@@ -253,15 +253,14 @@ void SaveOrvel() {
   LogQuit(QStringLiteral("各モジュールに設定保存を要求します"));
   // Each component saves on its own: one failing loses neither the later ones nor the file.
   std::exception_ptr firstFailure;
-  const auto note = [&firstFailure](const QString& name) {
-    const std::exception_ptr failure = std::current_exception();
+  const auto note = [&firstFailure](const QString& name, const std::exception_ptr& failure) {
     if (!firstFailure) firstFailure = failure;
     try {
       std::rethrow_exception(failure);
     } catch (const std::exception& e) {
       ErrMng::LogError(QStringLiteral("App.SaveOrvel:") + name, e);
     } catch (...) {
-      ErrMng::LogError(QStringLiteral("App.SaveOrvel:") + name, RuntimeException(QString()));
+      ErrMng::LogError(QStringLiteral("App.SaveOrvel:") + name, ErrMng::ExceptionText(std::current_exception()));
     }
   };
   for (const QString& name : AppStepSlots::SaveStepNames()) {
@@ -270,14 +269,14 @@ void SaveOrvel() {
     try {
       step();
     } catch (...) {
-      note(name);
+      note(name, std::current_exception());
     }
   }
   LogQuit(QStringLiteral("設定をファイルに保存します"));
   try {
     AppPref::SaveAppPref();
   } catch (...) {
-    note(QStringLiteral("SaveAppPref"));
+    note(QStringLiteral("SaveAppPref"), std::current_exception());
   }
   if (firstFailure) ErrMng::Error(firstFailure);
 }

@@ -193,6 +193,7 @@ void FolderViewerMng::InitFolderViewerMng() {
 
 void FolderViewerMng::SaveFolderViewerMng() {
   bool failed = false;
+  QString reason;
   {
     ViewerListLock lock;
     try {
@@ -214,11 +215,12 @@ void FolderViewerMng::SaveFolderViewerMng() {
       AppPref::AppPref_SetDict(DefaultStatesKey(), DefaultViewerStates());
     } catch (...) {
       failed = true;
+      reason = ErrMng::ExceptionText(std::current_exception());
     }
   }
   // The alert waits for the user: not while other threads may wait for the list.
   if (failed)
-    ErrMng::Error(QStringLiteral("ViewerMng_ERROR@Terminate"));
+    ErrMng::Error(QStringLiteral("ViewerMng_ERROR@Terminate: ") + reason);
 }
 
 void FolderViewerMng::TerminateFolderViewerMng() {

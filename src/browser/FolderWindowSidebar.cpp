@@ -158,11 +158,11 @@ void FolderWindowSidebar::MUpdateSidebar(const std::shared_ptr<ViewerWindowStatu
     preview->UpdateFolder();
   else
     preview->SetFolder(folder);
-  // A file rewritten in place stays the same item: its new modification time asks for its
-  // new picture.
-  const double stamp = focus ? focus->GetLastUpdateTime() : 0;
-  if (preview->GetTarget() != focus || force || stamp != previewStamp_) {
-    previewStamp_ = stamp;
+  // A file rewritten in place stays the same item: a change its item found asks for its new
+  // picture.
+  const uint64_t changes = focus ? focus->Changes() : 0;
+  if (preview->GetTarget() != focus || force || changes != previewChanges_) {
+    previewChanges_ = changes;
     preview->SetFile(focus);
   }
 }
@@ -215,15 +215,18 @@ void FolderWindowSidebar::MDirList_DropObject(const QMimeData* item, int64_t row
   if (dest.empty() || !std::filesystem::is_directory(dest, error)) return;
   // Nothing of ours to move: no failure to report either.
   if (files.empty()) return;
+  QString reason;
   try {
     const bool copy = InputState::Current()->KeyboardModifiers().testFlag(Qt::ControlModifier);
     // Copies into the folder they already lie in get free names.
     const bool rename = copy && PathIdentity::Same(files.front().parent_path(), dest);
     if (CopyMoveExecutor::CopyMove(files, dest, copy, rename, true) == 0) return;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    reason = QStringLiteral(": ") + ErrMng::ExceptionText(e);
   }
   ErrMng::LogError(QStringLiteral("WinTabFolderView.MDirList.DropObject"),
-                   QStringLiteral("ファイルの移動に失敗しました(to=") + QFile::decodeName(dest.c_str()) + QStringLiteral(")"));
+                   QStringLiteral("ファイルの移動に失敗しました(to=") + QFile::decodeName(dest.c_str()) + QStringLiteral(")") +
+                       reason);
 }
 
 void FolderWindowSidebar::MPreviewS_FileChanged() {

@@ -95,6 +95,6 @@ class FolderWindowSidebar {
   QPointer<FolderViewerSep> sideSep_;
   // The width MSideSep's release gives back when it hides the sidebar.
   int64_t sidebarWidthAtPress_ = 0;
-  // The modification time the focus file had when the preview was last handed it.
-  double previewStamp_ = 0;
+  // The changes the focus file had seen when the preview was last handed it.
+  uint64_t previewChanges_ = 0;
 };

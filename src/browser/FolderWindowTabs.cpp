@@ -143,10 +143,10 @@ void FolderWindowTabs::MTabbar_DropObject(const QMimeData* data, int64_t, Qt::Dr
     folder = viewer->Folder();
     // The folder reads Ctrl itself (copy); a pickup registers, the Trash trashes.
     folder->MoveFInto(items);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("WinTabFolder.MDirList.DropObject"),
                      QStringLiteral("ファイルの移動に失敗しました(to=") + (folder ? folder->DisplayName() : QString()) +
-                         QStringLiteral(")"));
+                         QStringLiteral("): ") + ErrMng::ExceptionText(e));
   }
 }
 

@@ -1,5 +1,6 @@
 #include "browser/TSideBarFolderPreview.h"
 
+#include "core/ErrMng.h"
 #include "core/Graphics.h"
 #include "core/MPicMng.h"
 #include "fileops/OrvelFileViewSettings.h"
@@ -24,6 +25,7 @@ constexpr int kFolderIconSide = 32;
 TSideBarFolderPreview::TSideBarFolderPreview(std::shared_ptr<OrvelFolder> folder, SideFilePreview* view,
                                              std::shared_ptr<OrvelStyleGraphics> sg)
     : ParamOutput(folder ? view : nullptr) {
+  SetTelling(Telling::Quiet);  // a preview: its failure is the preview not shown
   if (!ParamOutput.IsSet()) return;
   valid_ = true;
   ParamOF = std::move(folder);
@@ -82,9 +84,9 @@ Variant TSideBarFolderPreview::RunTask(const Variant&) {
     ParamOutput.Deliver(picture);
     SetProgress(100);
   } catch (...) {
+    ErrMng::LogError(QStringLiteral("TSideBarFolderPreview"), ErrMng::ExceptionText(std::current_exception()));
     ParamOutput.Release();
-    SetErrorCode(kFailed);
-    SetHasError(true);
+    SetOutcome(TaskOutcome::Failed(std::current_exception()));
   }
   return {};
 }

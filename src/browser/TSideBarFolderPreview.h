@@ -6,7 +6,7 @@
 //
 // Made on the main thread (it reads the view's size there), run once on a worker, where the
 // folder is listed when it was not yet and missing cell previews are made. Any failure ends
-// the task with error code 10000 and delivers nothing.
+// the task Failed with its reason and delivers nothing.
 #include "browser/SideBarPreviewOutput.h"
 #include "core/Coordinates.h"
 #include "tasks/Task.h"
@@ -19,7 +19,6 @@ class SideFilePreview;
 
 class TSideBarFolderPreview : public Task {
  public:
-  static constexpr int kFailed = 10000;
   // A cell's side and the distance from one cell to the next, in points.
   static constexpr int64_t kCellSide = 80;
   static constexpr int64_t kCellStride = 90;

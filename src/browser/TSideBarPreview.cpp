@@ -14,6 +14,7 @@
 TSideBarPreview::TSideBarPreview(const std::filesystem::path& item, SideFilePreview* view,
                                  std::shared_ptr<OrvelStyleGraphics> sg)
     : Param_Output(BasicFileInfo::IsFolderItemExist(item) ? view : nullptr) {
+  SetTelling(Telling::Quiet);  // a preview: its failure is the preview not shown
   if (!Param_Output.IsSet()) return;
   valid_ = true;
   Param_F = item;
@@ -30,8 +31,6 @@ Variant TSideBarPreview::RunTask(const Variant&) {
   SetTaskInfo(MC::FillMsg(MC::Msg_Doing_r(), MC::Act_LoadPreview()));
   if (Param_F.empty() || !BasicFileInfo::IsFolderItemExist(Param_F) || !Param_Output.IsSet()) {
     ReqCancel();
-    SetErrorCode(kVanished);
-    SetHasError(true);
     return {};
   }
   const int64_t w = Param_Output.PixelWidth(), h = Param_Output.PixelHeight();

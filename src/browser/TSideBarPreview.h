@@ -3,7 +3,7 @@
 // the file's thumbnail fitted and centred (never enlarged), handed to the view's SetImg.
 //
 // Made on the main thread (it reads the view's size there), run once on a worker. A file that
-// has vanished by then cancels the task with error code 4 and delivers nothing. Without a
+// has vanished by then cancels the task and delivers nothing. Without a
 // thumbnail, or for a file that is no picture while FolderViewerMng::ShouldSkipViewNonImgThumb
 // is on, the picture is the plain background.
 #include "browser/SideBarPreviewOutput.h"
@@ -17,8 +17,6 @@ class SideFilePreview;
 
 class TSideBarPreview : public Task {
  public:
-  static constexpr int kVanished = 4;
-
   // Takes nothing, not even a name, unless the item exists and a view is given. Use MakeTask.
   TSideBarPreview(const std::filesystem::path& item, SideFilePreview* view, std::shared_ptr<OrvelStyleGraphics> sg);
 

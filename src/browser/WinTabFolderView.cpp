@@ -34,7 +34,6 @@
 #include "viewer/ItemStatusStack.h"
 #include "viewer/ItemStatusTable.h"
 #include "viewer/ViewerContentsUpdater.h"
-#include "viewer/ViewerServices.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
@@ -309,8 +308,9 @@ void WinTabFolderView::MBeforeUpdateWindow(const std::shared_ptr<ViewerWindowSta
     const QString path = QFile::decodeName(folder->FolderItem().c_str());
     try {
       setWindowFilePath(path);
-    } catch (const std::exception&) {
-      ErrMng::LogError(QStringLiteral("ViewerBaseWindow"), QStringLiteral("Fail to NSWindow.setRepresentedURL : f=") + path);
+    } catch (const std::exception& e) {
+      ErrMng::LogError(QStringLiteral("ViewerBaseWindow"), QStringLiteral("Fail to NSWindow.setRepresentedURL : f=") +
+                                                               path + QStringLiteral(": ") + ErrMng::ExceptionText(e));
     }
   }
 
@@ -387,8 +387,8 @@ void WinTabFolderView::MUpdatePanel(const std::shared_ptr<ViewerStatus>& current
 }
 
 void WinTabFolderView::MUpdateFInfo(const std::shared_ptr<ViewerStatus>& current, const std::shared_ptr<OrvelFile>& focus) {
-  const std::shared_ptr<OrvelFile> target = focus ? focus : std::static_pointer_cast<OrvelFile>(current->Folder);
-  if (FileInfoService::FInfoViewer_GetTarget() != target) FileInfoService::FInfoViewer_SetTarget(target);
+  infoFile_ = focus ? focus : std::static_pointer_cast<OrvelFile>(current->Folder);
+  InfoTargetIF::Offer(this, infoFile_);
 }
 
 void WinTabFolderView::TimerContInitChecker_Action() {

@@ -14,6 +14,7 @@
 // content area (below the menu bar) is the size the viewer's state holds. Main thread only; the
 // window is deleted when it closes.
 #include "browser/FolderViewerTabBar.h"
+#include "viewer/InfoTargetIF.h"
 #include "viewer/ViewerBaseWindow.h"
 
 #include "browser/FolderViewerSep.h"  // callers of MSideSep()/MSidebarSepV() use it as a widget
@@ -47,12 +48,15 @@ class SideFilePreview;
 class SmoothSlider;
 class ViewerStatus;
 
-class WinTabFolderView : public ViewerBaseWindow {
+class WinTabFolderView : public ViewerBaseWindow, public InfoTargetIF {
   Q_OBJECT
 
  public:
   explicit WinTabFolderView(QWidget* parent = nullptr);
   ~WinTabFolderView() override;
+
+  // What the last status pass pointed the file information at; null before the first pass.
+  std::shared_ptr<OrvelFile> FileForInfo() override { return infoFile_; }
 
   // The three parts.
   FolderWindowTabs& Tabs() const { return *tabs_; }
@@ -139,7 +143,8 @@ class WinTabFolderView : public ViewerBaseWindow {
   // Hands the main panel its icon size, folder, first item and sort, and sets the scroll bar;
   // redraws the panel when any of these or its place changed.
   void MUpdatePanel(const std::shared_ptr<ViewerStatus>& current, bool panelChanged);
-  // Points the file information at the focus file, else at the folder shown.
+  // Points the file information at the focus file, else at the folder shown, while the window
+  // is in front (InfoTargetIF::Offer).
   void MUpdateFInfo(const std::shared_ptr<ViewerStatus>& current, const std::shared_ptr<OrvelFile>& focus);
   // Makes MToolbar, MTabbar, MSidebar and MScrollY visible.
   void ShowMember();
@@ -201,6 +206,7 @@ class WinTabFolderView : public ViewerBaseWindow {
   std::unique_ptr<FolderWindowStrip> strip_;
 
   ControlAnchors* anchors_ = nullptr;
+  std::shared_ptr<OrvelFile> infoFile_;
   // Wheel units not yet making a whole step (touchpads report fractions of a notch).
   int wheelRestY_ = 0;
 

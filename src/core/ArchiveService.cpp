@@ -33,8 +33,10 @@ std::shared_ptr<Object> NewObject(const QString& className, const std::vector<Va
   try {
     return info->factory();
   } catch (const TypeMismatchException&) {
+    // The class cannot be made from nothing: no object, as for a class not registered.
     return nullptr;
   } catch (const OutOfBoundsException&) {
+    // The same answer, from a factory that wanted an argument it was not given.
     return nullptr;
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("ArchiveService.NewObject"), e);

@@ -64,11 +64,22 @@ std::unique_ptr<QMessageBox> QtDialogService::MakeAlertBox(const AlertRequest& r
   SetIcon(*box, request.iconIndex);
 
   QPushButton* action = box->addButton(request.actionCaption, QMessageBox::AcceptRole);
-  if (!request.cancelCaption.isEmpty())
-    box->setEscapeButton(box->addButton(request.cancelCaption, QMessageBox::RejectRole));
+  QPushButton* cancel = nullptr;
+  if (!request.cancelCaption.isEmpty()) {
+    cancel = box->addButton(request.cancelCaption, QMessageBox::RejectRole);
+    box->setEscapeButton(cancel);
+  }
   if (!request.alternateCaption.isEmpty())
     box->addButton(request.alternateCaption, QMessageBox::DestructiveRole);
-  box->setDefaultButton(action);
+  box->setDefaultButton(request.destructive && cancel ? cancel : action);
+  if (!request.items.isEmpty()) {
+    // The box's own details pane: plain text of a fixed height that scrolls, shown at once.
+    box->setDetailedText(request.items.join(QLatin1Char('\n')));
+    for (QAbstractButton* button : box->buttons())
+      if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();
+    // The details button is a second button: Escape would otherwise close nothing.
+    if (request.cancelCaption.isEmpty()) box->setEscapeButton(action);
+  }
   return box;
 }
 

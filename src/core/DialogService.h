@@ -24,6 +24,12 @@ struct AlertRequest {
   QString alternateCaption;
   // One of ModMessage's AlertIcon values; any other value the application's icon.
   int64_t iconIndex = 0;
+  // Lines shown below the explanation in a box of their own that scrolls (files and reasons):
+  // however many, the alert keeps a size that fits the screen.
+  QStringList items;
+  // The action deletes, trashes or discards: the cancel button (when there is one) is the
+  // default, so that Return keeps things as they are.
+  bool destructive = false;
 };
 
 enum class AlertButton { Action, Cancel, Alternate };

@@ -67,6 +67,7 @@ void Syslog(int level, const std::exception_ptr& e) {
     WriteSyslog(level, Exceptions::Message(ex) + QStringLiteral("\rstacktrace:\r  ") +
                            frames.join(QStringLiteral("\r  ")));
   } catch (...) {
+    // Not a std::exception: it has neither message nor frames to write.
     WriteSyslog(level, QStringLiteral("\rstacktrace:\r  "));
   }
 }
@@ -88,6 +89,7 @@ QString ExceptionText(const std::exception_ptr& e) {
   } catch (const std::exception& ex) {
     return ExceptionText(ex);
   } catch (...) {
+    // Not a std::exception: its type is unknown and it has no message.
     return QStringLiteral("Exception:RuntimeException;");
   }
 }

@@ -17,12 +17,14 @@ namespace {
 // most two attempts per error instead of an endless loop. Main thread only.
 bool g_reportingAlertFailure = false;
 
-QString FailureText() {
+// The message of a caught exception.
+QString FailureText(const std::exception_ptr& caught) {
   try {
-    throw;
+    std::rethrow_exception(caught);
   } catch (const std::exception& e) {
     return Exceptions::Message(e);
   } catch (...) {
+    // Not a std::exception: it carries no text to report.
     return {};
   }
 }
@@ -42,7 +44,8 @@ void ReportAlertFailure(const QString& text) {
 // Shows the alert; on failure reports it as failurePrefix + its message and returns nullopt.
 std::optional<AlertButton> Show(const QString& message, const QString& explanation, const QString& actionCaption,
                                 const QString& cancelCaption, const QString& alternateCaption, int64_t iconIndex,
-                                const QString& failurePrefix) {
+                                const QString& failurePrefix, const QStringList& items = {},
+                                bool destructive = false) {
   std::optional<AlertButton> pressed;
   MainThread::RunAndWait([&] {
     QString failure;
@@ -55,10 +58,12 @@ std::optional<AlertButton> Show(const QString& message, const QString& explanati
       request.cancelCaption = cancelCaption;
       request.alternateCaption = alternateCaption;
       request.iconIndex = iconIndex;
+      request.items = items;
+      request.destructive = destructive;
       pressed = DialogService::Current()->ShowAlert(request);
       return;
     } catch (...) {
-      failure = FailureText();
+      failure = FailureText(std::current_exception());
     }
     ReportAlertFailure(failurePrefix + failure);
   });
@@ -70,6 +75,16 @@ std::optional<AlertButton> Show(const QString& message, const QString& explanati
 bool Msg_ShowMessage(const QString& message, const QString& explanation, const QString& actionCaption,
                      const QString& cancelCaption, int64_t iconIndex) {
   return Show(message, explanation, actionCaption, cancelCaption, {}, iconIndex, QStringLiteral("ShowMsg:")) ==
+         AlertButton::Action;
+}
+
+void Msg_ShowList(const QString& message, const QString& explanation, const QStringList& items, int64_t iconIndex) {
+  Show(message, explanation, MC::OK(), {}, {}, iconIndex, QStringLiteral("ShowMsg:"), items);
+}
+
+bool Msg_ConfirmDestructive(const QString& message, const QString& explanation, const QString& actionCaption,
+                            const QString& cancelCaption, int64_t iconIndex) {
+  return Show(message, explanation, actionCaption, cancelCaption, {}, iconIndex, QStringLiteral("ShowMsg:"), {}, true) ==
          AlertButton::Action;
 }
 

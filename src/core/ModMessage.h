@@ -3,6 +3,7 @@
 // something. Each call blocks until the user has answered. The dialogs belong to the main
 // thread: a worker calling here is handed over to it and waits for the answer.
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class QWidget;
@@ -26,10 +27,20 @@ enum AlertIcon : int64_t {
 bool Msg_ShowMessage(const QString& message, const QString& explanation, const QString& actionCaption,
                      const QString& cancelCaption, int64_t iconIndex);
 
-// The same with a third, alternate button (hidden when its caption is empty). Returns the
+// The same for a question whose action deletes, trashes or discards: the cancel button is the
+// default, so Return (like Escape) keeps things as they are.
+bool Msg_ConfirmDestructive(const QString& message, const QString& explanation, const QString& actionCaption,
+                            const QString& cancelCaption, int64_t iconIndex);
+
+// The same as Msg_ShowMessage with a third, alternate button (hidden when its caption is empty). Returns the
 // pressed button's caption exactly as passed; "" after a failure ("ShowMsg_3:" + message).
 QString Msg_ShowMessage_3(const QString& message, const QString& explanation, const QString& actionCaption,
                           const QString& cancelCaption, const QString& alternateCaption, int64_t iconIndex);
+
+// An alert with only an OK button that lists items (one a line) in a scrolling box below the
+// explanation, so that the alert stays on the screen however many there are. A failure to show
+// it is reported as for Msg_ShowMessage ("ShowMsg:").
+void Msg_ShowList(const QString& message, const QString& explanation, const QStringList& items, int64_t iconIndex);
 
 // Asks for one line of text in a new WinAsk: prompt before the field, unitLabel after it,
 // defaultText selected. Modal to parentWindow when given, else application-modal. The

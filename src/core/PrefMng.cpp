@@ -2,6 +2,7 @@
 
 #include "core/DamagedFile.h"
 #include "core/DictionaryServices.h"
+#include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/PrefMng_OutLink.h"
 #include "core/TextFileIO.h"
@@ -21,7 +22,7 @@ T Reported(const char* label, T fallback, Fn&& fn) {
   try {
     return fn();
   } catch (...) {
-    PrefMng_Error(QLatin1String(label), false);
+    PrefMng_Error(QLatin1String(label) + QStringLiteral(": ") + ErrMng::ExceptionText(std::current_exception()), false);
     return fallback;
   }
 }
@@ -76,7 +77,8 @@ bool PrefMng::InitWithFolderItem(const std::filesystem::path& file) {
     PrLoadPref();
     PrefMng_Log(FileName() + QStringLiteral("を展開します。"));
   } catch (...) {
-    PrefMng_Error(QStringLiteral("PrefMng:InitWithFolderItem"), true);
+    PrefMng_Error(QStringLiteral("PrefMng:InitWithFolderItem: ") + ErrMng::ExceptionText(std::current_exception()),
+                  true);
   }
   return false;
 }
@@ -160,6 +162,7 @@ void PrefMng::SavePref(bool /*flag*/) {
   } catch (const std::exception& e) {
     PrefMng_Error(QStringLiteral(" PrefMng:SavePref\r") + Exceptions::Message(e), true);
   } catch (...) {
+    // Not a std::exception: no message to add.
     PrefMng_Error(QStringLiteral(" PrefMng:SavePref\r"), true);
   }
 }
@@ -184,7 +187,7 @@ void PrefMng::PrLoadPref() {
     }
     ColPref = loaded;
   } catch (...) {
-    PrefMng_Error(QStringLiteral("PrefMng:LoadPref"), true);
+    PrefMng_Error(QStringLiteral("PrefMng:LoadPref: ") + ErrMng::ExceptionText(std::current_exception()), true);
   }
 }
 

@@ -40,7 +40,8 @@ fs::path FallbackFolder() {
   fs::path folder;
   try {
     folder = TempDir::Private() / "orvel5tmpSettings";
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("SettingsPlaces"), e);
     return {};
   }
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};

@@ -89,43 +89,64 @@ TempFolderItem::~TempFolderItem() {
 
 namespace {
 
+constexpr std::string_view kSwapPrefix = "tmp";
 constexpr std::string_view kWritePrefix = ".orvel-";
 constexpr std::string_view kWriteSuffix = ".tmp";
+constexpr size_t kWriteRandomDigits = 16;
 
-// The process from "<prefix><pid>_<number><suffix>" where number is made of digits; 0 when the
-// name has another form.
-long MakerIn(std::string_view name, std::string_view prefix, std::string_view suffix, std::string_view digits) {
-  if (!name.starts_with(prefix) || !name.ends_with(suffix)) return 0;
-  name = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+bool AllOf(std::string_view text, std::string_view digits) {
+  return !text.empty() && text.find_first_not_of(digits) == std::string_view::npos;
+}
+
+// The process id of "<pid>_<rest>" when pid is a decimal number of up to nine digits and rest
+// passes isRest; 0 otherwise.
+template <class IsRest>
+long MakerOf(std::string_view name, IsRest isRest) {
   const size_t mark = name.find('_');
-  if (mark == std::string_view::npos || mark == 0 || mark > 9 || mark + 1 == name.size()) return 0;
-  const std::string_view pid = name.substr(0, mark), number = name.substr(mark + 1);
-  if (pid.find_first_not_of("0123456789") != std::string_view::npos ||
-      number.find_first_not_of(digits) != std::string_view::npos)
-    return 0;
+  if (mark == std::string_view::npos || mark == 0 || mark > 9) return 0;
+  const std::string_view pid = name.substr(0, mark);
+  if (!AllOf(pid, "0123456789") || !isRest(name.substr(mark + 1))) return 0;
   return std::stol(std::string(pid));
 }
 
-// The process that made an item of ours, from its name "tmp<pid>_<number>" or a write
-// temporary's; 0 for other names.
-long MakerOf(const std::string& name) {
-  if (const long maker = MakerIn(name, "tmp", "", "0123456789")) return maker;
-  return MakerIn(name, kWritePrefix, kWriteSuffix, "0123456789abcdef");
+// The maker of a swap file "tmp<pid>_<digits>"; 0 for any other name.
+long SwapFileMaker(std::string_view name) {
+  if (!name.starts_with(kSwapPrefix)) return 0;
+  return MakerOf(name.substr(kSwapPrefix.size()),
+                 [](std::string_view number) { return number.size() <= 7 && AllOf(number, "0123456789"); });
 }
 
-int64_t SweepFolder(const fs::path& folder, bool intoSubfolders) {
+// The maker of a write temporary, exactly ".orvel-<pid>_<16 lowercase hex digits>.tmp"; 0 for
+// any other name, near misses included.
+long WriteTemporaryMaker(std::string_view name) {
+  if (!name.starts_with(kWritePrefix) || !name.ends_with(kWriteSuffix)) return 0;
+  name = name.substr(kWritePrefix.size(), name.size() - kWritePrefix.size() - kWriteSuffix.size());
+  return MakerOf(name, [](std::string_view random) {
+    return random.size() == kWriteRandomDigits && AllOf(random, "0123456789abcdef");
+  });
+}
+
+bool HasEnded(long process) { return ::kill(process, 0) != 0 && errno == ESRCH; }
+
+// Removes the regular files of this user directly in folder whose maker (makerOf, 0 for names
+// not ours) has ended; with intoSubfolders the same one level down. Links and folders are
+// never removed, whatever their names.
+int64_t SweepFolder(const fs::path& folder, long (*makerOf)(std::string_view), bool intoSubfolders) {
   int64_t removed = 0;
   std::error_code error;
+  // Names first: a user's folder may hold thousands of photos, and only a name of ours is
+  // worth a look at the item itself.
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     std::error_code kind;
-    const fs::file_status status = it->symlink_status(kind);
-    if (kind) continue;
-    if (fs::is_directory(status)) {
-      if (intoSubfolders) removed += SweepFolder(it->path(), false);
+    if (intoSubfolders && fs::is_directory(it->symlink_status(kind))) {
+      removed += SweepFolder(it->path(), makerOf, false);
       continue;
     }
-    const long maker = fs::is_regular_file(status) ? MakerOf(it->path().filename().native()) : 0;
-    if (maker <= 0 || (::kill(maker, 0) == 0 || errno != ESRCH)) continue;
+    const long maker = makerOf(it->path().filename().native());
+    if (maker <= 0) continue;
+    struct stat facts {};
+    if (::lstat(it->path().c_str(), &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_uid != ::geteuid()) continue;
+    if (!HasEnded(maker)) continue;
     if (::unlink(it->path().c_str()) == 0) ++removed;
   }
   return removed;
@@ -133,8 +154,10 @@ int64_t SweepFolder(const fs::path& folder, bool intoSubfolders) {
 
 }  // namespace
 
-int64_t TempFolderItem::SweepStale(const fs::path& baseFolder, bool intoSubfolders) {
-  return SweepFolder(baseFolder, intoSubfolders);
+int64_t TempFolderItem::SweepStaleSwapFiles() { return SweepFolder(TempDir::Swap(), &SwapFileMaker, true); }
+
+int64_t TempFolderItem::SweepStaleWriteTemporaries(const fs::path& folder) {
+  return SweepFolder(folder, &WriteTemporaryMaker, false);
 }
 
 std::string TempFolderItem::WriteTemporaryName(uint64_t random) {

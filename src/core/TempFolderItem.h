@@ -24,12 +24,18 @@ class TempFolderItem {
 
   const std::filesystem::path& Path() const { return path_; }
 
-  // Removes the items left in baseFolder (and its subfolders when intoSubfolders) by processes
-  // that have ended (a run that was killed never deleted its swap files), and the hidden write
-  // temporaries named by WriteTemporaryName. Items of running processes and every other name
-  // stay. Returns how many files went. Meant for start-up, and for a folder before a job writes
-  // into it.
-  static int64_t SweepStale(const std::filesystem::path& baseFolder, bool intoSubfolders = true);
+  // Removes the swap files that runs which have ended left in the program's own swap folder
+  // (TempDir::Swap() and the folders directly inside it): items named "tmp<pid>_<digits>" whose
+  // process is gone (a run that was killed never deleted its swap files). Items of running
+  // processes and every other name stay. Returns how many files went. Meant for start-up.
+  static int64_t SweepStaleSwapFiles();
+
+  // Removes from folder, a user's folder, the write temporaries that jobs of ended processes
+  // left (a job killed between its write and its rename): only regular files of this user whose
+  // name has exactly the form WriteTemporaryName makes. Nothing else in a user's folder is ever
+  // removed, whatever it is called. Returns how many files went. Meant for a folder before a
+  // job writes into it.
+  static int64_t SweepStaleWriteTemporaries(const std::filesystem::path& folder);
 
   // A hidden name ".orvel-<pid>_<16 hex digits of random>.tmp" for a file a job writes in a
   // user's folder before renaming it into place; the process id lets a later sweep tell a

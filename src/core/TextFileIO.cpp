@@ -1,18 +1,14 @@
 #include "core/TextFileIO.h"
 
 #include "core/Exceptions.h"
+#include "core/TempFolderItem.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
-#include <string_view>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -75,30 +71,6 @@ void CopyUserAttributes(const fs::path& from, int toFd) {
   }
 }
 
-// A temporary younger than this may belong to a save still under way in another process.
-constexpr time_t kStaleTemporarySeconds = 5 * 60;
-
-// Removes the temporaries of one file (stem + the random part) that a writer killed between its
-// write and its rename left behind: regular files of ours, older than a few minutes.
-void RemoveStaleTemporaries(const fs::path& folder, const std::string& stem) {
-  DIR* dir = ::opendir(folder.c_str());
-  if (!dir) return;
-  const time_t now = ::time(nullptr);
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view name(entry->d_name);
-    if (name.size() <= stem.size() || name.substr(0, stem.size()) != stem) continue;
-    const std::string_view random = name.substr(stem.size());
-    if (!std::all_of(random.begin(), random.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-      continue;
-    struct stat st {};
-    if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
-        st.st_uid != ::geteuid() || now - st.st_mtime < kStaleTemporarySeconds)
-      continue;
-    ::unlinkat(::dirfd(dir), entry->d_name, 0);
-  }
-  ::closedir(dir);
-}
-
 void WriteAll(int fd, const fs::path& path, const QByteArray& bytes) {
   const char* data = bytes.constData();
   qsizetype left = bytes.size();
@@ -155,12 +127,14 @@ bool WriteAtomic(const fs::path& path, const QByteArray& bytes, QString* whyNot)
   if (hasOld && S_ISDIR(old.st_mode)) return refuse(ErrnoText(EISDIR));
 
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  const std::string stem = "." + target.filename().native() + ".tmp-";
-  RemoveStaleTemporaries(folder, stem);
+  // What a writer killed between its write and its rename left behind goes first. The
+  // temporaries take the one hidden form that sweeps recognise, so that nothing else of the
+  // user's in this folder is ever taken for one.
+  TempFolderItem::SweepStaleWriteTemporaries(folder);
   int fd = -1;
   fs::path tempPath;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {
-    tempPath = folder / (stem + QByteArray::number(QRandomGenerator::global()->generate(), 36).toStdString());
+    tempPath = folder / TempFolderItem::WriteTemporaryName(QRandomGenerator::global()->generate64());
     // 0666 lets the umask decide a new file's permissions, as for any other new file.
     fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) return refuse(ErrnoText(errno));

@@ -23,8 +23,8 @@ QString TCast_MakeSizeStr(int64_t bytes, const QString& pattern) {
     const double mb = kb * kStep;
     if (mb <= 1024) return Numbers::Format(mb, pattern) + QStringLiteral("MB");
     return Numbers::Format(mb * kStep, pattern) + QStringLiteral("GB");
-  } catch (const std::exception&) {
-    ErrMng::LogError(QStringLiteral("TCast"), QStringLiteral("MakeSizeStr"));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("TCast"), QStringLiteral("MakeSizeStr: ") + ErrMng::ExceptionText(e));
     return {};
   }
 }

@@ -247,7 +247,7 @@ void WinOrvelLog::AddMsgToView() {
     failed = true;
     failure = Exceptions::Message(e);
   } catch (...) {
-    failed = true;
+    failed = true;  // not a std::exception: no message for the report below
   }
 
   try {
@@ -264,7 +264,7 @@ void WinOrvelLog::AddMsgToView() {
     if (!failed) failure = Exceptions::Message(e);
     failed = true;
   } catch (...) {
-    failed = true;
+    failed = true;  // not a std::exception: no message for the report below
   }
 
   if (!failed) return;

@@ -8,6 +8,7 @@
 
 namespace {
 constexpr int kStepMs = 30;
+const QString kSender = QStringLiteral("WindowTransparentAnimater");
 }  // namespace
 
 void WindowTransparentAnimater::TimerDeleter::operator()(QTimer* timer) const {
@@ -45,6 +46,7 @@ std::shared_ptr<WindowTransparentAnimater> WindowTransparentAnimater::Start(QWid
     RbExWinMng::On_WindowTransparentAnimator_Open(self, window);
     self->OnAction();
   } catch (...) {
+    ErrMng::LogError(kSender, QStringLiteral("Start: ") + ErrMng::ExceptionText(std::current_exception()));
     self->Close();
   }
   return self;
@@ -69,6 +71,8 @@ void WindowTransparentAnimater::OnAction() {
     const double p = (std::min(now, finishMS_) - startMS_) / (finishMS_ - startMS_);
     SetAlpher(targetWindow_, float(startAlpher_ * (1 - p) + finishAlpher_ * p));
   } catch (...) {
+    // Once: the cancelled fade runs no further step.
+    ErrMng::LogError(kSender, QStringLiteral("OnAction: ") + ErrMng::ExceptionText(std::current_exception()));
     Cancel();
   }
 }
@@ -80,6 +84,7 @@ void WindowTransparentAnimater::Finish() {
     SetAlpher(window, finishAlpher_);
     timer_->stop();
   } catch (...) {
+    ErrMng::LogError(kSender, QStringLiteral("Finish: ") + ErrMng::ExceptionText(std::current_exception()));
   }
   const bool closeWindow = shouldCloseWindow_ && window;
   // Unregister first, so that whatever the window starts while it closes (another fade when a
@@ -93,6 +98,7 @@ void WindowTransparentAnimater::Cancel() {
   try {
     SetAlpher(targetWindow_, startAlpher_);
   } catch (...) {
+    ErrMng::LogError(kSender, QStringLiteral("Cancel: ") + ErrMng::ExceptionText(std::current_exception()));
   }
   Close();
 }

@@ -35,7 +35,8 @@ void RbCITransitionApplier::ExecuteFilter(Graphics* graphics, double t) {
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("RbCoreImage.RbCITransitionApplier.ExecuteFilter"), Exceptions::Message(e));
   } catch (...) {
-    ErrMng::LogError(QStringLiteral("RbCoreImage.RbCITransitionApplier.ExecuteFilter"), QString());
+    ErrMng::LogError(QStringLiteral("RbCoreImage.RbCITransitionApplier.ExecuteFilter"),
+                     ErrMng::ExceptionText(std::current_exception()));
   }
 }
 

@@ -62,9 +62,7 @@ class ExportOutputService : public PictureOutputService {
   void ShowClipboardWindow() override { WindowOrder::ShowInFront(WinClipboard::Instance()); }
   std::shared_ptr<Task> MakeHTMLPage(const std::filesystem::path& destination,
                                      const std::shared_ptr<OrvelFolder>& folder) override {
-    auto task = MakeTask<TOrvelFolderHTMLPage>(destination, folder);
-    task->TellsFailure = true;
-    return task;
+    return MakeTask<TOrvelFolderHTMLPage>(destination, folder);
   }
   std::shared_ptr<Object> AskIconMaker(QWidget* parent, const std::vector<std::shared_ptr<OrvelFile>>& files) override {
     // A window per request, gone once answered (its parent may take it first).

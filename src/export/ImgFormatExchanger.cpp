@@ -5,6 +5,7 @@
 #include "export/WinExchangeFormat.h"
 
 #include "core/ModMessage.h"
+#include "core/TextFileIO.h"
 #include "files/FList.h"
 #include "files/FileTypeMng.h"
 #include "files/PathIdentity.h"
@@ -64,6 +65,14 @@ void ImgFormatExchanger::SetLocation(const fs::path& folder) {
   if (SavePictureStep::IsWritable(folder)) folder_ = folder;
 }
 
+TaskOutcome ImgFormatExchanger::CheckDestination() {
+  if (list_->Count() == 0) return TaskOutcome::NoInput();
+  if (folder_.empty()) SetLocation(list_->GetFileAtIndex(0).parent_path());
+  const fs::path folder = folder_.empty() ? list_->GetFileAtIndex(0).parent_path() : folder_;
+  const QString why = SavePictureStep::WhyNotWritable(folder);
+  return why.isEmpty() ? TaskOutcome::Done() : TaskOutcome::Failed(why, TextFileIO::PathText(folder));
+}
+
 bool ImgFormatExchanger::OpenSettingWindow(QWidget* parent) {
   if (!settingW_) {
     settingW_ = new WinExchangeFormat(parent);
@@ -83,7 +92,6 @@ std::shared_ptr<Task> ImgFormatExchanger::DoExchange(std::shared_ptr<TaskMng> ma
     manager->ShouldShowTaskViewer = true;
   }
   const auto job = MakeTask<TExchangeImgFormat>(list_, exporter_, folder_, extension_);
-  job->TellsSkipped = true;
   manager->AddTask(job);
   return job;
 }

@@ -6,8 +6,11 @@
 // the list and the exporter, so the exchanger may go as soon as it has returned.
 // SetFormat always makes a new exporter with its default settings and resets the extension to
 // the format's own; a format the exporter refuses leaves no exporter (the user is told), and a
-// job made then converts nothing. The destination only ever takes a writable folder.
+// job made then converts nothing. The destination only ever takes a writable folder; the dialog
+// refuses to run into one that cannot be written (CheckDestination), telling the user why.
 // Main thread only. The destructor closes the dialog.
+#include "tasks/TaskOutcome.h"
+
 #include <QPointer>
 #include <QString>
 
@@ -47,6 +50,11 @@ class ImgFormatExchanger {
   std::filesystem::path GetLocation() const { return folder_; }
   // Null after a refused format.
   std::shared_ptr<OrvelGraphicsExporter> Exporter() const { return exporter_; }
+  // Whether the conversion can write into its destination, just before it is posted: Done when
+  // it can; else Failed naming the folder, with the system's reason. Without a destination the
+  // first picture's folder is the one looked at, and becomes the destination once it can be
+  // written. NoInput with no picture listed.
+  TaskOutcome CheckDestination();
 
   // Shows the dialog modally (for parent's window when given, else for the application); the
   // first call makes and fills it, a later one shows it as the user left it. True on Execute.

@@ -1,11 +1,12 @@
 #include "export/OrvelImgSaveMng.h"
 
 #include "core/DialogService.h"
-#include "core/ModMessage.h"
+#include "core/TextFileIO.h"
 #include "files/FileTypeMng.h"
 #include "files/OrvelImgSaveFileTypes.h"
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
+#include "tasks/JobFailures.h"
 #include "viewer/OrvelGraphicsExporterIF.h"
 #include "viewer/SavePictureStep.h"
 #include "viewer/ViewerServices.h"
@@ -33,17 +34,12 @@ QString Filter(const FileType& type) {
   return (name.isEmpty() ? type.Name : name) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
 }
 
-// Why the picture could not be written to file: the folder when it refuses writing, else what
-// the writer said.
-void TellFailure(const fs::path& file, const QString& reason) {
-  const fs::path folder = file.parent_path();
-  QString explanation;
-  if (!folder.empty() && !SavePictureStep::IsWritable(folder))
-    explanation = MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), FileFacts::DisplayName(folder));
-  else
-    explanation = reason.isEmpty() ? FileFacts::DisplayName(file) : reason;
-  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()), explanation, MC::OK(), QString(),
-                              ModMessage::kErrorIcon);
+// Tells why the picture could not be written to file: the system's reason when the file or its
+// folder refuses writing, else what the writer said.
+void TellFailure(const fs::path& file, const QString& writersReason) {
+  QString reason = SavePictureStep::WhyNotWritable(file);
+  if (reason.isEmpty()) reason = writersReason;
+  JobFailures::Tell(MC::Act_SaveImg(), {TaskOutcome::Failed(reason, TextFileIO::PathText(file))});
 }
 
 }  // namespace

@@ -2,10 +2,9 @@
 
 #include "core/DialogService.h"
 #include "core/Exceptions.h"
-#include "core/ModMessage.h"
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
-#include "osbridge/FileFacts.h"
+#include "tasks/JobFailures.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -35,14 +34,7 @@ PrinterPageGraphics::PrinterPageGraphics(std::unique_ptr<QPrinter> printer) : pr
   pdfWriter_->setPdfVersion(printer_->pdfVersion());
 }
 
-PrinterPageGraphics::~PrinterPageGraphics() {
-  const TaskOutcome outcome = EndJob();
-  if (!outcome.IsFailed()) return;
-  const QString what = pdfFile_.empty() ? printer_->printerName() : FileFacts::DisplayName(pdfFile_);
-  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_PrintImg()),
-                              what.isEmpty() ? outcome.reason : what + QChar(13) + outcome.reason, MC::OK(), QString(),
-                              ModMessage::kErrorIcon);
-}
+PrinterPageGraphics::~PrinterPageGraphics() { JobFailures::Tell(MC::Act_PrintImg(), {EndJob()}); }
 
 TaskOutcome PrinterPageGraphics::EndJob() {
   if (ended_ || !painter_) {
@@ -50,15 +42,16 @@ TaskOutcome PrinterPageGraphics::EndJob() {
     return TaskOutcome::Done();
   }
   ended_ = true;
-  const QString file = QFile::decodeName(pdfFile_.c_str());
-  if (!painter_->isActive()) return TaskOutcome::Failed(MC::Msg_Printing_CannotStart(), file);
+  // What the job went to: the PDF file, else the printer.
+  const QString target = pdfWriter_ ? TextFileIO::PathText(pdfFile_) : printer_->printerName();
+  if (!painter_->isActive()) return TaskOutcome::Failed(MC::Msg_Printing_CannotStart(), target);
   const bool ended = painter_->end();
   if (!pdfWriter_) {
     if (!ended || printer_->printerState() == QPrinter::Error)
-      return TaskOutcome::Failed(MC::Msg_Printing_NotSent(), printer_->printerName());
+      return TaskOutcome::Failed(MC::Msg_Printing_NotSent(), target);
     return TaskOutcome::Done();
   }
-  if (!ended) return TaskOutcome::Failed(MC::Msg_Printing_NotSent(), file);
+  if (!ended) return TaskOutcome::Failed(MC::Msg_Printing_NotSent(), target);
   QString whyNot;
   try {
     if (TextFileIO::WriteAtomic(pdfFile_, pdf_, &whyNot)) return TaskOutcome::Done();
@@ -66,7 +59,7 @@ TaskOutcome PrinterPageGraphics::EndJob() {
     // Failed half-way (a full disk): the old file, if any, stays whole; the system's reason.
     whyNot = e.ErrorNumber() != 0 ? TextFileIO::ErrnoText(e.ErrorNumber()) : e.Message();
   }
-  return TaskOutcome::Failed(whyNot, file);
+  return TaskOutcome::Failed(whyNot, target);
 }
 
 double PrinterPageGraphics::Width() const { return PrintPlatform::PrintableSize(printer_->pageLayout()).width(); }

@@ -40,8 +40,8 @@ class PageGraphics {
 // The pages of a printer set up by the print dialog. The painter begins at the first drawing.
 // A job printed into a PDF file is drawn in memory and the file written whole at the end, so a
 // full disk never leaves a cut or empty PDF under the chosen name. A printer that does not start,
-// a job the printer refuses or a PDF that cannot be written is told to the user (what failed
-// and the system's reason) when the job ends.
+// a job the printer refuses or a PDF that cannot be written is told to the user once, when the
+// job ends (JobFailures: the PDF file or the printer, and the system's reason).
 class PrinterPageGraphics : public PageGraphics {
  public:
   explicit PrinterPageGraphics(std::unique_ptr<QPrinter> printer);

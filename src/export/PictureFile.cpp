@@ -1,7 +1,6 @@
 #include "export/PictureFile.h"
 
 #include "core/Exceptions.h"
-#include "core/MPicMng.h"
 #include "core/TextFileIO.h"
 #include "osbridge/CGImageDestination.h"
 #include "osbridge/OSLib.h"
@@ -40,7 +39,9 @@ void SaveTo(const QImage& picture, QIODevice& device, int64_t code, int64_t qual
     throw IOException(QStringLiteral("The compression value is out of range, valid values are 0-100"));
   const QByteArray format = QtFormat(code);
   if (format.isEmpty()) throw IOException(QStringLiteral("Unknown picture format code %1").arg(code));
-  const QImage written = (code == kJpeg || code == kBmp) ? OnWhite(picture) : picture;
+  // An opaque picture has nothing to lay on white.
+  QImage written = OSLib::CGImageDestination::WithoutUnusedAlpha(picture);
+  if (code == kJpeg || code == kBmp) written = OnWhite(written);
   QString whyNot;
   if (!OSLib::CGImageDestination::Encode(written, format, static_cast<int>(quality), device, &whyNot))
     throw IOException(whyNot);
@@ -61,12 +62,6 @@ void Save(const QImage& picture, const std::filesystem::path& file, int64_t code
     whyNot = TextFileIO::ErrnoText(e.ErrorNumber());
   }
   throw IOException(whyNot);
-}
-
-void DropUnusedAlpha(QImage& picture) {
-  // Premultiplied or not, an opaque pixel holds the same colour bytes as its RGB32 twin.
-  if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32) return;
-  if (MPicMng::IsOpaque(picture)) picture.reinterpretAsFormat(QImage::Format_RGB32);
 }
 
 QImage Open(const std::filesystem::path& file) {

@@ -23,16 +23,12 @@ constexpr int64_t kGif = 402;
 QByteArray QtFormat(int64_t code);
 
 // Encodes picture into device. Quality is -1 (the writer's default) or 0 to 100 and only
-// changes JPEG; JPEG and BMP, which have no alpha, are composited on white.
+// changes JPEG; JPEG and BMP, which have no alpha, are composited on white. An opaque picture
+// is written without an alpha channel.
 void SaveTo(const QImage& picture, QIODevice& device, int64_t code, int64_t quality);
 
 // Writes picture to file as SaveTo encodes it, replacing the file atomically.
 void Save(const QImage& picture, const std::filesystem::path& file, int64_t code, int64_t quality);
-
-// Marks picture opaque in place (RGB32) when it is 32-bit ARGB and every pixel is fully
-// opaque: the pixels stay as they are, and writers then store no alpha channel and lay nothing
-// on white. Any other picture is left as it is.
-void DropUnusedAlpha(QImage& picture);
 
 // The file's picture upright with its alpha; null when it cannot be read as one.
 QImage Open(const std::filesystem::path& file);

@@ -6,8 +6,6 @@
 #include "coreimage/ThreadPool.h"
 
 #include "core/ErrMng.h"
-#include "core/MainThread.h"
-#include "core/ModMessage.h"
 #include "core/Exceptions.h"
 #include "core/TempFolderItem.h"
 #include "core/TextFileIO.h"
@@ -20,7 +18,6 @@
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/OSLib.h"
 #include "picwindows/PictureViewerSettings.h"
-#include "viewer/SavePictureStep.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -78,9 +75,9 @@ class ExchangeTemporary {
 
 TExchangeImgFormat::TExchangeImgFormat(std::shared_ptr<FList> list, std::shared_ptr<OrvelGraphicsExporter> exporter,
                                        fs::path folder, QString extension) {
-  if (!list || !exporter || !SavePictureStep::IsWritable(folder) ||
-      ExtensionLeavesFolder(extension))
-    return;
+  // A destination that cannot be written is kept: the run tells each picture it could not write
+  // there and why, rather than doing nothing unseen.
+  if (!list || !exporter || folder.empty() || ExtensionLeavesFolder(extension)) return;
   ParamFL = std::move(list);
   ParamQTEx = std::move(exporter);
   ParamFolder = std::move(folder);
@@ -103,11 +100,11 @@ Variant TExchangeImgFormat::RunTask(const Variant&) {
   if (ParamFL) ParamFL->Update();
   const int64_t n = ParamFL ? ParamFL->Count() : 0;
   if (!initialised_ || n == 0 || !ParamQTEx) {
-    SetErrorCode(kNothingToConvert);
+    SetOutcome(TaskOutcome::NoInput());
     return Variant();
   }
   // What a killed conversion left in the destination goes before this one writes there.
-  TempFolderItem::SweepStale(ParamFolder, false);
+  TempFolderItem::SweepStaleWriteTemporaries(ParamFolder);
   const std::vector<fs::path> files = ParamFL->GetFiles();
   // Up to one picture per core is decoded, encoded and written under a temporary name at once.
   // The copies then take their names strictly in the list's order, one at a time (whoever
@@ -148,24 +145,14 @@ Variant TExchangeImgFormat::RunTask(const Variant&) {
     SetProgress(100);
     SetTaskInfo(MC::Finished());
   }
-  if (TellsSkipped && !skipped_.empty()) MainThread::Post([skipped = skipped_] { TellSkipped(skipped); });
   return Variant();
-}
-
-void TExchangeImgFormat::TellSkipped(const std::vector<TaskOutcome>& skipped) {
-  if (skipped.empty()) return;
-  QStringList lines;
-  for (const TaskOutcome& outcome : skipped)
-    lines << ShownName(outcome.path) + QStringLiteral(": ") + outcome.reason;
-  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_ExchangeFormat_Skipped(), QString::number(skipped.size())),
-                              lines.join(QChar(13)), MC::OK(), QString(), ModMessage::kErrorIcon);
 }
 
 void TExchangeImgFormat::Skip(const TaskOutcome& outcome) {
   ErrMng::LogError(QStringLiteral("TExchangeImgFormat"), QStringLiteral("failed to convert : ") +
                                                             ShownName(outcome.path) +
                                                             QStringLiteral(" -- ") + outcome.reason);
-  skipped_.push_back(outcome);
+  AddFailure(outcome);
 }
 
 TExchangeImgFormat::Written TExchangeImgFormat::Write(const fs::path& file, const fs::path& dest) {
@@ -181,8 +168,6 @@ TExchangeImgFormat::Written TExchangeImgFormat::Write(const fs::path& file, cons
     written.outcome = TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), source);
     return written;
   }
-  // An opaque photo is written without an alpha channel (a third smaller as PNG, and quicker).
-  PictureFile::DropUnusedAlpha(picture);
 
   std::string oldExtension;
   FileAction::SplitName(file.filename().native(), written.body, oldExtension);

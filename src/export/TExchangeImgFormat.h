@@ -9,14 +9,15 @@
 // Each copy is encoded in memory, written to a new private file with a random hidden name in the
 // destination, given the usual permissions of a new file and renamed into place without
 // replacing anything; any failure removes that file, and only that file.
-// A file that cannot be opened or written is skipped with a log row and listed in Skipped with
-// the reason (the system's words for a failed write); the code stays 0. A run first removes the
-// temporaries that killed conversions left in the destination (of ended processes only).
-// Outcome in ErrorCode: 0 done; 2 cancelled (seen before each file and before each copy takes
-// its name: the files landed stay, copies written meanwhile go);
-// 4 nothing to work on: no list, no exporter, a destination missing or not writable when the
-// job was made, an extension holding "/" or NUL (such a job stays blank and unlisted), or no
-// listed file left when it runs.
+// A file that cannot be opened or written is skipped with a log row and kept among the run's
+// failures with the reason (the system's words for a failed write); the others are still
+// converted, and the task manager tells the failures once at the end. A run first removes the
+// write temporaries that killed conversions left in the destination (of ended processes only).
+// Outcome: Done; Cancelled (seen before each file and before each copy takes its name: the
+// files landed stay, copies written meanwhile go); NoInput: no list, no exporter, no destination,
+// an extension holding "/" or NUL (such a job stays blank and unlisted), or no listed file left
+// when it runs. A destination that cannot be written is no exception: each picture is then
+// skipped with the system's reason.
 // Made on the main thread, run once on a worker. The list and the exporter are shared with the
 // exchanger, which changes neither once the job is posted.
 #include "tasks/Task.h"
@@ -33,8 +34,6 @@ class OrvelGraphicsExporter;
 
 class TExchangeImgFormat : public Task {
  public:
-  static constexpr int kNothingToConvert = 4;
-
   TExchangeImgFormat(std::shared_ptr<FList> list = nullptr, std::shared_ptr<OrvelGraphicsExporter> exporter = nullptr,
                      std::filesystem::path folder = {}, QString extension = {});
 
@@ -44,15 +43,6 @@ class TExchangeImgFormat : public Task {
   std::shared_ptr<OrvelGraphicsExporter> ParamQTEx;
   QString ParamExtension;
   std::filesystem::path ParamFolder;
-
-  // The files skipped, in the list's order, each failed with its reason and its path. Read once
-  // the job has finished.
-  const std::vector<TaskOutcome>& Skipped() const { return skipped_; }
-  // One alert for pictures skipped: how many, then each one's name and why. Main thread.
-  static void TellSkipped(const std::vector<TaskOutcome>& skipped);
-  // Set by the command that posts the job: a run that skipped pictures then tells the user,
-  // later, on the main thread.
-  bool TellsSkipped = false;
 
   // Test seam: called with the written temporary file and the name it is about to take, in the
   // list's order, one at a time.
@@ -75,9 +65,10 @@ class TExchangeImgFormat : public Task {
   Written Write(const std::filesystem::path& file, const std::filesystem::path& dest);
   // Renames the written copy to the first free name; the temporary goes whatever happens.
   TaskOutcome Land(Written& written);
+  // Logs a picture not converted and keeps it among the run's failures (Failures, in the
+  // list's order), which the task manager tells once at the end.
   void Skip(const TaskOutcome& outcome);
 
-  std::vector<TaskOutcome> skipped_;
 
   bool initialised_ = false;
 };

@@ -5,7 +5,6 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/MainThread.h"
-#include "core/ModMessage.h"
 #include "core/TextFileIO.h"
 #include "files/OrvelFile.h"
 #include "messages/MC.h"
@@ -20,15 +19,13 @@ void TMakeIcon::Open() { SetTaskName(MC::Act_CreateIcon()); }
 
 Variant TMakeIcon::RunTask(const Variant&) {
   if (!ParamOF) {
-    SetErrorCode(kNoFiles);
+    SetOutcome(TaskOutcome::NoInput());
     return Variant();
   }
   SetTaskInfo(MC::FillMsg(MC::Msg_Doing_r(), MC::Act_CreateIcon()));
   const Files& files = *ParamOF;
   const size_t n = files.size();
   std::shared_ptr<OrvelFile> last;
-  QStringList refused;  // "name: reason", one per icon the desktop refused
-  TaskOutcome failure;
   for (size_t i = 0; i < n; ++i) {
     // ReqCancel has set code 2 already.
     if (IsCanceled()) return Variant();
@@ -38,10 +35,10 @@ Variant TMakeIcon::RunTask(const Variant&) {
       last = file;
       const QImage icon = ParamMaker->CreateIconImg(file, IconMaker::kIconSize);
       QString whyNot;
-      if (!icon.isNull() && !ParamMaker->ApplyIcon(file, icon, &whyNot)) {
-        refused << (whyNot.isEmpty() ? file->DisplayName() : file->DisplayName() + QStringLiteral(": ") + whyNot);
-        if (!failure.IsFailed()) failure = TaskOutcome::Failed(whyNot, TextFileIO::PathText(file->FolderItem()));
-      }
+      // A refusal the desktop gave no words for still says what was not done.
+      if (!icon.isNull() && !ParamMaker->ApplyIcon(file, icon, &whyNot))
+        AddFailure(TaskOutcome::Failed(whyNot.isEmpty() ? MC::Msg_CannotCreateIcon() : whyNot,
+                                       TextFileIO::PathText(file->FolderItem())));
     }
     SetProgress(static_cast<int>(double(i + 1) / double(n) * 100));
   }
@@ -51,15 +48,6 @@ Variant TMakeIcon::RunTask(const Variant&) {
     MainThread::Post([shown] {
       ErrMng::Guarded([&shown] {
         CocoaLibMod::NSWorkSpace::sharedWorkspace()->selectFileInFileViewerRootedAtPath(shown, {});
-      });
-    });
-  }
-  if (!refused.isEmpty()) {
-    SetOutcome(failure);
-    // The user hears once, from the main thread, which icons were not set and why.
-    MainThread::Post([text = refused.join(QLatin1Char('\r'))] {
-      ErrMng::Guarded([&text] {
-        ModMessage::Msg_ShowMessage(MC::Msg_CannotCreateIcon(), text, MC::OK(), QString(), ModMessage::kErrorIcon);
       });
     });
   }

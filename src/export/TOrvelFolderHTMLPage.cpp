@@ -7,10 +7,9 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/MPicMng.h"
-#include "core/ModMessage.h"
 #include "core/MainThread.h"
 #include "core/TextFileIO.h"
-#include "fileops/FileAction.h"
+#include "fileops/SafeFileOps.h"
 #include "files/OFList.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelViewersMng.h"
@@ -48,7 +47,8 @@ bool SiteItemExists(const fs::path& item) {
 
 }  // namespace
 
-TOrvelFolderHTMLPage::TOrvelFolderHTMLPage(fs::path destination, std::shared_ptr<OrvelFolder> folder) {
+TOrvelFolderHTMLPage::TOrvelFolderHTMLPage(fs::path destination, std::shared_ptr<OrvelFolder> folder)
+    : destination_(destination) {
   if (!destination.empty() && !SiteItemExists(destination) && folder) {
     Site = std::move(destination);
     TargetOF = std::move(folder);
@@ -102,25 +102,37 @@ bool TOrvelFolderHTMLPage::FillPlaceholder(const fs::path& file, const QByteArra
   return true;
 }
 
+bool TOrvelFolderHTMLPage::Fail(TaskOutcome failure) {
+  SetOutcome(std::move(failure));
+  return false;
+}
+
 bool TOrvelFolderHTMLPage::CopyFile() {
   const fs::path data = SpFolders::AppDataFolder();
-  const fs::path templateFolder = data.empty() ? fs::path() : data / "HTML";
-  if (!IsSiteFolder(templateFolder)) return false;
+  templateFolder_ = data / "HTML";
+  if (data.empty() || !IsSiteFolder(templateFolder_))
+    return Fail(TaskOutcome::Failed(MC::Msg_FileNotFound(), TextFileIO::PathText(templateFolder_)));
   SetTaskInfo(MC::FillMsg(MC::Msg_Doing_r(), MC::Act_Copy()));
-  if (Site.empty()) throw NilObjectException(QStringLiteral("TOrvelFolderHTMLPage: no destination"));
-  // Made exclusively: a folder that appeared since the task was made is never written into.
-  if (::mkdir(Site.c_str(), 0755) != 0) {
-    if (errno == EEXIST) throw IOException(QStringLiteral("The destination exists: ") + TextFileIO::PathText(Site));
-    return false;
+  if (Site.empty()) {
+    if (!destination_.empty() && SiteItemExists(destination_))
+      return Fail(TaskOutcome::SystemError(EEXIST, TextFileIO::PathText(destination_)));
+    throw NilObjectException(QStringLiteral("TOrvelFolderHTMLPage: no destination"));
   }
+  // Made exclusively: a folder that appeared since the task was made is never written into.
+  if (::mkdir(Site.c_str(), 0755) != 0) return Fail(TaskOutcome::SystemError(errno, TextFileIO::PathText(Site)));
   written_.push_back(Site);
+  // Item by item, each copy this export's (the site folder was new and empty), so that one that
+  // fails (a full disk) is told with the system's reason.
   std::error_code ec;
-  for (const fs::directory_entry& entry : fs::directory_iterator(templateFolder, ec))
-    FileAction::CopyFolderTo(entry.path(), Site);
-  // The copies are this export's: the site folder was new and empty.
-  for (auto it = fs::recursive_directory_iterator(Site, ec); !ec && it != fs::recursive_directory_iterator();
-       it.increment(ec))
-    written_.push_back(it->path());
+  for (auto it = fs::recursive_directory_iterator(templateFolder_, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec)) {
+    const fs::path to = Site / it->path().lexically_relative(templateFolder_);
+    const bool folder = it->symlink_status(ec).type() == fs::file_type::directory;
+    const int error = folder ? SafeFileOps::MakeFolder(to) : SafeFileOps::CopyItem(it->path(), to);
+    if (error != 0) return Fail(TaskOutcome::SystemError(error, TextFileIO::PathText(to)));
+    written_.push_back(to);
+  }
+  if (ec) return Fail(TaskOutcome::SystemError(ec.value(), TextFileIO::PathText(templateFolder_)));
   FIndex = Site / "index.html";
   const fs::path gallery = Site / "gallery";
   if (IsSiteFolder(gallery)) {
@@ -147,7 +159,8 @@ bool TOrvelFolderHTMLPage::CreateList() {
 bool TOrvelFolderHTMLPage::CreateIndex() {
   SetTaskInfo(QStringLiteral("index.html"));
   const QString title = TargetOF ? TargetOF->DisplayName().toHtmlEscaped().replace(u'\'', QStringLiteral("&#39;")) : QString();
-  if (!FillPlaceholder(FIndex, kTitlePlaceholder, title)) return false;
+  if (!FillPlaceholder(FIndex, kTitlePlaceholder, title))
+    return Fail(TaskOutcome::Failed(MC::Msg_FileNotFound(), TextFileIO::PathText(templateFolder_ / "index.html")));
   SetProgress(Progress() + 5);
   return true;
 }
@@ -157,7 +170,9 @@ bool TOrvelFolderHTMLPage::CreateDB() {
   QStringList lines;
   const int64_t count = TargetOFL ? TargetOFL->Count() : 0;
   for (int64_t n = 0; n < count; ++n) lines << ListLine(TargetOFL->GetFileAtIndex(n)->DisplayName(), n);
-  if (FDB.empty() || !FillPlaceholder(FDB, kListPlaceholder, lines.join(QChar(13)))) return false;
+  if (FDB.empty() || !FillPlaceholder(FDB, kListPlaceholder, lines.join(QChar(13))))
+    return Fail(TaskOutcome::Failed(MC::Msg_FileNotFound(),
+                                    TextFileIO::PathText(templateFolder_ / "gallery" / "imgdb.js")));
   SetProgress(Progress() + 15);
   return true;
 }
@@ -166,9 +181,6 @@ void TOrvelFolderHTMLPage::WritePicture(const fs::path& item, int64_t n) {
   const QString name = QString::number(n) + QStringLiteral(".jpg");
   QImage picture = PictureFile::Open(item);
   if (picture.isNull()) picture = MPicMng::NewMPicture(1, 1, 32, 1, 1);
-  // An opaque picture (every JPEG) is marked so: the JPEG writer then has nothing to lay on
-  // white, which for a camera's picture costs as much as a third of its export.
-  PictureFile::DropUnusedAlpha(picture);
   QImage thumbnail = MPicMng::NewMPicture(kThumbSize, kThumbSize, 32, 1, 1);
   {
     const double s = double(kThumbSize) / std::max(picture.width(), picture.height());
@@ -199,14 +211,6 @@ void TOrvelFolderHTMLPage::RemoveWritten() {
   written_.clear();
 }
 
-void TOrvelFolderHTMLPage::TellUser(const TaskOutcome& outcome) {
-  if (!outcome.IsFailed()) return;
-  const QString site = FileFacts::DisplayName(QFile::encodeName(outcome.path).toStdString());
-  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_CreateHTML()),
-                              outcome.reason.isEmpty() ? site : site + QChar(13) + outcome.reason, MC::OK(), QString(),
-                              ModMessage::kErrorIcon);
-}
-
 bool TOrvelFolderHTMLPage::CreateImg() {
   const int start = Progress();
   SetTaskInfo(MC::FillMsg(MC::Msg_Doing_r(), MC::Act_CreateImg()));
@@ -220,22 +224,16 @@ bool TOrvelFolderHTMLPage::CreateImg() {
     if (item && item->Exists()) WritePicture(item->FolderItem(), n);
     SetProgress(start + static_cast<int>(double(++done) / double(count) * 70));
   });
-  if (IsCanceled()) {
-    SetErrorCode(1);
-    return false;
-  }
-  return true;
+  return !IsCanceled();
 }
 
 Variant TOrvelFolderHTMLPage::RunTask(const Variant&) {
   const QString site = QFile::decodeName(Site.c_str());
   try {
+    // A step that fails has set the outcome with its reason; a cancel ends the run cancelled.
     if (!CopyFile() || !CreateList() || !CreateIndex() || !CreateDB() || !CreateImg()) {
       // A half site would list pictures it does not hold.
       RemoveWritten();
-      outcome_ = IsCanceled() ? TaskOutcome::Cancelled() : TaskOutcome::Failed(QString(), site);
-      SetErrorCode(kStepFailed);
-      if (TellsFailure && outcome_.IsFailed()) MainThread::Post([outcome = outcome_] { TellUser(outcome); });
       return Variant();
     }
     // Windows are the main thread's.
@@ -245,14 +243,11 @@ Variant TOrvelFolderHTMLPage::RunTask(const Variant&) {
   } catch (const RuntimeException& e) {
     ErrMng::LogError(QStringLiteral("TOrvelFolderHTMLPage"), e);
     RemoveWritten();
-    outcome_ = TaskOutcome::Failed(e.Message(), site);
-    SetErrorCode(kRaised);
+    SetOutcome(TaskOutcome::Failed(e.Message(), site));
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("TOrvelFolderHTMLPage"), e);
     RemoveWritten();
-    outcome_ = TaskOutcome::Failed(QString::fromLocal8Bit(e.what()), site);
-    SetErrorCode(kRaised);
+    SetOutcome(TaskOutcome::Failed(QString::fromLocal8Bit(e.what()), site));
   }
-  if (TellsFailure && outcome_.IsFailed()) MainThread::Post([outcome = outcome_] { TellUser(outcome); });
   return Variant();
 }

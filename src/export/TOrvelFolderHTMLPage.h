@@ -5,9 +5,11 @@
 // n "gallery/img/<n>.jpg" (full size) and "gallery/thumb/<n>.jpg" (100 x 100), JPEG 80. Once
 // everything is written the site opens in a folder window, on the main thread.
 //
-// Outcome in ErrorCode: 0 done; 100 a step failed (no template, no page or list in it, a
-// cancel seen at the next picture); 10000 an error raised (an existing or missing destination,
-// a picture that cannot be written: a full disk). Outcome() says the same with the reason.
+// Outcome: Done; Cancelled (a cancel is seen at the next picture); or Failed with the reason of
+// the step that failed and the file it concerns: the template, or its page or list, not found;
+// the destination existing already, or the site's folder, a template copy or a picture that
+// cannot be written (the system's words: a full disk, a folder that refuses writing). The task
+// manager tells a failure.
 // A run that does not end well removes what it wrote (the site folder it made and the files
 // it put there; anything else found there stays, with the folders holding it), so no half site
 // lists pictures it lacks.
@@ -33,8 +35,6 @@ class OrvelFolder;
 
 class TOrvelFolderHTMLPage : public Task {
  public:
-  static constexpr int kStepFailed = 100;
-  static constexpr int kRaised = 10000;
   static constexpr int kThumbSize = 100;
   static constexpr int kJpegQuality = 80;
 
@@ -51,15 +51,6 @@ class TOrvelFolderHTMLPage : public Task {
   static QString ScriptStringText(const QString& text);
   // The picture list's line for picture n.
   static QString ListLine(const QString& displayName, int64_t n);
-
-  // Done, cancelled, or failed with the reason (the system's words for a failed write) and the
-  // site's path. Read once the task has finished.
-  const TaskOutcome& Outcome() const { return outcome_; }
-  // Tells the user of a failed outcome: the site's name and why. Main thread.
-  static void TellUser(const TaskOutcome& outcome);
-  // Set by the command that posts the export: a failed run then tells the user, later, on the
-  // main thread.
-  bool TellsFailure = false;
 
   bool CopyFile();
   bool CreateList();
@@ -81,14 +72,19 @@ class TOrvelFolderHTMLPage : public Task {
   Variant RunTask(const Variant& param) override;
 
  private:
+  // Ends the run with failure; false, for a step to return.
+  bool Fail(TaskOutcome failure);
   // Replaces the first placeholder in file with value (UTF-8); false when file cannot be read.
   static bool FillPlaceholder(const std::filesystem::path& file, const QByteArray& placeholder, const QString& value);
   // Writes picture n (an unreadable one as a white pixel) and its thumbnail.
   void WritePicture(const std::filesystem::path& item, int64_t n);
   void RemoveWritten();
 
+  // The destination as given, also when refused (it exists already), to name it.
+  std::filesystem::path destination_;
+  // The shipped template the site is copied from.
+  std::filesystem::path templateFolder_;
   // What this run made, in the order made.
   std::vector<std::filesystem::path> written_;
   std::mutex writtenMutex_;
-  TaskOutcome outcome_;
 };

@@ -3,8 +3,10 @@
 #include "export/OrvelGraphicsExporter.h"
 
 #include "core/DialogService.h"
+#include "core/TextFileIO.h"
 #include "core/MainThread.h"
 #include "core/MivoCallback.h"
+#include "core/ModMessage.h"
 #include "files/FileTypeMng.h"
 #include "files/SpFolders.h"
 #include "fileops/FileAction.h"
@@ -96,10 +98,9 @@ bool TSavePicture::SettingRequested(const QImage& /*picture*/) {
 QImage TSavePicture::RunTask(const QImage& picture) {
   if (ParamPicture.isNull()) ParamPicture = picture;
   if (ParamPicture.isNull()) {
-    SetErrorCode(kNothingToSave);
+    SetOutcome(TaskOutcome::NoInput());
     return QImage();
   }
-  SetErrorCode(kNoError);
   if (IsNewFile && !ParamLocation.empty() && FileFacts::Exists(ParamLocation)) {
     const std::string free = FileAction::FindName(ParamLocation.parent_path(), ParamLocation.filename().native(), {});
     if (!free.empty()) ParamLocation = ParamLocation.parent_path() / free;
@@ -107,38 +108,41 @@ QImage TSavePicture::RunTask(const QImage& picture) {
   bool askAnyway = ShouldOpenSettingOnRun;
   for (;;) {
     if (ParamLocation.empty()) {
-      SetErrorCode(kNothingToSave);
+      SetOutcome(TaskOutcome::NoInput());
       return QImage();
     }
-    const bool writable = SavePictureStep::IsWritable(ParamLocation);
-    if (writable && !askAnyway) break;
-    if (!writable) SetErrorCode(kLocked);
+    const QString why = SavePictureStep::WhyNotWritable(ParamLocation);
+    if (why.isEmpty() && !askAnyway) break;
+    // A question asked anyway is the user's to decline: a plain cancel. Else the file cannot be
+    // written: the user hears why, and declining leaves it not saved for that reason.
+    const TaskOutcome refused =
+        askAnyway ? TaskOutcome::Cancelled() : TaskOutcome::Failed(why, TextFileIO::PathText(ParamLocation));
     askAnyway = false;
+    if (refused.IsFailed()) TellRefused(refused);
     if (!RequestDestination()) {
-      SetErrorCode(kDeclined);
+      SetOutcome(refused);
       return QImage();
     }
     // The chosen file is judged on its own: asked again only when it cannot be written either.
-    SetErrorCode(kNoError);
   }
   if (!ParamQTG) {
     const QString type = FileTypeMng::GetImgFileMacType(ParamLocation);
     if (type.isEmpty()) {
-      SetErrorCode(kNothingToSave);
+      SetOutcome(TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotUseFormat(), TextFileIO::PathText(ParamLocation)));
       return QImage();
     }
     try {
       ParamQTG = OrvelGraphicsExporter::GetOrvelGraphicsExporter(type);
-    } catch (const UnsupportedFormatException& e) {
-      SetTaskInfo(e.Message());  // the reason the user is told; the run ends with kRunFailed
-      throw;
+    } catch (const UnsupportedFormatException&) {
+      // Told by the format's name: the exception's text holds its type code.
+      SetOutcome(TaskOutcome::Failed(
+          MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(), FileTypeMng::GetImgTypeNameForMacType(type)),
+          TextFileIO::PathText(ParamLocation)));
+      return QImage();
     }
   }
   SetTaskInfo(MC::FillMsg(MC::Saving_r(), FileFacts::DisplayName(ParamLocation)));
-  if (!Write()) {
-    SetErrorCode(kWriteFailed);
-    return QImage();
-  }
+  if (!Write()) return QImage();
   SavePictureStep::NoteWritten(ParamLocation);
   SetProgress(100);
   SetTaskInfo(MC::Finished());
@@ -147,14 +151,19 @@ QImage TSavePicture::RunTask(const QImage& picture) {
   return QImage();
 }
 
+void TSavePicture::TellRefused(const TaskOutcome& refused) {
+  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Cannot(), MC::Act_SaveImg()),
+                              refused.Text() + QChar(13) + MC::Msg_ExchangeFormat_ChooseAnother(), MC::OK(), QString(),
+                              ModMessage::kWarningIcon);
+}
+
 bool TSavePicture::Write() {
   // The exporter itself keeps the metadata of a file it replaces.
   const bool elsewhere = !MetadataSource.empty() && MetadataSource != ParamLocation;
   if (SavePictureStep::WriteKeepingMetadata(*ParamQTG, ParamLocation, ParamPicture,
                                             elsewhere ? MetadataSource : std::filesystem::path()))
     return true;
-  const QString reason = ParamQTG->FailureReason();
-  if (!reason.isEmpty()) SetTaskInfo(reason);
+  SetOutcome(TaskOutcome::Failed(ParamQTG->FailureReason(), TextFileIO::PathText(ParamLocation)));
   return false;
 }
 

@@ -3,16 +3,18 @@
 // viewer's Save, the last step of a batch edit and the middle step of a format change.
 //
 // A run takes ParamPicture, or the picture the step before it produced. The destination must be
-// neither locked nor read-only; when it is (or ShouldOpenSettingOnRun is set) the user is asked
-// for another file, and asked again only while the chosen one cannot be written either. Without
-// an exporter, one is made from the destination's image type. The write replaces the file
-// atomically; then the folder's modification date is set to now (so that the viewers showing it
-// reload) and the viewers are told the file changed. A written task lets go of its picture and
-// destination and keeps its exporter. Outcome in ErrorCode:
-//      0  written;
-//      1  the user declined to choose another destination;
-//      4  no picture, no destination, or no exporter and no image type for the destination;
-//  10000  the exporter refused the format or failed to write; TaskInfo then says why.
+// neither locked nor read-only; when it is, the user is told why (the file and the system's
+// reason) and asked for another file, and told and asked again only while the chosen one cannot
+// be written either; ShouldOpenSettingOnRun asks for the file at once. Without an exporter, one
+// is made from the destination's image type. The write replaces the file atomically; then the
+// folder's modification date is set to now (so that the viewers showing it reload) and the
+// viewers are told the file changed. A written task lets go of its picture and destination and
+// keeps its exporter. Outcome: Done when written; Failed, naming the file that cannot be written
+// and why, when the user declined to choose another for it (Cancelled when the question was
+// asked anyway), so that a batch goes on with its other files and tells this one; NoInput
+// without a picture or a destination; Failed, naming the file, when no writer takes the
+// destination's type (told by the type's name) or the write failed (the exporter's reason, the
+// system's words for a full disk).
 // Archive: "Class:TSavePicture" = True, "ParamLocation" (the path's bytes) and "ParamQTG" (the
 // exporter's settings string), each only when set; the picture is not archived. Restoring a
 // dictionary without the class entry changes nothing; a "ParamQTG" the exporter cannot read
@@ -24,6 +26,7 @@
 // The parameters belong to the run while it runs.
 #include "core/CallbackTarget.h"
 #include "tasks/PicEditTask.h"
+#include "tasks/TaskOutcome.h"
 #include "tasks/TaskParamTable.h"
 
 #include <QImage>
@@ -35,12 +38,6 @@ class OrvelGraphicsExporterIF;
 
 class TSavePicture : public PicEditTask, public CallbackTarget {
  public:
-  static constexpr int kDeclined = 1;
-  static constexpr int kNothingToSave = 4;
-  // The destination cannot be written: the code while the user is asked for another one.
-  static constexpr int kLocked = 103;
-  static constexpr int kWriteFailed = kRunFailed;
-
   explicit TSavePicture(QImage picture = {}, std::filesystem::path destination = {},
                         std::shared_ptr<OrvelGraphicsExporterIF> exporter = {});
 
@@ -74,6 +71,11 @@ class TSavePicture : public PicEditTask, public CallbackTarget {
  private:
   // The setting request from the thread of the run.
   bool RequestDestination();
-  // Writes, keeping the metadata source's metadata; false with TaskInfo the reason.
+  // Tells the user that the destination cannot be written and why, before another is asked for.
+  // Any thread (the alert is the main thread's).
+  static void TellRefused(const TaskOutcome& refused);
+  // Writes, keeping the metadata source's metadata; false with the outcome Failed.
   bool Write();
+  // A save answers no picture: the next step, if any, has nothing to edit.
+  bool GivesPicture() const override { return false; }
 };

@@ -4,6 +4,7 @@
 
 #include "core/DialogService.h"
 #include "core/ModMessage.h"
+#include "core/TextFileIO.h"
 #include "files/FileTypeMng.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
@@ -136,10 +137,7 @@ WinExchangeFormat::WinExchangeFormat(QWidget* parent) : QDialog(parent) {
 
   execute_ = MakeExchangeButton(this, MC::Execute(), QRect(286, 358, 80, 20));
   execute_->setDefault(true);
-  connect(execute_, &QPushButton::clicked, this, [this] {
-    userRes_ = true;
-    hide();
-  });
+  connect(execute_, &QPushButton::clicked, this, &WinExchangeFormat::Execute);
   lower_.emplace_back(execute_, QPoint());
 
   for (auto& [widget, place] : lower_) place = widget->pos();
@@ -156,9 +154,8 @@ void WinExchangeFormat::SetParent(ImgFormatExchanger* exchanger) {
   for (int64_t i = 0; i < n; ++i) {
     const fs::path item = exchanger_->GetFileAtIndex(i);
     // The format's name ("PNG"), not its four-letter type code ("PNGf").
-    const QString type = FileTypeMng::GetImgFileMacType(item);
-    const QString name = FileTypeMng::GetRvTypeList().Value(type);
-    new QTreeWidgetItem(files_, {FileFacts::DisplayName(item), name.isEmpty() ? type.trimmed() : name});
+    new QTreeWidgetItem(files_, {FileFacts::DisplayName(item),
+                                 FileTypeMng::GetImgTypeNameForMacType(FileTypeMng::GetImgFileMacType(item))});
   }
   for (int row = 0; row < format_->count(); ++row) {
     if (format_->itemData(row).toString().compare(exchanger_->GetFormat(), Qt::CaseInsensitive) == 0) {
@@ -217,14 +214,30 @@ void WinExchangeFormat::ChooseLocation() {
   if (!exchanger_) return;
   const fs::path chosen = DialogService::Current()->AskFolder(exchanger_->GetLocation(), this);
   if (chosen.empty() || !exchanger_) return;
-  if (!SavePictureStep::IsWritable(chosen)) {
-    ModMessage::Msg_ShowMessage(MC::Msg_ExchangeFormat_CannotUseDir(),
-                                MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), {FileFacts::DisplayName(chosen)}),
-                                MC::OK(), QString(), ModMessage::kWarningIcon);
+  if (const QString why = SavePictureStep::WhyNotWritable(chosen); !why.isEmpty()) {
+    TellRefusedFolder(TaskOutcome::Failed(why, TextFileIO::PathText(chosen)));
     return;
   }
   exchanger_->SetLocation(chosen);
   ShowLocation(exchanger_->GetLocation());
+}
+
+void WinExchangeFormat::Execute() {
+  // A destination that cannot be written would convert nothing: refused here, with the reason.
+  if (exchanger_) {
+    const TaskOutcome destination = exchanger_->CheckDestination();
+    if (destination.IsFailed()) {
+      TellRefusedFolder(destination);
+      return;
+    }
+  }
+  userRes_ = true;
+  hide();
+}
+
+void WinExchangeFormat::TellRefusedFolder(const TaskOutcome& refused) {
+  ModMessage::Msg_ShowMessage(MC::Msg_ExchangeFormat_CannotUseDir(), refused.Text(), MC::OK(), QString(),
+                              ModMessage::kWarningIcon);
 }
 
 void WinExchangeFormat::ListToggled(bool open) {

@@ -4,8 +4,12 @@
 // extension of the new names, the exporter's settings and the destination folder drawn as a
 // selected file cell. Every change goes to the exchanger at once; the dialog keeps only the
 // answer. Execute and Cancel hide it, which ends the showing; the exchanger deletes it.
-// An extension that holds "/" (or NUL) is marked and Execute is off while it does.
+// An extension that holds "/" (or NUL) is marked and Execute is off while it does. A
+// destination that cannot be written is refused, when chosen and again at Execute (it may have
+// changed meanwhile), with the folder and the system's reason.
 // Main thread only.
+#include "tasks/TaskOutcome.h"
+
 #include <QDialog>
 #include <QImage>
 
@@ -65,6 +69,10 @@ class WinExchangeFormat : public QDialog {
   void FormatChanged();
   void ExtensionChanged(const QString& text);
   void ChooseLocation();
+  // Execute: ends the showing unless the destination cannot be written, which is told instead.
+  void Execute();
+  // The folder refused as the destination, with the system's reason.
+  static void TellRefusedFolder(const TaskOutcome& refused);
   void ListToggled(bool open);
   void ShowLocation(const std::filesystem::path& folder);
 

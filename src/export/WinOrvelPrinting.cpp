@@ -7,6 +7,7 @@
 #include "core/ErrMng.h"
 #include "core/MPicMng.h"
 #include "core/ModMessage.h"
+#include "core/TextFileIO.h"
 #include "fileops/FileAction.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelPickUpFolder.h"
@@ -15,6 +16,7 @@
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/OSLib.h"
+#include "tasks/JobFailures.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -208,7 +210,8 @@ QImage WinOrvelPrinting::NewPreviewPicture(int64_t w, int64_t h) {
   QImage pic;
   try {
     pic = MPicMng::NewMPicture(w, h, 32, 1, 1);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("WinOrvelPrinting"), QStringLiteral("NewPreviewPicture: ") + ErrMng::ExceptionText(e));
     return {};
   }
   QPainter painter(&pic);
@@ -300,8 +303,11 @@ int64_t WinOrvelPrinting::Print() {
   const int64_t k = failed.Count();
   if (k < 1) return 0;
   if (k == n) {
-    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), {MC::Act_PrintImg()}),
-                                MC::Msg_OrvelPrinting_FailAllDet(), MC::OK(), QString(), ModMessage::kErrorIcon);
+    // Nothing printed: each file that would not open, and why.
+    std::vector<TaskOutcome> failures;
+    for (const std::filesystem::path& item : failed.GetFiles())
+      failures.push_back(TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), TextFileIO::PathText(item)));
+    JobFailures::Tell(MC::Act_PrintImg(), failures);
     return 0;
   }
   const bool close = ModMessage::Msg_ShowMessage(MC::Msg_OrvelPrinting_FailPart(),

@@ -7,6 +7,7 @@
 #include "core/RbExWinMng.h"
 #include "core/TypeExchanger.h"
 #include "files/OrvelFile.h"
+#include "viewer/InfoTargetIF.h"
 #include "viewer/ViewerServices.h"
 
 namespace FileInfoViewerMng {
@@ -44,7 +45,9 @@ void FInfoViewer_Refill(const std::shared_ptr<OrvelFile>& file) {
 void FInfoViewer_SetVisible(bool show) {
   if (show) {
     if (IsViewerClosed()) FInfoViewer_OpenNewViewer();
-    FInfoViewer_SetTarget(FInfoViewer_GetTarget());
+    // Opened over a window, it describes that window's file, whatever another window set last.
+    InfoTargetIF* front = InfoTargetIF::Front();
+    FInfoViewer_SetTarget(front ? front->FileForInfo() : FInfoViewer_GetTarget());
   } else if (!IsViewerClosed()) {
     FinfoViewer_CloseViewer();
   }

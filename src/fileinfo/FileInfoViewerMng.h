@@ -29,8 +29,9 @@ std::shared_ptr<OrvelFile> FInfoViewer_GetTarget();
 // window shows an existing file (shown if hidden) or hides for none or a missing one.
 void FInfoViewer_Refill(const std::shared_ptr<OrvelFile>& file);
 
-// true: opens the window when closed and shows the target; false: closes it when open. Both
-// store "FInfoViewer:Visible" and write a log row.
+// true: opens the window when closed and shows the file of the front window that describes one
+// (InfoTargetIF), else the target last stored; false: closes it when open. Both store
+// "FInfoViewer:Visible" and write a log row.
 void FInfoViewer_SetVisible(bool show);
 // Open, shown or hidden.
 bool FInfoViewer_GetVisible();

@@ -2,6 +2,7 @@
 
 #include "fileinfo/ShiftJisConverter.h"
 
+#include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/LogMng.h"
 #include "core/Numbers.h"
@@ -85,13 +86,15 @@ QString OrvelScriptFInfo::GetFInfoOf(const std::filesystem::path& file) {
   try {
     LoadLiterals();
     RunCode();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    LogMng::AddToLog(kInterpreterSender, QStringLiteral("RunCode: ") + ErrMng::ExceptionText(e));
     return {};
   }
   QString text;
   try {
     while (!EOS) text.prepend(ResolveItem(Pop()));
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    LogMng::AddToLog(kInterpreterSender, QStringLiteral("ResolveItem: ") + ErrMng::ExceptionText(e));
     return text;
   }
   LogMng::AddToLog(kInterpreterSender, QStringLiteral("ファイル情報作成を完了しました"));

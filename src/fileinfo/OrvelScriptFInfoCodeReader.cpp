@@ -49,9 +49,9 @@ OrvelScriptFInfoCodeReader::OrvelScriptFInfoCodeReader(const QString& source) : 
   LogMng::AddToLog(kCompilerSender, QStringLiteral("ソースの解釈を開始します"));
   try {
     Compile();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     MBOscr.reset();
-    ErrMng::LogError(kCompilerSender, QStringLiteral("OrvelScriptFInfoCodeReader"));
+    ErrMng::LogError(kCompilerSender, QStringLiteral("OrvelScriptFInfoCodeReader: ") + ErrMng::ExceptionText(e));
   }
 }
 
@@ -130,8 +130,8 @@ QString OrvelScriptFInfoCodeReader::ExchangeKey(const QString& word) {
     if (StringUtil::Equals(head, QStringLiteral("連番")))
       return withLiteral(rest.chopped(StringUtil::RightCodePoints(rest, 2).size()), QStringLiteral("INDX"));
     return {};
-  } catch (const std::exception&) {
-    ErrMng::LogError(kCompilerSender, QStringLiteral("ExchangeKey"));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(kCompilerSender, QStringLiteral("ExchangeKey: ") + ErrMng::ExceptionText(e));
     return {};
   }
 }

@@ -1,5 +1,6 @@
 #include "fileinfo/PictureFacts.h"
 
+#include "core/Numbers.h"
 #include "messages/MC.h"
 
 #include <QDateTime>
@@ -14,6 +15,7 @@ namespace {
 enum class Form {
   Text,          // the stored text, trimmed
   Count,         // a whole number as it stands
+  Orientation,   // how the stored picture is turned or mirrored, in words
   Pixels,        // "4000 ピクセル"
   Dpi,           // "72 dpi"
   ColorModel,    // "RGB", or the catalogue's word for grey
@@ -46,7 +48,7 @@ const Row kTop[] = {
     {"Depth", MC::FInfo_BitDepth, Form::Count},
     {"ColorModel", MC::FInfo_ColorModel, Form::ColorModel},
     {"HasAlpha", MC::FInfo_Alpha, Form::Presence},
-    {"Orientation", MC::FInfo_Orientation, Form::Count},
+    {"Orientation", MC::FInfo_Orientation, Form::Orientation},
 };
 
 const Row kTiff[] = {
@@ -106,6 +108,24 @@ std::optional<double> Number(const Variant& value) {
   return ok ? std::optional<double>(n) : std::nullopt;
 }
 
+// The whole number nearest to n, halves away from zero; saturated at the limits, 0 for NaN.
+int64_t Whole(double n) { return Numbers::ToInt64(std::round(n)); }
+
+// The EXIF orientations 1 to 8 in words; empty for any other value.
+QString OrientationText(int64_t orientation) {
+  switch (orientation) {
+    case 1: return MC::FInfo_OrientNormal();
+    case 2: return MC::FInfo_OrientMirrorH();
+    case 3: return MC::FInfo_OrientRotate180();
+    case 4: return MC::FInfo_OrientMirrorV();
+    case 5: return MC::FInfo_OrientMirrorHRotateLeft();
+    case 6: return MC::FInfo_OrientRotateRight();
+    case 7: return MC::FInfo_OrientMirrorHRotateRight();
+    case 8: return MC::FInfo_OrientRotateLeft();
+    default: return {};
+  }
+}
+
 // Up to `decimals` decimals, without trailing zeros: 72 -> "72", 2.8 -> "2.8".
 QString Short(double value, int decimals) {
   QString text = QString::number(value, 'f', decimals);
@@ -144,9 +164,13 @@ Variant Readable(const Row& row, const Dictionary& group) {
       return text.isEmpty() ? Variant() : Variant(text);
     }
     case Form::Count:
-      return withNumber([](double n) { return QString::number(std::llround(n)); });
+      return withNumber([](double n) { return QString::number(Whole(n)); });
+    case Form::Orientation: {
+      const QString text = number ? OrientationText(Whole(*number)) : QString();
+      return text.isEmpty() ? Variant() : Variant(text);
+    }
     case Form::Pixels:
-      return withNumber([](double n) { return QString::number(std::llround(n)) + QLatin1Char(' ') + MC::FInfo_Pixels(); });
+      return withNumber([](double n) { return QString::number(Whole(n)) + QLatin1Char(' ') + MC::FInfo_Pixels(); });
     case Form::Dpi:
       return withNumber([](double n) { return Short(n, 1) + QStringLiteral(" dpi"); });
     case Form::ColorModel: {
@@ -168,7 +192,7 @@ Variant Readable(const Row& row, const Dictionary& group) {
     case Form::FNumber:
       return withNumber([](double n) { return QStringLiteral("F") + Short(n, 1); });
     case Form::Iso:
-      return withNumber([](double n) { return QStringLiteral("ISO ") + QString::number(std::llround(n)); });
+      return withNumber([](double n) { return QStringLiteral("ISO ") + QString::number(Whole(n)); });
     case Form::Bias:
       return withNumber([](double n) {
         const QString amount = Short(std::fabs(n), 1);
@@ -178,11 +202,11 @@ Variant Readable(const Row& row, const Dictionary& group) {
     case Form::FocalLength:
       return withNumber([](double n) { return QString::number(n, 'f', 1) + QStringLiteral(" mm"); });
     case Form::FocalLength35:
-      return withNumber([](double n) { return QString::number(std::llround(n)) + QStringLiteral(" mm"); });
+      return withNumber([](double n) { return QString::number(Whole(n)) + QStringLiteral(" mm"); });
     case Form::Flash:
-      return withNumber([](double n) { return (std::llround(n) & 1) ? MC::FInfo_FlashFired() : MC::FInfo_FlashNotFired(); });
+      return withNumber([](double n) { return (Whole(n) & 1) ? MC::FInfo_FlashFired() : MC::FInfo_FlashNotFired(); });
     case Form::WhiteBalance:
-      return withNumber([](double n) { return std::llround(n) == 1 ? MC::FInfo_Manual() : MC::FInfo_Auto(); });
+      return withNumber([](double n) { return Whole(n) == 1 ? MC::FInfo_Manual() : MC::FInfo_Auto(); });
     case Form::Latitude:
     case Form::Longitude: {
       const QString ref = row.form == Form::Latitude ? QStringLiteral("GPSLatitudeRef") : QStringLiteral("GPSLongitudeRef");
@@ -214,13 +238,17 @@ std::shared_ptr<Dictionary> Rows(const Dictionary& group, const Row (&rows)[N]) 
 }  // namespace
 
 QString ExposureTimeText(double seconds) {
-  if (!(seconds > 0)) return {};
+  if (!(seconds > 0) || std::isinf(seconds)) return {};
+  // Shutters run from minutes to a few hundred-thousandths of a second; past either end the
+  // value is shown as it is, in a form that keeps its size readable.
+  constexpr double kShortest = 1e-6, kLongest = 1e6;
+  if (seconds < kShortest || seconds > kLongest) return QString::number(seconds, 'g', 3) + QStringLiteral(" s");
   if (seconds < 1) {
     // A fraction of a second is shown as the shutter dial shows it when it is one.
     const double denominator = 1 / seconds;
     const double whole = std::round(denominator);
     if (whole >= 2 && std::fabs(denominator - whole) <= whole * 0.02)
-      return QStringLiteral("1/%1 s").arg(static_cast<qint64>(whole));
+      return QStringLiteral("1/%1 s").arg(Numbers::ToInt64(whole));
   }
   return Short(seconds, 1) + QStringLiteral(" s");
 }

@@ -29,7 +29,9 @@ constexpr int kIconSize = 128;
 class TQuickPreviewPicture : public Task {
  public:
   TQuickPreviewPicture(std::filesystem::path item, int size, QuickPreviewWindow* window)
-      : item_(std::move(item)), size_(size), window_(window) {}
+      : item_(std::move(item)), size_(size), window_(window) {
+    SetTelling(Telling::Quiet);  // the window keeps its placeholder
+  }
 
   QString FullTypeName() const override { return QStringLiteral("TQuickPreviewPicture"); }
 

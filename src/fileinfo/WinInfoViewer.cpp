@@ -363,7 +363,7 @@ void WinInfoViewer::UpdateInfo() {
     ListProp(nullptr, lbProp_);
     canIcon_->update();
   } catch (...) {
-    ErrMng::LogError(kSender, QStringLiteral("WinInfoViewer:Update"));
+    ErrMng::LogError(kSender, QStringLiteral("WinInfoViewer:Update: ") + ErrMng::ExceptionText(std::current_exception()));
   }
 }
 

@@ -28,8 +28,8 @@ const QString kExecuteSender = QStringLiteral("CopyMoveExecutor.Execute");
 constexpr int kSyslogInfo = 1006;
 
 // The trace of an unexpected failure caught at one of this class's boundaries.
-void LogCopyMoveFailure(const QString& sender) {
-  ErrMng::LogError(sender, ErrMng::ExceptionText(std::current_exception()));
+void LogCopyMoveFailure(const QString& sender, const std::exception_ptr& failure) {
+  ErrMng::LogError(sender, ErrMng::ExceptionText(failure));
 }
 
 bool Is(const QString& method, const char* name) {
@@ -129,7 +129,7 @@ int CopyMoveExecutor::CopyMove(const std::vector<Path>& sources, const Path& des
       }
     }
   } catch (...) {
-    LogCopyMoveFailure(QStringLiteral("CopyMoveExecutor.CopyMove"));
+    LogCopyMoveFailure(QStringLiteral("CopyMoveExecutor.CopyMove"), std::current_exception());
     code = FileMngErr::kOther;
   }
   if (showErrors && code != FileMngErr::kDone) FileMngErr::ShowFileMngError(code, isCopy, nameSource, nameDest);
@@ -237,7 +237,7 @@ int CopyMoveExecutor::Execute() {
       }
     }
   } catch (...) {
-    LogCopyMoveFailure(kExecuteSender);
+    LogCopyMoveFailure(kExecuteSender, std::current_exception());
     code = FileMngErr::kOther;
   }
   if (code != FileMngErr::kDone) {
@@ -273,7 +273,7 @@ CopyMoveExecutor::Path CopyMoveExecutor::RenameOldItem(const Path& item) {
       return FileFacts::Exists(candidate) ? candidate : Path();
     }
   } catch (...) {
-    LogCopyMoveFailure(QStringLiteral("CopyMoveExecutor.RenameOldItem"));
+    LogCopyMoveFailure(QStringLiteral("CopyMoveExecutor.RenameOldItem"), std::current_exception());
   }
   return {};
 }
@@ -316,7 +316,7 @@ int CopyMoveExecutor::CopyMoveItem(const Path& source, const Path& dest, bool is
                      QStringLiteral("Source.LastErrorCode=") + QString::number(FileAction::LastErrorCode(err)));
     return FileMngErr::kOther;
   } catch (...) {
-    LogCopyMoveFailure(QStringLiteral("CopyMoveExecutor.CopyMoveItem"));
+    LogCopyMoveFailure(QStringLiteral("CopyMoveExecutor.CopyMoveItem"), std::current_exception());
     return FileMngErr::kOther;
   }
 }

@@ -30,11 +30,6 @@ constexpr int kErrInUse = 104;
 constexpr int kErrInvalidName = 105;    // the name is too long or not valid
 constexpr int kErrOtherBase = 1000;     // 1000 + errno for every other errno
 
-// The error codes of the file tasks (TMoveFile, TBackupFile); the task's ErrorCode.
-constexpr int kTaskBadItem = 102;   // a nil or missing item, or no folder to put it in
-constexpr int kTaskNameTaken = 4;   // no free name in the destination folder
-constexpr int kTaskFailed = 199;    // the move or copy itself failed
-
 // The engine's code for a file error number as FileAction::LastErrorCode gives it:
 // 0 -> 0, 100 and 101 (missing) -> 1, 102 (access denied) and 104 (in use) -> 6,
 // 105 (invalid name) -> 2, 103 (no memory) and every other number -> 1000.

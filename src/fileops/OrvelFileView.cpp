@@ -48,8 +48,8 @@ QImage GetImgView(const OrvelFileViewSettings& settings, const std::shared_ptr<O
     picture.setDevicePixelRatio(settings.Scale);
     FileCellService::Get()->PaintCell(picture, settings, *item, loadNow);
     return picture;
-  } catch (const std::exception&) {
-    ErrMng::LogError(QStringLiteral("OFView"), QStringLiteral("Err@ImgView"));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("OFView"), QStringLiteral("Err@ImgView: ") + ErrMng::ExceptionText(e));
     return {};
   }
 }

@@ -1,5 +1,7 @@
 #include "fileops/SafeFileOps.h"
 
+#include "core/TempFolderItem.h"
+
 #include <QRandomGenerator>
 #include <cerrno>
 #include <fcntl.h>
@@ -16,10 +18,10 @@ namespace SafeFileOps {
 
 namespace {
 
-// A name in the target's folder that nobody else uses: a hidden, random one.
+// A name in the target's folder that nobody else uses: a hidden, random one, in the form a later
+// write into the folder removes when a killed copy left it behind.
 fs::path TempNameBeside(const fs::path& target) {
-  const quint64 r = QRandomGenerator::global()->generate64();
-  return target.parent_path() / (".orvel-tmp-" + std::to_string(r));
+  return target.parent_path() / TempFolderItem::WriteTemporaryName(QRandomGenerator::global()->generate64());
 }
 
 void CopyUserAttributes(int fromFd, int toFd) {

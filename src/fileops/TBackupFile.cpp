@@ -1,7 +1,7 @@
 #include "fileops/TBackupFile.h"
 
+#include "core/TextFileIO.h"
 #include "fileops/FileAction.h"
-#include "fileops/FileMngErr.h"
 #include "fileops/SafeFileOps.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
@@ -74,7 +74,7 @@ Variant TBackupFile::RunTask(const Variant& param) {
   fs::path file = FolderItemObject::StandIn(ParamF(), param);
   SetParamF(file);
   if (!BasicFileInfo::IsFolderItemExist(file)) {
-    SetErrorCode(FileMngErr::kTaskBadItem);
+    SetOutcome(TaskOutcome::Failed(MC::Msg_FileNotFound(), TextFileIO::PathText(file)));
     return Variant();
   }
   SetTaskInfo(MC::FillMsg(MC::CopyX(), FileFacts::DisplayName(file)));
@@ -89,18 +89,19 @@ Variant TBackupFile::RunTask(const Variant& param) {
     return FolderItemObject::ToVariant(file);
   }
 
+  // The backup's failure names the file it was to keep: the edit of that file does not happen.
   const std::string name = FileAction::FindName(folder, backupName, std::string());
   if (name.empty() || FileFacts::Exists(folder / name)) {
-    SetErrorCode(FileMngErr::kTaskNameTaken);
+    SetOutcome(TaskOutcome::SystemError(EEXIST, TextFileIO::PathText(file)));
     return Variant();
   }
   const int err = SafeFileOps::CopyItem(file, folder / name);
-  if (err == EEXIST) {
-    SetErrorCode(FileMngErr::kTaskNameTaken);
+  if (err != 0) {
+    SetOutcome(TaskOutcome::SystemError(err, TextFileIO::PathText(file)));
     return Variant();
   }
-  if (err != 0 || !FileFacts::Exists(folder / name)) {
-    SetErrorCode(FileMngErr::kTaskFailed);
+  if (!FileFacts::Exists(folder / name)) {
+    SetOutcome(TaskOutcome::SystemError(ENOENT, TextFileIO::PathText(folder / name)));
     return Variant();
   }
   SetProgress(100);

@@ -2,11 +2,9 @@
 // A background task that copies a file to a backup beside it ("photo.jpg" -> "photo_old.jpg")
 // before a batch edit overwrites the file. A backup already there with the same bytes counts as
 // done; any other item of that name is kept and the backup takes the next free name. The
-// result is the file itself, so the next task of the group edits it; a failure leaves the file
-// untouched and stops the group:
-//   102  the file is nil or missing;
-//     4  no free backup name (also when the name is taken while the copy is made);
-//   199  the copy failed.
+// result is the file itself, so the next task of the group edits it; a failure (the file missing,
+// no free backup name, the copy failing) leaves the file untouched and stops the group, Failed
+// with the file's name and the system's reason.
 // Made with MakeTask; RunTask runs on a worker, the rest on the thread that makes or archives
 // the task.
 #include "tasks/Task.h"

@@ -1,7 +1,7 @@
 #include "fileops/TMoveFile.h"
 
+#include "core/TextFileIO.h"
 #include "fileops/FileAction.h"
-#include "fileops/FileMngErr.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
@@ -51,15 +51,16 @@ void TMoveFile::SetParamDest(fs::path destination) {
 Variant TMoveFile::RunTask(const Variant& param) {
   fs::path source = FolderItemObject::StandIn(ParamSource(), param);
   SetParamSource(source);
+  const QString shown = TextFileIO::PathText(source);
   if (!BasicFileInfo::IsFolderItemExist(source)) {
-    SetErrorCode(FileMngErr::kTaskBadItem);
+    SetOutcome(TaskOutcome::Failed(MC::Msg_FileNotFound(), shown));
     return Variant();
   }
   fs::path destination = ParamDest().lexically_normal();
   if (!destination.empty() && !destination.has_filename()) destination = destination.parent_path();
   // The root, or a bare name, has no folder to move into.
   if (destination.empty() || !destination.has_relative_path() || destination.parent_path().empty()) {
-    SetErrorCode(FileMngErr::kTaskBadItem);
+    SetOutcome(TaskOutcome::SystemError(EINVAL, shown));
     return Variant();
   }
   SetTaskInfo(MC::Move());
@@ -68,16 +69,16 @@ Variant TMoveFile::RunTask(const Variant& param) {
   const std::string name = FileAction::FindName(folder, destination.filename().native(), std::string());
   const fs::path target = folder / name;
   if (name.empty() || FileFacts::Exists(target)) {
-    SetErrorCode(FileMngErr::kTaskNameTaken);
+    SetOutcome(TaskOutcome::SystemError(EEXIST, shown));
     return Variant();
   }
   const int err = FileAction::MoveItem(source, target);
-  if (err == EEXIST) {
-    SetErrorCode(FileMngErr::kTaskNameTaken);
+  if (err != 0) {
+    SetOutcome(TaskOutcome::SystemError(err, shown));
     return Variant();
   }
-  if (err != 0 || !FileFacts::Exists(target)) {
-    SetErrorCode(FileMngErr::kTaskFailed);
+  if (!FileFacts::Exists(target)) {
+    SetOutcome(TaskOutcome::SystemError(ENOENT, TextFileIO::PathText(target)));
     return Variant();
   }
   SetProgress(100);

@@ -2,10 +2,9 @@
 // A background task that moves a file to a wished destination, taking the first free name
 // beside it ("photo.jpg", then "photo_2.jpg", ...) at the time of the run; nothing is ever
 // replaced. Across devices the file is copied whole before the source goes. The result is the
-// item at its new place. Failures:
-//   102  the source is nil or missing, or the destination is nil or has no parent folder ("/");
-//     4  no free name in the destination folder (also when the name is taken meanwhile);
-//   199  the move failed.
+// item at its new place. A failure (the source missing, a destination without a parent folder
+// ("/"), no free name, the move itself) ends it Failed with the source's name and the system's
+// reason.
 // Made with MakeTask; RunTask runs on a worker, the rest on the thread that makes or archives
 // the task.
 #include "tasks/Task.h"

@@ -130,8 +130,7 @@ bool WinFileNameEdit::CheckExtension(bool ask) {
     head = MC::FillMsg(MC::Msg_FileName_ChangeExtension(), oldExtension, newExtension);
   }
   if (!ask) return true;
-  // The safe answer, Cancel, is the default button.
-  return ModMessage::Msg_ShowMessage(head, detail, MC::Cancel(), MC::Change(), 2);
+  return !ModMessage::Msg_ConfirmDestructive(head, detail, MC::Change(), MC::Cancel(), 2);
 }
 
 void WinFileNameEdit::PBOK_Action() {

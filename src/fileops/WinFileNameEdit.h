@@ -23,8 +23,8 @@ class WinFileNameEdit : public QDialog {
   // not empty, replaces the "new name of" head line. A nil parent or item, or a missing item,
   // closes the sheet instead.
   void SetFile(QWidget* parent, const std::shared_ptr<OrvelFile>& item, const QString& head);
-  // True when the rename must not go ahead now: with ask, the user chose Cancel in the
-  // extension warning; without, a warning would be due (nothing is shown).
+  // True when the rename must not go ahead now: with ask, the user did not choose to change the
+  // extension in its warning; without, a warning would be due (nothing is shown).
   bool CheckExtension(bool ask);
 
   // The item being renamed; nil once the sheet has closed.

@@ -139,6 +139,11 @@ QString GetImgExtensionForMacType(const QString& macType) {
   return name.isEmpty() ? QString() : GetExList().Value(name);
 }
 
+QString GetImgTypeNameForMacType(const QString& macType) {
+  const QString name = GetRvTypeList().Value(macType);
+  return name.isEmpty() ? macType.trimmed() : name;
+}
+
 QString GetImgUTIForExtension(const QString& extension) {
   const QString name = GetRvExList().Value(extension);
   if (name.isEmpty()) return {};

@@ -51,6 +51,9 @@ QString GetFileExtension(const std::filesystem::path& item);
 QString GetImgMacTypeForExtension(const QString& extension);
 QString GetImgFileMacType(const std::filesystem::path& item);
 QString GetImgExtensionForMacType(const QString& macType);
+// The type's name as users know it ("PNG" for "PNGf"); the code itself, trimmed, when the table
+// has no such type.
+QString GetImgTypeNameForMacType(const QString& macType);
 QString GetImgUTIForExtension(const QString& extension);
 // Whether the name marks a picture file: a type of the table or, unless commonOnly, a format an
 // installed picture reader reads; with commonOnly only BMP, JPEG, PICT, PNG, Photoshop,

@@ -1,6 +1,7 @@
 #include "files/OrvelFile.h"
 
 #include "core/ClassRegistry.h"
+#include "files/ThumbnailMaker.h"
 #include "osbridge/AliasMng.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
@@ -15,11 +16,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::optional<int64_t> ModificationNs(const fs::path& item) {
+std::optional<OrvelFile::Stamp> StampOfItem(const fs::path& item) {
   if (item.empty()) return std::nullopt;
-  const std::optional<FileFacts::FileTime> date = FileFacts::ModificationDate(item);
-  if (!date) return std::nullopt;
-  return date->time_since_epoch().count();
+  const std::optional<FileFacts::Snapshot> facts = FileFacts::Look(item);
+  if (!facts) return std::nullopt;
+  return OrvelFile::StampOf(*facts);
 }
 
 // Paths are the same when their normalised absolute forms are byte-equal, or when both name
@@ -42,7 +43,7 @@ bool HasAliasExtension(const fs::path& item) {
 }  // namespace
 
 OrvelFile::OrvelFile(Path target) : target_(std::move(target)) {
-  if (const std::optional<int64_t> mtime = ModificationNs(target_)) lastUpdateNs_ = *mtime;
+  if (const std::optional<Stamp> stamp = StampOfItem(target_)) seen_ = *stamp;
 }
 
 OrvelFile::OrvelFile(Path target, LookLater) : target_(std::move(target)), looked_(target_.empty()) {}
@@ -56,18 +57,43 @@ void OrvelFile::TakeFirstLook() const {
     if (looked_) return;
     target = target_;
   }
-  const std::optional<int64_t> mtime = ModificationNs(target);
+  const std::optional<Stamp> stamp = StampOfItem(target);
   std::lock_guard lock(mutex_);
   if (looked_) return;
   looked_ = true;
-  if (mtime) lastUpdateNs_ = *mtime;
+  if (stamp) seen_ = *stamp;
 }
 
-void OrvelFile::NoteFirstLook(int64_t modificationNs) {
+OrvelFile::Stamp OrvelFile::StampOf(const FileFacts::Snapshot& facts) {
+  return {facts.modification.time_since_epoch().count(), facts.size, facts.device, facts.inode};
+}
+
+OrvelFile::Stamp OrvelFile::StampOf(const struct statx& facts) {
+  return {int64_t(facts.stx_mtime.tv_sec) * 1000000000 + facts.stx_mtime.tv_nsec, facts.stx_size,
+          (uint64_t(facts.stx_dev_major) << 32) | facts.stx_dev_minor, facts.stx_ino};
+}
+
+OrvelFile::Stamp OrvelFile::SeenStamp() const {
+  TakeFirstLook();
+  std::lock_guard lock(mutex_);
+  return seen_;
+}
+
+void OrvelFile::NoteFirstLook(const Stamp& seen) {
   std::lock_guard lock(mutex_);
   if (looked_) return;
   looked_ = true;
-  lastUpdateNs_ = modificationNs;
+  seen_ = seen;
+}
+
+void OrvelFile::TakeNewName(Path now) {
+  std::lock_guard lock(mutex_);
+  target_ = std::move(now);
+}
+
+uint64_t OrvelFile::Changes() const {
+  std::lock_guard lock(mutex_);
+  return changes_;
 }
 
 void OrvelFile::RegisterClass() {
@@ -141,26 +167,35 @@ bool OrvelFile::Exists() {
 
 bool OrvelFile::Update() {
   bool present = false;
-  std::optional<int64_t> mtime;
+  std::optional<Stamp> stamp;
+  Path looked;
   if (const std::optional<TargetLook> target = PlainTarget()) {
     // One look answers what the general road below asks three times.
     present = true;
-    mtime = target->facts.modification.time_since_epoch().count();
+    stamp = StampOf(target->facts);
+    looked = target->path;
   } else {
     // Exists resolves the stored target again, and may find the alias string spent by the first.
-    const Path stored = TrueFolderItem();
+    looked = TrueFolderItem();
     present = Exists();
-    mtime = ModificationNs(stored);
+    stamp = StampOfItem(looked);
   }
   bool changed = false;
   {
     std::lock_guard lock(mutex_);
     // An item that had not looked yet takes this look as its first: only its absence is news.
-    changed = !present || (looked_ && mtime && *mtime > lastUpdateNs_);
+    // A file copied over with its old date kept is older, not newer, and still another file.
+    changed = !present || (looked_ && stamp && *stamp != seen_);
     looked_ = true;
-    if (mtime) lastUpdateNs_ = *mtime;
-    if (changed) DropCaches();
+    if (stamp) seen_ = *stamp;
+    if (changed) {
+      DropCaches();
+      ++changes_;
+    }
   }
+  // The desktop's thumbnail cache keys its entries by the whole second and the size alone: an
+  // entry of the version replaced could pass for the new one.
+  if (changed && present) ThumbnailMaker::Forget(looked);
   if (changed) Changed();
   return changed;
 }
@@ -170,6 +205,7 @@ void OrvelFile::DropCaches() {
   picIcon_ = QImage();
   picPreview_ = QImage();
   metaInfoDic_.reset();
+  isNotOpenableAsPicture_ = false;
 }
 
 QString OrvelFile::DisplayName() {
@@ -191,6 +227,9 @@ QByteArray OrvelFile::AliasRecord() const {
 }
 
 void OrvelFile::SetSelect(bool selected) {
+  // A listed item looks at its file only when first asked; a selected one needs its stamp, so
+  // that its selection can follow the file to a new name.
+  if (selected) TakeFirstLook();
   std::lock_guard lock(mutex_);
   if (isSelected_ != selected) isSelected_ = selected;
 }
@@ -221,24 +260,24 @@ void OrvelFile::InitWithArchive(const QByteArray& archive) {
   const Path target = archive.isEmpty() ? Path() : Path(archive.toStdString());
   // The alias string is made again from the path at every load; it is not archived.
   const QByteArray alias = target.empty() ? QByteArray() : AliasMng::CreateAlias(target);
-  const std::optional<int64_t> mtime = ModificationNs(target);
+  const std::optional<Stamp> stamp = StampOfItem(target);
   std::lock_guard lock(mutex_);
   target_ = target;
   if (!target.empty()) aliasRecord_ = alias;
   looked_ = true;
-  if (mtime) lastUpdateNs_ = *mtime;
+  if (stamp) seen_ = *stamp;
 }
 
 void OrvelFile::SetLastUpdateTime(double seconds) {
   std::lock_guard lock(mutex_);
   looked_ = true;
-  lastUpdateNs_ = static_cast<int64_t>(seconds * 1e9);
+  seen_.modificationNs = static_cast<int64_t>(seconds * 1e9);
 }
 
 double OrvelFile::GetLastUpdateTime() const {
   TakeFirstLook();
   std::lock_guard lock(mutex_);
-  return static_cast<double>(lastUpdateNs_) / 1e9;
+  return static_cast<double>(seen_.modificationNs) / 1e9;
 }
 
 Variant OrvelFile::MetaInfo(const QString& key) {
@@ -274,4 +313,9 @@ QImage OrvelFile::PicPreview() const {
 void OrvelFile::SetPicPreview(QImage picture) {
   std::lock_guard lock(mutex_);
   picPreview_ = std::move(picture);
+}
+
+void OrvelFile::KeepPreviewMadeAt(QImage picture, uint64_t changes) {
+  std::lock_guard lock(mutex_);
+  if (changes == changes_) picPreview_ = std::move(picture);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // One file or folder the user sees: its target, an alias string that finds the target again
-// after a rename, the modification time last seen, a selection flag, and cached pictures
-// (preview, scaled picture) and image metadata.
+// after a rename, the stamp of the target last seen (modification time, size, identity), a
+// selection flag, and cached pictures (preview, scaled picture) and image metadata. The caches
+// belong to the version of the file that the stamp names: when a look finds another, they go.
 //
 // The *stored target* is the target after repair through the alias string (TrueFolderItem);
 // the *working item* (FolderItem) is the stored target with an alias file resolved when
@@ -34,6 +35,8 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+
+struct statx;
 
 class FileItemPool;
 class Graphics;
@@ -91,7 +94,8 @@ class OrvelFile : public Object, public LiveObjects::Counted<OrvelFile>, public 
   // that keeps the previews of a large folder within a budget.
   int64_t PreviewBytes() const;
   // The picture scaled smoothly so that its longer side is size; cached for that size. Null for
-  // a missing item or one that is no picture; a file that failed to open is never tried again.
+  // a missing item or one that is no picture; a file that failed to open is not tried again
+  // until it changes.
   // Exceptions of the picture allocator pass to the caller.
   virtual QImage Img(int size);
   // Draws the thumbnail fitted and centred into the whole of g.
@@ -118,11 +122,16 @@ class OrvelFile : public Object, public LiveObjects::Counted<OrvelFile>, public 
   std::string StoredTargetText() const;
   virtual Path FolderItem();
   virtual bool Exists();
-  // True when the target changed since it was last seen or is gone; then the caches are dropped
-  // and Changed is raised.
+  // True when the target changed since it was last seen (another stamp: modification time,
+  // size or identity, whichever way it moved) or is gone; then the caches are dropped, Changes
+  // counts one more and Changed is raised.
   virtual bool Update();
+  // How many changes Update has found: a display that keeps something made from the file keys
+  // it by this count, and makes it again when the count moves.
+  uint64_t Changes() const;
   virtual QString DisplayName();
   void CreateAlias();
+  // Selecting takes the first look of an item listed without one (see SeenStamp).
   void SetSelect(bool selected);
   bool IsSelected() const;
   virtual void ReleasePreview();
@@ -132,9 +141,28 @@ class OrvelFile : public Object, public LiveObjects::Counted<OrvelFile>, public 
   void InitWithArchive(const QByteArray& archive) override;
   // The modification time last seen, in seconds; 0 for none.
   double GetLastUpdateTime() const;
-  // Takes a look made elsewhere at the stored target (its modification time, in nanoseconds)
-  // as the item's first look; an item that has looked already keeps what it saw.
-  void NoteFirstLook(int64_t modificationNs);
+
+  // A version of the target as one look saw it: looks with equal stamps saw the same file
+  // unchanged. The identity (device and inode) finds the file again under a new name.
+  struct Stamp {
+    int64_t modificationNs = 0;
+    uint64_t size = 0;
+    uint64_t device = 0;  // numbered as FileFacts::Snapshot numbers it
+    uint64_t inode = 0;
+    bool operator==(const Stamp&) const = default;
+  };
+  static Stamp StampOf(const FileFacts::Snapshot& facts);
+  // From a statx that asked for at least the modification time, size and inode.
+  static Stamp StampOf(const struct statx& facts);
+  // The stamp last seen; all zero before the first look.
+  Stamp SeenStamp() const;
+  // Takes a look made elsewhere at the stored target as the item's first look; an item that
+  // has looked already keeps what it saw.
+  void NoteFirstLook(const Stamp& seen);
+  // The stored target was renamed to now, a path the caller found to hold the very file the
+  // item last saw (same stamp): the item stands for now from here on, keeping its selection
+  // and caches. Main thread only.
+  void TakeNewName(Path now);
   // The image property under key (nested groups as dictionaries), or nil.
   Variant MetaInfo(const QString& key);
   // Same target (paths compare exactly); never equal when either side has none.
@@ -183,6 +211,9 @@ class OrvelFile : public Object, public LiveObjects::Counted<OrvelFile>, public 
 
   QImage PicPreview() const;
   void SetPicPreview(QImage picture);
+  // Keeps picture as the preview unless Update found a change since changes was read: a
+  // preview made from the file as it was then is not kept for the file as it is now.
+  void KeepPreviewMadeAt(QImage picture, uint64_t changes);
   // For a kind whose contents are not a folder on disk: takes seconds (on the clock of file
   // modification times) as the time last seen, which GetLastUpdateTime answers.
   void SetLastUpdateTime(double seconds);
@@ -208,8 +239,9 @@ class OrvelFile : public Object, public LiveObjects::Counted<OrvelFile>, public 
 
   mutable std::mutex mutex_;  // guards the members below
   Path target_;
-  mutable int64_t lastUpdateNs_ = 0;
+  mutable Stamp seen_;
   mutable bool looked_ = true;  // false until the first look of an item made with LookLater
+  uint64_t changes_ = 0;
   QImage picPreview_;
   bool isSelected_ = false;
   QByteArray aliasRecord_;

@@ -89,8 +89,9 @@ bool DrawPhotoLayer(Graphics& g, OrvelFile& entry, int width, int height, double
 
 QImage OrvelFile::PreviewFolder(int size, bool store) {
   if (!Exists()) return {};
+  const uint64_t changes = Changes();
   QImage picture = PreviewFolder(size, size);
-  if (!picture.isNull() && store) SetPicPreview(picture);
+  if (!picture.isNull() && store) KeepPreviewMadeAt(picture, changes);
   return picture;
 }
 
@@ -122,6 +123,7 @@ QImage OrvelFile::PreviewFolder(int width, int height) {
     }
     PlotIcon(g, static_cast<int>(width * 0.1), static_cast<int>(height * 0.5), static_cast<int>(width * 0.4), 0);
   } catch (...) {
+    ErrMng::LogError(QStringLiteral("OrvelFile.PreviewFolder"), ErrMng::ExceptionText(std::current_exception()));
     return {};
   }
   return result;

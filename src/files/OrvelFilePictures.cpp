@@ -179,15 +179,16 @@ QImage OrvelFile::Preview(int size, bool allowLarger, bool iconFallback) {
       return OrvelFilePicNotFound();
     }
     if (QImage held = HeldPreview(size, allowLarger); !held.isNull()) return held;
+    const uint64_t changes = Changes();
     const QImage thumbnail = GetQLThumbnail(size, size, true);
     if (!thumbnail.isNull()) {
-      SetPicPreview(thumbnail);
+      KeepPreviewMadeAt(thumbnail, changes);
       return thumbnail;
     }
     // The icon is not cached, so the next call tries the thumbnail again.
     return iconFallback ? Icon(size, true) : QImage();
-  } catch (const std::exception&) {
-    ErrMng::LogError(QStringLiteral("OrvelFile"), QStringLiteral("Err@Preview"));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("OrvelFile"), QStringLiteral("Err@Preview: ") + ErrMng::ExceptionText(e));
     return {};
   }
 }
@@ -228,7 +229,8 @@ QImage OrvelFile::GetQLThumbnail(int width, int height, bool fixedSize) {
     OSLib::CGContext context(&g);
     context.DrawImage(OSLib::CGImageRef(thumbnail));
     return picture;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("OrvelFile.GetQLThumbnail"), e);
     return {};
   }
 }
@@ -255,7 +257,8 @@ QImage OrvelFile::GetQLThumbRef(int width, int height) {
     const double ms = std::round(static_cast<double>(Clock::Microseconds() - start)) / 1000.0;
     LogMng::AddToLog(sender, QStringLiteral("GCD end : ") + QString::number(ms) + QStringLiteral("ms"));
     return image;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("OrvelFile.GetQLThumbRef"), e);
     return {};
   }
 }
@@ -268,7 +271,8 @@ void OrvelFile::PlotQLThumbnail(Graphics& g, int width, int height) {
     if (thumbnail.isNull()) return;
     OSLib::CGContext context(&g);
     context.DrawImage(OSLib::CGImageRef(thumbnail));
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("OrvelFile.PlotQLThumbnail"), e);
   }
 }
 

@@ -76,8 +76,9 @@ bool HasPlainDisplayName(const OrvelFile& entry) {
 }
 
 // The facts a sort reads of each item, in the one lookup that also tells whether it still exists
-// (as FileFacts::Exists asks: not following a link, not mounting anything).
-constexpr unsigned kSortFacts = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME;
+// (as FileFacts::Exists asks: not following a link, not mounting anything). The inode completes
+// the stamp a first look leaves with the item.
+constexpr unsigned kSortFacts = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BTIME | STATX_INO;
 constexpr int kLookFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
 
 // Looks at items, those directly in one folder by their name relative to the open folder, which
@@ -122,7 +123,7 @@ std::string LookAtItem(OrvelFile& entry, const ItemLooker& looker, struct statx&
   if (entry.IsPlainItem()) {
     std::string stored = entry.StoredTargetText();
     if (looker.Look(stored, sx) && (!entry.ShouldResolveAlias() || entry.IsOwnWorkingItem(stored, S_ISLNK(sx.stx_mode)))) {
-      entry.NoteFirstLook(int64_t(sx.stx_mtime.tv_sec) * 1000000000 + sx.stx_mtime.tv_nsec);
+      entry.NoteFirstLook(OrvelFile::StampOf(sx));
       return stored;
     }
   }
@@ -208,6 +209,7 @@ OrvelFolder::~OrvelFolder() {
     else
       LogMng::AddToLog(kSender, QStringLiteral("NOT Found:Close"));
   } catch (...) {
+    // A destructor must not throw, and the row is only a trace.
   }
 }
 
@@ -244,7 +246,8 @@ void OrvelFolder::Changed() {
       FolderChanged();
     }
   } catch (...) {
-    ErrMng::LogError(kSender, QStringLiteral("Exception@Changed:フォルダの変更を検出しましたが表示の更新に失敗しました"));
+    ErrMng::LogError(kSender, QStringLiteral("Exception@Changed:フォルダの変更を検出しましたが表示の更新に失敗しました: ") +
+                                  ErrMng::ExceptionText(std::current_exception()));
   }
 }
 
@@ -287,7 +290,7 @@ void OrvelFolder::LoadContents() {
       std::lock_guard lock(mutex_);
       isItemLoaded_ = false;
     }
-    ErrMng::LogError(kSender, name + QStringLiteral(":Exception"));
+    ErrMng::LogError(kSender, name + QLatin1Char(':') + ErrMng::ExceptionText(std::current_exception()));
   }
 }
 
@@ -316,6 +319,7 @@ std::shared_ptr<OrvelFile> OrvelFolder::GetContentsAtNum(int64_t n) {
     if (n < 1 || n >= int64_t(contents_.size())) return nullptr;
     return contents_[size_t(n)];
   } catch (...) {
+    ErrMng::LogError(kSender, QStringLiteral("GetContentsAtNum: ") + ErrMng::ExceptionText(std::current_exception()));
     return MakeFile<OrvelFolder>();
   }
 }
@@ -583,7 +587,7 @@ void OrvelFolder::Sort(int64_t key, int64_t order) {
     sortKey_ = key;
     sortOrder_ = order;
   } catch (...) {
-    ErrMng::LogError(kSortSender, QStringLiteral("Fail to sort : "));
+    ErrMng::LogError(kSortSender, QStringLiteral("Fail to sort : ") + ErrMng::ExceptionText(std::current_exception()));
   }
 }
 
@@ -636,6 +640,7 @@ bool OrvelFolder::IsChild(OrvelFile& item) {
     if (!BasicFileInfo::IsFolderItemExist(child)) return false;
     return itemPath == child;  // exact: Linux file systems tell letter case apart
   } catch (...) {
+    // A probe: an item whose place cannot be read is no child of this folder.
     return false;
   }
 }

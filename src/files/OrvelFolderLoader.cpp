@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -62,6 +64,33 @@ bool IsFolder(const fs::path& item) {
 int64_t RoundedMs(int64_t micros) { return std::llround(static_cast<double>(micros) / 1000.0); }
 
 OrvelFolderLoader::PathList EmptyList() { return OrvelFolderLoader::PathList(1); }
+
+// Old items whose name went (renamed here or by another program) stand at the new name that
+// holds the very file they last saw: same identity, same size and modification time, which a
+// rename keeps. Their selection and focus go with them. A file deleted and another made under
+// a new name on the freed inode differs in its stamp and is a new item.
+void FollowRenames(const OrvelFolderLoader::PathList& items, const OrvelFolderLoader::FileList& renamed,
+                   OrvelFolderLoader::FileList& files) {
+  if (renamed.empty()) return;
+  struct Newcomer {
+    size_t position;
+    OrvelFile::Stamp stamp;
+  };
+  std::map<std::pair<uint64_t, uint64_t>, Newcomer> newcomers;  // by (device, inode)
+  for (size_t i = 1; i < items.size(); ++i) {
+    if (files[i]) continue;
+    const std::optional<FileFacts::Snapshot> facts = FileFacts::Look(items[i]);
+    if (facts) newcomers.emplace(std::pair{facts->device, facts->inode}, Newcomer{i, OrvelFile::StampOf(*facts)});
+  }
+  for (const auto& item : renamed) {
+    const OrvelFile::Stamp seen = item->SeenStamp();
+    const auto found = newcomers.find({seen.device, seen.inode});
+    if (seen.inode == 0 || found == newcomers.end() || found->second.stamp != seen || files[found->second.position])
+      continue;
+    item->TakeNewName(items[found->second.position]);
+    files[found->second.position] = item;
+  }
+}
 
 }  // namespace
 
@@ -201,6 +230,7 @@ OrvelFolderLoader::FileList OrvelFolderLoader::ReloadAsOrvelFile(const Path& fol
   for (size_t i = 1; i < items.size(); ++i) positions.emplace(items[i].native(), i);
 
   FileList files(items.size());
+  FileList renamed;  // plain items whose name the listing no longer holds
   for (const auto& old : oldItems) {
     if (!old) continue;
     // A plain item whose stored target the listing holds stands there: its TrueFolderItem would
@@ -210,12 +240,15 @@ OrvelFolderLoader::FileList OrvelFolderLoader::ReloadAsOrvelFile(const Path& fol
     if (old->IsPlainItem()) found = positions.find(old->StoredTarget().native());
     if (found == positions.end()) {
       const Path target = old->TrueFolderItem();
-      if (target.empty()) continue;
-      found = positions.find(target.native());
-      if (found == positions.end()) continue;
+      found = target.empty() ? positions.end() : positions.find(target.native());
+      if (found == positions.end()) {
+        if (old->IsPlainItem()) renamed.push_back(old);
+        continue;
+      }
     }
     files[found->second] = old;  // of two old items at one path, the later one is kept
   }
+  FollowRenames(items, renamed, files);
   if (!files.empty()) itemPool_->Reserve(size_t(std::count(files.begin() + 1, files.end(), nullptr)));
   for (size_t i = 1; i < items.size(); ++i) {
     if (files[i]) files[i]->Update();

@@ -41,7 +41,8 @@ class OrvelFolderLoader {
   // Load, each item wrapped in a new file object.
   virtual FileList LoadAsOrvelFile(const Path& folder);
   // Load, reusing by exact path the file objects of the old items (after their Update), in the
-  // new listing's order.
+  // new listing's order. A plain old item whose name is gone stands at the new name that holds
+  // the very file it last saw (a rename, here or by another program), under that name.
   virtual FileList ReloadAsOrvelFile(const Path& folder, const FileList& oldItems);
 
   static std::shared_ptr<OrvelFolderLoader> CreateDefault();

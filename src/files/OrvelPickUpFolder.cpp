@@ -352,8 +352,8 @@ void OrvelPickUpFolder::RemoveFromPickupByNum(int64_t n) {
   try {
     RemoveItem(n);
     SavePickup();
-  } catch (const std::exception&) {
-    ErrMng::LogError(kPickupSender, failure);
+  } catch (const std::exception& e) {
+    ErrMng::LogError(kPickupSender, failure + QStringLiteral(": ") + ErrMng::ExceptionText(e));
   }
 }
 

@@ -73,8 +73,8 @@ bool AskToRemove(const std::vector<fs::path>& expired, bool toTrash) {
     explanation += FileFacts::DisplayName(expired[i]) + QLatin1Char('\r');
   }
   explanation += MC::Msg_PickupMng_ReserveWarn();
-  return ModMessage::Msg_ShowMessage(toTrash ? MC::Msg_PickupMng_TrashOld() : MC::Msg_PickupMng_DelOld(), explanation,
-                                     MC::Delete(), MC::Reserve(), 2);
+  return ModMessage::Msg_ConfirmDestructive(toTrash ? MC::Msg_PickupMng_TrashOld() : MC::Msg_PickupMng_DelOld(),
+                                            explanation, MC::Delete(), MC::Reserve(), 2);
 }
 
 void RemoveOldPickups() {

@@ -46,7 +46,9 @@ TReloadOrvelFolder::TReloadOrvelFolder(const std::shared_ptr<OrvelFolder>& folde
                                        std::shared_ptr<OrvelFolderLoader> loader)
     : paramFolder_(folder),
       paramLoader_(std::move(loader)),
-      startedFrom_(folder->GetContentsCopy()) {}
+      startedFrom_(folder->GetContentsCopy()) {
+  SetTelling(Telling::Quiet);  // the folder keeps its contents when a reload fails
+}
 
 const CallbackTarget::MethodTable& TReloadOrvelFolder::CallbackMethods() const {
   static const MethodTable table = {

@@ -125,21 +125,39 @@ bool DeclaredSizeAllowed(const QSize& size) {
   return !size.isValid() || qint64{size.width()} * size.height() * 4 <= kMaxPictureBytes;
 }
 
-QImage ReadCacheEntry(const fs::path& entry, const QString& url, const QString& mtime) {
+// What an entry stands for: the file's URL and the version of the file it was made from, its
+// whole-second modification time and its size in bytes.
+struct EntryKey {
+  QString url;
+  QString mtime;
+  QString size;
+};
+
+EntryKey KeyOf(const fs::path& file, const struct stat& st) {
+  return {FileUrl(file), QString::number(static_cast<qint64>(st.st_mtim.tv_sec)),
+          QString::number(static_cast<qint64>(st.st_size))};
+}
+
+QImage ReadCacheEntry(const fs::path& entry, const EntryKey& key) {
   // The reader's own text lookup splits keys at the first ":", so the keys are read from the
   // decoded picture (entries are small).
   QImageReader reader(FromNative(entry), "png");
   reader.setAllocationLimit(kAllocationLimitMB);
   const QImage image = reader.read();
-  if (image.text(QStringLiteral("Thumb::URI")) != url || image.text(QStringLiteral("Thumb::MTime")) != mtime)
+  if (image.text(QStringLiteral("Thumb::URI")) != key.url || image.text(QStringLiteral("Thumb::MTime")) != key.mtime)
     return {};
+  // Optional in the standard: an entry without it is taken on its time alone, one with it is of
+  // another file when it differs (a file replaced within the second its entry was made in).
+  const QString size = image.text(QStringLiteral("Thumb::Size"));
+  if (!size.isEmpty() && size != key.size) return {};
   return image;
 }
 
-void WriteCacheEntry(const fs::path& entry, QImage image, const QString& url, const QString& mtime) {
+void WriteCacheEntry(const fs::path& entry, QImage image, const EntryKey& key) {
   if (!MakeFolders(entry.parent_path())) return;
-  image.setText(QStringLiteral("Thumb::URI"), url);
-  image.setText(QStringLiteral("Thumb::MTime"), mtime);
+  image.setText(QStringLiteral("Thumb::URI"), key.url);
+  image.setText(QStringLiteral("Thumb::MTime"), key.mtime);
+  image.setText(QStringLiteral("Thumb::Size"), key.size);
   // Written under a temporary name (created 0600) and renamed into place, so that readers never
   // see half an entry. No sync to disk: the cache can always be made again.
   QTemporaryFile file(FromNative(entry) + QStringLiteral(".XXXXXX"));
@@ -434,17 +452,17 @@ fs::path FailEntry(const QString& url) {
   return root / "fail" / (std::string("orvel-") + OrvelVersion::Text) / (md5.toStdString() + ".png");
 }
 
-void RecordFailure(const fs::path& file, const QString& url, const QString& mtime) {
-  const fs::path entry = FailEntry(url);
+void RecordFailure(const fs::path& file, const EntryKey& key) {
+  const fs::path entry = FailEntry(key.url);
   if (entry.empty() || IsInside(file, ThumbnailRoot())) return;
   QImage mark(1, 1, QImage::Format_ARGB32);
   mark.fill(Qt::transparent);
-  WriteCacheEntry(entry, mark, url, mtime);
+  WriteCacheEntry(entry, mark, key);
 }
 
-bool FailureRecorded(const QString& url, const QString& mtime) {
-  const fs::path entry = FailEntry(url);
-  return !entry.empty() && ::access(entry.c_str(), F_OK) == 0 && !ReadCacheEntry(entry, url, mtime).isNull();
+bool FailureRecorded(const EntryKey& key) {
+  const fs::path entry = FailEntry(key.url);
+  return !entry.empty() && ::access(entry.c_str(), F_OK) == 0 && !ReadCacheEntry(entry, key).isNull();
 }
 
 }  // namespace
@@ -477,18 +495,18 @@ fs::path CacheEntry(const QString& url, int bucket) {
 QImage Make(const fs::path& file, int width, int height) {
   struct stat st {};
   if (width <= 0 || height <= 0 || !IsRegularFile(file, st)) return {};
-  const QString url = FileUrl(file);
-  const QString mtime = QString::number(static_cast<qint64>(st.st_mtim.tv_sec));
+  const EntryKey key = KeyOf(file, st);
+  const QString& url = key.url;
   const int longer = std::max(width, height);
   const auto bucketIt = std::find_if(std::begin(kBuckets), std::end(kBuckets), [&](int b) { return b >= longer; });
   const int bucket = bucketIt == std::end(kBuckets) ? 0 : *bucketIt;
   const fs::path entry = bucket ? CacheEntry(url, bucket) : fs::path();
 
   if (!entry.empty()) {
-    const QImage cached = ReadCacheEntry(entry, url, mtime);
+    const QImage cached = ReadCacheEntry(entry, key);
     if (!cached.isNull()) return FitInside(cached, width, height);
   }
-  if (FailureRecorded(url, mtime)) return {};
+  if (FailureRecorded(key)) return {};
 
   const int boxWidth = bucket ? bucket : width;
   const int boxHeight = bucket ? bucket : height;
@@ -499,8 +517,8 @@ QImage Make(const fs::path& file, int width, int height) {
       file, boxWidth, boxHeight, bucket ? JpegDecoder::Steps::Halvings : JpegDecoder::Steps::Eighths, device);
   if (!picture && !device) return {};
   if (picture) {
-    if (picture->isNull()) RecordFailure(file, url, mtime);
-    else if (!entry.empty() && !IsInside(file, ThumbnailRoot())) WriteCacheEntry(entry, *picture, url, mtime);
+    if (picture->isNull()) RecordFailure(file, key);
+    else if (!entry.empty() && !IsInside(file, ThumbnailRoot())) WriteCacheEntry(entry, *picture, key);
     return FitInside(*picture, width, height);
   }
 
@@ -509,12 +527,12 @@ QImage Make(const fs::path& file, int width, int height) {
       QMimeDatabase().mimeTypeForFileNameAndData(FromNative(file.filename()), device.get());
   device.reset();
   if (IsReaderType(mime)) {
-    RecordFailure(file, url, mtime);
+    RecordFailure(file, key);
     return {};
   }
   const std::optional<QImage> made = RunThumbnailer(file, url, mime, width, height);
   if (!made) return {};
-  if (made->isNull()) RecordFailure(file, url, mtime);
+  if (made->isNull()) RecordFailure(file, key);
   return *made;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Makes a thumbnail of a file, no larger than a requested size, the way the desktop does:
 //   1. the freedesktop thumbnail cache ($XDG_CACHE_HOME/thumbnails), when its entry carries the
-//      file's URL and whole-second modification time;
+//      file's URL and whole-second modification time, and its size where the entry records one
+//      (entries made here always do);
 //   2. pictures: a scaled, upright decode at the cache bucket's size, stored in the cache
 //      (requests above 1024 pixels decode directly and store nothing). A JPEG is made from its
 //      embedded thumbnail when one covers the size and has the picture's shape, else decoded

@@ -89,7 +89,8 @@ QByteArray CreateAliasWithCFURLBookmark(const fs::path& item) {
     }
     return alias;
   } catch (...) {
-    Log(QStringLiteral("CreateAliasWithCFURLBookmark:Err;F=") + url);
+    Log(QStringLiteral("CreateAliasWithCFURLBookmark:Err;F=") + url + QStringLiteral(": ") +
+        ErrMng::ExceptionText(std::current_exception()));
     return {};
   }
 }
@@ -102,7 +103,7 @@ fs::path ResolveAliasWithCFURLBookmark(const QByteArray& alias) {
     if (found.empty()) Log(QStringLiteral("ResolveAliasWithCFURLBookmark:fail to resolve and create URL"));
     return found;
   } catch (...) {
-    Log(QStringLiteral("ResolveAliasWithCFURLBookmark:fail to resolve"));
+    Log(QStringLiteral("ResolveAliasWithCFURLBookmark:fail to resolve: ") + ErrMng::ExceptionText(std::current_exception()));
     return {};
   }
 }

@@ -2,6 +2,7 @@
 
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
+#include "core/MPicMng.h"
 #include "core/TextFileIO.h"
 
 #include <QBuffer>
@@ -87,7 +88,31 @@ PngRows RowsFor(const QImage& picture) {
   return {picture.convertToFormat(QImage::Format_RGB32), PNG_COLOR_TYPE_RGB, 8, true, true};
 }
 
-// The chunks Qt's writer gives a picture besides its rows: colour profile, resolution, text.
+// Whether libpng writes key as it is: 1 to 79 Latin-1 characters, printable ones (no control
+// character, no no-break space) with single spaces between words. libpng rewrites any other key
+// with a warning, and fails the whole picture when nothing of the key is left. The keyword of
+// every text chunk is Latin-1, so a key beyond it has no place either.
+bool PngTakesKey(const QString& key) {
+  constexpr qsizetype kLongestKey = 79;
+  if (key.isEmpty() || key.size() > kLongestKey || key.front() == u' ' || key.back() == u' ') return false;
+  for (qsizetype i = 0; i < key.size(); ++i) {
+    const char16_t c = key[i].unicode();
+    if (c == u' ' ? key[i - 1] == u' ' : c < 33 || (c > 126 && c < 161) || c > 255) return false;
+  }
+  return true;
+}
+
+// key for a log line: control characters as \xNN.
+QString Shown(const QString& key) {
+  QString shown;
+  for (const QChar c : key)
+    shown += c.unicode() < 32 || c.unicode() == 127 ? QStringLiteral("\\x%1").arg(int(c.unicode()), 2, 16, QLatin1Char('0'))
+                                                    : QString(c);
+  return shown;
+}
+
+// The chunks Qt's writer gives a picture besides its rows: colour profile, resolution, and the
+// texts whose keys a PNG holds as they are.
 struct PngChunks {
   QByteArray profile;
   QByteArray profileName;
@@ -107,9 +132,14 @@ struct PngChunks {
     }
     for (const QString& key : picture.textKeys()) {
       const QString value = picture.text(key);
-      if (key.isEmpty() || value.isEmpty()) continue;
+      if (value.isEmpty()) continue;
+      if (!PngTakesKey(key)) {
+        ErrMng::LogError(QStringLiteral("CGImageDestination"), QStringLiteral("Text left out of the PNG: its key \"") +
+                                                                   Shown(key) + QStringLiteral("\" cannot be written"));
+        continue;
+      }
       const bool latin1 = std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x100; });
-      keys.push_back(key.left(79).toLatin1());
+      keys.push_back(key.toLatin1());
       values.push_back(latin1 ? value.toLatin1() : value.toUtf8());
       png_text text{};
       if (latin1) {
@@ -214,13 +244,24 @@ void CGImageDestination::CGImageDestinationAddImage(const CGImageRef& image,
   if (compression.IsNumber()) compression_ = compression.ToInt64() == 1 ? 1 : 0;
 }
 
+QImage CGImageDestination::WithoutUnusedAlpha(const QImage& picture) {
+  // Premultiplied or not, an opaque pixel holds the same colour bytes as its RGB32 twin.
+  if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32)
+    return picture;
+  if (!MPicMng::IsOpaque(picture)) return picture;
+  QImage opaque = picture;
+  opaque.reinterpretAsFormat(QImage::Format_RGB32);
+  return opaque;
+}
+
 bool CGImageDestination::Encode(const QImage& image, const QByteArray& format, int quality, QIODevice& device,
                                 QString* whyNot, int compression) {
-  if (format == "png") return EncodePng(image, device, whyNot);
+  const QImage written = WithoutUnusedAlpha(image);
+  if (format == "png") return EncodePng(written, device, whyNot);
   QImageWriter writer(&device, format);
   if (format == "jpeg") writer.setQuality(quality < 0 ? kJpegQuality : quality);
   if (format == "tiff" && compression >= 0) writer.setCompression(compression);
-  if (writer.write(image)) return true;
+  if (writer.write(written)) return true;
   if (whyNot) *whyNot = writer.errorString();
   return false;
 }

@@ -49,9 +49,16 @@ class CGImageDestination {
 
   // Encodes image in the Qt format into device, the way Finalize writes files (quality as for
   // SetQuality; compression the TIFF one, -1 the writer's own); false with the encoder's reason
-  // in whyNot (when given) when it cannot.
+  // in whyNot (when given) when it cannot. Every picture file the program writes comes through
+  // here: an opaque picture is written without an alpha channel (WithoutUnusedAlpha), and a PNG
+  // keeps only the texts whose keys it can hold as they are (the others are left out and logged).
   static bool Encode(const QImage& image, const QByteArray& format, int quality, QIODevice& device,
                      QString* whyNot = nullptr, int compression = -1);
+
+  // picture as RGB32 when it is 32-bit ARGB (premultiplied or not) and every pixel is fully
+  // opaque: the same pixels, with no alpha channel for a writer to store. Any other picture
+  // comes back as it is.
+  static QImage WithoutUnusedAlpha(const QImage& picture);
 
   CGImageDestination(std::filesystem::path path, QByteArray format)
       : path_(std::move(path)), format_(std::move(format)) {}

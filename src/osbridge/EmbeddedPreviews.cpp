@@ -43,6 +43,7 @@ QByteArray EmbeddedPreviews::JpegCovering(const QSize& box, const QSize& picture
       if (image.size() == 0) continue;
       return QByteArray(reinterpret_cast<const char*>(image.pData()), static_cast<qsizetype>(image.size()));
     } catch (const std::exception&) {
+      // A damaged preview: the next one, or the full decode, stands in for it.
       continue;
     }
   }

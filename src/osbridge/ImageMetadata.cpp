@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <exception>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,7 @@ std::optional<Groups> Read(const fs::path& file) {
     groups.dpiY = Dpi(exif, "Exif.Image.YResolution", unit);
     return groups;
   } catch (const Exiv2::AnyError&) {
+    // No metadata the library can read (a type it does not know, a damaged block): none.
     return std::nullopt;
   } catch (const std::exception&) {
     // Damaged files can make the library fail in other ways (bad_alloc on absurd counts).
@@ -115,9 +117,9 @@ int64_t Orientation(const fs::path& file) {
     if (!image.get()) return 0;
     Exiv2Support::ReadMetadata(*image);
     return Exiv2Support::Orientation(image->exifData());
-  } catch (const Exiv2::AnyError&) {
-    return 0;
   } catch (const std::exception&) {
+    // Exiv2::AnyError and the other ways damaged files make the library fail: no orientation
+    // read, which 0 says.
     return 0;
   }
 }
@@ -136,6 +138,20 @@ template <typename Data, typename Key>
 void Update(Data& data, const char* key, uint32_t value) {
   const auto it = data.findKey(Key(key));
   if (it != data.end()) it->setValue(std::to_string(value));
+}
+
+// Sets an EXIF pixel dimension to value where the source had it, as a LONG: EXIF allows a SHORT
+// too, but libtiff's reader drops a SHORT one with a warning.
+void UpdateDimension(Exiv2::ExifData& exif, const char* key, uint32_t value) {
+  const auto it = exif.findKey(Exiv2::ExifKey(key));
+  if (it != exif.end()) *it = value;
+}
+
+// libtiff's reader knows no interoperability directory: in a TIFF its pointer reads as an
+// unknown tag. Its entries (a JPEG's "R98" index) say nothing about a TIFF anyway.
+void DropInteroperability(Exiv2::ExifData& exif) {
+  for (auto it = exif.begin(); it != exif.end();)
+    it = it->groupName() == "Iop" || it->key() == "Exif.Photo.InteroperabilityTag" ? exif.erase(it) : std::next(it);
 }
 
 bool RestoreFailed(const fs::path& target, const QString& why) {
@@ -162,9 +178,9 @@ std::shared_ptr<const Kept> Keep(const fs::path& source) {
     }
     if (kept->exif.empty() && kept->iptc.empty() && kept->xmp.empty() && kept->icc.empty()) return nullptr;
     return kept;
-  } catch (const Exiv2::AnyError&) {
-    return nullptr;
   } catch (const std::exception&) {
+    // Exiv2::AnyError and the other ways damaged files make the library fail: nothing to keep,
+    // and the picture is still saved.
     return nullptr;
   }
 }
@@ -181,10 +197,11 @@ bool Restore(const Kept& kept, QByteArray& picture, int width, int height, const
     // The written pixels are upright and of their own size; a thumbnail would show the old ones.
     Exiv2::ExifThumb(exif).erase();
     Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image.Orientation", 1);
-    Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Photo.PixelXDimension", static_cast<uint32_t>(width));
-    Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Photo.PixelYDimension", static_cast<uint32_t>(height));
+    UpdateDimension(exif, "Exif.Photo.PixelXDimension", static_cast<uint32_t>(width));
+    UpdateDimension(exif, "Exif.Photo.PixelYDimension", static_cast<uint32_t>(height));
     Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image.ImageWidth", static_cast<uint32_t>(width));
     Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image.ImageLength", static_cast<uint32_t>(height));
+    if (image->imageType() == Exiv2::ImageType::tiff) DropInteroperability(exif);
     Exiv2::XmpData xmp = kept.xmp;
     Update<Exiv2::XmpData, Exiv2::XmpKey>(xmp, "Xmp.tiff.Orientation", 1);
     Update<Exiv2::XmpData, Exiv2::XmpKey>(xmp, "Xmp.exif.PixelXDimension", static_cast<uint32_t>(width));

@@ -43,8 +43,9 @@ struct Kept;
 std::shared_ptr<const Kept> Keep(const std::filesystem::path& source);
 
 // Puts kept into the picture file written at target (width x height upright pixels): the
-// orientation becomes 1, the pixel size the written one, and the source's embedded thumbnail
-// (which shows the old pixels) is dropped. The file is replaced atomically. False, and a log
+// orientation becomes 1, the pixel size the written one (EXIF's as LONG), and the source's
+// embedded thumbnail (which shows the old pixels) is dropped, as is, in a TIFF, the
+// interoperability directory that libtiff's reader does not know. The file is replaced atomically. False, and a log
 // line, when the written format cannot hold the metadata or the file cannot be rewritten; the
 // written picture then stays as it is.
 bool Restore(const Kept& kept, const std::filesystem::path& target, int width, int height);

@@ -124,8 +124,8 @@ std::shared_ptr<Dictionary> MDItem::CopyAttributes(const QStringList& names) con
       if (!value.IsNil()) result->SetValue(name, value);
     }
     return result;
-  } catch (const std::exception&) {
-    ErrMng::LogError(QStringLiteral("MDItem"), QStringLiteral("CopyAttributes err"));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("MDItem"), QStringLiteral("CopyAttributes err: ") + ErrMng::ExceptionText(e));
     return nullptr;
   }
 }
@@ -134,8 +134,8 @@ Variant MDItem::CopyAttribute(const QString& name) const {
   if (IsEmpty()) return {};
   try {
     return Attribute(name);
-  } catch (const std::exception&) {
-    ErrMng::LogError(QStringLiteral("MDItem"), QStringLiteral("CopyAttribute err"));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("MDItem"), QStringLiteral("CopyAttribute err: ") + ErrMng::ExceptionText(e));
     return {};
   }
 }
@@ -146,7 +146,8 @@ std::shared_ptr<Dictionary> MDItem::RbGetAllAttributes(bool displayNames) const 
     const auto all = CopyAttributes(CopyAttributeNames());
     if (!all) return Dictionary::Create();
     return displayNames ? WithDisplayNames(*all) : all;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("MDItem"), QStringLiteral("RbGetAllAttributes err: ") + ErrMng::ExceptionText(e));
     return Dictionary::Create();
   }
 }
@@ -159,7 +160,8 @@ std::shared_ptr<Dictionary> MDItem::RbGetAllAttributes(const QStringList& names,
       if (!value.IsNil()) result->SetValue(name, value);
     }
     return displayNames ? WithDisplayNames(*result) : result;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("MDItem"), QStringLiteral("RbGetAllAttributes err: ") + ErrMng::ExceptionText(e));
     return Dictionary::Create();
   }
 }

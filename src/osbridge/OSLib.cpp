@@ -194,6 +194,8 @@ QImage OpenAsPictureByQuickLook(const fs::path& item) {
     if (!properties || !properties->HasKey("PixelWidth") || !properties->HasKey("PixelHeight")) return {};
     return OpenAsPictureByCoreGraphics(item);
   } catch (...) {
+    ErrMng::LogError(QStringLiteral("OSLib"),
+                     QStringLiteral("OpenAsPictureByQuickLook: ") + ErrMng::ExceptionText(std::current_exception()));
     return {};
   }
 }

@@ -12,7 +12,7 @@ QVariant FolderListRows::data(const QModelIndex& index, int role) const {
   switch (role) {
     case Qt::DisplayRole: return row->text;
     case Qt::DecorationRole: return row->icon.isNull() ? QVariant() : QVariant(row->icon);
-    case Qt::UserRole: return row->tag;
+    case Qt::UserRole: return QVariant::fromValue(row->tag);
     default: return {};
   }
 }
@@ -53,20 +53,21 @@ QImage FolderListRows::Icon(int64_t row) const {
   return r ? r->icon : QImage();
 }
 
-double FolderListRows::Tag(int64_t row) const {
+uint64_t FolderListRows::Tag(int64_t row) const {
   const Row* r = At(row);
   return r ? r->tag : 0;
 }
 
-bool FolderListRows::HasIconFor(int64_t row, const std::shared_ptr<OrvelFile>& item, double time) const {
+bool FolderListRows::HasIconFor(int64_t row, const std::shared_ptr<OrvelFile>& item, uint64_t changes) const {
   const Row* r = At(row);
-  return r && !r->icon.isNull() && r->tag == time && r->iconItem.lock() == item;
+  return r && !r->icon.isNull() && r->tag == changes && r->iconItem.lock() == item;
 }
 
-void FolderListRows::SetIcon(int64_t row, const QImage& icon, const std::shared_ptr<OrvelFile>& item, double time) {
+void FolderListRows::SetIcon(int64_t row, const QImage& icon, const std::shared_ptr<OrvelFile>& item,
+                             uint64_t changes) {
   if (Row* r = At(row)) {
     r->icon = icon;
-    r->tag = time;
+    r->tag = changes;
     r->iconItem = item;
   }
 }

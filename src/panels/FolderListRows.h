@@ -1,8 +1,8 @@
 #pragma once
 // The rows of the side folder list: one per item of the folder, row r standing for item r + 1.
-// A row holds what its last drawing filled in: the item's name, its icon, the modification
-// time the icon was made for (the row tag, Qt::UserRole, a double) and the item it was made
-// for. Rows are only added or removed at the end; filling a row in announces nothing, because
+// A row holds what its last drawing filled in: the item's name, its icon, the item's count of
+// changes (OrvelFile::Changes) the icon was made at (the row tag, Qt::UserRole) and the item it
+// was made for. Rows are only added or removed at the end; filling a row in announces nothing, because
 // it happens while the row is being drawn.
 //
 // Main thread only.
@@ -33,16 +33,16 @@ class FolderListRows : public QAbstractListModel {
   QString Text(int64_t row) const;
   void SetText(int64_t row, const QString& text);
   QImage Icon(int64_t row) const;
-  double Tag(int64_t row) const;
-  // Whether the row's icon was made for this item at this modification time.
-  bool HasIconFor(int64_t row, const std::shared_ptr<OrvelFile>& item, double time) const;
-  void SetIcon(int64_t row, const QImage& icon, const std::shared_ptr<OrvelFile>& item, double time);
+  uint64_t Tag(int64_t row) const;
+  // Whether the row's icon was made for this item at this count of changes.
+  bool HasIconFor(int64_t row, const std::shared_ptr<OrvelFile>& item, uint64_t changes) const;
+  void SetIcon(int64_t row, const QImage& icon, const std::shared_ptr<OrvelFile>& item, uint64_t changes);
 
  private:
   struct Row {
     QString text;
     QImage icon;
-    double tag = 0;
+    uint64_t tag = 0;
     std::weak_ptr<OrvelFile> iconItem;
   };
   Row* At(int64_t row);

@@ -203,8 +203,8 @@ void OrvelFolderListbox::PaintCellText(QPainter& g, int64_t row, const QRect& re
     ErrMng::LogError(QStringLiteral("OrvelFolderListBox"), e);
   }
   rows_->SetText(row, name);
-  const double time = item->GetLastUpdateTime();
-  if (!rows_->HasIconFor(row, item, time)) rows_->SetIcon(row, GetIcon(item), item, time);
+  const uint64_t changes = item->Changes();
+  if (!rows_->HasIconFor(row, item, changes)) rows_->SetIcon(row, GetIcon(item), item, changes);
 
   const QImage icon = rows_->Icon(row);
   if (!icon.isNull()) g.drawImage(QPoint(rect.left() + 1, rect.top() + 1), icon);

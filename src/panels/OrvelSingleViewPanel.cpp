@@ -136,6 +136,8 @@ void OrvelSingleViewPanel::Redraw() {
   if (const std::shared_ptr<ViewerInterface> viewer = ViewerSelfInterface()) {
     loader_ = PictureEditService::Get()->MakeOpenImage(item->FolderItem());
     if (loader_) {
+      // A picture that cannot be shown keeps its placeholder: nothing to tell.
+      loader_->SetTelling(Task::Telling::Quiet);
       // Held by QPointer: a panel deleted meanwhile gets no call.
       loader_->SetOnFinish([panel = QPointer<OrvelSingleViewPanel>(this)] {
         if (panel) panel->OnImageLoaded();

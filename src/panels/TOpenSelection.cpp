@@ -3,7 +3,9 @@
 #include "viewer/PanelRequestsIF.h"
 #include "viewer/ViewerInterface.h"
 
-TOpenSelection::TOpenSelection(const std::shared_ptr<ViewerInterface>& viewer) : VIF(viewer) {}
+TOpenSelection::TOpenSelection(const std::shared_ptr<ViewerInterface>& viewer) : VIF(viewer) {
+  SetTelling(Telling::Quiet);  // the window's open command tells of what it cannot open
+}
 
 Variant TOpenSelection::RunTask(const Variant& /*param*/) {
   if (const std::shared_ptr<ViewerInterface> viewer = VIF.lock()) {

@@ -223,9 +223,10 @@ void MivoImgView::CreateResiedImage() {
     LogMng::AddToLog(kViewSender, QStringLiteral("Resized"));
     resized_ = std::move(cache);
     resizedSf_ = sf;
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     ErrMng::LogError(kViewSender, QStringLiteral("イメージの作成に失敗しました。W=") + Variant(pw).ToString() +
-                                  QStringLiteral(",h=") + Variant(ph).ToString());
+                                  QStringLiteral(",h=") + Variant(ph).ToString() + QStringLiteral(": ") +
+                                  ErrMng::ExceptionText(e));
     if (double(w) * double(h) * 4.0 > double(MPicMng::kMaxPictureBytes)) refused_ = key;
   }
 }

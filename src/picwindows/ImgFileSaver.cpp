@@ -5,9 +5,10 @@
 #include "core/DialogService.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
-#include "core/ModMessage.h"
+#include "core/TextFileIO.h"
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
+#include "tasks/JobFailures.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
 #include "viewer/SavePictureStep.h"
@@ -19,23 +20,14 @@
 
 namespace {
 
-// Refuses, telling the user, a destination that is locked or cannot be written.
+// Refuses, telling the user why, a destination that is locked or cannot be written.
 bool MayWrite(const std::filesystem::path& file) {
-  if (SavePictureStep::IsWritable(file))
+  const QString why = SavePictureStep::WhyNotWritable(file);
+  if (why.isEmpty())
     return true;
-  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
-                              MC::FillMsg(MC::Msg_FileAction_CannotWriteFile(), FileFacts::DisplayName(file)) +
-                                  QChar(13) + MC::Msg_FileAction_UseSaveAs(),
-                              MC::OK(), QString(), ModMessage::kErrorIcon);
+  JobFailures::Tell(MC::Act_SaveImg(), {TaskOutcome::Failed(why + QLatin1Char('\n') + MC::Msg_FileAction_UseSaveAs(),
+                                                            TextFileIO::PathText(file))});
   return false;
-}
-
-// The file's name, and below it why the save failed when the task knows (a full disk).
-void TellFailure(const std::filesystem::path& file, const std::shared_ptr<Task>& task) {
-  const QString reason = task && task->ErrorCode() == SavePictureStep::kWriteFailed ? task->TaskInfo() : QString();
-  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
-                              FileFacts::DisplayName(file) + (reason.isEmpty() ? QString() : QChar(13) + reason), MC::OK(),
-                              QString(), ModMessage::kErrorIcon);
 }
 
 // The wait cursor for one scope.
@@ -92,17 +84,18 @@ bool ImgFileSaver::Start(const QImage& picture, const std::shared_ptr<OrvelGraph
     return false;
   if (timing == Timing::RunToEnd) {
     bool written = false;
+    std::vector<TaskOutcome> failures;
     {
       WaitCursor wait;
       try {
         SaveTask->Run(Variant());
-        written = SaveTask->ErrorCode() == Task::kNoError;
-      } catch (const std::exception& e) {
-        ErrMng::LogError(QStringLiteral("ImgFileSaver"), e);
+        written = SaveTask->Outcome().IsDone();
+        failures = SaveTask->Failures();
+      } catch (...) {
+        failures = {TaskOutcome::Failed(std::current_exception(), TextFileIO::PathText(DestF))};
       }
     }
-    if (!written)
-      TellFailure(DestF, SaveTask);
+    JobFailures::Tell(SaveTask->TaskName(), failures);
     if (landed)
       landed(written);
     return written;
@@ -119,9 +112,8 @@ bool ImgFileSaver::Start(const QImage& picture, const std::shared_ptr<OrvelGraph
 
 void ImgFileSaver::Land(const std::shared_ptr<Landing>& landing) {
   pending_.erase(std::remove(pending_.begin(), pending_.end(), landing), pending_.end());
-  const bool written = landing->task_->ErrorCode() == Task::kNoError;
-  if (!written)
-    TellFailure(landing->file_, landing->task_);
+  // A failure is told by the task manager that ran the save.
+  const bool written = landing->task_->Outcome().IsDone();
   // The task holds this landing's callback: let go of the task so that neither outlives the other.
   landing->task_.reset();
   if (landing->landed_)

@@ -15,7 +15,6 @@
 #include "picview/WinSelectionSize.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ItemStatusStack.h"
-#include "viewer/ViewerServices.h"
 #include "widgets/EventProvideWindow.h"
 
 #include <QCloseEvent>
@@ -123,8 +122,7 @@ void PictureViewerBaseWindow::MUpdateWindow(const std::shared_ptr<PictureWindowS
       if (c->File->Exists())
         setWindowFilePath(TextFileIO::PathText(c->File->FolderItem()));
     }
-    if (FileInfoService::FInfoViewer_GetTarget() != c->File)
-      FileInfoService::FInfoViewer_SetTarget(c->File);
+    InfoTargetIF::Offer(this, c->File);
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("PictureViewerBaseWindow"),
                      QStringLiteral("Err MUpdateWindow : ") + Exceptions::Message(e));
@@ -135,6 +133,8 @@ std::shared_ptr<PictureViewerStatus> PictureViewerBaseWindow::CurrentStatus() co
   std::shared_ptr<PictureViewerStatus> entry = vif_ ? vif_->Status()->GetStatus() : nullptr;
   return entry ? entry : std::make_shared<PictureViewerStatus>();
 }
+
+std::shared_ptr<OrvelFile> PictureViewerBaseWindow::FileForInfo() { return CurrentStatus()->File; }
 
 bool PictureViewerBaseWindow::ViewerCancelCloseTab(const std::shared_ptr<ItemStatusStack>& stack) {
   return events.ViewerCancelCloseTab ? events.ViewerCancelCloseTab(stack) : false;

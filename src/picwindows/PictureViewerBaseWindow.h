@@ -12,6 +12,7 @@
 // the handler table (AddMenuHandlers), and its part of the enabling pass sets the items from the
 // current tab's picture, file, lock, edits, selection and zoom.
 #include "core/Coordinates.h"
+#include "viewer/InfoTargetIF.h"
 #include "widgets/MenuHandlerTable.h"
 #include "widgets/MenuWindowIF.h"
 
@@ -32,7 +33,7 @@ class PictureViewerInterface;
 class PictureViewerStatus;
 class PictureWindowStatus;
 
-class PictureViewerBaseWindow : public QMainWindow, public MenuWindowIF {
+class PictureViewerBaseWindow : public QMainWindow, public MenuWindowIF, public InfoTargetIF {
  public:
   // The subclass's handlers; an unset one does nothing and answers null or false.
   struct Events {
@@ -64,6 +65,8 @@ class PictureViewerBaseWindow : public QMainWindow, public MenuWindowIF {
   void MUpdateWindow(const std::shared_ptr<PictureWindowStatus>& st);
   // The current tab's current entry; a new blank one (never null) without controller or entry.
   std::shared_ptr<PictureViewerStatus> CurrentStatus() const;
+  // The current entry's file, for the file information window.
+  std::shared_ptr<OrvelFile> FileForInfo() override;
   bool IsUpdating() const { return _IsUpdating; }
   // True once the window's close was accepted.
   bool IsClosed() const { return closed_; }

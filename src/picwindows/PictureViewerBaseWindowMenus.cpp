@@ -203,6 +203,8 @@ void PictureViewerBaseWindow::EnableMenuItems() {
         filter->setEnabled(true);
     for (const char* name : kEditItemsAfterFilters)
       SetEnabled(name, true);
+    // Cropping needs a selection to crop to.
+    SetEnabled("MPicClop", sel);
   }
   QAction* last = MenuItem("MPicLastAction");
   if (const auto task = MenuModel::Tag(last).ToObjectAs<PicEditTask>()) {

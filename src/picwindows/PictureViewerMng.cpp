@@ -168,6 +168,7 @@ class TLoadPicture : public Task {
   void Open() override {
     SetTaskName(QStringLiteral("TLoadPicture"));
     SetVisible(false);
+    SetTelling(Telling::Quiet);  // the viewer that waits for the picture tells of it
   }
   Variant RunTask(const Variant&) override {
     promise_.set_value(decode_());

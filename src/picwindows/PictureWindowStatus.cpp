@@ -3,6 +3,7 @@
 #include "picwindows/PictureViewerSettings.h"
 
 #include "core/DictionaryServices.h"
+#include "core/ErrMng.h"
 #include "core/LogMng.h"
 #include "files/OrvelFile.h"
 
@@ -124,8 +125,9 @@ void PictureWindowStatus::InitWithArchiveDict(const std::shared_ptr<Dictionary>&
     // A table left without a tab would leave the window without a current entry.
     if (std::shared_ptr<ItemStatusTable> table = RestoreWindowTabs(*archive, &PictureWindowStatus::NewTable))
       _StatusTable = std::move(table);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // A damaged table keeps the current tabs.
+    ErrMng::LogError(QStringLiteral("PictureViewerWindowStatus"), e);
   }
 }
 

@@ -1,5 +1,7 @@
 #include "picwindows/TPicEditTaskExecutor.h"
 
+#include "tasks/JobFailures.h"
+
 #include "picwindows/PictureViewerPictureEditor.h"
 
 #include "core/ErrMng.h"
@@ -14,7 +16,10 @@ namespace PictureViewerMng {
 
 TPicEditTaskExecutor::TPicEditTaskExecutor(std::shared_ptr<PicEditTask> task,
                                            std::shared_ptr<PictureViewerPictureEditor> editor)
-    : pending_(std::move(task)), Editor(std::move(editor)) {}
+    : pending_(std::move(task)), Editor(std::move(editor)) {
+  // The landing tells the edit's failure, once the viewer has its picture back.
+  SetTelling(Telling::Itself);
+}
 
 TPicEditTaskExecutor::~TPicEditTaskExecutor() = default;
 
@@ -99,7 +104,7 @@ void TPicEditTaskExecutor::EditLanded() {
     editor->UpdateView();
   if (EditTask_) {
     const QString name = EditTask_->TaskName();
-    PicEditTask::TellFailure(name.isEmpty() ? EditTask_->FullTypeName() : name, outcome);
+    JobFailures::Tell(name.isEmpty() ? EditTask_->FullTypeName() : name, {outcome});
   }
 }
 

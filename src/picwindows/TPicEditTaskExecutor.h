@@ -42,7 +42,7 @@ class TPicEditTaskExecutor : public Task {
   // Main thread: lands the worker's result through the editor (nothing but the unlock when
   // there is none, the edit did not end done, or the executor was cancelled), then redraws the
   // viewer when a picture landed; an edit that failed is told to the user, with its reason, and
-  // logged under its name (PicEditTask::TellFailure). Runs once; later calls do nothing.
+  // logged under its name (JobFailures::Tell). Runs once; later calls do nothing.
   void EditLanded();
 
  protected:

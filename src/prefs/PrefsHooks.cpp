@@ -20,7 +20,7 @@ ServiceScope SetVersionCheck(VersionCheck hooks) {
 bool HasVersionCheck() {
   const VersionCheck& hooks = Current();
   return hooks.CheckIntervalDay && hooks.SetCheckIntervalDay && hooks.LastCheckDate && hooks.CheckNow &&
-         hooks.SetAutoCheckConsent;
+         hooks.SetAutoCheckConsent && hooks.CanSend;
 }
 
 const VersionCheck& GetVersionCheck() { return Current(); }

@@ -19,6 +19,9 @@ struct VersionCheck {
   std::function<double()> LastCheckDate;
   std::function<void(bool showResult, bool withUI)> CheckNow;
   std::function<void(const QString& consent)> SetAutoCheckConsent;
+  // Whether a check can be sent at all: false while no report address is set, when the
+  // automatic check shows off and cannot be turned on.
+  std::function<bool()> CanSend;
 };
 
 // Puts hooks in use until the scope ends, when the previous ones come back. A registration

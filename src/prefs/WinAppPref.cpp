@@ -659,10 +659,12 @@ void WriteCheckInterval(int64_t days) {
 void WinAppPref::CBCheckUpdate_Open() {
   QCheckBox* box = Control<QCheckBox>("CBCheckUpdate");
   box->setEnabled(false);
-  // Without the update check the box stays disabled: it would change nothing.
+  // Without the update check the box stays disabled: it would change nothing. With nothing to
+  // send to, no automatic check runs whatever the interval says: the box shows it off.
   if (!PrefsHooks::HasVersionCheck()) return;
-  box->setChecked(PrefsHooks::GetVersionCheck().CheckIntervalDay() > 0);
-  box->setEnabled(true);
+  const PrefsHooks::VersionCheck& hooks = PrefsHooks::GetVersionCheck();
+  box->setChecked(hooks.CanSend() && hooks.CheckIntervalDay() > 0);
+  box->setEnabled(hooks.CanSend());
 }
 
 void WinAppPref::CBCheckUpdate_Action() {
@@ -679,7 +681,7 @@ void WinAppPref::EFVerCheckInterval_Open() {
   field->setEnabled(false);
   if (!PrefsHooks::HasVersionCheck()) return;
   field->setText(QString::number(PrefsHooks::GetVersionCheck().CheckIntervalDay()));
-  field->setEnabled(true);
+  field->setEnabled(PrefsHooks::GetVersionCheck().CanSend());
 }
 
 void WinAppPref::EFVerCheckInterval_TextChange() {

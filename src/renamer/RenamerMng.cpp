@@ -67,6 +67,7 @@ std::shared_ptr<Dictionary> Decoded(const QByteArray& bytes) {
   try {
     d = DictionaryServices::Dictionary_InitDictWithArchive(bytes);
   } catch (const std::exception&) {
+    // Bytes that hold no library: null is the answer; the caller sets the file aside and logs it.
     return nullptr;
   }
   if (d && d->HasKey(kScriptLibrary) && !d->Value(kScriptLibrary).ToDictionary()) return nullptr;

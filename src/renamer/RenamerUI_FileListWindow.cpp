@@ -226,8 +226,8 @@ void RenamerUI_FileListWindow::UpdateList() {
     model_->Reload(linked_.get());
     const RenamerFileListModel::Status status = RenamerFileListModel::ListStatus(*linked_);
     SetErrMsg(status.type, status.message, true);
-  } catch (const std::exception&) {
-    ErrMng::Error(QStringLiteral("RenamerUI_FileListWindow.UpdateList"));
+  } catch (const std::exception& e) {
+    ErrMng::Error(QStringLiteral("RenamerUI_FileListWindow.UpdateList: ") + ErrMng::ExceptionText(e));
   }
 }
 
@@ -316,9 +316,9 @@ void RenamerUI_FileListWindow::PushButton3_Action() {
   std::vector<Renamer::Failure> failed;
   try {
     failed = job->Execute();
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
     // The window stays open on what the job could not finish.
-    ErrMng::Error(QStringLiteral("RenamerUI_FileListWindow.Execute"));
+    ErrMng::Error(QStringLiteral("RenamerUI_FileListWindow.Execute: ") + ErrMng::ExceptionText(e));
     return;
   }
   if (!failed.empty() || !reasons.isEmpty()) {

@@ -60,9 +60,9 @@ void RenamerUI_ScriptLibWindow::PBDel_Action() {
   if (selected.isEmpty() || !libDict_) return;
   const QString text = selected.first()->text();
   if (!kept_.isEmpty() && text == kept_) return;
-  if (!ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Renamer_AskDeleteScript(), text),
-                                   MC::Msg_Renamer_AskDeleteScriptDet(), MC::Delete(), MC::Cancel(),
-                                   ModMessage::kWarningIcon))
+  if (!ModMessage::Msg_ConfirmDestructive(MC::FillMsg(MC::Msg_Renamer_AskDeleteScript(), text),
+                                          MC::Msg_Renamer_AskDeleteScriptDet(), MC::Delete(), MC::Cancel(),
+                                          ModMessage::kWarningIcon))
     return;
   const Variant name(text);
   if (libDict_->HasKey(name)) libDict_->Remove(name);

@@ -48,8 +48,9 @@ bool AppReportSocket::SendReport() {
   request.setTransferTimeout(30000);
   isPosted_ = true;
   reply_ = ServiceEndpoints::Network()->post(request, Body());
-  self_ = shared_from_this();
-  QObject::connect(reply_.data(), &QNetworkReply::finished, reply_.data(), [this] { Finished(); });
+  // The connection holds the object: it lives while the reply does, and no longer.
+  QObject::connect(reply_.data(), &QNetworkReply::finished, reply_.data(),
+                   [this, keep = shared_from_this()] { Finished(); });
   return false;
 }
 
@@ -57,9 +58,9 @@ void AppReportSocket::Finished() {
   QNetworkReply* reply = reply_.data();
   reply_.clear();
   const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  reply->deleteLater();
   // The box may run its own event loop; the object lives until this call ends.
-  const std::shared_ptr<AppReportSocket> keep = std::exchange(self_, nullptr);
+  const std::shared_ptr<AppReportSocket> keep = shared_from_this();
+  reply->deleteLater();
   if (status >= 200 && status <= 299) {
     isCompleted_ = true;
     ShowBox(msgOnSuccess_);

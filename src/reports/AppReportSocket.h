@@ -1,8 +1,8 @@
 #pragma once
 // One report (an error report or a comment) posted as a form to the maker's service, with a
-// message box that tells the user whether it arrived. One object serves one post; it keeps
-// itself alive until its answer is in, so a replaced socket still finishes its post and its
-// message. Delivered means a final HTTP status 200-299; anything else (an error page, no
+// message box that tells the user whether it arrived. One object serves one post; the post in
+// flight keeps it alive until its reply is done with (the network manager deletes an unanswered
+// one at the latest), so a replaced socket still finishes its post and its message. Delivered means a final HTTP status 200-299; anything else (an error page, no
 // connection, a time-out, a refused certificate) shows the failure text. Main thread only.
 #include <QByteArray>
 #include <QPointer>
@@ -54,6 +54,4 @@ class AppReportSocket : public std::enable_shared_from_this<AppReportSocket> {
   bool isPosted_ = false;
   bool isCompleted_ = false;
   QPointer<QNetworkReply> reply_;
-  // Holds the object until its answer is in.
-  std::shared_ptr<AppReportSocket> self_;
 };

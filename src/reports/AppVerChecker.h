@@ -1,8 +1,8 @@
 #pragma once
 // One update check: the GET to the maker's version endpoint, the reply it accepts, and the
-// answers about the outcome (status, new version, address, message). A check keeps itself
-// alive until its answer is in (its socket holds it); then it lives as long as someone holds
-// it. AppVerCheckerUI shows the outcome to the user. Main thread only.
+// answers about the outcome (status, new version, address, message). A check lives while its
+// request is in flight (the reply holds it) and as long as someone else holds it.
+// AppVerCheckerUI shows the outcome to the user. Main thread only.
 #include <QString>
 
 #include <memory>

@@ -11,7 +11,7 @@
 
 AppVerCheckerSockert::AppVerCheckerSockert(std::shared_ptr<AppVerChecker> checker, const QUrl& url,
                                            const QString& verDigits, bool showProgress)
-    : parentChecker_(std::move(checker)) {
+    : parentChecker_(checker) {
   if (showProgress) checkingWindow_ = std::make_unique<WinVerCheckChecking>();
   QUrl address = url;
   address.setQuery(QStringLiteral("ver=") + verDigits);
@@ -24,7 +24,9 @@ AppVerCheckerSockert::AppVerCheckerSockert(std::shared_ptr<AppVerChecker> checke
     tooLarge_ = true;
     reply_->abort();
   });
-  QObject::connect(reply_.data(), &QNetworkReply::finished, reply_.data(), [this] { Finished(); });
+  // The connection holds the checker: it lives while the reply does, and no longer.
+  QObject::connect(reply_.data(), &QNetworkReply::finished, reply_.data(),
+                   [this, keep = std::move(checker)] { Finished(); });
 }
 
 AppVerCheckerSockert::~AppVerCheckerSockert() {
@@ -53,9 +55,8 @@ void AppVerCheckerSockert::Finished() {
 }
 
 void AppVerCheckerSockert::OnResp(bool isError, const QString& text, int httpStatus) {
-  if (!parentChecker_) return;
-  // The checker may hold the last reference to this socket; it must outlive this call.
-  const std::shared_ptr<AppVerChecker> checker = std::exchange(parentChecker_, nullptr);
+  const std::shared_ptr<AppVerChecker> checker = std::exchange(parentChecker_, {}).lock();
+  if (!checker) return;
   checker->SetResponse(isError, text, httpStatus);
   checkingWindow_.reset();
 }

@@ -1,8 +1,10 @@
 #pragma once
 // The socket of one update check: sends the GET, shows the progress window while a check the
-// user started waits, and hands the first answer to its checker, which it holds until then.
-// Every failure (no connection, refused certificate, 30 s without data, a reply over 64 KiB)
-// ends as an error number. Main thread only.
+// user started waits, and hands the first answer to its checker. The checker owns the socket and
+// the socket holds it weakly; the request in flight keeps the checker alive until its reply is
+// done with, so a check whose reply never finishes goes with the reply (the network manager
+// deletes it at the latest). Every failure (no connection, refused certificate, 30 s without
+// data, a reply over 64 KiB) ends as an error number. Main thread only.
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -31,7 +33,7 @@ class AppVerCheckerSockert {
   void Finished();
   void OnResp(bool isError, const QString& text, int httpStatus);
 
-  std::shared_ptr<AppVerChecker> parentChecker_;
+  std::weak_ptr<AppVerChecker> parentChecker_;
   std::unique_ptr<WinVerCheckChecking> checkingWindow_;
   QPointer<QNetworkReply> reply_;
   bool tooLarge_ = false;

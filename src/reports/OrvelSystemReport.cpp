@@ -84,6 +84,7 @@ QString Report(const std::exception* e, std::set<const void*>& seen, int depth) 
     if (seen.count(&cause)) return text;
     return text + kCR + QStringLiteral("is caused ...") + kCR + Report(&cause, seen, depth + 1);
   } catch (...) {
+    // Not a std::exception: its generic lines are all there is to tell.
     return text + kCR + QStringLiteral("is caused ...") + kCR + Lines(nullptr);
   }
 }
@@ -95,15 +96,40 @@ QString HomeHidden(const QString& text) {
   QStringList homes{home, QDir(home).canonicalPath()};
   // The longer first, so that a home inside the other is not cut in two.
   std::sort(homes.begin(), homes.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-  QString out = text;
+  std::vector<QRegularExpression> wholes;
   for (QString folder : homes) {
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     if (folder.size() <= 1) continue;  // no home, or the root: nothing of the user's to hide
-    const QRegularExpression whole(QStringLiteral("(?<![\\w.-])") + QRegularExpression::escape(folder) +
-                                   QStringLiteral("(?=$|[/\\s\"'()<>\\[\\]:;,])"));
-    out.replace(whole, QStringLiteral("~"));
+    // A whole path: not the tail of another one, and followed by nothing that continues a
+    // folder name, a letter of any script included; dots or hyphens continue it only before such
+    // a character ("/home/alice." ends a sentence, "/home/alice.old" is another folder).
+    wholes.emplace_back(QStringLiteral("(?<![A-Za-z0-9_.-])") + QRegularExpression::escape(folder) +
+                            QStringLiteral("(?!\\w|[.-]+\\w)"),
+                        QRegularExpression::UseUnicodePropertiesOption);
   }
-  return out;
+  const auto hide = [&wholes](QString out) {
+    for (const QRegularExpression& whole : wholes) out.replace(whole, QStringLiteral("~"));
+    return out;
+  };
+  QString out = hide(text);
+  // A home written with percent escapes ("file:///home/al%69ce", "%2Fhome%2Falice") is found in
+  // the decoded word; a word that holds the home is sent decoded, with the home hidden.
+  static const QRegularExpression escaped(QStringLiteral("[^\\s]*%[0-9A-Fa-f]{2}[^\\s]*"));
+  QString result;
+  qsizetype done = 0;
+  for (const QRegularExpressionMatch& word : escaped.globalMatch(out)) {
+    QString decoded = word.captured();
+    // Escapes may be nested ("%252F"); a few rounds undo any that is met in practice.
+    for (int round = 0; round < 4; ++round) {
+      const QString next = QString::fromUtf8(QByteArray::fromPercentEncoding(decoded.toUtf8()));
+      if (next == decoded) break;
+      decoded = next;
+    }
+    const QString hidden = hide(decoded);
+    result += out.mid(done, word.capturedStart() - done) + (hidden == decoded ? word.captured() : hidden);
+    done = word.capturedEnd();
+  }
+  return result + out.mid(done);
 }
 
 bool ShouldSendErrAsDefault() { return SendDefault(); }
@@ -149,6 +175,7 @@ QString GetExceptionReport(const std::exception_ptr& e) {
   } catch (const std::exception& ex) {
     return GetExceptionReport(ex);
   } catch (...) {
+    // Not a std::exception: its generic lines are all there is to tell.
     return Lines(nullptr);
   }
 }

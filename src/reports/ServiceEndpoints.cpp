@@ -3,11 +3,9 @@
 #include "core/AppPref.h"
 #include "core/ErrMng.h"
 #include "core/ModMessage.h"
-#include "core/SettingsPlaces.h"
 #include "messages/MC.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QPointer>
@@ -36,14 +34,9 @@ QString BaseUrlKey() { return QStringLiteral("OrvelService:BaseURL"); }
 bool HasBase() { return !Base().isEmpty(); }
 
 void TellNoBase() {
-  QString file = QStringLiteral("orvel5.pref");
-  try {
-    file = QFile::decodeName(SettingsPlaces::AppPrefFile().c_str());
-  } catch (const std::exception&) {
-    // No settings folder: the file's name alone still says where the setting goes.
-  }
-  ModMessage::Msg_ShowMessage(MC::Msg_Report_NoAddress(), MC::FillMsg(MC::Msg_Report_NoAddressDet(), BaseUrlKey(), file),
-                              MC::OK(), QString(), ModMessage::kInformationIcon);
+  // No window sets the address: the box tells, and asks nothing of the user.
+  ModMessage::Msg_ShowMessage(MC::Msg_Report_NoAddress(), MC::Msg_Report_NoAddressDet(), MC::OK(), QString(),
+                              ModMessage::kInformationIcon);
 }
 
 QNetworkAccessManager* Network() {

@@ -1,7 +1,7 @@
 #pragma once
 // The addresses of the report service (error reports, comments, the update check). Their base
 // is the preference text "OrvelService:BaseURL", empty by default: the program has no service
-// of its own, so until the user sets an address nothing is sent. Only https with a host is
+// of its own and no window sets the address, so unless one is written there nothing is sent. Only https with a host is
 // accepted (plain http only to a loopback address); anything else is logged under
 // "OrvelService" and counts as no address. Main thread (reads the preferences, shows the box).
 #include <QString>
@@ -21,7 +21,7 @@ bool HasBase();
 // an empty address when none is usable (see HasBase).
 QUrl Url(const QString& path);
 
-// Tells the user that no report address is set, and which setting in which file holds it.
+// Tells the user that this build sends no reports (no address is set; nothing was sent).
 void TellNoBase();
 
 // The program's one network access manager, owned by the application object.

@@ -68,10 +68,11 @@ void ArmBackgroundCheck() {
     timer->deleteLater();
     Background() = nullptr;
     ErrMng::Guarded([] {
-      // An automatic check that cannot start is no matter for the user.
+      // An automatic check that cannot start is no matter for the user: only logged.
       try {
         CheckIfNeed();
       } catch (...) {
+        ErrMng::LogError(QStringLiteral("VerCheckMng"), ErrMng::ExceptionText(std::current_exception()));
       }
     });
   });
@@ -162,6 +163,7 @@ ServiceScope InstallPrefsAccess() {
       .LastCheckDate = [] { return LastCheckDate(); },
       .CheckNow = [](bool showResult, bool withUI) { CheckNow(showResult, withUI); },
       .SetAutoCheckConsent = [](const QString& consent) { SetAutoCheckConsent(consent); },
+      .CanSend = [] { return ServiceEndpoints::HasBase(); },
   });
 }
 

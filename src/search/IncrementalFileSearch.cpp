@@ -57,7 +57,9 @@ void IncrementalFileSearch::HandleTextChange() {
     else if (searchWin_)
       searchWin_->DoSearch(typed);
   } catch (...) {
-    ErrMng::LogError(QStringLiteral("IncFFileSearch"), QStringLiteral("err : TextChange : text=") + typed);
+    ErrMng::LogError(QStringLiteral("IncFFileSearch"), QStringLiteral("err : TextChange : text=") + typed +
+                                                           QStringLiteral(": ") +
+                                                           ErrMng::ExceptionText(std::current_exception()));
   }
   if (TextChange) TextChange();
   lastChangedText_ = typed;

@@ -2,6 +2,7 @@
 
 #include "search/OrvelSpotlightQuery.h"
 
+#include "core/ErrMng.h"
 #include "core/Graphics.h"
 #include "core/LogMng.h"
 #include "core/MivoCallback.h"
@@ -117,6 +118,8 @@ bool OrvelSpotlightFolder::Update() {
     if (changed) SetLastUpdateTime(NowSeconds());
     return changed;
   } catch (...) {
+    ErrMng::LogError(QStringLiteral("OrvelSpotlightFolder"),
+                     QStringLiteral("Merge: ") + ErrMng::ExceptionText(std::current_exception()));
     return false;
   }
 }

@@ -165,7 +165,8 @@ void MivoSlideView::ChangeImage(const std::shared_ptr<OrvelFile>& file) {
     tween->StartTween(0, 1, 1000 * TransitionLength);
     Tweener->Start(25);
   } catch (...) {
-    ErrMng::LogError(QStringLiteral("MivoSlideView.ChangeImage"), QStringLiteral("fail to change img"));
+    ErrMng::LogError(QStringLiteral("MivoSlideView.ChangeImage"),
+                     QStringLiteral("fail to change img: ") + ErrMng::ExceptionText(std::current_exception()));
   }
 }
 

@@ -164,11 +164,12 @@ void MivoSlideshow::OnFinish() {
     } catch (const std::exception& e) {
       ErrMng::LogError(QStringLiteral("MivoSlideshow.OnFinish"), e);
     } catch (...) {
+      // Not a std::exception: no message to add.
       ErrMng::LogError(QStringLiteral("MivoSlideshow.OnFinish"), QStringLiteral("fail to register pickups"));
     }
   }
   if (trash->Count() > 0) {
-    const bool agreed = ModMessage::Msg_ShowMessage(
+    const bool agreed = ModMessage::Msg_ConfirmDestructive(
         MC::FillMsg(MC::Msg_Slideshow_HasTashMark(), QString::number(trash->Count())),
         MC::Msg_Slideshow_TrashMarkedFiles(), MC::OK(), MC::Cancel(), ModMessage::kWarningIcon);
     if (agreed) FileAction::MoveFilesToTrash(trash->GetFileList().GetFiles());

@@ -94,7 +94,7 @@ QString NameForTransition(const std::shared_ptr<RbCoreImage::RbCITransition>& tr
 std::shared_ptr<MivoSlideshowSettings> DefaultSetting() {
   std::shared_ptr<MivoSlideshowSettings>& shared = DefaultSettings();
   if (shared) return shared;
-  // A damaged or foreign archive gives plain defaults, silently: the user can do nothing about it.
+  // A damaged or foreign archive gives plain defaults, only logged: the user can do nothing about it.
   try {
     const std::shared_ptr<Dictionary> stored = AppPref::AppPref_GetDict(kPrefKey);
     if (stored && stored->HasKey(kDefaultKey)) {
@@ -103,6 +103,8 @@ std::shared_ptr<MivoSlideshowSettings> DefaultSetting() {
       settings->InitWithArchive(stored->Value(kDefaultKey).ToText());
     }
   } catch (...) {
+    ErrMng::LogError(QStringLiteral("MivoSlideshoeMng"),
+                     QStringLiteral("DefaultSetting: ") + ErrMng::ExceptionText(std::current_exception()));
   }
   if (!shared) shared = std::make_shared<MivoSlideshowSettings>();
   return shared;
@@ -123,10 +125,9 @@ bool OpenSettingWindow() {
       stored->SetValue(kDefaultKey, Variant(DefaultSetting()->Archive()));
       AppPref::AppPref_SetDict(kPrefKey, stored);
     }
-  } catch (const std::exception&) {
-    ErrMng::LogError(QStringLiteral("MivoSlideshoeMng"), QStringLiteral("fail to show and save settings."));
   } catch (...) {
-    ErrMng::LogError(QStringLiteral("MivoSlideshoeMng"), QStringLiteral("fail to show and save settings."));
+    ErrMng::LogError(QStringLiteral("MivoSlideshoeMng"), QStringLiteral("fail to show and save settings: ") +
+                                                             ErrMng::ExceptionText(std::current_exception()));
   }
   return false;
 }

@@ -41,6 +41,7 @@ class TPrepareSlide : public Task {
   void Open() override {
     SetTaskName(QStringLiteral("TPrepareSlide"));
     SetVisible(false);
+    SetTelling(Telling::Quiet);  // the show tells of a slide it cannot show
   }
   Variant RunTask(const Variant&) override {
     if (IsCanceled()) return {};

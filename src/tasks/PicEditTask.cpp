@@ -1,7 +1,5 @@
 #include "tasks/PicEditTask.h"
 
-#include "core/ErrMng.h"
-#include "core/ModMessage.h"
 #include "core/PicUtil.h"
 #include "core/PictureObject.h"
 #include "messages/MC.h"
@@ -19,7 +17,11 @@ bool PicEditTask::Step(int percent) {
 
 Variant PicEditTask::RunTask(const Variant& param) {
   try {
-    return PictureObject::ToVariant(RunTask(PictureObject::FromVariant(param)));
+    const QImage picture = PictureObject::FromVariant(param);
+    QImage edited = RunTask(picture);
+    if (edited.isNull() && GivesPicture() && Outcome().IsDone() && !IsCanceled())
+      SetOutcome(picture.isNull() ? TaskOutcome::NoInput() : TaskOutcome::Failed(MC::Msg_Edit_NoPicture()));
+    return PictureObject::ToVariant(std::move(edited));
   } catch (...) {
     // The failure is the edit's outcome, its text kept: the group stops here and takes it over,
     // and whoever lands the edit tells it.
@@ -46,11 +48,4 @@ QImage PicEditTask::GetIcon() {
     if (!icon_.isNull()) return icon_;
   }
   return Task::GetIcon();
-}
-
-void PicEditTask::TellFailure(const QString& editName, const TaskOutcome& outcome) {
-  if (!outcome.IsFailed()) return;
-  ErrMng::LogError(editName, outcome.Text());
-  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), editName), outcome.Text(), MC::OK(), QString(),
-                              ModMessage::kErrorIcon);
 }

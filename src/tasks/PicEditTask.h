@@ -9,8 +9,10 @@
 // its dialog. The task's own RunTask hands the hook the picture it was given (null for any other
 // value) and passes the answer on; an exception from the hook ends the task Failed with the
 // exception's message and no result, without a log row here: the code that lands the edit (a
-// viewer, a batch) reads Outcome() and tells the user. An edit sets Outcome itself for the
-// other ends (NoInput without a picture, Failed with its reason).
+// viewer, a batch) reads Outcome() and tells the user (JobFailures). An edit sets Outcome itself
+// for the other ends (Failed with its reason). An edit given no picture ends NoInput; one given a
+// picture that answers none without saying why ends Failed all the same, so that no edit is ever
+// lost in silence.
 //
 // Threads: the settings step, the preview and the icon belong to the main thread (the preview is
 // set before the task is posted); RunTask runs on the worker that runs the task. The preview sits
@@ -24,9 +26,6 @@
 
 class PicEditTask : public Task {
  public:
-  // The error code of a failed edit (an exception left it); read Outcome() for why.
-  static constexpr int kRunFailed = kFailed;
-
   QString FullTypeName() const override { return QStringLiteral("PicEditTask"); }
 
   // Shows the edit's settings dialog with picture as its preview (may be null) and keeps the
@@ -51,11 +50,6 @@ class PicEditTask : public Task {
   // The preview's icon; without a preview, the blank icon of every task.
   QImage GetIcon() override;
 
-  // Tells the user of an edit that failed, in one alert naming the edit and the reason, and
-  // logs the failure under the edit's name; nothing for any other outcome. Both ways an edit
-  // lands (a picture viewer's tab, a folder window's batch) end here. Main thread.
-  static void TellFailure(const QString& editName, const TaskOutcome& outcome);
-
  protected:
   PicEditTask() = default;
 
@@ -67,6 +61,9 @@ class PicEditTask : public Task {
   // One step of a run: sets the progress to percent and answers whether to go on (false once
   // the task was cancelled). Virtual so that a test can watch the steps.
   virtual bool Step(int percent);
+  // Whether a run answers the edited picture. A step that only writes it (a save) answers none
+  // and overrides this with false.
+  virtual bool GivesPicture() const { return true; }
 
  private:
   // The picture hook between the values of a task group: a picture in, a picture out.

@@ -4,6 +4,8 @@
 
 TCall::TCall(std::shared_ptr<MivoCallback> callback, const QString& name) : paramCB_(std::move(callback)) {
   SetTaskName(name);
+  // A call scheduled by code (a count, a delayed command): its caller handles what it does.
+  SetTelling(Telling::Quiet);
 }
 
 Variant TCall::RunTask(const Variant&) {

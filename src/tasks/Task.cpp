@@ -8,6 +8,8 @@
 #include "messages/MC.h"
 #include "tasks/MainThreadCallbackExecutor.h"
 
+#include <algorithm>
+
 Task::Task() : taskInfo_(MC::Waiting_r()) {}
 
 Task::~Task() = default;
@@ -87,24 +89,6 @@ bool Task::ChangeState(Change change) {
   }
 }
 
-void Task::SetErrorCode(int code) {
-  if (code == kNoError) {
-    std::lock_guard lock(mutex_);
-    outcome_ = TaskOutcome::Done();
-  }
-  ChangeState([code](State& s) {
-    s.errorCode = code;
-    return true;
-  });
-}
-
-void Task::SetHasError(bool failed) {
-  ChangeState([failed](State& s) {
-    s.failed = failed;
-    return true;
-  });
-}
-
 void Task::SetOutcome(TaskOutcome outcome) {
   int code = kNoError;
   switch (outcome.kind) {
@@ -117,9 +101,11 @@ void Task::SetOutcome(TaskOutcome outcome) {
   {
     std::lock_guard lock(mutex_);
     outcome_ = std::move(outcome);
+    // Files the job could not do keep it failed.
+    if (code == kNoError && !failures_.empty()) code = kFailed;
   }
   const bool cancelled = code == kCanceled;
-  // Failed is marked by Finish, from the code, as for SetErrorCode.
+  // Failed is marked by Finish, from the number.
   ChangeState([code, cancelled](State& s) {
     s.errorCode = code;
     if (cancelled) s.canceled = s.failed = true;
@@ -127,16 +113,44 @@ void Task::SetOutcome(TaskOutcome outcome) {
   });
 }
 
-TaskOutcome Task::Outcome() const {
-  const State state = state_.load();
-  if (state.canceled || state.errorCode == kCanceled) return TaskOutcome::Cancelled();
+void Task::SetThrown(const std::exception_ptr& e) {
   {
     std::lock_guard lock(mutex_);
-    if (!outcome_.IsDone()) return outcome_;
+    outcome_ = TaskOutcome::Failed(e);
   }
-  if (state.errorCode != kNoError || state.failed)
-    return TaskOutcome::Failed(QStringLiteral("ErrCode=") + QString::number(state.errorCode));
+  ChangeState([](State& s) {
+    s.errorCode = kThrown;
+    s.failed = true;
+    return true;
+  });
+}
+
+void Task::AddFailure(TaskOutcome failure) {
+  {
+    std::lock_guard lock(mutex_);
+    failures_.push_back(std::move(failure));
+  }
+  // A job that did some files ends failed all the same: not every file was done.
+  ChangeState([](State& s) {
+    if (s.errorCode == kNoError) s.errorCode = kFailed;
+    return true;
+  });
+}
+
+TaskOutcome Task::Outcome() const {
+  if (state_.load().canceled) return TaskOutcome::Cancelled();
+  std::lock_guard lock(mutex_);
+  if (!outcome_.IsDone()) return outcome_;
+  if (!failures_.empty()) return failures_.front();
   return TaskOutcome::Done();
+}
+
+std::vector<TaskOutcome> Task::Failures() const {
+  if (state_.load().canceled) return {};
+  std::lock_guard lock(mutex_);
+  std::vector<TaskOutcome> failures = failures_;
+  if (outcome_.IsFailed() && std::find(failures.begin(), failures.end(), outcome_) == failures.end()) failures.push_back(outcome_);
+  return failures;
 }
 
 void Task::Finish() {

@@ -1,20 +1,27 @@
 #pragma once
-// One unit of background work: progress, a one-line state text, an error code, a result, a
-// queue priority, whether the progress window shows it, and a finish callback that runs later on
-// the main thread. A task writes its parameters to an archive and is rebuilt from one, which
-// also gives it a deep copy.
+// One unit of background work: progress, a one-line state text, an outcome, a result, a queue
+// priority, whether the progress window shows it, how its failures reach the user, and a finish
+// callback that runs later on the main thread. A task writes its parameters to an archive and is
+// rebuilt from one, which also gives it a deep copy.
 //
 // Subclasses implement the protected hooks; the base bodies are the "not implemented" outcome
 // (no result, refuse to stop, nothing archived). Tasks are always made with MakeTask, which
 // raises Open once the whole object exists.
 //
+// How a run ended is a TaskOutcome, with the system's text and the file where there is one: a
+// run sets it (SetOutcome), and a job over many files also lists each file it could not do
+// (AddFailure) and goes on with the others. The task manager that runs a task tells the user of
+// a failed or partly failed run once, under the task's name (Telling), so that a job posted
+// without a thought for its failures is still heard of.
+//
 // Threads: Run and the hooks it raises run on the thread that calls Run (usually a worker);
 // ReqCancel, ReqStop and the getters come from any thread (the progress window reads a running
 // task from the main thread). Numbers are atomic, and the lifecycle (finished, canceled,
-// failed, error code) is one atomic state changed by compare-and-swap, so that a finish and a
-// cancel from two threads decide against each other: a cancel that arrives once the task has
-// finished changes nothing. The texts, the result and the finish callback sit behind one small
-// lock and are copied out. No lock is held while a hook or a callback runs.
+// failed, the outcome's number) is one atomic state changed by compare-and-swap, so that a
+// finish and a cancel from two threads decide against each other: a cancel that arrives once the
+// task has finished changes nothing. The texts, the outcome, the failures, the result and the
+// finish callback sit behind one small lock and are copied out. No lock is held while a hook or
+// a callback runs.
 #include "core/Archivable.h"
 #include "core/ClassRegistry.h"
 #include "core/Dictionary.h"
@@ -32,16 +39,29 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+#include <vector>
 
 class Task : public Object, public LiveObjects::Counted<Task>, public Archivable, public std::enable_shared_from_this<Task> {
  public:
-  // Error codes every task knows; other codes belong to the subclasses. SetOutcome gives each
-  // kind of outcome its code: what a caller reads is the outcome, the code only marks the failure.
+  // The number of each kind of outcome (ErrorCode), the same for every task; what a caller
+  // reads is the outcome itself. A run that threw has kThrown.
   static constexpr int kNoError = 0;
+  static constexpr int kThrown = 1;
   static constexpr int kCanceled = 2;
   static constexpr int kNoInput = 4;
   static constexpr int kLocked = 103;
   static constexpr int kFailed = 10000;
+
+  // Who tells the user of a failed or partly failed run that a task manager ran.
+  enum class Telling {
+    // The manager, once, on the main thread, under the task's name (JobFailures::Tell). The
+    // default: every job the user starts is heard of unless it says otherwise.
+    ByManager,
+    // The job itself, where it lands its result (a viewer's edit, a save that asks again).
+    Itself,
+    // Nobody: work the user did not ask for (previews, loading, reloads); failures are logged.
+    Quiet,
+  };
 
   // Sets the waiting state text and makes the task visible. Use MakeTask, not this directly.
   Task();
@@ -84,11 +104,22 @@ class Task : public Object, public LiveObjects::Counted<Task>, public Archivable
   bool IsFinished() const { return state_.load().finished; }
   bool HasError() const { return state_.load().failed; }
   bool IsCanceled() const { return state_.load().canceled; }
+  // The number of the outcome's kind (kNoError, kCanceled, kNoInput, kLocked, kFailed; kThrown
+  // for a run that threw).
   int ErrorCode() const { return state_.load().errorCode; }
-  // How the task ended: Cancelled once cancelled (or ended with code 2); else the outcome its run set (SetOutcome);
-  // else, for a run that set only an error code, Failed with "ErrCode=<code>"; else Done (also
-  // before the task has run).
+  // How the task ended: Cancelled once cancelled; else the outcome its run set (SetOutcome);
+  // else the first file it could not do (AddFailure); else Done (also before the task has run).
   TaskOutcome Outcome() const;
+  // Every failure of the run, in order: the files it could not do, then the outcome when that
+  // failed and is not one of them. Empty for a run that did everything or was cancelled.
+  std::vector<TaskOutcome> Failures() const;
+  // A file the job could not do, with the reason (a Failed outcome); the run goes on with the
+  // others. The task then ends failed, whatever else its run set, except when cancelled. From
+  // the run's threads, or before the run by the code that builds the job (a file it already
+  // knows it cannot do, told with the others).
+  void AddFailure(TaskOutcome failure);
+  Telling HowTold() const { return telling_.load(); }
+  void SetTelling(Telling telling) { telling_.store(telling); }
   // A higher value runs earlier.
   int TaskPriority() const { return taskPriority_.load(); }
   void SetTaskPriority(int priority) { taskPriority_.store(priority); }
@@ -130,10 +161,8 @@ class Task : public Object, public LiveObjects::Counted<Task>, public Archivable
 
   void SetProgress(int percent) { progress_.store(percent); }
   void SetTaskInfo(const QString& text);
-  void SetErrorCode(int code);
-  void SetHasError(bool failed);
-  // Ends the run with outcome: kept for Outcome, and the error code of its kind set (Done clears
-  // it; Cancelled marks the task cancelled as ReqCancel does, without raising TaskCanceled).
+  // Ends the run with outcome: kept for Outcome, and the number of its kind set (Done clears it;
+  // Cancelled marks the task cancelled as ReqCancel does, without raising TaskCanceled).
   void SetOutcome(TaskOutcome outcome);
 
   void Log(const QString& message) const;
@@ -141,9 +170,11 @@ class Task : public Object, public LiveObjects::Counted<Task>, public Archivable
  private:
   template <class T, class... Args>
   friend std::shared_ptr<T> MakeTask(Args&&... args);
-  // A worker finishes a task whose run failed (error code 1).
+  // A worker finishes a task whose run threw (kThrown).
   friend class TaskThread;
   void RaiseOpen() { Open(); }
+  // The run threw: the exception is the outcome (its message), the number kThrown.
+  void SetThrown(const std::exception_ptr& e);
 
   // The lifecycle as one value. Eight bytes without padding: compare-and-swap compares the
   // object's bytes, and the whole value stays lock-free.
@@ -165,6 +196,7 @@ class Task : public Object, public LiveObjects::Counted<Task>, public Archivable
   std::atomic<State> state_{State{}};
   std::atomic<int> taskPriority_{0};
   std::atomic<bool> visible_{true};
+  std::atomic<Telling> telling_{Telling::ByManager};
   // Set once a finish callback was ever given, so that finishing a task without one takes no lock.
   std::atomic<bool> hasOnFinish_{false};
 
@@ -175,6 +207,7 @@ class Task : public Object, public LiveObjects::Counted<Task>, public Archivable
   std::shared_ptr<MivoCallback> onFinish_;
   std::function<void()> onFinishCall_;
   TaskOutcome outcome_;
+  std::vector<TaskOutcome> failures_;
 };
 
 // Makes a task and raises its Open once the object is complete. The one way to make tasks.

@@ -33,25 +33,41 @@ Variant TaskGroup::RunTask(const Variant& param) {
   tNum_.store(0);
   groupTaskName_ = TaskName();
   Variant value = param;
+  bool stopped = false;
   while (std::shared_ptr<Task> member = CurrentMember()) {
     if (member->Visible()) {
       tNum_.fetch_add(1);
       SetTaskName(groupTaskName_ + QLatin1Char(':') + member->TaskName());
     }
     value = member->Run(value);
-    if (member->HasError()) {
-      // The member's outcome is the group's, told in its words; the code stays the member's.
-      const TaskOutcome outcome = member->Outcome();
-      if (!outcome.IsCancelled()) SetOutcome(outcome);
-      SetErrorCode(member->ErrorCode());
-      SetHasError(true);
-      return Variant();
+    if (member->HasError() && !TakeOverFailure(*member)) {
+      stopped = true;
+      break;
     }
     std::lock_guard lock(listMutex_);
     if (!tList_.empty() && tList_.front() == member) tList_.pop_front();
   }
+  // Told and logged under the group's own name, not the last member's.
+  SetTaskName(groupTaskName_);
+  if (stopped) return Variant();
   isRunning_.store(false);
   return value;
+}
+
+bool TaskGroup::TakeOverFailure(const Task& member) {
+  const TaskOutcome outcome = member.Outcome();
+  // A member cancelled by the user, or by the group's own cancel, ends the group cancelled.
+  if (outcome.IsCancelled()) {
+    SetOutcome(TaskOutcome::Cancelled());
+    return false;
+  }
+  // The member's files and reasons become the group's, in its words.
+  for (TaskOutcome& failure : member.Failures()) {
+    if (failure.path.isEmpty()) failure.path = fileOfMembers_;
+    AddFailure(std::move(failure));
+  }
+  if (!outcome.IsDone() && !outcome.IsFailed()) SetOutcome(outcome);
+  return goesOn_.load();
 }
 
 void TaskGroup::Finish() {

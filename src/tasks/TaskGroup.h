@@ -1,8 +1,11 @@
 #pragma once
 // A task that runs its members one after another on its own thread, handing each member's
-// result to the next. The first member that fails stops the group, which takes its outcome and error code;
-// the members after it never run. While a member runs, the group shows that member's state and
-// icon and its name reads "<group name>:<member name>".
+// result to the next. A member that fails gives the group its failures (files and reasons) or
+// its outcome; then the group stops, and the members after it never run, unless it goes on
+// after failures (SetGoesOnAfterFailure: a batch whose members are independent files, which
+// does every file it can). A cancelled member ends the group cancelled. While a member runs, the
+// group shows that member's state and icon and its name reads "<group name>:<member name>"; its
+// own name comes back when the run ends.
 //
 // Members are added before the run; the progress window reads the current member from the main
 // thread meanwhile, so the member list has its own lock.
@@ -30,6 +33,12 @@ class TaskGroup : public Task {
   // The current member's; the blank icon with none.
   QImage GetIcon() override;
 
+  // Whether a member's failure lets the next member run (false at first). Before the run.
+  void SetGoesOnAfterFailure(bool goesOn) { goesOn_.store(goesOn); }
+  // The file the members work on, as the user knows it: a member's failure that names no file
+  // names this one. Before the run.
+  void SetFileOfMembers(QString path) { fileOfMembers_ = std::move(path); }
+
   // The members still to run, in order (all of them before the run).
   std::vector<std::shared_ptr<Task>> Members() const;
 
@@ -48,11 +57,15 @@ class TaskGroup : public Task {
 
  private:
   std::shared_ptr<Task> CurrentMember() const;
+  // Takes over a member that ended failed or cancelled; true when the next member runs.
+  bool TakeOverFailure(const Task& member);
 
   mutable std::mutex listMutex_;  // guards tList_ and the check of isRunning_ against additions
   std::deque<std::shared_ptr<Task>> tList_;  // members still to run; the front one is current
   QString groupTaskName_;                    // touched by the running thread only
+  QString fileOfMembers_;                    // set before the run, read by the running thread
   std::atomic<int> tCount_{0};               // visible members added
   std::atomic<int> tNum_{1};                 // ordinal of the visible member running
   std::atomic<bool> isRunning_{false};
+  std::atomic<bool> goesOn_{false};
 };

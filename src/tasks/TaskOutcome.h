@@ -6,6 +6,7 @@
 //
 // A plain value: made on any thread, copied across to the main thread, read there.
 #include "core/Exceptions.h"
+#include "core/TextFileIO.h"
 
 #include <QString>
 
@@ -25,6 +26,10 @@ struct TaskOutcome {
   static TaskOutcome Locked(QString path = {}) { return {Kind::Locked, {}, std::move(path)}; }
   static TaskOutcome Failed(QString reason, QString path = {}) {
     return {Kind::Failed, std::move(reason), std::move(path)};
+  }
+  // A failure the system reported by its error number (errno), in the system's own words.
+  static TaskOutcome SystemError(int errorNumber, QString path = {}) {
+    return Failed(TextFileIO::ErrnoText(errorNumber), std::move(path));
   }
   // A failure told by a caught exception: its message (its type's name when it has none).
   static TaskOutcome Failed(const std::exception_ptr& e, QString path = {}) {

@@ -4,6 +4,7 @@
 #include "core/LogMng.h"
 #include "core/MainThread.h"
 #include "core/MivoCallback.h"
+#include "tasks/JobFailures.h"
 
 #include <sys/resource.h>
 #include <algorithm>
@@ -99,9 +100,7 @@ void TaskThread::RunOne(const std::shared_ptr<Task>& task, Variant& carried) {
     ErrMng::LogError(kThreadSender, QStringLiteral("Error on thread running : threadID=") + QString::number(id_) +
                                         QStringLiteral(": ") + ErrMng::ExceptionText(std::current_exception()));
     carried = Variant();
-    task->SetOutcome(TaskOutcome::Failed(std::current_exception()));
-    task->SetErrorCode(1);
-    task->SetHasError(true);
+    task->SetThrown(std::current_exception());
     try {
       task->Finish();
     } catch (...) {
@@ -110,6 +109,18 @@ void TaskThread::RunOne(const std::shared_ptr<Task>& task, Variant& carried) {
                                     ErrMng::ExceptionText(std::current_exception()));
     }
   }
+  Tell(*task);
+}
+
+void TaskThread::Tell(const Task& task) {
+  if (task.HowTold() != Task::Telling::ByManager) return;
+  std::vector<TaskOutcome> failures = task.Failures();
+  if (failures.empty()) return;
+  // After the finish callback, which was posted first: the job's own window has landed what it
+  // could by the time the user reads what it could not.
+  MainThread::Post([name = task.TaskName(), failures = std::move(failures)] {
+    ErrMng::Guarded([&] { JobFailures::Tell(name, failures); });
+  });
 }
 
 void TaskThread::Dispose(std::shared_ptr<Task> task) {

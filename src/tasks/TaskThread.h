@@ -59,7 +59,11 @@ class TaskThread : public std::enable_shared_from_this<TaskThread> {
 
  private:
   void Run();
+  // Runs the task; a run that throws is finished failed (kThrown) and the worker goes on.
   void RunOne(const std::shared_ptr<Task>& task, Variant& carried);
+  // Posts the telling of a failed or partly failed run to the main thread, for a task whose
+  // failures the manager tells (Task::Telling::ByManager).
+  static void Tell(const Task& task);
   void TakeNext(std::shared_ptr<Task>& task);
   void Dispose(std::shared_ptr<Task> task);
   // Main thread: drops the worker's hold on every finished task collected so far.

@@ -151,7 +151,8 @@ void WinTaskViewer::Update(const std::vector<std::shared_ptr<Task>>& tasks, int6
     wait_->setText(MC::WaitToExec_c() +
                    (waitingCount > 0 ? MC::FillMsg(MC::NItems(), QString::number(waitingCount)) : MC::None()));
   } catch (...) {
-    ErrMng::LogError(QStringLiteral("WinTaskVewer"), QStringLiteral("Error@Update"));
+    ErrMng::LogError(QStringLiteral("WinTaskVewer"),
+                     QStringLiteral("Error@Update: ") + ErrMng::ExceptionText(std::current_exception()));
     close();
   }
 }

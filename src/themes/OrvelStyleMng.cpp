@@ -143,6 +143,8 @@ fs::path GetFileForName(const Style& style, const QString& name) {
     std::error_code error;
     return !item.empty() && fs::exists(item, error) ? item : fs::path();
   } catch (...) {
+    ErrMng::LogError(kSender, QStringLiteral("GetFileForName, name=") + name + QStringLiteral(": ") +
+                                  ErrMng::ExceptionText(std::current_exception()));
     return {};
   }
 }
@@ -163,7 +165,8 @@ StyleValue GetProp(const Style& style, const QString& package, const QString& pr
       }
     } catch (...) {
       ErrMng::LogError(kSender, QStringLiteral("Exception at GetProp, key=") + key + QStringLiteral(",type=") +
-                                    QString::number(type));
+                                    QString::number(type) + QStringLiteral(": ") +
+                                    ErrMng::ExceptionText(std::current_exception()));
     }
     segments.removeLast();
   }

@@ -322,6 +322,7 @@ void ToolBarDB::CreateItem(const Path& item) {
   const QByteArray alias = AliasMng::CreateAlias(item);
 
   fs::path entry;
+  QString reason;
   try {
     for (int attempt = 0; attempt < kNameAttempts && entry.empty(); ++attempt) {
       // Never over another entry: two places would share one file.
@@ -329,11 +330,13 @@ void ToolBarDB::CreateItem(const Path& item) {
       if (name.empty()) return;
       if (WriteEntry(folder / name, alias)) entry = folder / name;
     }
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    reason = QStringLiteral(": ") + ErrMng::ExceptionText(e);
     entry.clear();
   }
   if (entry.empty()) {
-    ErrMng::LogError(kSender, QStringLiteral("ERROR@CreateItem --項目の追加に失敗しました。初期設定フォルダが書込めない状態です"));
+    ErrMng::LogError(kSender,
+                     QStringLiteral("ERROR@CreateItem --項目の追加に失敗しました。初期設定フォルダが書込めない状態です") + reason);
     return;
   }
   Items.push_back(std::make_shared<ToolBarItemView>(TargetObject(item), entry));

@@ -1,6 +1,7 @@
 #include "viewer/OpenImageStep.h"
 
 #include "core/PictureObject.h"
+#include "core/TextFileIO.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
@@ -12,13 +13,13 @@ void OpenImageStep::Open() { SetTaskName(MC::Act_OpenFile()); }
 Variant OpenImageStep::RunTask(const Variant& param) {
   const std::filesystem::path file = FolderItemObject::StandIn(file_, param);
   if (!BasicFileInfo::IsFolderItemExist(file)) {
-    SetErrorCode(kNoFile);
+    SetOutcome(TaskOutcome::Failed(MC::Msg_FileNotFound(), TextFileIO::PathText(file)));
     return Variant();
   }
   SetTaskInfo(FileFacts::DisplayName(file));
   const QImage picture = OSLib::OpenAsPictureByCoreGraphics(file);
   if (picture.isNull()) {
-    SetErrorCode(kNoPicture);
+    SetOutcome(TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), TextFileIO::PathText(file)));
     return Variant();
   }
   SetProgress(100);

@@ -1,9 +1,8 @@
 #pragma once
 // The step of a picture job that opens a picture file and hands the picture to the next step,
 // until the picture editing brings its own. Uses its file, or the file handed in by the step
-// before it when its own is nil or missing. Failures stop the job:
-//   102  no file, or the file is missing;
-//   100  the file holds no picture that can be read.
+// before it when its own is nil or missing. A missing file, or one that holds no picture that
+// can be read, stops the job Failed, naming the file.
 // Made with MakeTask; RunTask runs on a worker.
 #include "tasks/Task.h"
 
@@ -11,9 +10,6 @@
 
 class OpenImageStep : public Task {
  public:
-  static constexpr int kNoFile = 102;
-  static constexpr int kNoPicture = 100;
-
   explicit OpenImageStep(std::filesystem::path file = {}) : file_(std::move(file)) {}
 
   QString FullTypeName() const override { return QStringLiteral("OpenImageStep"); }

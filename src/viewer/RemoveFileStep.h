@@ -2,9 +2,8 @@
 // The last step of a format conversion: removes the file in its old format once the picture has
 // been written under its new name (the steps before it failing stops the job, so the old file
 // stays whenever the new one was not written). Passes on what it receives. A folder is never
-// removed. Failures:
-//   102  the file is nil or missing;
-//   199  it could not be removed.
+// removed. A file that is missing or cannot be removed ends it Failed, naming the file, with the
+// system's reason.
 // Made with MakeTask; RunTask runs on a worker.
 #include "tasks/Task.h"
 
@@ -12,9 +11,6 @@
 
 class RemoveFileStep : public Task {
  public:
-  static constexpr int kNoFile = 102;
-  static constexpr int kFailed = 199;
-
   explicit RemoveFileStep(std::filesystem::path file) : file_(std::move(file)) {}
 
   QString FullTypeName() const override { return QStringLiteral("RemoveFileStep"); }

@@ -4,6 +4,7 @@
 #include "viewer/OrvelGraphicsExporterIF.h"
 
 #include "core/PictureObject.h"
+#include "core/TextFileIO.h"
 #include "fileops/FileAction.h"
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,11 +25,17 @@ SavePictureStep::SavePictureStep(QImage picture, std::filesystem::path file,
 
 void SavePictureStep::Open() { SetTaskName(MC::Act_SaveImg()); }
 
-bool SavePictureStep::IsWritable(const std::filesystem::path& file) {
-  if (file.empty()) return false;
-  if (FileFacts::Exists(file)) return !FileFacts::IsLocked(file) && ::access(file.c_str(), W_OK) == 0;
-  const std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
-  return !FileFacts::IsLocked(folder) && ::access(folder.c_str(), W_OK) == 0;
+bool SavePictureStep::IsWritable(const std::filesystem::path& file) { return WhyNotWritable(file).isEmpty(); }
+
+QString SavePictureStep::WhyNotWritable(const std::filesystem::path& file) {
+  if (file.empty()) return TextFileIO::ErrnoText(ENOENT);
+  const std::filesystem::path item = FileFacts::Exists(file)            ? file
+                                     : file.parent_path().empty() ? std::filesystem::path(".")
+                                                                  : file.parent_path();
+  // The immutable flag refuses every change, root's included, as EPERM.
+  if (FileFacts::IsLocked(item)) return TextFileIO::ErrnoText(EPERM);
+  if (::access(item.c_str(), W_OK) != 0) return TextFileIO::ErrnoText(errno);
+  return {};
 }
 
 bool SavePictureStep::WriteKeepingMetadata(OrvelGraphicsExporterIF& exporter, const std::filesystem::path& file,
@@ -58,7 +66,7 @@ void SavePictureStep::NoteWritten(const std::filesystem::path& file) {
 Variant SavePictureStep::RunTask(const Variant& param) {
   const QImage picture = picture_.isNull() ? PictureObject::FromVariant(param) : picture_;
   if (picture.isNull() || !exporter_) {
-    SetErrorCode(kNoPicture);
+    SetOutcome(TaskOutcome::NoInput());
     return Variant();
   }
   std::filesystem::path target = file_;
@@ -66,14 +74,13 @@ Variant SavePictureStep::RunTask(const Variant& param) {
     const std::string name = FileAction::FindName(target.parent_path(), target.filename().native(), std::string());
     if (!name.empty()) target = target.parent_path() / name;
   }
-  if (!IsWritable(target)) {
-    SetErrorCode(kLocked);
+  if (const QString why = WhyNotWritable(target); !why.isEmpty()) {
+    SetOutcome(TaskOutcome::Failed(why, TextFileIO::PathText(target)));
     return Variant();
   }
   SetTaskInfo(FileFacts::DisplayName(target));
   if (!WriteKeepingMetadata(*exporter_, target, picture, metadataSource_.empty() ? target : metadataSource_)) {
-    SetTaskInfo(exporter_->FailureReason());  // the reason the user is told
-    SetErrorCode(kWriteFailed);
+    SetOutcome(TaskOutcome::Failed(exporter_->FailureReason(), TextFileIO::PathText(target)));
     return Variant();
   }
   NoteWritten(target);

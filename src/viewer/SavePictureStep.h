@@ -4,10 +4,9 @@
 // before it. The write replaces the file atomically (never half a picture); afterwards the
 // folder's modification date is set to now, so that the viewers showing it reload, and the
 // viewers are told the file changed (FolderViewerMng::NoteFileWritten, on the main thread). The result
-// is the file written. Failures stop the job:
-//      4  no picture;
-//      1  the target is locked or cannot be written (no other place is asked for here);
-//  10000  the exporter failed to write; the task's info is then the exporter's reason.
+// is the file written. Failures stop the job, as its outcome: NoInput without a picture; Failed,
+// naming the file, with the system's reason when the target cannot be written (no other place
+// is asked for here) or the exporter's when the write failed.
 // A step made for a new file does not replace an item that took the name after the job was
 // built: it writes to the next free name instead. The written file keeps the metadata (EXIF,
 // XMP, IPTC, ICC profile) of its metadata source, else of the file it replaces, where its
@@ -24,10 +23,6 @@ class OrvelGraphicsExporterIF;
 
 class SavePictureStep : public Task {
  public:
-  static constexpr int kNoPicture = 4;
-  static constexpr int kLocked = 1;
-  static constexpr int kWriteFailed = 10000;
-
   SavePictureStep(QImage picture, std::filesystem::path file, std::shared_ptr<OrvelGraphicsExporterIF> exporter,
                   bool newFile = false);
 
@@ -46,6 +41,9 @@ class SavePictureStep : public Task {
                                    const QImage& picture, const std::filesystem::path& source);
   // Whether file can be written: not locked, and writable (for a missing file, its folder).
   static bool IsWritable(const std::filesystem::path& file);
+  // Why file cannot be written, in the system's words (a locked item reads as the system's
+  // refusal to change it); empty when it can.
+  static QString WhyNotWritable(const std::filesystem::path& file);
   // After a write: the folder's modification date becomes now and the viewers hear of the file.
   // Any thread.
   static void NoteWritten(const std::filesystem::path& file);

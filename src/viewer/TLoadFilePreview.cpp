@@ -21,7 +21,9 @@ TLoadFilePreview::TLoadFilePreview(std::shared_ptr<OrvelFile> item, int64_t icon
       ParamVIF(viewer),
       ParamIsEntireRedraw(entireRedraw),
       ParamScaleFactor(scaleFactor),
-      ParamImgSize(iconSize) {}
+      ParamImgSize(iconSize) {
+  SetTelling(Telling::Quiet);  // a grid cell's picture: a failure leaves the cell's icon
+}
 
 int64_t TLoadFilePreview::PixelSize(int64_t iconSize, double scaleFactor) {
   const double pixels = std::trunc(static_cast<double>(iconSize) * scaleFactor);

@@ -118,9 +118,31 @@ bool ViewerContentsUpdater::IsChanged(ViewerInterface& viewer) {
     // Re-checks the folder on disk; a change shows in its load time once reloaded.
     viewer.Update();
     changed = LastTotalSeconds != folder->GetLastLoadTime();
-    if (changed) LogVCU(QStringLiteral("更新日付変更検出"));
+    if (changed) {
+      LogVCU(QStringLiteral("更新日付変更検出"));
+    } else if (ShownItemChanged(viewer, *folder)) {
+      changed = true;
+      LogVCU(QStringLiteral("ファイル変更検出"));
+    }
   }
   LastTotalSeconds = folder->GetLastLoadTime();
+  return changed;
+}
+
+bool ViewerContentsUpdater::ShownItemChanged(ViewerInterface& viewer, OrvelFolder& folder) {
+  const std::shared_ptr<MivoRange> range = viewer.GetRange();
+  const int64_t first = std::max<int64_t>(range->StartPos, 1);
+  const int64_t last = std::min(range->EndPos, folder.Count());
+  std::vector<std::shared_ptr<OrvelFile>> shown;
+  for (int64_t i = first; i <= last; ++i) shown.push_back(folder.GetContentsAtNum(i));
+  // The focused item feeds the side bar's preview even when it is scrolled out of the page.
+  const int64_t focused = folder.GetFocusedNum();
+  if (focused >= 1 && (focused < first || focused > last)) shown.push_back(folder.GetContentsAtNum(focused));
+  bool changed = false;
+  // Every item is looked at: each drops what it made from the file as it was. A gone item is
+  // left to the folder's reload, or it would count as a change at every tick.
+  for (const std::shared_ptr<OrvelFile>& item : shown)
+    if (item && item->Exists() && item->Update()) changed = true;
   return changed;
 }
 

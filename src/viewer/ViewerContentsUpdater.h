@@ -1,7 +1,7 @@
 #pragma once
 // The window's contents updater: a single-shot timer that watches what the window shows. When
-// the folder, the icon size, the visible range or the folder's load time changed since its
-// last pass, it drops the preview work still queued, posts one TLoadFilePreview per visible
+// the folder, the icon size, the visible range, the folder's load time or a shown file changed
+// since its last pass, it drops the preview work still queued, posts one TLoadFilePreview per visible
 // existing item to the window's own preview loader (files first, then folders) and asks the
 // viewer for a full redraw. It looks again 250 ms after a pass that posted work and 700 ms
 // after a quiet one; each status change of the window restarts it at 1 ms, so that a burst of
@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 
+class OrvelFolder;
 class TaskMng;
 class ViewerInterface;
 
@@ -67,6 +68,10 @@ class ViewerContentsUpdater {
   // Whether the shown state changed since the last update. Sends a viewer whose folder has
   // gone to the home folder and answers false: the next tick sees the new folder.
   bool IsChanged(ViewerInterface& viewer);
+  // Whether a file that the window shows (the visible items and the focused one) changed on
+  // disk since it was last seen; such items drop their stale pictures. A file rewritten in place
+  // leaves its folder's modification time alone, so the folder's reload never sees it.
+  bool ShownItemChanged(ViewerInterface& viewer, OrvelFolder& folder);
   void Close();
   void Arm(int milliseconds);
 

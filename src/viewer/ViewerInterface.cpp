@@ -199,8 +199,8 @@ void ViewerInterface::Redraw(bool entire) {
     if (!entire)
       return;
     RunFullRedraw(IsRedrawNow, [this] { View->ViewerRedrawRequired(_Status); });
-  } catch (const std::exception&) {
-    ErrMng::LogError(QStringLiteral("ViewerInterface"), QStringLiteral("再描画に失敗しました"));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("ViewerInterface"), QStringLiteral("再描画に失敗しました: ") + ErrMng::ExceptionText(e));
   }
 }
 

@@ -6,8 +6,8 @@
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerServices.h"
 
-#include "core/ErrMng.h"
 #include "core/ModMessage.h"
+#include "core/TextFileIO.h"
 #include "fileops/TBackupFile.h"
 #include "files/FileTypeMng.h"
 #include "files/OFList.h"
@@ -63,9 +63,11 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
   }
 
   std::map<QString, std::shared_ptr<OrvelGraphicsExporterIF>> exporters;  // by Mac type
-  bool anyUnwritable = false;
+  // Every file it can is edited; the task manager then tells, once, under the edit's name, each
+  // file that was not and why.
   const auto batch = MakeTask<TaskGroup>();
-  batch->SetTaskName(MC::Act_EditImgBatch());
+  batch->SetTaskName(task->TaskName());
+  batch->SetGoesOnAfterFailure(true);
   for (int64_t i = 0; i < selection->Count(); ++i) {
     const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
     if (!entry || !entry->Exists()) continue;
@@ -88,9 +90,10 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
         exporter = PictureOutputService::Get()->MakeExporter(macType);
       } catch (const UnsupportedFormatException&) {
         exporters.erase(macType);
-        anyUnwritable = true;
-        ErrMng::LogError(QStringLiteral("ViewerOFI"),
-                         QStringLiteral("PostPicEditTask: no exporter for ") + FileFacts::DisplayName(file));
+        // Told by the format's name: the exception's text holds its type code.
+        batch->AddFailure(TaskOutcome::Failed(
+            MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(), FileTypeMng::GetImgTypeNameForMacType(macType)),
+            TextFileIO::PathText(file)));
         continue;
       }
       if (!exporter->RequestSettings(OpenFirstPicture(viewer), viewer->ViewerWindow())) return false;
@@ -98,6 +101,7 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
 
     const auto group = MakeTask<TaskGroup>();
     group->SetTaskName(FileFacts::DisplayName(file));
+    group->SetFileOfMembers(TextFileIO::PathText(file));
     if (copyAndEdit) group->AddTaskToGroup(MakeTask<TBackupFile>(file));
     group->AddTaskToGroup(PictureEditService::Get()->MakeOpenImage(file));
     group->AddTaskToGroup(task->Copy());
@@ -105,13 +109,6 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
     batch->AddTaskToGroup(group);
   }
 
-  if (anyUnwritable) ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Cannot(), task->TaskName()), QString(), MC::OK(), QString(), 2);
-  // A failure in any file stops the batch there; the user hears of it once, under the edit's
-  // name. Weak: the worker releases a finished task on the main thread only after this call,
-  // which was posted first, has run.
-  batch->SetOnFinish([weak = std::weak_ptr<TaskGroup>(batch), editName = task->TaskName()] {
-    if (const std::shared_ptr<TaskGroup> done = weak.lock()) PicEditTask::TellFailure(editName, done->Outcome());
-  });
   MenuModel::SetTag(MenuModel::Shared().Item(QStringLiteral("MPicLastAction")), Variant(task->Copy()));
   PictureOutputService::Get()->PostToBackground(batch);
   return true;

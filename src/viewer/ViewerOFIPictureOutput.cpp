@@ -12,6 +12,7 @@
 
 #include "core/DialogService.h"
 #include "core/ModMessage.h"
+#include "core/TextFileIO.h"
 #include "fileops/FileAction.h"
 #include "files/FList.h"
 #include "files/FileTypeMng.h"
@@ -116,9 +117,9 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
     else if (FileTypeMng::GetImgFileMacType(file).compare(format, Qt::CaseInsensitive) != 0)
       todo.emplace_back(entry, file);
   }
+  // The user knows the format by its name, never by its type code ("PNG", not "PNGf").
+  const QString shown = FileTypeMng::GetImgTypeNameForMacType(format);
   if (todo.empty() && refused.Count() == 0) {
-    // Type codes pad a three-letter name with "f" (PNGf); the user knows the name.
-    const QString shown = format.size() == 4 && format.endsWith(QLatin1Char('f')) ? format.left(3) : format;
     ModMessage::Msg_ShowMessage(MC::Msg_ExchangeFormat_NothingToExchange(),
                                 MC::FillMsg(MC::Msg_ExchangeFormat_NothingToExchangeDet(), shown), MC::OK(), QString(),
                                 ModMessage::kInformationIcon);
@@ -131,8 +132,11 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
   QString extension = FileTypeMng::GetImgExtensionForMacType(format);
   if (extension.isEmpty()) extension = exporter->DefaultExtension().remove(QLatin1Char(' ')).toLower();
 
+  // Every file it can is converted; the task manager then tells, once, each file that was not
+  // converted or not removed, and why.
   const auto job = MakeTask<TaskGroup>();
   job->SetTaskName(MC::Act_ChangeFormat());
+  job->SetGoesOnAfterFailure(true);
   for (const auto& [entry, file] : todo) {
     const QString body = BasicFileInfo::FInfo_GetFileNameBody(file);
     const QString newName = FileAction::FindName(file.parent_path(), body, extension);
@@ -141,9 +145,16 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
       continue;
     }
     const fs::path newFile = file.parent_path() / QFile::encodeName(newName).toStdString();
+    // In place means in its own folder: one that cannot be written takes neither the new file
+    // nor the removal of the old one, so the new file is told, not saved somewhere else.
+    if (const QString why = SavePictureStep::WhyNotWritable(newFile); !why.isEmpty()) {
+      job->AddFailure(TaskOutcome::Failed(why, TextFileIO::PathText(newFile)));
+      continue;
+    }
     // Written under the new name first; the old file goes only once that write succeeded.
     const auto group = MakeTask<TaskGroup>();
-    group->SetTaskName(body + QStringLiteral(" >> ") + format);
+    group->SetTaskName(body + QStringLiteral(" >> ") + shown);
+    group->SetFileOfMembers(TextFileIO::PathText(file));
     group->AddTaskToGroup(PictureEditService::Get()->MakeOpenImage(file));
     group->AddTaskToGroup(PictureOutputService::Get()->MakeSavePicture(QImage(), newFile, exporter, true, file));
     const auto remove = MakeTask<RemoveFileStep>(file);
@@ -159,7 +170,7 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
   if (refused.Count() > 0 &&
       !ModMessage::Msg_ShowMessage(MC::Msg_ViewerOFI_ItemUnExchangable(),
                                    MC::FillMsg(MC::Msg_ViewerOFI_ItemUnExchangableDet_q(),
-                                               QString::number(refused.Count()), format),
+                                               QString::number(refused.Count()), shown),
                                    MC::OK(), MC::CancelStop(), 2))
     return false;
   PictureOutputService::Get()->PostToBackground(job);

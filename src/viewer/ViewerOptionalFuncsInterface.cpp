@@ -140,7 +140,8 @@ void ViewerOFI_Open(const ViewerPtr& viewer, bool newTab) {
   QString explanation;
   try {
     SelectionOpener(viewer, newTab).Run(explanation);
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    ErrMng::LogError(kSender, QStringLiteral("Open: ") + ErrMng::ExceptionText(e));
     ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile()), explanation,
                                 MC::OK(), QString(), ModMessage::kErrorIcon);
   }
@@ -233,8 +234,8 @@ void ViewerOFI_OpenRenamer(const ViewerPtr& viewer) {
     return;
   try {
     RenamerService::Get()->OpenRenamer(viewer->Selection()->GetFileList().GetFiles());
-  } catch (const std::exception&) {
-    ErrMng::Error(QStringLiteral("ViewerOFI_OpenRenamer"));
+  } catch (const std::exception& e) {
+    ErrMng::Error(QStringLiteral("ViewerOFI_OpenRenamer: ") + ErrMng::ExceptionText(e));
   }
 }
 

@@ -58,6 +58,7 @@ std::shared_ptr<OrvelGraphicsExporterIF> PictureOutputService::ExporterFor(const
   try {
     return MakeExporter(FileTypeMng::GetImgFileMacType(file));
   } catch (const UnsupportedFormatException&) {
+    // A type that cannot be written is saved as TIFF: the fallback is the answer.
     return MakeExporter(QStringLiteral("TIFF"));
   }
 }

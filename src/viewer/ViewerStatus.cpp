@@ -55,8 +55,8 @@ void ViewerStatus::InitWithArchive(const QByteArray& archive) {
     try {
       SortKey = GetValue(dict, QStringLiteral("SortKey"), SortKey).ToInt64();
       SortOrder = GetValue(dict, QStringLiteral("SortOrder"), SortOrder).ToInt64();
-    } catch (const std::exception&) {
-      ErrMng::LogError(QStringLiteral("ViewerStatus"), kSortIgnored);
+    } catch (const std::exception& e) {
+      ErrMng::LogError(QStringLiteral("ViewerStatus"), kSortIgnored + QStringLiteral(": ") + ErrMng::ExceptionText(e));
     }
     if (dict->HasKey(QStringLiteral("Folder"))) {
       const std::shared_ptr<Object> stored = dict->Value(QStringLiteral("Folder")).ToObject();
@@ -71,8 +71,8 @@ void ViewerStatus::InitWithArchive(const QByteArray& archive) {
         Folder->SelectWhenListed(FirstIndex + 1);
       Icon = MakeTabIcon(*Folder);
     }
-  } catch (const std::exception&) {
-    ErrMng::LogError(QStringLiteral("ViewerStatus"), QStringLiteral("アーカイブの展開に失敗しました"));
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("ViewerStatus"), QStringLiteral("アーカイブの展開に失敗しました: ") + ErrMng::ExceptionText(e));
   }
 }
 
@@ -129,7 +129,7 @@ void ViewerStatus::SetDefaults(const std::shared_ptr<Dictionary>& defaults) {
   try {
     DefaultSortKey = GetValue(defaults, QStringLiteral("DefaultSortKey"), DefaultSortKey).ToInt64();
     DefaultSortOrder = GetValue(defaults, QStringLiteral("DefaultSortOrder"), DefaultSortOrder).ToInt64();
-  } catch (const std::exception&) {
-    ErrMng::LogError(QStringLiteral("DefaultViewerStatus"), kSortIgnored);
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("DefaultViewerStatus"), kSortIgnored + QStringLiteral(": ") + ErrMng::ExceptionText(e));
   }
 }

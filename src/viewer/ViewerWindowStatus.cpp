@@ -102,6 +102,7 @@ void ViewerWindowStatus::InitWithArchiveDict(const std::shared_ptr<Dictionary>& 
     try {
       PreviewboxSize = archive->Value(QStringLiteral("PreviewboxSize")).ToInt64();
     } catch (const std::exception&) {
+      // An archive without a readable preview size keeps the current one.
     }
   }
 
@@ -183,6 +184,7 @@ void ViewerWindowStatus::SetDefaults(const std::shared_ptr<Dictionary>& defaults
     DefaultTabbarVisible = defaults->Value(QStringLiteral("DefaultTabbarVisible")).ToBoolean();
     DefaultToolbarVisible = defaults->Value(QStringLiteral("DefaultToolbarVisible")).ToBoolean();
   } catch (const std::exception&) {
+    // Defaults may be partial: the first missing key ends the reading, what came before stays.
   }
   if (defaults->HasKey(QStringLiteral("ViewerStatus"))) {
     const std::shared_ptr<Dictionary> tabDefaults = defaults->Value(QStringLiteral("ViewerStatus")).ToDictionary();

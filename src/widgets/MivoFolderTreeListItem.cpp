@@ -1,5 +1,6 @@
 #include "widgets/MivoFolderTreeListItem.h"
 
+#include "core/ErrMng.h"
 #include "files/OrvelFile.h"
 #include "osbridge/BasicFileInfo.h"
 
@@ -53,6 +54,8 @@ QImage MivoFolderTreeListItem::GetIcon(const std::filesystem::path& f) {
     if (f.empty() || !FileFacts::Exists(f)) return {};
     return MakeFile<OrvelFile>(f)->Icon(32, true);
   } catch (...) {
+    ErrMng::LogError(QStringLiteral("MivoFolderTreeListItem"),
+                     QStringLiteral("GetIcon: ") + ErrMng::ExceptionText(std::current_exception()));
     return {};
   }
 }

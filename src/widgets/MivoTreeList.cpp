@@ -1,6 +1,7 @@
 #include "widgets/MivoTreeList.h"
 
 #include "core/Clock.h"
+#include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/LogMng.h"
 #include "core/Numbers.h"
@@ -77,6 +78,8 @@ MivoTreeListItem::Ptr MivoTreeList::GetItemForRow(int64_t row) const {
   try {
     return NodeOf(CellTag(row, 0));
   } catch (...) {
+    ErrMng::LogError(QStringLiteral("MivoTreeList"),
+                     QStringLiteral("GetItemForRow: ") + ErrMng::ExceptionText(std::current_exception()));
     return nullptr;
   }
 }

@@ -73,6 +73,7 @@ double MivoTween::GetValue() const {
     if (!host || !TargetPropInfo.Get) return 0;
     return TargetPropInfo.Get(*host);
   } catch (...) {
+    // Read at every step: a property that cannot be read moves from 0, as a gone target does.
     return 0;
   }
 }

@@ -402,11 +402,14 @@ TEST_F(AppLifeCycleTest, UninstallTrashesOnlyThePerUserDataAndQuitsWithoutSaving
   EXPECT_TRUE(exits.empty());
   ASSERT_FALSE(dialogs->AlertMessages().isEmpty());
   EXPECT_EQ(dialogs->AlertMessages().front(), MC::Msg_App_DeletePrefs());
+  EXPECT_EQ(dialogs->alerts.front().actionCaption, MC::Execute());
+  EXPECT_EQ(dialogs->alerts.front().cancelCaption, MC::Cancel());
+  EXPECT_TRUE(dialogs->alerts.front().destructive) << "Return and Escape both keep everything";
 
   NewRun({"--startup-options"});
   fs::remove(PrefFile());
   dialogs->alerts.clear();
-  dialogs->alertAnswers = {AlertButton::Cancel};  // "Execute"
+  dialogs->alertAnswers = {AlertButton::Action};  // "Execute"
   const fs::path executableFolder = fs::read_symlink("/proc/self/exe").parent_path();
   AppLifeCycle::InitOrvel();
   EXPECT_FALSE(fs::exists(settings));

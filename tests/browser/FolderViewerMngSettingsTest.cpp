@@ -495,7 +495,8 @@ TEST_F(FolderViewerMngSettingsTest, AFailedSaveAlertsLeavesTheLockAndKeepsWhatWa
   FolderViewerMng::SaveFolderViewerMng();
 
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
-  EXPECT_TRUE(dialogs_->alerts[0].explanation.contains("ViewerMng_ERROR@Terminate"));
+  EXPECT_TRUE(dialogs_->alerts[0].explanation.contains("ViewerMng_ERROR@Terminate: Exception:RuntimeException;disk gone"))
+      << dialogs_->alerts[0].explanation.toStdString();
   EXPECT_EQ(quits_, 0);
   EXPECT_TRUE(AppPref::AppPref_GetDict(kRecord));
   EXPECT_FALSE(AppPref::AppPref_GetDict(kSaved));

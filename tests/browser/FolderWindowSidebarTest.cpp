@@ -297,38 +297,57 @@ TEST_F(FolderWindowSidebarTest, TheListIsHandedTheSameFocusFileOnlyAgainAfterThe
   EXPECT_EQ(list->GetTarget(), target);
 }
 
-// A solid picture of the colour; its modification time and its folder's are moved ahead, as a
-// rewrite a while after the listing leaves them (whole seconds apart: caches of thumbnails keep
-// times in seconds).
-void WriteSolid(const fs::path& path, QColor colour, std::chrono::minutes ahead) {
-  QImage picture(40, 30, QImage::Format_RGB32);
+// A solid picture of the colour and width, its modification time set to when (whole seconds
+// apart: caches of thumbnails keep times in seconds). Its folder's time is moved there too, as a
+// new entry moves it, or left as it was, as a file rewritten in place leaves it.
+enum class FolderTime { Moved, Kept };
+void WriteSolid(const fs::path& path, QColor colour, fs::file_time_type when, FolderTime folderTime = FolderTime::Moved,
+                int width = 40) {
+  const fs::path folder = path.parent_path();
+  const auto folderWas = fs::last_write_time(folder);
+  QImage picture(width, 30, QImage::Format_RGB32);
   picture.fill(colour);
   const fs::path written = fs::path(path).concat(".new");
   ASSERT_TRUE(picture.save(QFile::decodeName(written.c_str()), "PNG"));
   fs::rename(written, path);
-  const auto later = fs::file_time_type::clock::now() + ahead;
-  fs::last_write_time(path, later);
-  fs::last_write_time(path.parent_path(), later);
+  fs::last_write_time(path, when);
+  fs::last_write_time(folder, folderTime == FolderTime::Moved ? when : folderWas);
 }
 
 QRgb CentreOf(const QImage& picture) {
   return picture.isNull() ? 0 : picture.pixel(picture.width() / 2, picture.height() / 2);
 }
 
-TEST_F(FolderWindowSidebarTest, ThePreviewBoxShowsTheFocusedFilesCurrentPictureAfterTheFolderChanged) {
+// The grid's cell and the preview box follow the focused file, whether its folder changed with
+// it or not, and whatever way its time moved.
+TEST_F(FolderWindowSidebarTest, ThePreviewBoxAndTheCellShowTheFocusedFilesCurrentPicture) {
   TestSupport::ScopedTempDir cache{"XDG_CACHE_HOME"};
+  using std::chrono::seconds;
   const struct {
     const char* what;
     const char* written;
     QColor colour;
     QRgb shown;
-  } cases[] = {{"the focused file rewritten", "c.png", Qt::blue, qRgb(0, 0, 255)},
-               {"copies listed before the focused file", "a_old.png", Qt::green, qRgb(255, 0, 0)}};
+    seconds after;  // the new time against the first picture's
+    FolderTime folderTime;
+    int width;
+  } cases[] = {
+      {"the focused file rewritten", "c.png", Qt::blue, qRgb(0, 0, 255), seconds(60), FolderTime::Moved, 40},
+      {"copies listed before the focused file", "a_old.png", Qt::green, qRgb(255, 0, 0), seconds(60),
+       FolderTime::Moved, 40},
+      {"the focused file rewritten, its folder as it was", "c.png", Qt::blue, qRgb(0, 0, 255), seconds(60),
+       FolderTime::Kept, 40},
+      {"another picture copied over with an older time", "c.png", Qt::blue, qRgb(0, 0, 255), seconds(-60),
+       FolderTime::Kept, 40},
+      {"another picture of another size at the same time", "c.png", Qt::blue, qRgb(0, 0, 255), seconds(0),
+       FolderTime::Kept, 60},
+  };
   int n = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const fs::path folder = MakeFolder(("pics" + std::to_string(++n)).c_str());
-    WriteSolid(folder / "c.png", Qt::red, std::chrono::minutes(1));
+    const auto first = std::chrono::floor<seconds>(fs::file_time_type::clock::now()) + seconds(60);
+    WriteSolid(folder / "c.png", Qt::red, first);
     auto viewer = Open(folder);
     viewer->SelectAtNum(1, false, false);
     viewer->Redraw(true);
@@ -337,16 +356,21 @@ TEST_F(FolderWindowSidebarTest, ThePreviewBoxShowsTheFocusedFilesCurrentPictureA
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return !box->Waiter() || !box->Waiter()->IsEnableToStop(); }));
     AwaitBackgroundWork();
     ASSERT_EQ(CentreOf(box->CurrentImg()), qRgb(255, 0, 0));
-    const double listed = viewer->Folder()->GetLastLoadTime();
+    // The grid cell's picture: the focused item's preview.
+    const auto cellShows = [&](QRgb colour) {
+      const std::shared_ptr<OrvelFolder> shown = viewer->Folder();
+      const std::shared_ptr<OrvelFile> focused = shown->GetContentsAtNum(shown->GetFocusedNum());
+      return focused && CentreOf(focused->HeldPreview(1, true)) == colour;
+    };
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return cellShows(qRgb(255, 0, 0)); }, 20000));
 
-    WriteSolid(folder / c.written, c.colour, std::chrono::minutes(2));
-    // The window's own updater finds the change and lists the folder again.
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return viewer->Folder()->GetLastLoadTime() != listed; }, 20000));
-    viewer->Redraw();
+    WriteSolid(folder / c.written, c.colour, first + c.after, c.folderTime, c.width);
+    // The window's own updater finds the change, in the folder or in the file.
     EXPECT_TRUE(TestSupport::PumpUntil([&] {
       return box->GetTarget() && box->GetTarget()->FolderItem() == folder / "c.png" &&
              CentreOf(box->CurrentImg()) == c.shown;
     }, 20000)) << (box->GetTarget() ? box->GetTarget()->FolderItem() : fs::path());
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return cellShows(c.shown); }, 20000));
     EXPECT_EQ(viewer->Selection()->Count(), 1);
     ViewerTest::CloseAllViewers();
   }

@@ -314,7 +314,8 @@ TEST_F(FolderWindowTabsTest, AFailingMoveIsLoggedWithTheFolderName) {
   const fs::path file = MakeFolder("from", {"x.jpg"}) / "x.jpg";
   EXPECT_TRUE(DropFiles(Bar(viewer), {file}, TitlePoint(Bar(viewer), 1)));
   EXPECT_EQ(log_.Take("!WinTabFolder.MDirList.DropObject"),
-            QStringList{QStringLiteral("!WinTabFolder.MDirList.DropObject|ファイルの移動に失敗しました(to=Refusing Place)")});
+            QStringList{QStringLiteral("!WinTabFolder.MDirList.DropObject|ファイルの移動に失敗しました(to=Refusing Place): "
+                                        "Exception:RuntimeException;no moving here")});
 }
 
 TEST_F(FolderWindowTabsTest, TheOnlyTabDraggedOntoAnotherWindowsBarMovesThereWithItsHistory) {

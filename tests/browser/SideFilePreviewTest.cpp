@@ -237,7 +237,8 @@ TEST_F(SideFilePreviewTest, AFileThatVanishesBeforeTheRunDeliversNothing) {
   view_->SetFile(Item(red));
   const qint64 placeholder = view_->CurrentImg().cacheKey();
   fs::remove(red);
-  const QString done = QStringLiteral("Task:") + MC::Act_LoadPreview() + "|Finished:ErrCode=4";
+  // Cancelled: nothing to show and nothing to tell.
+  const QString done = QStringLiteral("Task:") + MC::Act_LoadPreview() + "|Finished:ErrCode=2";
   QStringList rows;
   ASSERT_TRUE(PumpUntil([&] {
     rows << Finished(log, MC::Act_LoadPreview());

@@ -56,6 +56,38 @@ TEST(ModMessageAlert, ActionIsDefaultCancelIsEscapeTitleIsProductName) {
   EXPECT_TRUE(ModMessage::Msg_ShowMessage(QStringLiteral("msg"), {}, QStringLiteral("Do"), QStringLiteral("Stop"), 1));
 }
 
+// Return takes the default button: on a question that deletes, that must be the cancel button.
+TEST(ModMessageAlert, ReturnKeepsThingsOnADestructiveQuestionAndActsOnAPlainOne) {
+  const struct {
+    const char* name;
+    bool destructive;
+    bool returnActs;
+  } cases[] = {{"plain", false, true}, {"destructive", true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString defaultCaption;
+    WhenModal([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      if (box->defaultButton()) defaultCaption = box->defaultButton()->text();
+      PressKey(box, Qt::Key_Return);
+    });
+    const auto ask = [&c] {
+      return c.destructive ? ModMessage::Msg_ConfirmDestructive(QStringLiteral("m"), {}, QStringLiteral("Delete"),
+                                                                QStringLiteral("Keep"), 2)
+                           : ModMessage::Msg_ShowMessage(QStringLiteral("m"), {}, QStringLiteral("Delete"),
+                                                         QStringLiteral("Keep"), 2);
+    };
+    EXPECT_EQ(ask(), c.returnActs);
+    EXPECT_EQ(defaultCaption, c.returnActs ? QStringLiteral("Delete") : QStringLiteral("Keep"));
+
+    WhenModal([](QWidget* w) { PressKey(w, Qt::Key_Escape); });
+    EXPECT_FALSE(ask()) << "Escape cancels";
+    WhenModal([](QWidget* w) { ButtonNamed(qobject_cast<QMessageBox*>(w), QStringLiteral("Delete"))->click(); });
+    EXPECT_TRUE(ask()) << "the action button acts";
+  }
+}
+
 TEST(ModMessageAlert, ANoticeReturnsAtOnceShowsPlainTextAndGoesWhenClosed) {
   AlertRequest request;
   request.title = MC::Orvel();

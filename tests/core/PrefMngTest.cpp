@@ -62,8 +62,9 @@ TEST_F(PrefMngTest, WithoutFileItemReadsLogErrorsAndGiveNothing) {
   EXPECT_TRUE(pm.InitWithFolderItem(fs::path()));
   EXPECT_EQ(rows_.Take(), (QStringList{"PrefM|ディレクトリが存在しません。初期化を中止します。"}));
   EXPECT_TRUE(pm.GetPref(QStringLiteral("a")).IsNil());
-  EXPECT_EQ(rows_.Take(), (QStringList{"!PrefM|PrefMng:GetPref"}));
-  EXPECT_TRUE(Has(syslog_.Entries(), QStringLiteral("[err] sender=PrefM,msg=PrefMng:GetPref")));
+  const QString noDictionary = QStringLiteral("PrefMng:GetPref: Exception:NilObjectException;PrefMng has no dictionary");
+  EXPECT_EQ(rows_.Take(), (QStringList{"!PrefM|" + noDictionary}));
+  EXPECT_TRUE(Has(syslog_.Entries(), QStringLiteral("[err] sender=PrefM,msg=") + noDictionary));
   EXPECT_THROW(pm.GetPrefCount(QStringLiteral("a")), NilObjectException) << "the one operation that lets failures out";
 
   pm.SetPref(QStringLiteral("a"), Variant("b"));
@@ -123,7 +124,10 @@ TEST_F(PrefMngTest, SetPrefIgnoresEmptyKeysAndStoresNilAsASpace) {
   pm.SetPref(QStringLiteral("d"), Variant(d));
   rows_.Take();
   EXPECT_EQ(pm.GetItemAtIndex(QStringLiteral("d"), 0), QString()) << "a dictionary has no text form";
-  EXPECT_EQ(rows_.Take(), (QStringList{"!PrefM|PrefMng:GetItemAtIndex"}));
+  const QStringList rows = rows_.Take();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_TRUE(rows[0].startsWith(QStringLiteral("!PrefM|PrefMng:GetItemAtIndex: Exception:TypeMismatchException;")))
+      << rows[0].toStdString();
 }
 
 TEST_F(PrefMngTest, SavedValuesLoadIntoAFreshDocument) {

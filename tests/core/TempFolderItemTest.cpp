@@ -148,10 +148,45 @@ TEST(TempFolderItem, SweepRemovesOnlyTheItemsOfEndedProcesses) {
     std::ofstream(file) << "x";
   }
 
-  EXPECT_EQ(TempFolderItem::SweepStale(swap), 2);
+  EXPECT_EQ(TempFolderItem::SweepStaleSwapFiles(), 2);
   for (const fs::path& file : stale) EXPECT_FALSE(fs::exists(file)) << file;
   for (const fs::path& file : kept) EXPECT_TRUE(fs::exists(file)) << file;
   EXPECT_TRUE(fs::exists(live->Path()));
+}
+
+// A job writing into a user's folder first clears what killed jobs left there. The user's own
+// files may look like ours: only the exact hidden form of a write temporary, of a process that
+// has ended, ever goes; the swap-file form never does outside the swap folder.
+TEST(TempFolderItem, AUsersFolderLosesOnlyTheStaleWriteTemporaries) {
+  TestSupport::ScopedTempDir folder;
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string pid = std::to_string(ended);
+  const std::string hex = "0123456789abcdef";
+  const std::string stale = ".orvel-" + pid + "_" + hex + ".tmp";
+  const std::string kept[] = {
+      "tmp" + pid + "_2",                  // the swap-file form: a user's file here
+      "tmp99999999_1", "tmp4194000_7",     // as a user reported them lost
+      ".orvel-" + pid + "_zz.tmp",         // not hex
+      ".orvel-" + pid + "_0123456789abcde.tmp",  // 15 digits
+      ".orvel-" + pid + "_0123456789ABCDEF.tmp",  // not the case the writer uses
+      stale + ".bak",
+      ".orvel-" + std::to_string(::getpid()) + "_" + hex + ".tmp",  // a running job's
+  };
+  std::ofstream(folder.Path() / stale) << "x";
+  for (const std::string& name : kept) std::ofstream(folder.Path() / name) << "x";
+  // A folder and a link named like a temporary stay too.
+  const std::string staleToo = ".orvel-" + pid + "_fedcba9876543210.tmp";
+  fs::create_directory(folder.Path() / staleToo);
+  fs::create_symlink(folder.Path() / "tmp4194000_7", folder.Path() / (".orvel-" + pid + "_aaaaaaaaaaaaaaaa.tmp"));
+
+  EXPECT_EQ(TempFolderItem::SweepStaleWriteTemporaries(folder.Path()), 1);
+  EXPECT_FALSE(fs::exists(folder.Path() / stale));
+  for (const std::string& name : kept) EXPECT_TRUE(fs::exists(folder.Path() / name)) << name;
+  EXPECT_TRUE(fs::is_directory(folder.Path() / staleToo));
+  EXPECT_TRUE(fs::is_symlink(folder.Path() / (".orvel-" + pid + "_aaaaaaaaaaaaaaaa.tmp")));
 }
 
 TEST(TempFolderItem, SubfolderThatIsNotAFolderIsPassedOver) {

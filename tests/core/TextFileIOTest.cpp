@@ -13,7 +13,9 @@
 
 #include <chrono>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace {
 
@@ -101,27 +103,26 @@ TEST(TextFileIOTest, WriteFailingMidwayThrowsAndLeavesTheOldFile) {
   EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"kept.pref"}));
 }
 
-TEST(TextFileIOTest, WriteAtomicRemovesItsOwnStaleTemporaries) {
+// A save killed between its write and its rename leaves a hidden temporary; the next write into
+// the folder removes it, and nothing else: a user's file with a look-alike name stays.
+TEST(TextFileIOTest, WriteAtomicRemovesOnlyTheTemporariesOfEndedWriters) {
   ScopedTempDir dir;
   const fs::path file = dir.Path() / "settings.pref";
-  const auto hourAgo = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  struct Left {
-    const char* name;
-    bool old;
-    bool stays;
-  };
-  const Left left[] = {
-      {".settings.pref.tmp-k3x9a", true, false},  // a killed save of this file
-      {".settings.pref.tmp-zz01", false, true},   // may be a save under way right now
-      {".other.pref.tmp-k3x9a", true, true},      // another file's
-      {".settings.pref.tmp-notes.txt", true, true},  // not a name this writer makes
-  };
-  for (const Left& l : left) {
-    WriteBytes(dir.Path() / l.name, "partial");
-    if (l.old) fs::last_write_time(dir.Path() / l.name, hourAgo);
-  }
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ::waitpid(ended, nullptr, 0);
+  const std::string killed = ".orvel-" + std::to_string(ended) + "_00000000deadbeef.tmp";
+  const std::string running = ".orvel-" + std::to_string(::getpid()) + "_00000000deadbeef.tmp";
+  const std::string users[] = {".settings.pref.tmp-k3x9a", ".settings.pref.tmp-old", "tmp1_2"};
+  WriteBytes(dir.Path() / killed, "partial");
+  WriteBytes(dir.Path() / running, "partial");
+  for (const std::string& name : users) WriteBytes(dir.Path() / name, "mine");
+
   ASSERT_TRUE(TextFileIO::WriteAtomic(file, "saved"));
-  for (const Left& l : left) EXPECT_EQ(fs::exists(dir.Path() / l.name), l.stays) << l.name;
+  EXPECT_FALSE(fs::exists(dir.Path() / killed));
+  EXPECT_TRUE(fs::exists(dir.Path() / running));
+  for (const std::string& name : users) EXPECT_EQ(ReadBytes(dir.Path() / name), "mine") << name;
   EXPECT_EQ(ReadBytes(file), "saved");
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/PictureObject.h"
 #include "picedit/TPicEditTurn.h"
+#include "support/ScriptedDialogs.h"
 #include "tasks/TaskGroup.h"
 
 #include <QMimeData>
@@ -64,16 +65,21 @@ TEST(ClipboardTasks, TextOnlyClipboardGivesNoPictureAndKeepsItsText) {
   EXPECT_FALSE(Clipboard()->mimeData()->hasImage());
 }
 
+// The manager that ran it tells the failure once, with the edit's reason.
 TEST(ClipboardTasks, AFailingEditLeavesThePictureAndTheGroupTakesItsCode) {
+  TestSupport::ScopedDialogs dialogs;
   const QImage picture = Quadrants(20, 10);
   Clipboard()->setImage(picture);
   auto edit = MakeTask<ScriptedEdit>();
   edit->run = [](const QImage&) -> QImage { throw std::runtime_error("edit failed"); };
   const auto group = Group({MakeTask<TGetImgFromClipBoard>(), edit, MakeTask<TSetImgToClipBoard>()});
   ASSERT_TRUE(RunOnWorker(group));
-  EXPECT_EQ(group->ErrorCode(), PicEditTask::kRunFailed);
+  EXPECT_EQ(group->ErrorCode(), Task::kFailed);
   EXPECT_TRUE(group->HasError());
   EXPECT_EQ(ClipboardImage(), picture);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs->alerts.empty(); }));
+  ASSERT_EQ(dialogs->alerts.size(), 1u);
+  EXPECT_EQ(dialogs->alerts[0].explanation, "edit failed");
 }
 
 TEST(ClipboardTasks, TheGroupCountsTheEditAndTheSetAsItsTwoSteps) {
@@ -100,6 +106,8 @@ TEST(ClipboardTasks, TheGroupCountsTheEditAndTheSetAsItsTwoSteps) {
 TEST(ClipboardTasks, ACancelWhileWaitingForTheMainThreadEndsTheWait) {
   Clipboard()->setImage(Quadrants(6, 6));
   auto before = MakeTask<ScriptedEdit>();
+  // Given nothing, it answers a picture: an edit that answers none would end the group there.
+  before->run = [](const QImage&) { return Quadrants(6, 6); };
   auto get = MakeTask<TGetImgFromClipBoard>();
   const auto group = Group({before, get});
   auto manager = std::make_shared<TaskMng>(1, 5);

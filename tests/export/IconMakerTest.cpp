@@ -14,6 +14,7 @@
 
 #include "support/FakeViewerServices.h"
 #include "support/LogCapture.h"
+#include "support/PostedTask.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
@@ -148,6 +149,8 @@ class RecordingMaker : public IconMaker {
 class StoreMaker : public IconMaker {
  public:
   bool accept = true;
+  // What the store says when it refuses (it may say nothing).
+  QString refusal = QStringLiteral("Setting attribute metadata::custom-icon not supported");
   std::vector<fs::path> pointedAt;
 
  protected:
@@ -156,7 +159,7 @@ class StoreMaker : public IconMaker {
       pointedAt.push_back(iconFile);
       return true;
     }
-    *whyNot = QStringLiteral("Setting attribute metadata::custom-icon not supported");
+    *whyNot = refusal;
     return false;
   }
 };
@@ -194,33 +197,39 @@ TEST_F(MakeIconTest, GivesEachExistingFileItsIconAndShowsTheLastOne) {
   EXPECT_EQ(task->TaskName(), MC::Act_CreateIcon());
   EXPECT_TRUE(dynamic_cast<NOTAttachParam*>(task.get()));
 
-  task->Run(Variant());
+  ASSERT_TRUE(TestSupport::RunPosted(task));
   EXPECT_EQ(task->Outcome(), TaskOutcome::Failed("no metadata store", QString::fromStdString(b->FolderItem().native())));
   EXPECT_EQ(task->Progress(), 100);
   EXPECT_EQ(task->TaskInfo(), MC::Finished());
   EXPECT_EQ(maker->applied, (std::vector<fs::path>{a->FolderItem(), b->FolderItem()}));
   EXPECT_EQ(maker->progressSeen, (std::vector<int>{0, 33}));
-  EXPECT_EQ(log_.Take("!"), QStringList{"!IconMaker.ApplyIcon|failed to apply:b.png: no metadata store"});
+  // The maker's row, then the job's as it is told.
+  EXPECT_EQ(log_.Take("!"), (QStringList{"!IconMaker.ApplyIcon|failed to apply:b.png: no metadata store",
+                                         "!" + MC::Act_CreateIcon() + "|" + task->Outcome().Text()}));
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return !shown_.isEmpty() && !dialogs_->alerts.empty(); }));
   EXPECT_EQ(shown_, QStringList{"ShowItems:" + Url(b->FolderItem())});
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
-  EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_CannotCreateIcon());
-  EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("b.png: no metadata store"));
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_CreateIcon()));
+  EXPECT_EQ(dialogs_->alerts[0].explanation, task->Outcome().Text());
 }
 
 // Where the metadata store refuses the icon, the user is told why and no icon file is left
 // that no file points to: none for a file that had none, the earlier one for a file that had.
 TEST_F(MakeIconTest, ARefusedIconIsToldAndLeavesNoIconFileBehind) {
   ScopedTempDir data("XDG_DATA_HOME");
+  const QString said = QStringLiteral("Setting attribute metadata::custom-icon not supported");
   struct Case {
     const char* name;
     bool accept;
     bool hadIcon;
+    QString refusal;  // what the store says
+    QString reason;   // what the user reads
   };
   const Case cases[] = {
-      {"accepted", true, false},
-      {"refused, no icon before", false, false},
-      {"refused, an icon before", false, true},
+      {"accepted", true, false, said, QString()},
+      {"refused, no icon before", false, false, said, said},
+      {"refused, an icon before", false, true, said, said},
+      {"refused without a word", false, false, QString(), MC::Msg_CannotCreateIcon()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -236,9 +245,10 @@ TEST_F(MakeIconTest, ARefusedIconIsToldAndLeavesNoIconFileBehind) {
     }
     auto maker = std::make_shared<StoreMaker>();
     maker->accept = c.accept;
+    maker->refusal = c.refusal;
     auto task = MakeTask<TMakeIcon>(TMakeIcon::Files{file}, maker);
     task->ParamShowAtFin = false;
-    task->Run(Variant());
+    ASSERT_TRUE(TestSupport::RunPosted(task));
 
     if (c.accept) {
       EXPECT_TRUE(task->Outcome().IsDone());
@@ -246,12 +256,12 @@ TEST_F(MakeIconTest, ARefusedIconIsToldAndLeavesNoIconFileBehind) {
       EXPECT_EQ(QImage(QString::fromStdString(iconFile.native())).size(), QSize(512, 512));
       continue;
     }
-    const QString reason = QStringLiteral("Setting attribute metadata::custom-icon not supported");
+    const QString& reason = c.reason;
     EXPECT_EQ(task->Outcome().reason, reason);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
     ASSERT_EQ(dialogs_->alerts.size(), 1u);
-    EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_CannotCreateIcon());
-    EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("photo.png: ") + reason);
+    EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_CreateIcon()));
+    EXPECT_EQ(dialogs_->alerts[0].explanation, TextFileIO::PathText(file->FolderItem()) + QStringLiteral(": ") + reason);
     if (c.hadIcon)
       EXPECT_EQ(TextFileIO::ReadAll(iconFile), QByteArray("earlier icon"));
     else
@@ -270,7 +280,7 @@ TEST_F(MakeIconTest, EmptyMissingAndCancelledLists) {
   {
     auto task = MakeTask<TMakeIcon>();
     task->Run(Variant());
-    EXPECT_EQ(task->ErrorCode(), TMakeIcon::kNoFiles);
+    EXPECT_EQ(task->Outcome(), TaskOutcome::NoInput());
   }
   {
     auto maker = std::make_shared<RecordingMaker>();

@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <cerrno>
 #include <sys/stat.h>
@@ -257,7 +258,6 @@ TEST_F(ExchangeTest, AnUnreadableFileIsSkippedLoggedAndCounted) {
   job->BeforeRename = [&](const fs::path&, const fs::path&) { progress.push_back(job->Progress()); };
   TestSupport::LoggedRows log;
   job->Run(Variant());
-  EXPECT_EQ(job->ErrorCode(), 0);
   EXPECT_EQ(job->Progress(), 100);
   // Seen while the files a, b and d are written: after a (index 0) and after c (index 2).
   EXPECT_EQ(progress, (std::vector<int>{0, 0, 50}));
@@ -265,38 +265,45 @@ TEST_F(ExchangeTest, AnUnreadableFileIsSkippedLoggedAndCounted) {
   const QStringList errors = log.Take().filter(QRegularExpression("^!"));
   EXPECT_EQ(errors, QStringList{"!TExchangeImgFormat|failed to convert : c.png -- " +
                                 MC::Msg_ExchangeFormat_CannotOpen()});
-  ASSERT_EQ(job->Skipped().size(), 1u);
-  EXPECT_EQ(job->Skipped()[0], TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(),
-                                                   QString::fromStdString((Folder() / "c.png").native())));
+  // The others were converted all the same; the one not converted is the run's failure.
+  EXPECT_EQ(job->Failures(), std::vector<TaskOutcome>{TaskOutcome::Failed(
+                                 MC::Msg_ExchangeFormat_CannotOpen(), QString::fromStdString((Folder() / "c.png").native()))});
 }
 
-// A picture that cannot be written (a full disk, a folder that refuses it) is skipped with the
-// system's reason, and nothing of it is left in the folder.
+// A picture that cannot be written (a full disk, a folder that refuses it, also one that refused
+// it before the job was made) is skipped with the system's reason, and nothing of it is left in
+// the folder.
 TEST_F(ExchangeTest, APictureThatCannotBeWrittenIsSkippedWithTheSystemsReason) {
+  enum class Refusal { Full, LockedAfter, LockedBefore };
   struct Case {
     const char* label;
-    bool full;  // else the folder is locked once the job is made
+    Refusal refusal;
   };
-  for (const Case& c : {Case{"full disk", true}, Case{"locked folder", false}}) {
+  for (const Case& c : {Case{"full disk", Refusal::Full}, Case{"folder locked once the job is made", Refusal::LockedAfter},
+                        Case{"folder locked before", Refusal::LockedBefore}}) {
     SCOPED_TRACE(c.label);
     TestSupport::ScopedTempDir dir;
     const std::vector<fs::path> sources = {Picture("a.png", "png", dir.Path()), Picture("b.png", "png", dir.Path())};
+    std::optional<TestSupport::ScopedLock> locked;
+    if (c.refusal == Refusal::LockedBefore) locked.emplace(dir.Path());
     auto job = Job(sources, "JPEG", dir.Path(), "jpg");
     int error = EFBIG;
-    if (c.full) {
+    if (c.refusal == Refusal::Full) {
       TestSupport::ScopedFileSizeLimit full(64);
       job->Run(Variant());
     } else {
-      TestSupport::ScopedLock locked(dir.Path());
-      if (!locked.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
+      if (!locked) locked.emplace(dir.Path());
+      if (!locked->Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
+      // Listed in the progress window like any conversion, never a hidden job that does nothing.
+      EXPECT_TRUE(job->Visible());
       job->Run(Variant());
+      locked.reset();
       error = EPERM;
     }
-    EXPECT_EQ(job->ErrorCode(), 0);
     std::vector<TaskOutcome> expected;
     for (const fs::path& source : sources)
       expected.push_back(TaskOutcome::Failed(TextFileIO::ErrnoText(error), QString::fromStdString(source.native())));
-    EXPECT_EQ(job->Skipped(), expected);
+    EXPECT_EQ(job->Failures(), expected);
     EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"a.png", "b.png"}));
   }
 }
@@ -312,11 +319,12 @@ TEST_F(ExchangeTest, ARunThatSkippedPicturesEndsWithOneAlertListingThem) {
     posted = exchanger.DoExchange(std::make_shared<TaskMng>(1, 5));
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
   }
-  EXPECT_EQ(posted->ErrorCode(), 0);
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
-  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_ExchangeFormat_Skipped(), "2"));
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_ChangeFormat()));
+  EXPECT_EQ(dialogs_->alerts[0].explanation, MC::FillMsg(MC::Msg_Job_FailedItems(), "2"));
   const QString reason = TextFileIO::ErrnoText(EFBIG);
-  EXPECT_EQ(dialogs_->alerts[0].explanation, "a.png: " + reason + "\rb.png: " + reason);
+  EXPECT_EQ(dialogs_->alerts[0].items, (QStringList{TextFileIO::PathText(Folder() / "a.png") + ": " + reason,
+                                                    TextFileIO::PathText(Folder() / "b.png") + ": " + reason}));
 }
 
 // A conversion killed mid-file leaves its hidden temporary; the next run into that folder

@@ -5,6 +5,7 @@
 // The picture viewer's fixture, for its Save As through the program's picture writing.
 #include "../picwindows/ViewerDialogScript.h"
 
+#include "core/TextFileIO.h"
 #include "files/OrvelImgSaveFileTypes.h"
 #include "osbridge/PictureFixtures.h"
 #include "support/FakeViewerServices.h"
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <deque>
 
 namespace fs = std::filesystem;
@@ -137,8 +139,8 @@ TEST_F(OrvelImgSaveMngTest, AFailedWriteIsToldAndAnswersNothing) {
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
   const AlertRequest& told = dialogs_->alerts[0];
   EXPECT_EQ(told.message, "画像の保存に失敗しました");
-  EXPECT_EQ(told.explanation,
-            "フォルダ「<b>x&amp;」はロックされているか、書き込むための十分なアクセス権がありません。");
+  // The file, and why in the system's words.
+  EXPECT_EQ(told.explanation, TextFileIO::PathText(folder / "p.png") + ": " + TextFileIO::ErrnoText(EPERM));
   EXPECT_EQ(told.iconIndex, 3);
   EXPECT_EQ(dialogs_->typedSaveAsks.size(), 1u);  // not asked again
 

@@ -400,7 +400,8 @@ TEST_F(LayoutWindowTest, APdfThatCannotBeWrittenIsToldAndLeavesNoFile) {
   }
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), {MC::Act_PrintImg()}));
-  EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("out.pdf\r") + TextFileIO::ErrnoText(EFBIG));
+  // The file as the user knows it, and the system's reason.
+  EXPECT_EQ(dialogs_->alerts[0].explanation, Str(Pdf()) + QStringLiteral(": ") + TextFileIO::ErrnoText(EFBIG));
   EXPECT_FALSE(fs::exists(Pdf()));
 
   // The job's end says the same.
@@ -437,13 +438,16 @@ TEST_F(LayoutWindowTest, APdfThatCannotBeWrittenIsToldAndLeavesNoFile) {
 }
 
 TEST_F(LayoutWindowTest, NothingPrintableSendsNoJob) {
-  // Every picture unreadable: the all-failed message.
-  WinOrvelPrinting* window = Open({TextFile("x.png", "junk"), TextFile("y.jpg", "junk")});
+  // Every picture unreadable: one alert naming each file and why.
+  const fs::path x = TextFile("x.png", "junk"), y = TextFile("y.jpg", "junk");
+  WinOrvelPrinting* window = Open({x, y});
   PrintToPdf();
   window->PushButton1()->click();
   Settle();
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), {MC::Act_PrintImg()}));
+  EXPECT_EQ(dialogs_->alerts[0].items,
+            (QStringList{Str(x) + ": " + MC::Msg_ExchangeFormat_CannotOpen(), Str(y) + ": " + MC::Msg_ExchangeFormat_CannotOpen()}));
   EXPECT_FALSE(fs::exists(Pdf()));
 
   // Only text files: no message, and the window closes.

@@ -6,9 +6,12 @@
 #include "core/TextFileIO.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelViewersMng.h"
+#include "files/SpFolders.h"
 #include "messages/MC.h"
+#include "tasks/TaskMng.h"
 
 #include "support/FakeViewerServices.h"
+#include "support/ImmutableFlag.h"
 #include "support/ResourceLimits.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
@@ -204,20 +207,45 @@ TEST_F(HTMLPageTest, AnUnreadablePictureBecomesOneWhitePixel) {
   for (QPoint p : {QPoint(0, 0), QPoint(50, 50), QPoint(99, 99)}) EXPECT_GT(QColor(thumb.pixel(p)).lightness(), 245);
 }
 
+// Each failure names the file it concerns and gives the step's own reason (the system's words
+// where the system refused), and writes nothing more than the steps before it.
 TEST_F(HTMLPageTest, FailuresWriteNothingMoreThanTheStepsBeforeThem) {
   WriteGalleryPicture(Pictures() / "a.png", 10, 10, Qt::red);
   {  // an existing destination is left as it was
     WriteGalleryText(Site() / "mine.txt", "keep");
     auto task = MakeTask<TOrvelFolderHTMLPage>(Site(), LoadedFolder());
     task->Run(Variant());
-    EXPECT_EQ(task->ErrorCode(), TOrvelFolderHTMLPage::kRaised);
+    EXPECT_EQ(task->Outcome(), TaskOutcome::SystemError(EEXIST, TextFileIO::PathText(Site())));
     EXPECT_EQ(std::distance(fs::directory_iterator(Site()), fs::directory_iterator()), 1);
     fs::remove_all(Site());
+  }
+  {  // a folder that refuses the site's folder
+    const fs::path locked = work_.Path() / "locked";
+    fs::create_directory(locked);
+    TestSupport::ScopedLock lock(locked);
+    if (lock.Locked()) {
+      auto task = MakeTask<TOrvelFolderHTMLPage>(locked / "site", LoadedFolder());
+      task->Run(Variant());
+      EXPECT_EQ(task->Outcome(), TaskOutcome::SystemError(EPERM, TextFileIO::PathText(locked / "site")));
+    }
+  }
+  {  // a template file that finds no room: the copy made so far goes
+    ScopedTempDir freshData("XDG_DATA_HOME");
+    WriteGalleryText(shipped_.Path() / "HTML" / "large.js", QByteArray(64 * 1024, 'x'));
+    const fs::path data = SpFolders::AppDataFolder();  // the shipped data copied before the limit
+    auto task = MakeTask<TOrvelFolderHTMLPage>(Site(), LoadedFolder());
+    {
+      TestSupport::ScopedFileSizeLimit full(4096);
+      task->Run(Variant());
+    }
+    EXPECT_EQ(task->Outcome(), TaskOutcome::SystemError(EFBIG, TextFileIO::PathText(Site() / "large.js")));
+    EXPECT_FALSE(fs::exists(Site()));
+    fs::remove(shipped_.Path() / "HTML" / "large.js");
   }
   {  // no folder
     auto task = MakeTask<TOrvelFolderHTMLPage>(Site(), nullptr);
     task->Run(Variant());
-    EXPECT_EQ(task->ErrorCode(), TOrvelFolderHTMLPage::kRaised);
+    EXPECT_TRUE(task->Outcome().IsFailed());
     EXPECT_FALSE(fs::exists(Site()));
   }
   {  // a template without its list script: the page made goes with the rest
@@ -225,9 +253,20 @@ TEST_F(HTMLPageTest, FailuresWriteNothingMoreThanTheStepsBeforeThem) {
     ScopedTempDir freshData("XDG_DATA_HOME");
     auto task = MakeTask<TOrvelFolderHTMLPage>(Site(), LoadedFolder());
     task->Run(Variant());
-    EXPECT_EQ(task->ErrorCode(), TOrvelFolderHTMLPage::kStepFailed);
+    EXPECT_EQ(task->Outcome(), TaskOutcome::Failed(MC::Msg_FileNotFound(),
+                                                   TextFileIO::PathText(SpFolders::AppDataFolder() / "HTML" /
+                                                                        "gallery" / "imgdb.js")));
     EXPECT_EQ(task->Progress(), 10);
-    EXPECT_TRUE(task->Outcome().IsFailed());
+    EXPECT_FALSE(fs::exists(Site()));
+  }
+  {  // a template without its page
+    fs::remove(shipped_.Path() / "HTML" / "index.html");
+    ScopedTempDir freshData("XDG_DATA_HOME");
+    auto task = MakeTask<TOrvelFolderHTMLPage>(Site(), LoadedFolder());
+    task->Run(Variant());
+    EXPECT_EQ(task->Outcome(), TaskOutcome::Failed(MC::Msg_FileNotFound(), TextFileIO::PathText(
+                                                                             SpFolders::AppDataFolder() / "HTML" /
+                                                                             "index.html")));
     EXPECT_FALSE(fs::exists(Site()));
   }
   {  // no template at all
@@ -235,7 +274,8 @@ TEST_F(HTMLPageTest, FailuresWriteNothingMoreThanTheStepsBeforeThem) {
     ScopedTempDir freshData("XDG_DATA_HOME");
     auto task = MakeTask<TOrvelFolderHTMLPage>(Site(), LoadedFolder());
     task->Run(Variant());
-    EXPECT_EQ(task->ErrorCode(), TOrvelFolderHTMLPage::kStepFailed);
+    EXPECT_EQ(task->Outcome(),
+              TaskOutcome::Failed(MC::Msg_FileNotFound(), TextFileIO::PathText(SpFolders::AppDataFolder() / "HTML")));
     EXPECT_FALSE(fs::exists(Site()));
   }
 }
@@ -254,7 +294,6 @@ TEST_F(HTMLPageTest, ACancelIsSeenAtTheNextPictureAndRemovesWhatWasWritten) {
     if (task->TaskInfo() == MC::FillMsg(MC::Msg_Doing_r(), MC::Act_CreateImg())) task->ReqCancel();
   };
   task->Run(Variant());
-  EXPECT_EQ(task->ErrorCode(), TOrvelFolderHTMLPage::kStepFailed);
   EXPECT_TRUE(task->Outcome().IsCancelled());
   EXPECT_FALSE(fs::exists(Site()));
 }
@@ -290,15 +329,17 @@ TEST_F(HTMLPageTest, AFailedExportIsToldAndRemovesOnlyWhatItWrote) {
         PictureOutputService::Get()->MakeHTMLPage(Site(), MakeFile<ListedFolder>(Pictures(), "pics", items)));
     ASSERT_TRUE(task);
     {
+      // Posted as the command posts it: the manager that runs it tells the failure.
       TestSupport::ScopedFileSizeLimit full(4096);
-      task->Run(Variant());
+      const auto manager = std::make_shared<TaskMng>();
+      manager->AddTask(task);
+      ASSERT_TRUE(TestSupport::PumpUntil([&] { return task->IsFinished(); }));
     }
-    EXPECT_EQ(task->ErrorCode(), TOrvelFolderHTMLPage::kRaised);
-    EXPECT_EQ(task->Outcome().reason, TextFileIO::ErrnoText(EFBIG));
+    EXPECT_EQ(task->Outcome(), TaskOutcome::Failed(TextFileIO::ErrnoText(EFBIG), TextFileIO::PathText(Site())));
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs->alerts.empty(); }));
     ASSERT_EQ(dialogs->alerts.size(), 1u);
     EXPECT_EQ(dialogs->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_CreateHTML()));
-    EXPECT_EQ(dialogs->alerts[0].explanation, QStringLiteral("website_pics\r") + TextFileIO::ErrnoText(EFBIG));
+    EXPECT_EQ(dialogs->alerts[0].explanation, task->Outcome().Text());
     if (c.othersFile) {
       std::vector<fs::path> left;
       for (const auto& entry : fs::recursive_directory_iterator(Site())) left.push_back(entry.path());

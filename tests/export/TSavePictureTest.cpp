@@ -6,21 +6,25 @@
 
 #include "core/DictionaryServices.h"
 #include "core/MainThread.h"
+#include "messages/MC.h"
 #include "core/PictureObject.h"
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/PictureFixtures.h"
 #include "support/ImmutableFlag.h"
+#include "support/PostedTask.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 #include "tasks/TaskGroup.h"
 #include "viewer/RemoveFileStep.h"
 #include "viewer/ViewerServices.h"
 
+#include "core/TextFileIO.h"
 #include <gtest/gtest.h>
 
 #include <QFile>
 
 #include <atomic>
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
@@ -101,38 +105,39 @@ TEST_F(TSavePictureTest, WritesWithItsExporterSetsTheFolderDateAndLetsGo) {
 TEST_F(TSavePictureTest, WithoutAnExporterTheNameDecides) {
   struct Case {
     const char* name;
-    int code;
+    TaskOutcome::Kind kind;
     const char* format;  // null: nothing written
   };
   const Case cases[] = {
-      {"a.jpg", 0, "jpeg"}, {"b.PNG", 0, "png"}, {"c.gif", TSavePicture::kWriteFailed, nullptr},
-      {"d", TSavePicture::kNothingToSave, nullptr},
+      {"a.jpg", TaskOutcome::Kind::Done, "jpeg"}, {"b.PNG", TaskOutcome::Kind::Done, "png"},
+      {"c.gif", TaskOutcome::Kind::Failed, nullptr}, {"d", TaskOutcome::Kind::Failed, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto task = MakeTask<TSavePicture>(Filled(Qt::blue), Folder() / c.name);
     task->Run(Variant());
-    EXPECT_EQ(task->ErrorCode(), c.code);
+    EXPECT_EQ(task->Outcome().kind, c.kind);
+    if (c.kind == TaskOutcome::Kind::Failed) EXPECT_EQ(task->Outcome().path, TextFileIO::PathText(Folder() / c.name));
     if (c.format) {
       EXPECT_EQ(WrittenFormat(Folder() / c.name), c.format);
     } else {
       EXPECT_FALSE(fs::exists(Folder() / c.name));
     }
   }
-  // Refused by name: the user is told which format.
+  // Refused by name: the user is told which format, by its name rather than its type code.
   auto gif = MakeTask<TSavePicture>(Filled(Qt::blue), Folder() / "e.gif");
   gif->Run(Variant());
-  EXPECT_EQ(gif->TaskInfo(), "Format=[GIFf]");
+  EXPECT_EQ(gif->Outcome().reason, MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(), "GIF"));
 
   // No picture ends the run before the destination is looked at, even when asked to ask.
   auto nothing = MakeTask<TSavePicture>(QImage(), Folder() / "f.png");
   nothing->ShouldOpenSettingOnRun = true;
   nothing->Run(Variant());
-  EXPECT_EQ(nothing->ErrorCode(), TSavePicture::kNothingToSave);
+  EXPECT_EQ(nothing->Outcome(), TaskOutcome::NoInput());
   EXPECT_TRUE(dialogs_->typedSaveAsks.empty());
   auto nowhere = MakeTask<TSavePicture>(Filled(Qt::blue), fs::path());
   nowhere->Run(Variant());
-  EXPECT_EQ(nowhere->ErrorCode(), TSavePicture::kNothingToSave);
+  EXPECT_EQ(nowhere->Outcome(), TaskOutcome::NoInput());
 }
 
 TEST_F(TSavePictureTest, InAGroupItWritesThePictureBeforeItAndAFailureKeepsTheOldFile) {
@@ -157,7 +162,7 @@ TEST_F(TSavePictureTest, InAGroupItWritesThePictureBeforeItAndAFailureKeepsTheOl
   change->AddTaskToGroup(MakeTask<TSavePicture>(QImage(), Folder() / "old.gif"));
   change->AddTaskToGroup(MakeTask<RemoveFileStep>(old));
   change->Run(Variant());
-  EXPECT_EQ(change->ErrorCode(), TSavePicture::kWriteFailed);
+  EXPECT_EQ(change->Outcome().path, TextFileIO::PathText(Folder() / "old.gif"));
   EXPECT_TRUE(fs::exists(old));
   EXPECT_FALSE(fs::exists(Folder() / "old.gif"));
 }
@@ -173,26 +178,45 @@ TEST_F(TSavePictureTest, ALockedDestinationAsksForAnotherUntilOneCanBeWritten) {
   TestSupport::ScopedLock folderLocked(lockedFolder);
   ASSERT_TRUE(folderLocked.Locked());
 
+  // Before each question the user is told which file cannot be written and why.
+  const auto refusal = [](const fs::path& file) {
+    return TaskOutcome::Failed(TextFileIO::ErrnoText(EPERM), TextFileIO::PathText(file)).Text() + QChar(13) +
+           MC::Msg_ExchangeFormat_ChooseAnother();
+  };
   struct Case {
     const char* what;
     std::vector<fs::path> answers;
-    int code;
-    size_t asks;
+    TaskOutcome outcome;
+    std::vector<fs::path> refused;  // told, one alert before each question
     fs::path written;
   };
   const Case cases[] = {
-      {"declined", {}, TSavePicture::kDeclined, 1, {}},
-      {"a writable new file", {Folder() / "y.png"}, 0, 1, Folder() / "y.png"},
-      {"another unwritable one first", {lockedFolder / "z.png", Folder() / "z.png"}, 0, 2, Folder() / "z.png"},
+      {"declined: not saved, for the reason told",
+       {},
+       TaskOutcome::Failed(TextFileIO::ErrnoText(EPERM), TextFileIO::PathText(target)),
+       {target},
+       {}},
+      {"a writable new file", {Folder() / "y.png"}, TaskOutcome::Done(), {target}, Folder() / "y.png"},
+      {"another unwritable one first",
+       {lockedFolder / "z.png", Folder() / "z.png"},
+       TaskOutcome::Done(),
+       {target, lockedFolder / "z.png"},
+       Folder() / "z.png"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     dialogs_->typedSaveAsks.clear();
+    dialogs_->alerts.clear();
     for (const fs::path& answer : c.answers) dialogs_->typedSaveAnswers.push_back({answer, QString()});
     auto task = MakeTask<TSavePicture>(Filled(Qt::blue), target, std::make_shared<OrvelGraphicsExporter>("PNGf"));
     task->Run(Variant());
-    EXPECT_EQ(task->ErrorCode(), c.code);
-    ASSERT_EQ(dialogs_->typedSaveAsks.size(), c.asks);
+    EXPECT_EQ(task->Outcome(), c.outcome);
+    ASSERT_EQ(dialogs_->typedSaveAsks.size(), c.refused.size());
+    ASSERT_EQ(dialogs_->alerts.size(), c.refused.size());
+    for (size_t i = 0; i < c.refused.size(); ++i) {
+      EXPECT_EQ(dialogs_->alerts[i].message, MC::FillMsg(MC::Msg_Cannot(), MC::Act_SaveImg()));
+      EXPECT_EQ(dialogs_->alerts[i].explanation, refusal(c.refused[i]));
+    }
     const SaveFileRequest& first = dialogs_->typedSaveAsks.front();
     EXPECT_EQ(first.title, "保存");
     EXPECT_EQ(first.prompt, "保存先を指定して下さい：");
@@ -204,6 +228,35 @@ TEST_F(TSavePictureTest, ALockedDestinationAsksForAnotherUntilOneCanBeWritten) {
     EXPECT_EQ(FileBytes(target), before);
     EXPECT_TRUE(fs::is_empty(lockedFolder));
   }
+}
+
+// In a batch of files, declining to save one that cannot be written elsewhere skips that file
+// only: the others are saved, and the job's one alert names the file skipped and why.
+TEST_F(TSavePictureTest, DecliningAnotherPlaceInABatchSkipsThatFileAndTellsIt) {
+  const fs::path locked = Folder() / "locked.png";
+  ASSERT_TRUE(OrvelGraphicsExporter("PNGf").SavePicture(locked, Filled(Qt::red)));
+  TestSupport::ScopedLock lock(locked);
+  if (!lock.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
+  const auto batch = MakeTask<TaskGroup>();
+  batch->SetTaskName(QStringLiteral("batch"));
+  batch->SetGoesOnAfterFailure(true);
+  for (const fs::path& file : {locked, Folder() / "free.png"}) {
+    const auto group = MakeTask<TaskGroup>();
+    group->SetFileOfMembers(TextFileIO::PathText(file));
+    group->AddTaskToGroup(MakeTask<GivePicture>(Filled(Qt::blue)));
+    group->AddTaskToGroup(MakeTask<TSavePicture>(QImage(), file, std::make_shared<OrvelGraphicsExporter>("PNGf")));
+    batch->AddTaskToGroup(group);
+  }
+  ASSERT_TRUE(TestSupport::RunPosted(batch));  // the save dialog answers nothing: declined
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return dialogs_->alerts.size() >= 2; }));
+  EXPECT_EQ(PictureFile::Open(Folder() / "free.png").pixel(0, 0), QColor(Qt::blue).rgb());
+  EXPECT_EQ(PictureFile::Open(locked).pixel(0, 0), QColor(Qt::red).rgb());
+  ASSERT_EQ(dialogs_->typedSaveAsks.size(), 1u);
+  ASSERT_EQ(dialogs_->alerts.size(), 2u);  // why it asks, then the job's failure
+  const QString line = TextFileIO::PathText(locked) + ": " + TextFileIO::ErrnoText(EPERM);
+  EXPECT_EQ(dialogs_->alerts[0].explanation, line + QChar(13) + MC::Msg_ExchangeFormat_ChooseAnother());
+  EXPECT_EQ(dialogs_->alerts[1].message, MC::FillMsg(MC::Msg_Fail(), "batch"));
+  EXPECT_EQ(dialogs_->alerts[1].explanation, line);
 }
 
 TEST_F(TSavePictureTest, TheQuestionIsAskedOnTheMainThreadAlsoFromAWorker) {
@@ -229,7 +282,7 @@ TEST_F(TSavePictureTest, TheQuestionIsAskedOnTheMainThreadAlsoFromAWorker) {
   auto onMain = MakeTask<TSavePicture>(Filled(Qt::blue), fs::path("/nowhere/at/all.png"));
   onMain->ShouldOpenSettingOnRun = true;
   onMain->Run(Variant());
-  EXPECT_EQ(onMain->ErrorCode(), TSavePicture::kDeclined);
+  EXPECT_EQ(onMain->Outcome(), TaskOutcome::Cancelled());
   ASSERT_EQ(dialogs_->typedSaveAsks.size(), 2u);
   EXPECT_EQ(dialogs_->typedSaveAsks.back().folder, fs::path("/nowhere/at"));
 }

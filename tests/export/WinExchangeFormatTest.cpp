@@ -4,8 +4,10 @@
 #include "export/WinExchangeFormat.h"
 #include "export/WinOrvelGraphicsExporterSettimgsWithResizer.h"
 
+#include "core/TextFileIO.h"
 #include "files/OrvelFolderMng.h"
 #include "fileops/OrvelFileView.h"
+#include "messages/MC.h"
 #include "osbridge/PictureFixtures.h"
 #include "support/FakeViewerServices.h"
 #include "support/ImmutableFlag.h"
@@ -25,7 +27,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <cerrno>
 #include <functional>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -145,7 +149,10 @@ TEST_F(ExchangeDialogTest, AWriteProtectedFolderIsRefusedWithItsName) {
     window.PushButton6()->click();
     ASSERT_EQ(dialogs_->alerts.size(), 1u);
     EXPECT_EQ(dialogs_->alerts[0].iconIndex, 2);
-    EXPECT_TRUE(dialogs_->alerts[0].explanation.contains("<i>locked"));
+    EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_ExchangeFormat_CannotUseDir());
+    // The folder, and why it cannot be written in the system's words.
+    EXPECT_EQ(dialogs_->alerts[0].explanation,
+              TextFileIO::PathText(Folder() / "<i>locked") + ": " + TextFileIO::ErrnoText(EPERM));
     EXPECT_EQ(exchanger.GetLocation(), Folder());
     EXPECT_EQ(window.LocationPicture(), before);
     window.PushButton6()->click();  // cancelled
@@ -154,6 +161,47 @@ TEST_F(ExchangeDialogTest, AWriteProtectedFolderIsRefusedWithItsName) {
     EXPECT_EQ(exchanger.GetLocation(), Folder() / "open");
   });
   EXPECT_EQ(dialogs_->folderAsks.front(), Folder());
+}
+
+// Execute into a destination that cannot be written is refused with the folder and the system's
+// reason, and the dialog stays up: never a conversion that does nothing unseen. Both ways a user
+// meets it: every picture in a folder that refuses writing (no destination to show), and the
+// destination made read-only while the dialog is open.
+TEST_F(ExchangeDialogTest, ExecuteRefusesADestinationThatCannotBeWrittenWithTheReason) {
+  {
+    TestSupport::ScopedLock probe(Folder());
+    if (!probe.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
+  }
+  struct Case {
+    const char* label;
+    bool lockedWhenListed;
+  };
+  for (const Case& c : {Case{"locked when listed", true}, Case{"locked while the dialog is open", false}}) {
+    SCOPED_TRACE(c.label);
+    TestSupport::ScopedTempDir dir;
+    PictureFixtures::Write(dir.Path() / "a.png", PictureFixtures::Quadrants(16, 12), "png");
+    std::optional<TestSupport::ScopedLock> lock;
+    if (c.lockedWhenListed) lock.emplace(dir.Path());
+    ImgFormatExchanger exchanger;
+    exchanger.AddFile(dir.Path() / "a.png");
+    EXPECT_EQ(exchanger.GetLocation().empty(), c.lockedWhenListed);
+    dialogs_->alerts.clear();
+    EXPECT_TRUE(Open(exchanger, [&](WinExchangeFormat& window) {
+      if (!lock) lock.emplace(dir.Path());
+      window.PushButton3()->click();
+      EXPECT_TRUE(window.isVisible());
+      EXPECT_FALSE(window.IsUserSelectOK());
+      ASSERT_EQ(dialogs_->alerts.size(), 1u);
+      EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_ExchangeFormat_CannotUseDir());
+      EXPECT_EQ(dialogs_->alerts[0].explanation,
+                TextFileIO::PathText(dir.Path()) + ": " + TextFileIO::ErrnoText(EPERM));
+      // Writable again: Execute goes ahead, into that folder.
+      lock.reset();
+      window.PushButton3()->click();
+    }));
+    EXPECT_EQ(exchanger.GetLocation(), dir.Path());
+    EXPECT_EQ(dialogs_->alerts.size(), 1u);
+  }
 }
 
 TEST_F(ExchangeDialogTest, TheTriangleAndTheCountHideTheList) {

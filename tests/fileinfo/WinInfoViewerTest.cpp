@@ -291,6 +291,22 @@ TEST(PictureFactsTest, EachStoredValueReadsAsAPhotographerReadsIt) {
       {"{Exif}", "Flash", int64_t{25}, "フラッシュ", "発光"},
       {"{GPS}", "GPSLatitude", "35/1 40/1 1230/100", "緯度", "35°40′12.3″"},
       {"{TIFF}", "Model", "  Camera 7 ", "機種", "Camera 7"},
+      // The orientation in words.
+      {"", "Orientation", int64_t{1}, "向き", "標準"},
+      {"", "Orientation", int64_t{2}, "向き", "左右反転"},
+      {"", "Orientation", int64_t{3}, "向き", "180°回転"},
+      {"", "Orientation", int64_t{4}, "向き", "上下反転"},
+      {"", "Orientation", int64_t{5}, "向き", "左右反転して反時計回りに90°回転"},
+      {"", "Orientation", int64_t{6}, "向き", "時計回りに90°回転"},
+      {"", "Orientation", int64_t{7}, "向き", "左右反転して時計回りに90°回転"},
+      {"", "Orientation", int64_t{8}, "向き", "反時計回りに90°回転"},
+      // Values past what a camera stores stay readable and in range.
+      {"{Exif}", "ExposureTime", "1e-300", "シャッター速度", "1e-300 s"},
+      {"{Exif}", "ExposureTime", "1e300", "シャッター速度", "1e+300 s"},
+      {"{Exif}", "ExposureTime", 1.0 / 8000, "シャッター速度", "1/8000 s"},
+      {"{Exif}", "ISOSpeedRatings", 1e300, "ISO感度", "ISO 9223372036854775807"},
+      {"", "PixelWidth", -1e300, "幅", "-9223372036854775808 ピクセル"},
+      {"{Exif}", "FocalLengthIn35mmFilm", "nan", "焦点距離（35mm換算）", "0 mm"},
       // Internal entries and entries that cannot be read are left out, and so is their group.
       {"{TIFF}", "ExifTag", int64_t{68}, nullptr, nullptr},
       {"{GPS}", "GPSTag", int64_t{1200}, nullptr, nullptr},
@@ -298,6 +314,8 @@ TEST(PictureFactsTest, EachStoredValueReadsAsAPhotographerReadsIt) {
       {"{Exif}", "0xa460", int64_t{1}, nullptr, nullptr},
       {"{Exif}", "DateTimeOriginal", "not a date", nullptr, nullptr},
       {"{Exif}", "ExposureTime", 0.0, nullptr, nullptr},
+      {"", "Orientation", int64_t{9}, nullptr, nullptr},
+      {"{Exif}", "ExposureTime", "inf", nullptr, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.group) + " " + c.key + " " + c.stored.ToString().toStdString());

@@ -116,7 +116,7 @@ TEST_F(OrvelFileViewTest, InstalledPainterDrawsTheCellAndItsFailuresAreLogged) {
   TestSupport::LoggedRows log;
   fake->paint = [](QImage&, const OrvelFileViewSettings&, bool) { throw std::runtime_error("broken"); };
   EXPECT_TRUE(OrvelFileView::GetImgView(Settings(30, 20, 0, 1.0), item_, true).isNull());
-  EXPECT_EQ(log.Take(), QStringList{QStringLiteral("!OFView|Err@ImgView")});
+  EXPECT_EQ(log.Take(), QStringList{QStringLiteral("!OFView|Err@ImgView: Exception:RuntimeException;broken")});
 }
 
 // A service belongs to the main thread: a worker gets the sizes the main thread last read.

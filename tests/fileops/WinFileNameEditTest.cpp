@@ -187,18 +187,19 @@ TEST_F(WinFileNameEditTest, ExtensionWarningAsksBeforeRenaming) {
     EXPECT_EQ(sheet_->CheckExtension(false), c.warns);
     if (c.warns) {
       dialogs_->alerts.clear();
-      dialogs_->answerAlert = [](const AlertRequest&) { return AlertButton::Action; };  // Cancel
+      dialogs_->answerAlert = nullptr;  // the default button
       PressOK();
       ASSERT_EQ(Alerts().size(), 1u);
       EXPECT_EQ(Alerts()[0].message, c.head);
       EXPECT_EQ(Alerts()[0].explanation, c.detail);
-      EXPECT_EQ(Alerts()[0].actionCaption, MC::Cancel());
-      EXPECT_EQ(Alerts()[0].cancelCaption, MC::Change());
+      EXPECT_EQ(Alerts()[0].actionCaption, MC::Change());
+      EXPECT_EQ(Alerts()[0].cancelCaption, MC::Cancel());
+      EXPECT_TRUE(Alerts()[0].destructive) << "Cancel is the default";
       EXPECT_EQ(Alerts()[0].iconIndex, 2);
       EXPECT_TRUE(sheet_->isVisible());
       EXPECT_EQ(Field()->text(), QString::fromUtf8(c.to));
       EXPECT_TRUE(fs::exists(Work(c.from)));
-      dialogs_->answerAlert = [](const AlertRequest&) { return AlertButton::Cancel; };  // Change
+      dialogs_->answerAlert = [](const AlertRequest&) { return AlertButton::Action; };  // Change
     }
     dialogs_->alerts.clear();
     PressOK();
@@ -213,7 +214,7 @@ TEST_F(WinFileNameEditTest, EmptyNameWarnsFirstThenStaysOpenSilently) {
   Touch(Work("photo.jpg"));
   ASSERT_NE(Open("photo.jpg"), nullptr);
   Type(QString());
-  dialogs_->answerAlert = [](const AlertRequest&) { return AlertButton::Cancel; };  // Change
+  dialogs_->answerAlert = [](const AlertRequest&) { return AlertButton::Action; };  // Change
   PressOK();
   ASSERT_EQ(Alerts().size(), 1u);
   EXPECT_EQ(Alerts()[0].message, MC::FillMsg(MC::Msg_FileName_DelExtension(), QStringLiteral("jpg")));

@@ -293,6 +293,26 @@ TEST_F(RoutingTest, LargeFileOnAWorkerGoesThroughThePlugin) {
   EXPECT_EQ(rows.Take(), QStringList({"OrvelFile|GCD start: large.png", "OrvelFile|GCD end : 1.234ms"}));
 }
 
+// The file changes while its preview is being made, and the change is found meanwhile: the
+// picture of the file as it was is not kept for the file as it is.
+TEST_F(RoutingTest, APreviewOfTheFileAsItWasIsNotKept) {
+  const fs::path path = Work("large.png");
+  WritePicture(path, 40, 40, Qt::blue, "PNG");
+  fs::resize_file(path, 40000);
+  auto file = MakeFile(path);
+  OrvelGCDMng::SetFire([&](const fs::path&, int, int) {
+    fs::resize_file(path, 50000);
+    EXPECT_TRUE(file->Update());
+    return Solid(10, 10, Qt::green);
+  });
+  std::thread([&] { EXPECT_FALSE(file->Preview(64, true, false).isNull()); }).join();
+  EXPECT_FALSE(file->IsPreviewLoaded());
+
+  OrvelGCDMng::SetFire([](const fs::path&, int, int) { return Solid(10, 10, Qt::green); });
+  std::thread([&] { file->Preview(64, true, false); }).join();
+  EXPECT_TRUE(file->IsPreviewLoaded());
+}
+
 TEST_F(RoutingTest, OtherRequestsTakeTheDirectPath) {
   const fs::path large = Work("large.png");
   WritePicture(large, 40, 40, Qt::blue, "PNG");

@@ -69,6 +69,47 @@ TEST_F(OrvelFileTest, UpdateSeesANanosecondAndDropsTheCaches) {
   EXPECT_EQ(file->changes, 1);
 }
 
+// A program that replaces a file may leave its time older or equal, and only its size or its
+// identity tells: every other version drops what the item and the desktop's cache made of the
+// old one.
+TEST_F(OrvelFileTest, EveryOtherVersionOfTheFileIsAChange) {
+  enum class Write { InPlace, RenamedOver };
+  const struct {
+    const char* name;
+    int width;          // BMP files of one size have one length
+    int64_t secondsOn;  // the new time against the old one
+    Write write;
+  } cases[] = {
+      {"a newer time", 40, 1, Write::InPlace},
+      {"an older time, as a copy that keeps its date", 40, -100, Write::InPlace},
+      {"the same time, another size", 50, 0, Write::InPlace},
+      {"the same time and size, another file", 40, 0, Write::RenamedOver},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = Work("v" + std::to_string(++n) + ".bmp");
+    WritePicture(path, 40, 30, Qt::red, "BMP");
+    SetMTime(path, 1700000000, 0);
+    auto file = MakeFile<CountingFile>(path);
+    ASSERT_TRUE(Near(file->Preview(64, false, false).pixel(32, 32), Qt::red));
+
+    const fs::path written = c.write == Write::InPlace ? path : Work("new.bmp");
+    WritePicture(written, c.width, 30, Qt::blue, "BMP");
+    SetMTime(written, 1700000000 + c.secondsOn, 0);
+    if (c.write == Write::RenamedOver) fs::rename(written, path);
+
+    EXPECT_TRUE(file->Update());
+    EXPECT_EQ(file->changes, 1);
+    EXPECT_EQ(file->Changes(), 1u);
+    EXPECT_FALSE(file->IsPreviewLoaded());
+    EXPECT_TRUE(Near(file->Preview(64, false, false).pixel(32, 32), Qt::blue));
+    EXPECT_TRUE(Near(MakeFile(path)->Preview(64, false, false).pixel(32, 32), Qt::blue)) << "a fresh item";
+    EXPECT_FALSE(file->Update());
+    EXPECT_EQ(file->Changes(), 1u);
+  }
+}
+
 TEST_F(OrvelFileTest, RenamedTargetIsFoundThroughTheAliasString) {
   const fs::path path = Work("before.txt");
   WriteText(path, "x");

@@ -82,6 +82,40 @@ TEST_F(ReloadTest, AChangeReloadsInTheBackgroundKeepingItems) {
   EXPECT_EQ(folder->Updater()->TaskName(), QStringLiteral("フォルダの更新"));
 }
 
+// Renamed here or by another program, a file keeps its item: the selection and the focus stay
+// on it under its new name. Only the very file it was counts; one changed on the way is new.
+TEST_F(ReloadTest, ARenamedFileKeepsItsItemWithItsSelectionAndFocus) {
+  const struct {
+    const char* name;
+    bool rewritten;
+  } cases[] = {{"renamed", false}, {"renamed and written to", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path dir = MakeDir({"a", "b", "c"});
+    auto folder = MakeFile<OrvelFolder>(dir);
+    ASSERT_EQ(folder->Count(), 3);
+    const auto item = folder->GetContentsAtNum(2);
+    folder->SetSelect(2, true);
+    ASSERT_EQ(folder->GetFocusedNum(), 2);
+    auto counter = std::make_shared<Counter>();
+    folder->AddEventListener(MivoCallback::Create(counter, "Hit"), "ContentsChanged");
+
+    fs::rename(dir / "b", dir / "e");
+    if (c.rewritten) WriteText(dir / "e", "written again");
+    Touch(dir);
+    ASSERT_TRUE(folder->Update());
+    ASSERT_TRUE(PumpUntil([&] { return counter->hits == 1; }));
+    ASSERT_EQ(Names(*folder), (QStringList{"a", "c", "e"}));
+    const auto now = folder->GetContentsAtNum(3);
+    EXPECT_EQ(now == item, !c.rewritten);
+    EXPECT_EQ(now->IsSelected(), !c.rewritten);
+    EXPECT_EQ(folder->GetFocusedNum(), c.rewritten ? 0 : 3);
+    EXPECT_EQ(now->FolderItem(), dir / "e");
+    EXPECT_EQ(now->DisplayName(), QStringLiteral("e"));
+    fs::remove_all(dir);
+  }
+}
+
 TEST_F(ReloadTest, OnlyTheLastOfTwoChangesLands) {
   const fs::path dir = MakeDir({"a"});
   auto folder = MakeFile<HookedFolder>(dir);

@@ -209,7 +209,10 @@ TEST_F(SortTest, OnAWorkerFailsAndChangesNothing) {
   std::thread([&] { folder->Sort(OrvelFolder::kSortName, OrvelFolder::kOrderDesc); }).join();
   EXPECT_EQ(Names(*folder), (QStringList{"a", "b"}));
   EXPECT_EQ(folder->SortOrder(), OrvelFolder::kOrderAsc);
-  EXPECT_EQ(log.Take(), QStringList{"!OrvelFolder.Sort|Fail to sort : "});
+  const QStringList rows = log.Take();
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_TRUE(rows[0].startsWith("!OrvelFolder.Sort|Fail to sort : Exception:ThreadOperationUnsupportedException;"))
+      << rows[0].toStdString();
 }
 
 }  // namespace

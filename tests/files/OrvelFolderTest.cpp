@@ -128,7 +128,7 @@ TEST_F(FolderTest, AFailedLoadIsTriedAgainAtEveryUse) {
   EXPECT_EQ(folder->Count(), 0);
   EXPECT_FALSE(folder->IsItemLoaded());
   EXPECT_EQ(folder->Count(), 0);
-  EXPECT_EQ(log.Take().count("!OrvelFolder|dir:Exception"), 2);
+  EXPECT_EQ(log.Take().count("!OrvelFolder|dir:Exception:IOException;disk gone"), 2);
 }
 
 TEST_F(FolderTest, SelectionAndFocus) {

@@ -170,6 +170,7 @@ TEST_F(PickupMngTest, MethodZeroShowsTheFolderAsksAndDeletesOnTheActionButton) {
   WriteText(pickups_ / "old.txt", "t");
   created_["old.txt"] = kNow - 30 * kDay;
 
+  dialogs_->alertAnswers = {AlertButton::Action};
   OrvelPickupMng::InitOrvelPickupMng();
   EXPECT_EQ(trail_, (QStringList{"open " + QString::fromStdString(pickups_.native()), "delete a.pickup 0",
                                  "delete b.pickup 0"}));
@@ -179,11 +180,11 @@ TEST_F(PickupMngTest, MethodZeroShowsTheFolderAsksAndDeletesOnTheActionButton) {
   EXPECT_EQ(alert.explanation, QStringLiteral("対象項目：a.pickup\r　　　　　b.pickup\r") + MC::Msg_PickupMng_ReserveWarn());
   EXPECT_EQ(alert.actionCaption, QStringLiteral("削除"));
   EXPECT_EQ(alert.cancelCaption, QStringLiteral("保留"));
+  EXPECT_TRUE(alert.destructive) << "keeping them is the default";
   EXPECT_EQ(alert.iconIndex, 2);
 
-  // Cancel keeps everything.
+  // Cancel, the default button, keeps everything.
   trail_.clear();
-  dialogs_->answerAlert = [](const AlertRequest&) { return AlertButton::Cancel; };
   OrvelPickupMng::InitOrvelPickupMng();
   EXPECT_EQ(trail_, QStringList{"open " + QString::fromStdString(pickups_.native())});
 }
@@ -192,6 +193,7 @@ TEST_F(PickupMngTest, MethodOneAsksAboutTheTrashButStillSaysDelete) {
   StoreMethod(1);
   Pickup("a.pickup", 8);
   Pickup("b.pickup", 9);
+  dialogs_->alertAnswers = {AlertButton::Action};
   OrvelPickupMng::InitOrvelPickupMng();
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_PickupMng_TrashOld());

@@ -28,12 +28,16 @@ class ThumbnailMakerTest : public FilesFixture {
   static QString Name(const fs::path& p) { return QFile::decodeName(QByteArray::fromStdString(p.native())); }
   static QString MTimeText(const fs::path& p) { return QString::number(static_cast<qint64>(MTime(p).tv_sec)); }
 
-  // A cache entry of the given colour carrying the given keys.
-  static void WriteEntry(const fs::path& entry, QColor color, const QString& uri, const QString& mtime) {
+  static QString SizeText(const fs::path& p) { return QString::number(fs::file_size(p)); }
+
+  // A cache entry of the given colour carrying the given keys (no size key when size is empty).
+  static void WriteEntry(const fs::path& entry, QColor color, const QString& uri, const QString& mtime,
+                         const QString& size = {}) {
     fs::create_directories(entry.parent_path());
     QImage image = Solid(128, 96, color);
     image.setText("Thumb::URI", uri);
     image.setText("Thumb::MTime", mtime);
+    if (!size.isEmpty()) image.setText("Thumb::Size", size);
     ASSERT_TRUE(image.save(Name(entry), "PNG"));
   }
 
@@ -72,6 +76,7 @@ TEST_F(ThumbnailMakerTest, PictureIsDecodedAtTheBucketSizeAndStoredWithBothKeys)
   const QImage stored = reader.read();
   EXPECT_EQ(stored.text("Thumb::URI"), url);
   EXPECT_EQ(stored.text("Thumb::MTime"), MTimeText(path));
+  EXPECT_EQ(stored.text("Thumb::Size"), SizeText(path));
   EXPECT_EQ(stored.size(), QSize(256, 192));
   // Nothing left behind by the atomic write.
   EXPECT_EQ(std::distance(fs::directory_iterator(entry.parent_path()), fs::directory_iterator()), 1);
@@ -83,25 +88,31 @@ TEST_F(ThumbnailMakerTest, ValidCacheEntryIsUsedAndAStaleOneRewritten) {
   const QString url = ThumbnailMaker::FileUrl(path);
   const fs::path entry = ThumbnailMaker::CacheEntry(url, 128);
 
-  WriteEntry(entry, Qt::magenta, url, MTimeText(path));
-  const QImage cached = ThumbnailMaker::Make(path, 64, 64);
-  EXPECT_EQ(cached.size(), QSize(64, 48));
-  EXPECT_EQ(cached.pixel(10, 10), QColor(Qt::magenta).rgba());
+  // Entries of other programs may leave the size out; with it, it must match too.
+  for (const QString& size : {QString(), SizeText(path)}) {
+    WriteEntry(entry, Qt::magenta, url, MTimeText(path), size);
+    const QImage cached = ThumbnailMaker::Make(path, 64, 64);
+    EXPECT_EQ(cached.size(), QSize(64, 48));
+    EXPECT_EQ(cached.pixel(10, 10), QColor(Qt::magenta).rgba()) << size.toStdString();
+  }
 
   struct Stale {
     const char* name;
     QString uri;
     QString mtime;
+    QString size;
   };
-  const Stale stale[] = {{"older time", url, QString::number(MTime(path).tv_sec - 1)},
-                         {"other file", url + "x", MTimeText(path)}};
+  const Stale stale[] = {{"older time", url, QString::number(MTime(path).tv_sec - 1), {}},
+                         {"other file", url + "x", MTimeText(path), {}},
+                         {"other size in the same second", url, MTimeText(path), SizeText(path) + "0"}};
   for (const Stale& s : stale) {
     SCOPED_TRACE(s.name);
-    WriteEntry(entry, Qt::magenta, s.uri, s.mtime);
+    WriteEntry(entry, Qt::magenta, s.uri, s.mtime, s.size);
     EXPECT_EQ(ThumbnailMaker::Make(path, 128, 128).pixel(10, 10), QColor(Qt::blue).rgba());
     const QImage stored(Name(entry));
     EXPECT_EQ(stored.text("Thumb::URI"), url);
     EXPECT_EQ(stored.text("Thumb::MTime"), MTimeText(path));
+    EXPECT_EQ(stored.text("Thumb::Size"), SizeText(path));
     EXPECT_EQ(stored.pixel(10, 10), QColor(Qt::blue).rgba());
   }
 }

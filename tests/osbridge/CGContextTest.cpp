@@ -228,3 +228,46 @@ TEST(CGImageDestinationTest, PropertiesSetTheJpegQualityOverSetQualityAndTheTiff
 }
 
 }  // namespace
+
+namespace {
+
+// Every file written through a destination (the clipboard's save, the viewers' exporter) holds
+// an alpha channel only when the picture uses one, and the same pixels either way.
+TEST(CGImageDestinationTest, AnOpaquePictureIsWrittenWithoutAlpha) {
+  TestSupport::ScopedTempDir temp;
+  const auto make = [](QImage::Format format, int alpha) {
+    QImage picture(17, 11, QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgba(15 * x, 23 * y, 200, x == 3 ? alpha : 255));
+    return picture.convertToFormat(format);
+  };
+  struct Case {
+    const char* name;
+    QImage picture;
+    bool alpha;  // whether the file holds an alpha channel
+  };
+  const Case pictures[] = {
+      {"opaque", make(QImage::Format_ARGB32, 255), false},
+      {"opaque premultiplied", make(QImage::Format_ARGB32_Premultiplied, 255), false},
+      {"translucent", make(QImage::Format_ARGB32, 128), true},
+      {"translucent premultiplied", make(QImage::Format_ARGB32_Premultiplied, 128), true},
+  };
+  for (const char* type : {"public.png", "public.tiff"}) {
+    for (const Case& c : pictures) {
+      SCOPED_TRACE(std::string(type) + ", " + c.name);
+      const QString path = QFile::decodeName((temp.Path() / "out").c_str());
+      const auto destination = CGImageDestination::CGImageDestinationCreateWithURL(QUrl::fromLocalFile(path), type);
+      ASSERT_TRUE(destination);
+      destination->CGImageDestinationAddImage(CGImageRef(c.picture));
+      ASSERT_TRUE(destination->CGImageDestinationFinalize());
+      const QImage read(path);
+      ASSERT_FALSE(read.isNull());
+      EXPECT_EQ(read.hasAlphaChannel(), c.alpha);
+      // Premultiplied: what the TIFF writer stores of a translucent picture.
+      EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                c.picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
+  }
+}
+
+}  // namespace

@@ -318,6 +318,57 @@ TEST(PictureLoadingOthers, PngHoldsEveryPixelAndThePicturesChunks) {
   }
 }
 
+// A text whose key a PNG cannot hold as it is (libpng would change it, write "?" for what is
+// beyond Latin-1, or refuse the whole picture) is left out with a log line; the picture and its
+// other texts are written.
+TEST(PictureLoadingOthers, PngKeepsTheTextsWhoseKeysItHoldsAndLeavesOutTheRest) {
+  struct Case {
+    const char* name;
+    QString key;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"a word", "Author", true},
+      {"words with single spaces", "Creation Time", true},
+      {"Latin-1 letters", QString::fromUtf8("Caf\u00E9 \u00BFQu\u00E9?"), true},
+      {"79 letters", QString(79, QLatin1Char('k')), true},
+      {"80 letters", QString(80, QLatin1Char('k')), false},
+      {"a space first", " Author", false},
+      {"a space last", "Author ", false},
+      {"two spaces together", "Creation  Time", false},
+      {"a tab", "Creation\tTime", false},
+      {"a line break", "Creation\nTime", false},
+      {"a no-break space alone", QString::fromUtf8("\u00A0"), false},
+      {"a no-break space inside", QString::fromUtf8("Creation\u00A0Time"), false},
+      {"beyond Latin-1", QString::fromUtf8("\u64AE\u5F71\u8005"), false},
+      {"empty", QString(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OsbridgeTest::LogCapture log;
+    QImage picture = Quadrants(8, 6);
+    picture.setText("Title", "Leaves");
+    picture.setText(c.key, QString::fromUtf8("\u7D05\u8449 at dawn"));
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    QString whyNot;
+    const bool written = OSLib::CGImageDestination::Encode(picture, "png", -1, buffer, &whyNot);
+    EXPECT_TRUE(written) << whyNot.toStdString();
+    if (!written) continue;
+    const QImage read = QImage::fromData(encoded, "png");
+    EXPECT_EQ(read.size(), picture.size());
+    QStringList expected = c.kept ? QStringList{c.key, "Title"} : QStringList{"Title"};
+    QStringList keys = read.textKeys();
+    expected.sort();
+    keys.sort();
+    EXPECT_EQ(keys.join(" | ").toStdString(), expected.join(" | ").toStdString());
+    EXPECT_EQ(read.text("Title"), "Leaves");
+    if (c.kept) EXPECT_EQ(read.text(c.key), picture.text(c.key));
+    EXPECT_EQ(log.Lines().size(), c.kept ? 0 : 1) << log.Lines().join('\n').toStdString();
+  }
+}
+
 // A device that takes nothing fails the write with its own reason.
 TEST(PictureLoadingOthers, PngToADeviceThatRefusesFailsWithItsReason) {
   QBuffer closed;

@@ -6,6 +6,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <chrono>
 
 namespace PanelTest {
@@ -165,7 +167,7 @@ TEST_F(FolderListboxTest, RowIconsAreMadeOnceUntilTheItemChanges) {
   EXPECT_EQ(list_.Rows().Icon(0).pixelColor(11, 11), kPreviewColor);
   EXPECT_EQ(list_.Rows().Icon(1).pixelColor(11, 11), kIconColor);
   EXPECT_EQ(list_.Rows().Icon(2).pixelColor(11, 11), kIconColor);
-  EXPECT_EQ(list_.Rows().Tag(0), folder->GetContentsAtNum(1)->GetLastUpdateTime());
+  EXPECT_EQ(list_.Rows().Tag(0), folder->GetContentsAtNum(1)->Changes());
 
   std::vector<qint64> keys;
   for (int64_t r = 0; r < 3; ++r) keys.push_back(list_.Rows().Icon(r).cacheKey());
@@ -180,7 +182,16 @@ TEST_F(FolderListboxTest, RowIconsAreMadeOnceUntilTheItemChanges) {
   EXPECT_EQ(list_.Rows().Icon(0).cacheKey(), keys[0]);
   EXPECT_NE(list_.Rows().Icon(1).cacheKey(), keys[1]);
   EXPECT_EQ(list_.Rows().Icon(2).cacheKey(), keys[2]);
-  EXPECT_EQ(list_.Rows().Tag(1), second->GetLastUpdateTime());
+  EXPECT_EQ(list_.Rows().Tag(1), second->Changes());
+
+  // Item 3's file is replaced by one of another size that keeps its time.
+  const std::shared_ptr<OrvelFile> third = folder->GetContentsAtNum(3);
+  const auto when = fs::last_write_time(third->FolderItem());
+  std::ofstream(third->FolderItem(), std::ios::app) << "longer now";
+  fs::last_write_time(third->FolderItem(), when);
+  ASSERT_TRUE(third->Update());
+  Render();
+  EXPECT_NE(list_.Rows().Icon(2).cacheKey(), keys[2]);
 }
 
 TEST_F(FolderListboxTest, AnotherFolderWithEqualTimesGetsItsOwnIcons) {

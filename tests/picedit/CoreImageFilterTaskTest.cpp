@@ -163,7 +163,7 @@ TEST_F(CoreImageFilterTaskTest, RectangleIsCutToThePictureAndOutsideAnswersTheIn
   // A filter that gives no output fails the run.
   auto broken = MakeTask<TPicEditCoreImageFilter>(std::make_shared<RbCIFilter>());
   EXPECT_TRUE(RunOn(*broken, source).isNull());
-  EXPECT_EQ(broken->ErrorCode(), PicEditTask::kRunFailed);
+  EXPECT_EQ(broken->ErrorCode(), Task::kFailed);
   auto canceled = MakeTask<TPicEditCoreImageFilter>(filter);
   canceled->ReqCancel();
   EXPECT_TRUE(RunOn(*canceled, source).isNull());

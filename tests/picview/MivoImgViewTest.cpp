@@ -362,7 +362,8 @@ TEST(MivoImgView, CopyRefusedForItsSizeIsNotAskedAgainAtEveryPaint) {
   view.SetImage(huge.image);
   for (int i = 0; i < 3; ++i) Render(view, 2.0);
   EXPECT_FALSE(view.HasResizedImage());
-  EXPECT_EQ(syslog, QStringList{"[err] sender=MivoImgView,msg=イメージの作成に失敗しました。W=16400,h=16400"});
+  EXPECT_EQ(syslog, QStringList{"[err] sender=MivoImgView,msg=イメージの作成に失敗しました。W=16400,h=16400: "
+                                "Exception:ErrMng.OrvelException;Cant create new picture: Width=16400,Height=16400,Depth=32"});
   EXPECT_EQ(log.Take().filter(QStringLiteral("!MivoImgView|")).size(), 1);
   // Setting the picture again asks again.
   view.SetImage(huge.image);

@@ -36,7 +36,7 @@ class PictureViewerClosingTest : public ViewerDialogFixture {
 class FailingWriteOnClose : public Task {
  protected:
   Variant RunTask(const Variant&) override {
-    SetErrorCode(10000);
+    SetOutcome(TaskOutcome::Failed(QStringLiteral("No space left on device")));
     return {};
   }
 };

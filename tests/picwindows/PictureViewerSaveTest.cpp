@@ -44,7 +44,7 @@ class PictureViewerSaveTest : public ViewerDialogFixture {
 class FailingWrite : public Task {
  protected:
   Variant RunTask(const Variant&) override {
-    SetErrorCode(10000);
+    SetOutcome(TaskOutcome::Failed(QStringLiteral("No space left on device")));
     return {};
   }
 };

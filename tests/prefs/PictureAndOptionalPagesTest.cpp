@@ -210,6 +210,30 @@ TEST_F(OptionalPageTest, TheUpdateCheckControlsWriteTheIntervalAndItsConsent) {
   EXPECT_EQ(check.checks, (std::vector<std::pair<bool, bool>>{{true, true}}));
 }
 
+// With no report address no automatic check runs, whatever interval is stored: the box says so.
+// Checking by hand stays, to be told that this build sends nothing.
+TEST_F(OptionalPageTest, WithNothingToSendToTheAutomaticCheckShowsOffAndDisabled) {
+  FakeVersionCheck check;
+  check.interval = 7;
+  check.canSend = false;
+  const ServiceScope hooks = check.Install();
+  Reopen();
+  QCheckBox* box = Get<QCheckBox>("CBCheckUpdate");
+  EXPECT_FALSE(box->isChecked());
+  EXPECT_FALSE(box->isEnabled());
+  EXPECT_FALSE(Get<QLineEdit>("EFVerCheckInterval")->isEnabled());
+  EXPECT_TRUE(check.written.empty()) << "showing it off stores nothing";
+  EXPECT_TRUE(check.consents.isEmpty());
+  ASSERT_TRUE(Get<QPushButton>("PushButton4")->isEnabled());
+  Get<QPushButton>("PushButton4")->click();
+  EXPECT_EQ(check.checks, (std::vector<std::pair<bool, bool>>{{true, true}}));
+
+  check.canSend = true;
+  Reopen();
+  EXPECT_TRUE(Get<QCheckBox>("CBCheckUpdate")->isChecked());
+  EXPECT_TRUE(Get<QCheckBox>("CBCheckUpdate")->isEnabled());
+}
+
 TEST_F(OptionalPageTest, TheLastCheckLabelNamesTheDateOnlyAfterACheck) {
   FakeVersionCheck check;
   const ServiceScope hooks = check.Install();

@@ -119,6 +119,7 @@ struct FakeVersionCheck {
   std::vector<int64_t> written;
   QStringList consents;
   std::vector<std::pair<bool, bool>> checks;
+  bool canSend = true;
 
   [[nodiscard]] ServiceScope Install() {
     return PrefsHooks::SetVersionCheck({
@@ -127,6 +128,7 @@ struct FakeVersionCheck {
         .LastCheckDate = [this] { return lastCheck; },
         .CheckNow = [this](bool showResult, bool withUI) { checks.emplace_back(showResult, withUI); },
         .SetAutoCheckConsent = [this](const QString& consent) { consents << consent; },
+        .CanSend = [this] { return canSend; },
     });
   }
 };

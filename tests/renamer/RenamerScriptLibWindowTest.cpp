@@ -61,15 +61,17 @@ TEST_F(RenamerScriptLibWindowTest, DeleteAsksFirstKeepsTheCustomScriptAndTheMenu
         del->click();
         EXPECT_TRUE(LibraryNames().contains(QStringLiteral("カスタム...")));
         EXPECT_TRUE(dialogs_->alerts.empty());
-        // Asked first: a cancel keeps the script, the delete button removes it.
+        // Asked first: the default button (Return) keeps the script, the delete button removes it.
         names->setCurrentRow(0);
         ASSERT_TRUE(del->isEnabled());
-        dialogs_->alertAnswers = {AlertButton::Cancel, AlertButton::Action};
+        dialogs_->alertAnswers = {};
         del->click();
         ASSERT_EQ(dialogs_->alerts.size(), 1u);
         EXPECT_TRUE(dialogs_->alerts[0].message.contains(QStringLiteral("拡張子を小文字にする")));
         EXPECT_EQ(dialogs_->alerts[0].actionCaption, QStringLiteral("削除"));
         EXPECT_EQ(dialogs_->alerts[0].cancelCaption, QStringLiteral("キャンセル"));
+        EXPECT_TRUE(dialogs_->alerts[0].destructive);
+        dialogs_->alertAnswers = {AlertButton::Action};
         EXPECT_TRUE(LibraryNames().contains(QStringLiteral("拡張子を小文字にする")));
         EXPECT_EQ(Names(names), LibraryNames());
         del->click();
@@ -91,8 +93,9 @@ TEST_F(RenamerScriptLibWindowTest, DeleteAsksFirstKeepsTheCustomScriptAndTheMenu
 
 TEST_F(RenamerScriptLibWindowTest, DeletingEverythingLeavesOnlyTheCustomScriptNoSampleComesBack) {
   InLibraryWindow(
-      [](RenamerUI_ScriptLibWindow& w) {
+      [this](RenamerUI_ScriptLibWindow& w) {
         QListWidget* names = Child<QListWidget>(w, "LBScripts");
+        dialogs_->answerAlert = [](const AlertRequest&) { return AlertButton::Action; };
         while (names->count() > 1) {
           names->setCurrentRow(0);
           Click(w, "PBDel");

@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QUrl>
 
 #include <filesystem>
 
@@ -243,6 +244,16 @@ TEST_F(ReportDialogsTest, TheDetailIsTheSentReportAndTheHomeFolderIsWrittenAsATi
   EXPECT_FALSE(sent.contains(h));
 }
 
+// text percent-encoded as a URL's query would carry it ("/" too).
+QString Escaped(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
+
+// Every byte of text's UTF-8 as an escape, letters and "/" included.
+QString EveryByteEscaped(const QString& text) {
+  QString out;
+  for (const char byte : text.toUtf8()) out += QStringLiteral("%%1").arg(uint(uchar(byte)), 2, 16, QLatin1Char('0'));
+  return out;
+}
+
 TEST(HomeHiddenTest, OnlyTheWholeHomeFolderBecomesATilde) {
   TestSupport::ScopedTempDir home("HOME");
   const QString h = QString::fromStdString(home.Path().string());
@@ -257,11 +268,37 @@ TEST(HomeHiddenTest, OnlyTheWholeHomeFolderBecomesATilde) {
       {h + QStringLiteral("2/a"), h + QStringLiteral("2/a")},                                  // a sibling folder
       {QStringLiteral("/data") + h + QStringLiteral("/a"), QStringLiteral("/data") + h + QStringLiteral("/a")},  // inside another
       {QStringLiteral("no path"), QStringLiteral("no path")},
+      // Ended by a character that cannot continue a folder name.
+      {QStringLiteral("「") + h + QStringLiteral("」に書き込めません"), QStringLiteral("「~」に書き込めません")},
+      {QStringLiteral("in ") + h + QStringLiteral(". Then"), QStringLiteral("in ~. Then")},
+      {QStringLiteral("in ") + h + QStringLiteral("..."), QStringLiteral("in ~...")},
+      {QStringLiteral("at ") + h + QStringLiteral("!?"), QStringLiteral("at ~!?")},
+      {QStringLiteral("{") + h + QStringLiteral("}|") + h + QStringLiteral("\t"), QStringLiteral("{~}|~\t")},
+      {QStringLiteral("保存先") + h + QStringLiteral("/a"), QStringLiteral("保存先~/a")},
+      // A character that may continue it: another folder.
+      {h + QStringLiteral(".old/a"), h + QStringLiteral(".old/a")},
+      {h + QStringLiteral("-2 x"), h + QStringLiteral("-2 x")},
+      {h + QStringLiteral("_b"), h + QStringLiteral("_b")},
+      {h + QStringLiteral("写真"), h + QStringLiteral("写真")},
+      // Percent escapes: the word holding the home is sent decoded.
+      {QStringLiteral("file://") + EveryByteEscaped(h) + QStringLiteral("/a%20b.jpg x%20y"),
+       QStringLiteral("file://~/a b.jpg x%20y")},
+      {Escaped(h + QStringLiteral("/a")), QStringLiteral("~/a")},
+      {Escaped(EveryByteEscaped(h)), QStringLiteral("~")},
+      {QStringLiteral("100%25 ") + Escaped(h + QStringLiteral("2")), QStringLiteral("100%25 ") + Escaped(h + QStringLiteral("2"))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
     EXPECT_EQ(OrvelSystemReport::HomeHidden(c.text), c.hidden);
   }
+  // A home outside ASCII, as a file address writes it.
+  const QString japanese = h + QStringLiteral("/アリス");
+  std::filesystem::create_directory(home.Path() / "アリス");
+  qputenv("HOME", QFile::encodeName(japanese));
+  EXPECT_EQ(OrvelSystemReport::HomeHidden(QString::fromUtf8(QUrl::fromLocalFile(japanese + QStringLiteral("/a.jpg")).toEncoded())),
+            QStringLiteral("file://~/a.jpg"));
+  qputenv("HOME", QFile::encodeName(h));
+
   // Home reached through a link: its real path is the home too.
   const std::filesystem::path real = home.Path() / "real";
   std::filesystem::create_directory(real);
@@ -272,9 +309,10 @@ TEST(HomeHiddenTest, OnlyTheWholeHomeFolderBecomesATilde) {
             QStringLiteral("~/f ~/g"));
 }
 
-// With no report address the three commands stay, tell where the address is set and send
-// nothing; the automatic update check neither asks nor sends.
-TEST_F(ReportDialogsTest, WithoutAnAddressEachCommandTellsWhereItIsSetAndNothingIsSent) {
+// With no report address the three commands stay, say that this build sends no reports, ask
+// nothing of the user and send nothing; the automatic update check neither asks nor sends, and
+// the preferences show it off.
+TEST_F(ReportDialogsTest, WithoutAnAddressEachCommandSaysNothingIsSent) {
   const ServiceScope scope = OrvelSystemReport::Install();
   for (const QString& none : {QString(), QStringLiteral("http://example.com")}) {
     SCOPED_TRACE(none.toStdString());
@@ -304,10 +342,11 @@ TEST_F(ReportDialogsTest, WithoutAnAddressEachCommandTellsWhereItIsSetAndNothing
     EXPECT_FALSE(OrvelSystemReport::OpenExceptionWindow(std::make_exception_ptr(IOException(QStringLiteral("x")))));
     ASSERT_EQ(dialogs->alerts.size(), 4u);
     for (const AlertRequest& alert : dialogs->alerts) {
-      EXPECT_EQ(alert.message, QStringLiteral("レポートの送信先が設定されていません"));
-      EXPECT_TRUE(alert.explanation.contains(QStringLiteral("「OrvelService:BaseURL」"))) << alert.explanation.toStdString();
-      EXPECT_TRUE(alert.explanation.contains(QStringLiteral("orvel5.pref"))) << alert.explanation.toStdString();
+      EXPECT_EQ(alert.message, QStringLiteral("このビルドのオルベルはレポートを送信しません"));
+      EXPECT_EQ(alert.explanation, QStringLiteral("レポートを受け取る送信先が用意されていないため、何も送信しませんでした。"));
+      EXPECT_TRUE(alert.cancelCaption.isEmpty()) << "nothing to choose";
     }
+    EXPECT_FALSE(PrefsHooks::GetVersionCheck().CanSend());
 
     EXPECT_EQ(OrvelSystemReport::Socket(), lastSocket) << "no post was made";
 

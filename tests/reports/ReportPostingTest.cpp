@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+
 #include <functional>
 #include <optional>
 
@@ -123,6 +126,21 @@ TEST_F(ReportPostingTest, EmptyTextsPostSilentlyAndAReplacedSocketStillFinishes)
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return watch.expired(); }, 10000));
   EXPECT_EQ(server.Requests().size(), 1u);
   EXPECT_TRUE(dialogs->alerts.empty());
+}
+
+TEST_F(ReportPostingTest, APostNeverAnsweredGoesWithItsReply) {
+  server.delayMs = -1;
+  auto post = std::make_shared<AppReportSocket>(ServiceEndpoints::Url(QStringLiteral("/cgi/report.cgi")),
+                                                QStringLiteral("orvel"), QStringLiteral("report"), QStringLiteral("t"),
+                                                QStringLiteral("m"));
+  const std::weak_ptr<AppReportSocket> watch = post;
+  post->SendReport();
+  post.reset();
+  ASSERT_TRUE(TestSupport::PumpUntil([this] { return server.Requests().size() == 1; }, 10000));
+  ASSERT_FALSE(watch.expired()) << "the post in flight holds its socket";
+  // What the network manager does with its replies when it goes.
+  qDeleteAll(ServiceEndpoints::Network()->findChildren<QNetworkReply*>());
+  EXPECT_TRUE(watch.expired());
 }
 
 TEST_F(ReportPostingTest, WaitingForAPostEndsWithItsAnswerOrItsTimeOut) {

@@ -27,6 +27,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -473,10 +474,23 @@ TEST_F(VerCheckTest, AutomaticChecksAskFirstAndAYesChecksFromThenOn) {
   EXPECT_EQ(dialogs->alerts.size(), 1u) << "asked once only";
 }
 
+// Nothing but its request holds a check; a reply that never ends (the manager deletes it at the
+// latest) takes the check with it.
+TEST_F(VerCheckTest, ACheckWhoseReplyNeverEndsGoesWithItsReply) {
+  Load(nullptr);
+  server.delayMs = -1;
+  const std::weak_ptr<AppVerChecker> watch = VerCheckMng::CheckNow(false, true);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return server.Requests().size() == 1; }, 10000));
+  ASSERT_FALSE(watch.expired()) << "the request in flight holds its check";
+  qDeleteAll(ServiceEndpoints::Network()->findChildren<QNetworkReply*>());
+  EXPECT_TRUE(watch.expired());
+}
+
 TEST_F(VerCheckTest, TheMenuAndThePreferencesReachTheCheck) {
   const ServiceScope reports = OrvelSystemReport::Install();
   EXPECT_TRUE(ReportsService::Get()->VersionCheckAvailable());
   ASSERT_TRUE(PrefsHooks::HasVersionCheck());
+  EXPECT_TRUE(PrefsHooks::GetVersionCheck().CanSend()) << "an address is set";
   Load(nullptr);
   PrefsHooks::GetVersionCheck().SetCheckIntervalDay(12);
   EXPECT_EQ(VerCheckMng::CheckIntervalDay(), 12);

@@ -186,7 +186,7 @@ TEST_F(IncrementalFileSearchTest, AThrowingSearchIsLoggedAndTheChangeStillReport
   field_->setText("ab");
   EXPECT_EQ(Take(), QStringList{"change:ab"});
   EXPECT_EQ(field_->LastChangedText(), "ab");
-  EXPECT_TRUE(log.Take().contains("!IncFFileSearch|err : TextChange : text=ab"));
+  EXPECT_TRUE(log.Take().contains("!IncFFileSearch|err : TextChange : text=ab: Exception:RuntimeException;disk"));
 }
 
 }  // namespace

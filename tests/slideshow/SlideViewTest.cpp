@@ -141,7 +141,7 @@ TEST_F(SlideViewTest, AFailedChangeIsLoggedAndRaisesNothing) {
   log_.Take();
   view_.ChangeImage(file);
   EXPECT_EQ(log_.Take(QStringLiteral("!MivoSlideView")),
-            QStringList{QStringLiteral("!MivoSlideView.ChangeImage|fail to change img")});
+            QStringList{QStringLiteral("!MivoSlideView.ChangeImage|fail to change img: Exception:IOException;injected")});
   FinishChange(&view_);
   EXPECT_EQ(changes_, 0);
 }

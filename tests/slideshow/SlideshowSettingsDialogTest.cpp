@@ -298,8 +298,11 @@ TEST_F(SettingsDialogTest, DefaultSettingsComeFromTheStoreOnceAndPlainWhenMissin
 
   dict->SetValue(QStringLiteral("DefaultSetting"), Variant(QByteArray("not an archive")));
   MivoSlideshowMng::SetDefaultSetting(nullptr);
-  EXPECT_DOUBLE_EQ(MivoSlideshowMng::DefaultSetting()->Interval, 4.0);
   EXPECT_TRUE(log_.Take(QStringLiteral("!MivoSlideshoeMng")).isEmpty());
+  EXPECT_DOUBLE_EQ(MivoSlideshowMng::DefaultSetting()->Interval, 4.0);
+  const QStringList rows = log_.Take(QStringLiteral("!MivoSlideshoeMng"));
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_TRUE(rows[0].startsWith(QStringLiteral("!MivoSlideshoeMng|DefaultSetting: Exception:"))) << rows[0].toStdString();
 }
 
 TEST_F(SettingsDialogTest, OkStoresTheDefaultsWhichSurviveASaveAndCancelStoresNothing) {
@@ -345,7 +348,7 @@ TEST_F(SettingsDialogTest, AFailureIsLoggedAndGoesNoFurther) {
   log_.Take();
   RunSettingWindow(Ok);
   EXPECT_EQ(log_.Take(QStringLiteral("!MivoSlideshoeMng")),
-            QStringList{QStringLiteral("!MivoSlideshoeMng|fail to show and save settings.")});
+            QStringList{QStringLiteral("!MivoSlideshoeMng|fail to show and save settings: Exception:IOException;injected")});
 }
 
 class EntryPointTest : public SettingsDialogTest {

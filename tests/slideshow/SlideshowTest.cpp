@@ -330,6 +330,7 @@ TEST_F(SlideshowFinishTest, PicturesMarkedForTheTrashGoThereWhenTheUserAgrees) {
     EXPECT_EQ(ask.explanation, QStringLiteral("これらを全てゴミ箱に移動してもよろしいですか?"));
     EXPECT_EQ(ask.actionCaption, QStringLiteral("OK"));
     EXPECT_EQ(ask.cancelCaption, QStringLiteral("キャンセル"));
+    EXPECT_TRUE(ask.destructive) << "Return keeps the files";
     EXPECT_EQ(ask.iconIndex, 2);
     const bool moved = answer == AlertButton::Action;
     EXPECT_EQ(fs::exists(files[0]), !moved);
@@ -342,6 +343,7 @@ TEST_F(SlideshowFinishTest, PicturesMarkedForTheTrashGoThereWhenTheUserAgrees) {
 
 TEST_F(SlideshowFinishTest, APictureMarkedForBothIsRegisteredThenTrashed) {
   const auto files = Pictures(1);
+  dialogs_->alertAnswers = {AlertButton::Action};
   RunShow(List(files), {0}, {0});
   EXPECT_FALSE(fs::exists(files[0]));
   EXPECT_EQ(Trashed(), std::vector<fs::path>{"p0.jpg"});

@@ -38,7 +38,8 @@ class ScriptedDialogs : public DialogService {
   };
 
   // Alerts: recorded, shown to onAlert, then answered by the next of alertAnswers, else by
-  // answerAlert (which may throw, as a dialog that cannot show), else with the action button.
+  // answerAlert (which may throw, as a dialog that cannot show), else with the default button:
+  // the action, or the cancel button of a destructive question.
   std::vector<AlertRequest> alerts;
   std::deque<AlertButton> alertAnswers;
   std::function<AlertButton(const AlertRequest&)> answerAlert;
@@ -79,7 +80,8 @@ class ScriptedDialogs : public DialogService {
     alerts.push_back(request);
     if (onAlert) onAlert(request);
     if (std::optional<AlertButton> next = Next(alertAnswers)) return *next;
-    return answerAlert ? answerAlert(request) : AlertButton::Action;
+    if (answerAlert) return answerAlert(request);
+    return request.destructive && !request.cancelCaption.isEmpty() ? AlertButton::Cancel : AlertButton::Action;
   }
   void ShowNotice(const AlertRequest& request) override { notices.push_back(request); }
   QString AskText(const QString& defaultText, const QString& prompt, const QString& unitLabel, QWidget*) override {

@@ -6,6 +6,8 @@
 #include "core/PictureObject.h"
 #include "tasks/PicEditTask.h"
 
+#include "messages/MC.h"
+
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -64,10 +66,14 @@ TEST(PicEditTask, OnlyAPictureReachesTheEditAndItsAnswerIsHandedOn) {
   EXPECT_EQ(result.size(), QSize(5, 3));
   EXPECT_EQ(task->ErrorCode(), 0);
 
-  // An edit that gives nothing hands on nil.
+  // An edit that gives nothing hands on nil. Given a picture, that is a failure with a reason,
+  // never an edit lost in silence; given none, there was nothing to work on.
   auto silent = MakeTask<ProbeEdit>();
   EXPECT_TRUE(silent->Run(PictureObject::ToVariant(picture)).IsNil());
-  EXPECT_FALSE(silent->HasError());
+  EXPECT_EQ(silent->Outcome(), TaskOutcome::Failed(MC::Msg_Edit_NoPicture()));
+  auto empty = MakeTask<ProbeEdit>();
+  EXPECT_TRUE(empty->Run(Variant()).IsNil());
+  EXPECT_EQ(empty->Outcome(), TaskOutcome::NoInput());
 }
 
 TEST(PicEditTask, AThrowingEditFinishesOnceFailedWithTheExceptionsTextAndNoResult) {
@@ -89,7 +95,7 @@ TEST(PicEditTask, AThrowingEditFinishesOnceFailedWithTheExceptionsTextAndNoResul
     task->SetOnFinish(recorder->Callback("Hit"));
     EXPECT_TRUE(task->Run(PictureObject::ToVariant(Filled(4, 4, 0xffffffff))).IsNil());
     EXPECT_EQ(task->Outcome(), TaskOutcome::Failed(c.reason));
-    EXPECT_EQ(task->ErrorCode(), PicEditTask::kRunFailed);
+    EXPECT_EQ(task->ErrorCode(), Task::kFailed);
     EXPECT_TRUE(task->HasError());
     EXPECT_TRUE(task->IsFinished());
     EXPECT_TRUE(task->ResultOfTask().IsNil());

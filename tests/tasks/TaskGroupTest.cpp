@@ -78,11 +78,11 @@ TEST(TaskGroup, ProgressOfInvisibleMembersIsTheCurrentMembers) {
   EXPECT_EQ(seen, 30);
 }
 
-TEST(TaskGroup, AFailingMemberStopsTheGroupWithItsCode) {
+TEST(TaskGroup, AFailingMemberStopsTheGroupWithItsFailure) {
   auto recorder = Recorder::Make();
   auto members = Counters(3);
   members[1]->work = [](ProbeTask& self, const Variant&) {
-    self.SetErrorCode(100);
+    self.SetOutcome(TaskOutcome::Failed("kaputt", "/a/b.jpg"));
     return Variant(5);
   };
   auto group = Group(QStringLiteral("G"), members);
@@ -90,7 +90,8 @@ TEST(TaskGroup, AFailingMemberStopsTheGroupWithItsCode) {
 
   EXPECT_TRUE(group->Run(Variant(0)).IsNil());
   EXPECT_TRUE(group->ResultOfTask().IsNil());
-  EXPECT_EQ(group->ErrorCode(), 100);
+  EXPECT_EQ(group->ErrorCode(), Task::kFailed);
+  EXPECT_EQ(group->Failures(), std::vector<TaskOutcome>{TaskOutcome::Failed("kaputt", "/a/b.jpg")});
   EXPECT_TRUE(group->HasError());
   EXPECT_TRUE(group->IsFinished());
   EXPECT_EQ(members[2]->runs.load(), 0);
@@ -149,7 +150,8 @@ TEST(TaskGroup, WhileAMemberRunsTheGroupShowsIt) {
   // An invisible member leaves the name of the last visible one.
   EXPECT_EQ(names, QStringList({"Export:M1", "Export:M1"}));
   EXPECT_EQ(states, QStringList({"state of M1", "state of M2"}));
-  EXPECT_EQ(group->TaskName(), QStringLiteral("Export:M1"));
+  // Its own name once the run is over: a failure is told under it.
+  EXPECT_EQ(group->TaskName(), QStringLiteral("Export"));
   EXPECT_EQ(group->GetStates(), QString());
 }
 

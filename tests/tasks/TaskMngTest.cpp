@@ -1,5 +1,6 @@
 #include "TaskMngTestSupport.h"
 #include "core/Dictionary.h"
+#include "support/ScriptedDialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -301,6 +302,7 @@ TEST(TaskMng, AWorkerCarriesEachResultToItsNextTaskUntilItEnds) {
 }
 
 TEST(TaskMng, AThrowingTaskIsLoggedFinishedWithCodeOneAndTheWorkerGoesOn) {
+  TestSupport::ScopedDialogs dialogs;  // the failure is told to the user
   LogCapture log;
   ErrMng::SetSyslogSink([](int, const QString&) {});
   TestSupport::OnExit restoreSyslog([] { ErrMng::SetSyslogSink(nullptr); });
@@ -321,9 +323,10 @@ TEST(TaskMng, AThrowingTaskIsLoggedFinishedWithCodeOneAndTheWorkerGoesOn) {
   EXPECT_TRUE(throws->IsFinished());
   EXPECT_EQ(next->runs.load(), 1);
   EXPECT_TRUE(next->IsFinished());
-  ASSERT_TRUE(PumpUntil([&] { return recorder->hits.load() > 0; }));
+  ASSERT_TRUE(PumpUntil([&] { return recorder->hits.load() > 0 && !dialogs->alerts.empty(); }));
   PumpFor(20);
   EXPECT_EQ(recorder->hits.load(), 1);
+  EXPECT_EQ(dialogs->alerts.size(), 1u);
   EXPECT_TRUE(ReleaseManager(manager));
 }
 

@@ -30,18 +30,18 @@ TEST(Task, RunWithoutWorkLogsAndFinishesWithNil) {
   EXPECT_EQ(log.Take(), QStringList({"Task:Plain|Run", "Task:Plain|Finished:ErrCode=0"}));
 }
 
-TEST(Task, RunKeepsTheResultAndAnErrorCodeMarksTheTaskFailed) {
+TEST(Task, RunKeepsTheResultAndAFailedOutcomeMarksTheTaskFailed) {
   LoggedRows log;
   auto task = Probe(QStringLiteral("Five"));
   task->work = [](ProbeTask& self, const Variant& param) {
-    self.SetErrorCode(5);
+    self.SetOutcome(TaskOutcome::Failed("disk full"));
     return Variant(param.ToInt64() * 2);
   };
   EXPECT_EQ(task->Run(Variant(21)).ToInt64(), 42);
   EXPECT_EQ(task->ResultOfTask().ToInt64(), 42);
   EXPECT_TRUE(task->HasError());
   EXPECT_TRUE(task->IsFinished());
-  EXPECT_EQ(log.Take(), QStringList({"Task:Five|Run", "Task:Five|Finished:ErrCode=5"}));
+  EXPECT_EQ(log.Take(), QStringList({"Task:Five|Run", "Task:Five|Finished:ErrCode=10000"}));
 }
 
 TEST(Task, AnExceptionFromTheWorkReachesTheCallerWithoutFinishing) {
@@ -140,7 +140,7 @@ TEST(Task, OnFinishRunsAlsoWhenTheTaskFailed) {
   auto recorder = Recorder::Make();
   auto task = Probe(QStringLiteral("Fails"));
   task->work = [](ProbeTask& self, const Variant&) {
-    self.SetErrorCode(9);
+    self.SetOutcome(TaskOutcome::Failed("broken"));
     return Variant();
   };
   task->SetOnFinish(recorder->Callback("Hit"));
@@ -297,7 +297,8 @@ TEST(TCall, ACanceledCallReleasesItsCallbackAndThrowsWhenRun) {
 }
 
 // What a run sets is what a caller reads back, each failing kind marking the task failed with a
-// code of its own; a code alone still reads as a failure, and a cleared code as done.
+// number of its own; files a job could not do make it failed with the first as its outcome,
+// whatever else it set; a cleared outcome reads as done.
 TEST(Task, TheOutcomeARunSetsIsWhatItsCallerReads) {
   struct Case {
     const char* name;
@@ -313,10 +314,14 @@ TEST(Task, TheOutcomeARunSetsIsWhatItsCallerReads) {
       {"failed", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::Failed("disk full", "/a/b.jpg")); },
        TaskOutcome::Failed("disk full", "/a/b.jpg"), Task::kFailed},
       {"cancelled", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::Cancelled()); }, TaskOutcome::Cancelled(), Task::kCanceled},
-      {"a code alone", [](ProbeTask& t) { t.SetErrorCode(100); }, TaskOutcome::Failed("ErrCode=100"), 100},
+      {"files not done", [](ProbeTask& t) {
+         t.AddFailure(TaskOutcome::Failed("Permission denied", "/a/1.jpg"));
+         t.AddFailure(TaskOutcome::Failed("File too large", "/a/2.jpg"));
+         t.SetOutcome(TaskOutcome::Done());
+       }, TaskOutcome::Failed("Permission denied", "/a/1.jpg"), Task::kFailed},
       {"a failure cleared", [](ProbeTask& t) {
          t.SetOutcome(TaskOutcome::Failed("first try"));
-         t.SetErrorCode(Task::kNoError);
+         t.SetOutcome(TaskOutcome::Done());
        }, TaskOutcome::Done(), Task::kNoError},
   };
   for (const Case& c : cases) {

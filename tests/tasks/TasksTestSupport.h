@@ -78,7 +78,6 @@ class ProbeTask : public Task {
   std::atomic<int> runs{0};
   Variant receivedParam;
 
-  using Task::SetErrorCode;
   using Task::SetOutcome;
   using Task::SetProgress;
   using Task::SetTaskInfo;

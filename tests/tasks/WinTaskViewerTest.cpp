@@ -133,7 +133,7 @@ TEST(WinTaskViewer, AFailingUpdateIsLoggedAndClosesTheWindow) {
   window.Show();
   auto broken = MakeTask<BrokenStateTask>();
   window.Update(Tasks({Probe("fine"), broken}), 0);
-  EXPECT_EQ(log.Take("!"), QStringList({"!WinTaskVewer|Error@Update"}));
+  EXPECT_EQ(log.Take("!"), QStringList({"!WinTaskVewer|Error@Update: Exception:IOException;state"}));
   EXPECT_FALSE(window.IsShown());  // fading out
   clock->Advance(1'000'001);
   ASSERT_TRUE(PumpUntil([&] { return window.IsClosed(); }));

@@ -103,7 +103,8 @@ TEST(OrvelStyleMngTest, ValuesReadByTypeOrFallThrough) {
     const StyleValue want = std::holds_alternative<std::monostate>(c.expected) ? fallbackValue(c.type) : c.expected;
     EXPECT_EQ(got, want);
     if (QLatin1String(c.name) == QLatin1String("colour short")) {
-      EXPECT_EQ(log, QStringList{"[err] sender=OrvelStyleMng,msg=Exception at GetProp, key=app.x.*p,type=16"});
+      EXPECT_EQ(log, QStringList{"[err] sender=OrvelStyleMng,msg=Exception at GetProp, key=app.x.*p,type=16: "
+                                 "Exception:OutOfBoundsException;colour text too short: &cFF00"});
     } else {
       EXPECT_TRUE(log.isEmpty());
     }

@@ -219,7 +219,8 @@ TEST_F(ToolBarDBTest, FailedAddsLeaveTheRowAsItWas) {
   store->CreateItem(place);
   EXPECT_EQ(store->Count(), 1);
   EXPECT_EQ(RowsOf(rows, QStringLiteral("ToolBarDB")), QStringList{QStringLiteral(
-                             "!ToolBarDB|ERROR@CreateItem --項目の追加に失敗しました。初期設定フォルダが書込めない状態です")});
+                             "!ToolBarDB|ERROR@CreateItem --項目の追加に失敗しました。初期設定フォルダが書込めない状態です: "
+                             "Exception:IOException;disk full")});
   ToolBarDB::SetEntryWriter(nullptr);
 
   fs::remove_all(ToolBarFolder());

@@ -8,6 +8,7 @@
 #include "core/ClassRegistry.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
+#include "core/TextFileIO.h"
 #include "messages/MC.h"
 #include "tasks/PicEditTask.h"
 #include "support/LogCapture.h"
@@ -130,7 +131,7 @@ TEST_F(BatchEditTest, OnlyPictureFilesGetAGroupAndTheTaskIsKeptAsTheLastAction) 
   EXPECT_EQ(question.iconIndex, 2);
 
   ASSERT_EQ(posted_.size(), 1u);
-  EXPECT_EQ(posted_[0]->TaskName(), MC::Act_EditImgBatch());
+  EXPECT_EQ(posted_[0]->TaskName(), "Paint");  // failures are told under the edit's name
   const auto groups = Members(posted_[0]);
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0]->TaskName(), "x.jpg");
@@ -148,8 +149,8 @@ TEST_F(BatchEditTest, OnlyPictureFilesGetAGroupAndTheTaskIsKeptAsTheLastAction) 
   EXPECT_GT(qBlue(edited.pixel(3, 3)), 230);
 }
 
-// The first file's failure stops the job; the user hears of it once, under the edit's name
-// and with its reason, the log has it under that name, and no file changed.
+// A file's failure does not stop the job; the user hears once, under the edit's name, of each
+// file and its reason, the log has them under that name, and no file changed.
 TEST_F(BatchEditTest, AFailedEditIsToldOnceUnderItsNameAndTheFilesStay) {
   struct Case {
     const char* folder;
@@ -178,10 +179,14 @@ TEST_F(BatchEditTest, AFailedEditIsToldOnceUnderItsNameAndTheFilesStay) {
     ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit, false));
     RunOnBackground(posted_.back());
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return dialogs_->alerts.size() >= 2; }));
-    ASSERT_EQ(dialogs_->alerts.size(), 2u);  // the question, then the failure
+    ASSERT_EQ(dialogs_->alerts.size(), 2u);  // the question, then the failures
     EXPECT_EQ(dialogs_->alerts[1].message, QStringLiteral("壊れた編集に失敗しました"));
-    EXPECT_EQ(dialogs_->alerts[1].explanation, c.reason);
-    EXPECT_EQ(log.Take(QStringLiteral("!壊れた編集|")), QStringList(QStringLiteral("!壊れた編集|") + c.reason));
+    EXPECT_EQ(dialogs_->alerts[1].explanation, MC::FillMsg(MC::Msg_Job_FailedItems(), "2"));
+    const QStringList lines = {TextFileIO::PathText(folder / "x.png") + ": " + c.reason,
+                               TextFileIO::PathText(folder / "y.png") + ": " + c.reason};
+    EXPECT_EQ(dialogs_->alerts[1].items, lines);
+    EXPECT_EQ(log.Take(QStringLiteral("!壊れた編集|")),
+              (QStringList{QStringLiteral("!壊れた編集|") + lines[0], QStringLiteral("!壊れた編集|") + lines[1]}));
     EXPECT_EQ(Bytes(folder / "x.png"), x);
     EXPECT_EQ(Bytes(folder / "y.png"), y);
   }
@@ -337,6 +342,8 @@ TEST_F(BatchEditTest, AnEditQuestionThatCannotShowCancels) {
   EXPECT_TRUE(exporterDialogs_.empty());
 }
 
+// A file no exporter writes is left out; the others are edited, and the job's one alert names
+// the file and its format by the name the user knows (never the type code).
 TEST_F(BatchEditTest, AFileNoExporterWritesIsLeftOutWithOneMessage) {
   const fs::path folder = MakeFolder("Batch");
   PictureFile(folder / "a.jpg");
@@ -346,13 +353,19 @@ TEST_F(BatchEditTest, AFileNoExporterWritesIsLeftOutWithOneMessage) {
   dialogs_->alertAnswers = {kOverWrite};
 
   ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));
-  ASSERT_EQ(dialogs_->alerts.size(), 2u);
-  EXPECT_EQ(dialogs_->alerts[1].message, MC::FillMsg(MC::Msg_Cannot(), "Paint"));
-  EXPECT_EQ(dialogs_->alerts[1].iconIndex, 2);
-  EXPECT_EQ(log_.Take(QStringLiteral("!ViewerOFI|")).size(), 1);
+  EXPECT_EQ(dialogs_->alerts.size(), 1u);  // the question only, until the job has run
   const auto groups = Members(posted_.at(0));
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0]->TaskName(), "a.jpg");
+  RunOnBackground(posted_[0]);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return dialogs_->alerts.size() >= 2; }));
+  ASSERT_EQ(dialogs_->alerts.size(), 2u);
+  EXPECT_EQ(dialogs_->alerts[1].message, MC::FillMsg(MC::Msg_Fail(), "Paint"));
+  const QString line = TextFileIO::PathText(folder / "p.psd") + ": " +
+                       MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(), "PhotoshopPSD");
+  EXPECT_EQ(dialogs_->alerts[1].explanation, line);
+  EXPECT_EQ(log_.Take(QStringLiteral("!Paint|")), QStringList("!Paint|" + line));
+  EXPECT_GT(qBlue(QImage(QString::fromUtf8((folder / "a.jpg").c_str())).pixel(3, 3)), 230);  // edited all the same
 }
 
 TEST_F(BatchEditTest, RepeatingTheLastActionAsksOnlyTheQuestionAndTheExporters) {

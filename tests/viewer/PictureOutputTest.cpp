@@ -10,7 +10,11 @@
 #include "viewer/ViewerContentsUpdater.h"
 
 #include "core/PictureObject.h"
+#include "core/TextFileIO.h"
 #include "fileops/FileOpsTestSupport.h"
+#include "support/ImmutableFlag.h"
+#include "support/PostedTask.h"
+#include "support/ResourceLimits.h"
 #include "files/FList.h"
 #include "files/TReloadOrvelFolder.h"
 #include "messages/MC.h"
@@ -19,6 +23,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+
+#include <cerrno>
+#include <optional>
+#include <set>
 
 namespace fs = std::filesystem;
 namespace OFI = ViewerOptionalFuncsInterface;
@@ -134,9 +142,81 @@ TEST_F(PictureOutputTest, AFailedWriteLeavesTheOriginalUntouched) {
   failWrites_ = true;
   ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, "TIFF"));
   RunOnBackground(posted_.at(0));
-  EXPECT_EQ(posted_[0]->ErrorCode(), SavePictureStep::kWriteFailed);
+  EXPECT_TRUE(posted_[0]->Outcome().IsFailed());
   EXPECT_EQ(Bytes(folder / "a.png"), before);
   EXPECT_FALSE(fs::exists(folder / "a.tif"));
+}
+
+// Converting in place goes on past a file it cannot convert: every file that can be is
+// converted, then one alert names each file that was not with the system's reason. The originals
+// of those stay, nothing hidden is left, and a folder that cannot be written is told, never
+// swapped for a place the user did not choose.
+TEST_F(PictureOutputTest, ConversionInPlaceConvertsWhatItCanAndTellsTheRestOnce) {
+  struct Case {
+    const char* label;
+    bool lockedFolder;  // else writes beyond a size fail, as on a nearly full disk
+    std::set<std::string> left;
+    std::vector<std::string> failed;  // the files that could not be written
+    int error;
+  };
+  const Case cases[] = {
+      {"a folder that cannot be written", true, {"a.jpg", "b.jpg", "c.jpg"}, {"a.png", "b.png", "c.png"}, EPERM},
+      {"a write that finds no room", false, {"a.png", "b.jpg", "c.png"}, {"b.png"}, EFBIG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const fs::path folder = MakeFolder(c.lockedFolder ? "Locked" : "Full");
+    PictureFile(folder / "a.jpg");
+    // Noise: its PNG is far larger than the others'.
+    QImage noise(200, 200, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+      for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, qRgb((x * 97 + y * 31) % 256, (x * y) % 256, (x ^ y) % 256));
+    ASSERT_TRUE(noise.save(QString::fromUtf8((folder / "b.jpg").c_str()), "JPEG", 100));
+    PictureFile(folder / "c.jpg");
+    const QByteArray b = Bytes(folder / "b.jpg");
+    auto viewer = ViewerOn(folder);
+    Select(viewer, {"a.jpg", "b.jpg", "c.jpg"});
+    dialogs_->alerts.clear();
+    posted_.clear();
+    std::optional<TestSupport::ScopedLock> locked;
+    if (c.lockedFolder) {
+      locked.emplace(folder);
+      if (!locked->Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
+    }
+
+    ASSERT_TRUE(OFI::ViewerOFI_ExchangeTo(viewer, "PNGf"));
+    ASSERT_EQ(posted_.size(), 1u);
+    // The progress window names the format as the user knows it.
+    for (const std::shared_ptr<Task>& group : Members(posted_[0])) EXPECT_TRUE(group->TaskName().endsWith(" >> PNG"));
+    {
+      std::optional<TestSupport::ScopedFileSizeLimit> full;
+      if (!c.lockedFolder) full.emplace(4096);
+      ASSERT_TRUE(TestSupport::RunPosted(posted_[0]));
+    }
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
+    locked.reset();
+
+    ASSERT_EQ(dialogs_->alerts.size(), 1u);
+    const AlertRequest& told = dialogs_->alerts[0];
+    EXPECT_EQ(told.message, MC::FillMsg(MC::Msg_Fail(), MC::Act_ChangeFormat()));
+    QStringList lines;
+    for (const std::string& name : c.failed)
+      lines << TextFileIO::PathText(folder / name) + ": " + TextFileIO::ErrnoText(c.error);
+    if (lines.size() == 1) {
+      EXPECT_EQ(told.explanation, lines.front());
+    } else {
+      EXPECT_EQ(told.explanation, MC::FillMsg(MC::Msg_Job_FailedItems(), QString::number(lines.size())));
+      EXPECT_EQ(told.items, lines);
+    }
+    EXPECT_TRUE(dialogs_->saveAsks.empty());
+    EXPECT_TRUE(dialogs_->typedSaveAsks.empty());
+    std::set<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder)) names.insert(item.path().filename().native());
+    EXPECT_EQ(names, c.left);
+    EXPECT_EQ(Bytes(folder / "b.jpg"), b);
+    for (const std::string& name : c.left)
+      if (name.ends_with(".png")) EXPECT_EQ(SniffedFormat(folder / name), "png") << name;
+  }
 }
 
 TEST_F(PictureOutputTest, ConversionStopsWithoutSelectionOrSettings) {
@@ -163,11 +243,12 @@ TEST_F(PictureOutputTest, TheSaveStepRefusesALockedTargetAndNeedsAPicture) {
   picture.fill(Qt::blue);
   auto onLocked = MakeTask<SavePictureStep>(picture, target, exporter);
   onLocked->Run(Variant());
-  EXPECT_EQ(onLocked->ErrorCode(), SavePictureStep::kLocked);
+  // The system's own refusal to change an immutable file, with the file's name.
+  EXPECT_EQ(onLocked->Outcome(), TaskOutcome::Failed(TextFileIO::ErrnoText(EPERM), TextFileIO::PathText(target)));
   EXPECT_EQ(Bytes(target), before);
   auto nothing = MakeTask<SavePictureStep>(QImage(), folder / "y.png", exporter);
   nothing->Run(Variant());
-  EXPECT_EQ(nothing->ErrorCode(), SavePictureStep::kNoPicture);
+  EXPECT_EQ(nothing->Outcome(), TaskOutcome::NoInput());
   EXPECT_FALSE(fs::exists(folder / "y.png"));
 }
 
@@ -179,20 +260,22 @@ TEST_F(PictureOutputTest, TheOpenStepGivesThePictureOrItsFailure) {
     const char* name;
     fs::path file;
     Variant handedIn;
-    int error;
+    TaskOutcome outcome;
   } cases[] = {
-      {"a picture", folder / "a.png", Variant(), 0},
+      {"a picture", folder / "a.png", Variant(), TaskOutcome::Done()},
       {"the file handed in stands in for a missing one", folder / "gone.png",
-       FolderItemObject::ToVariant(folder / "a.png"), 0},
-      {"missing", folder / "gone.png", Variant(), OpenImageStep::kNoFile},
-      {"no picture inside", folder / "b.png", Variant(), OpenImageStep::kNoPicture},
+       FolderItemObject::ToVariant(folder / "a.png"), TaskOutcome::Done()},
+      {"missing", folder / "gone.png", Variant(),
+       TaskOutcome::Failed(MC::Msg_FileNotFound(), TextFileIO::PathText(folder / "gone.png"))},
+      {"no picture inside", folder / "b.png", Variant(),
+       TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), TextFileIO::PathText(folder / "b.png"))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto step = MakeTask<OpenImageStep>(c.file);
     const QImage picture = PictureObject::FromVariant(step->Run(c.handedIn));
-    EXPECT_EQ(step->ErrorCode(), c.error);
-    EXPECT_EQ(picture.size(), c.error == 0 ? QSize(3, 2) : QSize(0, 0));
+    EXPECT_EQ(step->Outcome(), c.outcome);
+    EXPECT_EQ(picture.size(), c.outcome.IsDone() ? QSize(3, 2) : QSize(0, 0));
   }
 }
 

@@ -317,6 +317,55 @@ TEST_F(ContentsUpdaterTest, EachKindOfChangeStartsAnUpdateNamedByItsRow) {
   }
 }
 
+// A file rewritten in place leaves its folder as it was: the updater itself looks at the files
+// the window shows (the page and the focused item), and only at those.
+TEST_F(ContentsUpdaterTest, AShownFileRewrittenInPlaceIsMadeAgain) {
+  const struct {
+    const char* name;
+    int64_t rewritten;
+    bool updates;
+  } cases[] = {{"on the page", 2, true}, {"focused, scrolled off the page", 4, true}, {"off the page", 3, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    probe_->range = {1, 2};
+    auto folder = FolderWith("rewritten", {{"a.jpg", Kind::File}, {"b.jpg", Kind::File}, {"c.jpg", Kind::File},
+                                           {"d.jpg", Kind::File}});
+    folder->SetSelect(4, true);
+    ASSERT_EQ(folder->GetFocusedNum(), 4);
+    for (int64_t n = 1; n <= 4; ++n) std::static_pointer_cast<RecordingFile>(folder->GetContentsAtNum(n))->CachePreview(100);
+    auto viewer = ViewerOn(folder);
+    ViewerContentsUpdater& updater = UpdaterOf(viewer);
+    Settle(updater);
+    record_->Clear();
+    const double listed = folder->GetLastLoadTime();
+
+    const std::shared_ptr<OrvelFile> item = folder->GetContentsAtNum(c.rewritten);
+    {
+      QFile file(QString::fromStdString(item->FolderItem().native()));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("another picture");
+    }
+    updater.Event_Action();
+    const QStringList rows = UpdaterRows(log_.Take());
+    if (c.updates) {
+      ASSERT_FALSE(rows.isEmpty());
+      EXPECT_EQ(rows.first(), "VCU|ファイル変更検出");
+      EXPECT_TRUE(rows.contains("ViewerContentsUpdater|StartUpdate"));
+      EXPECT_EQ(item->Changes(), 1u);
+    } else {
+      EXPECT_EQ(rows, QStringList{});
+    }
+    ASSERT_TRUE(WaitForLoader(updater));
+    // The changed file's old picture is dropped: on the page it is made again, the focused one
+    // off the page is the side bar's to make.
+    EXPECT_EQ(record_->Names(), c.rewritten == 2 ? QStringList{"b.jpg"} : QStringList{});
+    EXPECT_EQ(item->IsPreviewLoaded(), c.rewritten != 4);
+    EXPECT_EQ(folder->GetLastLoadTime(), listed) << "the folder was not listed again";
+    viewer->Close();
+    fs::remove_all(home_.Path() / "rewritten");
+  }
+}
+
 TEST_F(ContentsUpdaterTest, QuietTicksEndTheBurstOnceAndAForcedTickUpdates) {
   probe_->range = {1, 2};
   auto viewer = ViewerOn(FolderWith("quiet", {{"a.jpg", Kind::File}, {"b.jpg", Kind::File}}));

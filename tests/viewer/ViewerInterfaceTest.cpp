@@ -283,7 +283,7 @@ TEST_F(ViewerInterfaceTest, RedrawFailuresAndNesting) {
 
   probe_->onRedraw = [] { throw std::runtime_error("redraw"); };
   EXPECT_NO_THROW(viewer->Redraw(true));
-  EXPECT_EQ(log_.Take().filter("!"), QStringList{"!ViewerInterface|再描画に失敗しました"});
+  EXPECT_EQ(log_.Take().filter("!"), QStringList{"!ViewerInterface|再描画に失敗しました: Exception:RuntimeException;redraw"});
   EXPECT_FALSE(viewer->IsRedrawNow);
 
   // The failed redraw is over: the next one is not nested in it.

@@ -200,7 +200,9 @@ TEST_F(ViewerStatusTest, RestoreFailuresAreLoggedAndLeaveTheEntry) {
     s.InitWithArchive(archive);
     EXPECT_EQ(s.FirstIndex, 5);
     EXPECT_EQ(s.IconSize, 150);
-    EXPECT_EQ(log_.Take().filter("ViewerStatus|"), QStringList{"!ViewerStatus|アーカイブの展開に失敗しました"});
+    const QStringList rows = log_.Take().filter("ViewerStatus|");
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_TRUE(rows[0].startsWith("!ViewerStatus|アーカイブの展開に失敗しました: Exception:")) << rows[0].toStdString();
   }
 }
 
@@ -215,7 +217,10 @@ TEST_F(ViewerStatusTest, UnreadableSortIsIgnoredAndTheFolderStillRestored) {
   ASSERT_TRUE(s.Folder);
   EXPECT_EQ(s.Folder->TrueFolderItem(), folder);
   EXPECT_EQ(s.SortKey, 4);
-  EXPECT_EQ(log_.Take().filter("!"), QStringList{"!ViewerStatus|unsuported sortkey/sortorder -- ignored"});
+  const QStringList rows = log_.Take().filter("!");
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_TRUE(rows[0].startsWith("!ViewerStatus|unsuported sortkey/sortorder -- ignored: Exception:TypeMismatchException;"))
+      << rows[0].toStdString();
 }
 
 TEST_F(ViewerStatusTest, Thumbnail) {
@@ -265,7 +270,11 @@ TEST_F(ViewerStatusTest, Defaults) {
   ViewerStatus::SetDefaults(badSort);
   EXPECT_EQ(ViewerStatus::DefaultSortKey, 1);
   EXPECT_EQ(ViewerStatus::DefaultSortOrder, 2);
-  EXPECT_EQ(log_.Take().filter("!"), QStringList{"!DefaultViewerStatus|unsuported sortkey/sortorder -- ignored"});
+  const QStringList rows = log_.Take().filter("!");
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_TRUE(
+      rows[0].startsWith("!DefaultViewerStatus|unsuported sortkey/sortorder -- ignored: Exception:TypeMismatchException;"))
+      << rows[0].toStdString();
 }
 
 TEST_F(ViewerStatusTest, EveryReleasedEntryLogsClosed) {

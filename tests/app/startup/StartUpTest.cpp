@@ -268,8 +268,8 @@ TEST_F(StartUpTest, AShownFolderHeadsTheRecentMenuAndQuittingSavesTheHistory) {
 
 // The reports' commands and the memory window of a run with the debug tools are on in the menu
 // bar of the started program, and the preferences reach the update check. With no report
-// address set, a chosen report command tells which setting holds the address.
-TEST_F(StartUpTest, TheReportCommandsAndTheMemoryWindowAreOnAndSayWhereTheAddressIsSet) {
+// address set, a chosen report command says that nothing was sent.
+TEST_F(StartUpTest, TheReportCommandsAndTheMemoryWindowAreOnAndSayThatNothingIsSent) {
   options.registrations = OrvelRegistrations();
   TestSupport::ScopedTempDir tree;
   std::vector<std::pair<QString, bool>> enabled;
@@ -301,7 +301,7 @@ TEST_F(StartUpTest, TheReportCommandsAndTheMemoryWindowAreOnAndSayWhereTheAddres
                          {"AppleVerCheck", true}, {"HelpSendComment", true}, {"ShowMemWin", true}}));
   EXPECT_TRUE(prefsReachTheCheck);
   ASSERT_EQ(told.size(), 2u);
-  for (const QString& text : told) EXPECT_TRUE(text.contains(QStringLiteral("OrvelService:BaseURL"))) << text.toStdString();
+  for (const QString& text : told) EXPECT_EQ(text, MC::Msg_Report_NoAddressDet());
 }
 
 TEST_F(StartUpTest, AMissingPluginIsLoggedOnceAndStartUpGoesOn) {

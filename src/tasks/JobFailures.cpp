@@ -1,0 +1,32 @@
+#include "tasks/JobFailures.h"
+
+#include "core/ErrMng.h"
+#include "core/ModMessage.h"
+#include "messages/MC.h"
+
+namespace JobFailures {
+
+QStringList Lines(const std::vector<TaskOutcome>& failures) {
+  QStringList lines;
+  for (const TaskOutcome& failure : failures)
+    if (failure.IsFailed()) lines << failure.Text();
+  return lines;
+}
+
+void Tell(const QString& jobName, const std::vector<TaskOutcome>& failures) {
+  const QStringList lines = Lines(failures);
+  if (lines.isEmpty()) return;
+  const QString job = jobName.isEmpty() ? MC::Job() : jobName;
+  for (const QString& line : lines) ErrMng::LogError(job, line);
+  const QString message = MC::FillMsg(MC::Msg_Fail(), job);
+  // One failure reads best as the alert's own text; many are counted and listed, so that the
+  // alert keeps its size however many there are.
+  if (lines.size() == 1) {
+    ModMessage::Msg_ShowMessage(message, lines.front(), MC::OK(), QString(), ModMessage::kErrorIcon);
+    return;
+  }
+  ModMessage::Msg_ShowList(message, MC::FillMsg(MC::Msg_Job_FailedItems(), QString::number(lines.size())), lines,
+                           ModMessage::kErrorIcon);
+}
+
+}  // namespace JobFailures

@@ -1,0 +1,163 @@
+#include "TaskMngTestSupport.h"
+#include "messages/MC.h"
+#include "support/ScriptedDialogs.h"
+#include "tasks/JobFailures.h"
+#include "tasks/TaskGroup.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace TasksTest;
+using TestSupport::ScopedDialogs;
+
+// Everything an alert says, its list included.
+QString Said(const AlertRequest& alert) {
+  return QStringList{alert.message, alert.explanation, alert.items.join(QLatin1Char('\n'))}.join(QLatin1Char('\n'));
+}
+
+std::shared_ptr<ProbeTask> Failing(const QString& name, const QString& reason, const QString& file) {
+  auto task = Probe(name);
+  task->work = [reason, file](ProbeTask& self, const Variant&) {
+    self.SetOutcome(TaskOutcome::Failed(reason, file));
+    return Variant();
+  };
+  return task;
+}
+
+// A job that the user started is heard of once when it fails, under its own name, with every
+// file and the system's reason; a job that tells for itself, work nobody asked for, a cancelled
+// job and a job that did everything are not told by the manager. A failing marker posted after
+// each case on the same worker shows that whatever the case would tell has arrived.
+TEST(JobFailures, AManagerTellsEachFailedJobOnceUnderItsNameWithEveryFileAndReason) {
+  struct Case {
+    const char* name;
+    std::function<void(ProbeTask&)> run;
+    Task::Telling telling;
+    QStringList said;  // empty: no alert before the marker's
+  };
+  const Case cases[] = {
+      {"failed", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::Failed("Read-only file system", "/ro/a.png")); },
+       Task::Telling::ByManager, {"/ro/a.png: Read-only file system"}},
+      {"partly failed",
+       [](ProbeTask& t) {
+         t.AddFailure(TaskOutcome::Failed("Permission denied", "/ro/1.jpg"));
+         t.AddFailure(TaskOutcome::Failed("File too large", "/ro/2.jpg"));
+       },
+       Task::Telling::ByManager, {"/ro/1.jpg: Permission denied", "/ro/2.jpg: File too large"}},
+      {"threw", [](ProbeTask&) { throw IOException(QStringLiteral("No space left on device")); },
+       Task::Telling::ByManager, {"No space left on device"}},
+      {"tells itself", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::Failed("x", "/a")); }, Task::Telling::Itself, {}},
+      {"quiet", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::Failed("x", "/a")); }, Task::Telling::Quiet, {}},
+      {"cancelled", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::Cancelled()); }, Task::Telling::ByManager, {}},
+      {"nothing to do", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::NoInput()); }, Task::Telling::ByManager, {}},
+      {"done", [](ProbeTask&) {}, Task::Telling::ByManager, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedDialogs dialogs;
+    auto manager = Manager();
+    auto task = Probe(QStringLiteral("Convert"));
+    task->SetTelling(c.telling);
+    task->work = [&c](ProbeTask& self, const Variant&) {
+      c.run(self);
+      return Variant();
+    };
+    manager->AddTask(task);
+    manager->AddTask(Failing(QStringLiteral("Marker"), QStringLiteral("end"), QStringLiteral("/m")));
+    const QString markerMessage = MC::FillMsg(MC::Msg_Fail(), QStringLiteral("Marker"));
+    ASSERT_TRUE(PumpUntil([&] { return !dialogs->alerts.empty() && dialogs->alerts.back().message == markerMessage; }));
+    if (c.said.isEmpty()) {
+      EXPECT_EQ(dialogs->alerts.size(), 1u);
+    } else {
+      ASSERT_EQ(dialogs->alerts.size(), 2u);
+      const AlertRequest& told = dialogs->alerts.front();
+      EXPECT_EQ(told.message, MC::FillMsg(MC::Msg_Fail(), QStringLiteral("Convert")));
+      for (const QString& line : c.said) EXPECT_TRUE(Said(told).contains(line)) << Said(told).toStdString();
+      EXPECT_EQ(told.items.size(), c.said.size() > 1 ? c.said.size() : 0);
+    }
+    ASSERT_TRUE(ReleaseManager(manager));
+  }
+}
+
+// A batch of independent files does every file it can and lists each one it could not, with
+// the file named where the failing step did not name it; a chain stops at its first failure.
+TEST(JobFailures, ABatchGoesOnAfterAFailedFileAndAChainStops) {
+  auto fileGroup = [](const QString& file, std::function<void(ProbeTask&)> step, std::atomic<int>& saved) {
+    auto group = MakeTask<TaskGroup>();
+    group->SetTaskName(file);
+    group->SetFileOfMembers(file);
+    auto edit = Probe(QStringLiteral("Edit"));
+    edit->work = [step](ProbeTask& self, const Variant&) {
+      step(self);
+      return Variant();
+    };
+    auto save = Probe(QStringLiteral("Save"));
+    save->work = [&saved](ProbeTask&, const Variant&) {
+      ++saved;
+      return Variant();
+    };
+    group->AddTaskToGroup(edit);
+    group->AddTaskToGroup(save);
+    return group;
+  };
+  std::atomic<int> saved{0};
+  auto batch = MakeTask<TaskGroup>();
+  batch->SetTaskName(QStringLiteral("Turn"));
+  batch->SetGoesOnAfterFailure(true);
+  batch->AddTaskToGroup(fileGroup("/p/1.jpg", [](ProbeTask&) {}, saved));
+  batch->AddTaskToGroup(fileGroup("/p/2.jpg", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::Failed("No space left")); }, saved));
+  batch->AddTaskToGroup(fileGroup("/p/3.jpg", [](ProbeTask&) {}, saved));
+  batch->Run(Variant());
+  EXPECT_EQ(saved.load(), 2);  // the failed file's save never ran; the next file was done
+  EXPECT_EQ(batch->Failures(), std::vector<TaskOutcome>{TaskOutcome::Failed("No space left", "/p/2.jpg")});
+  EXPECT_TRUE(batch->HasError());
+  EXPECT_EQ(batch->TaskName(), QStringLiteral("Turn"));
+
+  std::atomic<int> chained{0};
+  auto chain = MakeTask<TaskGroup>();
+  chain->AddTaskToGroup(fileGroup("/p/4.jpg", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::Failed("broken")); }, chained));
+  chain->AddTaskToGroup(fileGroup("/p/5.jpg", [](ProbeTask&) {}, chained));
+  chain->Run(Variant());
+  EXPECT_EQ(chained.load(), 0);
+  EXPECT_EQ(chain->Outcome(), TaskOutcome::Failed("broken", "/p/4.jpg"));
+}
+
+// However many files failed, the alert is one that fits the screen: a count, then the list in a
+// box of its own that scrolls.
+TEST(JobFailures, ManyFailuresMakeOneAlertThatFitsTheScreen) {
+  std::vector<TaskOutcome> failures;
+  for (int i = 0; i < 320; ++i)
+    failures.push_back(TaskOutcome::Failed("Read-only file system", QStringLiteral("/ro/img%1.jpg").arg(i)));
+  {
+    ScopedDialogs dialogs;
+    JobFailures::Tell(QStringLiteral("Rename"), failures);
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    const AlertRequest& alert = dialogs->alerts.front();
+    EXPECT_EQ(alert.explanation, MC::FillMsg(MC::Msg_Job_FailedItems(), QStringLiteral("320")));
+    ASSERT_EQ(alert.items.size(), 320);
+    EXPECT_EQ(alert.items.front(), QStringLiteral("/ro/img0.jpg: Read-only file system"));
+  }
+  AlertRequest request;
+  request.message = QStringLiteral("Rename failed");
+  request.explanation = QStringLiteral("320");
+  request.actionCaption = QStringLiteral("OK");
+  for (const TaskOutcome& failure : failures) request.items << failure.Text();
+  const std::unique_ptr<QMessageBox> box = QtDialogService::MakeAlertBox(request);
+  box->show();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_LE(box->frameGeometry().height(), screen.height());
+  EXPECT_LE(box->frameGeometry().width(), screen.width());
+  // The list shows at once, in the box's own scrolling pane.
+  const QList<QTextEdit*> panes = box->findChildren<QTextEdit*>();
+  ASSERT_EQ(panes.size(), 1);
+  EXPECT_TRUE(panes.front()->isVisible());
+  EXPECT_TRUE(panes.front()->toPlainText().contains(QStringLiteral("/ro/img319.jpg")));
+  box->close();
+}
+
+}  // namespace
