@@ -17,7 +17,7 @@ EmbeddedPreviews::EmbeddedPreviews(const std::filesystem::path& file) : state_(s
   try {
     state_->image.reset(Exiv2::ImageFactory::open(file.string()).release());
     if (!state_->image) return;
-    state_->image->readMetadata();
+    Exiv2Support::ReadMetadata(*state_->image);
     orientation_ = static_cast<int>(Exiv2Support::Orientation(state_->image->exifData()));
     state_->previews = Exiv2::PreviewManager(*state_->image).getPreviewProperties();
   } catch (const std::exception&) {

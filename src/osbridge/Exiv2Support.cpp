@@ -5,13 +5,43 @@
 #include <mutex>
 
 namespace Exiv2Support {
+namespace {
+
+// Never destroyed, so that a worker still reading at the process's end finds it. Recursive: the
+// parser takes it around a namespace registration inside a read or write that holds it already.
+std::recursive_mutex& XmpLock() {
+  static auto* const lock = new std::recursive_mutex;
+  return *lock;
+}
+
+void LockXmpParser(void* data, bool lock) {
+  auto* mutex = static_cast<std::recursive_mutex*>(data);
+  if (lock)
+    mutex->lock();
+  else
+    mutex->unlock();
+}
+
+}  // namespace
 
 void Initialize() {
   static std::once_flag once;
   std::call_once(once, [] {
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-    Exiv2::XmpParser::initialize();
+    Exiv2::XmpParser::initialize(&LockXmpParser, &XmpLock());
   });
+}
+
+void ReadMetadata(Exiv2::Image& image) {
+  Initialize();
+  std::lock_guard hold(XmpLock());
+  image.readMetadata();
+}
+
+void WriteMetadata(Exiv2::Image& image) {
+  Initialize();
+  std::lock_guard hold(XmpLock());
+  image.writeMetadata();
 }
 
 bool IsIntegerType(Exiv2::TypeId type) {

@@ -8,13 +8,23 @@
 
 namespace Exiv2 {
 class ExifData;
+class Image;
 }
 
 namespace Exiv2Support {
 
-// Sets up the library once per process (XMP parser, its log muted). Every reader calls it
-// first; calling it at start-up as well keeps the first reader cheap. Any thread.
+// Sets up the library once per process (XMP parser with its namespace lock, its log muted).
+// Every reader calls it first; calling it at start-up as well keeps the first reader cheap. Any
+// thread.
 void Initialize();
+
+// The image's readMetadata and writeMetadata, one thread at a time. Reading and writing
+// XMP change the library's process-wide namespace tables (a write registers every namespace
+// met so far again), beyond the registration that the parser's own lock guards: workers reading
+// and writing at once would otherwise lose or drop the properties of their namespaces. Any
+// thread; the library's errors pass through.
+void ReadMetadata(Exiv2::Image& image);
+void WriteMetadata(Exiv2::Image& image);
 
 // Whether values of the type read as integers.
 bool IsIntegerType(Exiv2::TypeId type);

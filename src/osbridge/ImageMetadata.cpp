@@ -76,7 +76,7 @@ std::optional<Groups> Read(const fs::path& file) {
   try {
     auto image = Exiv2::ImageFactory::open(file.string());
     if (!image.get()) return std::nullopt;
-    image->readMetadata();
+    Exiv2Support::ReadMetadata(*image);
     Groups groups;
     const Exiv2::ExifData& exif = image->exifData();
     for (const auto& datum : exif) {
@@ -115,7 +115,7 @@ int64_t Orientation(const fs::path& file) {
   try {
     auto image = Exiv2::ImageFactory::open(file.string());
     if (!image.get()) return 0;
-    image->readMetadata();
+    Exiv2Support::ReadMetadata(*image);
     return Exiv2Support::Orientation(image->exifData());
   } catch (const std::exception&) {
     // Exiv2::AnyError and the other ways damaged files make the library fail: no orientation
@@ -167,7 +167,7 @@ std::shared_ptr<const Kept> Keep(const fs::path& source) {
   try {
     auto image = Exiv2::ImageFactory::open(source.string());
     if (!image.get()) return nullptr;
-    image->readMetadata();
+    Exiv2Support::ReadMetadata(*image);
     auto kept = std::make_shared<Kept>();
     kept->exif = image->exifData();
     kept->iptc = image->iptcData();
@@ -191,7 +191,7 @@ bool Restore(const Kept& kept, QByteArray& picture, int width, int height, const
     auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(picture.constData()),
                                            static_cast<long>(picture.size()));
     if (!image.get()) return RestoreFailed(shownAs, QStringLiteral("unknown format"));
-    image->readMetadata();
+    Exiv2Support::ReadMetadata(*image);
 
     Exiv2::ExifData exif = kept.exif;
     // The written pixels are upright and of their own size; a thumbnail would show the old ones.
@@ -218,7 +218,7 @@ bool Restore(const Kept& kept, QByteArray& picture, int width, int height, const
       Exiv2::DataBuf icc(kept.icc.data(), static_cast<long>(kept.icc.size()));
       image->setIccProfile(icc, false);
     }
-    image->writeMetadata();
+    Exiv2Support::WriteMetadata(*image);
 
     Exiv2::BasicIo& io = image->io();
     if (io.open() != 0) return RestoreFailed(shownAs, QStringLiteral("no result"));

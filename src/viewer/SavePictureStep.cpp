@@ -3,6 +3,7 @@
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelGraphicsExporterIF.h"
 
+#include "core/MainThread.h"
 #include "core/PictureObject.h"
 #include "core/TextFileIO.h"
 #include "fileops/FileAction.h"
@@ -11,8 +12,6 @@
 #include "osbridge/FolderItemObject.h"
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/PictureFile.h"
-
-#include <QCoreApplication>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -59,8 +58,7 @@ void SavePictureStep::NoteWritten(const std::filesystem::path& file) {
   const timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
   if (file.has_parent_path()) ::utimensat(AT_FDCWD, file.parent_path().c_str(), now, 0);
   // The grids showing the file drop its old preview; the viewers live on the main thread.
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [file] { FolderViewerMng::NoteFileWritten(file); }, Qt::QueuedConnection);
+  MainThread::Post([file] { FolderViewerMng::NoteFileWritten(file); });
 }
 
 Variant SavePictureStep::RunTask(const Variant& param) {

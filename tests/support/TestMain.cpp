@@ -18,6 +18,17 @@ extern "C" const char* __lsan_default_options() { return "suppressions=" ORVEL_L
 // which test's code ran into it.
 extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; }
 #endif
+#ifdef ORVEL_TSAN_SUPPRESSIONS
+// The thread sanitizer build; a report fails the test binary at its exit (TSAN_OPTIONS given
+// by the caller is read after this). The system libraries (Qt, glib) are built without the
+// sanitizer, which sees their copies and frees but not the locks around them: those accesses are
+// left out, and what still needs it is listed in the tree. Thumbnailers start through Qt's
+// process start, which forks a process that has threads: the child only runs the program.
+extern "C" const char* __tsan_default_options() {
+  return "ignore_noninstrumented_modules=1 die_after_fork=0 second_deadlock_stack=1 "
+         "suppressions=" ORVEL_TSAN_SUPPRESSIONS;
+}
+#endif
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

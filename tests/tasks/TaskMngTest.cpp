@@ -39,7 +39,12 @@ TEST(TaskMng, ANullPostDoesNothing) {
 TEST(TaskMng, TheFirstPostLogsStartsTheFirstWorkerAndTheTimer) {
   LogCapture log;
   auto manager = Manager(1);
-  auto gate = Occupy(*manager, "X");
+  // The worker stays held until the test opens the gate, however late the tick comes: had it
+  // left by itself, the tick would find the manager idle and close it.
+  auto gate = std::make_shared<Gate>(std::chrono::milliseconds(kTimerStateMs));
+  TestSupport::OnExit open([gate] { gate->Open(); });
+  manager->AddTask(Blocker("X", gate));
+  ASSERT_TRUE(gate->AwaitEntered(1, kTimerStateMs));
   const QString w = N(manager->WorkerID(0));
   EXPECT_EQ(manager->RunningThreadCount(), 1);
   ASSERT_NE(manager->Timer(), nullptr);
@@ -49,12 +54,12 @@ TEST(TaskMng, TheFirstPostLogsStartsTheFirstWorkerAndTheTimer) {
   // The first tick comes after 100 ms; from then on every 500 ms.
   {
     std::shared_ptr<AutoUpdater> timer = manager->Timer();
-    ASSERT_TRUE(PumpUntil([&] { return timer->Interval() == 500; }));
+    ASSERT_TRUE(PumpUntil([&] { return timer->Interval() == 500; }, kTimerStateMs));
     EXPECT_EQ(manager->Timer(), timer);
   }
 
   gate->Open();
-  ASSERT_TRUE(WaitUntil([&] { return !manager->IsRunning(); }));
+  ASSERT_TRUE(WaitUntil([&] { return !manager->IsRunning(); }, kTimerStateMs));
   const QStringList rows = log.Take();
   EXPECT_EQ(LogCapture::Filter(rows, "TaskMng"),
             QStringList({"TaskMng|Task:Name=X is posted to Thread:ID=" + N(manager->ThreadID)}));

@@ -53,11 +53,16 @@ inline std::shared_ptr<InspectableManager> Manager(int threads = 1, bool showVie
 
 using TestSupport::LogCapture;
 
+// What the manager's own timer brings about (a tick, the closing of an idle manager, its end)
+// comes late on a loaded machine, the sanitizer builds' most of all: a wait for it gives up only
+// when it never came.
+constexpr int kTimerStateMs = 120'000;
+
 // Lets go of a manager and runs events until its timer has closed and destroyed it.
 inline bool ReleaseManager(std::shared_ptr<InspectableManager>& manager) {
   std::weak_ptr<InspectableManager> watch = manager;
   manager.reset();
-  return PumpUntil([&] { return watch.expired(); });
+  return PumpUntil([&] { return watch.expired(); }, kTimerStateMs);
 }
 
 }  // namespace TasksTest

@@ -99,14 +99,17 @@ inline std::shared_ptr<ProbeTask> Probe(const QString& name, int priority = 0) {
 }
 
 // A gate that worker tasks wait at until the test opens it (at most 10 s, so that a failing test
-// cannot hang).
+// cannot hang; a test that opens it however it ends may give a longer limit).
 class Gate {
  public:
+  Gate() = default;
+  explicit Gate(std::chrono::milliseconds limit) : limit_(limit) {}
+
   void Wait() {
     std::unique_lock lock(mutex_);
     ++entered_;
     changed_.notify_all();
-    changed_.wait_for(lock, std::chrono::seconds(10), [this] { return open_; });
+    changed_.wait_for(lock, limit_, [this] { return open_; });
   }
   void Open() {
     std::lock_guard lock(mutex_);
@@ -114,12 +117,13 @@ class Gate {
     changed_.notify_all();
   }
   // Waits (without running events) until n tasks have reached the gate.
-  bool AwaitEntered(int n) {
+  bool AwaitEntered(int n, int timeoutMs = 5000) {
     std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(5), [this, n] { return entered_ >= n; });
+    return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this, n] { return entered_ >= n; });
   }
 
  private:
+  std::chrono::milliseconds limit_{std::chrono::seconds(10)};
   std::mutex mutex_;
   std::condition_variable changed_;
   int entered_ = 0;

@@ -1,0 +1,102 @@
+#include "PictureFixtures.h"
+
+#include "osbridge/ImageMetadata.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <exiv2/exiv2.hpp>
+
+#include <QBuffer>
+#include <QFile>
+#include <QtEndian>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace PictureFixtures;
+
+namespace {
+
+QByteArray Jpeg(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "jpeg");
+  return bytes;
+}
+
+// The JPEG with an XMP packet that names a namespace of its own, put in by hand: whoever reads
+// the file first makes the library register the namespace.
+QByteArray WithCustomXmp(const QByteArray& jpeg, const std::string& ns, const std::string& prefix,
+                         const std::string& label) {
+  const std::string packet =
+      "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+      "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+      "<rdf:Description rdf:about=\"\" xmlns:" + prefix + "=\"" + ns + "\" " + prefix + ":Label=\"" + label + "\"/>"
+      "</rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+  QByteArray segment("http://ns.adobe.com/xap/1.0/", 29);  // with its closing NUL
+  segment += QByteArray::fromStdString(packet);
+  uchar length[2];
+  qToBigEndian(quint16(segment.size() + 2), length);
+  return jpeg.left(2) + QByteArray("\xFF\xE1", 2) + QByteArray(reinterpret_cast<const char*>(length), 2) + segment +
+         jpeg.mid(2);
+}
+
+std::string XmpLabel(const QByteArray& picture, const std::string& prefix) {
+  auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(picture.constData()),
+                                         static_cast<long>(picture.size()));
+  image->readMetadata();
+  const Exiv2::XmpData& xmp = image->xmpData();
+  const auto it = xmp.findKey(Exiv2::XmpKey("Xmp." + prefix + ".Label"));
+  return it == xmp.end() ? std::string() : it->toString();
+}
+
+// Conversions and thumbnails read and write XMP on several workers at once, and a file may name
+// a namespace nobody registered yet: each copy must come out with its own namespace and value.
+// Each file's namespace is new, so that registrations meet the other workers' writes; at this
+// count unguarded reads and writes lose a property in about one run of four.
+TEST(ImageMetadata, ManyWorkersKeepAndRestoreCustomXmpNamespacesAtOnce) {
+  constexpr int kWorkers = 8;
+  constexpr int kFiles = 256;
+  TestSupport::ScopedTempDir temp;
+  const QImage image = Quadrants(16, 12);
+  const QByteArray plain = Jpeg(image);
+  const auto ns = [](int i) { return "http://example.org/orvel-test/concurrent/" + std::to_string(i) + "/"; };
+  const auto prefix = [](int i) { return "orvelConcurrent" + std::to_string(i); };
+  const auto label = [](int i) { return "label " + std::to_string(i); };
+  std::vector<fs::path> sources;
+  for (int i = 0; i < kFiles; ++i) {
+    sources.push_back(temp.Path() / ("source" + std::to_string(i) + ".jpg"));
+    QFile file(QFile::decodeName(sources.back().c_str()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(WithCustomXmp(plain, ns(i), prefix(i), label(i)));
+  }
+
+  std::vector<QByteArray> written(kFiles, plain);
+  std::vector<char> restored(kFiles, 0);
+  std::latch start(kWorkers);
+  std::vector<std::thread> workers;
+  for (int w = 0; w < kWorkers; ++w) {
+    workers.emplace_back([&, w] {
+      start.arrive_and_wait();
+      for (int i = w; i < kFiles; i += kWorkers) {
+        const auto kept = ImageMetadata::Keep(sources[size_t(i)]);
+        restored[size_t(i)] =
+            kept && ImageMetadata::Restore(*kept, written[size_t(i)], image.width(), image.height(), sources[size_t(i)]);
+      }
+    });
+  }
+  for (std::thread& worker : workers) worker.join();
+
+  for (int i = 0; i < kFiles; ++i) {
+    ASSERT_TRUE(restored[size_t(i)]) << i;
+    EXPECT_EQ(Exiv2::XmpProperties::ns(prefix(i)), ns(i));
+    EXPECT_EQ(XmpLabel(written[size_t(i)], prefix(i)), label(i)) << i;
+  }
+  for (int i = 0; i < kFiles; ++i) Exiv2::XmpProperties::unregisterNs(ns(i));
+}
+
+}  // namespace
