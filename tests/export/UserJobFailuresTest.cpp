@@ -123,44 +123,26 @@ class UserJobFailures : public ViewerTest::ViewerCommandsFixture {
     return file;
   }
 
-  // The user's files of the job, before the volume is made read-only.
+  // The user's files of the job, before the volume is made read-only: on the volume, or for a
+  // job that only reads them, in the work folder.
   void Prepare(Job job, Refusal refusal, const Scene& scene) {
-    switch (job) {
-      case Job::EditWithBackup:
-      case Job::EditOverwriting:
-      case Job::ConversionInPlace:
-      case Job::ExportConversion:
-        Photo(scene.volume / "a.jpg");
-        Photo(scene.volume / "b.jpg");
-        break;
-      case Job::Renamer:
-        Photo(scene.volume / "A.JPG");
-        Photo(scene.volume / "B.JPG");
-        break;
-      case Job::Trash:
-        Photo(scene.volume / "a.jpg");
-        Photo(scene.volume / "b.jpg");
-        // A file where the volume's own trash would be: its items go to the home trash, a copy
-        // to another device that needs room.
-        WriteFile(scene.volume / (".Trash-" + std::to_string(::getuid())));
-        break;
-      case Job::Icon:
-        // The volume is the user's data folder. Without room, the icon store is there from an
-        // earlier icon; a read-only one never had it.
-        if (refusal == Refusal::NoRoom) fs::create_directories(scene.volume / "orvel" / "custom-icons");
-        [[fallthrough]];
-      case Job::Gallery:
-      case Job::PrintToPdf:
-      case Job::Copy:
-      case Job::Move:
-        Photo(scene.work / "a.jpg");
-        Photo(scene.work / "b.jpg");
-        break;
-    }
+    const bool onlyRead =
+        job == Job::Gallery || job == Job::PrintToPdf || job == Job::Icon || job == Job::Copy || job == Job::Move;
+    const fs::path folder = onlyRead ? scene.work : scene.volume;
+    // The renamer's first script gives these names a lower-case extension.
+    const bool upper = job == Job::Renamer;
+    Photo(folder / (upper ? "A.JPG" : "a.jpg"));
+    Photo(folder / (upper ? "B.JPG" : "b.jpg"));
+    // A file where the volume's own trash would be: its items go to the home trash, a copy to
+    // another device that needs room.
+    if (job == Job::Trash) WriteFile(scene.volume / (".Trash-" + std::to_string(::getuid())));
+    // The volume is the user's data folder. Without room, the icon store is there from an
+    // earlier icon; a read-only one never had it.
+    if (job == Job::Icon && refusal == Refusal::NoRoom) fs::create_directories(scene.volume / "orvel" / "custom-icons");
   }
 
   // Starts the job as its command does, answers its dialogs as a user who goes ahead, and
-  // returns once it has ended and expected what it had to tell; the alert it must have shown.
+  // returns once it has ended and told what it had to tell; the alert it must have shown.
   Expected Start(Job job, Refusal refusal, const Scene& scene) {
     const fs::path& volume = scene.volume;
     const fs::path& work = scene.work;
@@ -327,7 +309,8 @@ TEST_F(UserJobFailures, AJobTheSystemRefusesTellsOnceWhichFilesAndWhyAndLeavesEv
     Refusal refusal;
   };
   // A rename needs no room: no row for the renamer without it.
-  // The picture viewer's edit, when its undo copy cannot be written, belongs here too.
+  // The picture viewer's edit whose undo copy cannot be written (its swap folder refused) belongs
+  // in this table as well.
   const Row rows[] = {
       {"batch edit with backup, read-only", Job::EditWithBackup, Refusal::ReadOnly},
       {"batch edit with backup, no room", Job::EditWithBackup, Refusal::NoRoom},
