@@ -206,6 +206,10 @@ bool IconMaker::SetFileIcon(const fs::path& file, const QImage& picture, QString
   const fs::path iconFile = IconFileFor(file);
   std::error_code ec;
   fs::create_directories(iconFile.parent_path(), ec);
+  if (ec) {
+    if (whyNot) *whyNot = TextFileIO::ErrnoText(ec.value());
+    return false;
+  }
   // The icons tell which files a user has: kept private.
   if (::chmod(iconFile.parent_path().c_str(), 0700) != 0) {
     if (whyNot) *whyNot = TextFileIO::ErrnoText(errno);

@@ -3,6 +3,7 @@
 #include "viewer/ViewerOptionalFuncsInterface.h"
 
 #include "viewer/OrvelGraphicsExporterIF.h"
+#include "viewer/SavePictureStep.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerServices.h"
 
@@ -73,6 +74,12 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
     if (!entry || !entry->Exists()) continue;
     const fs::path file = entry->FolderItem();
     if (!BasicFileInfo::FInfo_IsImageFile(file, true)) continue;
+    // Edited in place means written in place: a file that cannot be written there is told with
+    // the system's reason, never saved somewhere the user did not choose.
+    if (const QString why = SavePictureStep::WhyNotWritable(file); !why.isEmpty()) {
+      batch->AddFailure(TaskOutcome::Failed(why, TextFileIO::PathText(file)));
+      continue;
+    }
     if (!settingsDealtWith) {
       settingsDealtWith = true;
       if (!task->OpenSettingWindow(OSLib::OpenAsPictureByCoreGraphics(file))) return false;

@@ -64,12 +64,6 @@ QString InfoText(const fs::path& file, int64_t key) {
   }
 }
 
-// A file the conversion may replace: there, a picture, neither locked nor read-only.
-bool IsConvertible(const fs::path& file) {
-  return BasicFileInfo::IsFolderItemExist(file) && BasicFileInfo::FInfo_IsImageFile(file) &&
-         SavePictureStep::IsWritable(file);
-}
-
 }  // namespace
 
 QString ShellPath(const fs::path& item) {
@@ -104,6 +98,11 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
   const int64_t count = selection->Count();
   if (count == 0) return false;
 
+  // Every file it can is converted; the task manager then tells, once, each file that was not
+  // converted or not removed, and why.
+  const auto job = MakeTask<TaskGroup>();
+  job->SetTaskName(MC::Act_ChangeFormat());
+  job->SetGoesOnAfterFailure(true);
   // Sorted before anything is asked: a selection already in the format has nothing to convert.
   FList refused;
   // Each file to convert with its entry, whose selection and focus follow it to its new name.
@@ -112,14 +111,22 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
     const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
     const fs::path file = entry ? entry->FolderItem() : fs::path();
     if (file.empty()) continue;
-    if (!IsConvertible(file))
+    if (!BasicFileInfo::IsFolderItemExist(file) || !BasicFileInfo::FInfo_IsImageFile(file)) {
       refused.AddFile(file);
-    else if (FileTypeMng::GetImgFileMacType(file).compare(format, Qt::CaseInsensitive) != 0)
-      todo.emplace_back(entry, file);
+      continue;
+    }
+    if (FileTypeMng::GetImgFileMacType(file).compare(format, Qt::CaseInsensitive) == 0) continue;
+    // A picture that cannot be replaced (locked, or in a read-only place) is told with the
+    // system's reason, as a file whose new name cannot be written is below.
+    if (const QString why = SavePictureStep::WhyNotWritable(file); !why.isEmpty()) {
+      job->AddFailure(TaskOutcome::Failed(why, TextFileIO::PathText(file)));
+      continue;
+    }
+    todo.emplace_back(entry, file);
   }
   // The user knows the format by its name, never by its type code ("PNG", not "PNGf").
   const QString shown = FileTypeMng::GetImgTypeNameForMacType(format);
-  if (todo.empty() && refused.Count() == 0) {
+  if (todo.empty() && refused.Count() == 0 && job->Failures().empty()) {
     ModMessage::Msg_ShowMessage(MC::Msg_ExchangeFormat_NothingToExchange(),
                                 MC::FillMsg(MC::Msg_ExchangeFormat_NothingToExchangeDet(), shown), MC::OK(), QString(),
                                 ModMessage::kInformationIcon);
@@ -127,16 +134,12 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
   }
 
   const std::shared_ptr<OrvelGraphicsExporterIF> exporter = PictureOutputService::Get()->MakeExporter(format);
-  if (!exporter->RequestSettings(OpenFirstPicture(viewer), viewer->ViewerWindow())) return false;
+  // Settings matter only when there is something to write with them.
+  if (!todo.empty() && !exporter->RequestSettings(OpenFirstPicture(viewer), viewer->ViewerWindow())) return false;
 
   QString extension = FileTypeMng::GetImgExtensionForMacType(format);
   if (extension.isEmpty()) extension = exporter->DefaultExtension().remove(QLatin1Char(' ')).toLower();
 
-  // Every file it can is converted; the task manager then tells, once, each file that was not
-  // converted or not removed, and why.
-  const auto job = MakeTask<TaskGroup>();
-  job->SetTaskName(MC::Act_ChangeFormat());
-  job->SetGoesOnAfterFailure(true);
   for (const auto& [entry, file] : todo) {
     const QString body = BasicFileInfo::FInfo_GetFileNameBody(file);
     const QString newName = FileAction::FindName(file.parent_path(), body, extension);

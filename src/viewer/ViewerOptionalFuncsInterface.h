@@ -101,9 +101,11 @@ QImage OpenFirstPicture(const ViewerPtr& viewer);
 
 // Converts the selected pictures in place to format (a Mac type: "JPEG", "TIFF", "PNGf"), each
 // to a free name with the format's extension, with one exporter whose settings are asked once.
-// Locked, read-only, missing and non-picture files are refused and counted in a message that
-// can stop the command; files already in the format are left out. True when a job was posted
-// (also an empty one). UnsupportedFormatException for a format no exporter writes.
+// Missing and non-picture files are refused and counted in a message that can stop the
+// command; files already in the format are left out; a picture that cannot be replaced (locked,
+// read-only) is not converted and is told with the system's reason when the job ends. True when
+// a job was posted (also an empty one). UnsupportedFormatException for a format no exporter
+// writes.
 bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format);
 // The batch conversion dialog for the existing selected entries (opened also when none exist).
 void ViewerOFI_ExportPicture(const ViewerPtr& viewer);
@@ -130,10 +132,11 @@ void ViewerOFI_CopyInfoToClipboard(const ViewerPtr& viewer, int64_t key);
 // whose settings were asked for its type. With withSettingWindow the task's settings dialog
 // shows the first such picture first. The question (copy and edit, overwrite, cancel) is asked
 // once; every way out of it but its two edit buttons (cancel, Escape, closing it) cancels.
-// Files whose type no exporter writes are left out, with one message. A posted job's task
-// becomes the Tag of "MPicLastAction". A job that fails (the first failing file stops it) tells
-// the user once, naming the edit and the reason. True when a job was posted; false for a null
-// viewer or task, a task that cannot be copied, an empty selection or a cancel.
+// Files whose type no exporter writes, and files that cannot be written where they are, are
+// left out, with one message. A posted job's task becomes the Tag of "MPicLastAction". A job
+// that fails (the first failing file stops it) tells the user once, naming the edit and the
+// reason. True when a job was posted; false for a null viewer or task, a task that cannot be
+// copied, an empty selection or a cancel.
 bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<PicEditTask>& task,
                                bool withSettingWindow);
 

@@ -52,7 +52,8 @@ TEST_F(PictureOutputTest, ConversionRefusesWhatItCannotReplaceAndConvertsTheRest
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
   const AlertRequest& alert = dialogs_->alerts[0];
   EXPECT_EQ(alert.message, MC::Msg_ViewerOFI_ItemUnExchangable());
-  EXPECT_EQ(alert.explanation, MC::FillMsg(MC::Msg_ViewerOFI_ItemUnExchangableDet_q(), "2", "JPEG"));
+  // The file that is no picture; the locked picture is told with its reason once the job ran.
+  EXPECT_EQ(alert.explanation, MC::FillMsg(MC::Msg_ViewerOFI_ItemUnExchangableDet_q(), "1", "JPEG"));
   EXPECT_EQ(alert.actionCaption, MC::OK());
   EXPECT_EQ(alert.cancelCaption, MC::CancelStop());
   EXPECT_EQ(alert.iconIndex, 2);
@@ -72,7 +73,8 @@ TEST_F(PictureOutputTest, ConversionRefusesWhatItCannotReplaceAndConvertsTheRest
   EXPECT_EQ(std::dynamic_pointer_cast<SavePictureStep>(Members(groups[0])[1])->File(), folder / "a.jpg");
 
   RunOnBackground(job);
-  EXPECT_FALSE(job->HasError());
+  EXPECT_EQ(job->Failures(), std::vector<TaskOutcome>{TaskOutcome::Failed(TextFileIO::ErrnoText(EPERM),
+                                                                           TextFileIO::PathText(folder / "d.png"))});
   EXPECT_EQ(SniffedFormat(folder / "a.jpg"), "jpeg");
   EXPECT_FALSE(fs::exists(folder / "a.png"));
   EXPECT_TRUE(fs::exists(folder / "b.jpg"));
