@@ -309,8 +309,9 @@ TEST_F(UserJobFailures, AJobTheSystemRefusesTellsOnceWhichFilesAndWhyAndLeavesEv
     Refusal refusal;
   };
   // A rename needs no room: no row for the renamer without it.
-  // The picture viewer's edit whose undo copy cannot be written (its swap folder refused) belongs
-  // in this table as well.
+  // A picture viewer's edits write only their undo copy, in the swap folder: their table, the same
+  // refusals with the view, the saved file and undo compared, is in the picture viewer's tests
+  // (PictureViewerPictureEditorTest, AnEditWhoseUndoCopyCannotBeWrittenLandsNothingAndIsToldOnce).
   const Row rows[] = {
       {"batch edit with backup, read-only", Job::EditWithBackup, Refusal::ReadOnly},
       {"batch edit with backup, no room", Job::EditWithBackup, Refusal::NoRoom},
