@@ -1,5 +1,6 @@
 #include "files/ThumbnailMaker.h"
 
+#include "core/EncoderSink.h"
 #include "core/OrvelVersion.h"
 #include "osbridge/EmbeddedPreviews.h"
 #include "osbridge/FileUrl.h"
@@ -162,10 +163,11 @@ void WriteCacheEntry(const fs::path& entry, QImage image, const EntryKey& key) {
   // see half an entry. No sync to disk: the cache can always be made again.
   QTemporaryFile file(FromNative(entry) + QStringLiteral(".XXXXXX"));
   if (!file.open()) return;
-  QImageWriter writer(&file, "png");
+  EncoderSink sink(file);
+  QImageWriter writer(&sink, "png");
   // zlib's fastest level: entries are small and written while the user waits for them.
   writer.setQuality(85);
-  if (!writer.write(image) || !file.flush()) return;
+  if (!writer.write(image) || sink.Failed() || !file.flush()) return;
   if (::rename(QFile::encodeName(file.fileName()).constData(), entry.c_str()) == 0) file.setAutoRemove(false);
 }
 

@@ -1,6 +1,7 @@
 #include "picview/CPicture.h"
 
 #include "core/Clock.h"
+#include "core/EncoderSink.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/LogMng.h"
@@ -218,12 +219,15 @@ QString CPicture::WriteSwapFile(const QImage& picture, const fs::path& swap) {
   header.setDotsPerMeterY(kSwapDotsPerMeter);
 
   QFile file(TextFileIO::PathText(swap));
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return file.errorString();
-  QImageWriter writer(&file, "png");
+  // Unbuffered: the write that fails is the one that says why.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return file.errorString();
+  EncoderSink sink(file);
+  QImageWriter writer(&sink, "png");
   writer.setQuality(PngQualityForLevel(kSwapCompression));
   const bool written = writer.write(header);
   // A write of the file that failed (a full disk) gives the system's reason, which the writer
   // would only call a device error; closing the file would clear it.
+  if (sink.Failed()) return sink.FailureText();
   if (!file.flush() || file.error() != QFileDevice::NoError) return file.errorString();
   if (!written) return writer.errorString();
   return {};

@@ -2,15 +2,21 @@
 #include "SettingsTestSupport.h"
 #include "support/TestSupport.h"
 #include "support/ScriptedDialogs.h"
+#include "support/ResourceLimits.h"
 #include "core/DamagedFile.h"
+#include "core/EncoderSink.h"
 #include "core/Exceptions.h"
 #include "core/SettingsPlaces.h"
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
 
+#include <QFile>
+#include <QImage>
+#include <QImageWriter>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -208,3 +214,38 @@ TEST(SettingsPlacesTest, PreferenceFileLiesInAPrivateFolderMadeOnDemand) {
 }
 
 }  // namespace
+
+// A picture encoder writing a file that runs out of room ends its own work normally (its error
+// path would lose memory), and the sink holds the system's reason for the caller.
+TEST(EncoderSinkTest, AWriteThatFindsNoRoomEndsTheEncoderAndKeepsTheSystemsReason) {
+  ScopedTempDir dir;
+  QImage noise(400, 300, QImage::Format_ARGB32);
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x) noise.setPixel(x, y, qRgba((x * 97) ^ y, (x * y) % 256, (y * 31) % 256, x % 256));
+  const std::filesystem::path file = dir.Path() / "noise.png";
+  struct Case {
+    const char* name;
+    rlim_t limit;
+  };
+  for (const Case& c : {Case{"no room", 4096}, Case{"room enough", RLIM_INFINITY}}) {
+    SCOPED_TRACE(c.name);
+    QFile target(QString::fromStdString(file.native()));
+    ASSERT_TRUE(target.open(QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::Truncate));
+    EncoderSink sink(target);
+    bool written = false;
+    {
+      TestSupport::ScopedFileSizeLimit full(c.limit);
+      written = QImageWriter(&sink, "png").write(noise);
+    }
+    EXPECT_TRUE(written);
+    const bool roomy = c.limit == RLIM_INFINITY;
+    EXPECT_EQ(sink.Failed(), !roomy);
+    EXPECT_EQ(sink.FailureText(), roomy ? QString() : TextFileIO::ErrnoText(EFBIG));
+    target.close();
+    if (roomy) {
+      EXPECT_EQ(QImage(QString::fromStdString(file.native())).convertToFormat(QImage::Format_ARGB32), noise);
+    } else {
+      EXPECT_LE(std::filesystem::file_size(file), 4096u);
+    }
+  }
+}
