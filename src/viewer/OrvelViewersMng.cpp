@@ -88,15 +88,12 @@ OpenResult OpenByKinds(const std::vector<std::filesystem::path>& items) {
   FList pictures;
   std::vector<std::filesystem::path> others;
   for (const std::filesystem::path& item : items) {
-    if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item)) {
-      if (const TaskOutcome refused = WhyCannotOpen(item); refused.IsFailed())
-        TellCannotOpen(refused);
-      else if (BasicFileInfo::IsFolderItemExist(item))
-        folders.push_back(item);
-      continue;
-    }
+    // What the system refuses reaches no window and no application.
     if (const TaskOutcome refused = WhyCannotOpen(item); refused.IsFailed()) {
       TellCannotOpen(refused);
+    } else if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item)) {
+      if (BasicFileInfo::IsFolderItemExist(item))
+        folders.push_back(item);
     } else if (BasicFileInfo::FInfo_IsImageFile(item)) {
       pictures.AddFile(item);
     } else if (IsPlanePrefsDocument(item)) {
