@@ -119,7 +119,8 @@ void PictureViewerBaseWindow::MUpdateWindow(const std::shared_ptr<PictureWindowS
       setWindowTitle(MC::Orvel());
       return;
     }
-    const QString title = MC::Orvel() + QStringLiteral(" ") + StringUtil::OneLine(c->File->DisplayName());
+    // A file gone from its place is said to be so, as in its tab.
+    const QString title = MC::Orvel() + QStringLiteral(" ") + StringUtil::OneLine(c->GetDisplayName());
     // Exact compare: on Linux "a.jpg" and "A.jpg" are two files.
     if (windowTitle() != title) {
       setWindowTitle(title);
