@@ -73,7 +73,9 @@ void Watch() {
     }
     // A file that is not there yet (or any more) is taken up when a later redraw finds it.
     if (!FileFacts::Exists(item)) continue;
-    if (!watcher.addPath(PathText(item))) continue;
+    // A watch the system refuses (its limit reached) is not asked for again at every redraw:
+    // that file then goes unwatched while its tabs show it.
+    watcher.addPath(PathText(item));
     aliases.emplace(item.native(), AliasMng::CreateAlias(item));
   }
   for (const auto& [item, alias] : state.aliases)
