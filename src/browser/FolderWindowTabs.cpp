@@ -8,10 +8,12 @@
 #include "core/ErrMng.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
+#include "files/PathIdentity.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ItemStatusStack.h"
 #include "viewer/ItemStatusTable.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerOFICallbacks.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 #include "widgets/MivoTabBar.h"
@@ -143,6 +145,15 @@ void FolderWindowTabs::MTabbar_DropObject(const QMimeData* data, int64_t, Qt::Dr
     folder = viewer->Folder();
     // The folder reads Ctrl itself (copy); a pickup registers, the Trash trashes.
     folder->MoveFInto(items);
+    // What came in is selected once the folder lists it: the items by their names, but for
+    // those already in the folder (a copy beside itself takes a free name).
+    QStringList names;
+    for (const OrvelFile::Path& item : items)
+      if (!PathIdentity::Same(item.parent_path(), folder->FolderItem()))
+        names << QFile::decodeName(QByteArray::fromStdString(item.filename().native()));
+    if (!names.isEmpty())
+      folder->AddEventListener(ViewerOFICallbacks::CreateCallback_SelectMade(viewer, names),
+                               QStringLiteral("ContentsChanged"));
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("WinTabFolder.MDirList.DropObject"),
                      QStringLiteral("ファイルの移動に失敗しました(to=") + (folder ? folder->DisplayName() : QString()) +

@@ -44,7 +44,8 @@ class FolderWindowTabs {
   bool MTabbar_TabRemoving(const std::shared_ptr<MivoTabItem>& item, int64_t selectedIndex);
   void MTabbar_TabRemoved(const std::shared_ptr<MivoTabItem>& item);
   void MTabbar_TabReordered(const std::shared_ptr<MivoTabItem>& item, int64_t fromIndex, int64_t toIndex);
-  // Files dropped on a tab (already made current) go into the folder it shows.
+  // Files dropped on a tab (already made current) go into the folder it shows, and are selected
+  // there once it lists them.
   void MTabbar_DropObject(const QMimeData* data, int64_t index, Qt::DropAction action);
   // A dragged tab released outside this bar: its history moves to the bar's window below the
   // pointer, or to a new window when there is none.

@@ -43,6 +43,7 @@
 #include "widgets/MivoTabItem.h"
 #include "widgets/MonoColorButton.h"
 #include "widgets/SmoothSlider.h"
+#include "widgets/WindowOrder.h"
 
 #include <QContextMenuEvent>
 #include <QFile>
@@ -99,6 +100,8 @@ WinTabFolderView::WinTabFolderView(QWidget* parent)
   content_->setPalette(palette);
   setCentralWidget(content_);
   MenuModel::Shared().FillMenuBar(menuBar());
+  // The information window describes this window and floats over it.
+  WindowOrder::SetFloatedOver(this);
   CreateControls();
   AttachHandlers();
   ResizeContent(kCreatedWidth, kCreatedHeight);

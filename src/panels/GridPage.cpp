@@ -56,7 +56,9 @@ QString GridPage::HeadLineText() const {
   if (label.isEmpty()) return {};
   const Coordinates::sRange range = ViewRange();
   const QString first = SortValue(key, folder_->GetContentsAtNum(range.start).get());
-  const QString last = SortValue(key, folder_->GetContentsAtNum(range.start + range.length - 1).get());
+  // A last page that is not full ends at the folder's last item.
+  const int64_t lastNum = std::min(range.start + range.length - 1, count_);
+  const QString last = SortValue(key, folder_->GetContentsAtNum(lastNum).get());
   if (first.isEmpty() && last.isEmpty()) return {};
   if (first == last) return label + QStringLiteral(" : ") + first;
   return label + QStringLiteral(" : ") + first + QStringLiteral(" - ") + last;

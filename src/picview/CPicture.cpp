@@ -82,6 +82,10 @@ CPicture::~CPicture() {
 
 fs::path CPicture::TempFilePath() const { return tempFile_ ? tempFile_->Path() : fs::path(); }
 
+void CPicture::SourceMoved(const fs::path& now) {
+  if (!sourceFile_.empty()) sourceFile_ = now;
+}
+
 QImage CPicture::Picture(bool readOnly) {
   if (!readOnly) isChanged_ = true;
   const int64_t start = Clock::Microseconds();

@@ -95,6 +95,9 @@ class CPicture : public LiveObjects::Counted<CPicture> {
 
   // The swap file, empty until the first write.
   std::filesystem::path TempFilePath() const;
+  // The file the picture came from now has another name: out of memory and unchanged, it comes
+  // back from there. Nothing for a picture that came from no file.
+  void SourceMoved(const std::filesystem::path& now);
 
  private:
   void WriteTempFile(int64_t start);

@@ -180,6 +180,18 @@ void EditablePicture::Release() {
     ReleaseOrKeep(*current);
 }
 
+void EditablePicture::SourceMoved(const std::filesystem::path& now) {
+  Watch("SourceMoved");
+  // Only the first state has a source file; a waiting edit may hold it apart from the history.
+  std::vector<std::shared_ptr<CPicture>> states = CPicList;
+  if (pending_) {
+    states.insert(states.end(), pending_->states.begin(), pending_->states.end());
+    states.push_back(pending_->before);
+  }
+  for (const std::shared_ptr<CPicture>& state : states)
+    if (state) state->SourceMoved(now);
+}
+
 int64_t EditablePicture::Width() const {
   Watch("Width");
   const std::shared_ptr<CPicture> current = Current();

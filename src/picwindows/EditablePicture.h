@@ -78,6 +78,9 @@ class EditablePicture {
   bool IsPictureComing() const;
   // Swaps the current state out of memory.
   void Release();
+  // The file the history's first state came from now has another name (a rename or a move on
+  // disk): that state comes back from there when it is out of memory.
+  void SourceMoved(const std::filesystem::path& now);
   // The current state's size as recorded when it was made; 0 for a state made without a picture.
   int64_t Width() const;
   int64_t Height() const;

@@ -47,20 +47,7 @@ class PictureWindows : public PictureWindowsService {
   }
   void RefreshAll() override { PictureViewerMng::RefreshAllPictureViewer(); }
   void FileRenamed(const std::filesystem::path& from, const std::filesystem::path& to) override {
-    for (int64_t i = PictureViewerMng::CountViewer() - 1; i >= 0; --i) {
-      const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerAtIndex(i);
-      if (!viewer) continue;
-      bool shown = false;
-      for (const auto& stack : viewer->Status()->StatusTable()->GetStackArr())
-        for (const auto& status : stack->GetStatusArr()) {
-          const auto entry = std::dynamic_pointer_cast<PictureViewerStatus>(status);
-          if (!entry || !entry->File || entry->File->StoredTarget() != from) continue;
-          entry->File = MakeFile<OrvelFile>(to);
-          shown = true;
-        }
-      // The window's status step names the window and the tabs after their files.
-      if (shown) viewer->Redraw();
-    }
+    PictureViewerMng::FollowFile(from, to);
   }
   // Quitting asks every picture viewer to close, and their windows keep the program running.
   int64_t CountViewer() const override { return PictureViewerMng::CountViewer(); }

@@ -16,6 +16,7 @@
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ItemStatusStack.h"
 #include "widgets/EventProvideWindow.h"
+#include "widgets/WindowOrder.h"
 
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -34,6 +35,8 @@ PictureViewerBaseWindow::PictureViewerBaseWindow(QWidget* parent) : QMainWindow(
   // The content's own resizes: its size is the frame's size in the state.
   content_->installEventFilter(this);
   Menu::InstallIn(this);
+  // The information window describes this window and floats over it.
+  WindowOrder::SetFloatedOver(this);
   resizeEnd_.setSingleShot(true);
   resizeEnd_.setInterval(kPicResizeSettleMs);
   connect(&resizeEnd_, &QTimer::timeout, this, [this] {
@@ -116,7 +119,8 @@ void PictureViewerBaseWindow::MUpdateWindow(const std::shared_ptr<PictureWindowS
       setWindowTitle(MC::Orvel());
       return;
     }
-    const QString title = MC::Orvel() + QStringLiteral(" ") + StringUtil::OneLine(c->File->DisplayName());
+    // A file gone from its place is said to be so, as in its tab.
+    const QString title = MC::Orvel() + QStringLiteral(" ") + StringUtil::OneLine(c->GetDisplayName());
     // Exact compare: on Linux "a.jpg" and "A.jpg" are two files.
     if (windowTitle() != title) {
       setWindowTitle(title);

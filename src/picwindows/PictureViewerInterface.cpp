@@ -1,5 +1,6 @@
 #include "picwindows/PictureViewerInterface.h"
 
+#include "picwindows/PictureViewerFileWatch.h"
 #include "picwindows/PictureViewerMng.h"
 #include "picwindows/PictureWindowStatus.h"
 #include "picwindows/WinPictureViewer.h"
@@ -114,6 +115,8 @@ bool PictureViewerInterface::Close(bool confirm) {
       window->close();
   }
   _Status->ClearTable();
+  // The files of its tabs are no longer watched.
+  PictureViewerFileWatch::Watch();
   return true;
 }
 
@@ -170,6 +173,8 @@ void PictureViewerInterface::Redraw(bool redrawRequired) {
       return;
     }
     const int64_t t0 = Clock::Microseconds();
+    // Every tab's file is watched, not only the one on show: each follows its file.
+    PictureViewerFileWatch::Watch();
     if (View && !View->IsClosed()) {
       View->ViewerStatusChanged(_Status);
       if (redrawRequired) {

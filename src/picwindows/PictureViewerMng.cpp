@@ -390,6 +390,67 @@ bool ActivateViewerForStatus(const std::shared_ptr<PictureViewerStatus>& status)
   }
 }
 
+namespace {
+
+// Each registered viewer with the entries of its tabs, the history of each tab (all) or its
+// current entry only.
+void ForEachEntry(bool all, const std::function<void(const std::shared_ptr<PictureViewerInterface>&,
+                                                      const std::shared_ptr<PictureViewerStatus>&)>& visit) {
+  ListLock hold;
+  const std::vector<std::shared_ptr<PictureViewerInterface>> viewers = ViewerList();
+  for (const auto& viewer : viewers) {
+    if (!viewer) continue;
+    for (const auto& stack : viewer->Status()->StatusTable()->GetStackArr()) {
+      const std::vector<std::shared_ptr<ItemStatus>> entries =
+          all ? stack->GetStatusArr() : std::vector<std::shared_ptr<ItemStatus>>{stack->CrStatus()};
+      for (const auto& status : entries)
+        if (const auto entry = std::dynamic_pointer_cast<PictureViewerStatus>(status); entry && entry->File)
+          visit(viewer, entry);
+    }
+  }
+}
+
+void RedrawEach(const std::vector<std::shared_ptr<PictureViewerInterface>>& viewers) {
+  for (const auto& viewer : viewers)
+    if (viewer && !viewer->IsClosed()) viewer->Redraw(true);
+}
+
+void AddOnce(std::vector<std::shared_ptr<PictureViewerInterface>>& viewers,
+             const std::shared_ptr<PictureViewerInterface>& viewer) {
+  if (std::find(viewers.begin(), viewers.end(), viewer) == viewers.end()) viewers.push_back(viewer);
+}
+
+}  // namespace
+
+void FollowFile(const std::filesystem::path& from, const std::filesystem::path& to) {
+  if (from.empty() || to.empty() || from == to) return;
+  std::vector<std::shared_ptr<PictureViewerInterface>> shown;
+  ForEachEntry(true, [&](const auto& viewer, const auto& entry) {
+    if (entry->File->StoredTarget() != from) return;
+    entry->File = MakeFile<OrvelFile>(to);
+    if (entry->Img) entry->Img->SourceMoved(to);
+    AddOnce(shown, viewer);
+  });
+  RedrawEach(shown);
+}
+
+void RedrawViewersShowing(const std::filesystem::path& item) {
+  std::vector<std::shared_ptr<PictureViewerInterface>> shown;
+  ForEachEntry(false, [&](const auto& viewer, const auto& entry) {
+    if (entry->File->StoredTarget() == item) AddOnce(shown, viewer);
+  });
+  RedrawEach(shown);
+}
+
+std::vector<std::filesystem::path> ShownFiles() {
+  std::vector<std::filesystem::path> files;
+  ForEachEntry(false, [&](const auto&, const auto& entry) {
+    std::filesystem::path item = entry->File->StoredTarget();
+    if (!item.empty() && std::find(files.begin(), files.end(), item) == files.end()) files.push_back(std::move(item));
+  });
+  return files;
+}
+
 void RefreshAllPictureViewer() {
   LogMng::AddToLog(QStringLiteral("PictureViewersMng"), QStringLiteral("全ての一覧ビューアを強制的に再描画します"));
   ListLock hold;

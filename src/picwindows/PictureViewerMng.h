@@ -12,6 +12,7 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <vector>
 
 class FList;
 class OrvelFile;
@@ -110,6 +111,16 @@ bool SavePictureAs(const std::shared_ptr<PictureViewerStatus>& status);
 // true when the tab was found. No viewer holds it: false, with the error row
 // "fail for ActivateViewerForStatus: st=" + its name under "PVM". Main thread.
 bool ActivateViewerForStatus(const std::shared_ptr<PictureViewerStatus>& status);
+// A file renamed or moved on disk: in every viewer, every entry of every tab that has it (by its
+// stored path) takes it under its new name, a picture out of memory coming back from there, and
+// the viewers that had it are redrawn (the window title, the tabs, the Window menu). Main thread.
+void FollowFile(const std::filesystem::path& from, const std::filesystem::path& to);
+// Redraws every viewer one of whose tabs shows the file (by its stored path) as its current
+// entry: a file gone from its place, which the tab then says. Main thread.
+void RedrawViewersShowing(const std::filesystem::path& item);
+// The stored paths of the files that the tabs' current entries show, in every viewer. Main thread.
+std::vector<std::filesystem::path> ShownFiles();
+
 // Logs "全ての一覧ビューアを強制的に再描画します" under "PictureViewersMng" and makes every viewer's
 // window again, in register order, under the register's lock. Main thread.
 void RefreshAllPictureViewer();

@@ -147,7 +147,13 @@ void PictureViewerStatus::SetThumbnail(const QImage& picture) {
   Thumb = picture.isNull() ? nullptr : std::make_shared<QImage>(picture);
 }
 
-QString PictureViewerStatus::GetDisplayName() { return File ? File->DisplayName() : MC::Msg_FileNotFound(); }
+QString PictureViewerStatus::GetDisplayName() {
+  if (!File) return MC::Msg_FileNotFound();
+  const QString name = File->DisplayName();
+  // A file gone from its place (deleted, in a trash, nowhere to be found) is said to be so.
+  if (File->Exists()) return name;
+  return name.isEmpty() ? MC::Msg_FileNotFound() : name + QStringLiteral(" (") + MC::Msg_FileNotFound() + QStringLiteral(")");
+}
 
 std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
   if (Img)

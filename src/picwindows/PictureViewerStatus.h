@@ -45,7 +45,8 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
   // A null picture drops Thumb, so the next GetThumbnail makes it again.
   void SetThumbnail(const QImage& picture) override;
   void ToDefault() override {}
-  // The file's display name, or "ファイルが見つかりません" without a file.
+  // The file's display name, or "ファイルが見つかりません" without a file; a file that is no
+  // longer there gives its name followed by that text in brackets.
   QString GetDisplayName() override;
   QString GetInfoText() override { return InfoText; }
 

@@ -120,13 +120,30 @@ bool ViewerContentsUpdater::IsChanged(ViewerInterface& viewer) {
     changed = LastTotalSeconds != folder->GetLastLoadTime();
     if (changed) {
       LogVCU(QStringLiteral("更新日付変更検出"));
+      KeepFocusedInView(viewer, *folder);
     } else if (ShownItemChanged(viewer, *folder)) {
       changed = true;
       LogVCU(QStringLiteral("ファイル変更検出"));
     }
   }
   LastTotalSeconds = folder->GetLastLoadTime();
+  NoteFocus(viewer, *folder);
   return changed;
+}
+
+void ViewerContentsUpdater::NoteFocus(ViewerInterface& viewer, OrvelFolder& folder) {
+  LastFocusedNum = folder.GetFocusedNum();
+  LastFocused = folder.GetContentsAtNum(LastFocusedNum);
+  const std::shared_ptr<MivoRange> range = viewer.GetRange();
+  LastFocusedShown = LastFocusedNum >= range->StartPos && LastFocusedNum <= range->EndPos;
+}
+
+void ViewerContentsUpdater::KeepFocusedInView(ViewerInterface& viewer, OrvelFolder& folder) {
+  const int64_t focused = folder.GetFocusedNum();
+  const std::shared_ptr<OrvelFile> item = folder.GetContentsAtNum(focused);
+  // Only the very item the user was looking at: one scrolled off the page stays off.
+  if (!item || item != LastFocused.lock() || !LastFocusedShown || focused == LastFocusedNum) return;
+  viewer.FocusAtNum(focused);
 }
 
 bool ViewerContentsUpdater::ShownItemChanged(ViewerInterface& viewer, OrvelFolder& folder) {

@@ -5,7 +5,8 @@
 // existing item to the window's own preview loader (files first, then folders) and asks the
 // viewer for a full redraw. It looks again 250 ms after a pass that posted work and 700 ms
 // after a quiet one; each status change of the window restarts it at 1 ms, so that a burst of
-// changes leaves one pending tick.
+// changes leaves one pending tick. A reload that moved the focused item off the page brings the
+// page to it.
 //
 // Ownership: the window owns the updater, the updater owns the loader. It holds the viewer
 // weakly: the window already holds it, and a viewer that has gone counts as closed.
@@ -19,6 +20,7 @@
 #include <memory>
 #include <string>
 
+class OrvelFile;
 class OrvelFolder;
 class TaskMng;
 class ViewerInterface;
@@ -72,6 +74,11 @@ class ViewerContentsUpdater {
   // disk since it was last seen; such items drop their stale pictures. A file rewritten in place
   // leaves its folder's modification time alone, so the folder's reload never sees it.
   bool ShownItemChanged(ViewerInterface& viewer, OrvelFolder& folder);
+  // A reload that moved the focused item elsewhere in the order (a rename) scrolls the page to
+  // it, when it was on the page before.
+  void KeepFocusedInView(ViewerInterface& viewer, OrvelFolder& folder);
+  // Which item had the focus at the tick, where, and whether it was on the page.
+  void NoteFocus(ViewerInterface& viewer, OrvelFolder& folder);
   void Close();
   void Arm(int milliseconds);
 
@@ -82,6 +89,9 @@ class ViewerContentsUpdater {
   bool IsRunning_ = false;
   std::shared_ptr<TaskMng> LoaderTM_;
   int64_t LastSize = 0;
+  std::weak_ptr<OrvelFile> LastFocused;
+  int64_t LastFocusedNum = 0;
+  bool LastFocusedShown = false;
   double LastTotalSeconds = 0;
   int loaderThreads_ = 4;
   bool manualTicks_ = false;

@@ -294,7 +294,7 @@ bool ViewerOFI_Duplicate(const ViewerPtr& viewer) {
       return false;
     }
   }
-  bool copied = false;
+  QStringList made;
   std::vector<TaskOutcome> failures;
   for (const fs::path& item : items) {
     const std::string copyName = CopyName(item.filename().string());
@@ -304,10 +304,14 @@ bool ViewerOFI_Duplicate(const ViewerPtr& viewer) {
     const std::string free = FreeName(parent, copyName, QString());
     if (free.empty())
       continue;
-    copied = CopyWhole(item, parent / free, failures) || copied;
+    if (CopyWhole(item, parent / free, failures))
+      made << QFile::decodeName(QByteArray::fromStdString(free));
   }
+  // The copies are what the user works on next: selected once the folder lists them.
+  if (!made.isEmpty())
+    viewer->Folder()->AddEventListener(ViewerOFICallbacks::CreateCallback_SelectMade(viewer, made), kContentsChanged);
   JobFailures::Tell(MC::Duplicate(), failures);
-  return copied;
+  return !made.isEmpty();
 }
 
 }  // namespace ViewerOptionalFuncsInterface

@@ -91,8 +91,8 @@ bool ViewerOFI_PasteImg(const ViewerPtr& viewer, bool withSettings);
 bool ViewerOFI_CreateImgFile(const ViewerPtr& viewer, const QImage& picture);
 // Copies each existing selected item beside itself as MC::CopyOf of its name, whole or not at
 // all (the copy engine's); refuses (with a message) when the selected folders hold 10000 items
-// in all. True when any copy succeeded; failed copies are told in one message, each item with
-// the system's reason.
+// in all. The copies are selected once the folder reloads. True when any copy succeeded; failed
+// copies are told in one message, each item with the system's reason.
 bool ViewerOFI_Duplicate(const ViewerPtr& viewer);
 
 // The first selected entry that opens as a picture (its true item), for the preview of setting

@@ -108,7 +108,17 @@ class MenuShortcutWatcher : public QObject {
   Seen last_;
 };
 
+// The items' shortcuts work from every window of the program, not only from those whose bar shows
+// them: the information window, floating windows and the other windows without a menu bar of their
+// own. A modal window still blocks them, as it blocks the bars.
+void ReachFromEveryWindow() {
+  for (QMenu* menu : AllMenus())
+    for (QAction* action : menu->actions())
+      if (action->shortcutContext() != Qt::ApplicationShortcut) action->setShortcutContext(Qt::ApplicationShortcut);
+}
+
 void ConnectMenus() {
+  ReachFromEveryWindow();
   for (QMenu* menu : AllMenus()) {
     if (menu->property(kDispatchConnected).toBool()) continue;
     menu->setProperty(kDispatchConnected, true);
@@ -190,4 +200,6 @@ void MenuDispatch::EnableMenuItems() {
     }
   }
   EnableHoldersOfEnabledItems();
+  // Items the passes made anew.
+  ReachFromEveryWindow();
 }

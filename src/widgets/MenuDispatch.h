@@ -32,9 +32,11 @@ MenuHandlerTable& ApplicationTable();
 using EnablePass = std::function<void()>;
 void SetApplicationEnablePass(EnablePass pass);
 
-// Connects the model's menus (their aboutToShow to the pass, their items to the dispatch) and
-// installs the application-wide filter that runs the pass before a menu shortcut fires. Menus
-// and submenus added later are connected at the next pass. Later calls connect new menus only.
+// Connects the model's menus (their aboutToShow to the pass, their items to the dispatch), makes
+// their items' shortcuts work from every window of the program (also one without a menu bar of
+// its own; a modal window blocks them) and installs the application-wide filter that runs the
+// pass before a menu shortcut fires. Menus and submenus added later are connected at the next
+// pass. Later calls connect new menus only.
 void Install();
 
 // The front window when it answers menu commands; null otherwise.

@@ -23,8 +23,10 @@ std::vector<QPointer<QWidget>>& Order() {
 // KeepOnScreen, for a window the window system has just placed (placedBySystem) or not.
 void Fit(QWidget* window, bool placedBySystem);
 
-// Set on a modal window that was put on top only to come above the floating windows.
+// Set on a window that was put on top only to come above the floating windows.
 constexpr char kLiftedProperty[] = "orvelLiftedAboveFloating";
+// Set on a window that the floating windows float over (SetFloatedOver).
+constexpr char kFloatedOverProperty[] = "orvelFloatedOver";
 // Set on a window whose place the program changed before it was on the screen, until checked.
 constexpr char kCheckDueProperty[] = "orvelPlaceCheckDue";
 // The size the program last gave a shown window, and whether the window manager has placed it
@@ -33,10 +35,10 @@ constexpr char kAskedSizeProperty[] = "orvelAskedSize";
 constexpr char kPlacedBySystemProperty[] = "orvelPlacedBySystem";
 
 // An always-on-top window that is no modal window itself (the information window, a progress
-// window).
+// window), nor one put on top only to come above those.
 bool FloatsOnTop(const QWidget* widget) {
   const Qt::WindowType type = widget->windowType();
-  return widget->isWindow() && widget->isVisible() && !widget->isModal() &&
+  return widget->isWindow() && widget->isVisible() && !widget->isModal() && !widget->property(kLiftedProperty).toBool() &&
          (widget->windowFlags() & Qt::WindowStaysOnTopHint) && type != Qt::Popup && type != Qt::ToolTip &&
          type != Qt::SplashScreen;
 }
@@ -51,24 +53,38 @@ void SetOnTop(QWidget* window, bool onTop) {
   if (QWindow* handle = window->windowHandle()) handle->setFlags(flags);
 }
 
-// A modal window comes above the program's always-on-top windows, which would otherwise cover it
-// and its buttons: while one of them shows, every shown modal window is on top too.
-void LiftModalWindows() {
+// A window the user opens comes above the program's always-on-top windows, which would otherwise
+// cover it and its buttons: while one of them shows, every shown window that takes part is on
+// top too, but for the windows they float over.
+bool LiftedAboveFloating(const QWidget* window) {
+  return window->isVisible() && WindowOrder::TakesPart(window) && !(window->windowFlags() & Qt::WindowStaysOnTopHint) &&
+         (window->isModal() || !window->property(kFloatedOverProperty).toBool());
+}
+
+void LiftWindows() {
   const QWidgetList windows = QApplication::topLevelWidgets();
   if (std::none_of(windows.begin(), windows.end(), FloatsOnTop)) return;
   for (QWidget* window : windows) {
-    if (!window->isVisible() || !window->isModal() || (window->windowFlags() & Qt::WindowStaysOnTopHint)) continue;
+    if (!LiftedAboveFloating(window)) continue;
     SetOnTop(window, true);
     window->setProperty(kLiftedProperty, true);
     window->raise();
   }
 }
 
-// Hidden, a lifted modal window gives the hint back: shown again it is lifted again if need be.
-void LowerModalWindow(QWidget* window) {
+// A lifted window gives the hint back once hidden (shown again it is lifted again if need be),
+// and once no always-on-top window shows any more.
+void LowerWindow(QWidget* window) {
   if (!window->property(kLiftedProperty).toBool()) return;
   window->setProperty(kLiftedProperty, QVariant());
   SetOnTop(window, false);
+}
+
+void LowerWindowsWhenNoneFloats(const QWidget* hidden) {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  if (std::any_of(windows.begin(), windows.end(), [hidden](const QWidget* w) { return w != hidden && FloatsOnTop(w); }))
+    return;
+  for (QWidget* window : windows) LowerWindow(window);
 }
 
 class Watcher : public QObject {
@@ -85,14 +101,17 @@ class Watcher : public QObject {
         WindowOrder::KeepOnScreen(widget);
         if (widget->isWindow()) {
           widget->setProperty(kAskedSizeProperty, widget->size());
-          LiftModalWindows();
+          LiftWindows();
         }
         WindowOrder::BringToFront(widget);
         break;
       case QEvent::Hide:
         if (widget->isWindow()) {
           widget->setProperty(kPlacedBySystemProperty, QVariant());
-          LowerModalWindow(widget);
+          // Its own hint, not one given to come above the others: a floating window going away.
+          const bool floated = (widget->windowFlags() & Qt::WindowStaysOnTopHint) && !widget->property(kLiftedProperty).toBool();
+          LowerWindow(widget);
+          if (floated) LowerWindowsWhenNoneFloats(widget);
         }
         break;
       case QEvent::Move:
@@ -156,6 +175,10 @@ bool TakesPart(const QWidget* widget) {
   if (!widget || !widget->isWindow()) return false;
   const Qt::WindowType type = widget->windowType();
   return type == Qt::Window || type == Qt::Dialog || type == Qt::Sheet;
+}
+
+void SetFloatedOver(QWidget* window) {
+  if (window) window->setProperty(kFloatedOverProperty, true);
 }
 
 void BringToFront(QWidget* window) {

@@ -8,9 +8,11 @@
 // The same watcher keeps every window it sees wholly on the screen (KeepOnScreen), so that one
 // rule places them all, wherever their place came from: as it is shown, as the program moves or
 // sizes it before it is on the screen (once those steps are done), and where the window manager
-// first puts it. It also keeps modal windows above the program's always-on-top windows (the
-// information window, a progress window): while one of those shows, a shown modal window is put
-// on top too, and given its hint back once hidden.
+// first puts it. It also keeps the windows the user opens above the program's always-on-top
+// windows (the information window, a progress window): while one of those shows, a shown window
+// that takes part is put on top too (a modal one always; another unless the floating windows float
+// over it, see SetFloatedOver), and given its hint back once hidden or once no always-on-top
+// window shows.
 //
 // Qt sends the same event for raise() and lower(); the program never lowers a top-level window,
 // so the watcher takes that event as a raise.
@@ -28,6 +30,10 @@ void Install();
 // Puts the window at the front; nothing for a null window, a child widget or a window that does
 // not take part.
 void BringToFront(QWidget* window);
+
+// Marks a window that the always-on-top windows float over (a folder or picture window, which the
+// information window describes): it is never put on top to come above them, unless it is modal.
+void SetFloatedOver(QWidget* window);
 
 // Shows, raises and activates the window and puts it at the front at once, without waiting for
 // the watcher to see those events; nothing for null.

@@ -9,7 +9,10 @@
 
 #include "core/Exceptions.h"
 #include "core/Graphics.h"
+#include "files/FList.h"
+#include "files/OFList.h"
 #include "files/OrvelFolder.h"
+#include "files/OrvelFolderLoader.h"
 #include "files/OrvelPickUpFolder.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ItemStatusTable.h"
@@ -28,6 +31,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <fstream>
 #include <tuple>
 
 namespace BrowserTest {
@@ -286,6 +290,26 @@ TEST_F(FolderWindowTabsTest, FilesDroppedOnATabGoIntoItsFolderAfterItBecameCurre
   EXPECT_FALSE(DropFiles(bar, {file}, QPoint(bar->width() - 2, bar->height() / 2)));
   EXPECT_TRUE(moves_.empty());
   EXPECT_EQ(Table(viewer)->CrIndex(), 2);
+}
+
+// A file dropped onto a tab was not selected in its folder: what came in is selected there once
+// the folder lists it, in place of what was selected before.
+TEST_F(FolderWindowTabsTest, FilesDroppedOnATabAreSelectedOnceTheFolderListsThem) {
+  auto viewer = OpenTabs({"a", "b"});
+  const fs::path b = home_.Path() / "b";
+  std::ofstream(b / "old.jpg").put('o');
+  const fs::path from = MakeFolder("from", {"x.jpg", "y.jpg"});
+  ASSERT_TRUE(DropFiles(Bar(viewer), {from / "x.jpg", from / "y.jpg"}, TitlePoint(Bar(viewer), 1)));
+  ASSERT_EQ(moves_.size(), 1u);
+  const std::shared_ptr<OrvelFolder> folder = viewer->Folder();
+  ASSERT_EQ(folder->FolderItem(), b);
+  // The engine here only records: the move lands as the folder is listed again.
+  for (const char* name : {"x.jpg", "y.jpg"}) fs::copy_file(from / name, b / name);
+  folder->SetSelect(folder->GetItemNum(QStringLiteral("old.jpg"), 1), true);
+  folder->SetContents(std::make_shared<OrvelFolder::FileList>(OrvelFolderLoader::CreateDefault()->LoadAsOrvelFile(b)), true);
+  std::vector<std::string> selected;
+  for (const fs::path& item : folder->Selection()->GetFileList().GetFiles()) selected.push_back(item.filename().string());
+  EXPECT_EQ(selected, (std::vector<std::string>{"x.jpg", "y.jpg"}));
 }
 
 TEST_F(FolderWindowTabsTest, FilesDroppedOnAPickupTabAreRegisteredNotMoved) {

@@ -49,8 +49,9 @@ TEST_F(GridPageTest, HeadLineNamesTheKeyAndThePagesFirstAndLastValues) {
   const auto folder = Folder("names", 75);
   const auto at = [&](int64_t firstNum) { return GridPage(folder, 1024, 768, kMinW, kMinH, firstNum).HeadLineText(); };
   EXPECT_EQ(at(1), QStringLiteral("名前 : item0001.png - item0070.png"));
-  // The last page is not full: its last value is missing.
-  EXPECT_EQ(at(71), QStringLiteral("名前 : item0071.png - "));
+  // A last page that is not full names its last item, and one item alone is named once.
+  EXPECT_EQ(at(71), QStringLiteral("名前 : item0071.png - item0075.png"));
+  EXPECT_EQ(at(75), QStringLiteral("名前 : item0075.png"));
 
   const struct {
     int64_t key;

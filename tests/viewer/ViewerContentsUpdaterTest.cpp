@@ -366,6 +366,49 @@ TEST_F(ContentsUpdaterTest, AShownFileRewrittenInPlaceIsMadeAgain) {
   }
 }
 
+// A renamed file that sorted elsewhere stayed selected but out of view: a reload that moved the
+// focused item off the page brings the page to it, unless the user had scrolled it off before.
+TEST_F(ContentsUpdaterTest, AReloadThatMovedTheFocusedItemScrollsToIt) {
+  const struct {
+    const char* name;
+    int64_t focused, movedTo;
+    int64_t firstIndex;  // after the reload
+  } cases[] = {
+      {"moved past the page", 1, 6, 4},
+      {"moved within the page", 1, 2, 0},
+      {"scrolled off the page before", 4, 6, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    probe_->range = {1, 2};
+    auto folder = FolderWith("moved", {{"a.jpg", Kind::File}, {"b.jpg", Kind::File}, {"c.jpg", Kind::File},
+                                       {"d.jpg", Kind::File}, {"e.jpg", Kind::File}, {"f.jpg", Kind::File}});
+    folder->SetSelect(c.focused, true);
+    auto viewer = ViewerOn(folder);
+    static_cast<TestSupport::ProbeViewerWindow*>(viewer->ViewerWindow())->viewCount = [] {
+      return Coordinates::sSize{1, 2};
+    };
+    ViewerContentsUpdater& updater = UpdaterOf(viewer);
+    Settle(updater);
+    ASSERT_EQ(viewer->Status()->GetStatus()->FirstIndex, 0);
+
+    // The listing after the rename: the same item at its new place, still focused.
+    const std::shared_ptr<OrvelFile> item = folder->GetContentsAtNum(c.focused);
+    OrvelFolder::FileList items = folder->GetContentsCopy();
+    items.erase(items.begin() + c.focused);
+    items.insert(items.begin() + c.movedTo, item);
+    const double before = folder->GetLastLoadTime();
+    while (folder->GetLastLoadTime() == before)
+      folder->SetContents(std::make_shared<OrvelFolder::FileList>(items), false);
+    ASSERT_EQ(folder->GetFocusedNum(), c.movedTo);
+    updater.Event_Action();
+    EXPECT_EQ(viewer->Status()->GetStatus()->FirstIndex, c.firstIndex);
+    ASSERT_TRUE(WaitForLoader(updater));
+    viewer->Close();
+    fs::remove_all(home_.Path() / "moved");
+  }
+}
+
 TEST_F(ContentsUpdaterTest, QuietTicksEndTheBurstOnceAndAForcedTickUpdates) {
   probe_->range = {1, 2};
   auto viewer = ViewerOn(FolderWith("quiet", {{"a.jpg", Kind::File}, {"b.jpg", Kind::File}}));

@@ -20,6 +20,7 @@
 #include <QGuiApplication>
 #include <QImageReader>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -342,7 +343,17 @@ TEST_F(ViewerOFIFileCommandsTest, DuplicateCopiesBesideEachItem) {
   const size_t cut = prefixSuffix.find('\x01');
   EXPECT_TRUE(fs::exists(folder / (prefixSuffix.substr(0, cut) + "ph\xffoto" + prefixSuffix.substr(cut + 1) + ".jpg")));
   EXPECT_TRUE(dialogs_->alerts.empty());
+  // Once the folder lists them, the copies are selected, and the originals no longer.
+  Reload(viewer->Folder());
+  std::vector<std::string> selected = SelectedNames(viewer);
+  std::sort(selected.begin(), selected.end());
+  std::vector<std::string> copies = {copyOf("photo") + ".jpg", copyOf("README"), copyOf("sub"),
+                                     prefixSuffix.substr(0, cut) + "ph\xffoto" + prefixSuffix.substr(cut + 1) + ".jpg"};
+  std::sort(copies.begin(), copies.end());
+  EXPECT_EQ(selected, copies);
 
+  viewer->Folder()->SelectNone();
+  Select(viewer, {"photo.jpg"});
   ASSERT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_Duplicate(viewer));  // again: free names
   EXPECT_TRUE(fs::exists(folder / (copyOf("photo") + "_2.jpg")));
 }

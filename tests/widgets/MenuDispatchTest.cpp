@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -216,6 +217,43 @@ TEST_F(MenuDispatchTest, AShortcutFiresOnceAndOnlyWhenThePassLeavesItsItemEnable
   log_.clear();  // showing a top-level menu runs the pass
   emit file_->aboutToShow();
   EXPECT_EQ(log_, QStringList({"item pass", "application pass", "window pass"}));
+}
+
+// The information window's comment box took Ctrl+Q's Return: the menus' shortcuts did nothing from
+// a window without a menu bar of its own. They work from every such window, the key typing nothing
+// there, and a modal window still blocks them.
+TEST_F(MenuDispatchTest, AShortcutWorksFromEveryWindowWithoutAMenuBarOfItsOwn) {
+  open_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  auto front = FrontWindow(QStringLiteral("window"));
+  // An application's command (quit, preferences): whichever window is in front, it has a handler.
+  MenuDispatch::ApplicationTable().Add(QStringLiteral("FileOpen"), Recorder(QStringLiteral("app"), true));
+  MenuDispatch::SetApplicationEnablePass([this] { open_->setEnabled(true); });
+  struct Case {
+    const char* what;
+    Qt::WindowFlags flags;
+    Qt::WindowModality modality;
+    bool fires;
+  };
+  const Case cases[] = {
+      {"floating information window", Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint, Qt::NonModal, true},
+      {"window without a menu bar", Qt::Window, Qt::NonModal, true},
+      {"dialog that is not modal", Qt::Dialog, Qt::NonModal, true},
+      {"modal dialog", Qt::Dialog, Qt::ApplicationModal, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    log_.clear();
+    QWidget window(nullptr, c.flags);
+    window.setWindowModality(c.modality);
+    auto* box = new QTextEdit(&window);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(log_.contains(QStringLiteral("app -1")), c.fires);
+    EXPECT_TRUE(box->toPlainText().isEmpty());
+  }
 }
 
 }  // namespace MenuDispatchTesting

@@ -186,48 +186,66 @@ TEST(WindowOrderTest, AReportOfAnEarlierSizeIsNotTheFirstPlace) {
   ASSERT_TRUE(PumpUntil([&] { return window.size() == QSize(1120, 823) && primary.contains(window.frameGeometry()); }));
 }
 
-// An always-on-top window (the information window, a progress window) covered modal dialogs and
-// their buttons: a modal window is put on top too while one shows, and given its hint back once
-// hidden.
-TEST(WindowOrderTest, AModalWindowComesAboveTheAlwaysOnTopWindows) {
+// An always-on-top window (the information window, a progress window) covered the windows opened
+// while it showed: modal dialogs and their buttons, the preferences, the renamer. Such a window is
+// put on top too while one shows, and given its hint back once hidden; the folder and picture
+// windows, which the floating windows float over, never are.
+TEST(WindowOrderTest, AWindowTheUserOpensComesAboveTheAlwaysOnTopWindows) {
   WindowOrder::Install();
   const auto onTop = [](const QWidget& w) {
     return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint) && w.windowHandle() &&
            w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
   };
+  enum class Kind { Dialog, Window, FloatedOver };
   struct Case {
     const char* what;
+    Kind kind;
     Qt::WindowModality modality;
     bool floating;        // an always-on-top window shows
-    bool floatingFirst;   // it shows before the modal window (else while the modal window shows)
+    bool floatingFirst;   // it shows before the window (else while the window shows)
     bool expectOnTop;
   };
   const Case cases[] = {
-      {"application-modal dialog over the information window", Qt::ApplicationModal, true, true, true},
-      {"sheet over the information window", Qt::WindowModal, true, true, true},
-      {"progress window shown while a dialog is open", Qt::ApplicationModal, true, false, true},
-      {"no always-on-top window", Qt::ApplicationModal, false, true, false},
-      {"a window that is not modal", Qt::NonModal, true, true, false},
+      {"application-modal dialog over the information window", Kind::Dialog, Qt::ApplicationModal, true, true, true},
+      {"sheet over the information window", Kind::Dialog, Qt::WindowModal, true, true, true},
+      {"progress window shown while a dialog is open", Kind::Dialog, Qt::ApplicationModal, true, false, true},
+      {"no always-on-top window", Kind::Dialog, Qt::ApplicationModal, false, true, false},
+      {"a dialog that is not modal (the renamer)", Kind::Dialog, Qt::NonModal, true, true, true},
+      {"a window of its own (the preferences)", Kind::Window, Qt::NonModal, true, true, true},
+      {"progress window shown while the preferences are open", Kind::Window, Qt::NonModal, true, false, true},
+      {"a window the floating windows float over", Kind::FloatedOver, Qt::NonModal, true, true, false},
+      {"a modal window the floating windows float over", Kind::FloatedOver, Qt::ApplicationModal, true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     QWidget main;
+    WindowOrder::SetFloatedOver(&main);
     main.show();
     QWidget floating(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint);
     floating.setAttribute(Qt::WA_ShowWithoutActivating);
-    QDialog dialog(&main);
-    dialog.setWindowModality(c.modality);
+    std::unique_ptr<QWidget> window;
+    if (c.kind == Kind::Dialog)
+      window = std::make_unique<QDialog>(&main);
+    else
+      window = std::make_unique<QWidget>(nullptr, Qt::Window);
+    if (c.kind == Kind::FloatedOver) WindowOrder::SetFloatedOver(window.get());
+    window->setWindowModality(c.modality);
     if (c.floating && c.floatingFirst) floating.show();
-    dialog.show();
+    window->show();
     if (c.floating && !c.floatingFirst) floating.show();
-    EXPECT_EQ(onTop(dialog), c.expectOnTop);
-    // Hidden, it is an ordinary dialog again: shown with no such window, it is not on top.
-    dialog.hide();
+    EXPECT_EQ(onTop(*window), c.expectOnTop);
+    EXPECT_FALSE(onTop(main));
+    // Once no always-on-top window shows, a window still open is an ordinary window again.
     floating.hide();
-    EXPECT_FALSE(dialog.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    dialog.show();
-    EXPECT_FALSE(onTop(dialog));
-    dialog.hide();
+    EXPECT_FALSE(onTop(*window));
+    // Hidden, it is an ordinary window again: shown with no such window, it is not on top.
+    if (c.floating) floating.show();
+    window->hide();
+    floating.hide();
+    EXPECT_FALSE(window->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    window->show();
+    EXPECT_FALSE(onTop(*window));
+    window->hide();
   }
 }
 
