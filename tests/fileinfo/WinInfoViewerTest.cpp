@@ -7,6 +7,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -161,8 +162,16 @@ TEST_F(WinInfoViewerTest, ReturnRenamesAndTheWindowStaysOnTheItemUnlessTheNameIs
   EXPECT_EQ(window->windowTitle(), QStringLiteral("x.jpgの情報"));
   EXPECT_EQ(renames, (std::vector<std::pair<fs::path, fs::path>>{{photo, home_.Path() / "x.jpg"}}));
 
+  // The refusal's alert takes the focus from the field, and the user later leaves the field
+  // too: the name refused is told once.
+  const auto leaveField = [&] {
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(window->EFName(), &out);
+  };
+  dialogs->onAlert = [&](const AlertRequest&) { leaveField(); };
   window->EFName()->setPlainText(QStringLiteral(".x"));
   PressReturn(window->EFName());
+  leaveField();
   EXPECT_EQ(dialogs->alerts.size() + dialogs->notices.size(), 1u);
   EXPECT_TRUE(fs::exists(home_.Path() / "x.jpg"));
   EXPECT_EQ(window->EFName()->toPlainText(), QStringLiteral(".x"));
