@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 
 #include <sys/xattr.h>
 
@@ -168,7 +169,11 @@ TEST_F(WinInfoViewerTest, ReturnRenamesAndTheWindowStaysOnTheItemUnlessTheNameIs
     QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
     QCoreApplication::sendEvent(window->EFName(), &out);
   };
-  dialogs->onAlert = [&](const AlertRequest&) { leaveField(); };
+  // Only the first alert finds the focus in the field.
+  bool focused = true;
+  dialogs->onAlert = [&](const AlertRequest&) {
+    if (std::exchange(focused, false)) leaveField();
+  };
   window->EFName()->setPlainText(QStringLiteral(".x"));
   PressReturn(window->EFName());
   leaveField();
