@@ -273,6 +273,14 @@ int CopyMoveExecutor::CarryOut(const ActionPtr& step, int& oldItemLeft) {
   const CopyMoveAction& action = *step;
   const Path& source = action.GetSource();
   const Path& dest = action.GetDestPath();
+  const bool collides = action.HasCollision();
+  const QString& method = action.CollisionSolvingMethod;
+  if (collides && Is(method, "skip")) {
+    skipped_.push_back(step);
+    ErrMng::Syslog(kSyslogInfo, kExecuteSender + QStringLiteral(": skipped ") + TextFileIO::PathText(source) +
+                                    QStringLiteral(", an item is already at ") + TextFileIO::PathText(dest));
+    return FileMngErr::kDone;
+  }
   // A move whose source cannot leave its folder is refused before anything changes, so that no
   // item at the destination is set aside for it.
   if (!action.GetIsCopy() && !action.IsMkDirOnly()) {
@@ -281,14 +289,7 @@ int CopyMoveExecutor::CarryOut(const ActionPtr& step, int& oldItemLeft) {
   }
   Path setAside;
   bool replace = false;
-  if (action.HasCollision()) {
-    const QString& method = action.CollisionSolvingMethod;
-    if (Is(method, "skip")) {
-      skipped_.push_back(step);
-      ErrMng::Syslog(kSyslogInfo, kExecuteSender + QStringLiteral(": skipped ") + TextFileIO::PathText(source) +
-                                      QStringLiteral(", an item is already at ") + TextFileIO::PathText(dest));
-      return FileMngErr::kDone;
-    }
+  if (collides) {
     if (!Is(method, "keepboth") && !Is(method, "replace")) return Failing(FileMngErr::kNameTaken, EEXIST, dest);
     setAside = RenameOldItem(dest);
     if (action.HasCollision())
