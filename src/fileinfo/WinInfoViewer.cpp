@@ -410,6 +410,8 @@ void WinInfoViewer::Rename(const QString& newName) {
   // The item is followed by its identity: after the rename the window stays on it.
   struct stat before {};
   const bool known = ::lstat(targetF_.c_str(), &before) == 0;
+  // Set before the call: an alert it shows takes the focus from the field.
+  tried_ = {targetF_, newName};
   FileAction::SetFileNameWithUI(targetF_, newName);
   if (known && !FileFacts::Exists(targetF_)) {
     const fs::path renamed = InodeSearch::FindInFolder(targetF_.parent_path(), {uint64_t(before.st_dev), uint64_t(before.st_ino)});
@@ -450,8 +452,9 @@ void WinInfoViewer::Watch() {
 
 void WinInfoViewer::NameLostFocus() {
   if (!efName_->isEnabled() || targetF_.empty()) return;
-  if (efName_->toPlainText().compare(FileFacts::Name(targetF_), Qt::CaseInsensitive) != 0)
-    Rename(efName_->toPlainText());
+  const QString text = efName_->toPlainText();
+  if (tried_ == std::pair(targetF_, text)) return;
+  if (text.compare(FileFacts::Name(targetF_), Qt::CaseInsensitive) != 0) Rename(text);
 }
 
 void WinInfoViewer::CommentChanged() {

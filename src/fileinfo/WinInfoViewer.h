@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
 
 class Dictionary;
 class OrvelFile;
@@ -113,6 +114,8 @@ class WinInfoViewer : public QWidget {
   void Build();
   void LayOut();
   void FillNameField(const QString& text, bool enabled, int greyStart, int greyLength);
+  // Gives the item the name; a name refused or failed is told once (leaving the field after
+  // Return, or for the alert, does not try it again).
   void Rename(const QString& newName);
   // The item changed on disk: refills when what the window shows of it changed; an item
   // renamed in its folder is followed by its identity.
@@ -133,6 +136,8 @@ class WinInfoViewer : public QWidget {
   bool isClosing_ = false;
   bool closed_ = false;
   bool filling_ = false;
+  // The last name tried for the item: leaving the field tries only another one.
+  std::pair<std::filesystem::path, QString> tried_;
 
   QWidget* canIcon_ = nullptr;
   QTextEdit* efName_ = nullptr;

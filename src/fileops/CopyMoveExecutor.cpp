@@ -46,6 +46,12 @@ fs::path NoTrailingSlash(fs::path p) {
 
 std::string NameOf(const fs::path& item) { return NoTrailingSlash(item).filename().string(); }
 
+// Whether item lies inside folder (both as the run names them).
+bool IsBelow(const fs::path& item, const fs::path& folder) {
+  const fs::path relative = NoTrailingSlash(item).lexically_relative(NoTrailingSlash(folder));
+  return !relative.empty() && relative != "." && *relative.begin() != "..";
+}
+
 bool IsRealFolder(const fs::path& item) {
   struct stat st {};
   return ::lstat(item.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -182,6 +188,8 @@ bool CopyMoveExecutor::AskAbout(CopyMoveAction& action, QString& remembered, boo
     const Path& dest = action.GetDestPath();
     // Without both items there is nothing to show; the step fails later if it still collides.
     if (!FileFacts::Exists(source) || !FileFacts::Exists(dest)) return true;
+    // Nor for a move that is refused before anything changes: it is told with the others.
+    if (!action.GetIsCopy() && FileAction::RemovalRefused(source, false) != 0) return true;
     const CollisionAnswer answer = CollisionQuestion::Current()->Ask(source, dest, action.GetIsCopy());
     if (!answer.isOk) return false;
     action.CollisionSolvingMethod = answer.method;
@@ -221,57 +229,87 @@ bool CopyMoveExecutor::AskResolveCollision() {
 }
 
 int CopyMoveExecutor::Execute() {
+  // The run's code: its first failure's, else that of a replaced item that could not be deleted.
   int code = FileMngErr::kDone;
-  // A replaced item that could not be deleted: the run goes on, and ends with this code.
   int oldItemLeft = FileMngErr::kDone;
+  ActionPtr firstFailed;
+  // The destinations of make-folder steps that failed: the steps for what goes inside them are
+  // not done either, and the folder's line tells them.
+  std::vector<Path> failedFolders;
   failures_.clear();
-  try {
-    for (const ActionPtr& action : actions_) {
-      lastAction_ = action;
-      LogMng::AddToLog(kExecuteSender, action->ToString());
-      Path oldItem;
-      if (action->HasCollision()) {
-        const QString& method = action->CollisionSolvingMethod;
-        if (Is(method, "skip")) {
-          skipped_.push_back(action);
-          ErrMng::Syslog(kSyslogInfo, kExecuteSender + QStringLiteral(": skipped ") + TextFileIO::PathText(action->GetSource()) +
-                                          QStringLiteral(", an item is already at ") +
-                                          TextFileIO::PathText(action->GetDestPath()));
-          continue;
-        }
-        if (Is(method, "keepboth") || Is(method, "replace")) {
-          const Path renamed = RenameOldItem(action->GetDestPath());
-          if (action->HasCollision()) {
-            code = renamed.empty() ? FileMngErr::kCannotWrite
-                                   : Failing(FileMngErr::kCannotWrite, EEXIST, action->GetDestPath());
-            break;
-          }
-          if (Is(method, "replace")) oldItem = renamed;
-        } else {
-          code = Failing(FileMngErr::kNameTaken, EEXIST, action->GetDestPath());
-          break;
-        }
-      }
-      code = action->IsMkDirOnly() ? MkDir(action->GetDestPath())
-                                   : CopyMoveItem(action->GetSource(), action->GetDestPath(), action->GetIsCopy());
-      if (code != FileMngErr::kDone) break;
-      // The replaced item goes for good; one that stays is told, and the run goes on.
-      if (!oldItem.empty() && FileFacts::Exists(oldItem)) {
-        if (const int deleted = DeleteItem(oldItem); deleted != FileMngErr::kDone && oldItemLeft == FileMngErr::kDone)
-          oldItemLeft = deleted;
-      }
+  for (const ActionPtr& action : actions_) {
+    const Path& dest = action->GetDestPath();
+    if (std::any_of(failedFolders.begin(), failedFolders.end(),
+                    [&dest](const Path& folder) { return IsBelow(dest, folder); }))
+      continue;
+    lastAction_ = action;
+    LogMng::AddToLog(kExecuteSender, action->ToString());
+    int step = FileMngErr::kDone;
+    try {
+      step = CarryOut(action, oldItemLeft);
+    } catch (...) {
+      LogCopyMoveFailure(kExecuteSender, std::current_exception());
+      failures_.push_back(TaskOutcome::Failed(std::current_exception(), TextFileIO::PathText(action->GetSource())));
+      step = FileMngErr::kOther;
     }
-  } catch (...) {
-    LogCopyMoveFailure(kExecuteSender, std::current_exception());
-    code = FileMngErr::kOther;
-    failures_.push_back(TaskOutcome::Failed(std::current_exception()));
+    if (step == FileMngErr::kDone) continue;
+    // The run goes on with what can still be done; every step not done is told at the end.
+    if (!firstFailed) {
+      firstFailed = action;
+      code = step;
+    }
+    if (action->IsMkDirOnly()) failedFolders.push_back(dest);
   }
-  if (code != FileMngErr::kDone) {
+  if (!isCopy_) RemoveEmptiedMergeSources();
+  if (firstFailed) {
+    lastAction_ = firstFailed;
     ErrMng::LogError(kExecuteSender, QStringLiteral("Action Failed"));
     return code;
   }
-  if (!isCopy_) RemoveEmptiedMergeSources();
   return oldItemLeft;
+}
+
+int CopyMoveExecutor::CarryOut(const ActionPtr& step, int& oldItemLeft) {
+  const CopyMoveAction& action = *step;
+  const Path& source = action.GetSource();
+  const Path& dest = action.GetDestPath();
+  const bool collides = action.HasCollision();
+  const QString& method = action.CollisionSolvingMethod;
+  if (collides && Is(method, "skip")) {
+    skipped_.push_back(step);
+    ErrMng::Syslog(kSyslogInfo, kExecuteSender + QStringLiteral(": skipped ") + TextFileIO::PathText(source) +
+                                    QStringLiteral(", an item is already at ") + TextFileIO::PathText(dest));
+    return FileMngErr::kDone;
+  }
+  // A move whose source cannot leave its folder is refused before anything changes, so that no
+  // item at the destination is set aside for it.
+  if (!action.GetIsCopy() && !action.IsMkDirOnly()) {
+    if (const int refused = FileAction::RemovalRefused(source, false); refused != 0)
+      return Failing(FileMngErr::kCannotWrite, refused, source);
+  }
+  Path setAside;
+  bool replace = false;
+  if (collides) {
+    if (!Is(method, "keepboth") && !Is(method, "replace")) return Failing(FileMngErr::kNameTaken, EEXIST, dest);
+    setAside = RenameOldItem(dest);
+    if (action.HasCollision())
+      return setAside.empty() ? FileMngErr::kCannotWrite : Failing(FileMngErr::kCannotWrite, EEXIST, dest);
+    replace = Is(method, "replace");
+  }
+  const int code = action.IsMkDirOnly() ? MkDir(dest) : CopyMoveItem(source, dest, action.GetIsCopy());
+  if (code != FileMngErr::kDone) {
+    // The item set aside for this step takes its name back: a failed step changes nothing.
+    if (!setAside.empty()) {
+      if (const int err = SafeFileOps::RenameNoReplace(setAside, dest); err != 0) Failing(code, err, setAside);
+    }
+    return code;
+  }
+  // The replaced item goes for good; one that stays is told, and the run goes on.
+  if (replace && !setAside.empty() && FileFacts::Exists(setAside)) {
+    if (const int deleted = DeleteItem(setAside); deleted != FileMngErr::kDone && oldItemLeft == FileMngErr::kDone)
+      oldItemLeft = deleted;
+  }
+  return FileMngErr::kDone;
 }
 
 void CopyMoveExecutor::RemoveEmptiedMergeSources() {
@@ -325,11 +363,19 @@ int CopyMoveExecutor::CopyMoveItem(const Path& source, const Path& dest, bool is
     } else {
       err = SafeFileOps::RenameNoReplace(source, dest);
       if (err == EXDEV) {
-        // Another device: the whole copy first, the source only after it succeeded.
-        // A source that cannot be deleted afterwards fails the step (DeleteItem keeps why);
-        // the copy stays.
+        // Another device: the whole copy first, the source only after it succeeded. A source
+        // that cannot be taken away is refused before anything is copied.
+        Path refusedAt;
+        if (const int refused = FileAction::RemovalRefused(source, true, &refusedAt); refused != 0)
+          return Failing(FileMngErr::kCannotWrite, refused, refusedAt);
         err = CopyToFreeName(source, dest, failedAt);
-        if (err == 0 && DeleteItem(source) != FileMngErr::kDone) return FileMngErr::kOther;
+        if (err == 0 && DeleteItem(source) != FileMngErr::kDone) {
+          // Not moved (DeleteItem keeps why). While the source is one whole file the copy goes
+          // again, so the item stays where it was, once; once part of a folder went, the copy
+          // is the only whole one and stays.
+          if (!IsRealFolder(source) && FileFacts::Exists(source)) SafeFileOps::RemoveItem(dest);
+          return FileMngErr::kOther;
+        }
       }
     }
     if (err == EEXIST) return Failing(FileMngErr::kNameTaken, EEXIST, dest);

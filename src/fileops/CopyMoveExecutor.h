@@ -2,8 +2,11 @@
 // Copies or moves a set of items into a folder the way a file browser does: refuses impossible
 // requests before anything is touched, asks once per collision (folders first, then files, each
 // kind with its own apply-to-all), opens merged folders up into one step per contained item,
-// then carries the steps out in order, stopping at the first step that fails. CopyMove is the
-// whole engine as the drop handlers see it; the rest are its stages and item operations.
+// then carries the steps out in order. A step that fails changes nothing (an item set aside for
+// it takes its name back, a move whose source cannot be taken away is refused first) and the
+// run goes on with the others; what is inside a folder that could not be made is not tried.
+// CopyMove is the whole engine as the drop handlers see it; the rest are its stages and item
+// operations.
 //
 // Codes are those of FileMngErr. A failed step also keeps what it could not do: the item and the
 // system's reason (GetFailures), which is what the user is told. Nothing ever overwrites an
@@ -41,11 +44,12 @@ class CopyMoveExecutor {
   // Sets the collision methods, asking where needed; opens merged folders up. False when the
   // user cancelled a question (the methods set so far stay).
   bool AskResolveCollision();
-  // Carries the actions out in order; 0 or the code of the failing step. A replaced item that
-  // cannot be deleted afterwards does not stop the run, but its failure is the run's code.
+  // Carries the actions out in order, each that can be done; 0 or the code of the first step
+  // that failed. A replaced item that cannot be deleted afterwards is told too; with no step
+  // failed its code is the run's.
   int Execute();
   const std::vector<ActionPtr>& GetActions() const { return actions_; }
-  // The step most recently started by Execute; after a failure the failing one.
+  // The step most recently started by Execute; after a failure the first failing one.
   const ActionPtr& GetLastAction() const { return lastAction_; }
   // The colliding steps Execute passed over ("skip": answered, or preset for a hidden source),
   // in order. Each is also written to the system log, so a run never skips unseen.
@@ -73,8 +77,11 @@ class CopyMoveExecutor {
  private:
   // One question for one action; false when the user cancelled.
   bool AskAbout(CopyMoveAction& action, QString& remembered, bool& merged);
-  // After a successful move: removes the sources of its make-folder steps, deepest first, when
-  // they hold no entry at all.
+  // One step of Execute: 0 or its failure's code (kept in GetFailures). A replaced item that
+  // cannot be deleted sets oldItemLeft when that is still 0.
+  int CarryOut(const ActionPtr& step, int& oldItemLeft);
+  // After a move: removes the sources of its make-folder steps, deepest first, when they hold
+  // no entry at all.
   void RemoveEmptiedMergeSources();
   // Keeps the failure of item with the system's error number; gives code.
   int Failing(int code, int errorNumber, const Path& item);

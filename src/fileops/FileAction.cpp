@@ -183,13 +183,9 @@ int RemoveTree(const fs::path& item, size_t& removed) {
   return err;
 }
 
-// Whether the item's folder refuses to let it be removed (a read-only volume, no permission):
-// the errno, else 0. The removal itself may still fail; this spares a copy that could never
-// become a move.
-int RemovalRefused(const fs::path& item) {
-  fs::path folder = item.parent_path();
-  if (folder.empty()) folder = ".";
-  if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return 0;
+// Whether the folder refuses to let an entry be removed: the errno, else 0.
+int FolderRefusesRemoval(const fs::path& folder) {
+  if (::faccessat(AT_FDCWD, folder.empty() ? "." : folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0) return 0;
   return (errno == EROFS || errno == EACCES || errno == EPERM) ? errno : 0;
 }
 
@@ -409,10 +405,29 @@ void SplitName(const std::string& name, std::string& body, std::string& extensio
   extension = name.substr(dot + 1);
 }
 
+int RemovalRefused(const fs::path& item, bool wholeTree, fs::path* refusedAt) {
+  const auto refused = [refusedAt](int err, const fs::path& at) {
+    if (refusedAt) *refusedAt = at;
+    return err;
+  };
+  if (FileFacts::IsLocked(item)) return refused(EPERM, item);
+  if (const int err = FolderRefusesRemoval(item.parent_path()); err != 0) return refused(err, item);
+  if (!wholeTree || !IsRealFolder(item)) return 0;
+  // A folder that refuses writes keeps everything in it: its own entry is the one told.
+  if (const int err = FolderRefusesRemoval(item); err != 0) return refused(err, item);
+  std::error_code ec;
+  for (fs::recursive_directory_iterator it(item, ec), end; !ec && it != end; it.increment(ec)) {
+    if (FileFacts::IsLocked(it->path())) return refused(EPERM, it->path());
+    if (!IsRealFolder(it->path())) continue;
+    if (const int err = FolderRefusesRemoval(it->path()); err != 0) return refused(err, it->path());
+  }
+  return 0;
+}
+
 int MoveItem(const fs::path& from, const fs::path& to) {
   const int err = SafeFileOps::RenameNoReplace(from, to);
   if (err != EXDEV) return err;
-  if (const int refused = RemovalRefused(from); refused != 0) return refused;
+  if (const int refused = RemovalRefused(from, true); refused != 0) return refused;
   bool made = false;
   size_t unused = 0;
   if (const int copyErr = CopyTree(from, to, made); copyErr != 0) {

@@ -39,11 +39,15 @@ std::string CutToBytes(const std::string& s, size_t room);
 
 // Gives one item the name the user typed (main thread; alerts are modal). 0 when renamed, or
 // when the name is already exactly the item's; 2 for a nil or missing item, an empty name, or a
-// name refused with an alert (a leading ".", a "/" or NUL, a ":"); 6 for a locked item. A name
-// that another item has gets FindName's free variant without asking; a change of letter case
-// only keeps the name as typed. Never replaces an item. A failing rename shows its failure and
-// returns its code (1, 2, 6 or 1000).
+// name refused with an alert (ShowNameRefusal); 6 for a locked item. A name that another item
+// has gets FindName's free variant without asking; a change of letter case only keeps the name
+// as typed. Never replaces an item. A rename the system refuses is told in one alert with the
+// item, the name it was to get and the system's reason (JobFailures, under "変更"), and returns
+// its code (1, 2, 6 or 1000).
 int SetFileNameWithUI(const std::filesystem::path& item, const QString& newName);
+// For a name no item may be given (a leading ".", a "/" or NUL, a ":"): shows why in an alert
+// and returns true. False, and nothing shown, for an allowed name. Main thread.
+bool ShowNameRefusal(const QString& name);
 
 // Test seam: the no-replace rename of SetFileNameWithUI (returns 0 or an errno). nullptr
 // restores the real one.
@@ -53,6 +57,13 @@ void SetRenameFunctionForTest(RenameFunction rename);
 // A name's body and extension (bytes): split at the last "."; no extension when there is none,
 // when the name ends in "." or when its only "." is the first byte (".profile").
 void SplitName(const std::string& name, std::string& body, std::string& extension);
+
+// Whether the item cannot be taken away from where it is: it is locked, or its folder refuses
+// writes (a read-only volume, no permission); with wholeTree, the same for everything inside a
+// real folder (links are not entered). The errno (EPERM, EROFS, EACCES), with refusedAt, when
+// given, set to the item refused; else 0. The removal itself may still fail; this lets a move
+// that could never finish be refused before anything changes.
+int RemovalRefused(const std::filesystem::path& item, bool wholeTree, std::filesystem::path* refusedAt = nullptr);
 
 // Moves an item (a file, a link as itself, or a whole folder) to a free name, never replacing
 // anything: EEXIST when the name is taken. Within one device a rename; across devices the whole

@@ -4,11 +4,13 @@
 
 #include "core/ModMessage.h"
 #include "core/StringUtil.h"
+#include "core/TextFileIO.h"
 #include "fileops/FileMngErr.h"
 #include "fileops/SafeFileOps.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
+#include "tasks/JobFailures.h"
 
 #include <QFile>
 #include <cerrno>
@@ -45,24 +47,6 @@ bool SameItem(const fs::path& a, const fs::path& b) {
          sa.st_ino == sb.st_ino;
 }
 
-// The failure in the engine's words (its detail for the code), under "変更に失敗しました".
-void ShowRenameFailure(int code, const fs::path& item) {
-  const QString name = FileFacts::Name(item);
-  QString detail;
-  switch (code) {
-    case 1: detail = MC::Msg_FileNotFound(); break;
-    case 2: detail = MC::Msg_InvalidParam(); break;
-    case 6:
-      detail = MC::FillMsg(FileFacts::IsDirectory(item) ? MC::Msg_FileAction_CannotWriteDir()
-                                                        : MC::Msg_FileAction_CannotWriteFile(),
-                           name);
-      break;
-    default: detail = MC::Error(); break;
-  }
-  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Change()), detail,
-                              MC::OK(), QString(), ModMessage::kErrorIcon);
-}
-
 // The refusal detail for a name the system does not allow, or "" for an allowed one. The dot
 // rule comes first, so "../x" is refused as a dot name.
 QString RefusalDetail(const QString& name) {
@@ -76,6 +60,14 @@ QString RefusalDetail(const QString& name) {
 std::string Bytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
 
 }  // namespace
+
+bool ShowNameRefusal(const QString& name) {
+  const QString refusal = RefusalDetail(name);
+  if (refusal.isEmpty()) return false;
+  ModMessage::Msg_ShowMessage(MC::Msg_FileAction_CannotUseThisName(), refusal, MC::OK(), QString(),
+                              ModMessage::kErrorIcon);
+  return true;
+}
 
 void SetRenameFunctionForTest(RenameFunction rename) {
   std::lock_guard lock(gRenameMutex);
@@ -93,12 +85,7 @@ int SetFileNameWithUI(const fs::path& itemIn, const QString& newName) {
   if (caseOnly && currentName == newName) return 0;
   if (newName.isEmpty()) return FileMngErr::kInvalidParam;
 
-  const QString refusal = RefusalDetail(newName);
-  if (!refusal.isEmpty()) {
-    ModMessage::Msg_ShowMessage(MC::Msg_FileAction_CannotUseThisName(), refusal,
-                                MC::OK(), QString(), ModMessage::kErrorIcon);
-    return FileMngErr::kInvalidParam;
-  }
+  if (ShowNameRefusal(newName)) return FileMngErr::kInvalidParam;
 
   // The body and extension split at the last ".", so "name." asks for "name".
   const qsizetype dot = newName.lastIndexOf(QLatin1Char('.'));
@@ -126,9 +113,11 @@ int SetFileNameWithUI(const fs::path& itemIn, const QString& newName) {
     target = FindName(parent, body, extension);
   }
   if (err == 0) return 0;
-  const int code = FileMngErr::LastErrorCode2FileMngErr(LastErrorCode(err));
-  ShowRenameFailure(code, item);
-  return code;
+  // Told as the renamer tells a row it could not rename: the item, the name it was to get and
+  // the system's reason.
+  const QString tried = target.empty() ? newName : QFile::decodeName(QByteArray::fromStdString(target));
+  JobFailures::Tell(MC::Change(), {TaskOutcome::SystemError(err, TextFileIO::PathText(item) + QStringLiteral(" → ") + tried)});
+  return FileMngErr::LastErrorCode2FileMngErr(LastErrorCode(err));
 }
 
 }  // namespace FileAction

@@ -144,6 +144,8 @@ void WinFileNameEdit::PBOK_Action() {
     accept();  // gone meanwhile: nothing to rename
     return;
   }
+  // A name no item may have is refused before any question about its extension.
+  if (FileAction::ShowNameRefusal(text)) return;
   if (CheckExtension(true)) return;
   if (FileAction::SetFileNameWithUI(f, text) == 0) accept();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The rename sheet: a window-modal dialog on a viewer window with the item's cell picture, a
-// head line, the full name with its body selected, OK and Cancel. OK warns first when the new
-// name adds, drops or changes the extension, then renames through FileAction::SetFileNameWithUI;
+// head line, the full name with its body selected, OK and Cancel. OK refuses a name no item may
+// have, then warns when the new name adds, drops or changes the extension, then renames through
+// FileAction::SetFileNameWithUI;
 // a cancelled warning or a refused or failed name keeps the sheet open with the typed text.
 //
 // Nobody keeps it: its parent window owns it, and it deletes itself when it closes. Tells no

@@ -161,13 +161,15 @@ int64_t FInfo_GetFileLabel(const fs::path& item) {
   return ok && label >= 1 && label <= 7 ? label : 0;
 }
 
-void FInfo_SetFileLabel(const fs::path& item, int64_t label) {
-  bool ok = false;
+int FInfo_SetFileLabel(const fs::path& item, int64_t label) {
+  int err = EINVAL;
   if (!item.empty() && label >= 0 && label <= 7) {
-    ok = label == 0 ? RemoveAttr(item, kLabelAttr)
-                    : WriteAttr(item, kLabelAttr, QByteArray::number(label));
+    const bool ok = label == 0 ? RemoveAttr(item, kLabelAttr)
+                               : WriteAttr(item, kLabelAttr, QByteArray::number(label));
+    err = ok ? 0 : errno;
   }
-  if (!ok) ErrMng::LogError(QStringLiteral("FInfo"), QStringLiteral("SetLabelOfFile"));
+  if (err != 0) ErrMng::LogError(QStringLiteral("FInfo"), QStringLiteral("SetLabelOfFile"));
+  return err;
 }
 
 QString FInfo_GetNameExtension(const QString& name) {

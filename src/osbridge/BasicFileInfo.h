@@ -27,8 +27,9 @@ void FInfo_SetFileComment(const std::filesystem::path& item, const QString& comm
 // attribute is unreadable or holds anything else. Nil throws NilObjectException.
 int64_t FInfo_GetFileLabel(const std::filesystem::path& item);
 // Sets the label index; 0 removes it. An index outside 0-7, nil, or a failing write logs
-// "SetLabelOfFile" under "FInfo" and changes nothing.
-void FInfo_SetFileLabel(const std::filesystem::path& item, int64_t label);
+// "SetLabelOfFile" under "FInfo" and changes nothing. 0, or the errno of the failure (EINVAL
+// for an index outside 0-7 or nil).
+int FInfo_SetFileLabel(const std::filesystem::path& item, int64_t label);
 
 // Whether the item's name extension is hidden from the user (extended attribute
 // "user.orvel.extension-hidden" = "1"). False for nil, a missing item or no such attribute.

@@ -7,16 +7,16 @@
 #include "fileops/SafeFileOps.h"
 #include "files/PathIdentity.h"
 #include "renamer/RenamerStatement.h"
+#include "renamer/RenamerText.h"
 #include "renamer/RenamerUI_Editor.h"
 #include "renamer/RenamerUI_FileListWindow.h"
 #include "tasks/Task.h"
 #include "widgets/WindowOrder.h"
 
-#include <QFile>
-#include <QSet>
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
+#include <set>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -28,6 +28,7 @@ const QString kColon = QStringLiteral("ファイル名に半角コロンがあ�
 const QString kSeparator = QStringLiteral("ファイル名に使用できない文字（/ または NUL）があったため置き換えました。");
 const QString kNumbered = QStringLiteral("名前の重複を避けるため末尾に番号を付加しました。");
 const QString kSameAsOther = QStringLiteral("他の項目と同じ名前になります");
+const QString kBytesLost = QStringLiteral("元の名前の文字として読めないバイトを新しい名前に保てません");
 constexpr int kMaxName = 255;
 
 void RunHook(const std::shared_ptr<Task>& hook, const Variant& param = Variant()) {
@@ -53,7 +54,9 @@ bool ReplaceAll(QString& text, const QString& chars) {
   return replaced;
 }
 
-std::string Encoded(const QString& name) { return QFile::encodeName(name).toStdString(); }
+// A name's bytes, the bytes it kept from the present name included; nothing when they cannot
+// be kept (PrDoNamingValidation blocks such a name).
+std::optional<std::string> Encoded(const QString& name) { return RenamerText::NameBytes(name); }
 
 // A name that stays inside its folder: one path component.
 bool IsOneComponent(const QString& name) {
@@ -152,12 +155,17 @@ void Renamer::PrSetValidFileName(RenamerEntry& entry) const {
     return;
   }
   const fs::path folder = entry.Target().parent_path();
-  QString unique =
-      QFile::decodeName(QByteArray::fromStdString(FileAction::FindName(folder, Encoded(body), Encoded(extension))));
+  const std::optional<std::string> bodyBytes = Encoded(body);
+  const std::optional<std::string> extensionBytes = Encoded(extension);
+  if (!bodyBytes || !extensionBytes) {
+    entry.SetNameNew(repaired, message);
+    return;
+  }
+  QString unique = RenamerText::NameText(FileAction::FindName(folder, *bodyBytes, *extensionBytes));
   // Only a change of letter case on a file system that ignores case finds the file itself
   // under the new name: that name is the file's own, not taken.
   if (unique != repaired && repaired != orgName && repaired.compare(orgName, Qt::CaseInsensitive) == 0 &&
-      PathIdentity::SameItem(folder / Encoded(repaired), entry.Target())) {
+      PathIdentity::SameItem(folder / *Encoded(repaired), entry.Target())) {
     unique = repaired;
   }
   if (unique != repaired) message = kNumbered;
@@ -166,8 +174,10 @@ void Renamer::PrSetValidFileName(RenamerEntry& entry) const {
 
 std::optional<RenamerError> Renamer::PrDoNamingValidation(const QString& name) {
   if (name.isEmpty()) return RenamerError(3, 0, QStringLiteral("名前が空文字です"));
+  const std::optional<std::string> bytes = Encoded(name);
+  if (!bytes) return RenamerError(3, 0, kBytesLost);
   // Linux stores at most 255 bytes per name.
-  if (name.toUcs4().size() > kMaxName || QFile::encodeName(name).size() > kMaxName)
+  if (RenamerText::ToUcs4(name).size() > kMaxName || bytes->size() > kMaxName)
     return RenamerError(3, 0, QStringLiteral("名前が長過ぎます。255文字以下にしてください"));
   if (name.startsWith(QLatin1Char('.'))) return RenamerError(3, 0, QStringLiteral("ピリオドで始まる名前は使用できません"));
   for (const QChar c : QStringLiteral("\"*/:<>?\\|")) {
@@ -182,16 +192,12 @@ std::optional<RenamerError> Renamer::PrDoNamingValidation(const QString& name) {
 // The folder only knows the names taken before the renames; two entries given one name would
 // have the second rename fail, so the later one is blocked while the list can still show it.
 void Renamer::PrBlockSameNames() {
-  QSet<QString> taken;
+  std::set<fs::path> taken;
   for (const std::shared_ptr<RenamerEntry>& entry : Entries) {
     if (entry->IsBlocked()) continue;
-    const QString key = QFile::decodeName(QByteArray::fromStdString(entry->Target().parent_path().native())) +
-                        QLatin1Char('/') + entry->GetNewName();
-    if (taken.contains(key)) {
-      entry->ReportError(RenamerError(3, 0, kSameAsOther));
-    } else {
-      taken.insert(key);
-    }
+    // Unblocked names have their bytes (PrDoNamingValidation).
+    const fs::path key = entry->Target().parent_path() / Encoded(entry->GetNewName()).value_or(std::string());
+    if (!taken.insert(key).second) entry->ReportError(RenamerError(3, 0, kSameAsOther));
   }
 }
 
@@ -203,8 +209,9 @@ std::vector<Renamer::Failure> Renamer::Execute() {
     const QString newName = entry->GetNewName();
     if (newName == entry->GetOrgName()) continue;
     const fs::path from = entry->Target();
-    const fs::path to = from.parent_path() / Encoded(newName);
-    int err = IsOneComponent(newName) ? SafeFileOps::RenameNoReplace(from, to) : EINVAL;
+    const std::optional<std::string> bytes = Encoded(newName);
+    const fs::path to = from.parent_path() / bytes.value_or(std::string());
+    int err = !bytes ? EILSEQ : IsOneComponent(newName) ? SafeFileOps::RenameNoReplace(from, to) : EINVAL;
     // A file system that ignores case sees the file itself under a name differing only in case.
     if (err == EEXIST && PathIdentity::SameItem(from, to)) err = std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
     if (err != 0) {

@@ -2,13 +2,13 @@
 
 #include "renamer/RenamerFileFacts.h"
 #include "renamer/RenamerStatement.h"
+#include "renamer/RenamerText.h"
 
-#include <QFile>
 #include <algorithm>
 
 QString RenamerEntry::GetOrgName() const {
   if (File.empty()) return {};
-  return QFile::decodeName(QByteArray::fromStdString(File.filename().native()));
+  return RenamerText::NameText(File.filename().native());
 }
 
 void RenamerEntry::Update(RenamerStatement* statement) {

@@ -3,8 +3,9 @@
 // diagnostics of that computation. The job owns its entries and hands them out shared; an
 // entry is also an Object so that a hook task can take it as its argument. Main thread only.
 //
-// Names are texts: the present name is the file's last path component as QFile decodes it, and
-// the new name goes back to bytes through QFile::encodeName when the job renames the file.
+// Names are texts that keep the bytes: the present name is the file's last path component as
+// RenamerText::NameText decodes it, and the new name goes back to bytes through
+// RenamerText::NameBytes when the job renames the file (RenamerText::Shown for the user).
 #include "core/Object.h"
 #include "renamer/RenamerError.h"
 #include "renamer/RenamerErrorReportable.h"

@@ -1,6 +1,7 @@
 #include "renamer/RenamerFileFacts.h"
 
 #include "osbridge/FileFacts.h"
+#include "renamer/RenamerText.h"
 
 #include <QDateTime>
 #include <chrono>
@@ -17,8 +18,15 @@ class PathFacts final : public RenamerFileFacts {
  public:
   explicit PathFacts(std::filesystem::path item) : item_(std::move(item)) {}
 
-  std::optional<QString> Name() const override { return FileFacts::Name(item_); }
-  std::optional<QString> DisplayName() const override { return FileFacts::DisplayName(item_); }
+  std::optional<QString> Name() const override {
+    const std::filesystem::path clean = item_.has_filename() ? item_ : item_.parent_path();  // "dir/" names dir
+    return RenamerText::NameText(clean.filename().native());
+  }
+  // The shown name is mostly the name itself: then it keeps the name's bytes too.
+  std::optional<QString> DisplayName() const override {
+    const QString shown = FileFacts::DisplayName(item_);
+    return shown == FileFacts::Name(item_) ? Name() : shown;
+  }
   std::optional<QDate> CreationDate() const override { return LocalDate(FileFacts::CreationDate(item_)); }
   std::optional<QDate> ModificationDate() const override {
     return LocalDate(FileFacts::ModificationDate(item_));

@@ -23,8 +23,8 @@ class RenamerFileFacts {
   virtual std::optional<QDate> ModificationDate() const = 0;
   virtual std::optional<int64_t> Length() const = 0;
 
-  // The item's last path component as its name (undecodable bytes survive as FileFacts shows
-  // them), its display name, its creation date (birth time, else modification time) and length.
+  // The item's last path component as its name (bytes outside UTF-8 kept, RenamerText), its
+  // display name, its creation date (birth time, else modification time) and length.
   // Dates and the length are absent for a missing item.
   static std::shared_ptr<const RenamerFileFacts> ForPath(const std::filesystem::path& item);
 };

@@ -1,6 +1,7 @@
 #include "renamer/RenamerFileListModel.h"
 
 #include "renamer/Renamer.h"
+#include "renamer/RenamerText.h"
 #include "widgets/AppResources.h"
 
 #include <algorithm>
@@ -11,7 +12,9 @@ void RenamerFileListModel::Reload(const Renamer* job) {
   if (job) {
     for (int64_t i = 0; i < job->Count(); ++i) {
       const std::shared_ptr<RenamerEntry> entry = job->GetEntryAtIndex(i);
-      rows_.push_back({WorstType(*entry), entry->GetOrgName(), entry->GetNewName()});
+      // Bytes a name keeps from outside UTF-8 show as U+FFFD.
+      rows_.push_back(
+          {WorstType(*entry), RenamerText::Shown(entry->GetOrgName()), RenamerText::Shown(entry->GetNewName())});
     }
   }
   endResetModel();

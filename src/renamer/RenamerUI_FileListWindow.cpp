@@ -7,6 +7,7 @@
 #include "messages/MC.h"
 #include "renamer/Renamer.h"
 #include "renamer/RenamerMng.h"
+#include "renamer/RenamerText.h"
 #include "renamer/RenamerUI_ScriptLibWindow.h"
 #include "renamer/TUpdateRenameFileListWindow.h"
 #include "tasks/JobFailures.h"
@@ -319,7 +320,8 @@ void RenamerUI_FileListWindow::PushButton3_Action() {
   // The renames that failed name the new name too: a name taken is the usual reason.
   for (const Renamer::Failure& failure : failed)
     failures.push_back(TaskOutcome::Failed(failure.outcome.reason,
-                                           failure.outcome.path + QStringLiteral(" → ") + failure.entry->GetNewName()));
+                                           failure.outcome.path + QStringLiteral(" → ") +
+                                               RenamerText::Shown(failure.entry->GetNewName())));
   // One alert for the run, however many rows: a count, then a scrolling list.
   JobFailures::Tell(MC::Act_RenameFiles(), failures);
   job->CloseEditorWindow();

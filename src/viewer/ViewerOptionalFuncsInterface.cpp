@@ -18,6 +18,7 @@
 #include "files/OrvelPickUpFolder.h"
 #include "files/SpFolders.h"
 #include "messages/MC.h"
+#include "tasks/JobFailures.h"
 #include "osbridge/BasicFileInfo.h"
 #include "widgets/MenuModel.h"
 
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <vector>
 
 namespace ViewerOptionalFuncsInterface {
 namespace {
@@ -160,6 +162,7 @@ void ViewerOFI_SetLabel(const ViewerPtr& viewer, int64_t label) {
   const std::shared_ptr<OFList> selection = viewer->Selection();
   if (selection->Count() == 0)
     return;
+  std::vector<TaskOutcome> failures;
   for (int64_t i = 0; i < selection->Count(); ++i) {
     const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
     if (!entry || !entry->Exists())
@@ -167,11 +170,13 @@ void ViewerOFI_SetLabel(const ViewerPtr& viewer, int64_t label) {
     const std::filesystem::path item = entry->FolderItem();
     // A label lives beside the contents: the file keeps its date, so its preview and cached
     // thumbnail stay valid and a date sort keeps its place.
-    BasicFileInfo::FInfo_SetFileLabel(item, label);
+    if (const int err = BasicFileInfo::FInfo_SetFileLabel(item, label); err != 0)
+      failures.push_back(TaskOutcome::SystemError(err, TextFileIO::PathText(item)));
     if (item.has_parent_path())
       TouchNow(item.parent_path());
   }
   viewer->Redraw(true);
+  JobFailures::Tell(MC::Label(), failures);
 }
 
 bool ViewerOFI_DelFromPickup(const ViewerPtr& viewer) {

@@ -43,7 +43,8 @@ void ViewerOFI_Info_Toggle();
 // Gives every existing selected item the label (0 removes it), leaving its contents, its
 // modification time and its preview as they were; makes its folder's modification time now,
 // then redraws the viewer fully once. A folder date that cannot be set is logged under
-// "ViewerOFI".
+// "ViewerOFI"; the items whose label could not be set are told in one alert, each with the
+// system's reason (JobFailures, under "ラベル").
 void ViewerOFI_SetLabel(const ViewerPtr& viewer, int64_t label);
 // Removes the selected entries from the pickup the viewer shows; false in any other folder.
 bool ViewerOFI_DelFromPickup(const ViewerPtr& viewer);

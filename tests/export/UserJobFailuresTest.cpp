@@ -13,6 +13,7 @@
 #include "export/WinOrvelPrinting.h"
 
 #include "core/TextFileIO.h"
+#include "fileops/FileAction.h"
 #include "fileops/FileOpsRegistration.h"
 #include "messages/MC.h"
 #include "osbridge/NSWorkSpace.h"
@@ -57,6 +58,8 @@ enum class Job {
   Renamer,
   Copy,
   Move,
+  Rename,
+  Label,
   Trash,
 };
 
@@ -260,13 +263,25 @@ class UserJobFailures : public ViewerTest::ViewerCommandsFixture {
       }
       case Job::Copy:
       case Job::Move: {
-        // Dropped on the folder of the volume; Ctrl held makes it a copy. A copy or a move stops
-        // at the first item it could not do.
+        // Dropped on the folder of the volume; Ctrl held makes it a copy.
         const ServiceScope fileOps = FileOpsRegistration::InstallServices();
         keys_->modifiers = job == Job::Copy ? Qt::ControlModifier : Qt::NoModifier;
         ::MakeFile<OrvelFolder>(volume)->MoveFInto({work / "a.jpg", work / "b.jpg"});
         keys_->modifiers = Qt::NoModifier;
-        expected = {failed(job == Job::Copy ? MC::Copy() : MC::Move()), {volume / "a.jpg"}};
+        expected = {failed(job == Job::Copy ? MC::Copy() : MC::Move()), {volume / "a.jpg", volume / "b.jpg"}};
+        break;
+      }
+      case Job::Rename: {
+        // The rename of one item, as its name field and the information window's name give it.
+        FileAction::SetFileNameWithUI(volume / "a.jpg", QStringLiteral("c.jpg"));
+        expected = {failed(MC::Change()), {volume / "a.jpg"}};
+        break;
+      }
+      case Job::Label: {
+        auto viewer = ViewerOn(volume);
+        Select(viewer, {"a.jpg", "b.jpg"});
+        OFI::ViewerOFI_SetLabel(viewer, 3);
+        expected = {failed(MC::Label()), {volume / "a.jpg", volume / "b.jpg"}};
         break;
       }
       case Job::Trash: {
@@ -308,7 +323,7 @@ TEST_F(UserJobFailures, AJobTheSystemRefusesTellsOnceWhichFilesAndWhyAndLeavesEv
     Job job;
     Refusal refusal;
   };
-  // A rename needs no room: no row for the renamer without it.
+  // A rename and a label need no room: no row for the renamer, a rename or a label without it.
   // A picture viewer's edits write only their undo copy, in the swap folder: their table, the same
   // refusals with the view, the saved file and undo compared, is in the picture viewer's tests
   // (PictureViewerPictureEditorTest, AnEditWhoseUndoCopyCannotBeWrittenLandsNothingAndIsToldOnce).
@@ -332,6 +347,8 @@ TEST_F(UserJobFailures, AJobTheSystemRefusesTellsOnceWhichFilesAndWhyAndLeavesEv
       {"copy, no room", Job::Copy, Refusal::NoRoom},
       {"move, read-only", Job::Move, Refusal::ReadOnly},
       {"move, no room", Job::Move, Refusal::NoRoom},
+      {"rename, read-only", Job::Rename, Refusal::ReadOnly},
+      {"label, read-only", Job::Label, Refusal::ReadOnly},
       {"Trash, read-only", Job::Trash, Refusal::ReadOnly},
       {"Trash, no room", Job::Trash, Refusal::NoRoom},
   };

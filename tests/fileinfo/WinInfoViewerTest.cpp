@@ -7,6 +7,7 @@
 #include "support/ScriptedDialogs.h"
 
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -17,6 +18,7 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 
 #include <sys/xattr.h>
 
@@ -161,8 +163,20 @@ TEST_F(WinInfoViewerTest, ReturnRenamesAndTheWindowStaysOnTheItemUnlessTheNameIs
   EXPECT_EQ(window->windowTitle(), QStringLiteral("x.jpgの情報"));
   EXPECT_EQ(renames, (std::vector<std::pair<fs::path, fs::path>>{{photo, home_.Path() / "x.jpg"}}));
 
+  // The refusal's alert takes the focus from the field, and the user later leaves the field
+  // too: the name refused is told once.
+  const auto leaveField = [&] {
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(window->EFName(), &out);
+  };
+  // Only the first alert finds the focus in the field.
+  bool focused = true;
+  dialogs->onAlert = [&](const AlertRequest&) {
+    if (std::exchange(focused, false)) leaveField();
+  };
   window->EFName()->setPlainText(QStringLiteral(".x"));
   PressReturn(window->EFName());
+  leaveField();
   EXPECT_EQ(dialogs->alerts.size() + dialogs->notices.size(), 1u);
   EXPECT_TRUE(fs::exists(home_.Path() / "x.jpg"));
   EXPECT_EQ(window->EFName()->toPlainText(), QStringLiteral(".x"));

@@ -307,7 +307,7 @@ TEST_F(CopyMoveRun, NoFreeOldNameCannotBeWritten) {
   EXPECT_EQ(Content(dst_ / "photo.jpg"), "old");
 }
 
-TEST_F(CopyMoveRun, FailingStepStopsTheRunAndEveryStepIsLogged) {
+TEST_F(CopyMoveRun, AFailingStepIsToldAndTheRunGoesOnEveryStepLogged) {
   LoggedRows rows;
   for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"}) Touch(src_ / name, name);
   Touch(dst_ / "1.jpg", "old");
@@ -318,9 +318,12 @@ TEST_F(CopyMoveRun, FailingStepStopsTheRunAndEveryStepIsLogged) {
   for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"}) sources.push_back(src_ / name);
 
   EXPECT_EQ(Run(sources, false), 1);
-  EXPECT_EQ(Snapshot(dst_), (std::map<std::string, std::string>{
-                                {"1.jpg", "1.jpg"}, {"1_old.jpg", "old"}, {"2.jpg", "2.jpg"}}));
-  EXPECT_EQ(Snapshot(src_), (std::map<std::string, std::string>{{"4.jpg", "4.jpg"}, {"5.jpg", "5.jpg"}}));
+  EXPECT_EQ(Snapshot(dst_), (std::map<std::string, std::string>{{"1.jpg", "1.jpg"},
+                                                                {"1_old.jpg", "old"},
+                                                                {"2.jpg", "2.jpg"},
+                                                                {"4.jpg", "4.jpg"},
+                                                                {"5.jpg", "5.jpg"}}));
+  EXPECT_TRUE(fs::is_empty(src_));
   // The message names the item that went away.
   EXPECT_EQ(script_.dialogs->AlertMessages(), QStringList{QStringLiteral("移動に失敗しました")});
   EXPECT_EQ(script_.dialogs->alerts[0].explanation, Told(src_ / "3.jpg", ENOENT));
@@ -331,33 +334,40 @@ TEST_F(CopyMoveRun, FailingStepStopsTheRunAndEveryStepIsLogged) {
                              QStringLiteral("CopyMoveExecutor.Execute|Move : %1/1.jpg -> %2/1.jpg : collision:keepboth").arg(s, d),
                              QStringLiteral("CopyMoveExecutor.Execute|Move : %1/2.jpg -> %2/2.jpg : ").arg(s, d),
                              QStringLiteral("CopyMoveExecutor.Execute|Move : %1/3.jpg -> %2/3.jpg : ").arg(s, d),
+                             QStringLiteral("CopyMoveExecutor.Execute|Move : %1/4.jpg -> %2/4.jpg : ").arg(s, d),
+                             QStringLiteral("CopyMoveExecutor.Execute|Move : %1/5.jpg -> %2/5.jpg : ").arg(s, d),
                              QStringLiteral("!CopyMoveExecutor.Execute|Action Failed"),
                              QStringLiteral("!移動|") + Told(src_ / "3.jpg", ENOENT),
                          }));
 }
 
 // A copy or a move that the system refuses part-way (a read-only folder; a write that finds no
-// room, for which a file-size limit stands in) ends with one alert that names the item where it
-// failed with the system's words, and leaves every folder as it was: no part of a copy, no
-// hidden temporary, the source where it was. The run stops at that item.
-TEST_F(CopyMoveRun, ASystemRefusalIsToldOnceByItsItemAndLeavesEveryFolderAsItWas) {
+// room, for which a file-size limit stands in) does every item it can and ends with one alert
+// that names each item it could not do, where it failed, with the system's words. An item not
+// done leaves no part of a copy, no hidden temporary, and its source where it was.
+TEST_F(CopyMoveRun, ASystemRefusalIsToldOnceForEveryItemNotDoneAndTheOthersAreDone) {
+  enum class Place { Disk, Volume };
   struct Case {
     const char* name;
     bool isCopy;
-    bool fromVolume;  // the sources lie on a volume of their own (a move crosses devices)
-    bool toVolume;
-    bool readOnly;    // the volume is read-only
+    Place from;  // where the sources lie: src_ or the volume (a move from it crosses devices)
+    Place to;
+    bool readOnly;  // the volume is read-only
     bool sizeLimit;
     const char* item;  // the first source
-    const char* told;  // the item named, below the destination
+    std::vector<std::string> told;  // the items named: below the destination, or "from:" + source
     int err;
   };
   const Case cases[] = {
-      {"copy into a read-only folder", true, false, true, true, false, "a.jpg", "a.jpg", EROFS},
-      {"move into a read-only folder", false, false, true, true, false, "a.jpg", "a.jpg", EROFS},
-      {"copy without room", true, false, false, false, true, "a.jpg", "a.jpg", EFBIG},
-      {"copy of a folder without room", true, false, false, false, true, "Trip", "Trip/big.jpg", EFBIG},
-      {"move across devices without room", false, true, false, false, true, "a.jpg", "a.jpg", EFBIG},
+      {"copy into a read-only folder", true, Place::Disk, Place::Volume, true, false, "a.jpg", {"a.jpg", "b.jpg"}, EROFS},
+      {"move into a read-only folder", false, Place::Disk, Place::Volume, true, false, "a.jpg", {"a.jpg", "b.jpg"}, EROFS},
+      {"move out of a read-only folder", false, Place::Volume, Place::Disk, true, false, "a.jpg",
+       {"from:a.jpg", "from:b.jpg"}, EROFS},
+      {"move of a folder out of a read-only folder", false, Place::Volume, Place::Disk, true, false, "Trip",
+       {"from:Trip", "from:b.jpg"}, EROFS},
+      {"copy without room", true, Place::Disk, Place::Disk, false, true, "a.jpg", {"a.jpg"}, EFBIG},
+      {"copy of a folder without room", true, Place::Disk, Place::Disk, false, true, "Trip", {"Trip/big.jpg"}, EFBIG},
+      {"move across devices without room", false, Place::Volume, Place::Disk, false, true, "a.jpg", {"a.jpg"}, EFBIG},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -365,8 +375,8 @@ TEST_F(CopyMoveRun, ASystemRefusalIsToldOnceByItsItemAndLeavesEveryFolderAsItWas
     script_.dialogs->alerts.clear();
     TestSupport::ScopedTmpfs volume;
     if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
-    const fs::path from = c.fromVolume ? volume.Path() : src_;
-    const fs::path to = c.toVolume ? volume.Path() : dst_;
+    const fs::path from = c.from == Place::Volume ? volume.Path() : src_;
+    const fs::path to = c.to == Place::Volume ? volume.Path() : dst_;
     Touch(from / "a.jpg", std::string(8192, 'a'));
     fs::create_directories(from / "Trip");
     Touch(from / "Trip" / "small.jpg", "s");
@@ -383,10 +393,66 @@ TEST_F(CopyMoveRun, ASystemRefusalIsToldOnceByItsItemAndLeavesEveryFolderAsItWas
       if (c.sizeLimit) limit.emplace(4096);
       code = CopyMoveExecutor::CopyMove({from / c.item, from / "b.jpg"}, to, c.isCopy, false, true);
     }
-    EXPECT_EQ(code, 1000);
+    EXPECT_EQ(code, c.readOnly && !c.isCopy && c.from == Place::Volume ? 6 : 1000);
     ASSERT_EQ(script_.dialogs->alerts.size(), 1u);
-    EXPECT_EQ(script_.dialogs->alerts[0].message, c.isCopy ? QStringLiteral("コピーに失敗しました") : QStringLiteral("移動に失敗しました"));
-    EXPECT_EQ(script_.dialogs->alerts[0].explanation, Told(to / c.told, c.err));
+    const AlertRequest& alert = script_.dialogs->alerts[0];
+    EXPECT_EQ(alert.message, c.isCopy ? QStringLiteral("コピーに失敗しました") : QStringLiteral("移動に失敗しました"));
+    QStringList told;
+    for (const std::string& item : c.told)
+      told << (item.rfind("from:", 0) == 0 ? Told(from / item.substr(5), c.err) : Told(to / item, c.err));
+    EXPECT_EQ(alert.items.isEmpty() ? QStringList{alert.explanation} : alert.items, told);
+    // What was not done is where it was; b.jpg, when it is not told, was done.
+    const bool bDone = c.told.size() == 1;
+    std::vector<std::map<std::string, std::string>> expected = before;
+    if (bDone) {
+      expected[c.to == Place::Volume ? 2 : 1]["b.jpg"] = "b";
+      if (!c.isCopy) expected[c.from == Place::Volume ? 2 : 0].erase("b.jpg");
+    }
+    size_t i = 0;
+    for (const fs::path& folder : folders) EXPECT_EQ(Snapshot(folder), expected[i++]) << folder;
+  }
+}
+
+// A step that fails changes nothing: an item set aside at the destination for it takes its name
+// back, and a move whose source cannot be taken away is refused before anything, without a
+// question.
+TEST_F(CopyMoveRun, AFailedStepPutsBackWhatItSetAsideAndAnUnmovableSourceIsRefusedFirst) {
+  struct Case {
+    const char* name;
+    const char* method;
+    bool isCopy;
+    bool readOnlySource;  // the source lies on a read-only volume; else no room for the copy
+  };
+  const Case cases[] = {
+      {"copy, keep both, no room", "keepboth", true, false},
+      {"copy, replace, no room", "replace", true, false},
+      {"move, keep both, read-only source", "keepboth", false, true},
+      {"move, replace, read-only source", "replace", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartCase();
+    script_.dialogs->alerts.clear();
+    TestSupport::ScopedTmpfs volume;
+    if (c.readOnlySource && !volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+    const fs::path from = c.readOnlySource ? volume.Path() : src_;
+    Touch(from / "img0009.jpg", std::string(8192, 'n'));
+    Touch(dst_ / "img0009.jpg", "old");
+    if (c.readOnlySource) ASSERT_TRUE(volume.MakeReadOnly());
+    const auto folders = {from, dst_};
+    std::vector<std::map<std::string, std::string>> before;
+    for (const fs::path& folder : folders) before.push_back(Snapshot(folder));
+    script_.questions->script = {Answer(c.method)};
+
+    {
+      std::optional<TestSupport::ScopedFileSizeLimit> limit;
+      if (!c.readOnlySource) limit.emplace(4096);
+      EXPECT_NE(Run({from / "img0009.jpg"}, c.isCopy), 0);
+    }
+    EXPECT_EQ(script_.questions->asked.size(), c.readOnlySource ? 0u : 1u);
+    ASSERT_EQ(script_.dialogs->alerts.size(), 1u);
+    EXPECT_EQ(script_.dialogs->alerts[0].explanation,
+              c.readOnlySource ? Told(from / "img0009.jpg", EROFS) : Told(dst_ / "img0009.jpg", EFBIG));
     size_t i = 0;
     for (const fs::path& folder : folders) EXPECT_EQ(Snapshot(folder), before[i++]) << folder;
   }

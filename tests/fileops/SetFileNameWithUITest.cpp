@@ -1,4 +1,6 @@
 #include "fileops/FileAction.h"
+
+#include "core/TextFileIO.h"
 #include "fileops/SafeFileOps.h"
 #include "messages/MC.h"
 
@@ -139,33 +141,36 @@ TEST_F(SetFileNameWithUITest, NameTakenDuringTheRenameIsSearchedAgain) {
   EXPECT_TRUE(Alerts().empty());
 }
 
-TEST_F(SetFileNameWithUITest, FailedRenameShowsItsFailureAndReturnsItsCode) {
+TEST_F(SetFileNameWithUITest, FailedRenameTellsTheItemTheNewNameAndTheSystemsReason) {
   Touch(Work("photo.jpg"));
   fs::create_directory(Work("dir"));
-  FileAction::SetRenameFunctionForTest([](const fs::path&, const fs::path&) { return EACCES; });
-  EXPECT_EQ(Rename("photo.jpg", QStringLiteral("new.jpg")), 6);
-  EXPECT_EQ(Rename("dir", QStringLiteral("folder")), 6);
-  FileAction::SetRenameFunctionForTest([](const fs::path&, const fs::path&) { return ENOMEM; });
-  EXPECT_EQ(Rename("photo.jpg", QStringLiteral("new.jpg")), 1000);
-  FileAction::SetRenameFunctionForTest(nullptr);
-  // Too long for the file system: the rename itself refuses it.
-  EXPECT_EQ(Rename("photo.jpg", QString(300, QLatin1Char('n')) + QStringLiteral(".jpg")), 2);
-
-  EXPECT_EQ(Names(temp_.Path()), (Strings{"dir", "photo.jpg"}));
-  const QString head = QStringLiteral("変更に失敗しました");
-  const QString details[] = {
-      MC::FillMsg(MC::Msg_FileAction_CannotWriteFile(), QStringLiteral("photo.jpg")),
-      MC::FillMsg(MC::Msg_FileAction_CannotWriteDir(), QStringLiteral("dir")),
-      MC::Error(),
-      MC::Msg_InvalidParam(),
+  const QString tooLong = QString(300, QLatin1Char('n')) + QStringLiteral(".jpg");
+  struct Case {
+    const char* item;
+    QString name;
+    int err;  // what the rename gives; 0: the real rename
+    int code;
+    int told;  // the system's reason told
   };
-  ASSERT_EQ(Alerts().size(), 4u);
-  for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(Alerts()[i].message, head);
-    EXPECT_EQ(Alerts()[i].explanation, details[i]) << i;
-    EXPECT_EQ(Alerts()[i].actionCaption, MC::OK());
-    EXPECT_EQ(Alerts()[i].cancelCaption, QString());
-    EXPECT_EQ(Alerts()[i].iconIndex, 3);
+  const Case cases[] = {
+      {"photo.jpg", QStringLiteral("new.jpg"), EACCES, 6, EACCES},
+      {"dir", QStringLiteral("folder"), EROFS, 6, EROFS},
+      {"photo.jpg", QStringLiteral("new.jpg"), ENOMEM, 1000, ENOMEM},
+      // Too long for the file system: the rename itself refuses it.
+      {"photo.jpg", tooLong, 0, 2, ENAMETOOLONG},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    dialogs_->alerts.clear();
+    FileAction::SetRenameFunctionForTest(
+        c.err == 0 ? FileAction::RenameFunction() : [err = c.err](const fs::path&, const fs::path&) { return err; });
+    EXPECT_EQ(Rename(c.item, c.name), c.code);
+    EXPECT_EQ(Names(temp_.Path()), (Strings{"dir", "photo.jpg"}));
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0].message, QStringLiteral("変更に失敗しました"));
+    EXPECT_EQ(Alerts()[0].explanation, TextFileIO::PathText(Work(c.item)) + QStringLiteral(" → ") + c.name +
+                                           QStringLiteral(": ") + TextFileIO::ErrnoText(c.told));
+    EXPECT_EQ(Alerts()[0].iconIndex, 3);
   }
 }
 

@@ -210,6 +210,35 @@ TEST_F(WinFileNameEditTest, ExtensionWarningAsksBeforeRenaming) {
   }
 }
 
+TEST_F(WinFileNameEditTest, ANameNoItemMayHaveIsRefusedBeforeAnyQuestionAboutItsExtension) {
+  struct Case {
+    const char* from;
+    const char* to;
+    QString detail;
+  };
+  const Case cases[] = {
+      {"untitled folder", "../outside", MC::Msg_FileAction_CannotStartWithDot()},
+      {"untitled folder", "a/b.png", MC::Msg_FileAction_CannotUseSlash()},
+      {"photo.jpg", "a:b.png", MC::Msg_FileAction_CannotUseColon()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    fs::create_directory(Work(c.from));
+    ASSERT_NE(Open(c.from), nullptr);
+    Type(QString::fromUtf8(c.to));
+    dialogs_->alerts.clear();
+    PressOK();
+    ASSERT_EQ(Alerts().size(), 1u);
+    EXPECT_EQ(Alerts()[0].message, MC::Msg_FileAction_CannotUseThisName());
+    EXPECT_EQ(Alerts()[0].explanation, c.detail);
+    EXPECT_TRUE(sheet_->isVisible());
+    EXPECT_EQ(Names(temp_.Path()), Strings{c.from});
+    sheet_->close();
+    EXPECT_TRUE(Closed());
+    fs::remove(Work(c.from));
+  }
+}
+
 TEST_F(WinFileNameEditTest, EmptyNameWarnsFirstThenStaysOpenSilently) {
   Touch(Work("photo.jpg"));
   ASSERT_NE(Open("photo.jpg"), nullptr);

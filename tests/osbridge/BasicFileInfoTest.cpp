@@ -212,13 +212,14 @@ TEST_F(LabelsAndComments, ForeignLabelValuesReadAsNone) {
 }
 
 TEST_F(LabelsAndComments, BadLabelSetsAreLoggedAndChangeNothing) {
-  FInfo_SetFileLabel(file_, 2);
+  EXPECT_EQ(FInfo_SetFileLabel(file_, 2), 0);
   LogCapture log;
-  FInfo_SetFileLabel(file_, 8);
-  FInfo_SetFileLabel(file_, -1);
-  FInfo_SetFileLabel(temp_.Path() / "missing.jpg", 4);
-  FInfo_SetFileLabel(temp_.Path() / "missing.jpg", 0);
-  FInfo_SetFileLabel(fs::path(), 1);
+  // Each says why, for its caller to tell.
+  EXPECT_EQ(FInfo_SetFileLabel(file_, 8), EINVAL);
+  EXPECT_EQ(FInfo_SetFileLabel(file_, -1), EINVAL);
+  EXPECT_EQ(FInfo_SetFileLabel(temp_.Path() / "missing.jpg", 4), ENOENT);
+  EXPECT_EQ(FInfo_SetFileLabel(temp_.Path() / "missing.jpg", 0), ENOENT);
+  EXPECT_EQ(FInfo_SetFileLabel(fs::path(), 1), EINVAL);
   EXPECT_EQ(FInfo_GetFileLabel(file_), 2);
   const QString line = QStringLiteral("[err] sender=FInfo,msg=SetLabelOfFile");
   EXPECT_EQ(log.Lines(), QStringList(5, line));

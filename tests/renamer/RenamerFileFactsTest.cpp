@@ -1,4 +1,5 @@
 #include "renamer/RenamerFileFacts.h"
+#include "renamer/RenamerText.h"
 
 #include "RenamerTestSupport.h"
 #include "osbridge/FileFacts.h"
@@ -50,12 +51,12 @@ TEST(RenamerFileFactsTest, AMissingItemHasANameButNoDatesOrLength) {
   EXPECT_TRUE(outcome.errs.empty());
 }
 
-TEST(RenamerFileFactsTest, ANameThatIsNotUtf8IsShownAsTheFileFactsShowIt) {
+TEST(RenamerFileFactsTest, ANameThatIsNotUtf8KeepsItsBytes) {
   TestSupport::ScopedTempDir dir;
   const std::filesystem::path file = dir.Path() / std::string("a\xff" "b.jpg");
   Write(file, 3);
   const auto facts = RenamerFileFacts::ForPath(file);
-  EXPECT_EQ(RunOnce(QStringLiteral("[ファイル名]"), facts.get()).name, FileFacts::Name(file));
+  EXPECT_EQ(RenamerText::NameBytes(RunOnce(QStringLiteral("[ファイル名]"), facts.get()).name), "a\xff" "b.jpg");
   EXPECT_EQ(RunOnce(QStringLiteral("[拡張子][ファイルサイズ]"), facts.get()).name, "jpg3Byte");
 }
 

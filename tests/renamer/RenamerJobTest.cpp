@@ -3,6 +3,7 @@
 #include "renamer/Renamer.h"
 
 #include "core/TextFileIO.h"
+#include "renamer/RenamerText.h"
 #include "support/LoggedRows.h"
 #include "support/TestSupport.h"
 #include "tasks/Task.h"
@@ -31,6 +32,7 @@ const RenamerError kTooLong(3, 0, QStringLiteral("名前が長過ぎます。255
 const RenamerError kLeadingDot(3, 0, QStringLiteral("ピリオドで始まる名前は使用できません"));
 const RenamerError kForbidden(1, 0, QStringLiteral("「\" * / : < > ? \\ |」の各文字はWindowsでの使用が禁止されています。"));
 const RenamerError kSameAsOther(3, 0, QStringLiteral("他の項目と同じ名前になります"));
+const RenamerError kBytesLost(3, 0, QStringLiteral("元の名前の文字として読めないバイトを新しい名前に保てません"));
 
 const QString kLowerExtension = QStringLiteral("[ファイル名][の指定文字列以外:.][の最後の要素][を小文字にする]");
 
@@ -180,6 +182,45 @@ TEST_F(RenamerJobTest, NamesLinuxCannotStoreAreBlocked) {
   job.SetScript(QStringLiteral("「a*b.jpg」"));
   EXPECT_TRUE(job.Execute().empty());
   EXPECT_EQ(Listed(), QStringList({"a*b.jpg"}));
+}
+
+// A name is bytes: what a script keeps of a name that is not valid UTF-8 keeps those bytes, and
+// a new name whose bytes cannot be known blocks its row and leaves its file alone.
+TEST_F(RenamerJobTest, WhatAScriptKeepsOfANameKeepsItsBytes) {
+  struct Case {
+    const char* what;
+    std::string name;
+    QString script;
+    std::string renamed;  // "" when the row is blocked
+    std::vector<RenamerError> errs;
+  };
+  const QString loneSurrogate(QChar(char16_t(0xD800)));
+  const std::vector<Case> cases{
+      {"a number before the name", "bad-\xff\xfe-name.jpg", QStringLiteral("[連番:0001から]「_」[ファイル名]"),
+       "0001_bad-\xff\xfe-name.jpg", {}},
+      {"the shown name, its extension kept", "bad-\xff\xfe-name.jpg", QStringLiteral("[表示ファイル名]「_2」"),
+       "bad-\xff\xfe-name.jpg_2.jpg", {kProtected}},
+      {"a cut sequence in the extension", "x.jp\xe3\x81", QStringLiteral("「a」"), "a.jp\xe3\x81", {kProtected}},
+      {"a name that is valid UTF-8 around bytes that are not", "\xe5\x86\x99\xed\xa0\x80.png",
+       QStringLiteral("「x」[ファイル名]"), "x\xe5\x86\x99\xed\xa0\x80.png", {}},
+      {"a text with a surrogate standing for no byte", "bad-\xff.jpg",
+       QStringLiteral("「a") + loneSurrogate + QStringLiteral("」"), "", {kProtected, kBytesLost}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_.Path());
+    fs::create_directories(dir_.Path());
+    const fs::path file = dir_.Path() / c.name;
+    std::ofstream(file) << "x";
+    Renamer job({file});
+    job.SetScript(c.script);
+    const RenamerEntry& entry = *job.GetEntryAtIndex(0);
+    EXPECT_EQ(Errors(entry), c.errs);
+    EXPECT_TRUE(job.Execute().empty());
+    std::vector<std::string> listed;
+    for (const fs::directory_entry& item : fs::directory_iterator(dir_.Path())) listed.push_back(item.path().filename());
+    EXPECT_EQ(listed, std::vector<std::string>{c.renamed.empty() ? c.name : c.renamed});
+  }
 }
 
 TEST_F(RenamerJobTest, AScriptThatDoesNotCompileBlocksEveryEntry) {

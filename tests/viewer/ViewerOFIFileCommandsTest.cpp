@@ -393,8 +393,7 @@ TEST_F(ViewerOFIFileCommandsTest, FailedCopiesAreShownOnce) {
 // part of it (a read-only folder; a write that finds no room, for which a file-size limit
 // stands in): one alert under the command's name that names each item it could not do with the
 // system's words, and every folder as it was (no part of a copy, no hidden temporary, nothing
-// in the Trash). A copy or move stops at its first failed item; the Trash and a duplicate go on
-// with the others. A volume with a file where its own trash would be sends its items to the
+// in the Trash). Every command goes on with the items it can still do. A volume with a file where its own trash would be sends its items to the
 // home trash, a copy that needs room.
 TEST_F(ViewerOFIFileCommandsTest, FileCommandsTheSystemRefusesTellOnceAndLeaveEveryFolderAsItWas) {
   enum class Command { Trash, Duplicate, Copy, Move };
@@ -417,10 +416,12 @@ TEST_F(ViewerOFIFileCommandsTest, FileCommandsTheSystemRefusesTellOnceAndLeaveEv
        {copyOf("a"), copyOf("b")}, Place::Volume},
       {"duplicate, no room", Command::Duplicate, Place::Work, Place::Work, false, EFBIG, {copyOf("a"), copyOf("b")},
        Place::Work},
-      {"copy, read-only", Command::Copy, Place::Work, Place::Volume, true, EROFS, {"a.txt"}, Place::Volume},
-      {"copy, no room", Command::Copy, Place::Work, Place::Target, false, EFBIG, {"a.txt"}, Place::Target},
-      {"move, read-only", Command::Move, Place::Work, Place::Volume, true, EROFS, {"a.txt"}, Place::Volume},
-      {"move, no room", Command::Move, Place::Volume, Place::Target, false, EFBIG, {"a.txt"}, Place::Target},
+      {"copy, read-only", Command::Copy, Place::Work, Place::Volume, true, EROFS, {"a.txt", "b.txt"}, Place::Volume},
+      {"copy, no room", Command::Copy, Place::Work, Place::Target, false, EFBIG, {"a.txt", "b.txt"}, Place::Target},
+      {"move, read-only", Command::Move, Place::Work, Place::Volume, true, EROFS, {"a.txt", "b.txt"}, Place::Volume},
+      {"move out of a read-only folder", Command::Move, Place::Volume, Place::Target, true, EROFS, {"a.txt", "b.txt"},
+       Place::Volume},
+      {"move, no room", Command::Move, Place::Volume, Place::Target, false, EFBIG, {"a.txt", "b.txt"}, Place::Target},
   };
   const ServiceScope fileOps = FileOpsRegistration::InstallServices();
   for (const Case& c : cases) {

@@ -112,6 +112,12 @@ TEST_F(ViewerOFIViewCommandsTest, SetLabelLogsAFolderDateItCannotSetAndGoesOn) {
   EXPECT_NO_THROW(ViewerOptionalFuncsInterface::ViewerOFI_SetLabel(viewer, 2));
   EXPECT_EQ(log_.Take("!ViewerOFI|SetLabel: cannot set the date").size(), 2);  // each item's folder
   EXPECT_EQ(fullRedraws, 1);
+  // The labels the volume refused are told once, each item with the system's reason.
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("ラベルに失敗しました"));
+  const QString reason = QStringLiteral(": ") + TextFileIO::ErrnoText(EROFS);
+  EXPECT_EQ(dialogs_->alerts[0].items, (QStringList{TextFileIO::PathText(volume.Path() / "a.txt") + reason,
+                                                    TextFileIO::PathText(volume.Path() / "b.txt") + reason}));
   CloseAllViewers();
 }
 
