@@ -6,23 +6,8 @@
 #include "osbridge/OSLib.h"
 
 #include <QBuffer>
-#include <QPainter>
 
 namespace PictureFile {
-namespace {
-
-QImage OnWhite(const QImage& picture) {
-  if (!picture.hasAlphaChannel()) return picture;
-  QImage flat(picture.size(), QImage::Format_RGB32);
-  flat.setDevicePixelRatio(picture.devicePixelRatio());
-  flat.fill(Qt::white);
-  QPainter painter(&flat);
-  painter.drawImage(0, 0, picture);
-  return flat;
-}
-
-}  // namespace
-
 QByteArray QtFormat(int64_t code) {
   switch (code) {
     case kPng: return "png";
@@ -39,11 +24,8 @@ void SaveTo(const QImage& picture, QIODevice& device, int64_t code, int64_t qual
     throw IOException(QStringLiteral("The compression value is out of range, valid values are 0-100"));
   const QByteArray format = QtFormat(code);
   if (format.isEmpty()) throw IOException(QStringLiteral("Unknown picture format code %1").arg(code));
-  // An opaque picture has nothing to lay on white.
-  QImage written = OSLib::CGImageDestination::WithoutUnusedAlpha(picture);
-  if (code == kJpeg || code == kBmp) written = OnWhite(written);
   QString whyNot;
-  if (!OSLib::CGImageDestination::Encode(written, format, static_cast<int>(quality), device, &whyNot))
+  if (!OSLib::CGImageDestination::Encode(picture, format, static_cast<int>(quality), device, &whyNot))
     throw IOException(whyNot);
 }
 

@@ -163,7 +163,7 @@ TExchangeImgFormat::Written TExchangeImgFormat::Write(const fs::path& file, cons
   SetTaskInfo(MC::FillMsg(MC::Opening_r(), FileFacts::DisplayName(file)));
   QImage picture = PictureViewerSettings::ShouldUseDefaultOpenAsPicture.load()
                              ? PictureFile::Open(file)
-                             : OSLib::OpenAsPictureByCoreGraphics(file);
+                             : OSLib::OpenAsPictureWithAlpha(file);
   if (picture.isNull()) {
     written.outcome = TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), source);
     return written;

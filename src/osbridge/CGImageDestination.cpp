@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageWriter>
+#include <QPainter>
 
 #include <png.h>
 
@@ -210,6 +211,15 @@ bool EncodePng(const QImage& picture, QIODevice& device, QString* whyNot) {
   return false;
 }
 
+// What a writer reads of a picture beside its pixels, from one picture to another of its size.
+void TakeFacts(const QImage& from, QImage& to) {
+  to.setDotsPerMeterX(from.dotsPerMeterX());
+  to.setDotsPerMeterY(from.dotsPerMeterY());
+  to.setDevicePixelRatio(from.devicePixelRatio());
+  to.setColorSpace(from.colorSpace());
+  for (const QString& key : from.textKeys()) to.setText(key, from.text(key));
+}
+
 }  // namespace
 
 QStringList CGImageDestination::WritableTypes() {
@@ -249,14 +259,30 @@ QImage CGImageDestination::WithoutUnusedAlpha(const QImage& picture) {
   if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32)
     return picture;
   if (!MPicMng::IsOpaque(picture)) return picture;
-  QImage opaque = picture;
-  opaque.reinterpretAsFormat(QImage::Format_RGB32);
+  // A second look at the same bytes: reinterpreting a shared picture would copy every pixel
+  // first. The view holds a reference to picture until it goes.
+  auto* held = new QImage(picture);
+  QImage opaque(held->constBits(), held->width(), held->height(), held->bytesPerLine(), QImage::Format_RGB32,
+                [](void* info) { delete static_cast<QImage*>(info); }, held);
+  TakeFacts(picture, opaque);
   return opaque;
+}
+
+QImage CGImageDestination::ForFormat(const QImage& picture, const QByteArray& format) {
+  const QImage written = WithoutUnusedAlpha(picture);
+  if (!written.hasAlphaChannel() || (format != "jpeg" && format != "bmp")) return written;
+  // Their writers would drop the alpha and show what lies under it (black where premultiplied).
+  QImage flat(written.size(), QImage::Format_RGB32);
+  TakeFacts(written, flat);
+  flat.fill(Qt::white);
+  QPainter painter(&flat);
+  painter.drawImage(0, 0, written);
+  return flat;
 }
 
 bool CGImageDestination::Encode(const QImage& image, const QByteArray& format, int quality, QIODevice& device,
                                 QString* whyNot, int compression) {
-  const QImage written = WithoutUnusedAlpha(image);
+  const QImage written = ForFormat(image, format);
   if (format == "png") return EncodePng(written, device, whyNot);
   QImageWriter writer(&device, format);
   if (format == "jpeg") writer.setQuality(quality < 0 ? kJpegQuality : quality);

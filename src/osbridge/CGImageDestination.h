@@ -50,14 +50,20 @@ class CGImageDestination {
   // Encodes image in the Qt format into device, the way Finalize writes files (quality as for
   // SetQuality; compression the TIFF one, -1 the writer's own); false with the encoder's reason
   // in whyNot (when given) when it cannot. Every picture file the program writes comes through
-  // here: an opaque picture is written without an alpha channel (WithoutUnusedAlpha), and a PNG
-  // keeps only the texts whose keys it can hold as they are (the others are left out and logged).
+  // here, its pixels as ForFormat gives them, and a PNG keeps only the texts whose keys it can
+  // hold as they are (the others are left out and logged).
   static bool Encode(const QImage& image, const QByteArray& format, int quality, QIODevice& device,
                      QString* whyNot = nullptr, int compression = -1);
 
+  // The pixels a file of the Qt format gets from picture: an opaque picture without an alpha
+  // channel (WithoutUnusedAlpha); a see-through one as it is where the format holds alpha (PNG,
+  // TIFF), laid on white where it does not (JPEG, BMP), never with its hidden colours showing.
+  static QImage ForFormat(const QImage& picture, const QByteArray& format);
+
   // picture as RGB32 when it is 32-bit ARGB (premultiplied or not) and every pixel is fully
   // opaque: the same pixels, with no alpha channel for a writer to store. Any other picture
-  // comes back as it is.
+  // comes back as it is. Decided by a scan of the pixels where they lie, and the RGB32 picture
+  // shares picture's pixels (and keeps them alive): nothing is copied.
   static QImage WithoutUnusedAlpha(const QImage& picture);
 
   CGImageDestination(std::filesystem::path path, QByteArray format)

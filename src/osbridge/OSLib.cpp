@@ -79,10 +79,10 @@ std::optional<QImage> DecodeJpeg(const fs::path& item, int64_t orientation) {
   return picture;
 }
 
-QImage DecodeGeneral(QImageReader& reader) {
+QImage DecodeGeneral(QImageReader& reader, bool transparent) {
   const QImage decoded = reader.read();
   if (decoded.isNull()) return {};
-  QImage picture = MPicMng::NewMPicture(decoded.width(), decoded.height(), 32, 1, 1);
+  QImage picture = MPicMng::NewMPicture(decoded.width(), decoded.height(), 32, 1, 1, transparent);
   QPainter painter(&picture);
   painter.drawImage(0, 0, decoded);
   return picture;
@@ -120,9 +120,8 @@ Variant Group(const std::shared_ptr<Dictionary>& group, bool nested) {
   return Variant(QStringLiteral("(Dictionary)"));
 }
 
-}  // namespace
-
-QImage OpenAsPictureByCoreGraphics(const fs::path& item) {
+// The upright picture of the file, laid on white unless transparent.
+QImage OpenUpright(const fs::path& item, bool transparent) {
   if (!IsReadableItem(item)) return {};
   PictureFile file(item);
   if (!ReadyToDecode(file, item)) return {};
@@ -131,10 +130,16 @@ QImage OpenAsPictureByCoreGraphics(const fs::path& item) {
   // on (some damaged or cut files) still gets the general decoder, which shows what it can.
   if (file.Reader().format() == "jpeg")
     if (std::optional<QImage> jpeg = DecodeJpeg(item, orientation); jpeg && !jpeg->isNull()) return *jpeg;
-  const QImage picture = DecodeGeneral(file.Reader());
+  const QImage picture = DecodeGeneral(file.Reader(), transparent);
   if (picture.isNull()) return {};
   return Upright(picture, orientation);
 }
+
+}  // namespace
+
+QImage OpenAsPictureByCoreGraphics(const fs::path& item) { return OpenUpright(item, false); }
+
+QImage OpenAsPictureWithAlpha(const fs::path& item) { return OpenUpright(item, true); }
 
 bool CanOpenAsPicture(const fs::path& item) {
   if (!IsReadableItem(item)) return false;

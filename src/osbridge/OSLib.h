@@ -18,6 +18,9 @@ namespace OSLib {
 // declared size needs more than 1 GiB is refused before decoding, with a log line.
 // Exceptions of the picture allocator pass to the caller.
 QImage OpenAsPictureByCoreGraphics(const std::filesystem::path& item);
+// The same picture with its transparency kept, on a new transparent picture: what an edit
+// changes and a write stores. (Laid on white is for showing only.)
+QImage OpenAsPictureWithAlpha(const std::filesystem::path& item);
 
 // Whether the file holds a picture the two functions above could open, from its header alone:
 // false for a missing item, a link that leads nowhere, a folder, contents no reader knows, and

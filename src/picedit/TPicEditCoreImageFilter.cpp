@@ -16,9 +16,10 @@ namespace {
 
 const QString kCoreImageSender = QStringLiteral("TPicEditCoreImageFilter");
 
-// A new picture of width x height with the area of source at (x, y) drawn into it.
+// A new picture of width x height with the area of source at (x, y) drawn into it, its
+// transparency kept.
 QImage PartOf(const QImage& source, int64_t x, int64_t y, int64_t width, int64_t height) {
-  QImage picture = MPicMng::NewMPicture(width, height, 32, 1, 1);
+  QImage picture = MPicMng::NewMPicture(width, height, 32, 1, 1, /*transparent=*/true);
   QPainter painter(&picture);
   painter.drawImage(QPoint(0, 0), source, QRect(int(x), int(y), int(width), int(height)));
   return picture;
@@ -156,12 +157,19 @@ QImage TPicEditCoreImageFilter::RunTask(const QImage& picture) {
   }
 
   const bool part = rect != whole;
-  // The part filtered, on white; an opaque picture filtered whole would be copied unchanged, so
-  // the engine reads the picture itself.
-  const QImage work = !part && MPicMng::IsOpaque(source) ? source : PartOf(source, rect.x, rect.y, rect.w, rect.h);
+  const QImage work = part ? PartOf(source, rect.x, rect.y, rect.w, rect.h) : source;
   RbCoreImage::RbCIFilterApplier applier(work, ParamFilter);
   applier.SetCancelFlag(&cancel_);
-  QImage output = applier.ExecuteFilterOver(work, true);
+  // Over an opaque picture the output is laid on the picture, which fills what the filter leaves
+  // see-through (a blur's edges); a see-through picture takes the output alone, with the
+  // transparency the filter gives it, rather than growing more opaque.
+  QImage output;
+  if (MPicMng::IsOpaque(work)) {
+    output = applier.ExecuteFilterOver(work, true);
+  } else {
+    output = MPicMng::NewMPicture(work.width(), work.height(), 32, 1, 1, /*transparent=*/true);
+    applier.ExecuteFilter(&output, true);
+  }
   if (cancel_.load()) return QImage();
   if (!part) return output;
   QImage result = PartOf(source, 0, 0, whole.w, whole.h);

@@ -117,7 +117,7 @@ QImage CPicture::Picture(bool readOnly) {
     }
   }
   if (sourcePicture_.isNull() && CPictureFileExists(sourceFile_)) {
-    sourcePicture_ = OSLib::OpenAsPictureByCoreGraphics(sourceFile_);
+    sourcePicture_ = OSLib::OpenAsPictureWithAlpha(sourceFile_);
     LogMng::AddToLog(kCPictureSender, QStringLiteral("Load: from sourcefile=") + CPictureFileName(sourceFile_) + ElapsedMsText(start));
   }
   return sourcePicture_;

@@ -2,8 +2,8 @@
 // One picture that can leave memory and come back at its next use: unchanged, from the file it
 // was opened from; changed (or made in memory), from a PNG swap file of its own written at
 // release. The picture viewer keeps one per undo state, so only the states in use hold pixels.
-// The swap file comes back exactly as it went out, transparency included; the source file is
-// decoded again onto opaque white, like any picture the viewer opens by default.
+// The swap file comes back exactly as it went out, and the source file is decoded again, both
+// with their transparency, like any picture the viewer opens.
 //
 // Not locked: use one CPicture from one thread at a time. Only the identity counter is shared,
 // and the future of a picture decoded on a worker.

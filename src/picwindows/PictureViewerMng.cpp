@@ -147,7 +147,7 @@ QImage OpenPicture(const std::filesystem::path& item) {
   try {
     if (PictureViewerSettings::ShouldUseDefaultOpenAsPicture)
       return OSLib::OpenAsPictureByFramework(item);
-    return OSLib::OpenAsPictureByCoreGraphics(item);
+    return OSLib::OpenAsPictureWithAlpha(item);
   } catch (const std::exception& e) {
     // An outside file that cannot be had (no memory for it) gives the tab no picture.
     ErrMng::LogError(QStringLiteral("PictureViewerMng"), e);

@@ -50,8 +50,8 @@ std::shared_ptr<PictureViewerInterface> GetViewerFromStatus(
 // function for the application's quit step. Main thread.
 bool CloseAllViewers(bool confirm);
 
-// The picture of a file. With ShouldUseDefaultOpenAsPicture the framework's reader
-// (transparency kept), otherwise the reader that draws the picture onto opaque white. Null for
+// The picture of a file, its transparency kept (it is edited and written): with
+// ShouldUseDefaultOpenAsPicture the framework's reader, otherwise the program's own. Null for
 // a missing, refused (beyond the 1 GiB decoding cap) or unreadable file, and for a file type
 // that no installed reader knows; never throws (a failure is logged under "PictureViewerMng").
 // Any thread.

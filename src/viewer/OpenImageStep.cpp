@@ -17,7 +17,7 @@ Variant OpenImageStep::RunTask(const Variant& param) {
     return Variant();
   }
   SetTaskInfo(FileFacts::DisplayName(file));
-  const QImage picture = OSLib::OpenAsPictureByCoreGraphics(file);
+  const QImage picture = OSLib::OpenAsPictureWithAlpha(file);
   if (picture.isNull()) {
     SetOutcome(TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), TextFileIO::PathText(file)));
     return Variant();

@@ -71,9 +71,23 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
   batch->SetGoesOnAfterFailure(true);
   for (int64_t i = 0; i < selection->Count(); ++i) {
     const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
-    if (!entry || !entry->Exists()) continue;
+    if (!entry) continue;
+    // Every file left undone is listed with why; a folder is no file to edit.
+    if (!entry->Exists()) {
+      batch->AddFailure(TaskOutcome::Failed(MC::Msg_FileNotFound(), TextFileIO::PathText(entry->StoredTarget())));
+      continue;
+    }
     const fs::path file = entry->FolderItem();
-    if (!BasicFileInfo::FInfo_IsImageFile(file, true)) continue;
+    if (!BasicFileInfo::FInfo_IsImageFile(file, true)) {
+      if (FileFacts::IsDirectory(file)) continue;
+      // A picture of another type (GIF) is read but never written back in its own type.
+      const QString why = BasicFileInfo::FInfo_IsImageFile(file)
+                              ? MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(),
+                                            FileTypeMng::GetImgTypeNameForMacType(FileTypeMng::GetImgFileMacType(file)))
+                              : MC::Msg_ExchangeFormat_CannotOpen();
+      batch->AddFailure(TaskOutcome::Failed(why, TextFileIO::PathText(file)));
+      continue;
+    }
     // Edited in place means written in place: a file that cannot be written there is told with
     // the system's reason, never saved somewhere the user did not choose.
     if (const QString why = SavePictureStep::WhyNotWritable(file); !why.isEmpty()) {
@@ -103,7 +117,11 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
             TextFileIO::PathText(file)));
         continue;
       }
-      if (!exporter->RequestSettings(OpenFirstPicture(viewer), viewer->ViewerWindow())) return false;
+      // The format's settings are shown on this file, the first of that format: its preview and
+      // size estimate are of a picture the settings will write.
+      QImage preview = OSLib::OpenAsPictureWithAlpha(file);
+      if (preview.isNull()) preview = OpenFirstPicture(viewer);
+      if (!exporter->RequestSettings(preview, viewer->ViewerWindow())) return false;
     }
 
     const auto group = MakeTask<TaskGroup>();

@@ -86,7 +86,8 @@ QImage OpenFirstPicture(const ViewerPtr& viewer) {
     if (!entry || !entry->Exists()) continue;
     const fs::path file = entry->TrueFolderItem();
     if (!BasicFileInfo::FInfo_IsImageFile(file)) continue;
-    QImage picture = OSLib::OpenAsPictureByCoreGraphics(file);
+    // As it will be written: the settings' preview and size estimate count its transparency.
+    QImage picture = OSLib::OpenAsPictureWithAlpha(file);
     if (!picture.isNull()) return picture;
   }
   return {};

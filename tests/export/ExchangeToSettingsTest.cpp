@@ -1,9 +1,14 @@
-// The registered exporter in the folder viewer's format change: the quality chosen in its
-// settings dialog is the one the converted file is written with.
+// The registered exporter in the folder viewer's format change and batch edit: the quality
+// chosen in its settings dialog is the one the converted file is written with, and each format's
+// dialog shows a file of that format with the size it will be written at.
 #include "export/ExportRegistration.h"
 #include "export/WinOrvelGraphicsExporterSettimgsWithResizer.h"
 
+#include "ExportTestSupport.h"
 #include "ViewerCommandsSupport.h"
+
+#include "picedit/PicEditRegistration.h"
+#include "viewer/ViewerServices.h"
 
 #include "tasks/TaskMng.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
@@ -11,6 +16,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
+
+#include <random>
 
 namespace fs = std::filesystem;
 
@@ -60,6 +67,51 @@ TEST_F(ExchangeToSettings, JpegAtQuality20WritesLessThanAt95) {
   ASSERT_GT(at20, 0);
   ASSERT_GT(at95, 0);
   EXPECT_LT(at20, at95);
+}
+
+// Selected after a flat BMP, a photo in JPEG: the JPEG settings preview the photo, and their
+// estimate is near the size the mirrored photo is written at.
+TEST_F(ExchangeToSettings, EachFormatOfABatchEditShowsItsFirstFileAndEstimatesItsWrittenSize) {
+  std::vector<std::shared_ptr<Task>> posted;
+  auto output = std::make_shared<TestSupport::FakePictureOutput>();
+  output->post = [&](const std::shared_ptr<Task>& task) { posted.push_back(task); };
+  ServiceScope outputScope = PictureOutputService::Install(output);
+  ServiceScope editsScope = PictureEditService::Install(PictureEditService::Get());
+  ExportRegistration::Register();
+  PicEditRegistration::Register();
+  ExportTest::SettingsDialogsConfirmed settings;
+
+  const fs::path folder = MakeFolder("Batch");
+  QImage flat(300, 200, QImage::Format_RGB32);
+  flat.fill(qRgb(90, 140, 200));
+  ASSERT_TRUE(flat.save(QString::fromUtf8((folder / "a.bmp").c_str())));
+  // Smooth fields under grain, as a camera gives.
+  std::mt19937 generator(7);
+  std::normal_distribution<double> grain(0.0, 6.0);
+  QImage photo(900, 600, QImage::Format_RGB32);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x) {
+      const auto channel = [&](double base) { return std::clamp(int(base + grain(generator)), 0, 255); };
+      photo.setPixel(x, y, qRgb(channel(60 + x / 6), channel(80 + y / 4), channel(200 - (x + y) / 10)));
+    }
+  ASSERT_TRUE(photo.save(QString::fromUtf8((folder / "b.jpg").c_str()), "JPEG", 90));
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"a.bmp", "b.jpg"});
+  dialogs_->alertAnswers = {AlertButton::Alternate};  // overwrite
+
+  ASSERT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_PostPicEditTask(viewer, PictureEditService::Get()->Reflect(false, true), false));
+  ASSERT_EQ(posted.size(), 1u);
+  TaskMng::BackGround()->AddTask(posted[0]);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return posted[0]->IsFinished(); }));
+  EXPECT_EQ(posted[0]->ErrorCode(), 0);
+
+  const auto jpeg = std::find_if(settings.shown.begin(), settings.shown.end(),
+                                 [](const ExportTest::SettingsDialogsConfirmed::Shown& shown) { return shown.format == "JPEG"; });
+  ASSERT_NE(jpeg, settings.shown.end());
+  EXPECT_EQ(jpeg->preview, photo.size());
+  const double written = double(fs::file_size(folder / "b.jpg"));
+  EXPECT_LT(double(jpeg->estimate), written * 1.5) << written;
+  EXPECT_GT(double(jpeg->estimate), written / 1.5) << written;
 }
 
 }  // namespace

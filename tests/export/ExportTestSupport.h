@@ -4,6 +4,7 @@
 // build puts them in one translation unit.
 #include "export/OrvelGraphicsExporter.h"
 #include "export/WinOrvelGraphicsExporterSettimgsWithResizer.h"
+#include "picview/MivoImgView.h"
 
 #include <QApplication>
 
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <vector>
 #include <filesystem>
 
 namespace ExportTest {
@@ -63,9 +65,17 @@ class ScriptedExporter : public OrvelGraphicsExporter {
 };
 
 // While alive, confirms every exporter settings dialog that opens (OK as it stands), as a user
-// who accepts the settings, so that a real exporter's dialog never waits for a click in a test.
+// who accepts the settings, so that a real exporter's dialog never waits for a click in a test;
+// what each showed is kept.
 class SettingsDialogsConfirmed {
  public:
+  // A dialog as it was confirmed: its format, the size of the picture it previewed, its estimate.
+  struct Shown {
+    QString format;
+    QSize preview;
+    int64_t estimate;
+  };
+
   SettingsDialogsConfirmed() {
     timer_.setInterval(5);
     QObject::connect(&timer_, &QTimer::timeout, [this] {
@@ -73,12 +83,14 @@ class SettingsDialogsConfirmed {
         if (auto* dialog = qobject_cast<WinOrvelGraphicsExporterSettimgsWithResizer*>(window);
             dialog && dialog->isVisible()) {
           ++confirmed;
+          shown.push_back({dialog->Exporter()->OutputFileType(), dialog->PVOrg()->Image().size(), dialog->Estimate()});
           dialog->PBOK()->click();
         }
     });
     timer_.start();
   }
   int confirmed = 0;
+  std::vector<Shown> shown;
 
  private:
   QTimer timer_;

@@ -1,5 +1,7 @@
 // Every way the program writes a picture file, read back as other programs read it: an opaque
-// photo gets no alpha channel, and a TIFF's EXIF is one libtiff's reader takes whole.
+// photo gets no alpha channel, and a TIFF's EXIF is one libtiff's reader takes whole; a picture
+// with transparent parts keeps them through every edit and every write to a format that holds
+// alpha (PNG, TIFF), and JPEG and BMP, which hold none, get it laid on white.
 #include "ExportTestSupport.h"
 #include "ViewerCommandsSupport.h"
 
@@ -8,6 +10,18 @@
 #include "export/TExchangeImgFormat.h"
 
 #include "core/AppPref.h"
+#include "coreimage/CoreImageRegistration.h"
+#include "coreimage/RbCIFilterClasses.h"
+#include "picedit/PicEditRegistration.h"
+#include "picedit/PictureResizer.h"
+#include "picedit/TPicEditClop.h"
+#include "picedit/TPicEditCoreImageFilter.h"
+#include "picedit/TPicEditReflect.h"
+#include "picedit/TPicEditResizer.h"
+#include "picedit/TPicEditRotate.h"
+#include "picedit/TPicEditTurn.h"
+#include "picwindows/PictureViewerPictureEditor.h"
+#include "viewer/ViewerServices.h"
 #include "files/FList.h"
 #include "files/OrvelImgSaveFileTypes.h"
 #include "files/SpFolders.h"
@@ -30,6 +44,8 @@
 #include <QImageReader>
 
 #include <cstdarg>
+#include <cstdlib>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -82,6 +98,76 @@ TiffExif ReadTiffExif(const fs::path& file) {
   }
   TIFFClose(tiff);
   return read;
+}
+
+// The picture: its left half fully transparent, its right half opaque red above and half
+// transparent blue below.
+constexpr int kWidth = 40, kHeight = 30;
+const QPoint kClear(14, 14), kOpaque(26, 8), kHalf(26, 22);
+
+QImage HalfTransparent() {
+  QImage picture(kWidth, kHeight, QImage::Format_ARGB32);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x)
+      picture.setPixel(x, y, x < kWidth / 2 ? qRgba(0, 255, 0, 0) : y < kHeight / 2 ? qRgb(220, 20, 20) : qRgba(20, 20, 220, 128));
+  return picture;
+}
+
+// One edit: the task, and where it puts a point of the picture.
+struct Edit {
+  const char* name;
+  std::function<std::shared_ptr<PicEditTask>()> make;
+  std::function<QPoint(QPoint)> moves;
+};
+
+std::shared_ptr<PicEditTask> Exposure() {
+  auto filter = std::make_shared<RbCIExposureAdjust>();
+  filter->inputEV(0.5f);
+  return MakeTask<TPicEditCoreImageFilter>(filter);
+}
+
+const Edit kEdits[] = {
+    {"turn", [] { return MakeTask<TPicEditTurn>(QImage(), true); },
+     [](QPoint p) { return QPoint(kHeight - 1 - p.y(), p.x()); }},
+    {"mirror", [] { return MakeTask<TPicEditReflect>(QImage(), false, true); },
+     [](QPoint p) { return QPoint(kWidth - 1 - p.x(), p.y()); }},
+    {"rotate", [] { return MakeTask<TPicEditRotate>(QImage(), 180.0, true, QColor(Qt::white)); },
+     [](QPoint p) { return QPoint(kWidth - 1 - p.x(), kHeight - 1 - p.y()); }},
+    {"resize", [] { return MakeTask<TPicEditResizer>(QImage(), PictureResizer(50, 50)); },
+     [](QPoint p) { return p / 2; }},
+    {"filter", &Exposure, [](QPoint p) { return p; }},
+    {"crop", [] { return MakeTask<TPicEditClop>(Coordinates::sRect{10, 4, 20, 22}); },
+     [](QPoint p) { return p - QPoint(10, 4); }},
+};
+
+enum class Route { Save, SaveAs, Batch, Conversion, Export };
+
+// One write: how, and the file's extension (the source's for a write in place).
+struct Write {
+  const char* name;
+  Route route;
+  const char* extension;
+};
+
+const Write kEditedWrites[] = {
+    {"Save over PNG", Route::Save, "png"},     {"Save over TIFF", Route::Save, "tif"},
+    {"Save As PNG", Route::SaveAs, "png"},     {"Save As TIFF", Route::SaveAs, "tif"},
+    {"Save As JPEG", Route::SaveAs, "jpg"},    {"Save As BMP", Route::SaveAs, "bmp"},
+    {"batch overwrite PNG", Route::Batch, "png"}, {"batch overwrite TIFF", Route::Batch, "tif"},
+};
+
+// Writes of a file as it is: the conversion in place and the export conversion.
+const Write kFileWrites[] = {
+    {"conversion to TIFF", Route::Conversion, "tif"}, {"conversion to JPEG", Route::Conversion, "jpg"},
+    {"export to PNG", Route::Export, "png"},          {"export to TIFF", Route::Export, "tif"},
+    {"export to JPEG", Route::Export, "jpg"},         {"export to BMP", Route::Export, "bmp"},
+};
+
+QString MacType(const std::string& extension) {
+  if (extension == "png") return QStringLiteral("PNGf");
+  if (extension == "jpg") return QStringLiteral("JPEG");
+  if (extension == "bmp") return QStringLiteral("BMP");
+  return QStringLiteral("TIFF");
 }
 
 // The folder viewers of the viewer command tests, with picture viewers beside them, and the
@@ -209,6 +295,125 @@ TEST_F(WrittenFilesTest, AnOpaquePhotoHasNoAlphaAndATiffsExifIsWhatLibtiffReads)
     }
   }
   EXPECT_TRUE(dialogs_->alerts.empty());
+}
+
+// The same writes of a picture with transparent parts, after the picture viewer's and the batch
+// edit's edits.
+class TransparencyKept : public WrittenFilesTest {
+ protected:
+  TransparencyKept() {
+    PicEditRegistration::Register();
+    CoreImageRegistration::Register();
+  }
+
+  // The edit made in a picture viewer on the file, landed.
+  std::shared_ptr<PictureViewerInterface> EditedInViewer(const fs::path& file, const Edit& edit) {
+    const auto viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(file));
+    const std::shared_ptr<PictureViewerStatus> tab = viewer->Status()->GetStatus();
+    const std::shared_ptr<EditablePicture> img = tab->GetImg();
+    tab->GetEditor()->PostTask(edit.make());
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return !img->IsLocked() && img->CrIndex() == 1; }));
+    return viewer;
+  }
+
+  // Writes the source by the path, edited unless edit is null; the file written.
+  fs::path Written(const fs::path& source, const Edit* edit, const Write& write) {
+    const fs::path folder = source.parent_path();
+    const fs::path target = folder / (std::string("copy.") + write.extension);
+    switch (write.route) {
+      case Route::Save: {
+        const auto viewer = EditedInViewer(source, *edit);
+        EXPECT_TRUE(PictureViewerMng::SavePicture(viewer->Status()->GetStatus(), false, ImgFileSaver::Timing::RunToEnd));
+        viewer->Close(false);
+        return source;
+      }
+      case Route::SaveAs: {
+        const auto viewer = EditedInViewer(source, *edit);
+        dialogs_->typedSaveAnswers.push_back({target, QString()});
+        EXPECT_TRUE(PictureViewerMng::SavePictureAs(viewer->Status()->GetStatus()));
+        viewer->Close(false);
+        return target;
+      }
+      case Route::Batch: {
+        const auto viewer = ViewerOn(folder);
+        Select(viewer, {source.filename().c_str()});
+        dialogs_->alertAnswers = {AlertButton::Alternate};  // overwrite
+        EXPECT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_PostPicEditTask(viewer, edit->make(), false));
+        RunPosted();
+        return source;
+      }
+      case Route::Conversion: {
+        const auto viewer = ViewerOn(folder);
+        Select(viewer, {source.filename().c_str()});
+        EXPECT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_ExchangeTo(viewer, MacType(write.extension)));
+        RunPosted();
+        return source.parent_path() / (source.stem().native() + "." + write.extension);
+      }
+      case Route::Export: {
+        const fs::path out = folder / "out";
+        fs::create_directory(out);
+        const auto job = MakeTask<TExchangeImgFormat>(std::make_shared<FList>(source),
+                                                      OrvelGraphicsExporter::GetOrvelGraphicsExporter(MacType(write.extension)),
+                                                      out, QString::fromLatin1(write.extension));
+        job->Run(Variant());
+        EXPECT_EQ(job->ErrorCode(), 0);
+        return out / (source.stem().native() + "." + write.extension);
+      }
+    }
+    return {};
+  }
+
+  // The written file: with alpha where its format holds it, the three parts where the edit put
+  // them; else laid on white.
+  static void Check(const fs::path& file, const std::function<QPoint(QPoint)>& moves, const std::string& extension) {
+    QImageReader reader(QFile::decodeName(file.c_str()));
+    const QImage stored = reader.read();
+    ASSERT_FALSE(stored.isNull()) << reader.errorString().toStdString();
+    const QImage read = stored.convertToFormat(QImage::Format_ARGB32);
+    const QRgb clear = read.pixel(moves(kClear)), opaque = read.pixel(moves(kOpaque)), half = read.pixel(moves(kHalf));
+    if (extension == "png" || extension == "tif") {
+      EXPECT_EQ(ExportTest::WrittenFormat(file), extension == "png" ? "png" : "tiff");
+      EXPECT_EQ(qAlpha(clear), 0);
+      EXPECT_EQ(qAlpha(opaque), 255);
+      EXPECT_LE(std::abs(qAlpha(half) - 128), 2) << qAlpha(half);
+    } else {
+      EXPECT_FALSE(stored.hasAlphaChannel());
+      EXPECT_GE(std::min({qRed(clear), qGreen(clear), qBlue(clear)}), 240) << std::hex << clear;
+      EXPECT_GT(qRed(opaque), 150) << std::hex << opaque;
+      EXPECT_LT(qGreen(opaque), 100) << std::hex << opaque;
+      // Blue half seen through onto white: light, and bluer than it is red.
+      EXPECT_GT(qRed(half), 80) << std::hex << half;
+      EXPECT_GT(qBlue(half), qRed(half) + 60) << std::hex << half;
+    }
+  }
+
+  fs::path Source(const char* folderName, const std::string& extension) {
+    const fs::path source = MakeFolder(folderName) / ("pic." + extension);
+    EXPECT_TRUE(HalfTransparent().save(QFile::decodeName(source.c_str()), extension == "png" ? "png" : "tiff"));
+    return source;
+  }
+
+  ServiceScope editsScope_ = PictureEditService::Install(PictureEditService::Get());
+};
+
+TEST_F(TransparencyKept, EveryEditAndEveryWriteKeepsAlphaWhereTheFormatHoldsIt) {
+  int round = 0;
+  size_t questions = 0;  // a batch edit asks whether to back the file up first
+  for (const Edit& edit : kEdits)
+    for (const Write& write : kEditedWrites) {
+      SCOPED_TRACE(std::string(edit.name) + ", " + write.name);
+      if (write.route == Route::Batch) ++questions;
+      const std::string sourceExtension = write.route == Route::SaveAs ? "png" : write.extension;
+      const fs::path source = Source(("edit" + std::to_string(++round)).c_str(), sourceExtension);
+      Check(Written(source, &edit, write), edit.moves, write.extension);
+    }
+  for (const Write& write : kFileWrites) {
+    SCOPED_TRACE(write.name);
+    const fs::path source = Source(("file" + std::to_string(++round)).c_str(), "png");
+    Check(Written(source, nullptr, write), [](QPoint p) { return p; }, write.extension);
+  }
+  // Nothing failed to tell.
+  EXPECT_EQ(dialogs_->alerts.size(), questions) << dialogs_->AlertMessages().join(" / ").toStdString();
 }
 
 }  // namespace

@@ -270,4 +270,28 @@ TEST(CGImageDestinationTest, AnOpaquePictureIsWrittenWithoutAlpha) {
   }
 }
 
+// A format without alpha gets a see-through picture laid on white, never the colours its
+// transparent pixels hide (black, premultiplied).
+TEST(CGImageDestinationTest, JpegAndBmpGetASeeThroughPictureOnWhite) {
+  TestSupport::ScopedTempDir temp;
+  QImage picture(16, 16, QImage::Format_ARGB32_Premultiplied);
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, x < 8 ? qRgba(0, 0, 0, 0) : qRgb(20, 30, 220));
+  for (const char* type : {"public.jpeg", "com.microsoft.bmp"}) {
+    SCOPED_TRACE(type);
+    const QString path = QFile::decodeName((temp.Path() / "out").c_str());
+    const auto destination = CGImageDestination::CGImageDestinationCreateWithURL(QUrl::fromLocalFile(path), type);
+    ASSERT_TRUE(destination);
+    destination->CGImageDestinationAddImage(CGImageRef(picture));
+    ASSERT_TRUE(destination->CGImageDestinationFinalize());
+    const QImage read(path);
+    ASSERT_FALSE(read.isNull());
+    EXPECT_FALSE(read.hasAlphaChannel());
+    const QRgb clear = read.pixel(3, 8), blue = read.pixel(12, 8);
+    EXPECT_GE(std::min({qRed(clear), qGreen(clear), qBlue(clear)}), 240) << std::hex << clear;
+    EXPECT_GT(qBlue(blue), 180) << std::hex << blue;
+    EXPECT_LT(qRed(blue), 70) << std::hex << blue;
+  }
+}
+
 }  // namespace

@@ -110,14 +110,16 @@ TEST_F(CoreImageFilterTaskTest, WholePictureGivesANewPictureOfItsSize) {
   EXPECT_EQ(source, Gradient(800, 600));
 }
 
-// A blur's border is translucent: it shows what it is drawn over, the picture laid on white.
-// An opaque picture is that already; a translucent one shows the white through.
-TEST_F(CoreImageFilterTaskTest, AWholeBlurIsDrawnOverThePictureOnWhite) {
+// A blur's border is translucent: over an opaque picture it shows the picture under it; a
+// translucent picture keeps the transparency the blur gives it, never laid on white.
+TEST_F(CoreImageFilterTaskTest, AWholeBlurIsDrawnOverAnOpaquePictureAndKeepsATranslucentOnesAlpha) {
   struct Case {
     const char* name;
     QRgb corner;
+    bool opaque;
   };
-  const Case cases[] = {{"opaque", qRgb(200, 30, 30)}, {"translucent corner", qPremultiply(qRgba(200, 30, 30, 90))}};
+  const Case cases[] = {{"opaque", qRgb(200, 30, 30), true},
+                        {"translucent corner", qPremultiply(qRgba(200, 30, 30, 90)), false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     QImage source = Gradient(300, 200);
@@ -128,11 +130,12 @@ TEST_F(CoreImageFilterTaskTest, AWholeBlurIsDrawnOverThePictureOnWhite) {
     const QImage result = RunOn(*MakeTask<TPicEditCoreImageFilter>(source, blur), QImage());
 
     QImage expected(source.size(), QImage::Format_ARGB32_Premultiplied);
-    expected.fill(Qt::white);
-    QPainter(&expected).drawImage(0, 0, source);
-    RbCoreImage::RbCIFilterApplier applier(expected, blur);
+    expected.fill(Qt::transparent);
+    if (c.opaque) QPainter(&expected).drawImage(0, 0, source);
+    RbCoreImage::RbCIFilterApplier applier(source, blur);
     applier.ExecuteFilter(&expected, true);
     EXPECT_EQ(result, expected);
+    EXPECT_EQ(qAlpha(result.pixel(0, 0)) < 255, !c.opaque);
     // At the resolution of every new picture, whichever way it was made.
     EXPECT_EQ(result.dotsPerMeterX(), MPicMng::NewMPicture(1, 1, 32, 1, 1).dotsPerMeterX());
   }

@@ -49,7 +49,9 @@ TEST_F(PictureViewerMngTest, APictureTaggedAsTurnedOpensUpright) {
   }
 }
 
-TEST_F(PictureViewerMngTest, OnlyTheFrameworkReaderKeepsTransparency) {
+// The viewer's picture is what its edits change and its saves write: either reader keeps its
+// transparency.
+TEST_F(PictureViewerMngTest, EitherReaderKeepsTransparency) {
   QImage half(8, 4, QImage::Format_ARGB32);
   half.fill(Qt::transparent);
   for (int y = 0; y < 4; ++y)
@@ -57,16 +59,12 @@ TEST_F(PictureViewerMngTest, OnlyTheFrameworkReaderKeepsTransparency) {
   const std::filesystem::path png = File("half.png");
   PictureFixtures::Write(png, half, "png");
 
-  struct Case {
-    bool framework;
-    QRgb transparentHalf;
-  };
-  for (const Case& c : {Case{false, qRgba(255, 255, 255, 255)}, Case{true, qRgba(0, 0, 0, 0)}}) {
-    SCOPED_TRACE(c.framework ? "framework reader" : "upright reader");
-    PVS::ShouldUseDefaultOpenAsPicture = c.framework;
+  for (const bool framework : {false, true}) {
+    SCOPED_TRACE(framework ? "framework reader" : "upright reader");
+    PVS::ShouldUseDefaultOpenAsPicture = framework;
     const QImage picture = PictureViewerMng::OpenPicture(png);
     ASSERT_EQ(picture.size(), QSize(8, 4));
-    EXPECT_EQ(picture.pixel(1, 1), c.transparentHalf);
+    EXPECT_EQ(picture.pixel(1, 1), qRgba(0, 0, 0, 0));
     EXPECT_EQ(picture.pixel(6, 2), qRgba(200, 0, 0, 255));
   }
 }

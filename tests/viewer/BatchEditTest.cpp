@@ -142,7 +142,9 @@ TEST_F(BatchEditTest, OnlyPictureFilesGetAGroupAndTheTaskIsKeptAsTheLastAction) 
   EXPECT_NE(LastAction(), Members(groups[0])[1]);
 
   RunOnBackground(posted_[0]);
-  EXPECT_FALSE(posted_[0]->HasError());
+  // The text file is told, not edited.
+  ASSERT_EQ(posted_[0]->Failures().size(), 1u);
+  EXPECT_EQ(posted_[0]->Failures()[0].path, TextFileIO::PathText(folder / "y.txt"));
   const QImage edited(QString::fromUtf8((folder / "x.jpg").c_str()));
   EXPECT_EQ(SniffedFormat(folder / "x.jpg"), "jpeg");
   EXPECT_LT(qRed(edited.pixel(3, 3)), 20);  // painted blue over the red picture
@@ -218,7 +220,7 @@ TEST_F(BatchEditTest, SettingsFirstThenOneQuestionThenOneExporterPerType) {
   const fs::path folder = MakeFolder("Batch");
   PictureFile(folder / "a.jpg", qRgb(200, 0, 0), QSize(7, 5));
   PictureFile(folder / "b.jpg");
-  PictureFile(folder / "c.png");
+  PictureFile(folder / "c.png", qRgb(0, 0, 200), QSize(9, 4));
   const QByteArray original = Bytes(folder / "a.jpg");
   auto viewer = ViewerOn(folder);
   Select(viewer, {"a.jpg", "b.jpg", "c.png"});
@@ -230,7 +232,9 @@ TEST_F(BatchEditTest, SettingsFirstThenOneQuestionThenOneExporterPerType) {
   ASSERT_EQ(exporterDialogs_.size(), 2u);
   EXPECT_EQ(exporterDialogs_[0].format, "JPEG");
   EXPECT_EQ(exporterDialogs_[1].format, "PNGf");
-  EXPECT_EQ(exporterDialogs_[1].preview, QSize(7, 5));  // always the first picture
+  // Each format's settings show the first file of that format.
+  EXPECT_EQ(exporterDialogs_[0].preview, QSize(7, 5));
+  EXPECT_EQ(exporterDialogs_[1].preview, QSize(9, 4));
 
   const auto groups = Members(posted_.at(0));
   ASSERT_EQ(groups.size(), 3u);
@@ -366,6 +370,37 @@ TEST_F(BatchEditTest, AFileNoExporterWritesIsLeftOutWithOneMessage) {
   EXPECT_EQ(dialogs_->alerts[1].explanation, line);
   EXPECT_EQ(log_.Take(QStringLiteral("!Paint|")), QStringList("!Paint|" + line));
   EXPECT_GT(qBlue(QImage(QString::fromUtf8((folder / "a.jpg").c_str())).pixel(3, 3)), 230);  // edited all the same
+}
+
+// On a mixed selection every file the edit does not do is named with why in the job's one
+// alert; the others are edited, and a folder is no file to tell of.
+TEST_F(BatchEditTest, EveryFileOfAMixedSelectionTheEditDoesNotDoIsListedWithWhy) {
+  const fs::path folder = MakeFolder("Batch");
+  for (const char* name : {"a.bmp", "c.png", "d.png", "e.jpg", "h.jpg"}) PictureFile(folder / name);
+  // One white pixel; Qt writes no GIF.
+  WriteFile(folder / "b.gif", std::string("GIF89a\x01\0\x01\0\x80\0\0\xff\xff\xff\0\0\0,\0\0\0\0\x01\0\x01\0\0\x02\x02\x44\x01\0;", 35));
+  WriteFile(folder / "f.txt", "text");
+  fs::create_directory(folder / "g");
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"a.bmp", "b.gif", "c.png", "d.png", "e.jpg", "f.txt", "g", "h.jpg"});
+  fs::remove(folder / "h.jpg");  // gone since it was selected
+  dialogs_->alertAnswers = {kOverWrite};
+
+  ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));
+  QStringList edited;
+  for (const auto& group : Members(posted_.at(0))) edited << group->TaskName();
+  EXPECT_EQ(edited, (QStringList{"a.bmp", "c.png", "d.png", "e.jpg"}));
+  RunOnBackground(posted_[0]);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return dialogs_->alerts.size() >= 2; }));
+  ASSERT_EQ(dialogs_->alerts.size(), 2u);
+  EXPECT_EQ(dialogs_->alerts[1].message, MC::FillMsg(MC::Msg_Fail(), "Paint"));
+  EXPECT_EQ(dialogs_->alerts[1].items,
+            (QStringList{TextFileIO::PathText(folder / "b.gif") + ": " +
+                             MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(), "GIF"),
+                         TextFileIO::PathText(folder / "f.txt") + ": " + MC::Msg_ExchangeFormat_CannotOpen(),
+                         TextFileIO::PathText(folder / "h.jpg") + ": " + MC::Msg_FileNotFound()}));
+  for (const char* name : {"a.bmp", "c.png", "d.png", "e.jpg"})
+    EXPECT_GT(qBlue(QImage(QString::fromUtf8((folder / name).c_str())).pixel(3, 3)), 230) << name;
 }
 
 TEST_F(BatchEditTest, RepeatingTheLastActionAsksOnlyTheQuestionAndTheExporters) {
