@@ -24,6 +24,11 @@ QImage OpenAsPictureByCoreGraphics(const std::filesystem::path& item);
 // a declared size beyond the cap (logged as above). No decoding.
 bool CanOpenAsPicture(const std::filesystem::path& item);
 
+// Why CanOpenAsPicture refuses the file, in the user's words: for a picture whose declared size
+// is beyond the cap, its pixel size, the memory it would take and the cap; otherwise that the
+// file cannot be opened as a picture.
+QString WhyCannotOpenAsPicture(const std::filesystem::path& item);
+
 // The first image of the file as the framework's reader decodes it, upright by its stored
 // orientation like the function above, in Format_ARGB32_Premultiplied with its transparency
 // kept. Null, and the same size cap, as above; never the white background.
