@@ -121,6 +121,21 @@ TEST_F(PictureReadTest, ABmpWhosePixelsEndEarlyIsRefusedWithEveryKindOfHeader) {
   }
 }
 
+TEST_F(PictureReadTest, ARunLengthBmpIsRefusedWhenItsRunsEndBeforeItsRows) {
+  const QByteArray whole = Rle8Bmp(13, 7);
+  const fs::path good = Made("whole.bmp", whole);
+  EXPECT_EQ(ReadFile(good).state, State::Whole);
+  EXPECT_EQ(OSLib::OpenAsPictureByFramework(good), RunsPattern(13, 7).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  // Without the end-of-picture code every row is still there; each row is six bytes of runs.
+  EXPECT_EQ(ReadFile(Made("no end.bmp", whole.chopped(2))).state, State::Whole);
+  for (const qsizetype missing : {5, 2 + 6 * 3, 2 + 6 * 7}) {
+    SCOPED_TRACE(missing);
+    const fs::path cut = Made("cut.bmp", whole.chopped(missing));
+    EXPECT_EQ(ReadFile(cut).state, State::Failed);
+    EXPECT_TRUE(OSLib::OpenAsPictureByFramework(cut).isNull());
+  }
+}
+
 TEST_F(PictureReadTest, AGifThatEndsInsideItsFirstImageIsShownAndCalledDamaged) {
   const QByteArray whole = Gif(40, 30);
   const PictureRead::Decoded good = ReadFile(Made("whole.gif", whole));

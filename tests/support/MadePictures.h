@@ -133,8 +133,48 @@ inline QByteArray Bmp24(const QImage& picture, BmpHeader kind, bool topDown = fa
   return out;
 }
 
-// The four colours of the GIF below.
+// The four colours of the run-length BMP and the GIF below.
 inline const QRgb kGifColours[4] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
+
+// The picture that Rle8Bmp(width, height) holds: each row a run of five pixels, then the rest,
+// in two of the four colours.
+inline QImage RunsPattern(int width, int height) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture.setPixel(x, y, kGifColours[(y + (x < 5 ? 0 : 1)) % 4]);
+  return picture;
+}
+
+// An 8-bit run-length coded BMP (information header) of RunsPattern, bottom-up: two runs and
+// an end-of-row code a row, an end-of-picture code last. width must be above 5.
+inline QByteArray Rle8Bmp(int width, int height) {
+  QByteArray runs;
+  for (int y = height - 1; y >= 0; --y)
+    runs.append(char(5)).append(char(y % 4)).append(char(width - 5)).append(char((y + 1) % 4)).append(char(0)).append(char(0));
+  runs.append(char(0)).append(char(1));
+  const int offset = 14 + 40 + 4 * 4;
+  QByteArray out(offset, '\0');
+  char* d = out.data();
+  d[0] = 'B';
+  d[1] = 'M';
+  qToLittleEndian<quint32>(quint32(offset + runs.size()), d + 2);
+  qToLittleEndian<quint32>(quint32(offset), d + 10);
+  qToLittleEndian<quint32>(40, d + 14);
+  qToLittleEndian<qint32>(width, d + 18);
+  qToLittleEndian<qint32>(height, d + 22);
+  qToLittleEndian<quint16>(1, d + 26);
+  qToLittleEndian<quint16>(8, d + 28);
+  qToLittleEndian<quint32>(1, d + 30);  // 8-bit runs
+  qToLittleEndian<quint32>(quint32(runs.size()), d + 34);
+  qToLittleEndian<quint32>(4, d + 46);  // four colours in the table
+  for (int i = 0; i < 4; ++i) {
+    char* entry = d + 54 + i * 4;
+    entry[0] = char(qBlue(kGifColours[i]));
+    entry[1] = char(qGreen(kGifColours[i]));
+    entry[2] = char(qRed(kGifColours[i]));
+  }
+  return out + runs;
+}
 
 // The picture that Gif(width, height) holds: diagonal stripes of the four colours.
 inline QImage GifPattern(int width, int height) {
