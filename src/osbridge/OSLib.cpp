@@ -166,8 +166,11 @@ QString WhyCannotOpenAsPicture(const fs::path& item) {
     PictureFile file(item);
     if (file.IsOpen() && file.Reader().canRead()) {
       if (const QSize declared = OversizeOf(file.Reader()); declared.isValid())
-        return MC::FillMsg(MC::Msg_Picture_TooLarge(), QString::number(declared.width()),
-                           QString::number(declared.height()), TypeExchanger::TCast_MakeSizeStr(PictureBytes(declared)),
+        return MC::FillMsg(MC::Msg_Picture_TooLarge(),
+                           QStringLiteral("%1×%2（%3）")
+                               .arg(declared.width())
+                               .arg(declared.height())
+                               .arg(TypeExchanger::TCast_MakeSizeStr(PictureBytes(declared))),
                            TypeExchanger::TCast_MakeSizeStr(MPicMng::kMaxPictureBytes));
     }
   }
