@@ -14,9 +14,10 @@ namespace OSLib {
 
 // The first image of the file, upright by its stored orientation (1-8; other values count
 // as 1), drawn onto a new opaque white 72-dpi picture: transparent parts come out white.
-// Null for a nil or missing item or a file that holds no decodable image. A picture whose
-// declared size needs more than 1 GiB is refused before decoding, with a log line.
-// Exceptions of the picture allocator pass to the caller.
+// Null for a nil or missing item or a file that holds no decodable image, or whose data ends
+// before the rows it declares (PictureRead); a decode that fails, or shows what a damaged file
+// has, is logged with the file. A picture whose declared size needs more than 1 GiB is refused
+// before decoding, with a log line. Exceptions of the picture allocator pass to the caller.
 QImage OpenAsPictureByCoreGraphics(const std::filesystem::path& item);
 
 // Whether the file holds a picture the two functions above could open, from its header alone:
