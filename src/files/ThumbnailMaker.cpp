@@ -5,6 +5,7 @@
 #include "osbridge/EmbeddedPreviews.h"
 #include "osbridge/FileUrl.h"
 #include "osbridge/JpegDecoder.h"
+#include "osbridge/PictureRead.h"
 #include "osbridge/PictureTurn.h"
 
 #include <QCryptographicHash>
@@ -126,6 +127,13 @@ bool DeclaredSizeAllowed(const QSize& size) {
   return !size.isValid() || qint64{size.width()} * size.height() * 4 <= kMaxPictureBytes;
 }
 
+// A picture made from a file, and whether every pixel of it came from the file: the picture of
+// a cut or damaged file is shown, but never cached as the file's thumbnail.
+struct Made {
+  QImage picture;
+  bool whole = true;
+};
+
 // What an entry stands for: the file's URL and the version of the file it was made from, its
 // whole-second modification time and its size in bytes.
 struct EntryKey {
@@ -190,19 +198,20 @@ std::unique_ptr<QFile> OpenFile(const fs::path& file) {
 
 // The upright picture scaled down to fit (boxWidth, boxHeight); nothing when the content is
 // no picture. A picture too large to decode gives a null image.
-std::optional<QImage> DecodePicture(QIODevice* device, int boxWidth, int boxHeight) {
+std::optional<Made> DecodePicture(QIODevice* device, int boxWidth, int boxHeight) {
   QImageReader reader(device);
   reader.setAutoTransform(true);
   reader.setAllocationLimit(kAllocationLimitMB);
   if (!reader.canRead()) return std::nullopt;
-  const QSize raw = reader.size();
-  if (!DeclaredSizeAllowed(raw)) return QImage();
+  const QSize raw = PictureRead::DeclaredSize(reader);
+  if (!DeclaredSizeAllowed(raw)) return Made{};
   // The scaled size applies before the picture is turned upright.
   if (reader.transformation() & QImageIOHandler::TransformationRotate90) std::swap(boxWidth, boxHeight);
   if (raw.isValid() && (raw.width() > boxWidth || raw.height() > boxHeight))
     reader.setScaledSize(raw.scaled(boxWidth, boxHeight, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
   ++pictureDecodes;
-  return reader.read();
+  PictureRead::Decoded decoded = PictureRead::Read(reader);
+  return Made{std::move(decoded.picture), decoded.state == PictureRead::Decoded::State::Whole};
 }
 
 // Reads a JPEG (the file or an embedded thumbnail) at the smallest reduced scale that covers
@@ -237,13 +246,14 @@ QImage ReadReduced(JpegDecoder& decoder, const QSize& storedTarget, int orientat
 // covers it and has the picture's shape, else decoded at a reduced scale; a damaged embedded
 // thumbnail is passed over silently. Nothing when the general decoder is to decide (not a
 // JPEG, a colour model this decoder leaves alone, a decode that failed); a null picture when
-// the picture is too large to decode.
-std::optional<QImage> ReducedJpeg(const fs::path& file, int boxWidth, int boxHeight, JpegDecoder::Steps steps,
+// the picture is too large to decode. A file the decoder found damaged gives a picture that is
+// not whole.
+std::optional<Made> ReducedJpeg(const fs::path& file, int boxWidth, int boxHeight, JpegDecoder::Steps steps,
                                   Finish finish = Finish::Fitted) {
   JpegDecoder decoder(file);
   if (decoder.ReadHeader() != JpegDecoder::Status::Ok) return std::nullopt;
   const QSize stored = decoder.Size();
-  if (!DeclaredSizeAllowed(stored)) return QImage();
+  if (!DeclaredSizeAllowed(stored)) return Made{};
   const EmbeddedPreviews previews(file);
   const int orientation = previews.Orientation();
   // The target in the stored orientation, as the general decoder computes it.
@@ -255,21 +265,21 @@ std::optional<QImage> ReducedJpeg(const fs::path& file, int boxWidth, int boxHei
     JpegDecoder thumbnail(std::move(embedded));
     if (thumbnail.ReadHeader() == JpegDecoder::Status::Ok) {
       QImage made = ReadReduced(thumbnail, storedTarget, orientation, true, steps, finish);
-      if (!made.isNull()) return made;
+      if (!made.isNull()) return Made{std::move(made)};
     }
   }
   ++pictureDecodes;
   QImage made = ReadReduced(decoder, storedTarget, orientation, false, steps, finish);
   if (made.isNull()) return std::nullopt;
-  return made;
+  return Made{std::move(made), !decoder.Damaged()};
 }
 
 // The picture step: the file's upright picture decoded to fit the box. Nothing when the
 // readers do not take the file (device then holds it open, when it opened); a null picture when
 // it failed.
-std::optional<QImage> DecodeFitting(const fs::path& file, int boxWidth, int boxHeight, JpegDecoder::Steps steps,
-                                    std::unique_ptr<QFile>& device) {
-  std::optional<QImage> picture;
+std::optional<Made> DecodeFitting(const fs::path& file, int boxWidth, int boxHeight, JpegDecoder::Steps steps,
+                                  std::unique_ptr<QFile>& device) {
+  std::optional<Made> picture;
   if (!plainJpegs.load()) picture = ReducedJpeg(file, boxWidth, boxHeight, steps);
   if (picture) return picture;
   device = OpenFile(file);
@@ -515,13 +525,14 @@ QImage Make(const fs::path& file, int width, int height) {
   // A cache bucket's entry keeps the halvings it was always made with; a larger picture, which
   // is never stored, takes the nearest eighth.
   std::unique_ptr<QFile> device;
-  const std::optional<QImage> picture = DecodeFitting(
+  const std::optional<Made> picture = DecodeFitting(
       file, boxWidth, boxHeight, bucket ? JpegDecoder::Steps::Halvings : JpegDecoder::Steps::Eighths, device);
   if (!picture && !device) return {};
   if (picture) {
-    if (picture->isNull()) RecordFailure(file, key);
-    else if (!entry.empty() && !IsInside(file, ThumbnailRoot())) WriteCacheEntry(entry, *picture, key);
-    return FitInside(*picture, width, height);
+    if (picture->picture.isNull()) RecordFailure(file, key);
+    else if (picture->whole && !entry.empty() && !IsInside(file, ThumbnailRoot()))
+      WriteCacheEntry(entry, picture->picture, key);
+    return FitInside(picture->picture, width, height);
   }
 
   device->seek(0);
@@ -542,14 +553,14 @@ QImage Decode(const fs::path& file, int width, int height) {
   struct stat st {};
   if (width <= 0 || height <= 0 || !IsRegularFile(file, st)) return {};
   std::unique_ptr<QFile> device;
-  const std::optional<QImage> picture = DecodeFitting(file, width, height, JpegDecoder::Steps::Eighths, device);
-  return picture ? FitInside(*picture, width, height) : QImage();
+  const std::optional<Made> picture = DecodeFitting(file, width, height, JpegDecoder::Steps::Eighths, device);
+  return picture ? FitInside(picture->picture, width, height) : QImage();
 }
 
 QImage DecodeCovering(const fs::path& file, int width, int height) {
   struct stat st {};
   if (width <= 0 || height <= 0 || !IsRegularFile(file, st)) return {};
-  return ReducedJpeg(file, width, height, JpegDecoder::Steps::Eighths, Finish::AsDecoded).value_or(QImage());
+  return ReducedJpeg(file, width, height, JpegDecoder::Steps::Eighths, Finish::AsDecoded).value_or(Made{}).picture;
 }
 
 }  // namespace ThumbnailMaker

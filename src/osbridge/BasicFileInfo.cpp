@@ -233,6 +233,9 @@ bool IsReaderFormatExtension(const std::string& lowerExtension) {
     std::unordered_set<std::string> formats;
     for (const QByteArray& format : QImageReader::supportedImageFormats())
       formats.insert(format.toLower().toStdString());
+    // The reader of PBM, PGM and PPM files reads them under their common name too, which it
+    // does not list.
+    if (formats.count("ppm")) formats.insert("pnm");
     return formats;
   }();
   return kFormats.count(lowerExtension) != 0;

@@ -61,7 +61,7 @@ bool FInfo_IsImageFile(const std::filesystem::path& item);
 // Photoshop, QuickTime image and TIFF count.
 bool DefaultIsImageFile(const std::filesystem::path& item, bool commonOnly);
 // Whether an extension (lower-case ASCII, without the dot) names a format that an installed
-// picture reader reads (QImageReader::supportedImageFormats, asked once).
+// picture reader reads (QImageReader::supportedImageFormats, asked once, and "pnm" with "ppm").
 bool IsReaderFormatExtension(const std::string& lowerExtension);
 
 // The number of files and folders at any depth below a folder, at most limit; stops walking as

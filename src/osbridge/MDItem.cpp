@@ -5,6 +5,7 @@
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/PictureFile.h"
+#include "osbridge/PictureRead.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -96,7 +97,7 @@ Variant MDItem::Attribute(const QString& name) const {
     if (folder) return {};
     PictureFile file(item_);
     if (!file.IsOpen()) return {};
-    const QSize size = file.Reader().size();
+    const QSize size = PictureRead::DeclaredSize(file.Reader());
     if (!size.isValid()) return {};
     return int64_t{name == kPixelWidth ? size.width() : size.height()};
   }

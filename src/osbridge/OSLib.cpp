@@ -2,11 +2,14 @@
 
 #include "core/ErrMng.h"
 #include "core/MPicMng.h"
+#include "core/TypeExchanger.h"
+#include "messages/MC.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/JpegDecoder.h"
 #include "osbridge/MDItem.h"
 #include "osbridge/PictureFile.h"
+#include "osbridge/PictureRead.h"
 #include "osbridge/PictureTurn.h"
 
 #include <QFile>
@@ -29,8 +32,13 @@ bool IsReadableItem(const fs::path& item) {
   return !item.empty() && FileFacts::Exists(item) && !FileFacts::IsDirectory(item);
 }
 
-bool TooLarge(const QSize& size) {
-  return int64_t{4} * size.width() * size.height() > MPicMng::kMaxPictureBytes;
+int64_t PictureBytes(const QSize& size) { return int64_t{4} * size.width() * size.height(); }
+
+// The size the reader's file declares when its picture is beyond the decoding cap; invalid for
+// a picture within it or a file that declares none.
+QSize OversizeOf(QImageReader& reader) {
+  const QSize declared = PictureRead::DeclaredSize(reader);
+  return declared.isValid() && PictureBytes(declared) > MPicMng::kMaxPictureBytes ? declared : QSize();
 }
 
 // Sets the reader of a readable item up for one upright decode: no automatic turn, the decoding
@@ -41,8 +49,7 @@ bool ReadyToDecode(PictureFile& file, const fs::path& item) {
   reader.setAutoTransform(false);
   reader.setAllocationLimit(kAllocationLimitMB);
   if (!reader.canRead()) return false;
-  const QSize declared = reader.size();
-  if (declared.isValid() && TooLarge(declared)) {
+  if (const QSize declared = OversizeOf(reader); declared.isValid()) {
     ErrMng::LogError(QStringLiteral("OSLib"), QStringLiteral("Picture is too large to open: %1x%2 %3")
                                                   .arg(declared.width())
                                                   .arg(declared.height())
@@ -50,6 +57,18 @@ bool ReadyToDecode(PictureFile& file, const fs::path& item) {
     return false;
   }
   return true;
+}
+
+// The reader's picture; null when it failed. What is not whole is logged with the file.
+QImage Decode(QImageReader& reader, const fs::path& item) {
+  PictureRead::Decoded decoded = PictureRead::Read(reader);
+  if (decoded.state == PictureRead::Decoded::State::Failed)
+    ErrMng::LogError(QStringLiteral("OSLib"),
+                     QStringLiteral("Picture cannot be decoded: %1 %2").arg(decoded.fault, DisplayPath(item)));
+  else if (decoded.state == PictureRead::Decoded::State::Damaged)
+    ErrMng::LogError(QStringLiteral("OSLib"),
+                     QStringLiteral("Picture is damaged: %1 %2").arg(decoded.fault, DisplayPath(item)));
+  return decoded.picture;
 }
 
 // The stored picture turned upright by the EXIF orientation (2-8), into a new picture, a run of
@@ -79,8 +98,8 @@ std::optional<QImage> DecodeJpeg(const fs::path& item, int64_t orientation) {
   return picture;
 }
 
-QImage DecodeGeneral(QImageReader& reader, bool transparent) {
-  const QImage decoded = reader.read();
+QImage DecodeGeneral(QImageReader& reader, const fs::path& item, bool transparent) {
+  const QImage decoded = Decode(reader, item);
   if (decoded.isNull()) return {};
   QImage picture = MPicMng::NewMPicture(decoded.width(), decoded.height(), 32, 1, 1, transparent);
   QPainter painter(&picture);
@@ -130,7 +149,7 @@ QImage OpenUpright(const fs::path& item, bool transparent) {
   // on (some damaged or cut files) still gets the general decoder, which shows what it can.
   if (file.Reader().format() == "jpeg")
     if (std::optional<QImage> jpeg = DecodeJpeg(item, orientation); jpeg && !jpeg->isNull()) return *jpeg;
-  const QImage picture = DecodeGeneral(file.Reader(), transparent);
+  const QImage picture = DecodeGeneral(file.Reader(), item, transparent);
   if (picture.isNull()) return {};
   return Upright(picture, orientation);
 }
@@ -147,11 +166,27 @@ bool CanOpenAsPicture(const fs::path& item) {
   return ReadyToDecode(file, item);
 }
 
+QString WhyCannotOpenAsPicture(const fs::path& item) {
+  if (IsReadableItem(item)) {
+    PictureFile file(item);
+    if (file.IsOpen() && file.Reader().canRead()) {
+      if (const QSize declared = OversizeOf(file.Reader()); declared.isValid())
+        return MC::FillMsg(MC::Msg_Picture_TooLarge(),
+                           QStringLiteral("%1×%2（%3）")
+                               .arg(declared.width())
+                               .arg(declared.height())
+                               .arg(TypeExchanger::TCast_MakeSizeStr(PictureBytes(declared))),
+                           TypeExchanger::TCast_MakeSizeStr(MPicMng::kMaxPictureBytes));
+    }
+  }
+  return MC::Msg_ExchangeFormat_CannotOpen();
+}
+
 QImage OpenAsPictureByFramework(const fs::path& item) {
   if (!IsReadableItem(item)) return {};
   PictureFile file(item);
   if (!ReadyToDecode(file, item)) return {};
-  QImage picture = file.Reader().read();
+  QImage picture = Decode(file.Reader(), item);
   if (picture.isNull()) return {};
   picture.convertTo(QImage::Format_ARGB32_Premultiplied);
   return Upright(picture, ImageMetadata::Orientation(item));
@@ -164,7 +199,7 @@ std::shared_ptr<Dictionary> GetImageSourceCopyProperties(const fs::path& item, b
   QImageReader& reader = file.Reader();
   reader.setAutoTransform(false);
   if (!reader.canRead()) return nullptr;
-  const QSize size = reader.size();
+  const QSize size = PictureRead::DeclaredSize(reader);
   if (!size.isValid()) return nullptr;
   const QImage::Format format = reader.imageFormat();
   const auto metadata = ImageMetadata::Read(item);

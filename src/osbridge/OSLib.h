@@ -14,9 +14,10 @@ namespace OSLib {
 
 // The first image of the file, upright by its stored orientation (1-8; other values count
 // as 1), drawn onto a new opaque white 72-dpi picture: transparent parts come out white.
-// Null for a nil or missing item or a file that holds no decodable image. A picture whose
-// declared size needs more than 1 GiB is refused before decoding, with a log line.
-// Exceptions of the picture allocator pass to the caller.
+// Null for a nil or missing item or a file that holds no decodable image, or whose data ends
+// before the rows it declares (PictureRead); a decode that fails, or shows what a damaged file
+// has, is logged with the file. A picture whose declared size needs more than 1 GiB is refused
+// before decoding, with a log line. Exceptions of the picture allocator pass to the caller.
 QImage OpenAsPictureByCoreGraphics(const std::filesystem::path& item);
 // The same picture with its transparency kept, on a new transparent picture: what an edit
 // changes and a write stores. (Laid on white is for showing only.)
@@ -26,6 +27,11 @@ QImage OpenAsPictureWithAlpha(const std::filesystem::path& item);
 // false for a missing item, a link that leads nowhere, a folder, contents no reader knows, and
 // a declared size beyond the cap (logged as above). No decoding.
 bool CanOpenAsPicture(const std::filesystem::path& item);
+
+// Why CanOpenAsPicture refuses the file, in the user's words: for a picture whose declared size
+// is beyond the cap, its pixel size, the memory it would take and the cap; otherwise that the
+// file cannot be opened as a picture.
+QString WhyCannotOpenAsPicture(const std::filesystem::path& item);
 
 // The first image of the file as the framework's reader decodes it, upright by its stored
 // orientation like the function above, in Format_ARGB32_Premultiplied with its transparency

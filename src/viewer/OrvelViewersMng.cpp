@@ -18,6 +18,7 @@
 #include "files/OrvelFolderMng.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
+#include "osbridge/OSLib.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -170,7 +171,7 @@ void TellCannotOpen(const TaskOutcome& failure) {
 void TellCannotOpen(const std::filesystem::path& item) {
   TaskOutcome refused = WhyCannotOpen(item);
   if (!refused.IsFailed())
-    refused = TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), TextFileIO::PathText(item));
+    refused = TaskOutcome::Failed(OSLib::WhyCannotOpenAsPicture(item), TextFileIO::PathText(item));
   TellCannotOpen(refused);
 }
 

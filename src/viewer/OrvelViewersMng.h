@@ -45,7 +45,7 @@ TaskOutcome WhyCannotOpen(const std::filesystem::path& item);
 // (OpenFailures), else an alert of its own.
 void TellCannotOpen(const TaskOutcome& failure);
 // The same for an item the system refuses (WhyCannotOpen's reason) or that holds no readable
-// picture.
+// picture (OSLib::WhyCannotOpenAsPicture: a picture too large says its size and the limit).
 void TellCannotOpen(const std::filesystem::path& item);
 // Tells the user that no other program opened what it was handed (a folder to show in the file
 // manager, an address): one message saying so, naming the item's name or the address.

@@ -87,6 +87,22 @@ TEST_F(QuickPreviewTest, ANameThatAShellWouldReadShowsAsItIsAndNoProcessStarts) 
   EXPECT_FALSE(service_->QuickLook_IsShown());
 }
 
+TEST_F(QuickPreviewTest, PortableAnymapsShowTheirPictureUnderEveryName) {
+  QImage pixels(90, 60, QImage::Format_RGB32);
+  pixels.fill(Qt::red);
+  for (const char* name : {"scan.pnm", "scan.ppm"}) {
+    SCOPED_TRACE(name);
+    const fs::path file = home_.Path() / name;
+    ASSERT_TRUE(pixels.save(PathText(file), "ppm"));
+    service_->QuickLook_Show(file);
+    QPointer<QuickPreviewWindow> window = OrvelQuickLookMng::Window();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return window && window->HasPicture(); }));
+    const QImage picture = window->ShownPicture();
+    EXPECT_EQ(picture.pixel(picture.width() / 2, picture.height() / 2), QColor(Qt::red).rgb());
+  }
+}
+
 TEST_F(QuickPreviewTest, APictureReplacesTheIconWhenDecodedAndALateOneIsDropped) {
   const fs::path photo = home_.Path() / "photo.jpg";
   WritePicture(photo, Qt::red, 300, 200);

@@ -3,6 +3,7 @@
 #include "FilesTestSupport.h"
 #include "core/OrvelVersion.h"
 #include "osbridge/FileFacts.h"
+#include "support/MadePictures.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -136,6 +137,52 @@ TEST_F(ThumbnailMakerTest, NoThumbnailForMissingFoldersOrUnknownFiles) {
   EXPECT_TRUE(ThumbnailMaker::Make(work_.Path(), 128, 128).isNull());
   EXPECT_TRUE(ThumbnailMaker::Make(Work("notes.orvelunknown"), 128, 128).isNull());
   EXPECT_TRUE(ThumbnailMaker::Make(fs::path(), 128, 128).isNull());
+}
+
+TEST_F(ThumbnailMakerTest, OnlyAWholeDecodeIsCached) {
+  using namespace MadePictures;
+  const QImage deep = Rgb16Pattern(37, 9);
+  const QRgba64 key = deep.pixelColor(3, 3).rgba64();
+  const QByteArray gif = Gif(40, 30);
+  const QByteArray bmp = Bmp24(Rgb8Pattern(13, 7), BmpHeader::Info);
+  QByteArray jpeg;
+  {
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(Rgb8Pattern(400, 300).save(&buffer, "JPG", 90));
+  }
+  enum class Outcome { Cached, ShownOnly, Failed };
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    Outcome outcome;
+    QImage expected;  // the thumbnail, where the test knows it exactly
+  };
+  const Case cases[] = {
+      {"deep.png", Rgb16Png(deep, key, false), Outcome::Cached, WithTransparentKey(deep, key)},
+      {"whole.gif", gif, Outcome::Cached, GifPattern(40, 30)},
+      {"cut.gif", gif.left(gif.size() / 2), Outcome::ShownOnly, {}},
+      {"cut.jpg", jpeg.left(jpeg.size() / 2), Outcome::ShownOnly, {}},
+      {"whole.bmp", bmp, Outcome::Cached, Rgb8Pattern(13, 7)},
+      {"cut.bmp", bmp.chopped(60), Outcome::Failed, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path path = Work(c.name);
+    {
+      QFile out(Name(path));
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(c.bytes);
+    }
+    const QImage made = ThumbnailMaker::Make(path, 128, 128);
+    EXPECT_EQ(made.isNull(), c.outcome == Outcome::Failed);
+    if (!c.expected.isNull())
+      EXPECT_EQ(made.convertToFormat(QImage::Format_ARGB32), c.expected.convertToFormat(QImage::Format_ARGB32));
+    const fs::path entry = ThumbnailMaker::CacheEntry(ThumbnailMaker::FileUrl(path), 128);
+    EXPECT_EQ(fs::exists(entry), c.outcome == Outcome::Cached);
+    if (c.outcome == Outcome::Cached)
+      EXPECT_EQ(QImage(Name(entry)).convertToFormat(QImage::Format_ARGB32), made.convertToFormat(QImage::Format_ARGB32));
+  }
 }
 
 // A ".thumbnailer" entry, in a data folder searched before the system's, for a standard MIME

@@ -93,7 +93,9 @@ TEST(ImageFileTest, DefaultJudgesTheExtensionAgainstThePictureTypes) {
 
 TEST(ImageFileTest, FormatsOfTheInstalledReadersArePictures) {
   // PNG, BMP, GIF and JPEG are built into Qt; the rest come from plug-ins that may be missing.
-  for (const char* format : {"png", "bmp", "gif", "jpeg", "jpg"}) EXPECT_TRUE(IsReaderFormatExtension(format)) << format;
+  // "pnm", the common name of PBM, PGM and PPM files, which the reader takes but does not list.
+  for (const char* format : {"png", "bmp", "gif", "jpeg", "jpg", "ppm", "pnm"})
+    EXPECT_TRUE(IsReaderFormatExtension(format)) << format;
   EXPECT_FALSE(IsReaderFormatExtension("txt"));
   EXPECT_FALSE(IsReaderFormatExtension("WEBP"));  // the caller lower-cases
   for (const QByteArray& format : QImageReader::supportedImageFormats()) {

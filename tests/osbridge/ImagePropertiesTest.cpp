@@ -4,6 +4,7 @@
 #include "osbridge/FileFacts.h"
 #include "osbridge/MDItem.h"
 #include "osbridge/OSLib.h"
+#include "support/MadePictures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,20 @@ namespace {
 
 std::shared_ptr<Dictionary> GroupOf(const Dictionary& properties, const char* name) {
   return properties.Value(name).ToDictionary();
+}
+
+TEST(ImageProperties, APictureStoredTopDownHasItsHeight) {
+  TestSupport::ScopedTempDir temp;
+  const fs::path file = temp.Path() / "top-down.bmp";
+  QFile out(QFile::decodeName(file.c_str()));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(MadePictures::Bmp24(MadePictures::Rgb8Pattern(16, 12), MadePictures::BmpHeader::V5, true));
+  out.close();
+  const auto properties = OSLib::GetImageSourceCopyProperties(file, true);
+  ASSERT_TRUE(properties);
+  EXPECT_EQ(properties->Value("PixelWidth").ToInt64(), 16);
+  EXPECT_EQ(properties->Value("PixelHeight").ToInt64(), 12);
+  EXPECT_EQ(OSLib::MDItem(file).CopyAttribute(QStringLiteral("kMDItemPixelHeight")).ToInt64(), 12);
 }
 
 TEST(ImageProperties, CameraValuesKeepTheirTypes) {

@@ -2,6 +2,7 @@
 #include "viewer/ViewerOptionalFuncsInterface.h"
 
 #include "PictureJobsSupport.h"
+#include "osbridge/PictureFixtures.h"
 
 #include "viewer/OpenImageStep.h"
 #include "viewer/RemoveFileStep.h"
@@ -262,6 +263,7 @@ TEST_F(PictureOutputTest, TheOpenStepGivesThePictureOrItsFailure) {
   const fs::path folder = MakeFolder("Open");
   PictureFile(folder / "a.png", qRgb(1, 2, 3), QSize(3, 2));
   WriteFile(folder / "b.png", "no picture");
+  WriteFile(folder / "huge.png", PictureFixtures::PngDeclaring(40000, 40000).toStdString());
   const struct {
     const char* name;
     fs::path file;
@@ -275,6 +277,10 @@ TEST_F(PictureOutputTest, TheOpenStepGivesThePictureOrItsFailure) {
        TaskOutcome::Failed(MC::Msg_FileNotFound(), TextFileIO::PathText(folder / "gone.png"))},
       {"no picture inside", folder / "b.png", Variant(),
        TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), TextFileIO::PathText(folder / "b.png"))},
+      {"too large, with its size and the limit", folder / "huge.png", Variant(),
+       TaskOutcome::Failed(MC::FillMsg(MC::Msg_Picture_TooLarge(), QStringLiteral("40000×40000（6.0GB）"),
+                                       QStringLiteral("1024.0MB")),
+                           TextFileIO::PathText(folder / "huge.png"))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

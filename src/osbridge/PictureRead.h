@@ -1,0 +1,36 @@
+#pragma once
+// The one read of a picture file's first image through a QImageReader, which every decode of a
+// whole file goes through (the viewer, the grid, thumbnails, the slideshow), with the checks
+// that keep memory nobody wrote out of a picture. Qt's readers take a file whose data is cut
+// short for done: a BMP whose rows end early is refused here, and a GIF whose first image ends
+// early is shown with what it has and called damaged. 16-bit truecolour PNGs are decoded through
+// libpng (PngDecoder), as Qt's reader leaves part of their rows unwritten; the reader's scaled
+// size applies to them too.
+// Any thread; one reader per call. Needs Qt Gui and libpng only (the thumbnail plug-in compiles
+// it too).
+#include <QImage>
+#include <QImageReader>
+#include <QString>
+
+namespace PictureRead {
+
+struct Decoded {
+  // Whole: every pixel came from the file. Damaged: the picture shows what the file has, the
+  // rest of it is a plain colour. Failed: no picture.
+  enum class State { Whole, Damaged, Failed };
+  QImage picture;
+  State state = State::Failed;
+  // Why it is not whole (the decoder's reason or what the file lacks); empty when whole.
+  QString fault;
+};
+
+// Reads the reader's first image. The reader is set up (scaled size, allocation limit,
+// transformation), has answered canRead, and reads a random-access device that holds the file
+// from its start.
+Decoded Read(QImageReader& reader);
+
+// The pixel size the file declares, both sides positive: a BMP stored top to bottom declares a
+// negative height, which the reader passes on. Invalid when the header gives none.
+QSize DeclaredSize(QImageReader& reader);
+
+}  // namespace PictureRead

@@ -1,0 +1,172 @@
+#include "OsbridgeTestSupport.h"
+#include "PictureFixtures.h"
+
+#include "messages/MC.h"
+#include "osbridge/OSLib.h"
+#include "osbridge/PictureFile.h"
+#include "osbridge/PictureRead.h"
+#include "support/MadePictures.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+namespace fs = std::filesystem;
+using namespace MadePictures;
+using State = PictureRead::Decoded::State;
+
+namespace {
+
+class PictureReadTest : public ::testing::Test {
+ protected:
+  fs::path Made(const char* name, const QByteArray& bytes) {
+    const fs::path file = temp_.Path() / name;
+    QFile out(QFile::decodeName(file.c_str()));
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+    return file;
+  }
+
+  // The file's first image read the way the platform layer sets its reader up.
+  static PictureRead::Decoded ReadFile(const fs::path& file, QSize scaled = {}) {
+    PictureFile picture(file);
+    if (!picture.IsOpen() || !picture.Reader().canRead()) return {};
+    picture.Reader().setAllocationLimit(1024);
+    if (scaled.isValid()) picture.Reader().setScaledSize(scaled);
+    return PictureRead::Read(picture.Reader());
+  }
+
+  TestSupport::ScopedTempDir temp_;
+};
+
+TEST_F(PictureReadTest, SixteenBitTruecolourPngsDecodeToTheirExactPixels) {
+  const QImage colours = Rgb16Pattern(37, 9);
+  // A colour that several pixels share, so that the key has pixels to hide.
+  const QRgba64 key = colours.pixelColor(5, 2).rgba64();
+  QImage keyed = colours;
+  for (const QPoint at : {QPoint(0, 0), QPoint(36, 8), QPoint(36, 0), QPoint(17, 4)})
+    keyed.setPixelColor(at, QColor::fromRgba64(key));
+  struct Case {
+    const char* name;
+    bool transparentColour;
+    bool interlaced;
+  };
+  const Case cases[] = {
+      {"transparent colour", true, false},
+      {"transparent colour, interlaced", true, true},
+      {"no transparent colour", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::optional<QRgba64> named = c.transparentColour ? std::optional(key) : std::nullopt;
+    const fs::path file = Made("deep.png", Rgb16Png(keyed, named, c.interlaced));
+    const QImage expected = c.transparentColour ? WithTransparentKey(keyed, key) : keyed;
+
+    const PictureRead::Decoded decoded = ReadFile(file);
+    EXPECT_EQ(decoded.state, State::Whole) << decoded.fault.toStdString();
+    EXPECT_EQ(decoded.picture.convertToFormat(QImage::Format_RGBA64), expected);
+    // What the viewer and every caller of the platform layer get.
+    EXPECT_EQ(OSLib::OpenAsPictureByFramework(file), expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    // The reader's scaled size still applies (thumbnails).
+    EXPECT_EQ(ReadFile(file, QSize(18, 4)).picture.size(), QSize(18, 4));
+  }
+}
+
+TEST_F(PictureReadTest, ADeepPngCutShortOrDamagedIsRefused) {
+  const QByteArray whole = Rgb16Png(Rgb16Pattern(20, 20), QRgba64::fromRgba64(1, 2, 3, 0), false);
+  QByteArray badChecksum = whole;
+  badChecksum[whole.indexOf("IDAT") + 6] = char(badChecksum[whole.indexOf("IDAT") + 6] ^ 0x55);
+  const std::pair<const char*, QByteArray> cases[] = {
+      {"cut in half", whole.left(whole.size() / 2)}, {"no end chunk", whole.chopped(12)}, {"bad checksum", badChecksum}};
+  for (const auto& [name, bytes] : cases) {
+    SCOPED_TRACE(name);
+    const PictureRead::Decoded decoded = ReadFile(Made("deep.png", bytes));
+    EXPECT_EQ(decoded.state, State::Failed);
+    EXPECT_TRUE(decoded.picture.isNull());
+    EXPECT_FALSE(decoded.fault.isEmpty());
+  }
+}
+
+TEST_F(PictureReadTest, ABmpWhosePixelsEndEarlyIsRefusedWithEveryKindOfHeader) {
+  const QImage colours = Rgb8Pattern(13, 7);
+  struct Case {
+    const char* name;
+    BmpHeader header;
+    bool topDown;
+  };
+  const Case cases[] = {
+      {"core", BmpHeader::Core, false}, {"information", BmpHeader::Info, false},
+      {"information, top-down", BmpHeader::Info, true}, {"v4", BmpHeader::V4, false},
+      {"v5", BmpHeader::V5, false}, {"v5, top-down", BmpHeader::V5, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray whole = Bmp24(colours, c.header, c.topDown);
+    const fs::path good = Made("whole.bmp", whole);
+    EXPECT_EQ(ReadFile(good).state, State::Whole);
+    EXPECT_EQ(OSLib::OpenAsPictureByFramework(good), colours.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    // A row and a half missing, and every row missing.
+    const int rowBytes = (colours.width() * 3 + 3) / 4 * 4;
+    for (const qsizetype missing : {qsizetype(rowBytes * 3 / 2), qsizetype(rowBytes * colours.height())}) {
+      SCOPED_TRACE(missing);
+      const fs::path cut = Made("cut.bmp", whole.chopped(missing));
+      const PictureRead::Decoded decoded = ReadFile(cut);
+      EXPECT_EQ(decoded.state, State::Failed);
+      EXPECT_FALSE(decoded.fault.isEmpty());
+      // Nothing of memory that nobody wrote reaches a caller, on any decode.
+      EXPECT_TRUE(OSLib::OpenAsPictureByFramework(cut).isNull());
+      EXPECT_TRUE(OSLib::OpenAsPictureByCoreGraphics(cut).isNull());
+    }
+  }
+}
+
+TEST_F(PictureReadTest, ARunLengthBmpIsRefusedWhenItsRunsEndBeforeItsRows) {
+  const QByteArray whole = Rle8Bmp(13, 7);
+  const fs::path good = Made("whole.bmp", whole);
+  EXPECT_EQ(ReadFile(good).state, State::Whole);
+  EXPECT_EQ(OSLib::OpenAsPictureByFramework(good), RunsPattern(13, 7).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+  // Without the end-of-picture code every row is still there; each row is six bytes of runs.
+  EXPECT_EQ(ReadFile(Made("no end.bmp", whole.chopped(2))).state, State::Whole);
+  for (const qsizetype missing : {5, 2 + 6 * 3, 2 + 6 * 7}) {
+    SCOPED_TRACE(missing);
+    const fs::path cut = Made("cut.bmp", whole.chopped(missing));
+    EXPECT_EQ(ReadFile(cut).state, State::Failed);
+    EXPECT_TRUE(OSLib::OpenAsPictureByFramework(cut).isNull());
+  }
+}
+
+TEST_F(PictureReadTest, AGifThatEndsInsideItsFirstImageIsShownAndCalledDamaged) {
+  const QByteArray whole = Gif(40, 30);
+  const PictureRead::Decoded good = ReadFile(Made("whole.gif", whole));
+  EXPECT_EQ(good.state, State::Whole);
+  EXPECT_EQ(good.picture.convertToFormat(QImage::Format_RGB32), GifPattern(40, 30));
+
+  // Without its trailer the picture is whole; without half of its codes, not.
+  EXPECT_EQ(ReadFile(Made("no trailer.gif", whole.chopped(1))).state, State::Whole);
+  const fs::path cut = Made("cut.gif", whole.left(whole.size() / 2));
+  const PictureRead::Decoded decoded = ReadFile(cut);
+  ASSERT_EQ(decoded.state, State::Damaged);
+  EXPECT_EQ(decoded.picture.size(), QSize(40, 30));
+  EXPECT_FALSE(decoded.fault.isEmpty());
+  // The first rows are the file's own.
+  EXPECT_EQ(decoded.picture.convertToFormat(QImage::Format_RGB32).copy(0, 0, 40, 5), GifPattern(40, 5));
+
+  // The platform layer shows it and says so in the log, naming the file.
+  OsbridgeTest::LogCapture log;
+  EXPECT_FALSE(OSLib::OpenAsPictureByCoreGraphics(cut).isNull());
+  EXPECT_TRUE(log.Lines().filter(QStringLiteral("damaged")).join('\n').contains(QStringLiteral("cut.gif")))
+      << log.Lines().join('\n').toStdString();
+}
+
+TEST_F(PictureReadTest, ATooLargePictureIsRefusedWithItsSizeAndTheLimit) {
+  const fs::path file = Made("huge.png", PictureFixtures::PngDeclaring(40000, 40000));
+  EXPECT_FALSE(OSLib::CanOpenAsPicture(file));
+  const QString why = OSLib::WhyCannotOpenAsPicture(file);
+  // Its pixel size, the 6.4 GB its pixels would take and the 1 GiB cap.
+  for (const char* part : {"40000×40000", "6.0GB", "1024.0MB"})
+    EXPECT_TRUE(why.contains(QString::fromUtf8(part))) << why.toStdString() << " lacks " << part;
+  EXPECT_EQ(OSLib::WhyCannotOpenAsPicture(Made("notes.txt", "no picture")), MC::Msg_ExchangeFormat_CannotOpen());
+}
+
+}  // namespace
