@@ -2,6 +2,7 @@
 
 #include "core/ErrMng.h"
 #include "core/MPicMng.h"
+#include "messages/MC.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/JpegDecoder.h"
@@ -140,6 +141,25 @@ bool CanOpenAsPicture(const fs::path& item) {
   if (!IsReadableItem(item)) return false;
   PictureFile file(item);
   return ReadyToDecode(file, item);
+}
+
+QString WhyNoPicture(const fs::path& item) {
+  const QString cannot = MC::Msg_ExchangeFormat_CannotOpen();
+  try {
+    if (!IsReadableItem(item)) return cannot;
+    PictureFile file(item);
+    if (!file.IsOpen()) return cannot;
+    QImageReader& reader = file.Reader();
+    if (!ReadyToDecode(file, item)) {
+      const QString why = reader.errorString();
+      return why.isEmpty() ? cannot : cannot + QStringLiteral(": ") + why;
+    }
+    // The general decoder decides: the direct JPEG decoder hands what it gives up on to it.
+    if (!reader.read().isNull()) return {};
+    return cannot + QStringLiteral(": ") + reader.errorString();
+  } catch (const std::exception& e) {
+    return cannot + QStringLiteral(": ") + ErrMng::ExceptionText(e);
+  }
 }
 
 QImage OpenAsPictureByFramework(const fs::path& item) {

@@ -24,6 +24,12 @@ QImage OpenAsPictureByCoreGraphics(const std::filesystem::path& item);
 // a declared size beyond the cap (logged as above). No decoding.
 bool CanOpenAsPicture(const std::filesystem::path& item);
 
+// Why the file's first image gives no picture, in the decoder's words after the catalogue's
+// "cannot open as a picture"; empty when it decodes (an earlier failure was then not the
+// file's). Decodes the whole picture again: for the moment after a decode gave nothing, to tell
+// the user. Any thread; never throws.
+QString WhyNoPicture(const std::filesystem::path& item);
+
 // The first image of the file as the framework's reader decodes it, upright by its stored
 // orientation like the function above, in Format_ARGB32_Premultiplied with its transparency
 // kept. Null, and the same size cap, as above; never the white background.

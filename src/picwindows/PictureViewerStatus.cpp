@@ -162,10 +162,13 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
     // The metadata is read for a large JPEG only; a small picture's decode reads it anyway.
     if (format == "jpeg" && IsDecodedLater(stored)) {
       const QSize size = PictureTurn::UprightSize(stored, int(ImageMetadata::Orientation(item)));
-      // The viewer showing this entry swaps the picture in once it is there.
+      // The viewer showing this entry swaps the picture in once it is there; a decode that gave
+      // nothing closes the tab with a word instead.
       auto landed = [self = weak_from_this()] {
         const std::shared_ptr<PictureViewerStatus> entry = self.lock();
-        if (const auto viewer = entry ? PictureViewerMng::GetViewerFromStatus(entry) : nullptr)
+        if (!entry || PictureViewerMng::CloseUnreadable(entry))
+          return;
+        if (const auto viewer = PictureViewerMng::GetViewerFromStatus(entry))
           viewer->Redraw();
       };
       Img = std::make_shared<EditablePicture>(

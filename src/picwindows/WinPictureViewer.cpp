@@ -492,6 +492,9 @@ QString WinPictureViewer::MakeStatusInfoText(const std::shared_ptr<PictureViewer
   if (st->Selection.w >= 1 && st->Selection.h >= 1)
     return MC::mSelect() + QStringLiteral(":") + QString::number(st->Selection.w) + QStringLiteral("*") +
            QString::number(st->Selection.h);
+  // A tab whose file no longer decodes keeps its place and says so.
+  if (st->Img && !st->Img->IsPictureComing() && st->Img->Width() == 0)
+    return MC::Msg_ExchangeFormat_CannotOpen();
   // A picture never opened is not decoded for its size: the header tells it.
   QSize size;
   if (st->Img)
