@@ -2,6 +2,7 @@
 
 #include "core/EncoderSink.h"
 #include "core/OrvelVersion.h"
+#include "osbridge/DisplayColours.h"
 #include "osbridge/EmbeddedPreviews.h"
 #include "osbridge/FileUrl.h"
 #include "osbridge/JpegDecoder.h"
@@ -202,7 +203,7 @@ std::optional<QImage> DecodePicture(QIODevice* device, int boxWidth, int boxHeig
   if (raw.isValid() && (raw.width() > boxWidth || raw.height() > boxHeight))
     reader.setScaledSize(raw.scaled(boxWidth, boxHeight, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
   ++pictureDecodes;
-  return reader.read();
+  return DisplayColours::ToShown(reader.read());
 }
 
 // Reads a JPEG (the file or an embedded thumbnail) at the smallest reduced scale that covers
@@ -244,6 +245,8 @@ std::optional<QImage> ReducedJpeg(const fs::path& file, int boxWidth, int boxHei
   if (decoder.ReadHeader() != JpegDecoder::Status::Ok) return std::nullopt;
   const QSize stored = decoder.Size();
   if (!DeclaredSizeAllowed(stored)) return QImage();
+  // The picture's profile serves its embedded thumbnail too.
+  const QColorSpace space = DisplayColours::FromIcc(decoder.IccProfile());
   const EmbeddedPreviews previews(file);
   const int orientation = previews.Orientation();
   // The target in the stored orientation, as the general decoder computes it.
@@ -255,13 +258,13 @@ std::optional<QImage> ReducedJpeg(const fs::path& file, int boxWidth, int boxHei
     JpegDecoder thumbnail(std::move(embedded));
     if (thumbnail.ReadHeader() == JpegDecoder::Status::Ok) {
       QImage made = ReadReduced(thumbnail, storedTarget, orientation, true, steps, finish);
-      if (!made.isNull()) return made;
+      if (!made.isNull()) return DisplayColours::ToShown(made, space);
     }
   }
   ++pictureDecodes;
   QImage made = ReadReduced(decoder, storedTarget, orientation, false, steps, finish);
   if (made.isNull()) return std::nullopt;
-  return made;
+  return DisplayColours::ToShown(made, space);
 }
 
 // The picture step: the file's upright picture decoded to fit the box. Nothing when the

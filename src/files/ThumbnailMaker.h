@@ -10,13 +10,14 @@
 //   3. other files: the MIME type's ".thumbnailer" entry from the XDG data folders, run as an
 //      argument list with a time-out, its output kept in the program's private folder;
 //   4. otherwise nothing.
+// A picture's thumbnail is in sRGB: converted from the picture's colour profile (DisplayColours).
 // A failure (a damaged picture, a program that failed) is recorded in the cache's "fail" folder
 // and not tried again until the file changes; a picture of a type the installed readers read is
 // never handed to another program.
 // Needs Qt Core and Gui, libjpeg and libexiv2, and of the program's own code only the platform
-// layer's JPEG decoder, picture turn and metadata previews, so that the thumbnail plug-in can
-// compile it too. Callable from any thread; each call works alone, with no state but the
-// time-out and the switches below.
+// layer's JPEG decoder, picture turn, metadata previews and display colours, so that the
+// thumbnail plug-in can compile it too. Callable from any thread; each call works alone, with no
+// state but the time-out and the switches below.
 #include <QImage>
 #include <QString>
 

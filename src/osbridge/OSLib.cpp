@@ -3,6 +3,7 @@
 #include "core/ErrMng.h"
 #include "core/MPicMng.h"
 #include "messages/MC.h"
+#include "osbridge/DisplayColours.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/JpegDecoder.h"
@@ -61,6 +62,7 @@ QImage Upright(const QImage& stored, int64_t orientation) {
   QImage upright = MPicMng::NewMPictureToOverwrite(size.width(), size.height());
   upright.setDotsPerMeterX(stored.dotsPerMeterX());
   upright.setDotsPerMeterY(stored.dotsPerMeterY());
+  upright.setColorSpace(stored.colorSpace());
   for (int y = 0; y < stored.height(); y += PictureTurn::kRowsPerRun)
     PictureTurn::PlaceRows(stored.constScanLine(y), stored.bytesPerLine(), y, PictureTurn::kRowsPerRun, stored.size(),
                            int(orientation), upright);
@@ -73,10 +75,13 @@ std::optional<QImage> DecodeJpeg(const fs::path& item, int64_t orientation) {
   const JpegDecoder::Status header = decoder.ReadHeader();
   if (header == JpegDecoder::Status::NotHandled) return std::nullopt;
   if (header == JpegDecoder::Status::Failed) return QImage();
+  const QColorSpace space = DisplayColours::FromIcc(decoder.IccProfile());
   const QSize size = PictureTurn::UprightSize(decoder.Size(), int(orientation));
   // The decoder writes every pixel (white where a cut file ends).
   QImage picture = MPicMng::NewMPictureToOverwrite(size.width(), size.height());
   if (decoder.ReadUprightInto(picture, int(orientation)) != JpegDecoder::Status::Ok) return QImage();
+  // The pixels stay the file's own; the colour space they are in goes with them (DisplayColours).
+  picture.setColorSpace(space);
   return picture;
 }
 
@@ -84,8 +89,11 @@ QImage DecodeGeneral(QImageReader& reader) {
   const QImage decoded = reader.read();
   if (decoded.isNull()) return {};
   QImage picture = MPicMng::NewMPicture(decoded.width(), decoded.height(), 32, 1, 1);
-  QPainter painter(&picture);
-  painter.drawImage(0, 0, decoded);
+  {
+    QPainter painter(&picture);
+    painter.drawImage(0, 0, decoded);
+  }
+  picture.setColorSpace(decoded.colorSpace());
   return picture;
 }
 

@@ -14,6 +14,8 @@ namespace OSLib {
 
 // The first image of the file, upright by its stored orientation (1-8; other values count
 // as 1), drawn onto a new opaque white 72-dpi picture: transparent parts come out white.
+// The pixels are the file's own, with the colour space of its profile set on the picture
+// (DisplayColours converts what is shown).
 // Null for a nil or missing item or a file that holds no decodable image. A picture whose
 // declared size needs more than 1 GiB is refused before decoding, with a log line.
 // Exceptions of the picture allocator pass to the caller.

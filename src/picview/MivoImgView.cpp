@@ -8,6 +8,7 @@
 #include "core/Numbers.h"
 #include "core/PenDrawing.h"
 #include "core/Variant.h"
+#include "osbridge/DisplayColours.h"
 #include "widgets/AppResources.h"
 
 #include <QApplication>
@@ -101,6 +102,19 @@ void MivoImgView::TakePicture() {
   if (preview_.isNull()) return;
   const std::function<QImage()> coming = std::exchange(comingPicture_, nullptr);
   SetImage(coming ? coming() : QImage());
+}
+
+void MivoImgView::SetColourSpace(const QColorSpace& space) {
+  if (space == colourSpace_) return;
+  colourSpace_ = space;
+  DropResizedImage();
+}
+
+QColorSpace MivoImgView::ShownColourSpace() const {
+  const QImage& shown = ShownImage();
+  if (shown.colorSpace().isValid()) return shown.colorSpace();
+  // A stand-in is made for showing: its colours are the screen's already.
+  return image_.isNull() ? QColorSpace() : colourSpace_;
 }
 
 void MivoImgView::SetResizeScale(double v) {
@@ -218,8 +232,10 @@ void MivoImgView::CreateResiedImage() {
     } else {
       cache = MPicMng::NewMPicture(w, h, 32, ViewTrunc(sf), ViewTrunc(sf));
       FillResized(cache, shown);
-      cache.setDevicePixelRatio(sf);
     }
+    // Converted at the size it is shown at, once for every paint that uses it.
+    cache = DisplayColours::ToShown(cache, ShownColourSpace());
+    cache.setDevicePixelRatio(sf);
     LogMng::AddToLog(kViewSender, QStringLiteral("Resized"));
     resized_ = std::move(cache);
     resizedSf_ = sf;
@@ -271,8 +287,16 @@ void MivoImgView::PaintView(QPainter& g) {
       // Picture pixels to the shown picture's own (a stand-in is smaller).
       const double kx = double(shown.width()) / double(geo.PictureWidth());
       const double ky = double(shown.height()) / double(geo.PictureHeight());
-      g.drawImage(QRectF(double(dst.x), double(dst.y), double(dst.w), double(dst.h)), shown,
-                  QRectF(double(src.x) * kx, double(src.y) * ky, double(src.w) * kx, double(src.h) * ky));
+      const QRectF from(double(src.x) * kx, double(src.y) * ky, double(src.w) * kx, double(src.h) * ky);
+      const QRectF to(double(dst.x), double(dst.y), double(dst.w), double(dst.h));
+      const QColorSpace space = ShownColourSpace();
+      if (DisplayColours::NeedsConversion(space)) {
+        // Zoomed in: only the part in view is converted, a whole pixel more on each side.
+        const QRect part = from.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(shown.rect());
+        g.drawImage(to, DisplayColours::ToShown(shown.copy(part), space), from.translated(-part.topLeft()));
+      } else {
+        g.drawImage(to, shown, from);
+      }
     }
     g.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (const sRect& band : geo.BackgroundArea()) PenDrawing::FillRect(g, band.x, band.y, band.w, band.h, BackgroundColor);

@@ -168,6 +168,7 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
         const std::shared_ptr<PictureViewerStatus> entry = self.lock();
         if (!entry || PictureViewerMng::CloseUnreadable(entry))
           return;
+        entry->ColourSpace = entry->Img->Picture(false).colorSpace();
         if (const auto viewer = PictureViewerMng::GetViewerFromStatus(entry))
           viewer->Redraw();
       };
@@ -179,6 +180,7 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
   QImage picture;
   if (File->Exists())
     picture = PictureViewerMng::OpenPicture(File->FolderItem());
+  ColourSpace = picture.colorSpace();
   // A file that is gone still names where its picture would come back from.
   std::filesystem::path item = File->FolderItem();
   if (item.empty())

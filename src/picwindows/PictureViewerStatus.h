@@ -13,6 +13,7 @@
 
 #include "core/Coordinates.h"
 
+#include <QColorSpace>
 #include <QImage>
 #include <QString>
 
@@ -83,6 +84,9 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
   // The picture's offset from its centred position, in view points.
   Coordinates::sPoint ScrollPosition;
   std::shared_ptr<EditablePicture> Img;
+  // The colour space of the file's pixels, which every state of Img keeps (an edit's result does
+  // not carry it): what the view shows is converted from it. Set once the picture is in.
+  QColorSpace ColourSpace;
   // Shared with the tab bar's item, which paints the tab's picture into it.
   std::shared_ptr<QImage> Thumb;
   // 1.0 = 100 %; 0 or less asks the window to fit the picture.

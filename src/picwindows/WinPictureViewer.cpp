@@ -381,6 +381,7 @@ void WinPictureViewer::MUpdatePanel(const std::shared_ptr<PictureViewerStatus>& 
   // A tab without a file (a new window waiting for a torn-off tab) shows no picture.
   const std::shared_ptr<EditablePicture> img = st->File ? st->GetImg() : nullptr;
   const QImage preview = img ? PreviewToShow(st, *img) : QImage();
+  mView_->SetColourSpace(st->ColourSpace);
   if (!preview.isNull()) {
     if (preview.cacheKey() != mView_->Preview().cacheKey()) {
       mView_->SetPreview(preview, img->Width(), img->Height(), [img] { return img->Picture(false); });
