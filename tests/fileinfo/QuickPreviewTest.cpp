@@ -120,8 +120,7 @@ TEST_F(QuickPreviewTest, APictureWhoseDataIsBrokenKeepsItsIconAndSaysWhy) {
     ASSERT_TRUE(window);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return window && !window->Failure().isEmpty(); }));
     // The catalogue's words, then the decoder's.
-    EXPECT_TRUE(window->Failure().startsWith(MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ")));
-    EXPECT_GT(window->Failure().size(), MC::Msg_ExchangeFormat_CannotOpen().size() + 2);
+    EXPECT_EQ(window->Failure(), MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ") + QString::fromLatin1(c.words));
     EXPECT_FALSE(window->HasPicture());
     EXPECT_EQ(window->ShownPicture().pixel(64, 64), kIconBlue);
     service_->QuickLook_Hide();

@@ -161,9 +161,7 @@ TEST_F(SlideshowTest, APictureThatCannotBeDecodedIsPassedOverAndToldOnceWhenTheS
       ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
       ASSERT_EQ(dialogs_->alerts.size(), 1u);
       const QString told = dialogs_->alerts[0].explanation;
-      EXPECT_TRUE(told.startsWith(TextFileIO::PathText(broken) + QStringLiteral(": ") + cannot)) << told.toStdString();
-      EXPECT_EQ(told.count(TextFileIO::PathText(broken)), 1);
-      EXPECT_FALSE(told.contains(TextFileIO::PathText(before)) || told.contains(TextFileIO::PathText(after)));
+      EXPECT_EQ(told, TextFileIO::PathText(broken) + QStringLiteral(": ") + cannot + QString::fromLatin1(c.words));
     }
   }
   // Automatic play past the last picture it can show ends the show as after the last one.

@@ -80,13 +80,14 @@ QByteArray WholePng() { return Encoded("png"); }
 
 std::vector<Case> All() {
   const QByteArray png = WholePng();
-  std::vector<Case> cases = {{"invalid-crc32.png", BadChecksum(png)},
-                             {"bad-zlib.png", BadStream(png)},
-                             {"no-iend.png", WithoutEnd(png)},
-                             {"half.png", png.left(png.size() / 2)}};
+  // libpng's words for the PNGs; Qt's reader says no more than that it failed.
+  std::vector<Case> cases = {{"invalid-crc32.png", BadChecksum(png), "IDAT: CRC error"},
+                             {"bad-zlib.png", BadStream(png), "IDAT: unknown compression method"},
+                             {"no-iend.png", WithoutEnd(png), "Read Error"},
+                             {"half.png", png.left(png.size() / 2), "Read Error"}};
   if (QImageWriter::supportedImageFormats().contains("webp")) {
     const QByteArray webp = Encoded("webp");
-    cases.push_back({"half.webp", webp.left(webp.size() / 2)});
+    cases.push_back({"half.webp", webp.left(webp.size() / 2), "Unable to read image data"});
   }
   return cases;
 }

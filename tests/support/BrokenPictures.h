@@ -3,7 +3,6 @@
 // writes: a damaged checksum, a damaged compressed stream, a missing end, a file cut in half.
 // Every reader knows each one from its header; none decodes it.
 #include <QByteArray>
-#include <QColor>
 
 #include <filesystem>
 #include <vector>
@@ -13,6 +12,7 @@ namespace BrokenPictures {
 struct Case {
   const char* name;  // the file name, its extension the format's
   QByteArray bytes;
+  const char* words;  // what the decoder says of it
 };
 
 // The broken files; the WebP one only where a WebP writer is installed.
