@@ -28,6 +28,10 @@ const QString kViewSender = QStringLiteral("MivoImgView");
 
 int64_t ViewTrunc(double v) { return Numbers::ToInt64(v); }
 
+// How many of the view's screens of pixels the pre-scaled copy of a picture that is converted to
+// the screen's colours may hold.
+constexpr double kMostConvertedScreens = 4.0;
+
 bool AnyButtonHeld() { return InputState::Current()->MouseButtons() != Qt::NoButton; }
 
 // Fills cache with the whole picture scaled to its size. A smaller copy goes through
@@ -224,6 +228,11 @@ void MivoImgView::CreateResiedImage() {
   const double ph = a * double(geo_.PictureHeight());
   const int64_t w = ViewTrunc(std::max(1.0, pw));
   const int64_t h = ViewTrunc(std::max(1.0, ph));
+  // A copy to convert to the screen's colours costs a pass of the colour transform over all of
+  // it on this thread: beyond a few screens' worth, the paint converts the part in view instead.
+  if (DisplayColours::NeedsConversion(ShownColourSpace()) &&
+      double(w) * double(h) > kMostConvertedScreens * double(width()) * double(height()) * sf * sf)
+    return;
   try {
     QImage cache;
     if (shown.width() == w && shown.height() == h && shown.devicePixelRatio() == sf) {
@@ -291,7 +300,8 @@ void MivoImgView::PaintView(QPainter& g) {
       const QRectF to(double(dst.x), double(dst.y), double(dst.w), double(dst.h));
       const QColorSpace space = ShownColourSpace();
       if (DisplayColours::NeedsConversion(space)) {
-        // Zoomed in: only the part in view is converted, a whole pixel more on each side.
+        // Only the part in view is converted (zoomed in, a copy too large to convert, or a
+        // button held before a copy was made), a whole pixel more on each side.
         const QRect part = from.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(shown.rect());
         g.drawImage(to, DisplayColours::ToShown(shown.copy(part), space), from.translated(-part.topLeft()));
       } else {

@@ -12,7 +12,9 @@
 // picture pre-scaled to device pixels and paints from it unscaled. The copy is built when the
 // picture is set and by a paint that finds none while no mouse button is held; meanwhile the
 // picture is drawn scaled (unsmoothed while a button is held). A copy made for another device
-// scale (the window moved to another screen) is dropped by the next paint.
+// scale (the window moved to another screen) is dropped by the next paint. A picture whose
+// colours are converted for the screen (SetColourSpace) gets the copy only while it holds at
+// most four views' worth of pixels; a larger one has the part in view converted at each paint.
 //
 // Mouse: every press goes to the owner's MouseDown first; otherwise the keys held, the enabled
 // modes and the pointer pick one operation (see DragMode). A press is always accepted, so it

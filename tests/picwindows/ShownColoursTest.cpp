@@ -72,6 +72,11 @@ TEST_F(ShownColoursTest, AProfiledPictureShowsInSrgbAndIsEditedAndWrittenInItsOw
     MivoImgViewEdit* view = Window(viewer)->MView();
     const QRgb onScreen = Centre(view->grab().toImage());
     EXPECT_TRUE(Near(onScreen, c.shown)) << Text(onScreen);
+    // Zoomed in, drawn from the part in view rather than from a pre-scaled copy.
+    view->SetResizeScale(8.0);
+    const QRgb zoomed = Centre(view->grab().toImage());
+    EXPECT_FALSE(view->HasResizedImage());
+    EXPECT_TRUE(Near(zoomed, c.shown)) << Text(zoomed);
     const QRgb thumbnail = Centre(ThumbnailMaker::Make(item, 32, 32));
     EXPECT_TRUE(Near(thumbnail, c.shown)) << Text(thumbnail);
     const QRgb preview = Centre(MakeFile<OrvelFile>(item)->Img(32));
