@@ -283,23 +283,51 @@ std::shared_ptr<PictureViewerInterface> GetFrontViewer() {
   return nullptr;
 }
 
+namespace {
+
+// Tells that item's picture does not decode, in the decoder's words.
+void TellUnreadable(const std::filesystem::path& item) {
+  // A decode that works now failed for want of memory: the generic words.
+  const QString why = OSLib::WhyNoPicture(item);
+  OrvelViewersMng::TellCannotOpen(
+      TaskOutcome::Failed(why.isEmpty() ? MC::Msg_ExchangeFormat_CannotOpen() : why, TextFileIO::PathText(item)));
+}
+
+// A new viewer for file. A picture decoded at once is decoded before the window is made: a
+// window made for a picture that does not decode would close again at once and, as the last
+// viewer window, end the program before the user was told. Null then, told.
+std::shared_ptr<PictureViewerInterface> CreateViewer(const std::shared_ptr<OrvelFile>& file) {
+  const std::filesystem::path item = file->FolderItem();
+  if (PictureViewerStatus::IsDecodedOnWorker(item))
+    return PictureViewerInterface::Create(file);
+  QImage picture = OpenPicture(item);
+  if (picture.isNull()) {
+    TellUnreadable(item);
+    return nullptr;
+  }
+  const std::shared_ptr<PictureViewerInterface> made = PictureViewerInterface::Create(nullptr);
+  const std::shared_ptr<PictureViewerStatus> entry = made->Status()->GetStatus();
+  entry->File = file;
+  entry->SetImg(std::move(picture));
+  made->Open(file);
+  return made;
+}
+
+}  // namespace
+
 bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry) {
   if (!entry || !entry->File)
     return false;
   const std::shared_ptr<EditablePicture> img = entry->GetImg();
   if (img->IsPictureComing() || !img->Picture(false).isNull())
     return false;
-  const std::filesystem::path item = entry->File->FolderItem();
   if (const std::shared_ptr<PictureViewerInterface> viewer = GetViewerFromStatus(entry)) {
     const int64_t tab =
         TabWhere(*viewer, [&entry](const std::shared_ptr<PictureViewerStatus>& shown) { return shown == entry; });
     if (tab >= 0)
       viewer->CloseTab(tab);
   }
-  // A decode that works now failed for want of memory: the generic words.
-  const QString why = OSLib::WhyNoPicture(item);
-  OrvelViewersMng::TellCannotOpen(
-      TaskOutcome::Failed(why.isEmpty() ? MC::Msg_ExchangeFormat_CannotOpen() : why, TextFileIO::PathText(item)));
+  TellUnreadable(entry->File->FolderItem());
   return true;
 }
 
@@ -339,8 +367,8 @@ std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& f
         return front;
       }
     }
-    const std::shared_ptr<PictureViewerInterface> made = PictureViewerInterface::Create(file);
-    return CloseUnreadable(made->Status()->GetStatus()) ? nullptr : made;
+    const std::shared_ptr<PictureViewerInterface> made = CreateViewer(file);
+    return made && !CloseUnreadable(made->Status()->GetStatus()) ? made : nullptr;
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("PictureViewerMng"), QStringLiteral("Fail to open a viewer: ") + ErrMng::ExceptionText(e));
     return nullptr;

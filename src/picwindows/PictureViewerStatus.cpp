@@ -180,13 +180,25 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
   QImage picture;
   if (File->Exists())
     picture = PictureViewerMng::OpenPicture(File->FolderItem());
+  SetImg(std::move(picture));
+  return Img;
+}
+
+void PictureViewerStatus::SetImg(QImage picture) {
+  if (!File)
+    throw NilObjectException(QStringLiteral("PictureViewerStatus has no file"));
   ColourSpace = picture.colorSpace();
   // A file that is gone still names where its picture would come back from.
   std::filesystem::path item = File->FolderItem();
   if (item.empty())
     item = File->StoredTarget();
-  Img = std::make_shared<EditablePicture>(maxUndo, std::move(picture), std::move(item));
-  return Img;
+  Img = std::make_shared<EditablePicture>(PictureViewerSettings::MaxUndoCount.load(), std::move(picture), std::move(item));
+}
+
+bool PictureViewerStatus::IsDecodedOnWorker(const std::filesystem::path& item) {
+  QByteArray format;
+  const QSize stored = StoredHeaderSize(item, &format);
+  return format == "jpeg" && IsDecodedLater(stored);
 }
 
 QImage PictureViewerStatus::GetPreview(const QSize& box) {

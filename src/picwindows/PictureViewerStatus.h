@@ -56,6 +56,11 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
   // (PictureViewerMng::OpenPictureLater): its picture is in once it has landed, and the viewer
   // showing this entry is then redrawn; a use of the pixels before that waits for it.
   std::shared_ptr<EditablePicture> GetImg();
+  // Makes the editable picture from a picture of File decoded elsewhere (null for none), as
+  // GetImg would from its own decode. NilObjectException without a file.
+  void SetImg(QImage picture);
+  // Whether GetImg decodes the file's picture on a worker (a large JPEG), from its header.
+  static bool IsDecodedOnWorker(const std::filesystem::path& item);
   // While the picture is still being decoded on a worker: the picture decoded to fit box, never
   // enlarged, kept for that box. Null once the picture is in, or when it cannot be made.
   QImage GetPreview(const QSize& box);
