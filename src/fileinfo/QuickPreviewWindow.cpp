@@ -43,10 +43,15 @@ class TQuickPreviewPicture : public Task {
     } catch (...) {
       // A picture too large to hold keeps the placeholder.
     }
-    if (!picture.isNull())
+    if (!picture.isNull()) {
       MainThread::Post([window = window_, picture] {
         if (window) window->PictureArrived(picture);
       });
+    } else if (const QString why = OSLib::WhyNoPicture(item_); !why.isEmpty()) {
+      MainThread::Post([window = window_, why] {
+        if (window) window->PictureFailed(why);
+      });
+    }
     return {};
   }
 
@@ -84,6 +89,10 @@ QuickPreviewWindow::QuickPreviewWindow(const std::filesystem::path& item, QWidge
   const std::shared_ptr<Dictionary> facts = OSLib::GetFileMetaDataProps(item, {kind, size}, false);
   layout->addWidget(PlainLabel(facts->Lookup(kind, Variant()).ToString(), this));
   layout->addWidget(PlainLabel(TypeExchanger::TCast_MakeSizeStr(facts->Lookup(size, Variant(int64_t{0})).ToInt64()), this));
+  failure_ = PlainLabel(QString(), this);
+  failure_->setWordWrap(true);
+  failure_->hide();
+  layout->addWidget(failure_);
 
   const std::shared_ptr<OrvelFile> file = MakeFile<OrvelFile>(item);
   ShowPicture(file->Icon(kIconSize, true));
@@ -102,6 +111,15 @@ void QuickPreviewWindow::PictureArrived(const QImage& picture) {
   hasPicture_ = true;
   ShowPicture(picture);
 }
+
+void QuickPreviewWindow::PictureFailed(const QString& why) {
+  failure_->setText(why);
+  failure_->show();
+  adjustSize();
+  Centre();
+}
+
+QString QuickPreviewWindow::Failure() const { return failure_->text(); }
 
 void QuickPreviewWindow::ShowPicture(const QImage& picture) {
   shown_ = picture;

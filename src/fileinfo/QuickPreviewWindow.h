@@ -2,8 +2,9 @@
 // The quick preview of one item: a floating window centred on the primary screen with the
 // item's picture, name, kind and size. A picture is decoded on the background queue at 0.8 of
 // the available screen's shorter side (in device pixels) and replaces the icon placeholder
-// when it arrives; a result that arrives after the window closed is dropped. Space and Escape
-// close it; it deletes itself when closed.
+// when it arrives; a picture that cannot be decoded keeps the icon and says why below its facts
+// (the decoder's words). A result that arrives after the window closed is dropped. Space and
+// Escape close it; it deletes itself when closed.
 //
 // Made, shown and closed on the main thread only (OrvelQuickLookMng). Names are plain text.
 #include <QImage>
@@ -29,6 +30,10 @@ class QuickPreviewWindow : public QWidget {
 
   // The decoded picture replaces the placeholder (the background queue's delivery).
   void PictureArrived(const QImage& picture);
+  // The picture could not be decoded: why, shown under the file's facts.
+  void PictureFailed(const QString& why);
+  // What PictureFailed showed; empty before.
+  QString Failure() const;
 
   // The pixel size a picture is decoded at: 0.8 of the available screen's shorter side.
   static int PictureSize();
@@ -45,4 +50,5 @@ class QuickPreviewWindow : public QWidget {
   bool hasPicture_ = false;
   QLabel* picture_ = nullptr;
   QLabel* name_ = nullptr;
+  QLabel* failure_ = nullptr;
 };

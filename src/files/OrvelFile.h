@@ -93,9 +93,9 @@ class OrvelFile : public Object, public LiveObjects::Counted<OrvelFile>, public 
   // The memory the held preview takes (QImage::sizeInBytes), 0 for none; for the accounting
   // that keeps the previews of a large folder within a budget.
   int64_t PreviewBytes() const;
-  // The picture scaled smoothly so that its longer side is size; cached for that size. Null for
-  // a missing item or one that is no picture; a file that failed to open is not tried again
-  // until it changes.
+  // The picture scaled smoothly so that its longer side is size, in sRGB for showing
+  // (DisplayColours); cached for that size. Null for a missing item or one that is no picture;
+  // a file that failed to open is not tried again until it changes.
   // Exceptions of the picture allocator pass to the caller.
   virtual QImage Img(int size);
   // Draws the thumbnail fitted and centred into the whole of g.

@@ -13,6 +13,7 @@
 #include "files/OrvelFolderMng.h"
 #include "files/OrvelGCDMng.h"
 #include "files/ThumbnailMaker.h"
+#include "osbridge/DisplayColours.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/CGContext.h"
 #include "osbridge/FileFacts.h"
@@ -327,6 +328,8 @@ QImage OrvelFile::Img(int size) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF(0, 0, w, h), opened);
   }
+  // Shown, so in the screen's colours.
+  target = DisplayColours::ToShown(target, opened.colorSpace());
   std::lock_guard lock(mutex_);
   picImg_ = target;
   return target;

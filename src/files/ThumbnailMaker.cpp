@@ -2,6 +2,7 @@
 
 #include "core/EncoderSink.h"
 #include "core/OrvelVersion.h"
+#include "osbridge/DisplayColours.h"
 #include "osbridge/EmbeddedPreviews.h"
 #include "osbridge/FileUrl.h"
 #include "osbridge/JpegDecoder.h"
@@ -211,7 +212,7 @@ std::optional<Made> DecodePicture(QIODevice* device, int boxWidth, int boxHeight
     reader.setScaledSize(raw.scaled(boxWidth, boxHeight, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
   ++pictureDecodes;
   PictureRead::Decoded decoded = PictureRead::Read(reader);
-  return Made{std::move(decoded.picture), decoded.state == PictureRead::Decoded::State::Whole};
+  return Made{DisplayColours::ToShown(decoded.picture), decoded.state == PictureRead::Decoded::State::Whole};
 }
 
 // Reads a JPEG (the file or an embedded thumbnail) at the smallest reduced scale that covers
@@ -254,6 +255,8 @@ std::optional<Made> ReducedJpeg(const fs::path& file, int boxWidth, int boxHeigh
   if (decoder.ReadHeader() != JpegDecoder::Status::Ok) return std::nullopt;
   const QSize stored = decoder.Size();
   if (!DeclaredSizeAllowed(stored)) return Made{};
+  // The picture's profile serves its embedded thumbnail too.
+  const QColorSpace space = DisplayColours::FromIcc(decoder.IccProfile());
   const EmbeddedPreviews previews(file);
   const int orientation = previews.Orientation();
   // The target in the stored orientation, as the general decoder computes it.
@@ -265,13 +268,13 @@ std::optional<Made> ReducedJpeg(const fs::path& file, int boxWidth, int boxHeigh
     JpegDecoder thumbnail(std::move(embedded));
     if (thumbnail.ReadHeader() == JpegDecoder::Status::Ok) {
       QImage made = ReadReduced(thumbnail, storedTarget, orientation, true, steps, finish);
-      if (!made.isNull()) return Made{std::move(made)};
+      if (!made.isNull()) return Made{DisplayColours::ToShown(made, space)};
     }
   }
   ++pictureDecodes;
   QImage made = ReadReduced(decoder, storedTarget, orientation, false, steps, finish);
   if (made.isNull()) return std::nullopt;
-  return Made{std::move(made), !decoder.Damaged()};
+  return Made{DisplayColours::ToShown(made, space), !decoder.Damaged()};
 }
 
 // The picture step: the file's upright picture decoded to fit the box. Nothing when the

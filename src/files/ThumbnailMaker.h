@@ -11,13 +11,14 @@
 //      argument list with a time-out, its output kept in the program's private folder;
 //   4. otherwise nothing.
 // A picture that is shown but not whole (a cut GIF, a damaged JPEG) is never stored in the cache.
+// A picture's thumbnail is in sRGB: converted from the picture's colour profile (DisplayColours).
 // A failure (a damaged picture, a program that failed) is recorded in the cache's "fail" folder
 // and not tried again until the file changes; a picture of a type the installed readers read is
 // never handed to another program.
 // Needs Qt Core and Gui, libjpeg, libpng and libexiv2, and of the program's own code only the
-// platform layer's JPEG decoder, picture read, picture turn and metadata previews, so that the thumbnail plug-in can
-// compile it too. Callable from any thread; each call works alone, with no state but the
-// time-out and the switches below.
+// platform layer's JPEG decoder, picture read, picture turn, metadata previews and display
+// colours, so that the thumbnail plug-in can compile it too. Callable from any thread; each call
+// works alone, with no state but the time-out and the switches below.
 #include <QImage>
 #include <QString>
 

@@ -8,6 +8,8 @@
 #include <exiv2/exiv2.hpp>
 
 #include <QString>
+#include <QtEndian>
+#include <zlib.h>
 #include <exception>
 #include <iterator>
 #include <string>
@@ -154,6 +156,33 @@ void DropInteroperability(Exiv2::ExifData& exif) {
     it = it->groupName() == "Iop" || it->key() == "Exif.Photo.InteroperabilityTag" ? exif.erase(it) : std::next(it);
 }
 
+// The library writes a PNG's profile under the name it read from the file, and under no name,
+// which readers refuse ("iCCP: bad keyword"), when the file had none: a PNG without a profile
+// chunk gets one here, named, which the library then fills.
+void NamePngProfile(QByteArray& png, const std::vector<Exiv2::byte>& icc) {
+  static const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
+  // The header chunk comes first and has a fixed length: signature, 8 + 13 + 4 bytes.
+  constexpr qsizetype kAfterHeader = 8 + 25;
+  if (!png.startsWith(kSignature) || png.size() < kAfterHeader) return;
+  // The profile, when there is one, comes before the first data chunk.
+  for (qsizetype at = 8; at + 8 <= png.size();) {
+    const QByteArray type = png.mid(at + 4, 4);
+    if (type == "iCCP") return;
+    if (type == "IDAT") break;
+    at += 12 + qsizetype(qFromBigEndian<quint32>(png.constData() + at));
+  }
+  QByteArray chunk = QByteArrayLiteral("iCCP") + QByteArrayLiteral("ICC Profile") + QByteArray(2, '\0');
+  // qCompress puts the length in front of the zlib stream.
+  chunk += qCompress(reinterpret_cast<const uchar*>(icc.data()), qsizetype(icc.size())).mid(4);
+  QByteArray whole(4, '\0');
+  qToBigEndian(quint32(chunk.size() - 4), whole.data());
+  whole += chunk;
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(chunk.constData()), uInt(chunk.size()));
+  QByteArray check(4, '\0');
+  qToBigEndian(quint32(crc), check.data());
+  png.insert(kAfterHeader, whole + check);
+}
+
 bool RestoreFailed(const fs::path& target, const QString& why) {
   ErrMng::LogError(QStringLiteral("ImageMetadata"),
                    QStringLiteral("Cannot keep the metadata of ") + TextFileIO::PathText(target) + " -- " + why);
@@ -187,6 +216,7 @@ std::shared_ptr<const Kept> Keep(const fs::path& source) {
 
 bool Restore(const Kept& kept, QByteArray& picture, int width, int height, const fs::path& shownAs) {
   Initialize();
+  if (!kept.icc.empty()) NamePngProfile(picture, kept.icc);
   try {
     auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(picture.constData()),
                                            static_cast<long>(picture.size()));

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -133,6 +134,8 @@ JpegDecoder::Status JpegDecoder::ReadHeader() {
                  static_cast<unsigned long>(s->memory.size()));
   else
     s->info.src = &s->source.base;
+  // The colour profile, which may span several APP2 markers, is kept for IccProfile.
+  jpeg_save_markers(&s->info, JPEG_APP0 + 2, 0xFFFF);
   if (jpeg_read_header(&s->info, TRUE) != JPEG_HEADER_OK) return Status::Failed;
   if (s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK)
     return Status::NotHandled;
@@ -156,6 +159,28 @@ JpegDecoder::Status JpegDecoder::ScaleToCover(const QSize& box, Steps steps) {
   }
   size_ = QSize(static_cast<int>(s->info.output_width), static_cast<int>(s->info.output_height));
   return Status::Ok;
+}
+
+namespace {
+
+// The library's copy of the profile (malloc'd, to be freed by the caller); false for none.
+// Holds no object with a destructor: the library may jump out of it.
+bool ReadIcc(jpeg_decompress_struct* info, JpegDecoderDetail::ErrorManager* error, JOCTET** data, unsigned int* length) {
+  if (setjmp(error->jump)) return false;
+  return jpeg_read_icc_profile(info, data, length) != FALSE;
+}
+
+}  // namespace
+
+QByteArray JpegDecoder::IccProfile() {
+  State* s = state_.get();
+  if (!s->created) return {};
+  JOCTET* data = nullptr;
+  unsigned int length = 0;
+  if (!ReadIcc(&s->info, &s->error, &data, &length)) return {};
+  QByteArray profile(reinterpret_cast<const char*>(data), qsizetype(length));
+  std::free(data);
+  return profile;
 }
 
 bool JpegDecoder::Damaged() const { return !state_->complete || state_->error.base.num_warnings > 0; }

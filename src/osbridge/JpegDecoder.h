@@ -39,6 +39,8 @@ class JpegDecoder {
   // The same, turned upright by an EXIF orientation while decoding: picture is a
   // Format_ARGB32_Premultiplied image of PictureTurn::UprightSize(Size(), orientation).
   Status ReadUprightInto(QImage& picture, int orientation);
+  // After ReadHeader and before a read: the embedded ICC colour profile, empty for none.
+  QByteArray IccProfile();
   // After a read: whether the data ended early or the library met corrupt data on the way.
   bool Damaged() const;
 

@@ -4,6 +4,7 @@
 #include "core/MPicMng.h"
 #include "core/TypeExchanger.h"
 #include "messages/MC.h"
+#include "osbridge/DisplayColours.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/JpegDecoder.h"
@@ -16,6 +17,10 @@
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+
+#include <png.h>
 
 namespace fs = std::filesystem;
 
@@ -79,6 +84,7 @@ QImage Upright(const QImage& stored, int64_t orientation) {
   QImage upright = MPicMng::NewMPictureToOverwrite(size.width(), size.height());
   upright.setDotsPerMeterX(stored.dotsPerMeterX());
   upright.setDotsPerMeterY(stored.dotsPerMeterY());
+  upright.setColorSpace(stored.colorSpace());
   for (int y = 0; y < stored.height(); y += PictureTurn::kRowsPerRun)
     PictureTurn::PlaceRows(stored.constScanLine(y), stored.bytesPerLine(), y, PictureTurn::kRowsPerRun, stored.size(),
                            int(orientation), upright);
@@ -91,10 +97,13 @@ std::optional<QImage> DecodeJpeg(const fs::path& item, int64_t orientation) {
   const JpegDecoder::Status header = decoder.ReadHeader();
   if (header == JpegDecoder::Status::NotHandled) return std::nullopt;
   if (header == JpegDecoder::Status::Failed) return QImage();
+  const QColorSpace space = DisplayColours::FromIcc(decoder.IccProfile());
   const QSize size = PictureTurn::UprightSize(decoder.Size(), int(orientation));
   // The decoder writes every pixel (white where a cut file ends).
   QImage picture = MPicMng::NewMPictureToOverwrite(size.width(), size.height());
   if (decoder.ReadUprightInto(picture, int(orientation)) != JpegDecoder::Status::Ok) return QImage();
+  // The pixels stay the file's own; the colour space they are in goes with them (DisplayColours).
+  picture.setColorSpace(space);
   return picture;
 }
 
@@ -102,9 +111,63 @@ QImage DecodeGeneral(QImageReader& reader, const fs::path& item, bool transparen
   const QImage decoded = Decode(reader, item);
   if (decoded.isNull()) return {};
   QImage picture = MPicMng::NewMPicture(decoded.width(), decoded.height(), 32, 1, 1, transparent);
-  QPainter painter(&picture);
-  painter.drawImage(0, 0, decoded);
+  {
+    QPainter painter(&picture);
+    painter.drawImage(0, 0, decoded);
+  }
+  picture.setColorSpace(decoded.colorSpace());
   return picture;
+}
+
+// libpng's own words for a PNG it cannot read to its end, kept by its error handler.
+struct PngReadFailure {
+  char message[200] = {};
+  std::jmp_buf jump;
+};
+
+void KeepPngError(png_structp png, png_const_charp message) {
+  auto* failure = static_cast<PngReadFailure*>(png_get_error_ptr(png));
+  std::snprintf(failure->message, sizeof failure->message, "%s", message);
+  std::longjmp(failure->jump, 1);
+}
+
+void IgnorePngWarning(png_structp, png_const_charp) {}
+
+// Reads every row and the end of the PNG into one row's memory; false, with failure's message,
+// where libpng gives up. Holds no object with a destructor: libpng jumps out of it.
+bool ReadPngToItsEnd(std::FILE* file, PngReadFailure* failure) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, failure, KeepPngError, IgnorePngWarning);
+  if (!png) return false;
+  png_infop info = png_create_info_struct(png);
+  png_bytep volatile row = nullptr;
+  if (!info || setjmp(failure->jump)) {
+    png_free(png, row);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  row = static_cast<png_bytep>(png_malloc(png, png_get_rowbytes(png, info)));
+  const png_uint_32 height = png_get_image_height(png, info);
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row, nullptr);
+  png_read_end(png, nullptr);
+  png_free(png, row);
+  png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+// Why libpng cannot read the PNG, in its words (Qt's reader says only that it failed); empty
+// when it reads.
+QString PngFailure(const fs::path& item) {
+  std::FILE* file = std::fopen(item.c_str(), "rb");
+  if (!file) return {};
+  PngReadFailure failure;
+  const bool read = ReadPngToItsEnd(file, &failure);
+  std::fclose(file);
+  return read ? QString() : QString::fromLatin1(failure.message);
 }
 
 int BitsPerSample(QImage::Format format) {
@@ -180,6 +243,30 @@ QString WhyCannotOpenAsPicture(const fs::path& item) {
     }
   }
   return MC::Msg_ExchangeFormat_CannotOpen();
+}
+
+QString WhyNoPicture(const fs::path& item) {
+  const QString cannot = MC::Msg_ExchangeFormat_CannotOpen();
+  try {
+    if (!IsReadableItem(item)) return cannot;
+    PictureFile file(item);
+    if (!file.IsOpen()) return cannot;
+    QImageReader& reader = file.Reader();
+    if (!ReadyToDecode(file, item)) {
+      if (OversizeOf(reader).isValid()) return WhyCannotOpenAsPicture(item);
+      const QString why = reader.errorString();
+      return why.isEmpty() ? cannot : cannot + QStringLiteral(": ") + why;
+    }
+    // The general decoder decides: the direct JPEG decoder hands what it gives up on to it.
+    const QByteArray format = reader.format();
+    const PictureRead::Decoded decoded = PictureRead::Read(reader);
+    if (decoded.state != PictureRead::Decoded::State::Failed) return {};
+    QString words = format == "png" ? PngFailure(item) : QString();
+    if (words.isEmpty()) words = decoded.fault.isEmpty() ? reader.errorString() : decoded.fault;
+    return cannot + QStringLiteral(": ") + words;
+  } catch (const std::exception& e) {
+    return cannot + QStringLiteral(": ") + ErrMng::ExceptionText(e);
+  }
 }
 
 QImage OpenAsPictureByFramework(const fs::path& item) {

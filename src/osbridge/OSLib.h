@@ -14,6 +14,8 @@ namespace OSLib {
 
 // The first image of the file, upright by its stored orientation (1-8; other values count
 // as 1), drawn onto a new opaque white 72-dpi picture: transparent parts come out white.
+// The pixels are the file's own, with the colour space of its profile set on the picture
+// (DisplayColours converts what is shown).
 // Null for a nil or missing item or a file that holds no decodable image, or whose data ends
 // before the rows it declares (PictureRead); a decode that fails, or shows what a damaged file
 // has, is logged with the file. A picture whose declared size needs more than 1 GiB is refused
@@ -32,6 +34,11 @@ bool CanOpenAsPicture(const std::filesystem::path& item);
 // is beyond the cap, its pixel size, the memory it would take and the cap; otherwise that the
 // file cannot be opened as a picture.
 QString WhyCannotOpenAsPicture(const std::filesystem::path& item);
+// Why the file's first image gives no picture, in the decoder's words after the catalogue's
+// "cannot open as a picture"; empty when it decodes (an earlier failure was then not the
+// file's). Decodes the whole picture again: for the moment after a decode gave nothing, to tell
+// the user. Any thread; never throws.
+QString WhyNoPicture(const std::filesystem::path& item);
 
 // The first image of the file as the framework's reader decodes it, upright by its stored
 // orientation like the function above, in Format_ARGB32_Premultiplied with its transparency

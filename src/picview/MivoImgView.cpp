@@ -8,6 +8,7 @@
 #include "core/Numbers.h"
 #include "core/PenDrawing.h"
 #include "core/Variant.h"
+#include "osbridge/DisplayColours.h"
 #include "widgets/AppResources.h"
 
 #include <QApplication>
@@ -26,6 +27,10 @@ namespace {
 const QString kViewSender = QStringLiteral("MivoImgView");
 
 int64_t ViewTrunc(double v) { return Numbers::ToInt64(v); }
+
+// How many of the view's screens of pixels the pre-scaled copy of a picture that is converted to
+// the screen's colours may hold.
+constexpr double kMostConvertedScreens = 4.0;
 
 bool AnyButtonHeld() { return InputState::Current()->MouseButtons() != Qt::NoButton; }
 
@@ -101,6 +106,19 @@ void MivoImgView::TakePicture() {
   if (preview_.isNull()) return;
   const std::function<QImage()> coming = std::exchange(comingPicture_, nullptr);
   SetImage(coming ? coming() : QImage());
+}
+
+void MivoImgView::SetColourSpace(const QColorSpace& space) {
+  if (space == colourSpace_) return;
+  colourSpace_ = space;
+  DropResizedImage();
+}
+
+QColorSpace MivoImgView::ShownColourSpace() const {
+  const QImage& shown = ShownImage();
+  if (shown.colorSpace().isValid()) return shown.colorSpace();
+  // A stand-in is made for showing: its colours are the screen's already.
+  return image_.isNull() ? QColorSpace() : colourSpace_;
 }
 
 void MivoImgView::SetResizeScale(double v) {
@@ -210,6 +228,11 @@ void MivoImgView::CreateResiedImage() {
   const double ph = a * double(geo_.PictureHeight());
   const int64_t w = ViewTrunc(std::max(1.0, pw));
   const int64_t h = ViewTrunc(std::max(1.0, ph));
+  // A copy to convert to the screen's colours costs a pass of the colour transform over all of
+  // it on this thread: beyond a few screens' worth, the paint converts the part in view instead.
+  if (DisplayColours::NeedsConversion(ShownColourSpace()) &&
+      double(w) * double(h) > kMostConvertedScreens * double(width()) * double(height()) * sf * sf)
+    return;
   try {
     QImage cache;
     if (shown.width() == w && shown.height() == h && shown.devicePixelRatio() == sf) {
@@ -218,8 +241,10 @@ void MivoImgView::CreateResiedImage() {
     } else {
       cache = MPicMng::NewMPicture(w, h, 32, ViewTrunc(sf), ViewTrunc(sf));
       FillResized(cache, shown);
-      cache.setDevicePixelRatio(sf);
     }
+    // Converted at the size it is shown at, once for every paint that uses it.
+    cache = DisplayColours::ToShown(cache, ShownColourSpace());
+    cache.setDevicePixelRatio(sf);
     LogMng::AddToLog(kViewSender, QStringLiteral("Resized"));
     resized_ = std::move(cache);
     resizedSf_ = sf;
@@ -271,8 +296,17 @@ void MivoImgView::PaintView(QPainter& g) {
       // Picture pixels to the shown picture's own (a stand-in is smaller).
       const double kx = double(shown.width()) / double(geo.PictureWidth());
       const double ky = double(shown.height()) / double(geo.PictureHeight());
-      g.drawImage(QRectF(double(dst.x), double(dst.y), double(dst.w), double(dst.h)), shown,
-                  QRectF(double(src.x) * kx, double(src.y) * ky, double(src.w) * kx, double(src.h) * ky));
+      const QRectF from(double(src.x) * kx, double(src.y) * ky, double(src.w) * kx, double(src.h) * ky);
+      const QRectF to(double(dst.x), double(dst.y), double(dst.w), double(dst.h));
+      const QColorSpace space = ShownColourSpace();
+      if (DisplayColours::NeedsConversion(space)) {
+        // Only the part in view is converted (zoomed in, a copy too large to convert, or a
+        // button held before a copy was made), a whole pixel more on each side.
+        const QRect part = from.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(shown.rect());
+        g.drawImage(to, DisplayColours::ToShown(shown.copy(part), space), from.translated(-part.topLeft()));
+      } else {
+        g.drawImage(to, shown, from);
+      }
     }
     g.setRenderHint(QPainter::SmoothPixmapTransform, true);
     for (const sRect& band : geo.BackgroundArea()) PenDrawing::FillRect(g, band.x, band.y, band.w, band.h, BackgroundColor);

@@ -12,7 +12,9 @@
 // picture pre-scaled to device pixels and paints from it unscaled. The copy is built when the
 // picture is set and by a paint that finds none while no mouse button is held; meanwhile the
 // picture is drawn scaled (unsmoothed while a button is held). A copy made for another device
-// scale (the window moved to another screen) is dropped by the next paint.
+// scale (the window moved to another screen) is dropped by the next paint. A picture whose
+// colours are converted for the screen (SetColourSpace) gets the copy only while it holds at
+// most four views' worth of pixels; a larger one has the part in view converted at each paint.
 //
 // Mouse: every press goes to the owner's MouseDown first; otherwise the keys held, the enabled
 // modes and the pointer pick one operation (see DragMode). A press is always accepted, so it
@@ -24,6 +26,7 @@
 #include "picview/ImgViewGeometry.h"
 
 #include <QColor>
+#include <QColorSpace>
 #include <QImage>
 #include <QWidget>
 
@@ -92,6 +95,11 @@ class MivoImgView : public QWidget {
   // leaves the copy to the paint) and does not repaint.
   const QImage& Image() const { return image_; }
   void SetImage(const QImage& picture, bool fitNext = false);
+  // The colour space of the pictures given without one of their own (an edit's result keeps
+  // the file's colours but not the mark of them). What the view paints is converted to sRGB
+  // from the picture's own colour space, else this one (DisplayColours); invalid, the default,
+  // is sRGB. The pixels the view hands out stay as they were given.
+  void SetColourSpace(const QColorSpace& space);
   // A smaller decode standing in for a picture of width x height that is not there yet: the
   // view places, scales and scrolls as for the picture and paints the stand-in stretched over
   // it, while Image() stays null. Whatever needs the picture's own pixels (the selected part, a
@@ -237,6 +245,8 @@ class MivoImgView : public QWidget {
 
   void CreateResiedImage();
   void DropResizedImage() { resized_ = QImage(); }
+  // The colour space what is painted now is converted from.
+  QColorSpace ShownColourSpace() const;
   void PaintView(QPainter& g);
   void PaintSelection(QPainter& g);
   void PaintGuides(QPainter& g);
@@ -252,6 +262,7 @@ class MivoImgView : public QWidget {
   QImage preview_;
   std::function<QImage()> comingPicture_;
   QImage resized_;
+  QColorSpace colourSpace_;
   double resizedSf_ = 0;
   // A copy refused for the picture size limit is not asked for again until the picture, the
   // scale or the device scale changes (a paint would otherwise log a failure every frame).

@@ -11,8 +11,10 @@
 #include "core/ErrMng.h"
 #include "core/LogMng.h"
 #include "core/MainThread.h"
+#include "core/TextFileIO.h"
 #include "files/FList.h"
 #include "files/OrvelFile.h"
+#include "messages/MC.h"
 #include "osbridge/OSLib.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
@@ -281,6 +283,54 @@ std::shared_ptr<PictureViewerInterface> GetFrontViewer() {
   return nullptr;
 }
 
+namespace {
+
+// Tells that item's picture does not decode, in the decoder's words.
+void TellUnreadable(const std::filesystem::path& item) {
+  // A decode that works now failed for want of memory: the generic words.
+  const QString why = OSLib::WhyNoPicture(item);
+  OrvelViewersMng::TellCannotOpen(
+      TaskOutcome::Failed(why.isEmpty() ? MC::Msg_ExchangeFormat_CannotOpen() : why, TextFileIO::PathText(item)));
+}
+
+// A new viewer for file. A picture decoded at once is decoded before the window is made: a
+// window made for a picture that does not decode would close again at once and, as the last
+// viewer window, end the program before the user was told. Null then, told.
+std::shared_ptr<PictureViewerInterface> CreateViewer(const std::shared_ptr<OrvelFile>& file) {
+  const std::filesystem::path item = file->FolderItem();
+  if (PictureViewerStatus::IsDecodedOnWorker(item))
+    return PictureViewerInterface::Create(file);
+  QImage picture = OpenPicture(item);
+  if (picture.isNull()) {
+    TellUnreadable(item);
+    return nullptr;
+  }
+  const std::shared_ptr<PictureViewerInterface> made = PictureViewerInterface::Create(nullptr);
+  const std::shared_ptr<PictureViewerStatus> entry = made->Status()->GetStatus();
+  entry->File = file;
+  entry->SetImg(std::move(picture));
+  made->Open(file);
+  return made;
+}
+
+}  // namespace
+
+bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry) {
+  if (!entry || !entry->File)
+    return false;
+  const std::shared_ptr<EditablePicture> img = entry->GetImg();
+  if (img->IsPictureComing() || !img->Picture(false).isNull())
+    return false;
+  if (const std::shared_ptr<PictureViewerInterface> viewer = GetViewerFromStatus(entry)) {
+    const int64_t tab =
+        TabWhere(*viewer, [&entry](const std::shared_ptr<PictureViewerStatus>& shown) { return shown == entry; });
+    if (tab >= 0)
+      viewer->CloseTab(tab);
+  }
+  TellUnreadable(entry->File->FolderItem());
+  return true;
+}
+
 std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& file) {
   try {
     ListLock hold;
@@ -306,6 +356,8 @@ std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& f
       const std::shared_ptr<PictureViewerInterface> front = GetFrontViewer();
       if (front && front->Status()->StatusTable()->StackCount() < PictureViewerSettings::MaxTabCountPerWindow) {
         front->OpenTab(file);
+        if (CloseUnreadable(front->Status()->GetStatus()))
+          return nullptr;
         // Shown from the event loop, once the tab is in; not if the viewer closed meanwhile.
         MainThread::Post([viewer = std::weak_ptr<PictureViewerInterface>(front)] {
           ErrMng::Guarded([&] {
@@ -315,7 +367,8 @@ std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& f
         return front;
       }
     }
-    return PictureViewerInterface::Create(file);
+    const std::shared_ptr<PictureViewerInterface> made = CreateViewer(file);
+    return made && !CloseUnreadable(made->Status()->GetStatus()) ? made : nullptr;
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("PictureViewerMng"), QStringLiteral("Fail to open a viewer: ") + ErrMng::ExceptionText(e));
     return nullptr;

@@ -88,9 +88,15 @@ std::shared_ptr<PictureViewerInterface> GetFrontViewer();
 // else, with ShouldUseTab, a new last tab of the front viewer while it has fewer than
 // MaxTabCountPerWindow tabs (its Show follows from the event loop); else a new viewer. A file
 // that holds no picture it could open gets no tab: the user is told (OrvelViewersMng::
-// TellCannotOpen) and null comes back. The viewer that shows it; null after a failure. Holds
+// TellCannotOpen) and null comes back; so does one whose data fails to decode (CloseUnreadable
+// on the new tab). The viewer that shows it; null after a failure. Holds
 // the register's lock throughout. Main thread.
 std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& file);
+// A tab whose picture could not be decoded shows nothing: when entry's picture is neither there
+// nor still coming, closes the tab whose current entry it is (the last tab closes its viewer)
+// and tells the user once, with the decoder's reason (OrvelViewersMng::TellCannotOpen); true
+// then. Main thread.
+bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry);
 // Opens the listed files in order on the calling thread (TOpenPictureInDefaultViewer, run at
 // once), then writes the error row that names this method. Main thread.
 void OpenBackground(const FList& files);

@@ -168,10 +168,14 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
     // The metadata is read for a large JPEG only; a small picture's decode reads it anyway.
     if (format == "jpeg" && IsDecodedLater(stored)) {
       const QSize size = PictureTurn::UprightSize(stored, int(ImageMetadata::Orientation(item)));
-      // The viewer showing this entry swaps the picture in once it is there.
+      // The viewer showing this entry swaps the picture in once it is there; a decode that gave
+      // nothing closes the tab with a word instead.
       auto landed = [self = weak_from_this()] {
         const std::shared_ptr<PictureViewerStatus> entry = self.lock();
-        if (const auto viewer = entry ? PictureViewerMng::GetViewerFromStatus(entry) : nullptr)
+        if (!entry || PictureViewerMng::CloseUnreadable(entry))
+          return;
+        entry->ColourSpace = entry->Img->Picture(false).colorSpace();
+        if (const auto viewer = PictureViewerMng::GetViewerFromStatus(entry))
           viewer->Redraw();
       };
       Img = std::make_shared<EditablePicture>(
@@ -182,12 +186,25 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
   QImage picture;
   if (File->Exists())
     picture = PictureViewerMng::OpenPicture(File->FolderItem());
+  SetImg(std::move(picture));
+  return Img;
+}
+
+void PictureViewerStatus::SetImg(QImage picture) {
+  if (!File)
+    throw NilObjectException(QStringLiteral("PictureViewerStatus has no file"));
+  ColourSpace = picture.colorSpace();
   // A file that is gone still names where its picture would come back from.
   std::filesystem::path item = File->FolderItem();
   if (item.empty())
     item = File->StoredTarget();
-  Img = std::make_shared<EditablePicture>(maxUndo, std::move(picture), std::move(item));
-  return Img;
+  Img = std::make_shared<EditablePicture>(PictureViewerSettings::MaxUndoCount.load(), std::move(picture), std::move(item));
+}
+
+bool PictureViewerStatus::IsDecodedOnWorker(const std::filesystem::path& item) {
+  QByteArray format;
+  const QSize stored = StoredHeaderSize(item, &format);
+  return format == "jpeg" && IsDecodedLater(stored);
 }
 
 QImage PictureViewerStatus::GetPreview(const QSize& box) {

@@ -13,6 +13,7 @@
 
 #include "core/Coordinates.h"
 
+#include <QColorSpace>
 #include <QImage>
 #include <QString>
 
@@ -56,6 +57,11 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
   // (PictureViewerMng::OpenPictureLater): its picture is in once it has landed, and the viewer
   // showing this entry is then redrawn; a use of the pixels before that waits for it.
   std::shared_ptr<EditablePicture> GetImg();
+  // Makes the editable picture from a picture of File decoded elsewhere (null for none), as
+  // GetImg would from its own decode. NilObjectException without a file.
+  void SetImg(QImage picture);
+  // Whether GetImg decodes the file's picture on a worker (a large JPEG), from its header.
+  static bool IsDecodedOnWorker(const std::filesystem::path& item);
   // While the picture is still being decoded on a worker: the picture decoded to fit box, never
   // enlarged, kept for that box. Null once the picture is in, or when it cannot be made.
   QImage GetPreview(const QSize& box);
@@ -84,6 +90,9 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
   // The picture's offset from its centred position, in view points.
   Coordinates::sPoint ScrollPosition;
   std::shared_ptr<EditablePicture> Img;
+  // The colour space of the file's pixels, which every state of Img keeps (an edit's result does
+  // not carry it): what the view shows is converted from it. Set once the picture is in.
+  QColorSpace ColourSpace;
   // Shared with the tab bar's item, which paints the tab's picture into it.
   std::shared_ptr<QImage> Thumb;
   // 1.0 = 100 %; 0 or less asks the window to fit the picture.

@@ -381,6 +381,7 @@ void WinPictureViewer::MUpdatePanel(const std::shared_ptr<PictureViewerStatus>& 
   // A tab without a file (a new window waiting for a torn-off tab) shows no picture.
   const std::shared_ptr<EditablePicture> img = st->File ? st->GetImg() : nullptr;
   const QImage preview = img ? PreviewToShow(st, *img) : QImage();
+  mView_->SetColourSpace(st->ColourSpace);
   if (!preview.isNull()) {
     if (preview.cacheKey() != mView_->Preview().cacheKey()) {
       mView_->SetPreview(preview, img->Width(), img->Height(), [img] { return img->Picture(false); });
@@ -492,6 +493,9 @@ QString WinPictureViewer::MakeStatusInfoText(const std::shared_ptr<PictureViewer
   if (st->Selection.w >= 1 && st->Selection.h >= 1)
     return MC::mSelect() + QStringLiteral(":") + QString::number(st->Selection.w) + QStringLiteral("*") +
            QString::number(st->Selection.h);
+  // A tab whose file no longer decodes keeps its place and says so.
+  if (st->Img && !st->Img->IsPictureComing() && st->Img->Width() == 0)
+    return MC::Msg_ExchangeFormat_CannotOpen();
   // A picture never opened is not decoded for its size: the header tells it.
   QSize size;
   if (st->Img)

@@ -5,9 +5,11 @@
 #include "core/InputState.h"
 #include "core/MPicMng.h"
 #include "core/MivoCallback.h"
+#include "core/TextFileIO.h"
 #include "files/OrvelFile.h"
 #include "osbridge/CGContext.h"
 #include "osbridge/CGImageRef.h"
+#include "osbridge/OSLib.h"
 #include "panels/PanelKeys.h"
 #include "slideshow/SlideshowTransitions.h"
 #include "widgets/MivoTween.h"
@@ -18,6 +20,26 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
+
+#include <algorithm>
+
+namespace {
+
+// Whether every pixel of picture is the same: a frame with nothing drawn over its background.
+// From the centre out, where a thumbnail drawn on it lies.
+bool IsUniform(const QImage& picture) {
+  if (picture.isNull() || picture.depth() != 32) return false;
+  const int h = picture.height();
+  const QRgb first = *reinterpret_cast<const QRgb*>(picture.constScanLine(0));
+  for (int i = 0; i < h; ++i) {
+    const int y = (h / 2 + i) % h;
+    const QRgb* row = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    if (!std::all_of(row, row + picture.width(), [first](QRgb pixel) { return pixel == first; })) return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 QString MivoSlideView::KeyOf(const QKeyEvent& event) {
   switch (event.key()) {
@@ -149,14 +171,27 @@ QImage MivoSlideView::OpenImage(const std::shared_ptr<OrvelFile>& file) {
   return picture;
 }
 
-void MivoSlideView::ChangeImage(const std::shared_ptr<OrvelFile>& file) {
+TaskOutcome MivoSlideView::NoPictureOf(const std::shared_ptr<OrvelFile>& file, const QImage& picture) {
+  if (!file) return TaskOutcome::Done();
+  // Nothing drawn over the background: no thumbnail came. Only then is the file decoded once
+  // more, for the decoder's words; a picture that does decode is a plain one, shown as it is.
+  if (HasPreparedFor(file) ? !prepared_->thumbnail.isNull() : !IsUniform(picture)) return TaskOutcome::Done();
+  const std::filesystem::path item = file->FolderItem();
+  const QString why = OSLib::WhyNoPicture(item);
+  if (why.isEmpty()) return TaskOutcome::Done();
+  return TaskOutcome::Failed(why, TextFileIO::PathText(item));
+}
+
+TaskOutcome MivoSlideView::ChangeImage(const std::shared_ptr<OrvelFile>& file) {
   try {
     TweenForTime()->EndTween();
     if (InputState::Current()->KeyboardModifiers().testFlag(Qt::AltModifier)) window()->close();
     // A change before the first show (a dialog filling its controls) starts from the starting
     // picture, not from nothing.
     if (Image.isNull()) Image = OpenImage(nullptr);
-    ImageNext = OpenImage(file);
+    QImage next = OpenImage(file);
+    if (TaskOutcome none = NoPictureOf(file, next); none.IsFailed()) return none;
+    ImageNext = std::move(next);
     nextFile_ = file;
     if (!Transition) Transition = std::make_shared<RbCIDissolveTransition>();
     TransitionApplier = std::make_unique<RbCoreImage::RbCITransitionApplier>(Image, ImageNext, Transition, false);
@@ -168,6 +203,7 @@ void MivoSlideView::ChangeImage(const std::shared_ptr<OrvelFile>& file) {
     ErrMng::LogError(QStringLiteral("MivoSlideView.ChangeImage"),
                      QStringLiteral("fail to change img: ") + ErrMng::ExceptionText(std::current_exception()));
   }
+  return TaskOutcome::Done();
 }
 
 std::shared_ptr<MivoTween> MivoSlideView::TweenForTime() {

@@ -20,6 +20,7 @@
 #include "core/CallbackTarget.h"
 #include "coreimage/RbCITransition.h"
 #include "coreimage/RbCITransitionApplier.h"
+#include "tasks/TaskOutcome.h"
 #include "widgets/NumericPropertyHost.h"
 
 #include <QColor>
@@ -55,8 +56,10 @@ class MivoSlideView : public QWidget, public NumericPropertyHost, public Callbac
 
   // Starts a transition from the picture on show to file's picture; null gives a plain
   // picture of BackgroundColor. A running transition completes first. Holding Alt closes the
-  // view's window (the change still goes on).
-  void ChangeImage(const std::shared_ptr<OrvelFile>& file);
+  // view's window (the change still goes on). A picture file that gives no picture (damaged
+  // data, unreadable) starts nothing and answers why, with the file: a blank frame would say
+  // nothing. Otherwise Done, also for a change that failed and was logged.
+  TaskOutcome ChangeImage(const std::shared_ptr<OrvelFile>& file);
 
   // A thumbnail of file made elsewhere for a view of size (a null one: the file has none).
   // Kept until the next one; used by a change to that file object while the view has that size.
@@ -108,6 +111,8 @@ class MivoSlideView : public QWidget, public NumericPropertyHost, public Callbac
   void ImageChanged();
   // Makes the pictures that are not at the view's size again for it.
   void LayOut();
+  // Why file, drawn as picture, shows no picture of its own; Done when it does.
+  TaskOutcome NoPictureOf(const std::shared_ptr<OrvelFile>& file, const QImage& picture);
 
   struct Prepared {
     std::weak_ptr<OrvelFile> file;

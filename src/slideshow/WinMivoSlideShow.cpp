@@ -9,6 +9,7 @@
 #include "slideshow/MivoSlideView.h"
 #include "slideshow/MivoSlideshow.h"
 #include "slideshow/MivoSlideshowSettings.h"
+#include "tasks/JobFailures.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
 
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <filesystem>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -120,8 +122,33 @@ void WinMivoSlideShow::StatusChanged() {
   SlideView_->Transition = settings->Transition();
   SlideView_->TransitionLength = settings->EffectLength;
   SlideView_->BackgroundColor = settings->BackgroundColor;
-  SlideView_->ChangeImage(file);
+  if (const TaskOutcome none = SlideView_->ChangeImage(file); none.IsFailed()) {
+    SkipUnreadable(none);
+    return;
+  }
   LastFile = file;
+  lastIndex_ = settings->ImageIndex;
+  skipsInARow_ = 0;
+}
+
+void WinMivoSlideShow::SkipUnreadable(const TaskOutcome& why) {
+  const std::shared_ptr<MivoSlideshow> show = SlideshowController;
+  if (std::none_of(unreadable_.begin(), unreadable_.end(), [&why](const TaskOutcome& told) { return told.path == why.path; }))
+    unreadable_.push_back(why);
+  const int64_t n = show->Settings()->Files()->Count();
+  const int64_t index = show->Settings()->ImageIndex;
+  // On in the direction the show went (forward where both lead there); a show with nothing it
+  // can show stays where it was.
+  const bool back = lastIndex_ >= 0 && index == (lastIndex_ + n - 1) % n && index != (lastIndex_ + 1) % n;
+  if (++skipsInARow_ < n && (back ? show->GoPrev() : show->GoNext())) return;
+  skipsInARow_ = 0;
+  if (!LastFile) return;
+  // Past the last picture: automatic play ends the show as its next step would; otherwise the
+  // picture on show stays the current one.
+  if (!back && show->Settings()->IsAutoPlay && !show->HasNext())
+    show->Close();
+  else
+    show->GoAtIndex(lastIndex_);
 }
 
 void WinMivoSlideShow::SetFullScreen(bool on) {
@@ -194,6 +221,8 @@ void WinMivoSlideShow::OnClose() {
   SlideshowController = nullptr;
   TimerAutoPlay_->stop();
   StopPreparing();
+  // The pictures passed over, told once for the whole show.
+  JobFailures::Tell(MC::Act_OpenFile(), std::exchange(unreadable_, {}));
   if (show) show->ViewClosed();
 }
 

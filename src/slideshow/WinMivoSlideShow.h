@@ -14,13 +14,19 @@
 // completed; a result that no longer fits (another picture wanted, another size) is not used.
 // The window cancels and waits for that work when it closes.
 //
+// A picture the view cannot show (damaged data) is passed over in the direction the show went;
+// the pictures passed over are told once, in one alert, when the window closes.
+//
 // Deletes itself once closed. Main thread only.
 #include "core/FadingWindow.h"
+#include "tasks/TaskOutcome.h"
 
 #include <QMenuBar>
 #include <QPointer>
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class MivoSlideView;
 class MivoSlideshow;
@@ -66,6 +72,8 @@ class WinMivoSlideShow : public FadingWindow {
   // Decodes the picture that going forward would show, for the view's present size.
   void PrepareNext();
   void StopPreparing();
+  // Moves the show past the picture that why names, remembered to be told at the close.
+  void SkipUnreadable(const TaskOutcome& why);
 
   std::shared_ptr<MivoSlideshow> SlideshowController;
   std::shared_ptr<OrvelFile> LastFile;
@@ -75,4 +83,8 @@ class WinMivoSlideShow : public FadingWindow {
   std::shared_ptr<TaskMng> prepareTM_;
   std::shared_ptr<Task> preparing_;
   bool askingToClose_ = false;
+  // The index of LastFile; -1 before the first picture.
+  int64_t lastIndex_ = -1;
+  int64_t skipsInARow_ = 0;
+  std::vector<TaskOutcome> unreadable_;
 };

@@ -147,6 +147,7 @@ OpenResult OpenFolderItemByKind(const std::filesystem::path& item) {
     result = OpenByKind(item);
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("OrvelViewersMng.OpenFolderItem"), Exceptions::Message(e));
+    TellCannotOpen(TaskOutcome::Failed(std::current_exception(), TextFileIO::PathText(item)));
   }
   failures.Tell();
   return result;

@@ -26,7 +26,8 @@ namespace OrvelViewersMng {
 
 // One item: NothingToOpen for nil; Handled when handled; HandOverFailed when the item was
 // refused or the application hand-over failed; NotOpened when no folder window opened, or when
-// anything threw (then logged under "OrvelViewersMng.OpenFolderItem").
+// anything threw (then logged under "OrvelViewersMng.OpenFolderItem" and told with the item and
+// the exception's message).
 OpenResult OpenFolderItemByKind(const std::filesystem::path& item);
 
 // Several items: each folder gets its own window, then all pictures go to the picture viewer in

@@ -1,6 +1,8 @@
 #include "InfoViewerTestSupport.h"
 
 #include "fileinfo/QuickPreviewWindow.h"
+#include "messages/MC.h"
+#include "support/BrokenPictures.h"
 
 #include <QApplication>
 #include <QDir>
@@ -124,6 +126,21 @@ TEST_F(QuickPreviewTest, APictureReplacesTheIconWhenDecodedAndALateOneIsDropped)
   ASSERT_TRUE(text);
   EXPECT_FALSE(text->HasPicture());
   EXPECT_EQ(text->ShownPicture().pixel(64, 64), kIconBlue);
+}
+
+TEST_F(QuickPreviewTest, APictureWhoseDataIsBrokenKeepsItsIconAndSaysWhy) {
+  for (const BrokenPictures::Case& c : BrokenPictures::All()) {
+    SCOPED_TRACE(c.name);
+    service_->QuickLook_Show(BrokenPictures::Write(home_.Path(), c.name, c.bytes));
+    QPointer<QuickPreviewWindow> window = OrvelQuickLookMng::Window();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return window && !window->Failure().isEmpty(); }));
+    // The catalogue's words, then the decoder's.
+    EXPECT_EQ(window->Failure(), MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ") + QString::fromLatin1(c.words));
+    EXPECT_FALSE(window->HasPicture());
+    EXPECT_EQ(window->ShownPicture().pixel(64, 64), kIconBlue);
+    service_->QuickLook_Hide();
+  }
 }
 
 }  // namespace

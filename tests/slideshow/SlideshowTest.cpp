@@ -6,6 +6,8 @@
 #include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "slideshow/WinMivoSlideshowController.h"
+#include "core/TextFileIO.h"
+#include "support/BrokenPictures.h"
 
 #include <QDateTime>
 #include <QMenuBar>
@@ -127,6 +129,48 @@ TEST_F(SlideshowTest, AutomaticPlayHoldsEachPictureAndEndsAfterTheLast) {
     }
     End(show);
   }
+}
+
+TEST_F(SlideshowTest, APictureThatCannotBeDecodedIsPassedOverAndToldOnceWhenTheShowEnds) {
+  const fs::path before = Picture("before.jpg", Qt::red);
+  const fs::path after = Picture("after.jpg", Qt::blue);
+  const QString cannot = MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ");
+  for (const BrokenPictures::Case& c : BrokenPictures::All()) {
+    const fs::path broken = BrokenPictures::Write(pictures_, c.name, c.bytes);
+    // Drawn at once, or from the thumbnail the worker made ahead.
+    for (const bool ahead : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (ahead ? " made ahead" : " drawn at once"));
+      dialogs_->alerts.clear();
+      auto settings = Settings(List({before, broken, after}));
+      settings->IsAutoPlay = false;
+      auto show = Start(settings);
+      MivoSlideView* view = View(show);
+      if (ahead) {
+        FinishChange(view);
+        const auto next = settings->Files()->GetFileAtIndex(1);
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return view->HasPreparedFor(next); }));
+      }
+      // Forward past it, and back past it again: it is told once, when the show has ended.
+      ASSERT_TRUE(show->GoNext());
+      EXPECT_EQ(Index(show), 2);
+      FinishChange(view);
+      ASSERT_TRUE(show->GoPrev());
+      EXPECT_EQ(Index(show), 0);
+      EXPECT_TRUE(dialogs_->alerts.empty());
+      End(show);
+      ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
+      ASSERT_EQ(dialogs_->alerts.size(), 1u);
+      const QString told = dialogs_->alerts[0].explanation;
+      EXPECT_EQ(told, TextFileIO::PathText(broken) + QStringLiteral(": ") + cannot + QString::fromLatin1(c.words));
+    }
+  }
+  // Automatic play past the last picture it can show ends the show as after the last one.
+  const BrokenPictures::Case last = BrokenPictures::All().front();
+  auto show = Start(Settings(List({before, BrokenPictures::Write(pictures_, last.name, last.bytes)})));
+  FinishChange(View(show));
+  FireTimer(show->View()->TimerAutoPlay());
+  EXPECT_EQ(show->CurrentState(), MivoSlideshow::State::Ending);
+  End(show);
 }
 
 TEST_F(SlideshowTest, ReturnStopsAutomaticPlayAndGoesOnAtOnceWhenPressedAgain) {

@@ -67,12 +67,14 @@ TEST_F(OrvelViewersMngTest, OneItemOpensByItsKind) {
                                          QStringLiteral("!ファイルの展開|") + Told(folder / "gone.txt", gone)}));
 }
 
-TEST_F(OrvelViewersMngTest, AThrowIsLoggedAndNothingOpened) {
+TEST_F(OrvelViewersMngTest, AThrowIsLoggedToldOnceAndNothingOpened) {
   const fs::path folder = MakeFolder("Pics", {"a.jpg"});
   pictureWindows_->openBackground = [](const FList&) { throw IOException(QStringLiteral("disk gone")); };
   log_.Take();
   EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(folder / "a.jpg"), OpenResult::NotOpened);
-  EXPECT_EQ(log_.Take("!"), QStringList{"!OrvelViewersMng.OpenFolderItem|disk gone"});
+  EXPECT_EQ(log_.Take("!"), QStringList({"!OrvelViewersMng.OpenFolderItem|disk gone",
+                                         QStringLiteral("!ファイルの展開|") + Told(folder / "a.jpg", "disk gone")}));
+  EXPECT_EQ(ToldOnce(), QStringList{Told(folder / "a.jpg", "disk gone")});
 }
 
 TEST_F(OrvelViewersMngTest, SeveralItemsGoOutByKindInOneHandOverEach) {

@@ -1,0 +1,35 @@
+#include "osbridge/DisplayColours.h"
+
+namespace DisplayColours {
+
+QColorSpace FromIcc(const QByteArray& profile) {
+  if (profile.isEmpty()) return {};
+  return QColorSpace::fromIccProfile(profile);
+}
+
+bool NeedsConversion(const QColorSpace& space) {
+  return space.isValid() && space != QColorSpace(QColorSpace::SRgb);
+}
+
+QImage ToShown(const QImage& picture, const QColorSpace& space) {
+  const QColorSpace from = space.isValid() ? space : picture.colorSpace();
+  if (picture.isNull() || !NeedsConversion(from)) return picture;
+  QImage shown = picture;
+  // The transform works on 32-bit and 64-bit colour; grey and indexed pictures become colour.
+  switch (shown.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+      break;
+    default:
+      shown.convertTo(shown.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  }
+  if (shown.colorSpace() != from) shown.setColorSpace(from);
+  shown.convertToColorSpace(QColorSpace::SRgb);
+  return shown;
+}
+
+}  // namespace DisplayColours
