@@ -158,7 +158,7 @@ std::map<std::string, QByteArray> FolderBytes(const fs::path& folder) {
   return entries;
 }
 
-enum class SavePath { ViewerSave, ViewerSaveAs, BatchOverwrite, BatchWithBackup, ConversionInPlace };
+enum class SavePath { ViewerSave, ViewerSaveAs, BatchOverwrite, BatchWithBackup, ConversionInPlace, Export };
 enum class Refusal { NoRoomForSecondCopy, MetadataRefused };
 
 // A save writes the picture and its metadata at once or not at all. Without room for the
@@ -184,6 +184,8 @@ TEST_F(WrittenFilesTest, ASaveWritesThePictureWithItsMetadataOrLeavesTheFolderAs
       {"batch edit with backup, metadata refused", SavePath::BatchWithBackup, Refusal::MetadataRefused},
       {"conversion in place, no room", SavePath::ConversionInPlace, Refusal::NoRoomForSecondCopy},
       {"conversion in place, metadata refused", SavePath::ConversionInPlace, Refusal::MetadataRefused},
+      {"export beside it, no room", SavePath::Export, Refusal::NoRoomForSecondCopy},
+      {"export beside it, metadata refused", SavePath::Export, Refusal::MetadataRefused},
   };
   // Far beyond the size limit below with its metadata, far within it without.
   const std::string roomy(30000, 'a');
@@ -195,11 +197,13 @@ TEST_F(WrittenFilesTest, ASaveWritesThePictureWithItsMetadataOrLeavesTheFolderAs
     dialogs_->alerts.clear();
     const fs::path folder = MakeFolder(("whole" + std::to_string(++round)).c_str());
     // A JPEG saved as JPEG; a PNG changed to JPEG.
-    const bool conversion = c.path == SavePath::ConversionInPlace;
+    const bool conversion = c.path == SavePath::ConversionInPlace || c.path == SavePath::Export;
     const fs::path source = folder / (conversion ? "photo.png" : "photo.jpg");
     PictureFixtures::Write(source, PictureFixtures::Quadrants(40, 30), conversion ? "png" : "jpeg");
     SetXmpLabel(source, c.refusal == Refusal::NoRoomForSecondCopy ? roomy : escaped);
-    const fs::path written = folder / (c.path == SavePath::ViewerSaveAs ? "copy.jpg" : "photo.jpg");
+    // The file the alert names: the one not written, or for an export the picture not exported.
+    const fs::path written = c.path == SavePath::Export ? source
+                             : folder / (c.path == SavePath::ViewerSaveAs ? "copy.jpg" : "photo.jpg");
     const std::map<std::string, QByteArray> before = FolderBytes(folder);
 
     std::shared_ptr<PictureViewerInterface> picture;
@@ -209,7 +213,7 @@ TEST_F(WrittenFilesTest, ASaveWritesThePictureWithItsMetadataOrLeavesTheFolderAs
       const std::shared_ptr<EditablePicture> img = picture->Status()->GetStatus()->GetImg();
       img->Stack(nullptr);
       img->ChangePicture(img->Picture(false).mirrored(true, false), nullptr);
-    } else {
+    } else if (c.path != SavePath::Export) {
       viewer = ViewerOn(folder);
       Select(viewer, {conversion ? "photo.png" : "photo.jpg"});
     }
@@ -238,6 +242,11 @@ TEST_F(WrittenFilesTest, ASaveWritesThePictureWithItsMetadataOrLeavesTheFolderAs
         case SavePath::ConversionInPlace:
           ASSERT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_ExchangeTo(viewer, QStringLiteral("JPEG")));
           for (const std::shared_ptr<Task>& job : std::exchange(posted_, {})) EXPECT_TRUE(TestSupport::RunPosted(job));
+          break;
+        case SavePath::Export:
+          EXPECT_TRUE(TestSupport::RunPosted(MakeTask<TExchangeImgFormat>(
+              std::make_shared<FList>(source), OrvelGraphicsExporter::GetOrvelGraphicsExporter(QStringLiteral("JPEG")),
+              folder, QStringLiteral("jpg"))));
           break;
       }
     }
