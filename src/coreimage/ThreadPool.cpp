@@ -11,7 +11,8 @@ constexpr int kMaxWidth = 64;
 }
 
 struct ThreadPool::Job {
-  const std::function<TaskOutcome(int)>* work = nullptr;
+  // A copy held by the job: a worker that reaches the job reads nothing of the caller's stack.
+  std::function<TaskOutcome(int)> work;
   int count = 0;
   std::atomic<int> next{0};
   // Workers still allowed to join (the width less the caller).
@@ -60,7 +61,7 @@ void ThreadPool::Work(Job& job) {
     if (i >= job.count || job.failed.load()) break;
     TaskOutcome outcome;
     try {
-      outcome = (*job.work)(i);
+      outcome = job.work(i);
     } catch (...) {
       // Read here, on the thread that threw: the exception ends with this block.
       outcome = TaskOutcome::Failed(std::current_exception());
@@ -88,7 +89,7 @@ void ThreadPool::WorkerLoop() {
 }
 
 void ThreadPool::Run(int count, int width, const std::function<void(int)>& work) {
-  const TaskOutcome outcome = RunEach(count, width, [&work](int i) {
+  const TaskOutcome outcome = RunEach(count, width, [work](int i) {
     work(i);
     return TaskOutcome::Done();
   });
@@ -98,7 +99,7 @@ void ThreadPool::Run(int count, int width, const std::function<void(int)>& work)
 TaskOutcome ThreadPool::RunEach(int count, int width, const std::function<TaskOutcome(int)>& work) {
   if (count <= 0) return TaskOutcome::Done();
   auto job = std::make_shared<Job>();
-  job->work = &work;
+  job->work = work;
   job->count = count;
   const int helpers = std::min(std::clamp(width, 1, kMaxWidth), count) - 1;
   job->helpers = helpers;
