@@ -109,7 +109,7 @@ std::optional<QByteArray> ReadAll(const fs::path& path) {
   return bytes;
 }
 
-bool WriteAtomic(const fs::path& path, const QByteArray& bytes, QString* whyNot) {
+bool WriteAtomic(const fs::path& path, const QByteArray& bytes, QString* whyNot, const fs::path& factsFrom) {
   auto refuse = [whyNot](const QString& why) {
     if (whyNot) *whyNot = why;
     return false;
@@ -142,9 +142,11 @@ bool WriteAtomic(const fs::path& path, const QByteArray& bytes, QString* whyNot)
   if (fd < 0) return refuse(ErrnoText(EEXIST));
 
   PendingFile temp(fd, tempPath);
-  if (hasOld) {
-    if (::fchmod(fd, old.st_mode & 07777) != 0) ThrowIO(QStringLiteral("cannot set permissions of"), tempPath, errno);
-    CopyUserAttributes(target, fd);
+  // The permissions and attributes of the file replaced, or of the one whose place it takes.
+  struct stat facts = old;
+  if (factsFrom.empty() ? hasOld : ::stat(factsFrom.c_str(), &facts) == 0) {
+    if (::fchmod(fd, facts.st_mode & 07777) != 0) ThrowIO(QStringLiteral("cannot set permissions of"), tempPath, errno);
+    CopyUserAttributes(factsFrom.empty() ? target : factsFrom, fd);
   }
   WriteAll(fd, tempPath, bytes);
   if (::fsync(fd) != 0) ThrowIO(QStringLiteral("cannot flush"), tempPath, errno);

@@ -21,8 +21,11 @@ std::optional<QByteArray> ReadAll(const std::filesystem::path& path);
 // the way (TempFolderItem::SweepStaleWriteTemporaries: nothing but that exact hidden form).
 // Returns false when the file cannot be opened for writing (an empty path included): nothing is
 // written and whyNot, when given, says why. A failure after that throws IOException and leaves
-// the old file as it was.
-bool WriteAtomic(const std::filesystem::path& path, const QByteArray& bytes, QString* whyNot = nullptr);
+// the old file as it was. A file written to take another's place (factsFrom: a picture converted
+// to a new name, whose old file then goes) takes factsFrom's permissions and user.* extended
+// attributes instead.
+bool WriteAtomic(const std::filesystem::path& path, const QByteArray& bytes, QString* whyNot = nullptr,
+                 const std::filesystem::path& factsFrom = {});
 
 // Creates the file exclusively (0600: private to the user) and writes bytes to it. Returns
 // false when the name is taken (nothing changed); any other failure throws IOException and

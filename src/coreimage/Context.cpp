@@ -83,10 +83,13 @@ class Plan {
   // Calls tile(rect) for every tile of rect on the pool.
   void ForTiles(const QRect& rect, const std::function<void(const QRect&)>& tile) const {
     const std::vector<QRect> tiles = TilesOf(rect);
-    ThreadPool::Shared().Run(int(tiles.size()), width_, [&](int i) {
-      if (cancel_ && cancel_->load()) throw Cancelled();
+    const TaskOutcome outcome = ThreadPool::Shared().RunEach(int(tiles.size()), width_, [&](int i) {
+      if (cancel_ && cancel_->load()) return TaskOutcome::Cancelled();
       tile(tiles[size_t(i)]);
+      return TaskOutcome::Done();
     });
+    if (outcome.IsCancelled()) throw Cancelled();
+    if (!outcome.IsDone()) throw RuntimeException(outcome.reason);
   }
 
  private:

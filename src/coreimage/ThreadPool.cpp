@@ -11,7 +11,8 @@ constexpr int kMaxWidth = 64;
 }
 
 struct ThreadPool::Job {
-  const std::function<void(int)>* work = nullptr;
+  // A copy held by the job: a worker that reaches the job reads nothing of the caller's stack.
+  std::function<TaskOutcome(int)> work;
   int count = 0;
   std::atomic<int> next{0};
   // Workers still allowed to join (the width less the caller).
@@ -19,7 +20,7 @@ struct ThreadPool::Job {
   std::mutex mutex;
   std::condition_variable finished;
   int running = 0;  // threads inside Work, under mutex
-  std::exception_ptr error;
+  TaskOutcome failure;  // the first call not done, under mutex
   std::atomic<bool> failed{false};
 };
 
@@ -58,13 +59,16 @@ void ThreadPool::Work(Job& job) {
   for (;;) {
     const int i = job.next.fetch_add(1);
     if (i >= job.count || job.failed.load()) break;
+    TaskOutcome outcome;
     try {
-      (*job.work)(i);
+      outcome = job.work(i);
     } catch (...) {
-      std::lock_guard lock(job.mutex);
-      if (!job.error) job.error = std::current_exception();
-      job.failed = true;
+      // Read here, on the thread that threw: the exception ends with this block.
+      outcome = TaskOutcome::Failed(std::current_exception());
     }
+    if (outcome.IsDone()) continue;
+    std::lock_guard lock(job.mutex);
+    if (!job.failed.exchange(true)) job.failure = std::move(outcome);
   }
   std::lock_guard lock(job.mutex);
   if (--job.running == 0) job.finished.notify_all();
@@ -85,9 +89,17 @@ void ThreadPool::WorkerLoop() {
 }
 
 void ThreadPool::Run(int count, int width, const std::function<void(int)>& work) {
-  if (count <= 0) return;
+  const TaskOutcome outcome = RunEach(count, width, [work](int i) {
+    work(i);
+    return TaskOutcome::Done();
+  });
+  if (!outcome.IsDone()) throw RuntimeException(outcome.reason);
+}
+
+TaskOutcome ThreadPool::RunEach(int count, int width, const std::function<TaskOutcome(int)>& work) {
+  if (count <= 0) return TaskOutcome::Done();
   auto job = std::make_shared<Job>();
-  job->work = &work;
+  job->work = work;
   job->count = count;
   const int helpers = std::min(std::clamp(width, 1, kMaxWidth), count) - 1;
   job->helpers = helpers;
@@ -109,7 +121,8 @@ void ThreadPool::Run(int count, int width, const std::function<void(int)>& work)
     std::lock_guard lock(mutex_);
     std::erase(jobs_, job);
   }
-  if (job->error) std::rethrow_exception(job->error);
+  std::lock_guard lock(job->mutex);
+  return job->failure;
 }
 
 }  // namespace fx

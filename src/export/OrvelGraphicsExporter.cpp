@@ -5,9 +5,8 @@
 
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
-#include "osbridge/FileFacts.h"
-#include "osbridge/ImageMetadata.h"
 
+#include <QBuffer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -157,22 +156,16 @@ void OrvelGraphicsExporter::SavePictureTo(QIODevice& device, const QImage& pictu
   PictureFile::SaveTo(Resize(picture), device, FormatName2Id(format_), Quality);
 }
 
-bool OrvelGraphicsExporter::SavePicture(const std::filesystem::path& file, const QImage& picture) {
+bool OrvelGraphicsExporter::EncodePicture(const QImage& picture, QByteArray& bytes) {
   failure_.clear();
   if (picture.isNull()) return false;
-  const QImage written = Resize(picture);
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
   try {
-    // Read before the write replaces the file it comes from.
-    const std::shared_ptr<const ImageMetadata::Kept> kept =
-        !file.empty() && FileFacts::Exists(file) ? ImageMetadata::Keep(file) : nullptr;
-    PictureFile::Save(written, file, FormatName2Id(format_), Quality);
-    // A picture without its metadata is still the picture: Restore logs its own failure.
-    if (kept) ImageMetadata::Restore(*kept, file, written.width(), written.height());
+    SavePictureTo(buffer, picture);
     return true;
   } catch (const RuntimeException& e) {
     failure_ = e.Message();
-    ErrMng::LogError(QStringLiteral("OrvelGraphicsExporter.SavePicture"),
-                     QStringLiteral("failed to save picture : ") + e.Message());
     return false;
   }
 }

@@ -65,10 +65,8 @@ class OrvelGraphicsExporter : public OrvelGraphicsExporterIF {
   // there is one; true when confirmed, the settings then changed. Main thread.
   bool RequestSettings(const QImage& preview, QWidget* parent) override;
   QString DefaultExtension() const override;
-  // Writes the picture (scaled to the limit) to file, replacing it atomically and keeping the
-  // replaced file's metadata; false, logged, with FailureReason set, when it cannot.
-  bool SavePicture(const std::filesystem::path& file, const QImage& picture) override;
-  QString FailureReason() const override { return failure_; }
+  // The picture scaled to the limit, encoded; false, with FailureReason set, when it cannot.
+  bool EncodePicture(const QImage& picture, QByteArray& bytes) override;
   // Encodes the picture scaled to the limit into device; IOException when it cannot.
   void SavePictureTo(QIODevice& device, const QImage& picture) const;
 
@@ -79,5 +77,4 @@ class OrvelGraphicsExporter : public OrvelGraphicsExporterIF {
   bool ApplySettings(const QByteArray& bytes);
 
   QString format_;
-  QString failure_;
 };

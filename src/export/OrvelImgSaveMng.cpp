@@ -81,7 +81,7 @@ fs::path SavePictureAs(const QImage& picture, const fs::path& folder, const QStr
       if (!answer.filter.isEmpty()) request.selectedFilter = answer.filter;
       continue;
     }
-    if (SavePictureStep::WriteKeepingMetadata(*exporter, answer.file, picture, metadataSource)) return answer.file;
+    if (exporter->SavePicture(answer.file, picture, metadataSource)) return answer.file;
     TellFailure(answer.file, exporter->FailureReason());
     return {};
   }

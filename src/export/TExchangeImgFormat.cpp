@@ -190,7 +190,12 @@ TExchangeImgFormat::Written TExchangeImgFormat::Write(const fs::path& file, cons
       QSize size = QImageReader(&buffer).size();
       if (!size.isValid()) size = ParamQTEx->Resize(picture).size();
       buffer.close();
-      ImageMetadata::Restore(*kept, encoded, size.width(), size.height(), file);
+      // A copy without the metadata it was to keep is no copy of the photo: not written.
+      QString why;
+      if (!ImageMetadata::Restore(*kept, encoded, size.width(), size.height(), file, &why)) {
+        written.outcome = TaskOutcome::Failed(MC::FillMsg(MC::Msg_Save_NoMetadata(), why), source);
+        return written;
+      }
     }
   }
 

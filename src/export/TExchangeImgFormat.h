@@ -3,7 +3,7 @@
 // picture into the destination folder (into the picture's own folder once the destination has
 // gone), named after the source with the new extension under a name not yet taken there
 // ("_2", "_3" ...). Sources are never changed. The copy keeps its source's metadata where the
-// new format can hold it.
+// new format can hold it; metadata the new format refuses is that picture's failure (no copy).
 // Up to one picture per core is converted at a time (as many decoded at once, no more); the
 // copies take their names in the list's order, as a run of one file after another would.
 // Each copy is encoded in memory, written to a new private file with a random hidden name in the

@@ -216,14 +216,28 @@ bool TOrvelFolderHTMLPage::CreateImg() {
   SetTaskInfo(MC::FillMsg(MC::Msg_Doing_r(), MC::Act_CreateImg()));
   const int64_t count = TargetOFL ? TargetOFL->Count() : 0;
   // Up to one picture per core at a time, each decoded, scaled and written on its own; the
-  // first failure stops the pictures not begun and comes back here once the others are done.
+  // first failure stops the pictures not begun and comes back here, as its text made on the
+  // worker that met it, once the others are done.
   std::atomic<int64_t> done = 0;
-  fx::ThreadPool::Shared().Run(int(count), fx::ThreadPool::DefaultWidth(), [&](int n) {
-    if (IsCanceled()) return;
+  const TaskOutcome outcome = fx::ThreadPool::Shared().RunEach(int(count), fx::ThreadPool::DefaultWidth(), [&](int n) {
+    if (IsCanceled()) return TaskOutcome::Done();
     const std::shared_ptr<OrvelFile> item = TargetOFL->GetFileAtIndex(n);
-    if (item && item->Exists()) WritePicture(item->FolderItem(), n);
+    if (item && item->Exists()) {
+      const fs::path file = item->FolderItem();
+      try {
+        WritePicture(file, n);
+      } catch (const std::exception& e) {
+        return TaskOutcome::Failed(Exceptions::Message(e), TextFileIO::PathText(file));
+      }
+    }
     SetProgress(start + static_cast<int>(double(++done) / double(count) * 70));
+    return TaskOutcome::Done();
   });
+  if (outcome.IsFailed()) {
+    ErrMng::LogError(QStringLiteral("TOrvelFolderHTMLPage"), QStringLiteral("failed to write picture : ") + outcome.Text());
+    // The site is what the user asked for and what is not made.
+    return Fail(TaskOutcome::Failed(outcome.reason, QFile::decodeName(Site.c_str())));
+  }
   return !IsCanceled();
 }
 

@@ -114,11 +114,15 @@ QImage TSavePicture::RunTask(const QImage& picture) {
     const QString why = SavePictureStep::WhyNotWritable(ParamLocation);
     if (why.isEmpty() && !askAnyway) break;
     // A question asked anyway is the user's to decline: a plain cancel. Else the file cannot be
-    // written: the user hears why, and declining leaves it not saved for that reason.
+    // written: the user hears why with the question, and declining leaves it not saved for that
+    // reason, which the job tells (once).
     const TaskOutcome refused =
         askAnyway ? TaskOutcome::Cancelled() : TaskOutcome::Failed(why, TextFileIO::PathText(ParamLocation));
     askAnyway = false;
-    if (refused.IsFailed()) TellRefused(refused);
+    if (refused.IsFailed() && (StaysInPlace || !AskAnother(refused))) {
+      SetOutcome(refused);
+      return QImage();
+    }
     if (!RequestDestination()) {
       SetOutcome(refused);
       return QImage();
@@ -151,17 +155,16 @@ QImage TSavePicture::RunTask(const QImage& picture) {
   return QImage();
 }
 
-void TSavePicture::TellRefused(const TaskOutcome& refused) {
-  ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Cannot(), MC::Act_SaveImg()),
-                              refused.Text() + QChar(13) + MC::Msg_ExchangeFormat_ChooseAnother(), MC::OK(), QString(),
-                              ModMessage::kWarningIcon);
+bool TSavePicture::AskAnother(const TaskOutcome& refused) {
+  return ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Cannot(), MC::Act_SaveImg()),
+                                     refused.Text() + QChar(13) + MC::Msg_ExchangeFormat_ChooseAnother(), MC::OK(),
+                                     MC::Cancel(), ModMessage::kWarningIcon);
 }
 
 bool TSavePicture::Write() {
-  // The exporter itself keeps the metadata of a file it replaces.
-  const bool elsewhere = !MetadataSource.empty() && MetadataSource != ParamLocation;
-  if (SavePictureStep::WriteKeepingMetadata(*ParamQTG, ParamLocation, ParamPicture,
-                                            elsewhere ? MetadataSource : std::filesystem::path()))
+  // Without a source the exporter keeps the metadata of the file it replaces.
+  if (ParamQTG->SavePicture(ParamLocation, ParamPicture, MetadataSource,
+                            TakesSourcesPlace ? MetadataSource : std::filesystem::path()))
     return true;
   SetOutcome(TaskOutcome::Failed(ParamQTG->FailureReason(), TextFileIO::PathText(ParamLocation)));
   return false;

@@ -1,5 +1,6 @@
 #include "fileops/TBackupFile.h"
 
+#include "core/ErrMng.h"
 #include "core/TextFileIO.h"
 #include "fileops/FileAction.h"
 #include "fileops/SafeFileOps.h"
@@ -13,6 +14,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -104,8 +106,24 @@ Variant TBackupFile::RunTask(const Variant& param) {
     SetOutcome(TaskOutcome::SystemError(ENOENT, TextFileIO::PathText(folder / name)));
     return Variant();
   }
+  {
+    std::lock_guard lock(mutex_);
+    made_ = folder / name;
+  }
   SetProgress(100);
   return FolderItemObject::ToVariant(file);
+}
+
+void TBackupFile::TakeBack() {
+  fs::path made;
+  {
+    std::lock_guard lock(mutex_);
+    made = std::exchange(made_, fs::path());
+  }
+  if (made.empty()) return;
+  if (const int err = SafeFileOps::RemoveItem(made); err != 0)
+    ErrMng::LogError(QStringLiteral("TBackupFile"), QStringLiteral("cannot remove the backup of an edit not done: ") +
+                                                        TextFileIO::PathText(made) + " -- " + TextFileIO::ErrnoText(err));
 }
 
 std::shared_ptr<Dictionary> TBackupFile::ArchiveTask() {

@@ -4,7 +4,8 @@
 // done; any other item of that name is kept and the backup takes the next free name. The
 // result is the file itself, so the next task of the group edits it; a failure (the file missing,
 // no free backup name, the copy failing) leaves the file untouched and stops the group, Failed
-// with the file's name and the system's reason.
+// with the file's name and the system's reason. A backup this run made is removed again when the
+// edit it was made for does not land (TakeBack: its group stopped at a later member).
 // Made with MakeTask; RunTask runs on a worker, the rest on the thread that makes or archives
 // the task.
 #include "tasks/Task.h"
@@ -25,6 +26,9 @@ class TBackupFile : public Task {
   // folder never is), of equal length and equal bytes.
   static bool IsSameFile(const std::filesystem::path& first, const std::filesystem::path& second);
 
+  // Removes the backup this run made; one that was there before stays.
+  void TakeBack() override;
+
  protected:
   void Open() override;
   // The parameter stands in for a nil or missing ParamF when it holds a file item.
@@ -35,6 +39,7 @@ class TBackupFile : public Task {
   void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override;
 
  private:
-  mutable std::mutex mutex_;  // guards paramF_
+  mutable std::mutex mutex_;  // guards paramF_ and made_
   std::filesystem::path paramF_;
+  std::filesystem::path made_;  // the backup the run made
 };

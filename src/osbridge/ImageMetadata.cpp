@@ -183,9 +183,10 @@ void NamePngProfile(QByteArray& png, const std::vector<Exiv2::byte>& icc) {
   png.insert(kAfterHeader, whole + check);
 }
 
-bool RestoreFailed(const fs::path& target, const QString& why) {
+bool RestoreFailed(const fs::path& target, const QString& why, QString* whyNot) {
   ErrMng::LogError(QStringLiteral("ImageMetadata"),
                    QStringLiteral("Cannot keep the metadata of ") + TextFileIO::PathText(target) + " -- " + why);
+  if (whyNot) *whyNot = why;
   return false;
 }
 
@@ -214,13 +215,13 @@ std::shared_ptr<const Kept> Keep(const fs::path& source) {
   }
 }
 
-bool Restore(const Kept& kept, QByteArray& picture, int width, int height, const fs::path& shownAs) {
+bool Restore(const Kept& kept, QByteArray& picture, int width, int height, const fs::path& shownAs, QString* whyNot) {
   Initialize();
   if (!kept.icc.empty()) NamePngProfile(picture, kept.icc);
   try {
     auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(picture.constData()),
                                            static_cast<long>(picture.size()));
-    if (!image.get()) return RestoreFailed(shownAs, QStringLiteral("unknown format"));
+    if (!image.get()) return RestoreFailed(shownAs, QStringLiteral("unknown format"), whyNot);
     Exiv2Support::ReadMetadata(*image);
 
     Exiv2::ExifData exif = kept.exif;
@@ -238,8 +239,8 @@ bool Restore(const Kept& kept, QByteArray& picture, int width, int height, const
     Update<Exiv2::XmpData, Exiv2::XmpKey>(xmp, "Xmp.exif.PixelYDimension", static_cast<uint32_t>(height));
 
     const auto canWrite = [&image](Exiv2::MetadataId id) { return (image->checkMode(id) & Exiv2::amWrite) != 0; };
-    if (!canWrite(Exiv2::mdExif) && !canWrite(Exiv2::mdXmp))
-      return RestoreFailed(shownAs, QStringLiteral("the format holds no metadata"));
+    // Nothing to carry into a format without metadata: the picture is written as it is.
+    if (!canWrite(Exiv2::mdExif) && !canWrite(Exiv2::mdXmp)) return true;
     if (canWrite(Exiv2::mdExif)) image->setExifData(exif);
     if (canWrite(Exiv2::mdIptc)) image->setIptcData(kept.iptc);
     if (canWrite(Exiv2::mdXmp)) image->setXmpData(xmp);
@@ -251,28 +252,15 @@ bool Restore(const Kept& kept, QByteArray& picture, int width, int height, const
     Exiv2Support::WriteMetadata(*image);
 
     Exiv2::BasicIo& io = image->io();
-    if (io.open() != 0) return RestoreFailed(shownAs, QStringLiteral("no result"));
+    if (io.open() != 0) return RestoreFailed(shownAs, QStringLiteral("no result"), whyNot);
     const Exiv2::DataBuf result = io.read(static_cast<long>(io.size()));
     io.close();
     picture = QByteArray(reinterpret_cast<const char*>(result.pData_), result.size_);
     return true;
   } catch (const Exiv2::AnyError& e) {
-    return RestoreFailed(shownAs, QString::fromStdString(e.what()));
+    return RestoreFailed(shownAs, QString::fromStdString(e.what()), whyNot);
   } catch (const std::exception& e) {
-    return RestoreFailed(shownAs, QString::fromLocal8Bit(e.what()));
-  }
-}
-
-bool Restore(const Kept& kept, const fs::path& target, int width, int height) {
-  std::optional<QByteArray> written = TextFileIO::ReadAll(target);
-  if (!written) return RestoreFailed(target, QStringLiteral("not readable"));
-  if (!Restore(kept, *written, width, height, target)) return false;
-  try {
-    QString whyNot;
-    if (!TextFileIO::WriteAtomic(target, *written, &whyNot)) return RestoreFailed(target, whyNot);
-    return true;
-  } catch (const std::exception& e) {
-    return RestoreFailed(target, QString::fromLocal8Bit(e.what()));
+    return RestoreFailed(shownAs, QString::fromLocal8Bit(e.what()), whyNot);
   }
 }
 

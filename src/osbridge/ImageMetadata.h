@@ -42,16 +42,14 @@ struct Kept;
 // Null when the file has no readable metadata.
 std::shared_ptr<const Kept> Keep(const std::filesystem::path& source);
 
-// Puts kept into the picture file written at target (width x height upright pixels): the
-// orientation becomes 1, the pixel size the written one (EXIF's as LONG), and the source's
-// embedded thumbnail (which shows the old pixels) is dropped, as is, in a TIFF, the
-// interoperability directory that libtiff's reader does not know. The file is replaced atomically. False, and a log
-// line, when the written format cannot hold the metadata or the file cannot be rewritten; the
-// written picture then stays as it is.
-bool Restore(const Kept& kept, const std::filesystem::path& target, int width, int height);
-
-// Restore on a picture file's bytes in memory (written for the same); the log line names
-// shownAs. False leaves picture as it was.
-bool Restore(const Kept& kept, QByteArray& picture, int width, int height, const std::filesystem::path& shownAs);
+// Puts kept into a picture file's bytes in memory (width x height upright pixels), before the
+// one write that stores them: the orientation becomes 1, the pixel size the written one (EXIF's
+// as LONG), and the source's embedded thumbnail (which shows the old pixels) is dropped, as is,
+// in a TIFF, the interoperability directory that libtiff's reader does not know. A format that
+// holds no metadata at all (BMP) takes nothing and that is no failure. False, with a log line
+// naming shownAs and the library's reason in whyNot (when given), when the metadata cannot be
+// put in: picture then stays as it was.
+bool Restore(const Kept& kept, QByteArray& picture, int width, int height, const std::filesystem::path& shownAs,
+             QString* whyNot = nullptr);
 
 }  // namespace ImageMetadata

@@ -146,7 +146,7 @@ TaskOutcome Task::Outcome() const {
 }
 
 std::vector<TaskOutcome> Task::Failures() const {
-  if (state_.load().canceled) return {};
+  // A cancelled job still names what failed before the cancel.
   std::lock_guard lock(mutex_);
   std::vector<TaskOutcome> failures = failures_;
   if (outcome_.IsFailed() && std::find(failures.begin(), failures.end(), outcome_) == failures.end()) failures.push_back(outcome_);

@@ -111,7 +111,8 @@ class Task : public Object, public LiveObjects::Counted<Task>, public Archivable
   // else the first file it could not do (AddFailure); else Done (also before the task has run).
   TaskOutcome Outcome() const;
   // Every failure of the run, in order: the files it could not do, then the outcome when that
-  // failed and is not one of them. Empty for a run that did everything or was cancelled.
+  // failed and is not one of them. Empty for a run that did everything; a cancelled run keeps
+  // the failures it met before the cancel.
   std::vector<TaskOutcome> Failures() const;
   // A file the job could not do, with the reason (a Failed outcome); the run goes on with the
   // others. The task then ends failed, whatever else its run set, except when cancelled. From
@@ -141,6 +142,10 @@ class Task : public Object, public LiveObjects::Counted<Task>, public Archivable
   std::shared_ptr<MivoCallback> OnFinish() const;
   void SetOnFinish(std::shared_ptr<MivoCallback> callback);
   void SetOnFinish(std::function<void()> call);
+
+  // Undoes what a successful run left, when the group it ran in stopped at a later member (the
+  // backup of an edit that did not land). Base: nothing. On the group's thread, after the run.
+  virtual void TakeBack() {}
 
  protected:
   // The hooks. Base bodies: nothing to do, no result, refuse to stop, nothing to archive.

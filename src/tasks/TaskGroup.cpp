@@ -34,6 +34,7 @@ Variant TaskGroup::RunTask(const Variant& param) {
   groupTaskName_ = TaskName();
   Variant value = param;
   bool stopped = false;
+  std::vector<std::shared_ptr<Task>> ran;
   while (std::shared_ptr<Task> member = CurrentMember()) {
     if (member->Visible()) {
       tNum_.fetch_add(1);
@@ -44,27 +45,35 @@ Variant TaskGroup::RunTask(const Variant& param) {
       stopped = true;
       break;
     }
+    ran.push_back(member);
     std::lock_guard lock(listMutex_);
     if (!tList_.empty() && tList_.front() == member) tList_.pop_front();
   }
   // Told and logged under the group's own name, not the last member's.
   SetTaskName(groupTaskName_);
-  if (stopped) return Variant();
+  if (stopped) {
+    // Members of one piece of work: what the earlier ones left for the later ones goes. A batch
+    // of independent files keeps what its finished members did.
+    if (!goesOn_.load())
+      for (auto it = ran.rbegin(); it != ran.rend(); ++it) (*it)->TakeBack();
+    return Variant();
+  }
   isRunning_.store(false);
   return value;
 }
 
 bool TaskGroup::TakeOverFailure(const Task& member) {
   const TaskOutcome outcome = member.Outcome();
+  // The member's files and reasons become the group's, in its words, also those it met before
+  // a cancel.
+  for (TaskOutcome& failure : member.Failures()) {
+    if (failure.path.isEmpty()) failure.path = fileOfMembers_;
+    AddFailure(std::move(failure));
+  }
   // A member cancelled by the user, or by the group's own cancel, ends the group cancelled.
   if (outcome.IsCancelled()) {
     SetOutcome(TaskOutcome::Cancelled());
     return false;
-  }
-  // The member's files and reasons become the group's, in its words.
-  for (TaskOutcome& failure : member.Failures()) {
-    if (failure.path.isEmpty()) failure.path = fileOfMembers_;
-    AddFailure(std::move(failure));
   }
   if (!outcome.IsDone() && !outcome.IsFailed()) SetOutcome(outcome);
   return goesOn_.load();

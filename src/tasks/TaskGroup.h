@@ -1,9 +1,10 @@
 #pragma once
 // A task that runs its members one after another on its own thread, handing each member's
 // result to the next. A member that fails gives the group its failures (files and reasons) or
-// its outcome; then the group stops, and the members after it never run, unless it goes on
-// after failures (SetGoesOnAfterFailure: a batch whose members are independent files, which
-// does every file it can). A cancelled member ends the group cancelled. While a member runs, the
+// its outcome; then the group stops, the members after it never run and the members before it
+// take back what they left for the later ones (Task::TakeBack), unless it goes on after failures
+// (SetGoesOnAfterFailure: a batch whose members are independent files, which does every file it
+// can, and keeps what the members it finished did). A cancelled member ends the group cancelled. While a member runs, the
 // group shows that member's state and icon and its name reads "<group name>:<member name>"; its
 // own name comes back when the run ends.
 //

@@ -3,6 +3,8 @@
 #include "osbridge/CGImageDestination.h"
 #include "osbridge/CGImageRef.h"
 
+#include <QBuffer>
+
 namespace {
 
 struct ExportFormat {
@@ -45,12 +47,10 @@ DefaultGraphicsExporter::DefaultGraphicsExporter(const QString& format) {
 
 bool DefaultGraphicsExporter::RequestSettings(const QImage&, QWidget*) { return true; }
 
-bool DefaultGraphicsExporter::SavePicture(const std::filesystem::path& file, const QImage& picture) {
+bool DefaultGraphicsExporter::EncodePicture(const QImage& picture, QByteArray& bytes) {
   failure_.clear();
-  if (file.empty() || picture.isNull()) return false;
-  OSLib::CGImageDestination destination(file, encoder_);
-  destination.CGImageDestinationAddImage(OSLib::CGImageRef(picture));
-  const bool written = destination.CGImageDestinationFinalize();
-  failure_ = destination.FailureReason();
-  return written;
+  if (picture.isNull()) return false;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  return OSLib::CGImageDestination::Encode(picture, encoder_, -1, buffer, &failure_);
 }

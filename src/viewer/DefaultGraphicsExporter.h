@@ -15,13 +15,11 @@ class DefaultGraphicsExporter : public OrvelGraphicsExporterIF {
   // Nothing to ask: always confirmed.
   bool RequestSettings(const QImage& preview, QWidget* parent) override;
   QString DefaultExtension() const override { return extension_; }
-  bool SavePicture(const std::filesystem::path& file, const QImage& picture) override;
-  QString FailureReason() const override { return failure_; }
+  bool EncodePicture(const QImage& picture, QByteArray& bytes) override;
   QString SettingsDescription() const override { return name_; }
 
  private:
   QString name_;       // "PNG", "JPEG", "TIFF" or "BMP"
   QString extension_;  // "png", "jpg", "tif" or "bmp"
   QByteArray encoder_; // the Qt image format
-  QString failure_;
 };

@@ -10,8 +10,6 @@
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/FolderItemObject.h"
-#include "osbridge/ImageMetadata.h"
-#include "osbridge/PictureFile.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -35,22 +33,6 @@ QString SavePictureStep::WhyNotWritable(const std::filesystem::path& file) {
   if (FileFacts::IsLocked(item)) return TextFileIO::ErrnoText(EPERM);
   if (::access(item.c_str(), W_OK) != 0) return TextFileIO::ErrnoText(errno);
   return {};
-}
-
-bool SavePictureStep::WriteKeepingMetadata(OrvelGraphicsExporterIF& exporter, const std::filesystem::path& file,
-                                           const QImage& picture, const std::filesystem::path& source) {
-  // Read before the write, which may replace the very file it comes from.
-  const std::shared_ptr<const ImageMetadata::Kept> kept =
-      !source.empty() && FileFacts::Exists(source) ? ImageMetadata::Keep(source) : nullptr;
-  if (!exporter.SavePicture(file, picture)) return false;
-  if (!kept) return true;
-  // The exporter may have scaled the picture down: the metadata takes the written size.
-  QSize size;
-  if (PictureFile written(file); written.IsOpen()) size = written.Reader().size();
-  if (!size.isValid()) size = picture.size();
-  // A picture without its metadata is still the picture: Restore logs its own failure.
-  ImageMetadata::Restore(*kept, file, size.width(), size.height());
-  return true;
 }
 
 void SavePictureStep::NoteWritten(const std::filesystem::path& file) {
@@ -77,7 +59,8 @@ Variant SavePictureStep::RunTask(const Variant& param) {
     return Variant();
   }
   SetTaskInfo(FileFacts::DisplayName(target));
-  if (!WriteKeepingMetadata(*exporter_, target, picture, metadataSource_.empty() ? target : metadataSource_)) {
+  const std::filesystem::path placeOf = newFile_ ? metadataSource_ : std::filesystem::path();
+  if (!exporter_->SavePicture(target, picture, metadataSource_, placeOf)) {
     SetOutcome(TaskOutcome::Failed(exporter_->FailureReason(), TextFileIO::PathText(target)));
     return Variant();
   }

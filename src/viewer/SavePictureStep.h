@@ -10,7 +10,9 @@
 // A step made for a new file does not replace an item that took the name after the job was
 // built: it writes to the next free name instead. The written file keeps the metadata (EXIF,
 // XMP, IPTC, ICC profile) of its metadata source, else of the file it replaces, where its
-// format can hold them.
+// format can hold them, in the same one write (OrvelGraphicsExporterIF::SavePicture). A new file
+// made from a metadata source takes that file's place (a format changed in place, whose old file
+// goes next): it takes the source's permissions and user.* attributes (labels, comments) too.
 // Made with MakeTask; RunTask runs on a worker.
 #include "tasks/Task.h"
 
@@ -32,13 +34,6 @@ class SavePictureStep : public Task {
   // The picture the written one was made from, when it is not the file replaced. Before running.
   void SetMetadataSource(std::filesystem::path source) { metadataSource_ = std::move(source); }
 
-  // Writes picture to file through exporter; with a source the written file then takes the
-  // source's metadata (EXIF, XMP, IPTC, ICC profile) at the size written, where its format can
-  // hold them. The source is read before the write, so it may be file itself. False when the
-  // exporter failed (its FailureReason says why); a lost metadata copy is only logged. Any
-  // thread.
-  static bool WriteKeepingMetadata(OrvelGraphicsExporterIF& exporter, const std::filesystem::path& file,
-                                   const QImage& picture, const std::filesystem::path& source);
   // Whether file can be written: not locked, and writable (for a missing file, its folder).
   static bool IsWritable(const std::filesystem::path& file);
   // Why file cannot be written, in the system's words (a locked item reads as the system's

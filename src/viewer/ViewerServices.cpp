@@ -82,7 +82,7 @@ std::filesystem::path PictureOutputService::SavePictureAs(const QImage& picture,
     const std::filesystem::path chosen = DialogService::Current()->AskSaveFile(suggested, folder, nullptr);
     if (chosen.empty()) return {};
     const std::shared_ptr<OrvelGraphicsExporterIF> exporter = ExporterFor(chosen);
-    if (SavePictureStep::WriteKeepingMetadata(*exporter, chosen, picture, metadataSource)) return chosen;
+    if (exporter->SavePicture(chosen, picture, metadataSource)) return chosen;
     // The name, and below it why the write failed when the writer knows (a full disk).
     const QString reason = exporter->FailureReason();
     ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),

@@ -100,8 +100,10 @@ class PictureOutputService : public InstallableService<PictureOutputService> {
   // The step that writes a picture (its own, or the one handed in when null) to file with the
   // exporter (null: one for file's type); newFile: the file did not exist when the job was built;
   // metadataSource: the file the picture came from when it is written elsewhere, whose metadata
-  // the written file keeps. Its error code 0 means written. Default: SavePictureStep, which
-  // replaces the file atomically.
+  // the written file keeps; a new file with a metadata source takes the source's place (a format
+  // changed in place) and its permissions and user.* attributes. The step never asks for another
+  // place: the caller chose this one. Its error code 0 means written. Default: SavePictureStep,
+  // which writes the picture with its metadata in one atomic replace.
   virtual std::shared_ptr<Task> MakeSavePicture(const QImage& picture, const std::filesystem::path& file,
                                                 const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
                                                 bool newFile, const std::filesystem::path& metadataSource = {});

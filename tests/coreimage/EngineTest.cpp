@@ -251,10 +251,50 @@ TEST(FxThreadPoolTest, RunsEveryIndexOnceNestsAndPassesOnTheFirstError) {
     if (i % 100 == 0) pool.Run(20, 8, [&](int) {});
   });
   for (const auto& c : calls) EXPECT_EQ(c.load(), 1);
-  EXPECT_THROW(pool.Run(50, 4, [](int i) {
-    if (i == 7) throw std::runtime_error("tile 7");
-  }),
-               std::runtime_error);
+  try {
+    pool.Run(50, 4, [](int i) {
+      if (i == 7) throw std::runtime_error("tile 7");
+    });
+    ADD_FAILURE() << "no failure passed on";
+  } catch (const RuntimeException& e) {
+    EXPECT_EQ(e.Message(), "tile 7");
+  }
+}
+
+// A failure comes back as a value made where it happened: a thrown one as its text, an answered
+// one as it was; nothing after it is begun once it is known, and a job without one is Done.
+TEST(FxThreadPoolTest, RunEachHandsBackTheFirstFailureAsAValue) {
+  fx::ThreadPool& pool = fx::ThreadPool::Shared();
+  struct Case {
+    const char* name;
+    std::function<TaskOutcome(int)> work;
+    TaskOutcome expected;
+  };
+  const Case cases[] = {
+      {"every call done", [](int) { return TaskOutcome::Done(); }, TaskOutcome::Done()},
+      {"a thrown failure",
+       [](int i) {
+         if (i == 7) throw IOException(QStringLiteral("No space left on device"));
+         return TaskOutcome::Done();
+       },
+       TaskOutcome::Failed(QStringLiteral("No space left on device"))},
+      {"an answered failure with its file",
+       [](int i) { return i == 3 ? TaskOutcome::Failed(QStringLiteral("why"), QStringLiteral("/p/3.jpg")) : TaskOutcome::Done(); },
+       TaskOutcome::Failed(QStringLiteral("why"), QStringLiteral("/p/3.jpg"))},
+      {"a cancel", [](int i) { return i == 0 ? TaskOutcome::Cancelled() : TaskOutcome::Done(); }, TaskOutcome::Cancelled()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(pool.RunEach(50, 4, c.work), c.expected);
+  }
+  // One call at a time: the calls after the failure are never made.
+  std::atomic<int> calls{0};
+  const TaskOutcome first = pool.RunEach(50, 1, [&](int i) {
+    ++calls;
+    return i == 9 ? TaskOutcome::Failed(QStringLiteral("first")) : TaskOutcome::Done();
+  });
+  EXPECT_EQ(first, TaskOutcome::Failed(QStringLiteral("first")));
+  EXPECT_EQ(calls.load(), 10);
 }
 
 TEST(FxThreadPoolTest, TheDefaultWidthComesFromTheEnvironment) {

@@ -2,6 +2,7 @@
 #include "export/PictureFile.h"
 
 #include "core/Exceptions.h"
+#include "core/TextFileIO.h"
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/PictureFixtures.h"
 #include "support/LogCapture.h"
@@ -172,8 +173,9 @@ TEST(OrvelGraphicsExporterSave, QualityOutOfRangeAndNoPictureWriteNothing) {
   exporter.Quality = 101;
   EXPECT_FALSE(exporter.SavePicture(temp.Path() / "q.jpg", Solid(8, 8)));
   EXPECT_EQ(log.Take("!OrvelGraphicsExporter.SavePicture"),
-            QStringList("!OrvelGraphicsExporter.SavePicture|failed to save picture : The compression value is out "
-                        "of range, valid values are 0-100"));
+            QStringList("!OrvelGraphicsExporter.SavePicture|failed to save picture : " +
+                        TextFileIO::PathText(temp.Path() / "q.jpg") +
+                        " -- The compression value is out of range, valid values are 0-100"));
   exporter.Quality = 50;
   EXPECT_FALSE(exporter.SavePicture(fs::path(), Solid(8, 8)));
   EXPECT_EQ(exporter.FailureReason(), "The folder item passed cannot be nil");

@@ -259,6 +259,32 @@ TEST_F(TSavePictureTest, DecliningAnotherPlaceInABatchSkipsThatFileAndTellsIt) {
   EXPECT_EQ(dialogs_->alerts[1].explanation, line);
 }
 
+// The step a batch edit, a format change or the viewer's Save makes writes where its caller
+// promised the user: a file that cannot be written there is never asked about, only told once
+// by the job, with the system's reason.
+TEST_F(TSavePictureTest, AStepMadeForAnInPlaceWriteNeverAsksForAnotherPlace) {
+  const fs::path locked = Folder() / "locked.png";
+  ASSERT_TRUE(OrvelGraphicsExporter("PNGf").SavePicture(locked, Filled(Qt::red)));
+  const QByteArray before = FileBytes(locked);
+  TestSupport::ScopedLock lock(locked);
+  if (!lock.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
+  const auto batch = MakeTask<TaskGroup>();
+  batch->SetTaskName(QStringLiteral("batch"));
+  batch->SetGoesOnAfterFailure(true);
+  const auto group = MakeTask<TaskGroup>();
+  group->SetFileOfMembers(TextFileIO::PathText(locked));
+  group->AddTaskToGroup(MakeTask<GivePicture>(Filled(Qt::blue)));
+  group->AddTaskToGroup(PictureOutputService::Get()->MakeSavePicture(
+      QImage(), locked, std::make_shared<OrvelGraphicsExporter>("PNGf"), false));
+  batch->AddTaskToGroup(group);
+  ASSERT_TRUE(TestSupport::RunPosted(batch));
+  EXPECT_TRUE(dialogs_->typedSaveAsks.empty());
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), "batch"));
+  EXPECT_EQ(dialogs_->alerts[0].explanation, TextFileIO::PathText(locked) + ": " + TextFileIO::ErrnoText(EPERM));
+  EXPECT_EQ(FileBytes(locked), before);
+}
+
 TEST_F(TSavePictureTest, TheQuestionIsAskedOnTheMainThreadAlsoFromAWorker) {
   // A destination the user is asked about even though it can be written.
   auto onWorker = MakeTask<TSavePicture>(Filled(Qt::blue), Folder() / "w.png");

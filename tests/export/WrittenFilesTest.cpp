@@ -10,6 +10,7 @@
 #include "export/TExchangeImgFormat.h"
 
 #include "core/AppPref.h"
+#include "core/TextFileIO.h"
 #include "coreimage/CoreImageRegistration.h"
 #include "coreimage/RbCIFilterClasses.h"
 #include "picedit/PicEditRegistration.h"
@@ -25,7 +26,9 @@
 #include "files/FList.h"
 #include "files/OrvelImgSaveFileTypes.h"
 #include "files/SpFolders.h"
+#include "messages/MC.h"
 #include "osbridge/PictureFixtures.h"
+#include "picedit/PicEditRegistration.h"
 #include "picwindows/EditablePicture.h"
 #include "picwindows/ImgFileSaver.h"
 #include "picwindows/PictureViewerInterface.h"
@@ -35,17 +38,28 @@
 #include "picwindows/PictureWindowStatus.h"
 #include "picwindows/WinPictureViewer.h"
 #include "support/FakeViewerServices.h"
+#include "support/PostedTask.h"
+#include "support/ResourceLimits.h"
 #include "tasks/TaskMng.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
+#include "viewer/ViewerServices.h"
 
 #include <exiv2/exiv2.hpp>
 #include <tiffio.h>
 
 #include <QImageReader>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+
+#include <sys/stat.h>
+#include <sys/xattr.h>
 
 namespace fs = std::filesystem;
 
@@ -207,6 +221,166 @@ class WrittenFilesTest : public ViewerTest::ViewerCommandsFixture {
   ExportTest::SettingsDialogsConfirmed settings_;
   std::vector<std::shared_ptr<Task>> posted_;
 };
+
+// A picture's XMP written as it stands: one simple property, "Xmp.xmp.Label", with the text given.
+void SetXmpLabel(const fs::path& file, const std::string& label) {
+  auto image = Exiv2::ImageFactory::open(file.string());
+  image->readMetadata();
+  image->setXmpPacket("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                      "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
+                      "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"><xmp:Label>" +
+                      label + "</xmp:Label></rdf:Description></rdf:RDF></x:xmpmeta>");
+  image->writeXmpFromPacket(true);
+  image->writeMetadata();
+}
+
+// Every entry of a folder, hidden ones included, with its bytes.
+std::map<std::string, QByteArray> FolderBytes(const fs::path& folder) {
+  std::map<std::string, QByteArray> entries;
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+    QFile file(QFile::decodeName(entry.path().c_str()));
+    entries[entry.path().filename().native()] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("?");
+  }
+  return entries;
+}
+
+enum class SavePath { ViewerSave, ViewerSaveAs, BatchOverwrite, BatchWithBackup, ConversionInPlace, Export };
+enum class Refusal { NoRoomForSecondCopy, MetadataRefused };
+
+// A save writes the picture and its metadata at once or not at all. Without room for the
+// picture with its metadata, or with metadata its format refuses (here an XMP packet whose
+// characters the library writes out escaped, beyond what one JPEG segment holds), the folder is
+// afterwards as it was, byte for byte: the old file, no new or half file, no temporary and no
+// backup of the edit; and one alert names the file with the reason.
+TEST_F(WrittenFilesTest, ASaveWritesThePictureWithItsMetadataOrLeavesTheFolderAsItWas) {
+  PicEditRegistration::Register();
+  const ServiceScope edits = PictureEditService::Install(PictureEditService::Get());
+  struct Case {
+    const char* name;
+    SavePath path;
+    Refusal refusal;
+  };
+  const Case cases[] = {
+      {"viewer Save, no room", SavePath::ViewerSave, Refusal::NoRoomForSecondCopy},
+      {"viewer Save, metadata refused", SavePath::ViewerSave, Refusal::MetadataRefused},
+      {"viewer Save As, no room", SavePath::ViewerSaveAs, Refusal::NoRoomForSecondCopy},
+      {"viewer Save As, metadata refused", SavePath::ViewerSaveAs, Refusal::MetadataRefused},
+      {"batch overwrite, no room", SavePath::BatchOverwrite, Refusal::NoRoomForSecondCopy},
+      {"batch overwrite, metadata refused", SavePath::BatchOverwrite, Refusal::MetadataRefused},
+      {"batch edit with backup, metadata refused", SavePath::BatchWithBackup, Refusal::MetadataRefused},
+      {"conversion in place, no room", SavePath::ConversionInPlace, Refusal::NoRoomForSecondCopy},
+      {"conversion in place, metadata refused", SavePath::ConversionInPlace, Refusal::MetadataRefused},
+      {"export beside it, no room", SavePath::Export, Refusal::NoRoomForSecondCopy},
+      {"export beside it, metadata refused", SavePath::Export, Refusal::MetadataRefused},
+  };
+  // Far beyond the size limit below with its metadata, far within it without.
+  const std::string roomy(30000, 'a');
+  // Written out as "&gt;", four times longer than a JPEG segment can hold.
+  const std::string escaped(20000, '>');
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_->alerts.clear();
+    const fs::path folder = MakeFolder(("whole" + std::to_string(++round)).c_str());
+    // A JPEG saved as JPEG; a PNG changed to JPEG.
+    const bool conversion = c.path == SavePath::ConversionInPlace || c.path == SavePath::Export;
+    const fs::path source = folder / (conversion ? "photo.png" : "photo.jpg");
+    PictureFixtures::Write(source, PictureFixtures::Quadrants(40, 30), conversion ? "png" : "jpeg");
+    SetXmpLabel(source, c.refusal == Refusal::NoRoomForSecondCopy ? roomy : escaped);
+    // The file the alert names: the one not written, or for an export the picture not exported.
+    const fs::path written = c.path == SavePath::Export ? source
+                             : folder / (c.path == SavePath::ViewerSaveAs ? "copy.jpg" : "photo.jpg");
+    const std::map<std::string, QByteArray> before = FolderBytes(folder);
+
+    std::shared_ptr<PictureViewerInterface> picture;
+    std::shared_ptr<ViewerInterface> viewer;
+    if (c.path == SavePath::ViewerSave || c.path == SavePath::ViewerSaveAs) {
+      picture = PictureViewerInterface::Create(std::make_shared<OrvelFile>(source));
+      const std::shared_ptr<EditablePicture> img = picture->Status()->GetStatus()->GetImg();
+      img->Stack(nullptr);
+      img->ChangePicture(img->Picture(false).mirrored(true, false), nullptr);
+    } else if (c.path != SavePath::Export) {
+      viewer = ViewerOn(folder);
+      Select(viewer, {conversion ? "photo.png" : "photo.jpg"});
+    }
+    {
+      std::optional<TestSupport::ScopedFileSizeLimit> full;
+      if (c.refusal == Refusal::NoRoomForSecondCopy) full.emplace(16384);
+      switch (c.path) {
+        case SavePath::ViewerSave:
+          EXPECT_FALSE(PictureViewerMng::SavePicture(picture->Status()->GetStatus(), false,
+                                                     ImgFileSaver::Timing::RunToEnd));
+          break;
+        case SavePath::ViewerSaveAs:
+          dialogs_->typedSaveAnswers.push_back({written, QString()});
+          EXPECT_FALSE(PictureViewerMng::SavePictureAs(picture->Status()->GetStatus()));
+          break;
+        case SavePath::BatchOverwrite:
+        case SavePath::BatchWithBackup: {
+          // The question: copy and edit, or overwrite.
+          dialogs_->alertAnswers = {c.path == SavePath::BatchWithBackup ? AlertButton::Action : AlertButton::Alternate};
+          ASSERT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_PostPicEditTask(
+              viewer, PictureEditService::Get()->Turn(true), false));
+          dialogs_->alerts.clear();
+          for (const std::shared_ptr<Task>& job : std::exchange(posted_, {})) EXPECT_TRUE(TestSupport::RunPosted(job));
+          break;
+        }
+        case SavePath::ConversionInPlace:
+          ASSERT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_ExchangeTo(viewer, QStringLiteral("JPEG")));
+          for (const std::shared_ptr<Task>& job : std::exchange(posted_, {})) EXPECT_TRUE(TestSupport::RunPosted(job));
+          break;
+        case SavePath::Export:
+          EXPECT_TRUE(TestSupport::RunPosted(MakeTask<TExchangeImgFormat>(
+              std::make_shared<FList>(source), OrvelGraphicsExporter::GetOrvelGraphicsExporter(QStringLiteral("JPEG")),
+              folder, QStringLiteral("jpg"))));
+          break;
+      }
+    }
+    if (picture) picture->Close(false);
+
+    EXPECT_EQ(FolderBytes(folder), before);
+    const QString reason = c.refusal == Refusal::NoRoomForSecondCopy
+                               ? TextFileIO::ErrnoText(EFBIG)
+                               : MC::FillMsg(MC::Msg_Save_NoMetadata(), QString());
+    EXPECT_EQ(dialogs_->alerts.size(), 1u) << dialogs_->AlertMessages().join(" / ").toStdString();
+    if (dialogs_->alerts.empty()) continue;
+    const AlertRequest& alert = dialogs_->alerts.front();
+    const QString told = (QStringList{alert.explanation} + alert.items).join(QLatin1Char('\n'));
+    EXPECT_TRUE(told.startsWith(TextFileIO::PathText(written) + QStringLiteral(": ") + reason)) << told.toStdString();
+  }
+}
+
+// The user's attribute of a file, or nothing.
+std::optional<std::string> Attribute(const fs::path& file, const char* name) {
+  char value[256];
+  const ssize_t length = ::getxattr(file.c_str(), name, value, sizeof value);
+  if (length < 0) return std::nullopt;
+  return std::string(value, size_t(length));
+}
+
+// The file that takes the old one's place in a format change carries what the old one carried
+// beside its pixels, as a file overwritten in place does: its label, its other user attributes
+// and its permissions.
+TEST_F(WrittenFilesTest, AConversionInPlaceKeepsTheLabelAttributesAndModeOfTheFileItReplaces) {
+  const fs::path folder = MakeFolder("labelled");
+  const fs::path source = folder / "op32.png";
+  PictureFixtures::Write(source, PictureFixtures::Quadrants(40, 30), "png");
+  if (::setxattr(source.c_str(), "user.test", "kept", 4, 0) != 0)
+    GTEST_SKIP() << "this file system holds no user attributes: " << std::strerror(errno);
+  ASSERT_EQ(::setxattr(source.c_str(), "user.orvel.label", "5", 1, 0), 0);
+  // Not what the umask gives a new file.
+  ASSERT_EQ(::chmod(source.c_str(), 0604), 0);
+  const auto viewer = ViewerOn(folder);
+  Select(viewer, {"op32.png"});
+  ASSERT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_ExchangeTo(viewer, QStringLiteral("TIFF")));
+  RunPosted();
+  const fs::path converted = folder / "op32.tif";
+  ASSERT_TRUE(fs::exists(converted));
+  EXPECT_FALSE(fs::exists(source));
+  EXPECT_EQ(Attribute(converted, "user.orvel.label"), "5");
+  EXPECT_EQ(Attribute(converted, "user.test"), "kept");
+  EXPECT_EQ(fs::status(converted).permissions(), fs::perms(0604));
+}
 
 enum class WritePath { ViewerSave, ViewerSaveAs, ConversionInPlace, ExportConversion };
 

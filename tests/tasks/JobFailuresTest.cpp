@@ -31,7 +31,8 @@ std::shared_ptr<ProbeTask> Failing(const QString& name, const QString& reason, c
 
 // A job that the user started is heard of once when it fails, under its own name, with every
 // file and the system's reason; a job that tells for itself, work nobody asked for, a cancelled
-// job and a job that did everything are not told by the manager. A failing marker posted after
+// job and a job that did everything are not told by the manager; a job cancelled after files
+// failed still names them. A failing marker posted after
 // each case on the same worker shows that whatever the case would tell has arrived.
 TEST(JobFailures, AManagerTellsEachFailedJobOnceUnderItsNameWithEveryFileAndReason) {
   struct Case {
@@ -54,6 +55,12 @@ TEST(JobFailures, AManagerTellsEachFailedJobOnceUnderItsNameWithEveryFileAndReas
       {"tells itself", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::Failed("x", "/a")); }, Task::Telling::Itself, {}},
       {"quiet", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::Failed("x", "/a")); }, Task::Telling::Quiet, {}},
       {"cancelled", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::Cancelled()); }, Task::Telling::ByManager, {}},
+      {"failed a file, then cancelled",
+       [](ProbeTask& t) {
+         t.AddFailure(TaskOutcome::Failed("File too large", "/ro/1.jpg"));
+         t.SetOutcome(TaskOutcome::Cancelled());
+       },
+       Task::Telling::ByManager, {"/ro/1.jpg: File too large"}},
       {"nothing to do", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::NoInput()); }, Task::Telling::ByManager, {}},
       {"done", [](ProbeTask&) {}, Task::Telling::ByManager, {}},
   };
@@ -117,6 +124,16 @@ TEST(JobFailures, ABatchGoesOnAfterAFailedFileAndAChainStops) {
   EXPECT_EQ(batch->Failures(), std::vector<TaskOutcome>{TaskOutcome::Failed("No space left", "/p/2.jpg")});
   EXPECT_TRUE(batch->HasError());
   EXPECT_EQ(batch->TaskName(), QStringLiteral("Turn"));
+
+  // Cancelled at the third file: the second, failed before, is still named.
+  std::atomic<int> before{0};
+  auto cancelled = MakeTask<TaskGroup>();
+  cancelled->SetGoesOnAfterFailure(true);
+  cancelled->AddTaskToGroup(fileGroup("/p/6.jpg", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::Failed("No space left")); }, before));
+  cancelled->AddTaskToGroup(fileGroup("/p/7.jpg", [](ProbeTask& t) { t.SetOutcome(TaskOutcome::Cancelled()); }, before));
+  cancelled->Run(Variant());
+  EXPECT_EQ(cancelled->Outcome(), TaskOutcome::Cancelled());
+  EXPECT_EQ(cancelled->Failures(), std::vector<TaskOutcome>{TaskOutcome::Failed("No space left", "/p/6.jpg")});
 
   std::atomic<int> chained{0};
   auto chain = MakeTask<TaskGroup>();

@@ -73,10 +73,10 @@ class ScriptedExporter : public DefaultGraphicsExporter {
     if (confirm_) description_ = QStringLiteral("JPEG");
     return confirm_;
   }
-  bool SavePicture(const fs::path& file, const QImage& picture) override {
+  bool EncodePicture(const QImage& picture, QByteArray& bytes) override {
     events_.push_back(QStringLiteral("save, stored=") +
                       AppPref::AppPref_GetPref(QStringLiteral("ViewerOFI_PasteImg:ExporterSettings")));
-    return DefaultGraphicsExporter::SavePicture(file, picture);
+    return DefaultGraphicsExporter::EncodePicture(picture, bytes);
   }
   QString SettingsDescription() const override { return description_; }
 
