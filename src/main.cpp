@@ -4,8 +4,10 @@
 #include "app/AppLifeCycle.h"
 #include "app/AppRegistration.h"
 #include "app/OrvelApp.h"
+#include "app/RunningInstance.h"
 #include "app/StartUp.h"
 #include "browser/BrowserRegistration.h"
+#include "core/SettingsPlaces.h"
 #include "coreimage/CoreImageRegistration.h"
 #include "export/ExportRegistration.h"
 #include "fileinfo/FileInfoRegistration.h"
@@ -79,6 +81,13 @@ int main(int argc, char* argv[]) {
   OrvelApp::SetOpenHook([] { AppLifeCycle::Open(QCoreApplication::arguments().mid(1)); });
   StartUp::Options options;
   options.registrations = OrvelRegistrations();
+  // One program for each settings home: a second start hands its documents over and ends. The
+  // arguments are read after the application took its own out of argv, as bytes.
+  options.handOver = [&argc, argv] {
+    const std::vector<QByteArray> arguments(argv + 1, argv + argc);
+    return RunningInstance::HandOverOrListen(SettingsPlaces::AppPrefFolder(), AppLifeCycle::Documents(arguments),
+                                             &AppLifeCycle::OpenHandedOver);
+  };
   // The one picture asked for, if a large photo, has its stand-in decoded while the windows are
   // built.
   options.applicationMade = [] {

@@ -86,6 +86,8 @@ struct LifeState {
   bool spaceArgument = false;
   bool logArgument = false;
   std::vector<std::filesystem::path> documents;
+  // Handed over by later starts before start-up finished.
+  std::vector<std::filesystem::path> handedOver;
 };
 
 LifeState& State() {
@@ -365,8 +367,7 @@ class LastViewerWindowWatch : public QObject {
   }
 };
 
-void QueueDocuments() {
-  const std::vector<std::filesystem::path> documents = State().documents;
+void QueueOpening(const std::vector<std::filesystem::path>& documents) {
   if (documents.empty()) return;
   QMetaObject::invokeMethod(
       QCoreApplication::instance(),
@@ -377,17 +378,55 @@ void QueueDocuments() {
       Qt::QueuedConnection);
 }
 
+void QueueDocuments() {
+  LifeState& state = State();
+  std::vector<std::filesystem::path> documents = state.documents;
+  documents.insert(documents.end(), state.handedOver.begin(), state.handedOver.end());
+  state.handedOver.clear();
+  QueueOpening(documents);
+}
+
+// A later start with nothing to open: the program comes forward.
+void ComeForward() {
+  const std::vector<QWidget*> windows = WindowOrder::FrontToBack();
+  if (windows.empty()) {
+    Event_Activate();
+    return;
+  }
+  WindowOrder::ShowInFront(windows.front());
+}
+
 }  // namespace
 
 std::vector<std::filesystem::path> Documents(const QStringList& arguments) {
+  std::vector<QByteArray> bytes;
+  for (const QString& argument : arguments) bytes.push_back(QFile::encodeName(argument));
+  return Documents(bytes);
+}
+
+std::vector<std::filesystem::path> Documents(const std::vector<QByteArray>& arguments) {
   std::vector<std::filesystem::path> documents;
-  for (const QString& argument : arguments)
-    if (!argument.isEmpty() && !argument.startsWith(QLatin1Char('-'))) {
+  for (const QByteArray& argument : arguments)
+    if (!argument.isEmpty() && !argument.startsWith('-')) {
       std::error_code failed;
-      const std::filesystem::path path = std::filesystem::absolute(QFile::encodeName(argument).toStdString(), failed);
+      const std::filesystem::path path = std::filesystem::absolute(argument.toStdString(), failed);
       if (!failed) documents.push_back(path.lexically_normal());
     }
   return documents;
+}
+
+void OpenHandedOver(const std::vector<std::filesystem::path>& documents) {
+  LifeState& state = State();
+  if (!PrIsInited()) {
+    // Start-up queues them with its own documents.
+    state.handedOver.insert(state.handedOver.end(), documents.begin(), documents.end());
+    return;
+  }
+  if (!IsUp(state.phase)) return;
+  QueueOpening(documents);
+  // The window that opened them, in front of whatever the user was in.
+  QMetaObject::invokeMethod(
+      QCoreApplication::instance(), [] { ErrMng::Guarded(&ComeForward); }, Qt::QueuedConnection);
 }
 
 void Install(const QStringList& arguments) {

@@ -9,6 +9,7 @@
 // Every way of quitting (File > Quit, SIGTERM/SIGINT, the session's logout, closing the last
 // viewer window) goes through App::RequestQuit(), which runs RequestQuit below once Install
 // has put it there. Main thread.
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -36,6 +37,14 @@ void Open(const QStringList& arguments);
 void Install(const QStringList& arguments);
 // The documents among those arguments, in their order, as the paths that open.
 std::vector<std::filesystem::path> Documents(const QStringList& arguments);
+// The same from the command line's own bytes (argv without the program name), so that a name
+// that is not valid UTF-8 keeps its bytes.
+std::vector<std::filesystem::path> Documents(const std::vector<QByteArray>& arguments);
+
+// Documents that a later start of the program handed over: opened like the command line's,
+// after start-up when it has not finished yet. None brings the front window forward (a home
+// window when no window shows).
+void OpenHandedOver(const std::vector<std::filesystem::path>& documents);
 
 // The start-up sequence. An exception outside the caught component steps ends it; the closing
 // part (the greeting leaves its waiting state, PrIsInited) still runs and the exception is

@@ -43,9 +43,16 @@ void InitFileTypes(const Options& options) {
   DefaultFileTypes::_Initialize();
 }
 
-std::unique_ptr<OrvelApp> NewAppInstance(int& argc, char** argv, const Options& options) {
+// The application object, or null with the exit status when another running program took over.
+std::unique_ptr<OrvelApp> NewAppInstance(int& argc, char** argv, const Options& options,
+                                         std::optional<int>& handedOver) {
   Record(options, QStringLiteral("NewAppInstance"));
   auto app = std::make_unique<OrvelApp>(argc, argv);
+  if (options.handOver) {
+    Record(options, QStringLiteral("HandOver"));
+    handedOver = options.handOver();
+    if (handedOver) return nullptr;
+  }
   if (options.applicationMade) options.applicationMade();
   QApplication::setApplicationName(QStringLiteral("Orvel"));
   QApplication::setApplicationVersion(app->ShortVersion());
@@ -69,11 +76,13 @@ void ApplicationAddMenuHandlers(OrvelApp& app, const Options& options) {
   }
 }
 
-std::unique_ptr<OrvelApp> EarlyStartup(int& argc, char** argv, const Options& options) {
+std::unique_ptr<OrvelApp> EarlyStartup(int& argc, char** argv, const Options& options,
+                                       std::optional<int>& handedOver) {
   RegisterLibraries(options);
   BindPlugin(options);
   InitFileTypes(options);
-  std::unique_ptr<OrvelApp> app = NewAppInstance(argc, argv, options);
+  std::unique_ptr<OrvelApp> app = NewAppInstance(argc, argv, options, handedOver);
+  if (!app) return nullptr;
   ApplicationAddMenuHandlers(*app, options);
   return app;
 }
@@ -84,8 +93,10 @@ void LateStartup() {}
 
 int Run(int& argc, char** argv, const Options& options) {
   std::unique_ptr<OrvelApp> app;
+  std::optional<int> handedOver;
   try {
-    app = EarlyStartup(argc, argv, options);
+    app = EarlyStartup(argc, argv, options, handedOver);
+    if (handedOver) return *handedOver;
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
     ErrMng::Syslog(1003, failure);

@@ -5,8 +5,8 @@
 //   3. the thumbnail plug-in is loaded and bound;
 //   4. the file types: the picture save types, then the default types;
 //   5. the one application object, with its version data, Qt's translations for the language of
-//      the program's texts and its menu bar, is made and registered (Options::applicationMade
-//      runs as soon as the object exists);
+//      the program's texts and its menu bar, is made and registered (Options::handOver runs as
+//      soon as the object exists, and may end the run there; then Options::applicationMade);
 //   6. the application-level menu handlers, in table order;
 // then the event loop, whose first event is the application's Open. Each step runs only when
 // the one before it returned normally; steps 2-4 run before any QApplication exists. An
@@ -17,6 +17,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace StartUp {
@@ -28,7 +29,7 @@ struct Registration {
 };
 
 // Sees each step's name just before the step runs: "Register:<name>", "LoadOrvelGCDPlugin",
-// "OrvelImgSaveFileTypes", "DefaultFileTypes", "NewAppInstance", "MenuBar",
+// "OrvelImgSaveFileTypes", "DefaultFileTypes", "NewAppInstance", "HandOver", "MenuBar",
 // "AddMenuHandler:<item>" and "Open". An exception it throws fails that step (tests).
 using Recorder = std::function<void(const QString& step)>;
 
@@ -39,6 +40,10 @@ struct Options {
   // Runs once the application object exists, before its icon and menu bar are made: work that
   // a worker can do while the windows are being built starts here.
   std::function<void()> applicationMade;
+  // Runs first once the application object exists: an exit status when a program already
+  // running took this start's documents (or did not answer); the run then ends with it and
+  // nothing else is made.
+  std::function<std::optional<int>()> handOver;
 };
 
 // Runs the program; returns the process exit status (the event loop's, or 1 when start-up

@@ -17,6 +17,11 @@
 #include <QPrinter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTextEdit>
+
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -51,6 +56,29 @@ void DialogService::Install(std::shared_ptr<DialogService> service) {
   g_installed = std::move(service);
 }
 
+namespace {
+
+// What the box puts around its details pane (its margins and the window's frame).
+constexpr int kBoxChrome = 80;
+
+// The details pane as wide as its longest line needs, as far as the screen allows: a
+// "file: reason" line folded over three is hard to read.
+void WidenDetails(QMessageBox& box) {
+  auto* pane = box.findChild<QTextEdit*>();
+  if (!pane) return;
+  const QFontMetrics metrics(pane->font());
+  int longest = 0;
+  for (const QString& line : pane->toPlainText().split(QLatin1Char('\n')))
+    longest = std::max(longest, metrics.horizontalAdvance(line));
+  const int needed = longest + 2 * pane->frameWidth() + 2 * static_cast<int>(pane->document()->documentMargin()) +
+                     pane->verticalScrollBar()->sizeHint().width() + metrics.averageCharWidth();
+  const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  const int room = screen ? screen->availableGeometry().width() - kBoxChrome : needed;
+  pane->setMinimumWidth(std::max(pane->minimumWidth(), std::min(needed, room)));
+}
+
+}  // namespace
+
 std::unique_ptr<QMessageBox> QtDialogService::MakeAlertBox(const AlertRequest& request) {
   auto box = std::make_unique<QMessageBox>();
   box->setWindowTitle(request.title);
@@ -77,6 +105,7 @@ std::unique_ptr<QMessageBox> QtDialogService::MakeAlertBox(const AlertRequest& r
     box->setDetailedText(request.items.join(QLatin1Char('\n')));
     for (QAbstractButton* button : box->buttons())
       if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();
+    WidenDetails(*box);
     // The details button is a second button: Escape would otherwise close nothing.
     if (request.cancelCaption.isEmpty()) box->setEscapeButton(action);
   }

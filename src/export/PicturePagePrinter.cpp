@@ -93,16 +93,18 @@ void PicturePagePrinter::DrawPictureInRectWithScale(PageGraphics* g, const QImag
   if (!g || picture.isNull() || scale <= 0) return;
   const double pw = picture.width();
   const double ph = picture.height();
-  int64_t dw = TruncToInt(pw * scale);
-  int64_t dh = TruncToInt(ph * scale);
+  // Sizes round to the nearest whole unit: a scale taken from the cell's own width gives back
+  // that width a hair short (1919.9999 pixels of 1920), and cutting it off would lose a column.
+  int64_t dw = std::llround(pw * scale);
+  int64_t dh = std::llround(ph * scale);
   int64_t dx = TruncToInt(rect.X - (static_cast<double>(dw) - rect.W) * 0.5);
   int64_t dy = TruncToInt(rect.Y - (static_cast<double>(dh) - rect.H) * 0.5);
   dw = TruncToInt(std::min(static_cast<double>(dw), rect.W));
   dh = TruncToInt(std::min(static_cast<double>(dh), rect.H));
   dx = TruncToInt(std::max(static_cast<double>(dx), rect.X));
   dy = TruncToInt(std::max(static_cast<double>(dy), rect.Y));
-  const int64_t sw = TruncToInt(std::min(pw, rect.W / scale));
-  const int64_t sh = TruncToInt(std::min(ph, rect.H / scale));
+  const int64_t sw = std::llround(std::min(pw, rect.W / scale));
+  const int64_t sh = std::llround(std::min(ph, rect.H / scale));
   const int64_t sx = TruncToInt(std::max(0.0, (pw - static_cast<double>(sw)) * 0.5));
   const int64_t sy = TruncToInt(std::max(0.0, (ph - static_cast<double>(sh)) * 0.5));
   g->DrawPicture(picture, QRectF(sx, sy, sw, sh), QRectF(dx, dy, dw, dh));

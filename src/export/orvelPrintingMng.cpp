@@ -76,7 +76,9 @@ void PrintOrvelFolder(const std::shared_ptr<OrvelFolder>& folder, int64_t iconSi
       const std::shared_ptr<OrvelFile> item = folder->GetContentsAtNum(n);
       if (!item) continue;
       const Coordinates::sRect rect = grid.CellRect(cell);
-      OrvelFileView::PlotImgView(layout, g->Painter(), *item, rect.x, rect.y, false);
+      // Paper shows the items, not what the window has selected.
+      OrvelFileView::PlotImgView(layout, g->Painter(), *item, rect.x, rect.y, false,
+                                 OrvelFileView::SelectionLook::Plain);
     }
   }
 }

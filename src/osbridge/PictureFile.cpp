@@ -1,5 +1,8 @@
 #include "osbridge/PictureFile.h"
 
+#include <QByteArrayView>
+
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +19,36 @@ QByteArray ExtensionOf(const fs::path& item) {
   return QByteArray::fromStdString(name.substr(dot + 1)).toLower();
 }
 
+// The format that the file's first bytes name, for the formats with a signature; empty for any
+// other. A reader given the format goes straight to its handler: one that must detect it asks
+// every image plug-in in turn, loading all of them for the first picture opened. A file that
+// only looks like one (a TGA header can begin as an icon's) is refused by that handler and
+// detected as before.
+QByteArray SignatureFormat(QIODevice& device) {
+  const QByteArray head = device.peek(16);
+  const auto starts = [&head](const char* bytes, qsizetype size) {
+    return head.size() >= size && std::memcmp(head.constData(), bytes, static_cast<size_t>(size)) == 0;
+  };
+  if (starts("\x89PNG\r\n\x1a\n", 8)) return "png";
+  if (starts("\xff\xd8\xff", 3)) return "jpeg";
+  if (starts("GIF87a", 6) || starts("GIF89a", 6)) return "gif";
+  if (starts("II*\0", 4) || starts("MM\0*", 4)) return "tiff";
+  if (starts("RIFF", 4) && head.size() >= 12 && head.mid(8, 4) == "WEBP") return "webp";
+  if (starts("BM", 2)) return "bmp";
+  if (starts("\x8aMNG\r\n\x1a\n", 8)) return "mng";
+  if (starts("icns", 4)) return "icns";
+  if (starts("\0\0\1\0", 4)) return "ico";
+  if (head.size() >= 3 && head[0] == 'P' && QByteArrayView(" \t\r\n").contains(head[2])) {
+    switch (head[1]) {
+      case '1': case '4': return "pbm";
+      case '2': case '5': return "pgm";
+      case '3': case '6': return "ppm";
+      default: break;
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 PictureFile::PictureFile(const fs::path& item) {
@@ -29,6 +62,15 @@ PictureFile::PictureFile(const fs::path& item) {
     return;
   }
   // The contents decide: ".jpg", ".JPEG" and a misnamed file all give the format they hold.
+  if (const QByteArray format = SignatureFormat(file_); !format.isEmpty()) {
+    auto bySignature = std::make_unique<QImageReader>(&file_, format);
+    bySignature->setAutoDetectImageFormat(false);
+    if (bySignature->canRead()) {
+      reader_ = std::move(bySignature);
+      return;
+    }
+    file_.seek(0);
+  }
   reader_ = std::make_unique<QImageReader>(&file_);
   reader_->setDecideFormatFromContent(true);
   if (reader_->canRead()) return;

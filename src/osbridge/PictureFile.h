@@ -2,7 +2,9 @@
 // A picture reader on a file opened by its path bytes, so that a name that is not valid UTF-8
 // (which a QString name would turn into other bytes) opens like any other. The contents decide
 // the format (its format() is "jpeg" for a ".jpg" file); only when no reader recognises them is
-// the name's extension tried, for the formats that carry no signature.
+// the name's extension tried, for the formats that carry no signature. A format known by its
+// signature is read by its own handler alone, so that opening a picture loads only the image
+// plug-in of its kind.
 //
 // Holds the open file for its lifetime. One thread at a time.
 #include <QFile>

@@ -163,7 +163,7 @@ bool IsPointSelectable(const OrvelFileViewSettings& settings, int64_t x, int64_t
 }
 
 void PlotImgView(const OrvelFileViewSettings& settings, QPainter& g, OrvelFile& file, int64_t x, int64_t y,
-                 bool loadNow) {
+                 bool loadNow, SelectionLook selection) {
   const std::shared_ptr<OrvelStyleGraphics> sg = StyleGraphics(settings.isPickup);
   const std::shared_ptr<OrvelStyle> style = sg->Style();
   // One look at a plain item whose target is there answers, for this paint, where it is, its
@@ -228,7 +228,7 @@ void PlotImgView(const OrvelFileViewSettings& settings, QPainter& g, OrvelFile& 
     }
   }
 
-  const bool selected = file.IsSelected();
+  const bool selected = selection == SelectionLook::Shown && file.IsSelected();
   if (selected) {
     PenDrawing::DrawRect(g, area.x, area.y, area.w, area.h, {CellStyleColor(style, "selectColor"), 1, 1});
   } else if (!framed) {

@@ -55,9 +55,10 @@ bool IsPointNameEdit(const OrvelFileViewSettings& settings, int64_t x, int64_t y
 // false only a preview the item already holds is drawn, else its icon; with loadNow true a
 // missing preview is made on the spot (slow: never on the main thread's paint). Leaves the
 // painter's font, colour and, for pickup cells, italic as it last set them. Throws what the
-// item throws.
+// item throws. A selected item is drawn as selected unless selection is Plain (a printed sheet).
+enum class SelectionLook { Shown, Plain };
 void PlotImgView(const OrvelFileViewSettings& settings, QPainter& g, OrvelFile& file, int64_t x, int64_t y,
-                 bool loadNow);
+                 bool loadNow, SelectionLook selection = SelectionLook::Shown);
 
 // The picture scaled to fit the area (enlarged or reduced) and centred in it.
 void PaintPictureContain(QPainter& g, const QImage& picture, Coordinates::sRect area);

@@ -19,6 +19,7 @@ const QString kClassName = QStringLiteral("ClassName");
 const QString kVersion = QStringLiteral("Version");
 const QString kCompVer = QStringLiteral("CompVer");
 const QString kScriptLibrary = QStringLiteral("ScriptLibrary");
+const QString kLastScript = QStringLiteral("LastScript");
 const QString kOwner = QStringLiteral("RenamerMng");
 constexpr int kFormatVersion = 100;
 
@@ -112,6 +113,18 @@ std::shared_ptr<Dictionary> ScriptLibrary() {
   for (const auto& [name, script] : Samples()) library->SetValue(name, Variant(script));
   s.PrefDict->SetValue(kScriptLibrary, Variant(library));
   return library;
+}
+
+QString LastScriptName() {
+  const State& s = S();
+  if (!s.PrefDict) return {};
+  const Variant name = s.PrefDict->Lookup(kLastScript, Variant());
+  return name.IsText() ? name.ToString() : QString();
+}
+
+void SetLastScriptName(const QString& name) {
+  State& s = S();
+  if (s.PrefDict) s.PrefDict->SetValue(kLastScript, Variant(name));
 }
 
 void SaveRenamerMng() {

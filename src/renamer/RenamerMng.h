@@ -8,6 +8,7 @@
 #include "core/Dictionary.h"
 
 #include <QByteArray>
+#include <QString>
 #include <filesystem>
 #include <memory>
 
@@ -22,6 +23,10 @@ void SaveRenamerMng();
 // scripts when the file had none; an emptied library stays empty. Before InitRenamerMng, a
 // new empty dictionary that is not kept.
 std::shared_ptr<Dictionary> ScriptLibrary();
+// The name of the script last chosen in the renamer's window, kept in the library file; "" for
+// none yet.
+QString LastScriptName();
+void SetLastScriptName(const QString& name);
 // "RenamerLib.pref" in the preference folder (it need not exist); empty without that folder.
 std::filesystem::path GetPrefFile();
 

@@ -175,7 +175,7 @@ void RenamerUI_FileListWindow::InitWithRenamer(const std::shared_ptr<Renamer>& r
     close();
     return;
   }
-  LoadScriptLibrary();
+  LoadScriptLibrary(RenamerMng::LastScriptName());
   // A job opened again already holds row 0's script and is not recomputed: show it as it is.
   if (!listBuilt_) UpdateList();
   exec();
@@ -203,8 +203,14 @@ void RenamerUI_FileListWindow::PopScripts_Change(int index) {
   if (tag == kScriptTag) {
     const Variant name(PopScripts->itemText(index));
     shownScript_ = PopScripts->itemText(index);
+    RenamerMng::SetLastScriptName(shownScript_);
     if (libDict_ && libDict_->HasKey(name)) ChangeScript(libDict_->Value(name).ToString());
   } else if (tag == kEditListTag) {
+    {
+      // The pop-up goes on naming the script in use while the list is edited.
+      const QSignalBlocker quiet(PopScripts);
+      PopScripts->setCurrentIndex(std::max(0, PopScripts->findText(shownScript_, Qt::MatchExactly)));
+    }
     RenamerUI_ScriptLibWindow library(this);
     library.InitWithLibDict(libDict_, kCustom);
     library.exec();

@@ -113,6 +113,16 @@ bool IncrementalFileSearch::HandleKey(const QString& key) {
 void IncrementalFileSearch::keyPressEvent(QKeyEvent* e) {
   QString key = PanelKeys::KeyString(*e);
   if (key.isEmpty() && e->key() == Qt::Key_Escape) key = PanelKeys::Key(kEscape);
+  if (e->key() == Qt::Key_Escape) {
+    // Escape gives up the search: the popup (or the owner) has it, then the field empties.
+    HandleKey(key);
+    e->accept();
+    if (!text().isEmpty()) {
+      clear();  // with no popup left an empty text starts nothing
+      lastChangedText_.clear();
+    }
+    return;
+  }
   if (HandleKey(key)) {
     e->accept();
     return;

@@ -94,8 +94,10 @@ void SetOpener(Opener opener) {
 
 QImage OpenShipped(const QString& name) {
   InitAppResources();
-  QImageReader reader(QStringLiteral(":/Resources/") + name);
-  reader.setDecideFormatFromContent(true);
+  // Every shipped picture is a PNG, read by Qt's own reader. A reader that may detect the format
+  // asks every image plug-in first, loading them all, before the first window shows.
+  QImageReader reader(QStringLiteral(":/Resources/") + name, "png");
+  reader.setAutoDetectImageFormat(false);
   reader.setAllocationLimit(kAllocationLimitMB);
   return reader.read();
 }

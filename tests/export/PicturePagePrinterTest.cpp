@@ -118,6 +118,25 @@ TEST(PicturePagePrinter, FitsOrFillsTheCellFromThePicturesMiddle) {
   }
 }
 
+TEST(PicturePagePrinter, APictureFittedIntoItsCellKeepsEveryPixel) {
+  // Photo widths at the resolutions cameras write, in cells of every width a page setup gives
+  // (A4 and Letter with or without margins, halves and quarters of them), fitted or held back
+  // by the minimum resolution: the whole picture is the source, never a column or row less.
+  for (const int width : {1920, 3840, 1001})
+    for (const int dpi : {72, 96, 300}) {
+      const QImage picture = Picture(width, width * 2 / 3, dpi);
+      for (double cellWidth = 120.0; cellWidth < 620.0; cellWidth += 0.5) {
+        auto g = std::make_shared<RecordingPageGraphics>(cellWidth, cellWidth * 1.5);
+        PicturePagePrinter printer(g);
+        printer.MinResolution = 150;
+        printer.DrawPicture(picture);
+        ASSERT_EQ(g->drawings.size(), 1u);
+        ASSERT_EQ(g->drawings[0].source, QRectF(picture.rect()))
+            << width << " px at " << dpi << " dpi in a cell " << cellWidth << " wide";
+      }
+    }
+}
+
 TEST(PicturePagePrinter, NeverPrintsBelowTheMinimumResolution) {
   struct Case {
     int dpiX, dpiY;

@@ -82,6 +82,20 @@ QImage PdfPage(const fs::path& pdf, int n) {
   return QImage(Str(prefix) + QStringLiteral(".png"));
 }
 
+// The size of every picture embedded in the PDF, in the order pdfimages lists them.
+std::vector<QSize> PdfPictureSizes(const fs::path& pdf) {
+  QProcess list;
+  list.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), Str(pdf)});
+  list.waitForFinished(-1);
+  std::vector<QSize> sizes;
+  for (const QString& line : QString::fromUtf8(list.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    const QStringList columns = line.simplified().split(QLatin1Char(' '));
+    if (columns.size() > 4 && columns[2] == QLatin1String("image"))
+      sizes.emplace_back(columns[3].toInt(), columns[4].toInt());
+  }
+  return sizes;
+}
+
 // Colours apart enough to survive a round trip through a PDF.
 const QColor kColors[] = {QColor(230, 30, 30), QColor(30, 200, 30), QColor(30, 30, 230), QColor(230, 230, 30),
                           QColor(30, 220, 220), QColor(220, 30, 220), QColor(120, 60, 0), QColor(0, 90, 120),
@@ -234,6 +248,20 @@ TEST_F(ContactSheetTest, EightItemsOverPagesOneToTwoEndWithTheSecondPage) {
   EXPECT_EQ(ItemsOnPage(2), (std::vector<int>{5, 6, 7, 8}));
 }
 
+TEST_F(ContactSheetTest, ASheetPrintsTheSameWhateverTheWindowHasSelected) {
+  const auto folder = Folder(4);
+  std::vector<QImage> sheets;
+  for (const bool select : {false, true}) {
+    for (int n = 1; n <= 4; ++n) folder->GetContentsAtNum(n)->SetSelect(select && n != 2);
+    PrintToPdf();
+    orvelPrintingMng::PrintOrvelFolder(folder, 128);
+    sheets.push_back(PdfPage(Pdf(), 1));
+    fs::remove(Pdf());
+  }
+  ASSERT_FALSE(sheets[0].isNull());
+  EXPECT_EQ(sheets[0], sheets[1]);
+}
+
 TEST_F(ContactSheetTest, APageTooSmallForOneCellPrintsNothing) {
   const auto folder = Folder(2);
   SetPageSetup(Page(100, 100));
@@ -349,6 +377,41 @@ TEST_F(LayoutWindowTest, PrintsFourPicturesAPageOrOnePagePerPictureWhenRepeated)
     EXPECT_EQ(ColorIndex(last.pixelColor(18 + 144, 198)), 4);
     EXPECT_EQ(ColorIndex(last.pixelColor(18 + 432, 594)), repeat ? 4 : -1);
     fs::remove(Pdf());
+  }
+}
+
+TEST_F(LayoutWindowTest, EachPrintedPictureIsEmbeddedWithEveryPixel) {
+  // A4 less 18-point margins and Letter, one picture a page or four, the photo as it is or
+  // turned to its upright cell: the PDF holds each photo at its own size.
+  struct Case {
+    QSize photo;
+    int layout;  // the layout pop-up's row
+    bool turn;
+    QSize embedded;
+  };
+  const Case cases[] = {
+      {QSize(1920, 1080), 0, false, QSize(1920, 1080)}, {QSize(3840, 2160), 0, false, QSize(3840, 2160)},
+      {QSize(1920, 1080), 1, false, QSize(1920, 1080)}, {QSize(1920, 1080), 0, true, QSize(1080, 1920)},
+      {QSize(1280, 1920), 1, true, QSize(1280, 1920)},
+  };
+  for (const QPageLayout& page : {Page(560, 806), Letter()}) {
+    SetPageSetup(page);
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.photo.width() << "x" << c.photo.height() << " layout " << c.layout
+                                      << (c.turn ? " turned" : "") << " on a page "
+                                      << page.paintRect(QPageLayout::Point).width() << " wide");
+      WinOrvelPrinting* window = Open({PictureFile("photo.png", kColors[4], c.photo)});
+      ASSERT_TRUE(window);
+      window->PopupMenu1()->setCurrentIndex(c.layout);
+      window->CheckBox1()->setChecked(c.turn);
+      PrintToPdf();
+      window->PushButton1()->click();
+      Settle();
+      const std::vector<QSize> embedded = PdfPictureSizes(Pdf());
+      ASSERT_EQ(embedded.size(), 1u);
+      EXPECT_EQ(embedded[0], c.embedded) << embedded[0].width() << "x" << embedded[0].height();
+      fs::remove(Pdf());
+    }
   }
 }
 

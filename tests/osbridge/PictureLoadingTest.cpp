@@ -18,7 +18,13 @@
 #include <QTransform>
 #include <QUrl>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <iterator>
+#include <set>
+#include <string>
 
 namespace fs = std::filesystem;
 using namespace PictureFixtures;
@@ -203,6 +209,61 @@ TEST(PictureLoadingOthers, TheFormatIsTheContentsWhateverTheName) {
     ASSERT_TRUE(picture.IsOpen());
     EXPECT_EQ(picture.Reader().format(), c.expected);
     EXPECT_EQ(picture.Reader().read().size(), QSize(8, 6));
+  }
+}
+
+// The image format plug-ins mapped into this process, by file name.
+std::set<std::string> LoadedImagePlugIns() {
+  std::set<std::string> loaded;
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (const size_t at = line.find("/imageformats/"); at != std::string::npos)
+      loaded.insert(line.substr(at + std::strlen("/imageformats/")));
+  return loaded;
+}
+
+TEST(PictureLoadingDeathTest, OpeningAPictureLoadsOnlyThePlugInOfItsKind) {
+  // Each case in a process of its own, where no earlier test has loaded a plug-in. The 1 x 1
+  // fixtures are written as bytes: Qt's writer asks every plug-in whether it writes the format.
+  const QByteArray png = TestSupport::Hex(
+      "89 50 4e 47 0d 0a 1a 0a 00 00 00 0d 49 48 44 52 00 00 00 01 00 00 00 01 08 02 00 00 00 90 77 53 de 00 00 00 "
+      "0c 49 44 41 54 78 9c 63 50 68 38 00 00 02 24 01 61 dd 14 9a 90 00 00 00 00 49 45 4e 44 ae 42 60 82");
+  const QByteArray bmp = TestSupport::Hex(
+      "42 4d 3a 00 00 00 00 00 00 00 36 00 00 00 28 00 00 00 01 00 00 00 01 00 00 00 01 00 18 00 00 00 00 00 04 00 "
+      "00 00 13 0b 00 00 13 0b 00 00 00 00 00 00 00 00 00 00 c0 80 20 00");
+  const QByteArray jpeg = TestSupport::Hex(
+      "ff d8 ff e0 00 10 4a 46 49 46 00 01 01 00 00 01 00 01 00 00 ff db 00 43 00 10 0b 0c 0e 0c 0a 10 0e 0d 0e 12 "
+      "11 10 13 18 28 1a 18 16 16 18 31 23 25 1d 28 3a 33 3d 3c 39 33 38 37 40 48 5c 4e 40 44 57 45 37 38 50 6d 51 "
+      "57 5f 62 67 68 67 3e 4d 71 79 70 64 78 5c 65 67 63 ff c0 00 0b 08 00 01 00 01 01 01 11 00 ff c4 00 14 00 01 "
+      "00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 04 ff c4 00 14 10 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+      "00 00 ff da 00 08 01 01 00 00 3f 00 23 ff d9");
+  const QByteArray gif = TestSupport::Hex(
+      "47 49 46 38 39 61 01 00 01 00 80 00 00 ff ff ff 00 00 00 21 f9 04 01 00 00 00 00 2c 00 00 00 00 01 00 01 00 "
+      "00 02 02 44 01 00 3b");
+  const struct {
+    const char* name;
+    const QByteArray& bytes;
+    std::set<std::string> loaded;
+  } cases[] = {{"a.png", png, {}},
+               {"a.bmp", bmp, {}},
+               {"a.jpg", jpeg, {"libqjpeg.so"}},
+               {"misnamed.png", jpeg, {"libqjpeg.so"}},
+               {"a.gif", gif, {"libqgif.so"}}};
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TestSupport::ScopedTempDir temp;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = temp.Path() / c.name;
+    WriteBytes(file, c.bytes);
+    EXPECT_EXIT(
+        {
+          PictureFile picture(file);
+          if (!picture.IsOpen() || picture.Reader().read().size() != QSize(1, 1)) std::_Exit(2);
+          const std::set<std::string> loaded = LoadedImagePlugIns();
+          for (const std::string& name : loaded) std::fprintf(stderr, "loaded %s\n", name.c_str());
+          std::_Exit(loaded == c.loaded ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
   }
 }
 

@@ -189,6 +189,28 @@ TEST_F(RenamerFileListTest, SavingAddsOrReplacesTheNamedScriptAndTheMenuStaysOnI
   EXPECT_TRUE(list.ran);
 }
 
+TEST_F(RenamerFileListTest, ReopensOnTheScriptLastChosenAlsoAfterARestart) {
+  const QString upper = QStringLiteral("[ファイル名][の左:1文字][を大文字にする]");
+  for (const char* open : {"choosing", "again", "after a restart"}) {
+    SCOPED_TRACE(open);
+    auto job = std::make_shared<Renamer>(Files({"a.jpg"}));
+    OnModal<RenamerUI_FileListWindow> list([&](RenamerUI_FileListWindow& w) {
+      QComboBox* pop = Child<QComboBox>(w, "PopScripts");
+      if (std::string(open) == "choosing") pop->setCurrentIndex(2);
+      EXPECT_EQ(pop->currentText(), QStringLiteral("大文字で始める"));
+      EXPECT_EQ(job->Script(), upper);
+      EXPECT_EQ(ListedNames(w), QStringList{"a.jpg > A.jpg"});
+      w.close();
+    });
+    job->OpenFileListWindow();
+    EXPECT_TRUE(list.ran);
+    if (std::string(open) == "again") {
+      RenamerMng::SaveRenamerMng();
+      RenamerMng::InitRenamerMng();
+    }
+  }
+}
+
 TEST_F(RenamerFileListTest, UntickingTheKeepExtensionBoxRecomputesEveryNameAtOnce) {
   auto job = std::make_shared<Renamer>(Files({"a.jpg", "b.jpg"}));
   OnModal<RenamerUI_FileListWindow> list([&](RenamerUI_FileListWindow& w) {

@@ -44,6 +44,21 @@ void InLibraryWindow(const std::function<void(RenamerUI_ScriptLibWindow&)>& act,
   EXPECT_TRUE(library.ran);
 }
 
+TEST_F(RenamerScriptLibWindowTest, WhileTheListIsEditedThePopUpNamesTheScriptInUse) {
+  QString shown;
+  InLibraryWindow(
+      [&shown](RenamerUI_ScriptLibWindow& w) {
+        auto* list = qobject_cast<QWidget*>(w.parent());
+        ASSERT_NE(list, nullptr);
+        shown = Child<QComboBox>(*list, "PopScripts")->currentText();
+        w.close();
+      },
+      [&shown](RenamerUI_FileListWindow& w, const QString& chosen) {
+        EXPECT_EQ(shown, chosen);
+        EXPECT_EQ(Child<QComboBox>(w, "PopScripts")->currentText(), chosen);
+      });
+}
+
 TEST_F(RenamerScriptLibWindowTest, DeleteAsksFirstKeepsTheCustomScriptAndTheMenuStaysOnItsScript) {
   InLibraryWindow(
       [this](RenamerUI_ScriptLibWindow& w) {

@@ -108,6 +108,36 @@ TEST_F(IncrementalFileSearchTest, ArrowsAndEscapeDriveThePopup) {
   EXPECT_EQ(Take(), QStringList{"key:27"});
 }
 
+TEST_F(IncrementalFileSearchTest, AnEscapeKeyEmptiesTheField) {
+  struct Case {
+    const char* name;
+    bool popupOpen;
+    QStringList events;
+  };
+  const Case cases[] = {
+      {"with the popup open", true, {"canceled"}},
+      {"after the popup went", false, {"key:27"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    field_->setText("ap");
+    if (!c.popupOpen) field_->HandleKey(PanelKeys::Key(27));
+    Take();
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(field_, &escape);
+    EXPECT_EQ(Take(), c.events);
+    EXPECT_EQ(field_->text(), "");
+    EXPECT_EQ(field_->SearchWin(), nullptr);
+    // A second Escape is the owner's again; typing searches again.
+    QApplication::sendEvent(field_, &escape);
+    EXPECT_EQ(Take(), QStringList{"key:27"});
+    field_->setText("b");
+    EXPECT_TRUE(field_->SearchWin());
+    field_->HandleKey(PanelKeys::Key(27));
+    field_->setText("");
+  }
+}
+
 TEST_F(IncrementalFileSearchTest, DeletingTheLastCharacterCancelsThenReportsTheChange) {
   field_->setText("b");
   Take();

@@ -14,6 +14,7 @@
 #include "support/WholeTexts.h"
 #include "viewer/ViewerServices.h"
 #include "widgets/BallonViewer.h"
+#include "widgets/ProgressWheel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -95,6 +96,12 @@ TEST_F(WinHisSearchTest, SheetListsHistoryMatchesAndPointsTheBalloonAtTheRow) {
   const QPoint listTop = sheet.ListBox1->mapToGlobal(QPoint(0, 0));
   const int rowHeight = sheet.ListBox1->visualItemRect(sheet.ListBox1->topLevelItem(0)).height();
   EXPECT_EQ(sheet.BalloonRect(), QRect(listTop, QSize(sheet.ListBox1->width(), rowHeight)));
+  // The balloon goes on from its spinner to the folder's preview.
+  BallonViewer* balloon = sheet.PreviewBallon();
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return sheet.PreviewBallon() != balloon || !balloon->PreviewImg().isNull(); }));
+  EXPECT_EQ(sheet.PreviewBallon(), balloon);
+  EXPECT_TRUE(balloon->isVisible());
+  EXPECT_TRUE(balloon->PWWait()->isHidden());
 
   // Arrows stop at both ends; with no selection either selects row 0.
   EXPECT_TRUE(sheet.EditField1_KeyDown(PanelKeys::Key(30)));

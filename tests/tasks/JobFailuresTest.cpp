@@ -4,6 +4,7 @@
 #include "tasks/JobFailures.h"
 #include "tasks/TaskGroup.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QScreen>
@@ -175,6 +176,37 @@ TEST(JobFailures, ManyFailuresMakeOneAlertThatFitsTheScreen) {
   EXPECT_TRUE(panes.front()->isVisible());
   EXPECT_TRUE(panes.front()->toPlainText().contains(QStringLiteral("/ro/img319.jpg")));
   box->close();
+}
+
+// Each "file: reason" line reads on one line where the screen has the room, and the box never
+// grows past the screen for a line that has not.
+TEST(JobFailures, TheListIsAsWideAsItsLinesWithinTheScreen) {
+  const QString folder = QStringLiteral("/home/someone/Pictures/2024 summer holiday/day 3/");
+  const struct Case {
+    const char* name;
+    QString line;
+    bool fitsOnOneLine;
+  } cases[] = {
+      {"a usual path", folder + QStringLiteral("IMG_20240812_123456.jpg: Read-only file system"), true},
+      {"a path wider than the screen", folder + QString(400, QLatin1Char('x')) + QStringLiteral(": Permission denied"),
+       false},
+  };
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AlertRequest request;
+    request.message = QStringLiteral("Copy failed");
+    request.actionCaption = QStringLiteral("OK");
+    request.items = {c.line, QStringLiteral("/a.jpg: No space left on device")};
+    const std::unique_ptr<QMessageBox> box = QtDialogService::MakeAlertBox(request);
+    box->show();
+    QTextEdit* pane = box->findChild<QTextEdit*>();
+    ASSERT_NE(pane, nullptr);
+    const int lineWidth = QFontMetrics(pane->font()).horizontalAdvance(c.line);
+    EXPECT_EQ(pane->viewport()->width() >= lineWidth, c.fitsOnOneLine);
+    EXPECT_LE(box->frameGeometry().width(), screen.width());
+    box->close();
+  }
 }
 
 }  // namespace

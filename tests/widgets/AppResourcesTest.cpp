@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <set>
+#include <string>
 
 namespace {
 
@@ -174,6 +177,27 @@ TEST(AppResourcesShippedTest, EveryShippedPictureAndCursorLoads) {
     EXPECT_EQ(cursor.pixmap().size(), QSize(32, 32));
     EXPECT_EQ(cursor.hotSpot(), QPoint(13, 13));
   }
+}
+
+// Whether an image format plug-in is mapped into this process.
+bool AnyImagePlugInLoaded() {
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (line.find("/imageformats/") != std::string::npos) return true;
+  return false;
+}
+
+TEST(AppResourcesDeathTest, ShippedPicturesOpenWithoutLoadingAnImagePlugIn) {
+  // A process of its own, where no earlier test has loaded a plug-in.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (AnyImagePlugInLoaded()) std::_Exit(2);
+        for (const char* name : {"PicIcon", "PicAbout", " PicLock.png", "PicTbBack"})
+          if (AppResources::OpenShipped(QString::fromLatin1(name)).isNull()) std::_Exit(3);
+        std::_Exit(AnyImagePlugInLoaded() ? 1 : 0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
