@@ -64,15 +64,21 @@ bool ReadyToDecode(PictureFile& file, const fs::path& item) {
   return true;
 }
 
+// A picture shown although its file is damaged: logged with the file, and its reason kept in
+// damage when asked for.
+void NoteDamage(const QString& fault, const fs::path& item, QString* damage) {
+  ErrMng::LogError(QStringLiteral("OSLib"), QStringLiteral("Picture is damaged: %1 %2").arg(fault, DisplayPath(item)));
+  if (damage) *damage = fault;
+}
+
 // The reader's picture; null when it failed. What is not whole is logged with the file.
-QImage Decode(QImageReader& reader, const fs::path& item) {
+QImage Decode(QImageReader& reader, const fs::path& item, QString* damage) {
   PictureRead::Decoded decoded = PictureRead::Read(reader);
   if (decoded.state == PictureRead::Decoded::State::Failed)
     ErrMng::LogError(QStringLiteral("OSLib"),
                      QStringLiteral("Picture cannot be decoded: %1 %2").arg(decoded.fault, DisplayPath(item)));
   else if (decoded.state == PictureRead::Decoded::State::Damaged)
-    ErrMng::LogError(QStringLiteral("OSLib"),
-                     QStringLiteral("Picture is damaged: %1 %2").arg(decoded.fault, DisplayPath(item)));
+    NoteDamage(decoded.fault, item, damage);
   return decoded.picture;
 }
 
@@ -92,7 +98,7 @@ QImage Upright(const QImage& stored, int64_t orientation) {
 }
 
 // JPEG straight into the upright picture; nothing when the file needs the general decoder.
-std::optional<QImage> DecodeJpeg(const fs::path& item, int64_t orientation) {
+std::optional<QImage> DecodeJpeg(const fs::path& item, int64_t orientation, QString* damage) {
   JpegDecoder decoder(item);
   const JpegDecoder::Status header = decoder.ReadHeader();
   if (header == JpegDecoder::Status::NotHandled) return std::nullopt;
@@ -102,13 +108,14 @@ std::optional<QImage> DecodeJpeg(const fs::path& item, int64_t orientation) {
   // The decoder writes every pixel (white where a cut file ends).
   QImage picture = MPicMng::NewMPictureToOverwrite(size.width(), size.height());
   if (decoder.ReadUprightInto(picture, int(orientation)) != JpegDecoder::Status::Ok) return QImage();
+  if (decoder.Damaged()) NoteDamage(decoder.Fault(), item, damage);
   // The pixels stay the file's own; the colour space they are in goes with them (DisplayColours).
   picture.setColorSpace(space);
   return picture;
 }
 
-QImage DecodeGeneral(QImageReader& reader, const fs::path& item, bool transparent) {
-  const QImage decoded = Decode(reader, item);
+QImage DecodeGeneral(QImageReader& reader, const fs::path& item, bool transparent, QString* damage) {
+  const QImage decoded = Decode(reader, item, damage);
   if (decoded.isNull()) return {};
   QImage picture = MPicMng::NewMPicture(decoded.width(), decoded.height(), 32, 1, 1, transparent);
   {
@@ -203,7 +210,7 @@ Variant Group(const std::shared_ptr<Dictionary>& group, bool nested) {
 }
 
 // The upright picture of the file, laid on white unless transparent.
-QImage OpenUpright(const fs::path& item, bool transparent) {
+QImage OpenUpright(const fs::path& item, bool transparent, QString* damage) {
   if (!IsReadableItem(item)) return {};
   PictureFile file(item);
   if (!ReadyToDecode(file, item)) return {};
@@ -211,17 +218,17 @@ QImage OpenUpright(const fs::path& item, bool transparent) {
   // A JPEG is turned while it decodes; other pictures after. A JPEG the direct decoder gives up
   // on (some damaged or cut files) still gets the general decoder, which shows what it can.
   if (file.Reader().format() == "jpeg")
-    if (std::optional<QImage> jpeg = DecodeJpeg(item, orientation); jpeg && !jpeg->isNull()) return *jpeg;
-  const QImage picture = DecodeGeneral(file.Reader(), item, transparent);
+    if (std::optional<QImage> jpeg = DecodeJpeg(item, orientation, damage); jpeg && !jpeg->isNull()) return *jpeg;
+  const QImage picture = DecodeGeneral(file.Reader(), item, transparent, damage);
   if (picture.isNull()) return {};
   return Upright(picture, orientation);
 }
 
 }  // namespace
 
-QImage OpenAsPictureByCoreGraphics(const fs::path& item) { return OpenUpright(item, false); }
+QImage OpenAsPictureByCoreGraphics(const fs::path& item) { return OpenUpright(item, false, nullptr); }
 
-QImage OpenAsPictureWithAlpha(const fs::path& item) { return OpenUpright(item, true); }
+QImage OpenAsPictureWithAlpha(const fs::path& item, QString* damage) { return OpenUpright(item, true, damage); }
 
 bool CanOpenAsPicture(const fs::path& item) {
   if (!IsReadableItem(item)) return false;
@@ -269,11 +276,11 @@ QString WhyNoPicture(const fs::path& item) {
   }
 }
 
-QImage OpenAsPictureByFramework(const fs::path& item) {
+QImage OpenAsPictureByFramework(const fs::path& item, QString* damage) {
   if (!IsReadableItem(item)) return {};
   PictureFile file(item);
   if (!ReadyToDecode(file, item)) return {};
-  QImage picture = Decode(file.Reader(), item);
+  QImage picture = Decode(file.Reader(), item, damage);
   if (picture.isNull()) return {};
   picture.convertTo(QImage::Format_ARGB32_Premultiplied);
   return Upright(picture, ImageMetadata::Orientation(item));
