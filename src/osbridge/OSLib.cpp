@@ -12,15 +12,12 @@
 #include "osbridge/PictureFile.h"
 #include "osbridge/PictureRead.h"
 #include "osbridge/PictureTurn.h"
+#include "osbridge/PngDecoder.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
-
-#include <png.h>
 
 namespace fs = std::filesystem;
 
@@ -126,57 +123,6 @@ QImage DecodeGeneral(QImageReader& reader, const fs::path& item, bool transparen
   return picture;
 }
 
-// libpng's own words for a PNG it cannot read to its end, kept by its error handler.
-struct PngReadFailure {
-  char message[200] = {};
-  std::jmp_buf jump;
-};
-
-void KeepPngError(png_structp png, png_const_charp message) {
-  auto* failure = static_cast<PngReadFailure*>(png_get_error_ptr(png));
-  std::snprintf(failure->message, sizeof failure->message, "%s", message);
-  std::longjmp(failure->jump, 1);
-}
-
-void IgnorePngWarning(png_structp, png_const_charp) {}
-
-// Reads every row and the end of the PNG into one row's memory; false, with failure's message,
-// where libpng gives up. Holds no object with a destructor: libpng jumps out of it.
-bool ReadPngToItsEnd(std::FILE* file, PngReadFailure* failure) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, failure, KeepPngError, IgnorePngWarning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  png_bytep volatile row = nullptr;
-  if (!info || setjmp(failure->jump)) {
-    png_free(png, row);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  const int passes = png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  row = static_cast<png_bytep>(png_malloc(png, png_get_rowbytes(png, info)));
-  const png_uint_32 height = png_get_image_height(png, info);
-  for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row, nullptr);
-  png_read_end(png, nullptr);
-  png_free(png, row);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
-// Why libpng cannot read the PNG, in its words (Qt's reader says only that it failed); empty
-// when it reads.
-QString PngFailure(const fs::path& item) {
-  std::FILE* file = std::fopen(item.c_str(), "rb");
-  if (!file) return {};
-  PngReadFailure failure;
-  const bool read = ReadPngToItsEnd(file, &failure);
-  std::fclose(file);
-  return read ? QString() : QString::fromLatin1(failure.message);
-}
-
 int BitsPerSample(QImage::Format format) {
   switch (format) {
     case QImage::Format_Mono:
@@ -268,7 +214,7 @@ QString WhyNoPicture(const fs::path& item) {
     const QByteArray format = reader.format();
     const PictureRead::Decoded decoded = PictureRead::Read(reader);
     if (decoded.state != PictureRead::Decoded::State::Failed) return {};
-    QString words = format == "png" ? PngFailure(item) : QString();
+    QString words = format == "png" && reader.device() ? PngDecoder::Failure(*reader.device()) : QString();
     if (words.isEmpty()) words = decoded.fault.isEmpty() ? reader.errorString() : decoded.fault;
     return cannot + QStringLiteral(": ") + words;
   } catch (const std::exception& e) {
