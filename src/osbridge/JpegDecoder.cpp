@@ -21,6 +21,7 @@ namespace JpegDecoderDetail {
 struct ErrorManager {
   jpeg_error_mgr base;
   std::jmp_buf jump;
+  char fault[JMSG_LENGTH_MAX];  // the library's words for its first warning; empty for none
 };
 
 // Reads the file in 64 KB blocks: the library's own file reader asks for 4 KB at a time, and
@@ -43,6 +44,14 @@ using JpegDecoderDetail::ErrorManager;
 
 // Warnings of damaged files are not shown on the terminal.
 void OutputMessage(j_common_ptr) {}
+
+// Counts the warnings and words the first (the messages after it, even the trace ones, take the
+// library's one message code over).
+void EmitMessage(j_common_ptr info, int level) {
+  if (level >= 0) return;
+  auto* error = reinterpret_cast<ErrorManager*>(info->err);
+  if (error->base.num_warnings++ == 0) error->base.format_message(info, error->fault);
+}
 
 using JpegDecoderDetail::FileSource;
 
@@ -126,6 +135,7 @@ JpegDecoder::Status JpegDecoder::ReadHeader() {
   s->info.err = jpeg_std_error(&s->error.base);
   s->error.base.error_exit = ErrorExit;
   s->error.base.output_message = OutputMessage;
+  s->error.base.emit_message = EmitMessage;
   if (setjmp(s->error.jump)) return Status::Failed;
   jpeg_create_decompress(&s->info);
   s->created = true;
@@ -184,6 +194,12 @@ QByteArray JpegDecoder::IccProfile() {
 }
 
 bool JpegDecoder::Damaged() const { return !state_->complete || state_->error.base.num_warnings > 0; }
+
+QString JpegDecoder::Fault() const {
+  if (!Damaged()) return {};
+  const char* words = state_->error.fault;
+  return words[0] ? QString::fromLatin1(words) : QStringLiteral("The file ends before its last row");
+}
 
 JpegDecoder::Status JpegDecoder::ReadInto(QImage& picture) {
   State* s = state_.get();

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
+#include <QString>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -43,6 +44,9 @@ class JpegDecoder {
   QByteArray IccProfile();
   // After a read: whether the data ended early or the library met corrupt data on the way.
   bool Damaged() const;
+  // After a read that is Damaged: the library's words for its first warning ("Premature end of
+  // JPEG file"); empty otherwise.
+  QString Fault() const;
 
   // A Format_ARGB32_Premultiplied picture of size for a read to fill. A large one has its memory
   // mapped in whole when it is made: for a one-off picture (the first of its size in a process),

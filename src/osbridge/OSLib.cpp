@@ -12,15 +12,12 @@
 #include "osbridge/PictureFile.h"
 #include "osbridge/PictureRead.h"
 #include "osbridge/PictureTurn.h"
+#include "osbridge/PngDecoder.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
-
-#include <png.h>
 
 namespace fs = std::filesystem;
 
@@ -64,15 +61,21 @@ bool ReadyToDecode(PictureFile& file, const fs::path& item) {
   return true;
 }
 
+// A picture shown although its file is damaged: logged with the file, and its reason kept in
+// damage when asked for.
+void NoteDamage(const QString& fault, const fs::path& item, QString* damage) {
+  ErrMng::LogError(QStringLiteral("OSLib"), QStringLiteral("Picture is damaged: %1 %2").arg(fault, DisplayPath(item)));
+  if (damage) *damage = fault;
+}
+
 // The reader's picture; null when it failed. What is not whole is logged with the file.
-QImage Decode(QImageReader& reader, const fs::path& item) {
+QImage Decode(QImageReader& reader, const fs::path& item, QString* damage) {
   PictureRead::Decoded decoded = PictureRead::Read(reader);
   if (decoded.state == PictureRead::Decoded::State::Failed)
     ErrMng::LogError(QStringLiteral("OSLib"),
                      QStringLiteral("Picture cannot be decoded: %1 %2").arg(decoded.fault, DisplayPath(item)));
   else if (decoded.state == PictureRead::Decoded::State::Damaged)
-    ErrMng::LogError(QStringLiteral("OSLib"),
-                     QStringLiteral("Picture is damaged: %1 %2").arg(decoded.fault, DisplayPath(item)));
+    NoteDamage(decoded.fault, item, damage);
   return decoded.picture;
 }
 
@@ -92,7 +95,7 @@ QImage Upright(const QImage& stored, int64_t orientation) {
 }
 
 // JPEG straight into the upright picture; nothing when the file needs the general decoder.
-std::optional<QImage> DecodeJpeg(const fs::path& item, int64_t orientation) {
+std::optional<QImage> DecodeJpeg(const fs::path& item, int64_t orientation, QString* damage) {
   JpegDecoder decoder(item);
   const JpegDecoder::Status header = decoder.ReadHeader();
   if (header == JpegDecoder::Status::NotHandled) return std::nullopt;
@@ -102,13 +105,14 @@ std::optional<QImage> DecodeJpeg(const fs::path& item, int64_t orientation) {
   // The decoder writes every pixel (white where a cut file ends).
   QImage picture = MPicMng::NewMPictureToOverwrite(size.width(), size.height());
   if (decoder.ReadUprightInto(picture, int(orientation)) != JpegDecoder::Status::Ok) return QImage();
+  if (decoder.Damaged()) NoteDamage(decoder.Fault(), item, damage);
   // The pixels stay the file's own; the colour space they are in goes with them (DisplayColours).
   picture.setColorSpace(space);
   return picture;
 }
 
-QImage DecodeGeneral(QImageReader& reader, const fs::path& item, bool transparent) {
-  const QImage decoded = Decode(reader, item);
+QImage DecodeGeneral(QImageReader& reader, const fs::path& item, bool transparent, QString* damage) {
+  const QImage decoded = Decode(reader, item, damage);
   if (decoded.isNull()) return {};
   QImage picture = MPicMng::NewMPicture(decoded.width(), decoded.height(), 32, 1, 1, transparent);
   {
@@ -117,57 +121,6 @@ QImage DecodeGeneral(QImageReader& reader, const fs::path& item, bool transparen
   }
   picture.setColorSpace(decoded.colorSpace());
   return picture;
-}
-
-// libpng's own words for a PNG it cannot read to its end, kept by its error handler.
-struct PngReadFailure {
-  char message[200] = {};
-  std::jmp_buf jump;
-};
-
-void KeepPngError(png_structp png, png_const_charp message) {
-  auto* failure = static_cast<PngReadFailure*>(png_get_error_ptr(png));
-  std::snprintf(failure->message, sizeof failure->message, "%s", message);
-  std::longjmp(failure->jump, 1);
-}
-
-void IgnorePngWarning(png_structp, png_const_charp) {}
-
-// Reads every row and the end of the PNG into one row's memory; false, with failure's message,
-// where libpng gives up. Holds no object with a destructor: libpng jumps out of it.
-bool ReadPngToItsEnd(std::FILE* file, PngReadFailure* failure) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, failure, KeepPngError, IgnorePngWarning);
-  if (!png) return false;
-  png_infop info = png_create_info_struct(png);
-  png_bytep volatile row = nullptr;
-  if (!info || setjmp(failure->jump)) {
-    png_free(png, row);
-    png_destroy_read_struct(&png, &info, nullptr);
-    return false;
-  }
-  png_init_io(png, file);
-  png_read_info(png, info);
-  const int passes = png_set_interlace_handling(png);
-  png_read_update_info(png, info);
-  row = static_cast<png_bytep>(png_malloc(png, png_get_rowbytes(png, info)));
-  const png_uint_32 height = png_get_image_height(png, info);
-  for (int pass = 0; pass < passes; ++pass)
-    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row, nullptr);
-  png_read_end(png, nullptr);
-  png_free(png, row);
-  png_destroy_read_struct(&png, &info, nullptr);
-  return true;
-}
-
-// Why libpng cannot read the PNG, in its words (Qt's reader says only that it failed); empty
-// when it reads.
-QString PngFailure(const fs::path& item) {
-  std::FILE* file = std::fopen(item.c_str(), "rb");
-  if (!file) return {};
-  PngReadFailure failure;
-  const bool read = ReadPngToItsEnd(file, &failure);
-  std::fclose(file);
-  return read ? QString() : QString::fromLatin1(failure.message);
 }
 
 int BitsPerSample(QImage::Format format) {
@@ -203,7 +156,7 @@ Variant Group(const std::shared_ptr<Dictionary>& group, bool nested) {
 }
 
 // The upright picture of the file, laid on white unless transparent.
-QImage OpenUpright(const fs::path& item, bool transparent) {
+QImage OpenUpright(const fs::path& item, bool transparent, QString* damage) {
   if (!IsReadableItem(item)) return {};
   PictureFile file(item);
   if (!ReadyToDecode(file, item)) return {};
@@ -211,17 +164,17 @@ QImage OpenUpright(const fs::path& item, bool transparent) {
   // A JPEG is turned while it decodes; other pictures after. A JPEG the direct decoder gives up
   // on (some damaged or cut files) still gets the general decoder, which shows what it can.
   if (file.Reader().format() == "jpeg")
-    if (std::optional<QImage> jpeg = DecodeJpeg(item, orientation); jpeg && !jpeg->isNull()) return *jpeg;
-  const QImage picture = DecodeGeneral(file.Reader(), item, transparent);
+    if (std::optional<QImage> jpeg = DecodeJpeg(item, orientation, damage); jpeg && !jpeg->isNull()) return *jpeg;
+  const QImage picture = DecodeGeneral(file.Reader(), item, transparent, damage);
   if (picture.isNull()) return {};
   return Upright(picture, orientation);
 }
 
 }  // namespace
 
-QImage OpenAsPictureByCoreGraphics(const fs::path& item) { return OpenUpright(item, false); }
+QImage OpenAsPictureByCoreGraphics(const fs::path& item) { return OpenUpright(item, false, nullptr); }
 
-QImage OpenAsPictureWithAlpha(const fs::path& item) { return OpenUpright(item, true); }
+QImage OpenAsPictureWithAlpha(const fs::path& item, QString* damage) { return OpenUpright(item, true, damage); }
 
 bool CanOpenAsPicture(const fs::path& item) {
   if (!IsReadableItem(item)) return false;
@@ -261,7 +214,7 @@ QString WhyNoPicture(const fs::path& item) {
     const QByteArray format = reader.format();
     const PictureRead::Decoded decoded = PictureRead::Read(reader);
     if (decoded.state != PictureRead::Decoded::State::Failed) return {};
-    QString words = format == "png" ? PngFailure(item) : QString();
+    QString words = format == "png" && reader.device() ? PngDecoder::Failure(*reader.device()) : QString();
     if (words.isEmpty()) words = decoded.fault.isEmpty() ? reader.errorString() : decoded.fault;
     return cannot + QStringLiteral(": ") + words;
   } catch (const std::exception& e) {
@@ -269,11 +222,11 @@ QString WhyNoPicture(const fs::path& item) {
   }
 }
 
-QImage OpenAsPictureByFramework(const fs::path& item) {
+QImage OpenAsPictureByFramework(const fs::path& item, QString* damage) {
   if (!IsReadableItem(item)) return {};
   PictureFile file(item);
   if (!ReadyToDecode(file, item)) return {};
-  QImage picture = Decode(file.Reader(), item);
+  QImage picture = Decode(file.Reader(), item, damage);
   if (picture.isNull()) return {};
   picture.convertTo(QImage::Format_ARGB32_Premultiplied);
   return Upright(picture, ImageMetadata::Orientation(item));

@@ -22,8 +22,10 @@ namespace OSLib {
 // before decoding, with a log line. Exceptions of the picture allocator pass to the caller.
 QImage OpenAsPictureByCoreGraphics(const std::filesystem::path& item);
 // The same picture with its transparency kept, on a new transparent picture: what an edit
-// changes and a write stores. (Laid on white is for showing only.)
-QImage OpenAsPictureWithAlpha(const std::filesystem::path& item);
+// changes and a write stores. (Laid on white is for showing only.) A picture that shows only
+// what a damaged file has (a cut GIF or JPEG) sets damage, when given, to the decoder's reason;
+// damage is left as it was otherwise.
+QImage OpenAsPictureWithAlpha(const std::filesystem::path& item, QString* damage = nullptr);
 
 // Whether the file holds a picture the two functions above could open, from its header alone:
 // false for a missing item, a link that leads nowhere, a folder, contents no reader knows, and
@@ -42,8 +44,8 @@ QString WhyNoPicture(const std::filesystem::path& item);
 
 // The first image of the file as the framework's reader decodes it, upright by its stored
 // orientation like the function above, in Format_ARGB32_Premultiplied with its transparency
-// kept. Null, and the same size cap, as above; never the white background.
-QImage OpenAsPictureByFramework(const std::filesystem::path& item);
+// kept. Null, the same size cap and damage, as above; never the white background.
+QImage OpenAsPictureByFramework(const std::filesystem::path& item, QString* damage = nullptr);
 
 // The properties of the file's first image: "PixelWidth", "PixelHeight", "Depth" (bits per
 // sample), "ColorModel" ("RGB"/"Gray"), "HasAlpha", "DPIWidth", "DPIHeight", "Orientation"

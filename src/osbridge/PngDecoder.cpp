@@ -64,6 +64,20 @@ bool ReadRows(png_structp png, png_infop info, png_bytepp rows) {
   return true;
 }
 
+// Reads every row and the end of the PNG, each row into the same memory.
+bool ReadToItsEnd(png_structp png, png_infop info, std::vector<png_byte>* row) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_info(png, info);
+  const int passes = png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  row->resize(png_get_rowbytes(png, info));
+  const png_uint_32 height = png_get_image_height(png, info);
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, row->data(), nullptr);
+  png_read_end(png, nullptr);
+  return true;
+}
+
 // What the file says about its colours, as Qt's own reader takes it: a profile first, then the
 // sRGB chunk, then a gamma over sRGB's primaries.
 QColorSpace ColourSpaceOf(png_structp png, png_infop info) {
@@ -144,6 +158,21 @@ QImage Read(QIODevice& device, qint64 limitBytes, QString& why) {
   png_destroy_read_struct(&png, &info, nullptr);
   if (picture.isNull()) why = source.why;
   return picture;
+}
+
+QString Failure(QIODevice& device) {
+  PngSource source{&device, {}};
+  if (!device.seek(0)) return {};
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, PngFailed, PngWarned);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  std::vector<png_byte> row;
+  bool read = false;
+  if (info) {
+    png_set_read_fn(png, &source, PngRead);
+    read = ReadToItsEnd(png, info, &row);
+  }
+  png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+  return read ? QString() : source.why;
 }
 
 }  // namespace PngDecoder

@@ -1,6 +1,6 @@
 #pragma once
 // A direct PNG decoder through libpng for truecolour pictures of 16 bits a channel (colour type
-// 2). Qt's own PNG reader leaves the last quarter of every row of such a picture unwritten when
+// 2), and libpng's reason for any PNG it cannot read. Qt's own PNG reader leaves the last quarter of every row of such a picture unwritten when
 // the file names a transparent colour (tRNS): the rows come out as 16-bit RGB in a 16-bit RGBA
 // buffer. Here the transparent colour becomes alpha 0, every other pixel is opaque, and the
 // picture is Format_RGBA64 with its colour space (iCCP, sRGB or gAMA) and resolution (pHYs).
@@ -21,5 +21,10 @@ bool Takes(QIODevice& device);
 // is damaged anywhere (a wrong checksum, a broken stream, no end chunk) gives a null picture and
 // the library's reason in why; so does a picture whose pixels need more than limitBytes.
 QImage Read(QIODevice& device, qint64 limitBytes, QString& why);
+
+// Why libpng cannot read the PNG the device holds from its start to its end, every row of it,
+// whatever its colour type and depth, in the library's words (Qt's reader says no more than that
+// it failed); empty when it reads, or when the device cannot go back to its start.
+QString Failure(QIODevice& device);
 
 }  // namespace PngDecoder

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <utility>
 #include <exception>
 #include <mutex>
 #include <vector>
@@ -145,11 +146,11 @@ bool CloseAllViewers(bool confirm) {
   return true;
 }
 
-QImage OpenPicture(const std::filesystem::path& item) {
+QImage OpenPicture(const std::filesystem::path& item, QString* damage) {
   try {
     if (PictureViewerSettings::ShouldUseDefaultOpenAsPicture)
-      return OSLib::OpenAsPictureByFramework(item);
-    return OSLib::OpenAsPictureWithAlpha(item);
+      return OSLib::OpenAsPictureByFramework(item, damage);
+    return OSLib::OpenAsPictureWithAlpha(item, damage);
   } catch (const std::exception& e) {
     // An outside file that cannot be had (no memory for it) gives the tab no picture.
     ErrMng::LogError(QStringLiteral("PictureViewerMng"), e);
@@ -193,8 +194,9 @@ std::shared_future<QImage> DecodeLater(std::function<QImage()> decode, std::func
   return task->Picture();
 }
 
-std::shared_future<QImage> OpenPictureLater(const std::filesystem::path& item, std::function<void()> landed) {
-  return DecodeLater([item] { return OpenPicture(item); }, std::move(landed));
+std::shared_future<QImage> OpenPictureLater(const std::filesystem::path& item, std::function<void()> landed,
+                                            std::shared_ptr<QString> damage) {
+  return DecodeLater([item, damage] { return OpenPicture(item, damage.get()); }, std::move(landed));
 }
 
 std::shared_ptr<TaskMng> Loader() {
@@ -300,7 +302,8 @@ std::shared_ptr<PictureViewerInterface> CreateViewer(const std::shared_ptr<Orvel
   const std::filesystem::path item = file->FolderItem();
   if (PictureViewerStatus::IsDecodedOnWorker(item))
     return PictureViewerInterface::Create(file);
-  QImage picture = OpenPicture(item);
+  QString damage;
+  QImage picture = OpenPicture(item, &damage);
   if (picture.isNull()) {
     TellUnreadable(item);
     return nullptr;
@@ -309,6 +312,7 @@ std::shared_ptr<PictureViewerInterface> CreateViewer(const std::shared_ptr<Orvel
   const std::shared_ptr<PictureViewerStatus> entry = made->Status()->GetStatus();
   entry->File = file;
   entry->SetImg(std::move(picture));
+  entry->DamageToTell = damage;
   made->Open(file);
   return made;
 }
@@ -319,8 +323,15 @@ bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry) {
   if (!entry || !entry->File)
     return false;
   const std::shared_ptr<EditablePicture> img = entry->GetImg();
-  if (img->IsPictureComing() || !img->Picture(false).isNull())
+  if (img->IsPictureComing())
     return false;
+  if (!img->Picture(false).isNull()) {
+    // Shown with what the file has: the tab stays, and the user knows why part of it is plain.
+    if (const QString damage = std::exchange(entry->DamageToTell, {}); !damage.isEmpty())
+      OrvelViewersMng::TellCannotOpen(TaskOutcome::Failed(MC::FillMsg(MC::Msg_Picture_Damaged(), damage),
+                                                          TextFileIO::PathText(entry->File->FolderItem())));
+    return false;
+  }
   if (const std::shared_ptr<PictureViewerInterface> viewer = GetViewerFromStatus(entry)) {
     const int64_t tab =
         TabWhere(*viewer, [&entry](const std::shared_ptr<PictureViewerStatus>& shown) { return shown == entry; });

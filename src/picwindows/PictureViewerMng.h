@@ -6,6 +6,7 @@
 #include "picwindows/ImgFileSaver.h"
 
 #include <QImage>
+#include <QString>
 
 #include <cstdint>
 #include <filesystem>
@@ -54,13 +55,16 @@ bool CloseAllViewers(bool confirm);
 // ShouldUseDefaultOpenAsPicture the framework's reader, otherwise the program's own. Null for
 // a missing, refused (beyond the 1 GiB decoding cap) or unreadable file, and for a file type
 // that no installed reader knows; never throws (a failure is logged under "PictureViewerMng").
-// Any thread.
-QImage OpenPicture(const std::filesystem::path& item);
+// A picture that shows only what a damaged file has sets damage, when given, to the decoder's
+// reason (OSLib). Any thread.
+QImage OpenPicture(const std::filesystem::path& item, QString* damage = nullptr);
 
 // OpenPicture on the loader's worker (never behind the edits, which may wait for the picture):
 // the future gets the picture, then landed runs on the main thread. A picture still waited for
 // when the program quits never comes: its future then holds a broken promise. Main thread.
-std::shared_future<QImage> OpenPictureLater(const std::filesystem::path& item, std::function<void()> landed);
+// damage, when given, is set before landed runs.
+std::shared_future<QImage> OpenPictureLater(const std::filesystem::path& item, std::function<void()> landed,
+                                            std::shared_ptr<QString> damage = nullptr);
 // The same for any decode, in the order asked for; decode must not throw. Main thread.
 std::shared_future<QImage> DecodeLater(std::function<QImage()> decode, std::function<void()> landed);
 // The task manager of those decodes: one worker, not shown in the task viewer; made by the
@@ -95,7 +99,8 @@ std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& f
 // A tab whose picture could not be decoded shows nothing: when entry's picture is neither there
 // nor still coming, closes the tab whose current entry it is (the last tab closes its viewer)
 // and tells the user once, with the decoder's reason (OrvelViewersMng::TellCannotOpen); true
-// then. Main thread.
+// then. A picture that is there but shows only what a damaged file has keeps its tab and is
+// told the same way, once (the entry's DamageToTell). Main thread.
 bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry);
 // Opens the listed files in order on the calling thread (TOpenPictureInDefaultViewer, run at
 // once), then writes the error row that names this method. Main thread.

@@ -170,22 +170,27 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
       const QSize size = PictureTurn::UprightSize(stored, int(ImageMetadata::Orientation(item)));
       // The viewer showing this entry swaps the picture in once it is there; a decode that gave
       // nothing closes the tab with a word instead.
-      auto landed = [self = weak_from_this()] {
+      auto damage = std::make_shared<QString>();
+      auto landed = [self = weak_from_this(), damage] {
         const std::shared_ptr<PictureViewerStatus> entry = self.lock();
-        if (!entry || PictureViewerMng::CloseUnreadable(entry))
+        if (!entry)
+          return;
+        entry->DamageToTell = *damage;
+        if (PictureViewerMng::CloseUnreadable(entry))
           return;
         entry->ColourSpace = entry->Img->Picture(false).colorSpace();
         if (const auto viewer = PictureViewerMng::GetViewerFromStatus(entry))
           viewer->Redraw();
       };
       Img = std::make_shared<EditablePicture>(
-          maxUndo, CPicture::Coming{PictureViewerMng::OpenPictureLater(item, std::move(landed)), size}, item);
+          maxUndo, CPicture::Coming{PictureViewerMng::OpenPictureLater(item, std::move(landed), damage), size}, item);
       return Img;
     }
   }
   QImage picture;
+  DamageToTell.clear();
   if (File->Exists())
-    picture = PictureViewerMng::OpenPicture(File->FolderItem());
+    picture = PictureViewerMng::OpenPicture(File->FolderItem(), &DamageToTell);
   SetImg(std::move(picture));
   return Img;
 }

@@ -93,6 +93,10 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
   // The colour space of the file's pixels, which every state of Img keeps (an edit's result does
   // not carry it): what the view shows is converted from it. Set once the picture is in.
   QColorSpace ColourSpace;
+  // Why the picture GetImg decoded shows only what a damaged file has (the decoder's reason),
+  // until the viewer it opened in has told the user (PictureViewerMng::CloseUnreadable); empty
+  // for a whole picture.
+  QString DamageToTell;
   // Shared with the tab bar's item, which paints the tab's picture into it.
   std::shared_ptr<QImage> Thumb;
   // 1.0 = 100 %; 0 or less asks the window to fit the picture.

@@ -109,6 +109,8 @@ TEST_F(JpegDecoderTest, DataThatEndsEarlyDecodesItsHeadAndCountsAsDamaged) {
     ASSERT_EQ(decoder->ScaleToCover(QSize(400, 300)), JpegDecoder::Status::Ok);
     const QImage picture = Read(*decoder);
     EXPECT_EQ(decoder->Damaged(), source.damaged);
+    // The library's own words for the first thing it met.
+    EXPECT_EQ(decoder->Fault(), source.damaged ? QStringLiteral("Premature end of JPEG file") : QString());
     EXPECT_EQ(NearestQuadrantColour(picture.pixel(50, 50)), kTopLeft);
   }
 }

@@ -152,9 +152,17 @@ TEST_F(PictureReadTest, AGifThatEndsInsideItsFirstImageIsShownAndCalledDamaged) 
   // The first rows are the file's own.
   EXPECT_EQ(decoded.picture.convertToFormat(QImage::Format_RGB32).copy(0, 0, 40, 5), GifPattern(40, 5));
 
-  // The platform layer shows it and says so in the log, naming the file.
+  // The platform layer shows it and says so in the log, naming the file; the reason goes to a
+  // caller that asks for it.
   OsbridgeTest::LogCapture log;
   EXPECT_FALSE(OSLib::OpenAsPictureByCoreGraphics(cut).isNull());
+  for (const auto open : {&OSLib::OpenAsPictureWithAlpha, &OSLib::OpenAsPictureByFramework}) {
+    QString damage;
+    EXPECT_FALSE(open(cut, &damage).isNull());
+    EXPECT_EQ(damage, decoded.fault);
+    EXPECT_FALSE(open(Made("whole.gif", whole), &damage).isNull());
+    EXPECT_EQ(damage, decoded.fault) << "left as it was";
+  }
   EXPECT_TRUE(log.Lines().filter(QStringLiteral("damaged")).join('\n').contains(QStringLiteral("cut.gif")))
       << log.Lines().join('\n').toStdString();
 }
