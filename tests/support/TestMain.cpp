@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <cstdlib>
 #include <filesystem>
+#include <sched.h>
 #include <unistd.h>
 
 #ifdef ORVEL_LSAN_SUPPRESSIONS
@@ -27,6 +29,28 @@ extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; 
 extern "C" const char* __tsan_default_options() {
   return "ignore_noninstrumented_modules=1 die_after_fork=0 second_deadlock_stack=1 "
          "suppressions=" ORVEL_TSAN_SUPPRESSIONS;
+}
+
+// Qt starts a process with clone(CLONE_VM | CLONE_VFORK): the child runs in the parent's memory
+// until it execs. The sanitizer's clone handler sets up the child of a process with threads by
+// switching off race checks and synchronisation for the calling thread, and with CLONE_VM that is
+// the parent's own thread state: after one process start from a process with threads, that
+// thread's writes and lock hand-overs are no longer recorded, so a worker that reads what it
+// wrote later is measured against writes made before the start. Under the sanitizer the child
+// gets a copy of the memory instead (a plain fork, which Qt also supports), so the handler's
+// switches land in the child only.
+extern "C" int __interceptor_clone(int (*fn)(void*), void* stack, int flags, void* arg, pid_t* parentTid, void* tls,
+                                   pid_t* childTid);
+extern "C" int clone(int (*fn)(void*), void* stack, int flags, void* arg, ...) {
+  va_list more;
+  va_start(more, arg);
+  pid_t* parentTid = va_arg(more, pid_t*);
+  void* tls = va_arg(more, void*);
+  pid_t* childTid = va_arg(more, pid_t*);
+  va_end(more);
+  constexpr int kSharedUntilExec = CLONE_VM | CLONE_VFORK;
+  if ((flags & kSharedUntilExec) == kSharedUntilExec) flags &= ~kSharedUntilExec;
+  return __interceptor_clone(fn, stack, flags, arg, parentTid, tls, childTid);
 }
 #endif
 
