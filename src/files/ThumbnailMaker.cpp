@@ -152,6 +152,9 @@ QImage ReadCacheEntry(const fs::path& entry, const EntryKey& key) {
   // The reader's own text lookup splits keys at the first ":", so the keys are read from the
   // decoded picture (entries are small).
   QImageReader reader(FromNative(entry), "png");
+  // A reader free to guess asks every image plug-in (loading them all) before its own PNG
+  // reader, and for an entry not there yet tries the name with every format's extension.
+  reader.setAutoDetectImageFormat(false);
   reader.setAllocationLimit(kAllocationLimitMB);
   const QImage image = reader.read();
   if (image.text(QStringLiteral("Thumb::URI")) != key.url || image.text(QStringLiteral("Thumb::MTime")) != key.mtime)
