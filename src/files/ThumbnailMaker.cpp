@@ -8,13 +8,13 @@
 #include "osbridge/JpegDecoder.h"
 #include "osbridge/PictureRead.h"
 #include "osbridge/PictureTurn.h"
+#include "osbridge/PngEncoder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QSet>
@@ -176,10 +176,8 @@ void WriteCacheEntry(const fs::path& entry, QImage image, const EntryKey& key) {
   QTemporaryFile file(FromNative(entry) + QStringLiteral(".XXXXXX"));
   if (!file.open()) return;
   EncoderSink sink(file);
-  QImageWriter writer(&sink, "png");
-  // zlib's fastest level: entries are small and written while the user waits for them.
-  writer.setQuality(85);
-  if (!writer.write(image) || sink.Failed() || !file.flush()) return;
+  // Not Qt's writer: it would load every image plug-in while the first picture waits for this.
+  if (!PngEncoder::Encode(image, sink) || sink.Failed() || !file.flush()) return;
   if (::rename(QFile::encodeName(file.fileName()).constData(), entry.c_str()) == 0) file.setAutoRemove(false);
 }
 

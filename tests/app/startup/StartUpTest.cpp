@@ -339,7 +339,9 @@ TEST_F(StartUpDeathTest, MenuBarsAndPlainFileIconsLoadNoImagePlugIn) {
   std::ofstream(file) << "text";
   EXPECT_EXIT(
       {
-        if (AnyImagePlugInLoaded()) std::_Exit(2);
+        if (AnyImagePlugInLoaded()) {
+          std::_Exit(2);
+        }
         int status = 3;
         onOpen = [&] {
           // A window's menu bar and the icons a file or folder gets without an icon theme.
