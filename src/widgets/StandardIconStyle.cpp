@@ -27,6 +27,7 @@ constexpr std::array kIconSources = {
     IconSource{QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, "toolbar-ext-h", nullptr, "toolbar-ext-h-rtl"},
     IconSource{QStyle::SP_FileIcon, "text-x-generic", "file", nullptr, nullptr},
     IconSource{QStyle::SP_DirIcon, "folder", "dirclosed", "diropen", nullptr},
+    IconSource{QStyle::SP_DirHomeIcon, "user-home", "dirclosed", "diropen", nullptr},
 };
 
 const IconSource* IconSourceOf(QStyle::StandardPixmap pixmap) {

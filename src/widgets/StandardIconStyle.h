@@ -2,7 +2,7 @@
 // The application's style: the style in use (the desktop's, or the one asked for with -style),
 // untouched but for a few standard icons that Qt builds from pictures bundled in its own
 // resources: the menu bar's overflow arrow (every QMenuBar makes it when constructed) and the
-// plain file and folder icons (QFileIconProvider without an icon theme). Qt reads those pictures
+// plain file, folder and home folder icons (QFileIconProvider without an icon theme). Qt reads those pictures
 // letting the reader guess their format, which asks every image format plug-in and so loads them
 // all, before any picture is opened. Here the same pictures are read as PNG. An icon the
 // desktop's icon theme has is taken from the theme, as the base style does.

@@ -28,6 +28,7 @@
 #include <QFileIconProvider>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -344,12 +345,14 @@ TEST_F(StartUpDeathTest, MenuBarsAndPlainFileIconsLoadNoImagePlugIn) {
         }
         int status = 3;
         onOpen = [&] {
-          // A window's menu bar and the icons a file or folder gets without an icon theme.
+          // A window's menu bar and the icons a file, a folder and the home folder get without an
+          // icon theme.
           QMainWindow window;
           window.menuBar();
           const QFileIconProvider icons;
           const QIcon fileIcon = icons.icon(QFileInfo(QFile::decodeName(file.c_str())));
           const QIcon folderIcon = icons.icon(QFileInfo(QFile::decodeName(data.Path().c_str())));
+          const QIcon homeIcon = icons.icon(QFileInfo(QDir::homePath()));
           if (AnyImagePlugInLoaded()) {
             status = 1;
             return;
@@ -357,7 +360,8 @@ TEST_F(StartUpDeathTest, MenuBarsAndPlainFileIconsLoadNoImagePlugIn) {
           // The same pictures as Qt's own icons.
           const QString qtPictures = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
           const bool same = Small(fileIcon) == Small(QIcon(qtPictures + QStringLiteral("file-16.png"))) &&
-                            Small(folderIcon) == Small(QIcon(qtPictures + QStringLiteral("dirclosed-16.png")));
+                            Small(folderIcon) == Small(QIcon(qtPictures + QStringLiteral("dirclosed-16.png"))) &&
+                            Small(homeIcon) == Small(folderIcon);
           status = same ? 0 : 4;
         };
         Run();
