@@ -118,14 +118,6 @@ TEST_F(ThumbnailMakerTest, ValidCacheEntryIsUsedAndAStaleOneRewritten) {
   }
 }
 
-// The image format plug-ins mapped into this process other than the JPEG one.
-bool OtherImagePlugInLoaded() {
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);)
-    if (line.find("/imageformats/") != std::string::npos && line.find("/libqjpeg.so") == std::string::npos) return true;
-  return false;
-}
-
 using ThumbnailMakerDeathTest = ThumbnailMakerTest;
 
 TEST_F(ThumbnailMakerDeathTest, StoringAndReadingACacheEntryLoadsNoImagePlugIn) {
@@ -145,7 +137,7 @@ TEST_F(ThumbnailMakerDeathTest, StoringAndReadingACacheEntryLoadsNoImagePlugIn) 
   const fs::path entry = ThumbnailMaker::CacheEntry(ThumbnailMaker::FileUrl(path), 128);
   EXPECT_EXIT(
       {
-        if (OtherImagePlugInLoaded()) {
+        if (!TestSupport::LoadedImagePlugIns().empty()) {
           std::_Exit(2);
         }
         const QImage made = ThumbnailMaker::Make(path, 64, 64);  // decoded and stored
@@ -157,7 +149,7 @@ TEST_F(ThumbnailMakerDeathTest, StoringAndReadingACacheEntryLoadsNoImagePlugIn) 
         if (cached.size() != QSize(1, 1) || ThumbnailMaker::PictureDecodes() != decodes) {
           std::_Exit(4);
         }
-        std::_Exit(OtherImagePlugInLoaded() ? 1 : 0);
+        std::_Exit(TestSupport::LoadedImagePlugIns().empty() ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }

@@ -320,14 +320,6 @@ TEST_F(StartUpTest, AMissingPluginIsLoggedOnceAndStartUpGoesOn) {
       << entries[0].toStdString();
 }
 
-// Whether an image format plug-in is mapped into this process.
-bool AnyImagePlugInLoaded() {
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);)
-    if (line.find("/imageformats/") != std::string::npos) return true;
-  return false;
-}
-
 // An icon's 16 x 16 picture.
 QImage Small(const QIcon& icon) { return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32); }
 
@@ -340,7 +332,7 @@ TEST_F(StartUpDeathTest, MenuBarsAndPlainFileIconsLoadNoImagePlugIn) {
   std::ofstream(file) << "text";
   EXPECT_EXIT(
       {
-        if (AnyImagePlugInLoaded()) {
+        if (!TestSupport::LoadedImagePlugIns().empty()) {
           std::_Exit(2);
         }
         int status = 3;
@@ -353,7 +345,7 @@ TEST_F(StartUpDeathTest, MenuBarsAndPlainFileIconsLoadNoImagePlugIn) {
           const QIcon fileIcon = icons.icon(QFileInfo(QFile::decodeName(file.c_str())));
           const QIcon folderIcon = icons.icon(QFileInfo(QFile::decodeName(data.Path().c_str())));
           const QIcon homeIcon = icons.icon(QFileInfo(QDir::homePath()));
-          if (AnyImagePlugInLoaded()) {
+          if (!TestSupport::LoadedImagePlugIns().empty()) {
             status = 1;
             return;
           }
