@@ -7,6 +7,7 @@
 #include "files/OrvelPluginHost.h"
 #include "messages/MC.h"
 #include "widgets/AppResources.h"
+#include "widgets/StandardIconStyle.h"
 
 #include <QIcon>
 #include <QPixmap>
@@ -53,6 +54,8 @@ std::unique_ptr<OrvelApp> NewAppInstance(int& argc, char** argv, const Options& 
     handedOver = options.handOver();
     if (handedOver) return nullptr;
   }
+  // Before the first widget: the menu bar made below asks the style for an icon.
+  StandardIconStyle::Install();
   if (options.applicationMade) options.applicationMade();
   QApplication::setApplicationName(QStringLiteral("Orvel"));
   QApplication::setApplicationVersion(app->ShortVersion());

@@ -8,13 +8,13 @@
 #include "osbridge/JpegDecoder.h"
 #include "osbridge/PictureRead.h"
 #include "osbridge/PictureTurn.h"
+#include "osbridge/PngEncoder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QSet>
@@ -152,6 +152,9 @@ QImage ReadCacheEntry(const fs::path& entry, const EntryKey& key) {
   // The reader's own text lookup splits keys at the first ":", so the keys are read from the
   // decoded picture (entries are small).
   QImageReader reader(FromNative(entry), "png");
+  // A reader free to guess asks every image plug-in (loading them all) before its own PNG
+  // reader, and for an entry not there yet tries the name with every format's extension.
+  reader.setAutoDetectImageFormat(false);
   reader.setAllocationLimit(kAllocationLimitMB);
   const QImage image = reader.read();
   if (image.text(QStringLiteral("Thumb::URI")) != key.url || image.text(QStringLiteral("Thumb::MTime")) != key.mtime)
@@ -173,10 +176,8 @@ void WriteCacheEntry(const fs::path& entry, QImage image, const EntryKey& key) {
   QTemporaryFile file(FromNative(entry) + QStringLiteral(".XXXXXX"));
   if (!file.open()) return;
   EncoderSink sink(file);
-  QImageWriter writer(&sink, "png");
-  // zlib's fastest level: entries are small and written while the user waits for them.
-  writer.setQuality(85);
-  if (!writer.write(image) || sink.Failed() || !file.flush()) return;
+  // Not Qt's writer: it would load every image plug-in while the first picture waits for this.
+  if (!PngEncoder::Encode(image, sink) || sink.Failed() || !file.flush()) return;
   if (::rename(QFile::encodeName(file.fileName()).constData(), entry.c_str()) == 0) file.setAutoRemove(false);
 }
 

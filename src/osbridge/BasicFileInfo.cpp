@@ -5,8 +5,14 @@
 #include "core/StringUtil.h"
 #include "osbridge/FileFacts.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
-#include <QImageReader>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLibrary>
+#include <QPluginLoader>
 #include <QSet>
 
 #include <dirent.h>
@@ -228,14 +234,29 @@ bool DefaultIsImageFile(const fs::path& item, bool commonOnly) {
 }
 
 bool IsReaderFormatExtension(const std::string& lowerExtension) {
-  // The readers are plug-ins found once per run; the set never changes afterwards.
+  // The readers are plug-ins found once per run; the set never changes afterwards. Their formats
+  // come from each plug-in's metadata, which is read from the file without loading it: asking
+  // QImageReader for its formats would load every plug-in the first time a listing meets a name
+  // outside the table, long before a picture of their kinds is opened.
   static const std::unordered_set<std::string> kFormats = [] {
-    std::unordered_set<std::string> formats;
-    for (const QByteArray& format : QImageReader::supportedImageFormats())
-      formats.insert(format.toLower().toStdString());
+    // What Qt's reader reads without a plug-in.
+    std::unordered_set<std::string> formats = {"bmp", "pbm", "pgm", "png", "ppm", "xbm", "xpm"};
+    for (const QString& root : QCoreApplication::libraryPaths()) {
+      const QDir folder(root + QStringLiteral("/imageformats"));
+      for (const QFileInfo& file : folder.entryInfoList(QDir::Files)) {
+        if (!QLibrary::isLibrary(file.fileName())) continue;
+        const QJsonObject metaData = QPluginLoader(file.absoluteFilePath()).metaData();
+        if (metaData.value(QStringLiteral("IID")).toString() !=
+            QLatin1String("org.qt-project.Qt.QImageIOHandlerFactoryInterface"))
+          continue;
+        const QJsonArray keys =
+            metaData.value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("Keys")).toArray();
+        for (const QJsonValue& key : keys) formats.insert(key.toString().toLower().toStdString());
+      }
+    }
     // The reader of PBM, PGM and PPM files reads them under their common name too, which it
     // does not list.
-    if (formats.count("ppm")) formats.insert("pnm");
+    formats.insert("pnm");
     return formats;
   }();
   return kFormats.count(lowerExtension) != 0;

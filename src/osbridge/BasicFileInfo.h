@@ -61,7 +61,8 @@ bool FInfo_IsImageFile(const std::filesystem::path& item);
 // Photoshop, QuickTime image and TIFF count.
 bool DefaultIsImageFile(const std::filesystem::path& item, bool commonOnly);
 // Whether an extension (lower-case ASCII, without the dot) names a format that an installed
-// picture reader reads (QImageReader::supportedImageFormats, asked once, and "pnm" with "ppm").
+// picture reader reads (the formats Qt reads by itself and those the image plug-ins' metadata
+// names, found once without loading a plug-in, and "pnm").
 bool IsReaderFormatExtension(const std::string& lowerExtension);
 
 // The number of files and folders at any depth below a folder, at most limit; stops walking as

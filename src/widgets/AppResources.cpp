@@ -92,14 +92,18 @@ void SetOpener(Opener opener) {
   state.composed.clear();
 }
 
-QImage OpenShipped(const QString& name) {
-  InitAppResources();
-  // Every shipped picture is a PNG, read by Qt's own reader. A reader that may detect the format
-  // asks every image plug-in first, loading them all, before the first window shows.
-  QImageReader reader(QStringLiteral(":/Resources/") + name, "png");
+QImage ReadPng(const QString& path) {
+  // A reader that may detect the format asks every image plug-in first, loading them all.
+  QImageReader reader(path, "png");
   reader.setAutoDetectImageFormat(false);
   reader.setAllocationLimit(kAllocationLimitMB);
   return reader.read();
+}
+
+QImage OpenShipped(const QString& name) {
+  InitAppResources();
+  // Every shipped picture is a PNG, read so before the first window shows.
+  return ReadPng(QStringLiteral(":/Resources/") + name);
 }
 
 QImage PicAbout() { return Picture(QStringLiteral("PicAbout")); }

@@ -1,7 +1,7 @@
 #pragma once
 // The pictures and cursors shipped with the program, each reached through its own accessor.
 // A picture is opened on first use (a Qt resource of this library, ":/Resources/" + its stored
-// name, the format read from the content), kept until the program ends and shared: every call
+// name, read as PNG), kept until the program ends and shared: every call
 // returns the same QImage (same cacheKey). A failed open returns a null picture and is not
 // remembered, so the next call opens again. Pictures are Format_ARGB32_Premultiplied with their
 // transparency kept.
@@ -24,8 +24,11 @@ namespace AppResources {
 using Opener = std::function<QImage(const QString& name)>;
 // Installs an opener (tests); nullptr restores OpenShipped. Empties every cache.
 void SetOpener(Opener opener);
-// The real opener: the resource through QImageReader, refusing a declared size beyond 1 GiB.
+// The real opener: the resource through ReadPng.
 QImage OpenShipped(const QString& name);
+// A PNG file or resource through Qt's own PNG reader, which no image plug-in is asked about (so
+// none is loaded), refusing a declared size beyond 1 GiB; null when it cannot be read.
+QImage ReadPng(const QString& path);
 
 // Plain pictures.
 QImage PicAbout();

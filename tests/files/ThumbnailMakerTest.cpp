@@ -118,6 +118,42 @@ TEST_F(ThumbnailMakerTest, ValidCacheEntryIsUsedAndAStaleOneRewritten) {
   }
 }
 
+using ThumbnailMakerDeathTest = ThumbnailMakerTest;
+
+TEST_F(ThumbnailMakerDeathTest, StoringAndReadingACacheEntryLoadsNoImagePlugIn) {
+  // A process of its own, where nothing has loaded a plug-in. A 1 x 1 JPEG written as bytes: Qt's
+  // writer would ask every plug-in whether it writes the format.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const fs::path path = Work("photo.jpg");
+  std::ofstream(path, std::ios::binary) << TestSupport::Hex(
+                                               "ff d8 ff e0 00 10 4a 46 49 46 00 01 01 00 00 01 00 01 00 00 ff db 00 43 00 "
+                                               "10 0b 0c 0e 0c 0a 10 0e 0d 0e 12 11 10 13 18 28 1a 18 16 16 18 31 23 25 1d "
+                                               "28 3a 33 3d 3c 39 33 38 37 40 48 5c 4e 40 44 57 45 37 38 50 6d 51 57 5f 62 "
+                                               "67 68 67 3e 4d 71 79 70 64 78 5c 65 67 63 ff c0 00 0b 08 00 01 00 01 01 01 "
+                                               "11 00 ff c4 00 14 00 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 04 ff "
+                                               "c4 00 14 10 01 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ff da 00 08 "
+                                               "01 01 00 00 3f 00 23 ff d9")
+                                               .toStdString();
+  const fs::path entry = ThumbnailMaker::CacheEntry(ThumbnailMaker::FileUrl(path), 128);
+  EXPECT_EXIT(
+      {
+        if (!TestSupport::LoadedImagePlugIns().empty()) {
+          std::_Exit(2);
+        }
+        const QImage made = ThumbnailMaker::Make(path, 64, 64);  // decoded and stored
+        if (made.size() != QSize(1, 1) || !fs::exists(entry)) {
+          std::_Exit(3);
+        }
+        const uint64_t decodes = ThumbnailMaker::PictureDecodes();
+        const QImage cached = ThumbnailMaker::Make(path, 64, 64);  // read from the entry
+        if (cached.size() != QSize(1, 1) || ThumbnailMaker::PictureDecodes() != decodes) {
+          std::_Exit(4);
+        }
+        std::_Exit(TestSupport::LoadedImagePlugIns().empty() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
 TEST_F(ThumbnailMakerTest, NothingIsStoredForLargeRequestsOrFilesInsideTheCache) {
   const fs::path path = Work("photo.png");
   WritePicture(path, 3000, 100, Qt::blue, "PNG");

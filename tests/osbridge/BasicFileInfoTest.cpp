@@ -10,6 +10,8 @@
 #include <sys/xattr.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <string>
 
 namespace fs = std::filesystem;
 using namespace BasicFileInfo;
@@ -89,6 +91,27 @@ TEST(ImageFileTest, DefaultJudgesTheExtensionAgainstThePictureTypes) {
     EXPECT_EQ(FInfo_IsImageFile(item), c.any) << c.name;  // every type counts
   }
   EXPECT_FALSE(FInfo_IsImageFile(fs::path()));
+}
+
+TEST(ImageFileDeathTest, TheReadersFormatsAreFoundWithoutLoadingAPlugIn) {
+  // A process of its own, where nothing has loaded a plug-in.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        const bool loadedBefore = !TestSupport::LoadedImagePlugIns().empty();
+        const bool text = IsReaderFormatExtension("txt");
+        if (loadedBefore || text || !TestSupport::LoadedImagePlugIns().empty()) {
+          std::_Exit(1);
+        }
+        // The same formats as the readers list once loaded.
+        for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+          if (!IsReaderFormatExtension(format.toLower().toStdString())) {
+            std::_Exit(2);
+          }
+        }
+        std::_Exit(0);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(ImageFileTest, FormatsOfTheInstalledReadersArePictures) {

@@ -20,8 +20,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <iterator>
 #include <set>
 #include <string>
@@ -212,16 +210,6 @@ TEST(PictureLoadingOthers, TheFormatIsTheContentsWhateverTheName) {
   }
 }
 
-// The image format plug-ins mapped into this process, by file name.
-std::set<std::string> LoadedImagePlugIns() {
-  std::set<std::string> loaded;
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);)
-    if (const size_t at = line.find("/imageformats/"); at != std::string::npos)
-      loaded.insert(line.substr(at + std::strlen("/imageformats/")));
-  return loaded;
-}
-
 TEST(PictureLoadingDeathTest, OpeningAPictureLoadsOnlyThePlugInOfItsKind) {
   // Each case in a process of its own, where no earlier test has loaded a plug-in. The 1 x 1
   // fixtures are written as bytes: Qt's writer asks every plug-in whether it writes the format.
@@ -259,7 +247,7 @@ TEST(PictureLoadingDeathTest, OpeningAPictureLoadsOnlyThePlugInOfItsKind) {
         {
           PictureFile picture(file);
           if (!picture.IsOpen() || picture.Reader().read().size() != QSize(1, 1)) std::_Exit(2);
-          const std::set<std::string> loaded = LoadedImagePlugIns();
+          const std::set<std::string> loaded = TestSupport::LoadedImagePlugIns();
           for (const std::string& name : loaded) std::fprintf(stderr, "loaded %s\n", name.c_str());
           std::_Exit(loaded == c.loaded ? 0 : 1);
         },

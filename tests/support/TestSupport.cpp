@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <csignal>
+#include <fstream>
 #include <string>
 #include <sys/mount.h>
 
@@ -65,6 +66,15 @@ QByteArray Hex(const char* text) {
   compact.replace(' ', QByteArray());
   compact.replace('\n', QByteArray());
   return QByteArray::fromHex(compact);
+}
+
+std::set<std::string> LoadedImagePlugIns() {
+  std::set<std::string> loaded;
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);)
+    if (const size_t at = line.find("/imageformats/"); at != std::string::npos)
+      loaded.insert(line.substr(at + std::strlen("/imageformats/")));
+  return loaded;
 }
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {

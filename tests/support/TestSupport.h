@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -75,6 +76,9 @@ class OnExit {
 
 // Bytes from a hex string such as "06 00 00 00 84 03" (blanks ignored).
 QByteArray Hex(const char* text);
+
+// The image format plug-ins mapped into this process, by file name ("libqjpeg.so").
+std::set<std::string> LoadedImagePlugIns();
 
 // Every temporary folder of a test run lies in one folder of the run, base/"orvel_tests_run-<pid>"
 // (the run's TMPDIR), removed when the run ends. A run that was cut short leaves its folder;

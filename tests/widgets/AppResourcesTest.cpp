@@ -1,11 +1,11 @@
 #include "widgets/AppResources.h"
 
 #include "core/Exceptions.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -179,23 +179,15 @@ TEST(AppResourcesShippedTest, EveryShippedPictureAndCursorLoads) {
   }
 }
 
-// Whether an image format plug-in is mapped into this process.
-bool AnyImagePlugInLoaded() {
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);)
-    if (line.find("/imageformats/") != std::string::npos) return true;
-  return false;
-}
-
 TEST(AppResourcesDeathTest, ShippedPicturesOpenWithoutLoadingAnImagePlugIn) {
   // A process of its own, where no earlier test has loaded a plug-in.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        if (AnyImagePlugInLoaded()) std::_Exit(2);
+        if (!TestSupport::LoadedImagePlugIns().empty()) std::_Exit(2);
         for (const char* name : {"PicIcon", "PicAbout", " PicLock.png", "PicTbBack"})
           if (AppResources::OpenShipped(QString::fromLatin1(name)).isNull()) std::_Exit(3);
-        std::_Exit(AnyImagePlugInLoaded() ? 1 : 0);
+        std::_Exit(TestSupport::LoadedImagePlugIns().empty() ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }

@@ -25,13 +25,19 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFileIconProvider>
+#include <QMainWindow>
 #include <QPushButton>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QThread>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -312,6 +318,48 @@ TEST_F(StartUpTest, AMissingPluginIsLoggedOnceAndStartUpGoesOn) {
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_TRUE(entries[0].startsWith(QStringLiteral("[err] sender=OrvelPluginHost,msg=Cannot load plug-in: ")))
       << entries[0].toStdString();
+}
+
+// An icon's 16 x 16 picture.
+QImage Small(const QIcon& icon) { return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32); }
+
+using StartUpDeathTest = StartUpTest;
+
+TEST_F(StartUpDeathTest, MenuBarsAndPlainFileIconsLoadNoImagePlugIn) {
+  // A process of its own, where nothing has loaded a plug-in before the start.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const std::filesystem::path file = data.Path() / "notes.txt";
+  std::ofstream(file) << "text";
+  EXPECT_EXIT(
+      {
+        if (!TestSupport::LoadedImagePlugIns().empty()) {
+          std::_Exit(2);
+        }
+        int status = 3;
+        onOpen = [&] {
+          // A window's menu bar and the icons a file, a folder and the home folder get without an
+          // icon theme.
+          QMainWindow window;
+          window.menuBar();
+          const QFileIconProvider icons;
+          const QIcon fileIcon = icons.icon(QFileInfo(QFile::decodeName(file.c_str())));
+          const QIcon folderIcon = icons.icon(QFileInfo(QFile::decodeName(data.Path().c_str())));
+          const QIcon homeIcon = icons.icon(QFileInfo(QDir::homePath()));
+          if (!TestSupport::LoadedImagePlugIns().empty()) {
+            status = 1;
+            return;
+          }
+          // The same pictures as Qt's own icons.
+          const QString qtPictures = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
+          const bool same = Small(fileIcon) == Small(QIcon(qtPictures + QStringLiteral("file-16.png"))) &&
+                            Small(folderIcon) == Small(QIcon(qtPictures + QStringLiteral("dirclosed-16.png"))) &&
+                            Small(homeIcon) == Small(folderIcon);
+          status = same ? 0 : 4;
+        };
+        Run();
+        std::_Exit(status);
+      },
+      testing::ExitedWithCode(0), "");
 }
 
 TEST(StartUpPluginPathTest, ThePluginIsFoundNextToTheProgramBeforeTheApplicationExists) {

@@ -1,0 +1,20 @@
+#pragma once
+// A PNG encoder through libpng, which no image plug-in is asked about: Qt's own writer asks every
+// one whether it writes the format, loading them all. Rows unfiltered at zlib level 6; the
+// picture's colour profile, resolution and texts go with it, as Qt's writer writes them, but for
+// texts whose keys a PNG cannot hold as they are.
+// Any thread; keeps nothing between calls. Errors of the library end the write, never the
+// process.
+#include <QImage>
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+
+namespace PngEncoder {
+
+// Writes picture as PNG into device; false with the library's or the device's reason in whyNot
+// (when given). The keys of the texts left out are put in leftOutKeys (when given).
+bool Encode(const QImage& picture, QIODevice& device, QString* whyNot = nullptr, QStringList* leftOutKeys = nullptr);
+
+}  // namespace PngEncoder
