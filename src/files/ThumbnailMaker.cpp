@@ -151,7 +151,10 @@ EntryKey KeyOf(const fs::path& file, const struct stat& st) {
 QImage ReadCacheEntry(const fs::path& entry, const EntryKey& key) {
   // The reader's own text lookup splits keys at the first ":", so the keys are read from the
   // decoded picture (entries are small).
-  QImageReader reader(FromNative(entry), "png");
+  // Opened first: most lookups meet no entry, which the reader would warn of on every try.
+  QFile file(FromNative(entry));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  QImageReader reader(&file, "png");
   // A reader free to guess asks every image plug-in (loading them all) before its own PNG
   // reader, and for an entry not there yet tries the name with every format's extension.
   reader.setAutoDetectImageFormat(false);

@@ -1,6 +1,14 @@
 #include "osbridge/DisplayColours.h"
 
+#include <atomic>
+
 namespace DisplayColours {
+
+namespace {
+std::atomic<ConversionWatch> watch{nullptr};
+}  // namespace
+
+void SetConversionWatch(ConversionWatch seen) { watch.store(seen); }
 
 QColorSpace FromIcc(const QByteArray& profile) {
   if (profile.isEmpty()) return {};
@@ -27,6 +35,7 @@ QImage ToShown(const QImage& picture, const QColorSpace& space) {
     default:
       shown.convertTo(shown.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
   }
+  if (const ConversionWatch seen = watch.load()) seen(qint64(shown.width()) * shown.height());
   if (shown.colorSpace() != from) shown.setColorSpace(from);
   shown.convertToColorSpace(QColorSpace::SRgb);
   return shown;

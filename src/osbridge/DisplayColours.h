@@ -23,4 +23,9 @@ bool NeedsConversion(const QColorSpace& space);
 // or 64-bit colour format; the picture as it is when there is nothing to convert.
 QImage ToShown(const QImage& picture, const QColorSpace& space = QColorSpace());
 
+// Sees every conversion ToShown makes with its number of pixels, on the converting thread, so
+// that tests can check where whole pictures are converted. Null, the default, sees nothing.
+using ConversionWatch = void (*)(qint64 pixels);
+void SetConversionWatch(ConversionWatch watch);
+
 }  // namespace DisplayColours

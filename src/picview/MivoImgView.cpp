@@ -9,15 +9,20 @@
 #include "core/PenDrawing.h"
 #include "core/Variant.h"
 #include "osbridge/DisplayColours.h"
+#include "tasks/TLoadPicture.h"
+#include "tasks/TaskMng.h"
 #include "widgets/AppResources.h"
 
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPainter>
 #include <QShowEvent>
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <utility>
 
 using Coordinates::sRect;
@@ -28,9 +33,13 @@ const QString kViewSender = QStringLiteral("MivoImgView");
 
 int64_t ViewTrunc(double v) { return Numbers::ToInt64(v); }
 
-// How many of the view's screens of pixels the pre-scaled copy of a picture that is converted to
-// the screen's colours may hold.
-constexpr double kMostConvertedScreens = 4.0;
+// The worker that makes the pre-scaled copies converted to the screen's colours: a pass of the
+// colour transform over a whole copy takes tens to hundreds of milliseconds, which the main
+// thread must not spend. Made on first use; lives for the run.
+std::shared_ptr<TaskMng> ShownCopies() {
+  static const std::shared_ptr<TaskMng> copies = std::make_shared<TaskMng>(1, 5);
+  return copies;
+}
 
 bool AnyButtonHeld() { return InputState::Current()->MouseButtons() != Qt::NoButton; }
 
@@ -48,6 +57,49 @@ void FillResized(QImage& cache, const QImage& picture) {
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawImage(QRectF(0, 0, cache.width(), cache.height()), picture, QRectF(picture.rect()));
   }
+}
+
+// The pre-scaled copy of picture, w x h device pixels at device scale sf: shared when the
+// picture is that already (a fitted stand-in, 100 %), else filled. Converted from space to the
+// screen's colours when it needs it. The allocator's exception passes through.
+QImage ScaledCopy(const QImage& picture, int64_t w, int64_t h, double sf, const QColorSpace& space) {
+  QImage copy;
+  if (picture.width() == w && picture.height() == h && picture.devicePixelRatio() == sf) {
+    copy = picture;
+  } else {
+    copy = MPicMng::NewMPicture(w, h, 32, ViewTrunc(sf), ViewTrunc(sf));
+    FillResized(copy, picture);
+  }
+  copy = DisplayColours::ToShown(copy, space);
+  copy.setDevicePixelRatio(sf);
+  return copy;
+}
+
+QString CopyFailureText(double w, double h, const std::exception& e) {
+  return QStringLiteral("イメージの作成に失敗しました。W=") + Variant(w).ToString() + QStringLiteral(",h=") +
+         Variant(h).ToString() + QStringLiteral(": ") + ErrMng::ExceptionText(e);
+}
+
+// The part from of picture drawn into to, converted from space to the screen's colours here at
+// the paint: never more than the part's own pixels or the device pixels it covers, whichever is
+// fewer, so a picture fitted into the view is brought to the view's size before the conversion.
+void DrawConvertedPart(QPainter& g, const QImage& picture, const QRectF& from, const QRectF& to, double sf,
+                       const QColorSpace& space, bool smooth) {
+  const QSize device(std::max(1, int(std::ceil(to.width() * sf))), std::max(1, int(std::ceil(to.height() * sf))));
+  if (from.width() * from.height() <= double(device.width()) * double(device.height())) {
+    // A whole pixel more on each side, for the smoothing at the edges.
+    const QRect part = from.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(picture.rect());
+    g.drawImage(to, DisplayColours::ToShown(picture.copy(part), space), from.translated(-part.topLeft()));
+    return;
+  }
+  QImage piece(device, QImage::Format_ARGB32_Premultiplied);
+  piece.fill(Qt::transparent);
+  {
+    QPainter p(&piece);
+    p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
+    p.drawImage(QRectF(QPointF(0, 0), QSizeF(device)), picture, from);
+  }
+  g.drawImage(to, DisplayColours::ToShown(piece, space), QRectF(piece.rect()));
 }
 
 }  // namespace
@@ -215,45 +267,79 @@ QImage MivoImgView::DisplayImage() {
 }
 
 void MivoImgView::CreateResiedImage() {
-  DropResizedImage();
   const QImage& shown = ShownImage();
-  if (shown.isNull()) return;
   const double sf = ScaleFactor();
+  const CacheKey key{shown.cacheKey(), ResizeScale(), sf};
+  // The same copy is on its way from the worker.
+  if (coming_ && coming_->key == key && !shown.isNull()) return;
+  DropResizedImage();
+  if (shown.isNull()) return;
   const double a = ResizeScale() * sf;
   if (a > 2.0) return;
-  const CacheKey key{shown.cacheKey(), ResizeScale(), sf};
   if (refused_ == key) return;
   // Sized from the picture's own size: a stand-in is stretched to it.
   const double pw = a * double(geo_.PictureWidth());
   const double ph = a * double(geo_.PictureHeight());
   const int64_t w = ViewTrunc(std::max(1.0, pw));
   const int64_t h = ViewTrunc(std::max(1.0, ph));
-  // A copy to convert to the screen's colours costs a pass of the colour transform over all of
-  // it on this thread: beyond a few screens' worth, the paint converts the part in view instead.
-  if (DisplayColours::NeedsConversion(ShownColourSpace()) &&
-      double(w) * double(h) > kMostConvertedScreens * double(width()) * double(height()) * sf * sf)
+  const QColorSpace space = ShownColourSpace();
+  if (DisplayColours::NeedsConversion(space)) {
+    MakeConvertedCopyLater(key, shown, w, h, space);
     return;
+  }
   try {
-    QImage cache;
-    if (shown.width() == w && shown.height() == h && shown.devicePixelRatio() == sf) {
-      // Already the size it is shown at (a fitted stand-in, 100 %): shared, not copied.
-      cache = shown;
-    } else {
-      cache = MPicMng::NewMPicture(w, h, 32, ViewTrunc(sf), ViewTrunc(sf));
-      FillResized(cache, shown);
-    }
-    // Converted at the size it is shown at, once for every paint that uses it.
-    cache = DisplayColours::ToShown(cache, ShownColourSpace());
-    cache.setDevicePixelRatio(sf);
+    QImage cache = ScaledCopy(shown, w, h, sf, QColorSpace());
     LogMng::AddToLog(kViewSender, QStringLiteral("Resized"));
     resized_ = std::move(cache);
     resizedSf_ = sf;
   } catch (const std::exception& e) {
-    ErrMng::LogError(kViewSender, QStringLiteral("イメージの作成に失敗しました。W=") + Variant(pw).ToString() +
-                                  QStringLiteral(",h=") + Variant(ph).ToString() + QStringLiteral(": ") +
-                                  ErrMng::ExceptionText(e));
+    ErrMng::LogError(kViewSender, CopyFailureText(pw, ph, e));
     if (double(w) * double(h) * 4.0 > double(MPicMng::kMaxPictureBytes)) refused_ = key;
   }
+}
+
+void MivoImgView::MakeConvertedCopyLater(const CacheKey& key, const QImage& shown, int64_t w, int64_t h,
+                                         const QColorSpace& space) {
+  auto wanted = std::make_shared<std::atomic<bool>>(true);
+  // Set by the worker when the copy could not be made.
+  auto failure = std::make_shared<QString>();
+  auto make = [shown, w, h, sf = key.sf, space, wanted, failure]() -> QImage {
+    // A copy dropped before its turn came (another zoom, another picture) is not made.
+    if (!wanted->load()) return {};
+    try {
+      return ScaledCopy(shown, w, h, sf, space);
+    } catch (const std::exception& e) {
+      *failure = CopyFailureText(double(w), double(h), e);
+      return {};
+    }
+  };
+  const std::shared_ptr<TLoadPicture> task = MakeTask<TLoadPicture>(std::move(make));
+  task->SetOnFinish([view = QPointer<MivoImgView>(this), key, wanted, failure, copy = task->Picture()] {
+    if (view && wanted->load()) view->ConvertedCopyLanded(key, copy.get(), *failure);
+  });
+  coming_ = ComingCopy{key, std::move(wanted)};
+  ShownCopies()->AddTask(task);
+}
+
+void MivoImgView::ConvertedCopyLanded(const CacheKey& key, const QImage& copy, const QString& failure) {
+  coming_.reset();
+  if (copy.isNull()) {
+    // Not asked again for this picture and scale: the paint goes on converting the part in view.
+    refused_ = key;
+    if (!failure.isEmpty())
+      ErrMng::LogError(kViewSender, failure);
+    return;
+  }
+  LogMng::AddToLog(kViewSender, QStringLiteral("Resized"));
+  resized_ = copy;
+  resizedSf_ = key.sf;
+  update();
+}
+
+void MivoImgView::DropResizedImage() {
+  resized_ = QImage();
+  if (coming_) coming_->wanted->store(false);
+  coming_.reset();
 }
 
 void MivoImgView::showEvent(QShowEvent* event) {
@@ -300,10 +386,8 @@ void MivoImgView::PaintView(QPainter& g) {
       const QRectF to(double(dst.x), double(dst.y), double(dst.w), double(dst.h));
       const QColorSpace space = ShownColourSpace();
       if (DisplayColours::NeedsConversion(space)) {
-        // Only the part in view is converted (zoomed in, a copy too large to convert, or a
-        // button held before a copy was made), a whole pixel more on each side.
-        const QRect part = from.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(shown.rect());
-        g.drawImage(to, DisplayColours::ToShown(shown.copy(part), space), from.translated(-part.topLeft()));
+        // Zoomed in, a copy still on its way or refused, or a button held before one was made.
+        DrawConvertedPart(g, shown, from, to, sf, space, !buttonHeld);
       } else {
         g.drawImage(to, shown, from);
       }

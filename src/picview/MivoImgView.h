@@ -13,8 +13,9 @@
 // picture is set and by a paint that finds none while no mouse button is held; meanwhile the
 // picture is drawn scaled (unsmoothed while a button is held). A copy made for another device
 // scale (the window moved to another screen) is dropped by the next paint. A picture whose
-// colours are converted for the screen (SetColourSpace) gets the copy only while it holds at
-// most four views' worth of pixels; a larger one has the part in view converted at each paint.
+// colours are converted for the screen (SetColourSpace) gets its copy made and converted on a
+// worker, and the view repaints when it is in; until then (and zoomed in beyond the copies) the
+// paint converts only what it draws, at most the view's worth of pixels, never a whole picture.
 //
 // Mouse: every press goes to the owner's MouseDown first; otherwise the keys held, the enabled
 // modes and the pointer pick one operation (see DragMode). A press is always accepted, so it
@@ -30,8 +31,10 @@
 #include <QImage>
 #include <QWidget>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -112,6 +115,9 @@ class MivoImgView : public QWidget {
   const QImage& ShownImage() const { return image_.isNull() ? preview_ : image_; }
   // Takes the picture in place of the stand-in, waiting for it; nothing without a stand-in.
   void TakePicture();
+  // The colour space the view converts what it paints from (ShownImage's own, else the one set);
+  // invalid for sRGB.
+  QColorSpace ShownColourSpace() const;
 
   // View points per picture pixel. A value not above 0 (NaN too) or equal to the current one
   // changes nothing; otherwise the offsets follow (the point at the centre stays) and
@@ -244,9 +250,13 @@ class MivoImgView : public QWidget {
   };
 
   void CreateResiedImage();
-  void DropResizedImage() { resized_ = QImage(); }
-  // The colour space what is painted now is converted from.
-  QColorSpace ShownColourSpace() const;
+  // Posts the making of the copy converted to the screen's colours to the worker.
+  void MakeConvertedCopyLater(const CacheKey& key, const QImage& shown, int64_t w, int64_t h,
+                              const QColorSpace& space);
+  // On the main thread, when that copy (null: not made, failure says why when known) is in.
+  void ConvertedCopyLanded(const CacheKey& key, const QImage& copy, const QString& failure);
+  // Drops the copy, and the one on its way.
+  void DropResizedImage();
   void PaintView(QPainter& g);
   void PaintSelection(QPainter& g);
   void PaintGuides(QPainter& g);
@@ -262,6 +272,12 @@ class MivoImgView : public QWidget {
   QImage preview_;
   std::function<QImage()> comingPicture_;
   QImage resized_;
+  // The converted copy the worker is making, until it lands; wanted goes false when it is dropped.
+  struct ComingCopy {
+    CacheKey key;
+    std::shared_ptr<std::atomic<bool>> wanted;
+  };
+  std::optional<ComingCopy> coming_;
   QColorSpace colourSpace_;
   double resizedSf_ = 0;
   // A copy refused for the picture size limit is not asked for again until the picture, the

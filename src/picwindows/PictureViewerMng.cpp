@@ -16,6 +16,7 @@
 #include "files/OrvelFile.h"
 #include "messages/MC.h"
 #include "osbridge/OSLib.h"
+#include "tasks/TLoadPicture.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
 #include "viewer/ItemStatusStack.h"
@@ -157,34 +158,6 @@ QImage OpenPicture(const std::filesystem::path& item, QString* damage) {
     return {};
   }
 }
-
-namespace {
-
-// One picture decoded for a viewer tab; only the QImage crosses over, through the promise.
-class TLoadPicture : public Task {
- public:
-  explicit TLoadPicture(std::function<QImage()> decode) : decode_(std::move(decode)) {}
-  QString FullTypeName() const override { return QStringLiteral("TLoadPicture"); }
-  std::shared_future<QImage> Picture() const { return picture_; }
-
- protected:
-  void Open() override {
-    SetTaskName(QStringLiteral("TLoadPicture"));
-    SetVisible(false);
-    SetTelling(Telling::Quiet);  // the viewer that waits for the picture tells of it
-  }
-  Variant RunTask(const Variant&) override {
-    promise_.set_value(decode_());
-    return {};
-  }
-
- private:
-  const std::function<QImage()> decode_;
-  std::promise<QImage> promise_;
-  const std::shared_future<QImage> picture_ = promise_.get_future().share();
-};
-
-}  // namespace
 
 std::shared_future<QImage> DecodeLater(std::function<QImage()> decode, std::function<void()> landed) {
   const std::shared_ptr<TLoadPicture> task = MakeTask<TLoadPicture>(std::move(decode));

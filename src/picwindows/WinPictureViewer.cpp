@@ -13,6 +13,7 @@
 #include "core/Numbers.h"
 #include "files/OrvelFile.h"
 #include "messages/MC.h"
+#include "osbridge/DisplayColours.h"
 #include "panels/PicEditServices.h"
 #include "picview/MivoImgViewEdit.h"
 #include "viewer/ItemStatusStack.h"
@@ -526,6 +527,20 @@ void WinPictureViewer::DrawThumbnail(QPainter* g) {
     return;
   const QRect all(0, 0, g->device()->width(), g->device()->height());
   g->fillRect(all, mView_->BackgroundColor);
-  if (!mView_->ShownImage().isNull())
-    PicEditServices::PaintPicture(*g, mView_->ShownImage(), 1.0);
+  const QImage& shown = mView_->ShownImage();
+  if (shown.isNull())
+    return;
+  const QColorSpace space = mView_->ShownColourSpace();
+  if (!DisplayColours::NeedsConversion(space)) {
+    PicEditServices::PaintPicture(*g, shown, 1.0);
+    return;
+  }
+  // Brought to the tab picture's size first: only that many pixels are converted.
+  QImage small(all.size(), QImage::Format_ARGB32_Premultiplied);
+  small.fill(Qt::transparent);
+  {
+    QPainter p(&small);
+    PicEditServices::PaintPicture(p, shown, 1.0);
+  }
+  g->drawImage(all, DisplayColours::ToShown(small, space));
 }

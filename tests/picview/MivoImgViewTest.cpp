@@ -3,11 +3,19 @@
 
 #include "core/ErrMng.h"
 #include "core/InputState.h"
+#include "osbridge/DisplayColours.h"
 #include "support/LoggedRows.h"
+#include "support/TestSupport.h"
 
+#include <QColorSpace>
+#include <QColorTransform>
+#include <QCoreApplication>
 #include <QPainter>
+#include <QThread>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <functional>
 
 #include <sys/mman.h>
@@ -370,6 +378,77 @@ TEST(MivoImgView, CopyRefusedForItsSizeIsNotAskedAgainAtEveryPaint) {
   EXPECT_EQ(syslog.size(), 2);
   view.SetImage(QImage());
   ErrMng::SetSyslogSink(nullptr);
+}
+
+// The colour conversions seen: the largest on the main thread, and how many ran elsewhere.
+std::atomic<qint64> largestOnMain{0};
+std::atomic<int> elsewhere{0};
+
+void SeeConversion(qint64 pixels) {
+  if (QThread::currentThread() != QCoreApplication::instance()->thread()) {
+    ++elsewhere;
+    return;
+  }
+  qint64 seen = largestOnMain.load();
+  while (pixels > seen && !largestOnMain.compare_exchange_weak(seen, pixels)) {
+  }
+}
+
+bool Near(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 && std::abs(qBlue(a) - qBlue(b)) <= 2;
+}
+
+TEST(MivoImgView, AProfiledPictureIsConvertedOnAWorkerAndThePaintConvertsNoMoreThanItDraws) {
+  ScopedFakeInput input;
+  PaintTestView view;
+  view.sf = 1.0;
+  view.resize(200, 100);
+  const QRgb stored = qRgb(200, 40, 10);
+  const QColorSpace p3(QColorSpace::DisplayP3);
+  const QRgb shown = p3.transformationToColorSpace(QColorSpace::SRgb).map(stored);
+  ASSERT_FALSE(Near(shown, stored));
+  // What the paint converts itself is bounded by the view, a pixel more on each side.
+  const qint64 mostOnMain = qint64(view.width() + 2) * (view.height() + 2);
+  DisplayColours::SetConversionWatch(SeeConversion);
+  const struct {
+    const char* name;
+    QSize picture;
+    double scale;
+    bool copy;
+  } cases[] = {
+      {"small picture at 100 %", {300, 200}, 1.0, true},
+      {"large picture fitted", {3000, 2000}, 0.06, true},
+      {"large picture at 100 %", {3000, 2000}, 1.0, true},
+      {"zoomed in", {300, 200}, 4.0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage picture = Filled(c.picture.width(), c.picture.height(), QColor(stored));
+    picture.setColorSpace(p3);
+    view.SetImage(picture, true);
+    view.SetResizeScale(c.scale);
+    largestOnMain = 0;
+    elsewhere = 0;
+    // Before the copy is in, the paint shows the right colours from what it converts itself.
+    const QImage before = Render(view);
+    EXPECT_TRUE(Near(before.pixel(100, 50), shown));
+    EXPECT_LE(largestOnMain.load(), mostOnMain);
+    EXPECT_GT(largestOnMain.load(), 0);
+    if (!c.copy) {
+      EXPECT_FALSE(view.HasResizedImage());
+      continue;
+    }
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return view.HasResizedImage(); }));
+    EXPECT_GE(elsewhere.load(), 1);
+    largestOnMain = 0;
+    const QImage after = Render(view);
+    EXPECT_EQ(largestOnMain.load(), 0);
+    EXPECT_TRUE(Near(after.pixel(100, 50), shown));
+    // The pixels the view hands out stay the picture's own.
+    EXPECT_EQ(view.Image().pixel(0, 0), stored);
+  }
+  DisplayColours::SetConversionWatch(nullptr);
+  view.SetImage(QImage());
 }
 
 }  // namespace

@@ -93,6 +93,9 @@ TEST_F(ShownColoursTest, AProfiledPictureShowsInSrgbAndIsEditedAndWrittenInItsOw
     viewer->Redraw(true);
     const QRgb afterEdit = Centre(view->grab().toImage());
     EXPECT_TRUE(Near(afterEdit, c.shown)) << Text(afterEdit);
+    // The tab's picture is drawn from the view: in the screen's colours too.
+    ASSERT_TRUE(tab->Thumb);
+    EXPECT_TRUE(Near(Centre(*tab->Thumb), c.shown)) << Text(Centre(*tab->Thumb));
 
     // Written back: the same stored colours and the same profile, so it shows as before.
     ASSERT_TRUE(PictureViewerMng::SavePicture(tab, false, ImgFileSaver::Timing::RunToEnd));

@@ -1,0 +1,31 @@
+#pragma once
+// A task that makes one picture on a worker (a decode, or a copy made for showing): only the
+// QImage crosses over, through a future that holds it once the run has ended (null when the
+// function gave none or threw). The finish callback (Task::SetOnFinish) runs on the main thread
+// after that, so it may read the future without waiting.
+//
+// Hidden from the task window and quiet: whoever waits for the picture tells of a failure.
+#include "tasks/Task.h"
+
+#include <QImage>
+
+#include <functional>
+#include <future>
+
+class TLoadPicture : public Task {
+ public:
+  explicit TLoadPicture(std::function<QImage()> make);
+  QString FullTypeName() const override { return QStringLiteral("TLoadPicture"); }
+  std::shared_future<QImage> Picture() const { return picture_; }
+
+ protected:
+  void Open() override;
+  // A throw still gives the future its (null) picture, so no waiter is left hanging; the
+  // exception goes on to the task's own failure handling.
+  Variant RunTask(const Variant& param) override;
+
+ private:
+  const std::function<QImage()> make_;
+  std::promise<QImage> promise_;
+  const std::shared_future<QImage> picture_ = promise_.get_future().share();
+};
