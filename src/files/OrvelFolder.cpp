@@ -295,8 +295,34 @@ void OrvelFolder::LoadContents() {
 }
 
 void OrvelFolder::ListOnFirstUse() {
-  if (IsItemLoaded()) return;
-  LoadContents();
+  const std::thread::id self = std::this_thread::get_id();
+  {
+    std::unique_lock lock(mutex_);
+    // A listing may use the folder again on its own thread: that use goes on.
+    firstListed_.wait(lock, [&] { return firstListing_ == std::thread::id() || firstListing_ == self; });
+    if (isItemLoaded_) return;
+    if (firstListing_ == self) {
+      lock.unlock();
+      LoadContents();
+      return;
+    }
+    firstListing_ = self;
+  }
+  // Let go of the waiters whatever way the listing ends.
+  struct Listed {
+    OrvelFolder& folder;
+    ~Listed() {
+      {
+        std::lock_guard lock(folder.mutex_);
+        folder.firstListing_ = std::thread::id();
+      }
+      folder.firstListed_.notify_all();
+    }
+  };
+  {
+    const Listed listed{*this};
+    LoadContents();
+  }
   int64_t n = 0;
   {
     std::lock_guard lock(mutex_);

@@ -15,7 +15,9 @@
 
 #include <functional>
 #include <memory>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class MivoCallback;
@@ -174,6 +176,11 @@ class OrvelFolder : public OrvelFile {
   mutable std::mutex mutex_;  // guards the members below
   FileList contents_{nullptr};
   bool isItemLoaded_ = false;
+  // The thread making the first listing, while it runs: another thread's first use waits for
+  // its contents instead of taking the empty array before them (a job that lists the folder on
+  // a worker while the window lists it on the main thread would see an empty folder).
+  std::thread::id firstListing_;
+  std::condition_variable firstListed_;
   int64_t selectWhenListed_ = 0;  // a position, 0 for none
   int64_t focusedNum_ = 0;
   int64_t sortKey_ = kSortName;

@@ -17,8 +17,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +136,61 @@ TEST_F(FolderTest, AFailedLoadIsTriedAgainAtEveryUse) {
   EXPECT_FALSE(folder->IsItemLoaded());
   EXPECT_EQ(folder->Count(), 0);
   EXPECT_EQ(log.Take().count("!OrvelFolder|dir:Exception:IOException;disk gone"), 2);
+}
+
+// Lists as the default loader does, once let go: the listing waits inside until then.
+class HeldFolderLoader : public OrvelFolderLoader {
+ public:
+  PathList Load(const Path& folder) override {
+    {
+      std::unique_lock lock(mutex);
+      entered = true;
+      changed.notify_all();
+      changed.wait(lock, [this] { return released; });
+    }
+    return OrvelFolderLoader::Load(folder);
+  }
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool entered = false;
+  bool released = false;
+};
+
+// Whether the thread tid of this process sleeps now (a wait, never a run).
+bool Sleeping(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'S';
+}
+
+TEST_F(FolderTest, AUseWhileAnotherThreadListsTheFolderFirstGetsThatListing) {
+  const fs::path dir = MakeDir({"b.jpg", "a.jpg", "c.jpg"});
+  auto loader = std::make_shared<HeldFolderLoader>();
+  auto folder = MakeFile<OrvelFolder>(dir, loader);
+  std::thread first([&] { folder->Count(); });
+  {
+    std::unique_lock lock(loader->mutex);
+    loader->changed.wait(lock, [&] { return loader->entered; });
+  }
+  std::atomic<pid_t> tid{0};
+  std::atomic<int64_t> seen{-1};
+  std::thread second([&] {
+    tid = pid_t(::gettid());
+    seen = folder->Count();
+  });
+  // The second use has its answer, or waits for the listing under way.
+  while (seen.load() < 0 && (tid.load() == 0 || !Sleeping(tid.load()))) std::this_thread::yield();
+  {
+    std::lock_guard lock(loader->mutex);
+    loader->released = true;
+  }
+  loader->changed.notify_all();
+  first.join();
+  second.join();
+  EXPECT_EQ(seen.load(), 3);
+  EXPECT_EQ(Names(*folder), (QStringList{"a.jpg", "b.jpg", "c.jpg"}));
 }
 
 TEST_F(FolderTest, SelectionAndFocus) {
