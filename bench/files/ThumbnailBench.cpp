@@ -1,4 +1,5 @@
-// Square previews of many large JPEGs on 4 threads: cold (empty thumbnail cache) against a bare
+// Square previews of many large JPEGs on 4 threads: cold (empty thumbnail cache; the same photos
+// with a Display P3 profile too, each thumbnail converted to sRGB) against a bare
 // QImageReader::setScaledSize loop, and warm (every thumbnail a cache hit). A camera folder's
 // cell thumbnails on every core, cold, against the plain decoding path and against djpeg at 1/8
 // scale (libjpeg-turbo's floor), in turn; the cache entries' PNG at the fast zlib level against
@@ -10,6 +11,7 @@
 #include "../support/BenchPhotos.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -51,6 +53,20 @@ const std::vector<fs::path>& Photos() {
   return files;
 }
 
+// The same 200 copies with the photo's colours in Display P3 and the profile embedded: each
+// thumbnail is converted to sRGB.
+const std::vector<fs::path>& P3Photos() {
+  static QTemporaryDir dir;
+  static std::vector<fs::path> files = [] {
+    const fs::path first = fs::path(QFile::encodeName(dir.path()).toStdString()) / "p3_0.jpg";
+    QImage photo = BenchPhotos::Photo(4000, 3000);
+    photo.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    BenchPhotos::WriteJpeg(first, photo);
+    return BenchPhotos::Copies(first.parent_path(), "p3", kFiles, first);
+  }();
+  return files;
+}
+
 // Runs work(file) over files on threads workers, each taking the next file.
 template <class Work>
 void OnThreads(const std::vector<fs::path>& files, int threads, Work work) {
@@ -78,8 +94,7 @@ void PreviewAll(const std::vector<fs::path>& files, int threads, int size) {
   });
 }
 
-void BM_PreviewCold(benchmark::State& state) {
-  const auto& files = Photos();
+void PreviewCold(benchmark::State& state, const std::vector<fs::path>& files) {
   for (auto _ : state) {
     state.PauseTiming();
     auto cache = std::make_unique<FreshCache>();
@@ -88,7 +103,12 @@ void BM_PreviewCold(benchmark::State& state) {
   }
   state.counters["files/s"] = benchmark::Counter(kFiles, benchmark::Counter::kIsIterationInvariantRate);
 }
+
+void BM_PreviewCold(benchmark::State& state) { PreviewCold(state, Photos()); }
 BENCHMARK(BM_PreviewCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_PreviewColdP3(benchmark::State& state) { PreviewCold(state, P3Photos()); }
+BENCHMARK(BM_PreviewColdP3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_PreviewWarm(benchmark::State& state) {
   const auto& files = Photos();

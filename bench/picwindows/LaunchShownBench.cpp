@@ -5,12 +5,14 @@
 // "shown" line only because ORVEL_SHOWN_MARK is set; the time runs from the launch to that line,
 // and the program is stopped once it is there. Then, reported
 // only: the same launch against a launch on a 64 x 48 JPEG, whose difference is the photo's own
-// share (the rest is starting the program).
+// share (the rest is starting the program); and the photo with a Display P3 profile against the
+// same photo in sRGB, whose difference is the cost of showing it in the screen's colours.
 #include "../support/AlternatingPair.h"
 #include "../support/BenchPhotos.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QColorSpace>
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
@@ -41,6 +43,19 @@ QString WritePhoto(const char* name, int width, int height) {
 
 const QString& Photo() {
   static const QString file = WritePhoto("photo24mp.jpg", 6000, 4000);
+  return file;
+}
+
+// The same photo with its colours in Display P3 and the profile embedded: what is shown is
+// converted to sRGB.
+const QString& P3Photo() {
+  static const QString file = [] {
+    const QString path = Folder().path() + QStringLiteral("/photo24mp-p3.jpg");
+    QImage photo = BenchPhotos::Photo(6000, 4000);
+    photo.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+    BenchPhotos::WriteJpeg(QFile::encodeName(path).toStdString(), photo);
+    return path;
+  }();
   return file;
 }
 
@@ -105,6 +120,14 @@ void BM_LaunchOnThePhotoVsOnATinyPicture(benchmark::State& state) {
       state, "photo", [] { return LaunchUntilShown(Photo()); }, "tiny", [] { return LaunchUntilShown(TinyPhoto()); });
 }
 BENCHMARK(BM_LaunchOnThePhotoVsOnATinyPicture)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LaunchOnAP3PhotoVsTheSamePhotoInSrgb(benchmark::State& state) {
+  Photo();
+  P3Photo();
+  AlternatingPair::Run(
+      state, "p3", [] { return LaunchUntilShown(P3Photo()); }, "srgb", [] { return LaunchUntilShown(Photo()); });
+}
+BENCHMARK(BM_LaunchOnAP3PhotoVsTheSamePhotoInSrgb)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
