@@ -117,7 +117,7 @@ TEST_F(TSavePictureTest, WithoutAnExporterTheNameDecides) {
     auto task = MakeTask<TSavePicture>(Filled(Qt::blue), Folder() / c.name);
     task->Run(Variant());
     EXPECT_EQ(task->Outcome().kind, c.kind);
-    if (c.kind == TaskOutcome::Kind::Failed) EXPECT_EQ(task->Outcome().path, TextFileIO::PathText(Folder() / c.name));
+    if (c.kind == TaskOutcome::Kind::Failed) { EXPECT_EQ(task->Outcome().path, TextFileIO::PathText(Folder() / c.name)); }
     if (c.format) {
       EXPECT_EQ(WrittenFormat(Folder() / c.name), c.format);
     } else {

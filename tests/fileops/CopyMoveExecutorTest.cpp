@@ -382,7 +382,7 @@ TEST_F(CopyMoveRun, ASystemRefusalIsToldOnceForEveryItemNotDoneAndTheOthersAreDo
     Touch(from / "Trip" / "small.jpg", "s");
     Touch(from / "Trip" / "big.jpg", std::string(8192, 'b'));
     Touch(from / "b.jpg", "b");
-    if (c.readOnly) ASSERT_TRUE(volume.MakeReadOnly());
+    if (c.readOnly) { ASSERT_TRUE(volume.MakeReadOnly()); }
     const auto folders = {src_, dst_, volume.Path()};
     std::vector<std::map<std::string, std::string>> before;
     for (const fs::path& folder : folders) before.push_back(Snapshot(folder));
@@ -438,7 +438,7 @@ TEST_F(CopyMoveRun, AFailedStepPutsBackWhatItSetAsideAndAnUnmovableSourceIsRefus
     const fs::path from = c.readOnlySource ? volume.Path() : src_;
     Touch(from / "img0009.jpg", std::string(8192, 'n'));
     Touch(dst_ / "img0009.jpg", "old");
-    if (c.readOnlySource) ASSERT_TRUE(volume.MakeReadOnly());
+    if (c.readOnlySource) { ASSERT_TRUE(volume.MakeReadOnly()); }
     const auto folders = {from, dst_};
     std::vector<std::map<std::string, std::string>> before;
     for (const fs::path& folder : folders) before.push_back(Snapshot(folder));

@@ -217,7 +217,7 @@ TEST(MoveFilesToTrash, TheCommandTellsEveryItemThatStaysOnceWithTheSystemsReason
     // A file where the volume's own trash would be: its items go to the home trash.
     Touch(volume.Path() / (".Trash-" + kUid));
     Touch(f.root / "free.jpg", "f");
-    if (c.readOnly) ASSERT_TRUE(volume.MakeReadOnly());
+    if (c.readOnly) { ASSERT_TRUE(volume.MakeReadOnly()); }
     TestSupport::ScopedDialogs dialogs;
 
     int code = 0;

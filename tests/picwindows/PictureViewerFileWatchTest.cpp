@@ -112,12 +112,13 @@ TEST_F(PictureViewerFileWatchTest, EveryTabFollowsItsFileOrSaysItIsGone) {
         EXPECT_EQ(entry->File->StoredTarget(), to);
         EXPECT_FALSE(entry->GetImg()->Picture(false).isNull());
       }
-      if (position != Position::Behind)
+      if (position != Position::Behind) {
         EXPECT_EQ(holder->ViewerWindow()->windowTitle(), MC::Orvel() + QStringLiteral(" ") + name);
+      }
       // The other tabs are as they were.
-      if (position != Position::Front) EXPECT_EQ(TabTitle(viewer, 1), QStringLiteral("front.jpg"));
-      if (position != Position::Behind) EXPECT_EQ(TabTitle(viewer, 0), QStringLiteral("behind.jpg"));
-      if (position != Position::OtherWindow) EXPECT_EQ(TabTitle(other, 0), QStringLiteral("other.jpg"));
+      if (position != Position::Front) { EXPECT_EQ(TabTitle(viewer, 1), QStringLiteral("front.jpg")); }
+      if (position != Position::Behind) { EXPECT_EQ(TabTitle(viewer, 0), QStringLiteral("behind.jpg")); }
+      if (position != Position::OtherWindow) { EXPECT_EQ(TabTitle(other, 0), QStringLiteral("other.jpg")); }
       PictureViewerMng::CloseAllViewers(false);
     }
   }

@@ -222,7 +222,7 @@ TEST_F(PictureOutputTest, ConversionInPlaceConvertsWhatItCanAndTellsTheRestOnce)
     EXPECT_EQ(names, c.left);
     EXPECT_EQ(Bytes(folder / "b.jpg"), b);
     for (const std::string& name : c.left)
-      if (name.ends_with(".png")) EXPECT_EQ(SniffedFormat(folder / name), "png") << name;
+      if (name.ends_with(".png")) { EXPECT_EQ(SniffedFormat(folder / name), "png") << name; }
   }
 }
 

@@ -438,7 +438,7 @@ TEST_F(ViewerOFIFileCommandsTest, FileCommandsTheSystemRefusesTellOnceAndLeaveEv
     // The home trash is ready before, as after any first use.
     fs::create_directories(data_.Path() / "Trash" / "files");
     fs::create_directories(data_.Path() / "Trash" / "info");
-    if (c.readOnly) ASSERT_TRUE(volume.MakeReadOnly());
+    if (c.readOnly) { ASSERT_TRUE(volume.MakeReadOnly()); }
     const std::vector<fs::path> folders{volume.Path(), work, target, data_.Path()};
     std::vector<std::map<std::string, std::string>> before;
     for (const fs::path& folder : folders) before.push_back(Tree(folder));
