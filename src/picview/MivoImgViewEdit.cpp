@@ -1,6 +1,7 @@
 #include "picview/MivoImgViewEdit.h"
 
 #include "core/MPicMng.h"
+#include "osbridge/DisplayColours.h"
 
 #include <QPainter>
 
@@ -48,6 +49,7 @@ void MivoImgViewEdit::OnPreviewUpdate(bool flag) {
 
 void MivoImgViewEdit::OnPreviewEnd() {
   PreviewImg.reset();
+  shownPreview_ = QImage();
   update();
 }
 
@@ -81,5 +83,17 @@ void MivoImgViewEdit::SelectionStored() {
 void MivoImgViewEdit::PaintBeforeOwner(QPainter& g) {
   if (!PreviewImg) return;
   const sRect v = ToViewRect(GetPreviewSourceArea());
-  g.drawImage(QPointF(double(v.x), double(v.y)), *PreviewImg);
+  // Drawn from the picture's own pixels, the preview is shown in the screen's colours like the
+  // picture under it; it covers at most the view, and is converted again only when it changed.
+  const QColorSpace space = ShownColourSpace();
+  if (!DisplayColours::NeedsConversion(space)) {
+    g.drawImage(QPointF(double(v.x), double(v.y)), *PreviewImg);
+    return;
+  }
+  if (shownPreviewOf_ != PreviewImg->cacheKey() || shownPreviewSpace_ != space) {
+    shownPreview_ = DisplayColours::ToShown(*PreviewImg, space);
+    shownPreviewOf_ = PreviewImg->cacheKey();
+    shownPreviewSpace_ = space;
+  }
+  g.drawImage(QPointF(double(v.x), double(v.y)), shownPreview_);
 }

@@ -2,8 +2,9 @@
 // The picture view as an editor: it implements MivoImgEditor, through which edit tasks reach
 // the picture, the selection and a live filter preview. The preview covers the visible part of
 // the selection (of the whole picture without one); the caller draws into the output picture
-// that GetPreviewOut hands out and the view paints it there, after its own drawing and before
-// the Paint event, until OnPreviewEnd.
+// that GetPreviewOut hands out, in the picture's own colours as its source, and the view paints
+// it there in the screen's colours, after its own drawing and before the Paint event, until
+// OnPreviewEnd.
 //
 // The source of a preview is the picture itself: a stand-in on show (SetPreview) is replaced by
 // it first.
@@ -46,6 +47,11 @@ class MivoImgViewEdit : public MivoImgView, public MivoImgEditor {
  private:
   // The visible part of the selection, or of the whole picture without one, in picture pixels.
   Coordinates::sRect GetPreviewSourceArea() const;
+
+  // The preview as last shown, converted to the screen's colours, with what it was made from.
+  QImage shownPreview_;
+  qint64 shownPreviewOf_ = 0;
+  QColorSpace shownPreviewSpace_;
 
   std::mutex sharedMutex_;
   QImage sharedImage_;

@@ -1,11 +1,14 @@
 #include "picview/MivoImgViewEdit.h"
 #include "PicviewTestSupport.h"
 
+#include <QColorSpace>
+#include <QColorTransform>
 #include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -69,6 +72,39 @@ TEST(MivoImgViewEdit, PreviewCoversTheVisiblePartOfTheSelectionAndShowsWhatIsDra
   view.Events.Paint = [&](QPainter&) { ++paints; };
   EXPECT_NE(Render(view).pixel(300, 300), qRgb(255, 0, 0));
   EXPECT_EQ(paints, 2);
+}
+
+TEST(MivoImgViewEdit, APreviewOfAProfiledPictureIsShownInTheScreensColoursAndItsSourceKeepsTheFilesOwn) {
+  const QRgb stored = qRgb(200, 40, 10);
+  const QColorSpace p3(QColorSpace::DisplayP3);
+  const QRgb shown = p3.transformationToColorSpace(QColorSpace::SRgb).map(stored);
+  const auto near = [](QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 && std::abs(qBlue(a) - qBlue(b)) <= 2;
+  };
+  ASSERT_FALSE(near(shown, stored));
+  // The picture marked with its profile, and an edit's result that the view is told the colours of.
+  for (const bool marked : {true, false}) {
+    SCOPED_TRACE(marked ? "marked" : "told");
+    MivoImgViewEdit view;
+    view.resize(300, 200);
+    QImage picture = Filled(600, 400, QColor(stored));
+    if (marked)
+      picture.setColorSpace(p3);
+    else
+      view.SetColourSpace(p3);
+    view.SetImage(picture);
+    view.SetResizeScale(0.5);
+    view.SelectRect({0, 0, 300, 400});
+    EXPECT_EQ(view.GetPreviewSource().pixel(0, 0), stored);
+    const std::shared_ptr<QImage> out = view.GetPreviewOut();
+    ASSERT_TRUE(out);
+    out->fill(stored);
+    EXPECT_TRUE(near(Render(view).pixel(10, 10), shown));
+    // What the filter draws next is shown, converted again.
+    out->fill(qRgb(10, 40, 200));
+    const QRgb again = p3.transformationToColorSpace(QColorSpace::SRgb).map(qRgb(10, 40, 200));
+    EXPECT_TRUE(near(Render(view).pixel(10, 10), again));
+  }
 }
 
 TEST(MivoImgViewEdit, SelectionOutOfViewHasNoPreview) {
