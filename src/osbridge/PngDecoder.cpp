@@ -1,4 +1,5 @@
 #include "osbridge/PngDecoder.h"
+#include "osbridge/PngStream.h"
 
 #include <QColorSpace>
 #include <QIODevice>
@@ -19,25 +20,11 @@ constexpr int kColourTypeAt = 25;
 // Four channels of 16 bits.
 constexpr qint64 kBytesPerPixel = 8;
 
-struct PngSource {
-  QIODevice* device;
-  QString why;
-};
-
 void PngRead(png_structp png, png_bytep data, png_size_t length) {
-  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  auto* source = static_cast<PngStream*>(png_get_io_ptr(png));
   if (source->device->read(reinterpret_cast<char*>(data), qint64(length)) != qint64(length))
     png_error(png, "The file ends before its picture does");
 }
-
-void PngFailed(png_structp png, png_const_charp message) {
-  auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
-  if (source->why.isEmpty()) source->why = QString::fromLatin1(message);
-  png_longjmp(png, 1);
-}
-
-// Warnings (an unknown or damaged ancillary chunk) leave the picture whole.
-void PngWarned(png_structp, png_const_charp) {}
 
 // libpng reports a failure by a long jump back into the function that set the jump point, so
 // the two functions below hold nothing with a destructor.
@@ -119,12 +106,12 @@ bool Takes(QIODevice& device) {
 }
 
 QImage Read(QIODevice& device, qint64 limitBytes, QString& why) {
-  PngSource source{&device, {}};
+  PngStream source{&device, {}};
   if (!device.seek(0)) {
     why = device.errorString();
     return {};
   }
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, PngFailed, PngWarned);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, PngStream::Failed, PngStream::Warned);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_read_struct(&png, nullptr, nullptr);
@@ -161,9 +148,9 @@ QImage Read(QIODevice& device, qint64 limitBytes, QString& why) {
 }
 
 QString Failure(QIODevice& device) {
-  PngSource source{&device, {}};
+  PngStream source{&device, {}};
   if (!device.seek(0)) return {};
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, PngFailed, PngWarned);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, PngStream::Failed, PngStream::Warned);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   std::vector<png_byte> row;
   bool read = false;

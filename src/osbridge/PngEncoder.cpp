@@ -1,4 +1,5 @@
 #include "osbridge/PngEncoder.h"
+#include "osbridge/PngStream.h"
 
 #include <QColorSpace>
 #include <QIODevice>
@@ -16,13 +17,8 @@ namespace {
 // faster than libpng's adaptive choice, for files about a fifth larger.
 constexpr int kPngCompression = 6;
 
-struct PngSink {
-  QIODevice* device;
-  QString why;
-};
-
 void PngWrite(png_structp png, png_bytep data, png_size_t length) {
-  auto* sink = static_cast<PngSink*>(png_get_io_ptr(png));
+  auto* sink = static_cast<PngStream*>(png_get_io_ptr(png));
   if (sink->device->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length)) {
     sink->why = sink->device->errorString();
     png_error(png, "write failed");
@@ -31,13 +27,6 @@ void PngWrite(png_structp png, png_bytep data, png_size_t length) {
 
 void PngFlush(png_structp) {}
 
-void PngFailed(png_structp png, png_const_charp message) {
-  auto* sink = static_cast<PngSink*>(png_get_error_ptr(png));
-  if (sink->why.isEmpty()) sink->why = QString::fromLatin1(message);
-  png_longjmp(png, 1);
-}
-
-void PngWarned(png_structp, png_const_charp) {}
 
 // The picture's rows as libpng takes them, and how: 8-bit or 16-bit grey, 16-bit RGB(A), or
 // 8-bit RGB(A) from Qt's 32-bit B, G, R, A words; an opaque picture's unused channel is dropped.
@@ -128,8 +117,8 @@ struct PngChunks {
 
 // libpng reports a failure by a long jump back into this function, so nothing in it has a
 // destructor: what the file needs is made by the caller.
-bool WritePng(const PngRows& rows, PngChunks& chunks, PngSink& sink) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, PngFailed, PngWarned);
+bool WritePng(const PngRows& rows, PngChunks& chunks, PngStream& sink) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, PngStream::Failed, PngStream::Warned);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
@@ -171,7 +160,7 @@ bool WritePng(const PngRows& rows, PngChunks& chunks, PngSink& sink) {
 
 bool Encode(const QImage& picture, QIODevice& device, QString* whyNot, QStringList* leftOutKeys) {
   const PngRows rows = RowsFor(picture);
-  PngSink sink{&device, {}};
+  PngStream sink{&device, {}};
   if (rows.image.isNull()) sink.why = QStringLiteral("Image is empty");
   PngChunks chunks(picture);
   if (leftOutKeys) *leftOutKeys = chunks.leftOut;
