@@ -271,7 +271,7 @@ void MivoImgView::CreateResiedImage() {
   const double sf = ScaleFactor();
   const CacheKey key{shown.cacheKey(), ResizeScale(), sf};
   // The same copy is on its way from the worker.
-  if (coming_ && coming_->key == key && !shown.isNull()) return;
+  if (coming_ && coming_->key == key) return;
   DropResizedImage();
   if (shown.isNull()) return;
   const double a = ResizeScale() * sf;

@@ -11,13 +11,22 @@ void TLoadPicture::Open() {
 }
 
 Variant TLoadPicture::RunTask(const Variant&) {
+  running_ = true;
   QImage picture;
   try {
     picture = make_();
   } catch (...) {
-    promise_.set_value(QImage());
+    Hand(QImage());
     throw;
   }
-  promise_.set_value(std::move(picture));
+  Hand(std::move(picture));
   return {};
+}
+
+void TLoadPicture::TaskCanceled() {
+  if (!running_.load()) Hand(QImage());
+}
+
+void TLoadPicture::Hand(QImage picture) {
+  std::call_once(handed_, [&] { promise_.set_value(std::move(picture)); });
 }

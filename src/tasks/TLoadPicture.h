@@ -1,16 +1,19 @@
 #pragma once
 // A task that makes one picture on a worker (a decode, or a copy made for showing): only the
-// QImage crosses over, through a future that holds it once the run has ended (null when the
-// function gave none or threw). The finish callback (Task::SetOnFinish) runs on the main thread
-// after that, so it may read the future without waiting.
+// QImage crosses over, through a future that holds it once the run has ended, null when the
+// function gave none or threw, or when the task was cancelled before it ran. The finish callback
+// (Task::SetOnFinish) runs on the main thread after that, so it may read the future without
+// waiting.
 //
 // Hidden from the task window and quiet: whoever waits for the picture tells of a failure.
 #include "tasks/Task.h"
 
 #include <QImage>
 
+#include <atomic>
 #include <functional>
 #include <future>
+#include <mutex>
 
 class TLoadPicture : public Task {
  public:
@@ -23,9 +26,17 @@ class TLoadPicture : public Task {
   // A throw still gives the future its (null) picture, so no waiter is left hanging; the
   // exception goes on to the task's own failure handling.
   Variant RunTask(const Variant& param) override;
+  // A task dropped before it ran hands over a null picture; a running one hands over what its
+  // run makes.
+  void TaskCanceled() override;
 
  private:
+  // Sets the future once; a later hand-over (a run after a cancel) changes nothing.
+  void Hand(QImage picture);
+
   const std::function<QImage()> make_;
+  std::atomic<bool> running_{false};
+  std::once_flag handed_;
   std::promise<QImage> promise_;
   const std::shared_future<QImage> picture_ = promise_.get_future().share();
 };

@@ -4,10 +4,13 @@
 #include "messages/MC.h"
 #include "support/LoggedRows.h"
 #include "tasks/TCall.h"
+#include "tasks/TLoadPicture.h"
 #include "tasks/Task.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -340,6 +343,39 @@ TEST(Task, TheOutcomeARunSetsIsWhatItsCallerReads) {
   auto cancelled = MakeTask<ProbeTask>();
   cancelled->ReqCancel();
   EXPECT_EQ(cancelled->Outcome(), TaskOutcome::Cancelled());
+}
+
+TEST(TLoadPicture, ItsFutureHoldsWhatTheRunMadeOrANullPictureAndNeverLeavesAWaiterHanging) {
+  const QImage made(4, 3, QImage::Format_RGB32);
+  enum class End { Made, Threw, CancelledUnrun, CancelledWhileRunning };
+  const struct {
+    const char* name;
+    End end;
+    bool picture;
+  } cases[] = {
+      {"made", End::Made, true},
+      {"threw", End::Threw, false},
+      {"cancelled before it ran", End::CancelledUnrun, false},
+      {"cancelled while running", End::CancelledWhileRunning, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<TLoadPicture> task;
+    task = MakeTask<TLoadPicture>([&]() -> QImage {
+      if (c.end == End::Threw) throw std::runtime_error("no memory");
+      if (c.end == End::CancelledWhileRunning) task->ReqCancel();
+      return made;
+    });
+    const std::shared_future<QImage> picture = task->Picture();
+    if (c.end == End::CancelledUnrun)
+      task->CancelUnrun();
+    else if (c.end == End::Threw)
+      EXPECT_THROW(task->Run(Variant()), std::runtime_error);
+    else
+      task->Run(Variant());
+    ASSERT_EQ(picture.wait_for(std::chrono::seconds(0)), std::future_status::ready);
+    EXPECT_EQ(picture.get().isNull(), !c.picture);
+  }
 }
 
 }  // namespace
