@@ -344,6 +344,30 @@ TEST_F(PictureViewerMenusTest, ASaveAskedWhileAnEditRunsIsDoneOnceTheEditLands) 
   }
 }
 
+// Save As chosen while an edit runs: its dialog comes once the edit has landed, once however
+// often it was chosen, and the edited picture is written where the user says.
+TEST_F(PictureViewerMenusTest, ASaveAsAskedWhileAnEditRunsAsksOnceTheEditLands) {
+  const std::filesystem::path copy = home_.Path() / "copy.png";
+  dialogs_->saveAnswers = {copy};
+  {
+    WorkerGate gate;
+    ASSERT_TRUE(Choose("MPicTurnR"));
+    for (int ask = 0; ask < 2; ++ask) {
+      Pass();
+      EXPECT_TRUE(Enabled("FileSaveSeveAs"));
+      EXPECT_TRUE(Choose("FileSaveSeveAs"));
+    }
+    EXPECT_TRUE(dialogs_->saveAsks.empty());
+  }
+  ASSERT_TRUE(Landed(Img()));
+  WaitForWorker();
+  ASSERT_EQ(dialogs_->saveAsks.size(), 1u);
+  EXPECT_EQ(dialogs_->saveAsks[0].suggestedName, QStringLiteral("quadrants.png"));
+  EXPECT_EQ(FilePicture(copy), Picture());
+  EXPECT_NE(Picture(), original_);
+  EXPECT_EQ(Current()->File->FolderItem(), copy);
+}
+
 // Closing the tab while its save waits for an edit keeps the tab until the save has been done;
 // the user is not asked again. Asked in the closing question instead, the save waits the same way.
 TEST_F(PictureViewerMenusTest, ATabWhoseSaveWaitsForAnEditClosesOnceSaved) {
