@@ -24,7 +24,6 @@
 #include <QAction>
 #include <QMenu>
 
-
 namespace {
 
 // The named item of the shared menus, or the entry of the submenu of that name; a missing one

@@ -8,8 +8,8 @@
 // the main thread. The crop command locks with its window and lands its picture itself.
 //
 // A save asked for while an edit holds the picture waits here and runs once that edit has given
-// the picture back with its result: the one waiting ask holds the state, so a tab closed meanwhile
-// still lands its edit and is saved.
+// the picture back with its result. The one waiting save holds the state, so that nothing that
+// lets go of the tab meanwhile loses the edit or the save.
 //
 // One editor per tab state, made by PictureViewerStatus::GetEditor. The editor holds its state
 // weakly (strongly only while a save waits): once the state is gone, every operation does
@@ -71,7 +71,6 @@ class PictureViewerPictureEditor : public std::enable_shared_from_this<PictureVi
   // an edit that failed or was cancelled runs no save and the user is told that the picture was
   // not saved.
   bool SaveAfterEdit(SaveKind kind);
-  bool IsSaveWaiting() const { return bool(waiting_); }
   // The tab is being closed while a save waits: the save then runs to its end and, when it saved,
   // the tab closes (PictureViewerMng::CloseTabOf). True when a save waits (the tab stays open for
   // now); false, changing nothing, otherwise.
