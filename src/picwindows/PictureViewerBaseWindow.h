@@ -156,7 +156,8 @@ class PictureViewerBaseWindow : public QMainWindow, public MenuWindowIF, public 
   void FileClose_Action();
   void FileCloseAll_Action();
   // Saves into the tab's own file (Save As when that is refused) / under a new name; redraws
-  // when saved. Nothing without a controller or for a tab without a file.
+  // when saved. Asked while an edit runs, the save waits for the edit to land. Nothing without a
+  // controller or for a tab without a file.
   void FileSaveSeve_Action();
   void FileSaveSeveAs_Action();
   // Prints the current edit state, saved or not, on one page; tells the user without a picture.

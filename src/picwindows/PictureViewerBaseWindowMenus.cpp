@@ -4,6 +4,7 @@
 
 #include "picwindows/EditablePicture.h"
 #include "picwindows/PictureViewerInterface.h"
+#include "picwindows/PictureViewerPictureEditor.h"
 #include "picwindows/PictureViewerSettings.h"
 #include "picwindows/PictureViewerStatus.h"
 #include "picwindows/PictureWindowStatus.h"
@@ -14,7 +15,6 @@
 #include "files/OrvelFile.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
-#include "osbridge/FileFacts.h"
 #include "tasks/PicEditTask.h"
 #include "viewer/ItemStatusTable.h"
 #include "viewer/OrvelViewersMng.h"
@@ -23,8 +23,6 @@
 
 #include <QAction>
 #include <QMenu>
-
-#include <unistd.h>
 
 namespace {
 
@@ -48,14 +46,10 @@ QMenu* Submenu(const char* name) {
 
 void SetEnabled(const char* name, bool on) { MenuItem(name)->setEnabled(on); }
 
-// Whether the picture may be saved into its file: not locked, writeable, a picture type the
-// program writes. Checked in that order, stopping at the first that fails.
-bool IsWritable(const std::filesystem::path& item) {
-  if (item.empty() || FileFacts::IsLocked(item))
-    return false;
-  if (::access(item.c_str(), W_OK) != 0)
-    return false;
-  return BasicFileInfo::FInfo_IsImageFile(item, true);
+// Whether Save may write the picture into its file's place: a picture type the program writes.
+// A file or folder that refuses the write is left to the save, which says so and offers Save As.
+bool IsSavedInPlace(const std::filesystem::path& item) {
+  return !item.empty() && BasicFileInfo::FInfo_IsImageFile(item, true);
 }
 
 const PictureEditService& Makers() { return *PictureEditService::Get(); }
@@ -157,8 +151,9 @@ void PictureViewerBaseWindow::EnableMenuItems() {
   const bool sel = cs->Selection.w >= 1 && cs->Selection.h > 0;
   const std::filesystem::path item = cs->File ? cs->File->FolderItem() : std::filesystem::path();
   const bool locked = hasPic && pic->IsLocked();
-  const bool edited = hasPic && pic->IsEditted();
-  const bool writable = hasPic && IsWritable(item);
+  // An edit still running will leave the picture edited: a save asked for meanwhile waits for it.
+  const bool edited = hasPic && (pic->IsEditted() || cs->GetEditor()->IsEditing());
+  const bool inPlace = hasPic && IsSavedInPlace(item);
   const double scale = cs->Scale;
   const std::shared_ptr<ItemStatusTable> table = ws->StatusTable();
   const int64_t tabs = table ? table->StackCount() : 0;
@@ -172,8 +167,8 @@ void PictureViewerBaseWindow::EnableMenuItems() {
   }
   SetEnabled("FileInfo", true);
   SetEnabled("FileAddtoFavorite", hasPic);
-  SetEnabled("FileSaveSeve", hasPic && edited && writable);
-  SetEnabled("FileSaveSeveAs", hasPic && writable);
+  SetEnabled("FileSaveSeve", edited && inPlace);
+  SetEnabled("FileSaveSeveAs", hasPic && cs->File->Exists());
   SetEnabled("FilePrintPic", hasPic);
   if (hasPic && !locked) {
     SetEnabled("EditUndo", pic->EnableUndo());

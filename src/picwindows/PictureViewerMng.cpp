@@ -2,6 +2,7 @@
 
 #include "picwindows/PictureViewerBaseWindow.h"
 #include "picwindows/PictureViewerInterface.h"
+#include "picwindows/PictureViewerPictureEditor.h"
 #include "picwindows/PictureViewerSettings.h"
 #include "picwindows/PictureViewerStatus.h"
 #include "picwindows/PictureWindowStatus.h"
@@ -305,12 +306,7 @@ bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry) {
                                                           TextFileIO::PathText(entry->File->FolderItem())));
     return false;
   }
-  if (const std::shared_ptr<PictureViewerInterface> viewer = GetViewerFromStatus(entry)) {
-    const int64_t tab =
-        TabWhere(*viewer, [&entry](const std::shared_ptr<PictureViewerStatus>& shown) { return shown == entry; });
-    if (tab >= 0)
-      viewer->CloseTab(tab);
-  }
+  CloseTabOf(entry);
   TellUnreadable(entry->File->FolderItem());
   return true;
 }
@@ -365,12 +361,33 @@ void OpenBackground(const FList& files) {
                    QStringLiteral("このメソッドはサポートされません。代わりにメインスレッドで実行します。"));
 }
 
+bool CloseTabOf(const std::shared_ptr<PictureViewerStatus>& status) {
+  const std::shared_ptr<PictureViewerInterface> viewer = GetViewerFromStatus(status);
+  if (!viewer)
+    return false;
+  const int64_t tab =
+      TabWhere(*viewer, [&status](const std::shared_ptr<PictureViewerStatus>& shown) { return shown == status; });
+  return tab >= 0 && viewer->CloseTab(tab);
+}
+
 namespace {
+
+using SaveKind = PictureViewerPictureEditor::SaveKind;
+
+bool HasFile(const std::shared_ptr<PictureViewerStatus>& status, bool fileMustExist) {
+  return status && status->File && (!fileMustExist || status->File->Exists());
+}
+
+// A save asked for while an edit of the tab holds the picture is kept for when it lands.
+bool WaitsForEdit(const std::shared_ptr<PictureViewerStatus>& status, SaveKind kind) {
+  // A picture never made has no edit.
+  return HasFile(status, kind == SaveKind::AsNew) && status->Img && status->GetEditor()->SaveAfterEdit(kind);
+}
 
 // The picture a save would write: null without a file or picture, or while an edit holds it.
 std::shared_ptr<EditablePicture> SavablePicture(const std::shared_ptr<PictureViewerStatus>& status,
                                                 bool fileMustExist) {
-  if (!status || !status->File || (fileMustExist && !status->File->Exists()))
+  if (!HasFile(status, fileMustExist))
     return nullptr;
   const std::shared_ptr<EditablePicture> img = status->GetImg();
   if (!img || img->IsLocked() || img->Picture(false).isNull())
@@ -381,6 +398,8 @@ std::shared_ptr<EditablePicture> SavablePicture(const std::shared_ptr<PictureVie
 }  // namespace
 
 bool SavePicture(const std::shared_ptr<PictureViewerStatus>& status, bool saveAsOnFailure, ImgFileSaver::Timing timing) {
+  if (WaitsForEdit(status, SaveKind::InPlace))
+    return true;
   const std::shared_ptr<EditablePicture> img = SavablePicture(status, false);
   if (!img)
     return false;
@@ -391,6 +410,8 @@ bool SavePicture(const std::shared_ptr<PictureViewerStatus>& status, bool saveAs
 }
 
 bool SavePictureAs(const std::shared_ptr<PictureViewerStatus>& status) {
+  if (WaitsForEdit(status, SaveKind::AsNew))
+    return true;
   const std::shared_ptr<EditablePicture> img = SavablePicture(status, true);
   if (!img)
     return false;

@@ -106,17 +106,22 @@ bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry);
 // once), then writes the error row that names this method. Main thread.
 void OpenBackground(const FList& files);
 
-// Saves the tab's picture over its file. False without a file or picture, or while an edit
-// holds the picture. The picture counts as saved once the write ended well (Posted: later, when
-// its task lands; RunToEnd: before this returns). When the save could not start (RunToEnd: did
-// not write) and saveAsOnFailure is set, the answer is SavePictureAs's.
+// Saves the tab's picture over its file. False without a file or picture. While an edit holds the
+// picture the save waits for it (PictureViewerPictureEditor::SaveAfterEdit) and the answer is
+// true; a picture held otherwise: false. The picture counts as saved once the write ended well
+// (Posted: later, when its task lands; RunToEnd: before this returns). When the save could not
+// start (RunToEnd: did not write) and saveAsOnFailure is set, the answer is SavePictureAs's.
 bool SavePicture(const std::shared_ptr<PictureViewerStatus>& status, bool saveAsOnFailure,
                  ImgFileSaver::Timing timing = ImgFileSaver::Timing::Posted);
 // Saves the tab's picture under a name the user picks (PictureOutputService::SavePictureAs),
 // keeping the metadata of the tab's file as Save does; the tab then shows the new file and still
-// counts as edited. False without an existing file or a
-// picture, while an edit holds the picture, or when the user cancelled. Main thread.
+// counts as edited. False without an existing file or a picture, or when the user cancelled.
+// While an edit holds the picture it waits for the edit, as SavePicture. Main thread.
 bool SavePictureAs(const std::shared_ptr<PictureViewerStatus>& status);
+// Closes the tab whose current entry is status through its viewer's CloseTab (the tab's closing
+// question included; the last tab closes its viewer). False when no viewer shows it or the close
+// was refused. Main thread.
+bool CloseTabOf(const std::shared_ptr<PictureViewerStatus>& status);
 
 // Selects the tab whose current entry is status, brings its window to the front and redraws;
 // true when the tab was found. No viewer holds it: false, with the error row

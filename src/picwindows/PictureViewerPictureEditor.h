@@ -7,14 +7,19 @@
 // lock at posting, hands the edit a copy of the current picture and lands the result back on
 // the main thread. The crop command locks with its window and lands its picture itself.
 //
+// A save asked for while an edit holds the picture waits here and runs once that edit has given
+// the picture back with its result. The one waiting save holds the state, so that nothing that
+// lets go of the tab meanwhile loses the edit or the save.
+//
 // One editor per tab state, made by PictureViewerStatus::GetEditor. The editor holds its state
-// weakly: once the state is gone, every operation does nothing. Main thread only: the
-// EditablePicture it writes has no lock of its own.
+// weakly (strongly only while a save waits): once the state is gone, every operation does
+// nothing. Main thread only: the EditablePicture it writes has no lock of its own.
 #include "picwindows/EditablePicture.h"
 
 #include <QImage>
 
 #include <memory>
+#include <optional>
 
 class PicEditTask;
 class PictureViewerStatus;
@@ -54,9 +59,38 @@ class PictureViewerPictureEditor : public std::enable_shared_from_this<PictureVi
   // The executor posted last; null once an edit has landed.
   std::shared_ptr<Task> GetCrTask() const { return CrTask; }
 
+  // Whether an edit started here (EditStart) holds the picture: from its start until its result
+  // and undo copy have landed, or it ended without one.
+  bool IsEditing() const;
+  // How a waiting save writes: over the tab's file (Save As when that is refused), or under a
+  // name the user picks.
+  enum class SaveKind { InPlace, AsNew };
+  // Keeps a save asked for while an edit holds the picture (IsEditing) and answers true; false,
+  // keeping nothing, when no edit does. A later ask while one waits adds nothing. Once the edit has
+  // landed the save runs (PictureViewerMng::SavePicture / SavePictureAs) and the viewer redraws;
+  // an edit that failed or was cancelled runs no save and the user is told that the picture was
+  // not saved.
+  bool SaveAfterEdit(SaveKind kind);
+  // The tab is being closed while a save waits: the save then runs to its end and, when it saved,
+  // the tab closes (PictureViewerMng::CloseTabOf). True when a save waits (the tab stays open for
+  // now); false, changing nothing, otherwise.
+  bool CloseAfterSave();
+
  private:
   std::shared_ptr<EditablePicture> Img() const;
+  // The edit that held the picture has given it back, its result landed or not: runs or drops the
+  // waiting save.
+  void EditOver(bool landed);
+
+  struct WaitingSave {
+    SaveKind kind = SaveKind::InPlace;
+    bool closeTab = false;
+    std::shared_ptr<PictureViewerStatus> status;
+  };
 
   std::weak_ptr<PictureViewerStatus> _TargetStatus;
   std::shared_ptr<Task> CrTask;
+  // The owner of the edit started here; the lock it took may have lapsed since.
+  std::weak_ptr<void> editOwner_;
+  std::optional<WaitingSave> waiting_;
 };

@@ -117,7 +117,8 @@ class WinPictureViewer : public PictureViewerBaseWindow {
   // Before the window closes with several tabs: OK or Cancel; true keeps every tab.
   bool CancelCloseAllTabs();
   // Before a tab with unsaved edits closes: save, keep or drop them; true keeps the tab. A save
-  // runs to its end first, and only a written file lets the tab go.
+  // runs to its end first, and only a written file lets the tab go. A save that waits for an edit
+  // (asked before, without a question then, or now) keeps the tab, which closes once it is saved.
   bool CancelCloseTab(const std::shared_ptr<ItemStatusStack>& stack);
   // The left and right arrows step through the tabs, round at either end. True: consumed (every
   // key, once there is a controller).

@@ -2,6 +2,7 @@
 
 #include "picwindows/PictureViewerInterface.h"
 #include "picwindows/PictureViewerMng.h"
+#include "picwindows/PictureViewerPictureEditor.h"
 #include "picwindows/PictureViewerStatus.h"
 #include "picwindows/PictureViewerTabBar.h"
 #include "picwindows/PictureWindowStatus.h"
@@ -146,13 +147,22 @@ bool WinPictureViewer::CancelCloseTab(const std::shared_ptr<ItemStatusStack>& st
   if (!stack)
     return false;
   const auto st = std::dynamic_pointer_cast<PictureViewerStatus>(stack->CrStatus());
-  if (!st || !st->Img || !st->Img->IsEditted())
+  if (!st || !st->Img)
+    return false;
+  // The user has already asked for the save, which waits for an edit: the tab closes once saved.
+  if (st->GetEditor()->CloseAfterSave())
+    return true;
+  if (!st->Img->IsEditted())
     return false;
   const QString answer = ModMessage::Msg_ShowMessage_3(
       MC::FillMsg(MC::Msg_SaveBeforeClose_q(), MC::Img(), st->GetDisplayName()), MC::FillMsg(MC::Msg_IfNotSave(), MC::Img()),
       MC::Save(), MC::Cancel(), MC::DoNotSave(), 2);
-  if (answer.compare(MC::Save(), Qt::CaseInsensitive) == 0)
-    return !PictureViewerMng::SavePicture(st, true, ImgFileSaver::Timing::RunToEnd);
+  if (answer.compare(MC::Save(), Qt::CaseInsensitive) == 0) {
+    if (!PictureViewerMng::SavePicture(st, true, ImgFileSaver::Timing::RunToEnd))
+      return true;
+    // Behind an edit the save only waits: the tab stays until it has been saved.
+    return st->GetEditor()->CloseAfterSave();
+  }
   if (answer.compare(MC::DoNotSave(), Qt::CaseInsensitive) == 0)
     return false;
   // Cancel, or no answer at all (a dialog that failed): the edits stay.

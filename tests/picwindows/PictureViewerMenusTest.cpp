@@ -60,9 +60,15 @@ class PictureViewerMenusTest : public PictureEditFixture {
     info->setVisible = [this](bool show) { infoShown_ = show; };
     info->getVisible = [this] { return infoShown_; };
     infoScope_ = FileInfoService::Install(info);
-    // A printing service, so that the print item follows the picture.
+    // A printing service, so that the print item follows the picture; the picture writes are
+    // counted and otherwise made as the service makes them.
     auto output = std::make_shared<TestSupport::FakePictureOutput>();
     output->printPicture = [](const QImage&) {};
+    output->makeSavePicture = [this, base = output.get()](const QImage& picture, const auto& file,
+                                                          const auto& exporter, bool newFile) {
+      ++writes_;
+      return base->PictureOutputService::MakeSavePicture(picture, file, exporter, newFile, {});
+    };
     outputScope_ = PictureOutputService::Install(output);
     Front();
   }
@@ -101,8 +107,20 @@ class PictureViewerMenusTest : public PictureEditFixture {
     ASSERT_TRUE(Landed(Img()));
   }
   QString ScaleLabel() { return Win()->LbScale()->text(); }
+  static QImage FilePicture(const std::filesystem::path& item) {
+    return Argb(QImage(QString::fromStdString(item.string())));
+  }
+  // The alerts that say "<job>に失敗しました" with an explanation that ends with reason.
+  int FailuresEndingWith(const QString& reason) const {
+    int count = 0;
+    for (const AlertRequest& alert : dialogs_->alerts)
+      count += alert.message == MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()) && alert.explanation.endsWith(reason);
+    return count;
+  }
 
   std::unique_ptr<TestSupport::ScopedLock> lock_;
+  // The picture writes made.
+  int writes_ = 0;
   std::shared_ptr<FakeInputState> input_ = std::make_shared<FakeInputState>();
   QStringList slideshow_;
   bool infoShown_ = false;
@@ -148,18 +166,19 @@ TEST_F(PictureViewerMenusTest, EnablingFollowsThePictureItsEditsAndItsFile) {
          Img()->Undo();
        },
        {{"EditUndo", false}, {"EditRedo", true}}},
+      // Save says why it cannot write and offers Save As.
       {"immutable file, edited",
        [this] {
          Edit();
          lock_ = std::make_unique<TestSupport::ScopedLock>(Current()->File->FolderItem());
        },
-       {{"FileSaveSeve", false}, {"FileSaveSeveAs", false}, {"FilePrintPic", true}, {"EditCopy", true}}},
+       {{"FileSaveSeve", true}, {"FileSaveSeveAs", true}, {"FilePrintPic", true}, {"EditCopy", true}}},
       {"a picture in notes.txt, edited",
        [this] {
          viewer_ = ViewerOn("notes.txt");
          Edit();
        },
-       {{"FileSaveSeve", false}, {"FileSaveSeveAs", false}, {"FilePrintPic", true}, {"EditCopy", true}}},
+       {{"FileSaveSeve", false}, {"FileSaveSeveAs", true}, {"FilePrintPic", true}, {"EditCopy", true}}},
       {"the file is gone before it was opened",
        [this] {
          auto file = Png("gone.png", PictureFixtures::Quadrants(40, 30));
@@ -191,25 +210,59 @@ TEST_F(PictureViewerMenusTest, EnablingFollowsThePictureItsEditsAndItsFile) {
   }
 }
 
-TEST_F(PictureViewerMenusTest, AReadOnlyFileIsNotOfferedForSaving) {
+// An edited picture whose file cannot be written: Save and Save As are offered; Save says why it
+// cannot write and offers Save As, which writes where the user says.
+TEST_F(PictureViewerMenusTest, AReadOnlyFileIsOfferedForSavingAndSaveTellsAndOffersSaveAs) {
+  struct Case {
+    const char* what;
+    const char* item;
+    bool told;
+  };
+  const Case cases[] = {{"Save As", "FileSaveSeveAs", false}, {"Save", "FileSaveSeve", true}};
   // Root may write a file of any mode; a read-only volume refuses everyone.
   TestSupport::ScopedTmpfs volume;
+  const std::filesystem::path folder = ::geteuid() == 0 ? volume.Path() : home_.Path() / "readonly";
+  if (::geteuid() == 0 && !volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+  std::filesystem::create_directories(folder);
+  std::vector<std::filesystem::path> items;
+  for (const Case& c : cases) {
+    items.push_back(folder / (std::string(c.item) + ".png"));
+    PictureFixtures::Write(items.back(), PictureFixtures::Quadrants(40, 30), "png");
+  }
+  TestSupport::OnExit writable([&] {
+    if (::geteuid() != 0) std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+  });
   if (::geteuid() == 0) {
-    if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
-    const std::filesystem::path item = volume.Path() / "locked.png";
-    std::filesystem::copy_file(Current()->File->FolderItem(), item);
-    viewer_ = PictureViewerInterface::Create(std::make_shared<OrvelFile>(item));
-    Front(viewer_);
-    Edit();
     ASSERT_TRUE(volume.MakeReadOnly());
   } else {
-    Edit();
-    std::filesystem::permissions(Current()->File->FolderItem(), std::filesystem::perms::owner_read);
+    for (const std::filesystem::path& item : items)
+      std::filesystem::permissions(item, std::filesystem::perms::owner_read);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   }
-  Pass();
-  EXPECT_FALSE(Enabled("FileSaveSeve"));
-  EXPECT_FALSE(Enabled("FileSaveSeveAs"));
-  EXPECT_TRUE(Enabled("FilePrintPic"));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    dialogs_->alerts.clear();
+    dialogs_->saveAsks.clear();
+    viewer_ = PictureViewerInterface::Create(std::make_shared<OrvelFile>(items[i]));
+    Front(viewer_);
+    Edit();
+    Pass();
+    EXPECT_TRUE(Enabled("FileSaveSeve"));
+    EXPECT_TRUE(Enabled("FileSaveSeveAs"));
+    EXPECT_TRUE(Enabled("FileExport"));
+    EXPECT_TRUE(Enabled("FilePrintPic"));
+    const std::filesystem::path copy = home_.Path() / (std::string(c.item) + "-copy.png");
+    dialogs_->saveAnswers = {copy};
+    EXPECT_TRUE(Choose(c.item));
+    EXPECT_EQ(FailuresEndingWith(MC::Msg_FileAction_UseSaveAs()), c.told ? 1 : 0);
+    EXPECT_EQ(dialogs_->alerts.size(), c.told ? 1u : 0u);
+    ASSERT_EQ(dialogs_->saveAsks.size(), 1u);
+    EXPECT_EQ(dialogs_->saveAsks[0].folder, folder);
+    EXPECT_EQ(dialogs_->saveAsks[0].suggestedName, QString::fromStdString(items[i].filename().string()));
+    EXPECT_EQ(FilePicture(copy), Picture());
+    EXPECT_EQ(FilePicture(items[i]), Argb(PictureFixtures::Quadrants(40, 30)));
+  }
 }
 
 TEST_F(PictureViewerMenusTest, WhileAnEditHoldsThePictureNoPictureCommandIsOffered) {
@@ -230,6 +283,131 @@ TEST_F(PictureViewerMenusTest, WhileAnEditHoldsThePictureNoPictureCommandIsOffer
   EXPECT_EQ(Item("MPicLastAction")->text(), name);
   gate.Open();
   ASSERT_TRUE(Landed(Img()));
+}
+
+// Ctrl+S pressed while an edit runs: the item stays on through the pass before the shortcut, and
+// the save runs once, after the edit has landed; an edit that does not land saves nothing and
+// says so.
+TEST_F(PictureViewerMenusTest, ASaveAskedWhileAnEditRunsIsDoneOnceTheEditLands) {
+  enum class End { Lands, Fails, Cancelled };
+  struct Case {
+    const char* what;
+    int asks;
+    End end;
+  };
+  const Case cases[] = {{"the edit lands", 1, End::Lands},
+                        {"asked twice, the edit lands", 2, End::Lands},
+                        {"the edit fails", 1, End::Fails},
+                        {"the edit is cancelled", 1, End::Cancelled}};
+  const QString notSaved = MC::Msg_Save_EditNotDone();
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    viewer_ = ViewerOn(("asked" + std::to_string(i) + ".png").c_str());
+    const std::filesystem::path item = Current()->File->FolderItem();
+    const QImage before = FilePicture(item);
+    dialogs_->alerts.clear();
+    writes_ = 0;
+    {
+      WorkerGate gate;
+      if (c.end == End::Fails) {
+        Current()->GetEditor()->PostTask(MakeTask<FailingEdit>(FailingEdit::How::EndsFailed));
+      } else {
+        ASSERT_TRUE(Choose("MPicTurnR"));
+      }
+      ASSERT_TRUE(Img()->IsLocked());
+      for (int ask = 0; ask < c.asks; ++ask) {
+        Pass();
+        EXPECT_TRUE(Enabled("FileSaveSeve"));
+        EXPECT_TRUE(Enabled("FileExport"));
+        EXPECT_TRUE(Choose("FileSaveSeve"));
+      }
+      EXPECT_EQ(writes_, 0);
+      if (c.end == End::Cancelled)
+        Current()->GetEditor()->GetCrTask()->ReqCancel();
+    }
+    ASSERT_TRUE(Landed(Img()));
+    WaitForWorker();
+    if (c.end == End::Lands) {
+      ASSERT_TRUE(TestSupport::PumpUntil([&] { return !Img()->IsEditted(); }));
+      EXPECT_EQ(writes_, 1);
+      EXPECT_EQ(FilePicture(item), Picture());
+      EXPECT_NE(Picture(), before);
+      EXPECT_TRUE(dialogs_->alerts.empty());
+    } else {
+      EXPECT_EQ(writes_, 0);
+      EXPECT_EQ(FilePicture(item), before);
+      EXPECT_EQ(FailuresEndingWith(notSaved), 1);
+      // A failed edit also tells its own failure.
+      EXPECT_EQ(dialogs_->alerts.size(), c.end == End::Fails ? 2u : 1u);
+    }
+  }
+}
+
+// Save As chosen while an edit runs: its dialog comes once the edit has landed, once however
+// often it was chosen, and the edited picture is written where the user says.
+TEST_F(PictureViewerMenusTest, ASaveAsAskedWhileAnEditRunsAsksOnceTheEditLands) {
+  const std::filesystem::path copy = home_.Path() / "copy.png";
+  dialogs_->saveAnswers = {copy};
+  {
+    WorkerGate gate;
+    ASSERT_TRUE(Choose("MPicTurnR"));
+    for (int ask = 0; ask < 2; ++ask) {
+      Pass();
+      EXPECT_TRUE(Enabled("FileSaveSeveAs"));
+      EXPECT_TRUE(Choose("FileSaveSeveAs"));
+    }
+    EXPECT_TRUE(dialogs_->saveAsks.empty());
+  }
+  ASSERT_TRUE(Landed(Img()));
+  WaitForWorker();
+  ASSERT_EQ(dialogs_->saveAsks.size(), 1u);
+  EXPECT_EQ(dialogs_->saveAsks[0].suggestedName, QStringLiteral("quadrants.png"));
+  EXPECT_EQ(FilePicture(copy), Picture());
+  EXPECT_NE(Picture(), original_);
+  EXPECT_EQ(Current()->File->FolderItem(), copy);
+}
+
+// Closing the tab while its save waits for an edit keeps the tab until the save has been done;
+// the user is not asked again. Asked in the closing question instead, the save waits the same way.
+TEST_F(PictureViewerMenusTest, ATabWhoseSaveWaitsForAnEditClosesOnceSaved) {
+  struct Case {
+    const char* what;
+    bool editedBefore;
+    bool askFirst;
+  };
+  const Case cases[] = {{"Ctrl+S, then the tab closed", false, true},
+                        {"the closing question answered Save", true, false}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path item = home_.Path() / ("closed" + std::to_string(i) + ".png");
+    viewer_->OpenTab(Png(item.filename().c_str(), PictureFixtures::Quadrants(40, 30)));
+    const std::shared_ptr<ItemStatusTable> table = viewer_->Status()->StatusTable();
+    const int64_t tabs = table->StackCount();
+    if (c.editedBefore)
+      Edit();
+    const std::shared_ptr<EditablePicture> img = Img();
+    dialogs_->alerts.clear();
+    dialogs_->alertAnswers = {AlertButton::Action};
+    writes_ = 0;
+    {
+      WorkerGate gate;
+      ASSERT_TRUE(Choose("MPicTurnR"));
+      if (c.askFirst) {
+        ASSERT_TRUE(Choose("FileSaveSeve"));
+      }
+      Choose("FileClose");
+      EXPECT_EQ(table->StackCount(), tabs);
+      EXPECT_EQ(dialogs_->alerts.size(), c.askFirst ? 0u : 1u);
+    }
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return table->StackCount() == tabs - 1; }));
+    EXPECT_FALSE(img->IsEditted());
+    EXPECT_EQ(writes_, 1);
+    const QImage turned = PictureFixtures::Quadrants(40, 30).transformed(QTransform().rotate(c.editedBefore ? 180 : 90));
+    EXPECT_EQ(FilePicture(item), Argb(turned));
+    EXPECT_EQ(dialogs_->alerts.size(), c.askFirst ? 0u : 1u);
+  }
 }
 
 TEST_F(PictureViewerMenusTest, TheZoomItemsStopAtTheirLimits) {

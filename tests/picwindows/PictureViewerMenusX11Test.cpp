@@ -80,6 +80,23 @@ TEST_F(PictureViewerMenusX11, ShortcutsReachTheFrontViewerAfterTheEnablingPass) 
   behind.close();
 }
 
+// Ctrl+S pressed while an edit runs: the pass before the shortcut keeps Save on, and the edited
+// picture is written once the edit has landed.
+TEST_F(PictureViewerMenusX11, CtrlSWhileAnEditRunsSavesTheEditOnceItLands) {
+  ASSERT_TRUE(Activate(Win()));
+  const std::filesystem::path item = Current()->File->FolderItem();
+  {
+    WorkerGate gate;
+    Win()->MPicTurnR_Action();
+    ASSERT_TRUE(Img()->IsLocked());
+    QTest::keyClick(Win(), Qt::Key_S, Qt::ControlModifier);
+  }
+  ASSERT_TRUE(Landed(Img()));
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !Img()->IsEditted(); }));
+  EXPECT_EQ(Argb(QImage(QString::fromStdString(item.string()))), Picture());
+  EXPECT_NE(Picture(), original_);
+}
+
 // The screenshot of a viewer window with its Picture menu open writes into
 // $ORVEL_SCREENSHOT_DIR. Run by hand under Xvfb with QT_QPA_PLATFORM=xcb and
 // --gtest_also_run_disabled_tests --gtest_filter=*MenusX11*Screenshot*.
