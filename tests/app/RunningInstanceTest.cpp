@@ -57,14 +57,22 @@ class RunningInstanceTest : public testing::Test {
     return handOver;
   }
 
-  // A socket file that nothing listens on, as a run that crashed leaves it.
-  void LeaveSocketBehind() const {
+  // A socket bound to Socket(), not listening yet; -1 when it cannot be made.
+  int BoundSocket() const {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    ASSERT_GE(fd, 0);
+    if (fd < 0) return -1;
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Socket().c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+    ::close(fd);
+    return -1;
+  }
+
+  // A socket file that nothing listens on, as a run that crashed leaves it.
+  void LeaveSocketBehind() const {
+    const int fd = BoundSocket();
+    ASSERT_GE(fd, 0);
     ::close(fd);
     ASSERT_TRUE(fs::exists(Socket()));
   }
@@ -192,12 +200,8 @@ TEST_F(RunningInstanceTest, AStartThatIsNotTakenRunsOnItsOwn) {
     SCOPED_TRACE(c.name);
     fs::remove(Socket());
     // A running program as a bare socket, on a thread of its own: it reads one message whole.
-    const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const int server = BoundSocket();
     ASSERT_GE(server, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Socket().c_str());
-    ASSERT_EQ(::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::listen(server, 8), 0);
     auto peer = std::async(std::launch::async, [server, &c] {
       const int connection = ::accept(server, nullptr, nullptr);
