@@ -25,8 +25,9 @@ namespace AppLifeCycle {
 
 // The Open step of a run: wires the application (Install with the arguments) and runs InitOrvel,
 // which queues the opening of the documents named among the arguments, each through
-// OrvelViewersMng::OpenFolderItem, ahead of its activation fallback. With documents, a start that
-// restores no window opens no home window besides theirs.
+// OrvelViewersMng::OpenFolderItem, ahead of its activation fallback; what none of them opens is
+// told in one alert (OpenFailures), as for documents handed over later. With documents, a start
+// that restores no window opens no home window besides theirs.
 void Open(const QStringList& arguments);
 // The same from the command line's own bytes (argv without the program name), so that a
 // document whose name is not valid UTF-8 keeps its bytes.

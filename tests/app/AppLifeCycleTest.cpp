@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/AppRegistration.h"
 #include "app/AppStepSlots.h"
+#include "app/RunningInstance.h"
 #include "app/WinAboutOrvel.h"
 #include "browser/BrowserRegistration.h"
 #include "browser/FolderViewerMngSettings.h"
@@ -661,15 +662,21 @@ TEST_F(AppLifeCycleTest, DocumentsThatCannotOpenAreToldInOneAlertListingEach) {
 }
 
 // A later start's documents are taken while the program starts and runs, never once a quit has
-// been let through: that start then runs on its own.
+// been let through: the program stops listening, and that start runs on its own.
 TEST_F(AppLifeCycleTest, HandedOverDocumentsAreTakenUntilAQuitIsLetThrough) {
   NewRun();
   EXPECT_TRUE(AppLifeCycle::TakesHandedOver());  // starting
+  const fs::path settings = home.Path() / "settings";
+  ASSERT_EQ(RunningInstance::HandOverOrListen(settings, {}, &AppLifeCycle::OpenHandedOver,
+                                              &AppLifeCycle::TakesHandedOver),
+            std::nullopt);
+  ASSERT_TRUE(fs::exists(RunningInstance::SocketPath(settings)));
   AppLifeCycle::InitOrvel();
   EXPECT_TRUE(AppLifeCycle::TakesHandedOver());  // running
   App::RequestQuit();
   ASSERT_EQ(exits, std::vector<int>{0});
   EXPECT_FALSE(AppLifeCycle::TakesHandedOver());  // quitting
+  EXPECT_FALSE(fs::exists(RunningInstance::SocketPath(settings)));
   NewRun();
   App::RequestQuit();  // before start-up has finished
   EXPECT_FALSE(AppLifeCycle::TakesHandedOver());
