@@ -31,7 +31,6 @@
 #include "slideshow/SlideshowRegistration.h"
 #include "viewer/ViewerRegistration.h"
 
-#include <QCoreApplication>
 #include <QtGlobal>
 
 #include <vector>
@@ -78,20 +77,21 @@ void ChooseDisplayPlatform() {
 
 int main(int argc, char* argv[]) {
   ChooseDisplayPlatform();
-  OrvelApp::SetOpenHook([] { AppLifeCycle::Open(QCoreApplication::arguments().mid(1)); });
+  // The arguments are read as bytes, after the application took its own out of argv: a name
+  // that is not valid UTF-8 reaches the open as it is.
+  const auto arguments = [&argc, argv] { return std::vector<QByteArray>(argv + 1, argv + argc); };
+  OrvelApp::SetOpenHook([arguments] { AppLifeCycle::Open(arguments()); });
   StartUp::Options options;
   options.registrations = OrvelRegistrations();
-  // One program for each settings home: a second start hands its documents over and ends. The
-  // arguments are read after the application took its own out of argv, as bytes.
-  options.handOver = [&argc, argv] {
-    const std::vector<QByteArray> arguments(argv + 1, argv + argc);
-    return RunningInstance::HandOverOrListen(SettingsPlaces::AppPrefFolder(), AppLifeCycle::Documents(arguments),
-                                             &AppLifeCycle::OpenHandedOver);
+  // One program for each settings home: a second start hands its documents over and ends.
+  options.handOver = [arguments] {
+    return RunningInstance::HandOverOrListen(SettingsPlaces::AppPrefFolder(), AppLifeCycle::Documents(arguments()),
+                                             &AppLifeCycle::OpenHandedOver, &AppLifeCycle::TakesHandedOver);
   };
   // The one picture asked for, if a large photo, has its stand-in decoded while the windows are
   // built.
-  options.applicationMade = [] {
-    const auto documents = AppLifeCycle::Documents(QCoreApplication::arguments().mid(1));
+  options.applicationMade = [arguments] {
+    const auto documents = AppLifeCycle::Documents(arguments());
     if (documents.size() == 1) PictureViewerStatus::DecodePreviewAhead(documents.front());
   };
   return StartUp::Run(argc, argv, options);

@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "app/AppStepSlots.h"
+#include "app/RunningInstance.h"
 #include "app/WinAboutOrvel.h"
 #include "app/WinOrvelOpeningOption.h"
 #include "browser/FolderViewerMngSettings.h"
@@ -14,6 +15,7 @@
 #include "core/Exceptions.h"
 #include "core/InputState.h"
 #include "core/LogMng.h"
+#include "core/MainThread.h"
 #include "core/MPicMng.h"
 #include "core/ModMessage.h"
 #include "core/RbExWinMng.h"
@@ -30,6 +32,7 @@
 #include "tasks/TaskMng.h"
 #include "themes/OrvelThemeMng.h"
 #include "viewer/FolderViewerMng.h"
+#include "viewer/OpenFailures.h"
 #include "viewer/ViewerBaseWindow.h"
 #include "viewer/ViewerServices.h"
 #include "widgets/WindowOrder.h"
@@ -46,6 +49,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace AppLifeCycle {
@@ -149,6 +153,7 @@ std::vector<std::filesystem::path> PerUserDataFolders() {
 // Quits at once, before anything is set up or saved.
 void QuitFromStartUp() {
   State().phase = Phase::QuitBeforeStart;
+  RunningInstance::StopTaking();
   ExitLoop(0);
 }
 
@@ -369,13 +374,13 @@ class LastViewerWindowWatch : public QObject {
 
 void QueueOpening(const std::vector<std::filesystem::path>& documents) {
   if (documents.empty()) return;
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(),
-      [documents] {
-        for (const std::filesystem::path& document : documents)
-          ErrMng::Guarded([&document] { OrvelViewersMng::OpenFolderItem(document); });
-      },
-      Qt::QueuedConnection);
+  MainThread::Post([documents] {
+    // What none of them opens is told in one alert, however many there are.
+    OpenFailures failures;
+    for (const std::filesystem::path& document : documents)
+      ErrMng::Guarded([&document] { OrvelViewersMng::OpenFolderItem(document); });
+    ErrMng::Guarded([&failures] { failures.Tell(); });
+  });
 }
 
 void QueueDocuments() {
@@ -429,11 +434,19 @@ void OpenHandedOver(const std::vector<std::filesystem::path>& documents) {
       QCoreApplication::instance(), [] { ErrMng::Guarded(&ComeForward); }, Qt::QueuedConnection);
 }
 
-void Install(const QStringList& arguments) {
+bool TakesHandedOver() {
+  const Phase phase = State().phase;
+  return phase == Phase::Starting || phase == Phase::Running;
+}
+
+namespace {
+
+// Install with the arguments read: the documents and the two switches.
+void InstallRead(std::vector<std::filesystem::path> documents, bool startupOptions, bool log) {
   LifeState& state = State();
-  state.documents = Documents(arguments);
-  state.spaceArgument = state.spaceArgument || arguments.contains(QLatin1String("--startup-options"));
-  state.logArgument = state.logArgument || arguments.contains(QLatin1String("--log"));
+  state.documents = std::move(documents);
+  state.spaceArgument = state.spaceArgument || startupOptions;
+  state.logArgument = state.logArgument || log;
   App::SetQuitProcedure(&RequestQuit);
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
   // The application's wiring is made once; a later call only reads the arguments again.
@@ -455,10 +468,29 @@ void Install(const QStringList& arguments) {
                    [] { OrvelThemeMng::OnOSAppearanceChanged(); });
 }
 
-void Open(const QStringList& arguments) {
-  Install(arguments);
+void OpenInstalled() {
   FolderViewerMng::OpenHomeWhenNoneSaved = State().documents.empty();
   InitOrvel();
+}
+
+}  // namespace
+
+void Install(const QStringList& arguments) {
+  InstallRead(Documents(arguments), arguments.contains(QLatin1String("--startup-options")),
+              arguments.contains(QLatin1String("--log")));
+}
+
+void Open(const QStringList& arguments) {
+  Install(arguments);
+  OpenInstalled();
+}
+
+void Open(const std::vector<QByteArray>& arguments) {
+  const auto has = [&arguments](const char* argument) {
+    return std::find(arguments.begin(), arguments.end(), QByteArray(argument)) != arguments.end();
+  };
+  InstallRead(Documents(arguments), has("--startup-options"), has("--log"));
+  OpenInstalled();
 }
 
 void InitOrvel() {
@@ -551,6 +583,8 @@ void RequestQuit() {
     phase = Phase::QuitAccepted;
     deciding.commit();
   }
+  // A later start runs on its own from now on, instead of handing over to a program that ends.
+  RunningInstance::StopTaking();
   RbExWinMng::SetAppQuitting(true);
   // The settings are saved: a failure while stopping is reported and the quit still ends the run.
   ErrMng::Guarded(&Event_Close);

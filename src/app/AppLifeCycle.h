@@ -25,9 +25,13 @@ namespace AppLifeCycle {
 
 // The Open step of a run: wires the application (Install with the arguments) and runs InitOrvel,
 // which queues the opening of the documents named among the arguments, each through
-// OrvelViewersMng::OpenFolderItem, ahead of its activation fallback. With documents, a start that
-// restores no window opens no home window besides theirs.
+// OrvelViewersMng::OpenFolderItem, ahead of its activation fallback; what none of them opens is
+// told in one alert (OpenFailures), as for documents handed over later. With documents, a start
+// that restores no window opens no home window besides theirs.
 void Open(const QStringList& arguments);
+// The same from the command line's own bytes (argv without the program name), so that a
+// document whose name is not valid UTF-8 keeps its bytes.
+void Open(const std::vector<QByteArray>& arguments);
 
 // Wires the running application: the quit procedure, the window order, the quit signals, the
 // session's logout, the application's activation, the system appearance, and the quit after
@@ -45,6 +49,9 @@ std::vector<std::filesystem::path> Documents(const std::vector<QByteArray>& argu
 // after start-up when it has not finished yet. None brings the front window forward (a home
 // window when no window shows).
 void OpenHandedOver(const std::vector<std::filesystem::path>& documents);
+// Whether a later start's documents are taken: not once a quit has been let through (the later
+// start then runs on its own), nor while the viewers are asked whether to quit.
+bool TakesHandedOver();
 
 // The start-up sequence. An exception outside the caught component steps ends it; the closing
 // part (the greeting leaves its waiting state, PrIsInited) still runs and the exception is

@@ -8,11 +8,13 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QPointer>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/un.h>
@@ -22,9 +24,10 @@ namespace RunningInstance {
 namespace {
 
 const QString kSender = QStringLiteral("RunningInstance");
-// A command line holds far less; anything larger is not a message of ours.
-constexpr uint32_t kMaxMessage = 16u << 20;
 constexpr char kTaken = 'y';
+constexpr char kNotTaken = 'n';
+// The later start's confirmation of "taken": it still waits, and will end with 0.
+constexpr char kConfirmed = 'k';
 // A probe only connects: a program listening takes it at once, or its backlog is full.
 constexpr int kProbeMillis = 1000;
 
@@ -104,6 +107,11 @@ int Connect(const std::filesystem::path& socket, int millis, HandOverResult& fai
   return -1;
 }
 
+// What a failed send or receive says: a wait that ran out, or a program that closed on us.
+HandOverResult Failure(int error) {
+  return error == EAGAIN || error == EWOULDBLOCK ? HandOverResult::NoAnswer : HandOverResult::NotTaken;
+}
+
 }  // namespace
 
 std::filesystem::path SocketPath(const std::filesystem::path& settingsHome) {
@@ -122,7 +130,8 @@ HandOverResult HandOver(const std::filesystem::path& socket, const Documents& do
     const ssize_t n = ::send(fd.Get(), message.constData() + sent, static_cast<size_t>(message.size() - sent),
                              MSG_NOSIGNAL);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return HandOverResult::NoAnswer;
+    if (n < 0) return Failure(errno);
+    if (n == 0) return HandOverResult::NotTaken;
     sent += n;
   }
   char answer = 0;
@@ -130,11 +139,23 @@ HandOverResult HandOver(const std::filesystem::path& socket, const Documents& do
   do {
     n = ::recv(fd.Get(), &answer, 1, 0);
   } while (n < 0 && errno == EINTR);
-  return n == 1 && answer == kTaken ? HandOverResult::Taken : HandOverResult::NoAnswer;
+  if (n < 0) return Failure(errno);
+  if (n == 0 || answer != kTaken) return HandOverResult::NotTaken;
+  // Without the confirmation the running program drops the documents.
+  do {
+    n = ::send(fd.Get(), &kConfirmed, 1, MSG_NOSIGNAL);
+  } while (n < 0 && errno == EINTR);
+  return n == 1 ? HandOverResult::Taken : HandOverResult::NotTaken;
 }
 
-Listener::Listener(std::filesystem::path socket, Receiver receive, QObject* parent)
-    : QObject(parent), socket_(std::move(socket)), receive_(std::move(receive)) {}
+struct Listener::Exchange {
+  Documents documents;
+  bool offered = false;  // answered "taken", waiting for the confirmation
+  bool ended = false;
+};
+
+Listener::Listener(std::filesystem::path socket, Receiver receive, Takes takes, QObject* parent)
+    : QObject(parent), socket_(std::move(socket)), receive_(std::move(receive)), takes_(std::move(takes)) {}
 
 Listener::~Listener() {
   if (server_ && server_->isListening()) server_->close();  // removes the socket file
@@ -158,33 +179,79 @@ bool Listener::Listen() {
   return false;
 }
 
+void Listener::StopTaking() {
+  stopped_ = true;
+  // Only a socket this listener made is removed: a later start may listen there by now.
+  if (server_ && server_->isListening()) server_->close();
+}
+
 void Listener::TakeConnection() {
   while (QLocalSocket* connection = server_->nextPendingConnection()) {
-    connect(connection, &QLocalSocket::disconnected, connection, &QObject::deleteLater);
+    ++exchanges_;
+    auto exchange = std::make_shared<Exchange>();
+    // What came with the end is read first: a confirmation, or a message of one that gave up.
+    connect(connection, &QLocalSocket::disconnected, this, [this, connection, exchange] {
+      ErrMng::Guarded([&] { Read(connection, *exchange); });
+      End(connection, *exchange);
+    });
     connect(connection, &QLocalSocket::readyRead, this,
-            [this, connection] { ErrMng::Guarded([this, connection] { Read(connection); }); });
-    Read(connection);
+            [this, connection, exchange] { ErrMng::Guarded([&] { Read(connection, *exchange); }); });
+    Read(connection, *exchange);
   }
 }
 
-void Listener::Read(QLocalSocket* connection) {
+void Listener::Read(QLocalSocket* connection, Exchange& exchange) {
+  if (exchange.ended) return;
+  if (exchange.offered) {
+    if (connection->bytesAvailable() < 1) return;
+    const bool confirmed = connection->read(1) == QByteArray(1, kConfirmed);
+    exchange.offered = false;
+    connection->disconnectFromServer();
+    if (confirmed) receive_(std::exchange(exchange.documents, {}));
+    return;
+  }
   if (connection->bytesAvailable() < 4) return;
   const uint32_t size = AnnouncedSize(connection->peek(4));
   if (size > kMaxMessage) {
+    // Not read: nothing a command line gives is that long.
     connection->abort();
+    End(connection, exchange);
     return;
   }
   if (connection->bytesAvailable() < 4 + static_cast<qint64>(size)) return;
   connection->read(4);
-  const Documents documents = Decode(connection->read(size));
-  connection->write(&kTaken, 1);
+  Documents documents = Decode(connection->read(size));
+  // A start that has gone gets no answer, and its documents are not taken.
+  if (connection->state() != QLocalSocket::ConnectedState) return;
+  const bool takes = !stopped_ && (!takes_ || takes_());
+  connection->write(takes ? &kTaken : &kNotTaken, 1);
   connection->flush();
-  connection->disconnectFromServer();
-  receive_(documents);
+  if (!takes) {
+    connection->disconnectFromServer();
+    return;
+  }
+  exchange.documents = std::move(documents);
+  exchange.offered = true;
+  if (connection->bytesAvailable() > 0) Read(connection, exchange);
+}
+
+void Listener::End(QLocalSocket* connection, Exchange& exchange) {
+  if (std::exchange(exchange.ended, true)) return;
+  --exchanges_;
+  connection->deleteLater();
+}
+
+namespace {
+// The listener that HandOverOrListen made, for StopTaking.
+QPointer<Listener> gListener;
+}  // namespace
+
+void StopTaking() {
+  if (gListener) gListener->StopTaking();
 }
 
 std::optional<int> HandOverOrListen(const std::filesystem::path& settingsHome, const Documents& documents,
-                                    Listener::Receiver receive) {
+                                    Listener::Receiver receive, Listener::Takes takes) {
   std::filesystem::path socket;
   try {
     socket = SocketPath(settingsHome);
@@ -192,23 +259,28 @@ std::optional<int> HandOverOrListen(const std::filesystem::path& settingsHome, c
     ErrMng::LogError(kSender, e);
     return std::nullopt;
   }
-  auto* listener = new Listener(socket, std::move(receive), QCoreApplication::instance());
+  auto listener = std::make_unique<Listener>(socket, std::move(receive), std::move(takes));
   // Twice: a program that started at the same moment may have begun listening in between.
   for (int attempt = 0; attempt < 2; ++attempt) {
     switch (HandOver(socket, documents)) {
       case HandOverResult::Taken:
-        delete listener;
         return 0;
       case HandOverResult::NoAnswer:
-        delete listener;
         std::fprintf(stderr, "orvel: the Orvel already running does not answer\n");
         return 1;
+      case HandOverResult::NotTaken:
+        // The running program quits: this one runs on its own, listening if that one has gone.
+        attempt = 1;
+        break;
       case HandOverResult::NoneRunning:
         break;
     }
-    if (listener->Listen()) return std::nullopt;
+    if (listener->Listen()) {
+      listener->setParent(QCoreApplication::instance());
+      gListener = listener.release();
+      return std::nullopt;
+    }
   }
-  delete listener;
   return std::nullopt;
 }
 

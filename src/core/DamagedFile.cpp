@@ -3,6 +3,7 @@
 #include "core/DialogService.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
+#include "core/MainThread.h"
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
 
@@ -40,8 +41,7 @@ void Keep(Note note) {
     notes.tellQueued = true;
   }
   // Notes that come together (several files of one reader) are told together.
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [] { ErrMng::Guarded([] { TellUser(); }); }, Qt::QueuedConnection);
+  MainThread::Post([] { ErrMng::Guarded([] { TellUser(); }); });
 }
 
 // The copy of file kept since the last TakeNotes, if any: one damage is set aside once, however

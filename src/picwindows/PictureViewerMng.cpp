@@ -302,8 +302,8 @@ bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry) {
   if (!img->Picture(false).isNull()) {
     // Shown with what the file has: the tab stays, and the user knows why part of it is plain.
     if (const QString damage = std::exchange(entry->DamageToTell, {}); !damage.isEmpty())
-      OrvelViewersMng::TellCannotOpen(TaskOutcome::Failed(MC::FillMsg(MC::Msg_Picture_Damaged(), damage),
-                                                          TextFileIO::PathText(entry->File->FolderItem())));
+      OrvelViewersMng::TellShownInPart(TaskOutcome::Failed(MC::FillMsg(MC::Msg_Picture_Damaged(), damage),
+                                                           TextFileIO::PathText(entry->File->FolderItem())));
     return false;
   }
   CloseTabOf(entry);

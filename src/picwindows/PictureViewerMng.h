@@ -100,7 +100,8 @@ std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& f
 // nor still coming, closes the tab whose current entry it is (the last tab closes its viewer)
 // and tells the user once, with the decoder's reason (OrvelViewersMng::TellCannotOpen); true
 // then. A picture that is there but shows only what a damaged file has keeps its tab and is
-// told the same way, once (the entry's DamageToTell). Main thread.
+// told once as shown in part (OrvelViewersMng::TellShownInPart, the entry's DamageToTell), not
+// as a failure. Main thread.
 bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry);
 // Opens the listed files in order on the calling thread (TOpenPictureInDefaultViewer, run at
 // once), then writes the error row that names this method. Main thread.

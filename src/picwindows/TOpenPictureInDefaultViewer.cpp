@@ -6,8 +6,6 @@
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
 
 namespace PictureViewerMng {
 
@@ -31,8 +29,6 @@ Variant TOpenPictureInDefaultViewer::RunTask(const Variant&) {
       FIcon = file->Icon(32, true);
       PictureViewerMng::Open(file);
     }
-    // Paints and queued calls only: no user input while the list opens, and no waiting.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     SetProgress(static_cast<int>(i * 100 / n));
   }
   SetTaskInfo(MC::Finished());

@@ -1,7 +1,9 @@
 #pragma once
 // Opens a list of picture files one by one in the picture viewers (PictureViewerMng::Open),
-// letting the event loop paint after each, with the progress and state text of a task. It runs
-// once, at once, on the main thread (Run); it is never posted, archived or copied. A list with
+// with the progress and state text of a task. It runs once, at once, on the main thread (Run),
+// without running the event loop meanwhile: what arrives while it opens (a later start's
+// documents) waits until the list is open, and a picture it cannot open is told with the
+// caller's other failures (OpenFailures). It is never posted, archived or copied. A list with
 // no file cancels the task at its start. A cancel stops the run before the next file.
 #include "files/FList.h"
 #include "tasks/Task.h"

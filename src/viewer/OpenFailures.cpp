@@ -1,5 +1,6 @@
 #include "viewer/OpenFailures.h"
 
+#include "core/ModMessage.h"
 #include "messages/MC.h"
 #include "tasks/JobFailures.h"
 
@@ -28,12 +29,24 @@ void OpenFailures::Add(TaskOutcome failure) {
     gGathering->Add(std::move(failure));
 }
 
+void OpenFailures::AddShownInPart(TaskOutcome shown) {
+  if (outermost_)
+    shownInPart_.push_back(std::move(shown));
+  else
+    gGathering->AddShownInPart(std::move(shown));
+}
+
 void OpenFailures::Tell() {
   if (!outermost_)
     return;
-  const std::vector<TaskOutcome> told = std::move(failures_);
-  failures_.clear();
+  const std::vector<TaskOutcome> told = std::exchange(failures_, {});
+  const QStringList partly = JobFailures::Lines(std::exchange(shownInPart_, {}));
   JobFailures::Tell(MC::Act_OpenFile(), told);
+  if (partly.size() == 1)
+    ModMessage::Msg_ShowMessage(MC::Msg_Picture_ShownInPart(), partly.front(), MC::OK(), QString(),
+                                ModMessage::kWarningIcon);
+  else if (!partly.isEmpty())
+    ModMessage::Msg_ShowList(MC::Msg_Picture_ShownInPart(), QString(), partly, ModMessage::kWarningIcon);
 }
 
 OpenFailures* OpenFailures::Gathering() { return gGathering; }

@@ -4,7 +4,8 @@
 // OrvelViewersMng::TellCannotOpen adds to it instead of showing an alert of its own, so that what
 // the picture viewers refuse of the command's pictures is told with the command's other items.
 // The outermost one alive gathers and tells; one made inside it (a command run by a command)
-// hands its failures on and tells nothing.
+// hands its failures on and tells nothing. A picture that opened with only part of its damaged
+// file is no failure: it is told after them in a notice of its own and not counted among them.
 //
 // Main thread only; made on the stack for the length of a command.
 #include "tasks/TaskOutcome.h"
@@ -20,6 +21,8 @@ class OpenFailures {
   OpenFailures& operator=(const OpenFailures&) = delete;
 
   void Add(TaskOutcome failure);
+  // A picture shown in part: its path and the decoder's reason.
+  void AddShownInPart(TaskOutcome shown);
   // Tells what the outermost one gathered, once, and empties it; nothing for an inner one.
   void Tell();
 
@@ -29,4 +32,5 @@ class OpenFailures {
  private:
   bool outermost_ = false;
   std::vector<TaskOutcome> failures_;
+  std::vector<TaskOutcome> shownInPart_;
 };

@@ -176,6 +176,13 @@ void TellCannotOpen(const std::filesystem::path& item) {
   TellCannotOpen(refused);
 }
 
+void TellShownInPart(const TaskOutcome& shown) {
+  // Inside a gathering command this one hands it on; alone, it tells at once.
+  OpenFailures failures;
+  failures.AddShownInPart(shown);
+  failures.Tell();
+}
+
 void TellNoProgramOpened(const QString& name) {
   ModMessage::Msg_ShowMessage(MC::Msg_NoProgramCouldOpen(), name, MC::OK(), QString(), ModMessage::kErrorIcon);
 }

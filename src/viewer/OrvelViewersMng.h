@@ -48,6 +48,10 @@ void TellCannotOpen(const TaskOutcome& failure);
 // The same for an item the system refuses (WhyCannotOpen's reason) or that holds no readable
 // picture (OSLib::WhyCannotOpenAsPicture: a picture too large says its size and the limit).
 void TellCannotOpen(const std::filesystem::path& item);
+// Tells the user that a picture is shown with only part of its damaged file (a Failed outcome
+// with its path and reason): with the gathering command's other items, in a notice of its own
+// that does not count it as not opened; else alone.
+void TellShownInPart(const TaskOutcome& shown);
 // Tells the user that no other program opened what it was handed (a folder to show in the file
 // manager, an address): one message saying so, naming the item's name or the address.
 void TellNoProgramOpened(const QString& name);

@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "app/AppRegistration.h"
 #include "app/AppStepSlots.h"
+#include "app/RunningInstance.h"
 #include "app/WinAboutOrvel.h"
 #include "browser/BrowserRegistration.h"
 #include "browser/FolderViewerMngSettings.h"
@@ -626,6 +627,59 @@ TEST_F(AppLifeCycleTest, EveryDocumentArgumentOpensOnceTheLoopRuns) {
   QCoreApplication::processEvents();
   EXPECT_EQ(opened, std::vector<fs::path>{pictures});
   EXPECT_TRUE(LogMng::LogMng_ShouldShowLog);
+}
+
+// Documents that cannot be opened, however many, make one alert that lists each of them, from
+// the command line as from a later start.
+TEST_F(AppLifeCycleTest, DocumentsThatCannotOpenAreToldInOneAlertListingEach) {
+  const ServiceScope opener = TestSupport::InstallOpenFolderItem(&OrvelViewersMng::OpenFolderItemByKind);
+  std::vector<fs::path> missing;
+  QStringList arguments;
+  for (int i = 0; i < 5; ++i) {
+    missing.push_back(home.Path() / ("missing-" + std::to_string(i) + ".jpg"));
+    arguments << QString::fromStdString(missing.back().native());
+  }
+  for (const bool handedOver : {false, true}) {
+    SCOPED_TRACE(handedOver ? "handed over" : "command line");
+    dialogs->alerts.clear();
+    NewRun(handedOver ? QStringList() : arguments);
+    if (handedOver) {
+      AppLifeCycle::InitOrvel();
+      AppLifeCycle::OpenHandedOver(missing);
+    } else {
+      AppLifeCycle::Open(arguments);
+    }
+    ASSERT_TRUE(TestSupport::PumpUntil([this] { return !dialogs->alerts.empty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    const AlertRequest& alert = dialogs->alerts.front();
+    EXPECT_EQ(alert.message, MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile()));
+    ASSERT_EQ(alert.items.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+      EXPECT_TRUE(alert.items[i].startsWith(arguments[i] + QStringLiteral(": "))) << alert.items[i].toStdString();
+    }
+  }
+}
+
+// A later start's documents are taken while the program starts and runs, never once a quit has
+// been let through: the program stops listening, and that start runs on its own.
+TEST_F(AppLifeCycleTest, HandedOverDocumentsAreTakenUntilAQuitIsLetThrough) {
+  NewRun();
+  EXPECT_TRUE(AppLifeCycle::TakesHandedOver());  // starting
+  const fs::path settings = home.Path() / "settings";
+  ASSERT_EQ(RunningInstance::HandOverOrListen(settings, {}, &AppLifeCycle::OpenHandedOver,
+                                              &AppLifeCycle::TakesHandedOver),
+            std::nullopt);
+  ASSERT_TRUE(fs::exists(RunningInstance::SocketPath(settings)));
+  AppLifeCycle::InitOrvel();
+  EXPECT_TRUE(AppLifeCycle::TakesHandedOver());  // running
+  App::RequestQuit();
+  ASSERT_EQ(exits, std::vector<int>{0});
+  EXPECT_FALSE(AppLifeCycle::TakesHandedOver());  // quitting
+  EXPECT_FALSE(fs::exists(RunningInstance::SocketPath(settings)));
+  NewRun();
+  App::RequestQuit();  // before start-up has finished
+  EXPECT_FALSE(AppLifeCycle::TakesHandedOver());
 }
 
 }  // namespace

@@ -5,12 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <optional>
@@ -35,24 +41,38 @@ class RunningInstanceTest : public testing::Test {
     });
   }
 
-  // The hand-over runs on another thread while this one runs the listener's events.
-  static HandOverResult HandOverWhileListening(const fs::path& socket, const Documents& documents) {
+  // The hand-over runs on another thread while this one runs the listener's events; documents
+  // taken have arrived when it returns (they arrive with the start's confirmation, after its end).
+  HandOverResult HandOverWhileListening(const fs::path& socket, const Documents& documents) {
+    const size_t before = received_.size();
     auto result = std::async(std::launch::async, [socket, documents] {
       return RunningInstance::HandOver(socket, documents);
     });
     EXPECT_TRUE(TestSupport::PumpUntil(
         [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
-    return result.get();
+    const HandOverResult handOver = result.get();
+    if (handOver == HandOverResult::Taken) {
+      EXPECT_TRUE(TestSupport::PumpUntil([&] { return received_.size() > before; }, 60000));
+    }
+    return handOver;
+  }
+
+  // A socket bound to Socket(), not listening yet; -1 when it cannot be made.
+  int BoundSocket() const {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return -1;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Socket().c_str());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+    ::close(fd);
+    return -1;
   }
 
   // A socket file that nothing listens on, as a run that crashed leaves it.
   void LeaveSocketBehind() const {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const int fd = BoundSocket();
     ASSERT_GE(fd, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Socket().c_str());
-    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ::close(fd);
     ASSERT_TRUE(fs::exists(Socket()));
   }
@@ -123,6 +143,89 @@ TEST_F(RunningInstanceTest, DocumentsCrossAsTheirBytes) {
   }
 }
 
+// A start ends with 0 only when the running program will open its documents, and they are
+// opened exactly then: not while that program quits, not after the start gave up waiting, not
+// from a message longer than a command line can carry. Each time the next start is taken.
+TEST_F(RunningInstanceTest, DocumentsAreOpenedExactlyWhenTheStartWasToldTheyWereTaken) {
+  const std::string huge = "/" + std::string(RunningInstance::kMaxMessage, 'p');
+  // Within the old bound, far beyond a command line.
+  const std::string large = "/" + std::string((16u << 20) - 64, 'q');
+  struct Case {
+    const char* name;
+    bool quitting;       // the running program has let a quit through
+    bool stopped;        // it runs no events until the start has given up waiting
+    std::string document;
+    HandOverResult result;
+  };
+  const Case cases[] = {
+      {"running", false, false, "/pictures/a.jpg", HandOverResult::Taken},
+      {"quitting", true, false, "/pictures/a.jpg", HandOverResult::NotTaken},
+      {"stopped, resumed after the start gave up", false, true, "/pictures/a.jpg", HandOverResult::NoAnswer},
+      {"a message longer than a command line", false, false, huge, HandOverResult::NotTaken},
+      {"a message of 16 MB", false, false, large, HandOverResult::NotTaken},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    received_.clear();
+    bool quitting = c.quitting;
+    RunningInstance::Listener listener(
+        Socket(), [this](const Documents& documents) { received_.push_back(documents); },
+        [&quitting] { return !quitting; });
+    ASSERT_TRUE(listener.Listen());
+    // A stopped program runs no events: the start waits on this thread, the listener does not run.
+    const HandOverResult result = c.stopped ? RunningInstance::HandOver(Socket(), {c.document}, 200)
+                                            : HandOverWhileListening(Socket(), {c.document});
+    EXPECT_EQ(result, c.result);
+    quitting = false;
+    EXPECT_EQ(HandOverWhileListening(Socket(), {"/pictures/next.jpg"}), HandOverResult::Taken);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return listener.OpenExchanges() == 0; }, 60000));
+    std::vector<Documents> expected;
+    if (c.result == HandOverResult::Taken) expected.push_back({c.document});
+    expected.push_back({"/pictures/next.jpg"});
+    EXPECT_EQ(received_.size(), expected.size());
+    EXPECT_TRUE(received_ == expected);
+  }
+}
+
+// What a start does after its offer: it runs on its own when the running program does not take
+// its documents, and ends with 1 only when that program took the message and says nothing.
+TEST_F(RunningInstanceTest, AStartThatIsNotTakenRunsOnItsOwn) {
+  enum class Peer { AnswersNotTaken, ClosesUnanswered };
+  struct Case {
+    const char* name;
+    Peer peer;
+  };
+  const Case cases[] = {{"answers not taken", Peer::AnswersNotTaken}, {"closes unanswered", Peer::ClosesUnanswered}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(Socket());
+    // A running program as a bare socket, on a thread of its own: it reads one message whole.
+    const int server = BoundSocket();
+    ASSERT_GE(server, 0);
+    ASSERT_EQ(::listen(server, 8), 0);
+    auto peer = std::async(std::launch::async, [server, &c] {
+      const int connection = ::accept(server, nullptr, nullptr);
+      if (connection < 0) return false;
+      char header[4];
+      bool read = ::recv(connection, header, 4, MSG_WAITALL) == 4;
+      const uint32_t size = (uint32_t(uint8_t(header[0])) << 24) | (uint32_t(uint8_t(header[1])) << 16) |
+                            (uint32_t(uint8_t(header[2])) << 8) | uint32_t(uint8_t(header[3]));
+      std::string body(size, '\0');
+      read = read && ::recv(connection, body.data(), size, MSG_WAITALL) == ssize_t(size);
+      if (c.peer == Peer::AnswersNotTaken) read = read && ::send(connection, "n", 1, MSG_NOSIGNAL) == 1;
+      ::close(connection);
+      return read && body == "/pictures/a.jpg" + std::string(1, '\0');
+    });
+    bool received = false;
+    const std::optional<int> status = RunningInstance::HandOverOrListen(
+        runtime_.Path() / "settings", {"/pictures/a.jpg"}, [&received](const Documents&) { received = true; });
+    EXPECT_TRUE(peer.get());
+    ::close(server);
+    EXPECT_EQ(status, std::nullopt);  // runs on
+    EXPECT_FALSE(received);
+  }
+}
+
 // ---- the built program
 
 class TwoStartsTest : public testing::Test {
@@ -141,15 +244,25 @@ class TwoStartsTest : public testing::Test {
   }
 
   // Starts the program with ORVEL_SHOWN_MARK set, so that each viewer window it shows writes a line.
-  QProcess& Start(const QStringList& arguments) {
+  QProcess& Start(const QStringList& arguments) { return Start(QStringLiteral(ORVEL_EXECUTABLE_PATH), arguments); }
+  QProcess& Start(const QString& program, const QStringList& arguments) {
     auto run = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("ORVEL_SHOWN_MARK"), QStringLiteral("1"));
     run->setProcessEnvironment(environment);
-    run->start(QStringLiteral(ORVEL_EXECUTABLE_PATH), arguments);
+    run->start(program, arguments);
     EXPECT_TRUE(run->waitForStarted());
     runs_.push_back(std::move(run));
     return *runs_.back();
+  }
+  // Starts the program through the shell with one argument given as bytes, which a QString
+  // argument could not carry: printf writes each byte from its octal escape.
+  QProcess& StartWithBytes(const std::string& argument) {
+    QString format;
+    for (const unsigned char byte : argument) format += QString::asprintf("\\%03o", byte);
+    return Start(QStringLiteral("/bin/sh"),
+                 {QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$(printf '%1')\"").arg(format),
+                  QStringLiteral(ORVEL_EXECUTABLE_PATH)});
   }
   fs::path Socket() const { return RunningInstance::SocketPath(config_.Path() / "com.vantelo.orvel5"); }
   // Waits until the run showed the picture in a viewer.
@@ -185,6 +298,41 @@ TEST_F(TwoStartsTest, ASecondStartHandsItsPictureToTheRunningProgramAndEnds) {
   ASSERT_TRUE(first.waitForFinished(60000));
   EXPECT_EQ(first.exitCode(), 0);
   EXPECT_FALSE(fs::exists(Socket()));
+}
+
+// A picture whose name is not valid UTF-8 opens from the command line, and when a second start
+// hands it over: its bytes reach the open unchanged (a changed name is not there to open).
+TEST_F(TwoStartsTest, ANameThatIsNotUtf8OpensFromTheCommandLineAndWhenHandedOver) {
+  const fs::path named = home_.Path() / "bad-\377\376-name.png";
+  {
+    QByteArray png;
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    QImage picture(37, 23, QImage::Format_RGB32);
+    picture.fill(Qt::darkMagenta);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    std::ofstream out(named, std::ios::binary);
+    out.write(png.constData(), png.size());
+    ASSERT_TRUE(out.good());
+  }
+  for (const bool handedOver : {false, true}) {
+    SCOPED_TRACE(handedOver ? "handed over" : "command line");
+    QProcess* shows = nullptr;
+    if (handedOver) {
+      shows = &Start({});
+      ASSERT_TRUE(TestSupport::PumpUntil([&] { return fs::exists(Socket()); }, 60000));
+      QProcess& second = StartWithBytes(named.native());
+      ASSERT_TRUE(second.waitForFinished(60000));
+      EXPECT_EQ(second.exitCode(), 0);
+    } else {
+      shows = &StartWithBytes(named.native());
+    }
+    EXPECT_TRUE(Shows(*shows));
+    EXPECT_EQ(shows->state(), QProcess::Running);
+    shows->terminate();
+    ASSERT_TRUE(shows->waitForFinished(60000));
+    EXPECT_FALSE(fs::exists(Socket()));
+  }
 }
 
 TEST_F(TwoStartsTest, AStartAfterACrashRunsByItself) {

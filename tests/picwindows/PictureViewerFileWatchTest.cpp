@@ -124,4 +124,33 @@ TEST_F(PictureViewerFileWatchTest, EveryTabFollowsItsFileOrSaysItIsGone) {
   }
 }
 
+// A file whose name is not valid UTF-8 is watched under its own bytes: its tab does not take it
+// for gone when another file of its folder is renamed, and follows its own renames.
+TEST_F(PictureViewerFileWatchTest, ATabOfANameThatIsNotUtf8FollowsItsFile) {
+  fs::create_directories(pictures_);
+  // Written under a plain name, then given its bytes: the fixture writes through a text name.
+  const fs::path named = pictures_ / "bad-\377\376-name.jpg";
+  fs::rename(Picture("source.jpg")->StoredTarget(), named);
+  const auto viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(named));
+  Picture("sibling.jpg");
+  const std::shared_ptr<PictureViewerStatus> entry = Entry(viewer, 0);
+  ASSERT_EQ(entry->File->StoredTarget().native(), named.native());
+  ASSERT_FALSE(entry->GetImg()->Picture(false).isNull());
+  const QString notFound = MC::Msg_FileNotFound();
+  // A rename beside it: the watch reports nothing about this file, and it stays found.
+  fs::rename(pictures_ / "sibling.jpg", pictures_ / "sibling renamed.jpg");
+  const fs::path steps[] = {pictures_ / "moved-\376\377.jpg", pictures_ / "plain.jpg", pictures_ / "back-\377.jpg"};
+  fs::path from = entry->File->StoredTarget();
+  for (const fs::path& to : steps) {
+    SCOPED_TRACE(to.filename().native());
+    fs::rename(from, to);
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return entry->File->StoredTarget() == to; }))
+        << QByteArray::fromStdString(entry->File->StoredTarget().native()).toHex().toStdString();
+    EXPECT_FALSE(TabTitle(viewer, 0).contains(notFound)) << TabTitle(viewer, 0).toStdString();
+    EXPECT_FALSE(entry->GetImg()->Picture(false).isNull());
+    from = to;
+  }
+  PictureViewerMng::CloseAllViewers(false);
+}
+
 }  // namespace PicwindowsTest
