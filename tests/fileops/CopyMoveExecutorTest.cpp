@@ -2,7 +2,6 @@
 
 #include "CopyMoveTestSupport.h"
 #include "core/ErrMng.h"
-#include "core/TempFolderItem.h"
 #include "core/TextFileIO.h"
 #include "fileops/InvalidParamException.h"
 #include "fileops/FileOpsRegistration.h"
@@ -17,8 +16,6 @@
 #include <cerrno>
 #include <optional>
 #include <set>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -71,16 +68,8 @@ class CopyMoveRun : public ::testing::Test {
 // file, a folder's half-built tree. The next copy or move into that folder removes them, and
 // what a running writer has there stays.
 TEST_F(CopyMoveRun, WhatKilledCopiesLeftGoesWithTheNextCopyOrMoveIntoTheFolder) {
-  const pid_t ended = ::fork();
-  if (ended == 0) ::_exit(0);
-  ASSERT_GT(ended, 0);
-  ::waitpid(ended, nullptr, 0);
-  TempFolderItem::Writer writer = TempFolderItem::Self();
-  const std::string running = TempFolderItem::WriteTemporaryName(1);
-  writer.pid = ended;
-  const std::string mark = TempFolderItem::WriterMark(writer);
-  const std::string partFile = ".orvel-" + mark + "_00000000deadbeef.tmp";
-  const std::string partTree = ".orvel-" + mark + "_00000000deadbeef.copy";
+  const auto [partFile, partTree, running] = FileOpsTest::LeftoversOfAKilledCopy();
+  ASSERT_FALSE(partFile.empty());
   struct Case {
     const char* name;
     bool isCopy;

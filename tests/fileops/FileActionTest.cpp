@@ -1,8 +1,6 @@
 #include "fileops/FileAction.h"
 #include "fileops/SafeFileOps.h"
 
-#include "core/TempFolderItem.h"
-
 #include "FileOpsTestSupport.h"
 #include "support/LoggedRows.h"
 #include "support/TestSupport.h"
@@ -22,7 +20,6 @@
 #include <string>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -239,15 +236,8 @@ TEST(FileActionDeleteFolder, OtherRefusalsGive1000) {
 TEST(FileActionCopyFolderTo, WhatKilledCopiesLeftInTheTargetFolderGoesFirst) {
   TestSupport::ScopedTmpfs volume;
   ScopedTempDir dir;
-  const pid_t ended = ::fork();
-  if (ended == 0) ::_exit(0);
-  ASSERT_GT(ended, 0);
-  ::waitpid(ended, nullptr, 0);
-  TempFolderItem::Writer writer = TempFolderItem::Self();
-  const std::string running = TempFolderItem::WriteTemporaryName(1);
-  writer.pid = ended;
-  const std::string partFile = ".orvel-" + TempFolderItem::WriterMark(writer) + "_00000000deadbeef.tmp";
-  const std::string partTree = ".orvel-" + TempFolderItem::WriterMark(writer) + "_00000000deadbeef.copy";
+  const auto [partFile, partTree, running] = FileOpsTest::LeftoversOfAKilledCopy();
+  ASSERT_FALSE(partFile.empty());
   struct Case {
     const char* name;
     bool otherVolume;
