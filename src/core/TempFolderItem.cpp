@@ -5,12 +5,14 @@
 #include "core/TempDir.h"
 
 #include <QFile>
+#include <charconv>
 #include <cerrno>
 #include <cstdio>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -47,6 +49,8 @@ fs::path FolderFor(const fs::path& base, const QString& subfolderName) {
   return base;
 }
 
+constexpr std::string_view kSwapPrefix = "tmp";
+
 bool Exists(const fs::path& p) {
   struct stat st {};
   return ::lstat(p.c_str(), &st) == 0;
@@ -62,7 +66,7 @@ TempFolderItem::TempFolderItem(const fs::path& baseFolder, const QString& subfol
   // The name is taken by creating the file exclusively: testing a name and then creating it
   // would leave a gap in which another process could plant a file or link there.
   for (;;) {
-    path_ = folder / ("tmp" + std::to_string(::getpid()) + "_" + std::to_string(DrawNumber()));
+    path_ = folder / (std::string(kSwapPrefix) + WriterMark(Self()) + "_" + std::to_string(DrawNumber()));
     const int fd = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd >= 0) {
       ::close(fd);
@@ -91,82 +95,159 @@ TempFolderItem::~TempFolderItem() {
 
 namespace {
 
-constexpr std::string_view kSwapPrefix = "tmp";
 constexpr std::string_view kWritePrefix = ".orvel-";
 constexpr std::string_view kWriteSuffix = ".tmp";
+constexpr std::string_view kTreeSuffix = ".copy";
 constexpr size_t kWriteRandomDigits = 16;
 
 bool AllOf(std::string_view text, std::string_view digits) {
   return !text.empty() && text.find_first_not_of(digits) == std::string_view::npos;
 }
 
-// The process id of "<pid>_<rest>" when pid is a decimal number of up to nine digits and rest
-// passes isRest; 0 otherwise.
+// A decimal number of 1 to maxDigits digits.
+std::optional<uint64_t> Number(std::string_view text, size_t maxDigits) {
+  if (text.size() > maxDigits || !AllOf(text, "0123456789")) return std::nullopt;
+  uint64_t value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+// The writer of "<pid>.<start>.<namespace>_<rest>" when rest passes isRest; nothing for any
+// other name, the older "<pid>_<rest>" included.
 template <class IsRest>
-long MakerOf(std::string_view name, IsRest isRest) {
+std::optional<TempFolderItem::Writer> WriterOf(std::string_view name, IsRest isRest) {
   const size_t mark = name.find('_');
-  if (mark == std::string_view::npos || mark == 0 || mark > 9) return 0;
-  const std::string_view pid = name.substr(0, mark);
-  if (!AllOf(pid, "0123456789") || !isRest(name.substr(mark + 1))) return 0;
-  return std::stol(std::string(pid));
+  if (mark == std::string_view::npos || !isRest(name.substr(mark + 1))) return std::nullopt;
+  const std::string_view writer = name.substr(0, mark);
+  const size_t first = writer.find('.');
+  const size_t second = first == std::string_view::npos ? first : writer.find('.', first + 1);
+  if (second == std::string_view::npos) return std::nullopt;
+  const auto pid = Number(writer.substr(0, first), 9);
+  const auto start = Number(writer.substr(first + 1, second - first - 1), 20);
+  const auto space = Number(writer.substr(second + 1), 20);
+  if (!pid || *pid == 0 || !start || !space) return std::nullopt;
+  return TempFolderItem::Writer{long(*pid), *start, *space};
 }
 
-// The maker of a swap file "tmp<pid>_<digits>"; 0 for any other name.
-long SwapFileMaker(std::string_view name) {
-  if (!name.starts_with(kSwapPrefix)) return 0;
-  return MakerOf(name.substr(kSwapPrefix.size()),
-                 [](std::string_view number) { return number.size() <= 7 && AllOf(number, "0123456789"); });
+// The writer of a swap file "tmp<mark>_<digits>".
+std::optional<TempFolderItem::Writer> SwapFileWriter(std::string_view name) {
+  if (!name.starts_with(kSwapPrefix)) return std::nullopt;
+  return WriterOf(name.substr(kSwapPrefix.size()),
+                  [](std::string_view number) { return number.size() <= 7 && AllOf(number, "0123456789"); });
 }
 
-// The maker of a write temporary, exactly ".orvel-<pid>_<16 lowercase hex digits>.tmp"; 0 for
-// any other name, near misses included.
-long WriteTemporaryMaker(std::string_view name) {
-  if (!name.starts_with(kWritePrefix) || !name.ends_with(kWriteSuffix)) return 0;
-  name = name.substr(kWritePrefix.size(), name.size() - kWritePrefix.size() - kWriteSuffix.size());
-  return MakerOf(name, [](std::string_view random) {
+// The writer of exactly ".orvel-<mark>_<16 lowercase hex digits><suffix>"; nothing for any
+// other name, near misses included.
+std::optional<TempFolderItem::Writer> HiddenWriter(std::string_view name, std::string_view suffix) {
+  if (!name.starts_with(kWritePrefix) || !name.ends_with(suffix)) return std::nullopt;
+  name = name.substr(kWritePrefix.size(), name.size() - kWritePrefix.size() - suffix.size());
+  return WriterOf(name, [](std::string_view random) {
     return random.size() == kWriteRandomDigits && AllOf(random, "0123456789abcdef");
   });
 }
 
-bool HasEnded(long process) { return ::kill(process, 0) != 0 && errno == ESRCH; }
+// Field 22 of /proc/<pid>/stat ("self" for this process): when the process started.
+std::optional<uint64_t> StartTime(const std::string& pid) {
+  const std::optional<QByteArray> facts = [&]() -> std::optional<QByteArray> {
+    QFile file(QString::fromLatin1("/proc/%1/stat").arg(QString::fromStdString(pid)));
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    return file.readAll();
+  }();
+  if (!facts) return std::nullopt;
+  // The name in parentheses may hold spaces and parentheses: the fields follow the last ')'.
+  const qsizetype close = facts->lastIndexOf(')');
+  if (close < 0) return std::nullopt;
+  const QList<QByteArray> fields = facts->mid(close + 1).simplified().split(' ');
+  // fields[0] is field 3, so field 22 is fields[19].
+  if (fields.size() < 20) return std::nullopt;
+  bool ok = false;
+  const uint64_t start = fields[19].toULongLong(&ok);
+  return ok ? std::optional(start) : std::nullopt;
+}
 
-// Removes the regular files of this user directly in folder whose maker (makerOf, 0 for names
-// not ours) has ended; with intoSubfolders the same one level down. Links and folders are
-// never removed, whatever their names.
-int64_t SweepFolder(const fs::path& folder, long (*makerOf)(std::string_view), bool intoSubfolders) {
+TempFolderItem::Writer FindSelf() {
+  TempFolderItem::Writer self;
+  self.pid = ::getpid();
+  self.start = StartTime("self").value_or(0);
+  struct stat space {};
+  if (::stat("/proc/self/ns/pid", &space) == 0) self.pidNamespace = uint64_t(space.st_ino);
+  return self;
+}
+
+std::string WriterName(std::string_view suffix, uint64_t random) {
+  char number[17];
+  std::snprintf(number, sizeof number, "%016llx", static_cast<unsigned long long>(random));
+  return std::string(kWritePrefix) + TempFolderItem::WriterMark(TempFolderItem::Self()) + "_" + number +
+         std::string(suffix);
+}
+
+// Removes the items of this user directly in folder whose writer (writerOf, nothing for names
+// not ours) has ended: regular files, and with trees also real folders with their contents;
+// with intoSubfolders the same one level down. Links are never removed, whatever their names.
+using WriterOfName = std::optional<TempFolderItem::Writer> (*)(std::string_view);
+int64_t SweepFolder(const fs::path& folder, WriterOfName fileWriter, WriterOfName treeWriter, bool intoSubfolders) {
   int64_t removed = 0;
   std::error_code error;
   // Names first: a user's folder may hold thousands of photos, and only a name of ours is
   // worth a look at the item itself.
   for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-    std::error_code kind;
-    if (intoSubfolders && fs::is_directory(it->symlink_status(kind))) {
-      removed += SweepFolder(it->path(), makerOf, false);
+    const std::string name = it->path().filename().native();
+    std::optional<TempFolderItem::Writer> writer = fileWriter(name);
+    const bool tree = !writer && treeWriter && (writer = treeWriter(name));
+    if (!writer) {
+      std::error_code kind;
+      if (intoSubfolders && fs::is_directory(it->symlink_status(kind)))
+        removed += SweepFolder(it->path(), fileWriter, treeWriter, false);
       continue;
     }
-    const long maker = makerOf(it->path().filename().native());
-    if (maker <= 0) continue;
     struct stat facts {};
-    if (::lstat(it->path().c_str(), &facts) != 0 || !S_ISREG(facts.st_mode) || facts.st_uid != ::geteuid()) continue;
-    if (!HasEnded(maker)) continue;
-    if (::unlink(it->path().c_str()) == 0) ++removed;
+    if (::lstat(it->path().c_str(), &facts) != 0 || facts.st_uid != ::geteuid()) continue;
+    if (!(tree ? S_ISDIR(facts.st_mode) : S_ISREG(facts.st_mode))) continue;
+    if (!TempFolderItem::HasEnded(*writer)) continue;
+    std::error_code gone;
+    if (tree ? fs::remove_all(it->path(), gone) > 0 : ::unlink(it->path().c_str()) == 0) ++removed;
   }
   return removed;
 }
 
 }  // namespace
 
-int64_t TempFolderItem::SweepStaleSwapFiles() { return SweepFolder(TempDir::Swap(), &SwapFileMaker, true); }
+TempFolderItem::Writer TempFolderItem::Self() {
+  // Looked up once per process: a forked child is a writer of its own.
+  static std::mutex mutex;
+  static Writer self;
+  std::lock_guard lock(mutex);
+  if (self.pid != ::getpid()) self = FindSelf();
+  return self;
+}
+
+std::string TempFolderItem::WriterMark(const Writer& writer) {
+  return std::to_string(writer.pid) + "." + std::to_string(writer.start) + "." + std::to_string(writer.pidNamespace);
+}
+
+bool TempFolderItem::HasEnded(const Writer& writer) {
+  const Writer self = Self();
+  if (self.pidNamespace == 0 || writer.pidNamespace != self.pidNamespace) return false;
+  if (::kill(writer.pid, 0) != 0) return errno == ESRCH;
+  const std::optional<uint64_t> start = StartTime(std::to_string(writer.pid));
+  // A living process of that id is taken for the writer when the starts cannot be compared.
+  return writer.start != 0 && start && *start != writer.start;
+}
+
+int64_t TempFolderItem::SweepStaleSwapFiles() {
+  return SweepFolder(TempDir::Swap(), &SwapFileWriter, nullptr, true);
+}
 
 int64_t TempFolderItem::SweepStaleWriteTemporaries(const fs::path& folder) {
-  return SweepFolder(folder, &WriteTemporaryMaker, false);
+  return SweepFolder(
+      folder, [](std::string_view name) { return HiddenWriter(name, kWriteSuffix); },
+      [](std::string_view name) { return HiddenWriter(name, kTreeSuffix); }, false);
 }
 
-std::string TempFolderItem::WriteTemporaryName(uint64_t random) {
-  char number[17];
-  std::snprintf(number, sizeof number, "%016llx", static_cast<unsigned long long>(random));
-  return std::string(kWritePrefix) + std::to_string(::getpid()) + "_" + number + std::string(kWriteSuffix);
-}
+std::string TempFolderItem::WriteTemporaryName(uint64_t random) { return WriterName(kWriteSuffix, random); }
+
+std::string TempFolderItem::CopyTreeFolderName(uint64_t random) { return WriterName(kTreeSuffix, random); }
 
 void TempFolderItem::SetRemoverForTesting(Remover remover) {
   std::lock_guard lock(removerMutex);

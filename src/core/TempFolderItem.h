@@ -9,7 +9,7 @@
 
 class TempFolderItem {
  public:
-  // Creates "tmp" + the process id + "_" + a number of up to seven digits, exclusively and
+  // Creates "tmp" + WriterMark() + "_" + a number of up to seven digits, exclusively and
   // readable only by this user, inside the private temporary folder, or inside its subfolder
   // subfolderName when that
   // is (or can be made) a real folder. A file that cannot be created is logged under
@@ -24,23 +24,47 @@ class TempFolderItem {
 
   const std::filesystem::path& Path() const { return path_; }
 
+  // The writer a temporary's name records: its process id, the process's start time (clock
+  // ticks after boot, /proc/<pid>/stat) and the inode of its process-id namespace. A process id
+  // alone says nothing of a writer in another namespace (a container on the same files), and a
+  // number that was used again belongs to a process started later.
+  struct Writer {
+    long pid = 0;
+    uint64_t start = 0;
+    uint64_t pidNamespace = 0;
+  };
+  // This process (0 for a fact the system does not give).
+  static Writer Self();
+  // "<pid>.<start>.<namespace>", the part of a temporary's name that names its writer.
+  static std::string WriterMark(const Writer& writer);
+  // Whether the writer is known to have ended: it ran in this process's namespace and its
+  // process id is free or taken by a process that started at another time. A writer of another
+  // namespace, or one this process cannot tell about, may still be running.
+  static bool HasEnded(const Writer& writer);
+
   // Removes the swap files that runs which have ended left in the program's own swap folder
-  // (TempDir::Swap() and the folders directly inside it): items named "tmp<pid>_<digits>" whose
-  // process is gone (a run that was killed never deleted its swap files). Items of running
-  // processes and every other name stay. Returns how many files went. Meant for start-up.
+  // (TempDir::Swap() and the folders directly inside it): items named "tmp<mark>_<digits>"
+  // whose writer has ended (a run that was killed never deleted its swap files). Items of
+  // running processes, those of the older form "tmp<pid>_<digits>" (their namespace unknown)
+  // and every other name stay. Returns how many files went. Meant for start-up.
   static int64_t SweepStaleSwapFiles();
 
-  // Removes from folder, a user's folder, the write temporaries that jobs of ended processes
-  // left (a job killed between its write and its rename): only regular files of this user whose
-  // name has exactly the form WriteTemporaryName makes. Nothing else in a user's folder is ever
-  // removed, whatever it is called. Returns how many files went. Meant for a folder before a
-  // job writes into it.
+  // Removes from folder, a user's folder, what jobs of ended writers left (a job killed between
+  // its write and its rename, a folder copy killed while it built its tree): only items of this
+  // user whose name has exactly the form WriteTemporaryName (a regular file) or
+  // CopyTreeFolderName (a real folder, removed with its contents) makes. Nothing else in a
+  // user's folder is ever removed, whatever it is called; the older form without start time and
+  // namespace stays too. Returns how many items went. Meant for a folder before a job writes
+  // into it.
   static int64_t SweepStaleWriteTemporaries(const std::filesystem::path& folder);
 
-  // A hidden name ".orvel-<pid>_<16 hex digits of random>.tmp" for a file a job writes in a
-  // user's folder before renaming it into place; the process id lets a later sweep tell a
+  // A hidden name ".orvel-<mark>_<16 hex digits of random>.tmp" for a file a job writes in a
+  // user's folder before renaming it into place; the writer's mark lets a later sweep tell a
   // killed job's leftover from a running job's file.
   static std::string WriteTemporaryName(uint64_t random);
+  // The same with ".copy" for the folder in which a copy builds a tree before renaming it into
+  // place.
+  static std::string CopyTreeFolderName(uint64_t random);
 
   // Replaces the function that deletes the file (tests inject failures); nullptr restores it.
   using Remover = std::function<void(const std::filesystem::path&)>;

@@ -8,6 +8,7 @@
 #include "core/LogMng.h"
 #include "core/Numbers.h"
 #include "core/RbExWinMng.h"
+#include "core/TextFileIO.h"
 #include "core/TypeExchanger.h"
 #include "fileops/FileAction.h"
 #include "files/OrvelFile.h"
@@ -17,6 +18,7 @@
 #include "osbridge/InodeSearch.h"
 #include "osbridge/MDItem.h"
 #include "osbridge/OSLib.h"
+#include "tasks/JobFailures.h"
 #include "viewer/ViewerServices.h"
 
 #include <QApplication>
@@ -330,6 +332,7 @@ void WinInfoViewer::SetInfo(const std::shared_ptr<OrvelFile>& file) {
   const fs::path item = file->FolderItem();
   if (item == targetF_) return;
   targetF_ = item;
+  efComment_->setReadOnly(false);
   UpdateInfo();
 }
 
@@ -358,7 +361,7 @@ void WinInfoViewer::UpdateInfo() {
     cbHideEx_->setChecked(hidden);
     cbHideEx_->setEnabled(true);
     stAlias_->setVisible(FileFacts::IsAlias(targetF_) || ext.compare(QStringLiteral("alias"), Qt::CaseInsensitive) == 0);
-    efComment_->setPlainText(BasicFileInfo::FInfo_GetFileComment(targetF_));
+    if (!commentTyped_) ShowComment(BasicFileInfo::FInfo_GetFileComment(targetF_));
     ListProp(nullptr, lbPropB_);
     ListProp(nullptr, lbProp_);
     canIcon_->update();
@@ -391,8 +394,26 @@ void WinInfoViewer::CloseByManager() {
 }
 
 void WinInfoViewer::ChangeComment() {
-  if (BasicFileInfo::IsFolderItemExist(targetF_))
-    BasicFileInfo::FInfo_SetFileComment(targetF_, efComment_->toPlainText());
+  if (commentTyped_) WriteComment();
+}
+
+void WinInfoViewer::WriteComment() {
+  commentTyped_ = false;
+  if (!BasicFileInfo::IsFolderItemExist(targetF_)) return;
+  const int err = BasicFileInfo::FInfo_SetFileComment(targetF_, efComment_->toPlainText());
+  if (err == 0) return;
+  // Told once: the box shows what the file keeps and takes no more typing for this item.
+  efComment_->setReadOnly(true);
+  ShowComment(BasicFileInfo::FInfo_GetFileComment(targetF_));
+  JobFailures::Tell(MC::Comment(), {TaskOutcome::SystemError(err, TextFileIO::PathText(targetF_))});
+}
+
+void WinInfoViewer::ShowComment(const QString& comment) {
+  commentTyped_ = false;
+  if (efComment_->toPlainText() == comment) return;
+  filling_ = true;
+  efComment_->setPlainText(comment);
+  filling_ = false;
 }
 
 void WinInfoViewer::SavePrefs() {
@@ -427,8 +448,10 @@ void WinInfoViewer::FileChanged() {
   const std::optional<FileFacts::Snapshot> now = FileFacts::Look(targetF_);
   if (now && shown_ && now->inode == shown_->inode && now->size == shown_->size &&
       now->modification == shown_->modification) {
-    // A comment or other attribute written: nothing shown changed. A watch that ended with the
-    // event is taken up again.
+    // A comment or other attribute written, here or by another program: the box shows the
+    // comment unless it holds what the user typed. A watch that ended with the event is taken
+    // up again.
+    if (!commentTyped_) ShowComment(BasicFileInfo::FInfo_GetFileComment(targetF_));
     Watch();
     return;
   }
@@ -458,11 +481,11 @@ void WinInfoViewer::NameLostFocus() {
 }
 
 void WinInfoViewer::CommentChanged() {
-  if (targetF_.empty()) return;
-  const QString text = efComment_->toPlainText();
+  if (filling_ || targetF_.empty()) return;
+  commentTyped_ = true;
   // A change of letter case only waits for ChangeComment.
-  if (BasicFileInfo::FInfo_GetFileComment(targetF_).compare(text, Qt::CaseInsensitive) != 0)
-    BasicFileInfo::FInfo_SetFileComment(targetF_, text);
+  if (BasicFileInfo::FInfo_GetFileComment(targetF_).compare(efComment_->toPlainText(), Qt::CaseInsensitive) != 0)
+    WriteComment();
 }
 
 void WinInfoViewer::HideExtensionAction() {

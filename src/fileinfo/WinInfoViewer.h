@@ -1,7 +1,9 @@
 #pragma once
 // The floating window that describes one file or folder: its picture (thumbnail or icon), its
 // name (Return renames), a box that hides the name's extension, a mark for alias files, its
-// comment (written back as it is typed) and two pages of properties: the basic facts (kind,
+// comment (written back as the user types it, and only then: a comment that another program
+// changes shows in the box; a comment the file system refuses is told once, and the box then
+// takes no typing for that item) and two pages of properties: the basic facts (kind,
 // size, dates) and the picture's properties, whose groups (TIFF, Exif, GPS, IPTC) open into
 // their entries.
 //
@@ -71,7 +73,8 @@ class WinInfoViewer : public QWidget {
   void DelInfo();
   // The manager's close: the window closes without handing the close back to it.
   void CloseByManager();
-  // Writes the comment field to the item as it stands.
+  // Writes what the user typed in the comment box and is not written yet (a change of letter
+  // case) to the item; nothing when the box holds only what the item had.
   void ChangeComment();
   // Hands the frame text "left/top/height/width" to the manager.
   void SavePrefs();
@@ -124,6 +127,11 @@ class WinInfoViewer : public QWidget {
   void Watch();
   void NameLostFocus();
   void CommentChanged();
+  // Writes the box to the item; a failure is told (JobFailures) and the box shows what the
+  // item keeps.
+  void WriteComment();
+  // Shows the item's comment as nothing typed.
+  void ShowComment(const QString& comment);
   void HideExtensionAction();
   void Expand(QTreeWidgetItem* item);
 
@@ -135,7 +143,10 @@ class WinInfoViewer : public QWidget {
   bool inited_ = false;
   bool isClosing_ = false;
   bool closed_ = false;
+  // The comment box is being filled, not typed in.
   bool filling_ = false;
+  // The box holds what the user typed that the item does not have yet.
+  bool commentTyped_ = false;
   // The last name tried for the item: leaving the field tries only another one.
   std::pair<std::filesystem::path, QString> tried_;
 

@@ -2,6 +2,7 @@
 
 #include "core/ErrMng.h"
 #include "core/LogMng.h"
+#include "core/TempFolderItem.h"
 #include "core/TextFileIO.h"
 #include "fileops/CollisionQuestion.h"
 #include "fileops/FileAction.h"
@@ -14,10 +15,12 @@
 #include "osbridge/FileFacts.h"
 #include "tasks/JobFailures.h"
 
+#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,9 +92,14 @@ int CopyTree(const fs::path& from, const fs::path& to, fs::path& failedAt) {
 int CopyToFreeName(const fs::path& source, const fs::path& dest, fs::path& failedAt) {
   failedAt = source;
   if (!IsRealFolder(source)) return SafeFileOps::CopyItem(source, dest);
-  std::string pattern = (NoTrailingSlash(dest).parent_path() / ".orvel-copy-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) return errno;
-  const fs::path temp(pattern);
+  // Named so that a later copy into the folder removes it when this one is killed.
+  fs::path temp;
+  for (;;) {
+    temp = NoTrailingSlash(dest).parent_path() /
+           TempFolderItem::CopyTreeFolderName(QRandomGenerator::global()->generate64());
+    if (::mkdir(temp.c_str(), 0700) == 0) break;
+    if (errno != EEXIST) return errno;
+  }
   const fs::path built = temp / "item";
   int err = CopyTree(source, built, failedAt);
   if (err == 0) err = SafeFileOps::RenameNoReplace(built, dest);
@@ -237,6 +245,11 @@ int CopyMoveExecutor::Execute() {
   // not done either, and the folder's line tells them.
   std::vector<Path> failedFolders;
   failures_.clear();
+  // What killed copies and moves left in the folders this run writes into goes first.
+  std::set<Path> destFolders;
+  for (const ActionPtr& action : actions_) destFolders.insert(NoTrailingSlash(action->GetDestPath()).parent_path());
+  for (const Path& folder : destFolders)
+    if (!folder.empty()) TempFolderItem::SweepStaleWriteTemporaries(folder);
   for (const ActionPtr& action : actions_) {
     const Path& dest = action->GetDestPath();
     if (std::any_of(failedFolders.begin(), failedFolders.end(),

@@ -44,7 +44,9 @@ class CopyMoveExecutor {
   // Sets the collision methods, asking where needed; opens merged folders up. False when the
   // user cancelled a question (the methods set so far stay).
   bool AskResolveCollision();
-  // Carries the actions out in order, each that can be done; 0 or the code of the first step
+  // Carries the actions out in order, each that can be done, after removing from the folders
+  // they go into what killed copies and moves left there
+  // (TempFolderItem::SweepStaleWriteTemporaries); 0 or the code of the first step
   // that failed. A replaced item that cannot be deleted afterwards is told too; with no step
   // failed its code is the run's.
   int Execute();

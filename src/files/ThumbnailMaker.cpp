@@ -40,7 +40,6 @@ namespace {
 constexpr int kBuckets[] = {128, 256, 512, 1024};
 // Pictures whose pixels would need more than this are refused before decoding.
 constexpr qint64 kMaxPictureBytes = qint64{1} << 30;
-constexpr int kAllocationLimitMB = 1024;
 
 std::atomic<int64_t> thumbnailerTimeoutMs{10000};
 std::atomic<bool> plainJpegs{false};
@@ -158,7 +157,6 @@ QImage ReadCacheEntry(const fs::path& entry, const EntryKey& key) {
   // A reader free to guess asks every image plug-in (loading them all) before its own PNG
   // reader, and for an entry not there yet tries the name with every format's extension.
   reader.setAutoDetectImageFormat(false);
-  reader.setAllocationLimit(kAllocationLimitMB);
   const QImage image = reader.read();
   if (image.text(QStringLiteral("Thumb::URI")) != key.url || image.text(QStringLiteral("Thumb::MTime")) != key.mtime)
     return {};
@@ -206,7 +204,6 @@ std::unique_ptr<QFile> OpenFile(const fs::path& file) {
 std::optional<Made> DecodePicture(QIODevice* device, int boxWidth, int boxHeight) {
   QImageReader reader(device);
   reader.setAutoTransform(true);
-  reader.setAllocationLimit(kAllocationLimitMB);
   if (!reader.canRead()) return std::nullopt;
   const QSize raw = PictureRead::DeclaredSize(reader);
   if (!DeclaredSizeAllowed(raw)) return Made{};
@@ -444,7 +441,6 @@ std::optional<QImage> RunThumbnailer(const fs::path& file, const QString& url, c
   if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) return QImage();
 
   QImageReader reader(output.fileName());
-  reader.setAllocationLimit(kAllocationLimitMB);
   if (!DeclaredSizeAllowed(reader.size())) return QImage();
   return FitInside(reader.read(), width, height);
 }

@@ -134,13 +134,14 @@ QString FInfo_GetFileComment(const fs::path& item) {
   return value ? QString::fromUtf8(*value) : QString();
 }
 
-void FInfo_SetFileComment(const fs::path& item, const QString& comment) {
-  if (!IsFolderItemExist(item)) return;
+int FInfo_SetFileComment(const fs::path& item, const QString& comment) {
+  if (!IsFolderItemExist(item)) return 0;
   const bool ok = comment.isEmpty() ? RemoveAttr(item, kCommentAttr)
                                     : WriteAttr(item, kCommentAttr, comment.toUtf8());
-  if (!ok)
-    ErrMng::LogError(QStringLiteral("FInfo"),
-                     QStringLiteral("SetCommentOfFile -- ") + ErrnoText(errno));
+  if (ok) return 0;
+  const int err = errno;
+  ErrMng::LogError(QStringLiteral("FInfo"), QStringLiteral("SetCommentOfFile -- ") + ErrnoText(err));
+  return err;
 }
 
 bool FInfo_IsExtensionHidden(const fs::path& item) {

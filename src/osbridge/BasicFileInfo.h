@@ -20,8 +20,9 @@ bool IsFolderItemExist(const std::filesystem::path& item);
 // The comment the desktop shows for the file (extended attribute "user.xdg.comment", UTF-8);
 // "" for nil, a missing item or no comment.
 QString FInfo_GetFileComment(const std::filesystem::path& item);
-// Stores the comment; "" removes it. Nil or missing items: nothing. A failure is logged.
-void FInfo_SetFileComment(const std::filesystem::path& item, const QString& comment);
+// Stores the comment; "" removes it. Nil or missing items: nothing. A failure is logged. 0, or
+// the errno of the failure.
+int FInfo_SetFileComment(const std::filesystem::path& item, const QString& comment);
 
 // The label index 1-7, 0 for none (extended attribute "user.orvel.label"). 0 also when the
 // attribute is unreadable or holds anything else. Nil throws NilObjectException.

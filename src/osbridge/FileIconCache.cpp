@@ -1,5 +1,6 @@
 #include "osbridge/FileIconCache.h"
 
+#include "core/MainThread.h"
 #include "osbridge/FileFacts.h"
 
 #include <QFile>
@@ -75,17 +76,14 @@ QImage FileIconCache::FromMainThread(const IconKind& kind, const QSize& size) {
   std::future<QImage> answer = promise->get_future();
   // The call holds the cache alive; if the worker has given up by then, the result still
   // fills the cache for the next request.
-  QMetaObject::invokeMethod(
-      qGuiApp,
-      [self = shared_from_this(), promise, kind, size] {
-        try {
-          promise->set_value(self->RenderAndStore(kind, size));
-        } catch (...) {
-          promise->set_exception(std::current_exception());
-        }
-      },
-      Qt::QueuedConnection);
-  if (answer.wait_for(wait) != std::future_status::ready) return GenericIcon(size);
+  const bool posted = MainThread::Post([self = shared_from_this(), promise, kind, size] {
+    try {
+      promise->set_value(self->RenderAndStore(kind, size));
+    } catch (...) {
+      promise->set_exception(std::current_exception());
+    }
+  });
+  if (!posted || answer.wait_for(wait) != std::future_status::ready) return GenericIcon(size);
   return answer.get();
 }
 

@@ -24,10 +24,6 @@ namespace fs = std::filesystem;
 namespace OSLib {
 namespace {
 
-// Decoding cap, in megabytes, of the general decoder; the declared size is checked against
-// the same limit before any decoding starts.
-constexpr int kAllocationLimitMB = 1024;
-
 QString DisplayPath(const fs::path& item) { return QFile::decodeName(item.c_str()); }
 
 bool IsReadableItem(const fs::path& item) {
@@ -49,7 +45,6 @@ bool ReadyToDecode(PictureFile& file, const fs::path& item) {
   if (!file.IsOpen()) return false;
   QImageReader& reader = file.Reader();
   reader.setAutoTransform(false);
-  reader.setAllocationLimit(kAllocationLimitMB);
   if (!reader.canRead()) return false;
   if (const QSize declared = OversizeOf(reader); declared.isValid()) {
     ErrMng::LogError(QStringLiteral("OSLib"), QStringLiteral("Picture is too large to open: %1x%2 %3")

@@ -2,6 +2,7 @@
 
 #include "osbridge/PngDecoder.h"
 
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -168,6 +169,10 @@ Decoded ReadPng(QImageReader& reader, QIODevice& device) {
     picture = picture.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return {picture, Decoded::State::Whole, {}};
 }
+
+void SetAllocationLimit() { QImageReader::setAllocationLimit(kAllocationLimitMB); }
+// Runs when the application object is made, or at once when this code is loaded later.
+Q_COREAPP_STARTUP_FUNCTION(SetAllocationLimit)
 
 }  // namespace
 

@@ -24,8 +24,13 @@ struct Decoded {
   QString fault;
 };
 
-// Reads the reader's first image. The reader is set up (scaled size, allocation limit,
-// transformation), has answered canRead, and reads a random-access device that holds the file
+// Qt's readers refuse a picture whose decoding needs more than this many megabytes (a file
+// that declares a huge size). The limit belongs to the whole process: it is set once, when the
+// application object is made (or, in the thumbnail plug-in, when the plug-in is loaded into a
+// process that has one), for every reader of the program, the plug-in and the test binaries.
+constexpr int kAllocationLimitMB = 1024;
+
+// Reads the reader's first image. The reader is set up (scaled size, transformation), has answered canRead, and reads a random-access device that holds the file
 // from its start.
 Decoded Read(QImageReader& reader);
 

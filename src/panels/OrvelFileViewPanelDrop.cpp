@@ -41,8 +41,6 @@ const QString kDropSender = QStringLiteral("OrvelFileViewPanel");
 constexpr int64_t kGridSpringMicros = 1'000'000;
 constexpr double kOutsideSpringSeconds = 1.0;
 constexpr int kDragRestTickMs = 100;
-// Decoding of dropped picture bytes stops here, as for picture files.
-constexpr int kDropDecodeLimitMB = 1024;
 
 OrvelFileViewPanel::GridDragTest& CustomGridDragTest() {
   static OrvelFileViewPanel::GridDragTest test;
@@ -82,7 +80,6 @@ QImage DroppedPicture(const QMimeData& data) {
     QByteArray bytes = data.data(format);
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer);
-    reader.setAllocationLimit(kDropDecodeLimitMB);
     if (!reader.canRead()) continue;
     const QSize declared = reader.size();
     if (declared.isValid() && int64_t{4} * declared.width() * declared.height() > MPicMng::kMaxPictureBytes) {

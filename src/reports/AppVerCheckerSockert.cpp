@@ -4,14 +4,35 @@
 #include "reports/ServiceEndpoints.h"
 #include "reports/WinVerCheckChecking.h"
 
+#include <QCoreApplication>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
+
+namespace {
+
+// The sockets alive, for the cancel at quit.
+std::vector<AppVerCheckerSockert*>& Live() {
+  static std::vector<AppVerCheckerSockert*> sockets;
+  return sockets;
+}
+
+}  // namespace
 
 AppVerCheckerSockert::AppVerCheckerSockert(std::shared_ptr<AppVerChecker> checker, const QUrl& url,
                                            const QString& verDigits, bool showProgress)
     : parentChecker_(checker) {
+  Live().push_back(this);
+  // A request still in flight at the quit would hold its check past the end of the program.
+  static const bool cancelAtQuit = [] {
+    if (QCoreApplication* app = QCoreApplication::instance())
+      QObject::connect(app, &QCoreApplication::aboutToQuit, app, &AppVerCheckerSockert::CancelAll);
+    return true;
+  }();
+  (void)cancelAtQuit;
   if (showProgress) checkingWindow_ = std::make_unique<WinVerCheckChecking>();
   QUrl address = url;
   address.setQuery(QStringLiteral("ver=") + verDigits);
@@ -30,6 +51,7 @@ AppVerCheckerSockert::AppVerCheckerSockert(std::shared_ptr<AppVerChecker> checke
 }
 
 AppVerCheckerSockert::~AppVerCheckerSockert() {
+  std::erase(Live(), this);
   if (reply_) {
     reply_->disconnect();
     reply_->abort();
@@ -59,4 +81,24 @@ void AppVerCheckerSockert::OnResp(bool isError, const QString& text, int httpSta
   if (!checker) return;
   checker->SetResponse(isError, text, httpStatus);
   checkingWindow_.reset();
+}
+
+void AppVerCheckerSockert::CancelAll() {
+  // Each cancel may delete its own socket (and only that one): a copy is walked.
+  const std::vector<AppVerCheckerSockert*> sockets = Live();
+  for (AppVerCheckerSockert* socket : sockets)
+    if (std::find(Live().begin(), Live().end(), socket) != Live().end()) socket->Cancel();
+}
+
+void AppVerCheckerSockert::Cancel() {
+  parentChecker_.reset();
+  checkingWindow_.reset();
+  QNetworkReply* reply = reply_.data();
+  reply_.clear();
+  if (!reply) return;
+  // Disconnecting drops the hold on the check, which may take this socket with it: only the
+  // local is used from here on.
+  reply->disconnect();
+  reply->abort();
+  delete reply;
 }

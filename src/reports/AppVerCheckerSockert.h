@@ -4,7 +4,8 @@
 // the socket holds it weakly; the request in flight keeps the checker alive until its reply is
 // done with, so a check whose reply never finishes goes with the reply (the network manager
 // deletes it at the latest). Every failure (no connection, refused certificate, 30 s without
-// data, a reply over 64 KiB) ends as an error number. Main thread only.
+// data, a reply over 64 KiB) ends as an error number. When the application quits, the checks
+// still waiting are cancelled (CancelAll): nothing of them outlives the quit. Main thread only.
 #include <QPointer>
 #include <QString>
 #include <QUrl>
@@ -26,12 +27,19 @@ class AppVerCheckerSockert {
   AppVerCheckerSockert(const AppVerCheckerSockert&) = delete;
   AppVerCheckerSockert& operator=(const AppVerCheckerSockert&) = delete;
 
+  // Ends every check still waiting for its reply: the request is aborted and deleted, the
+  // progress window closes, nothing is told, and the checks go unless someone else holds them.
+  // Runs when the application is about to quit.
+  static void CancelAll();
+
   // The progress window while it is open; null otherwise.
   WinVerCheckChecking* CheckingWindow() const { return checkingWindow_.get(); }
 
  private:
   void Finished();
   void OnResp(bool isError, const QString& text, int httpStatus);
+  // Ends this check's request without an answer; the socket may be gone when it returns.
+  void Cancel();
 
   std::weak_ptr<AppVerChecker> parentChecker_;
   std::unique_ptr<WinVerCheckChecking> checkingWindow_;

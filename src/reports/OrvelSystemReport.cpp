@@ -100,15 +100,19 @@ QString HomeHidden(const QString& text) {
   for (QString folder : homes) {
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     if (folder.size() <= 1) continue;  // no home, or the root: nothing of the user's to hide
-    // A whole path: not the tail of another one, and followed by nothing that continues a
-    // folder name, a letter of any script included; dots or hyphens continue it only before such
-    // a character ("/home/alice." ends a sentence, "/home/alice.old" is another folder).
-    wholes.emplace_back(QStringLiteral("(?<![A-Za-z0-9_.-])") + QRegularExpression::escape(folder) +
-                            QStringLiteral("(?!\\w|[.-]+\\w)"),
-                        QRegularExpression::UseUnicodePropertiesOption);
+    // A whole path: not the tail of another one (but after an address's host, as in
+    // "file://localhost/home/alice"), and followed by nothing that continues a folder name: a
+    // letter, digit or "_" of ASCII, or dots or hyphens before one ("/home/alice." ends a
+    // sentence, "/home/alice.old" is another folder). A letter of another script ends it, as
+    // Japanese text runs on without a space ("/home/aliceの写真"). A slash may be escaped
+    // ("\/home\/alice" in JSON).
+    QString path = QRegularExpression::escape(folder);
+    path.replace(QStringLiteral("\\/"), QStringLiteral("\\\\?\\/"));
+    wholes.emplace_back(QStringLiteral("(?:(?<![A-Za-z0-9_.\\-])|(?<=:)(//[^/\\\\\\s]*))") + path +
+                        QStringLiteral("(?![A-Za-z0-9_]|[.-]+[A-Za-z0-9_])"));
   }
   const auto hide = [&wholes](QString out) {
-    for (const QRegularExpression& whole : wholes) out.replace(whole, QStringLiteral("~"));
+    for (const QRegularExpression& whole : wholes) out.replace(whole, QStringLiteral("\\1~"));
     return out;
   };
   QString out = hide(text);

@@ -5,9 +5,7 @@
 
 #include "core/ErrMng.h"
 #include "core/LogMng.h"
-
-#include <QCoreApplication>
-#include <QMetaObject>
+#include "core/MainThread.h"
 
 #include <deque>
 #include <mutex>
@@ -56,11 +54,7 @@ struct MetadataQuery::Channel {
       if (!running) return;
       stamp = run;
     }
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app) return;
-    QMetaObject::invokeMethod(
-        app, [self, stamp, report = std::move(report)]() mutable { self->Arrive(stamp, std::move(report)); },
-        Qt::QueuedConnection);
+    MainThread::Post([self, stamp, report = std::move(report)]() mutable { self->Arrive(stamp, std::move(report)); });
   }
 
   bool Current(uint64_t stamp) {

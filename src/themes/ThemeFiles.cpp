@@ -7,13 +7,6 @@
 #include <algorithm>
 
 namespace ThemeFiles {
-namespace {
-
-// Decoding cap of theme pictures, in megabytes, as for every picture the program opens.
-constexpr int kAllocationLimitMB = 1024;
-
-}  // namespace
-
 std::filesystem::path Child(const std::filesystem::path& folder, const QString& name) {
   if (folder.empty() || name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
       name.contains(QLatin1Char('/')) || name.contains(QChar(0)))
@@ -27,7 +20,6 @@ QImage OpenPicture(const std::filesystem::path& file) {
   // frames and patterns need their transparent parts.
   QImageReader reader(QFile::decodeName(file.c_str()));
   reader.setAutoTransform(true);
-  reader.setAllocationLimit(kAllocationLimitMB);
   const QImage picture = reader.read();
   if (picture.isNull() || picture.format() == QImage::Format_ARGB32_Premultiplied) return picture;
   return picture.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -18,7 +18,6 @@ static void InitAppResources() { Q_INIT_RESOURCE(AppResources); }
 namespace AppResources {
 namespace {
 
-constexpr int kAllocationLimitMB = 1024;
 constexpr int kMagnifierHotSpot = 13;  // the lens centre in the 32 x 32 cursor pictures
 
 struct Caches {
@@ -96,7 +95,6 @@ QImage ReadPng(const QString& path) {
   // A reader that may detect the format asks every image plug-in first, loading them all.
   QImageReader reader(path, "png");
   reader.setAutoDetectImageFormat(false);
-  reader.setAllocationLimit(kAllocationLimitMB);
   return reader.read();
 }
 

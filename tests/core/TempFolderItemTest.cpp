@@ -17,6 +17,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -34,8 +35,23 @@ bool Logged(const CoreTest::SyslogCapture& log, int level, const QString& text) 
 }
 
 bool IsTempName(const fs::path& p) {
-  static const QRegularExpression name(QStringLiteral("^tmp%1_(0|[1-9][0-9]{0,6})$").arg(::getpid()));
+  static const QRegularExpression name(QStringLiteral("^tmp%1\\.[1-9][0-9]*\\.[1-9][0-9]*_(0|[1-9][0-9]{0,6})$").arg(::getpid()));
   return name.match(QString::fromStdString(p.filename().string())).hasMatch();
+}
+
+// A process that has ended, its id free now.
+pid_t EndedProcess() {
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ::waitpid(ended, nullptr, 0);
+  return ended;
+}
+
+// The mark of a writer with that process id in this namespace.
+std::string MarkOf(pid_t pid) {
+  TempFolderItem::Writer writer = TempFolderItem::Self();
+  writer.pid = pid;
+  return TempFolderItem::WriterMark(writer);
 }
 
 
@@ -134,14 +150,14 @@ TEST(TempFolderItem, SweepRemovesOnlyTheItemsOfEndedProcesses) {
   TestSupport::ScopedTempDir cache("XDG_CACHE_HOME");
   const fs::path swap = TempDir::Swap();
   const auto live = std::make_shared<TempFolderItem>(swap, QStringLiteral("cpicture"));
-  const pid_t ended = ::fork();
-  if (ended == 0) ::_exit(0);
+  const pid_t ended = EndedProcess();
   ASSERT_GT(ended, 0);
-  ::waitpid(ended, nullptr, 0);
-  const std::string dead = "tmp" + std::to_string(ended) + "_1234";
+  const std::string dead = "tmp" + MarkOf(ended) + "_1234";
   const fs::path stale[] = {swap / "cpicture" / dead, swap / dead};
   const fs::path kept[] = {swap / "cpicture" / "tmp1234", swap / "cpicture" / (dead + ".png"),
-                           swap / "cpicture" / "notes.txt", swap / "deeper" / "more" / dead};
+                           swap / "cpicture" / "notes.txt", swap / "deeper" / "more" / dead,
+                           // the older form, whose writer's namespace is unknown
+                           swap / "cpicture" / ("tmp" + std::to_string(ended) + "_1234")};
   for (const fs::path& file : stale) std::ofstream(file) << "x";
   for (const fs::path& file : kept) {
     fs::create_directories(file.parent_path());
@@ -159,11 +175,9 @@ TEST(TempFolderItem, SweepRemovesOnlyTheItemsOfEndedProcesses) {
 // has ended, ever goes; the swap-file form never does outside the swap folder.
 TEST(TempFolderItem, AUsersFolderLosesOnlyTheStaleWriteTemporaries) {
   TestSupport::ScopedTempDir folder;
-  const pid_t ended = ::fork();
-  if (ended == 0) ::_exit(0);
+  const pid_t ended = EndedProcess();
   ASSERT_GT(ended, 0);
-  ::waitpid(ended, nullptr, 0);
-  const std::string pid = std::to_string(ended);
+  const std::string pid = MarkOf(ended);
   const std::string hex = "0123456789abcdef";
   const std::string stale = ".orvel-" + pid + "_" + hex + ".tmp";
   const std::string kept[] = {
@@ -173,7 +187,8 @@ TEST(TempFolderItem, AUsersFolderLosesOnlyTheStaleWriteTemporaries) {
       ".orvel-" + pid + "_0123456789abcde.tmp",  // 15 digits
       ".orvel-" + pid + "_0123456789ABCDEF.tmp",  // not the case the writer uses
       stale + ".bak",
-      ".orvel-" + std::to_string(::getpid()) + "_" + hex + ".tmp",  // a running job's
+      ".orvel-" + MarkOf(::getpid()) + "_" + hex + ".tmp",  // a running job's
+      ".orvel-" + std::to_string(ended) + "_" + hex + ".tmp",  // the older form without a namespace
   };
   std::ofstream(folder.Path() / stale) << "x";
   for (const std::string& name : kept) std::ofstream(folder.Path() / name) << "x";
@@ -187,6 +202,64 @@ TEST(TempFolderItem, AUsersFolderLosesOnlyTheStaleWriteTemporaries) {
   for (const std::string& name : kept) EXPECT_TRUE(fs::exists(folder.Path() / name)) << name;
   EXPECT_TRUE(fs::is_directory(folder.Path() / staleToo));
   EXPECT_TRUE(fs::is_symlink(folder.Path() / (".orvel-" + pid + "_aaaaaaaaaaaaaaaa.tmp")));
+}
+
+// A process id means something only in its own namespace and until it is used again: a
+// temporary goes only when its writer is known to be gone.
+TEST(TempFolderItem, ATemporaryGoesOnlyWhenItsWriterIsKnownToBeGone) {
+  TestSupport::ScopedTempDir folder;
+  const TempFolderItem::Writer self = TempFolderItem::Self();
+  ASSERT_NE(self.pidNamespace, 0u);
+  ASSERT_NE(self.start, 0u);
+  const pid_t ended = EndedProcess();
+  ASSERT_GT(ended, 0);
+  struct Case {
+    const char* name;
+    TempFolderItem::Writer writer;
+    bool gone;
+  } const cases[] = {
+      {"ended, this namespace", {ended, self.start, self.pidNamespace}, true},
+      {"running", self, false},
+      {"its id taken by a later process", {self.pid, self.start + 1, self.pidNamespace}, true},
+      {"its id running, its start unknown", {self.pid, 0, self.pidNamespace}, false},
+      {"ended here, written in another namespace", {ended, self.start, self.pidNamespace + 1}, false},
+      {"running here, written in another namespace", {self.pid, self.start + 1, self.pidNamespace + 1}, false},
+  };
+  std::vector<fs::path> files;
+  for (const Case& c : cases) {
+    EXPECT_EQ(TempFolderItem::HasEnded(c.writer), c.gone) << c.name;
+    files.push_back(folder.Path() / (".orvel-" + TempFolderItem::WriterMark(c.writer) + "_0123456789abcdef.tmp"));
+    std::ofstream(files.back()) << "x";
+  }
+  TempFolderItem::SweepStaleWriteTemporaries(folder.Path());
+  for (size_t i = 0; i < files.size(); ++i) EXPECT_EQ(fs::exists(files[i]), !cases[i].gone) << cases[i].name;
+}
+
+// A folder copy builds its tree in a hidden folder beside its target; when the copy was killed,
+// the next write into the folder removes the tree, and only a real folder of that exact form.
+TEST(TempFolderItem, AKilledCopysTreeGoesWithEverythingInIt) {
+  TestSupport::ScopedTempDir folder;
+  TestSupport::ScopedTempDir elsewhere;
+  const pid_t ended = EndedProcess();
+  ASSERT_GT(ended, 0);
+  const fs::path tree = folder.Path() / (".orvel-" + MarkOf(ended) + "_0123456789abcdef.copy");
+  fs::create_directories(tree / "item" / "deeper");
+  std::ofstream(tree / "item" / "deeper" / "photo.jpg") << "part of a photo";
+  const fs::path running = folder.Path() / TempFolderItem::CopyTreeFolderName(7);
+  fs::create_directories(running / "item");
+  const fs::path asFile = folder.Path() / (".orvel-" + MarkOf(ended) + "_1111111111111111.copy");
+  std::ofstream(asFile) << "x";
+  // A link of that form keeps itself and what it points at.
+  std::ofstream(elsewhere.Path() / "keep.jpg") << "x";
+  const fs::path link = folder.Path() / (".orvel-" + MarkOf(ended) + "_2222222222222222.copy");
+  fs::create_directory_symlink(elsewhere.Path(), link);
+
+  EXPECT_EQ(TempFolderItem::SweepStaleWriteTemporaries(folder.Path()), 1);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(tree)));
+  EXPECT_TRUE(fs::is_directory(running / "item"));
+  EXPECT_TRUE(fs::is_regular_file(asFile));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_TRUE(fs::exists(elsewhere.Path() / "keep.jpg"));
 }
 
 TEST(TempFolderItem, SubfolderThatIsNotAFolderIsPassedOver) {

@@ -7,6 +7,7 @@
 #include "core/EncoderSink.h"
 #include "core/Exceptions.h"
 #include "core/SettingsPlaces.h"
+#include "core/TempFolderItem.h"
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
 
@@ -118,8 +119,10 @@ TEST(TextFileIOTest, WriteAtomicRemovesOnlyTheTemporariesOfEndedWriters) {
   if (ended == 0) ::_exit(0);
   ASSERT_GT(ended, 0);
   ::waitpid(ended, nullptr, 0);
-  const std::string killed = ".orvel-" + std::to_string(ended) + "_00000000deadbeef.tmp";
-  const std::string running = ".orvel-" + std::to_string(::getpid()) + "_00000000deadbeef.tmp";
+  TempFolderItem::Writer writer = TempFolderItem::Self();
+  const std::string running = ".orvel-" + TempFolderItem::WriterMark(writer) + "_00000000deadbeef.tmp";
+  writer.pid = ended;
+  const std::string killed = ".orvel-" + TempFolderItem::WriterMark(writer) + "_00000000deadbeef.tmp";
   const std::string users[] = {".settings.pref.tmp-k3x9a", ".settings.pref.tmp-old", "tmp1_2"};
   WriteBytes(dir.Path() / killed, "partial");
   WriteBytes(dir.Path() / running, "partial");

@@ -13,6 +13,7 @@
 #include "support/ScriptedDialogs.h"
 #include "support/ResourceLimits.h"
 #include "support/TestSupport.h"
+#include "core/TempFolderItem.h"
 #include "core/TextFileIO.h"
 #include "tasks/TaskMng.h"
 
@@ -334,8 +335,10 @@ TEST_F(ExchangeTest, ATemporaryOfAKilledConversionIsSweptByTheNextRun) {
   if (ended == 0) ::_exit(0);
   ASSERT_GT(ended, 0);
   ::waitpid(ended, nullptr, 0);
-  const std::string stale = ".orvel-" + std::to_string(ended) + "_00000000deadbeef.tmp";
-  const std::string running = ".orvel-" + std::to_string(::getpid()) + "_00000000deadbeef.tmp";
+  TempFolderItem::Writer writer = TempFolderItem::Self();
+  const std::string running = ".orvel-" + TempFolderItem::WriterMark(writer) + "_00000000deadbeef.tmp";
+  writer.pid = ended;
+  const std::string stale = ".orvel-" + TempFolderItem::WriterMark(writer) + "_00000000deadbeef.tmp";
   const std::string others[] = {running, ".orvel-notes.tmp", ".orvel-" + std::to_string(ended) + "_x.tmp"};
   WriteBytes(Folder() / stale, "a whole picture");
   for (const std::string& name : others) WriteBytes(Folder() / name, "kept");

@@ -2,6 +2,7 @@
 
 #include "core/Dictionary.h"
 #include "fileinfo/PictureFacts.h"
+#include "core/TextFileIO.h"
 #include "osbridge/MDItem.h"
 #include "support/FakeViewerServices.h"
 #include "support/ScriptedDialogs.h"
@@ -16,6 +17,7 @@
 #include <QTextEdit>
 #include <QTreeWidget>
 
+#include <cerrno>
 #include <chrono>
 #include <functional>
 #include <utility>
@@ -142,6 +144,89 @@ TEST_F(WinInfoViewerTest, TypingWritesTheCommentAtOnceButALetterCaseChangeOnlyAt
   EXPECT_EQ(Attr(b, kComment), "note");
   FileInfoViewerMng::FInfoViewer_SetVisible(false);
   EXPECT_EQ(Attr(b, kComment), "NOTE");
+}
+
+// The box writes only what the user typed: a comment another program changed or removed is
+// shown once the watch sees it, and is never written over with what the box held before, even
+// when the window moves on before the watch reports.
+TEST_F(WinInfoViewerTest, OnlyATypedCommentIsWrittenWhenTheWindowMovesOnOrCloses) {
+  if (!CanSetAttributes()) GTEST_SKIP() << "no user extended attributes here";
+  enum class Change { SetOutside, RemovedOutside, Typed };
+  enum class End { OtherTarget, Closed };
+  const struct {
+    const char* what;
+    Change change;
+    bool seen;  // whether the box showed the outside change before the window moved on
+    const char* expected;
+  } changes[] = {
+      {"set outside, seen", Change::SetOutside, true, "outside"},
+      {"set outside, not seen yet", Change::SetOutside, false, "outside"},
+      {"removed outside, seen", Change::RemovedOutside, true, ""},
+      {"removed outside, not seen yet", Change::RemovedOutside, false, ""},
+      {"typed", Change::Typed, true, "focus.jpgTyped"},
+  };
+  int n = 0;
+  for (const auto& c : changes) {
+    for (const End end : {End::OtherTarget, End::Closed}) {
+      SCOPED_TRACE(std::string(c.what) + (end == End::Closed ? ", closed" : ", other target"));
+      const fs::path item = WriteFile("item" + std::to_string(++n) + ".jpg");
+      const fs::path other = WriteFile("other" + std::to_string(n) + ".jpg");
+      ASSERT_EQ(setxattr(item.c_str(), kComment, "focus.jpg", 9, 0), 0);
+      WinInfoViewer* window = Show(item);
+      ASSERT_TRUE(window);
+      ASSERT_EQ(window->EFComment()->toPlainText(), QStringLiteral("focus.jpg"));
+      switch (c.change) {
+        case Change::SetOutside: ASSERT_EQ(setxattr(item.c_str(), kComment, "outside", 7, 0), 0); break;
+        case Change::RemovedOutside: ASSERT_EQ(removexattr(item.c_str(), kComment), 0); break;
+        case Change::Typed:
+          window->EFComment()->moveCursor(QTextCursor::End);
+          window->EFComment()->insertPlainText(QStringLiteral("Typed"));
+          break;
+      }
+      const QString expected = QString::fromLatin1(c.expected);
+      if (c.seen) {
+        EXPECT_TRUE(TestSupport::PumpUntil([&] { return window->EFComment()->toPlainText() == expected; }));
+      }
+      if (end == End::OtherTarget) {
+        FileInfoViewerMng::FInfoViewer_SetTarget(::MakeFile<OrvelFile>(other));
+        EXPECT_EQ(Attr(other, kComment), "");
+      } else {
+        FileInfoViewerMng::FInfoViewer_SetVisible(false);
+      }
+      EXPECT_EQ(Attr(item, kComment), c.expected);
+      FileInfoViewerMng::FinfoViewer_CloseViewer();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+}
+
+// A comment the file system refuses is told once, with the file and the system's reason; the
+// box then shows what the file keeps and takes no more typing for it, until another item.
+TEST_F(WinInfoViewerTest, ACommentTheFileSystemRefusesIsToldOnce) {
+  TestSupport::ScopedTmpfs volume;
+  if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+  const fs::path item = volume.Path() / "photo.jpg";
+  std::ofstream(item) << "x";
+  if (setxattr(item.c_str(), kComment, "kept", 4, 0) != 0) GTEST_SKIP() << "no user extended attributes here";
+  ASSERT_TRUE(volume.MakeReadOnly());
+  const fs::path other = WriteFile("other.jpg");
+  TestSupport::ScopedDialogs dialogs;
+  WinInfoViewer* window = Show(item);
+  ASSERT_TRUE(window);
+  window->EFComment()->moveCursor(QTextCursor::End);
+  window->EFComment()->insertPlainText(QStringLiteral("!"));
+  ASSERT_EQ(dialogs->alerts.size(), 1u);
+  EXPECT_EQ(dialogs->alerts[0].message, QStringLiteral("コメントに失敗しました"));
+  EXPECT_EQ(dialogs->alerts[0].explanation, TextFileIO::PathText(item) + QStringLiteral(": ") + TextFileIO::ErrnoText(EROFS));
+  EXPECT_EQ(window->EFComment()->toPlainText(), QStringLiteral("kept"));
+  EXPECT_TRUE(window->EFComment()->isReadOnly());
+  // Leaving the item tries nothing again.
+  FileInfoViewerMng::FInfoViewer_SetTarget(::MakeFile<OrvelFile>(other));
+  EXPECT_EQ(dialogs->alerts.size(), 1u);
+  EXPECT_FALSE(window->EFComment()->isReadOnly());
+  window->EFComment()->insertPlainText(QStringLiteral("fine"));
+  EXPECT_EQ(Attr(other, kComment), "fine");
+  EXPECT_EQ(Attr(item, kComment), "kept");
 }
 
 TEST_F(WinInfoViewerTest, ReturnRenamesAndTheWindowStaysOnTheItemUnlessTheNameIsRefused) {

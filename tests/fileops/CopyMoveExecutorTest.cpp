@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <cerrno>
 #include <optional>
+#include <set>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -62,6 +63,43 @@ class CopyMoveRun : public ::testing::Test {
   std::vector<QString> syslog_;
 };
 
+
+// A copy or move that was killed leaves hidden leftovers in the folder it went into: part of a
+// file, a folder's half-built tree. The next copy or move into that folder removes them, and
+// what a running writer has there stays.
+TEST_F(CopyMoveRun, WhatKilledCopiesLeftGoesWithTheNextCopyOrMoveIntoTheFolder) {
+  const auto [partFile, partTree, running] = FileOpsTest::LeftoversOfAKilledCopy();
+  ASSERT_FALSE(partFile.empty());
+  struct Case {
+    const char* name;
+    bool isCopy;
+    bool folder;
+  } const cases[] = {
+      {"copy of a file", true, false},
+      {"copy of a folder", true, true},
+      {"move of a file", false, false},
+      {"move of a folder", false, true},
+  };
+  for (const Case& c : cases) {
+    StartCase();
+    const fs::path item = src_ / (c.folder ? "album" : "photo.jpg");
+    if (c.folder) {
+      fs::create_directories(item);
+      Touch(item / "photo.jpg", "photo");
+    } else {
+      Touch(item, "photo");
+    }
+    Touch(dst_ / partFile, "part of a photo");
+    fs::create_directories(dst_ / partTree / "item");
+    Touch(dst_ / partTree / "item" / "photo.jpg", "part");
+    Touch(dst_ / running, "being written");
+
+    EXPECT_EQ(Run({item}, c.isCopy), 0) << c.name;
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dst_)) names.insert(entry.path().filename().string());
+    EXPECT_EQ(names, (std::set<std::string>{item.filename().string(), running})) << c.name;
+  }
+}
 
 TEST_F(CopyMoveRun, ItemsDroppedOntoTheirOwnFolder) {
   Touch(src_ / "photo.jpg", "p");

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -228,6 +229,45 @@ TEST(FileActionDeleteFolder, OtherRefusalsGive1000) {
   LoggedRows log;
   EXPECT_EQ(FileAction::DeleteFolder(x, false), 1000);
   EXPECT_EQ(log.Take().size(), 1);
+}
+
+// A copy, or a move to another volume, first removes what killed copies and moves left in the
+// folder it writes into (and nothing that a running writer has there).
+TEST(FileActionCopyFolderTo, WhatKilledCopiesLeftInTheTargetFolderGoesFirst) {
+  TestSupport::ScopedTmpfs volume;
+  ScopedTempDir dir;
+  const auto [partFile, partTree, running] = FileOpsTest::LeftoversOfAKilledCopy();
+  ASSERT_FALSE(partFile.empty());
+  struct Case {
+    const char* name;
+    bool otherVolume;
+    std::function<int(const fs::path& item, const fs::path& folder)> run;
+  } const cases[] = {
+      {"copy into a folder", false, [](const fs::path& item, const fs::path& folder) { return FileAction::CopyFolderTo(item, folder); }},
+      {"copy to a new name", false,
+       [](const fs::path& item, const fs::path& folder) { return FileAction::CopyFolderTo(item, folder / "renamed"); }},
+      {"move to another volume", true,
+       [](const fs::path& item, const fs::path& folder) { return FileAction::MoveItem(item, folder / item.filename()); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The last case: the ones before it have been checked.
+    if (c.otherVolume && !volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+    const fs::path folder = (c.otherVolume ? volume.Path() : dir.Path()) / ("into" + std::to_string(++n));
+    fs::create_directories(folder / partTree / "item");
+    Touch(folder / partTree / "item" / "p.jpg", "part");
+    Touch(folder / partFile, "part of a photo");
+    Touch(folder / running, "being written");
+    const fs::path item = dir.Path() / ("album" + std::to_string(n));
+    fs::create_directories(item);
+    Touch(item / "p.jpg", "photo");
+
+    EXPECT_EQ(c.run(item, folder), 0);
+    EXPECT_FALSE(fs::exists(folder / partFile));
+    EXPECT_FALSE(fs::exists(folder / partTree));
+    EXPECT_TRUE(fs::exists(folder / running));
+  }
 }
 
 TEST(FileActionCopyFolderTo, TargetsAndRefusals) {

@@ -28,17 +28,24 @@ class PictureReadTest : public ::testing::Test {
     return file;
   }
 
-  // The file's first image read the way the platform layer sets its reader up.
+  // The file's first image read the way the platform layer sets its reader up (the allocation
+  // limit is the process's).
   static PictureRead::Decoded ReadFile(const fs::path& file, QSize scaled = {}) {
     PictureFile picture(file);
     if (!picture.IsOpen() || !picture.Reader().canRead()) return {};
-    picture.Reader().setAllocationLimit(1024);
     if (scaled.isValid()) picture.Reader().setScaledSize(scaled);
     return PictureRead::Read(picture.Reader());
   }
 
   TestSupport::ScopedTempDir temp_;
 };
+
+// Nothing in a test binary sets the readers' limit but the application object's start-up, as in
+// the program: Qt's own default would refuse the large photos the program opens.
+TEST(PictureReadLimitTest, EveryReaderHasTheProgramsLimitFromTheStart) {
+  EXPECT_EQ(QImageReader::allocationLimit(), PictureRead::kAllocationLimitMB);
+  EXPECT_EQ(QImageReader().allocationLimit(), PictureRead::kAllocationLimitMB);
+}
 
 TEST_F(PictureReadTest, SixteenBitTruecolourPngsDecodeToTheirExactPixels) {
   const QImage colours = Rgb16Pattern(37, 9);

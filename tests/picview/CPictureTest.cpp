@@ -139,7 +139,7 @@ TEST_F(CPictureTest, PictureWithoutFileSwapsToAPrivatePngAndComesBack) {
 
   const fs::path swap = picture.TempFilePath();
   EXPECT_EQ(swap.parent_path(), SwapFolder());
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^tmp\\d+_\\d{1,7}$")).match(QString::fromStdString(swap.filename().string())).hasMatch());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^tmp\\d+\\.\\d+\\.\\d+_\\d{1,7}$")).match(QString::fromStdString(swap.filename().string())).hasMatch());
   struct stat st {};
   ASSERT_EQ(::stat(swap.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
@@ -149,7 +149,7 @@ TEST_F(CPictureTest, PictureWithoutFileSwapsToAPrivatePngAndComesBack) {
 
   const QStringList released = log_.Take();
   ASSERT_EQ(released.size(), 1);
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^CPicture\\|Release: to tempfile=tmp\\d+_\\d{1,7}\\(\\d+ms\\)$"))
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^CPicture\\|Release: to tempfile=tmp\\d+\\.\\d+\\.\\d+_\\d{1,7}\\(\\d+ms\\)$"))
                   .match(released[0])
                   .hasMatch())
       << released[0].toStdString();

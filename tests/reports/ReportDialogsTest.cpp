@@ -279,7 +279,19 @@ TEST(HomeHiddenTest, OnlyTheWholeHomeFolderBecomesATilde) {
       {h + QStringLiteral(".old/a"), h + QStringLiteral(".old/a")},
       {h + QStringLiteral("-2 x"), h + QStringLiteral("-2 x")},
       {h + QStringLiteral("_b"), h + QStringLiteral("_b")},
-      {h + QStringLiteral("写真"), h + QStringLiteral("写真")},
+      // A letter of another script ends it: Japanese runs on without a space.
+      {h + QStringLiteral("の写真"), QStringLiteral("~の写真")},
+      {QStringLiteral("「") + h + QStringLiteral("写真」"), QStringLiteral("「~写真」")},
+      // After an address's host.
+      {QStringLiteral("file://localhost") + h + QStringLiteral("/a.jpg"), QStringLiteral("file://localhost~/a.jpg")},
+      {QStringLiteral("<file://pc-1") + h + QStringLiteral(">"), QStringLiteral("<file://pc-1~>")},
+      {QStringLiteral("http://localhost:80") + h + QStringLiteral("/a"), QStringLiteral("http://localhost:80~/a")},
+      // Its slashes escaped, as JSON may write them.
+      {QStringLiteral("{\"path\":\"") + QString(h).replace(QStringLiteral("/"), QStringLiteral("\\/")) +
+           QStringLiteral("\\/a.jpg\"}"),
+       QStringLiteral("{\"path\":\"~\\/a.jpg\"}")},
+      {QString(h + QStringLiteral("2")).replace(QStringLiteral("/"), QStringLiteral("\\/")),
+       QString(h + QStringLiteral("2")).replace(QStringLiteral("/"), QStringLiteral("\\/"))},
       // Percent escapes: the word holding the home is sent decoded.
       {QStringLiteral("file://") + EveryByteEscaped(h) + QStringLiteral("/a%20b.jpg x%20y"),
        QStringLiteral("file://~/a b.jpg x%20y")},

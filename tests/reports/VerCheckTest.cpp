@@ -1,6 +1,7 @@
 // The update check: its settings, the reply it accepts, the request against a loopback server,
 // the windows and boxes of the outcome, and when the automatic check runs.
 #include "reports/AppVerChecker.h"
+#include "reports/AppVerCheckerSockert.h"
 #include "reports/OrvelSystemReport.h"
 #include "reports/ServiceEndpoints.h"
 #include "reports/VerCheckMng.h"
@@ -484,6 +485,29 @@ TEST_F(VerCheckTest, ACheckWhoseReplyNeverEndsGoesWithItsReply) {
   ASSERT_FALSE(watch.expired()) << "the request in flight holds its check";
   qDeleteAll(ServiceEndpoints::Network()->findChildren<QNetworkReply*>());
   EXPECT_TRUE(watch.expired());
+}
+
+// At the quit the checks still waiting are cancelled: each request goes, and its check with it
+// unless someone else holds it; nothing is told.
+TEST_F(VerCheckTest, ChecksStillWaitingAtTheQuitAreCancelledAndFreed) {
+  Load(nullptr);
+  server.delayMs = -1;
+  const std::weak_ptr<AppVerChecker> automatic = VerCheckMng::CheckNow(false, true);
+  const std::weak_ptr<AppVerChecker> user = VerCheckMng::CheckNow(true, true);
+  const std::shared_ptr<AppVerChecker> held = VerCheckMng::CheckNow(false, false);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return server.Requests().size() == 3; }, 10000));
+  ASSERT_TRUE(ProgressShown());
+  ASSERT_FALSE(automatic.expired());
+  ASSERT_FALSE(user.expired());
+
+  AppVerCheckerSockert::CancelAll();
+  EXPECT_TRUE(automatic.expired());
+  EXPECT_TRUE(user.expired());
+  EXPECT_FALSE(held->IsComplete()) << "a cancelled check has no answer";
+  EXPECT_TRUE(ServiceEndpoints::Network()->findChildren<QNetworkReply*>().isEmpty());
+  EXPECT_FALSE(ProgressShown());
+  EXPECT_TRUE(dialogs->alerts.empty());
+  EXPECT_TRUE(UpdateWindows().empty());
 }
 
 TEST_F(VerCheckTest, TheMenuAndThePreferencesReachTheCheck) {
