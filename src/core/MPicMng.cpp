@@ -127,8 +127,16 @@ QImage NewMPictureToOverwrite(int64_t width, int64_t height) { return NewPicture
 
 bool IsOpaque(const QImage& picture) {
   if (!picture.hasAlphaChannel()) return true;
-  if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32) return false;
   const int width = picture.width(), height = picture.height();
+  if (picture.format() == QImage::Format_RGBA64 || picture.format() == QImage::Format_RGBA64_Premultiplied) {
+    for (int y = 0; y < height; ++y) {
+      const auto* line = reinterpret_cast<const QRgba64*>(picture.constScanLine(y));
+      for (int x = 0; x < width; ++x)
+        if (!line[x].isOpaque()) return false;
+    }
+    return true;
+  }
+  if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32) return false;
   for (int y = 0; y < height; ++y) {
     const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
     for (int x = 0; x < width; ++x)

@@ -29,7 +29,8 @@ QImage NewMPicture(int64_t width, int64_t height, int64_t depth, int64_t hFactor
 QImage NewMPictureToOverwrite(int64_t width, int64_t height);
 
 // Whether every pixel is fully opaque: always for a format without alpha, by a scan for 32-bit
-// ARGB (premultiplied or not), never for another format with alpha (not looked into).
+// ARGB and 64-bit RGBA (premultiplied or not), never for another format with alpha (not looked
+// into).
 bool IsOpaque(const QImage& picture);
 
 // Moves the record of id out of the registry (into the released records in debug mode). An

@@ -87,14 +87,20 @@ void CGImageDestination::CGImageDestinationAddImage(const CGImageRef& image,
 }
 
 QImage CGImageDestination::WithoutUnusedAlpha(const QImage& picture) {
-  // Premultiplied or not, an opaque pixel holds the same colour bytes as its RGB32 twin.
-  if (picture.format() != QImage::Format_ARGB32_Premultiplied && picture.format() != QImage::Format_ARGB32)
-    return picture;
+  // Premultiplied or not, an opaque pixel holds the same colour bytes as its RGB32 (RGBX64) twin.
+  QImage::Format without = QImage::Format_Invalid;
+  switch (picture.format()) {
+    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_ARGB32: without = QImage::Format_RGB32; break;
+    case QImage::Format_RGBA64_Premultiplied:
+    case QImage::Format_RGBA64: without = QImage::Format_RGBX64; break;
+    default: return picture;
+  }
   if (!MPicMng::IsOpaque(picture)) return picture;
   // A second look at the same bytes: reinterpreting a shared picture would copy every pixel
   // first. The view holds a reference to picture until it goes.
   auto* held = new QImage(picture);
-  QImage opaque(held->constBits(), held->width(), held->height(), held->bytesPerLine(), QImage::Format_RGB32,
+  QImage opaque(held->constBits(), held->width(), held->height(), held->bytesPerLine(), without,
                 [](void* info) { delete static_cast<QImage*>(info); }, held);
   TakeFacts(picture, opaque);
   return opaque;

@@ -60,8 +60,9 @@ class CGImageDestination {
   // TIFF), laid on white where it does not (JPEG, BMP), never with its hidden colours showing.
   static QImage ForFormat(const QImage& picture, const QByteArray& format);
 
-  // picture as RGB32 when it is 32-bit ARGB (premultiplied or not) and every pixel is fully
-  // opaque: the same pixels, with no alpha channel for a writer to store. Any other picture
+  // picture as RGB32 when it is 32-bit ARGB (premultiplied or not), as RGBX64 when it is 64-bit
+  // RGBA, and every pixel is fully opaque: the same pixels, with no alpha channel for a writer to
+  // store. Any other picture
   // comes back as it is. Decided by a scan of the pixels where they lie, and the RGB32 picture
   // shares picture's pixels (and keeps them alive): nothing is copied.
   static QImage WithoutUnusedAlpha(const QImage& picture);

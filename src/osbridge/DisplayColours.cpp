@@ -19,6 +19,12 @@ bool NeedsConversion(const QColorSpace& space) {
   return space.isValid() && space != QColorSpace(QColorSpace::SRgb);
 }
 
+QImage::Format CopyFormat(const QImage& picture, const QColorSpace& space) {
+  const bool deep = picture.depth() >= 64 || picture.format() == QImage::Format_Grayscale16;
+  return deep && NeedsConversion(space.isValid() ? space : picture.colorSpace()) ? QImage::Format_RGBA64_Premultiplied
+                                                                                 : QImage::Format_ARGB32_Premultiplied;
+}
+
 QImage ToShown(const QImage& picture, const QColorSpace& space) {
   const QColorSpace from = space.isValid() ? space : picture.colorSpace();
   if (picture.isNull() || !NeedsConversion(from)) return picture;

@@ -23,6 +23,12 @@ bool NeedsConversion(const QColorSpace& space);
 // or 64-bit colour format; the picture as it is when there is nothing to convert.
 QImage ToShown(const QImage& picture, const QColorSpace& space = QColorSpace());
 
+// The format a copy for showing (scaled or cut out of picture) is drawn in before ToShown
+// converts it: 64-bit for a picture of more than 8 bits a channel whose colours are converted
+// (space, or the picture's own when space is invalid), so that its gamma is applied before its
+// values are brought down to 8 bits; Format_ARGB32_Premultiplied otherwise.
+QImage::Format CopyFormat(const QImage& picture, const QColorSpace& space = QColorSpace());
+
 // Sees every conversion ToShown makes with its number of pixels, on the converting thread, so
 // that tests can check where whole pictures are converted. Null, the default, sees nothing.
 using ConversionWatch = void (*)(qint64 pixels);

@@ -87,6 +87,19 @@ void SkipSource(j_decompress_ptr info, long count) {
 
 constexpr size_t kReadBlock = size_t{64} << 10;
 
+// count rows of C, M, Y, K bytes turned into opaque colour pixels in place, each channel the
+// inverted ink times black (Adobe's CMYK JPEGs store the inks inverted).
+void CmykToColour(uchar* rows, qsizetype stride, int count, int width) {
+  for (int j = 0; j < count; ++j) {
+    uchar* pixel = rows + stride * j;
+    auto* out = reinterpret_cast<QRgb*>(pixel);
+    for (int x = 0; x < width; ++x, pixel += 4) {
+      const int c = pixel[0], m = pixel[1], y = pixel[2], k = pixel[3];
+      out[x] = qRgb(k * c / 255, k * m / 255, k * y / 255);
+    }
+  }
+}
+
 }  // namespace
 
 // Everything the library touches lives here, in plain C storage: a long jump out of the
@@ -102,6 +115,7 @@ struct JpegDecoder::State {
   bool fromMemory = false;
   bool created = false;
   bool complete = false;  // every row of the last read arrived
+  bool cmyk = false;      // rows come as C, M, Y, K bytes, turned into colour here
   std::vector<uchar> run;  // a run of decoded rows on their way to an upright picture
 };
 
@@ -147,10 +161,10 @@ JpegDecoder::Status JpegDecoder::ReadHeader() {
   // The colour profile, which may span several APP2 markers, is kept for IccProfile.
   jpeg_save_markers(&s->info, JPEG_APP0 + 2, 0xFFFF);
   if (jpeg_read_header(&s->info, TRUE) != JPEG_HEADER_OK) return Status::Failed;
-  if (s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK)
-    return Status::NotHandled;
-  // The byte order of a 32-bit pixel in memory: B, G, R, A on little-endian machines.
-  s->info.out_color_space = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+  s->cmyk = s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK;
+  // The byte order of a 32-bit pixel in memory: B, G, R, A on little-endian machines. The library
+  // has no CMYK to colour conversion: four bytes a pixel, converted in place.
+  s->info.out_color_space = s->cmyk ? JCS_CMYK : Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRA : JCS_EXT_ARGB;
   size_ = QSize(static_cast<int>(s->info.image_width), static_cast<int>(s->info.image_height));
   return Status::Ok;
 }
@@ -212,6 +226,7 @@ JpegDecoder::Status JpegDecoder::ReadInto(QImage& picture) {
   while (s->info.output_scanline < s->info.output_height) {
     JSAMPROW row = bits + stride * s->info.output_scanline;
     if (jpeg_read_scanlines(&s->info, &row, 1) != 1) break;  // the file ends early
+    if (s->cmyk) CmykToColour(row, stride, 1, size_.width());
   }
   s->complete = s->info.output_scanline == s->info.output_height;
   if (s->complete) {
@@ -248,6 +263,7 @@ JpegDecoder::Status JpegDecoder::ReadUprightInto(QImage& picture, int orientatio
       }
       count += static_cast<int>(read);
     }
+    if (s->cmyk) CmykToColour(s->run.data(), stride, count, size_.width());
     PictureTurn::PlaceRows(s->run.data(), stride, first, count, size_, orientation, picture);
   }
   s->complete = s->info.output_scanline == s->info.output_height;

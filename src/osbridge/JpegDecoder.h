@@ -1,7 +1,8 @@
 #pragma once
 // A direct JPEG decoder: libjpeg-turbo writes the pixels straight into a picture's 32-bit
-// buffer, with no intermediate image and no format conversion. Colour and grey JPEGs only; a
-// CMYK file answers NotHandled so that the caller takes the general decoder.
+// buffer, with no intermediate image and no format conversion. Colour, grey and CMYK JPEGs (CMYK
+// as Qt's own reader shows it: each channel times black, the values taken as Adobe's inverted
+// ones), so that every JPEG whose data ends early or is corrupt is told the same way (Damaged).
 // One object per file and thread; errors of the library end the decode, never the process.
 // Thumbnails ask for a reduced scale: the library then computes only what the smaller picture
 // needs, which is several times less work than a full decode.

@@ -74,19 +74,37 @@ QImage Decode(QImageReader& reader, const fs::path& item, QString* damage) {
   return decoded.picture;
 }
 
-// The stored picture turned upright by the EXIF orientation (2-8), into a new picture, a run of
-// rows at a time.
+// The stored picture turned upright by the EXIF orientation (2-8), into a new picture of its
+// format, a run of rows at a time.
 QImage Upright(const QImage& stored, int64_t orientation) {
   if (orientation < 2 || orientation > 8) return stored;
-  const QSize size = PictureTurn::UprightSize(stored.size(), int(orientation));
-  QImage upright = MPicMng::NewMPictureToOverwrite(size.width(), size.height());
-  upright.setDotsPerMeterX(stored.dotsPerMeterX());
-  upright.setDotsPerMeterY(stored.dotsPerMeterY());
-  upright.setColorSpace(stored.colorSpace());
-  for (int y = 0; y < stored.height(); y += PictureTurn::kRowsPerRun)
-    PictureTurn::PlaceRows(stored.constScanLine(y), stored.bytesPerLine(), y, PictureTurn::kRowsPerRun, stored.size(),
-                           int(orientation), upright);
-  return upright;
+  return PictureTurn::Turned(stored, int(orientation));
+}
+
+// The format a decoded picture is kept in for edits and writes: one that holds its values as
+// the file gave them. More than 8 bits a channel stay 16 bits; 8-bit colour with alpha stays
+// unpremultiplied (premultiplying moves half-transparent values), or premultiplied where the
+// decoder gave that; opaque 8-bit pictures take the program's usual format, the same values.
+QImage::Format EditFormat(const QImage& decoded) {
+  const QImage::Format format = decoded.format();
+  const bool alpha = decoded.hasAlphaChannel();
+  if (decoded.depth() >= 64 || format == QImage::Format_Grayscale16) {
+    if (format == QImage::Format_RGBA64_Premultiplied) return format;
+    return alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
+  }
+  if (format == QImage::Format_ARGB32 || format == QImage::Format_ARGB32_Premultiplied) return format;
+  return alpha ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied;
+}
+
+// The decoded picture in its EditFormat at 72 dots per inch, like every picture the program
+// makes; its colour space kept.
+QImage Kept(const QImage& decoded) {
+  QImage picture = decoded.convertToFormat(EditFormat(decoded));
+  if (picture.isNull()) return {};
+  constexpr int kDotsPerMeter72 = 2835;
+  picture.setDotsPerMeterX(kDotsPerMeter72);
+  picture.setDotsPerMeterY(kDotsPerMeter72);
+  return picture;
 }
 
 // JPEG straight into the upright picture; nothing when the file needs the general decoder.
@@ -109,7 +127,8 @@ std::optional<QImage> DecodeJpeg(const fs::path& item, int64_t orientation, QStr
 QImage DecodeGeneral(QImageReader& reader, const fs::path& item, bool transparent, QString* damage) {
   const QImage decoded = Decode(reader, item, damage);
   if (decoded.isNull()) return {};
-  QImage picture = MPicMng::NewMPicture(decoded.width(), decoded.height(), 32, 1, 1, transparent);
+  if (transparent) return Kept(decoded);
+  QImage picture = MPicMng::NewMPicture(decoded.width(), decoded.height(), 32, 1, 1, false);
   {
     QPainter painter(&picture);
     painter.drawImage(0, 0, decoded);
@@ -217,13 +236,24 @@ QString WhyNoPicture(const fs::path& item) {
   }
 }
 
+QString WhyDamaged(const fs::path& item) {
+  try {
+    if (!IsReadableItem(item)) return {};
+    PictureFile file(item);
+    if (!ReadyToDecode(file, item)) return {};
+    return PictureRead::StructuralDamage(file.Reader());
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("OSLib"), QStringLiteral("WhyDamaged: ") + ErrMng::ExceptionText(e));
+    return {};
+  }
+}
+
 QImage OpenAsPictureByFramework(const fs::path& item, QString* damage) {
   if (!IsReadableItem(item)) return {};
   PictureFile file(item);
   if (!ReadyToDecode(file, item)) return {};
-  QImage picture = Decode(file.Reader(), item, damage);
+  const QImage picture = Kept(Decode(file.Reader(), item, damage));
   if (picture.isNull()) return {};
-  picture.convertTo(QImage::Format_ARGB32_Premultiplied);
   return Upright(picture, ImageMetadata::Orientation(item));
 }
 

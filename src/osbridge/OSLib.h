@@ -21,8 +21,11 @@ namespace OSLib {
 // has, is logged with the file. A picture whose declared size needs more than 1 GiB is refused
 // before decoding, with a log line. Exceptions of the picture allocator pass to the caller.
 QImage OpenAsPictureByCoreGraphics(const std::filesystem::path& item);
-// The same picture with its transparency kept, on a new transparent picture: what an edit
-// changes and a write stores. (Laid on white is for showing only.) A picture that shows only
+// The same picture with its transparency kept: what an edit changes and a write stores. (Laid
+// on white is for showing only.) Its pixels keep the values the file holds: a picture of more
+// than 8 bits a channel is Format_RGBA64 (Format_RGBX64 when opaque), one with alpha
+// Format_ARGB32 (unpremultiplied, or premultiplied where the file's alpha is), any other
+// Format_ARGB32_Premultiplied. A picture that shows only
 // what a damaged file has (a cut GIF or JPEG) sets damage, when given, to the decoder's reason;
 // damage is left as it was otherwise.
 QImage OpenAsPictureWithAlpha(const std::filesystem::path& item, QString* damage = nullptr);
@@ -42,9 +45,15 @@ QString WhyCannotOpenAsPicture(const std::filesystem::path& item);
 // the user. Any thread; never throws.
 QString WhyNoPicture(const std::filesystem::path& item);
 
+// Why the file's first image, which decodes, shows only what a damaged file has, told from the
+// file's structure alone without decoding (a GIF whose first image ends early), in the
+// decoder's words; empty otherwise. For a show that draws the picture elsewhere and tells what
+// it could not show whole. Any thread; never throws.
+QString WhyDamaged(const std::filesystem::path& item);
+
 // The first image of the file as the framework's reader decodes it, upright by its stored
-// orientation like the function above, in Format_ARGB32_Premultiplied with its transparency
-// kept. Null, the same size cap and damage, as above; never the white background.
+// orientation like the function above, in the formats of OpenAsPictureWithAlpha with its
+// values kept. Null, the same size cap and damage, as above; never the white background.
 QImage OpenAsPictureByFramework(const std::filesystem::path& item, QString* damage = nullptr);
 
 // The properties of the file's first image: "PixelWidth", "PixelHeight", "Depth" (bits per

@@ -182,12 +182,18 @@ Decoded Read(QImageReader& reader) {
   if (device && format == "png" && PngDecoder::Takes(*device)) return ReadPng(reader, *device);
   if (device && format == "bmp")
     if (QString cut = CutBmp(*device); !cut.isEmpty()) return {{}, Decoded::State::Failed, cut};
-  const bool cutGif = device && format == "gif" && CutGif(*device);
+  const QString damage = StructuralDamage(reader);
   QImage picture = reader.read();
   if (picture.isNull()) return {{}, Decoded::State::Failed, reader.errorString()};
-  if (cutGif)
-    return {picture, Decoded::State::Damaged, QStringLiteral("The file ends before its first image does")};
+  if (!damage.isEmpty()) return {picture, Decoded::State::Damaged, damage};
   return {picture, Decoded::State::Whole, {}};
+}
+
+QString StructuralDamage(QImageReader& reader) {
+  QIODevice* device = reader.device();
+  if (device && reader.format() == "gif" && CutGif(*device))
+    return QStringLiteral("The file ends before its first image does");
+  return {};
 }
 
 QSize DeclaredSize(QImageReader& reader) {

@@ -34,6 +34,11 @@ constexpr int kAllocationLimitMB = 1024;
 // from its start.
 Decoded Read(QImageReader& reader);
 
+// Why the reader's file, which decodes, shows only part of its picture, told from the file's
+// structure alone without decoding: a GIF whose first image ends early. Empty for any other
+// file. The device's position is kept.
+QString StructuralDamage(QImageReader& reader);
+
 // The pixel size the file declares, both sides positive: a BMP stored top to bottom declares a
 // negative height, which the reader passes on. Invalid when the header gives none.
 QSize DeclaredSize(QImageReader& reader);

@@ -1,5 +1,7 @@
 #include "osbridge/PictureTurn.h"
 
+#include <QColorSpace>
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,23 +10,15 @@ namespace {
 
 int Normalised(int orientation) { return orientation >= 2 && orientation <= 8 ? orientation : 1; }
 
-}  // namespace
-
-QSize UprightSize(const QSize& stored, int orientation) {
-  return Normalised(orientation) >= 5 ? stored.transposed() : stored;
-}
-
-void PlaceRows(const uchar* rows, qsizetype stride, int firstRow, int count, const QSize& storedSize,
-               int orientation, QImage& upright) {
+template <typename Pixel>
+void Place(const uchar* rows, qsizetype stride, int firstRow, int count, const QSize& storedSize, int orientation,
+           QImage& upright) {
   const int w = storedSize.width();
   const int h = storedSize.height();
-  orientation = Normalised(orientation);
-  if (upright.size() != UprightSize(storedSize, orientation) || upright.depth() != 32) return;
-  count = std::clamp(count, 0, h - firstRow);
-  const auto row = [&](int j) { return reinterpret_cast<const quint32*>(rows + stride * j); };
+  const auto row = [&](int j) { return reinterpret_cast<const Pixel*>(rows + stride * j); };
   uchar* const bits = upright.bits();
   const qsizetype outStride = upright.bytesPerLine();
-  const auto outRow = [&](int y) { return reinterpret_cast<quint32*>(bits + outStride * y); };
+  const auto outRow = [&](int y) { return reinterpret_cast<Pixel*>(bits + outStride * y); };
 
   if (orientation <= 4) {
     // Rows stay rows: top-bottom for 3 and 4, left-right for 2 and 3.
@@ -32,9 +26,9 @@ void PlaceRows(const uchar* rows, qsizetype stride, int firstRow, int count, con
     const bool mirrorRow = orientation == 2 || orientation == 3;
     for (int j = 0; j < count; ++j) {
       const int y = firstRow + j;
-      quint32* out = outRow(flipRows ? h - 1 - y : y);
+      Pixel* out = outRow(flipRows ? h - 1 - y : y);
       if (mirrorRow) std::reverse_copy(row(j), row(j) + w, out);
-      else std::memcpy(out, row(j), size_t(w) * 4);
+      else std::memcpy(out, row(j), size_t(w) * sizeof(Pixel));
     }
     return;
   }
@@ -44,15 +38,46 @@ void PlaceRows(const uchar* rows, qsizetype stride, int firstRow, int count, con
   const bool reverseRows = orientation == 7 || orientation == 8;
   const bool reverseColumns = orientation == 6 || orientation == 7;
   for (int x = 0; x < w; ++x) {
-    quint32* out = outRow(reverseRows ? w - 1 - x : x);
+    Pixel* out = outRow(reverseRows ? w - 1 - x : x);
     if (reverseColumns) {
-      quint32* target = out + (h - 1 - firstRow);
+      Pixel* target = out + (h - 1 - firstRow);
       for (int j = 0; j < count; ++j) *(target - j) = row(j)[x];
     } else {
-      quint32* target = out + firstRow;
+      Pixel* target = out + firstRow;
       for (int j = 0; j < count; ++j) target[j] = row(j)[x];
     }
   }
+}
+
+}  // namespace
+
+QSize UprightSize(const QSize& stored, int orientation) {
+  return Normalised(orientation) >= 5 ? stored.transposed() : stored;
+}
+
+void PlaceRows(const uchar* rows, qsizetype stride, int firstRow, int count, const QSize& storedSize,
+               int orientation, QImage& upright) {
+  orientation = Normalised(orientation);
+  if (upright.size() != UprightSize(storedSize, orientation)) return;
+  count = std::clamp(count, 0, storedSize.height() - firstRow);
+  if (upright.depth() == 32) Place<quint32>(rows, stride, firstRow, count, storedSize, orientation, upright);
+  else if (upright.depth() == 64) Place<quint64>(rows, stride, firstRow, count, storedSize, orientation, upright);
+}
+
+QImage Turned(const QImage& picture, int orientation) {
+  if (picture.isNull()) return {};
+  const QImage source =
+      picture.depth() == 32 || picture.depth() == 64 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+  QImage turned(UprightSize(source.size(), orientation), source.format());
+  if (turned.isNull()) return {};
+  turned.setColorSpace(source.colorSpace());
+  const bool swapped = Normalised(orientation) >= 5;
+  turned.setDotsPerMeterX(swapped ? source.dotsPerMeterY() : source.dotsPerMeterX());
+  turned.setDotsPerMeterY(swapped ? source.dotsPerMeterX() : source.dotsPerMeterY());
+  for (int y = 0; y < source.height(); y += kRowsPerRun) {
+    PlaceRows(source.constScanLine(y), source.bytesPerLine(), y, kRowsPerRun, source.size(), orientation, turned);
+  }
+  return turned;
 }
 
 }  // namespace PictureTurn

@@ -66,7 +66,7 @@ bool ReadToItsEnd(png_structp png, png_infop info, std::vector<png_byte>* row) {
 }
 
 // What the file says about its colours, as Qt's own reader takes it: a profile first, then the
-// sRGB chunk, then a gamma over sRGB's primaries.
+// sRGB chunk, then a gamma over the file's chromaticities (cHRM), or over sRGB's without them.
 QColorSpace ColourSpaceOf(png_structp png, png_infop info) {
   png_charp name = nullptr;
   int compression = 0;
@@ -79,9 +79,14 @@ QColorSpace ColourSpaceOf(png_structp png, png_infop info) {
   }
   if (png_get_valid(png, info, PNG_INFO_sRGB)) return QColorSpace(QColorSpace::SRgb);
   double gamma = 0;
-  if (png_get_gAMA(png, info, &gamma) && gamma > 0)
-    return QColorSpace(QColorSpace::Primaries::SRgb, float(1.0 / gamma));
-  return {};
+  if (!png_get_gAMA(png, info, &gamma) || gamma <= 0) return {};
+  double white[2], red[2], green[2], blue[2];
+  if (png_get_cHRM(png, info, &white[0], &white[1], &red[0], &red[1], &green[0], &green[1], &blue[0], &blue[1])) {
+    const QColorSpace space({white[0], white[1]}, {red[0], red[1]}, {green[0], green[1]}, {blue[0], blue[1]},
+                            QColorSpace::TransferFunction::Gamma, float(1.0 / gamma));
+    if (space.isValid()) return space;
+  }
+  return QColorSpace(QColorSpace::Primaries::SRgb, float(1.0 / gamma));
 }
 
 void SetResolution(png_structp png, png_infop info, QImage& picture) {
@@ -126,7 +131,10 @@ QImage Read(QIODevice& device, qint64 limitBytes, QString& why) {
     if (qint64{width} * qint64{height} * kBytesPerPixel > limitBytes) {
       source.why = QStringLiteral("The picture is too large to decode");
     } else {
-      picture = QImage(int(width), int(height), QImage::Format_RGBA64);
+      // Without a transparent colour every pixel is opaque: the alpha filled in is no channel of
+      // the file's, and a write of the picture stores none.
+      picture = QImage(int(width), int(height),
+                       png_get_valid(png, info, PNG_INFO_tRNS) ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
       if (picture.isNull()) source.why = QStringLiteral("Out of memory");
     }
   } else if (source.why.isEmpty()) {

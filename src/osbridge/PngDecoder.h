@@ -3,7 +3,8 @@
 // 2), and libpng's reason for any PNG it cannot read. Qt's own PNG reader leaves the last quarter of every row of such a picture unwritten when
 // the file names a transparent colour (tRNS): the rows come out as 16-bit RGB in a 16-bit RGBA
 // buffer. Here the transparent colour becomes alpha 0, every other pixel is opaque, and the
-// picture is Format_RGBA64 with its colour space (iCCP, sRGB or gAMA) and resolution (pHYs).
+// picture is Format_RGBA64 (Format_RGBX64 without a transparent colour) with its colour space
+// (iCCP, sRGB, or gAMA with cHRM) and resolution (pHYs).
 // Any thread; keeps nothing between calls. Errors of the library end the decode, never the
 // process.
 #include <QImage>

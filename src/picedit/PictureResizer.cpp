@@ -5,6 +5,7 @@
 #include "core/Exceptions.h"
 #include "core/Numbers.h"
 
+#include <QColorSpace>
 #include <QPainter>
 
 #include <algorithm>
@@ -106,12 +107,15 @@ QImage PictureResizer::Draw(const QImage& picture, double scale) const {
   };
   const int width = side(canvas.w);
   const int height = side(canvas.h);
-  QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
+  // More than 8 bits a channel are resized, and kept, at 16 bits.
+  const bool deep = picture.depth() >= 64 || picture.format() == QImage::Format_Grayscale16;
+  QImage result(width, height, deep ? QImage::Format_RGBA64_Premultiplied : QImage::Format_ARGB32_Premultiplied);
   if (result.isNull()) {
     LogNoPicture(width, height);
     return QImage();
   }
   result.fill(Qt::transparent);
+  result.setColorSpace(picture.colorSpace());
 
   // Centred as real numbers: an odd difference puts the picture half a pixel off the grid.
   const QRectF target((canvas.w - image.w) * 0.5 * scale, (canvas.h - image.h) * 0.5 * scale, image.w * scale,

@@ -53,8 +53,9 @@ class PictureResizer : public Object, public Archivable {
   void GetSizeFor(const QImage& picture, Coordinates::sSize& canvas, Coordinates::sSize& image) const;
   // Whether a canvas and an image of these sizes can be made.
   static bool IsValid(const Coordinates::sSize& canvas, const Coordinates::sSize& image);
-  // The resized picture in Format_ARGB32_Premultiplied; null for a null picture, for sizes out
-  // of range (logged) and when its memory cannot be had (logged).
+  // The resized picture in Format_ARGB32_Premultiplied (Format_RGBA64_Premultiplied for a
+  // picture of more than 8 bits a channel), in the picture's colour space; null for a null
+  // picture, for sizes out of range (logged) and when its memory cannot be had (logged).
   QImage Resize(const QImage& picture) const;
   // The picture Resize makes, drawn at scale times its size (at least 1 x 1), without ever
   // making the full result: a preview shown at that scale. Null as for Resize.

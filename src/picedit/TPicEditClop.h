@@ -1,6 +1,7 @@
 #pragma once
 // Cuts a rectangle (ParamSel, in picture pixels) out of the picture it is handed: the result has
-// the rectangle's size, and its part outside the picture is opaque white. The rectangle is not
+// the rectangle's size, the picture's format, colour space and resolution, and its part outside
+// the picture is opaque white; the pixels inside keep their values. The rectangle is not
 // fitted to the picture, so a batch cuts the same rectangle out of pictures of any size. The
 // picture handed in is never changed (NOTAttachParam). No settings dialog.
 // Without a picture the run ends NoInput; a rectangle without area fails ("選択範囲が見つかりません").

@@ -2,7 +2,6 @@
 
 #include "picedit/PicEditServices.h"
 
-#include "core/MPicMng.h"
 #include "messages/MC.h"
 
 #include <cstring>
@@ -22,6 +21,33 @@ const TaskParamTable<TPicEditReflect>& TPicEditReflect::Params() {
   return table;
 }
 
+// The row pass, then the column pass over its result. False when cancelled.
+template <typename Pixel>
+bool TPicEditReflect::MirrorPixels(const QImage& source, QImage& result) {
+  const int w = source.width(), h = source.height();
+  const double total = (ParamH && ParamV ? 2.0 : 1.0) * w * h;
+  double done = 0;
+  const size_t rowBytes = size_t(w) * sizeof(Pixel);
+  if (ParamH) {
+    for (int i = 0; i < h; ++i) {
+      done += w;
+      if (!Step(static_cast<int>(done / total * 100))) return false;
+      std::memcpy(result.scanLine(i), source.constScanLine(h - 1 - i), rowBytes);
+    }
+  }
+  if (ParamV) {
+    // After the row pass the columns of its result are mirrored, so both flags give a half turn.
+    const QImage columns = ParamH ? result.copy() : source;
+    for (int j = 0; j < w; ++j) {
+      done += h;
+      if (!Step(static_cast<int>(done / total * 100))) return false;
+      for (int y = 0; y < h; ++y)
+        reinterpret_cast<Pixel*>(result.scanLine(y))[j] = reinterpret_cast<const Pixel*>(columns.constScanLine(y))[w - 1 - j];
+    }
+  }
+  return true;
+}
+
 TPicEditReflect::TPicEditReflect(QImage picture, bool paramH, bool paramV)
     : ParamImg(std::move(picture)), ParamH(paramH), ParamV(paramV) {}
 
@@ -38,34 +64,12 @@ QImage TPicEditReflect::RunTask(const QImage& picture) {
   if (!ParamH && !ParamV) return PicEditServices::CopyPicture(ParamImg);
 
   SetTaskInfo(MC::Prepareing_r());
-  const int w = ParamImg.width(), h = ParamImg.height();
-  const double total = (ParamH && ParamV ? 2.0 : 1.0) * w * h;
   SetTaskInfo(MC::Running_r());
-  QImage result = MPicMng::NewMPicture(w, h, 32, 1, 1);
-  if (result.isNull()) {
-    SetOutcome(TaskOutcome::Failed(QStringLiteral("OutOfMemoryException")));
-    return QImage();
-  }
-  const QImage source = ParamImg.convertToFormat(result.format());
-  double done = 0;
-  const size_t rowBytes = size_t(w) * sizeof(QRgb);
-  if (ParamH) {
-    for (int i = 0; i < h; ++i) {
-      done += w;
-      if (!Step(static_cast<int>(done / total * 100))) return QImage();
-      std::memcpy(result.scanLine(i), source.constScanLine(h - 1 - i), rowBytes);
-    }
-  }
-  if (ParamV) {
-    // After the row pass the columns of its result are mirrored, so both flags give a half turn.
-    const QImage columns = ParamH ? result.copy() : source;
-    for (int j = 0; j < w; ++j) {
-      done += h;
-      if (!Step(static_cast<int>(done / total * 100))) return QImage();
-      for (int y = 0; y < h; ++y)
-        reinterpret_cast<QRgb*>(result.scanLine(y))[j] = reinterpret_cast<const QRgb*>(columns.constScanLine(y))[w - 1 - j];
-    }
-  }
+  // The pixels move as they are, in the picture's own format: a mirror changes no value.
+  const QImage source = PicEditServices::WithWholePixels(ParamImg);
+  QImage result = PicEditServices::NewPictureLike(source, source.width(), source.height());
+  const bool done = source.depth() == 64 ? MirrorPixels<quint64>(source, result) : MirrorPixels<quint32>(source, result);
+  if (!done) return QImage();
   SetProgress(100);
   SetTaskInfo(MC::Finished());
   ParamImg = QImage();

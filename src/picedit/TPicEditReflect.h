@@ -1,7 +1,8 @@
 #pragma once
 // A mirror image of a picture: ParamH puts the rows in reverse order (the top row becomes the
-// bottom row), ParamV the columns; both give a half turn, neither a plain copy. The picture it is
-// given is never changed (NOTAttachParam). No settings dialog.
+// bottom row), ParamV the columns; both give a half turn, neither a plain copy. The result keeps
+// the picture's format, colour space and every pixel's value. The picture it is given is never
+// changed (NOTAttachParam). No settings dialog.
 // ParamImg: the picture to mirror; a run without one takes its input and keeps it there until it
 // succeeds, so a cancelled task run again works on the same picture. Without any picture the run
 // ends NoInput, and Failed when the result cannot be made.
@@ -32,4 +33,8 @@ class TPicEditReflect : public PicEditTask, public NOTAttachParam {
   bool SettingRequested(const QImage& picture) override;
   std::shared_ptr<Dictionary> ArchiveTask() override;
   void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override;
+
+ private:
+  template <typename Pixel>
+  bool MirrorPixels(const QImage& source, QImage& result);
 };

@@ -1,6 +1,7 @@
 #include "picedit/TPicEditTurn.h"
 
-#include "core/MPicMng.h"
+#include "picedit/PicEditServices.h"
+
 #include "messages/MC.h"
 
 const TaskParamTable<TPicEditTurn>& TPicEditTurn::Params() {
@@ -11,6 +12,28 @@ const TaskParamTable<TPicEditTurn>& TPicEditTurn::Params() {
     return rows;
   }();
   return table;
+}
+
+// Source column j becomes result row j: the source is read down one column, the result written
+// along one row. False when cancelled.
+template <typename Pixel>
+bool TPicEditTurn::TurnPixels(const QImage& source, QImage& result) {
+  const int w = source.width(), h = source.height();
+  const bool counterClockwise = ParamDirection == kCounterClockwise;
+  const qsizetype stride = source.bytesPerLine() / qsizetype(sizeof(Pixel));
+  const auto* pixels = reinterpret_cast<const Pixel*>(source.constBits());
+  for (int j = 0; j < w; ++j) {
+    if (!Step(static_cast<int>(double(j) / w * 100))) return false;
+    auto* row = reinterpret_cast<Pixel*>(result.scanLine(j));
+    if (counterClockwise) {
+      const Pixel* from = pixels + (w - 1 - j);
+      for (int k = 0; k < h; ++k) row[k] = from[k * stride];
+    } else {
+      const Pixel* from = pixels + (h - 1) * stride + j;
+      for (int k = 0; k < h; ++k) row[k] = from[-k * stride];
+    }
+  }
+  return true;
 }
 
 TPicEditTurn::TPicEditTurn(QImage picture, bool clockwise)
@@ -27,30 +50,13 @@ QImage TPicEditTurn::RunTask(const QImage& picture) {
     return QImage();
   }
   SetTaskInfo(MC::Prepareing_r());
-  const int w = ParamImg.width(), h = ParamImg.height();
-  QImage result = MPicMng::NewMPicture(h, w, 32, 1, 1);
-  if (result.isNull()) {
-    SetOutcome(TaskOutcome::Failed(QStringLiteral("OutOfMemoryException")));
-    return QImage();
-  }
-  const QImage source = ParamImg.convertToFormat(result.format());
+  // The pixels move as they are, in the picture's own format: a turn changes no value.
+  const QImage source = PicEditServices::WithWholePixels(ParamImg);
+  const int w = source.width(), h = source.height();
+  QImage result = PicEditServices::NewPictureLike(source, h, w);
   SetTaskInfo(MC::FillMsg(MC::Msg_Doing_r(), MC::Act_TurnImg()));
-  const bool counterClockwise = ParamDirection == kCounterClockwise;
-  // Source column j becomes result row j: the source is read down one column, the result written
-  // along one row.
-  const qsizetype stride = source.bytesPerLine() / qsizetype(sizeof(QRgb));
-  const auto* pixels = reinterpret_cast<const QRgb*>(source.constBits());
-  for (int j = 0; j < w; ++j) {
-    if (!Step(static_cast<int>(double(j) / w * 100))) return QImage();
-    auto* row = reinterpret_cast<QRgb*>(result.scanLine(j));
-    if (counterClockwise) {
-      const QRgb* from = pixels + (w - 1 - j);
-      for (int k = 0; k < h; ++k) row[k] = from[k * stride];
-    } else {
-      const QRgb* from = pixels + (h - 1) * stride + j;
-      for (int k = 0; k < h; ++k) row[k] = from[-k * stride];
-    }
-  }
+  const bool done = source.depth() == 64 ? TurnPixels<quint64>(source, result) : TurnPixels<quint32>(source, result);
+  if (!done) return QImage();
   SetProgress(100);
   SetTaskInfo(MC::Finished());
   ParamImg = QImage();

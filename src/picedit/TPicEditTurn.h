@@ -1,7 +1,8 @@
 #pragma once
 // A quarter turn of a picture: ParamDirection 1 turns it counter-clockwise (the source's top-right
 // pixel becomes the top-left one), any other value clockwise (the top-left pixel becomes the
-// top-right one). The picture it is given is never changed (NOTAttachParam). No settings dialog.
+// top-right one). The result keeps the picture's format, colour space and every pixel's value.
+// The picture it is given is never changed (NOTAttachParam). No settings dialog.
 // ParamImg: the picture to turn; a run without one takes its input and keeps it there until it
 // succeeds. Without any picture the run ends NoInput, and Failed when the result cannot
 // be made. A task made without arguments turns counter-clockwise.
@@ -35,4 +36,8 @@ class TPicEditTurn : public PicEditTask, public NOTAttachParam {
   bool SettingRequested(const QImage& picture) override;
   std::shared_ptr<Dictionary> ArchiveTask() override;
   void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override;
+
+ private:
+  template <typename Pixel>
+  bool TurnPixels(const QImage& source, QImage& result);
 };

@@ -12,6 +12,7 @@
 #include "messages/MC.h"
 #include "osbridge/OSLib.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QImageWriter>
 #include <chrono>
@@ -108,6 +109,8 @@ QImage CPicture::Picture(bool readOnly) {
     // Our own PNG, alpha included: a reader that drew it onto white would lose transparency
     // at every undo, redo or release.
     sourcePicture_ = OSLib::OpenAsPictureByFramework(swap);
+    // A premultiplied picture went out unpremultiplied: premultiplied again, it is the same.
+    if (!sourcePicture_.isNull() && swapFormat_ != QImage::Format_Invalid) sourcePicture_.convertTo(swapFormat_);
     LogMng::AddToLog(kCPictureSender, QStringLiteral("Load: from tempfile=") + CPictureFileName(swap) + ElapsedMsText(start));
     // The swap file holds the edits: the source file would bring the picture back without
     // them, silently. Unchanged, the source file holds the same picture.
@@ -167,6 +170,7 @@ bool CPicture::ReleaseInto(WrittenSwap& written) {
   // The earlier swap file, if any, goes with its item.
   tempFile_ = std::move(written.file);
   swapWhole_ = true;
+  swapFormat_ = sourcePicture_.format();
   LogMng::AddToLog(kCPictureSender,
                    QStringLiteral("Release: to tempfile=") + CPictureFileName(tempFile_->Path()) + ElapsedMsText(start));
   sourcePicture_ = QImage();
@@ -209,6 +213,7 @@ void CPicture::WriteTempFile(int64_t start) {
     throw IOException(QStringLiteral("Cannot write the swap file ") + TextFileIO::PathText(swap) + QStringLiteral(": ") + why);
   }
   swapWhole_ = true;
+  swapFormat_ = sourcePicture_.format();
   LogMng::AddToLog(kCPictureSender, QStringLiteral("Release: to tempfile=") + CPictureFileName(swap) + ElapsedMsText(start));
 }
 
@@ -219,6 +224,8 @@ QString CPicture::WriteSwapFile(const QImage& picture, const fs::path& swap) {
   QImage header(const_cast<uchar*>(picture.constBits()), picture.width(), picture.height(), picture.bytesPerLine(),
                 picture.format());
   header.setColorTable(picture.colorTable());
+  // The pixels' colour space comes back with them: an edit after an undo or a release keeps it.
+  header.setColorSpace(picture.colorSpace());
   header.setDotsPerMeterX(kSwapDotsPerMeter);
   header.setDotsPerMeterY(kSwapDotsPerMeter);
 

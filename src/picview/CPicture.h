@@ -117,6 +117,8 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   // Whether tempFile_ holds the picture, written whole: a write that failed half-way leaves a
   // file that must never stand for the picture.
   bool swapWhole_ = false;
+  // The format of the picture the swap file holds: it comes back in it, every value as it went.
+  QImage::Format swapFormat_ = QImage::Format_Invalid;
   QImage sourcePicture_;
   // Valid until the picture decoded elsewhere has been taken (or the picture released).
   std::shared_future<QImage> coming_;

@@ -1,6 +1,7 @@
 #include "picview/MivoImgView.h"
 
 #include "core/ErrMng.h"
+#include "core/Exceptions.h"
 #include "core/InputState.h"
 #include "core/LogMng.h"
 #include "core/Math.h"
@@ -67,7 +68,14 @@ QImage ScaledCopy(const QImage& picture, int64_t w, int64_t h, double sf, const 
   if (picture.width() == w && picture.height() == h && picture.devicePixelRatio() == sf) {
     copy = picture;
   } else {
-    copy = MPicMng::NewMPicture(w, h, 32, ViewTrunc(sf), ViewTrunc(sf));
+    // A picture of 16 bits a channel is scaled at 16 bits when its gamma is still to be applied.
+    const QImage::Format format = DisplayColours::CopyFormat(picture, space);
+    if (format == QImage::Format_ARGB32_Premultiplied) {
+      copy = MPicMng::NewMPicture(w, h, 32, ViewTrunc(sf), ViewTrunc(sf));
+    } else {
+      copy = QImage(int(w), int(h), format);
+      if (copy.isNull()) throw OutOfMemoryException(QStringLiteral("W=%1,H=%2").arg(w).arg(h));
+    }
     FillResized(copy, picture);
   }
   copy = DisplayColours::ToShown(copy, space);
@@ -92,7 +100,7 @@ void DrawConvertedPart(QPainter& g, const QImage& picture, const QRectF& from, c
     g.drawImage(to, DisplayColours::ToShown(picture.copy(part), space), from.translated(-part.topLeft()));
     return;
   }
-  QImage piece(device, QImage::Format_ARGB32_Premultiplied);
+  QImage piece(device, DisplayColours::CopyFormat(picture, space));
   piece.fill(Qt::transparent);
   {
     QPainter p(&piece);

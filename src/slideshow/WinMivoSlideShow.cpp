@@ -2,10 +2,12 @@
 
 #include "app/Menu.h"
 #include "core/Numbers.h"
+#include "core/TextFileIO.h"
 #include "files/OFList.h"
 #include "files/OrvelFile.h"
 #include "files/ThumbnailMaker.h"
 #include "messages/MC.h"
+#include "osbridge/OSLib.h"
 #include "slideshow/MivoSlideView.h"
 #include "slideshow/MivoSlideshow.h"
 #include "slideshow/MivoSlideshowSettings.h"
@@ -129,12 +131,20 @@ void WinMivoSlideShow::StatusChanged() {
   LastFile = file;
   lastIndex_ = settings->ImageIndex;
   skipsInARow_ = 0;
+  // Shown with only what the file has: told with the pictures passed over.
+  const std::filesystem::path item = file->FolderItem();
+  if (const QString damage = OSLib::WhyDamaged(item); !damage.isEmpty())
+    Remember(TaskOutcome::Failed(MC::FillMsg(MC::Msg_Picture_Damaged(), damage), TextFileIO::PathText(item)));
+}
+
+void WinMivoSlideShow::Remember(const TaskOutcome& why) {
+  if (std::none_of(unreadable_.begin(), unreadable_.end(), [&why](const TaskOutcome& told) { return told.path == why.path; }))
+    unreadable_.push_back(why);
 }
 
 void WinMivoSlideShow::SkipUnreadable(const TaskOutcome& why) {
   const std::shared_ptr<MivoSlideshow> show = SlideshowController;
-  if (std::none_of(unreadable_.begin(), unreadable_.end(), [&why](const TaskOutcome& told) { return told.path == why.path; }))
-    unreadable_.push_back(why);
+  Remember(why);
   const int64_t n = show->Settings()->Files()->Count();
   const int64_t index = show->Settings()->ImageIndex;
   // On in the direction the show went (forward where both lead there); a show with nothing it

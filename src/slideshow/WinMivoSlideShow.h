@@ -15,7 +15,8 @@
 // The window cancels and waits for that work when it closes.
 //
 // A picture the view cannot show (damaged data) is passed over in the direction the show went;
-// the pictures passed over are told once, in one alert, when the window closes.
+// one it shows with only what its damaged file has (a cut GIF) is shown. Both are told once, in
+// one alert, when the window closes.
 //
 // Deletes itself once closed. Main thread only.
 #include "core/FadingWindow.h"
@@ -74,6 +75,8 @@ class WinMivoSlideShow : public FadingWindow {
   void StopPreparing();
   // Moves the show past the picture that why names, remembered to be told at the close.
   void SkipUnreadable(const TaskOutcome& why);
+  // Keeps why, once for its file, to be told at the close.
+  void Remember(const TaskOutcome& why);
 
   std::shared_ptr<MivoSlideshow> SlideshowController;
   std::shared_ptr<OrvelFile> LastFile;

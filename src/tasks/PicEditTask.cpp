@@ -4,6 +4,8 @@
 #include "core/PictureObject.h"
 #include "messages/MC.h"
 
+#include <QColorSpace>
+
 bool PicEditTask::OpenSettingWindow(const QImage& picture) { return SettingRequested(picture); }
 
 bool PicEditTask::SettingRequested(const QImage& /*picture*/) { return false; }
@@ -19,6 +21,9 @@ Variant PicEditTask::RunTask(const Variant& param) {
   try {
     const QImage picture = PictureObject::FromVariant(param);
     QImage edited = RunTask(picture);
+    // An edit works on the values in the picture's colour space: its result is in that space.
+    if (!edited.isNull() && !edited.colorSpace().isValid() && picture.colorSpace().isValid())
+      edited.setColorSpace(picture.colorSpace());
     if (edited.isNull() && GivesPicture() && Outcome().IsDone() && !IsCanceled())
       SetOutcome(picture.isNull() ? TaskOutcome::NoInput() : TaskOutcome::Failed(MC::Msg_Edit_NoPicture()));
     return PictureObject::ToVariant(std::move(edited));

@@ -7,7 +7,8 @@
 //
 // A subclass answers the picture hooks: RunTask(const QImage&) for the edit, SettingRequested for
 // its dialog. The task's own RunTask hands the hook the picture it was given (null for any other
-// value) and passes the answer on; an exception from the hook ends the task Failed with the
+// value) and passes the answer on, in the given picture's colour space where the hook set none;
+// an exception from the hook ends the task Failed with the
 // exception's message and no result, without a log row here: the code that lands the edit (a
 // viewer, a batch) reads Outcome() and tells the user (JobFailures). An edit sets Outcome itself
 // for the other ends (Failed with its reason). An edit given no picture ends NoInput; one given a

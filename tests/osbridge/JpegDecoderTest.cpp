@@ -1,14 +1,20 @@
 #include "PictureFixtures.h"
 
 #include "osbridge/JpegDecoder.h"
+#include "osbridge/OSLib.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
+
+#include <jpeglib.h>
 
 namespace fs = std::filesystem;
 using namespace PictureFixtures;
@@ -112,6 +118,89 @@ TEST_F(JpegDecoderTest, DataThatEndsEarlyDecodesItsHeadAndCountsAsDamaged) {
     // The library's own words for the first thing it met.
     EXPECT_EQ(decoder->Fault(), source.damaged ? QStringLiteral("Premature end of JPEG file") : QString());
     EXPECT_EQ(NearestQuadrantColour(picture.pixel(50, 50)), kTopLeft);
+  }
+}
+
+// A CMYK JPEG as a print workflow writes it, through libjpeg: inks that change along both sides,
+// black heavy, so that a part left unwritten would show.
+QByteArray CmykJpeg(int width, int height) {
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* memory = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &memory, &size);
+  info.image_width = JDIMENSION(width);
+  info.image_height = JDIMENSION(height);
+  info.input_components = 4;
+  info.in_color_space = JCS_CMYK;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 95, TRUE);
+  info.write_Adobe_marker = TRUE;
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(size_t(width) * 4);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      JSAMPLE* ink = row.data() + size_t(x) * 4;
+      ink[0] = JSAMPLE(x * 255 / width);
+      ink[1] = JSAMPLE(y * 255 / height);
+      ink[2] = 180;
+      ink[3] = 230;
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  QByteArray bytes(reinterpret_cast<const char*>(memory), qsizetype(size));
+  std::free(memory);
+  jpeg_destroy_compress(&info);
+  return bytes;
+}
+
+// Every kind of JPEG whose data ends early is shown with what it has and told as damaged:
+// colour, grey and CMYK alike. A whole CMYK JPEG shows as Qt's own reader shows it.
+TEST(JpegDamageTest, EveryKindOfJpegCutShortIsShownAndToldAsDamaged) {
+  TestSupport::ScopedTempDir temp;
+  QImage grey(240, 180, QImage::Format_Grayscale8);
+  for (int y = 0; y < grey.height(); ++y)
+    for (int x = 0; x < grey.width(); ++x) grey.setPixel(x, y, qRgb(40 + x / 4, 40 + x / 4, 40 + x / 4));
+  const auto qtJpeg = [](const QImage& picture) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "jpeg", 95);
+    return bytes;
+  };
+  const struct {
+    const char* name;
+    QByteArray whole;
+  } kinds[] = {
+      {"colour", qtJpeg(Quadrants(240, 180))},
+      {"grey", qtJpeg(grey)},
+      {"cmyk", CmykJpeg(240, 180)},
+  };
+  for (const auto& kind : kinds) {
+    for (const bool cut : {false, true}) {
+      SCOPED_TRACE(std::string(kind.name) + (cut ? " cut" : " whole"));
+      const QByteArray bytes = cut ? kind.whole.left(kind.whole.size() / 3) : kind.whole;
+      const fs::path file = temp.Path() / (std::string(kind.name) + (cut ? "-cut.jpg" : ".jpg"));
+      QFile out(QFile::decodeName(file.c_str()));
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(bytes);
+      out.close();
+      QString damage;
+      const QImage picture = OSLib::OpenAsPictureWithAlpha(file, &damage);
+      ASSERT_EQ(picture.size(), QSize(240, 180));
+      EXPECT_EQ(damage.isEmpty(), !cut) << damage.toStdString();
+      // What the file has is shown: the top rows are those of the whole file.
+      const QImage fromWhole = OSLib::OpenAsPictureWithAlpha(temp.Path() / (std::string(kind.name) + ".jpg"));
+      EXPECT_EQ(picture.copy(0, 0, 240, 8), fromWhole.copy(0, 0, 240, 8));
+      if (!cut && std::string(kind.name) == "cmyk") {
+        const QImage qt = QImage::fromData(bytes, "jpeg").convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied), qt);
+      }
+    }
   }
 }
 

@@ -73,8 +73,10 @@ TEST_F(PictureReadTest, SixteenBitTruecolourPngsDecodeToTheirExactPixels) {
     const PictureRead::Decoded decoded = ReadFile(file);
     EXPECT_EQ(decoded.state, State::Whole) << decoded.fault.toStdString();
     EXPECT_EQ(decoded.picture.convertToFormat(QImage::Format_RGBA64), expected);
-    // What the viewer and every caller of the platform layer get.
-    EXPECT_EQ(OSLib::OpenAsPictureByFramework(file), expected.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    // What the viewer and every caller of the platform layer get: the same 16-bit values.
+    const QImage opened = OSLib::OpenAsPictureByFramework(file);
+    EXPECT_EQ(opened.depth(), 64);
+    EXPECT_EQ(opened.convertToFormat(QImage::Format_RGBA64), expected);
     // The reader's scaled size still applies (thumbnails).
     EXPECT_EQ(ReadFile(file, QSize(18, 4)).picture.size(), QSize(18, 4));
   }

@@ -12,6 +12,7 @@
 #include "support/ResourceLimits.h"
 #include "support/TestSupport.h"
 
+#include <QColorSpace>
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
@@ -475,6 +476,30 @@ TEST_F(CPictureTest, SwapFileKeepsTransparencyExactly) {
         ADD_FAILURE() << "pixel " << x << "," << y << ": " << std::hex << back.pixel(x, y) << " instead of "
                       << original.pixel(x, y);
   EXPECT_EQ(wrong, 0);
+}
+
+// A picture of any format an edit keeps (straight 8-bit alpha, 16 bits a channel with or without
+// alpha) comes back from its swap file in that format with every value and its colour space, so
+// that an undo or a release never moves a value or loses the colours the file named.
+TEST_F(CPictureTest, SwapFileKeepsTheFormatValuesAndColourSpace) {
+  const QColorSpace gamma18(QPointF(0.3127, 0.329), QPointF(0.64, 0.33), QPointF(0.21, 0.71), QPointF(0.15, 0.06),
+                            QColorSpace::TransferFunction::Gamma, 1.8f);
+  for (const QImage::Format format : {QImage::Format_ARGB32, QImage::Format_RGBA64, QImage::Format_RGBX64}) {
+    SCOPED_TRACE(format);
+    QImage original(61, 13, format);
+    for (int y = 0; y < original.height(); ++y)
+      for (int x = 0; x < original.width(); ++x)
+        original.setPixelColor(x, y, QColor::fromRgba64(quint16(x * 1031 + y + 1), quint16(y * 4099 + x * 7),
+                                                        quint16(x * y * 83 + 9), quint16(65535 - x * 1000)));
+    original.setColorSpace(gamma18);
+    CPicture picture(original, {});
+    picture.ReleaseNow();
+    ASSERT_FALSE(picture.IsOnMemory());
+    const QImage back = picture.Picture(true);
+    EXPECT_EQ(back.format(), original.format());
+    EXPECT_EQ(back.colorSpace(), gamma18);
+    EXPECT_EQ(back, original);
+  }
 }
 
 }  // namespace

@@ -4,11 +4,14 @@
 #include "core/ErrMng.h"
 #include "core/InputState.h"
 #include "osbridge/DisplayColours.h"
+#include "osbridge/OSLib.h"
+#include "support/MadePictures.h"
 #include "support/LoggedRows.h"
 #include "support/TestSupport.h"
 
 #include <QColorSpace>
 #include <QColorTransform>
+#include <QFile>
 #include <QCoreApplication>
 #include <QPainter>
 #include <QThread>
@@ -449,6 +452,62 @@ TEST(MivoImgView, AProfiledPictureIsConvertedOnAWorkerAndThePaintConvertsNoMoreT
   }
   DisplayColours::SetConversionWatch(nullptr);
   view.SetImage(QImage());
+}
+
+// A 16-bit PNG of linear light (gamma 1.0) is shown with its gamma applied before its values are
+// brought down to 8 bits: a ramp through its darks shows no step above 2 levels, whether the
+// view shows it whole, fitted into a smaller copy, or paints it before that copy is in.
+TEST(MivoImgView, ASixteenBitLinearPictureShowsItsDarksWithoutSteps) {
+  ScopedFakeInput input;
+  TestSupport::ScopedTempDir folder;
+  const struct {
+    const char* name;
+    double scale;
+  } cases[] = {
+      {"whole", 1.0},
+      {"fitted", 0.5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Linear values 0 .. 8160 of 65535 along each row as shown (about 0 .. 100 of 255 in sRGB),
+    // whatever the scale: 32 a shown pixel, under a fifth of a level once shown.
+    const int width = int(256 / c.scale);
+    QImage ramp(width, 40, QImage::Format_RGBA64);
+    for (int y = 0; y < ramp.height(); ++y)
+      for (int x = 0; x < ramp.width(); ++x) {
+        const quint16 v = quint16(x * 32 * c.scale);
+        ramp.setPixelColor(x, y, QColor::fromRgba64(v, v, v, 65535));
+      }
+    const std::filesystem::path file = folder.Path() / (std::string(c.name) + ".png");
+    {
+      QFile out(QFile::decodeName(file.c_str()));
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(MadePictures::Rgb16Png(ramp, std::nullopt, false, 1.0));
+    }
+    const QImage picture = OSLib::OpenAsPictureWithAlpha(file);
+    ASSERT_EQ(picture.depth(), 64);
+    ASSERT_NEAR(picture.colorSpace().gamma(), 1.0, 0.01);
+    PaintTestView view;
+    view.sf = 1.0;
+    view.resize(256, 40 * c.scale);
+    view.SetImage(picture, true);
+    view.SetResizeScale(c.scale);
+    const auto largestStep = [&](const QImage& shown) {
+      const int y = shown.height() / 2;
+      int largest = 0;
+      for (int x = 1; x < shown.width(); ++x)
+        largest = std::max(largest, std::abs(qGreen(shown.pixel(x, y)) - qGreen(shown.pixel(x - 1, y))));
+      return largest;
+    };
+    const QImage before = Render(view);
+    EXPECT_GT(qGreen(before.pixel(before.width() - 1, before.height() / 2)), 90);
+    EXPECT_LE(largestStep(before), 2);
+    if (c.scale != 1.0) {
+      ASSERT_TRUE(TestSupport::PumpUntil([&] { return view.HasResizedImage(); }));
+      EXPECT_LE(largestStep(Render(view)), 2);
+    }
+    view.SetImage(QImage());
+  }
 }
 
 }  // namespace

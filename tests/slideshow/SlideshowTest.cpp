@@ -8,6 +8,7 @@
 #include "slideshow/WinMivoSlideshowController.h"
 #include "core/TextFileIO.h"
 #include "support/BrokenPictures.h"
+#include "support/MadePictures.h"
 
 #include <QDateTime>
 #include <QMenuBar>
@@ -171,6 +172,40 @@ TEST_F(SlideshowTest, APictureThatCannotBeDecodedIsPassedOverAndToldOnceWhenTheS
   FireTimer(show->View()->TimerAutoPlay());
   EXPECT_EQ(show->CurrentState(), MivoSlideshow::State::Ending);
   End(show);
+}
+
+// A GIF cut short is shown with what it has, drawn at once or made ahead, and named as damaged
+// in the list told when the show ends; a whole GIF is not named.
+TEST_F(SlideshowTest, ACutGifIsShownAndNamedAsDamagedWhenTheShowEnds) {
+  const fs::path before = Picture("before.jpg", Qt::red);
+  const QByteArray gif = MadePictures::Gif(40, 30);
+  const fs::path whole = BrokenPictures::Write(pictures_, "whole.gif", gif);
+  const fs::path cut = BrokenPictures::Write(pictures_, "cut.gif", gif.left(gif.size() * 2 / 3));
+  for (const bool ahead : {false, true}) {
+    SCOPED_TRACE(ahead ? "made ahead" : "drawn at once");
+    dialogs_->alerts.clear();
+    auto settings = Settings(List({before, whole, cut}));
+    settings->IsAutoPlay = false;
+    auto show = Start(settings);
+    MivoSlideView* view = View(show);
+    for (int64_t index = 1; index <= 2; ++index) {
+      FinishChange(view);
+      if (ahead) {
+        const auto next = settings->Files()->GetFileAtIndex(index);
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return view->HasPreparedFor(next); }));
+      }
+      ASSERT_TRUE(show->GoNext());
+      EXPECT_EQ(Index(show), index);
+    }
+    FinishChange(view);
+    EXPECT_TRUE(dialogs_->alerts.empty());
+    End(show);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
+    ASSERT_EQ(dialogs_->alerts.size(), 1u);
+    EXPECT_EQ(dialogs_->alerts[0].explanation,
+              TextFileIO::PathText(cut) + QStringLiteral(": ") +
+                  MC::FillMsg(MC::Msg_Picture_Damaged(), QStringLiteral("The file ends before its first image does")));
+  }
 }
 
 TEST_F(SlideshowTest, ReturnStopsAutomaticPlayAndGoesOnAtOnceWhenPressedAgain) {

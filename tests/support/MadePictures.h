@@ -40,8 +40,9 @@ inline QImage WithTransparentKey(QImage picture, QRgba64 key) {
 }
 
 // A PNG of colour type 2 and depth 16 holding the picture's colours (alpha is not written), with
-// a tRNS chunk naming key when there is one. Empty when libpng fails.
-inline QByteArray Rgb16Png(const QImage& picture, std::optional<QRgba64> key, bool interlaced) {
+// a tRNS chunk naming key when there is one, and a gAMA chunk of fileGamma when it is above 0.
+// Empty when libpng fails.
+inline QByteArray Rgb16Png(const QImage& picture, std::optional<QRgba64> key, bool interlaced, double fileGamma = 0) {
   struct Sink {
     QByteArray bytes;
   } sink;
@@ -77,6 +78,7 @@ inline QByteArray Rgb16Png(const QImage& picture, std::optional<QRgba64> key, bo
   png_set_IHDR(png, info, png_uint_32(picture.width()), png_uint_32(picture.height()), 16, PNG_COLOR_TYPE_RGB,
                interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   if (key) png_set_tRNS(png, info, nullptr, 0, &transparent);
+  if (fileGamma > 0) png_set_gAMA(png, info, fileGamma);
   png_set_rows(png, info, pointers.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
