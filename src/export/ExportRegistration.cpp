@@ -41,8 +41,6 @@ class ExportOutputService : public PictureOutputService {
     auto task = MakeTask<TSavePicture>(picture, file, exporter);
     task->IsNewFile = newFile;
     task->MetadataSource = metadataSource;
-    // Each caller has chosen where the picture goes: the user is never asked for another place.
-    task->StaysInPlace = true;
     task->TakesSourcesPlace = newFile && !metadataSource.empty();
     return task;
   }

@@ -6,14 +6,16 @@
 
 #include "export/IconMaker.h"
 
+#include "export/OrvelGraphicsExporter.h"
+
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/Graphics.h"
 #include "core/MPicMng.h"
 #include "core/TextFileIO.h"
 #include "files/OrvelFile.h"
+#include "viewer/PictureWrite.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QPainter>
@@ -215,13 +217,14 @@ bool IconMaker::SetFileIcon(const fs::path& file, const QImage& picture, QString
     if (whyNot) *whyNot = TextFileIO::ErrnoText(errno);
     return false;
   }
-  QByteArray png;
-  QBuffer buffer(&png);
-  if (!buffer.open(QIODevice::WriteOnly) || !picture.save(&buffer, "PNG")) return false;
   // An icon there already is the one an earlier apply pointed the file at: it comes back if
   // this one is refused.
   const std::optional<QByteArray> before = TextFileIO::ReadAll(iconFile);
-  if (!TextFileIO::WriteAtomic(iconFile, png, whyNot)) return false;
+  OrvelGraphicsExporter png(QStringLiteral("PNG"));
+  if (const TaskOutcome written = PictureWrite::Save(png, iconFile, picture); !written.IsDone()) {
+    if (whyNot) *whyNot = written.reason;
+    return false;
+  }
   if (SetIconAttribute(file, iconFile, whyNot)) return true;
   // No file points at the new icon: it goes, or the earlier one comes back.
   if (before)

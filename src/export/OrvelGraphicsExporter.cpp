@@ -1,6 +1,6 @@
 #include "export/OrvelGraphicsExporter.h"
 
-#include "export/PictureFile.h"
+#include "export/PictureCodec.h"
 #include "export/WinOrvelGraphicsExporterSettimgsWithResizer.h"
 
 #include "core/ErrMng.h"
@@ -24,11 +24,11 @@ struct FormatEntry {
 };
 
 const FormatEntry kFormats[] = {
-    {"public.png", "PNG", PictureFile::kPng, "png", true, {"PNG", "PNGf"}},
-    {"com.compuserve.gif", "GIF", PictureFile::kGif, "gif", false, {"GIF", "GIFF"}},
-    {"com.microsoft.bmp", "BMP", PictureFile::kBmp, "bmp", true, {"BMP", "BMP ", "BMPf"}},
-    {"public.jpeg", "JPEG", PictureFile::kJpeg, "jpg", true, {"JPEG", "JFIF"}},
-    {"public.tiff", "TIFF", PictureFile::kTiff, "tif", true, {"TIFF"}},
+    {"public.png", "PNG", PictureCodec::kPng, "png", true, {"PNG", "PNGf"}},
+    {"com.compuserve.gif", "GIF", PictureCodec::kGif, "gif", false, {"GIF", "GIFF"}},
+    {"com.microsoft.bmp", "BMP", PictureCodec::kBmp, "bmp", true, {"BMP", "BMP ", "BMPf"}},
+    {"public.jpeg", "JPEG", PictureCodec::kJpeg, "jpg", true, {"JPEG", "JFIF"}},
+    {"public.tiff", "TIFF", PictureCodec::kTiff, "tif", true, {"TIFF"}},
 };
 
 const FormatEntry* EntryOf(const QString& normalised) {
@@ -152,17 +152,18 @@ QImage OrvelGraphicsExporter::Resize(const QImage& picture) const {
   return scaled;
 }
 
-void OrvelGraphicsExporter::SavePictureTo(QIODevice& device, const QImage& picture) const {
-  PictureFile::SaveTo(Resize(picture), device, FormatName2Id(format_), Quality);
+void OrvelGraphicsExporter::SavePictureTo(QIODevice& device, const QImage& picture,
+                                          const JpegEncoder::Layout& like) const {
+  PictureCodec::SaveTo(Resize(picture), device, FormatName2Id(format_), Quality, like);
 }
 
-bool OrvelGraphicsExporter::EncodePicture(const QImage& picture, QByteArray& bytes) {
+bool OrvelGraphicsExporter::EncodePicture(const QImage& picture, QByteArray& bytes, const JpegEncoder::Layout& like) {
   failure_.clear();
   if (picture.isNull()) return false;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   try {
-    SavePictureTo(buffer, picture);
+    SavePictureTo(buffer, picture, like);
     return true;
   } catch (const RuntimeException& e) {
     failure_ = e.Message();

@@ -8,6 +8,7 @@
 #include "osbridge/FileFacts.h"
 #include "tasks/JobFailures.h"
 #include "viewer/OrvelGraphicsExporterIF.h"
+#include "viewer/PictureWrite.h"
 #include "viewer/SavePictureStep.h"
 #include "viewer/ViewerServices.h"
 
@@ -81,8 +82,9 @@ fs::path SavePictureAs(const QImage& picture, const fs::path& folder, const QStr
       if (!answer.filter.isEmpty()) request.selectedFilter = answer.filter;
       continue;
     }
-    if (exporter->SavePicture(answer.file, picture, metadataSource)) return answer.file;
-    TellFailure(answer.file, exporter->FailureReason());
+    const TaskOutcome outcome = PictureWrite::Save(*exporter, answer.file, picture, metadataSource);
+    if (outcome.IsDone()) return answer.file;
+    TellFailure(answer.file, outcome.reason);
     return {};
   }
 }

@@ -1,7 +1,7 @@
 #include "export/TExchangeImgFormat.h"
 
 #include "export/OrvelGraphicsExporter.h"
-#include "export/PictureFile.h"
+#include "export/PictureCodec.h"
 
 #include "coreimage/ThreadPool.h"
 
@@ -15,13 +15,11 @@
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
-#include "osbridge/ImageMetadata.h"
 #include "osbridge/OSLib.h"
 #include "picwindows/PictureViewerSettings.h"
+#include "viewer/PictureWrite.h"
 
-#include <QBuffer>
 #include <QFile>
-#include <QImageReader>
 #include <QRandomGenerator>
 #include <QStringList>
 
@@ -162,7 +160,7 @@ TExchangeImgFormat::Written TExchangeImgFormat::Write(const fs::path& file, cons
   written.dest = dest;
   SetTaskInfo(MC::FillMsg(MC::Opening_r(), FileFacts::DisplayName(file)));
   QImage picture = PictureViewerSettings::ShouldUseDefaultOpenAsPicture.load()
-                             ? PictureFile::Open(file)
+                             ? PictureCodec::Open(file)
                              : OSLib::OpenAsPictureWithAlpha(file);
   if (picture.isNull()) {
     written.outcome = TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), source);
@@ -172,31 +170,11 @@ TExchangeImgFormat::Written TExchangeImgFormat::Write(const fs::path& file, cons
   std::string oldExtension;
   FileAction::SplitName(file.filename().native(), written.body, oldExtension);
 
+  // A copy, never in the source's place: the source keeps whatever its copy cannot take.
   QByteArray encoded;
-  QBuffer buffer(&encoded);
-  buffer.open(QIODevice::WriteOnly);
-  try {
-    ParamQTEx->SavePictureTo(buffer, picture);
-  } catch (const IOException& e) {
-    written.outcome = TaskOutcome::Failed(e.Message(), source);
+  if (const TaskOutcome outcome = PictureWrite::Encode(*ParamQTEx, picture, file, false, encoded); !outcome.IsDone()) {
+    written.outcome = TaskOutcome::Failed(outcome.reason, source);
     return written;
-  }
-
-  // BMP holds no metadata; the other formats take the source's, put in before the one write.
-  if (ParamQTEx->OutputFileType() != QLatin1String("BMP")) {
-    if (const std::shared_ptr<const ImageMetadata::Kept> kept = ImageMetadata::Keep(file)) {
-      buffer.close();
-      buffer.open(QIODevice::ReadOnly);
-      QSize size = QImageReader(&buffer).size();
-      if (!size.isValid()) size = ParamQTEx->Resize(picture).size();
-      buffer.close();
-      // A copy without the metadata it was to keep is no copy of the photo: not written.
-      QString why;
-      if (!ImageMetadata::Restore(*kept, encoded, size.width(), size.height(), file, &why)) {
-        written.outcome = TaskOutcome::Failed(MC::FillMsg(MC::Msg_Save_NoMetadata(), why), source);
-        return written;
-      }
-    }
   }
 
   // A new private file under a random name in dest: nothing else can be in its place, and the

@@ -1,6 +1,6 @@
 #include "export/TOrvelFolderHTMLPage.h"
 
-#include "export/PictureFile.h"
+#include "export/PictureCodec.h"
 
 #include "coreimage/ThreadPool.h"
 
@@ -179,7 +179,7 @@ bool TOrvelFolderHTMLPage::CreateDB() {
 
 void TOrvelFolderHTMLPage::WritePicture(const fs::path& item, int64_t n) {
   const QString name = QString::number(n) + QStringLiteral(".jpg");
-  QImage picture = PictureFile::Open(item);
+  QImage picture = PictureCodec::Open(item);
   if (picture.isNull()) picture = MPicMng::NewMPicture(1, 1, 32, 1, 1);
   QImage thumbnail = MPicMng::NewMPicture(kThumbSize, kThumbSize, 32, 1, 1);
   {
@@ -196,8 +196,8 @@ void TOrvelFolderHTMLPage::WritePicture(const fs::path& item, int64_t n) {
     written_.push_back(thumbFile);
     written_.push_back(imgFile);
   }
-  PictureFile::Save(thumbnail, thumbFile, PictureFile::kJpeg, kJpegQuality);
-  PictureFile::Save(picture, imgFile, PictureFile::kJpeg, kJpegQuality);
+  PictureCodec::Save(thumbnail, thumbFile, PictureCodec::kJpeg, kJpegQuality);
+  PictureCodec::Save(picture, imgFile, PictureCodec::kJpeg, kJpegQuality);
 }
 
 void TOrvelFolderHTMLPage::RemoveWritten() {

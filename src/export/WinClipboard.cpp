@@ -1,14 +1,13 @@
 #include "export/WinClipboard.h"
 
 #include "export/ClipboardTasks.h"
+#include "export/OrvelImgSaveMng.h"
 
 #include "app/Menu.h"
-#include "core/DialogService.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/Numbers.h"
 #include "messages/MC.h"
-#include "osbridge/CGImageDestination.h"
 #include "picedit/NOTAttachParam.h"
 #include "picedit/TCopyPicture.h"
 #include "tasks/PicEditTask.h"
@@ -22,7 +21,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QImageWriter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -422,22 +420,7 @@ void WinClipboard::EditSelectAll_Action() {
 
 void WinClipboard::FileSaveSeve_Action() {
   if (clipImg_.isNull()) return;
-  // One file type per format the platform writes.
-  const QList<QByteArray> formats = QImageWriter::supportedImageFormats();
-  SaveFileRequest request;
-  request.suggestedName = MC::DefaultFileName();
-  request.parentWindow = this;
-  request.title = MC::SaveImg();
-  for (const QByteArray& format : formats) {
-    const QString name = QString::fromLatin1(format);
-    request.filters << name.toUpper() + QStringLiteral(" (*.") + name + QLatin1Char(')');
-    if (format == "png") request.selectedFilter = request.filters.last();
-  }
-  const SaveFileAnswer answer = DialogService::Current()->AskSaveFileWithTypes(request);
-  const qsizetype chosen = request.filters.indexOf(answer.filter);
-  if (answer.file.empty() || chosen < 0) return;
-  // The outcome is not used here; a failed write is logged by the destination.
-  OSLib::CGImageDestination destination(answer.file, formats[chosen]);
-  destination.CGImageDestinationAddImage(OSLib::CGImageRef(clipImg_));
-  destination.CGImageDestinationFinalize();
+  // The picture viewer's Save As: the formats the exporters write (PNG first), the one write, and
+  // a failure told.
+  OrvelImgSaveMng::SavePictureAs(clipImg_, {}, MC::DefaultFileName() + QStringLiteral(".png"));
 }

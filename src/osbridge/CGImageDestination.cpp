@@ -4,6 +4,7 @@
 #include "core/Exceptions.h"
 #include "core/MPicMng.h"
 #include "core/TextFileIO.h"
+#include "osbridge/DisplayColours.h"
 #include "osbridge/PngEncoder.h"
 
 #include <QBuffer>
@@ -107,7 +108,9 @@ QImage CGImageDestination::WithoutUnusedAlpha(const QImage& picture) {
 }
 
 QImage CGImageDestination::ForFormat(const QImage& picture, const QByteArray& format) {
-  const QImage written = WithoutUnusedAlpha(picture);
+  // No profile goes with a BMP: its pixels would be read as sRGB, so they are made sRGB (as shown).
+  const QImage written = format == "bmp" ? DisplayColours::ToShown(WithoutUnusedAlpha(picture))
+                                         : WithoutUnusedAlpha(picture);
   if (!written.hasAlphaChannel() || (format != "jpeg" && format != "bmp")) return written;
   // Their writers would drop the alpha and show what lies under it (black where premultiplied).
   QImage flat(written.size(), QImage::Format_RGB32);
@@ -119,7 +122,7 @@ QImage CGImageDestination::ForFormat(const QImage& picture, const QByteArray& fo
 }
 
 bool CGImageDestination::Encode(const QImage& image, const QByteArray& format, int quality, QIODevice& device,
-                                QString* whyNot, int compression) {
+                                QString* whyNot, int compression, const JpegEncoder::Layout& like) {
   const QImage written = ForFormat(image, format);
   if (format == "png") {
     QStringList leftOut;
@@ -129,8 +132,12 @@ bool CGImageDestination::Encode(const QImage& image, const QByteArray& format, i
                        QStringLiteral("Text left out of the PNG: its key \"") + Shown(key) + QStringLiteral("\" cannot be written"));
     return encoded;
   }
+  if (format == "jpeg") {
+    // Qt's writer cannot keep a source's chroma sampling.
+    const int chosen = quality >= 0 ? quality : like.quality > 0 ? like.quality : kJpegQuality;
+    return JpegEncoder::Encode(written, device, chosen, like, whyNot);
+  }
   QImageWriter writer(&device, format);
-  if (format == "jpeg") writer.setQuality(quality < 0 ? kJpegQuality : quality);
   if (format == "tiff" && compression >= 0) writer.setCompression(compression);
   if (writer.write(written)) return true;
   if (whyNot) *whyNot = writer.errorString();

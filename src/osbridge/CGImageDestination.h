@@ -7,6 +7,7 @@
 // CGImageDestinationFinalize.
 #include "core/Dictionary.h"
 #include "osbridge/CGImageRef.h"
+#include "osbridge/JpegEncoder.h"
 
 #include <QByteArray>
 #include <QString>
@@ -51,13 +52,17 @@ class CGImageDestination {
   // SetQuality; compression the TIFF one, -1 the writer's own); false with the encoder's reason
   // in whyNot (when given) when it cannot. Every picture file the program writes comes through
   // here, its pixels as ForFormat gives them, and a PNG keeps only the texts whose keys it can
-  // hold as they are (the others are left out and logged).
+  // hold as they are (the others are left out and logged). A JPEG takes the sampling factors of
+  // like (the JPEG it replaces or copies) and, when quality is -1, its quality (kJpegQuality when
+  // like has none).
   static bool Encode(const QImage& image, const QByteArray& format, int quality, QIODevice& device,
-                     QString* whyNot = nullptr, int compression = -1);
+                     QString* whyNot = nullptr, int compression = -1, const JpegEncoder::Layout& like = {});
 
   // The pixels a file of the Qt format gets from picture: an opaque picture without an alpha
   // channel (WithoutUnusedAlpha); a see-through one as it is where the format holds alpha (PNG,
   // TIFF), laid on white where it does not (JPEG, BMP), never with its hidden colours showing.
+  // Where the format holds no colour profile (BMP) they are converted from the picture's colour
+  // space to sRGB (DisplayColours::ToShown); elsewhere they keep their values and the profile.
   static QImage ForFormat(const QImage& picture, const QByteArray& format);
 
   // picture as RGB32 when it is 32-bit ARGB (premultiplied or not), as RGBX64 when it is 64-bit

@@ -183,6 +183,12 @@ void NamePngProfile(QByteArray& png, const std::vector<Exiv2::byte>& icc) {
   png.insert(kAfterHeader, whole + check);
 }
 
+// The library's words for a failure; never empty, since an empty reason would read as none.
+QString Reason(const char* what) {
+  const QString text = QString::fromLocal8Bit(what).trimmed();
+  return text.isEmpty() ? QStringLiteral("unreadable metadata") : text;
+}
+
 bool RestoreFailed(const fs::path& target, const QString& why, QString* whyNot) {
   ErrMng::LogError(QStringLiteral("ImageMetadata"),
                    QStringLiteral("Cannot keep the metadata of ") + TextFileIO::PathText(target) + " -- " + why);
@@ -192,11 +198,17 @@ bool RestoreFailed(const fs::path& target, const QString& why, QString* whyNot) 
 
 }  // namespace
 
-std::shared_ptr<const Kept> Keep(const fs::path& source) {
+Keeping Keep(const fs::path& source) {
   Initialize();
+  Exiv2::Image::AutoPtr image;
   try {
-    auto image = Exiv2::ImageFactory::open(source.string());
-    if (!image.get()) return nullptr;
+    image = Exiv2::ImageFactory::open(source.string());
+  } catch (const std::exception&) {
+    // Not a format the library knows (or no picture at all): it holds no metadata to carry over.
+    return {};
+  }
+  if (!image.get()) return {};
+  try {
     Exiv2Support::ReadMetadata(*image);
     auto kept = std::make_shared<Kept>();
     kept->exif = image->exifData();
@@ -206,13 +218,16 @@ std::shared_ptr<const Kept> Keep(const fs::path& source) {
       const Exiv2::DataBuf* icc = image->iccProfile();
       kept->icc.assign(icc->pData_, icc->pData_ + icc->size_);
     }
-    if (kept->exif.empty() && kept->iptc.empty() && kept->xmp.empty() && kept->icc.empty()) return nullptr;
-    return kept;
-  } catch (const std::exception&) {
-    // Exiv2::AnyError and the other ways damaged files make the library fail: nothing to keep,
-    // and the picture is still saved.
-    return nullptr;
+    if (kept->exif.empty() && kept->iptc.empty() && kept->xmp.empty() && kept->icc.empty()) return {};
+    return {std::move(kept), {}};
+  } catch (const std::exception& e) {
+    // A format the library reads, whose metadata it cannot: damaged.
+    return {nullptr, Reason(e.what())};
   }
+}
+
+QByteArray Icc(const Kept& kept) {
+  return QByteArray(reinterpret_cast<const char*>(kept.icc.data()), qsizetype(kept.icc.size()));
 }
 
 bool Restore(const Kept& kept, QByteArray& picture, int width, int height, const fs::path& shownAs, QString* whyNot) {

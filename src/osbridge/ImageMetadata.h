@@ -6,6 +6,7 @@
 #include "core/Dictionary.h"
 
 #include <QByteArray>
+#include <QString>
 
 #include <cstdint>
 #include <filesystem>
@@ -39,8 +40,20 @@ int64_t Orientation(const std::filesystem::path& file);
 // A source's EXIF, XMP, IPTC and ICC profile, held while its picture is rewritten.
 struct Kept;
 
-// Null when the file has no readable metadata.
-std::shared_ptr<const Kept> Keep(const std::filesystem::path& source);
+// What a source holds to keep: its metadata (null when it has none, or when the library does not
+// know its format), or the library's reason when the library knows the format but cannot read the
+// file's metadata (damaged): a picture written over such a file would lose them without a word.
+struct Keeping {
+  std::shared_ptr<const Kept> kept;
+  QString unreadable;  // empty unless the metadata cannot be read
+
+  bool IsUnreadable() const { return !unreadable.isEmpty(); }
+};
+
+Keeping Keep(const std::filesystem::path& source);
+
+// The ICC profile kept; empty when the source had none.
+QByteArray Icc(const Kept& kept);
 
 // Puts kept into a picture file's bytes in memory (width x height upright pixels), before the
 // one write that stores them: the orientation becomes 1, the pixel size the written one (EXIF's

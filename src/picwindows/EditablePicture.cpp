@@ -236,8 +236,7 @@ bool EditablePicture::IsEditted() const {
   return !saved || saved->IsChanged();
 }
 
-std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& file, bool asNew,
-                                                  ImgFileSaver::Timing timing) {
+std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& file, ImgFileSaver::Timing timing) {
   if (!Saver)
     Saver = std::make_shared<ImgFileSaver>();
   Saver->DestF = file;
@@ -251,7 +250,6 @@ std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& f
     if (const std::shared_ptr<CPicture> saved = state.lock())
       LastSavedCPicRef = saved;
   };
-  const bool started = asNew ? Saver->SaveAs(picture, timing, std::move(landed))
-                             : Saver->Save(picture, timing, std::move(landed));
+  const bool started = Saver->Save(picture, timing, std::move(landed));
   return started ? Saver->DestF : std::filesystem::path();
 }

@@ -105,11 +105,10 @@ class EditablePicture {
   using ThreadWatch = void (*)(const char* operation);
   static void SetThreadWatch(ThreadWatch watch);
 
-  // Saves the current state to file (asNew: to a file the user picks, starting in file's
-  // folder) through Saver, made on the first save. The destination once the save was posted
+  // Saves the current state over file through Saver, made on the first save. The destination once the save was posted
   // (Posted) or written (RunToEnd); nil when it was not. The state counts as saved only once
   // its task has written it; a later edit or its leaving the history makes it unsaved again.
-  std::filesystem::path SaveToFile(const std::filesystem::path& file, bool asNew,
+  std::filesystem::path SaveToFile(const std::filesystem::path& file,
                                    ImgFileSaver::Timing timing = ImgFileSaver::Timing::Posted);
   std::shared_ptr<ImgFileSaver> Saver;
 

@@ -2,12 +2,10 @@
 
 #include "viewer/ViewerServices.h"
 
-#include "core/DialogService.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
-#include "osbridge/FileFacts.h"
 #include "tasks/JobFailures.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
@@ -61,25 +59,11 @@ bool ImgFileSaver::Save(const QImage& picture, Timing timing, Landed landed) {
     return false;
   if (!MayWrite(DestF))
     return false;
-  return Start(picture, nullptr, timing, std::move(landed));
+  return Start(picture, timing, std::move(landed));
 }
 
-bool ImgFileSaver::SaveAs(const QImage& picture, Timing timing, Landed landed) {
-  const QString suggested = DestF.empty() ? QString() : FileFacts::DisplayName(DestF);
-  const std::filesystem::path folder = DestF.empty() ? std::filesystem::path() : DestF.parent_path();
-  const std::filesystem::path source = DestF;
-  DestF = DialogService::Current()->AskSaveFile(suggested, folder, nullptr);
-  if (DestF.empty())
-    return false;
-  const std::shared_ptr<OrvelGraphicsExporterIF> exporter = PictureOutputService::Get()->ExporterFor(DestF);
-  if (!MayWrite(DestF))
-    return false;
-  return Start(picture, exporter, timing, std::move(landed), source);
-}
-
-bool ImgFileSaver::Start(const QImage& picture, const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
-                         Timing timing, Landed landed, const std::filesystem::path& metadataSource) {
-  SaveTask = PictureOutputService::Get()->MakeSavePicture(picture, DestF, exporter, false, metadataSource);
+bool ImgFileSaver::Start(const QImage& picture, Timing timing, Landed landed) {
+  SaveTask = PictureOutputService::Get()->MakeSavePicture(picture, DestF, nullptr, false);
   if (!SaveTask)
     return false;
   if (timing == Timing::RunToEnd) {

@@ -1,7 +1,7 @@
 #pragma once
-// Writes the picture of a viewer tab to a file through a save task. Save writes over DestF; SaveAs
-// first asks for the destination (the save dialog, starting at DestF). Both refuse, telling the
-// user, a destination that is locked or cannot be written.
+// Writes the picture of a viewer tab over its file (DestF) through a save task, refusing, telling
+// the user, a destination that is locked or cannot be written. (Save As writes at once through
+// PictureOutputService::SavePictureAs.)
 //
 // A save either is posted to the application's background task manager and lands later, or runs
 // to its end at once on the calling thread (closing a tab must know the outcome before the tab
@@ -17,7 +17,6 @@
 #include <memory>
 #include <vector>
 
-class OrvelGraphicsExporterIF;
 class Task;
 
 class ImgFileSaver {
@@ -34,11 +33,6 @@ class ImgFileSaver {
   // Saves picture over DestF. Posted: true once the task is posted. RunToEnd: true when the file
   // was written. False, silently, without DestF.
   virtual bool Save(const QImage& picture, Timing timing, Landed landed);
-  // Asks for the destination (DestF nil after a cancel, then false), then saves with the
-  // exporter of the chosen file's image type, as Save. The new file keeps the metadata of the
-  // file saved before (the DestF the dialog started at).
-  virtual bool SaveAs(const QImage& picture, Timing timing, Landed landed);
-  virtual void OnSaved() {}
 
   std::filesystem::path DestF;
   // The task of the last save; kept, never read back.
@@ -47,8 +41,7 @@ class ImgFileSaver {
   class Landing;
 
  private:
-  bool Start(const QImage& picture, const std::shared_ptr<OrvelGraphicsExporterIF>& exporter, Timing timing,
-             Landed landed, const std::filesystem::path& metadataSource = {});
+  bool Start(const QImage& picture, Timing timing, Landed landed);
   void Land(const std::shared_ptr<Landing>& landing);
 
   std::vector<std::shared_ptr<Landing>> pending_;

@@ -403,7 +403,7 @@ bool SavePicture(const std::shared_ptr<PictureViewerStatus>& status, bool saveAs
   const std::shared_ptr<EditablePicture> img = SavablePicture(status, false);
   if (!img)
     return false;
-  const bool saved = !img->SaveToFile(status->File->FolderItem(), false, timing).empty();
+  const bool saved = !img->SaveToFile(status->File->FolderItem(), timing).empty();
   if (saved || !saveAsOnFailure)
     return saved;
   return SavePictureAs(status);

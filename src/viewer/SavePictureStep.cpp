@@ -1,7 +1,7 @@
 #include "viewer/SavePictureStep.h"
 
 #include "viewer/FolderViewerMng.h"
-#include "viewer/OrvelGraphicsExporterIF.h"
+#include "viewer/PictureWrite.h"
 
 #include "core/MainThread.h"
 #include "core/PictureObject.h"
@@ -60,8 +60,9 @@ Variant SavePictureStep::RunTask(const Variant& param) {
   }
   SetTaskInfo(FileFacts::DisplayName(target));
   const std::filesystem::path placeOf = newFile_ ? metadataSource_ : std::filesystem::path();
-  if (!exporter_->SavePicture(target, picture, metadataSource_, placeOf)) {
-    SetOutcome(TaskOutcome::Failed(exporter_->FailureReason(), TextFileIO::PathText(target)));
+  if (const TaskOutcome outcome = PictureWrite::Save(*exporter_, target, picture, metadataSource_, placeOf);
+      !outcome.IsDone()) {
+    SetOutcome(outcome);
     return Variant();
   }
   NoteWritten(target);

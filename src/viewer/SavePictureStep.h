@@ -10,7 +10,7 @@
 // A step made for a new file does not replace an item that took the name after the job was
 // built: it writes to the next free name instead. The written file keeps the metadata (EXIF,
 // XMP, IPTC, ICC profile) of its metadata source, else of the file it replaces, where its
-// format can hold them, in the same one write (OrvelGraphicsExporterIF::SavePicture). A new file
+// format can hold them, in the same one write (PictureWrite::Save). A new file
 // made from a metadata source takes that file's place (a format changed in place, whose old file
 // goes next): it takes the source's permissions and user.* attributes (labels, comments) too.
 // Made with MakeTask; RunTask runs on a worker.

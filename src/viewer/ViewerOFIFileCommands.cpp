@@ -5,6 +5,7 @@
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelGraphicsExporterIF.h"
 #include "viewer/OrvelViewersMng.h"
+#include "viewer/PictureWrite.h"
 #include "viewer/SavePictureStep.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerOFICallbacks.h"
@@ -84,10 +85,10 @@ std::string CopyName(const std::string& name) {
   return copy;
 }
 
-// Tells the user that job could not write the picture file, with the exporter's reason (else
-// the system's).
-void TellNotWritten(const QString& job, const fs::path& file, const OrvelGraphicsExporterIF& exporter) {
-  QString reason = exporter.FailureReason();
+// Tells the user that job could not write the picture file, with the write's reason (else the
+// system's).
+void TellNotWritten(const QString& job, const fs::path& file, const TaskOutcome& outcome) {
+  QString reason = outcome.reason;
   if (reason.isEmpty()) reason = SavePictureStep::WhyNotWritable(file);
   if (reason.isEmpty()) reason = MC::Error();
   JobFailures::Tell(job, {TaskOutcome::Failed(reason, TextFileIO::PathText(file))});
@@ -251,8 +252,8 @@ bool ViewerOFI_PasteImg(const ViewerPtr& viewer, bool withSettings) {
   const std::string name = FreeName(folder, "NewImg", exporter->DefaultExtension());
   if (name.empty())
     return false;
-  if (!exporter->SavePicture(folder / name, picture)) {
-    TellNotWritten(MC::Paste(), folder / name, *exporter);
+  if (const TaskOutcome outcome = PictureWrite::Save(*exporter, folder / name, picture); !outcome.IsDone()) {
+    TellNotWritten(MC::Paste(), folder / name, outcome);
     return false;
   }
   if (withSettings)
@@ -272,9 +273,10 @@ bool ViewerOFI_CreateImgFile(const ViewerPtr& viewer, const QImage& picture) {
   if (name.empty())
     return false;
   const std::shared_ptr<OrvelGraphicsExporterIF> exporter = PictureOutputService::Get()->MakeExporter(QStringLiteral("PNG"));
-  if (exporter->SavePicture(folder / name, picture))
+  const TaskOutcome outcome = PictureWrite::Save(*exporter, folder / name, picture);
+  if (outcome.IsDone())
     return true;
-  TellNotWritten(MC::Act_CreateImg(), folder / name, *exporter);
+  TellNotWritten(MC::Act_CreateImg(), folder / name, outcome);
   return false;
 }
 

@@ -3,6 +3,7 @@
 #include "viewer/DefaultGraphicsExporter.h"
 #include "viewer/IncrementalFileSearchIF.h"
 #include "viewer/OpenImageStep.h"
+#include "viewer/PictureWrite.h"
 #include "viewer/SavePictureStep.h"
 #include "viewer/ViewerBaseWindow.h"
 
@@ -82,9 +83,10 @@ std::filesystem::path PictureOutputService::SavePictureAs(const QImage& picture,
     const std::filesystem::path chosen = DialogService::Current()->AskSaveFile(suggested, folder, nullptr);
     if (chosen.empty()) return {};
     const std::shared_ptr<OrvelGraphicsExporterIF> exporter = ExporterFor(chosen);
-    if (exporter->SavePicture(chosen, picture, metadataSource)) return chosen;
+    const TaskOutcome outcome = PictureWrite::Save(*exporter, chosen, picture, metadataSource);
+    if (outcome.IsDone()) return chosen;
     // The name, and below it why the write failed when the writer knows (a full disk).
-    const QString reason = exporter->FailureReason();
+    const QString reason = outcome.reason;
     ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
                                 DisplayName(chosen) + (reason.isEmpty() ? QString() : QChar(13) + reason), MC::OK(),
                                 QString(), ModMessage::kErrorIcon);

@@ -1,7 +1,7 @@
 #include "ExportTestSupport.h"
 #include "export/ImgFormatExchanger.h"
 #include "export/OrvelGraphicsExporter.h"
-#include "export/PictureFile.h"
+#include "export/PictureCodec.h"
 #include "export/TExchangeImgFormat.h"
 
 #include "files/FList.h"
@@ -425,7 +425,7 @@ TEST_F(ExchangeTest, AnOpaquePictureIsWrittenWithoutAlpha) {
     ASSERT_FALSE(written.isNull());
     EXPECT_EQ(written.hasAlphaChannel(), !c.opaque);
     if (c.limit == 0) {
-      const QImage decoded = PictureFile::Open(source);
+      const QImage decoded = PictureCodec::Open(source);
       EXPECT_EQ(written.convertToFormat(QImage::Format_ARGB32), decoded.convertToFormat(QImage::Format_ARGB32));
     }
   }

@@ -1,5 +1,6 @@
 #include "export/OrvelGraphicsExporter.h"
-#include "export/PictureFile.h"
+#include "export/PictureCodec.h"
+#include "viewer/PictureWrite.h"
 
 #include "core/Exceptions.h"
 #include "core/TextFileIO.h"
@@ -109,15 +110,17 @@ TEST(OrvelGraphicsExporterSettings, GifRecordMakesAnExporterThatWritesNothing) {
   EXPECT_EQ(gif.DefaultExtension(), "gif");
   TestSupport::ScopedTempDir temp;
   TestSupport::LogCapture log;
-  EXPECT_FALSE(gif.SavePicture(temp.Path() / "a.gif", Solid(4, 4)));
+  const TaskOutcome gifOutcome = PictureWrite::Save(gif, temp.Path() / "a.gif", Solid(4, 4));
+  EXPECT_TRUE(gifOutcome.IsFailed());
   EXPECT_FALSE(fs::exists(temp.Path() / "a.gif"));
-  EXPECT_FALSE(gif.FailureReason().isEmpty());
+  EXPECT_FALSE(gifOutcome.reason.isEmpty());
+  EXPECT_EQ(gifOutcome.reason, gif.FailureReason());
   // An unknown stored name reads back as an empty format, which writes nothing either.
   bytes.replace(17, 64, QByteArray("image/webp").leftJustified(64, '\0'));
   OrvelGraphicsExporter unknown(QString::fromLatin1(bytes));
   EXPECT_EQ(unknown.Format(), "");
   EXPECT_EQ(unknown.DefaultExtension(), "");
-  EXPECT_FALSE(unknown.SavePicture(temp.Path() / "b", Solid(4, 4)));
+  EXPECT_TRUE(PictureWrite::Save(unknown, temp.Path() / "b", Solid(4, 4)).IsFailed());
   EXPECT_FALSE(fs::exists(temp.Path() / "b"));
 }
 
@@ -154,9 +157,9 @@ TEST(OrvelGraphicsExporterSave, FourFormatsReadBackAndJpegLosesNoAlphaToBlack) {
     SCOPED_TRACE(name);
     OrvelGraphicsExporter exporter(name);
     const fs::path file = temp.Path() / (std::string("out.") + exporter.DefaultExtension().toStdString());
-    ASSERT_TRUE(exporter.SavePicture(file, picture));
+    ASSERT_TRUE(PictureWrite::Save(exporter, file, picture).IsDone());
     EXPECT_EQ(FormatOf(file), qtFormat);
-    const QImage back = PictureFile::Open(file);
+    const QImage back = PictureCodec::Open(file);
     ASSERT_EQ(back.size(), QSize(21, 13));
     // Formats without alpha show a transparent picture on white.
     if (qtFormat == "jpeg" || qtFormat == "bmp") {
@@ -169,16 +172,14 @@ TEST(OrvelGraphicsExporterSave, QualityOutOfRangeAndNoPictureWriteNothing) {
   TestSupport::ScopedTempDir temp;
   TestSupport::LogCapture log;
   OrvelGraphicsExporter exporter("JPEG");
-  EXPECT_FALSE(exporter.SavePicture(temp.Path() / "none.jpg", QImage()));
+  EXPECT_EQ(PictureWrite::Save(exporter, temp.Path() / "none.jpg", QImage()), TaskOutcome::NoInput());
   exporter.Quality = 101;
-  EXPECT_FALSE(exporter.SavePicture(temp.Path() / "q.jpg", Solid(8, 8)));
-  EXPECT_EQ(log.Take("!OrvelGraphicsExporter.SavePicture"),
-            QStringList("!OrvelGraphicsExporter.SavePicture|failed to save picture : " +
-                        TextFileIO::PathText(temp.Path() / "q.jpg") +
+  EXPECT_TRUE(PictureWrite::Save(exporter, temp.Path() / "q.jpg", Solid(8, 8)).IsFailed());
+  EXPECT_EQ(log.Take("!PictureWrite"),
+            QStringList("!PictureWrite|failed to save picture : " + TextFileIO::PathText(temp.Path() / "q.jpg") +
                         " -- The compression value is out of range, valid values are 0-100"));
   exporter.Quality = 50;
-  EXPECT_FALSE(exporter.SavePicture(fs::path(), Solid(8, 8)));
-  EXPECT_EQ(exporter.FailureReason(), "The folder item passed cannot be nil");
+  EXPECT_EQ(PictureWrite::Save(exporter, fs::path(), Solid(8, 8)).reason, "The folder item passed cannot be nil");
   EXPECT_TRUE(fs::is_empty(temp.Path()));
 }
 
@@ -211,8 +212,8 @@ TEST(OrvelGraphicsExporterSave, InPlaceKeepsModeAttributesAndMetadata) {
   ASSERT_EQ(::setxattr(file.c_str(), "user.xdg.comment", "note", 4, 0), 0);
 
   OrvelGraphicsExporter exporter("JPEG");
-  ASSERT_TRUE(exporter.SavePicture(file, PictureFixtures::Quadrants(20, 15)));
-  EXPECT_EQ(PictureFile::Open(file).size(), QSize(20, 15));
+  ASSERT_TRUE(PictureWrite::Save(exporter, file, PictureFixtures::Quadrants(20, 15)).IsDone());
+  EXPECT_EQ(PictureCodec::Open(file).size(), QSize(20, 15));
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -229,13 +230,15 @@ TEST(OrvelGraphicsExporterSave, FailedWriteKeepsTheOldFile) {
   TestSupport::ScopedTmpfs volume;
   if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
   const fs::path file = volume.Path() / "p.png";
-  ASSERT_TRUE(OrvelGraphicsExporter("PNG").SavePicture(file, Solid(10, 10)));
+  OrvelGraphicsExporter first("PNG");
+  ASSERT_TRUE(PictureWrite::Save(first, file, Solid(10, 10)).IsDone());
   const QByteArray before = Bytes(file);
   ASSERT_TRUE(volume.MakeReadOnly());
   TestSupport::LogCapture log;
   OrvelGraphicsExporter exporter("PNG");
-  EXPECT_FALSE(exporter.SavePicture(file, Solid(30, 30, Qt::red)));
-  EXPECT_FALSE(exporter.FailureReason().isEmpty());
+  const TaskOutcome outcome = PictureWrite::Save(exporter, file, Solid(30, 30, Qt::red));
+  EXPECT_TRUE(outcome.IsFailed());
+  EXPECT_FALSE(outcome.reason.isEmpty());
   EXPECT_EQ(Bytes(file), before);
 }
 

@@ -1,6 +1,7 @@
 #include "export/ExportRegistration.h"
 #include "export/OrvelGraphicsExporter.h"
 #include "export/OrvelImgSaveMng.h"
+#include "viewer/PictureWrite.h"
 #include "ExportTestSupport.h"
 // The picture viewer's fixture, for its Save As through the program's picture writing.
 #include "../picwindows/ViewerDialogScript.h"
@@ -124,7 +125,8 @@ TEST_F(OrvelImgSaveMngTest, CancelledSettingsShowTheSaveDialogAgain) {
   EXPECT_EQ(WrittenFormat(chosen), "jpeg");
   EXPECT_TRUE(settings.empty());
   const fs::path plain = Folder() / "plain.jpg";
-  ASSERT_TRUE(OrvelGraphicsExporter("JPEG").SavePicture(plain, Noisy()));
+  OrvelGraphicsExporter jpeg("JPEG");
+  ASSERT_TRUE(PictureWrite::Save(jpeg, plain, Noisy()).IsDone());
   EXPECT_LT(fs::file_size(chosen), fs::file_size(plain));  // quality 20 from the settings
 }
 

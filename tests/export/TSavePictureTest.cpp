@@ -1,7 +1,8 @@
 #include "ExportTestSupport.h"
 #include "export/ExportRegistration.h"
 #include "export/OrvelGraphicsExporter.h"
-#include "export/PictureFile.h"
+#include "export/PictureCodec.h"
+#include "viewer/PictureWrite.h"
 #include "export/TSavePicture.h"
 
 #include "core/DictionaryServices.h"
@@ -35,7 +36,6 @@ namespace {
 
 using ExportTest::FileBytes;
 using ExportTest::Filled;
-using ExportTest::ScriptedExporter;
 using ExportTest::WrittenFormat;
 
 // The step before the save in a job: hands on its picture.
@@ -58,13 +58,6 @@ class ThreadNotingDialogs : public TestSupport::ScriptedDialogs {
     if (!MainThread::IsMainThread()) ++offMainThread;
     return ScriptedDialogs::AskSaveFileWithTypes(request);
   }
-};
-
-// Reaches the task's protected question about the format options.
-class OptionsProbe : public TSavePicture {
- public:
-  using TSavePicture::TSavePicture;
-  using TSavePicture::OpenFormatOptionSettingWindow;
 };
 
 class TSavePictureTest : public ::testing::Test {
@@ -129,9 +122,8 @@ TEST_F(TSavePictureTest, WithoutAnExporterTheNameDecides) {
   gif->Run(Variant());
   EXPECT_EQ(gif->Outcome().reason, MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(), "GIF"));
 
-  // No picture ends the run before the destination is looked at, even when asked to ask.
+  // No picture ends the run before the destination is looked at.
   auto nothing = MakeTask<TSavePicture>(QImage(), Folder() / "f.png");
-  nothing->ShouldOpenSettingOnRun = true;
   nothing->Run(Variant());
   EXPECT_EQ(nothing->Outcome(), TaskOutcome::NoInput());
   EXPECT_TRUE(dialogs_->typedSaveAsks.empty());
@@ -147,16 +139,16 @@ TEST_F(TSavePictureTest, InAGroupItWritesThePictureBeforeItAndAFailureKeepsTheOl
   group->AddTaskToGroup(MakeTask<TSavePicture>(QImage(), Folder() / "given.png", png));
   group->Run(Variant());
   EXPECT_EQ(group->ErrorCode(), 0);
-  EXPECT_EQ(PictureFile::Open(Folder() / "given.png").pixel(0, 0), QColor(Qt::green).rgb());
+  EXPECT_EQ(PictureCodec::Open(Folder() / "given.png").pixel(0, 0), QColor(Qt::green).rgb());
 
   // Its own picture goes before the one handed in.
   auto own = MakeTask<TSavePicture>(Filled(Qt::red), Folder() / "own.png", png);
   own->Run(PictureObject::ToVariant(Filled(Qt::green)));
-  EXPECT_EQ(PictureFile::Open(Folder() / "own.png").pixel(0, 0), QColor(Qt::red).rgb());
+  EXPECT_EQ(PictureCodec::Open(Folder() / "own.png").pixel(0, 0), QColor(Qt::red).rgb());
 
   // A format change whose write fails stops before the old file goes.
   const fs::path old = Folder() / "old.png";
-  ASSERT_TRUE(png->SavePicture(old, Filled(Qt::red)));
+  ASSERT_TRUE(PictureWrite::Save(*png, old, Filled(Qt::red)).IsDone());
   auto change = MakeTask<TaskGroup>();
   change->AddTaskToGroup(MakeTask<GivePicture>(Filled(Qt::green)));
   change->AddTaskToGroup(MakeTask<TSavePicture>(QImage(), Folder() / "old.gif"));
@@ -167,9 +159,11 @@ TEST_F(TSavePictureTest, InAGroupItWritesThePictureBeforeItAndAFailureKeepsTheOl
   EXPECT_FALSE(fs::exists(Folder() / "old.gif"));
 }
 
-TEST_F(TSavePictureTest, ALockedDestinationAsksForAnotherUntilOneCanBeWritten) {
+// A destination that cannot be written fails the step with the file and the system's reason; the
+// user is never asked for another place, and nothing is written anywhere.
+TEST_F(TSavePictureTest, ALockedDestinationFailsWithItsReasonAndAsksNothing) {
   const fs::path target = Folder() / "x.png";
-  ASSERT_TRUE(OrvelGraphicsExporter("PNGf").SavePicture(target, Filled(Qt::red)));
+  ASSERT_TRUE(PictureWrite::Save(*std::make_shared<OrvelGraphicsExporter>("PNGf"), target, Filled(Qt::red)).IsDone());
   const QByteArray before = FileBytes(target);
   TestSupport::ScopedLock locked(target);
   if (!locked.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
@@ -177,64 +171,26 @@ TEST_F(TSavePictureTest, ALockedDestinationAsksForAnotherUntilOneCanBeWritten) {
   fs::create_directory(lockedFolder);
   TestSupport::ScopedLock folderLocked(lockedFolder);
   ASSERT_TRUE(folderLocked.Locked());
-
-  // Before each question the user is told which file cannot be written and why.
-  const auto refusal = [](const fs::path& file) {
-    return TaskOutcome::Failed(TextFileIO::ErrnoText(EPERM), TextFileIO::PathText(file)).Text() + QChar(13) +
-           MC::Msg_ExchangeFormat_ChooseAnother();
-  };
-  struct Case {
-    const char* what;
-    std::vector<fs::path> answers;
-    TaskOutcome outcome;
-    std::vector<fs::path> refused;  // told, one alert before each question
-    fs::path written;
-  };
-  const Case cases[] = {
-      {"declined: not saved, for the reason told",
-       {},
-       TaskOutcome::Failed(TextFileIO::ErrnoText(EPERM), TextFileIO::PathText(target)),
-       {target},
-       {}},
-      {"a writable new file", {Folder() / "y.png"}, TaskOutcome::Done(), {target}, Folder() / "y.png"},
-      {"another unwritable one first",
-       {lockedFolder / "z.png", Folder() / "z.png"},
-       TaskOutcome::Done(),
-       {target, lockedFolder / "z.png"},
-       Folder() / "z.png"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    dialogs_->typedSaveAsks.clear();
-    dialogs_->alerts.clear();
-    for (const fs::path& answer : c.answers) dialogs_->typedSaveAnswers.push_back({answer, QString()});
-    auto task = MakeTask<TSavePicture>(Filled(Qt::blue), target, std::make_shared<OrvelGraphicsExporter>("PNGf"));
+  for (const fs::path& destination : {target, lockedFolder / "z.png"}) {
+    SCOPED_TRACE(destination.filename().string());
+    dialogs_->typedSaveAnswers.push_back({Folder() / "y.png", QString()});
+    auto task = MakeTask<TSavePicture>(Filled(Qt::blue), destination, std::make_shared<OrvelGraphicsExporter>("PNGf"));
     task->Run(Variant());
-    EXPECT_EQ(task->Outcome(), c.outcome);
-    ASSERT_EQ(dialogs_->typedSaveAsks.size(), c.refused.size());
-    ASSERT_EQ(dialogs_->alerts.size(), c.refused.size());
-    for (size_t i = 0; i < c.refused.size(); ++i) {
-      EXPECT_EQ(dialogs_->alerts[i].message, MC::FillMsg(MC::Msg_Cannot(), MC::Act_SaveImg()));
-      EXPECT_EQ(dialogs_->alerts[i].explanation, refusal(c.refused[i]));
-    }
-    const SaveFileRequest& first = dialogs_->typedSaveAsks.front();
-    EXPECT_EQ(first.title, "保存");
-    EXPECT_EQ(first.prompt, "保存先を指定して下さい：");
-    EXPECT_EQ(first.folder, Folder());
-    EXPECT_EQ(first.suggestedName, "x.png");
-    if (!c.written.empty()) {
-      EXPECT_EQ(PictureFile::Open(c.written).pixel(0, 0), QColor(Qt::blue).rgb());
-    }
-    EXPECT_EQ(FileBytes(target), before);
-    EXPECT_TRUE(fs::is_empty(lockedFolder));
+    EXPECT_EQ(task->Outcome(), TaskOutcome::Failed(TextFileIO::ErrnoText(EPERM), TextFileIO::PathText(destination)));
+    EXPECT_TRUE(dialogs_->typedSaveAsks.empty());
+    EXPECT_TRUE(dialogs_->alerts.empty());
+    dialogs_->typedSaveAnswers.clear();
   }
+  EXPECT_EQ(FileBytes(target), before);
+  EXPECT_TRUE(fs::is_empty(lockedFolder));
+  EXPECT_FALSE(fs::exists(Folder() / "y.png"));
 }
 
-// In a batch of files, declining to save one that cannot be written elsewhere skips that file
-// only: the others are saved, and the job's one alert names the file skipped and why.
-TEST_F(TSavePictureTest, DecliningAnotherPlaceInABatchSkipsThatFileAndTellsIt) {
+// In a batch of files, one that cannot be written is skipped: the others are saved, and the job's
+// one alert names the file skipped and why.
+TEST_F(TSavePictureTest, ABatchSkipsAFileThatCannotBeWrittenAndTellsIt) {
   const fs::path locked = Folder() / "locked.png";
-  ASSERT_TRUE(OrvelGraphicsExporter("PNGf").SavePicture(locked, Filled(Qt::red)));
+  ASSERT_TRUE(PictureWrite::Save(*std::make_shared<OrvelGraphicsExporter>("PNGf"), locked, Filled(Qt::red)).IsDone());
   TestSupport::ScopedLock lock(locked);
   if (!lock.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
   const auto batch = MakeTask<TaskGroup>();
@@ -247,16 +203,14 @@ TEST_F(TSavePictureTest, DecliningAnotherPlaceInABatchSkipsThatFileAndTellsIt) {
     group->AddTaskToGroup(MakeTask<TSavePicture>(QImage(), file, std::make_shared<OrvelGraphicsExporter>("PNGf")));
     batch->AddTaskToGroup(group);
   }
-  ASSERT_TRUE(TestSupport::RunPosted(batch));  // the save dialog answers nothing: declined
-  ASSERT_TRUE(TestSupport::PumpUntil([&] { return dialogs_->alerts.size() >= 2; }));
-  EXPECT_EQ(PictureFile::Open(Folder() / "free.png").pixel(0, 0), QColor(Qt::blue).rgb());
-  EXPECT_EQ(PictureFile::Open(locked).pixel(0, 0), QColor(Qt::red).rgb());
-  ASSERT_EQ(dialogs_->typedSaveAsks.size(), 1u);
-  ASSERT_EQ(dialogs_->alerts.size(), 2u);  // why it asks, then the job's failure
-  const QString line = TextFileIO::PathText(locked) + ": " + TextFileIO::ErrnoText(EPERM);
-  EXPECT_EQ(dialogs_->alerts[0].explanation, line + QChar(13) + MC::Msg_ExchangeFormat_ChooseAnother());
-  EXPECT_EQ(dialogs_->alerts[1].message, MC::FillMsg(MC::Msg_Fail(), "batch"));
-  EXPECT_EQ(dialogs_->alerts[1].explanation, line);
+  ASSERT_TRUE(TestSupport::RunPosted(batch));
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
+  EXPECT_EQ(PictureCodec::Open(Folder() / "free.png").pixel(0, 0), QColor(Qt::blue).rgb());
+  EXPECT_EQ(PictureCodec::Open(locked).pixel(0, 0), QColor(Qt::red).rgb());
+  EXPECT_TRUE(dialogs_->typedSaveAsks.empty());
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), "batch"));
+  EXPECT_EQ(dialogs_->alerts[0].explanation, TextFileIO::PathText(locked) + ": " + TextFileIO::ErrnoText(EPERM));
 }
 
 // The step a batch edit, a format change or the viewer's Save makes writes where its caller
@@ -264,7 +218,7 @@ TEST_F(TSavePictureTest, DecliningAnotherPlaceInABatchSkipsThatFileAndTellsIt) {
 // by the job, with the system's reason.
 TEST_F(TSavePictureTest, AStepMadeForAnInPlaceWriteNeverAsksForAnotherPlace) {
   const fs::path locked = Folder() / "locked.png";
-  ASSERT_TRUE(OrvelGraphicsExporter("PNGf").SavePicture(locked, Filled(Qt::red)));
+  ASSERT_TRUE(PictureWrite::Save(*std::make_shared<OrvelGraphicsExporter>("PNGf"), locked, Filled(Qt::red)).IsDone());
   const QByteArray before = FileBytes(locked);
   TestSupport::ScopedLock lock(locked);
   if (!lock.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
@@ -285,34 +239,6 @@ TEST_F(TSavePictureTest, AStepMadeForAnInPlaceWriteNeverAsksForAnotherPlace) {
   EXPECT_EQ(FileBytes(locked), before);
 }
 
-TEST_F(TSavePictureTest, TheQuestionIsAskedOnTheMainThreadAlsoFromAWorker) {
-  // A destination the user is asked about even though it can be written.
-  auto onWorker = MakeTask<TSavePicture>(Filled(Qt::blue), Folder() / "w.png");
-  onWorker->ShouldOpenSettingOnRun = true;
-  dialogs_->typedSaveAnswers.push_back({Folder() / "chosen.png", QString()});
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    onWorker->Run(Variant());
-    done = true;
-  });
-  const bool finished = TestSupport::PumpUntil([&] { return done.load(); });
-  worker.join();
-  ASSERT_TRUE(finished);
-  EXPECT_EQ(onWorker->ErrorCode(), 0);
-  EXPECT_EQ(dialogs_->typedSaveAsks.size(), 1u);
-  EXPECT_EQ(dialogs_->offMainThread.load(), 0);
-  EXPECT_TRUE(fs::exists(Folder() / "chosen.png"));
-  EXPECT_FALSE(fs::exists(Folder() / "w.png"));
-
-  // On the main thread (a save that waits for its write) it asks at once; cancelled: declined.
-  auto onMain = MakeTask<TSavePicture>(Filled(Qt::blue), fs::path("/nowhere/at/all.png"));
-  onMain->ShouldOpenSettingOnRun = true;
-  onMain->Run(Variant());
-  EXPECT_EQ(onMain->Outcome(), TaskOutcome::Cancelled());
-  ASSERT_EQ(dialogs_->typedSaveAsks.size(), 2u);
-  EXPECT_EQ(dialogs_->typedSaveAsks.back().folder, fs::path("/nowhere/at"));
-}
-
 TEST_F(TSavePictureTest, ANewFileWhoseNameWasTakenMeanwhileGoesToTheNextFreeName) {
   const fs::path target = Folder() / "n.png";
   auto task = MakeTask<TSavePicture>(Filled(Qt::blue), target, std::make_shared<OrvelGraphicsExporter>("PNGf"));
@@ -324,7 +250,7 @@ TEST_F(TSavePictureTest, ANewFileWhoseNameWasTakenMeanwhileGoesToTheNextFreeName
   task->Run(Variant());
   EXPECT_EQ(task->ErrorCode(), 0);
   EXPECT_EQ(FileBytes(target), "someone else's");
-  EXPECT_EQ(PictureFile::Open(Folder() / "n_2.png").pixel(0, 0), QColor(Qt::blue).rgb());
+  EXPECT_EQ(PictureCodec::Open(Folder() / "n_2.png").pixel(0, 0), QColor(Qt::blue).rgb());
 }
 
 TEST_F(TSavePictureTest, WrittenElsewhereItKeepsTheSourcesMetadataAtTheWrittenSize) {
@@ -387,24 +313,6 @@ TEST_F(TSavePictureTest, TheArchiveRestoresDestinationAndSettings) {
   gif->SetValue(Variant(QByteArray("ParamQTG")), Variant(QByteArray("GIF")));
   EXPECT_THROW(MakeTask<TSavePicture>()->InitWithArchive(DictionaryServices::Dictionary_Description(gif)),
                UnsupportedFormatException);
-}
-
-TEST_F(TSavePictureTest, FormatOptionsNeedADestinationAndAnExporter) {
-  std::deque<bool> answers = {false, true};
-  auto asking = std::make_shared<ScriptedExporter>("JPEG", &answers);
-  EXPECT_FALSE(MakeTask<OptionsProbe>(Filled(Qt::blue), fs::path(), asking)->OpenFormatOptionSettingWindow());
-  EXPECT_FALSE(MakeTask<OptionsProbe>(Filled(Qt::blue), Folder() / "o.jpg")->OpenFormatOptionSettingWindow());
-  EXPECT_EQ(asking->asked, 0);
-  auto probe = MakeTask<OptionsProbe>(Filled(Qt::blue), Folder() / "o.jpg", asking);
-  EXPECT_FALSE(probe->OpenFormatOptionSettingWindow());
-  EXPECT_TRUE(probe->OpenFormatOptionSettingWindow());
-  EXPECT_EQ(asking->Quality, 20);
-  EXPECT_EQ(asking->asked, 2);
-  // The real exporter's dialog, accepted as it stands.
-  ExportTest::SettingsDialogsConfirmed confirm;
-  auto plain = MakeTask<OptionsProbe>(Filled(Qt::blue), Folder() / "o.jpg", std::make_shared<OrvelGraphicsExporter>("JPEG"));
-  EXPECT_TRUE(plain->OpenFormatOptionSettingWindow());
-  EXPECT_EQ(confirm.confirmed, 1);
 }
 
 }  // namespace

@@ -8,13 +8,19 @@
 
 #include "app/AppMenuHandlers.h"
 #include "app/Menu.h"
+#include "core/TextFileIO.h"
+#include "files/OrvelImgSaveFileTypes.h"
+#include "messages/MC.h"
 #include "core/PictureObject.h"
 #include "export/ClipboardTasks.h"
 #include "export/ExportRegistration.h"
+#include "export/OrvelImgSaveMng.h"
+#include "ExportTestSupport.h"
 #include "picedit/TCopyPicture.h"
 #include "picedit/TPicEditReflect.h"
 #include "picedit/TPicEditTurn.h"
 #include "support/FakeViewerServices.h"
+#include "support/ResourceLimits.h"
 #include "support/ScriptedDialogs.h"
 #include "tasks/TaskGroup.h"
 #include "viewer/ViewerServices.h"
@@ -41,6 +47,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <string>
 
 namespace ExportTest {
@@ -462,23 +469,57 @@ TEST_F(WinClipboardTest, ALiveResizeStopsThePollUntilItSettles) {
 
 // ---- saving ----
 
-TEST_F(WinClipboardTest, SaveWritesThePictureInTheChosenFormat) {
+// The picture viewer's Save As: the formats the exporters write, PNG first; the chosen name's
+// format written; a write that fails (a full disk) told with the file and the reason, nothing left.
+TEST_F(WinClipboardTest, SaveWritesThePictureInTheChosenFormatOrTellsWhyNot) {
+  OrvelImgSaveFileTypes::_Initialize();
   TestSupport::ScopedTempDir folder;
   auto dialogs = std::make_shared<TestSupport::ScriptedDialogs>();
   DialogService::Install(dialogs);
   TestSupport::OnExit restore([] { DialogService::Install(nullptr); });
-  Clipboard()->setImage(Quadrants(24, 16));
+  ExportTest::SettingsDialogsConfirmed settings;
+  Clipboard()->setImage(Quadrants(240, 160));
   ProbeClipboard* window = Open();
-  dialogs->typedSaveAnswers.push_back({folder.Path() / "shot.bmp", QStringLiteral("BMP (*.bmp)")});
-  ASSERT_TRUE(Choose(window, "FileSaveSeve"));
-  ASSERT_EQ(dialogs->typedSaveAsks.size(), 1u);
-  EXPECT_EQ(dialogs->typedSaveAsks[0].selectedFilter, QStringLiteral("PNG (*.png)"));
-  EXPECT_TRUE(dialogs->typedSaveAsks[0].filters.contains(QStringLiteral("JPEG (*.jpeg)")));
-  QImage written(QString::fromStdString((folder.Path() / "shot.bmp").string()), "bmp");
-  EXPECT_EQ(written.size(), QSize(24, 16));
+  struct Case {
+    const char* name;
+    std::filesystem::path file;
+    QByteArray format;  // empty: the disk is full
+  };
+  const Case cases[] = {
+      {"BMP", folder.Path() / "shot.bmp", "bmp"},
+      {"JPEG", folder.Path() / "shot.jpg", "jpeg"},
+      {"no room", folder.Path() / "full.png", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs->alerts.clear();
+    dialogs->typedSaveAsks.clear();
+    dialogs->typedSaveAnswers.push_back({c.file, QString()});
+    {
+      std::optional<TestSupport::ScopedFileSizeLimit> full;
+      if (c.format.isEmpty()) full.emplace(64);
+      ASSERT_TRUE(Choose(window, "FileSaveSeve"));
+    }
+    ASSERT_EQ(dialogs->typedSaveAsks.size(), 1u);
+    EXPECT_EQ(dialogs->typedSaveAsks[0].filters, OrvelImgSaveMng::GetFilters(QStringLiteral("a.png")));
+    EXPECT_EQ(dialogs->typedSaveAsks[0].selectedFilter, QStringLiteral("PNG (*.png)"));
+    if (c.format.isEmpty()) {
+      EXPECT_FALSE(std::filesystem::exists(c.file));
+      ASSERT_EQ(dialogs->alerts.size(), 1u);
+      EXPECT_EQ(dialogs->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()));
+      EXPECT_EQ(dialogs->alerts[0].explanation, TextFileIO::PathText(c.file) + QStringLiteral(": ") +
+                                                    TextFileIO::ErrnoText(EFBIG));
+    } else {
+      EXPECT_TRUE(dialogs->alerts.empty());
+      EXPECT_EQ(ExportTest::WrittenFormat(c.file), c.format);
+      EXPECT_EQ(QImage(QFile::decodeName(c.file.c_str())).size(), QSize(240, 160));
+    }
+  }
   // Cancelled: nothing more is written.
+  dialogs->typedSaveAsks.clear();
   ASSERT_TRUE(Choose(window, "FileSaveSeve"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 1);
+  EXPECT_EQ(dialogs->typedSaveAsks.size(), 1u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
 }
 
 // ---- the application's command ----

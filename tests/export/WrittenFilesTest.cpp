@@ -47,7 +47,9 @@
 #include <exiv2/exiv2.hpp>
 #include <tiffio.h>
 
+#include <QColorSpace>
 #include <QImageReader>
+#include <QImageWriter>
 
 #include <cerrno>
 #include <cstdarg>
@@ -466,6 +468,156 @@ TEST_F(WrittenFilesTest, AnOpaquePhotoHasNoAlphaAndATiffsExifIsWhatLibtiffReads)
       EXPECT_EQ(exif.complaints.join('\n').toStdString(), "");
       EXPECT_EQ(exif.width, uint32_t(kWidth));
       EXPECT_EQ(exif.height, uint32_t(kHeight));
+    }
+  }
+  EXPECT_TRUE(dialogs_->alerts.empty());
+}
+
+// A file whose metadata the library cannot read is never saved over: the save fails, the file stays
+// byte for byte, and the alert names the file, says why and points to Save As, whose copy is
+// written without them.
+TEST_F(WrittenFilesTest, ASaveOverAFileWhoseMetadataCannotBeReadIsRefusedAndTold) {
+  PicEditRegistration::Register();
+  const ServiceScope edits = PictureEditService::Install(PictureEditService::Get());
+  enum class How { ViewerSave, BatchOverwrite, ViewerSaveAs };
+  struct Case {
+    const char* name;
+    How how;
+  };
+  const Case cases[] = {
+      {"viewer Save", How::ViewerSave},
+      {"batch overwrite", How::BatchOverwrite},
+      {"viewer Save As", How::ViewerSaveAs},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_->alerts.clear();
+    const fs::path folder = MakeFolder(("unreadable" + std::to_string(++round)).c_str());
+    const fs::path source = folder / "photo.png";
+    const QByteArray original = PictureFixtures::PngWithDamagedText(PictureFixtures::Quadrants(40, 30));
+    {
+      QFile out(QFile::decodeName(source.c_str()));
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(original);
+    }
+    const fs::path copy = folder / "copy.png";
+    switch (c.how) {
+      case How::ViewerSave: {
+        const auto viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(source));
+        const std::shared_ptr<EditablePicture> img = viewer->Status()->GetStatus()->GetImg();
+        img->Stack(nullptr);
+        img->ChangePicture(img->Picture(false).mirrored(true, false), nullptr);
+        EXPECT_FALSE(PictureViewerMng::SavePicture(viewer->Status()->GetStatus(), false, ImgFileSaver::Timing::RunToEnd));
+        viewer->Close(false);
+        break;
+      }
+      case How::BatchOverwrite: {
+        const auto viewer = ViewerOn(folder);
+        Select(viewer, {"photo.png"});
+        dialogs_->alertAnswers = {AlertButton::Alternate};  // overwrite
+        ASSERT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_PostPicEditTask(viewer, PictureEditService::Get()->Turn(true),
+                                                                            false));
+        dialogs_->alerts.clear();
+        for (const std::shared_ptr<Task>& job : std::exchange(posted_, {})) EXPECT_TRUE(TestSupport::RunPosted(job));
+        break;
+      }
+      case How::ViewerSaveAs: {
+        const auto viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(source));
+        dialogs_->typedSaveAnswers.push_back({copy, QString()});
+        EXPECT_TRUE(PictureViewerMng::SavePictureAs(viewer->Status()->GetStatus()));
+        viewer->Close(false);
+        break;
+      }
+    }
+    EXPECT_EQ(ExportTest::FileBytes(source), original);
+    if (c.how == How::ViewerSaveAs) {
+      EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
+      EXPECT_EQ(ExportTest::WrittenFormat(copy), "png");
+      continue;
+    }
+    ASSERT_EQ(dialogs_->alerts.size(), 1u) << dialogs_->AlertMessages().join(" / ").toStdString();
+    const AlertRequest& alert = dialogs_->alerts.front();
+    const QString told = (QStringList{alert.explanation} + alert.items).join(QLatin1Char('\n'));
+    const QString reason = MC::FillMsg(MC::Msg_Save_MetadataUnreadable(), QStringLiteral("photo.png"), QString());
+    EXPECT_TRUE(told.startsWith(TextFileIO::PathText(source) + QStringLiteral(": ") + reason)) << told.toStdString();
+  }
+}
+
+// Four flat patches of stored values, each on whole 16 x 16 blocks (so a JPEG holds them flat), in
+// space.
+QImage ProfiledPatches(const QColorSpace& space) {
+  const QRgb stored[] = {qRgb(137, 70, 51), qRgb(40, 160, 90), qRgb(200, 200, 40), qRgb(60, 60, 200)};
+  QImage picture(64, 16, QImage::Format_RGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 64; ++x) picture.setPixel(x, y, stored[x / 16]);
+  picture.setColorSpace(space);
+  return picture;
+}
+
+// A profiled photo written where no profile can go (BMP) is converted to sRGB once, so that it
+// shows as it did; written where the profile goes along (PNG), it keeps its stored values.
+TEST_F(WrittenFilesTest, AProfiledPictureWrittenWithoutItsProfileShowsAsItDid) {
+  const QColorSpace p3(QColorSpace::DisplayP3);
+  // sRGB with the red and green primaries swapped: stored red shows green.
+  const QColorSpace swapped(QPointF(0.3127, 0.3290), QPointF(0.30, 0.60), QPointF(0.64, 0.33), QPointF(0.15, 0.06),
+                            QColorSpace::TransferFunction::SRgb);
+  ASSERT_TRUE(swapped.isValid());
+  struct Case {
+    const char* name;
+    const QColorSpace* space;
+    bool saveAs;  // else the export conversion
+    const char* extension;
+    bool converted;
+  };
+  const Case cases[] = {
+      {"Save As BMP, Display P3", &p3, true, "bmp", true},
+      {"Save As BMP, swapped", &swapped, true, "bmp", true},
+      {"export to BMP, Display P3", &p3, false, "bmp", true},
+      {"export to BMP, swapped", &swapped, false, "bmp", true},
+      {"Save As PNG, swapped", &swapped, true, "png", false},
+      {"export to PNG, Display P3", &p3, false, "png", false},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path folder = MakeFolder(("profiled" + std::to_string(++round)).c_str());
+    const fs::path source = folder / "photo.jpg";
+    {
+      QImageWriter writer(QFile::decodeName(source.c_str()), "jpeg");
+      writer.setQuality(100);
+      ASSERT_TRUE(writer.write(ProfiledPatches(*c.space)));
+    }
+    const QImage read(QFile::decodeName(source.c_str()));
+    ASSERT_EQ(read.colorSpace(), *c.space) << "the profile is in the file";
+    QImage expected = read.convertToFormat(QImage::Format_RGB32);
+    if (c.converted) expected.convertToColorSpace(QColorSpace::SRgb);
+
+    fs::path written = folder / (std::string("copy.") + c.extension);
+    if (c.saveAs) {
+      const auto viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(source));
+      dialogs_->typedSaveAnswers.push_back({written, QString()});
+      ASSERT_TRUE(PictureViewerMng::SavePictureAs(viewer->Status()->GetStatus()));
+      viewer->Close(false);
+    } else {
+      const fs::path out = folder / "out";
+      fs::create_directory(out);
+      const auto job = MakeTask<TExchangeImgFormat>(std::make_shared<FList>(source),
+                                                    OrvelGraphicsExporter::GetOrvelGraphicsExporter(MacType(c.extension)),
+                                                    out, QString::fromLatin1(c.extension));
+      job->Run(Variant());
+      ASSERT_EQ(job->ErrorCode(), 0);
+      written = out / (std::string("photo.") + c.extension);
+    }
+    const QImage back = QImage(QFile::decodeName(written.c_str())).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(back.isNull());
+    for (int patch = 0; patch < 4; ++patch) {
+      const QPoint centre(patch * 16 + 8, 8);
+      const QRgb got = back.pixel(centre), want = expected.pixel(centre);
+      EXPECT_LE(std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+                          std::abs(qBlue(got) - qBlue(want))}),
+                2)
+          << "patch " << patch << ": " << std::hex << got << " for " << want;
     }
   }
   EXPECT_TRUE(dialogs_->alerts.empty());

@@ -83,7 +83,7 @@ TEST(ImageMetadata, ManyWorkersKeepAndRestoreCustomXmpNamespacesAtOnce) {
     workers.emplace_back([&, w] {
       start.arrive_and_wait();
       for (int i = w; i < kFiles; i += kWorkers) {
-        const auto kept = ImageMetadata::Keep(sources[size_t(i)]);
+        const auto kept = ImageMetadata::Keep(sources[size_t(i)]).kept;
         restored[size_t(i)] =
             kept && ImageMetadata::Restore(*kept, written[size_t(i)], image.width(), image.height(), sources[size_t(i)]);
       }

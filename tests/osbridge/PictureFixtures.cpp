@@ -2,6 +2,7 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QFile>
 #include <QImageWriter>
@@ -183,6 +184,19 @@ QByteArray PngDeclaring(quint32 width, quint32 height) {
   AppendChunk(out, "IDAT", qCompress(QByteArray(10, '\0')).mid(4));  // the zlib stream only
   AppendChunk(out, "IEND", {});
   return out;
+}
+
+QByteArray PngWithDamagedText(const QImage& image) {
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "png")) throw std::runtime_error("PngWithDamagedText: cannot encode");
+  QByteArray chunk;
+  // Keyword, its end, compression method 0, then what should be a zlib stream.
+  AppendChunk(chunk, "zTXt", QByteArray("Comment") + QByteArray(2, '\0') + QByteArray("no zlib stream here"));
+  // After the signature and the header chunk (8 + 25 bytes).
+  png.insert(33, chunk);
+  return png;
 }
 
 QByteArray TwoFrameGif() {

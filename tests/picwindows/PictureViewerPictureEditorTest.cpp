@@ -306,7 +306,7 @@ TEST_F(PictureViewerPictureEditorTest, AnEditWhoseUndoCopyCannotBeWrittenLandsNo
       EXPECT_EQ(Img()->CrIndex(), index);
       EXPECT_EQ(Picture(), before);
       EXPECT_EQ(Argb(Win()->MView()->Image()), before);
-      ASSERT_EQ(Img()->SaveToFile(saved, false, ImgFileSaver::Timing::RunToEnd), saved);
+      ASSERT_EQ(Img()->SaveToFile(saved, ImgFileSaver::Timing::RunToEnd), saved);
       EXPECT_EQ(Argb(QImage(QFile::decodeName(saved.c_str()))), before);
       Img()->Undo();
       EXPECT_EQ(Picture(), prior);

@@ -138,18 +138,16 @@ TEST_F(PictureViewerSaveTest, AFailedWriteTellsItsReason) {
 }
 
 TEST_F(PictureViewerSaveTest, ASaveAsOfThePictureWithTheDialogCancelledSavesNothing) {
-  const std::shared_ptr<EditablePicture> img = tab_->GetImg();
-  EXPECT_TRUE(img->SaveToFile(Item("a.jpg"), true).empty());
-  ASSERT_NE(img->Saver, nullptr);
-  EXPECT_TRUE(img->Saver->DestF.empty());
+  EXPECT_FALSE(PictureViewerMng::SavePictureAs(tab_));
   ASSERT_EQ(dialogs_->saveAsks.size(), 1u);
   EXPECT_EQ(dialogs_->saveAsks[0].suggestedName, QStringLiteral("a.jpg"));
+  EXPECT_EQ(tab_->File->FolderItem(), Item("a.jpg"));
 
-  // Chosen: the file of the chosen name's type, written in the background.
+  // Chosen: the file of the chosen name's type, written at once; the tab shows it from then on.
   dialogs_->saveAnswers = {Item("c.png")};
-  EXPECT_EQ(img->SaveToFile(Item("a.jpg"), true), Item("c.png"));
-  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsEditted(); }));
+  EXPECT_TRUE(PictureViewerMng::SavePictureAs(tab_));
   EXPECT_TRUE(IsRed(Item("c.png")));
+  EXPECT_EQ(tab_->File->FolderItem(), Item("c.png"));
 }
 
 }  // namespace PicwindowsTest

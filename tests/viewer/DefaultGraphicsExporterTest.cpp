@@ -1,4 +1,5 @@
 #include "viewer/DefaultGraphicsExporter.h"
+#include "viewer/PictureWrite.h"
 #include "viewer/ViewerServices.h"
 
 #include "core/ErrMng.h"
@@ -64,7 +65,7 @@ TEST(DefaultGraphicsExporter, ReadsEachSpellingAndWritesThatFormat) {
 
     // The name says nothing of the format, and is not valid UTF-8: written under its own bytes.
     const std::filesystem::path file = dir.Path() / (std::string("out\xff") + c.extension);
-    ASSERT_TRUE(exporter.SavePicture(file, Sample()));
+    ASSERT_TRUE(PictureWrite::Save(exporter, file, Sample()).IsDone());
     const QByteArray bytes = FileBytes(file);
     EXPECT_EQ(SniffedFormat(bytes), QByteArray(c.sniffed));
     EXPECT_EQ(QImage::fromData(bytes).size(), QSize(6, 4));
@@ -91,12 +92,12 @@ TEST(DefaultGraphicsExporter, FailedSaveKeepsTheOldFileAndSaysSo) {
   TestSupport::OnExit restore([] { ErrMng::SetSyslogSink(nullptr); });
   TestSupport::ScopedTempDir dir;
   DefaultGraphicsExporter exporter{QStringLiteral("PNG")};
-  EXPECT_FALSE(exporter.SavePicture(dir.Path() / "missing" / "a.png", Sample()));
+  EXPECT_TRUE(PictureWrite::Save(exporter, dir.Path() / "missing" / "a.png", Sample()).IsFailed());
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / "missing"));
 
   const std::filesystem::path file = dir.Path() / "old.png";
   { std::ofstream(file) << "old"; }
-  EXPECT_FALSE(exporter.SavePicture(file, QImage()));
+  EXPECT_FALSE(PictureWrite::Save(exporter, file, QImage()).IsDone());
   EXPECT_EQ(FileBytes(file), QByteArray("old"));
 }
 

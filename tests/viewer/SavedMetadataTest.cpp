@@ -1,4 +1,5 @@
-// A picture the program writes keeps its source's metadata, upright and resized, at JPEG quality 90.
+// A picture the program writes keeps its source's metadata, upright and resized, at its source's
+// JPEG quality.
 #include "viewer/DefaultGraphicsExporter.h"
 #include "viewer/SavePictureStep.h"
 
@@ -113,7 +114,8 @@ TEST(SavedMetadataTest, ATurnedPictureKeepsItsSourcesTagsUprightWithItsNewSize) 
     EXPECT_EQ(after.xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject"))->toString(), "boats");
     EXPECT_EQ(after.xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"))->toString(), "1");
     EXPECT_EQ(after.icc, before.icc);
-    EXPECT_EQ(FirstQuantisationValue(target), 3);
+    // The source's quality, 100: every step of the table 1 (90 would give 3).
+    EXPECT_EQ(FirstQuantisationValue(target), 1);
     if (c.copy) {
       EXPECT_EQ(ReadTags(source).exif.count(), before.exif.count());
     }

@@ -1,13 +1,15 @@
-#include "export/PictureFile.h"
+#include "export/PictureCodec.h"
+
+#include "export/OrvelGraphicsExporter.h"
 
 #include "core/Exceptions.h"
-#include "core/TextFileIO.h"
 #include "osbridge/CGImageDestination.h"
 #include "osbridge/OSLib.h"
+#include "viewer/PictureWrite.h"
 
 #include <QBuffer>
 
-namespace PictureFile {
+namespace PictureCodec {
 QByteArray QtFormat(int64_t code) {
   switch (code) {
     case kPng: return "png";
@@ -19,31 +21,23 @@ QByteArray QtFormat(int64_t code) {
   }
 }
 
-void SaveTo(const QImage& picture, QIODevice& device, int64_t code, int64_t quality) {
+void SaveTo(const QImage& picture, QIODevice& device, int64_t code, int64_t quality, const JpegEncoder::Layout& like) {
   if (quality != -1 && (quality < 0 || quality > 100))
     throw IOException(QStringLiteral("The compression value is out of range, valid values are 0-100"));
   const QByteArray format = QtFormat(code);
   if (format.isEmpty()) throw IOException(QStringLiteral("Unknown picture format code %1").arg(code));
   QString whyNot;
-  if (!OSLib::CGImageDestination::Encode(picture, format, static_cast<int>(quality), device, &whyNot))
+  if (!OSLib::CGImageDestination::Encode(picture, format, static_cast<int>(quality), device, &whyNot, -1, like))
     throw IOException(whyNot);
 }
 
 void Save(const QImage& picture, const std::filesystem::path& file, int64_t code, int64_t quality) {
-  if (file.empty()) throw IOException(QStringLiteral("The folder item passed cannot be nil"));
-  QByteArray encoded;
-  QBuffer buffer(&encoded);
-  buffer.open(QIODevice::WriteOnly);
-  SaveTo(picture, buffer, code, quality);
-  QString whyNot;
-  try {
-    if (TextFileIO::WriteAtomic(file, encoded, &whyNot)) return;
-  } catch (const RuntimeException& e) {
-    // Failed half-way: the system's reason rather than the whole log text.
-    if (e.ErrorNumber() == 0) throw;
-    whyNot = TextFileIO::ErrnoText(e.ErrorNumber());
-  }
-  throw IOException(whyNot);
+  const QByteArray format = QtFormat(code);
+  if (format.isEmpty()) throw IOException(QStringLiteral("Unknown picture format code %1").arg(code));
+  OrvelGraphicsExporter exporter(QString::fromLatin1(format));
+  exporter.Quality = quality;
+  const TaskOutcome outcome = PictureWrite::Save(exporter, file, picture);
+  if (!outcome.IsDone()) throw IOException(outcome.reason);
 }
 
 QImage Open(const std::filesystem::path& file) {
@@ -51,4 +45,4 @@ QImage Open(const std::filesystem::path& file) {
   return OSLib::OpenAsPictureByFramework(file);
 }
 
-}  // namespace PictureFile
+}  // namespace PictureCodec

@@ -1,7 +1,10 @@
 #pragma once
-// The program's own picture files: writes a picture in a format chosen by a writer code and
-// reads one back. Files are replaced atomically (a failed write leaves the old file whole).
+// Encodes a picture in a format chosen by a writer code, writes it as a file (through
+// PictureWrite, the one write: replaced atomically, a failed write leaves the old file whole) and
+// reads one back.
 // Failures throw IOException with a message for the user. Any thread; each call stands alone.
+#include "osbridge/JpegEncoder.h"
+
 #include <QByteArray>
 #include <QImage>
 
@@ -10,7 +13,7 @@
 
 class QIODevice;
 
-namespace PictureFile {
+namespace PictureCodec {
 
 // Writer codes.
 constexpr int64_t kPng = 150;
@@ -25,12 +28,14 @@ QByteArray QtFormat(int64_t code);
 // Encodes picture into device. Quality is -1 (the writer's default) or 0 to 100 and only
 // changes JPEG; JPEG and BMP, which have no alpha, are composited on white. An opaque picture
 // is written without an alpha channel.
-void SaveTo(const QImage& picture, QIODevice& device, int64_t code, int64_t quality);
+// like: the JPEG replaced or copied, whose sampling (and quality when it is -1) a JPEG keeps.
+void SaveTo(const QImage& picture, QIODevice& device, int64_t code, int64_t quality,
+            const JpegEncoder::Layout& like = {});
 
-// Writes picture to file as SaveTo encodes it, replacing the file atomically.
+// Writes picture to file as SaveTo encodes it, with the metadata of the file it replaces.
 void Save(const QImage& picture, const std::filesystem::path& file, int64_t code, int64_t quality);
 
 // The file's picture upright with its alpha; null when it cannot be read as one.
 QImage Open(const std::filesystem::path& file);
 
-}  // namespace PictureFile
+}  // namespace PictureCodec

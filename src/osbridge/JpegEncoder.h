@@ -1,0 +1,42 @@
+#pragma once
+// A JPEG encoder through libjpeg, which, unlike Qt's writer, sets each component's sampling
+// factors: a JPEG written in place of another keeps the other's chroma resolution (4:4:4, 4:2:2,
+// 4:2:0) and, unless a quality is asked for, a quality near its own. Baseline, YCbCr (grey for a
+// grey picture), with the picture's colour profile, resolution and texts as Qt's writer writes
+// them. Any thread; keeps nothing between calls. Errors of the library end the write or read,
+// never the process.
+#include <QImage>
+#include <QString>
+
+#include <filesystem>
+#include <optional>
+#include <utility>
+#include <vector>
+
+class QIODevice;
+
+namespace JpegEncoder {
+
+// How a JPEG's pixels were stored: the sampling factors (horizontal, vertical) of each component,
+// luminance first, and the quality (1 to 100) whose standard tables come nearest its luminance
+// table (-1 when it has none).
+struct Layout {
+  std::vector<std::pair<int, int>> sampling;
+  int quality = -1;
+
+  friend bool operator==(const Layout&, const Layout&) = default;
+};
+
+// The layout of a JPEG file, from its header alone; nothing for any other file.
+std::optional<Layout> ReadLayout(const std::filesystem::path& file);
+// The same for a JPEG held in memory.
+std::optional<Layout> ReadLayout(const QByteArray& jpeg);
+
+// Writes picture as JPEG into device at quality (0 to 100) with the sampling factors of like when
+// it has one per component written, else the library's (4:2:0); false with the library's or the
+// device's reason in whyNot (when given). An alpha channel is dropped as it stands: lay the
+// picture on a background first.
+bool Encode(const QImage& picture, QIODevice& device, int quality, const Layout& like = {},
+            QString* whyNot = nullptr);
+
+}  // namespace JpegEncoder

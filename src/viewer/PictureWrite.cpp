@@ -1,0 +1,84 @@
+#include "viewer/PictureWrite.h"
+
+#include "viewer/OrvelGraphicsExporterIF.h"
+
+#include "core/ErrMng.h"
+#include "core/TextFileIO.h"
+#include "messages/MC.h"
+#include "osbridge/DisplayColours.h"
+#include "osbridge/FileFacts.h"
+#include "osbridge/ImageMetadata.h"
+#include "osbridge/JpegEncoder.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+namespace fs = std::filesystem;
+
+namespace PictureWrite {
+TaskOutcome Encode(OrvelGraphicsExporterIF& exporter, const QImage& picture, const fs::path& source,
+                   bool replacesSource, QByteArray& bytes) {
+  bytes.clear();
+  if (picture.isNull()) return TaskOutcome::NoInput();
+  const ImageMetadata::Keeping keeping =
+      !source.empty() && FileFacts::Exists(source) ? ImageMetadata::Keep(source) : ImageMetadata::Keeping();
+  if (keeping.IsUnreadable()) {
+    // Writing over it would drop what the library cannot read; a copy elsewhere leaves it whole.
+    if (replacesSource)
+      return TaskOutcome::Failed(
+          MC::FillMsg(MC::Msg_Save_MetadataUnreadable(), FileFacts::DisplayName(source), keeping.unreadable));
+    ErrMng::LogError(QStringLiteral("PictureWrite"), QStringLiteral("metadata not carried over, unreadable : ") +
+                                                         TextFileIO::PathText(source) + " -- " + keeping.unreadable);
+  }
+  QImage written = picture;
+  // A picture that lost its colour space on the way still has its source's profile: its pixels
+  // are in that space, which matters where they are converted for a format without a profile.
+  if (keeping.kept && !written.colorSpace().isValid()) {
+    const QColorSpace space = DisplayColours::FromIcc(ImageMetadata::Icc(*keeping.kept));
+    if (space.isValid()) written.setColorSpace(space);
+  }
+  // A JPEG keeps the chroma sampling (and, unless the settings say, the quality) of the one it
+  // replaces or copies.
+  const std::optional<JpegEncoder::Layout> like = source.empty() ? std::nullopt : JpegEncoder::ReadLayout(source);
+  if (!exporter.EncodePicture(written, bytes, like.value_or(JpegEncoder::Layout())))
+    return TaskOutcome::Failed(exporter.FailureReason());
+  if (keeping.kept) {
+    // The exporter may have scaled the picture down: the metadata takes the size encoded.
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QSize size = QImageReader(&buffer).size();
+    buffer.close();
+    if (!size.isValid()) size = picture.size();
+    QString why;
+    if (!ImageMetadata::Restore(*keeping.kept, bytes, size.width(), size.height(), source, &why))
+      return TaskOutcome::Failed(MC::FillMsg(MC::Msg_Save_NoMetadata(), why));
+  }
+  return TaskOutcome::Done();
+}
+
+TaskOutcome Save(OrvelGraphicsExporterIF& exporter, const fs::path& file, const QImage& picture,
+                 const fs::path& metadataSource, const fs::path& factsFrom) {
+  const auto fail = [&file](const QString& why) {
+    ErrMng::LogError(QStringLiteral("PictureWrite"),
+                     QStringLiteral("failed to save picture : ") + TextFileIO::PathText(file) + " -- " + why);
+    return TaskOutcome::Failed(why, TextFileIO::PathText(file));
+  };
+  if (picture.isNull()) return TaskOutcome::NoInput();
+  if (file.empty()) return fail(QStringLiteral("The folder item passed cannot be nil"));
+  // Read before the write, which may replace the very file it comes from.
+  const fs::path& source = metadataSource.empty() ? file : metadataSource;
+  QByteArray encoded;
+  const TaskOutcome outcome = Encode(exporter, picture, source, source == file || source == factsFrom, encoded);
+  if (outcome.IsFailed()) return fail(outcome.reason);
+  if (!outcome.IsDone()) return outcome;
+  try {
+    QString whyNot;
+    if (!TextFileIO::WriteAtomic(file, encoded, &whyNot, factsFrom)) return fail(whyNot);
+  } catch (const RuntimeException& e) {
+    // Failed half-way (a full disk): the system's reason rather than the whole log text.
+    return fail(e.ErrorNumber() != 0 ? TextFileIO::ErrnoText(e.ErrorNumber()) : e.Message());
+  }
+  return TaskOutcome::Done();
+}
+
+}  // namespace PictureWrite

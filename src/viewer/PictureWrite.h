@@ -1,0 +1,39 @@
+#pragma once
+// The one way a picture becomes a file: encoded by an exporter (its format and settings), with
+// the metadata (EXIF, XMP, IPTC, ICC profile) of its source put into the bytes in memory, then one
+// atomic write, so that the file is afterwards either the old one whole or the new one with its
+// metadata. Every save, Save As, paste, conversion and clipboard save writes through here.
+//
+// The source is the file written when no other is named (read before the write replaces it). A
+// format that holds no metadata (BMP) takes none, and its pixels are converted to sRGB first, as
+// the screen showed them, since no profile goes with them; metadata that the format should hold
+// but that cannot be put in fails the write. A source whose metadata cannot be read (damaged) is
+// never written over: that save fails with the reason and the file stays as it was; a copy written
+// elsewhere goes without them. A JPEG keeps the chroma sampling of the JPEG it replaces or copies,
+// and its quality where the exporter's settings set none.
+//
+// Any thread, while nobody changes the exporter. Failures are answered, logged, never thrown.
+#include "tasks/TaskOutcome.h"
+
+#include <QByteArray>
+#include <QImage>
+
+#include <filesystem>
+
+class OrvelGraphicsExporterIF;
+
+namespace PictureWrite {
+
+// The bytes a file gets from picture, as Save writes them, with the metadata of source (none when
+// empty); replacesSource: the file written takes the source's place. Done; NoInput for a null
+// picture; Failed with the reason (no file named) otherwise.
+TaskOutcome Encode(OrvelGraphicsExporterIF& exporter, const QImage& picture, const std::filesystem::path& source,
+                   bool replacesSource, QByteArray& bytes);
+
+// Writes picture to file. factsFrom: the file whose place the new one takes, whose permissions
+// and user.* attributes it gets (TextFileIO::WriteAtomic). Done when written; NoInput for a
+// null picture; Failed, naming the file, when nothing was written.
+TaskOutcome Save(OrvelGraphicsExporterIF& exporter, const std::filesystem::path& file, const QImage& picture,
+                 const std::filesystem::path& metadataSource = {}, const std::filesystem::path& factsFrom = {});
+
+}  // namespace PictureWrite
