@@ -4,12 +4,11 @@
 #include "files/OrvelFolder.h"
 #include "panels/OrvelFileViewPanel.h"
 #include "panels/OrvelSingleViewPanel.h"
+#include "osbridge/ClipboardPicture.h"
 #include "viewer/ViewerInterface.h"
+#include "viewer/ViewerOptionalFuncsInterface.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
-
-#include <QClipboard>
-#include <QGuiApplication>
 
 // The window's own menu commands and its handler table.
 
@@ -81,8 +80,9 @@ bool WinTabFolderView::_EditSelectNone_Action() {
 
 bool WinTabFolderView::_EditCopy_Action() {
   const std::shared_ptr<ViewerInterface> viewer = VIF();
-  if (!viewer || !InSingleView(*viewer)) return false;
-  const QImage picture = MPanelS()->CopiedImage();
-  if (!picture.isNull()) QGuiApplication::clipboard()->setImage(picture);
+  if (!viewer) return false;
+  // The grid copies as the item menu's picture copy does: the first selected picture.
+  if (!InSingleView(*viewer)) return ViewerOptionalFuncsInterface::ViewerOFI_CopyFirstImgToClipboard(viewer);
+  ClipboardPicture::Write(MPanelS()->CopiedImage());
   return true;
 }

@@ -14,5 +14,8 @@ bool TCast_ChangeStrToBool(const QString& text);
 // failure is logged under "TCast" and gives "".
 QString TCast_MakeSizeStr(int64_t bytes, const QString& pattern);
 QString TCast_MakeSizeStr(int64_t bytes);
+// bytes in the unit TCast_MakeSizeStr gives unitOf, so that two sizes set side by side compare
+// at a glance ("1037.6MB" beside "1024.0MB", not "1.0GB"); pattern "####.0".
+QString TCast_MakeSizeStrInUnitOf(int64_t bytes, int64_t unitOf);
 
 }  // namespace TypeExchanger

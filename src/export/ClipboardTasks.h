@@ -7,24 +7,13 @@
 // "GetClipBoardImg" is invisible (not counted as a step of its group), "SetImgtoClipBoard" is
 // visible. Setting a picture replaces whatever else the clipboard offered.
 //
-// ClipboardPicture reads and writes the clipboard's picture; it belongs to the main thread. The
-// tasks run on a worker and hand each access to the main thread, waiting for it; a task that is
-// cancelled while it waits (the quit, which then waits for the workers) stops waiting: Get then
-// hands on nil. A picture decodes under the program's allocation limit; one refused by it reads
-// as no picture. Pictures come out in Format_ARGB32_Premultiplied. An exception of the
-// clipboard leaves RunTask.
+// The tasks run on a worker and hand each clipboard access (ClipboardPicture, which belongs to
+// the main thread) to the main thread, waiting for it; a task that is cancelled while it waits
+// (the quit, which then waits for the workers) stops waiting: Get then hands on nil. A picture
+// put there is converted to sRGB, as ClipboardPicture writes it. An exception of the clipboard
+// leaves RunTask.
+#include "osbridge/ClipboardPicture.h"
 #include "tasks/Task.h"
-
-#include <QImage>
-
-namespace ClipboardPicture {
-
-// The clipboard's picture, null when it offers none (or it cannot be decoded). Main thread.
-QImage Read();
-// Puts picture on the clipboard; a null picture changes nothing. Main thread.
-void Write(const QImage& picture);
-
-}  // namespace ClipboardPicture
 
 class TGetImgFromClipBoard : public Task {
  public:

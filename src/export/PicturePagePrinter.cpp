@@ -4,6 +4,7 @@
 
 #include "core/LogMng.h"
 #include "core/MPicMng.h"
+#include "osbridge/DisplayColours.h"
 
 #include <QPainter>
 #include <QtMath>
@@ -46,8 +47,9 @@ Rect PicturePagePrinter::GetNextPrintRect() const {
   return Rect(static_cast<double>(column) * cellW, static_cast<double>(row) * cellH, cellW, cellH);
 }
 
-void PicturePagePrinter::DrawPicture(const QImage& source) {
-  if (source.isNull() || !g_) return;
+void PicturePagePrinter::DrawPicture(const QImage& given) {
+  if (given.isNull() || !g_) return;
+  const QImage source = DisplayColours::ToShown(given);
   if (printed_ > 0 && printed_ % ImgPerPage() == 0) g_->NextPage();
   Rect cell = GetNextPrintRect();
 
@@ -113,7 +115,7 @@ void PicturePagePrinter::DrawPictureInRectWithScale(PageGraphics* g, const QImag
 void PicturePagePrinter::DrawPixmapShape(const QImage& picture, double rotation, int64_t x, int64_t y, int64_t w,
                                          int64_t h) {
   if (!g_) return;
-  const QImage work = RenderShape(picture, rotation, w, h);
+  const QImage work = RenderShape(DisplayColours::ToShown(picture), rotation, w, h);
   g_->DrawPicture(work, QRectF(work.rect()), QRectF(x, y, w, h));
 }
 

@@ -3,8 +3,10 @@
 // from the top left, and each DrawPicture takes the next cell (a new page when the last one is
 // full). A picture may be turned a quarter turn to its cell's orientation, is fitted into the
 // cell or fills it (cropped), is never drawn below MinResolution dots per inch, and may be
-// repeated until its page is full. Print lets go of the pages: the printer sends its job once
-// no one else holds them. Made for one job on the main thread.
+// repeated until its page is full. The pages carry no colour profile: a picture in a colour space
+// other than sRGB is converted to sRGB once as it is placed, so it prints in the colours it is
+// shown in. Print lets go of the pages: the printer sends its job once no one else holds them.
+// Made for one job on the main thread.
 #include "core/Rect.h"
 
 #include <QImage>

@@ -16,6 +16,7 @@
 #include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
+#include "osbridge/DisplayColours.h"
 #include "osbridge/FileFacts.h"
 
 #include <QFile>
@@ -189,6 +190,9 @@ void TOrvelFolderHTMLPage::WritePicture(const fs::path& item, int64_t n) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(QRectF((kThumbSize - w) * 0.5, (kThumbSize - h) * 0.5, w, h), picture);
   }
+  // The painter copies stored values; the thumbnail, which carries no profile, is converted to
+  // sRGB once it holds them.
+  thumbnail = DisplayColours::ToShown(thumbnail, picture.colorSpace());
   const fs::path thumbFile = DirThumb / name.toStdString();
   const fs::path imgFile = DirImg / name.toStdString();
   {

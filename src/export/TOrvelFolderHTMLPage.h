@@ -2,7 +2,9 @@
 // Exports the pictures of one folder as a small web site: the shipped template folder "HTML"
 // copied to a new site folder, the folder's name in the page's first "<def:title>", one
 // List.Add line per picture in "gallery/imgdb.js" (at its first "<def:imgdb>"), and for picture
-// n "gallery/img/<n>.jpg" (full size) and "gallery/thumb/<n>.jpg" (100 x 100), JPEG 80. Once
+// n "gallery/img/<n>.jpg" (full size) and "gallery/thumb/<n>.jpg" (100 x 100), JPEG 80. The full
+// size picture keeps its stored values and carries its colour profile; the thumbnail carries
+// none and is converted to sRGB, so a browser shows both in the picture's colours. Once
 // everything is written the site opens in a folder window, on the main thread.
 //
 // Outcome: Done; Cancelled (a cancel is seen at the next picture); or Failed with the reason of

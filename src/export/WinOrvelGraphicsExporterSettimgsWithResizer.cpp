@@ -341,8 +341,8 @@ void WinOrvelGraphicsExporterSettimgsWithResizer::UpdatePreview() {
   const double L = encoded.size();
   // The part of a file that does not grow with its pixels (headers, tables): what one flat
   // coding unit writes at these settings.
-  QImage unit(kCodingUnit, kCodingUnit, QImage::Format_RGB32);
-  unit.fill(compSample_.pixel(0, 0));
+  QImage unit(kCodingUnit, kCodingUnit, compSample_.format());
+  unit.fill(compSample_.pixelColor(0, 0));
   if (!WritePreview(unit, encoded)) return;
   const double fixed = std::min<double>(encoded.size(), L);
   const double p = std::trunc(W * s * H * s);
@@ -367,7 +367,8 @@ QImage WinOrvelGraphicsExporterSettimgsWithResizer::CreateCompSamplePicture(cons
   const int tw = std::clamp(int(W * factor), 1, kTile);
   const int th = std::clamp(int(H * factor), 1, kTile);
   const double sw = tw / factor, sh = th / factor, unit = kCodingUnit / factor;
-  QImage sample = MPicMng::NewMPicture(tw * kTiles, th * kTiles, 32, 1, 1);
+  // See-through where the picture is: the save keeps its alpha where the format holds one.
+  QImage sample = MPicMng::NewMPicture(tw * kTiles, th * kTiles, 32, 1, 1, picture.hasAlphaChannel());
   QPainter g(&sample);
   g.setRenderHint(QPainter::SmoothPixmapTransform);
   // Tile i's middle at (i + 1/2) / kTiles of the picture, its corner on the coding grid.

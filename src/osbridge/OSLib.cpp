@@ -200,13 +200,18 @@ QString WhyCannotOpenAsPicture(const fs::path& item) {
   if (IsReadableItem(item)) {
     PictureFile file(item);
     if (file.IsOpen() && file.Reader().canRead()) {
-      if (const QSize declared = OversizeOf(file.Reader()); declared.isValid())
+      if (const QSize declared = OversizeOf(file.Reader()); declared.isValid()) {
+        // Both in the limit's unit, so that a size just over it reads as more.
+        const auto shown = [](int64_t bytes) {
+          return TypeExchanger::TCast_MakeSizeStrInUnitOf(bytes, MPicMng::kMaxPictureBytes);
+        };
         return MC::FillMsg(MC::Msg_Picture_TooLarge(),
                            QStringLiteral("%1×%2（%3）")
                                .arg(declared.width())
                                .arg(declared.height())
-                               .arg(TypeExchanger::TCast_MakeSizeStr(PictureBytes(declared))),
-                           TypeExchanger::TCast_MakeSizeStr(MPicMng::kMaxPictureBytes));
+                               .arg(shown(PictureBytes(declared))),
+                           shown(MPicMng::kMaxPictureBytes));
+      }
     }
   }
   return MC::Msg_ExchangeFormat_CannotOpen();

@@ -13,8 +13,9 @@
 namespace PngEncoder {
 namespace {
 
-// The zlib level and row filter of vips' own PNG writer: unfiltered rows deflate several times
-// faster than libpng's adaptive choice, for files about a fifth larger.
+// zlib's level 6 over rows that libpng filters adaptively (its choice per row among the five
+// filters): a photo's file comes out a third smaller than from unfiltered rows, which would
+// make a saved file larger than the one it replaces.
 constexpr int kPngCompression = 6;
 
 void PngWrite(png_structp png, png_bytep data, png_size_t length) {
@@ -133,7 +134,7 @@ bool WritePng(const PngRows& rows, PngChunks& chunks, PngStream& sink) {
   // A profile that does not fit the rows (an RGB one on grey) is left out, not the picture.
   png_set_benign_errors(png, 1);
   png_set_compression_level(png, kPngCompression);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
   png_set_IHDR(png, info, png_uint_32(rows.image.width()), png_uint_32(rows.image.height()), rows.depth,
                rows.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   if (!chunks.profile.isEmpty())

@@ -1,8 +1,9 @@
 #pragma once
 // A PNG encoder through libpng, which no image plug-in is asked about: Qt's own writer asks every
-// one whether it writes the format, loading them all. Rows unfiltered at zlib level 6; the
-// picture's colour profile, resolution and texts go with it, as Qt's writer writes them, but for
-// texts whose keys a PNG cannot hold as they are.
+// one whether it writes the format, loading them all. Rows filtered adaptively at zlib level 6,
+// so a file is no larger than a well-made PNG of the same pixels; the picture's colour profile,
+// resolution and texts go with it, as Qt's writer writes them, but for texts whose keys a PNG
+// cannot hold as they are.
 // Any thread; keeps nothing between calls. Errors of the library end the write, never the
 // process.
 #include <QImage>

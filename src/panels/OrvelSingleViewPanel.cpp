@@ -10,6 +10,7 @@
 #include "files/OrvelFolderMng.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
+#include "osbridge/ClipboardPicture.h"
 #include "osbridge/FileFacts.h"
 #include "panels/PanelFolders.h"
 #include "panels/PanelKeys.h"
@@ -241,7 +242,7 @@ void OrvelSingleViewPanel::RunButton(Button button) {
   switch (button) {
     case Button::Copy: {
       const QImage part = SelectionImage();
-      if (!part.isNull()) QGuiApplication::clipboard()->setImage(part);
+      ClipboardPicture::Write(part);
       break;
     }
     case Button::OpenInEditWindow:

@@ -19,9 +19,14 @@
 
 #include <algorithm>
 
-// Paints the dialog's preview at its own size, centred; a larger one is cut at the edges.
+// Paints the dialog's preview at its own size, centred; a larger one is cut at the edges. A
+// see-through preview shows the picture views' backdrop through it, as the viewer shows the
+// picture.
 class WinPicEdit_Turn::PreviewCanvas : public QWidget {
  public:
+  // MivoImgView's BackgroundColor, which the picture windows keep.
+  static constexpr QRgb kViewBackdrop = 0xff808080;
+
   explicit PreviewCanvas(WinPicEdit_Turn* dialog) : QWidget(dialog), dialog_(dialog) {}
 
  protected:
@@ -30,7 +35,9 @@ class WinPicEdit_Turn::PreviewCanvas : public QWidget {
     if (preview.isNull()) return;
     QPainter painter(this);
     painter.fillRect(rect(), palette().window());
-    painter.drawImage(QPointF((width() - preview.width()) / 2.0, (height() - preview.height()) / 2.0), preview);
+    const QPointF at((width() - preview.width()) / 2.0, (height() - preview.height()) / 2.0);
+    if (preview.hasAlphaChannel()) painter.fillRect(QRectF(at, QSizeF(preview.size())), QColor(kViewBackdrop));
+    painter.drawImage(at, preview);
   }
 
  private:
@@ -159,8 +166,10 @@ QImage WinPicEdit_Turn::TurnedPreview() const {
     // The scale is taken to single precision and then used as a double: 50 x 50 gives 189 x 189.
     const double k = static_cast<float>(std::min(double(area.width()) / ParmPreviewPic.width(),
                                                  double(area.height()) / ParmPreviewPic.height()));
+    // See-through for a see-through picture, which the turn keeps see-through.
     base = MPicMng::NewMPicture(std::max<int64_t>(1, int64_t(ParmPreviewPic.width() * k)),
-                                std::max<int64_t>(1, int64_t(ParmPreviewPic.height() * k)), 32, 1, 1);
+                                std::max<int64_t>(1, int64_t(ParmPreviewPic.height() * k)), 32, 1, 1,
+                                ParmPreviewPic.hasAlphaChannel());
   } else {
     base = MPicMng::NewMPicture(area.width(), area.height(), 32, 1, 1);
   }

@@ -266,7 +266,8 @@ QImage MivoImgView::DisplayImage() {
   if (image_.isNull()) return {};
   const sRect r = ToSourceRect(ImageArea());
   if (r.w < 1 || r.h < 1) return {};
-  QImage out = MPicMng::NewMPicture(r.w, r.h, 32, 1, 1);
+  // A see-through picture stays see-through: laid on white, its copy would be written opaque.
+  QImage out = MPicMng::NewMPicture(r.w, r.h, 32, 1, 1, image_.hasAlphaChannel());
   out.setDotsPerMeterX(image_.dotsPerMeterX());
   out.setDotsPerMeterY(image_.dotsPerMeterY());
   QPainter p(&out);

@@ -164,8 +164,8 @@ class MivoImgView : public QWidget {
   void SetShowGuideAlways(bool on) { geo_.SetShowGuideAlways(on); }
 
   // New pictures: the selected part (parts outside the picture stay white), and the visible
-  // part at the picture's own pixel size and resolution. Null without a picture or an empty
-  // selection / visible part; an allocation failure throws ErrMng::OrvelException.
+  // part at the picture's own pixel size and resolution (with its alpha). Null without a picture
+  // or an empty selection / visible part; an allocation failure throws ErrMng::OrvelException.
   QImage SelectionImage();
   QImage DisplayImage();
   // What Copy puts on the clipboard: the selected part, else the whole picture; null without

@@ -1,6 +1,7 @@
 #include "picview/MivoImgViewEdit.h"
 
 #include "core/MPicMng.h"
+#include "core/PenDrawing.h"
 #include "osbridge/DisplayColours.h"
 
 #include <QPainter>
@@ -24,7 +25,8 @@ QImage MivoImgViewEdit::GetPreviewSource() {
   if (Image().isNull()) return {};
   const sRect a = GetPreviewSourceArea();
   if (a.w < 1 || a.h < 1) return {};
-  QImage out = MPicMng::NewMPicture(a.w, a.h, 32, 1, 1);
+  // A see-through picture stays see-through, so the filter sees what the edit will work on.
+  QImage out = MPicMng::NewMPicture(a.w, a.h, 32, 1, 1, Image().hasAlphaChannel());
   QPainter p(&out);
   p.drawImage(QRectF(0, 0, double(a.w), double(a.h)), Image(),
               QRectF(double(a.x), double(a.y), double(a.w), double(a.h)));
@@ -37,7 +39,7 @@ std::shared_ptr<QImage> MivoImgViewEdit::GetPreviewOut() {
     PreviewImg.reset();
     return nullptr;
   }
-  PreviewImg = std::make_shared<QImage>(MPicMng::NewMPicture(v.w, v.h, 32, 1, 1));
+  PreviewImg = std::make_shared<QImage>(MPicMng::NewMPicture(v.w, v.h, 32, 1, 1, Image().hasAlphaChannel()));
   return PreviewImg;
 }
 
@@ -83,6 +85,9 @@ void MivoImgViewEdit::SelectionStored() {
 void MivoImgViewEdit::PaintBeforeOwner(QPainter& g) {
   if (!PreviewImg) return;
   const sRect v = ToViewRect(GetPreviewSourceArea());
+  // It covers the picture under it: a see-through preview shows the backdrop there, as the view
+  // shows a see-through picture.
+  if (PreviewImg->hasAlphaChannel()) PenDrawing::FillRect(g, v.x, v.y, v.w, v.h, BackgroundColor);
   // Drawn from the picture's own pixels, the preview is shown in the screen's colours like the
   // picture under it; it covers at most the view, and is converted again only when it changed.
   const QColorSpace space = ShownColourSpace();

@@ -19,6 +19,7 @@
 #include "files/OrvelPickUpFolder.h"
 #include "files/SpFolders.h"
 #include "messages/MC.h"
+#include "osbridge/ClipboardPicture.h"
 #include "picview/MivoImgViewEdit.h"
 #include "viewer/ViewerServices.h"
 
@@ -92,7 +93,7 @@ void PictureViewerBaseWindow::EditCopy_Action() {
     ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_CopyImg()), QString(), MC::OK(), QString(), 2);
     return;
   }
-  QGuiApplication::clipboard()->setImage(picture);
+  ClipboardPicture::Write(picture);
 }
 
 void PictureViewerBaseWindow::EditSelectAll_Action() {

@@ -170,7 +170,8 @@ void RunPass(const std::shared_ptr<ViewerInterface>& viewer) {
     for (int64_t i = 0; i <= 7; ++i) NamedItem("FileLabelItem", i)->setEnabled(true);
   Enable("FilePrintWin");
   SetEnabled("FilePrintPic", c.selHasPicture);
-  SetEnabled("EditCopy", c.hasSelection);
+  // Copy takes a picture: the single view's, or the grid's first selected one.
+  SetEnabled("EditCopy", c.selHasPicture);
   SetEnabled("EditPaste", c.clipboardHasPicture);
   SetEnabled("EditPasteSpecial", c.clipboardHasPicture && !c.isPickup);
   SetEnabled("EditSelectAll", c.hasContents);

@@ -21,6 +21,7 @@
 #include "files/OrvelFolder.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
+#include "osbridge/ClipboardPicture.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/OSLib.h"
 #include "tasks/TaskGroup.h"
@@ -238,7 +239,7 @@ bool ViewerOFI_CopyFirstImgToClipboard(const ViewerPtr& viewer) {
     if (!BasicFileInfo::FInfo_IsImageFile(file)) continue;
     const QImage picture = OSLib::OpenAsPictureByCoreGraphics(file);
     if (picture.isNull()) continue;
-    QGuiApplication::clipboard()->setImage(picture);
+    ClipboardPicture::Write(picture);
     return true;
   }
   return false;

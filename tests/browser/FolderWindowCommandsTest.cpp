@@ -186,8 +186,8 @@ TEST_F(FolderWindowCommandsTest, SelectAllAndSelectNoneInSingleViewActOnThePictu
   EXPECT_EQ(passes_, 0);
 }
 
-TEST_F(FolderWindowCommandsTest, CopyInSingleViewTakesTheSelectionElseTheWholePictureAndInTheGridNothing) {
-  const fs::path folder = MakeFolder("pics");
+TEST_F(FolderWindowCommandsTest, CopyInSingleViewTakesTheSelectionElseTheWholePictureAndInTheGridTheSelectedPicture) {
+  const fs::path folder = MakeFolder("pics", {"b.txt"});
   {
     // Every pixel tells its place: red x * 5, green y * 5.
     QImage picture(40, 30, QImage::Format_RGB32);
@@ -198,10 +198,22 @@ TEST_F(FolderWindowCommandsTest, CopyInSingleViewTakesTheSelectionElseTheWholePi
   WinTabFolderView* window = OpenFront(folder);
   QClipboard* clipboard = QGuiApplication::clipboard();
 
-  // The grid copies nothing and leaves the command to the application, which has no Copy.
-  clipboard->setText(QStringLiteral("before"));
-  EXPECT_FALSE(Choose("EditCopy"));
-  EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+  // The grid copies the first selected picture, as the item menu's copy of a picture does; with
+  // no picture selected it copies nothing and leaves the command to the application, which has
+  // no Copy. Each item is added to the selection.
+  for (const auto& [selected, copies] : {std::pair{"b.txt", false}, std::pair{"a.png", true}}) {
+    SCOPED_TRACE(selected);
+    Select(viewer_, {selected});
+    clipboard->setText(QStringLiteral("before"));
+    EXPECT_EQ(Choose("EditCopy"), copies);
+    if (copies) {
+      const QImage copied = clipboard->image();
+      ASSERT_EQ(copied.size(), QSize(40, 30));
+      EXPECT_EQ(copied.pixel(39, 29), qRgb(195, 145, 0));
+    } else {
+      EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+    }
+  }
   EXPECT_TRUE(appRan_.isEmpty()) << appRan_.join(',').toStdString();
 
   OrvelSingleViewPanel* panel = ShowSingle(window);

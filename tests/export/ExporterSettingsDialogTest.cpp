@@ -158,6 +158,45 @@ TEST(ExporterSettingsDialog, ThePreviewIsTheVisibleMiddleAtTheLimitsScale) {
   }
 }
 
+// A picture whose left half is see-through and right half photo-like: what the dialog writes
+// of it keeps the alpha as the save keeps it, its preview shows the view's backdrop there as the
+// viewer does, and the estimate encodes the pixels the save encodes (all of them for a picture
+// small enough to be its own sample, tiles of them else).
+TEST(ExporterSettingsDialog, ASeeThroughPictureIsPreviewedAndEstimatedWithItsAlpha) {
+  const auto halfSeeThrough = [](int width, int height) {
+    QImage picture = PhotoLike(width, height, 7).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter g(&picture);
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    g.fillRect(0, 0, width / 2, height, Qt::transparent);
+    return picture;
+  };
+  const struct {
+    const char* format;
+    QSize size;
+    double margin;  // how far the estimate may be off the written length, as a fraction of it
+  } cases[] = {
+      {"PNG", QSize(280, 200), 0}, {"TIFF", QSize(280, 200), 0},
+      {"PNG", QSize(1200, 900), 0.1}, {"TIFF", QSize(1200, 900), 0.1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.format << " " << c.size.width() << "x" << c.size.height());
+    const QImage picture = halfSeeThrough(c.size.width(), c.size.height());
+    OrvelGraphicsExporter exporter = Exporter(c.format);
+    Dialog dialog;
+    dialog.Init(picture, exporter);
+    const double written = double(EncodedLength(exporter, picture));
+    EXPECT_NEAR(double(dialog.Estimate()), written, written * c.margin);
+
+    // The view shows the picture's middle, which the halves part down its own middle.
+    const QImage preview = dialog.PVComp()->Image();
+    ASSERT_FALSE(preview.isNull());
+    EXPECT_EQ(preview.pixelColor(preview.width() / 4, preview.height() / 2).alpha(), 0);
+    const QImage shown = dialog.PVComp()->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(shown.width() / 4, shown.height() / 2), dialog.PVComp()->BackgroundColor);
+    EXPECT_NE(shown.pixelColor(shown.width() * 3 / 4, shown.height() / 2), dialog.PVComp()->BackgroundColor);
+  }
+}
+
 TEST(ExporterSettingsDialog, AFlatPictureIsNeverEstimatedBelowItsSample) {
   QImage flat(1920, 1080, QImage::Format_ARGB32_Premultiplied);
   flat.fill(QColor(90, 140, 200));

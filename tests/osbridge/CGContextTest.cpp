@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QImageReader>
+#include <QImageWriter>
 #include <numbers>
+#include <random>
 
 namespace fs = std::filesystem;
 using namespace OSLib;
@@ -267,6 +270,52 @@ TEST(CGImageDestinationTest, AnOpaquePictureIsWrittenWithoutAlpha) {
       EXPECT_EQ(read.convertToFormat(QImage::Format_ARGB32_Premultiplied),
                 c.picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
     }
+  }
+}
+
+// Smooth gradients under sensor-like noise, as a photo's rows are: what a PNG's row filters are
+// for. Half see-through when asked.
+QImage PhotoLike(QImage::Format format, bool seeThrough) {
+  QImage picture(480, 320, QImage::Format_ARGB32);
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> noise(-3, 3);
+  const auto level = [&](int value) { return std::clamp(value + noise(random), 0, 255); };
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, qRgba(level(40 + x * 180 / 480), level(60 + y * 150 / 320), level(200 - (x + y) / 6),
+                                   seeThrough && x < 240 ? 128 : 255));
+  return picture.convertToFormat(format);
+}
+
+// A saved PNG is no larger than libpng makes of the same pixels with its adaptive row filters at
+// zlib's level 6 (Qt's writer as it stands), within a hair for the chunks each adds; the pixels
+// come back as they were.
+TEST(CGImageDestinationTest, APngIsNoLargerThanAWellMadeOneOfTheSamePixels) {
+  const struct {
+    const char* name;
+    QImage picture;
+  } cases[] = {
+      {"opaque, 8 bits", PhotoLike(QImage::Format_RGB32, false)},
+      {"half see-through, 8 bits", PhotoLike(QImage::Format_ARGB32, true)},
+      {"opaque, 16 bits", PhotoLike(QImage::Format_RGBX64, false)},
+      {"grey", PhotoLike(QImage::Format_Grayscale8, false)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray saved;
+    QBuffer savedDevice(&saved);
+    savedDevice.open(QIODevice::WriteOnly);
+    QString whyNot;
+    ASSERT_TRUE(CGImageDestination::Encode(c.picture, "png", -1, savedDevice, &whyNot)) << whyNot.toStdString();
+    QByteArray yardstick;
+    QBuffer yardstickDevice(&yardstick);
+    yardstickDevice.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(QImageWriter(&yardstickDevice, "png").write(c.picture));
+    EXPECT_LE(double(saved.size()), double(yardstick.size()) * 1.01 + 64)
+        << saved.size() << " bytes where libpng's adaptive filters make " << yardstick.size();
+    QImage read;
+    ASSERT_TRUE(read.loadFromData(saved, "png"));
+    EXPECT_EQ(read.convertToFormat(c.picture.format()), c.picture);
   }
 }
 

@@ -176,13 +176,33 @@ TEST_F(PictureReadTest, AGifThatEndsInsideItsFirstImageIsShownAndCalledDamaged) 
       << log.Lines().join('\n').toStdString();
 }
 
-TEST_F(PictureReadTest, ATooLargePictureIsRefusedWithItsSizeAndTheLimit) {
-  const fs::path file = Made("huge.png", PictureFixtures::PngDeclaring(40000, 40000));
-  EXPECT_FALSE(OSLib::CanOpenAsPicture(file));
-  const QString why = OSLib::WhyCannotOpenAsPicture(file);
-  // Its pixel size, the 6.4 GB its pixels would take and the 1 GiB cap.
-  for (const char* part : {"40000×40000", "6.0GB", "1024.0MB"})
-    EXPECT_TRUE(why.contains(QString::fromUtf8(part))) << why.toStdString() << " lacks " << part;
+TEST_F(PictureReadTest, ATooLargePictureIsRefusedWithItsSizeAndTheLimitInOneUnit) {
+  // Sizes round the 1 GiB cap: the size the pixels would take is told in the cap's unit, so a
+  // picture just over it never reads as "1.0GB" beside "1024.0MB".
+  const struct {
+    const char* name;
+    int width;
+    int height;
+    const char* size;  // nullptr: within the cap, not refused for its size
+  } cases[] = {
+      {"at the cap", 16384, 16384, nullptr},
+      {"a row over", 16385, 16384, "1024.1MB"},
+      {"a few per cent over", 17000, 16000, "1037.6MB"},
+      {"six times over", 40000, 40000, "6103.5MB"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = Made((std::string(c.name) + ".png").c_str(), PictureFixtures::PngDeclaring(c.width, c.height));
+    const QString why = OSLib::WhyCannotOpenAsPicture(file);
+    if (!c.size) {
+      EXPECT_EQ(why, MC::Msg_ExchangeFormat_CannotOpen());
+      continue;
+    }
+    EXPECT_FALSE(OSLib::CanOpenAsPicture(file));
+    EXPECT_EQ(why, MC::FillMsg(MC::Msg_Picture_TooLarge(),
+                               QStringLiteral("%1×%2（%3）").arg(c.width).arg(c.height).arg(QLatin1String(c.size)),
+                               QStringLiteral("1024.0MB")));
+  }
   EXPECT_EQ(OSLib::WhyCannotOpenAsPicture(Made("notes.txt", "no picture")), MC::Msg_ExchangeFormat_CannotOpen());
 }
 

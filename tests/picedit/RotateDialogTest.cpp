@@ -153,6 +153,28 @@ TEST_F(RotateDialogTest, PreviewBaseFitsTheCanvasAtSinglePrecision) {
   }
 }
 
+// A see-through picture is previewed see-through, over the backdrop the picture views show
+// through a see-through picture (never laid on white).
+TEST_F(RotateDialogTest, ASeeThroughPictureIsPreviewedOverTheViewsBackdrop) {
+  QImage picture(200, 100, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  for (int y = 0; y < 100; ++y)
+    for (int x = 100; x < 200; ++x) picture.setPixel(x, y, qRgb(0, 255, 0));
+  Use(picture, [&](WinPicEdit_Turn& dialog) {
+    const QImage preview = dialog.GetPreviewOfResult();
+    ASSERT_EQ(preview.size(), QSize(200, 100));
+    EXPECT_EQ(qAlpha(preview.pixel(50, 50)), 0);
+    // The canvas, at the dialog's top left, holds the preview centred.
+    QWidget* canvas = dialog.childAt(QPoint(120, 100));
+    ASSERT_TRUE(canvas);
+    const QImage shown = canvas->grab().toImage();
+    const int row = shown.height() / 2;
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2 - 50, row), QColor(128, 128, 128));
+    EXPECT_EQ(shown.pixelColor(shown.width() / 2 + 50, row), QColor(0, 255, 0));
+    Cancel(dialog);
+  });
+}
+
 TEST_F(RotateDialogTest, TheTaskTakesTheConfirmedSettings) {
   auto task = MakeTask<TPicEditRotate>();
   QImage picture(40, 30, QImage::Format_ARGB32_Premultiplied);

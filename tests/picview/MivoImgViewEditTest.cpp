@@ -107,6 +107,39 @@ TEST(MivoImgViewEdit, APreviewOfAProfiledPictureIsShownInTheScreensColoursAndIts
   }
 }
 
+// A live preview of a see-through picture is see-through: its source and its canvas keep the
+// alpha (never laid on white), and where the preview is see-through the view's backdrop shows,
+// as for the picture itself, never the picture under the preview.
+TEST(MivoImgViewEdit, ASeeThroughPreviewShowsTheViewsBackdrop) {
+  MivoImgViewEdit view;
+  view.resize(300, 200);
+  QImage picture(300, 200, QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  for (int y = 0; y < 200; ++y)
+    for (int x = 150; x < 300; ++x) picture.setPixel(x, y, qRgb(255, 0, 0));
+  view.SetImage(picture);
+  const QImage source = view.GetPreviewSource();
+  ASSERT_EQ(source.size(), QSize(300, 200));
+  EXPECT_EQ(qAlpha(source.pixel(50, 100)), 0);
+  std::shared_ptr<QImage> out = view.GetPreviewOut();
+  ASSERT_TRUE(out);
+  EXPECT_EQ(qAlpha(out->pixel(50, 100)), 0);
+  {
+    // As a filter dialog lays the source into the preview before filtering it.
+    QPainter g(out.get());
+    g.setCompositionMode(QPainter::CompositionMode_Source);
+    g.drawImage(0, 0, source);
+  }
+  QImage shown = Render(view);
+  EXPECT_EQ(shown.pixelColor(50, 100), view.BackgroundColor);
+  EXPECT_EQ(shown.pixel(250, 100), qRgb(255, 0, 0));
+
+  // An edit that makes the opaque part see-through: the backdrop shows, not the picture under it.
+  out->fill(Qt::transparent);
+  shown = Render(view);
+  EXPECT_EQ(shown.pixelColor(250, 100), view.BackgroundColor);
+}
+
 TEST(MivoImgViewEdit, SelectionOutOfViewHasNoPreview) {
   MivoImgViewEdit view;
   view.resize(300, 200);

@@ -82,12 +82,15 @@ const std::set<QString> kAlways = {"FileClose", "FileNew", "FileAddTab", "FileIn
 const std::set<QString> kWithSelection = {
     "FileOpen",         "FileDuplicate",    "FileAddtoFavorite", "FileQuickLook",    "FileExportPic",
     "FileLabelItem#0",  "FileLabelItem#1",  "FileLabelItem#2",   "FileLabelItem#3",  "FileLabelItem#4",
-    "FileLabelItem#5",  "FileLabelItem#6",  "FileLabelItem#7",   "EditCopy",         "EditSelectNone",
+    "FileLabelItem#5",  "FileLabelItem#6",  "FileLabelItem#7",   "EditSelectNone",
     "OptionRenamer",    "OptionCreateIcon", "MOptionOpenWith"};
 const std::set<QString> kWithContents = {"FileExportHTML", "EditSelectAll", "SlideStart",
                                          "ViewSortCDate",  "ViewSortExt",   "ViewSortLabel", "ViewSortModfDate",
                                          "ViewSortName",   "ViewSortSize",  "ViewSortRnd"};
-const std::set<QString> kConversion = {"FileExchangeTo#0", "FileExchangeTo#1", "FileExchangeTo#2", "FilePrintPic"};
+// What a selected picture enables: its conversion, its printing and Copy, which copies it (and
+// with no picture selected would do nothing).
+const std::set<QString> kConversion = {"FileExchangeTo#0", "FileExchangeTo#1", "FileExchangeTo#2", "FilePrintPic",
+                                       "EditCopy"};
 // The filter template (index 0) hides itself in every pass, and a hidden item stays disabled.
 const std::set<QString> kPictureEdits = {
     "MPicColorHSV",     "MPicFilterItem#1",      "MPicRefH",             "MPicRefV",

@@ -278,7 +278,7 @@ TEST_F(PictureOutputTest, TheOpenStepGivesThePictureOrItsFailure) {
       {"no picture inside", folder / "b.png", Variant(),
        TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), TextFileIO::PathText(folder / "b.png"))},
       {"too large, with its size and the limit", folder / "huge.png", Variant(),
-       TaskOutcome::Failed(MC::FillMsg(MC::Msg_Picture_TooLarge(), QStringLiteral("40000×40000（6.0GB）"),
+       TaskOutcome::Failed(MC::FillMsg(MC::Msg_Picture_TooLarge(), QStringLiteral("40000×40000（6103.5MB）"),
                                        QStringLiteral("1024.0MB")),
                            TextFileIO::PathText(folder / "huge.png"))},
   };
