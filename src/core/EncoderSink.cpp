@@ -1,5 +1,7 @@
 #include "core/EncoderSink.h"
 
+#include "core/TextFileIO.h"
+
 EncoderSink::EncoderSink(QIODevice& target) : target_(target) { open(QIODevice::WriteOnly); }
 
 qint64 EncoderSink::writeData(const char* data, qint64 length) {
@@ -8,7 +10,7 @@ qint64 EncoderSink::writeData(const char* data, qint64 length) {
     const qint64 written = target_.write(data + done, length - done);
     if (written <= 0) {
       failed_ = true;
-      failure_ = target_.errorString();
+      failure_ = TextFileIO::ErrorText(target_);
     } else {
       done += written;
     }

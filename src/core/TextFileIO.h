@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <optional>
 
+class QFontMetrics;
+class QIODevice;
+
 namespace TextFileIO {
 
 // The file's bytes; nothing, and nothing reported, when the path is empty, the file is missing
@@ -35,8 +38,17 @@ bool WriteNew(const std::filesystem::path& path, const QByteArray& bytes);
 // The file's name, and the whole path, for messages (bytes that are not valid UTF-8 show as
 // replacement characters).
 QString DisplayName(const std::filesystem::path& path);
-// The system's text for an errno value ("No space left on device"), in the user's language.
+// The system's reason for an errno value, the one wording of it wherever it is shown: the
+// catalogue's for the errors met most, else the system's text in the user's language.
 QString ErrnoText(int error);
+// A device's last error in ErrnoText's words when the system reported it; its own text for any
+// other (a format's complaint).
+QString ErrorText(const QIODevice& device);
 QString PathText(const std::filesystem::path& path);
+// A path or a name as an alert shows it: on one line whatever it holds, each control character
+// (a line break in a name) as its visible mark from the U+2400 block; given the font and a width,
+// shortened in the middle with "…" where it is wider.
+QString ShownPath(const QString& text, const QFontMetrics* metrics = nullptr, int width = 0);
+QString ShownPath(const std::filesystem::path& path);
 
 }  // namespace TextFileIO

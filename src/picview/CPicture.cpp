@@ -224,7 +224,7 @@ QString CPicture::WriteSwapFile(const QImage& picture, const fs::path& swap) {
 
   QFile file(TextFileIO::PathText(swap));
   // Unbuffered: the write that fails is the one that says why.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return file.errorString();
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return TextFileIO::ErrorText(file);
   EncoderSink sink(file);
   QImageWriter writer(&sink, "png");
   writer.setQuality(PngQualityForLevel(kSwapCompression));
@@ -232,7 +232,7 @@ QString CPicture::WriteSwapFile(const QImage& picture, const fs::path& swap) {
   // A write of the file that failed (a full disk) gives the system's reason, which the writer
   // would only call a device error; closing the file would clear it.
   if (sink.Failed()) return sink.FailureText();
-  if (!file.flush() || file.error() != QFileDevice::NoError) return file.errorString();
+  if (!file.flush() || file.error() != QFileDevice::NoError) return TextFileIO::ErrorText(file);
   if (!written) return writer.errorString();
   return {};
 }
