@@ -1,7 +1,5 @@
 #include "core/EncoderSink.h"
 
-#include "core/TextFileIO.h"
-
 EncoderSink::EncoderSink(QIODevice& target) : target_(target) { open(QIODevice::WriteOnly); }
 
 qint64 EncoderSink::writeData(const char* data, qint64 length) {
@@ -10,7 +8,7 @@ qint64 EncoderSink::writeData(const char* data, qint64 length) {
     const qint64 written = target_.write(data + done, length - done);
     if (written <= 0) {
       failed_ = true;
-      failure_ = TextFileIO::ErrorText(target_);
+      failure_ = target_.errorString();
     } else {
       done += written;
     }

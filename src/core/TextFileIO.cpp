@@ -6,7 +6,6 @@
 
 #include <QFile>
 #include <QFontMetrics>
-#include <QIODevice>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -185,7 +184,7 @@ constexpr KnownError kKnownErrors[] = {
     {ENOMEM, MC::Sys_ENOMEM}, {EACCES, MC::Sys_EACCES},   {EBUSY, MC::Sys_EBUSY},
     {EEXIST, MC::Sys_EEXIST}, {EXDEV, MC::Sys_EXDEV},     {ENOTDIR, MC::Sys_ENOTDIR},
     {EISDIR, MC::Sys_EISDIR}, {EINVAL, MC::Sys_EINVAL},   {EMFILE, MC::Sys_EMFILE},
-    {EFBIG, MC::Sys_EFBIG},   {ENOSPC, MC::Sys_ENOSPC},   {EROFS, MC::Sys_EROFS},
+    {ENOSPC, MC::Sys_ENOSPC}, {EROFS, MC::Sys_EROFS},
     {ENAMETOOLONG, MC::Sys_ENAMETOOLONG},                 {ENOTEMPTY, MC::Sys_ENOTEMPTY},
     {ELOOP, MC::Sys_ELOOP},   {EDQUOT, MC::Sys_EDQUOT},
 };
@@ -200,8 +199,7 @@ QString ErrnoText(int error) {
   return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
 }
 
-QString ErrorText(const QIODevice& device) {
-  const QString words = device.errorString();
+QString ErrorText(const QString& words) {
   // Qt words a system error as qt_error_string does: the same words tell the same error.
   for (const KnownError& known : kKnownErrors)
     if (words == qt_error_string(known.error)) return known.words({});

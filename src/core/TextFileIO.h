@@ -8,7 +8,6 @@
 #include <optional>
 
 class QFontMetrics;
-class QIODevice;
 
 namespace TextFileIO {
 
@@ -41,9 +40,10 @@ QString DisplayName(const std::filesystem::path& path);
 // The system's reason for an errno value, the one wording of it wherever it is shown: the
 // catalogue's for the errors met most, else the system's text in the user's language.
 QString ErrnoText(int error);
-// A device's last error in ErrnoText's words when the system reported it; its own text for any
-// other (a format's complaint).
-QString ErrorText(const QIODevice& device);
+// A Qt device's error text (QIODevice::errorString) in ErrnoText's words when it tells a system
+// error; any other text (a format's complaint) as it is. Sources shared with the thumbnail plug-in
+// keep the device's text: their callers in the program pass it through here.
+QString ErrorText(const QString& words);
 QString PathText(const std::filesystem::path& path);
 // A path or a name as an alert shows it: on one line whatever it holds, each control character
 // (a line break in a name) as its visible mark from the U+2400 block; given the font and a width,

@@ -1,8 +1,6 @@
 #include "osbridge/PngDecoder.h"
 #include "osbridge/PngStream.h"
 
-#include "core/TextFileIO.h"
-
 #include <QColorSpace>
 #include <QIODevice>
 
@@ -110,7 +108,7 @@ bool Takes(QIODevice& device) {
 QImage Read(QIODevice& device, qint64 limitBytes, QString& why) {
   PngStream source{&device, {}};
   if (!device.seek(0)) {
-    why = TextFileIO::ErrorText(device);
+    why = device.errorString();
     return {};
   }
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, PngStream::Failed, PngStream::Warned);

@@ -1,8 +1,6 @@
 #include "osbridge/PngEncoder.h"
 #include "osbridge/PngStream.h"
 
-#include "core/TextFileIO.h"
-
 #include <QColorSpace>
 #include <QIODevice>
 
@@ -22,7 +20,7 @@ constexpr int kPngCompression = 6;
 void PngWrite(png_structp png, png_bytep data, png_size_t length) {
   auto* sink = static_cast<PngStream*>(png_get_io_ptr(png));
   if (sink->device->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length)) {
-    sink->why = TextFileIO::ErrorText(*sink->device);
+    sink->why = sink->device->errorString();
     png_error(png, "write failed");
   }
 }

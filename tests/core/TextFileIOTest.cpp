@@ -269,13 +269,23 @@ TEST(TextFileIOTest, ASystemErrorHasTheSameWordsWhicheverLayerTellsIt) {
       {"a missing file opened through Qt", TextFileIO::ErrnoText(ENOENT),
        [&] {
          QFile file(QFile::decodeName(missing.c_str()));
-         return file.open(QIODevice::ReadOnly) ? QString() : TextFileIO::ErrorText(file);
+         return file.open(QIODevice::ReadOnly) ? QString() : TextFileIO::ErrorText(file.errorString());
        }},
       {"a full device written through Qt", TextFileIO::ErrnoText(ENOSPC),
        [] {
          QFile full(QStringLiteral("/dev/full"));
          if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return QString();
-         return full.write("x", 1) == 1 ? QString() : TextFileIO::ErrorText(full);
+         return full.write("x", 1) == 1 ? QString() : TextFileIO::ErrorText(full.errorString());
+       }},
+      {"a picture encoder writing to a full device", TextFileIO::ErrnoText(ENOSPC),
+       [] {
+         QFile full(QStringLiteral("/dev/full"));
+         if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return QString();
+         EncoderSink sink(full);
+         QImage picture(64, 64, QImage::Format_RGB32);
+         picture.fill(Qt::red);
+         QImageWriter(&sink, "png").write(picture);
+         return sink.Failed() ? TextFileIO::ErrorText(sink.FailureText()) : QString();
        }},
       {"a file-system call that threw",
        TextFileIO::PathText(missing) + QStringLiteral(": ") + TextFileIO::ErrnoText(ENOENT),
