@@ -1,6 +1,7 @@
 #include "core/DialogService.h"
 
 #include "core/ModMessage.h"
+#include "core/TextFileIO.h"
 #include "core/WinAsk.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@
 #include <QPrinter>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -58,29 +60,95 @@ void DialogService::Install(std::shared_ptr<DialogService> service) {
 
 namespace {
 
-// What the box puts around its details pane (its margins and the window's frame).
+// What the box puts around its texts and its details pane (its margins and the window's frame).
 constexpr int kBoxChrome = 80;
+// The room left of a label for the box's icon and the space after it.
+constexpr int kIconGap = 16;
 
-// The details pane as wide as its longest line needs, as far as the screen allows: a
-// "file: reason" line folded over three is hard to read.
-void WidenDetails(QMessageBox& box) {
+int ScreenWidth(const QWidget& box) {
+  const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry().width() : QWIDGETSIZE_MAX;
+}
+
+int ScreenRoom(const QWidget& box) { return ScreenWidth(box) - kBoxChrome; }
+
+// The lines of a text (its breaks kept) as the box shows them, each in TextFileIO::ShownPath's form
+// within room; widest is the advance of the widest.
+QString FitLines(const QString& text, const QFontMetrics& metrics, int room, int& widest) {
+  static const QRegularExpression kBreak(QStringLiteral("\r\n|\r|\n"));
+  QString fitted;
+  qsizetype from = 0;
+  const auto add = [&](qsizetype to) {
+    const QString line = TextFileIO::ShownPath(text.mid(from, to - from), &metrics, room);
+    widest = std::max(widest, metrics.horizontalAdvance(line));
+    fitted += line;
+  };
+  for (QRegularExpressionMatchIterator it = kBreak.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch found = it.next();
+    add(found.capturedStart());
+    fitted += found.captured();
+    from = found.capturedEnd();
+  }
+  add(text.size());
+  return fitted;
+}
+
+// A text as wide as its longest line needs, as far as the screen allows: a "file: reason" line
+// folded over three is hard to read, and a line wider than the screen is shortened in the middle.
+// chrome is what the widget puts around its text.
+template <typename SetText>
+void FitToLines(QWidget& widget, const QString& text, int room, int chrome, SetText setText) {
+  const QFontMetrics metrics(widget.font());
+  int widest = 0;
+  setText(FitLines(text, metrics, room - chrome - metrics.averageCharWidth(), widest));
+  widget.setMinimumWidth(std::max(widget.minimumWidth(), widest + chrome + metrics.averageCharWidth()));
+}
+
+void FitLabel(QMessageBox& box, const char* name, int room) {
+  auto* label = box.findChild<QLabel*>(QLatin1String(name));
+  if (!label || label->text().isEmpty()) return;
+  const auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
+  const int iconSide = icon && !icon->pixmap().isNull() ? icon->sizeHint().width() + kIconGap : kIconGap;
+  const QMargins margins = label->contentsMargins();
+  FitToLines(*label, label->text(), room - iconSide, margins.left() + margins.right() + 2 * label->margin(),
+             [label](const QString& fitted) { label->setText(fitted); });
+}
+
+void FitDetails(QMessageBox& box, const QStringList& items, int room) {
   auto* pane = box.findChild<QTextEdit*>();
   if (!pane) return;
-  const QFontMetrics metrics(pane->font());
-  int longest = 0;
-  for (const QString& line : pane->toPlainText().split(QLatin1Char('\n')))
-    longest = std::max(longest, metrics.horizontalAdvance(line));
-  const int needed = longest + 2 * pane->frameWidth() + 2 * static_cast<int>(pane->document()->documentMargin()) +
-                     pane->verticalScrollBar()->sizeHint().width() + metrics.averageCharWidth();
-  const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
-  const int room = screen ? screen->availableGeometry().width() - kBoxChrome : needed;
-  pane->setMinimumWidth(std::max(pane->minimumWidth(), std::min(needed, room)));
+  const int chrome = 2 * pane->frameWidth() + 2 * static_cast<int>(pane->document()->documentMargin()) +
+                     pane->verticalScrollBar()->sizeHint().width();
+  // Each item one row whatever its name holds.
+  QStringList rows;
+  for (const QString& item : items) rows << TextFileIO::ShownPath(item);
+  FitToLines(*pane, rows.join(QLatin1Char('\n')), room, chrome,
+             [pane](const QString& fitted) { pane->setPlainText(fitted); });
 }
+
+// Qt caps a message box well short of a wide screen (1000 pixels), where its texts would then be
+// cut off: the box is made as wide as its contents need, within the screen.
+class AlertBox : public QMessageBox {
+ public:
+  using QMessageBox::QMessageBox;
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    QLayout* grid = layout();
+    if (!grid) return;
+    grid->activate();
+    const int frame = frameGeometry().width() - width();
+    const int wanted = std::min(grid->totalMinimumSize().width(), ScreenWidth(*this) - frame);
+    if (wanted <= width()) return;
+    setFixedSize(wanted, grid->hasHeightForWidth() ? grid->totalHeightForWidth(wanted) : grid->totalMinimumSize().height());
+  }
+};
 
 }  // namespace
 
 std::unique_ptr<QMessageBox> QtDialogService::MakeAlertBox(const AlertRequest& request) {
-  auto box = std::make_unique<QMessageBox>();
+  std::unique_ptr<QMessageBox> box = std::make_unique<AlertBox>();
   box->setWindowTitle(request.title);
   // Alerts show file names, paths and log texts: a name such as "<b>x</b>.jpg" must show as it
   // is, never as markup, so both texts are plain whatever Qt would guess.
@@ -88,6 +156,8 @@ std::unique_ptr<QMessageBox> QtDialogService::MakeAlertBox(const AlertRequest& r
   box->setText(request.message);
   box->setInformativeText(request.explanation);
   for (QLabel* label : box->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  FitLabel(*box, "qt_msgbox_label", ScreenRoom(*box));
+  FitLabel(*box, "qt_msgbox_informativelabel", ScreenRoom(*box));
   box->setWindowModality(Qt::ApplicationModal);
   SetIcon(*box, request.iconIndex);
 
@@ -105,7 +175,7 @@ std::unique_ptr<QMessageBox> QtDialogService::MakeAlertBox(const AlertRequest& r
     box->setDetailedText(request.items.join(QLatin1Char('\n')));
     for (QAbstractButton* button : box->buttons())
       if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();
-    WidenDetails(*box);
+    FitDetails(*box, request.items, ScreenRoom(*box));
     // The details button is a second button: Escape would otherwise close nothing.
     if (request.cancelCaption.isEmpty()) box->setEscapeButton(action);
   }

@@ -1,11 +1,15 @@
 #include "core/Exceptions.h"
 
+#include "core/TextFileIO.h"
+
 #include <cxxabi.h>
 #include <execinfo.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -85,6 +89,18 @@ QString FullTypeName(const std::exception& e) {
 
 QString Message(const std::exception& e) {
   if (const auto* ours = dynamic_cast<const RuntimeException*>(&e)) return ours->Message();
+  // A system error in the one wording of its number; what() would word it again, in the system's
+  // language, after an English head.
+  if (const auto* system = dynamic_cast<const std::system_error*>(&e);
+      system && (system->code().category() == std::generic_category() ||
+                 system->code().category() == std::system_category())) {
+    const QString reason = TextFileIO::ErrnoText(system->code().value());
+    const auto* file = dynamic_cast<const std::filesystem::filesystem_error*>(&e);
+    if (!file || file->path1().empty()) return reason;
+    QString where = TextFileIO::PathText(file->path1());
+    if (!file->path2().empty()) where += QStringLiteral(" → ") + TextFileIO::PathText(file->path2());
+    return where + QStringLiteral(": ") + reason;
+  }
   return QString::fromUtf8(e.what());
 }
 

@@ -81,7 +81,8 @@ namespace Exceptions {
 // The full type name of any exception: ours report their own; std::bad_alloc is
 // "OutOfMemoryException"; every other std::exception is "RuntimeException".
 QString FullTypeName(const std::exception& e);
-// The message of any exception (ours: Message(); others: what() decoded as UTF-8).
+// The message of any exception: ours, Message(); a system error, its number in
+// TextFileIO::ErrnoText's words (after the paths of a file-system error); others, what() as UTF-8.
 QString Message(const std::exception& e);
 // The stack of one of ours, else empty.
 QStringList StackTrace(const std::exception& e);

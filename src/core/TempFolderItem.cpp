@@ -3,6 +3,7 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/TempDir.h"
+#include "core/TextFileIO.h"
 
 #include <QFile>
 #include <charconv>
@@ -41,7 +42,7 @@ fs::path FolderFor(const fs::path& base, const QString& subfolderName) {
   if (::mkdir(sub.c_str(), 0700) != 0 && errno != EEXIST) {
     const int error = errno;
     throw IOException(QStringLiteral("Cannot make the folder ") + Shown(sub) + QStringLiteral(": ") +
-                          QString::fromLocal8Bit(std::strerror(error)),
+                          TextFileIO::ErrnoText(error),
                       error);
   }
   struct stat st {};

@@ -2,8 +2,10 @@
 
 #include "core/Exceptions.h"
 #include "core/TempFolderItem.h"
+#include "messages/MC.h"
 
 #include <QFile>
+#include <QFontMetrics>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -169,14 +171,64 @@ bool WriteNew(const fs::path& path, const QByteArray& bytes) {
   return true;
 }
 
+namespace {
+
+// The errors the system reports most, in the catalogue's words: the same in every alert whatever
+// the system's language and whichever layer met the error (Qt words a few of them in English).
+struct KnownError {
+  int error;
+  QString (*words)(const QString&);
+};
+constexpr KnownError kKnownErrors[] = {
+    {EPERM, MC::Sys_EPERM},   {ENOENT, MC::Sys_ENOENT},   {EIO, MC::Sys_EIO},
+    {ENOMEM, MC::Sys_ENOMEM}, {EACCES, MC::Sys_EACCES},   {EBUSY, MC::Sys_EBUSY},
+    {EEXIST, MC::Sys_EEXIST}, {EXDEV, MC::Sys_EXDEV},     {ENOTDIR, MC::Sys_ENOTDIR},
+    {EISDIR, MC::Sys_EISDIR}, {EINVAL, MC::Sys_EINVAL},   {EMFILE, MC::Sys_EMFILE},
+    {ENOSPC, MC::Sys_ENOSPC}, {EROFS, MC::Sys_EROFS},
+    {ENAMETOOLONG, MC::Sys_ENAMETOOLONG},                 {ENOTEMPTY, MC::Sys_ENOTEMPTY},
+    {ELOOP, MC::Sys_ELOOP},   {EDQUOT, MC::Sys_EDQUOT},
+};
+
+}  // namespace
+
 QString ErrnoText(int error) {
+  for (const KnownError& known : kKnownErrors)
+    if (known.error == error) return known.words({});
   char buffer[256];
   // The GNU strerror_r returns the text, not always in buffer.
   return QString::fromLocal8Bit(strerror_r(error, buffer, sizeof buffer));
 }
 
+QString ErrorText(const QString& words) {
+  // Qt words a system error as qt_error_string does: the same words tell the same error.
+  for (const KnownError& known : kKnownErrors)
+    if (words == qt_error_string(known.error)) return known.words({});
+  return words;
+}
+
 QString DisplayName(const fs::path& path) { return PathText(path.filename()); }
 
 QString PathText(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); }
+
+QString ShownPath(const QString& text, const QFontMetrics* metrics, int width) {
+  QString shown = text;
+  for (QChar& c : shown) {
+    const char16_t code = c.unicode();
+    if (code == '\n' || code == 0x85 || code == 0x2028 || code == 0x2029) {
+      // Every line break reads as the newline's mark.
+      c = QChar(char16_t(0x2424));
+    } else if (code < 0x20) {
+      c = QChar(char16_t(0x2400 + code));
+    } else if (code == 0x7f) {
+      c = QChar(char16_t(0x2421));
+    } else if (code >= 0x80 && code < 0xa0) {
+      c = QChar(QChar::ReplacementCharacter);
+    }
+  }
+  if (!metrics || width <= 0 || metrics->horizontalAdvance(shown) <= width) return shown;
+  return metrics->elidedText(shown, Qt::ElideMiddle, width);
+}
+
+QString ShownPath(const fs::path& path) { return ShownPath(PathText(path)); }
 
 }  // namespace TextFileIO

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <optional>
 
+class QFontMetrics;
+
 namespace TextFileIO {
 
 // The file's bytes; nothing, and nothing reported, when the path is empty, the file is missing
@@ -35,8 +37,18 @@ bool WriteNew(const std::filesystem::path& path, const QByteArray& bytes);
 // The file's name, and the whole path, for messages (bytes that are not valid UTF-8 show as
 // replacement characters).
 QString DisplayName(const std::filesystem::path& path);
-// The system's text for an errno value ("No space left on device"), in the user's language.
+// The system's reason for an errno value, the one wording of it wherever it is shown: the
+// catalogue's for the errors met most, else the system's text in the user's language.
 QString ErrnoText(int error);
+// A Qt device's error text (QIODevice::errorString) in ErrnoText's words when it tells a system
+// error; any other text (a format's complaint) as it is. Sources shared with the thumbnail plug-in
+// keep the device's text: their callers in the program pass it through here.
+QString ErrorText(const QString& words);
 QString PathText(const std::filesystem::path& path);
+// A path or a name as an alert shows it: on one line whatever it holds, each control character
+// (a line break in a name) as its visible mark from the U+2400 block; given the font and a width,
+// shortened in the middle with "…" where it is wider.
+QString ShownPath(const QString& text, const QFontMetrics* metrics = nullptr, int width = 0);
+QString ShownPath(const std::filesystem::path& path);
 
 }  // namespace TextFileIO

@@ -121,7 +121,7 @@ Variant TExchangeImgFormat::RunTask(const Variant&) {
       try {
         written = Write(file, dest);
       } catch (const std::exception& e) {
-        written.outcome = TaskOutcome::Failed(QString::fromLocal8Bit(e.what()), QFile::decodeName(file.c_str()));
+        written.outcome = TaskOutcome::Failed(Exceptions::Message(e), QFile::decodeName(file.c_str()));
       }
     }
     std::lock_guard lock(landing);

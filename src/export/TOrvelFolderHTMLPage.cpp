@@ -265,7 +265,7 @@ Variant TOrvelFolderHTMLPage::RunTask(const Variant&) {
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("TOrvelFolderHTMLPage"), e);
     RemoveWritten();
-    SetOutcome(TaskOutcome::Failed(QString::fromLocal8Bit(e.what()), site));
+    SetOutcome(TaskOutcome::Failed(Exceptions::Message(e), site));
   }
   return Variant();
 }

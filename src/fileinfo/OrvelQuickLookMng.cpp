@@ -3,6 +3,7 @@
 #include "fileinfo/QuickPreviewWindow.h"
 
 #include "osbridge/BasicFileInfo.h"
+#include "widgets/WindowOrder.h"
 
 #include <QPointer>
 
@@ -26,9 +27,9 @@ void Show(const std::filesystem::path& item) {
   Hide();
   auto* window = new QuickPreviewWindow(item);  // deletes itself on close (WA_DeleteOnClose)
   Shown() = window;
-  window->show();
-  window->raise();
-  window->activateWindow();  // Space and Escape close it
+  // Active, so that Space and Escape close it; above the information window like any window the
+  // user opens.
+  WindowOrder::ShowInFront(window);
 }
 
 bool IsShown() { return Shown() && Shown()->isVisible(); }

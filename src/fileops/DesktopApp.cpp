@@ -7,6 +7,7 @@
 
 #include "fileops/DesktopApp.h"
 
+#include "core/TextFileIO.h"
 #include "osbridge/FileFacts.h"
 
 #include <QFile>
@@ -104,7 +105,7 @@ QString CannotStart(GAppInfo* info) {
   if (start == std::string::npos) return {};
   const std::string interpreter = line.substr(start, line.find_first_of(" \t\r", start) - start);
   if (interpreter.empty() || interpreter.front() != '/' || ::access(interpreter.c_str(), X_OK) == 0) return {};
-  const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+  const QString reason = TextFileIO::ErrnoText(errno);
   return QStringLiteral("Failed to execute child process \u201c%1\u201d: interpreter \u201c%2\u201d: %3")
       .arg(QFile::decodeName(found.get()), QFile::decodeName(interpreter.c_str()), reason);
 }

@@ -152,7 +152,7 @@ fs::path ResolveDataforkAliasFile(const fs::path& item, bool allowUI) {
   const qint64 read = file.read(content.data(), content.size());
   if (read < 0)
     throw IOException(QStringLiteral("fail to read file: F=") + where + QStringLiteral(": ") +
-                      file.errorString());
+                      TextFileIO::ErrorText(file.errorString()));
   if (read > AliasRecord::kMaxBytes) {
     Log(tooLarge);
     return {};

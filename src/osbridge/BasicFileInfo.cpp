@@ -3,6 +3,7 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/StringUtil.h"
+#include "core/TextFileIO.h"
 #include "osbridge/FileFacts.h"
 
 #include <QCoreApplication>
@@ -59,10 +60,6 @@ bool WriteAttr(const fs::path& item, const char* name, const QByteArray& value) 
 // Removing an attribute that is not there (or cannot exist on this file system) is no failure.
 bool RemoveAttr(const fs::path& item, const char* name) {
   return removexattr(item.c_str(), name) == 0 || errno == ENODATA || errno == ENOTSUP;
-}
-
-QString ErrnoText(int error) {
-  return QString::fromStdString(std::generic_category().message(error));
 }
 
 // The next code point of text at i (a lone surrogate stands for itself), advancing i.
@@ -140,7 +137,7 @@ int FInfo_SetFileComment(const fs::path& item, const QString& comment) {
                                     : WriteAttr(item, kCommentAttr, comment.toUtf8());
   if (ok) return 0;
   const int err = errno;
-  ErrMng::LogError(QStringLiteral("FInfo"), QStringLiteral("SetCommentOfFile -- ") + ErrnoText(err));
+  ErrMng::LogError(QStringLiteral("FInfo"), QStringLiteral("SetCommentOfFile -- ") + TextFileIO::ErrnoText(err));
   return err;
 }
 
@@ -156,7 +153,7 @@ void FInfo_SetExtensionHidden(const fs::path& item, bool hidden) {
                          : RemoveAttr(item, kExtensionHiddenAttr);
   if (!ok)
     ErrMng::LogError(QStringLiteral("FInfo"),
-                     QStringLiteral("SetExtensionHidden -- ") + ErrnoText(errno));
+                     QStringLiteral("SetExtensionHidden -- ") + TextFileIO::ErrnoText(errno));
 }
 
 int64_t FInfo_GetFileLabel(const fs::path& item) {

@@ -127,6 +127,7 @@ bool CGImageDestination::Encode(const QImage& image, const QByteArray& format, i
   if (format == "png") {
     QStringList leftOut;
     const bool encoded = PngEncoder::Encode(written, device, whyNot, &leftOut);
+    if (!encoded && whyNot) *whyNot = TextFileIO::ErrorText(*whyNot);
     for (const QString& key : leftOut)
       ErrMng::LogError(QStringLiteral("CGImageDestination"),
                        QStringLiteral("Text left out of the PNG: its key \"") + Shown(key) + QStringLiteral("\" cannot be written"));

@@ -3,6 +3,7 @@
 #include "osbridge/Exiv2Support.h"
 
 #include "core/ErrMng.h"
+#include "core/Exceptions.h"
 #include "core/TextFileIO.h"
 
 #include <exiv2/exiv2.hpp>
@@ -275,7 +276,7 @@ bool Restore(const Kept& kept, QByteArray& picture, int width, int height, const
   } catch (const Exiv2::AnyError& e) {
     return RestoreFailed(shownAs, QString::fromStdString(e.what()), whyNot);
   } catch (const std::exception& e) {
-    return RestoreFailed(shownAs, QString::fromLocal8Bit(e.what()), whyNot);
+    return RestoreFailed(shownAs, Exceptions::Message(e), whyNot);
   }
 }
 

@@ -17,13 +17,8 @@ const QString kRuleSender = QStringLiteral("PictureResizer");
 // Adds 0.5 and truncates; NaN and huge values saturate instead of wrapping.
 int64_t Rounded(double value) { return Numbers::ToInt64(value + 0.5); }
 
-QString MessageOf(const std::exception& e) {
-  if (const auto* runtime = dynamic_cast<const RuntimeException*>(&e)) return runtime->Message();
-  return QString::fromUtf8(e.what());
-}
-
 void LogUnreadable(const std::exception& e) {
-  ErrMng::LogError(kRuleSender, QStringLiteral("Invalid archived string : ") + MessageOf(e));
+  ErrMng::LogError(kRuleSender, QStringLiteral("Invalid archived string : ") + Exceptions::Message(e));
 }
 
 // A picture whose memory could not be had.

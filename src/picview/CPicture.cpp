@@ -231,15 +231,15 @@ QString CPicture::WriteSwapFile(const QImage& picture, const fs::path& swap) {
 
   QFile file(TextFileIO::PathText(swap));
   // Unbuffered: the write that fails is the one that says why.
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return file.errorString();
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return TextFileIO::ErrorText(file.errorString());
   EncoderSink sink(file);
   QImageWriter writer(&sink, "png");
   writer.setQuality(PngQualityForLevel(kSwapCompression));
   const bool written = writer.write(header);
   // A write of the file that failed (a full disk) gives the system's reason, which the writer
   // would only call a device error; closing the file would clear it.
-  if (sink.Failed()) return sink.FailureText();
-  if (!file.flush() || file.error() != QFileDevice::NoError) return file.errorString();
+  if (sink.Failed()) return TextFileIO::ErrorText(sink.FailureText());
+  if (!file.flush() || file.error() != QFileDevice::NoError) return TextFileIO::ErrorText(file.errorString());
   if (!written) return writer.errorString();
   return {};
 }

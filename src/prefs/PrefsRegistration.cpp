@@ -3,6 +3,7 @@
 #include "prefs/WinAppPref.h"
 
 #include "app/AppServices.h"
+#include "widgets/WindowOrder.h"
 
 #include <memory>
 
@@ -13,10 +14,7 @@ class PrefsWindowService : public PrefsService {
  public:
   bool IsAvailable() const override { return true; }
   void ShowPreferences() override {
-    WinAppPref* window = WinAppPref::Instance();
-    window->show();
-    window->raise();
-    window->activateWindow();
+    WindowOrder::ShowInFront(WinAppPref::Instance());
   }
 };
 

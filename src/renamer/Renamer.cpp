@@ -218,7 +218,7 @@ std::vector<Renamer::Failure> Renamer::Execute() {
       ErrMng::LogError(QStringLiteral("Renamer"), QStringLiteral("rename failed: ") + TextFileIO::PathText(from) +
                                                       QStringLiteral(" -> ") + TextFileIO::PathText(to) +
                                                       QStringLiteral(",errno=") + QString::number(err));
-      failed.push_back({entry, TaskOutcome::Failed(QString::fromLocal8Bit(std::strerror(err)), TextFileIO::PathText(from))});
+      failed.push_back({entry, TaskOutcome::Failed(TextFileIO::ErrnoText(err), TextFileIO::PathText(from))});
       continue;
     }
     entry->SetTarget(to);

@@ -50,8 +50,9 @@ struct TaskOutcome {
   bool IsFailed() const { return kind == Kind::Failed; }
   bool IsCancelled() const { return kind == Kind::Cancelled; }
 
-  // "path: reason", or the reason alone without a path: one line for a log row or an alert's list.
-  QString Text() const { return path.isEmpty() ? reason : path + QStringLiteral(": ") + reason; }
+  // "path: reason", or the reason alone without a path: one line for a log row or an alert's list
+  // (the path on that line whatever its name holds, TextFileIO::ShownPath).
+  QString Text() const { return path.isEmpty() ? reason : TextFileIO::ShownPath(path) + QStringLiteral(": ") + reason; }
 
   friend bool operator==(const TaskOutcome&, const TaskOutcome&) = default;
 };

@@ -43,7 +43,7 @@ void TouchNow(const std::filesystem::path& item) {
   const struct timespec now[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
   if (utimensat(AT_FDCWD, item.c_str(), now, AT_SYMLINK_NOFOLLOW) != 0)
     ErrMng::LogError(kSender, QStringLiteral("SetLabel: cannot set the date of ") + QFile::decodeName(item.c_str()) +
-                                  QStringLiteral(" -- ") + QString::fromLocal8Bit(std::strerror(errno)));
+                                  QStringLiteral(" -- ") + TextFileIO::ErrnoText(errno));
 }
 
 // One ViewerOFI_Open call: the viewer, its starting folder and the new-tab flag.

@@ -34,14 +34,15 @@ const CallbackTarget::MethodTable& BallonPreviewLoad::CallbackMethods() const {
 bool BallonPreviewLoad::IsStale() const { return current_->load() != generation_; }
 
 void BallonPreviewLoad::PrLoadPreview(int size) {
-  if (IsStale() || !target_ || size <= 0 || !target_->Exists()) return;
-  QImage picture;
-  std::error_code error;
-  if (std::filesystem::is_directory(target_->FolderItem(), error)) picture = target_->PreviewFolder(size, size);
-  if (picture.isNull()) picture = target_->Preview(size, size, true);
-  if (picture.isNull()) picture = target_->Icon(int(std::trunc(scaleFactor_ * size)), true);
-  if (picture.isNull()) return;
-  picture_ = std::move(picture);
+  if (IsStale()) return;
+  if (target_ && size > 0 && target_->Exists()) {
+    QImage picture;
+    std::error_code error;
+    if (std::filesystem::is_directory(target_->FolderItem(), error)) picture = target_->PreviewFolder(size, size);
+    if (picture.isNull()) picture = target_->Preview(size, size, true);
+    if (picture.isNull()) picture = target_->Icon(int(std::trunc(scaleFactor_ * size)), true);
+    picture_ = std::move(picture);
+  }
   // Held strongly by the posted call: the picture travels with it.
   MainThreadCallbackExecutor::Execute(
       std::make_shared<MivoCallback>(shared_from_this(), QStringLiteral("Deliver"), nullptr, false));

@@ -29,8 +29,8 @@ class BallonPreviewLoad : public Object,
   const MethodTable& CallbackMethods() const override;
 
   // Worker thread: the folder preview (folders only), else the thumbnail, else the icon at
-  // the scale factor applied once more; then posts Deliver. Nothing for a missing target, a
-  // size of 0 or less, a stale request or no picture at all.
+  // the scale factor applied once more; then posts Deliver, with a null picture when there is
+  // none (a missing target, a size of 0 or less). Nothing for a stale request.
   void PrLoadPreview(int size);
   // Main thread.
   void Deliver();

@@ -61,12 +61,15 @@ void BallonViewer::ShowPreview(std::shared_ptr<OrvelFile> file) {
   auto callback = std::make_shared<MivoCallback>(load, QStringLiteral("PrLoadPreview"), params, false);
   if (!SharedBackground()) SharedBackground() = std::make_shared<TaskMng>(1, 5);
   Show();
+  HoldAutoHide();
   Redraw();
   SharedBackground()->AddTask(std::make_shared<TCall>(callback, QString()));
 }
 
 void BallonViewer::SetPreview(const QImage& picture, uint64_t generation) {
-  if (generation != generation_->load() || picture.isNull()) return;
+  if (generation != generation_->load()) return;
+  ReleaseAutoHide();
+  if (picture.isNull()) return;
   previewImg_ = picture;
   pwWait_->hide();
   Redraw();

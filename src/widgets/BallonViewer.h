@@ -2,7 +2,8 @@
 // A balloon that shows the preview picture of one file or folder. ShowPreview shows it at once
 // with a spinner and loads the picture on a background task manager that all balloon previews
 // share (one worker); the picture then shows fitted into the body. A newer ShowPreview
-// supersedes every older load: their pictures are dropped.
+// supersedes every older load: their pictures are dropped. The balloon's time to hide counts
+// from when the load ends (the picture shown, or none found), however long it took.
 //
 // Main thread only (the loads run on the shared worker; see BallonPreviewLoad).
 #include "widgets/BallonWindow.h"
@@ -29,7 +30,8 @@ class BallonViewer : public BallonWindow {
   static int LoadSizeFor(Coordinates::sRect body, double scaleFactor);
   // Repaints the whole window.
   void Redraw();
-  // A loaded picture for the request of that generation; a stale one is dropped.
+  // The end of the load for the request of that generation: its picture, null when none was
+  // found (the spinner stays); a stale one is dropped.
   void SetPreview(const QImage& picture, uint64_t generation);
 
   ProgressWheel* PWWait() const { return pwWait_; }

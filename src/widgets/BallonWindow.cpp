@@ -66,13 +66,26 @@ void BallonWindow::SetPoint(Coordinates::sRect target, bool autoDirection) {
   move(int(placement->Left), int(placement->Top));
   update();  // the pointer moves with the window
   UpdateShapeMask();
+  RestartAutoHide();
+}
 
+void BallonWindow::RestartAutoHide() {
   if (AutoHideRunner) {
     AutoHideRunner->Stop();
     AutoHideRunner.reset();
   }
-  if (AutoHideSeconds > 0)
+  if (AutoHideSeconds > 0 && !autoHideHeld_)
     AutoHideRunner = TaskWaitRun::Create(AutoHideSeconds, MivoCallback::Create(this, QStringLiteral("ExecHide")));
+}
+
+void BallonWindow::HoldAutoHide() {
+  autoHideHeld_ = true;
+  RestartAutoHide();
+}
+
+void BallonWindow::ReleaseAutoHide() {
+  autoHideHeld_ = false;
+  RestartAutoHide();
 }
 
 void BallonWindow::resizeEvent(QResizeEvent* event) {

@@ -3,8 +3,8 @@
 // on a clear window. SetPoint places it beside a point or a rectangle on the screen so that the
 // pointer's tip touches it, keeps it inside the available area of the screen holding the
 // target along the pointer's edge, may pick the side that keeps the most of it visible, and
-// hides it AutoHideSeconds later. Subclasses draw their content inside GetContentRect in
-// PaintContent.
+// hides it AutoHideSeconds later; a balloon whose content is still coming holds that time until
+// the content is shown. Subclasses draw their content inside GetContentRect in PaintContent.
 //
 // Main thread only. The auto-hide timer calls "ExecHide" by name and holds the window weakly.
 #include "core/CallbackTarget.h"
@@ -35,10 +35,17 @@ class BallonWindow : public TransparentWindow, public CallbackTarget {
 
   // The body, in window coordinates.
   Coordinates::sRect GetContentRect() const;
-  // Places the window beside the target (screen coordinates) and restarts the auto-hide timer;
-  // it does not show the window. Nothing happens for an unknown Direction.
+  // Places the window beside the target (screen coordinates) and restarts the auto-hide timer
+  // (RestartAutoHide); it does not show the window. Nothing happens for an unknown Direction.
   void SetPoint(Coordinates::sRect target, bool autoDirection);
   void SetPoint(int64_t x, int64_t y, bool autoDirection);
+  // Stops the auto-hide timer left from before and starts it anew from now, unless the time is
+  // held; none with AutoHideSeconds 0 or less.
+  void RestartAutoHide();
+  // Holds the auto-hide time while the content is coming (the timer stopped, restarts start
+  // nothing), until ReleaseAutoHide, from which it counts.
+  void HoldAutoHide();
+  void ReleaseAutoHide();
   // Shows the window without activating it and brings it to the front.
   virtual void Show();
   // Hides the window; it stays open and Show brings it back.
@@ -52,4 +59,7 @@ class BallonWindow : public TransparentWindow, public CallbackTarget {
 
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  bool autoHideHeld_ = false;
 };

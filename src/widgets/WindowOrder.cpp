@@ -53,11 +53,19 @@ void SetOnTop(QWidget* window, bool onTop) {
   if (QWindow* handle = window->windowHandle()) handle->setFlags(flags);
 }
 
+// A floating tool window with a title bar (a quick preview): a window the user works with, though
+// it takes no part in the front-to-back order; frameless ones (a slideshow's bar, a dragged tab)
+// are helpers that place and order themselves.
+bool FloatingToolWindow(const QWidget* widget) {
+  return widget->isWindow() && widget->windowType() == Qt::Tool && !(widget->windowFlags() & Qt::FramelessWindowHint);
+}
+
 // A window the user opens comes above the program's always-on-top windows, which would otherwise
-// cover it and its buttons: while one of them shows, every shown window that takes part is on
-// top too, but for the windows they float over.
+// cover it and its buttons: while one of them shows, every shown window the user opened is on top
+// too, but for the windows they float over.
 bool LiftedAboveFloating(const QWidget* window) {
-  return window->isVisible() && WindowOrder::TakesPart(window) && !(window->windowFlags() & Qt::WindowStaysOnTopHint) &&
+  return window->isVisible() && (WindowOrder::TakesPart(window) || FloatingToolWindow(window)) &&
+         !(window->windowFlags() & Qt::WindowStaysOnTopHint) &&
          (window->isModal() || !window->property(kFloatedOverProperty).toBool());
 }
 
@@ -78,6 +86,32 @@ void LowerWindow(QWidget* window) {
   if (!window->property(kLiftedProperty).toBool()) return;
   window->setProperty(kLiftedProperty, QVariant());
   SetOnTop(window, false);
+}
+
+// The window the user activates comes above the others in their usual order, which a window put
+// on top would not let it: every other window lifted only to come above the floating windows
+// (modal ones aside) gives its hint back, and the activated one is lifted, if it may be, while
+// a floating window shows.
+void OnlyActiveLifted(QWidget* active) {
+  if (!active->isWindow() || !(WindowOrder::TakesPart(active) || FloatingToolWindow(active)) ||
+      ((active->windowFlags() & Qt::WindowStaysOnTopHint) && !active->property(kLiftedProperty).toBool()))
+    return;
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  bool lowered = false;
+  for (QWidget* window : windows) {
+    if (window == active || window->isModal() || !window->property(kLiftedProperty).toBool()) continue;
+    LowerWindow(window);
+    lowered = true;
+  }
+  if (LiftedAboveFloating(active) && std::any_of(windows.begin(), windows.end(), FloatsOnTop)) {
+    SetOnTop(active, true);
+    active->setProperty(kLiftedProperty, true);
+    active->raise();
+  } else if (lowered) {
+    // The window manager may put a window that left the top layer above the others of its new
+    // layer: the activated one stays the highest.
+    active->raise();
+  }
 }
 
 void LowerWindowsWhenNoneFloats(const QWidget* hidden) {
@@ -119,6 +153,9 @@ class Watcher : public QObject {
         if (widget->isWindow() && widget->isVisible()) Placed(widget, event->spontaneous());
         break;
       case QEvent::WindowActivate:
+        if (widget->isWindow()) OnlyActiveLifted(widget);
+        WindowOrder::BringToFront(widget);
+        break;
       case QEvent::ZOrderChange:
         WindowOrder::BringToFront(widget);
         break;
@@ -238,11 +275,7 @@ namespace {
 
 void Fit(QWidget* window, bool placedBySystem) {
   if (!window) return;
-  // Floating tool windows with a title bar are windows the user works with; frameless ones (a
-  // slideshow's bar, a dragged tab) place themselves.
-  const bool floating = window->isWindow() && window->windowType() == Qt::Tool &&
-                        !(window->windowFlags() & Qt::FramelessWindowHint);
-  if (!(WindowOrder::TakesPart(window) || floating) || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+  if (!(WindowOrder::TakesPart(window) || FloatingToolWindow(window)) || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
     return;
   const QMargins margins = WindowOrder::FrameMargins(window);
   const QRect frame = window->geometry().marginsAdded(margins);

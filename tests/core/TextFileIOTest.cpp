@@ -12,6 +12,8 @@
 #include "messages/MC.h"
 
 #include <QFile>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QImageWriter>
 #include <QRegularExpression>
@@ -19,6 +21,9 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <functional>
+#include <system_error>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -251,4 +256,89 @@ TEST(EncoderSinkTest, AWriteThatFindsNoRoomEndsTheEncoderAndKeepsTheSystemsReaso
       EXPECT_LE(std::filesystem::file_size(file), 4096u);
     }
   }
+}
+
+// A system error reads the same in every alert, whichever layer met it: Qt's file devices (which
+// word a few errors in English), the file-system library's exceptions and a plain error number.
+TEST(TextFileIOTest, ASystemErrorHasTheSameWordsWhicheverLayerTellsIt) {
+  ScopedTempDir dir;
+  const fs::path missing = dir.Path() / "none.jpg";
+  struct Case {
+    const char* name;
+    QString expected;
+    std::function<QString()> told;
+  };
+  const Case cases[] = {
+      {"a missing file opened through Qt", TextFileIO::ErrnoText(ENOENT),
+       [&] {
+         QFile file(QFile::decodeName(missing.c_str()));
+         return file.open(QIODevice::ReadOnly) ? QString() : TextFileIO::ErrorText(file.errorString());
+       }},
+      {"a full device written through Qt", TextFileIO::ErrnoText(ENOSPC),
+       [] {
+         QFile full(QStringLiteral("/dev/full"));
+         if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return QString();
+         return full.write("x", 1) == 1 ? QString() : TextFileIO::ErrorText(full.errorString());
+       }},
+      {"a picture encoder writing to a full device", TextFileIO::ErrnoText(ENOSPC),
+       [] {
+         QFile full(QStringLiteral("/dev/full"));
+         if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return QString();
+         EncoderSink sink(full);
+         QImage picture(64, 64, QImage::Format_RGB32);
+         picture.fill(Qt::red);
+         QImageWriter(&sink, "png").write(picture);
+         return sink.Failed() ? TextFileIO::ErrorText(sink.FailureText()) : QString();
+       }},
+      {"a file-system call that threw",
+       TextFileIO::PathText(missing) + QStringLiteral(": ") + TextFileIO::ErrnoText(ENOENT),
+       [&] {
+         try {
+           (void)fs::file_size(missing);
+         } catch (const std::exception& e) {
+           return Exceptions::Message(e);
+         }
+         return QString();
+       }},
+      {"a system error of the generic kind", TextFileIO::ErrnoText(EROFS),
+       [] { return Exceptions::Message(std::system_error(EROFS, std::generic_category(), "write")); }},
+      {"a system error of the system's kind", TextFileIO::ErrnoText(EACCES),
+       [] { return Exceptions::Message(std::system_error(EACCES, std::system_category(), "open")); }},
+      {"an error outside the common ones", QString::fromLocal8Bit(std::strerror(ETXTBSY)),
+       [] { return Exceptions::Message(std::system_error(ETXTBSY, std::generic_category())); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.told(), c.expected);
+  }
+}
+
+// A name as an alert shows it: on one line whatever it holds, each control character a visible
+// mark; cut in its middle, both ends kept, only where it is wider than the room given.
+TEST(TextFileIOTest, AShownPathIsOneLineAndFitsItsRoom) {
+  const struct Case {
+    const char* name;
+    QString text;
+    QString shown;
+  } marks[] = {
+      {"a line feed", QStringLiteral("a\nb"), QStringLiteral("a\u2424b")},
+      {"a carriage return", QStringLiteral("a\rb"), QStringLiteral("a\u240db")},
+      {"a tab and an escape", QStringLiteral("a\tb\x1b"), QStringLiteral("a\u2409b\u241b")},
+      {"a delete", QStringLiteral("a\x7f"), QStringLiteral("a\u2421")},
+      {"the next-line and separator breaks", QStringLiteral("a\u0085b\u2028c\u2029d"), QStringLiteral("a\u2424b\u2424c\u2424d")},
+      {"a name with nothing to mark", QStringLiteral("/写真/IMG 0001 (2).jpg"), QStringLiteral("/写真/IMG 0001 (2).jpg")},
+  };
+  for (const Case& c : marks) EXPECT_EQ(TextFileIO::ShownPath(c.text), c.shown) << c.name;
+  EXPECT_EQ(TextFileIO::ShownPath(fs::path("/tmp/a\nb.jpg")), QStringLiteral("/tmp/a\u2424b.jpg"));
+
+  const QFontMetrics metrics(QFont(QStringLiteral("Sans"), 10));
+  const QString path = QStringLiteral("/home/someone/") + QString(300, QLatin1Char('x')) + QStringLiteral("/IMG\n1.jpg");
+  const int room = 300;
+  const QString fitted = TextFileIO::ShownPath(path, &metrics, room);
+  EXPECT_LE(metrics.horizontalAdvance(fitted), room);
+  EXPECT_TRUE(fitted.startsWith(QStringLiteral("/home/"))) << fitted.toStdString();
+  EXPECT_TRUE(fitted.endsWith(QStringLiteral("IMG\u24241.jpg"))) << fitted.toStdString();
+  EXPECT_TRUE(fitted.contains(QChar(0x2026)));
+  const QString roomy = QStringLiteral("/home/someone/IMG\n1.jpg");
+  EXPECT_EQ(TextFileIO::ShownPath(roomy, &metrics, room), TextFileIO::ShownPath(roomy));
 }

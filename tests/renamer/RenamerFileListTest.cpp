@@ -246,7 +246,7 @@ TEST_F(RenamerFileListTest, RunRenamesAsListedAndTellsOfANameTakenMeanwhile) {
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("ファイル名の一括変更に失敗しました"));
   EXPECT_EQ(dialogs_->alerts[0].explanation, TextFileIO::PathText(folder / "B.JPG") + QStringLiteral(" → B.jpg: ") +
-                                                 QString::fromLocal8Bit(std::strerror(EEXIST)));
+                                                 TextFileIO::ErrnoText(EEXIST));
   EXPECT_EQ(dialogs_->alerts[0].actionCaption, QStringLiteral("OK"));
   EXPECT_TRUE(dialogs_->alerts[0].cancelCaption.isEmpty());
   EXPECT_EQ(dialogs_->alerts[0].iconIndex, ModMessage::kErrorIcon);

@@ -295,7 +295,7 @@ TEST_F(RenamerJobTest, ANameTakenAfterThePreviewIsNeverReplaced) {
   EXPECT_EQ(failed[0].entry, job.GetEntryAtIndex(0));
   // The system's own words for why, with the file.
   EXPECT_EQ(failed[0].outcome,
-            TaskOutcome::Failed(QString::fromLocal8Bit(std::strerror(EEXIST)), TextFileIO::PathText(dir_.Path() / "a.jpg")));
+            TaskOutcome::Failed(TextFileIO::ErrnoText(EEXIST), TextFileIO::PathText(dir_.Path() / "a.jpg")));
   EXPECT_EQ(Listed(), QStringList({"a.jpg", "x_a.jpg", "x_b.jpg"}));
   EXPECT_EQ(Content("x_a.jpg"), "taken");
   struct stat after {};

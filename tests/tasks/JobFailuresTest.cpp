@@ -6,8 +6,10 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -204,6 +206,74 @@ TEST(JobFailures, TheListIsAsWideAsItsLinesWithinTheScreen) {
     ASSERT_NE(pane, nullptr);
     const int lineWidth = QFontMetrics(pane->font()).horizontalAdvance(c.line);
     EXPECT_EQ(pane->viewport()->width() >= lineWidth, c.fitsOnOneLine);
+    EXPECT_LE(box->frameGeometry().width(), screen.width());
+    box->close();
+  }
+}
+
+// Each failed item is one row of the list, whatever its name holds: a line break in a name is
+// shown as a mark, never as a new row that reads like another item.
+TEST(JobFailures, EachItemIsOneRowWhateverItsNameHolds) {
+  const struct Case {
+    const char* name;
+    QString file;
+    QString shownName;
+  } cases[] = {
+      {"a line feed", QStringLiteral("/ro/a\nb.jpg"), QStringLiteral("/ro/a\u2424b.jpg")},
+      {"a carriage return and line feed", QStringLiteral("/ro/a\r\nb.jpg"), QStringLiteral("/ro/a\u240d\u2424b.jpg")},
+      {"a tab", QStringLiteral("/ro/a\tb.jpg"), QStringLiteral("/ro/a\u2409b.jpg")},
+      {"a line separator", QStringLiteral("/ro/a\u2028b.jpg"), QStringLiteral("/ro/a\u2424b.jpg")},
+      {"a plain name", QStringLiteral("/ro/写真.jpg"), QStringLiteral("/ro/写真.jpg")},
+  };
+  std::vector<TaskOutcome> failures;
+  for (const Case& c : cases) failures.push_back(TaskOutcome::Failed(QStringLiteral("Read-only file system"), c.file));
+  ScopedDialogs dialogs;
+  JobFailures::Tell(QStringLiteral("Trash"), failures);
+  ASSERT_EQ(dialogs->alerts.size(), 1u);
+  const AlertRequest& alert = dialogs->alerts.front();
+  ASSERT_EQ(alert.items.size(), qsizetype(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(alert.items[qsizetype(i)], cases[i].shownName + QStringLiteral(": Read-only file system"));
+  }
+  const std::unique_ptr<QMessageBox> box = QtDialogService::MakeAlertBox(alert);
+  const QTextEdit* pane = box->findChild<QTextEdit*>();
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->document()->blockCount(), int(std::size(cases)));
+  EXPECT_EQ(pane->toPlainText().split(QLatin1Char('\n')), alert.items);
+}
+
+// An alert about one file is as wide as its "file: reason" line, within the screen, where the
+// line is cut in its middle so that the start of the path and the reason both show.
+TEST(JobFailures, AOneFileAlertIsAsWideAsItsLineWithinTheScreen) {
+  const QString folder = QStringLiteral("/home/someone/Pictures/2024 summer holiday/day 3/");
+  const QString reason = QStringLiteral("Permission denied");
+  const struct Case {
+    const char* name;
+    QString file;
+    bool shortened;
+  } cases[] = {
+      {"a usual path", folder + QStringLiteral("IMG_20240812_123456.jpg"), false},
+      {"a path wider than the screen", folder + QString(400, QLatin1Char('x')) + QStringLiteral(".jpg"), true},
+  };
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedDialogs dialogs;
+    JobFailures::Tell(QStringLiteral("Label"), {TaskOutcome::Failed(reason, c.file)});
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    const std::unique_ptr<QMessageBox> box = QtDialogService::MakeAlertBox(dialogs->alerts.front());
+    box->show();
+    const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+    ASSERT_NE(label, nullptr);
+    const QString shown = label->text();
+    const QFontMetrics metrics(label->font());
+    // One line: the label is at least as wide as its text.
+    EXPECT_GE(label->contentsRect().width(), metrics.horizontalAdvance(shown));
+    EXPECT_EQ(shown.contains(QChar(0x2026)), c.shortened);
+    if (!c.shortened) EXPECT_EQ(shown, c.file + QStringLiteral(": ") + reason);
+    EXPECT_TRUE(shown.startsWith(folder.left(20)));
+    EXPECT_TRUE(shown.endsWith(QStringLiteral(".jpg: ") + reason));
     EXPECT_LE(box->frameGeometry().width(), screen.width());
     box->close();
   }

@@ -1,5 +1,6 @@
 #include "BallonTestFile.h"
 #include "support/TestSupport.h"
+#include "tasks/TaskWaitRun.h"
 #include "widgets/BallonPreviewLoad.h"
 #include "widgets/BallonViewer.h"
 #include "widgets/ProgressWheel.h"
@@ -139,6 +140,41 @@ TEST_F(BalloonPreview, NoPictureKeepsTheSpinner) {
   PumpFor(100);
   EXPECT_TRUE(viewer.PreviewImg().isNull());
   EXPECT_TRUE(viewer.PWWait()->isVisible());
+}
+
+// The balloon's time to hide counts from when its load ends, never from when it appeared: a
+// slow load must not take the balloon away before (or as) its picture shows.
+TEST_F(BalloonPreview, TheTimeToHideCountsFromTheEndOfTheLoad) {
+  struct Case {
+    const char* name;
+    QImage thumbnail;
+    bool pictureShown;
+  };
+  const Case cases[] = {
+      {"a picture comes", Flat(20, 20, Qt::red), true},
+      {"no picture is found", QImage(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BallonViewer viewer;
+    viewer.AutoHideSeconds = 0.3;
+    auto file = File();
+    file->thumbnail = c.thumbnail;
+    file->blockPreview = true;
+    viewer.SetPoint(300, 300, false);
+    viewer.ShowPreview(file);
+    file->WaitEntered();  // loading
+    EXPECT_FALSE(viewer.AutoHideRunner) << "the time runs while the picture is still coming";
+    // Placed again meanwhile: the time is still held.
+    viewer.SetPoint(310, 300, false);
+    EXPECT_FALSE(viewer.AutoHideRunner);
+    EXPECT_TRUE(viewer.isVisible());
+    file->Release();
+    ASSERT_TRUE(PumpUntil([&] { return viewer.AutoHideRunner != nullptr; }));
+    EXPECT_EQ(!viewer.PreviewImg().isNull(), c.pictureShown);
+    EXPECT_TRUE(viewer.isVisible());
+    EXPECT_TRUE(PumpUntil([&] { return !viewer.isVisible(); }));
+  }
 }
 
 // A user quitting while a preview loads: the loader's worker must be stopped and joined while

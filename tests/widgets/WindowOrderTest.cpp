@@ -186,17 +186,20 @@ TEST(WindowOrderTest, AReportOfAnEarlierSizeIsNotTheFirstPlace) {
   ASSERT_TRUE(PumpUntil([&] { return window.size() == QSize(1120, 823) && primary.contains(window.frameGeometry()); }));
 }
 
+// Whether the window is on top, as the program asked and as its native window was told.
+bool OnTop(const QWidget& w) {
+  return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint) && w.windowHandle() &&
+         w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
 // An always-on-top window (the information window, a progress window) covered the windows opened
 // while it showed: modal dialogs and their buttons, the preferences, the renamer. Such a window is
 // put on top too while one shows, and given its hint back once hidden; the folder and picture
 // windows, which the floating windows float over, never are.
 TEST(WindowOrderTest, AWindowTheUserOpensComesAboveTheAlwaysOnTopWindows) {
   WindowOrder::Install();
-  const auto onTop = [](const QWidget& w) {
-    return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint) && w.windowHandle() &&
-           w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
-  };
-  enum class Kind { Dialog, Window, FloatedOver };
+  const auto onTop = OnTop;
+  enum class Kind { Dialog, Window, FloatedOver, ToolWindow };
   struct Case {
     const char* what;
     Kind kind;
@@ -215,6 +218,7 @@ TEST(WindowOrderTest, AWindowTheUserOpensComesAboveTheAlwaysOnTopWindows) {
       {"progress window shown while the preferences are open", Kind::Window, Qt::NonModal, true, false, true},
       {"a window the floating windows float over", Kind::FloatedOver, Qt::NonModal, true, true, false},
       {"a modal window the floating windows float over", Kind::FloatedOver, Qt::ApplicationModal, true, true, true},
+      {"a floating window with a title bar (the quick preview)", Kind::ToolWindow, Qt::NonModal, true, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -226,6 +230,8 @@ TEST(WindowOrderTest, AWindowTheUserOpensComesAboveTheAlwaysOnTopWindows) {
     std::unique_ptr<QWidget> window;
     if (c.kind == Kind::Dialog)
       window = std::make_unique<QDialog>(&main);
+    else if (c.kind == Kind::ToolWindow)
+      window = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::WindowTitleHint);
     else
       window = std::make_unique<QWidget>(nullptr, Qt::Window);
     if (c.kind == Kind::FloatedOver) WindowOrder::SetFloatedOver(window.get());
@@ -246,6 +252,55 @@ TEST(WindowOrderTest, AWindowTheUserOpensComesAboveTheAlwaysOnTopWindows) {
     window->show();
     EXPECT_FALSE(onTop(*window));
     window->hide();
+  }
+}
+
+// Only the window the user works in is lifted above the always-on-top windows: one lifted over
+// them stays above every window in their usual order too, so a folder window the user clicks
+// would stay under it. Activating the folder window gives the others their hint back (a modal
+// one excepted); activating one of them again lifts it again.
+TEST(WindowOrderTest, OnlyTheActiveWindowIsLiftedAboveTheAlwaysOnTopWindows) {
+  WindowOrder::Install();
+  const auto onTop = OnTop;
+  struct Case {
+    const char* what;
+    Qt::WindowFlags flags;
+    Qt::WindowModality modality;
+    bool onTopOnceTheFolderWindowIsActive;
+  };
+  const Case cases[] = {
+      {"a window of its own (the preferences)", Qt::Window, Qt::NonModal, false},
+      {"a floating window with a title bar (the quick preview)", Qt::Tool | Qt::WindowTitleHint, Qt::NonModal, false},
+      {"a modal dialog (the renamer)", Qt::Dialog, Qt::ApplicationModal, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget folder;
+    WindowOrder::SetFloatedOver(&folder);
+    folder.show();
+    QWidget floating(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint);
+    floating.setAttribute(Qt::WA_ShowWithoutActivating);
+    floating.show();
+    QWidget window(nullptr, c.flags);
+    window.setWindowModality(c.modality);
+    WindowOrder::ShowInFront(&window);
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &window; }));
+    EXPECT_TRUE(onTop(window));
+    if (c.modality != Qt::NonModal) {
+      // The folder window cannot be activated under a modal window; told so, it stays lifted.
+      QEvent activate(QEvent::WindowActivate);
+      QCoreApplication::sendEvent(&folder, &activate);
+      EXPECT_EQ(onTop(window), c.onTopOnceTheFolderWindowIsActive);
+      continue;
+    }
+    folder.activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &folder; }));
+    EXPECT_EQ(onTop(window), c.onTopOnceTheFolderWindowIsActive);
+    EXPECT_FALSE(onTop(folder));
+    EXPECT_TRUE(onTop(floating));
+    window.activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &window; }));
+    EXPECT_TRUE(onTop(window));
   }
 }
 
