@@ -215,13 +215,20 @@ int64_t SweepFolder(const fs::path& folder, WriterOfName fileWriter, WriterOfNam
 }  // namespace
 
 TempFolderItem::Writer TempFolderItem::Self() {
-  // Looked up once per process: a forked child is a writer of its own.
+  // Looked up once per process (a forked child is a writer of its own), and again while a part
+  // could not be read: a process out of descriptors must not name its writes as of an unknown
+  // writer for the rest of its run.
   static std::mutex mutex;
   static Writer self;
   std::lock_guard lock(mutex);
-  if (self.pid != ::getpid()) self = FindSelf();
+  if (self.pid != ::getpid() || self.start == 0 || self.pidNamespace == 0) self = FindSelf();
   return self;
 }
+
+namespace {
+// Read as the program loads, while descriptors are still to be had.
+[[maybe_unused]] const TempFolderItem::Writer kSelfAtLoad = TempFolderItem::Self();
+}  // namespace
 
 std::string TempFolderItem::WriterMark(const Writer& writer) {
   return std::to_string(writer.pid) + "." + std::to_string(writer.start) + "." + std::to_string(writer.pidNamespace);

@@ -90,8 +90,9 @@ TEST_F(BalloonWindowTest, AMoveOrResizePlacesItAgainAndRestartsItsHide) {
   Press(folder.Path());
   BallonViewer* balloon = window->Viewer;
   ASSERT_TRUE(balloon);
+  // The time to hide starts once the preview is in.
+  ASSERT_TRUE(PumpUntil([&] { return balloon->AutoHideRunner != nullptr; }));
   std::shared_ptr<TaskWaitRun> hide = balloon->AutoHideRunner;
-  ASSERT_TRUE(hide);
 
   MoveTo(window->x() + 10, window->y() + 7);
   ASSERT_TRUE(PumpUntil([&] { return balloon->AutoHideRunner != hide; }));
