@@ -145,7 +145,13 @@ HandOverResult HandOver(const std::filesystem::path& socket, const Documents& do
   do {
     n = ::send(fd.Get(), &kConfirmed, 1, MSG_NOSIGNAL);
   } while (n < 0 && errno == EINTR);
-  return n == 1 ? HandOverResult::Taken : HandOverResult::NotTaken;
+  if (n != 1) return HandOverResult::NotTaken;
+  // The last word: taken, or not taken after all (a quit began since the offer).
+  do {
+    n = ::recv(fd.Get(), &answer, 1, 0);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0) return Failure(errno);
+  return n == 1 && answer == kTaken ? HandOverResult::Taken : HandOverResult::NotTaken;
 }
 
 struct Listener::Exchange {
@@ -206,8 +212,16 @@ void Listener::Read(QLocalSocket* connection, Exchange& exchange) {
     if (connection->bytesAvailable() < 1) return;
     const bool confirmed = connection->read(1) == QByteArray(1, kConfirmed);
     exchange.offered = false;
+    // A start that gave up has closed (its confirmation came with the end): not taken. One that
+    // confirms after a quit began is told so, and runs on its own.
+    const bool connected = connection->state() == QLocalSocket::ConnectedState;
+    const bool takes = confirmed && connected && !stopped_ && (!takes_ || takes_());
+    if (connected) {
+      connection->write(takes ? &kTaken : &kNotTaken, 1);
+      connection->flush();
+    }
     connection->disconnectFromServer();
-    if (confirmed) receive_(std::exchange(exchange.documents, {}));
+    if (takes) receive_(std::exchange(exchange.documents, {}));
     return;
   }
   if (connection->bytesAvailable() < 4) return;

@@ -8,9 +8,11 @@
 // followed by a NUL (a path never holds one). No documents asks the running program to come
 // forward. A message longer than a command line can carry (kMaxMessage) is refused unread. Once
 // it has the whole message the running program answers one byte: "taken", or "not taken" while
-// it quits. "Taken" is an offer: the later start confirms it with one byte before it closes, and
-// only then are the documents opened. A start that gave up waiting closes without confirming,
-// so that its documents are opened by the running program exactly when the start ends with 0.
+// it quits. "Taken" is an offer: the later start confirms it with one byte, and the running
+// program answers a last byte, "taken" once more as it opens the documents, or "not taken" when a
+// quit began since its offer (the start then runs on its own). A start that gave up waiting closes
+// instead of confirming, and its documents are not opened: they are opened by the running
+// program exactly when the start ends with 0.
 //
 // HandOver needs no event loop and may run on any thread; a Listener lives on the main thread.
 #include <QObject>

@@ -153,24 +153,32 @@ TEST_F(RunningInstanceTest, DocumentsAreOpenedExactlyWhenTheStartWasToldTheyWere
   struct Case {
     const char* name;
     bool quitting;       // the running program has let a quit through
+    bool quitsAfterOffer;  // it lets one through between its offer and the start's confirmation
     bool stopped;        // it runs no events until the start has given up waiting
     std::string document;
     HandOverResult result;
   };
   const Case cases[] = {
-      {"running", false, false, "/pictures/a.jpg", HandOverResult::Taken},
-      {"quitting", true, false, "/pictures/a.jpg", HandOverResult::NotTaken},
-      {"stopped, resumed after the start gave up", false, true, "/pictures/a.jpg", HandOverResult::NoAnswer},
-      {"a message longer than a command line", false, false, huge, HandOverResult::NotTaken},
-      {"a message of 16 MB", false, false, large, HandOverResult::NotTaken},
+      {"running", false, false, false, "/pictures/a.jpg", HandOverResult::Taken},
+      {"quitting", true, false, false, "/pictures/a.jpg", HandOverResult::NotTaken},
+      {"a quit begun between the offer and the confirmation", false, true, false, "/pictures/a.jpg",
+       HandOverResult::NotTaken},
+      {"stopped, resumed after the start gave up", false, false, true, "/pictures/a.jpg", HandOverResult::NoAnswer},
+      {"a message longer than a command line", false, false, false, huge, HandOverResult::NotTaken},
+      {"a message of 16 MB", false, false, false, large, HandOverResult::NotTaken},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     received_.clear();
     bool quitting = c.quitting;
+    bool quitsAfterOffer = c.quitsAfterOffer;
     RunningInstance::Listener listener(
         Socket(), [this](const Documents& documents) { received_.push_back(documents); },
-        [&quitting] { return !quitting; });
+        [&quitting, &quitsAfterOffer] {
+          const bool takes = !quitting;
+          if (std::exchange(quitsAfterOffer, false)) quitting = true;
+          return takes;
+        });
     ASSERT_TRUE(listener.Listen());
     // A stopped program runs no events: the start waits on this thread, the listener does not run.
     const HandOverResult result = c.stopped ? RunningInstance::HandOver(Socket(), {c.document}, 200)
