@@ -116,4 +116,18 @@ void PumpFor(int ms) {
   while (elapsed.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+QProcessEnvironment ProgramEnvironment() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  const auto prepend = [&](const QString& name, const QString& options) {
+    const QString given = environment.value(name);
+    environment.insert(name, given.isEmpty() ? options : options + QLatin1Char(' ') + given);
+  };
+#if defined(ORVEL_LSAN_SUPPRESSIONS)
+  prepend(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" ORVEL_LSAN_SUPPRESSIONS));
+#elif defined(ORVEL_TSAN_SUPPRESSIONS)
+  prepend(QStringLiteral("TSAN_OPTIONS"), QString::fromLatin1(kTsanOptions));
+#endif
+  return environment;
+}
+
 }  // namespace TestSupport
