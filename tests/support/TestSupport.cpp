@@ -118,14 +118,16 @@ void PumpFor(int ms) {
 
 QProcessEnvironment ProgramEnvironment() {
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  const auto prepend = [&](const QString& name, const QString& options) {
-    const QString given = environment.value(name);
-    environment.insert(name, given.isEmpty() ? options : options + QLatin1Char(' ') + given);
-  };
-#if defined(ORVEL_LSAN_SUPPRESSIONS)
-  prepend(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" ORVEL_LSAN_SUPPRESSIONS));
-#elif defined(ORVEL_TSAN_SUPPRESSIONS)
-  prepend(QStringLiteral("TSAN_OPTIONS"), QString::fromLatin1(kTsanOptions));
+#if defined(ORVEL_LSAN_SUPPRESSIONS) || defined(ORVEL_TSAN_SUPPRESSIONS)
+#ifdef ORVEL_LSAN_SUPPRESSIONS
+  const QString name = QStringLiteral("LSAN_OPTIONS");
+  const QString options = QStringLiteral("suppressions=" ORVEL_LSAN_SUPPRESSIONS);
+#else
+  const QString name = QStringLiteral("TSAN_OPTIONS");
+  const QString options = QString::fromLatin1(kTsanOptions);
+#endif
+  const QString given = environment.value(name);
+  environment.insert(name, given.isEmpty() ? options : options + QLatin1Char(' ') + given);
 #endif
   return environment;
 }
