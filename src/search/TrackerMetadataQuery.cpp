@@ -164,10 +164,11 @@ struct TrackerMetadataQuery::Run {
   GMainLoop* loop;
   GCancellable* cancellable;
   std::atomic<bool> stopping{false};
+  // A requery is due in the context: set by the first notice of a burst, cleared when it runs.
+  std::atomic<bool> due{false};
 
   // The back end's thread only.
   TrackerSparqlStatement* statement = nullptr;
-  GSource* pending = nullptr;  // the coalescing timer while a burst of notices lasts
   std::vector<std::string> answer;  // the last answer's paths, in the store's order
   TrackerMetadataQuery* owner = nullptr;
 
@@ -197,7 +198,7 @@ struct TrackerMetadataQuery::Run {
 
   static gboolean Requery(gpointer data) {
     Run& run = *static_cast<Run*>(data);
-    run.pending = nullptr;
+    run.due = false;  // a notice from here on asks again: it may come after this answer
     std::vector<std::string> now;
     if (!run.Ask(now)) return G_SOURCE_REMOVE;
     const std::unordered_set<std::string> before(run.answer.begin(), run.answer.end());
@@ -212,13 +213,16 @@ struct TrackerMetadataQuery::Run {
     return G_SOURCE_REMOVE;
   }
 
+  // The notifier emits from an idle of the global default context, so this runs on the thread
+  // that iterates it (the main thread), not on the back end's: it only starts the coalescing
+  // timer in the back end's context, and reads nothing else of the run.
   static void OnEvents(TrackerNotifier*, const gchar*, const gchar*, GPtrArray*, gpointer data) {
     Run& run = *static_cast<Run*>(data);
-    if (run.pending || run.stopping) return;
-    run.pending = g_timeout_source_new(guint(kCoalesce.count()));
-    g_source_set_callback(run.pending, &Run::Requery, &run, nullptr);
-    g_source_attach(run.pending, run.context);
-    g_source_unref(run.pending);  // the context holds it until it has run or is destroyed
+    if (run.stopping || run.due.exchange(true)) return;
+    GSource* timer = g_timeout_source_new(guint(kCoalesce.count()));
+    g_source_set_callback(timer, &Run::Requery, &run, nullptr);
+    g_source_attach(timer, run.context);
+    g_source_unref(timer);  // the context holds it until it has run or is destroyed
   }
 };
 
@@ -306,7 +310,6 @@ void TrackerMetadataQuery::Body(Run& run, const QString& keyword) {
       if (!run.stopping) g_main_loop_run(run.loop);
     }
   }
-  if (run.pending) g_source_destroy(run.pending);
   if (handler) g_signal_handler_disconnect(notifier.get(), handler);
   notifier.reset();
   if (run.statement) g_object_unref(run.statement);

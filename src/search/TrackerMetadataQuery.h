@@ -10,8 +10,10 @@
 //
 // Built only where libtracker-sparql-3.0 is present (ORVEL_HAVE_TRACKER).
 //
-// Threads: Start and Stop on the main thread (MetadataQuery). Every GLib and Tracker call runs on
-// the back end's own thread, in a GMainContext of its own; Stop ends that loop and joins.
+// Threads: Start and Stop on the main thread (MetadataQuery). Every query runs on the back end's
+// own thread, in a GMainContext of its own; Stop ends that loop and joins. The store's change
+// notices arrive on the thread of the global default context (the main thread) and only start a
+// timer in the back end's context.
 #if ORVEL_HAVE_TRACKER
 
 #include "search/MetadataQuery.h"

@@ -20,12 +20,7 @@ TEST(AppStartX11, TheProgramRunsUntilSigtermThenSavesAndExitsZero) {
   TestSupport::ScopedTempDir home("HOME");
   QProcess orvel;
   orvel.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-#ifdef ORVEL_LSAN_SUPPRESSIONS
-  // The sanitizer build's leak check of the program skips the system libraries, as the tests' does.
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("LSAN_OPTIONS"), QStringLiteral("suppressions=" ORVEL_LSAN_SUPPRESSIONS));
-  orvel.setProcessEnvironment(environment);
-#endif
+  orvel.setProcessEnvironment(TestSupport::ProgramEnvironment());
   orvel.start(QStringLiteral(ORVEL_EXECUTABLE_PATH), {});
   ASSERT_TRUE(orvel.waitForStarted());
   // The preference file appears during start-up, after the quit signals are caught; the

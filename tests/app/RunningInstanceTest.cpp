@@ -255,7 +255,7 @@ class TwoStartsTest : public testing::Test {
   QProcess& Start(const QStringList& arguments) { return Start(QStringLiteral(ORVEL_EXECUTABLE_PATH), arguments); }
   QProcess& Start(const QString& program, const QStringList& arguments) {
     auto run = std::make_unique<QProcess>();
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = TestSupport::ProgramEnvironment();
     environment.insert(QStringLiteral("ORVEL_SHOWN_MARK"), QStringLiteral("1"));
     run->setProcessEnvironment(environment);
     run->start(program, arguments);

@@ -26,10 +26,7 @@ extern "C" const char* __ubsan_default_options() { return "print_stacktrace=1"; 
 // sanitizer, which sees their copies and frees but not the locks around them: those accesses are
 // left out, and what still needs it is listed in the tree. Thumbnailers start through Qt's
 // process start, which forks a process that has threads: the child only runs the program.
-extern "C" const char* __tsan_default_options() {
-  return "ignore_noninstrumented_modules=1 die_after_fork=0 second_deadlock_stack=1 "
-         "suppressions=" ORVEL_TSAN_SUPPRESSIONS;
-}
+extern "C" const char* __tsan_default_options() { return TestSupport::kTsanOptions; }
 
 // Qt starts a process with clone(CLONE_VM | CLONE_VFORK): the child runs in the parent's memory
 // until it execs. The sanitizer's clone handler sets up the child of a process with threads by

@@ -116,4 +116,20 @@ void PumpFor(int ms) {
   while (elapsed.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
 }
 
+QProcessEnvironment ProgramEnvironment() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+#if defined(ORVEL_LSAN_SUPPRESSIONS) || defined(ORVEL_TSAN_SUPPRESSIONS)
+#ifdef ORVEL_LSAN_SUPPRESSIONS
+  const QString name = QStringLiteral("LSAN_OPTIONS");
+  const QString options = QStringLiteral("suppressions=" ORVEL_LSAN_SUPPRESSIONS);
+#else
+  const QString name = QStringLiteral("TSAN_OPTIONS");
+  const QString options = QString::fromLatin1(kTsanOptions);
+#endif
+  const QString given = environment.value(name);
+  environment.insert(name, given.isEmpty() ? options : options + QLatin1Char(' ') + given);
+#endif
+  return environment;
+}
+
 }  // namespace TestSupport

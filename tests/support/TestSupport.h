@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test binaries.
 #include <QByteArray>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <functional>
@@ -73,6 +74,17 @@ class OnExit {
  private:
   std::function<void()> restore_;
 };
+
+#ifdef ORVEL_TSAN_SUPPRESSIONS
+// The thread sanitizer's options for the test binaries and the program they start (see TestMain).
+inline constexpr char kTsanOptions[] =
+    "ignore_noninstrumented_modules=1 die_after_fork=0 second_deadlock_stack=1 suppressions=" ORVEL_TSAN_SUPPRESSIONS;
+#endif
+
+// The environment a test starts the built program in: this process's, and in a sanitizer build
+// the options the test binaries run with (before any the caller gave), so that the program's
+// report leaves out the system libraries as the tests' does.
+QProcessEnvironment ProgramEnvironment();
 
 // Bytes from a hex string such as "06 00 00 00 84 03" (blanks ignored).
 QByteArray Hex(const char* text);
