@@ -176,7 +176,11 @@ TEST_F(OpenedWindowsOrderX11, AnOpenedWindowComesAboveTheInformationWindowAndACl
       if (!c.folderClicked) return;
       const std::optional<QPoint> spot = Uncovered(*folderWindow);
       ASSERT_TRUE(spot);
-      ASSERT_TRUE(XPointer::MoveTo(*spot));
+      // The server's word is enough: the click that follows is queued behind the move, and a
+      // window that a modal one blocks gets no pointer event to wait for.
+      if (QCursor::pos() != *spot)
+        ASSERT_TRUE(XPointer::Xdo({QStringLiteral("mousemove"), QString::number(spot->x()), QString::number(spot->y())}));
+      ASSERT_TRUE(PumpUntil([&] { return QCursor::pos() == *spot; }));
       ASSERT_TRUE(XPointer::Xdo({QStringLiteral("click"), QStringLiteral("1")}));
       if (opened->isModal()) {
         // The click is refused: the modal window stays above everything.
