@@ -186,8 +186,8 @@ Decoded Read(QImageReader& reader) {
   const QByteArray format = reader.format();
   if (device && format == "png" && PngDecoder::Takes(*device)) return ReadDirect(reader, *device, PngDecoder::Read);
   // A reader that turns the picture upright itself keeps the TIFFs it must turn.
-  if (device && format == "tiff" && !(reader.autoTransform() && reader.transformation() != QImageIOHandler::TransformationNone) &&
-      TiffDecoder::Takes(*device))
+  const bool turns = reader.autoTransform() && reader.transformation() != QImageIOHandler::TransformationNone;
+  if (device && format == "tiff" && !turns && TiffDecoder::Takes(*device))
     return ReadDirect(reader, *device, TiffDecoder::Read);
   if (device && format == "bmp")
     if (QString cut = CutBmp(*device); !cut.isEmpty()) return {{}, Decoded::State::Failed, cut};
