@@ -1,6 +1,7 @@
 #include "osbridge/PictureRead.h"
 
 #include "osbridge/PngDecoder.h"
+#include "osbridge/TiffDecoder.h"
 
 #include <QCoreApplication>
 #include <QIODevice>
@@ -158,11 +159,15 @@ bool CutGif(QIODevice& device) {
   }
 }
 
-Decoded ReadPng(QImageReader& reader, QIODevice& device) {
+// The picture of a direct decoder (PngDecoder::Read, TiffDecoder::Read), under the reader's
+// allocation limit and at its scaled size.
+using DirectDecoder = QImage (*)(QIODevice& device, qint64 limitBytes, QString& why);
+
+Decoded ReadDirect(QImageReader& reader, QIODevice& device, DirectDecoder decode) {
   const qint64 limit = reader.allocationLimit() > 0 ? qint64{reader.allocationLimit()} << 20
                                                     : std::numeric_limits<qint64>::max();
   QString why;
-  QImage picture = PngDecoder::Read(device, limit, why);
+  QImage picture = decode(device, limit, why);
   if (picture.isNull()) return {{}, Decoded::State::Failed, why};
   const QSize scaled = reader.scaledSize();
   if (scaled.isValid() && !scaled.isEmpty() && scaled != picture.size())
@@ -179,7 +184,11 @@ Q_COREAPP_STARTUP_FUNCTION(SetAllocationLimit)
 Decoded Read(QImageReader& reader) {
   QIODevice* device = reader.device();
   const QByteArray format = reader.format();
-  if (device && format == "png" && PngDecoder::Takes(*device)) return ReadPng(reader, *device);
+  if (device && format == "png" && PngDecoder::Takes(*device)) return ReadDirect(reader, *device, PngDecoder::Read);
+  // A reader that turns the picture upright itself keeps the TIFFs it must turn.
+  const bool turns = reader.autoTransform() && reader.transformation() != QImageIOHandler::TransformationNone;
+  if (device && format == "tiff" && !turns && TiffDecoder::Takes(*device))
+    return ReadDirect(reader, *device, TiffDecoder::Read);
   if (device && format == "bmp")
     if (QString cut = CutBmp(*device); !cut.isEmpty()) return {{}, Decoded::State::Failed, cut};
   const QString damage = StructuralDamage(reader);

@@ -4,10 +4,11 @@
 // that keep memory nobody wrote out of a picture. Qt's readers take a file whose data is cut
 // short for done: a BMP whose rows end early is refused here, and a GIF whose first image ends
 // early is shown with what it has and called damaged. 16-bit truecolour PNGs are decoded through
-// libpng (PngDecoder), as Qt's reader leaves part of their rows unwritten; the reader's scaled
-// size applies to them too.
-// Any thread; one reader per call. Needs Qt Gui and libpng only (the thumbnail plug-in compiles
-// it too).
+// libpng (PngDecoder), as Qt's reader leaves part of their rows unwritten, and 8-bit RGBA TIFFs
+// with unassociated alpha through libtiff (TiffDecoder), as Qt's reader premultiplies their
+// colours; the reader's scaled size applies to them too.
+// Any thread; one reader per call. Needs Qt Gui, libpng and libtiff only (the thumbnail plug-in
+// compiles it too).
 #include <QImage>
 #include <QImageReader>
 #include <QString>

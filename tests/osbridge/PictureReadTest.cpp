@@ -10,7 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QColorSpace>
 #include <QFile>
+#include <QImageWriter>
+#include <QtEndian>
 
 namespace fs = std::filesystem;
 using namespace MadePictures;
@@ -94,6 +98,64 @@ TEST_F(PictureReadTest, ADeepPngCutShortOrDamagedIsRefused) {
     EXPECT_EQ(decoded.state, State::Failed);
     EXPECT_TRUE(decoded.picture.isNull());
     EXPECT_FALSE(decoded.fault.isEmpty());
+  }
+}
+
+// A little-endian TIFF of one strip whose header says the strip starts 8 bytes before the file
+// ends: its directory reads, its pixel data is cut short. Empty for any other layout.
+QByteArray WithStripPastTheEnd(QByteArray tiff) {
+  constexpr quint16 kStripOffsets = 273, kLong = 4;
+  if (!tiff.startsWith("II*")) return {};
+  const quint32 directory = qFromLittleEndian<quint32>(tiff.constData() + 4);
+  const quint16 entries = qFromLittleEndian<quint16>(tiff.constData() + directory);
+  for (quint32 i = 0; i < entries; ++i) {
+    char* entry = tiff.data() + directory + 2 + i * 12;
+    if (qFromLittleEndian<quint16>(entry) != kStripOffsets) continue;
+    if (qFromLittleEndian<quint16>(entry + 2) != kLong || qFromLittleEndian<quint32>(entry + 4) != 1) return {};
+    qToLittleEndian<quint32>(quint32(tiff.size() - 8), entry + 8);
+    return tiff;
+  }
+  return {};
+}
+
+// Qt writes an 8-bit picture with straight alpha as an RGBA TIFF with unassociated alpha, and
+// its colour profile; its own reader would hand the colours back premultiplied.
+TEST_F(PictureReadTest, AnEightBitTiffWithStraightAlphaDecodesToItsExactValues) {
+  QImage straight(11, 6, QImage::Format_ARGB32);
+  for (int y = 0; y < straight.height(); ++y)
+    for (int x = 0; x < straight.width(); ++x)
+      straight.setPixel(x, y, qRgba((x * 41 + y * 7) % 256, (y * 67 + x * 3) % 256, (x * y * 13 + 9) % 256,
+                                    y == 0 ? 128 : y == 1 ? 64 : (x * 23 + y * 5) % 256));
+  straight.setPixel(0, 0, qRgba(30, 60, 220, 128));
+  straight.setColorSpace(QColorSpace(QColorSpace::DisplayP3));
+  const std::pair<const char*, int> compressions[] = {{"uncompressed", 0}, {"LZW", 1}};
+  for (const auto& [name, compression] : compressions) {
+    SCOPED_TRACE(name);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "tiff");
+    writer.setCompression(compression);
+    ASSERT_TRUE(writer.write(straight)) << writer.errorString().toStdString();
+    const fs::path file = Made("straight.tiff", bytes);
+
+    const PictureRead::Decoded decoded = ReadFile(file);
+    EXPECT_EQ(decoded.state, State::Whole) << decoded.fault.toStdString();
+    EXPECT_EQ(decoded.picture.convertToFormat(QImage::Format_ARGB32), straight);
+    EXPECT_EQ(decoded.picture.colorSpace(), straight.colorSpace());
+    EXPECT_EQ(OSLib::OpenAsPictureWithAlpha(file).convertToFormat(QImage::Format_ARGB32), straight);
+    EXPECT_EQ(ReadFile(file, QSize(5, 3)).picture.size(), QSize(5, 3));
+
+    const std::pair<const char*, QByteArray> damaged[] = {{"cut in half", bytes.left(bytes.size() / 2)},
+                                                          {"strip past the end", WithStripPastTheEnd(bytes)}};
+    for (const auto& [damage, damagedBytes] : damaged) {
+      SCOPED_TRACE(damage);
+      ASSERT_FALSE(damagedBytes.isEmpty());
+      const PictureRead::Decoded cut = ReadFile(Made("cut.tiff", damagedBytes));
+      EXPECT_EQ(cut.state, State::Failed);
+      EXPECT_TRUE(cut.picture.isNull());
+      EXPECT_FALSE(cut.fault.isEmpty());
+    }
   }
 }
 

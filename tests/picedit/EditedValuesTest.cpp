@@ -139,18 +139,52 @@ QImage TiffSamples8(const std::filesystem::path& file) {
   return picture;
 }
 
+// An 8-bit RGBA TIFF with unassociated alpha holding the picture's straight values, written by
+// libtiff itself, the usual kind other programs write.
+void WriteStraightTiff8(const std::filesystem::path& file, const QImage& picture) {
+  const QImage rows = picture.convertToFormat(QImage::Format_RGBA8888);
+  TIFF* tiff = TIFFOpen(file.c_str(), "w");
+  ASSERT_NE(tiff, nullptr);
+  const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(rows.width()));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(rows.height()));
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(4));
+  TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(2));
+  bool written = true;
+  for (int y = 0; y < rows.height(); ++y)
+    written = written && TIFFWriteScanline(tiff, const_cast<uchar*>(rows.constScanLine(y)), uint32_t(y)) == 1;
+  TIFFClose(tiff);
+  ASSERT_TRUE(written);
+}
+
 }  // namespace
 
-// {turn left, turn right, mirror rows, mirror columns, cut} x {written over the PNG, written as a
-// TIFF}: an 8-bit PNG with half-transparent pixels keeps every value.
+// {turn left, turn right, mirror rows, mirror columns, cut} x {a PNG written over itself, a PNG
+// written as a TIFF, a TIFF written over itself}: an 8-bit picture with half-transparent pixels
+// keeps every value.
 TEST(EditedValuesTest, EightBitEditsWriteTheSourceValuesMoved) {
   TestSupport::ScopedTempDir folder;
   const QImage source = HalfTransparent8();
+  struct Column {
+    const char* source;
+    const char* written;
+  };
+  const Column columns[] = {{"png", "png"}, {"png", "tiff"}, {"tiff", "tiff"}};
   for (const Geometry& edit : kEdits) {
-    for (const char* format : {"png", "tiff"}) {
-      SCOPED_TRACE(std::string(edit.name) + " " + format);
-      const std::filesystem::path file = folder.Path() / "bands.png";
-      WriteFile(file, Encoded(source, "png"));
+    for (const Column& column : columns) {
+      const char* format = column.written;
+      SCOPED_TRACE(std::string(edit.name) + " " + column.source + " written as " + format);
+      const std::filesystem::path file = folder.Path() / (std::string("bands.") + column.source);
+      if (std::string(column.source) == "tiff")
+        WriteStraightTiff8(file, source);
+      else
+        WriteFile(file, Encoded(source, "png"));
+      ASSERT_FALSE(HasFatalFailure());
       const QImage opened = OSLib::OpenAsPictureWithAlpha(file);
       ASSERT_EQ(opened.size(), source.size());
       const QImage edited = RunOn(*edit.make(), opened);

@@ -1,0 +1,152 @@
+#include "osbridge/TiffDecoder.h"
+
+#include <QColorSpace>
+#include <QIODevice>
+
+#include <tiffio.h>
+
+#include <limits>
+#include <memory>
+
+namespace TiffDecoder {
+namespace {
+
+constexpr qint64 kBytesPerPixel = 4;
+
+// The device libtiff reads through, and the words of the first error of the library.
+struct Stream {
+  QIODevice* device;
+  QString why;
+};
+
+tsize_t ReadBytes(thandle_t handle, tdata_t data, tsize_t size) {
+  return tsize_t(static_cast<Stream*>(handle)->device->read(static_cast<char*>(data), qint64(size)));
+}
+tsize_t WriteBytes(thandle_t, tdata_t, tsize_t) { return 0; }
+toff_t SeekTo(thandle_t handle, toff_t offset, int whence) {
+  QIODevice* device = static_cast<Stream*>(handle)->device;
+  qint64 at = qint64(offset);
+  if (whence == SEEK_CUR) at += device->pos();
+  else if (whence == SEEK_END) at += device->size();
+  // libtiff takes all ones for a failed seek.
+  return device->seek(at) ? toff_t(at) : toff_t(-1);
+}
+int CloseDevice(thandle_t) { return 0; }
+toff_t SizeOf(thandle_t handle) { return toff_t(static_cast<Stream*>(handle)->device->size()); }
+int MapNothing(thandle_t, tdata_t*, toff_t*) { return 0; }
+void UnmapNothing(thandle_t, tdata_t, toff_t) {}
+
+int Failed(TIFF*, void* user, const char*, const char* format, va_list args) {
+  auto* stream = static_cast<Stream*>(user);
+  if (stream->why.isEmpty()) stream->why = QString::vasprintf(format, args);
+  return 1;
+}
+// Warnings (an unknown tag) leave the picture whole.
+int Warned(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct CloseTiff {
+  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
+};
+using Tiff = std::unique_ptr<TIFF, CloseTiff>;
+
+// The TIFF the device holds, opened from its start with errors kept in the stream; null when
+// libtiff cannot read its header.
+Tiff Open(Stream& stream) {
+  if (!stream.device->seek(0)) {
+    stream.why = stream.device->errorString();
+    return {};
+  }
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (!options) return {};
+  TIFFOpenOptionsSetErrorHandlerExtR(options, Failed, &stream);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, Warned, nullptr);
+  // "m": read through the device, never a mapping of it.
+  Tiff tiff(TIFFClientOpenExt("", "rm", &stream, ReadBytes, WriteBytes, SeekTo, CloseDevice, SizeOf, MapNothing,
+                              UnmapNothing, options));
+  TIFFOpenOptionsFree(options);
+  return tiff;
+}
+
+// Whether the open image is interleaved 8-bit RGB with one unassociated alpha, in strips.
+bool IsStraightRgba8(TIFF* tiff) {
+  uint16_t bits = 0, samples = 0, photometric = 0, planar = 0, sampleFormat = 0, extraCount = 0;
+  uint16_t* extra = nullptr;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
+  return !TIFFIsTiled(tiff) && TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) &&
+         photometric == PHOTOMETRIC_RGB && bits == 8 && samples == 4 && planar == PLANARCONFIG_CONTIG &&
+         sampleFormat == SAMPLEFORMAT_UINT && TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) &&
+         extraCount == 1 && extra[0] == EXTRASAMPLE_UNASSALPHA;
+}
+
+// The profile the file names as the picture's colour space, as Qt's reader takes it.
+void SetColourSpace(TIFF* tiff, QImage& picture) {
+  uint32_t length = 0;
+  void* profile = nullptr;
+  if (!TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &length, &profile) || !profile || !length) return;
+  const QColorSpace space = QColorSpace::fromIccProfile(QByteArray(static_cast<const char*>(profile), qsizetype(length)));
+  if (space.isValid()) picture.setColorSpace(space);
+}
+
+void SetResolution(TIFF* tiff, QImage& picture) {
+  float x = 0, y = 0;
+  uint16_t unit = RESUNIT_NONE;
+  if (!TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) || !TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) || x <= 0 || y <= 0)
+    return;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+  const double perMetre = unit == RESUNIT_CENTIMETER ? 100.0 : unit == RESUNIT_INCH ? 100.0 / 2.54 : 0.0;
+  if (perMetre == 0.0) return;
+  picture.setDotsPerMeterX(qRound(x * perMetre));
+  picture.setDotsPerMeterY(qRound(y * perMetre));
+}
+
+}  // namespace
+
+bool Takes(QIODevice& device) {
+  const qint64 at = device.pos();
+  const QByteArray magic = device.seek(0) ? device.peek(4) : QByteArray();
+  bool takes = false;
+  if (magic == QByteArrayLiteral("II*\0") || magic == QByteArrayLiteral("MM\0*")) {
+    Stream stream{&device, {}};
+    const Tiff tiff = Open(stream);
+    takes = tiff && IsStraightRgba8(tiff.get());
+  }
+  device.seek(at);
+  return takes;
+}
+
+QImage Read(QIODevice& device, qint64 limitBytes, QString& why) {
+  Stream stream{&device, {}};
+  QImage picture;
+  if (const Tiff tiff = Open(stream); tiff && IsStraightRgba8(tiff.get())) {
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height);
+    if (width == 0 || height == 0 || width > uint32_t(std::numeric_limits<int>::max()) ||
+        height > uint32_t(std::numeric_limits<int>::max()) ||
+        qint64{width} * qint64{height} * kBytesPerPixel > limitBytes) {
+      stream.why = QStringLiteral("The picture is too large to decode");
+    } else if (TIFFScanlineSize64(tiff.get()) != uint64_t{width} * uint64_t(kBytesPerPixel)) {
+      if (stream.why.isEmpty()) stream.why = QStringLiteral("The rows are not the size the header declares");
+    } else {
+      picture = QImage(int(width), int(height), QImage::Format_RGBA8888);
+      if (picture.isNull()) stream.why = QStringLiteral("Out of memory");
+      for (int y = 0; !picture.isNull() && y < picture.height(); ++y)
+        if (TIFFReadScanline(tiff.get(), picture.scanLine(y), uint32_t(y)) != 1) picture = QImage();
+      if (!picture.isNull()) {
+        // The same straight values in the program's usual order.
+        picture = picture.convertToFormat(QImage::Format_ARGB32);
+        SetColourSpace(tiff.get(), picture);
+        SetResolution(tiff.get(), picture);
+      }
+    }
+  } else if (tiff && stream.why.isEmpty()) {
+    stream.why = QStringLiteral("Not an 8-bit RGBA TIFF with unassociated alpha");
+  }
+  if (picture.isNull()) why = stream.why.isEmpty() ? QStringLiteral("The TIFF cannot be read") : stream.why;
+  return picture;
+}
+
+}  // namespace TiffDecoder
