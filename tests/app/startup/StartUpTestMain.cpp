@@ -1,4 +1,6 @@
 // The start-up tests' main makes no QApplication: the sequence under test makes its own.
+#include "support/SanitizerHooks.h"
+
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv) {
