@@ -153,17 +153,17 @@ QImage OrvelGraphicsExporter::Resize(const QImage& picture) const {
 }
 
 void OrvelGraphicsExporter::SavePictureTo(QIODevice& device, const QImage& picture,
-                                          const JpegEncoder::Layout& like) const {
-  PictureCodec::SaveTo(Resize(picture), device, FormatName2Id(format_), Quality, like);
+                                          const PictureForm& form) const {
+  PictureCodec::SaveTo(Resize(picture), device, FormatName2Id(format_), Quality, form);
 }
 
-bool OrvelGraphicsExporter::EncodePicture(const QImage& picture, QByteArray& bytes, const JpegEncoder::Layout& like) {
+bool OrvelGraphicsExporter::EncodePicture(const QImage& picture, QByteArray& bytes, const PictureForm& form) {
   failure_.clear();
   if (picture.isNull()) return false;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
   try {
-    SavePictureTo(buffer, picture, like);
+    SavePictureTo(buffer, picture, form);
     return true;
   } catch (const RuntimeException& e) {
     failure_ = e.Message();

@@ -66,9 +66,9 @@ class OrvelGraphicsExporter : public OrvelGraphicsExporterIF {
   bool RequestSettings(const QImage& preview, QWidget* parent) override;
   QString DefaultExtension() const override;
   // The picture scaled to the limit, encoded; false, with FailureReason set, when it cannot.
-  bool EncodePicture(const QImage& picture, QByteArray& bytes, const JpegEncoder::Layout& like = {}) override;
+  bool EncodePicture(const QImage& picture, QByteArray& bytes, const PictureForm& form = {}) override;
   // Encodes the picture scaled to the limit into device; IOException when it cannot.
-  void SavePictureTo(QIODevice& device, const QImage& picture, const JpegEncoder::Layout& like = {}) const;
+  void SavePictureTo(QIODevice& device, const QImage& picture, const PictureForm& form = {}) const;
 
   // The picture within the limit: the same picture when it needs no scaling.
   QImage Resize(const QImage& picture) const;

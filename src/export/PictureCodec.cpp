@@ -21,13 +21,13 @@ QByteArray QtFormat(int64_t code) {
   }
 }
 
-void SaveTo(const QImage& picture, QIODevice& device, int64_t code, int64_t quality, const JpegEncoder::Layout& like) {
+void SaveTo(const QImage& picture, QIODevice& device, int64_t code, int64_t quality, const PictureForm& form) {
   if (quality != -1 && (quality < 0 || quality > 100))
     throw IOException(QStringLiteral("The compression value is out of range, valid values are 0-100"));
   const QByteArray format = QtFormat(code);
   if (format.isEmpty()) throw IOException(QStringLiteral("Unknown picture format code %1").arg(code));
   QString whyNot;
-  if (!OSLib::CGImageDestination::Encode(picture, format, static_cast<int>(quality), device, &whyNot, -1, like))
+  if (!OSLib::CGImageDestination::Encode(picture, format, static_cast<int>(quality), device, &whyNot, -1, form))
     throw IOException(whyNot);
 }
 

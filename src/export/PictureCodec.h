@@ -3,7 +3,7 @@
 // PictureWrite, the one write: replaced atomically, a failed write leaves the old file whole) and
 // reads one back.
 // Failures throw IOException with a message for the user. Any thread; each call stands alone.
-#include "osbridge/JpegEncoder.h"
+#include "osbridge/PictureForm.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -28,9 +28,9 @@ QByteArray QtFormat(int64_t code);
 // Encodes picture into device. Quality is -1 (the writer's default) or 0 to 100 and only
 // changes JPEG; JPEG and BMP, which have no alpha, are composited on white. An opaque picture
 // is written without an alpha channel.
-// like: the JPEG replaced or copied, whose sampling (and quality when it is -1) a JPEG keeps.
+// form: that of the file replaced or copied, kept as CGImageDestination::Encode keeps it.
 void SaveTo(const QImage& picture, QIODevice& device, int64_t code, int64_t quality,
-            const JpegEncoder::Layout& like = {});
+            const PictureForm& form = {});
 
 // Writes picture to file as SaveTo encodes it, with the metadata of the file it replaces.
 void Save(const QImage& picture, const std::filesystem::path& file, int64_t code, int64_t quality);

@@ -6,6 +6,7 @@
 #include "core/TextFileIO.h"
 #include "osbridge/DisplayColours.h"
 #include "osbridge/PngEncoder.h"
+#include "osbridge/TiffEncoder.h"
 
 #include <QBuffer>
 #include <QColorSpace>
@@ -13,6 +14,8 @@
 #include <QPainter>
 
 #include <algorithm>
+
+#include <tiffio.h>
 
 namespace OSLib {
 namespace {
@@ -122,11 +125,19 @@ QImage CGImageDestination::ForFormat(const QImage& picture, const QByteArray& fo
 }
 
 bool CGImageDestination::Encode(const QImage& image, const QByteArray& format, int quality, QIODevice& device,
-                                QString* whyNot, int compression, const JpegEncoder::Layout& like) {
-  const QImage written = ForFormat(image, format);
+                                QString* whyNot, int compression, const PictureForm& form) {
+  QImage written = ForFormat(image, format);
+  if (format == "png" || format == "tiff") {
+    // Grey stays grey and a palette a palette where the pixels still fit.
+    QImage shaped = form.Shaped(written);
+    if (shaped.cacheKey() != written.cacheKey()) {
+      TakeFacts(written, shaped);
+      written = shaped;
+    }
+  }
   if (format == "png") {
     QStringList leftOut;
-    const bool encoded = PngEncoder::Encode(written, device, whyNot, &leftOut);
+    const bool encoded = PngEncoder::Encode(written, device, whyNot, &leftOut, form);
     if (!encoded && whyNot) *whyNot = TextFileIO::ErrorText(*whyNot);
     for (const QString& key : leftOut)
       ErrMng::LogError(QStringLiteral("CGImageDestination"),
@@ -135,11 +146,18 @@ bool CGImageDestination::Encode(const QImage& image, const QByteArray& format, i
   }
   if (format == "jpeg") {
     // Qt's writer cannot keep a source's chroma sampling.
-    const int chosen = quality >= 0 ? quality : like.quality > 0 ? like.quality : kJpegQuality;
-    return JpegEncoder::Encode(written, device, chosen, like, whyNot);
+    const int chosen = quality >= 0 ? quality : form.jpeg.quality > 0 ? form.jpeg.quality : kJpegQuality;
+    return JpegEncoder::Encode(written, device, chosen, form.jpeg, whyNot);
+  }
+  if (format == "tiff") {
+    // Settings that choose win; else the compression of the file replaced, else the default.
+    const int chosen = compression == 0   ? COMPRESSION_NONE
+                       : compression == 1 ? COMPRESSION_LZW
+                       : form.tiffCompression != 0 ? form.tiffCompression
+                                                  : TiffEncoder::DefaultCompression();
+    return TiffEncoder::Encode(written, device, chosen, whyNot);
   }
   QImageWriter writer(&device, format);
-  if (format == "tiff" && compression >= 0) writer.setCompression(compression);
   if (writer.write(written)) return true;
   if (whyNot) *whyNot = writer.errorString();
   return false;

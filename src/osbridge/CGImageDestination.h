@@ -7,7 +7,7 @@
 // CGImageDestinationFinalize.
 #include "core/Dictionary.h"
 #include "osbridge/CGImageRef.h"
-#include "osbridge/JpegEncoder.h"
+#include "osbridge/PictureForm.h"
 
 #include <QByteArray>
 #include <QString>
@@ -49,14 +49,17 @@ class CGImageDestination {
   static constexpr int kJpegQuality = 90;
 
   // Encodes image in the Qt format into device, the way Finalize writes files (quality as for
-  // SetQuality; compression the TIFF one, -1 the writer's own); false with the encoder's reason
-  // in whyNot (when given) when it cannot. Every picture file the program writes comes through
-  // here, its pixels as ForFormat gives them, and a PNG keeps only the texts whose keys it can
-  // hold as they are (the others are left out and logged). A JPEG takes the sampling factors of
-  // like (the JPEG it replaces or copies) and, when quality is -1, its quality (kJpegQuality when
-  // like has none).
+  // SetQuality; compression the TIFF one as the "Compression" property gives it, -1 for none
+  // chosen); false with the encoder's reason in whyNot (when given) when it cannot. Every picture
+  // file the program writes comes through here, its pixels as ForFormat gives them, and a PNG
+  // keeps only the texts whose keys it can hold as they are (the others are left out and
+  // logged). form is that of the file the picture replaces or was made from (PictureForm): a
+  // PNG or TIFF keeps its grey or palette where the pixels still fit one, a PNG its chunks, a
+  // TIFF its compression unless one is chosen (LZW when neither chooses), and a JPEG the
+  // sampling factors of the JPEG and, when quality is -1, its quality (kJpegQuality when it
+  // has none).
   static bool Encode(const QImage& image, const QByteArray& format, int quality, QIODevice& device,
-                     QString* whyNot = nullptr, int compression = -1, const JpegEncoder::Layout& like = {});
+                     QString* whyNot = nullptr, int compression = -1, const PictureForm& form = {});
 
   // The pixels a file of the Qt format gets from picture: an opaque picture without an alpha
   // channel (WithoutUnusedAlpha); a see-through one as it is where the format holds alpha (PNG,

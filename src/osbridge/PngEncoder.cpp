@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstring>
+#include <optional>
 #include <vector>
 
 namespace PngEncoder {
@@ -29,8 +31,9 @@ void PngWrite(png_structp png, png_bytep data, png_size_t length) {
 void PngFlush(png_structp) {}
 
 
-// The picture's rows as libpng takes them, and how: 8-bit or 16-bit grey, 16-bit RGB(A), or
-// 8-bit RGB(A) from Qt's 32-bit B, G, R, A words; an opaque picture's unused channel is dropped.
+// The picture's rows as libpng takes them, and how: a palette of 1 to 8 bits (one index a byte,
+// packed by libpng), 8-bit or 16-bit grey, 16-bit RGB(A), or 8-bit RGB(A) from Qt's 32-bit
+// B, G, R, A words; an opaque picture's unused channel is dropped.
 struct PngRows {
   QImage image;
   int colourType;
@@ -39,8 +42,13 @@ struct PngRows {
   bool filler;
 };
 
+// The fewest bits a palette index of entries colours takes, as a PNG allows them.
+int IndexBits(qsizetype entries) { return entries <= 2 ? 1 : entries <= 4 ? 2 : entries <= 16 ? 4 : 8; }
+
 PngRows RowsFor(const QImage& picture) {
   switch (picture.format()) {
+    case QImage::Format_Indexed8:
+      return {picture, PNG_COLOR_TYPE_PALETTE, IndexBits(picture.colorCount()), false, false};
     case QImage::Format_Grayscale8: return {picture, PNG_COLOR_TYPE_GRAY, 8, false, false};
     case QImage::Format_Grayscale16: return {picture, PNG_COLOR_TYPE_GRAY, 16, false, false};
     case QImage::Format_RGBX64: return {picture, PNG_COLOR_TYPE_RGB, 16, false, true};
@@ -80,11 +88,36 @@ struct PngChunks {
   std::vector<png_text> texts;  // pointing into keys and values
 
   QStringList leftOut;       // the texts' keys a PNG cannot hold as they are
+  std::vector<png_unknown_chunk> kept;  // the replaced file's chunks, pointing into form
+  std::optional<QRgba64> background;
+  std::vector<png_color> palette;        // of a Format_Indexed8 picture
+  std::vector<png_byte> transparency;    // its alpha, through the last entry not opaque
 
-  explicit PngChunks(const QImage& picture)
-      : dotsPerMeterX(picture.dotsPerMeterX()), dotsPerMeterY(picture.dotsPerMeterY()) {
+  PngChunks(const QImage& picture, const PictureForm& form)
+      : dotsPerMeterX(picture.dotsPerMeterX()), dotsPerMeterY(picture.dotsPerMeterY()),
+        background(form.pngBackground) {
+    if (picture.format() == QImage::Format_Indexed8) {
+      for (const QRgb entry : picture.colorTable()) {
+        palette.push_back({png_byte(qRed(entry)), png_byte(qGreen(entry)), png_byte(qBlue(entry))});
+        transparency.push_back(png_byte(qAlpha(entry)));
+      }
+      while (!transparency.empty() && transparency.back() == 255) transparency.pop_back();
+    }
+    const std::vector<QByteArray> keptKeys = form.PngTextKeys();
+    for (const PictureForm::Chunk& chunk : form.pngChunks) {
+      png_unknown_chunk raw{};
+      std::memcpy(raw.name, chunk.type.constData(), 4);
+      raw.data = reinterpret_cast<png_bytep>(const_cast<char*>(chunk.data.constData()));
+      raw.size = size_t(chunk.data.size());
+      // Gamma and primaries go before a palette; the rest may follow it.
+      raw.location = chunk.type == "gAMA" || chunk.type == "cHRM" ? PNG_HAVE_IHDR : PNG_HAVE_PLTE;
+      kept.push_back(raw);
+    }
+    // The file's own resolution rather than the one every decoded picture is given.
+    if (form.HasPngChunk("pHYs")) dotsPerMeterX = dotsPerMeterY = 0;
     const QColorSpace colourSpace = picture.colorSpace();
-    if (colourSpace.isValid()) {
+    // A file described by gamma and primaries keeps them, not a profile made up from them.
+    if (colourSpace.isValid() && !form.HasPngChunk("gAMA") && !form.HasPngChunk("cHRM")) {
       profile = colourSpace.iccProfile();
       profileName = colourSpace.description().toLatin1();
       if (profileName.isEmpty()) profileName = QByteArrayLiteral("Custom");
@@ -92,6 +125,8 @@ struct PngChunks {
     for (const QString& key : picture.textKeys()) {
       const QString value = picture.text(key);
       if (value.isEmpty()) continue;
+      // The replaced file's own chunk of that key is kept as it was.
+      if (std::find(keptKeys.begin(), keptKeys.end(), key.toLatin1()) != keptKeys.end()) continue;
       if (!PngTakesKey(key)) {
         leftOut.append(key);
         continue;
@@ -115,6 +150,27 @@ struct PngChunks {
     }
   }
 };
+
+// The background colour as the rows' colour type holds it: a palette entry of that colour (none
+// when the palette has no such entry), a grey level, or RGB, at the rows' depth.
+std::optional<png_color_16> BackgroundIn(const QRgba64& colour, const PngRows& rows,
+                                         const std::vector<png_color>& palette) {
+  png_color_16 held{};
+  if (rows.colourType == PNG_COLOR_TYPE_PALETTE) {
+    const auto entry = std::find_if(palette.begin(), palette.end(), [&colour](const png_color& c) {
+      return c.red == colour.red8() && c.green == colour.green8() && c.blue == colour.blue8();
+    });
+    if (entry == palette.end()) return std::nullopt;
+    held.index = png_byte(entry - palette.begin());
+    return held;
+  }
+  const auto at = [&rows](quint16 value) { return png_uint_16(rows.depth == 16 ? value : value / 257); };
+  held.red = at(colour.red());
+  held.green = at(colour.green());
+  held.blue = at(colour.blue());
+  held.gray = at(colour.red());
+  return held;
+}
 
 // libpng reports a failure by a long jump back into this function, so nothing in it has a
 // destructor: what the file needs is made by the caller.
@@ -144,7 +200,21 @@ bool WritePng(const PngRows& rows, PngChunks& chunks, PngStream& sink) {
     png_set_pHYs(png, info, png_uint_32(chunks.dotsPerMeterX), png_uint_32(chunks.dotsPerMeterY),
                  PNG_RESOLUTION_METER);
   if (!chunks.texts.empty()) png_set_text(png, info, chunks.texts.data(), int(chunks.texts.size()));
+  if (rows.colourType == PNG_COLOR_TYPE_PALETTE) {
+    png_set_PLTE(png, info, chunks.palette.data(), int(chunks.palette.size()));
+    if (!chunks.transparency.empty())
+      png_set_tRNS(png, info, chunks.transparency.data(), int(chunks.transparency.size()), nullptr);
+  }
+  if (chunks.background)
+    if (std::optional<png_color_16> colour = BackgroundIn(*chunks.background, rows, chunks.palette))
+      png_set_bKGD(png, info, &*colour);
+  if (!chunks.kept.empty()) {
+    // Chunks libpng writes itself from its own fields, given as bytes: written as they are.
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
+    png_set_unknown_chunks(png, info, chunks.kept.data(), int(chunks.kept.size()));
+  }
   png_write_info(png, info);
+  if (rows.colourType == PNG_COLOR_TYPE_PALETTE && rows.depth < 8) png_set_packing(png);
   // Qt's 32-bit words lie B, G, R, A in memory, and its 16-bit channels in the machine's order.
   if (rows.bgr) png_set_bgr(png);
   if (rows.filler) png_set_filler(png, 0, PNG_FILLER_AFTER);
@@ -159,11 +229,12 @@ bool WritePng(const PngRows& rows, PngChunks& chunks, PngStream& sink) {
 
 }  // namespace
 
-bool Encode(const QImage& picture, QIODevice& device, QString* whyNot, QStringList* leftOutKeys) {
+bool Encode(const QImage& picture, QIODevice& device, QString* whyNot, QStringList* leftOutKeys,
+            const PictureForm& form) {
   const PngRows rows = RowsFor(picture);
   PngStream sink{&device, {}};
   if (rows.image.isNull()) sink.why = QStringLiteral("Image is empty");
-  PngChunks chunks(picture);
+  PngChunks chunks(picture, form);
   if (leftOutKeys) *leftOutKeys = chunks.leftOut;
   if (!rows.image.isNull() && WritePng(rows, chunks, sink)) return true;
   if (whyNot) *whyNot = sink.why;

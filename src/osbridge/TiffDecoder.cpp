@@ -1,4 +1,5 @@
 #include "osbridge/TiffDecoder.h"
+#include "osbridge/TiffStream.h"
 
 #include <QColorSpace>
 #include <QIODevice>
@@ -13,59 +14,12 @@ namespace {
 
 constexpr qint64 kBytesPerPixel = 4;
 
-// The device libtiff reads through, and the words of the first error of the library.
-struct Stream {
-  QIODevice* device;
-  QString why;
-};
-
-tsize_t ReadBytes(thandle_t handle, tdata_t data, tsize_t size) {
-  return tsize_t(static_cast<Stream*>(handle)->device->read(static_cast<char*>(data), qint64(size)));
-}
-tsize_t WriteBytes(thandle_t, tdata_t, tsize_t) { return 0; }
-toff_t SeekTo(thandle_t handle, toff_t offset, int whence) {
-  QIODevice* device = static_cast<Stream*>(handle)->device;
-  qint64 at = qint64(offset);
-  if (whence == SEEK_CUR) at += device->pos();
-  else if (whence == SEEK_END) at += device->size();
-  // libtiff takes all ones for a failed seek.
-  return device->seek(at) ? toff_t(at) : toff_t(-1);
-}
-int CloseDevice(thandle_t) { return 0; }
-toff_t SizeOf(thandle_t handle) { return toff_t(static_cast<Stream*>(handle)->device->size()); }
-int MapNothing(thandle_t, tdata_t*, toff_t*) { return 0; }
-void UnmapNothing(thandle_t, tdata_t, toff_t) {}
-
-int Failed(TIFF*, void* user, const char*, const char* format, va_list args) {
-  auto* stream = static_cast<Stream*>(user);
-  if (stream->why.isEmpty()) stream->why = QString::vasprintf(format, args);
-  return 1;
-}
-// Warnings (an unknown tag) leave the picture whole.
-int Warned(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-struct CloseTiff {
-  void operator()(TIFF* tiff) const { TIFFClose(tiff); }
-};
-using Tiff = std::unique_ptr<TIFF, CloseTiff>;
+using Stream = TiffStream;
+using Tiff = TiffStream::Tiff;
 
 // The TIFF the device holds, opened from its start with errors kept in the stream; null when
 // libtiff cannot read its header.
-Tiff Open(Stream& stream) {
-  if (!stream.device->seek(0)) {
-    stream.why = stream.device->errorString();
-    return {};
-  }
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  if (!options) return {};
-  TIFFOpenOptionsSetErrorHandlerExtR(options, Failed, &stream);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, Warned, nullptr);
-  // "m": read through the device, never a mapping of it.
-  Tiff tiff(TIFFClientOpenExt("", "rm", &stream, ReadBytes, WriteBytes, SeekTo, CloseDevice, SizeOf, MapNothing,
-                              UnmapNothing, options));
-  TIFFOpenOptionsFree(options);
-  return tiff;
-}
+Tiff Open(Stream& stream) { return TiffStream::Open(stream, "r"); }
 
 // Whether the open image is interleaved 8-bit RGB with one unassociated alpha, in strips.
 bool IsStraightRgba8(TIFF* tiff) {

@@ -47,10 +47,10 @@ DefaultGraphicsExporter::DefaultGraphicsExporter(const QString& format) {
 
 bool DefaultGraphicsExporter::RequestSettings(const QImage&, QWidget*) { return true; }
 
-bool DefaultGraphicsExporter::EncodePicture(const QImage& picture, QByteArray& bytes, const JpegEncoder::Layout& like) {
+bool DefaultGraphicsExporter::EncodePicture(const QImage& picture, QByteArray& bytes, const PictureForm& form) {
   failure_.clear();
   if (picture.isNull()) return false;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  return OSLib::CGImageDestination::Encode(picture, encoder_, -1, buffer, &failure_, -1, like);
+  return OSLib::CGImageDestination::Encode(picture, encoder_, -1, buffer, &failure_, -1, form);
 }

@@ -15,7 +15,7 @@ class DefaultGraphicsExporter : public OrvelGraphicsExporterIF {
   // Nothing to ask: always confirmed.
   bool RequestSettings(const QImage& preview, QWidget* parent) override;
   QString DefaultExtension() const override { return extension_; }
-  bool EncodePicture(const QImage& picture, QByteArray& bytes, const JpegEncoder::Layout& like = {}) override;
+  bool EncodePicture(const QImage& picture, QByteArray& bytes, const PictureForm& form = {}) override;
   QString SettingsDescription() const override { return name_; }
 
  private:

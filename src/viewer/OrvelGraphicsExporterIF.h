@@ -5,7 +5,7 @@
 // settings dialog plugs in there. Main thread (a settings dialog may open); EncodePicture may
 // also run on a worker, while nobody changes the exporter.
 #include "core/Exceptions.h"
-#include "osbridge/JpegEncoder.h"
+#include "osbridge/PictureForm.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -32,9 +32,11 @@ class OrvelGraphicsExporterIF {
   // The file extension of the format without the dot ("png"); empty when it has none.
   virtual QString DefaultExtension() const = 0;
   // Encodes the picture as this exporter writes it (its format and settings) into bytes; false,
-  // with FailureReason set, when it cannot. like: the JPEG the bytes replace or copy, whose
-  // sampling (and quality, when the settings set none) a JPEG keeps.
-  virtual bool EncodePicture(const QImage& picture, QByteArray& bytes, const JpegEncoder::Layout& like = {}) = 0;
+  // with FailureReason set, when it cannot. form: that of the file the bytes replace or copy,
+  // which they keep where the format and the pixels allow (CGImageDestination::Encode): a
+  // JPEG's sampling (and quality, when the settings set none), a TIFF's compression (unless the
+  // settings set one), grey, a palette, a PNG's chunks.
+  virtual bool EncodePicture(const QImage& picture, QByteArray& bytes, const PictureForm& form = {}) = 0;
   // Why the last EncodePicture failed, in words for the user; empty when it did not.
   virtual QString FailureReason() const { return failure_; }
   // The settings as a text that MakeExporter reads back.

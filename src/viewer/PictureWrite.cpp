@@ -8,7 +8,7 @@
 #include "osbridge/DisplayColours.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/ImageMetadata.h"
-#include "osbridge/JpegEncoder.h"
+#include "osbridge/PictureForm.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -37,10 +37,10 @@ TaskOutcome Encode(OrvelGraphicsExporterIF& exporter, const QImage& picture, con
     const QColorSpace space = DisplayColours::FromIcc(ImageMetadata::Icc(*keeping.kept));
     if (space.isValid()) written.setColorSpace(space);
   }
-  // A JPEG keeps the chroma sampling (and, unless the settings say, the quality) of the one it
-  // replaces or copies.
-  const std::optional<JpegEncoder::Layout> like = source.empty() ? std::nullopt : JpegEncoder::ReadLayout(source);
-  if (!exporter.EncodePicture(written, bytes, like.value_or(JpegEncoder::Layout())))
+  // The file keeps the form of the one it replaces or copies: its compression, grey or palette,
+  // a PNG's chunks, a JPEG's sampling (and, unless the settings say, quality).
+  const PictureForm form = source.empty() ? PictureForm() : PictureForm::Of(source);
+  if (!exporter.EncodePicture(written, bytes, form))
     return TaskOutcome::Failed(exporter.FailureReason());
   if (keeping.kept) {
     // The exporter may have scaled the picture down: the metadata takes the size encoded.

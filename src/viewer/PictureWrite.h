@@ -9,8 +9,10 @@
 // the screen showed them, since no profile goes with them; metadata that the format should hold
 // but that cannot be put in fails the write. A source whose metadata cannot be read (damaged) is
 // never written over: that save fails with the reason and the file stays as it was; a copy written
-// elsewhere goes without them. A JPEG keeps the chroma sampling of the JPEG it replaces or copies,
-// and its quality where the exporter's settings set none.
+// elsewhere goes without them. The file keeps the form of the one it replaces or copies
+// (PictureForm, read from the source before the write): a TIFF its compression, grey and palette
+// pictures their storage where the pixels still fit it, a PNG its describing chunks, a JPEG its
+// chroma sampling and, where the exporter's settings set none, its quality.
 //
 // Any thread, while nobody changes the exporter. Failures are answered, logged, never thrown.
 #include "tasks/TaskOutcome.h"

@@ -45,13 +45,17 @@
 #include "viewer/ViewerServices.h"
 
 #include <exiv2/exiv2.hpp>
+#include <png.h>
 #include <tiffio.h>
 
 #include <QColorSpace>
 #include <QImageReader>
 #include <QImageWriter>
 
+#include <array>
 #include <cerrno>
+#include <csetjmp>
+#include <cstdio>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -740,6 +744,281 @@ TEST_F(TransparencyKept, EveryEditAndEveryWriteKeepsAlphaWhereTheFormatHoldsIt) 
   }
   // Nothing failed to tell.
   EXPECT_EQ(dialogs_->alerts.size(), questions) << dialogs_->AlertMessages().join(" / ").toStdString();
+}
+
+
+// ---- The form of a file saved over, with files made and read by libpng and libtiff themselves.
+
+constexpr int kFormWidth = 12, kFormHeight = 8;
+
+// A sample of the test pictures: no two neighbours alike, so a turn that is not undone shows.
+int Sample(int x, int y, int channel, int top) { return (x * 29 + y * 71 + channel * 101) % (top + 1); }
+
+// A PNG's chunks that describe the picture: its texts (key, text), background, time, gamma,
+// primaries, resolution, and whether it has a profile.
+struct PngDescription {
+  std::vector<std::pair<std::string, std::string>> texts;
+  std::optional<std::array<int, 4>> background;  // red, green, blue, grey as the file holds them
+  std::optional<std::array<int, 6>> time;
+  std::optional<int> gamma;
+  std::optional<std::array<int, 8>> primaries;
+  std::optional<std::array<int, 3>> resolution;
+  bool profile = false;
+  friend bool operator==(const PngDescription&, const PngDescription&) = default;
+};
+
+// What a PNG holds: its colour type and depth as the header says, and its pixels expanded to
+// 8-bit or 16-bit samples (a palette to RGBA) whatever its type.
+struct PngRead {
+  int colourType = -1;
+  int depth = 0;
+  PngDescription description;
+  std::vector<std::vector<png_byte>> rows;
+};
+
+PngRead ReadPng(const fs::path& file) {
+  PngRead read;
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (!in) return read;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(in);
+    return PngRead();
+  }
+  png_init_io(png, in);
+  png_read_info(png, info);
+  read.colourType = png_get_color_type(png, info);
+  read.depth = png_get_bit_depth(png, info);
+  png_set_expand(png);
+  png_read_update_info(png, info);
+  read.rows.assign(png_get_image_height(png, info), std::vector<png_byte>(png_get_rowbytes(png, info)));
+  for (auto& row : read.rows) png_read_row(png, row.data(), nullptr);
+  png_read_end(png, info);
+  PngDescription& d = read.description;
+  png_textp texts = nullptr;
+  const int count = png_get_text(png, info, &texts, nullptr);
+  for (int i = 0; i < count; ++i)
+    if (std::string(texts[i].key) != "XML:com.adobe.xmp")  // rewritten with the metadata
+      d.texts.emplace_back(texts[i].key, std::string(texts[i].text, texts[i].itxt_length ? texts[i].itxt_length
+                                                                                          : texts[i].text_length));
+  std::sort(d.texts.begin(), d.texts.end());
+  png_color_16p background = nullptr;
+  if (png_get_bKGD(png, info, &background))
+    d.background = std::array<int, 4>{background->red, background->green, background->blue, background->gray};
+  png_timep time = nullptr;
+  if (png_get_tIME(png, info, &time))
+    d.time = std::array<int, 6>{time->year, time->month, time->day, time->hour, time->minute, time->second};
+  png_fixed_point gamma = 0;
+  if (png_get_gAMA_fixed(png, info, &gamma)) d.gamma = gamma;
+  png_fixed_point c[8] = {};
+  if (png_get_cHRM_fixed(png, info, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &c[6], &c[7]))
+    d.primaries = std::array<int, 8>{c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]};
+  png_uint_32 resX = 0, resY = 0;
+  int unit = 0;
+  if (png_get_pHYs(png, info, &resX, &resY, &unit)) d.resolution = std::array<int, 3>{int(resX), int(resY), unit};
+  d.profile = png_get_valid(png, info, PNG_INFO_iCCP | PNG_INFO_sRGB) != 0;
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(in);
+  return read;
+}
+
+// A grey PNG (8 bits, with every describing chunk a user's file may carry) or a 4-bit palette
+// PNG of ten colours, one half transparent.
+void WritePng(const fs::path& file, bool palette) {
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  ASSERT_TRUE(out);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+    FAIL() << "libpng refused the test's PNG";
+  }
+  png_init_io(png, out);
+  png_set_IHDR(png, info, kFormWidth, kFormHeight, palette ? 4 : 8, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_GRAY,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  constexpr int kColours = 10;
+  png_color colours[kColours];
+  for (int i = 0; i < kColours; ++i)
+    colours[i] = {png_byte(i * 25), png_byte(250 - i * 20), png_byte((i * 97) % 256)};
+  const png_byte alphas[] = {255, 128};
+  if (palette) {
+    png_set_PLTE(png, info, colours, kColours);
+    png_set_tRNS(png, info, alphas, 2, nullptr);
+    png_color_16 background{};
+    background.index = 3;
+    png_set_bKGD(png, info, &background);
+  } else {
+    png_color_16 background{};
+    background.gray = 200;
+    png_set_bKGD(png, info, &background);
+    png_set_gAMA_fixed(png, info, 45455);
+    png_set_cHRM_fixed(png, info, 31270, 32900, 64000, 33000, 30000, 60000, 15000, 6000);
+  }
+  char comment[] = "Comment", commentText[] = "Scanned at the office";
+  char description[] = "Description", descriptionText[] = "A long description of the picture, long enough for zTXt";
+  char author[] = "Author", authorText[] = "\xe5\xb1\xb1\xe7\x94\xb0", language[] = "ja", translated[] = "";
+  png_text texts[3] = {};
+  texts[0] = {PNG_TEXT_COMPRESSION_NONE, comment, commentText, sizeof commentText - 1, 0, nullptr, nullptr};
+  texts[1] = {PNG_TEXT_COMPRESSION_zTXt, description, descriptionText, sizeof descriptionText - 1, 0, nullptr, nullptr};
+  texts[2] = {PNG_ITXT_COMPRESSION_NONE, author, authorText, 0, sizeof authorText - 1, language, translated};
+  png_set_text(png, info, texts, 3);
+  png_time time{2024, 5, 1, 10, 20, 30};
+  png_set_tIME(png, info, &time);
+  png_set_pHYs(png, info, 11811, 11811, PNG_RESOLUTION_METER);
+  png_write_info(png, info);
+  if (palette) png_set_packing(png);
+  std::vector<png_byte> row(kFormWidth);
+  for (int y = 0; y < kFormHeight; ++y) {
+    for (int x = 0; x < kFormWidth; ++x) row[size_t(x)] = png_byte(palette ? (x + 3 * y) % kColours : Sample(x, y, 0, 255));
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(out);
+}
+
+// What a TIFF holds: how it is stored, and its rows as libtiff decodes them.
+struct TiffRead {
+  int compression = -1;
+  int photometric = -1;
+  int depth = 0;
+  int samples = 0;
+  std::vector<QByteArray> rows;
+};
+
+TiffRead ReadTiff(const fs::path& file) {
+  TiffRead read;
+  TIFF* tiff = TIFFOpen(file.c_str(), "r");
+  if (!tiff) return read;
+  uint16_t compression = 0, photometric = 0, depth = 0, samples = 0;
+  uint32_t height = 0;
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &depth);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+  read = {compression, photometric, depth, samples, {}};
+  for (uint32_t y = 0; y < height; ++y) {
+    QByteArray row(qsizetype(TIFFScanlineSize64(tiff)), '\0');
+    if (TIFFReadScanline(tiff, row.data(), y, 0) != 1) break;
+    read.rows.push_back(row);
+  }
+  TIFFClose(tiff);
+  return read;
+}
+
+// A TIFF of one image in strips, interleaved, with every sample from Sample.
+void WriteTiff(const fs::path& file, uint16_t photometric, uint16_t depth, uint16_t samples, uint16_t compression) {
+  TIFF* tiff = TIFFOpen(file.c_str(), "w");
+  ASSERT_TRUE(tiff);
+  TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(kFormWidth));
+  TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(kFormHeight));
+  TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, depth);
+  TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, photometric);
+  TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+  TIFFSetField(tiff, TIFFTAG_COMPRESSION, compression);
+  TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(kFormHeight));
+  const int top = depth == 16 ? 65535 : 255;
+  for (int y = 0; y < kFormHeight; ++y) {
+    std::vector<uint16_t> wide(size_t(kFormWidth * samples));
+    std::vector<uint8_t> narrow(size_t(kFormWidth * samples));
+    for (int x = 0; x < kFormWidth; ++x)
+      for (int c = 0; c < samples; ++c) {
+        // 16-bit values that no 8-bit value widens to.
+        const int value = depth == 16 ? Sample(x, y, c, 255) * 257 + 1 + x : Sample(x, y, c, top);
+        wide[size_t(x * samples + c)] = uint16_t(value);
+        narrow[size_t(x * samples + c)] = uint8_t(value);
+      }
+    void* row = depth == 16 ? static_cast<void*>(wide.data()) : static_cast<void*>(narrow.data());
+    ASSERT_EQ(TIFFWriteScanline(tiff, row, uint32_t(y), 0), 1);
+  }
+  TIFFClose(tiff);
+}
+
+// A file saved over after a turn right and a turn left, in the picture viewer or as a batch edit
+// of a folder window's selection, keeps its form: a TIFF its compression, grey and depth; a PNG
+// its grey or palette, its texts, background, time, resolution, and gamma and primaries as
+// chunks rather than a profile made from them. Its pixels are those it had.
+TEST_F(TransparencyKept, ASaveOverAFileTurnedBackKeepsTheFormItWasStoredIn) {
+  struct Kind {
+    const char* name;
+    const char* extension;
+    std::function<void(const fs::path&)> make;
+  };
+  const Kind kinds[] = {
+      {"LZW colour TIFF", "tif", [](const fs::path& f) { WriteTiff(f, PHOTOMETRIC_RGB, 8, 3, COMPRESSION_LZW); }},
+      {"Deflate colour TIFF", "tif", [](const fs::path& f) { WriteTiff(f, PHOTOMETRIC_RGB, 8, 3, COMPRESSION_ADOBE_DEFLATE); }},
+      {"PackBits grey TIFF", "tif", [](const fs::path& f) { WriteTiff(f, PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_PACKBITS); }},
+      {"16-bit grey TIFF", "tif", [](const fs::path& f) { WriteTiff(f, PHOTOMETRIC_MINISBLACK, 16, 1, COMPRESSION_NONE); }},
+      {"grey PNG with its chunks", "png", [](const fs::path& f) { WritePng(f, false); }},
+      {"palette PNG with its chunks", "png", [](const fs::path& f) { WritePng(f, true); }},
+      {"grey PNG with XMP", "png", [](const fs::path& f) { WritePng(f, false); SetXmpLabel(f, "kept"); }},
+  };
+  const Write writes[] = {{"viewer Save", Route::Save, ""}, {"batch overwrite", Route::Batch, ""}};
+  const Edit right{"turn right", [] { return MakeTask<TPicEditTurn>(QImage(), true); }, {}};
+  const Edit left{"turn left", [] { return MakeTask<TPicEditTurn>(QImage(), false); }, {}};
+  int round = 0;
+  for (const Kind& kind : kinds)
+    for (const Write& write : writes) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + write.name);
+      const fs::path file = MakeFolder(("form" + std::to_string(++round)).c_str()) / (std::string("pic.") + kind.extension);
+      kind.make(file);
+      const bool png = kind.extension == std::string("png");
+      const PngRead pngBefore = png ? ReadPng(file) : PngRead();
+      const TiffRead tiffBefore = png ? TiffRead() : ReadTiff(file);
+      ASSERT_FALSE(png ? pngBefore.rows.empty() : tiffBefore.rows.empty());
+      if (write.route == Route::Save) {
+        const auto viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(file));
+        const std::shared_ptr<PictureViewerStatus> tab = viewer->Status()->GetStatus();
+        const std::shared_ptr<EditablePicture> img = tab->GetImg();
+        tab->GetEditor()->PostTask(right.make());
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsLocked() && img->CrIndex() == 1; }));
+        tab->GetEditor()->PostTask(left.make());
+        ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsLocked() && img->CrIndex() == 2; }));
+        EXPECT_TRUE(PictureViewerMng::SavePicture(tab, false, ImgFileSaver::Timing::RunToEnd));
+        viewer->Close(false);
+      } else {
+        Written(file, &right, write);
+        Written(file, &left, write);
+      }
+      if (png) {
+        const PngRead after = ReadPng(file);
+        EXPECT_EQ(after.colourType, pngBefore.colourType);
+        EXPECT_EQ(after.depth, pngBefore.depth);
+        EXPECT_EQ(after.rows, pngBefore.rows);
+        EXPECT_EQ(after.description.texts, pngBefore.description.texts);
+        EXPECT_EQ(after.description.background, pngBefore.description.background);
+        EXPECT_EQ(after.description.time, pngBefore.description.time);
+        EXPECT_EQ(after.description.gamma, pngBefore.description.gamma);
+        EXPECT_EQ(after.description.primaries, pngBefore.description.primaries);
+        EXPECT_EQ(after.description.resolution, pngBefore.description.resolution);
+        EXPECT_FALSE(after.description.profile) << "a profile made up from the gamma";
+      } else {
+        const TiffRead after = ReadTiff(file);
+        EXPECT_EQ(after.compression, tiffBefore.compression);
+        EXPECT_EQ(after.photometric, tiffBefore.photometric);
+        EXPECT_EQ(after.depth, tiffBefore.depth);
+        EXPECT_EQ(after.samples, tiffBefore.samples);
+        EXPECT_EQ(after.rows, tiffBefore.rows);
+      }
+    }
+}
+
+// A change of format in place to TIFF writes it compressed, whatever the file it replaces.
+TEST_F(TransparencyKept, AConversionInPlaceToTiffIsCompressed) {
+  for (const char* from : {"png", "jpg"}) {
+    SCOPED_TRACE(from);
+    const fs::path source = MakeFolder((std::string("to-tiff-") + from).c_str()) / (std::string("pic.") + from);
+    ASSERT_TRUE(ExportTest::Noisy().save(QFile::decodeName(source.c_str()), from == std::string("png") ? "png" : "jpeg"));
+    const TiffRead written = ReadTiff(Written(source, nullptr, {"conversion to TIFF", Route::Conversion, "tif"}));
+    ASSERT_FALSE(written.rows.empty());
+    EXPECT_TRUE(written.compression == COMPRESSION_LZW || written.compression == COMPRESSION_ADOBE_DEFLATE)
+        << written.compression;
+  }
 }
 
 }  // namespace

@@ -44,8 +44,8 @@ class RecordingExporter : public DefaultGraphicsExporter {
     dialogs_.push_back({format_, preview.size()});
     return dialogs_.size() > answers_.size() || answers_[dialogs_.size() - 1];
   }
-  bool EncodePicture(const QImage& picture, QByteArray& bytes, const JpegEncoder::Layout& like = {}) override {
-    return !failWrites_ && DefaultGraphicsExporter::EncodePicture(picture, bytes, like);
+  bool EncodePicture(const QImage& picture, QByteArray& bytes, const PictureForm& form = {}) override {
+    return !failWrites_ && DefaultGraphicsExporter::EncodePicture(picture, bytes, form);
   }
   QString FailureReason() const override {
     return failWrites_ ? TextFileIO::ErrnoText(ENOSPC) : DefaultGraphicsExporter::FailureReason();

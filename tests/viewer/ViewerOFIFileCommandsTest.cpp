@@ -73,10 +73,10 @@ class ScriptedExporter : public DefaultGraphicsExporter {
     if (confirm_) description_ = QStringLiteral("JPEG");
     return confirm_;
   }
-  bool EncodePicture(const QImage& picture, QByteArray& bytes, const JpegEncoder::Layout& like = {}) override {
+  bool EncodePicture(const QImage& picture, QByteArray& bytes, const PictureForm& form = {}) override {
     events_.push_back(QStringLiteral("save, stored=") +
                       AppPref::AppPref_GetPref(QStringLiteral("ViewerOFI_PasteImg:ExporterSettings")));
-    return DefaultGraphicsExporter::EncodePicture(picture, bytes, like);
+    return DefaultGraphicsExporter::EncodePicture(picture, bytes, form);
   }
   QString SettingsDescription() const override { return description_; }
 

@@ -1,0 +1,246 @@
+#include "osbridge/PictureForm.h"
+
+#include <QtEndian>
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <unordered_map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
+constexpr int kPngColourGrey = 0, kPngColourPalette = 3, kPngColourGreyAlpha = 4, kPngColourRgba = 6;
+// Far beyond any chunk that describes a picture: a length past it is a damaged file.
+constexpr quint32 kLongestKeptChunk = 16u << 20;
+
+bool IsKeptAsItIs(const QByteArray& type) {
+  return type == "tEXt" || type == "zTXt" || type == "iTXt" || type == "tIME" || type == "pHYs";
+}
+
+// A sample of bits bits as 16 bits.
+quint16 Widened(quint32 value, int bits) {
+  const quint32 top = (1u << bits) - 1;
+  return bits >= 16 ? quint16(value) : quint16(std::min(value, top) * 65535u / top);
+}
+
+// The chunks of a PNG before its end, read past the pixel data without decoding it.
+PictureForm ReadPng(std::ifstream& in) {
+  PictureForm form;
+  int colourType = -1;
+  QByteArray palette, background;
+  bool profile = false, transparency = false;
+  std::vector<PictureForm::Chunk> gamma;
+  char head[8];
+  while (in.read(head, 8)) {
+    const quint32 length = qFromBigEndian<quint32>(head);
+    const QByteArray type(head + 4, 4);
+    if (type == "IEND" || length > kLongestKeptChunk) break;
+    const bool wanted = type == "IHDR" || type == "PLTE" || type == "bKGD" || type == "gAMA" || type == "cHRM" ||
+                        IsKeptAsItIs(type);
+    if (!wanted) {
+      if (type == "iCCP" || type == "sRGB") profile = true;
+      if (type == "tRNS") transparency = true;
+      in.seekg(std::streamoff(length) + 4, std::ios::cur);
+      continue;
+    }
+    QByteArray data(qsizetype(length), '\0');
+    if (!in.read(data.data(), length)) break;
+    in.seekg(4, std::ios::cur);  // the checksum
+    if (type == "IHDR" && data.size() >= 10) {
+      form.depth = quint8(data[8]);
+      colourType = quint8(data[9]);
+    } else if (type == "PLTE") {
+      palette = data;
+    } else if (type == "bKGD") {
+      background = data;
+    } else if (type == "gAMA" || type == "cHRM") {
+      gamma.push_back({type, data});
+    } else {
+      form.pngChunks.push_back({type, data});
+    }
+  }
+  if (colourType < 0) return {};
+  form.colours = colourType == kPngColourPalette                                       ? PictureForm::Colours::Palette
+                 : colourType == kPngColourGrey || colourType == kPngColourGreyAlpha ? PictureForm::Colours::Grey
+                                                                                        : PictureForm::Colours::Colour;
+  form.alpha = transparency || colourType == kPngColourGreyAlpha || colourType == kPngColourRgba;
+  // With a profile these say again what it says, and a reader takes the profile.
+  if (!profile) form.pngChunks.insert(form.pngChunks.begin(), gamma.begin(), gamma.end());
+  const auto u16 = [&background](int at) { return qFromBigEndian<quint16>(background.constData() + at); };
+  if (colourType == kPngColourPalette && background.size() >= 1) {
+    const int at = quint8(background[0]) * 3;
+    if (at + 3 <= palette.size())
+      form.pngBackground = QRgba64::fromRgba(quint8(palette[at]), quint8(palette[at + 1]), quint8(palette[at + 2]), 255);
+  } else if (form.colours == PictureForm::Colours::Grey && background.size() >= 2) {
+    const quint16 grey = Widened(u16(0), form.depth);
+    form.pngBackground = QRgba64::fromRgba64(grey, grey, grey, 65535);
+  } else if (background.size() >= 6) {
+    form.pngBackground = QRgba64::fromRgba64(Widened(u16(0), form.depth), Widened(u16(2), form.depth),
+                                             Widened(u16(4), form.depth), 65535);
+  }
+  return form;
+}
+
+int Muted(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+PictureForm ReadTiff(const fs::path& file) {
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (!options) return {};
+  TIFFOpenOptionsSetErrorHandlerExtR(options, Muted, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, Muted, nullptr);
+  TIFF* tiff = TIFFOpenExt(file.c_str(), "rm", options);
+  TIFFOpenOptionsFree(options);
+  if (!tiff) return {};
+  uint16_t photometric = 0, bits = 0, samples = 0, compression = 0, extraCount = 0;
+  uint16_t* extra = nullptr;
+  PictureForm form;
+  if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) {
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    form.depth = bits;
+    form.colours = photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE
+                       ? PictureForm::Colours::Grey
+                   : photometric == PHOTOMETRIC_PALETTE ? PictureForm::Colours::Palette
+                                                        : PictureForm::Colours::Colour;
+    form.alpha = TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0;
+    // The lossless compressions every reader knows; a JPEG-compressed TIFF would lose quality at
+    // each save, so it is not kept.
+    switch (compression) {
+      case COMPRESSION_NONE:
+      case COMPRESSION_LZW:
+      case COMPRESSION_ADOBE_DEFLATE:
+      case COMPRESSION_PACKBITS: form.tiffCompression = compression; break;
+      case COMPRESSION_DEFLATE: form.tiffCompression = COMPRESSION_ADOBE_DEFLATE; break;
+      default: break;
+    }
+  }
+  TIFFClose(tiff);
+  return form;
+}
+
+// Every pixel of an opaque 32-bit or 64-bit picture is grey.
+bool AllGrey(const QImage& picture) {
+  for (int y = 0; y < picture.height(); ++y) {
+    if (picture.depth() == 64) {
+      const auto* line = reinterpret_cast<const QRgba64*>(picture.constScanLine(y));
+      for (int x = 0; x < picture.width(); ++x)
+        if (line[x].red() != line[x].green() || line[x].green() != line[x].blue()) return false;
+    } else {
+      const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+      for (int x = 0; x < picture.width(); ++x)
+        if (qRed(line[x]) != qGreen(line[x]) || qGreen(line[x]) != qBlue(line[x])) return false;
+    }
+  }
+  return true;
+}
+
+// Every 16-bit sample is an 8-bit one widened (v * 257).
+bool All8Bit(const QImage& picture) {
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgba64*>(picture.constScanLine(y));
+    for (int x = 0; x < picture.width(); ++x)
+      if (line[x].red() % 257 != 0) return false;
+  }
+  return true;
+}
+
+QImage AsGrey(const QImage& picture, int depth) {
+  const QImage::Format format = picture.format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_RGBX64) return picture;
+  if (!AllGrey(picture)) return picture;
+  const bool wide = format == QImage::Format_RGBX64 && (depth > 8 || !All8Bit(picture));
+  QImage grey(picture.size(), wide ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8);
+  if (grey.isNull()) return picture;
+  for (int y = 0; y < picture.height(); ++y) {
+    if (format == QImage::Format_RGBX64) {
+      const auto* from = reinterpret_cast<const QRgba64*>(picture.constScanLine(y));
+      if (wide) {
+        auto* to = reinterpret_cast<quint16*>(grey.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) to[x] = from[x].red();
+      } else {
+        uchar* to = grey.scanLine(y);
+        for (int x = 0; x < picture.width(); ++x) to[x] = uchar(from[x].red() / 257);
+      }
+    } else {
+      const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+      uchar* to = grey.scanLine(y);
+      for (int x = 0; x < picture.width(); ++x) to[x] = uchar(qRed(from[x]));
+    }
+  }
+  return grey;
+}
+
+QImage AsPalette(const QImage& picture) {
+  if (picture.format() == QImage::Format_Indexed8 || picture.depth() != 32) return picture;
+  // Straight colours: a palette entry holds its alpha apart.
+  const QImage straight =
+      picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  constexpr int kEntries = 256;
+  std::unordered_map<QRgb, int> index;
+  QList<QRgb> table;
+  QImage indexed(straight.size(), QImage::Format_Indexed8);
+  if (indexed.isNull()) return picture;
+  for (int y = 0; y < straight.height(); ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
+    uchar* to = indexed.scanLine(y);
+    for (int x = 0; x < straight.width(); ++x) {
+      // A fully transparent pixel hides its colour: one entry stands for them all.
+      const QRgb colour = qAlpha(from[x]) == 0 ? 0 : from[x];
+      auto [at, added] = index.try_emplace(colour, int(table.size()));
+      if (added) {
+        if (table.size() == kEntries) return picture;
+        table.append(colour);
+      }
+      to[x] = uchar(at->second);
+    }
+  }
+  indexed.setColorTable(table);
+  return indexed;
+}
+
+}  // namespace
+
+PictureForm PictureForm::Of(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  char magic[8] = {};
+  if (!in.read(magic, sizeof magic)) return {};
+  if (std::memcmp(magic, kPngSignature, 8) == 0) return ReadPng(in);
+  if (std::memcmp(magic, "II*\0", 4) == 0 || std::memcmp(magic, "MM\0*", 4) == 0) return ReadTiff(file);
+  if (quint8(magic[0]) == 0xFF && quint8(magic[1]) == 0xD8) {
+    const std::optional<JpegEncoder::Layout> layout = JpegEncoder::ReadLayout(file);
+    if (!layout) return {};
+    PictureForm form;
+    form.jpeg = *layout;
+    form.depth = 8;
+    form.colours = layout->sampling.size() == 1 ? Colours::Grey : Colours::Colour;
+    return form;
+  }
+  return {};
+}
+
+bool PictureForm::HasPngChunk(const char* type) const {
+  return std::any_of(pngChunks.begin(), pngChunks.end(), [type](const Chunk& chunk) { return chunk.type == type; });
+}
+
+std::vector<QByteArray> PictureForm::PngTextKeys() const {
+  std::vector<QByteArray> keys;
+  for (const Chunk& chunk : pngChunks)
+    if (chunk.type == "tEXt" || chunk.type == "zTXt" || chunk.type == "iTXt")
+      keys.push_back(chunk.data.left(chunk.data.indexOf('\0')));
+  return keys;
+}
+
+QImage PictureForm::Shaped(const QImage& picture) const {
+  if (picture.isNull()) return picture;
+  switch (colours) {
+    case Colours::Grey: return AsGrey(picture, depth);
+    case Colours::Palette: return AsPalette(picture);
+    default: return picture;
+  }
+}

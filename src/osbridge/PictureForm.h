@@ -1,0 +1,62 @@
+#pragma once
+// How a picture file stores its pixels, beside the pixels themselves: grey, a palette or full
+// colour and at how many bits, whether it has alpha, a TIFF's compression, a JPEG's sampling and
+// quality, and the PNG chunks that describe the picture without being pixels (its texts, time of
+// last change, resolution, background colour, and gamma and primaries when no profile came with
+// them). A picture's decoders hand over pixels only; this is read from the same file, from its
+// headers alone (never its pixels), and given to the encoder that writes the picture over the
+// file or in its place (PictureWrite), so that a save keeps the file's form unless the pixels
+// need another: a grey picture painted in colour becomes colour, a palette picture with more
+// colours than a palette holds becomes the smallest lossless form without one.
+// Any thread; a value, keeps nothing between calls. A file that cannot be read, or whose format
+// has nothing of this, gives the empty form (Colours::Unknown), which asks for nothing.
+#include "osbridge/JpegEncoder.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QRgba64>
+
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+struct PictureForm {
+  enum class Colours { Unknown, Grey, Palette, Colour };
+
+  // A chunk of a PNG as the file holds it: its four-letter type and its data.
+  struct Chunk {
+    QByteArray type;
+    QByteArray data;
+    friend bool operator==(const Chunk&, const Chunk&) = default;
+  };
+
+  Colours colours = Colours::Unknown;
+  int depth = 0;       // bits a sample (an index, for a palette)
+  bool alpha = false;  // an alpha channel or transparent palette entries
+  // A TIFF's compression as libtiff numbers it (COMPRESSION_NONE, _LZW, _ADOBE_DEFLATE,
+  // _PACKBITS); 0 for a file that is no TIFF or whose compression a write cannot keep.
+  int tiffCompression = 0;
+  JpegEncoder::Layout jpeg;  // a JPEG's
+  // A PNG's chunks kept as they are, in the file's order: tEXt, zTXt, iTXt, tIME and pHYs, and
+  // gAMA and cHRM when the file has no profile (iCCP, sRGB) that says the same.
+  std::vector<Chunk> pngChunks;
+  // A PNG's background colour (bKGD), in 16 bits a channel: kept as a colour, since the chunk's
+  // bytes mean a palette index or a grey level that the written file may not share.
+  std::optional<QRgba64> pngBackground;
+
+  // The form of the file; the empty form when it cannot be read or tells nothing.
+  static PictureForm Of(const std::filesystem::path& file);
+
+  bool IsKnown() const { return colours != Colours::Unknown; }
+  // Whether the PNG chunks kept include one of type.
+  bool HasPngChunk(const char* type) const;
+  // The keys of the PNG's text chunks kept, as the file spells them (Latin-1).
+  std::vector<QByteArray> PngTextKeys() const;
+
+  // picture in the storage this form asks for, when every pixel fits it: Format_Grayscale8 or
+  // Format_Grayscale16 for a grey form when the picture is opaque and grey, Format_Indexed8
+  // (with alpha in its colour table) for a palette form when it has at most 256 colours.
+  // Otherwise, and for any other form, picture as it is. Pixel values are kept exactly; only the
+  // pixels are made here: the caller gives a new picture the other facts of the old one.
+  QImage Shaped(const QImage& picture) const;
+};
