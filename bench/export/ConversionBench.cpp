@@ -1,7 +1,8 @@
 // The batch format conversion of photo-like JPEGs of 2 to 18 megapixels, on one core, against
 // vips' own programs in turn in the same run: with a 1600-pixel limit to JPEG at quality 85 and to
 // PNG (one `vipsthumbnail` process for all files), and at full size to PNG (`vips copy` per
-// file). ratio is the job's time over the yardstick's; files per second follow from the counter.
+// file). ratio is the job's time over the yardstick's (target, where given, the most it may be);
+// files per second follow from the counter.
 // Then on every core: the job against `vips copy` per file, as many at a time as there are cores,
 // to PNG (zlib level 6, the writer's own) and to JPEG at quality 90; target is the most the
 // ratio may be.
@@ -125,6 +126,7 @@ void BM_ConversionFullSizeToPng(benchmark::State& state) {
       if (!VipsPrograms::Run(vips, {"copy", source, out + "/" + QString::number(n++) + ".png"})) return false;
     return true;
   });
+  state.counters["target"] = 1.2;
 }
 
 // The job on every core against `vips copy` of each file to suffix, cores at a time.

@@ -3,10 +3,11 @@
 // QImageReader::setScaledSize loop, and warm (every thumbnail a cache hit). A camera folder's
 // cell thumbnails on every core, cold, against the plain decoding path and against djpeg at 1/8
 // scale (libjpeg-turbo's floor), in turn; the cache entries' PNG at the fast zlib level against
-// Qt's default level. With ORVEL_BENCH_PHOTOS naming a folder of photos (photo-yardstick.sh fills
+// Qt's default level, and the maker's cache entry against the cold thumbnail it stores. With ORVEL_BENCH_PHOTOS naming a folder of photos (photo-yardstick.sh fills
 // one), also the maker's 256-pixel thumbnails per second on all cores against vipsthumbnail.
 #include "files/OrvelFile.h"
 #include "files/ThumbnailMaker.h"
+#include "osbridge/PngEncoder.h"
 #include "../support/AlternatingPair.h"
 #include "../support/BenchPhotos.h"
 
@@ -284,6 +285,42 @@ void BM_CacheEntryPngLevel(benchmark::State& state) {
   state.counters["default_bytes"] = double(defaultBytes) / n;
 }
 BENCHMARK(BM_CacheEntryPngLevel)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
+
+// A cache entry's PNG as the maker encodes it against the cold thumbnail it stores (the picture
+// step alone, ThumbnailMaker::Decode), in turn, over the camera folder's kinds of photo at the
+// bucket's size. ratio is the entry's time over the thumbnail's: what the cache adds to a cold
+// thumbnail, beside the write itself; target is the most it may be.
+void BM_CacheEntryAgainstColdThumbnail(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
+  const auto& files = CameraFolder();
+  std::vector<fs::path> sample;
+  for (size_t i = 0; i < files.size(); i += files.size() / 10) sample.push_back(files[i]);
+  std::vector<QImage> thumbnails;
+  for (const fs::path& file : sample) thumbnails.push_back(ThumbnailMaker::Decode(file, size, size));
+  qint64 bytes = 0;
+  AlternatingPair::Run(
+      state, "entry",
+      [&] {
+        bytes = 0;
+        for (const QImage& thumbnail : thumbnails) {
+          QByteArray data;
+          QBuffer buffer(&data);
+          buffer.open(QIODevice::WriteOnly);
+          if (!PngEncoder::Encode(thumbnail, buffer, nullptr, nullptr, {}, PngEncoder::Use::CacheEntry)) return false;
+          bytes += data.size();
+        }
+        return true;
+      },
+      "cold_thumbnail",
+      [&] {
+        for (const fs::path& file : sample)
+          if (ThumbnailMaker::Decode(file, size, size).isNull()) return false;
+        return true;
+      });
+  state.counters["entry_bytes"] = double(bytes) / double(thumbnails.size());
+  state.counters["target"] = 0.10;
+}
+BENCHMARK(BM_CacheEntryAgainstColdThumbnail)->Arg(128)->Arg(256)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(11);
 
 // The yardstick: a folder of real photos at 256 pixels on all cores, the maker against
 // vipsthumbnail, measured one after the other in the same run.

@@ -178,7 +178,9 @@ void WriteCacheEntry(const fs::path& entry, QImage image, const EntryKey& key) {
   if (!file.open()) return;
   EncoderSink sink(file);
   // Not Qt's writer: it would load every image plug-in while the first picture waits for this.
-  if (!PngEncoder::Encode(image, sink) || sink.Failed() || !file.flush()) return;
+  if (!PngEncoder::Encode(image, sink, nullptr, nullptr, {}, PngEncoder::Use::CacheEntry) || sink.Failed() ||
+      !file.flush())
+    return;
   if (::rename(QFile::encodeName(file.fileName()).constData(), entry.c_str()) == 0) file.setAutoRemove(false);
 }
 

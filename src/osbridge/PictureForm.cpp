@@ -224,18 +224,6 @@ PictureForm PictureForm::Of(const fs::path& file) {
   return {};
 }
 
-bool PictureForm::HasPngChunk(const char* type) const {
-  return std::any_of(pngChunks.begin(), pngChunks.end(), [type](const Chunk& chunk) { return chunk.type == type; });
-}
-
-std::vector<QByteArray> PictureForm::PngTextKeys() const {
-  std::vector<QByteArray> keys;
-  for (const Chunk& chunk : pngChunks)
-    if (chunk.type == "tEXt" || chunk.type == "zTXt" || chunk.type == "iTXt")
-      keys.push_back(chunk.data.left(chunk.data.indexOf('\0')));
-  return keys;
-}
-
 QImage PictureForm::Shaped(const QImage& picture) const {
   if (picture.isNull()) return picture;
   switch (colours) {

@@ -48,10 +48,21 @@ struct PictureForm {
   static PictureForm Of(const std::filesystem::path& file);
 
   bool IsKnown() const { return colours != Colours::Unknown; }
-  // Whether the PNG chunks kept include one of type.
-  bool HasPngChunk(const char* type) const;
+  // Whether the PNG chunks kept include one of type. (Here, not in the source file, as the PNG
+  // encoder, which the thumbnail plug-in compiles too, needs nothing else of this.)
+  bool HasPngChunk(const char* type) const {
+    for (const Chunk& chunk : pngChunks)
+      if (chunk.type == type) return true;
+    return false;
+  }
   // The keys of the PNG's text chunks kept, as the file spells them (Latin-1).
-  std::vector<QByteArray> PngTextKeys() const;
+  std::vector<QByteArray> PngTextKeys() const {
+    std::vector<QByteArray> keys;
+    for (const Chunk& chunk : pngChunks)
+      if (chunk.type == "tEXt" || chunk.type == "zTXt" || chunk.type == "iTXt")
+        keys.push_back(chunk.data.left(chunk.data.indexOf('\0')));
+    return keys;
+  }
 
   // picture in the storage this form asks for, when every pixel fits it: Format_Grayscale8 or
   // Format_Grayscale16 for a grey form when the picture is opaque and grey, Format_Indexed8

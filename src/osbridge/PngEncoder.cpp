@@ -5,6 +5,7 @@
 #include <QIODevice>
 
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <csetjmp>
@@ -15,10 +16,23 @@
 namespace PngEncoder {
 namespace {
 
-// zlib's level 6 over rows that libpng filters adaptively (its choice per row among the five
-// filters): a photo's file comes out a third smaller than from unfiltered rows, which would
-// make a saved file larger than the one it replaces.
-constexpr int kPngCompression = 6;
+// How the rows are coded: zlib's level and strategy, and the row filters libpng chooses among.
+struct Coding {
+  int level;
+  int strategy;
+  int filters;
+};
+
+// A photo: adaptive filters (a third smaller than unfiltered rows) at level 1 with run-length
+// matching, which on filtered rows finds what level 6 finds, at a fraction of its time.
+constexpr Coding kPhotoCoding{1, Z_RLE, PNG_ALL_FILTERS};
+// 16 bits a sample: the low bytes are noise that runs do not catch, and level 1 falls far behind;
+// level 5 comes within a hair of level 6, in less time.
+constexpr Coding kDeepPhotoCoding{5, Z_DEFAULT_STRATEGY, PNG_ALL_FILTERS};
+// A flat picture: unfiltered rows at level 6, smaller than any filtered coding of them.
+constexpr Coding kFlatCoding{6, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE};
+// A cache entry: one filter, no choosing, run-length matching.
+constexpr Coding kCacheCoding{1, Z_RLE, PNG_FILTER_SUB};
 
 void PngWrite(png_structp png, png_bytep data, png_size_t length) {
   auto* sink = static_cast<PngStream*>(png_get_io_ptr(png));
@@ -48,7 +62,9 @@ int IndexBits(qsizetype entries) { return entries <= 2 ? 1 : entries <= 4 ? 2 : 
 PngRows RowsFor(const QImage& picture) {
   switch (picture.format()) {
     case QImage::Format_Indexed8:
-      return {picture, PNG_COLOR_TYPE_PALETTE, IndexBits(picture.colorCount()), false, false};
+      if (picture.colorCount() > 0)
+        return {picture, PNG_COLOR_TYPE_PALETTE, IndexBits(picture.colorCount()), false, false};
+      break;
     case QImage::Format_Grayscale8: return {picture, PNG_COLOR_TYPE_GRAY, 8, false, false};
     case QImage::Format_Grayscale16: return {picture, PNG_COLOR_TYPE_GRAY, 16, false, false};
     case QImage::Format_RGBX64: return {picture, PNG_COLOR_TYPE_RGB, 16, false, true};
@@ -60,6 +76,32 @@ PngRows RowsFor(const QImage& picture) {
   if (picture.hasAlphaChannel())
     return {picture.convertToFormat(QImage::Format_ARGB32), PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false};
   return {picture.convertToFormat(QImage::Format_RGB32), PNG_COLOR_TYPE_RGB, 8, true, true};
+}
+
+// Whether at least half the pixels of every eighth row repeat their left neighbour, as in
+// screenshots and drawings; a photo's seldom do.
+template <class Pixel>
+bool RepeatsMostly(const QImage& image) {
+  qint64 repeated = 0, looked = 0;
+  for (int y = 0; y < image.height(); y += 8) {
+    const auto* line = reinterpret_cast<const Pixel*>(image.constScanLine(y));
+    for (int x = 1; x < image.width(); ++x) repeated += line[x] == line[x - 1];
+    looked += image.width() - 1;
+  }
+  return looked > 0 && repeated * 2 >= looked;
+}
+
+Coding CodingFor(const PngRows& rows, Use use) {
+  if (use == Use::CacheEntry) return kCacheCoding;
+  if (rows.colourType == PNG_COLOR_TYPE_PALETTE) return kFlatCoding;
+  bool flat = false;
+  switch (rows.image.depth()) {
+    case 8: flat = RepeatsMostly<quint8>(rows.image); break;
+    case 16: flat = RepeatsMostly<quint16>(rows.image); break;
+    case 32: flat = RepeatsMostly<quint32>(rows.image); break;
+    default: flat = RepeatsMostly<quint64>(rows.image); break;
+  }
+  return flat ? kFlatCoding : rows.depth == 16 ? kDeepPhotoCoding : kPhotoCoding;
 }
 
 // Whether libpng writes key as it is: 1 to 79 Latin-1 characters, printable ones (no control
@@ -174,7 +216,7 @@ std::optional<png_color_16> BackgroundIn(const QRgba64& colour, const PngRows& r
 
 // libpng reports a failure by a long jump back into this function, so nothing in it has a
 // destructor: what the file needs is made by the caller.
-bool WritePng(const PngRows& rows, PngChunks& chunks, PngStream& sink) {
+bool WritePng(const PngRows& rows, PngChunks& chunks, const Coding& coding, PngStream& sink) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, PngStream::Failed, PngStream::Warned);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
@@ -189,8 +231,9 @@ bool WritePng(const PngRows& rows, PngChunks& chunks, PngStream& sink) {
   png_set_write_fn(png, &sink, PngWrite, PngFlush);
   // A profile that does not fit the rows (an RGB one on grey) is left out, not the picture.
   png_set_benign_errors(png, 1);
-  png_set_compression_level(png, kPngCompression);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+  png_set_compression_level(png, coding.level);
+  png_set_compression_strategy(png, coding.strategy);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, coding.filters);
   png_set_IHDR(png, info, png_uint_32(rows.image.width()), png_uint_32(rows.image.height()), rows.depth,
                rows.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
   if (!chunks.profile.isEmpty())
@@ -230,13 +273,13 @@ bool WritePng(const PngRows& rows, PngChunks& chunks, PngStream& sink) {
 }  // namespace
 
 bool Encode(const QImage& picture, QIODevice& device, QString* whyNot, QStringList* leftOutKeys,
-            const PictureForm& form) {
+            const PictureForm& form, Use use) {
   const PngRows rows = RowsFor(picture);
   PngStream sink{&device, {}};
   if (rows.image.isNull()) sink.why = QStringLiteral("Image is empty");
   PngChunks chunks(picture, form);
   if (leftOutKeys) *leftOutKeys = chunks.leftOut;
-  if (!rows.image.isNull() && WritePng(rows, chunks, sink)) return true;
+  if (!rows.image.isNull() && WritePng(rows, chunks, CodingFor(rows, use), sink)) return true;
   if (whyNot) *whyNot = sink.why;
   return false;
 }

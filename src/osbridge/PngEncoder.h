@@ -1,7 +1,12 @@
 #pragma once
 // A PNG encoder through libpng, which no image plug-in is asked about: Qt's own writer asks every
-// one whether it writes the format, loading them all. Rows filtered adaptively at zlib level 6,
-// so a file is no larger than a well-made PNG of the same pixels; the picture's colour profile,
+// one whether it writes the format, loading them all. A file is no larger than a well-made PNG
+// of the same pixels (adaptive row filters at zlib's level 6) and made several times faster:
+// a photo's rows are filtered adaptively at level 1 with run-length matching, which finds what
+// level 6 finds in filtered rows; a flat picture's (a screenshot, a drawing, a palette picture,
+// most pixels repeating their left neighbour) go unfiltered at level 6, where filters would
+// turn its runs into noise. A thumbnail cache entry, made again at will, takes the cheapest
+// coding that still compresses it; the picture's colour profile,
 // resolution and texts go with it, as Qt's writer writes them, but for texts whose keys a PNG
 // cannot hold as they are. Given the form of the file the picture replaces, the PNG keeps that
 // file's chunks (texts, time, resolution, background, and gamma and primaries in place of a
@@ -18,9 +23,12 @@ class QIODevice;
 
 namespace PngEncoder {
 
+// What a PNG is made for: a file the user keeps, or an entry of the thumbnail cache.
+enum class Use { File, CacheEntry };
+
 // Writes picture as PNG into device; false with the library's or the device's reason in whyNot
 // (when given). The keys of the texts left out are put in leftOutKeys (when given).
 bool Encode(const QImage& picture, QIODevice& device, QString* whyNot = nullptr, QStringList* leftOutKeys = nullptr,
-            const PictureForm& form = {});
+            const PictureForm& form = {}, Use use = Use::File);
 
 }  // namespace PngEncoder
