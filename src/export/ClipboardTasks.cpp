@@ -53,7 +53,7 @@ Variant TSetImgToClipBoard::RunTask(const Variant& param) {
   const QImage picture = PictureObject::FromVariant(param);
   if (!picture.isNull()) {
     OnMainThread<bool>(*this, [picture] {
-      ClipboardPicture::Write(picture);
+      ClipboardPicture::Replace(picture);
       return true;
     });
   }

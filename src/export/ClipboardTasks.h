@@ -9,8 +9,9 @@
 //
 // The tasks run on a worker and hand each clipboard access (ClipboardPicture, which belongs to
 // the main thread) to the main thread, waiting for it; a task that is cancelled while it waits
-// (the quit, which then waits for the workers) stops waiting: Get then hands on nil. A picture
-// put there is converted to sRGB, as ClipboardPicture writes it. An exception of the clipboard
+// (the quit, which then waits for the workers) stops waiting: Get then hands on nil. The picture
+// is taken with its own values and put back with them and its colour space, unconverted
+// (ClipboardPicture::Read and Replace): an edit between them changes only what it edits. An exception of the clipboard
 // leaves RunTask.
 #include "osbridge/ClipboardPicture.h"
 #include "tasks/Task.h"

@@ -8,6 +8,7 @@
 #include "core/Exceptions.h"
 #include "core/Numbers.h"
 #include "messages/MC.h"
+#include "osbridge/DisplayColours.h"
 #include "picedit/NOTAttachParam.h"
 #include "picedit/TCopyPicture.h"
 #include "tasks/PicEditTask.h"
@@ -218,10 +219,13 @@ void WinClipboard::UpdateContents() {
     if (!decoded_ || clipboardChanged_ || !ClipboardReportsChanges()) {
       clipboardChanged_ = false;
       decoded_ = ClipboardPicture::Read();
+      // Converted once per picture read, not at each paint.
+      shownImg_ = DisplayColours::ToShown(*decoded_);
     }
     clipImg_ = *decoded_;
   } else {
     decoded_.reset();
+    shownImg_ = QImage();
   }
 
   if (!clipImg_.isNull()) {
@@ -261,7 +265,8 @@ void WinClipboard::Redraw(QPainter* g) {
   }
   const Placement placed = PlacePicture(canvas, clipImg_.size());
   g->setRenderHint(QPainter::SmoothPixmapTransform);
-  g->drawImage(placed.rect, clipImg_);
+  // In the screen's colours, as every other view shows the picture.
+  g->drawImage(placed.rect, shownImg_.isNull() ? clipImg_ : shownImg_);
   g->setRenderHint(QPainter::Antialiasing, false);
   g->setPen(QColor(128, 128, 128));
   g->setBrush(Qt::NoBrush);
@@ -386,6 +391,9 @@ void WinClipboard::AddMenuHandlers() {
   add("MPicTurnR", [this] { PostImgTask(MakeClipboardEdit(ClipboardEdits().Turn, true)); }, maker(&M::Turn));
   add("MPicRotateWithAngle", [this] { PostWithSettings(MakeClipboardEdit(ClipboardEdits().Rotate)); }, maker(&M::Rotate));
   add("MPicResize", [this] { PostWithSettings(MakeClipboardEdit(ClipboardEdits().Resizer)); }, maker(&M::Resizer));
+  for (const PictureEditService::CoreImageCommand& command : PictureEditService::CoreImageCommands())
+    add(command.item, [this, filterClass = command.filterClass] { MPicCI_Action(filterClass); },
+        [] { return ClipboardEdits().CoreImageFilterOnPicture && ClipboardEdits().CoreImageFilterFactory; });
 }
 
 void WinClipboard::EnableMenuItems() {
@@ -396,6 +404,9 @@ void WinClipboard::EnableMenuItems() {
   ClipboardMenuItem("EditPaste")->setEnabled(false);
   ClipboardMenuItem("EditSelectAll")->setEnabled(ContentType() == kTextPage);
   for (const char* name : kClipboardPictureItems) ClipboardMenuItem(name)->setEnabled(picture);
+  // Some filters of the engine have no menu item.
+  for (const PictureEditService::CoreImageCommand& command : PictureEditService::CoreImageCommands())
+    if (QAction* item = MenuModel::Shared().Item(QString::fromLatin1(command.item))) item->setEnabled(picture);
   QMenu* filters = MenuModel::Shared().Submenu(QStringLiteral("MPicFilter"));
   if (!filters) throw NilObjectException(QStringLiteral("menu MPicFilter"));
   for (QAction* entry : filters->actions()) entry->setEnabled(picture);
@@ -412,6 +423,15 @@ void WinClipboard::MPicFilterItem_Action(int64_t index) {
   const std::shared_ptr<Object> filter = ClipboardEdits().PictureFilterMenuGetFilter(index);
   if (!filter) return;
   PostImgTask(MakeClipboardEdit(ClipboardEdits().Filter, filter));
+}
+
+void WinClipboard::MPicCI_Action(const char* filterClass) {
+  const std::shared_ptr<Object> filter = ClipboardEdits().MakeCoreImageFilter(QString::fromLatin1(filterClass));
+  if (!filter) return;
+  // No picture of its own, no rectangle, no view: the run filters the whole picture the
+  // clipboard holds then, and the dialog previews in its own window.
+  PostWithSettings(MakeClipboardEdit(ClipboardEdits().CoreImageFilterOnPicture, QImage(), filter, Coordinates::sRect{},
+                                     static_cast<MivoImgEditor*>(nullptr)));
 }
 
 void WinClipboard::EditSelectAll_Action() {

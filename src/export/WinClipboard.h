@@ -1,7 +1,7 @@
 #pragma once
 // The clipboard window: shows what the system clipboard holds and follows it by polling once a
 // second (Timer1). Page 0 of PPContType is the clipboard's picture fitted into CanImg (never
-// enlarged, its size and zoom in the title); page 1 its text in EFTextView, where every edit
+// enlarged, its size and zoom in the title), shown in the screen's colours (DisplayColours); page 1 its text in EFTextView, where every edit
 // and every key press is written straight back to the clipboard; page 2 a notice. A picture
 // wins over text. One window at a time (Instance); closing deletes it.
 //
@@ -12,8 +12,9 @@
 // last read, on platforms whose clipboard reports other programs' changes (X11; in-process
 // ones); elsewhere every poll decodes.
 //
-// The Picture menu's flips, turns, rotation, resizing, colour and filters edit the clipboard's
-// picture: each runs as a task group GetClipBoardImg -> (a copy, for edits that change their
+// The Picture menu's flips, turns, rotation, resizing, colour and filters (the custom filters
+// and the filter engine's items, colour adjustment among them) edit the clipboard's picture,
+// the whole of it: each runs as a task group GetClipBoardImg -> (a copy, for edits that change their
 // input in place) -> the edit -> SetImgtoClipBoard on the window's own task manager (one
 // worker), made at the first command; the window sees the result at its next poll. Closing
 // the window cancels the groups still queued; a running one finishes and still sets its
@@ -117,6 +118,9 @@ class WinClipboard : public QMainWindow, public MenuWindowIF {
   // Shows the edit's setting dialog on ClipImg and posts it when confirmed.
   void PostWithSettings(const std::shared_ptr<PicEditTask>& task);
   void MPicFilterItem_Action(int64_t index);
+  // The filter engine's item: its filter's dialog previews on ClipImg, and when confirmed the
+  // filter is applied to the clipboard's picture.
+  void MPicCI_Action(const char* filterClass);
 
   QStackedWidget* ppContType_ = nullptr;
   DragableCanvas* canImg_ = nullptr;
@@ -129,6 +133,8 @@ class WinClipboard : public QMainWindow, public MenuWindowIF {
   QImage clipImg_;
   // The picture as last decoded, kept while the clipboard reports no change.
   std::optional<QImage> decoded_;
+  // decoded_ in the screen's colours (DisplayColours), what the page paints.
+  QImage shownImg_;
   bool clipboardChanged_ = true;
   // The clipboard's text the field last took or wrote, and the field's text just after.
   QString shownClipText_;

@@ -1,18 +1,25 @@
 #pragma once
-// The system clipboard's picture, read and written. What goes on the clipboard is for other
+// The system clipboard's picture, read and written. What the program copies goes to other
 // programs, which take it without a colour profile: a picture in a colour space other than sRGB
-// is converted to sRGB once on the way, so it keeps the colours it is shown in. A picture read
-// back decodes under the program's allocation limit; one refused by it reads as no picture.
+// is converted to sRGB once on the way (Write), so it keeps the colours it is shown in. A picture
+// that came from the clipboard and goes back edited keeps its values and its colour space
+// (Replace): the clipboard described its colours already, and converting would move them. A
+// picture read back decodes under the program's allocation limit; one refused by it reads as no
+// picture.
 // Main thread only (the clipboard is the GUI's).
 #include <QImage>
 
 namespace ClipboardPicture {
 
-// The clipboard's picture in Format_ARGB32_Premultiplied, null when it offers none (or it
+// The clipboard's picture with the values it holds and its colour space (in the formats of
+// OSLib::EditFormat: straight alpha, 16 bits a channel kept), null when it offers none (or it
 // cannot be decoded).
 QImage Read();
 // Puts picture on the clipboard in sRGB, replacing what it offered; a null picture changes
 // nothing.
 void Write(const QImage& picture);
+// Puts picture, read from the clipboard and edited, back as it is: its values and colour space
+// unchanged. A null picture changes nothing.
+void Replace(const QImage& picture);
 
 }  // namespace ClipboardPicture

@@ -81,21 +81,6 @@ QImage Upright(const QImage& stored, int64_t orientation) {
   return PictureTurn::Turned(stored, int(orientation));
 }
 
-// The format a decoded picture is kept in for edits and writes: one that holds its values as
-// the file gave them. More than 8 bits a channel stay 16 bits; 8-bit colour with alpha stays
-// unpremultiplied (premultiplying moves half-transparent values), or premultiplied where the
-// decoder gave that; opaque 8-bit pictures take the program's usual format, the same values.
-QImage::Format EditFormat(const QImage& decoded) {
-  const QImage::Format format = decoded.format();
-  const bool alpha = decoded.hasAlphaChannel();
-  if (decoded.depth() >= 64 || format == QImage::Format_Grayscale16) {
-    if (format == QImage::Format_RGBA64_Premultiplied) return format;
-    return alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
-  }
-  if (format == QImage::Format_ARGB32 || format == QImage::Format_ARGB32_Premultiplied) return format;
-  return alpha ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied;
-}
-
 // The decoded picture in its EditFormat at 72 dots per inch, like every picture the program
 // makes; its colour space kept.
 QImage Kept(const QImage& decoded) {
@@ -185,6 +170,17 @@ QImage OpenUpright(const fs::path& item, bool transparent, QString* damage) {
 }
 
 }  // namespace
+
+QImage::Format EditFormat(const QImage& decoded) {
+  const QImage::Format format = decoded.format();
+  const bool alpha = decoded.hasAlphaChannel();
+  if (decoded.depth() >= 64 || format == QImage::Format_Grayscale16) {
+    if (format == QImage::Format_RGBA64_Premultiplied) return format;
+    return alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64;
+  }
+  if (format == QImage::Format_ARGB32 || format == QImage::Format_ARGB32_Premultiplied) return format;
+  return alpha ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied;
+}
 
 QImage OpenAsPictureByCoreGraphics(const fs::path& item) { return OpenUpright(item, false, nullptr); }
 

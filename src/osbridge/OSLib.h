@@ -29,6 +29,12 @@ QImage OpenAsPictureByCoreGraphics(const std::filesystem::path& item);
 // what a damaged file has (a cut GIF or JPEG) sets damage, when given, to the decoder's reason;
 // damage is left as it was otherwise.
 QImage OpenAsPictureWithAlpha(const std::filesystem::path& item, QString* damage = nullptr);
+// The format above for a decoded picture: one that holds its values as they were handed over.
+// More than 8 bits a channel stay 16 bits (Format_RGBA64, Format_RGBX64 when opaque, or
+// premultiplied where it was); 8-bit colour with alpha stays straight (premultiplying moves
+// half-transparent values), or premultiplied where it was; opaque 8-bit pictures take
+// Format_ARGB32_Premultiplied, the same values.
+QImage::Format EditFormat(const QImage& decoded);
 
 // Whether the file holds a picture the two functions above could open, from its header alone:
 // false for a missing item, a link that leads nowhere, a folder, contents no reader knows, and

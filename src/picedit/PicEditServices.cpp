@@ -5,21 +5,14 @@
 #include "core/Numbers.h"
 #include "messages/MC.h"
 
-#include <QColorSpace>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <exception>
 #include <utility>
 
 namespace PicEditServices {
 namespace {
-
-// The failure of a picture that could not be made: the edit that needed it ends with this reason.
-[[noreturn]] void ThrowNoMemory(int64_t width, int64_t height) {
-  throw OutOfMemoryException(MC::FillMsg(MC::Msg_Edit_NoMemory(), QString::number(width), QString::number(height)));
-}
 
 bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(); }
 
@@ -104,34 +97,6 @@ QImage CopyPicture(const QImage& picture) {
   QImage copy = picture.copy();
   if (copy.isNull()) ThrowNoMemory(picture.width(), picture.height());
   return copy;
-}
-
-QImage WithWholePixels(const QImage& picture) {
-  if (picture.isNull() || picture.depth() == 32 || picture.depth() == 64) return picture;
-  QImage whole = picture.convertToFormat(QImage::Format_ARGB32);
-  if (whole.isNull()) ThrowNoMemory(picture.width(), picture.height());
-  return whole;
-}
-
-QImage NewPictureLike(const QImage& picture, int64_t width, int64_t height) {
-  const QImage::Format format =
-      picture.depth() == 32 || picture.depth() == 64 ? picture.format() : QImage::Format_ARGB32;
-  QImage made;
-  if (QImage::toPixelFormat(format).bitsPerPixel() == 32) {
-    // Opaque white has the same bytes in every 32-bit format.
-    made = MPicMng::NewMPicture(width, height, 32, 1, 1);
-    made.reinterpretAsFormat(format);
-  } else {
-    if (width >= 1 && height >= 1 && width <= INT_MAX && height <= INT_MAX &&
-        width * 8 <= MPicMng::kMaxPictureBytes / height)
-      made = QImage(int(width), int(height), format);
-    if (made.isNull()) ThrowNoMemory(width, height);
-    made.fill(Qt::white);
-  }
-  made.setColorSpace(picture.colorSpace());
-  made.setDotsPerMeterX(picture.dotsPerMeterX());
-  made.setDotsPerMeterY(picture.dotsPerMeterY());
-  return made;
 }
 
 double ChangeAngleToRadian(double degrees) { return degrees * 3.141592653589 / 180; }

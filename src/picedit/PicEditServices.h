@@ -18,14 +18,6 @@ namespace PicEditServices {
 // OutOfMemoryException when the copy cannot be made.
 QImage CopyPicture(const QImage& picture);
 
-// What the geometric edits (turn, mirror, cut) move pixels of as they are, so that no value
-// changes: picture itself when its pixels are 32 or 64 bits, else picture as Format_ARGB32.
-QImage WithWholePixels(const QImage& picture);
-// A new width x height opaque white picture in the format of WithWholePixels(picture), with
-// picture's colour space and resolution. The allocator's ErrMng::OrvelException (32-bit) or
-// OutOfMemoryException when it cannot be made.
-QImage NewPictureLike(const QImage& picture, int64_t width, int64_t height);
-
 // degrees * 3.141592653589 / 180: the turn of the rotate edit is defined with this value of pi,
 // so archived angles give the same pictures.
 double ChangeAngleToRadian(double degrees);

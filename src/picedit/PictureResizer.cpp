@@ -102,9 +102,15 @@ QImage PictureResizer::Draw(const QImage& picture, double scale) const {
   };
   const int width = side(canvas.w);
   const int height = side(canvas.h);
-  // More than 8 bits a channel are resized, and kept, at 16 bits.
+  // More than 8 bits a channel are resized, and kept, at 16 bits. A deep picture without alpha
+  // that covers the whole canvas stays without: the smooth draw's 16-bit blend leaves an alpha a
+  // few steps short of opaque on every pixel, which would make the picture half-transparent.
   const bool deep = picture.depth() >= 64 || picture.format() == QImage::Format_Grayscale16;
-  QImage result(width, height, deep ? QImage::Format_RGBA64_Premultiplied : QImage::Format_ARGB32_Premultiplied);
+  const bool covered = image.w >= canvas.w && image.h >= canvas.h;
+  const QImage::Format format = !deep                                    ? QImage::Format_ARGB32_Premultiplied
+                                : !picture.hasAlphaChannel() && covered ? QImage::Format_RGBX64
+                                                                         : QImage::Format_RGBA64_Premultiplied;
+  QImage result(width, height, format);
   if (result.isNull()) {
     LogNoPicture(width, height);
     return QImage();

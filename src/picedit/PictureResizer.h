@@ -54,7 +54,8 @@ class PictureResizer : public Object, public Archivable {
   // Whether a canvas and an image of these sizes can be made.
   static bool IsValid(const Coordinates::sSize& canvas, const Coordinates::sSize& image);
   // The resized picture in Format_ARGB32_Premultiplied (Format_RGBA64_Premultiplied for a
-  // picture of more than 8 bits a channel), in the picture's colour space; null for a null
+  // picture of more than 8 bits a channel; Format_RGBX64 for one without alpha whose image
+  // covers the canvas, so that it stays opaque), in the picture's colour space; null for a null
   // picture, for sizes out of range (logged) and when its memory cannot be had (logged).
   QImage Resize(const QImage& picture) const;
   // The picture Resize makes, drawn at scale times its size (at least 1 x 1), without ever

@@ -5,12 +5,6 @@
 #include "core/LogMng.h"
 #include "messages/MC.h"
 
-#include <QColorSpace>
-
-#include <algorithm>
-#include <climits>
-#include <cstring>
-
 const TaskParamTable<TPicEditClop>& TPicEditClop::Params() {
   static const TaskParamTable<TPicEditClop> table = [] {
     using Table = TaskParamTable<TPicEditClop>;
@@ -43,20 +37,7 @@ QImage TPicEditClop::RunTask(const QImage& picture) {
   }
   // The allocator refuses sizes it cannot hold; its error ends the run as the base task's failure.
   // The cut keeps the picture's format, so its pixels keep their values (straight alpha, 16 bits).
-  const QImage source = PicEditServices::WithWholePixels(picture);
-  QImage result = PicEditServices::NewPictureLike(source, sel.w, sel.h);
-  const QRect inside = QRect(0, 0, source.width(), source.height())
-                           .intersected(QRect(int(std::clamp<int64_t>(sel.x, INT_MIN / 2, INT_MAX / 2)),
-                                              int(std::clamp<int64_t>(sel.y, INT_MIN / 2, INT_MAX / 2)),
-                                              int(sel.w), int(sel.h)));
-  if (!inside.isEmpty()) {
-    const qsizetype pixel = source.depth() / 8;
-    const QPoint to(int(inside.x() - sel.x), int(inside.y() - sel.y));
-    for (int y = 0; y < inside.height(); ++y)
-      std::memcpy(result.scanLine(to.y() + y) + to.x() * pixel, source.constScanLine(inside.y() + y) + inside.x() * pixel,
-                  size_t(inside.width() * pixel));
-  }
-  return result;
+  return PicEditServices::CutOut(picture, sel);
 }
 
 std::shared_ptr<Dictionary> TPicEditClop::ArchiveTask() { return Params().Write(*this); }

@@ -7,8 +7,8 @@
 #include "picwindows/PictureViewerStatus.h"
 
 #include "core/ErrMng.h"
-#include "core/MPicMng.h"
 #include "messages/MC.h"
+#include "panels/PicEditServices.h"
 #include "picview/MivoImgViewEdit.h"
 #include "tasks/JobFailures.h"
 #include "tasks/PicEditTask.h"
@@ -16,7 +16,6 @@
 #include "widgets/MenuModel.h"
 
 #include <QAction>
-#include <QPainter>
 
 #include <utility>
 
@@ -96,20 +95,14 @@ void PictureViewerBaseWindow::MPicClop_Action() {
   QImage cropped;
   TaskOutcome landed;
   try {
-    // Where the selection reaches past the picture, the new picture keeps its opaque white.
-    cropped = MPicMng::NewMPicture(sel.w, sel.h, 32, 1, 1);
+    // The same cut as the cut edit's: the picture's format and values kept, and where the
+    // selection reaches past the picture the new picture keeps its opaque white.
+    cropped = PicEditServices::CutOut(source, sel);
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("PictureViewerBaseWindow"), e);
     landed = TaskOutcome::Failed(MC::FillMsg(MC::Msg_Edit_NoMemory(), QString::number(sel.w), QString::number(sel.h)));
   }
-  if (landed.IsDone()) {
-    {
-      QPainter g(&cropped);
-      g.setCompositionMode(QPainter::CompositionMode_Source);
-      g.drawImage(QPoint(0, 0), source, QRect(int(sel.x), int(sel.y), int(sel.w), int(sel.h)));
-    }
-    landed = editor->EditEnd(clopToken_, cropped);
-  }
+  if (landed.IsDone()) landed = editor->EditEnd(clopToken_, cropped);
   // Without its picture or its undo copy the crop lands nothing; it says why.
   if (!landed.IsDone()) {
     // Gives the lock back where no landing did (no picture could be made).

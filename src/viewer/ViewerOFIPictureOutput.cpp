@@ -237,7 +237,8 @@ bool ViewerOFI_CopyFirstImgToClipboard(const ViewerPtr& viewer) {
     if (!entry || !entry->Exists()) continue;
     const fs::path file = entry->FolderItem();
     if (!BasicFileInfo::FInfo_IsImageFile(file)) continue;
-    const QImage picture = OSLib::OpenAsPictureByCoreGraphics(file);
+    // With its transparency, as the picture viewer copies it: laid on white is for showing only.
+    const QImage picture = OSLib::OpenAsPictureWithAlpha(file);
     if (picture.isNull()) continue;
     ClipboardPicture::Write(picture);
     return true;

@@ -120,7 +120,8 @@ void ViewerOFI_CreateHTML(const ViewerPtr& viewer);
 // Asks for icon settings and posts the making of custom icons for the selected entries. False
 // only when nothing is selected.
 bool ViewerOFI_CreateIcon(const ViewerPtr& viewer);
-// Puts the first selected picture that opens on the clipboard; false when none did.
+// Puts the first selected picture that opens on the clipboard, its transparency kept (in sRGB,
+// ClipboardPicture::Write); false when none did.
 bool ViewerOFI_CopyFirstImgToClipboard(const ViewerPtr& viewer);
 // Puts one text per existing selected entry (the current folder when nothing is selected) on
 // the clipboard, joined by tabs: by key 4 the extension, 5 the size in bytes, 7 the creation

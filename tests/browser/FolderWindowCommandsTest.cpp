@@ -241,6 +241,25 @@ TEST_F(FolderWindowCommandsTest, CopyInSingleViewTakesTheSelectionElseTheWholePi
   EXPECT_TRUE(appRan_.isEmpty()) << appRan_.join(',').toStdString();
 }
 
+// The grid's copy of a see-through picture puts it on the clipboard with its transparency, as
+// the picture viewer's copy does: not laid on white.
+TEST_F(FolderWindowCommandsTest, CopyInTheGridKeepsThePicturesTransparency) {
+  const fs::path folder = MakeFolder("clear");
+  QImage picture(6, 4, QImage::Format_ARGB32);
+  picture.fill(qRgba(30, 60, 220, 128));
+  picture.setPixel(0, 0, qRgba(0, 0, 0, 0));
+  picture.setPixel(5, 3, qRgba(200, 10, 90, 33));
+  ASSERT_TRUE(picture.save(QFile::decodeName((folder / "a.png").c_str())));
+  OpenFront(folder);
+  Select(viewer_, {"a.png"});
+  QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+  ASSERT_TRUE(Choose("EditCopy"));
+  const QImage copied = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(copied.size(), picture.size());
+  for (const QPoint at : {QPoint(0, 0), QPoint(3, 2), QPoint(5, 3)})
+    EXPECT_EQ(copied.pixel(at), picture.pixel(at)) << at.x() << "," << at.y();
+}
+
 TEST_F(FolderWindowCommandsTest, CloseEndsTheWindowWithOneTabAndOnlyTheCurrentTabOfThree) {
   const fs::path folder = MakeFolder("pics");
   OpenFront(folder);

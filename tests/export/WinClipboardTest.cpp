@@ -31,6 +31,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QColorSpace>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -41,6 +42,7 @@
 #include <QResizeEvent>
 #include <QStackedWidget>
 #include <QStandardPaths>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -88,6 +90,14 @@ const char* const kWindowItems[] = {"FileSaveSeve", "FileClose",  "EditCopy",  "
                                     "MPicRefV",     "MPicTurnL",  "MPicTurnR", "MPicRotateWithAngle",
                                     "MPicResize"};
 
+// The filter engine's items of the Picture menu: colour adjustment, blur ... kaleidoscope.
+const char* const kEngineItems[] = {"MPicCustomCIHSVAdjust", "MPicCIColorControls", "MPicCIExposureAdjust",
+                                    "MPicCIGammaAdjust",     "MPicCIGaussianBlur",  "MPicCIUnsharpMask",
+                                    "MPicCINoiseReduction",  "MPicCIMotionBlur",    "MPicCIZoomBlur",
+                                    "MPicCICrystallize",     "MPicCIBloom",         "MPicCIGloom",
+                                    "MPicCIEdges",           "MPicCIPixellate",     "MPicCIPointillize",
+                                    "MPicCIKaleidoscope"};
+
 class WinClipboardTest : public ::testing::Test {
  protected:
   WinClipboardTest() {
@@ -103,6 +113,15 @@ class WinClipboardTest : public ::testing::Test {
     edits_->Filter = [this](const std::shared_ptr<Object>&) { return Scripted(); };
     edits_->PictureFilterMenuFilter = [](int64_t index) -> std::shared_ptr<Object> {
       return index == 0 ? std::make_shared<FilterObject>() : nullptr;
+    };
+    edits_->CoreImageFilterFactory = [this](const QString& className) -> std::shared_ptr<Object> {
+      engineFilters_.push_back(className);
+      return std::make_shared<FilterObject>();
+    };
+    edits_->CoreImageFilterOnPicture = [this](const QImage& picture, const std::shared_ptr<Object>&,
+                                              const Coordinates::sRect& rect, MivoImgEditor* editor) {
+      engineEdits_.push_back({picture, rect, editor});
+      return Scripted();
     };
     editScope_ = PictureEditService::Install(edits_);
     Clipboard()->clear();
@@ -156,6 +175,14 @@ class WinClipboardTest : public ::testing::Test {
   bool settingsAnswer_ = true;
   std::vector<QImage> previews_;
   std::vector<QPointer<WinClipboard>> opened_;
+  // What the filter engine's makers were asked for.
+  struct EngineEdit {
+    QImage picture;
+    Coordinates::sRect rect;
+    MivoImgEditor* editor;
+  };
+  std::vector<QString> engineFilters_;
+  std::vector<EngineEdit> engineEdits_;
 };
 
 // ---- painting ----
@@ -293,9 +320,10 @@ TEST_F(WinClipboardTest, TheMenuPassFollowsTheClipboard) {
     std::function<void()> setUp;
     std::vector<std::string> enabled;
   };
-  const std::vector<std::string> pictureItems = {"FileClose",           "FileSaveSeve", "MPicColorHSV", "MPicFilterEdit",
-                                                 "MPicRefH",            "MPicRefV",     "MPicTurnL",    "MPicTurnR",
-                                                 "MPicRotateWithAngle", "MPicResize"};
+  std::vector<std::string> pictureItems = {"FileClose",           "FileSaveSeve", "MPicColorHSV", "MPicFilterEdit",
+                                           "MPicRefH",            "MPicRefV",     "MPicTurnL",    "MPicTurnR",
+                                           "MPicRotateWithAngle", "MPicResize"};
+  pictureItems.insert(pictureItems.end(), std::begin(kEngineItems), std::end(kEngineItems));
   std::vector<std::string> withoutDialogs = pictureItems;
   std::erase(withoutDialogs, "MPicRotateWithAngle");
   std::erase(withoutDialogs, "MPicResize");
@@ -317,6 +345,9 @@ TEST_F(WinClipboardTest, TheMenuPassFollowsTheClipboard) {
     for (const char* name : kWindowItems)
       EXPECT_EQ(Item(name)->isEnabled(), std::find(c.enabled.begin(), c.enabled.end(), name) != c.enabled.end())
           << c.what << ": " << name;
+    for (const char* name : kEngineItems)
+      EXPECT_EQ(Item(name)->isEnabled(), std::find(c.enabled.begin(), c.enabled.end(), name) != c.enabled.end())
+          << c.what << ": " << name;
     QMenu* filters = MenuModel::Shared().Submenu(QStringLiteral("MPicFilter"));
     ASSERT_TRUE(filters);
     const bool picture = !window->ClipImg().isNull();
@@ -327,7 +358,7 @@ TEST_F(WinClipboardTest, TheMenuPassFollowsTheClipboard) {
       }
     }
   }
-  EXPECT_EQ(window->MenuHandlers().Names().size(), 14);
+  EXPECT_EQ(window->MenuHandlers().Names().size(), 14 + PictureEditService::CoreImageCommands().size());
   EXPECT_TRUE(window->MenuHandlers().Names().contains(QStringLiteral("MpicRefV")));
 }
 
@@ -401,6 +432,134 @@ TEST_F(WinClipboardTest, DialogEditsPostOnlyWhenConfirmed) {
   entry(0);
   EXPECT_EQ(window->posted.size(), 1u);
   EXPECT_TRUE(previews_.empty());
+}
+
+// Each item of the filter engine opens its filter's dialog on the picture shown and, confirmed,
+// filters the whole picture the clipboard holds, in no view.
+TEST_F(WinClipboardTest, TheFilterEngineItemsFilterTheClipboardsPicture) {
+  const QImage picture = Quadrants(16, 12);
+  Clipboard()->setImage(picture);
+  ProbeClipboard* window = Open();
+  window->postForReal = false;
+  for (const PictureEditService::CoreImageCommand& command : PictureEditService::CoreImageCommands()) {
+    SCOPED_TRACE(command.item);
+    engineFilters_.clear();
+    engineEdits_.clear();
+    previews_.clear();
+    settingsAnswer_ = false;
+    ASSERT_TRUE(Choose(window, command.item));
+    EXPECT_EQ(engineFilters_, std::vector<QString>{QString::fromLatin1(command.filterClass)});
+    ASSERT_EQ(previews_.size(), 1u);
+    EXPECT_EQ(previews_.front(), window->ClipImg());
+    EXPECT_TRUE(window->posted.empty());
+    settingsAnswer_ = true;
+    ASSERT_TRUE(Choose(window, command.item));
+    ASSERT_EQ(window->posted.size(), 1u);
+    // One edit made for each choice, cancelled or not.
+    ASSERT_EQ(engineEdits_.size(), 2u);
+    for (const EngineEdit& made : engineEdits_) {
+      EXPECT_TRUE(made.picture.isNull());
+      EXPECT_EQ(made.rect, Coordinates::sRect{});
+      EXPECT_EQ(made.editor, nullptr);
+    }
+    window->posted.clear();
+  }
+  // Posted, colour adjustment runs on the clipboard's picture: the scripted filter turns it half way.
+  window->postForReal = true;
+  const QImage turned = picture.mirrored(true, true);
+  ASSERT_TRUE(Choose(window, "MPicCustomCIHSVAdjust"));
+  EXPECT_TRUE(PumpUntil([&turned] { return ClipboardImage() == turned; }));
+}
+
+namespace {
+
+// 7 x 5 straight-alpha colours under alphas from 1 to 255, the first row (30,60,220) at 128.
+QImage HalfTransparent() {
+  QImage picture(7, 5, QImage::Format_ARGB32);
+  const int alphas[] = {1, 17, 33, 64, 127, 128, 254};
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      picture.setPixel(x, y, y == 0 ? qRgba(30, 60, 220, 128)
+                                    : qRgba(x * 37 % 256, (y * 53 + x) % 256, (x * y * 7 + 5) % 256, alphas[(x + y) % 7]));
+  return picture;
+}
+
+}  // namespace
+
+// The flips and turns of the clipboard's picture are exact, as in the picture viewer: straight
+// half-transparent values, 16 bits a channel and a picture's own colour space (a gamma other than
+// sRGB's) all come back moved and unchanged.
+TEST_F(WinClipboardTest, FlipsAndTurnsKeepTheClipboardsValues) {
+  QImage gamma = HalfTransparent();
+  gamma.fill(qRgb(90, 140, 200));
+  gamma.setPixel(1, 2, qRgb(3, 250, 17));
+  gamma.setColorSpace(QColorSpace(QColorSpace::Primaries::SRgb, 1.8f));
+  QImage deep(7, 5, QImage::Format_RGBA64);
+  for (int y = 0; y < deep.height(); ++y)
+    for (int x = 0; x < deep.width(); ++x)
+      deep.setPixelColor(x, y, QColor::fromRgba64(quint16(x * 7001 + y * 13 + 1), quint16(y * 9109 + x * 3 + 2),
+                                                  quint16((x + 1) * (y + 5) * 1201), quint16(20000 + x * 111 + y)));
+  struct Picture {
+    const char* name;
+    QImage picture;
+  };
+  struct Command {
+    const char* item;
+    std::function<QImage(const QImage&)> moved;
+  };
+  const Command commands[] = {
+      {"MPicRefH", [](const QImage& p) { return p.mirrored(false, true); }},
+      {"MPicRefV", [](const QImage& p) { return p.mirrored(true, false); }},
+      {"MPicTurnR", [](const QImage& p) { return p.transformed(QTransform().rotate(90)); }},
+  };
+  ProbeClipboard* window = Open();
+  int changes = 0;
+  // Connected for this test only: the counter's context goes with it.
+  QObject counter;
+  QObject::connect(Clipboard(), &QClipboard::dataChanged, &counter, [&changes] { ++changes; });
+  for (const Picture& source : {Picture{"8-bit half-transparent", HalfTransparent()}, Picture{"gamma 1.8", gamma},
+                                Picture{"16-bit", deep}})
+    for (const Command& command : commands) {
+      SCOPED_TRACE(std::string(source.name) + ", " + command.item);
+      Clipboard()->setImage(source.picture);
+      changes = 0;
+      ASSERT_TRUE(Choose(window, command.item));
+      // The job has put its picture on the clipboard.
+      ASSERT_TRUE(PumpUntil([&changes] { return changes == 1; }));
+      const QImage back = Clipboard()->image();
+      const QImage expected = command.moved(source.picture);
+      ASSERT_EQ(back.size(), expected.size());
+      EXPECT_EQ(back.depth(), source.picture.depth());
+      EXPECT_EQ(back.colorSpace(), source.picture.colorSpace());
+      // Pixel by pixel at 16 bits: a turned copy made by QImage carries no colour space.
+      int differing = 0;
+      for (int y = 0; y < back.height(); ++y)
+        for (int x = 0; x < back.width(); ++x)
+          if (back.pixelColor(x, y).rgba64() != expected.pixelColor(x, y).rgba64()) ++differing;
+      EXPECT_EQ(differing, 0);
+    }
+}
+
+// A picture in a colour space of its own is painted in the screen's colours, as every other view
+// shows it; the window keeps the stored values for its edits.
+TEST_F(WinClipboardTest, AProfiledPictureIsShownConverted) {
+  QImage picture(40, 30, QImage::Format_ARGB32);
+  picture.fill(qRgb(137, 69, 51));
+  picture.setColorSpace(QColorSpace(QColorSpace::ProPhotoRgb));
+  const QColor shown =
+      QColorSpace(QColorSpace::ProPhotoRgb).transformationToColorSpace(QColorSpace(QColorSpace::SRgb)).map(QColor(137, 69, 51));
+  ASSERT_GT(std::abs(shown.red() - 137), 20);
+  Clipboard()->setImage(picture);
+  ProbeClipboard* window = Open();
+  ASSERT_EQ(window->ContentType(), WinClipboard::kPicturePage);
+  EXPECT_EQ(window->ClipImg().pixel(20, 15), qRgb(137, 69, 51));
+  QCoreApplication::processEvents();  // the page's layout
+  const QImage shot = window->CanImg()->grab().toImage();
+  const QRect drawn = WinClipboard::PlacePicture(window->CanImg()->size(), picture.size()).rect;
+  const QRgb got = shot.pixel(drawn.center());
+  EXPECT_LE(std::abs(qRed(got) - shown.red()), 1) << std::hex << got;
+  EXPECT_LE(std::abs(qGreen(got) - shown.green()), 1) << std::hex << got;
+  EXPECT_LE(std::abs(qBlue(got) - shown.blue()), 1) << std::hex << got;
 }
 
 TEST_F(WinClipboardTest, ClosingDropsQueuedJobsButTheRunningOneStillSetsItsPicture) {

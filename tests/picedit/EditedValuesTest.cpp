@@ -201,7 +201,8 @@ TEST(EditedValuesTest, EightBitEditsWriteTheSourceValuesMoved) {
 }
 
 // The same edits, and a resize, of 16-bit PNGs and TIFFs written over their files: 16 bits a
-// channel in the file, and for the geometric edits every value of the source, moved.
+// channel in the file, alpha only where the source has it, and for the geometric edits every
+// value of the source, moved.
 TEST(EditedValuesTest, SixteenBitEditsKeepSixteenBitsAndTheirValues) {
   TestSupport::ScopedTempDir folder;
   for (const bool translucent : {false, true}) {
@@ -227,6 +228,8 @@ TEST(EditedValuesTest, SixteenBitEditsKeepSixteenBitsAndTheirValues) {
       const QImage read(QString::fromStdString(file.string()), format);
       EXPECT_EQ(read.size(), QSize(18, 11));
       EXPECT_EQ(read.depth(), 64);
+      // An opaque picture stays opaque: no alpha channel is added to it.
+      EXPECT_EQ(read.hasAlphaChannel(), translucent);
     }
   }
 }

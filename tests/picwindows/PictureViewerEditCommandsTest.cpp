@@ -109,6 +109,52 @@ TEST_F(PictureViewerEditCommandsTest, CropCutsTheSelectionOutAtOnce) {
   }
 }
 
+// The crop of a picture whose values a 32-bit premultiplied picture cannot hold: half-transparent
+// 8-bit colours and 16 bits a channel. The cut picture, and the file it is saved over, hold the
+// source's values at the source's depth, white where the selection reaches past the picture.
+TEST_F(PictureViewerEditCommandsTest, CropKeepsTheDepthAndValuesOfThePicture) {
+  QImage eight(9, 7, QImage::Format_ARGB32);
+  QImage deep(9, 7, QImage::Format_RGBA64);
+  const int alphas[] = {1, 33, 64, 127, 128, 200, 254};
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 9; ++x) {
+      eight.setPixel(x, y, y == 0 ? qRgba(30, 60, 220, 128) : qRgba(x * 29, y * 37, (x + y) * 13, alphas[(x + y) % 7]));
+      deep.setPixelColor(x, y, QColor::fromRgba64(quint16(x * 7001 + y * 13 + 1), quint16(y * 9109 + x * 3 + 2),
+                                                  quint16((x + 1) * (y + 5) * 1201), quint16(30000 + x * 111 + y)));
+    }
+  struct Case {
+    const char* name;
+    QImage source;
+    Coordinates::sRect selection;
+  };
+  const Case cases[] = {{"8-bit half-transparent", eight, {2, 0, 5, 4}},
+                        {"16-bit", deep, {2, 1, 5, 4}},
+                        {"16-bit past the edges", deep, {6, 4, 5, 4}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto viewer = PictureViewerInterface::Create(Png((std::string(c.name) + ".png").c_str(), c.source));
+    ASSERT_EQ(Img(viewer)->Picture(false).depth(), c.source.depth());
+    Current(viewer)->Selection = c.selection;
+    Win(viewer)->MPicClop_Action();
+    const QRect r(int(c.selection.x), int(c.selection.y), int(c.selection.w), int(c.selection.h));
+    QImage expected(r.size(), QImage::Format_RGBA64);
+    expected.fill(Qt::white);
+    for (int y = 0; y < r.height(); ++y)
+      for (int x = 0; x < r.width(); ++x)
+        if (c.source.rect().contains(r.x() + x, r.y() + y))
+          expected.setPixelColor(x, y, c.source.pixelColor(r.x() + x, r.y() + y));
+    const QImage cut = Img(viewer)->Picture(false);
+    EXPECT_EQ(cut.depth(), c.source.depth());
+    EXPECT_EQ(cut.convertToFormat(QImage::Format_RGBA64), expected);
+    const std::filesystem::path saved = home_.Path() / "cut.png";
+    ASSERT_EQ(Img(viewer)->SaveToFile(saved, ImgFileSaver::Timing::RunToEnd), saved);
+    const QImage read(QFile::decodeName(saved.c_str()));
+    EXPECT_EQ(read.depth(), c.source.depth());
+    EXPECT_EQ(read.convertToFormat(QImage::Format_RGBA64), expected);
+    viewer->Close(false);
+  }
+}
+
 TEST_F(PictureViewerEditCommandsTest, CropDoesNothingWithoutSelectionOrWhileAnEditHoldsThePicture) {
   Current()->Selection = {10, 20, 0, 50};
   Win()->MPicClop_Action();
