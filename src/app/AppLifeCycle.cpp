@@ -154,6 +154,7 @@ std::vector<std::filesystem::path> PerUserDataFolders() {
 void QuitFromStartUp() {
   State().phase = Phase::QuitBeforeStart;
   RunningInstance::StopTaking();
+  RunningInstance::StopListening();
   ExitLoop(0);
 }
 
@@ -434,9 +435,16 @@ void OpenHandedOver(const std::vector<std::filesystem::path>& documents) {
       QCoreApplication::instance(), [] { ErrMng::Guarded(&ComeForward); }, Qt::QueuedConnection);
 }
 
-bool TakesHandedOver() {
-  const Phase phase = State().phase;
-  return phase == Phase::Starting || phase == Phase::Running;
+RunningInstance::Taking TakesHandedOver() {
+  switch (State().phase) {
+    case Phase::Starting:
+    case Phase::Running:
+      return RunningInstance::Taking::Yes;
+    case Phase::DecidingQuit:
+      return RunningInstance::Taking::Later;
+    default:
+      return RunningInstance::Taking::No;
+  }
 }
 
 namespace {
@@ -583,11 +591,13 @@ void RequestQuit() {
     phase = Phase::QuitAccepted;
     deciding.commit();
   }
-  // A later start runs on its own from now on, instead of handing over to a program that ends.
+  // A later start is not handed over to a program that ends: it waits until the settings are
+  // written, then runs on its own.
   RunningInstance::StopTaking();
   RbExWinMng::SetAppQuitting(true);
   // The settings are saved: a failure while stopping is reported and the quit still ends the run.
   ErrMng::Guarded(&Event_Close);
+  RunningInstance::StopListening();
   ExitLoop(0);
 }
 

@@ -9,6 +9,8 @@
 // Every way of quitting (File > Quit, SIGTERM/SIGINT, the session's logout, closing the last
 // viewer window) goes through App::RequestQuit(), which runs RequestQuit below once Install
 // has put it there. Main thread.
+#include "app/RunningInstance.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -49,9 +51,10 @@ std::vector<std::filesystem::path> Documents(const std::vector<QByteArray>& argu
 // after start-up when it has not finished yet. None brings the front window forward (a home
 // window when no window shows).
 void OpenHandedOver(const std::vector<std::filesystem::path>& documents);
-// Whether a later start's documents are taken: not once a quit has been let through (the later
-// start then runs on its own), nor while the viewers are asked whether to quit.
-bool TakesHandedOver();
+// Whether a later start's documents are taken: later, once the user has answered, while the
+// viewers ask whether to quit; not once a quit has been let through (the later start then runs
+// on its own once this program has gone).
+RunningInstance::Taking TakesHandedOver();
 
 // The start-up sequence. An exception outside the caught component steps ends it; the closing
 // part (the greeting leaves its waiting state, PrIsInited) still runs and the exception is

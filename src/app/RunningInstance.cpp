@@ -2,20 +2,26 @@
 
 #include "core/ErrMng.h"
 #include "core/TempDir.h"
+#include "core/TextFileIO.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
+#include <QSocketNotifier>
+#include <QTimer>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <utility>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -28,6 +34,8 @@ constexpr char kTaken = 'y';
 constexpr char kNotTaken = 'n';
 // The later start's confirmation of "taken": it still waits, and will end with 0.
 constexpr char kConfirmed = 'k';
+// The running program asks the user whether to quit: the answer is still to come.
+constexpr char kWait = 'w';
 // A probe only connects: a program listening takes it at once, or its backlog is full.
 constexpr int kProbeMillis = 1000;
 
@@ -71,6 +79,7 @@ class Descriptor {
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
   int Get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_;
@@ -85,14 +94,21 @@ bool SetTimeOut(int fd, int option, int millis) {
 
 QString SocketName(const std::filesystem::path& socket) { return QFile::decodeName(QByteArray(socket.c_str())); }
 
+// The address of socket; false when its name is too long for one.
+bool Address(const std::filesystem::path& socket, sockaddr_un& address) {
+  address = {};
+  address.sun_family = AF_UNIX;
+  if (socket.native().size() >= sizeof address.sun_path) return false;
+  std::memcpy(address.sun_path, socket.c_str(), socket.native().size());
+  return true;
+}
+
 // A connection to socket whose every wait (a full backlog, a full buffer, the answer) ends after
 // millis; -1 with the reason in failure when there is none.
 int Connect(const std::filesystem::path& socket, int millis, HandOverResult& failure) {
   failure = HandOverResult::NoneRunning;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (socket.native().size() >= sizeof address.sun_path) return -1;
-  std::memcpy(address.sun_path, socket.c_str(), socket.native().size());
+  sockaddr_un address;
+  if (!Address(socket, address)) return -1;
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   int connected = -1;
@@ -136,9 +152,10 @@ HandOverResult HandOver(const std::filesystem::path& socket, const Documents& do
   }
   char answer = 0;
   ssize_t n = 0;
+  // Each "wait" is a word from a program that asks its user: the wait starts anew.
   do {
     n = ::recv(fd.Get(), &answer, 1, 0);
-  } while (n < 0 && errno == EINTR);
+  } while ((n < 0 && errno == EINTR) || (n == 1 && answer == kWait));
   if (n < 0) return Failure(errno);
   if (n == 0 || answer != kTaken) return HandOverResult::NotTaken;
   // Without the confirmation the running program drops the documents.
@@ -155,67 +172,175 @@ HandOverResult HandOver(const std::filesystem::path& socket, const Documents& do
 }
 
 struct Listener::Exchange {
+  QLocalSocket* connection = nullptr;  // the listener's child until the exchange ends
   Documents documents;
   bool offered = false;  // answered "taken", waiting for the confirmation
+  bool held = false;     // the message is read, its answer waits for the user's
   bool ended = false;
+  std::chrono::steady_clock::time_point lastHeard;
 };
 
-Listener::Listener(std::filesystem::path socket, Receiver receive, Takes takes, QObject* parent)
-    : QObject(parent), socket_(std::move(socket)), receive_(std::move(receive)), takes_(std::move(takes)) {}
-
-Listener::~Listener() {
-  if (server_ && server_->isListening()) server_->close();  // removes the socket file
+Listener::Listener(std::filesystem::path socket, Receiver receive, Takes takes, QObject* parent, Limits limits)
+    : QObject(parent),
+      socket_(std::move(socket)),
+      receive_(std::move(receive)),
+      takes_(std::move(takes)),
+      limits_(limits),
+      tick_(new QTimer(this)),
+      retry_(new QTimer(this)) {
+  tick_->setInterval(limits_.tickMillis);
+  connect(tick_, &QTimer::timeout, this, [this] { ErrMng::Guarded([this] { Tick(); }); });
+  // After a failed accept: soon, not at once, or a listener out of descriptors would spin.
+  retry_->setSingleShot(true);
+  retry_->setInterval(200);
+  connect(retry_, &QTimer::timeout, this, [this] {
+    ErrMng::Guarded([this] {
+      if (!notifier_) return;
+      notifier_->setEnabled(true);
+      Accept();
+    });
+  });
 }
 
+Listener::~Listener() { StopListening(); }
+
 bool Listener::Listen() {
-  delete server_;
-  server_ = new QLocalServer(this);
-  connect(server_, &QLocalServer::newConnection, this, [this] { ErrMng::Guarded([this] { TakeConnection(); }); });
+  if (fd_ >= 0) return true;
   const QString name = SocketName(socket_);
-  if (server_->listen(name)) return true;
-  HandOverResult failure = HandOverResult::NoneRunning;
-  if (server_->serverError() == QAbstractSocket::AddressInUseError &&
-      Descriptor(Connect(socket_, kProbeMillis, failure)).Get() < 0 && failure == HandOverResult::NoneRunning) {
-    // Nothing answers there: a socket left behind by a run that crashed.
-    QLocalServer::removeServer(name);
-    if (server_->listen(name)) return true;
+  sockaddr_un address;
+  if (!Address(socket_, address)) {
+    ErrMng::LogError(kSender, name + QStringLiteral(": the name is too long for a socket"));
+    return false;
   }
-  if (server_->serverError() != QAbstractSocket::AddressInUseError)
-    ErrMng::LogError(kSender, name + QStringLiteral(": ") + server_->errorString());
-  return false;
+  Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  const auto bind = [&] { return ::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0; };
+  bool bound = fd.Get() >= 0 && bind();
+  if (!bound && fd.Get() >= 0 && errno == EADDRINUSE) {
+    HandOverResult failure = HandOverResult::NoneRunning;
+    if (Descriptor(Connect(socket_, kProbeMillis, failure)).Get() >= 0 || failure != HandOverResult::NoneRunning)
+      return false;  // another program listens
+    // Nothing answers there: a socket left behind by a run that crashed.
+    ::unlink(socket_.c_str());
+    bound = bind();
+  }
+  if (!bound || ::listen(fd.Get(), SOMAXCONN) != 0) {
+    ErrMng::LogError(kSender, name + QStringLiteral(": ") + TextFileIO::ErrnoText(errno));
+    return false;
+  }
+  struct stat made{};
+  if (::stat(socket_.c_str(), &made) == 0) inode_ = made.st_ino;
+  fd_ = fd.Release();
+  notifier_ = new QSocketNotifier(static_cast<qintptr>(fd_), QSocketNotifier::Read, this);
+  connect(notifier_, &QSocketNotifier::activated, this, [this] { ErrMng::Guarded([this] { Accept(); }); });
+  return true;
 }
 
 void Listener::StopTaking() {
   stopped_ = true;
-  // Only a socket this listener made is removed: a later start may listen there by now.
-  if (server_ && server_->isListening()) server_->close();
+  // Held starts learn it now, not at the next tick.
+  const auto exchanges = exchanges_;
+  for (const std::shared_ptr<Exchange>& exchange : exchanges)
+    if (exchange->held && !exchange->ended) Answer(*exchange);
 }
 
-void Listener::TakeConnection() {
-  while (QLocalSocket* connection = server_->nextPendingConnection()) {
-    ++exchanges_;
+void Listener::StopListening() {
+  if (fd_ < 0) return;
+  delete notifier_;
+  notifier_ = nullptr;
+  retry_->stop();
+  ::close(std::exchange(fd_, -1));
+  // Only the socket this listener made is removed: another may be there by now.
+  struct stat there{};
+  if (::stat(socket_.c_str(), &there) == 0 && there.st_ino == inode_) ::unlink(socket_.c_str());
+}
+
+int Listener::HeldExchanges() const {
+  return static_cast<int>(std::count_if(exchanges_.begin(), exchanges_.end(),
+                                        [](const std::shared_ptr<Exchange>& exchange) { return exchange->held; }));
+}
+
+Taking Listener::Decide() const { return stopped_ ? Taking::No : takes_ ? takes_() : Taking::Yes; }
+
+void Listener::Accept() {
+  for (;;) {
+    const int fd = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+    if (fd < 0) {
+      const int error = errno;
+      if (error == EINTR || error == ECONNABORTED) continue;
+      if (error == EAGAIN || error == EWOULDBLOCK) return;
+      // Out of descriptors, most likely: the start waits in the backlog until one is free (an
+      // idle connection ends, or the program closes a file). Told once for each run of failures.
+      if (!std::exchange(acceptFailing_, true))
+        ErrMng::LogError(kSender, SocketName(socket_) + QStringLiteral(": a connection cannot be taken (") +
+                                      TextFileIO::ErrnoText(error) + QStringLiteral("); listening on"));
+      notifier_->setEnabled(false);
+      retry_->start();
+      return;
+    }
+    if (std::exchange(acceptFailing_, false))
+      ErrMng::LogError(kSender, SocketName(socket_) + QStringLiteral(": connections are taken again"));
+    if (exchanges_.size() >= static_cast<size_t>(std::max(1, limits_.maxConnections))) EndOldestUnfinished();
+    auto* connection = new QLocalSocket(this);
+    if (!connection->setSocketDescriptor(fd)) {
+      ::close(fd);
+      delete connection;
+      continue;
+    }
     auto exchange = std::make_shared<Exchange>();
+    exchange->connection = connection;
+    exchange->lastHeard = std::chrono::steady_clock::now();
+    exchanges_.push_back(exchange);
+    if (!tick_->isActive()) tick_->start();
     // What came with the end is read first: a confirmation, or a message of one that gave up.
-    connect(connection, &QLocalSocket::disconnected, this, [this, connection, exchange] {
-      ErrMng::Guarded([&] { Read(connection, *exchange); });
-      End(connection, *exchange);
+    connect(connection, &QLocalSocket::disconnected, this, [this, exchange] {
+      ErrMng::Guarded([&] { Read(*exchange); });
+      End(*exchange);
     });
-    connect(connection, &QLocalSocket::readyRead, this,
-            [this, connection, exchange] { ErrMng::Guarded([&] { Read(connection, *exchange); }); });
-    Read(connection, *exchange);
+    connect(connection, &QLocalSocket::readyRead, this, [this, exchange] {
+      exchange->lastHeard = std::chrono::steady_clock::now();
+      ErrMng::Guarded([&] { Read(*exchange); });
+    });
+    Read(*exchange);
   }
 }
 
-void Listener::Read(QLocalSocket* connection, Exchange& exchange) {
-  if (exchange.ended) return;
+void Listener::EndOldestUnfinished() {
+  // Held ones are finished on the start's side: they wait for this program's answer.
+  const auto oldest = std::find_if(exchanges_.begin(), exchanges_.end(),
+                                   [](const std::shared_ptr<Exchange>& exchange) { return !exchange->held; });
+  if (oldest == exchanges_.end()) return;
+  const std::shared_ptr<Exchange> exchange = *oldest;
+  exchange->connection->abort();
+  End(*exchange);
+}
+
+void Listener::Tick() {
+  const auto now = std::chrono::steady_clock::now();
+  const auto exchanges = exchanges_;
+  for (const std::shared_ptr<Exchange>& exchange : exchanges) {
+    if (exchange->ended) continue;
+    if (exchange->held) {
+      Answer(*exchange);  // the answer, or another "wait"
+    } else if (now - exchange->lastHeard >= std::chrono::milliseconds(limits_.idleMillis)) {
+      exchange->connection->abort();
+      End(*exchange);
+    }
+  }
+  if (exchanges_.empty()) tick_->stop();
+}
+
+void Listener::Read(Exchange& exchange) {
+  QLocalSocket* connection = exchange.connection;
+  if (exchange.ended || exchange.held) return;
   if (exchange.offered) {
     if (connection->bytesAvailable() < 1) return;
     const bool confirmed = connection->read(1) == QByteArray(1, kConfirmed);
     exchange.offered = false;
     // A start that gave up has closed (its confirmation came with the end): not taken. One that
-    // confirms after a quit began is told so, and runs on its own.
+    // confirms after a quit began, or while the user is asked about one, is told so and waits
+    // for this program to go, or asks again.
     const bool connected = connection->state() == QLocalSocket::ConnectedState;
-    const bool takes = confirmed && connected && !stopped_ && (!takes_ || takes_());
+    const bool takes = confirmed && connected && Decide() == Taking::Yes;
     if (connected) {
       connection->write(takes ? &kTaken : &kNotTaken, 1);
       connection->flush();
@@ -229,30 +354,44 @@ void Listener::Read(QLocalSocket* connection, Exchange& exchange) {
   if (size > kMaxMessage) {
     // Not read: nothing a command line gives is that long.
     connection->abort();
-    End(connection, exchange);
+    End(exchange);
     return;
   }
   if (connection->bytesAvailable() < 4 + static_cast<qint64>(size)) return;
   connection->read(4);
-  Documents documents = Decode(connection->read(size));
+  exchange.documents = Decode(connection->read(size));
   // A start that has gone gets no answer, and its documents are not taken.
   if (connection->state() != QLocalSocket::ConnectedState) return;
-  const bool takes = !stopped_ && (!takes_ || takes_());
-  connection->write(takes ? &kTaken : &kNotTaken, 1);
+  Answer(exchange);
+}
+
+void Listener::Answer(Exchange& exchange) {
+  QLocalSocket* connection = exchange.connection;
+  const Taking taking = Decide();
+  if (taking == Taking::Later) {
+    // The start keeps waiting as long as this program says so, however long the user takes.
+    exchange.held = true;
+    connection->write(&kWait, 1);
+    connection->flush();
+    return;
+  }
+  exchange.held = false;
+  exchange.lastHeard = std::chrono::steady_clock::now();
+  connection->write(taking == Taking::Yes ? &kTaken : &kNotTaken, 1);
   connection->flush();
-  if (!takes) {
+  if (taking != Taking::Yes) {
     connection->disconnectFromServer();
     return;
   }
-  exchange.documents = std::move(documents);
   exchange.offered = true;
-  if (connection->bytesAvailable() > 0) Read(connection, exchange);
+  if (connection->bytesAvailable() > 0) Read(exchange);
 }
 
-void Listener::End(QLocalSocket* connection, Exchange& exchange) {
+void Listener::End(Exchange& exchange) {
   if (std::exchange(exchange.ended, true)) return;
-  --exchanges_;
-  connection->deleteLater();
+  // The connection's handlers keep the exchange alive until the connection is deleted.
+  exchange.connection->deleteLater();
+  std::erase_if(exchanges_, [&exchange](const std::shared_ptr<Exchange>& kept) { return kept.get() == &exchange; });
 }
 
 namespace {
@@ -260,8 +399,14 @@ namespace {
 QPointer<Listener> gListener;
 }  // namespace
 
+const Listener* Current() { return gListener; }
+
 void StopTaking() {
   if (gListener) gListener->StopTaking();
+}
+
+void StopListening() {
+  if (gListener) gListener->StopListening();
 }
 
 std::optional<int> HandOverOrListen(const std::filesystem::path& settingsHome, const Documents& documents,
@@ -274,28 +419,39 @@ std::optional<int> HandOverOrListen(const std::filesystem::path& settingsHome, c
     return std::nullopt;
   }
   auto listener = std::make_unique<Listener>(socket, std::move(receive), std::move(takes));
-  // Twice: a program that started at the same moment may have begun listening in between.
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    switch (HandOver(socket, documents)) {
+  // A program that quits answers "not taken" until it has gone with its socket: this one waits
+  // for that as long as a silent program would be waited for, asking again now and then.
+  constexpr int kAnswerMillis = 10000;
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMillis);
+  int unmade = 0;
+  for (;;) {
+    switch (HandOver(socket, documents, kAnswerMillis)) {
       case HandOverResult::Taken:
         return 0;
       case HandOverResult::NoAnswer:
         std::fprintf(stderr, "orvel: the Orvel already running does not answer\n");
         return 1;
       case HandOverResult::NotTaken:
-        // The running program quits: this one runs on its own, listening if that one has gone.
-        attempt = 1;
         break;
       case HandOverResult::NoneRunning:
-        break;
+        if (listener->Listen()) {
+          listener->setParent(QCoreApplication::instance());
+          gListener = listener.release();
+          return std::nullopt;
+        }
+        // Twice in a row nothing listens and no socket can be made (the reason is logged): this
+        // program runs on alone. Once, a program that started at the same moment may have begun
+        // listening in between.
+        if (++unmade == 2) return std::nullopt;
+        continue;
     }
-    if (listener->Listen()) {
-      listener->setParent(QCoreApplication::instance());
-      gListener = listener.release();
-      return std::nullopt;
+    unmade = 0;
+    if (std::chrono::steady_clock::now() >= giveUp) {
+      std::fprintf(stderr, "orvel: the Orvel already running does not end its quit\n");
+      return 1;
     }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  return std::nullopt;
 }
 
 }  // namespace RunningInstance

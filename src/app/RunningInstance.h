@@ -8,11 +8,18 @@
 // followed by a NUL (a path never holds one). No documents asks the running program to come
 // forward. A message longer than a command line can carry (kMaxMessage) is refused unread. Once
 // it has the whole message the running program answers one byte: "taken", or "not taken" while
-// it quits. "Taken" is an offer: the later start confirms it with one byte, and the running
+// it quits. While it asks the user whether to quit it holds the start, sending "wait" bytes that
+// keep the start waiting, until the answer: "taken" when the quit was cancelled, "not taken" when
+// it goes ahead. "Taken" is an offer: the later start confirms it with one byte, and the running
 // program answers a last byte, "taken" once more as it opens the documents, or "not taken" when a
-// quit began since its offer (the start then runs on its own). A start that gave up waiting closes
-// instead of confirming, and its documents are not opened: they are opened by the running
-// program exactly when the start ends with 0.
+// quit began since its offer. A start that gave up waiting closes instead of confirming, and its
+// documents are not opened: they are opened by the running program exactly when the start ends
+// with 0. A start that is not taken waits until the quitting program has gone (its socket with
+// it) and runs on its own then: never two programs on one settings folder.
+//
+// The listener never stops for a failed accept (out of descriptors: logged, and tried again a
+// moment later); it keeps at most a bound of connections at once, ending the oldest unfinished
+// one for a new one, and ends a connection that sends nothing for a while.
 //
 // HandOver needs no event loop and may run on any thread; a Listener lives on the main thread.
 #include <QObject>
@@ -23,9 +30,10 @@
 #include <memory>
 #include <optional>
 #include <vector>
+#include <sys/types.h>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
+class QTimer;
 
 namespace RunningInstance {
 
@@ -46,52 +54,88 @@ enum class HandOverResult {
 // environment of an exec with the default 8 MB stack).
 inline constexpr uint32_t kMaxMessage = 2u << 20;
 
-// Offers documents to the program listening on socket, waiting at most answerMillis for the
-// whole exchange.
+// Offers documents to the program listening on socket, waiting at most answerMillis for each
+// word of it (every "wait" byte starts the wait anew).
 HandOverResult HandOver(const std::filesystem::path& socket, const Documents& documents, int answerMillis = 10000);
 
+// What the running program does with a later start's documents.
+enum class Taking {
+  Yes,    // takes them
+  Later,  // asks the user whether to quit: the start waits for the answer
+  No,     // quits: not taken
+};
+
+// What a listener keeps to.
+struct ListenerLimits {
+  int maxConnections = 32;  // at once; a new one ends the oldest unfinished
+  int idleMillis = 10000;   // a connection that sends nothing this long is ended
+  int tickMillis = 1000;    // how often a held start is told to wait, and idle ones are looked for
+};
+
 // Listens on a socket and hands every message received, whole and confirmed, to its receiver
-// (main thread). While takes() says no, each message is answered "not taken".
+// (main thread). What takes() answers decides each message; while it says Later, the message is
+// held and asked about again at every tick until it says otherwise.
 class Listener : public QObject {
  public:
   using Receiver = std::function<void(const Documents&)>;
-  using Takes = std::function<bool()>;
-  Listener(std::filesystem::path socket, Receiver receive, Takes takes = {}, QObject* parent = nullptr);
+  using Takes = std::function<Taking()>;
+  using Limits = ListenerLimits;
+  Listener(std::filesystem::path socket, Receiver receive, Takes takes = {}, QObject* parent = nullptr,
+           Limits limits = {});
   ~Listener() override;  // stops listening and removes the socket
 
   // Listens unless another program does already; a socket left behind by a crash is replaced.
   // False when another program listens, or the socket cannot be made (the reason is logged).
   bool Listen();
-  // Stops listening and removes the socket, so that a later start runs on its own at once;
-  // messages already there are answered "not taken".
+  bool IsListening() const { return fd_ >= 0; }
+  // The quit has begun: every message, those held included, is answered "not taken". The socket
+  // stays until StopListening, so that a later start waits for this program to go.
   void StopTaking();
-  // Connections not ended yet (tests wait for none).
-  int OpenExchanges() const { return exchanges_; }
+  // Closes and removes the socket: a later start runs on its own at once.
+  void StopListening();
+  // Connections not ended yet, and those of them held for the answer (tests wait for these).
+  int OpenExchanges() const { return static_cast<int>(exchanges_.size()); }
+  int HeldExchanges() const;
 
  private:
   struct Exchange;
-  void TakeConnection();
-  void Read(QLocalSocket* connection, Exchange& exchange);
-  void End(QLocalSocket* connection, Exchange& exchange);
+  void Accept();
+  void Tick();
+  void Read(Exchange& exchange);
+  void Answer(Exchange& exchange);
+  void End(Exchange& exchange);
+  void EndOldestUnfinished();
+  Taking Decide() const;
 
   std::filesystem::path socket_;
   Receiver receive_;
   Takes takes_;
+  Limits limits_;
   bool stopped_ = false;
-  int exchanges_ = 0;
-  QLocalServer* server_ = nullptr;
+  bool acceptFailing_ = false;
+  int fd_ = -1;
+  ino_t inode_ = 0;  // of the socket file this listener made
+  QSocketNotifier* notifier_ = nullptr;
+  QTimer* tick_ = nullptr;
+  QTimer* retry_ = nullptr;
+  std::vector<std::shared_ptr<Exchange>> exchanges_;
 };
 
 // The start-up step: hands documents to a program already running on settingsHome and gives the
-// exit status this run ends with (1 when that program does not answer, told on stderr); else
-// makes this program the running one, its listener owned by the application, its messages going
-// to receive while takes() says yes, and gives nothing. When neither can be done (the running
-// program quits) the program runs on alone.
+// exit status this run ends with (1 when that program does not answer, or does not end within
+// the wait once it quits; told on stderr); else makes this program the running one, its listener
+// owned by the application, its messages going to receive as takes() says, and gives nothing.
+// When neither can be done (the socket cannot be made) the program runs on alone.
 std::optional<int> HandOverOrListen(const std::filesystem::path& settingsHome, const Documents& documents,
                                     Listener::Receiver receive, Listener::Takes takes = {});
 
-// The quit has begun: the listener HandOverOrListen made stops taking (Listener::StopTaking).
+// The listener HandOverOrListen made; null when there is none.
+const Listener* Current();
+
+// The quit has begun: the listener HandOverOrListen made answers "not taken" (Listener::StopTaking).
 // Nothing when there is none.
 void StopTaking();
+// The quit has done its work: that listener's socket goes (Listener::StopListening).
+void StopListening();
 
 }  // namespace RunningInstance

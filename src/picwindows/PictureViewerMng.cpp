@@ -338,12 +338,10 @@ std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& f
         front->OpenTab(file);
         if (CloseUnreadable(front->Status()->GetStatus()))
           return nullptr;
-        // Shown from the event loop, once the tab is in; not if the viewer closed meanwhile.
-        MainThread::Post([viewer = std::weak_ptr<PictureViewerInterface>(front)] {
-          ErrMng::Guarded([&] {
-            if (const std::shared_ptr<PictureViewerInterface> self = viewer.lock()) self->Show();
-          });
-        });
+        // The viewer may stand behind the window the picture was opened from: a tab added out of
+        // sight would look as if nothing happened. Brought forward now, so that the viewer of a
+        // later picture of the same list comes above it.
+        WindowOrder::ShowInFront(front->ViewerWindow());
         return front;
       }
     }

@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QMargins>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QWidget>
 #include <QWindow>
 
@@ -69,15 +70,36 @@ bool LiftedAboveFloating(const QWidget* window) {
          (window->isModal() || !window->property(kFloatedOverProperty).toBool());
 }
 
-void LiftWindows() {
+// Set while the watcher raises a window to lift it: a raise of its own says nothing about which
+// window the user works in, so it moves nothing in the front-to-back order.
+bool gLifting = false;
+
+void Lift(QWidget* window) {
+  SetOnTop(window, true);
+  window->setProperty(kLiftedProperty, true);
+  const QScopedValueRollback lifting(gLifting, true);
+  window->raise();
+}
+
+bool AnyFloatsOnTop() {
   const QWidgetList windows = QApplication::topLevelWidgets();
-  if (std::none_of(windows.begin(), windows.end(), FloatsOnTop)) return;
-  for (QWidget* window : windows) {
-    if (!LiftedAboveFloating(window)) continue;
-    SetOnTop(window, true);
-    window->setProperty(kLiftedProperty, true);
-    window->raise();
+  return std::any_of(windows.begin(), windows.end(), FloatsOnTop);
+}
+
+// A window coming up lifts itself only, if it may be lifted while a floating window shows. An
+// always-on-top window coming up lifts the windows that must stay within reach above it: the modal
+// ones and the one the user works in. Any other window keeps its place: a menu, a tooltip or an
+// alert lifts no window the user has left for another (the preferences over the folder window
+// in use).
+void LiftShown(QWidget* shown) {
+  if (!AnyFloatsOnTop()) return;
+  if (!FloatsOnTop(shown)) {
+    if (LiftedAboveFloating(shown)) Lift(shown);
+    return;
   }
+  QWidget* active = QApplication::activeWindow();
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (LiftedAboveFloating(window) && (window->isModal() || window == active)) Lift(window);
 }
 
 // A lifted window gives the hint back once hidden (shown again it is lifted again if need be),
@@ -103,10 +125,8 @@ void OnlyActiveLifted(QWidget* active) {
     LowerWindow(window);
     lowered = true;
   }
-  if (LiftedAboveFloating(active) && std::any_of(windows.begin(), windows.end(), FloatsOnTop)) {
-    SetOnTop(active, true);
-    active->setProperty(kLiftedProperty, true);
-    active->raise();
+  if (LiftedAboveFloating(active) && AnyFloatsOnTop()) {
+    Lift(active);
   } else if (lowered) {
     // The window manager may put a window that left the top layer above the others of its new
     // layer: the activated one stays the highest.
@@ -135,7 +155,7 @@ class Watcher : public QObject {
         WindowOrder::KeepOnScreen(widget);
         if (widget->isWindow()) {
           widget->setProperty(kAskedSizeProperty, widget->size());
-          LiftWindows();
+          LiftShown(widget);
         }
         WindowOrder::BringToFront(widget);
         break;
@@ -157,7 +177,7 @@ class Watcher : public QObject {
         WindowOrder::BringToFront(widget);
         break;
       case QEvent::ZOrderChange:
-        WindowOrder::BringToFront(widget);
+        if (!gLifting) WindowOrder::BringToFront(widget);
         break;
       default:
         break;

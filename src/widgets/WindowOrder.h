@@ -9,12 +9,15 @@
 // rule places them all, wherever their place came from: as it is shown, as the program moves or
 // sizes it before it is on the screen (once those steps are done), and where the window manager
 // first puts it. It also keeps the windows the user opens above the program's always-on-top
-// windows (the information window, a progress window): while one of those shows, a shown window
-// that takes part, or a floating tool window with a title bar (a quick preview), is put on top too
-// (a modal one always; another unless the floating windows float over it, see SetFloatedOver), and
-// given its hint back once hidden or once no always-on-top window shows. Only the window the user
-// activates stays so lifted: activating another (a folder window clicked) gives the others their
-// hint back, modal ones aside, so that the activated one comes above them.
+// windows (the information window, a progress window): while one of those shows, a window that
+// takes part, or a floating tool window with a title bar (a quick preview), is put on top too as
+// it is shown or activated (a modal one always; another unless the floating windows float over
+// it, see SetFloatedOver), and given its hint back once hidden or once no always-on-top window
+// shows. An always-on-top window coming up lifts the modal windows and the active one. Only the
+// window the user opens or activates is so lifted: activating another (a folder window clicked)
+// gives the others their hint back, modal ones aside, so that the activated one comes above them;
+// a menu, tooltip or alert showing lifts no other window, and the watcher's own raises move
+// nothing in the front-to-back order.
 //
 // Qt sends the same event for raise() and lower(); the program never lowers a top-level window,
 // so the watcher takes that event as a raise.

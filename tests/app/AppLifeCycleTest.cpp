@@ -43,8 +43,10 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <ostream>
 #include <utility>
@@ -665,21 +667,61 @@ TEST_F(AppLifeCycleTest, DocumentsThatCannotOpenAreToldInOneAlertListingEach) {
 // been let through: the program stops listening, and that start runs on its own.
 TEST_F(AppLifeCycleTest, HandedOverDocumentsAreTakenUntilAQuitIsLetThrough) {
   NewRun();
-  EXPECT_TRUE(AppLifeCycle::TakesHandedOver());  // starting
+  EXPECT_EQ(AppLifeCycle::TakesHandedOver(), RunningInstance::Taking::Yes);  // starting
   const fs::path settings = home.Path() / "settings";
   ASSERT_EQ(RunningInstance::HandOverOrListen(settings, {}, &AppLifeCycle::OpenHandedOver,
                                               &AppLifeCycle::TakesHandedOver),
             std::nullopt);
   ASSERT_TRUE(fs::exists(RunningInstance::SocketPath(settings)));
   AppLifeCycle::InitOrvel();
-  EXPECT_TRUE(AppLifeCycle::TakesHandedOver());  // running
+  EXPECT_EQ(AppLifeCycle::TakesHandedOver(), RunningInstance::Taking::Yes);  // running
   App::RequestQuit();
   ASSERT_EQ(exits, std::vector<int>{0});
-  EXPECT_FALSE(AppLifeCycle::TakesHandedOver());  // quitting
+  EXPECT_EQ(AppLifeCycle::TakesHandedOver(), RunningInstance::Taking::No);  // quitting
   EXPECT_FALSE(fs::exists(RunningInstance::SocketPath(settings)));
   NewRun();
   App::RequestQuit();  // before start-up has finished
-  EXPECT_FALSE(AppLifeCycle::TakesHandedOver());
+  EXPECT_EQ(AppLifeCycle::TakesHandedOver(), RunningInstance::Taking::No);
+}
+
+
+// A later start made while the viewers asked whether to quit ran a second program on the same
+// settings. It waits for the answer: taken when the quit is cancelled, not taken when it goes
+// ahead, and then the socket goes once the quit has written the settings.
+TEST_F(AppLifeCycleTest, ALaterStartWaitsForTheAnswerToTheQuitQuestion) {
+  struct AskingViewers : PictureWindowsService {
+    std::function<bool()> ask;
+    bool closed = false;
+    int64_t CountViewer() const override { return closed ? 0 : 1; }
+    bool CloseViewerAt(int64_t) override { return closed = ask(); }
+  };
+  for (const bool quits : {false, true}) {
+    SCOPED_TRACE(quits ? "the quit goes ahead" : "the quit is cancelled");
+    NewRun();
+    const fs::path settings = home.Path() / (quits ? "quits" : "stays");
+    const fs::path socket = RunningInstance::SocketPath(settings);
+    ASSERT_EQ(RunningInstance::HandOverOrListen(settings, {}, &AppLifeCycle::OpenHandedOver,
+                                                &AppLifeCycle::TakesHandedOver),
+              std::nullopt);
+    AppLifeCycle::InitOrvel();
+    auto viewers = std::make_shared<AskingViewers>();
+    std::future<RunningInstance::HandOverResult> later;
+    // The question runs its own event loop, as a modal one does; the later start comes meanwhile.
+    viewers->ask = [&] {
+      later = std::async(std::launch::async, [socket] { return RunningInstance::HandOver(socket, {}); });
+      EXPECT_TRUE(TestSupport::PumpUntil(
+          [] { return RunningInstance::Current() && RunningInstance::Current()->HeldExchanges() == 1; }, 60000));
+      return quits;
+    };
+    ServiceScope viewersScope = PictureWindowsService::Install(viewers);
+    App::RequestQuit();
+    ASSERT_TRUE(later.valid());
+    ASSERT_TRUE(TestSupport::PumpUntil(
+        [&] { return later.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
+    EXPECT_EQ(later.get(), quits ? RunningInstance::HandOverResult::NotTaken : RunningInstance::HandOverResult::Taken);
+    EXPECT_EQ(exits, quits ? std::vector<int>{0} : std::vector<int>{});
+    EXPECT_EQ(fs::exists(socket), !quits);
+  }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 // One running program for each settings home: the listener and the hand-over in this process,
 // then the built program started twice.
 #include "app/RunningInstance.h"
+#include "core/ErrMng.h"
+#include "support/ResourceLimits.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -57,13 +60,18 @@ class RunningInstanceTest : public testing::Test {
     return handOver;
   }
 
+  sockaddr_un Address() const {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Socket().c_str());
+    return address;
+  }
+
   // A socket bound to Socket(), not listening yet; -1 when it cannot be made.
   int BoundSocket() const {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     if (fd < 0) return -1;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Socket().c_str());
+    const sockaddr_un address = Address();
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
     ::close(fd);
     return -1;
@@ -177,7 +185,7 @@ TEST_F(RunningInstanceTest, DocumentsAreOpenedExactlyWhenTheStartWasToldTheyWere
         [&quitting, &quitsAfterOffer] {
           const bool takes = !quitting;
           if (std::exchange(quitsAfterOffer, false)) quitting = true;
-          return takes;
+          return takes ? RunningInstance::Taking::Yes : RunningInstance::Taking::No;
         });
     ASSERT_TRUE(listener.Listen());
     // A stopped program runs no events: the start waits on this thread, the listener does not run.
@@ -195,8 +203,9 @@ TEST_F(RunningInstanceTest, DocumentsAreOpenedExactlyWhenTheStartWasToldTheyWere
   }
 }
 
-// What a start does after its offer: it runs on its own when the running program does not take
-// its documents, and ends with 1 only when that program took the message and says nothing.
+// What a start does after its offer: it runs on its own once the running program that does not
+// take its documents has gone, and ends with 1 only when that program took the message and says
+// nothing.
 TEST_F(RunningInstanceTest, AStartThatIsNotTakenRunsOnItsOwn) {
   enum class Peer { AnswersNotTaken, ClosesUnanswered };
   struct Case {
@@ -222,16 +231,134 @@ TEST_F(RunningInstanceTest, AStartThatIsNotTakenRunsOnItsOwn) {
       read = read && ::recv(connection, body.data(), size, MSG_WAITALL) == ssize_t(size);
       if (c.peer == Peer::AnswersNotTaken) read = read && ::send(connection, "n", 1, MSG_NOSIGNAL) == 1;
       ::close(connection);
+      // The program has gone: its socket file stays, as after a crash, but nothing listens.
+      ::close(server);
       return read && body == "/pictures/a.jpg" + std::string(1, '\0');
     });
     bool received = false;
     const std::optional<int> status = RunningInstance::HandOverOrListen(
         runtime_.Path() / "settings", {"/pictures/a.jpg"}, [&received](const Documents&) { received = true; });
     EXPECT_TRUE(peer.get());
-    ::close(server);
     EXPECT_EQ(status, std::nullopt);  // runs on
     EXPECT_FALSE(received);
   }
+}
+
+// A start made while the running program asked its user whether to quit ran a second program on
+// the same settings. It waits for the answer, however long the user takes (the running program
+// keeps it waiting far beyond its silence limit): a cancelled quit takes its documents, one that
+// goes ahead does not.
+TEST_F(RunningInstanceTest, AStartWaitsWhileTheUserIsAskedWhetherToQuit) {
+  using RunningInstance::Taking;
+  struct Case {
+    const char* name;
+    Taking answer;
+    HandOverResult result;
+  };
+  const Case cases[] = {
+      {"the quit is cancelled", Taking::Yes, HandOverResult::Taken},
+      {"the quit goes ahead", Taking::No, HandOverResult::NotTaken},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    received_.clear();
+    Taking taking = Taking::Later;
+    int asked = 0;
+    RunningInstance::Listener listener(
+        Socket(), [this](const Documents& documents) { received_.push_back(documents); },
+        [&] {
+          ++asked;
+          return taking;
+        },
+        nullptr, {.tickMillis = 10});
+    ASSERT_TRUE(listener.Listen());
+    constexpr int kSilenceMillis = 100;
+    auto result = std::async(std::launch::async, [socket = Socket()] {
+      return RunningInstance::HandOver(socket, {"/pictures/a.jpg"}, kSilenceMillis);
+    });
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return listener.HeldExchanges() == 1; }, 60000));
+    // Asked fifty times, ten milliseconds apart at the least: longer than the start waits for a
+    // word.
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return asked >= 50; }, 60000));
+    EXPECT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    taking = c.answer;
+    ASSERT_TRUE(TestSupport::PumpUntil(
+        [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
+    EXPECT_EQ(result.get(), c.result);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return listener.OpenExchanges() == 0; }, 60000));
+    EXPECT_EQ(received_, c.result == HandOverResult::Taken ? std::vector<Documents>{{"/pictures/a.jpg"}}
+                                                          : std::vector<Documents>{});
+  }
+}
+
+// Connections that send nothing are ended after a while, and never more than a bound of them are
+// kept: a start among them is still taken.
+TEST_F(RunningInstanceTest, IdleConnectionsAreEndedAndBounded) {
+  auto listener = std::make_unique<RunningInstance::Listener>(
+      Socket(), [this](const Documents& documents) { received_.push_back(documents); },
+      RunningInstance::Listener::Takes{}, nullptr,
+      RunningInstance::Listener::Limits{.maxConnections = 4, .idleMillis = 200, .tickMillis = 10});
+  ASSERT_TRUE(listener->Listen());
+  std::vector<int> idle;
+  for (int i = 0; i < 8; ++i) {
+    const sockaddr_un address = Address();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    idle.push_back(fd);
+    QCoreApplication::processEvents();
+    EXPECT_LE(listener->OpenExchanges(), 4);
+  }
+  EXPECT_EQ(HandOverWhileListening(Socket(), {"/pictures/a.jpg"}), HandOverResult::Taken);
+  EXPECT_EQ(received_, std::vector<Documents>{{"/pictures/a.jpg"}});
+  // The idle ones are ended though their clients stay.
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return listener->OpenExchanges() == 0; }, 60000));
+  for (const int fd : idle) ::close(fd);
+}
+
+// Run out of descriptors, the listener closed and removed its socket without a word, and every
+// later start ran a program of its own. A failed accept is logged and the listener listens on.
+TEST_F(RunningInstanceTest, RunningOutOfDescriptorsStopsNoListening) {
+  QStringList logged;
+  ErrMng::SetSyslogSink([&logged](int, const QString& text) { logged << text; });
+  const std::shared_ptr<void> restore(nullptr, [](void*) { ErrMng::SetSyslogSink(nullptr); });
+  auto listener = NewListener();
+  ASSERT_TRUE(listener->Listen());
+  // Made before the limit is lowered: connecting them takes no descriptor of this process.
+  std::vector<int> clients;
+  for (int i = 0; i < 16; ++i) {
+    clients.push_back(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    ASSERT_GE(clients.back(), 0);
+  }
+  const sockaddr_un address = Address();
+  {
+    // Room for a few descriptors more than are open now, then none for the listener's accepts.
+    int highest = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+      highest = std::max(highest, std::stoi(entry.path().filename().string()));
+    TestSupport::ScopedLimit limit(RLIMIT_NOFILE, rlim_t(highest + 1));
+    // Every free descriptor below the limit taken but two: the listener can take two connections.
+    std::vector<int> taken;
+    for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) taken.push_back(fd);
+    ASSERT_GE(taken.size(), 2u);
+    ::close(taken.back());
+    taken.pop_back();
+    ::close(taken.back());
+    taken.pop_back();
+    for (const int fd : clients) {
+      ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+      QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(TestSupport::PumpUntil([&] {
+      return !logged.filter(QStringLiteral("sender=RunningInstance")).filter(QStringLiteral("cannot be taken")).isEmpty();
+    }));
+    EXPECT_TRUE(listener->IsListening());
+    EXPECT_TRUE(fs::exists(Socket()));
+    for (const int fd : clients) ::close(fd);
+    for (const int fd : taken) ::close(fd);
+  }
+  EXPECT_EQ(HandOverWhileListening(Socket(), {"/pictures/a.jpg"}), HandOverResult::Taken);
+  EXPECT_EQ(received_, std::vector<Documents>{{"/pictures/a.jpg"}});
 }
 
 // ---- the built program

@@ -19,13 +19,17 @@
 #include "prefs/PrefsRegistration.h"
 #include "renamer/RenamerRegistration.h"
 #include "viewer/ViewerServices.h"
+#include "widgets/MenuDispatch.h"
+#include "widgets/MenuWindowIF.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include <algorithm>
@@ -190,6 +194,20 @@ TEST_F(OpenedWindowsOrderX11, AnOpenedWindowComesAboveTheInformationWindowAndACl
       EXPECT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == folderWindow; }));
       EXPECT_TRUE(PumpUntil([&] { return Above(folderWindow, opened); })) << "the clicked window stays under";
       EXPECT_TRUE(Above(info, folderWindow));
+      // A menu of the folder window opened and closed with Escape, and a tooltip over it, lift
+      // nothing over it: the opened window stays under, and the menus' commands go to the
+      // folder window still.
+      QMenu menu(folderWindow);
+      menu.addAction(QStringLiteral("item"));
+      menu.popup(*spot);
+      ASSERT_TRUE(PumpUntil([&] { return Exposed(&menu); }));
+      ASSERT_TRUE(XPointer::Xdo({QStringLiteral("key"), QStringLiteral("Escape")}));
+      ASSERT_TRUE(PumpUntil([&] { return !menu.isVisible(); }));
+      QToolTip::showText(*spot, QStringLiteral("tip"), folderWindow);
+      QToolTip::hideText();
+      EXPECT_FALSE(opened->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+      EXPECT_EQ(MenuDispatch::FrontWindow(), dynamic_cast<MenuWindowIF*>(folderWindow));
+      EXPECT_TRUE(Above(folderWindow, opened)) << "a menu or tooltip lifted the opened window again";
     };
     switch (c.kind) {
       case Kind::QuickPreview:

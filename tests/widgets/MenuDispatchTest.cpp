@@ -9,12 +9,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -103,6 +105,8 @@ class MenuDispatchTest : public ::testing::Test {
       return answer;
     };
   }
+
+  void CommandsGoToTheWindowActivatedLast();
 
   QStringList log_;
   QMenu* file_ = nullptr;
@@ -255,6 +259,65 @@ TEST_F(MenuDispatchTest, AShortcutWorksFromEveryWindowWithoutAMenuBarOfItsOwn) {
     EXPECT_TRUE(box->toPlainText().isEmpty());
   }
 }
+
+// With the information window floating, the clipboard window lifted over it and the folder window
+// clicked after it, a menu, a tooltip or an alert coming up raised the clipboard window again as
+// the front one: Ctrl+W closed it instead of the folder window's tab, and it stood over the
+// folder window in use. The commands go to the window activated last, and nothing else comes up
+// (run on the offscreen platform, and once more under a real X server).
+void MenuDispatchTest::CommandsGoToTheWindowActivatedLast() {
+  close_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_W));
+  auto folder = std::make_unique<HandlerWindow>(log_, QStringLiteral("folder"));
+  WindowOrder::SetFloatedOver(folder.get());
+  folder->show();
+  QWidget information(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint);
+  information.setAttribute(Qt::WA_ShowWithoutActivating);
+  information.resize(120, 90);
+  information.show();
+  auto clipboard = FrontWindow(QStringLiteral("clipboard"));
+  ASSERT_TRUE(clipboard->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+  folder->table.Add(QStringLiteral("FileClose"), Recorder(QStringLiteral("folder"), true));
+  clipboard->table.Add(QStringLiteral("FileClose"), Recorder(QStringLiteral("clipboard"), true));
+  folder->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(folder.get()));
+  ASSERT_FALSE(clipboard->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+
+  struct Case {
+    const char* what;
+    std::function<void()> show;
+    std::function<void()> hide;
+  };
+  QDialog alert(folder.get());
+  alert.setModal(true);
+  QWidget progress(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint);
+  progress.setAttribute(Qt::WA_ShowWithoutActivating);
+  progress.resize(100, 30);
+  const Case cases[] = {
+      {"the File menu", [&] { file_->popup(folder->geometry().center()); }, [&] { file_->hide(); }},
+      {"a tooltip", [&] { QToolTip::showText(folder->geometry().center(), QStringLiteral("tip"), folder.get()); },
+       [] { QToolTip::hideText(); }},
+      {"an alert", [&] { alert.show(); }, [&] { alert.hide(); }},
+      {"a progress window", [&] { progress.show(); }, [&] { progress.hide(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.show();
+    EXPECT_FALSE(clipboard->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    c.hide();
+    EXPECT_FALSE(clipboard->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_EQ(MenuDispatch::FrontWindow(), folder.get());
+    log_.clear();
+    QTest::keyClick(folder.get(), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(log_.contains(QStringLiteral("folder -1")));
+    EXPECT_FALSE(log_.contains(QStringLiteral("clipboard -1")));
+  }
+}
+
+TEST_F(MenuDispatchTest, CommandsGoToTheWindowActivatedLastWhateverShowsOverIt) { CommandsGoToTheWindowActivatedLast(); }
+
+class MenuDispatchX11 : public MenuDispatchTest {};
+
+TEST_F(MenuDispatchX11, CommandsGoToTheWindowActivatedLastWhateverShowsOverIt) { CommandsGoToTheWindowActivatedLast(); }
 
 }  // namespace MenuDispatchTesting
 

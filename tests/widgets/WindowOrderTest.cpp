@@ -211,11 +211,11 @@ TEST(WindowOrderTest, AWindowTheUserOpensComesAboveTheAlwaysOnTopWindows) {
   const Case cases[] = {
       {"application-modal dialog over the information window", Kind::Dialog, Qt::ApplicationModal, true, true, true},
       {"sheet over the information window", Kind::Dialog, Qt::WindowModal, true, true, true},
-      {"progress window shown while a dialog is open", Kind::Dialog, Qt::ApplicationModal, true, false, true},
+      {"progress window shown while a dialog is in use", Kind::Dialog, Qt::ApplicationModal, true, false, true},
       {"no always-on-top window", Kind::Dialog, Qt::ApplicationModal, false, true, false},
       {"a dialog that is not modal (the renamer)", Kind::Dialog, Qt::NonModal, true, true, true},
       {"a window of its own (the preferences)", Kind::Window, Qt::NonModal, true, true, true},
-      {"progress window shown while the preferences are open", Kind::Window, Qt::NonModal, true, false, true},
+      {"progress window shown while the preferences are in use", Kind::Window, Qt::NonModal, true, false, true},
       {"a window the floating windows float over", Kind::FloatedOver, Qt::NonModal, true, true, false},
       {"a modal window the floating windows float over", Kind::FloatedOver, Qt::ApplicationModal, true, true, true},
       {"a floating window with a title bar (the quick preview)", Kind::ToolWindow, Qt::NonModal, true, true, true},
@@ -238,7 +238,12 @@ TEST(WindowOrderTest, AWindowTheUserOpensComesAboveTheAlwaysOnTopWindows) {
     window->setWindowModality(c.modality);
     if (c.floating && c.floatingFirst) floating.show();
     window->show();
-    if (c.floating && !c.floatingFirst) floating.show();
+    if (c.floating && !c.floatingFirst) {
+      // The window the user works in when the floating window comes up.
+      window->activateWindow();
+      ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == window.get(); }));
+      floating.show();
+    }
     EXPECT_EQ(onTop(*window), c.expectOnTop);
     EXPECT_FALSE(onTop(main));
     // Once no always-on-top window shows, a window still open is an ordinary window again.
