@@ -161,7 +161,10 @@ std::unique_ptr<QMessageBox> QtDialogService::MakeAlertBox(const AlertRequest& r
   box->setWindowModality(Qt::ApplicationModal);
   SetIcon(*box, request.iconIndex);
 
-  QPushButton* action = box->addButton(request.actionCaption, QMessageBox::AcceptRole);
+  // A deliberate alert's action is no accept button: the button box makes the first of those the
+  // default as it shows.
+  QPushButton* action =
+      box->addButton(request.actionCaption, request.deliberate ? QMessageBox::ApplyRole : QMessageBox::AcceptRole);
   QPushButton* cancel = nullptr;
   if (!request.cancelCaption.isEmpty()) {
     cancel = box->addButton(request.cancelCaption, QMessageBox::RejectRole);
@@ -169,7 +172,7 @@ std::unique_ptr<QMessageBox> QtDialogService::MakeAlertBox(const AlertRequest& r
   }
   if (!request.alternateCaption.isEmpty())
     box->addButton(request.alternateCaption, QMessageBox::DestructiveRole);
-  box->setDefaultButton(request.destructive && cancel ? cancel : action);
+  if (!request.deliberate) box->setDefaultButton(request.destructive && cancel ? cancel : action);
   if (!request.items.isEmpty()) {
     // The box's own details pane: plain text of a fixed height that scrolls, shown at once.
     box->setDetailedText(request.items.join(QLatin1Char('\n')));
@@ -178,6 +181,12 @@ std::unique_ptr<QMessageBox> QtDialogService::MakeAlertBox(const AlertRequest& r
     FitDetails(*box, request.items, ScreenRoom(*box));
     // The details button is a second button: Escape would otherwise close nothing.
     if (request.cancelCaption.isEmpty()) box->setEscapeButton(action);
+  }
+  if (request.deliberate) {
+    for (QAbstractButton* button : box->buttons()) {
+      if (auto* push = qobject_cast<QPushButton*>(button)) push->setAutoDefault(false);
+      button->setFocusPolicy(Qt::ClickFocus);
+    }
   }
   return box;
 }
@@ -190,7 +199,8 @@ AlertButton QtDialogService::ShowAlert(const AlertRequest& request) {
     switch (box->buttonRole(clicked)) {
       case QMessageBox::RejectRole: return AlertButton::Cancel;
       case QMessageBox::DestructiveRole: return AlertButton::Alternate;
-      case QMessageBox::AcceptRole: return AlertButton::Action;
+      case QMessageBox::AcceptRole:
+      case QMessageBox::ApplyRole: return AlertButton::Action;
       default: break;
     }
   }

@@ -14,7 +14,7 @@ class QPrinter;
 class QWidget;
 
 // One alert: a message, an explanation and up to three buttons. An empty caption hides that
-// button; the action button is always there and is the default.
+// button; the action button is always there and is the default (unless deliberate).
 struct AlertRequest {
   QString title;
   QString message;
@@ -30,6 +30,9 @@ struct AlertRequest {
   // The action deletes, trashes or discards: the cancel button (when there is one) is the
   // default, so that Return keeps things as they are.
   bool destructive = false;
+  // The alert may open while the user is typing: no button is the default or takes the keyboard
+  // focus, so the next key typed cannot answer it unseen; a click (or Escape) does.
+  bool deliberate = false;
 };
 
 enum class AlertButton { Action, Cancel, Alternate };

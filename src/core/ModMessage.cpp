@@ -45,7 +45,7 @@ void ReportAlertFailure(const QString& text) {
 std::optional<AlertButton> Show(const QString& message, const QString& explanation, const QString& actionCaption,
                                 const QString& cancelCaption, const QString& alternateCaption, int64_t iconIndex,
                                 const QString& failurePrefix, const QStringList& items = {},
-                                bool destructive = false) {
+                                bool destructive = false, bool deliberate = false) {
   std::optional<AlertButton> pressed;
   MainThread::RunAndWait([&] {
     QString failure;
@@ -60,6 +60,7 @@ std::optional<AlertButton> Show(const QString& message, const QString& explanati
       request.iconIndex = iconIndex;
       request.items = items;
       request.destructive = destructive;
+      request.deliberate = deliberate;
       pressed = DialogService::Current()->ShowAlert(request);
       return;
     } catch (...) {
@@ -73,13 +74,14 @@ std::optional<AlertButton> Show(const QString& message, const QString& explanati
 }  // namespace
 
 bool Msg_ShowMessage(const QString& message, const QString& explanation, const QString& actionCaption,
-                     const QString& cancelCaption, int64_t iconIndex) {
-  return Show(message, explanation, actionCaption, cancelCaption, {}, iconIndex, QStringLiteral("ShowMsg:")) ==
-         AlertButton::Action;
+                     const QString& cancelCaption, int64_t iconIndex, bool deliberate) {
+  return Show(message, explanation, actionCaption, cancelCaption, {}, iconIndex, QStringLiteral("ShowMsg:"), {}, false,
+              deliberate) == AlertButton::Action;
 }
 
-void Msg_ShowList(const QString& message, const QString& explanation, const QStringList& items, int64_t iconIndex) {
-  Show(message, explanation, MC::OK(), {}, {}, iconIndex, QStringLiteral("ShowMsg:"), items);
+void Msg_ShowList(const QString& message, const QString& explanation, const QStringList& items, int64_t iconIndex,
+                  bool deliberate) {
+  Show(message, explanation, MC::OK(), {}, {}, iconIndex, QStringLiteral("ShowMsg:"), items, false, deliberate);
 }
 
 bool Msg_ConfirmDestructive(const QString& message, const QString& explanation, const QString& actionCaption,

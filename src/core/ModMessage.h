@@ -23,9 +23,10 @@ enum AlertIcon : int64_t {
 // An alert titled with the product name, with an action button (the default) and a cancel
 // button; an empty cancelCaption leaves the action button alone. iconIndex: an AlertIcon.
 // True when the action button was pressed. A failure to show the alert is reported through
-// ErrMng::Error as "ShowMsg:" + its message and gives false.
+// ErrMng::Error as "ShowMsg:" + its message and gives false. deliberate: it may open while the
+// user types, so no key answers it (AlertRequest::deliberate).
 bool Msg_ShowMessage(const QString& message, const QString& explanation, const QString& actionCaption,
-                     const QString& cancelCaption, int64_t iconIndex);
+                     const QString& cancelCaption, int64_t iconIndex, bool deliberate = false);
 
 // The same for a question whose action deletes, trashes or discards: the cancel button is the
 // default, so Return (like Escape) keeps things as they are.
@@ -39,8 +40,9 @@ QString Msg_ShowMessage_3(const QString& message, const QString& explanation, co
 
 // An alert with only an OK button that lists items (one a line) in a scrolling box below the
 // explanation, so that the alert stays on the screen however many there are. A failure to show
-// it is reported as for Msg_ShowMessage ("ShowMsg:").
-void Msg_ShowList(const QString& message, const QString& explanation, const QStringList& items, int64_t iconIndex);
+// it is reported as for Msg_ShowMessage ("ShowMsg:"); deliberate as there.
+void Msg_ShowList(const QString& message, const QString& explanation, const QStringList& items, int64_t iconIndex,
+                  bool deliberate = false);
 
 // Asks for one line of text in a new WinAsk: prompt before the field, unitLabel after it,
 // defaultText selected. Modal to parentWindow when given, else application-modal. The

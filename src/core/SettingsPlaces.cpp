@@ -34,16 +34,23 @@ bool MakeFolder(const fs::path& folder) {
   return errno == EEXIST && ::stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// "orvel5tmpSettings" in the private temporary folder: a real folder of this user, never a
-// link; nil when there is none.
-fs::path FallbackFolder() {
-  fs::path folder;
+fs::path PrefFolder() { return ConfigHome() / "com.vantelo.orvel5"; }
+
+// The fallback's place, nothing made but the private temporary folder; nil when there is none.
+fs::path FallbackPlace() {
   try {
-    folder = TempDir::Private() / "orvel5tmpSettings";
+    return TempDir::Private() / "orvel5tmpSettings";
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("SettingsPlaces"), e);
     return {};
   }
+}
+
+// "orvel5tmpSettings" in the private temporary folder: a real folder of this user, never a
+// link; nil when there is none.
+fs::path FallbackFolder() {
+  const fs::path folder = FallbackPlace();
+  if (folder.empty()) return {};
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
   struct stat info {};
   if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid()) return {};
@@ -53,11 +60,17 @@ fs::path FallbackFolder() {
 }  // namespace
 
 fs::path AppPrefFolder() {
-  const fs::path folder = ConfigHome() / "com.vantelo.orvel5";
+  const fs::path folder = PrefFolder();
   if (MakeFolder(folder)) return folder;
   if (fs::path fallback = FallbackFolder(); !fallback.empty()) return fallback;
   ErrMng::Error(MC::Msg_SpFolder_FailToSave());
   return {};
+}
+
+std::vector<fs::path> Places() {
+  std::vector<fs::path> places{PrefFolder()};
+  if (fs::path fallback = FallbackPlace(); !fallback.empty()) places.push_back(std::move(fallback));
+  return places;
 }
 
 fs::path AppPrefFile() {

@@ -4,6 +4,7 @@
 // settings go to "orvel5tmpSettings" in the program's private temporary folder, which no other
 // user can make or link first. Main thread only (the last resort shows an alert).
 #include <filesystem>
+#include <vector>
 
 namespace SettingsPlaces {
 
@@ -12,6 +13,10 @@ namespace SettingsPlaces {
 // Continue alert with MC::Msg_SpFolder_FailToSave and, after Continue, gives nil (empty).
 // Worked out afresh at every call.
 std::filesystem::path AppPrefFolder();
+
+// Where the settings folder is or would be: the XDG folder, then the fallback. Neither is made
+// (the private temporary folder that holds the fallback may be) and nothing is shown.
+std::vector<std::filesystem::path> Places();
 
 // "orvel5.pref" in the settings folder, whether or not the file exists yet. Throws
 // NilObjectException when AppPrefFolder gives nil.

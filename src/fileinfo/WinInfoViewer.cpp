@@ -5,6 +5,7 @@
 
 #include "core/Dictionary.h"
 #include "core/ErrMng.h"
+#include "core/FileNameText.h"
 #include "core/LogMng.h"
 #include "core/Numbers.h"
 #include "core/RbExWinMng.h"
@@ -12,9 +13,12 @@
 #include "core/TypeExchanger.h"
 #include "fileops/FileAction.h"
 #include "files/OrvelFile.h"
+#include "files/OrvelFolderMng.h"
+#include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/FileWatcher.h"
 #include "osbridge/InodeSearch.h"
 #include "osbridge/MDItem.h"
 #include "osbridge/OSLib.h"
@@ -24,8 +28,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QFile>
-#include <QFileSystemWatcher>
+#include <QFocusEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -210,9 +213,8 @@ WinInfoViewer::WinInfoViewer(QWidget* parent)
 WinInfoViewer::~WinInfoViewer() = default;
 
 void WinInfoViewer::Build() {
-  watcher_ = new QFileSystemWatcher(this);
-  connect(watcher_, &QFileSystemWatcher::fileChanged, this, [this] { FileChanged(); });
-  connect(watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { FileChanged(); });
+  // Watched by its bytes: a name that is not valid UTF-8 is followed too.
+  watcher_ = new FileWatcher([this](const fs::path&) { FileChanged(); }, this);
 
   canIcon_ = new IconCanvas(this, this);
   canIcon_->setObjectName(QStringLiteral("CanIcon"));
@@ -243,6 +245,7 @@ void WinInfoViewer::Build() {
   efComment_->setFont(PixelFont(12));
   efComment_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   connect(efComment_, &QPlainTextEdit::textChanged, this, [this] { CommentChanged(); });
+  efComment_->installEventFilter(this);
 
   tabMain_ = new QTabWidget(this);
   tabMain_->setObjectName(QStringLiteral("TabMain"));
@@ -349,19 +352,29 @@ void WinInfoViewer::UpdateInfo() {
                  : InodeSearch::FileId{};
   Watch();
   try {
-    const QString shown = FileFacts::DisplayName(targetF_);
+    // The Trash by its name, not by the name of the folder that holds its items ("files").
+    const QString shown = OrvelFolderMng::IsTrash(targetF_) ? MC::Trash() : FileFacts::DisplayName(targetF_);
     setWindowTitle(MC::FillMsg(MC::InfoOf(), shown));
-    const QString name = FileFacts::Name(targetF_);
+    // The name to edit shows each byte that is not text as U+FFFD, one for one: the rename
+    // keeps those bytes where the user leaves the name as it was.
+    const QString name = FileNameText::Editable(targetF_);
     const QString ext = BasicFileInfo::FInfo_GetNameExtension(name);
     const QString body = BasicFileInfo::FInfo_GetNameBody(name);
-    const bool plainName = name.compare(shown, Qt::CaseInsensitive) == 0 || body.compare(shown, Qt::CaseInsensitive) == 0;
+    const QString decoded = FileFacts::Name(targetF_);
+    const bool plainName = decoded.compare(shown, Qt::CaseInsensitive) == 0 ||
+                           BasicFileInfo::FInfo_GetNameBody(decoded).compare(shown, Qt::CaseInsensitive) == 0;
     const bool hidden = BasicFileInfo::FInfo_IsExtensionHidden(targetF_);
     const bool grey = !ext.isEmpty() && hidden;
-    FillNameField(plainName ? name : shown, plainName, grey ? int(body.size()) : -1, int(ext.size()) + 1);
+    // A name the program or the desktop relies on is shown but cannot be edited.
+    const bool editable = plainName && !SpFolders::IsReserved(targetF_);
+    FillNameField(plainName ? name : shown, editable, grey ? int(body.size()) : -1, int(ext.size()) + 1);
+    efName_->setToolTip(plainName && FileNameText::HasKeptBytes(FileNameText::Text(targetF_.filename().native()))
+                            ? MC::Msg_FileName_HasBytes()
+                            : QString());
     cbHideEx_->setChecked(hidden);
     cbHideEx_->setEnabled(true);
     stAlias_->setVisible(FileFacts::IsAlias(targetF_) || ext.compare(QStringLiteral("alias"), Qt::CaseInsensitive) == 0);
-    if (!commentTyped_) ShowComment(BasicFileInfo::FInfo_GetFileComment(targetF_));
+    if (!commentTyped_ && !commentTouched_) ShowComment(BasicFileInfo::FInfo_GetFileComment(targetF_));
     ListProp(nullptr, lbPropB_);
     ListProp(nullptr, lbProp_);
     canIcon_->update();
@@ -394,7 +407,11 @@ void WinInfoViewer::CloseByManager() {
 }
 
 void WinInfoViewer::ChangeComment() {
-  if (commentTyped_) WriteComment();
+  // What the user typed wins over a change another program made meanwhile.
+  if (commentTyped_ || (commentTouched_ && BasicFileInfo::IsFolderItemExist(targetF_) &&
+                        BasicFileInfo::FInfo_GetFileComment(targetF_) != efComment_->toPlainText()))
+    WriteComment();
+  commentTouched_ = false;
 }
 
 void WinInfoViewer::WriteComment() {
@@ -405,11 +422,13 @@ void WinInfoViewer::WriteComment() {
   // Told once: the box shows what the file keeps and takes no more typing for this item.
   efComment_->setReadOnly(true);
   ShowComment(BasicFileInfo::FInfo_GetFileComment(targetF_));
-  JobFailures::Tell(MC::Comment(), {TaskOutcome::SystemError(err, TextFileIO::PathText(targetF_))});
+  // Told while the user types: a key typed on must not close the alert unseen.
+  JobFailures::Tell(MC::Comment(), {TaskOutcome::SystemError(err, TextFileIO::PathText(targetF_))}, true);
 }
 
 void WinInfoViewer::ShowComment(const QString& comment) {
   commentTyped_ = false;
+  commentTouched_ = false;
   if (efComment_->toPlainText() == comment) return;
   filling_ = true;
   efComment_->setPlainText(comment);
@@ -449,9 +468,9 @@ void WinInfoViewer::FileChanged() {
   if (now && shown_ && now->inode == shown_->inode && now->size == shown_->size &&
       now->modification == shown_->modification) {
     // A comment or other attribute written, here or by another program: the box shows the
-    // comment unless it holds what the user typed. A watch that ended with the event is taken
-    // up again.
-    if (!commentTyped_) ShowComment(BasicFileInfo::FInfo_GetFileComment(targetF_));
+    // comment unless the user is typing in it. A watch that ended with the event is taken up
+    // again.
+    if (!commentTyped_ && !commentTouched_) ShowComment(BasicFileInfo::FInfo_GetFileComment(targetF_));
     Watch();
     return;
   }
@@ -466,23 +485,23 @@ void WinInfoViewer::FileChanged() {
 }
 
 void WinInfoViewer::Watch() {
-  const QStringList watched = watcher_->files() + watcher_->directories();
-  const QString item = QFile::decodeName(QByteArray::fromStdString(targetF_.native()));
-  if (watched == QStringList{item}) return;
-  if (!watched.isEmpty()) watcher_->removePaths(watched);
-  if (!targetF_.empty()) watcher_->addPath(item);
+  if (watched_ == targetF_ && watcher_->Watches(targetF_)) return;
+  watcher_->Remove(watched_);
+  watched_ = targetF_;
+  if (!targetF_.empty()) watcher_->Add(targetF_);
 }
 
 void WinInfoViewer::NameLostFocus() {
   if (!efName_->isEnabled() || targetF_.empty()) return;
   const QString text = efName_->toPlainText();
   if (tried_ == std::pair(targetF_, text)) return;
-  if (text.compare(FileFacts::Name(targetF_), Qt::CaseInsensitive) != 0) Rename(text);
+  if (text.compare(FileNameText::Editable(targetF_), Qt::CaseInsensitive) != 0) Rename(text);
 }
 
 void WinInfoViewer::CommentChanged() {
   if (filling_ || targetF_.empty()) return;
   commentTyped_ = true;
+  commentTouched_ = true;
   // A change of letter case only waits for ChangeComment.
   if (BasicFileInfo::FInfo_GetFileComment(targetF_).compare(efComment_->toPlainText(), Qt::CaseInsensitive) != 0)
     WriteComment();
@@ -595,6 +614,10 @@ void WinInfoViewer::resizeEvent(QResizeEvent* event) {
 }
 
 bool WinInfoViewer::eventFilter(QObject* watched, QEvent* event) {
+  // The user leaves the box: what was typed is written, and later changes from elsewhere show.
+  if (watched == efComment_ && event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+    ChangeComment();
   if (event->type() == QEvent::Resize) {
     // The two columns share the list's width 40 : 60.
     for (QTreeWidget* list : {lbPropB_, lbProp_}) {

@@ -1,11 +1,12 @@
 #pragma once
 // The floating window that describes one file or folder: its picture (thumbnail or icon), its
-// name (Return renames), a box that hides the name's extension, a mark for alias files, its
-// comment (written back as the user types it, and only then: a comment that another program
-// changes shows in the box; a comment the file system refuses is told once, and the box then
-// takes no typing for that item) and two pages of properties: the basic facts (kind,
-// size, dates) and the picture's properties, whose groups (TIFF, Exif, GPS, IPTC) open into
-// their entries.
+// name (Return renames; a name the program or the desktop relies on cannot be edited), a box that
+// hides the name's extension, a mark for alias files, its comment (written back as the user types
+// it, and only then: a comment that another program changes shows in the box unless the user is
+// typing there, whose text is kept and written; a comment the file system refuses is told once,
+// in an alert no key answers, and the box then takes no typing for that item) and two pages of
+// properties: the basic facts (kind, size, dates) and the picture's properties, whose groups
+// (TIFF, Exif, GPS, IPTC) open into their entries.
 //
 // The window follows its item: a change on disk to what it shows (the item's content, size or
 // dates, or its name after a rename, here or elsewhere) refills it, and a rename is handed on to
@@ -29,9 +30,9 @@
 #include <utility>
 
 class Dictionary;
+class FileWatcher;
 class OrvelFile;
 class QCheckBox;
-class QFileSystemWatcher;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -74,7 +75,9 @@ class WinInfoViewer : public QWidget {
   // The manager's close: the window closes without handing the close back to it.
   void CloseByManager();
   // Writes what the user typed in the comment box and is not written yet (a change of letter
-  // case) to the item; nothing when the box holds only what the item had.
+  // case, or typing that a change from another program replaced on disk) to the item; nothing
+  // when the box holds only what the item had or what the user did not touch. Called when the
+  // user leaves the box or the item, and at close.
   void ChangeComment();
   // Hands the frame text "left/top/height/width" to the manager.
   void SavePrefs();
@@ -147,6 +150,9 @@ class WinInfoViewer : public QWidget {
   bool filling_ = false;
   // The box holds what the user typed that the item does not have yet.
   bool commentTyped_ = false;
+  // The user typed in the box and has not left it or the item: a comment another program sets
+  // meanwhile does not replace the typing, which is written when the user leaves.
+  bool commentTouched_ = false;
   // The last name tried for the item: leaving the field tries only another one.
   std::pair<std::filesystem::path, QString> tried_;
 
@@ -160,5 +166,7 @@ class WinInfoViewer : public QWidget {
   QLabel* stCommentLabel_ = nullptr;
   QPlainTextEdit* efComment_ = nullptr;
   QLineEdit* efName1_ = nullptr;
-  QFileSystemWatcher* watcher_ = nullptr;
+  FileWatcher* watcher_ = nullptr;
+  // The item the watch is on.
+  std::filesystem::path watched_;
 };

@@ -3,6 +3,7 @@
 #include "core/StringUtil.h"
 #include "fileops/WinFileNameEdit.h"
 #include "files/OrvelFile.h"
+#include "files/SpFolders.h"
 #include "osbridge/FileFacts.h"
 
 namespace FNameEditor {
@@ -10,7 +11,7 @@ namespace FNameEditor {
 void OpenEditor(QWidget* parent, const std::shared_ptr<OrvelFile>& item, const QString& head) {
   if (parent == nullptr || !item || !item->Exists()) return;
   const OrvelFile::Path f = item->FolderItem();
-  if (!FileFacts::IsVisible(f) || FileFacts::IsLocked(f)) return;
+  if (!FileFacts::IsVisible(f) || FileFacts::IsLocked(f) || SpFolders::IsReserved(f)) return;
   const QString name = FileFacts::Name(f);
   const QString displayName = FileFacts::DisplayName(f);
   if (!StringUtil::Equals(name, displayName)) {

@@ -37,9 +37,12 @@ QString FindName(const std::filesystem::path& folder, const QString& body, const
 // no valid sequence counts as one character).
 std::string CutToBytes(const std::string& s, size_t room);
 
-// Gives one item the name the user typed (main thread; alerts are modal). 0 when renamed, or
-// when the name is already exactly the item's; 2 for a nil or missing item, an empty name, or a
-// name refused with an alert (ShowNameRefusal); 6 for a locked item. A name that another item
+// Gives one item the name the user typed (main thread; alerts are modal) in a field filled with
+// FileNameText::Editable(item): what the user left of the name at its start and end keeps the
+// item's own bytes, those that are not text included. 0 when renamed, or
+// when the name is already exactly the item's; 2 for a nil or missing item, an empty name, a
+// name refused with an alert (ShowNameRefusal), or an item whose name is not the user's to
+// change (SpFolders::IsReserved), told in an alert; 6 for a locked item. A name that another item
 // has gets FindName's free variant without asking; a change of letter case only keeps the name
 // as typed. Never replaces an item. A rename the system refuses is told in one alert with the
 // item, the name it was to get and the system's reason (JobFailures, under "変更"), and returns

@@ -2,11 +2,13 @@
 // because it is the one that talks to the user.
 #include "fileops/FileAction.h"
 
+#include "core/FileNameText.h"
 #include "core/ModMessage.h"
 #include "core/StringUtil.h"
 #include "core/TextFileIO.h"
 #include "fileops/FileMngErr.h"
 #include "fileops/SafeFileOps.h"
+#include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
@@ -57,7 +59,11 @@ QString RefusalDetail(const QString& name) {
   return {};
 }
 
-std::string Bytes(const QString& text) { return QFile::encodeName(text).toStdString(); }
+// A name's bytes, its kept bytes put back; a surrogate that stands for no byte (pasted) becomes
+// U+FFFD.
+std::string Bytes(const QString& text) {
+  return FileNameText::Bytes(text).value_or(QFile::encodeName(text).toStdString());
+}
 
 }  // namespace
 
@@ -80,22 +86,32 @@ int SetFileNameWithUI(const fs::path& itemIn, const QString& newName) {
   if (!BasicFileInfo::IsFolderItemExist(item)) return FileMngErr::kInvalidParam;
   if (FileFacts::IsLocked(item)) return FileMngErr::kCannotWrite;
 
-  const QString currentName = FileFacts::Name(item);
+  // The name as a field shows it for editing; what the user left of it keeps its own bytes.
+  const QString currentText = FileNameText::Text(item.filename().native());
+  const QString currentName = FileNameText::Shown(currentText);
   const bool caseOnly = StringUtil::Equals(currentName, newName);
   if (caseOnly && currentName == newName) return 0;
   if (newName.isEmpty()) return FileMngErr::kInvalidParam;
+  // A trash's folder or the settings folder under another name breaks the desktop's Trash or
+  // loses the program's settings.
+  if (SpFolders::IsReserved(item)) {
+    ModMessage::Msg_ShowMessage(MC::Msg_FileAction_CannotRenameReserved(), MC::Msg_FileAction_ReservedDetail(),
+                                MC::OK(), QString(), ModMessage::kErrorIcon);
+    return FileMngErr::kInvalidParam;
+  }
 
   if (ShowNameRefusal(newName)) return FileMngErr::kInvalidParam;
 
   // The body and extension split at the last ".", so "name." asks for "name".
-  const qsizetype dot = newName.lastIndexOf(QLatin1Char('.'));
-  const std::string body = Bytes(dot < 0 ? newName : newName.left(dot));
-  const std::string extension = dot < 0 ? std::string() : Bytes(newName.mid(dot + 1));
+  const QString wanted = FileNameText::Edited(currentText, newName);
+  const qsizetype dot = wanted.lastIndexOf(QLatin1Char('.'));
+  const std::string body = Bytes(dot < 0 ? wanted : wanted.left(dot));
+  const std::string extension = dot < 0 ? std::string() : Bytes(wanted.mid(dot + 1));
 
   const fs::path parent = item.parent_path();
   // A change of letter case keeps the typed name; on a case-sensitive file system that name may
   // still belong to another item, which the no-replace rename below finds.
-  std::string target = caseOnly ? Bytes(newName) : FindName(parent, body, extension);
+  std::string target = caseOnly ? Bytes(wanted) : FindName(parent, body, extension);
   int err = 0;
   for (int attempt = 0; attempt < kRenameAttempts; ++attempt) {
     if (target.empty()) {
@@ -115,7 +131,7 @@ int SetFileNameWithUI(const fs::path& itemIn, const QString& newName) {
   if (err == 0) return 0;
   // Told as the renamer tells a row it could not rename: the item, the name it was to get and
   // the system's reason.
-  const QString tried = target.empty() ? newName : QFile::decodeName(QByteArray::fromStdString(target));
+  const QString tried = target.empty() ? newName : FileNameText::Shown(FileNameText::Text(target));
   JobFailures::Tell(MC::Change(), {TaskOutcome::SystemError(err, TextFileIO::PathText(item) + QStringLiteral(" → ") + tried)});
   return FileMngErr::LastErrorCode2FileMngErr(LastErrorCode(err));
 }

@@ -1,6 +1,7 @@
 #include "fileops/WinFileNameEdit.h"
 
 #include "core/ErrMng.h"
+#include "core/FileNameText.h"
 #include "core/ModMessage.h"
 #include "core/StringUtil.h"
 #include "fileops/FileAction.h"
@@ -97,8 +98,13 @@ void WinFileNameEdit::SetFile(QWidget* parent, const std::shared_ptr<OrvelFile>&
   const OrvelFile::Path f = item->FolderItem();
   STHead->setText(MC::FillMsg(MC::NewNameOf(), item->DisplayName()));
   // The full name, extension included, with only its body selected.
-  EFName->setText(FileFacts::Name(f));
-  EFName->setSelection(0, static_cast<int>(BasicFileInfo::FInfo_GetFileNameBody(f).size()));
+  // Each byte that is not text shows as U+FFFD, one for one: the rename keeps those bytes where
+  // the user leaves the name as it was.
+  const QString name = FileNameText::Editable(f);
+  EFName->setText(name);
+  EFName->setToolTip(FileNameText::HasKeptBytes(FileNameText::Text(f.filename().native())) ? MC::Msg_FileName_HasBytes()
+                                                                                          : QString());
+  EFName->setSelection(0, static_cast<int>(BasicFileInfo::FInfo_GetNameBody(name).size()));
   if (!head.isEmpty()) STHead->setText(head);
   item->SetSelect(true);
   previewImg_ = OrvelFileView::GetImgView(OrvelFileViewSettings(Canvas1->width(), Canvas1->height(), 0), item, true);
@@ -136,7 +142,7 @@ bool WinFileNameEdit::CheckExtension(bool ask) {
 void WinFileNameEdit::PBOK_Action() {
   const OrvelFile::Path f = of_ ? of_->FolderItem() : OrvelFile::Path();
   const QString text = EFName->text();
-  if (f.empty() || text == FileFacts::Name(f)) {
+  if (f.empty() || text == FileNameText::Editable(f)) {
     accept();
     return;
   }

@@ -7,7 +7,9 @@
 #include "core/SettingsPlaces.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelPickUpFolder.h"
+#include "files/PathIdentity.h"
 #include "messages/MC.h"
+#include "osbridge/TrashPlaces.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,6 +19,7 @@
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -206,6 +209,19 @@ Path AppPackage(const Path& executable) {
     if (parent.empty() || parent == item || parent.parent_path() == parent) return {};
     item = parent;
   }
+}
+
+bool IsReserved(const Path& item) {
+  if (item.empty()) return false;
+  if (TrashPlaces::IsTrashFolder(item)) return true;
+  const std::vector<Path> settings = SettingsPlaces::Places();
+  std::error_code ec;
+  for (Path at = fs::absolute(item, ec).lexically_normal(); !at.empty(); at = at.parent_path()) {
+    for (const Path& place : settings)
+      if (PathIdentity::Same(at, place)) return true;
+    if (at == at.root_path()) break;
+  }
+  return false;
 }
 
 void DiscardCaches() {

@@ -57,6 +57,11 @@ Path ShippedTheme();
 Path AppPackage();
 Path AppPackage(const Path& executable);
 
+// Whether the program or the desktop relies on the item's name, so that no command may rename
+// it: a folder a trash is made of (TrashPlaces::IsTrashFolder), or the settings folder (either
+// place) or anything in it. Nothing is made.
+bool IsReserved(const Path& item);
+
 // Forgets the kept folder objects, so that tests start over.
 void DiscardCaches();
 

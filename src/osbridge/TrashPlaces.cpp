@@ -99,7 +99,30 @@ bool PrepareHomeTrash(const fs::path& trash) {
   return folder(trash / "files") && folder(trash / "info");
 }
 
+// A name made of digits only (a user id).
+bool IsUid(const std::string& name) {
+  return !name.empty() && name.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// A trash folder itself, not its "files" or "info".
+bool IsTrashRoot(const fs::path& folder) {
+  const std::string name = folder.filename().native();
+  if (name == ".Trash" || (name.starts_with(".Trash-") && IsUid(name.substr(7)))) return true;
+  if (IsUid(name) && folder.parent_path().filename() == ".Trash") return true;
+  const fs::path home = Resolved(HomeTrash());
+  if (folder == home) return true;
+  struct stat a {}, b {};
+  return ::stat(folder.c_str(), &a) == 0 && ::stat(home.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace
+
+bool IsTrashFolder(const fs::path& item) {
+  if (item.empty()) return false;
+  const fs::path folder = Resolved(item);
+  const fs::path name = folder.filename();
+  return IsTrashRoot(folder) || ((name == "files" || name == "info") && IsTrashRoot(folder.parent_path()));
+}
 
 fs::path HomeTrash() {
   fs::path dataHome = EnvFolder("XDG_DATA_HOME");

@@ -28,6 +28,11 @@ struct Trash {
 // The home trash folder, whether it exists or not.
 std::filesystem::path HomeTrash();
 
+// Whether the item is one of the folders a trash is made of, which the desktop keeps for itself:
+// the home trash, a volume's ".Trash", ".Trash/<uid>" or ".Trash-<uid>" (any user's), or the
+// "files" or "info" folder of any of them. By path alone; the home trash also by identity.
+bool IsTrashFolder(const std::filesystem::path& item);
+
 // The trash of the volume whose top folder is topdir. With create, the missing folders (the
 // user's trash folder, "files" and "info") are made; without it, only a trash already there
 // counts. Empty when the volume has no usable trash.

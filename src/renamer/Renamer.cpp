@@ -2,10 +2,13 @@
 
 #include "core/Dictionary.h"
 #include "core/ErrMng.h"
+#include "core/FileNameText.h"
 #include "core/TextFileIO.h"
 #include "fileops/FileAction.h"
 #include "fileops/SafeFileOps.h"
 #include "files/PathIdentity.h"
+#include "files/SpFolders.h"
+#include "messages/MC.h"
 #include "renamer/RenamerStatement.h"
 #include "renamer/RenamerText.h"
 #include "renamer/RenamerUI_Editor.h"
@@ -56,7 +59,7 @@ bool ReplaceAll(QString& text, const QString& chars) {
 
 // A name's bytes, the bytes it kept from the present name included; nothing when they cannot
 // be kept (PrDoNamingValidation blocks such a name).
-std::optional<std::string> Encoded(const QString& name) { return RenamerText::NameBytes(name); }
+std::optional<std::string> Encoded(const QString& name) { return FileNameText::Bytes(name); }
 
 // A name that stays inside its folder: one path component.
 bool IsOneComponent(const QString& name) {
@@ -122,6 +125,9 @@ void Renamer::SetScript(const QString& text) {
     entry->Update(&statement);
     PrSetValidFileName(*entry);
     if (std::optional<RenamerError> problem = PrDoNamingValidation(entry->GetNewName())) entry->ReportError(*problem);
+    // The desktop's Trash and the program's settings rely on these names.
+    if (entry->GetNewName() != entry->GetOrgName() && SpFolders::IsReserved(entry->Target()))
+      entry->ReportError(RenamerError(3, 0, MC::Msg_FileAction_CannotRenameReserved()));
     RunHook(OnUpdate, Variant(entry));
   }
   PrBlockSameNames();
@@ -161,7 +167,7 @@ void Renamer::PrSetValidFileName(RenamerEntry& entry) const {
     entry.SetNameNew(repaired, message);
     return;
   }
-  QString unique = RenamerText::NameText(FileAction::FindName(folder, *bodyBytes, *extensionBytes));
+  QString unique = FileNameText::Text(FileAction::FindName(folder, *bodyBytes, *extensionBytes));
   // Only a change of letter case on a file system that ignores case finds the file itself
   // under the new name: that name is the file's own, not taken.
   if (unique != repaired && repaired != orgName && repaired.compare(orgName, Qt::CaseInsensitive) == 0 &&

@@ -1,5 +1,6 @@
 #include "renamer/RenamerEntry.h"
 
+#include "core/FileNameText.h"
 #include "renamer/RenamerFileFacts.h"
 #include "renamer/RenamerStatement.h"
 #include "renamer/RenamerText.h"
@@ -8,7 +9,7 @@
 
 QString RenamerEntry::GetOrgName() const {
   if (File.empty()) return {};
-  return RenamerText::NameText(File.filename().native());
+  return FileNameText::Text(File.filename().native());
 }
 
 void RenamerEntry::Update(RenamerStatement* statement) {

@@ -4,8 +4,8 @@
 // entry is also an Object so that a hook task can take it as its argument. Main thread only.
 //
 // Names are texts that keep the bytes: the present name is the file's last path component as
-// RenamerText::NameText decodes it, and the new name goes back to bytes through
-// RenamerText::NameBytes when the job renames the file (RenamerText::Shown for the user).
+// FileNameText::Text decodes it, and the new name goes back to bytes through
+// FileNameText::Bytes when the job renames the file (FileNameText::Shown for the user).
 #include "core/Object.h"
 #include "renamer/RenamerError.h"
 #include "renamer/RenamerErrorReportable.h"

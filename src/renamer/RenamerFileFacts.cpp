@@ -1,5 +1,6 @@
 #include "renamer/RenamerFileFacts.h"
 
+#include "core/FileNameText.h"
 #include "osbridge/FileFacts.h"
 #include "renamer/RenamerText.h"
 
@@ -20,7 +21,7 @@ class PathFacts final : public RenamerFileFacts {
 
   std::optional<QString> Name() const override {
     const std::filesystem::path clean = item_.has_filename() ? item_ : item_.parent_path();  // "dir/" names dir
-    return RenamerText::NameText(clean.filename().native());
+    return FileNameText::Text(clean.filename().native());
   }
   // The shown name is mostly the name itself: then it keeps the name's bytes too.
   std::optional<QString> DisplayName() const override {

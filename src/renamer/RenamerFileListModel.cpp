@@ -1,5 +1,6 @@
 #include "renamer/RenamerFileListModel.h"
 
+#include "core/FileNameText.h"
 #include "renamer/Renamer.h"
 #include "renamer/RenamerText.h"
 #include "widgets/AppResources.h"
@@ -14,7 +15,7 @@ void RenamerFileListModel::Reload(const Renamer* job) {
       const std::shared_ptr<RenamerEntry> entry = job->GetEntryAtIndex(i);
       // Bytes a name keeps from outside UTF-8 show as U+FFFD.
       rows_.push_back(
-          {WorstType(*entry), RenamerText::Shown(entry->GetOrgName()), RenamerText::Shown(entry->GetNewName())});
+          {WorstType(*entry), FileNameText::Shown(entry->GetOrgName()), FileNameText::Shown(entry->GetNewName())});
     }
   }
   endResetModel();

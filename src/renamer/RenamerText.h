@@ -5,13 +5,11 @@
 // "ignores letter case" uses simple case folding, one code point to one, so positions found in
 // a folded text are positions in the original. Stateless; any thread.
 //
-// File names are bytes. A name's text keeps every byte that is not part of valid UTF-8 as an
-// unpaired low surrogate (U+DC80 to U+DCFF, one for each such byte), which no valid UTF-8 text
-// decodes to; the language carries it like any character, so what a script keeps of a name
+// File names are bytes: a name's text keeps each byte outside UTF-8 as an unpaired surrogate
+// (FileNameText); the language carries it like any character, so what a script keeps of a name
 // goes back to the same bytes.
 #include <QString>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,14 +19,6 @@ namespace RenamerText {
 // Unpaired surrogates are kept as code points of their own.
 std::u32string ToUcs4(const QString& text);
 QString FromUcs4(std::u32string_view text);
-
-// A name's bytes as text, each byte outside valid UTF-8 kept as its surrogate.
-QString NameText(std::string_view bytes);
-// The bytes of a name's text: UTF-8, each kept byte put back. Nothing for a text holding an
-// unpaired surrogate that stands for no byte.
-std::optional<std::string> NameBytes(const QString& text);
-// A name's text for the user: each kept byte shows as U+FFFD.
-QString Shown(const QString& text);
 
 // Each code point replaced by its simple case folding.
 std::u32string Folded(std::u32string_view text);

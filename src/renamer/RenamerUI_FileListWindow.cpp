@@ -2,6 +2,7 @@
 
 #include "core/Dictionary.h"
 #include "core/ErrMng.h"
+#include "core/FileNameText.h"
 #include "core/ModMessage.h"
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
@@ -327,7 +328,7 @@ void RenamerUI_FileListWindow::PushButton3_Action() {
   for (const Renamer::Failure& failure : failed)
     failures.push_back(TaskOutcome::Failed(failure.outcome.reason,
                                            failure.outcome.path + QStringLiteral(" → ") +
-                                               RenamerText::Shown(failure.entry->GetNewName())));
+                                               FileNameText::Shown(failure.entry->GetNewName())));
   // One alert for the run, however many rows: a count, then a scrolling list.
   JobFailures::Tell(MC::Act_RenameFiles(), failures);
   job->CloseEditorWindow();

@@ -13,7 +13,7 @@ QStringList Lines(const std::vector<TaskOutcome>& failures) {
   return lines;
 }
 
-void Tell(const QString& jobName, const std::vector<TaskOutcome>& failures) {
+void Tell(const QString& jobName, const std::vector<TaskOutcome>& failures, bool duringTyping) {
   const QStringList lines = Lines(failures);
   if (lines.isEmpty()) return;
   const QString job = jobName.isEmpty() ? MC::Job() : jobName;
@@ -22,11 +22,11 @@ void Tell(const QString& jobName, const std::vector<TaskOutcome>& failures) {
   // One failure reads best as the alert's own text; many are counted and listed, so that the
   // alert keeps its size however many there are.
   if (lines.size() == 1) {
-    ModMessage::Msg_ShowMessage(message, lines.front(), MC::OK(), QString(), ModMessage::kErrorIcon);
+    ModMessage::Msg_ShowMessage(message, lines.front(), MC::OK(), QString(), ModMessage::kErrorIcon, duringTyping);
     return;
   }
   ModMessage::Msg_ShowList(message, MC::FillMsg(MC::Msg_Job_FailedItems(), QString::number(lines.size())), lines,
-                           ModMessage::kErrorIcon);
+                           ModMessage::kErrorIcon, duringTyping);
 }
 
 }  // namespace JobFailures

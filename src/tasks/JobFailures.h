@@ -19,8 +19,10 @@
 namespace JobFailures {
 
 // Tells failures (Failed outcomes; others are passed over) under jobName; nothing when none is
-// left. A job without a name is told under a generic one.
-void Tell(const QString& jobName, const std::vector<TaskOutcome>& failures);
+// left. A job without a name is told under a generic one. duringTyping: the failure comes from
+// what the user is typing, so the alert takes no key (AlertRequest::deliberate) and the next
+// key typed cannot close it unseen.
+void Tell(const QString& jobName, const std::vector<TaskOutcome>& failures, bool duringTyping = false);
 
 // The lines the alert lists: "file: reason", the file as the user knows it (decoded path), or
 // the reason alone for a failure of the whole job.

@@ -1,16 +1,21 @@
 #include "InfoViewerTestSupport.h"
 
+#include "core/DialogService.h"
 #include "core/Dictionary.h"
 #include "fileinfo/PictureFacts.h"
 #include "core/TextFileIO.h"
+#include "messages/MC.h"
+#include "osbridge/FileWatcher.h"
 #include "osbridge/MDItem.h"
 #include "support/FakeViewerServices.h"
 #include "support/ScriptedDialogs.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -218,6 +223,27 @@ TEST_F(WinInfoViewerTest, ACommentTheFileSystemRefusesIsToldOnce) {
   ASSERT_EQ(dialogs->alerts.size(), 1u);
   EXPECT_EQ(dialogs->alerts[0].message, QStringLiteral("コメントに失敗しました"));
   EXPECT_EQ(dialogs->alerts[0].explanation, TextFileIO::PathText(item) + QStringLiteral(": ") + TextFileIO::ErrnoText(EROFS));
+  {
+    // The alert opens on a key the user typed: the keys typed on after it do not answer it.
+    const std::unique_ptr<QMessageBox> box = QtDialogService::MakeAlertBox(dialogs->alerts[0]);
+    box->show();
+    for (const auto& [key, text] : {std::pair{Qt::Key_Space, " "}, std::pair{Qt::Key_Return, "\r"},
+                                    std::pair{Qt::Key_Enter, "\r"}, std::pair{Qt::Key_M, "m"}}) {
+      QWidget* focus = box->focusWidget() ? box->focusWidget() : box.get();
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString::fromLatin1(text));
+      QCoreApplication::sendEvent(focus, &press);
+      QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString::fromLatin1(text));
+      QCoreApplication::sendEvent(focus, &release);
+      EXPECT_TRUE(box->isVisible()) << key;
+      EXPECT_EQ(box->clickedButton(), nullptr) << key;
+    }
+    for (QAbstractButton* button : box->buttons()) EXPECT_FALSE(button->hasFocus());
+    // A click answers it.
+    ASSERT_EQ(box->buttons().size(), 1);
+    box->buttons().front()->click();
+    EXPECT_FALSE(box->isVisible());
+    EXPECT_EQ(box->clickedButton(), box->buttons().front());
+  }
   EXPECT_EQ(window->EFComment()->toPlainText(), QStringLiteral("kept"));
   EXPECT_TRUE(window->EFComment()->isReadOnly());
   // Leaving the item tries nothing again.
@@ -227,6 +253,62 @@ TEST_F(WinInfoViewerTest, ACommentTheFileSystemRefusesIsToldOnce) {
   window->EFComment()->insertPlainText(QStringLiteral("fine"));
   EXPECT_EQ(Attr(other, kComment), "fine");
   EXPECT_EQ(Attr(item, kComment), "kept");
+}
+
+// The user types in the comment box while another program sets the comment: the typing stays
+// in the box and is what the item keeps once the user leaves the box or the item, or closes the
+// window. Once the user has left the box, a change from elsewhere shows in it again.
+TEST_F(WinInfoViewerTest, TypingInTheCommentBoxWinsOverAChangeFromAnotherProgram) {
+  if (!CanSetAttributes()) GTEST_SKIP() << "no user extended attributes here";
+  enum class End { LeftTheBox, OtherTarget, Closed };
+  int n = 0;
+  for (const End end : {End::LeftTheBox, End::OtherTarget, End::Closed}) {
+    SCOPED_TRACE(int(end));
+    const fs::path item = WriteFile("typed" + std::to_string(++n) + ".jpg");
+    ASSERT_EQ(setxattr(item.c_str(), kComment, "focus.jpg", 9, 0), 0);
+    WinInfoViewer* window = Show(item);
+    ASSERT_TRUE(window);
+    window->EFComment()->moveCursor(QTextCursor::End);
+    window->EFComment()->insertPlainText(QStringLiteral(" more"));
+    ASSERT_EQ(Attr(item, kComment), "focus.jpg more");
+    // Another watch of the item, begun after the window's, tells when the change has been
+    // reported to both.
+    bool reported = false;
+    FileWatcher probe([&](const fs::path&) { reported = true; }, nullptr);
+    ASSERT_TRUE(probe.Add(item));
+    ASSERT_EQ(setxattr(item.c_str(), kComment, "outside", 7, 0), 0);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return reported; }));
+    EXPECT_EQ(window->EFComment()->toPlainText(), QStringLiteral("focus.jpg more"));
+    switch (end) {
+      case End::LeftTheBox: {
+        QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+        QCoreApplication::sendEvent(window->EFComment(), &out);
+        break;
+      }
+      case End::OtherTarget: FileInfoViewerMng::FInfoViewer_SetTarget(::MakeFile<OrvelFile>(WriteFile("next.jpg"))); break;
+      case End::Closed: FileInfoViewerMng::FInfoViewer_SetVisible(false); break;
+    }
+    EXPECT_EQ(Attr(item, kComment), "focus.jpg more");
+    if (end == End::LeftTheBox) {
+      ASSERT_EQ(setxattr(item.c_str(), kComment, "later", 5, 0), 0);
+      EXPECT_TRUE(TestSupport::PumpUntil([&] { return window->EFComment()->toPlainText() == QStringLiteral("later"); }));
+    }
+    FileInfoViewerMng::FinfoViewer_CloseViewer();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The watch takes the item's name as bytes: a comment set elsewhere on a file whose name is not
+// UTF-8 shows too.
+TEST_F(WinInfoViewerTest, AChangeToAFileWhoseNameIsNotTextShows) {
+  if (!CanSetAttributes()) GTEST_SKIP() << "no user extended attributes here";
+  const fs::path item = WriteFile("odd-\xff.jpg");
+  WinInfoViewer* window = Show(item);
+  ASSERT_TRUE(window);
+  ASSERT_EQ(setxattr(item.c_str(), kComment, "outside", 7, 0), 0);
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return window->EFComment()->toPlainText() == QStringLiteral("outside"); }));
+  FileInfoViewerMng::FinfoViewer_CloseViewer();
+  fs::remove(item);  // QTemporaryDir cannot remove a name that is not UTF-8
 }
 
 TEST_F(WinInfoViewerTest, ReturnRenamesAndTheWindowStaysOnTheItemUnlessTheNameIsRefused) {
@@ -265,6 +347,91 @@ TEST_F(WinInfoViewerTest, ReturnRenamesAndTheWindowStaysOnTheItemUnlessTheNameIs
   EXPECT_EQ(dialogs->alerts.size() + dialogs->notices.size(), 1u);
   EXPECT_TRUE(fs::exists(home_.Path() / "x.jpg"));
   EXPECT_EQ(window->EFName()->toPlainText(), QStringLiteral(".x"));
+}
+
+// The folders a trash is made of and the settings folder with what it holds keep their names:
+// the field shows them and takes no typing, so Return and leaving it rename nothing.
+TEST_F(WinInfoViewerTest, ANameTheDesktopOrTheProgramReliesOnCannotBeEdited) {
+  TestSupport::ScopedDialogs dialogs;
+  const fs::path settings = config_.Path() / "com.vantelo.orvel5";
+  const struct {
+    const char* what;
+    fs::path item;
+    const char* title;  // nullptr: the name's own
+    bool editable;
+  } cases[] = {
+      {"the home trash's items", data_.Path() / "Trash" / "files", "ゴミ箱の情報", false},
+      {"the home trash's records", data_.Path() / "Trash" / "info", nullptr, false},
+      {"a volume's trash", home_.Path() / ".Trash-1000" / "files", nullptr, false},
+      {"a shared volume trash's user folder", home_.Path() / ".Trash" / "1000", nullptr, false},
+      {"the settings folder", settings, nullptr, false},
+      {"a folder in the settings folder", settings / "Search", nullptr, false},
+      {"a file in the settings folder", settings / "orvel5.pref", nullptr, false},
+      {"a folder of the user's named files", home_.Path() / "mine" / "files", nullptr, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::create_directories(c.item.parent_path());
+    if (c.item.filename() == "orvel5.pref")
+      std::ofstream(c.item) << "x";
+    else
+      fs::create_directories(c.item);
+    WinInfoViewer* window = Show(c.item);
+    ASSERT_TRUE(window);
+    const QString name = QString::fromStdString(c.item.filename().native());
+    EXPECT_EQ(window->windowTitle(), c.title ? QString::fromUtf8(c.title) : name + QStringLiteral("の情報"));
+    EXPECT_EQ(window->EFName()->isEnabled(), c.editable);
+    window->EFName()->setPlainText(QStringLiteral("files3"));
+    PressReturn(window->EFName());
+    QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QCoreApplication::sendEvent(window->EFName(), &out);
+    EXPECT_EQ(fs::exists(c.item), !c.editable);
+    EXPECT_EQ(fs::exists(c.item.parent_path() / "files3"), c.editable);
+    FileInfoViewerMng::FinfoViewer_CloseViewer();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(dialogs->alerts.empty());
+}
+
+// A name that holds bytes that are not text shows each as U+FFFD and says so; a rename keeps
+// those bytes wherever the user left the name as it was.
+TEST_F(WinInfoViewerTest, ARenameKeepsTheBytesOfANameThatAreNotText) {
+  TestSupport::ScopedDialogs dialogs;
+  const std::string bad = "bad-\xff\xfe-name.jpg";
+  const QString shown = QStringLiteral("bad-\uFFFD\uFFFD-name.jpg");
+  const struct {
+    const char* what;
+    QString typed;
+    std::string expected;
+  } cases[] = {
+      {"the first letter", QStringLiteral("Bad-\uFFFD\uFFFD-name.jpg"), "Bad-\xff\xfe-name.jpg"},
+      {"the extension", QStringLiteral("bad-\uFFFD\uFFFD-name.png"), "bad-\xff\xfe-name.png"},
+      {"a letter between the bytes", QStringLiteral("bad-\uFFFDx\uFFFD-name.jpg"), "bad-\xffx\xfe-name.jpg"},
+      {"the bytes themselves", QStringLiteral("bad-ok-name.jpg"), "bad-ok-name.jpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path item = WriteFile(bad);
+    WinInfoViewer* window = Show(item);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->EFName()->toPlainText(), shown);
+    EXPECT_EQ(window->EFName()->toolTip(), MC::Msg_FileName_HasBytes());
+    window->EFName()->setPlainText(c.typed);
+    PressReturn(window->EFName());
+    const fs::path renamed = home_.Path() / c.expected;
+    EXPECT_TRUE(fs::exists(renamed));
+    EXPECT_FALSE(fs::exists(item));
+    EXPECT_EQ(window->TargetF(), renamed);
+    FileInfoViewerMng::FinfoViewer_CloseViewer();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // QTemporaryDir cannot remove a name that is not UTF-8.
+    fs::remove(renamed);
+  }
+  EXPECT_TRUE(dialogs->alerts.empty());
+  // A name that is all text says nothing of bytes.
+  WinInfoViewer* window = Show(WriteFile("good.jpg"));
+  ASSERT_TRUE(window);
+  EXPECT_TRUE(window->EFName()->toolTip().isEmpty());
 }
 
 TEST_F(WinInfoViewerTest, AChangeOnDiskToWhatTheWindowShowsRefillsIt) {

@@ -43,6 +43,20 @@ TEST_F(FNameEditorTest, RefusesItemsThatMayNotBeRenamed) {
   EXPECT_TRUE(Alerts().empty());
 }
 
+TEST_F(FNameEditorTest, RefusesTheTrashesFoldersAndTheSettingsFolder) {
+  const TestSupport::ScopedTempDir data("XDG_DATA_HOME");
+  const TestSupport::ScopedTempDir config("XDG_CONFIG_HOME");
+  const fs::path reserved[] = {data.Path() / "Trash" / "files", Work(".Trash-1000") / "files",
+                               config.Path() / "com.vantelo.orvel5" / "Search"};
+  for (const fs::path& item : reserved) {
+    SCOPED_TRACE(item.native());
+    fs::create_directories(item);
+    FNameEditor::OpenEditor(viewer_->Window(), MakeFile<OrvelFile>(item), {});
+    EXPECT_EQ(Sheet(), nullptr);
+  }
+  EXPECT_TRUE(Alerts().empty());
+}
+
 TEST_F(FNameEditorTest, RefusesALockedItem) {
   Touch(Work("photo.jpg"));
   if (!RenameTest::SetImmutable(Work("photo.jpg"), true)) GTEST_SKIP() << "this process may not set the immutable flag";

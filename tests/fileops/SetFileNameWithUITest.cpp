@@ -174,6 +174,37 @@ TEST_F(SetFileNameWithUITest, FailedRenameTellsTheItemTheNewNameAndTheSystemsRea
   }
 }
 
+// The folders a trash is made of and the settings folder with what it holds: the desktop's
+// Trash and the program's settings rely on their names.
+TEST_F(SetFileNameWithUITest, NamesTheDesktopOrTheProgramReliesOnAreRefusedWithTheirReason) {
+  const TestSupport::ScopedTempDir data("XDG_DATA_HOME");
+  const TestSupport::ScopedTempDir config("XDG_CONFIG_HOME");
+  const fs::path settings = config.Path() / "com.vantelo.orvel5";
+  const fs::path reserved[] = {
+      data.Path() / "Trash",
+      data.Path() / "Trash" / "files",
+      data.Path() / "Trash" / "info",
+      Work(".Trash-1000") / "files",
+      Work(".Trash") / "1000" / "info",
+      settings,
+      settings / "Search",
+  };
+  for (const fs::path& item : reserved) {
+    SCOPED_TRACE(item.native());
+    fs::create_directories(item);
+    const size_t before = Alerts().size();
+    EXPECT_EQ(FileAction::SetFileNameWithUI(item, QStringLiteral("files3")), 2);
+    EXPECT_TRUE(fs::exists(item));
+    EXPECT_FALSE(fs::exists(item.parent_path() / "files3"));
+    ASSERT_EQ(Alerts().size(), before + 1);
+    EXPECT_EQ(Alerts().back().message, MC::Msg_FileAction_CannotRenameReserved());
+  }
+  // A folder of the user's that only shares a trash folder's name is the user's to rename.
+  fs::create_directories(Work("mine") / "files");
+  EXPECT_EQ(FileAction::SetFileNameWithUI(Work("mine") / "files", QStringLiteral("files3")), 0);
+  EXPECT_TRUE(fs::exists(Work("mine") / "files3"));
+}
+
 TEST_F(SetFileNameWithUITest, LockedItemIsRefusedWithoutMessage) {
   Touch(Work("photo.jpg"));
   if (!RenameTest::SetImmutable(Work("photo.jpg"), true)) GTEST_SKIP() << "this process may not set the immutable flag";

@@ -136,6 +136,19 @@ TEST_F(WinFileNameEditTest, OKRenamesAndCloses) {
   EXPECT_TRUE(Alerts().empty());
 }
 
+TEST_F(WinFileNameEditTest, ANameThatIsNotTextKeepsTheBytesTheUserLeft) {
+  Touch(Work("bad-\xff\xfe-name.jpg"));
+  ASSERT_NE(Open("bad-\xff\xfe-name.jpg"), nullptr);
+  EXPECT_EQ(Field()->text(), QStringLiteral("bad-\uFFFD\uFFFD-name.jpg"));
+  EXPECT_EQ(Field()->toolTip(), MC::Msg_FileName_HasBytes());
+  EXPECT_EQ(Field()->selectedText(), QStringLiteral("bad-\uFFFD\uFFFD-name"));
+  Type(QStringLiteral("Bad-\uFFFD\uFFFD-name.jpg"));
+  PressOK();
+  EXPECT_TRUE(Closed());
+  EXPECT_EQ(Names(temp_.Path()), Strings{"Bad-\xff\xfe-name.jpg"});
+  fs::remove(Work("Bad-\xff\xfe-name.jpg"));  // QTemporaryDir cannot remove a name that is not UTF-8
+}
+
 TEST_F(WinFileNameEditTest, RefusedOrFailedNameKeepsTheSheetOpenWithTheTypedText) {
   Touch(Work("photo.jpg"));
   ASSERT_NE(Open("photo.jpg"), nullptr);

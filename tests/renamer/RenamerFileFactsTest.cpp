@@ -1,4 +1,5 @@
 #include "renamer/RenamerFileFacts.h"
+#include "core/FileNameText.h"
 #include "renamer/RenamerText.h"
 
 #include "RenamerTestSupport.h"
@@ -56,7 +57,7 @@ TEST(RenamerFileFactsTest, ANameThatIsNotUtf8KeepsItsBytes) {
   const std::filesystem::path file = dir.Path() / std::string("a\xff" "b.jpg");
   Write(file, 3);
   const auto facts = RenamerFileFacts::ForPath(file);
-  EXPECT_EQ(RenamerText::NameBytes(RunOnce(QStringLiteral("[ファイル名]"), facts.get()).name), "a\xff" "b.jpg");
+  EXPECT_EQ(FileNameText::Bytes(RunOnce(QStringLiteral("[ファイル名]"), facts.get()).name), "a\xff" "b.jpg");
   EXPECT_EQ(RunOnce(QStringLiteral("[拡張子][ファイルサイズ]"), facts.get()).name, "jpg3Byte");
 }
 

@@ -105,6 +105,29 @@ TEST_F(RenamerJobTest, NumbersFollowTheJobOrderAndEveryFileIsRenamed) {
   EXPECT_EQ(job.GetEntryAtIndex(0)->Target(), dir_.Path() / "0001.jpg");
 }
 
+// A trash's folders and the settings folder with what it holds keep their names: their rows are
+// blocked with the reason, and the job renames the others.
+TEST_F(RenamerJobTest, NamesTheDesktopOrTheProgramReliesOnAreBlocked) {
+  const TestSupport::ScopedTempDir data("XDG_DATA_HOME");
+  const TestSupport::ScopedTempDir config("XDG_CONFIG_HOME");
+  const fs::path reserved[] = {data.Path() / "Trash" / "files", dir_.Path() / ".Trash-1000" / "info",
+                               config.Path() / "com.vantelo.orvel5" / "Search"};
+  for (const fs::path& item : reserved) fs::create_directories(item);
+  Renamer job({reserved[0], reserved[1], reserved[2], Make("mine.jpg")});
+  job.SetScript(QStringLiteral("「renamed」[ファイル名]"));
+  const RenamerError refused(3, 0, QStringLiteral("この項目の名前は変更できません。"));
+  for (int64_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const std::vector<RenamerError> errors = Errors(*job.GetEntryAtIndex(i));
+    EXPECT_NE(std::find(errors.begin(), errors.end(), refused), errors.end());
+    EXPECT_TRUE(job.GetEntryAtIndex(i)->IsBlocked());
+  }
+  EXPECT_FALSE(job.GetEntryAtIndex(3)->IsBlocked());
+  EXPECT_TRUE(job.Execute().empty());
+  for (const fs::path& item : reserved) EXPECT_TRUE(fs::exists(item)) << item;
+  EXPECT_TRUE(fs::exists(dir_.Path() / "renamedmine.jpg"));
+}
+
 TEST_F(RenamerJobTest, NewNamesAreRepaired) {
   struct Case {
     const char* script;

@@ -1,5 +1,7 @@
 #include "renamer/RenamerText.h"
 
+#include "core/FileNameText.h"
+
 #include <gtest/gtest.h>
 
 #include <QString>
@@ -26,9 +28,9 @@ TEST(RenamerTextTest, NamesKeepTheirBytesThroughText) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const QString text = RenamerText::NameText(c.bytes);
-    EXPECT_EQ(RenamerText::NameBytes(text), c.bytes);
-    const QString shown = RenamerText::Shown(text);
+    const QString text = FileNameText::Text(c.bytes);
+    EXPECT_EQ(FileNameText::Bytes(text), c.bytes);
+    const QString shown = FileNameText::Shown(text);
     EXPECT_EQ(shown.count(QChar::ReplacementCharacter), c.kept);
     if (c.kept == 0) {
       EXPECT_EQ(text, QString::fromUtf8(c.bytes.data(), qsizetype(c.bytes.size())));
@@ -38,8 +40,8 @@ TEST(RenamerTextTest, NamesKeepTheirBytesThroughText) {
     EXPECT_EQ(RenamerText::FromUcs4(RenamerText::ToUcs4(text)), text);
   }
   // A surrogate that stands for no byte has no bytes.
-  EXPECT_EQ(RenamerText::NameBytes(QStringLiteral("a") + QChar(char16_t(0xD800))), std::nullopt);
-  EXPECT_EQ(RenamerText::NameBytes(QStringLiteral("a") + QChar(char16_t(0xDC10))), std::nullopt);
+  EXPECT_EQ(FileNameText::Bytes(QStringLiteral("a") + QChar(char16_t(0xD800))), std::nullopt);
+  EXPECT_EQ(FileNameText::Bytes(QStringLiteral("a") + QChar(char16_t(0xDC10))), std::nullopt);
 }
 
 }  // namespace
