@@ -1,5 +1,8 @@
 #include "BrokenPictures.h"
 
+#include "messages/MC.h"
+
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -82,15 +85,24 @@ std::vector<Case> All() {
   const QByteArray png = WholePng();
   // The PNG decoder's words (libpng's, or that the file ends early); Qt's reader says no more
   // than that it failed.
-  std::vector<Case> cases = {{"invalid-crc32.png", BadChecksum(png), "IDAT: CRC error"},
-                             {"bad-zlib.png", BadStream(png), "IDAT: unknown compression method"},
-                             {"no-iend.png", WithoutEnd(png), "The file ends before its picture does"},
-                             {"half.png", png.left(png.size() / 2), "The file ends before its picture does"}};
+  std::vector<Case> cases = {{"invalid-crc32.png", BadChecksum(png), "IDAT: CRC error", false},
+                             {"bad-zlib.png", BadStream(png), "IDAT: unknown compression method", false},
+                             {"no-iend.png", WithoutEnd(png), "The file ends before its picture does", true},
+                             {"half.png", png.left(png.size() / 2), "The file ends before its picture does", true}};
   if (QImageWriter::supportedImageFormats().contains("webp")) {
     const QByteArray webp = Encoded("webp");
-    cases.push_back({"half.webp", webp.left(webp.size() / 2), "Unable to read image data"});
+    cases.push_back({"half.webp", webp.left(webp.size() / 2), "Unable to read image data", false});
   }
   return cases;
+}
+
+QString Told(const Case& c) {
+  return MC::FillMsg(MC::Msg_ReasonWithDetail(), c.endsEarly ? MC::Msg_Picture_EndsEarly() : MC::Msg_Picture_DataBroken(),
+                     QString::fromLatin1(c.words));
+}
+
+QString EndsEarly(const char* words) {
+  return MC::FillMsg(MC::Msg_ReasonWithDetail(), MC::Msg_Picture_EndsEarly(), QString::fromLatin1(words));
 }
 
 std::filesystem::path Write(const std::filesystem::path& folder, const char* name, const QByteArray& bytes) {

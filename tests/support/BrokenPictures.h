@@ -3,6 +3,7 @@
 // writes: a damaged checksum, a damaged compressed stream, a missing end, a file cut in half.
 // Every reader knows each one from its header; none decodes it.
 #include <QByteArray>
+#include <QString>
 
 #include <filesystem>
 #include <vector>
@@ -13,7 +14,13 @@ struct Case {
   const char* name;  // the file name, its extension the format's
   QByteArray bytes;
   const char* words;  // what the decoder says of it
+  bool endsEarly;     // whether the user is told that the file ends early (else that its data is broken)
 };
+
+// What the user is told of a broken or damaged file: the catalogue's reason, then the decoder's
+// words as detail.
+QString Told(const Case& c);
+QString EndsEarly(const char* words);
 
 // The broken files; the WebP one only where a WebP writer is installed.
 std::vector<Case> All();
