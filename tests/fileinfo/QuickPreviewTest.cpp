@@ -2,7 +2,7 @@
 
 #include "fileinfo/QuickPreviewWindow.h"
 #include "messages/MC.h"
-#include "support/BrokenPictures.h"
+#include "support/BrokenPictureReasons.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "messages/MC.h"
 #include "slideshow/WinMivoSlideshowController.h"
 #include "core/TextFileIO.h"
-#include "support/BrokenPictures.h"
+#include "support/BrokenPictureReasons.h"
 #include "support/MadePictures.h"
 
 #include <QBuffer>

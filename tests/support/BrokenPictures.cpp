@@ -1,8 +1,5 @@
 #include "BrokenPictures.h"
 
-#include "messages/MC.h"
-
-
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -94,15 +91,6 @@ std::vector<Case> All() {
     cases.push_back({"half.webp", webp.left(webp.size() / 2), "Unable to read image data", false});
   }
   return cases;
-}
-
-QString Told(const Case& c) {
-  return MC::FillMsg(MC::Msg_ReasonWithDetail(), c.endsEarly ? MC::Msg_Picture_EndsEarly() : MC::Msg_Picture_DataBroken(),
-                     QString::fromLatin1(c.words));
-}
-
-QString EndsEarly(const char* words) {
-  return MC::FillMsg(MC::Msg_ReasonWithDetail(), MC::Msg_Picture_EndsEarly(), QString::fromLatin1(words));
 }
 
 std::filesystem::path Write(const std::filesystem::path& folder, const char* name, const QByteArray& bytes) {

@@ -17,11 +17,6 @@ struct Case {
   bool endsEarly;     // whether the user is told that the file ends early (else that its data is broken)
 };
 
-// What the user is told of a broken or damaged file: the catalogue's reason, then the decoder's
-// words as detail.
-QString Told(const Case& c);
-QString EndsEarly(const char* words);
-
 // The broken files; the WebP one only where a WebP writer is installed.
 std::vector<Case> All();
 
