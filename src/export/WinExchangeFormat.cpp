@@ -53,11 +53,6 @@ QPushButton* MakeExchangeButton(QWidget* parent, const QString& text, const QRec
   return button;
 }
 
-}  // namespace
-
-// Transparent: only the destination's cell is drawn.
-namespace {
-
 // The format's name ("PNG"), not its four-letter type code ("PNGf"), as the file's content says:
 // its name may say another, or one the type table does not know (WebP).
 QString FormatName(const fs::path& item) {
@@ -70,6 +65,7 @@ QString FormatName(const fs::path& item) {
 
 }  // namespace
 
+// Transparent: only the destination's cell is drawn.
 class WinExchangeFormat::LocationCanvas : public QWidget {
  public:
   LocationCanvas(WinExchangeFormat* window, QWidget* parent) : QWidget(parent), window_(window) {}

@@ -176,6 +176,8 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
       auto landed = [self = weak_from_this(), damage, later = OpenFailures::Expect()] {
         OpenFailures told(later);
         const std::shared_ptr<PictureViewerStatus> entry = self.lock();
+        if (entry)
+          entry->DamageToTell = *damage;
         if (entry && !PictureViewerMng::CloseUnreadable(entry)) {
           entry->ColourSpace = entry->Img->Picture(false).colorSpace();
           if (const auto viewer = PictureViewerMng::GetViewerFromStatus(entry))
