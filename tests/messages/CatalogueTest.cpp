@@ -31,7 +31,7 @@ TEST(Catalogue, HoldsFiveHundredDistinctKeysLookedUpUnderTheirNames) {
     EXPECT_FALSE(key.defaultText.isEmpty()) << key.name;
   }
   EXPECT_STREQ(keys.front().name, "Msg_ObjectSort_ExpectedKeyTypeIsNotMatchForParamType");
-  EXPECT_STREQ(keys.back().name, "Msg_Picture_ShownInPart");
+  EXPECT_STREQ(keys.back().name, "Msg_Icon_NotSupported");
   // Names kept exactly as translations know them, misspellings included.
   for (const char* name : {"Msg_OrvelPrinting_FailAllDet", "File", "UninstallOrvelAndQuit",
                            "ErrorReport", "DefautlFolderName", "Act_CreateFavolite", "Radious_c",
@@ -43,7 +43,7 @@ TEST(Catalogue, AccessorsReturnTheDefaultsWithoutTranslation) {
   // The accessors named here must exist; all of them answer their catalogue entry.
   EXPECT_EQ(MC::Msg_ObjectSort_ExpectedKeyTypeIsNotMatchForParamType(),
             MC::AllKeys().front().defaultText);
-  EXPECT_EQ(MC::Msg_Picture_ShownInPart(), MC::AllKeys().back().defaultText);
+  EXPECT_EQ(MC::Msg_Icon_NotSupported(), MC::AllKeys().back().defaultText);
   EXPECT_EQ(MC::ErrorReport(), QStringLiteral("エラー報告"));
   EXPECT_EQ(MC::File(), QStringLiteral("ファイル"));
   EXPECT_EQ(MC::UninstallOrvelAndQuit(QStringLiteral("")),

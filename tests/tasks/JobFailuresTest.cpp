@@ -1,4 +1,5 @@
 #include "TaskMngTestSupport.h"
+#include "core/ErrMng.h"
 #include "messages/MC.h"
 #include "support/ScriptedDialogs.h"
 #include "tasks/JobFailures.h"
@@ -176,7 +177,10 @@ TEST(JobFailures, ManyFailuresMakeOneAlertThatFitsTheScreen) {
   const QList<QTextEdit*> panes = box->findChildren<QTextEdit*>();
   ASSERT_EQ(panes.size(), 1);
   EXPECT_TRUE(panes.front()->isVisible());
-  EXPECT_TRUE(panes.front()->toPlainText().contains(QStringLiteral("/ro/img319.jpg")));
+  // The first rows, then how many more there are.
+  const QString listed = panes.front()->toPlainText();
+  EXPECT_TRUE(listed.startsWith(QStringLiteral("/ro/img0.jpg: Read-only file system")));
+  EXPECT_TRUE(listed.endsWith(MC::FillMsg(MC::Msg_Alert_MoreRows(), QStringLiteral("280")))) << listed.toStdString();
   box->close();
 }
 
@@ -333,6 +337,8 @@ TEST(JobFailures, AnAlertLaysOutABoundedPartOfAnyList) {
   const QString reason = QStringLiteral("No such file or directory");
   std::vector<TaskOutcome> many;
   for (int i = 0; i < 200000; ++i) many.push_back(TaskOutcome::Failed(reason, QStringLiteral("/m/%1.jpg").arg(i)));
+  // Each failure is logged too: into a sink, not the system's log.
+  ErrMng::SetSyslogSink([](int, const QString&) {});
   ScopedDialogs dialogs;
   JobFailures::Tell(QStringLiteral("Open"), many);
   JobFailures::Tell(QStringLiteral("Open"), {TaskOutcome::Failed(reason, QString(2 * 1024 * 1024, QLatin1Char('\n')))});
@@ -356,6 +362,7 @@ TEST(JobFailures, AnAlertLaysOutABoundedPartOfAnyList) {
   EXPECT_FALSE(label->text().contains(QLatin1Char('\n')));
   EXPECT_LE(label->text().size(), 2 * QGuiApplication::primaryScreen()->availableGeometry().width() + 1);
   EXPECT_TRUE(label->text().endsWith(QStringLiteral(": ") + reason));
+  ErrMng::SetSyslogSink(nullptr);
 }
 
 }  // namespace
