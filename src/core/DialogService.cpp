@@ -3,6 +3,7 @@
 #include "core/ModMessage.h"
 #include "core/TextFileIO.h"
 #include "core/WinAsk.h"
+#include "messages/MC.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -60,17 +61,25 @@ void DialogService::Install(std::shared_ptr<DialogService> service) {
 
 namespace {
 
-// What the box puts around its texts and its details pane (its margins and the window's frame).
-constexpr int kBoxChrome = 80;
-// The room left of a label for the box's icon and the space after it.
-constexpr int kIconGap = 16;
+// The window frame's share of the screen's width, which the box cannot use.
+constexpr int kFrameRoom = 16;
+// An alert lays out at most this many rows of a list (or lines of a text) and counts the rest
+// in one last row: its layout then costs the same however long the list (a hand-over of
+// thousands of missing files), and no one reads further in an alert.
+constexpr qsizetype kShownRows = 40;
 
 int ScreenWidth(const QWidget& box) {
   const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
   return screen ? screen->availableGeometry().width() : QWIDGETSIZE_MAX;
 }
 
-int ScreenRoom(const QWidget& box) { return ScreenWidth(box) - kBoxChrome; }
+// The first kShownRows rows, then how many more there are.
+QStringList Bounded(const QStringList& rows) {
+  if (rows.size() <= kShownRows) return rows;
+  QStringList shown = rows.first(kShownRows);
+  shown << MC::FillMsg(MC::Msg_Alert_MoreRows(), QString::number(rows.size() - kShownRows));
+  return shown;
+}
 
 // The lines of a text (its breaks kept) as the box shows them, each in TextFileIO::ShownPath's form
 // within room; widest is the advance of the widest.
@@ -78,6 +87,7 @@ QString FitLines(const QString& text, const QFontMetrics& metrics, int room, int
   static const QRegularExpression kBreak(QStringLiteral("\r\n|\r|\n"));
   QString fitted;
   qsizetype from = 0;
+  qsizetype lines = 0;
   const auto add = [&](qsizetype to) {
     const QString line = TextFileIO::ShownPath(text.mid(from, to - from), &metrics, room);
     widest = std::max(widest, metrics.horizontalAdvance(line));
@@ -85,6 +95,10 @@ QString FitLines(const QString& text, const QFontMetrics& metrics, int room, int
   };
   for (QRegularExpressionMatchIterator it = kBreak.globalMatch(text); it.hasNext();) {
     const QRegularExpressionMatch found = it.next();
+    if (++lines > 2 * kShownRows) {
+      // The rest of a text of endless lines is not measured: it is not shown.
+      return fitted + QChar(char16_t(0x2026));
+    }
     add(found.capturedStart());
     fitted += found.captured();
     from = found.capturedEnd();
@@ -93,44 +107,73 @@ QString FitLines(const QString& text, const QFontMetrics& metrics, int room, int
   return fitted;
 }
 
-// A text as wide as its longest line needs, as far as the screen allows: a "file: reason" line
-// folded over three is hard to read, and a line wider than the screen is shortened in the middle.
-// chrome is what the widget puts around its text.
+// Marks widget's size as changed up to the box, so that the box's layout measures it afresh.
+void Remeasure(QWidget& widget, QWidget& box) {
+  for (QWidget* w = &widget; w && w != &box; w = w->parentWidget()) {
+    if (w->layout()) w->layout()->invalidate();
+    w->updateGeometry();
+  }
+  if (box.layout()) box.layout()->invalidate();
+}
+
+// What the box's layout puts beside widget in its widest row (the margins, the icon and the
+// spacing), measured by the layout itself: the widget is made far wider than any other row for
+// the measure.
+int BesideWidth(QWidget& widget, QWidget& box) {
+  constexpr int kProbe = 100000;
+  if (!box.layout()) return 0;
+  const int kept = widget.minimumWidth();
+  widget.setMinimumWidth(kProbe);
+  Remeasure(widget, box);
+  const int beside = box.layout()->totalMinimumSize().width() - kProbe;
+  widget.setMinimumWidth(kept);
+  Remeasure(widget, box);
+  return beside;
+}
+
+// Fits text into widget, as wide as its longest line needs within what a box of boxWidth leaves
+// it: a "file: reason" line folded over three is hard to read, and a line wider than the room is
+// shortened in the middle. chrome is what the widget puts around its text.
 template <typename SetText>
-void FitToLines(QWidget& widget, const QString& text, int room, int chrome, SetText setText) {
+void FitText(QWidget& widget, QWidget& box, const QString& text, int boxWidth, int chrome, SetText setText) {
   const QFontMetrics metrics(widget.font());
+  const int room = boxWidth - BesideWidth(widget, box) - chrome - metrics.averageCharWidth();
   int widest = 0;
-  setText(FitLines(text, metrics, room - chrome - metrics.averageCharWidth(), widest));
-  widget.setMinimumWidth(std::max(widget.minimumWidth(), widest + chrome + metrics.averageCharWidth()));
-}
-
-void FitLabel(QMessageBox& box, const char* name, int room) {
-  auto* label = box.findChild<QLabel*>(QLatin1String(name));
-  if (!label || label->text().isEmpty()) return;
-  const auto* icon = box.findChild<QLabel*>(QStringLiteral("qt_msgboxex_icon_label"));
-  const int iconSide = icon && !icon->pixmap().isNull() ? icon->sizeHint().width() + kIconGap : kIconGap;
-  const QMargins margins = label->contentsMargins();
-  FitToLines(*label, label->text(), room - iconSide, margins.left() + margins.right() + 2 * label->margin(),
-             [label](const QString& fitted) { label->setText(fitted); });
-}
-
-void FitDetails(QMessageBox& box, const QStringList& items, int room) {
-  auto* pane = box.findChild<QTextEdit*>();
-  if (!pane) return;
-  const int chrome = 2 * pane->frameWidth() + 2 * static_cast<int>(pane->document()->documentMargin()) +
-                     pane->verticalScrollBar()->sizeHint().width();
-  // Each item one row whatever its name holds.
-  QStringList rows;
-  for (const QString& item : items) rows << TextFileIO::ShownPath(item);
-  FitToLines(*pane, rows.join(QLatin1Char('\n')), room, chrome,
-             [pane](const QString& fitted) { pane->setPlainText(fitted); });
+  setText(FitLines(text, metrics, room, widest));
+  widget.setMinimumWidth(widest + chrome + metrics.averageCharWidth());
+  Remeasure(widget, box);
 }
 
 // Qt caps a message box well short of a wide screen (1000 pixels), where its texts would then be
-// cut off: the box is made as wide as its contents need, within the screen.
+// cut off: the box is made as wide as its contents need, within the screen; where even the
+// screen is too narrow, the texts are shortened to the width the box has.
 class AlertBox : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
+
+  // The texts and rows as given; the box keeps them to fit them to its width.
+  void SetTexts(const AlertRequest& request) {
+    message_ = Cut(request.message);
+    explanation_ = Cut(request.explanation);
+    rows_.clear();
+    // Each item one row whatever its name holds.
+    for (const QString& item : Bounded(request.items)) rows_ << TextFileIO::ShownPath(item);
+    setText(message_);
+    setInformativeText(explanation_);
+    if (!rows_.isEmpty()) setDetailedText(rows_.join(QLatin1Char('\n')));
+  }
+
+  // Fits every text into a box of boxWidth.
+  void FitTo(int boxWidth) {
+    FitLabel("qt_msgbox_label", message_, boxWidth);
+    FitLabel("qt_msgbox_informativelabel", explanation_, boxWidth);
+    auto* pane = findChild<QTextEdit*>();
+    if (!pane || rows_.isEmpty()) return;
+    const int chrome = 2 * pane->frameWidth() + 2 * static_cast<int>(pane->document()->documentMargin()) +
+                       pane->verticalScrollBar()->sizeHint().width();
+    FitText(*pane, *this, rows_.join(QLatin1Char('\n')), boxWidth, chrome,
+            [pane](const QString& fitted) { pane->setPlainText(fitted); });
+  }
 
  protected:
   void showEvent(QShowEvent* event) override {
@@ -138,26 +181,55 @@ class AlertBox : public QMessageBox {
     QLayout* grid = layout();
     if (!grid) return;
     grid->activate();
-    const int frame = frameGeometry().width() - width();
-    const int wanted = std::min(grid->totalMinimumSize().width(), ScreenWidth(*this) - frame);
+    const int frame = std::max(frameGeometry().width() - width(), 0);
+    const int room = ScreenWidth(*this) - frame;
+    if (grid->totalMinimumSize().width() > room) {
+      // The texts were fitted to a guess at the frame: they are fitted again to the box as drawn.
+      FitTo(room);
+      grid->activate();
+    }
+    const int wanted = std::min(grid->totalMinimumSize().width(), room);
     if (wanted <= width()) return;
     setFixedSize(wanted, grid->hasHeightForWidth() ? grid->totalHeightForWidth(wanted) : grid->totalMinimumSize().height());
   }
+
+ private:
+  // A text no alert shows whole, cut to what it could show before it is laid out: rows beyond
+  // kShownRows and, of a line, more characters than a screen has pixels.
+  QString Cut(const QString& text) const {
+    static const QRegularExpression kBreak(QStringLiteral("\r\n|\r|\n"));
+    const qsizetype most = 2 * qsizetype(ScreenWidth(*this)) + 1;
+    if (text.size() <= most) return text;
+    QStringList lines = text.split(kBreak);
+    if (lines.size() > kShownRows) lines = lines.first(kShownRows) << QString(QChar(char16_t(0x2026)));
+    for (QString& line : lines)
+      if (line.size() > most) line = line.left(most / 2) + QChar(char16_t(0x2026)) + line.right(most / 2);
+    return lines.join(QLatin1Char('\n'));
+  }
+
+  void FitLabel(const char* name, const QString& text, int boxWidth) {
+    auto* label = findChild<QLabel*>(QLatin1String(name));
+    if (!label || text.isEmpty()) return;
+    const QMargins margins = label->contentsMargins();
+    FitText(*label, *this, text, boxWidth, margins.left() + margins.right() + 2 * label->margin(),
+            [label](const QString& fitted) { label->setText(fitted); });
+  }
+
+  QString message_;
+  QString explanation_;
+  QStringList rows_;
 };
 
 }  // namespace
 
 std::unique_ptr<QMessageBox> QtDialogService::MakeAlertBox(const AlertRequest& request) {
-  std::unique_ptr<QMessageBox> box = std::make_unique<AlertBox>();
+  auto box = std::make_unique<AlertBox>();
   box->setWindowTitle(request.title);
   // Alerts show file names, paths and log texts: a name such as "<b>x</b>.jpg" must show as it
   // is, never as markup, so both texts are plain whatever Qt would guess.
   box->setTextFormat(Qt::PlainText);
-  box->setText(request.message);
-  box->setInformativeText(request.explanation);
+  box->SetTexts(request);
   for (QLabel* label : box->findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
-  FitLabel(*box, "qt_msgbox_label", ScreenRoom(*box));
-  FitLabel(*box, "qt_msgbox_informativelabel", ScreenRoom(*box));
   box->setWindowModality(Qt::ApplicationModal);
   SetIcon(*box, request.iconIndex);
 
@@ -175,10 +247,8 @@ std::unique_ptr<QMessageBox> QtDialogService::MakeAlertBox(const AlertRequest& r
   if (!request.deliberate) box->setDefaultButton(request.destructive && cancel ? cancel : action);
   if (!request.items.isEmpty()) {
     // The box's own details pane: plain text of a fixed height that scrolls, shown at once.
-    box->setDetailedText(request.items.join(QLatin1Char('\n')));
     for (QAbstractButton* button : box->buttons())
       if (box->buttonRole(button) == QMessageBox::ActionRole) button->click();
-    FitDetails(*box, request.items, ScreenRoom(*box));
     // The details button is a second button: Escape would otherwise close nothing.
     if (request.cancelCaption.isEmpty()) box->setEscapeButton(action);
   }
@@ -188,6 +258,7 @@ std::unique_ptr<QMessageBox> QtDialogService::MakeAlertBox(const AlertRequest& r
       button->setFocusPolicy(Qt::ClickFocus);
     }
   }
+  box->FitTo(ScreenWidth(*box) - kFrameRoom);
   return box;
 }
 

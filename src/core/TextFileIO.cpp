@@ -211,7 +211,16 @@ QString DisplayName(const fs::path& path) { return PathText(path.filename()); }
 QString PathText(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); }
 
 QString ShownPath(const QString& text, const QFontMetrics* metrics, int width) {
+  // No character shows narrower than a pixel: of a text far longer than width, the ends are all
+  // that can show, and measuring the whole (a path of megabytes) would hold the caller for
+  // seconds. The cut is marked as the shortening marks it.
   QString shown = text;
+  if (metrics && width > 0 && text.size() > 2 * qsizetype(width) + 1) {
+    qsizetype head = width, tail = width;
+    if (text[head - 1].isHighSurrogate()) --head;
+    if (text[text.size() - tail].isLowSurrogate()) --tail;
+    shown = text.left(head) + QChar(char16_t(0x2026)) + text.right(tail);
+  }
   for (QChar& c : shown) {
     const char16_t code = c.unicode();
     if (code == '\n' || code == 0x85 || code == 0x2028 || code == 0x2029) {

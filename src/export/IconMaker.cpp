@@ -13,6 +13,7 @@
 #include "core/Graphics.h"
 #include "core/MPicMng.h"
 #include "core/TextFileIO.h"
+#include "messages/MC.h"
 #include "files/OrvelFile.h"
 #include "viewer/PictureWrite.h"
 
@@ -226,6 +227,9 @@ bool IconMaker::SetFileIcon(const fs::path& file, const QImage& picture, QString
     return false;
   }
   if (SetIconAttribute(file, iconFile, whyNot)) return true;
+  // The desktop's words are English and name its attribute: the user reads ours first.
+  if (whyNot && !whyNot->isEmpty())
+    *whyNot = MC::FillMsg(MC::Msg_ReasonWithDetail(), MC::Msg_Icon_NotSupported(), *whyNot);
   // No file points at the new icon: it goes, or the earlier one comes back.
   if (before)
     TextFileIO::WriteAtomic(iconFile, *before);

@@ -17,6 +17,7 @@
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/DisplayColours.h"
+#include "osbridge/OSLib.h"
 #include "osbridge/FileFacts.h"
 
 #include <QFile>
@@ -181,7 +182,12 @@ bool TOrvelFolderHTMLPage::CreateDB() {
 void TOrvelFolderHTMLPage::WritePicture(const fs::path& item, int64_t n) {
   const QString name = QString::number(n) + QStringLiteral(".jpg");
   QImage picture = PictureCodec::Open(item);
-  if (picture.isNull()) picture = MPicMng::NewMPicture(1, 1, 32, 1, 1);
+  if (picture.isNull()) {
+    // The site keeps its place for the picture, and the user learns which file it is and why.
+    const QString why = OSLib::WhyNoPicture(item);
+    AddFailure(TaskOutcome::Failed(why.isEmpty() ? MC::Msg_ExchangeFormat_CannotOpen() : why, TextFileIO::PathText(item)));
+    picture = MPicMng::NewMPicture(1, 1, 32, 1, 1);
+  }
   QImage thumbnail = MPicMng::NewMPicture(kThumbSize, kThumbSize, 32, 1, 1);
   {
     const double s = double(kThumbSize) / std::max(picture.width(), picture.height());

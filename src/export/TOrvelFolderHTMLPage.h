@@ -7,6 +7,10 @@
 // none and is converted to sRGB, so a browser shows both in the picture's colours. Once
 // everything is written the site opens in a folder window, on the main thread.
 //
+// A picture that gives nothing (damaged, too large, not a picture) takes its place in the site as
+// a white pixel and is listed with its reason among the run's failures (AddFailure), told once
+// when the run has ended.
+//
 // Outcome: Done; Cancelled (a cancel is seen at the next picture); or Failed with the reason of
 // the step that failed and the file it concerns: the template, or its page or list, not found;
 // the destination existing already, or the site's folder, a template copy or a picture that

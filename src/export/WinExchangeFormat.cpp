@@ -12,6 +12,7 @@
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/PictureFile.h"
 #include "viewer/SavePictureStep.h"
 
 #include <QCloseEvent>
@@ -50,6 +51,16 @@ QPushButton* MakeExchangeButton(QWidget* parent, const QString& text, const QRec
   button->setAutoDefault(false);
   button->setGeometry(at);
   return button;
+}
+
+// The format's name ("PNG"), not its four-letter type code ("PNGf"), as the file's content says:
+// its name may say another, or one the type table does not know (WebP).
+QString FormatName(const fs::path& item) {
+  PictureFile file(item);
+  const QString format = file.IsOpen() ? QString::fromLatin1(file.Reader().format()) : QString();
+  if (format.isEmpty()) return FileTypeMng::GetImgTypeNameForMacType(FileTypeMng::GetImgFileMacType(item));
+  const QString named = FileTypeMng::GetRvExList().Value(format);
+  return named.isEmpty() ? format.toUpper() : named;
 }
 
 }  // namespace
@@ -153,9 +164,7 @@ void WinExchangeFormat::SetParent(ImgFormatExchanger* exchanger) {
   fileCount_->setText(MC::TargetItem_c() + MC::FillMsg(MC::NItems(), {QString::number(n)}));
   for (int64_t i = 0; i < n; ++i) {
     const fs::path item = exchanger_->GetFileAtIndex(i);
-    // The format's name ("PNG"), not its four-letter type code ("PNGf").
-    new QTreeWidgetItem(files_, {FileFacts::DisplayName(item),
-                                 FileTypeMng::GetImgTypeNameForMacType(FileTypeMng::GetImgFileMacType(item))});
+    new QTreeWidgetItem(files_, {FileFacts::DisplayName(item), FormatName(item)});
   }
   for (int row = 0; row < format_->count(); ++row) {
     if (format_->itemData(row).toString().compare(exchanger_->GetFormat(), Qt::CaseInsensitive) == 0) {

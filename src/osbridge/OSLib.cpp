@@ -17,7 +17,10 @@
 #include <QFile>
 #include <QImageReader>
 #include <QPainter>
+#include <QRegularExpression>
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -56,11 +59,21 @@ bool ReadyToDecode(PictureFile& file, const fs::path& item) {
   return true;
 }
 
+// A decoder's words as the user is told them: the catalogue's reason first, then the library's
+// own words as detail (they are English and name the format's insides). Empty for none.
+QString DecoderReason(const QString& words) {
+  if (words.isEmpty()) return {};
+  static const QRegularExpression kEndsEarly(QStringLiteral("premature end|ends? before|end of (file|data)|truncated"),
+                                             QRegularExpression::CaseInsensitiveOption);
+  const QString reason = kEndsEarly.match(words).hasMatch() ? MC::Msg_Picture_EndsEarly() : MC::Msg_Picture_DataBroken();
+  return MC::FillMsg(MC::Msg_ReasonWithDetail(), reason, words);
+}
+
 // A picture shown although its file is damaged: logged with the file, and its reason kept in
 // damage when asked for.
 void NoteDamage(const QString& fault, const fs::path& item, QString* damage) {
   ErrMng::LogError(QStringLiteral("OSLib"), QStringLiteral("Picture is damaged: %1 %2").arg(fault, DisplayPath(item)));
-  if (damage) *damage = fault;
+  if (damage) *damage = DecoderReason(fault);
 }
 
 // The reader's picture; null when it failed. What is not whole is logged with the file.
@@ -192,6 +205,24 @@ bool CanOpenAsPicture(const fs::path& item) {
   return ReadyToDecode(file, item);
 }
 
+namespace {
+
+// No picture format holds a picture in fewer bytes (a one-pixel PBM).
+constexpr off_t kShortestPicture = 8;
+
+// The catalogue's "cannot open as a picture" with the reason: a file too short to hold any
+// picture is said to be so, whatever a reader made of it; else words, when there are any.
+QString CannotOpen(const fs::path& item, const QString& words = {}) {
+  QString why = words;
+  struct stat facts {};
+  if (::stat(item.c_str(), &facts) == 0 && S_ISREG(facts.st_mode) && facts.st_size < kShortestPicture)
+    why = facts.st_size == 0 ? MC::Msg_Picture_EmptyFile() : MC::Msg_Picture_TooShort();
+  const QString cannot = MC::Msg_ExchangeFormat_CannotOpen();
+  return why.isEmpty() ? cannot : cannot + QStringLiteral(": ") + why;
+}
+
+}  // namespace
+
 QString WhyCannotOpenAsPicture(const fs::path& item) {
   if (IsReadableItem(item)) {
     PictureFile file(item);
@@ -210,7 +241,7 @@ QString WhyCannotOpenAsPicture(const fs::path& item) {
       }
     }
   }
-  return MC::Msg_ExchangeFormat_CannotOpen();
+  return CannotOpen(item);
 }
 
 QString WhyNoPicture(const fs::path& item) {
@@ -218,12 +249,11 @@ QString WhyNoPicture(const fs::path& item) {
   try {
     if (!IsReadableItem(item)) return cannot;
     PictureFile file(item);
-    if (!file.IsOpen()) return cannot;
+    if (!file.IsOpen()) return CannotOpen(item);
     QImageReader& reader = file.Reader();
     if (!ReadyToDecode(file, item)) {
       if (OversizeOf(reader).isValid()) return WhyCannotOpenAsPicture(item);
-      const QString why = reader.errorString();
-      return why.isEmpty() ? cannot : cannot + QStringLiteral(": ") + why;
+      return CannotOpen(item, reader.errorString());
     }
     // The general decoder decides: the direct JPEG decoder hands what it gives up on to it.
     const QByteArray format = reader.format();
@@ -231,18 +261,34 @@ QString WhyNoPicture(const fs::path& item) {
     if (decoded.state != PictureRead::Decoded::State::Failed) return {};
     QString words = format == "png" && reader.device() ? PngDecoder::Failure(*reader.device()) : QString();
     if (words.isEmpty()) words = decoded.fault.isEmpty() ? reader.errorString() : decoded.fault;
-    return cannot + QStringLiteral(": ") + words;
+    return CannotOpen(item, DecoderReason(words));
   } catch (const std::exception& e) {
     return cannot + QStringLiteral(": ") + ErrMng::ExceptionText(e);
   }
 }
+
+namespace {
+
+// A JPEG's damage shows only in its data: it is decoded at an eighth of its size, which reads all
+// of the data for a fraction of a whole decode's work.
+QString JpegDamage(const fs::path& item) {
+  JpegDecoder decoder(item);
+  if (decoder.ReadHeader() != JpegDecoder::Status::Ok) return {};
+  if (decoder.ScaleToCover(QSize(1, 1), JpegDecoder::Steps::Eighths) != JpegDecoder::Status::Ok) return {};
+  QImage picture = JpegDecoder::NewPicture(decoder.Size());
+  if (picture.isNull() || decoder.ReadInto(picture) != JpegDecoder::Status::Ok || !decoder.Damaged()) return {};
+  return decoder.Fault();
+}
+
+}  // namespace
 
 QString WhyDamaged(const fs::path& item) {
   try {
     if (!IsReadableItem(item)) return {};
     PictureFile file(item);
     if (!ReadyToDecode(file, item)) return {};
-    return PictureRead::StructuralDamage(file.Reader());
+    if (file.Reader().format() == "jpeg") return DecoderReason(JpegDamage(item));
+    return DecoderReason(PictureRead::StructuralDamage(file.Reader()));
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("OSLib"), QStringLiteral("WhyDamaged: ") + ErrMng::ExceptionText(e));
     return {};

@@ -51,10 +51,11 @@ QString WhyCannotOpenAsPicture(const std::filesystem::path& item);
 // the user. Any thread; never throws.
 QString WhyNoPicture(const std::filesystem::path& item);
 
-// Why the file's first image, which decodes, shows only what a damaged file has, told from the
-// file's structure alone without decoding (a GIF whose first image ends early), in the
-// decoder's words; empty otherwise. For a show that draws the picture elsewhere and tells what
-// it could not show whole. Any thread; never throws.
+// Why the file's first image, which decodes, shows only what a damaged file has, in the
+// decoder's words; empty otherwise. Told without a whole decode: a GIF whose first image ends
+// early from its structure, a JPEG whose data ends early or is corrupt from a decode at an
+// eighth of its size. For a show that draws the picture elsewhere and tells what it could not
+// show whole. Any thread; never throws.
 QString WhyDamaged(const std::filesystem::path& item);
 
 // The first image of the file as the framework's reader decodes it, upright by its stored

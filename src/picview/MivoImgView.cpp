@@ -270,8 +270,13 @@ QImage MivoImgView::DisplayImage() {
   QImage out = MPicMng::NewMPicture(r.w, r.h, 32, 1, 1, image_.hasAlphaChannel());
   out.setDotsPerMeterX(image_.dotsPerMeterX());
   out.setDotsPerMeterY(image_.dotsPerMeterY());
-  QPainter p(&out);
-  p.drawImage(QPointF(double(-r.x), double(-r.y)), image_);
+  {
+    QPainter p(&out);
+    p.drawImage(QPointF(double(-r.x), double(-r.y)), image_);
+  }
+  // The copy holds the picture's own values: it carries their colour space, so that whatever
+  // writes or shows it (a BMP, which is written in sRGB) converts it as it does the picture.
+  out.setColorSpace(ShownColourSpace());
   return out;
 }
 

@@ -17,6 +17,7 @@
 #include "osbridge/JpegDecoder.h"
 #include "osbridge/PictureFile.h"
 #include "osbridge/PictureTurn.h"
+#include "viewer/OpenFailures.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -170,17 +171,19 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
       const QSize size = PictureTurn::UprightSize(stored, int(ImageMetadata::Orientation(item)));
       // The viewer showing this entry swaps the picture in once it is there; a decode that gave
       // nothing closes the tab with a word instead.
+      // An open command running now tells what this decode finds with the rest of its files.
       auto damage = std::make_shared<QString>();
-      auto landed = [self = weak_from_this(), damage] {
+      auto landed = [self = weak_from_this(), damage, later = OpenFailures::Expect()] {
+        OpenFailures told(later);
         const std::shared_ptr<PictureViewerStatus> entry = self.lock();
-        if (!entry)
-          return;
-        entry->DamageToTell = *damage;
-        if (PictureViewerMng::CloseUnreadable(entry))
-          return;
-        entry->ColourSpace = entry->Img->Picture(false).colorSpace();
-        if (const auto viewer = PictureViewerMng::GetViewerFromStatus(entry))
-          viewer->Redraw();
+        if (entry)
+          entry->DamageToTell = *damage;
+        if (entry && !PictureViewerMng::CloseUnreadable(entry)) {
+          entry->ColourSpace = entry->Img->Picture(false).colorSpace();
+          if (const auto viewer = PictureViewerMng::GetViewerFromStatus(entry))
+            viewer->Redraw();
+        }
+        told.Tell();
       };
       Img = std::make_shared<EditablePicture>(
           maxUndo, CPicture::Coming{PictureViewerMng::OpenPictureLater(item, std::move(landed), damage), size}, item);

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
+#include <QColorSpace>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -155,6 +156,33 @@ TEST(ExporterSettingsDialog, ThePreviewIsTheVisibleMiddleAtTheLimitsScale) {
     EXPECT_NEAR(seen.red(), there.red(), 6);
     EXPECT_NEAR(seen.green(), there.green(), 6);
     EXPECT_NEAR(seen.blue(), there.blue(), 6);
+  }
+}
+
+// A picture in a colour space other than sRGB is previewed as each format writes it: converted
+// to sRGB for a BMP, which holds no profile, and with its profile for the others; either way the
+// preview shows the colours the viewer shows, never the stored values.
+TEST(ExporterSettingsDialog, APictureInAnotherColourSpaceIsPreviewedAsItIsWritten) {
+  // sRGB's primaries with red and green swapped: a stored red shows as green.
+  const QColorSpace swapped(QPointF(0.3127, 0.3290), QPointF(0.30, 0.60), QPointF(0.64, 0.33), QPointF(0.15, 0.06),
+                            QColorSpace::TransferFunction::SRgb);
+  QImage photo(64, 48, QImage::Format_ARGB32_Premultiplied);
+  photo.fill(qRgb(200, 60, 61));
+  photo.setColorSpace(swapped);
+  const QColor shown = photo.convertedToColorSpace(QColorSpace::SRgb).pixelColor(0, 0);
+  ASSERT_GT(std::abs(shown.red() - 200), 40);
+  for (const char* format : {"BMP", "PNG", "JPEG"}) {
+    SCOPED_TRACE(format);
+    OrvelGraphicsExporter exporter = Exporter(format, 90);
+    Dialog dialog;
+    dialog.Init(photo, exporter);
+    QImage preview = dialog.PVComp()->Image();
+    ASSERT_FALSE(preview.isNull());
+    if (preview.colorSpace().isValid()) preview.convertToColorSpace(QColorSpace::SRgb);
+    const QColor seen = Mean(preview, preview.rect());
+    EXPECT_NEAR(seen.red(), shown.red(), 4);
+    EXPECT_NEAR(seen.green(), shown.green(), 4);
+    EXPECT_NEAR(seen.blue(), shown.blue(), 4);
   }
 }
 

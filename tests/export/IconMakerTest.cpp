@@ -218,6 +218,8 @@ TEST_F(MakeIconTest, GivesEachExistingFileItsIconAndShowsTheLastOne) {
 TEST_F(MakeIconTest, ARefusedIconIsToldAndLeavesNoIconFileBehind) {
   ScopedTempDir data("XDG_DATA_HOME");
   const QString said = QStringLiteral("Setting attribute metadata::custom-icon not supported");
+  // Our reason first, the desktop's words after it.
+  const QString told = MC::FillMsg(MC::Msg_ReasonWithDetail(), MC::Msg_Icon_NotSupported(), said);
   struct Case {
     const char* name;
     bool accept;
@@ -227,8 +229,8 @@ TEST_F(MakeIconTest, ARefusedIconIsToldAndLeavesNoIconFileBehind) {
   };
   const Case cases[] = {
       {"accepted", true, false, said, QString()},
-      {"refused, no icon before", false, false, said, said},
-      {"refused, an icon before", false, true, said, said},
+      {"refused, no icon before", false, false, said, told},
+      {"refused, an icon before", false, true, said, told},
       {"refused without a word", false, false, QString(), MC::Msg_CannotCreateIcon()},
   };
   for (const Case& c : cases) {

@@ -10,6 +10,8 @@
 #include "messages/MC.h"
 #include "tasks/TaskMng.h"
 
+#include "osbridge/PictureFixtures.h"
+#include "support/BrokenPictures.h"
 #include "support/FakeViewerServices.h"
 #include "support/ImmutableFlag.h"
 #include "support/ResourceLimits.h"
@@ -17,6 +19,7 @@
 #include "support/TestSupport.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QJsonArray>
@@ -196,15 +199,48 @@ TEST_F(HTMLPageTest, AFolderWithoutPicturesGivesAnEmptyList) {
   EXPECT_EQ(run->Progress(), 100);
 }
 
-TEST_F(HTMLPageTest, AnUnreadablePictureBecomesOneWhitePixel) {
-  WriteGalleryText(Pictures() / "broken.jpg", "no JPEG at all");
-  auto task = MakeTask<TOrvelFolderHTMLPage>(Site(), LoadedFolder());
-  task->Run(Variant());
-  ASSERT_EQ(task->ErrorCode(), 0);
-  EXPECT_EQ(QImage(QString::fromStdString((Site() / "gallery" / "img" / "0.jpg").native())).size(), QSize(1, 1));
-  const QImage thumb(QString::fromStdString((Site() / "gallery" / "thumb" / "0.jpg").native()));
-  ASSERT_EQ(thumb.size(), QSize(100, 100));
-  for (QPoint p : {QPoint(0, 0), QPoint(50, 50), QPoint(99, 99)}) EXPECT_GT(QColor(thumb.pixel(p)).lightness(), 245);
+// A picture that gives nothing keeps its place in the site as a white pixel, and the run tells
+// once, listing each such file with its reason; the pictures that read are written as they are.
+TEST_F(HTMLPageTest, UnreadablePicturesBecomeWhitePixelsAndAreToldOnceWithTheirReasons) {
+  TestSupport::ScopedDialogs dialogs;
+  ServiceScope scope = PictureOutputService::Install(std::make_shared<TestSupport::FakePictureOutput>());
+  ExportRegistration::Register();
+  const QByteArray png = BrokenPictures::WholePng();
+  WriteGalleryText(Pictures() / "a bomb.png", PictureFixtures::PngDeclaring(100000, 100000));
+  WriteGalleryText(Pictures() / "b cut.png", png.left(png.size() / 2));
+  WriteGalleryText(Pictures() / "c empty.jpg", QByteArray());
+  WriteGalleryText(Pictures() / "d noise.jpg", "no JPEG at all");
+  WriteGalleryPicture(Pictures() / "e whole.png", 40, 30, Qt::red);
+  const auto line = [this](const char* name) { return TextFileIO::PathText(Pictures() / name) + QStringLiteral(": "); };
+  const QString cannot = MC::Msg_ExchangeFormat_CannotOpen();
+  const auto task = PictureOutputService::Get()->MakeHTMLPage(Site(), LoadedFolder());
+  ASSERT_TRUE(task);
+  const auto manager = std::make_shared<TaskMng>();
+  manager->AddTask(task);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return task->IsFinished() && !dialogs->alerts.empty(); }));
+  QCoreApplication::processEvents();
+  ASSERT_EQ(dialogs->alerts.size(), 1u);
+  EXPECT_EQ(dialogs->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_CreateHTML()));
+  QStringList told = dialogs->alerts[0].items;
+  told.sort();
+  ASSERT_EQ(told.size(), 4);
+  EXPECT_EQ(told[0], line("a bomb.png") + MC::FillMsg(MC::Msg_Picture_TooLarge(), QStringLiteral("100000×100000（38147.0MB）"),
+                                                         QStringLiteral("1024.0MB")));
+  const char* const undecoded[] = {"b cut.png", "c empty.jpg", "d noise.jpg"};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_TRUE(told[i + 1].startsWith(line(undecoded[i]) + cannot)) << told[i + 1].toStdString();
+  // The site was made all the same, each picture in its place.
+  const auto picture = [this](const char* folder, int n) {
+    return QImage(QString::fromStdString((Site() / "gallery" / folder / (std::to_string(n) + ".jpg")).native()));
+  };
+  for (int n = 0; n < 4; ++n) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(picture("img", n).size(), QSize(1, 1));
+    const QImage thumb = picture("thumb", n);
+    ASSERT_EQ(thumb.size(), QSize(100, 100));
+    for (QPoint p : {QPoint(0, 0), QPoint(50, 50), QPoint(99, 99)}) EXPECT_GT(QColor(thumb.pixel(p)).lightness(), 245);
+  }
+  EXPECT_EQ(picture("img", 4).size(), QSize(40, 30));
 }
 
 // Each failure names the file it concerns and gives the step's own reason (the system's words

@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
+#include <QImageWriter>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -95,16 +96,24 @@ TEST_F(ExchangeDialogTest, ThreeJpegsFillTheDialog) {
   });
 }
 
+// Each file's format is named as its content says, one the type table lacks (WebP) and one its
+// name misstates included.
 TEST_F(ExchangeDialogTest, EachFileShowsItsFormatByName) {
   ImgFormatExchanger exchanger;
   AddPictures(exchanger, "png", {"a.png"});
   AddPictures(exchanger, "bmp", {"b.bmp"});
   AddPictures(exchanger, "tiff", {"c.tif"});
+  AddPictures(exchanger, "png", {"d.jpg"});
+  QStringList expected{"PNG", "BMP", "TIFF", "PNG"};
+  if (QImageWriter::supportedImageFormats().contains("webp")) {
+    AddPictures(exchanger, "webp", {"e.webp"});
+    expected << "WEBP";
+  }
   Open(exchanger, [&](WinExchangeFormat& window) {
-    ASSERT_EQ(window.LBFiles()->topLevelItemCount(), 3);
+    ASSERT_EQ(window.LBFiles()->topLevelItemCount(), expected.size());
     QStringList shown;
-    for (int row = 0; row < 3; ++row) shown << window.LBFiles()->topLevelItem(row)->text(1);
-    EXPECT_EQ(shown, (QStringList{"PNG", "BMP", "TIFF"}));
+    for (int row = 0; row < expected.size(); ++row) shown << window.LBFiles()->topLevelItem(row)->text(1);
+    EXPECT_EQ(shown, expected);
   });
 }
 

@@ -2,7 +2,7 @@
 
 #include "fileinfo/QuickPreviewWindow.h"
 #include "messages/MC.h"
-#include "support/BrokenPictures.h"
+#include "support/BrokenPictureReasons.h"
 
 #include <QApplication>
 #include <QDir>
@@ -136,7 +136,7 @@ TEST_F(QuickPreviewTest, APictureWhoseDataIsBrokenKeepsItsIconAndSaysWhy) {
     ASSERT_TRUE(window);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return window && !window->Failure().isEmpty(); }));
     // The catalogue's words, then the decoder's.
-    EXPECT_EQ(window->Failure(), MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ") + QString::fromLatin1(c.words));
+    EXPECT_EQ(window->Failure(), MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ") + BrokenPictures::Told(c));
     EXPECT_FALSE(window->HasPicture());
     EXPECT_EQ(window->ShownPicture().pixel(64, 64), kIconBlue);
     service_->QuickLook_Hide();

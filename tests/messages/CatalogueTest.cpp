@@ -23,7 +23,7 @@ QStringList NamesWhere(const std::function<bool(const MC::KeyInfo&)>& pred) {
 
 TEST(Catalogue, HoldsFiveHundredDistinctKeysLookedUpUnderTheirNames) {
   const auto& keys = MC::AllKeys();
-  ASSERT_EQ(keys.size(), 607u);
+  ASSERT_EQ(keys.size(), 614u);
   std::set<QByteArray> names;
   for (const auto& key : keys) {
     EXPECT_TRUE(names.insert(QByteArray(key.name)).second) << key.name;
@@ -31,7 +31,7 @@ TEST(Catalogue, HoldsFiveHundredDistinctKeysLookedUpUnderTheirNames) {
     EXPECT_FALSE(key.defaultText.isEmpty()) << key.name;
   }
   EXPECT_STREQ(keys.front().name, "Msg_ObjectSort_ExpectedKeyTypeIsNotMatchForParamType");
-  EXPECT_STREQ(keys.back().name, "Msg_Picture_ShownInPart");
+  EXPECT_STREQ(keys.back().name, "Msg_Icon_NotSupported");
   // Names kept exactly as translations know them, misspellings included.
   for (const char* name : {"Msg_OrvelPrinting_FailAllDet", "File", "UninstallOrvelAndQuit",
                            "ErrorReport", "DefautlFolderName", "Act_CreateFavolite", "Radious_c",
@@ -43,7 +43,7 @@ TEST(Catalogue, AccessorsReturnTheDefaultsWithoutTranslation) {
   // The accessors named here must exist; all of them answer their catalogue entry.
   EXPECT_EQ(MC::Msg_ObjectSort_ExpectedKeyTypeIsNotMatchForParamType(),
             MC::AllKeys().front().defaultText);
-  EXPECT_EQ(MC::Msg_Picture_ShownInPart(), MC::AllKeys().back().defaultText);
+  EXPECT_EQ(MC::Msg_Icon_NotSupported(), MC::AllKeys().back().defaultText);
   EXPECT_EQ(MC::ErrorReport(), QStringLiteral("エラー報告"));
   EXPECT_EQ(MC::File(), QStringLiteral("ファイル"));
   EXPECT_EQ(MC::UninstallOrvelAndQuit(QStringLiteral("")),
@@ -117,7 +117,7 @@ TEST(Catalogue, TextsFollowTheNamingConventions) {
                        k.defaultText.contains(QLatin1Char('\r'));
               }).isEmpty());
 
-  // Placeholders: only "<1:...>" and "<2:...>", in exactly these 59 texts; none without a number.
+  // Placeholders: only "<1:...>" and "<2:...>", in exactly these 61 texts; none without a number.
   static const QRegularExpression anyNumbered(QStringLiteral("<(\\d+):[^>]*>"));
   const QStringList expectedWithPlaceholders = {
       "Msg_ObjectSort_ExpectedKeyTypeIsNotMatchForParamType", "ExchangeTo_Format_r", "Saving_r",
@@ -135,7 +135,8 @@ TEST(Catalogue, TextsFollowTheNamingConventions) {
       "Msg_ExchangeFormat_NothingToExchangeDet", "Msg_ExchangeFormat_Skipped",
       "Msg_Renamer_AskDeleteScript", "Msg_Renamer_RowsLeft", "Msg_Job_FailedItems",
       "Msg_ExchangeFormat_CannotWriteFormat", "Msg_Save_NoMetadata", "Msg_Edit_NoUndoCopy", "Msg_Edit_NoMemory",
-      "Msg_Picture_TooLarge", "Msg_Picture_Damaged", "Msg_Save_MetadataUnreadable"};
+      "Msg_Picture_TooLarge", "Msg_Picture_Damaged", "Msg_Save_MetadataUnreadable", "Msg_Alert_MoreRows",
+      "Msg_ReasonWithDetail"};
   QStringList withPlaceholders;
   for (const auto& key : MC::AllKeys()) {
     bool has = false;
@@ -147,7 +148,7 @@ TEST(Catalogue, TextsFollowTheNamingConventions) {
     if (has) withPlaceholders << QString::fromLatin1(key.name);
     EXPECT_FALSE(key.defaultText.contains(QStringLiteral("<:"))) << key.name;
   }
-  EXPECT_EQ(withPlaceholders.size(), 59);
+  EXPECT_EQ(withPlaceholders.size(), 61);
   for (const QString& name : withPlaceholders)
     EXPECT_TRUE(expectedWithPlaceholders.contains(name)) << name.toStdString() << " gained a placeholder";
   for (const QString& name : expectedWithPlaceholders)

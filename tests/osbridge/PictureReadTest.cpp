@@ -228,11 +228,13 @@ TEST_F(PictureReadTest, AGifThatEndsInsideItsFirstImageIsShownAndCalledDamaged) 
   OsbridgeTest::LogCapture log;
   EXPECT_FALSE(OSLib::OpenAsPictureByCoreGraphics(cut).isNull());
   for (const auto open : {&OSLib::OpenAsPictureWithAlpha, &OSLib::OpenAsPictureByFramework}) {
+    // The catalogue's reason first, the decoder's words after it.
+    const QString told = MC::FillMsg(MC::Msg_ReasonWithDetail(), MC::Msg_Picture_EndsEarly(), decoded.fault);
     QString damage;
     EXPECT_FALSE(open(cut, &damage).isNull());
-    EXPECT_EQ(damage, decoded.fault);
+    EXPECT_EQ(damage, told);
     EXPECT_FALSE(open(Made("whole.gif", whole), &damage).isNull());
-    EXPECT_EQ(damage, decoded.fault) << "left as it was";
+    EXPECT_EQ(damage, told) << "left as it was";
   }
   EXPECT_TRUE(log.Lines().filter(QStringLiteral("damaged")).join('\n').contains(QStringLiteral("cut.gif")))
       << log.Lines().join('\n').toStdString();

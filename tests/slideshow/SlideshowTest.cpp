@@ -7,9 +7,10 @@
 #include "messages/MC.h"
 #include "slideshow/WinMivoSlideshowController.h"
 #include "core/TextFileIO.h"
-#include "support/BrokenPictures.h"
+#include "support/BrokenPictureReasons.h"
 #include "support/MadePictures.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QMenuBar>
 #include <QPointer>
@@ -162,7 +163,7 @@ TEST_F(SlideshowTest, APictureThatCannotBeDecodedIsPassedOverAndToldOnceWhenTheS
       ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
       ASSERT_EQ(dialogs_->alerts.size(), 1u);
       const QString told = dialogs_->alerts[0].explanation;
-      EXPECT_EQ(told, TextFileIO::PathText(broken) + QStringLiteral(": ") + cannot + QString::fromLatin1(c.words));
+      EXPECT_EQ(told, TextFileIO::PathText(broken) + QStringLiteral(": ") + cannot + BrokenPictures::Told(c));
     }
   }
   // Automatic play past the last picture it can show ends the show as after the last one.
@@ -174,37 +175,52 @@ TEST_F(SlideshowTest, APictureThatCannotBeDecodedIsPassedOverAndToldOnceWhenTheS
   End(show);
 }
 
-// A GIF cut short is shown with what it has, drawn at once or made ahead, and named as damaged
-// in the list told when the show ends; a whole GIF is not named.
-TEST_F(SlideshowTest, ACutGifIsShownAndNamedAsDamagedWhenTheShowEnds) {
+// A GIF or a JPEG cut short is shown with what it has, drawn at once or made ahead, and named as
+// damaged in the list told when the show ends; a whole one is not named.
+TEST_F(SlideshowTest, ACutPictureIsShownAndNamedAsDamagedWhenTheShowEnds) {
   const fs::path before = Picture("before.jpg", Qt::red);
+  QByteArray jpeg;
+  {
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(MadePictures::Rgb8Pattern(320, 240).save(&buffer, "JPEG", 90));
+  }
   const QByteArray gif = MadePictures::Gif(40, 30);
-  const fs::path whole = BrokenPictures::Write(pictures_, "whole.gif", gif);
-  const fs::path cut = BrokenPictures::Write(pictures_, "cut.gif", gif.left(gif.size() * 2 / 3));
-  for (const bool ahead : {false, true}) {
-    SCOPED_TRACE(ahead ? "made ahead" : "drawn at once");
-    dialogs_->alerts.clear();
-    auto settings = Settings(List({before, whole, cut}));
-    settings->IsAutoPlay = false;
-    auto show = Start(settings);
-    MivoSlideView* view = View(show);
-    for (int64_t index = 1; index <= 2; ++index) {
-      FinishChange(view);
-      if (ahead) {
-        const auto next = settings->Files()->GetFileAtIndex(index);
-        ASSERT_TRUE(TestSupport::PumpUntil([&] { return view->HasPreparedFor(next); }));
+  const struct Case {
+    const char* kind;
+    QByteArray whole;
+    const char* reason;
+  } cases[] = {{"gif", gif, "The file ends before its first image does"},
+               {"jpg", jpeg, "Premature end of JPEG file"}};
+  for (const Case& c : cases) {
+    const std::string whole = std::string("whole.") + c.kind, cutName = std::string("cut.") + c.kind;
+    const fs::path wholeFile = BrokenPictures::Write(pictures_, whole.c_str(), c.whole);
+    const fs::path cut = BrokenPictures::Write(pictures_, cutName.c_str(), c.whole.left(c.whole.size() * 2 / 3));
+    for (const bool ahead : {false, true}) {
+      SCOPED_TRACE(std::string(c.kind) + (ahead ? " made ahead" : " drawn at once"));
+      dialogs_->alerts.clear();
+      auto settings = Settings(List({before, wholeFile, cut}));
+      settings->IsAutoPlay = false;
+      auto show = Start(settings);
+      MivoSlideView* view = View(show);
+      for (int64_t index = 1; index <= 2; ++index) {
+        FinishChange(view);
+        if (ahead) {
+          const auto next = settings->Files()->GetFileAtIndex(index);
+          ASSERT_TRUE(TestSupport::PumpUntil([&] { return view->HasPreparedFor(next); }));
+        }
+        ASSERT_TRUE(show->GoNext());
+        EXPECT_EQ(Index(show), index);
       }
-      ASSERT_TRUE(show->GoNext());
-      EXPECT_EQ(Index(show), index);
+      FinishChange(view);
+      EXPECT_TRUE(dialogs_->alerts.empty());
+      End(show);
+      ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
+      ASSERT_EQ(dialogs_->alerts.size(), 1u);
+      EXPECT_EQ(dialogs_->alerts[0].explanation,
+                TextFileIO::PathText(cut) + QStringLiteral(": ") +
+                    MC::FillMsg(MC::Msg_Picture_Damaged(), BrokenPictures::EndsEarly(c.reason)));
     }
-    FinishChange(view);
-    EXPECT_TRUE(dialogs_->alerts.empty());
-    End(show);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
-    ASSERT_EQ(dialogs_->alerts.size(), 1u);
-    EXPECT_EQ(dialogs_->alerts[0].explanation,
-              TextFileIO::PathText(cut) + QStringLiteral(": ") +
-                  MC::FillMsg(MC::Msg_Picture_Damaged(), QStringLiteral("The file ends before its first image does")));
   }
 }
 

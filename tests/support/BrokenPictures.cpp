@@ -82,13 +82,13 @@ std::vector<Case> All() {
   const QByteArray png = WholePng();
   // The PNG decoder's words (libpng's, or that the file ends early); Qt's reader says no more
   // than that it failed.
-  std::vector<Case> cases = {{"invalid-crc32.png", BadChecksum(png), "IDAT: CRC error"},
-                             {"bad-zlib.png", BadStream(png), "IDAT: unknown compression method"},
-                             {"no-iend.png", WithoutEnd(png), "The file ends before its picture does"},
-                             {"half.png", png.left(png.size() / 2), "The file ends before its picture does"}};
+  std::vector<Case> cases = {{"invalid-crc32.png", BadChecksum(png), "IDAT: CRC error", false},
+                             {"bad-zlib.png", BadStream(png), "IDAT: unknown compression method", false},
+                             {"no-iend.png", WithoutEnd(png), "The file ends before its picture does", true},
+                             {"half.png", png.left(png.size() / 2), "The file ends before its picture does", true}};
   if (QImageWriter::supportedImageFormats().contains("webp")) {
     const QByteArray webp = Encoded("webp");
-    cases.push_back({"half.webp", webp.left(webp.size() / 2), "Unable to read image data"});
+    cases.push_back({"half.webp", webp.left(webp.size() / 2), "Unable to read image data", false});
   }
   return cases;
 }

@@ -3,6 +3,7 @@
 // writes: a damaged checksum, a damaged compressed stream, a missing end, a file cut in half.
 // Every reader knows each one from its header; none decodes it.
 #include <QByteArray>
+#include <QString>
 
 #include <filesystem>
 #include <vector>
@@ -13,6 +14,7 @@ struct Case {
   const char* name;  // the file name, its extension the format's
   QByteArray bytes;
   const char* words;  // what the decoder says of it
+  bool endsEarly;     // whether the user is told that the file ends early (else that its data is broken)
 };
 
 // The broken files; the WebP one only where a WebP writer is installed.

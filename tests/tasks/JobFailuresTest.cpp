@@ -1,4 +1,5 @@
 #include "TaskMngTestSupport.h"
+#include "core/ErrMng.h"
 #include "messages/MC.h"
 #include "support/ScriptedDialogs.h"
 #include "tasks/JobFailures.h"
@@ -176,7 +177,10 @@ TEST(JobFailures, ManyFailuresMakeOneAlertThatFitsTheScreen) {
   const QList<QTextEdit*> panes = box->findChildren<QTextEdit*>();
   ASSERT_EQ(panes.size(), 1);
   EXPECT_TRUE(panes.front()->isVisible());
-  EXPECT_TRUE(panes.front()->toPlainText().contains(QStringLiteral("/ro/img319.jpg")));
+  // The first rows, then how many more there are.
+  const QString listed = panes.front()->toPlainText();
+  EXPECT_TRUE(listed.startsWith(QStringLiteral("/ro/img0.jpg: Read-only file system")));
+  EXPECT_TRUE(listed.endsWith(MC::FillMsg(MC::Msg_Alert_MoreRows(), QStringLiteral("280")))) << listed.toStdString();
   box->close();
 }
 
@@ -277,6 +281,88 @@ TEST(JobFailures, AOneFileAlertIsAsWideAsItsLineWithinTheScreen) {
     EXPECT_LE(box->frameGeometry().width(), screen.width());
     box->close();
   }
+}
+
+// A path longer than the screen is shortened to the alert as it is drawn, in a one-file alert
+// and in a list alike: the start of the path, the file's name and the reason all show inside the
+// box's edges.
+TEST(JobFailures, ALongPathIsShortenedToTheAlertAsItIsDrawn) {
+  QString deep = QStringLiteral("/home/someone");
+  while (deep.size() < 1641) deep += QStringLiteral("/folder%1").arg(deep.size());
+  const QString file = deep + QStringLiteral("/missing.jpg");
+  const QString reason = QStringLiteral("No such file or directory");
+  const struct Case {
+    const char* name;
+    std::vector<TaskOutcome> failures;
+  } cases[] = {
+      {"one file", {TaskOutcome::Failed(reason, file)}},
+      {"a list", {TaskOutcome::Failed(reason, file), TaskOutcome::Failed(reason, QStringLiteral("/a.jpg"))}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScopedDialogs dialogs;
+    JobFailures::Tell(QStringLiteral("Open"), c.failures);
+    ASSERT_EQ(dialogs->alerts.size(), 1u);
+    const std::unique_ptr<QMessageBox> box = QtDialogService::MakeAlertBox(dialogs->alerts.front());
+    box->show();
+    QWidget* shows = nullptr;
+    QString line;
+    int room = 0;
+    if (c.failures.size() == 1) {
+      auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+      ASSERT_NE(label, nullptr);
+      shows = label;
+      line = label->text();
+      room = label->contentsRect().width();
+    } else {
+      auto* pane = box->findChild<QTextEdit*>();
+      ASSERT_NE(pane, nullptr);
+      shows = pane->viewport();
+      line = pane->toPlainText().split(QLatin1Char('\n')).front();
+      room = pane->viewport()->width() - 2 * int(pane->document()->documentMargin());
+    }
+    EXPECT_TRUE(line.startsWith(QStringLiteral("/home/someone/folder"))) << line.toStdString();
+    EXPECT_TRUE(line.endsWith(QStringLiteral("/missing.jpg: ") + reason)) << line.toStdString();
+    EXPECT_LE(QFontMetrics(shows->font()).horizontalAdvance(line), room);
+    // The widget that shows it lies inside the box.
+    const QRect inBox(shows->mapTo(box.get(), QPoint(0, 0)), shows->size());
+    EXPECT_TRUE(box->rect().contains(inBox)) << inBox.right() << " past " << box->rect().right();
+    box->close();
+  }
+}
+
+// However many files a hand-over names, or however many lines a name holds, the alert lays out
+// a bounded part: the first rows, then how many more there are.
+TEST(JobFailures, AnAlertLaysOutABoundedPartOfAnyList) {
+  const QString reason = QStringLiteral("No such file or directory");
+  std::vector<TaskOutcome> many;
+  for (int i = 0; i < 200000; ++i) many.push_back(TaskOutcome::Failed(reason, QStringLiteral("/m/%1.jpg").arg(i)));
+  // Each failure is logged too: into a sink, not the system's log.
+  ErrMng::SetSyslogSink([](int, const QString&) {});
+  ScopedDialogs dialogs;
+  JobFailures::Tell(QStringLiteral("Open"), many);
+  JobFailures::Tell(QStringLiteral("Open"), {TaskOutcome::Failed(reason, QString(2 * 1024 * 1024, QLatin1Char('\n')))});
+  ASSERT_EQ(dialogs->alerts.size(), 2u);
+  // Every file is still in what the alert was asked to tell.
+  EXPECT_EQ(dialogs->alerts[0].items.size(), 200000);
+
+  const std::unique_ptr<QMessageBox> list = QtDialogService::MakeAlertBox(dialogs->alerts[0]);
+  const QTextEdit* pane = list->findChild<QTextEdit*>();
+  ASSERT_NE(pane, nullptr);
+  const QStringList rows = pane->toPlainText().split(QLatin1Char('\n'));
+  ASSERT_GE(rows.size(), 2);
+  EXPECT_LE(rows.size(), 100);
+  EXPECT_EQ(rows.front(), QStringLiteral("/m/0.jpg: ") + reason);
+  EXPECT_EQ(rows.back(), MC::FillMsg(MC::Msg_Alert_MoreRows(), QString::number(200000 - (rows.size() - 1))));
+
+  const std::unique_ptr<QMessageBox> one = QtDialogService::MakeAlertBox(dialogs->alerts[1]);
+  const auto* label = one->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+  ASSERT_NE(label, nullptr);
+  // One line, no longer than a screen could show, ending with the reason.
+  EXPECT_FALSE(label->text().contains(QLatin1Char('\n')));
+  EXPECT_LE(label->text().size(), 2 * QGuiApplication::primaryScreen()->availableGeometry().width() + 1);
+  EXPECT_TRUE(label->text().endsWith(QStringLiteral(": ") + reason));
+  ErrMng::SetSyslogSink(nullptr);
 }
 
 }  // namespace
