@@ -525,14 +525,32 @@ fs::path CacheEntry(const QString& url, int bucket) {
   return root / BucketFolder(bucket) / (md5.toStdString() + ".png");
 }
 
+namespace {
+
+// The cache bucket whose entries serve a request of (width, height); 0 above the largest.
+int BucketFor(int width, int height) {
+  const int longer = std::max(width, height);
+  const auto bucketIt = std::find_if(std::begin(kBuckets), std::end(kBuckets), [&](int b) { return b >= longer; });
+  return bucketIt == std::end(kBuckets) ? 0 : *bucketIt;
+}
+
+}  // namespace
+
+QImage Cached(const fs::path& file, int width, int height) {
+  struct stat st {};
+  if (width <= 0 || height <= 0 || !IsRegularFile(file, st)) return {};
+  const int bucket = BucketFor(width, height);
+  const EntryKey key = KeyOf(file, st);
+  const fs::path entry = bucket ? CacheEntry(key.url, bucket) : fs::path();
+  return entry.empty() ? QImage() : FitInside(ReadCacheEntry(entry, key), width, height);
+}
+
 QImage Make(const fs::path& file, int width, int height) {
   struct stat st {};
   if (width <= 0 || height <= 0 || !IsRegularFile(file, st)) return {};
   const EntryKey key = KeyOf(file, st);
   const QString& url = key.url;
-  const int longer = std::max(width, height);
-  const auto bucketIt = std::find_if(std::begin(kBuckets), std::end(kBuckets), [&](int b) { return b >= longer; });
-  const int bucket = bucketIt == std::end(kBuckets) ? 0 : *bucketIt;
+  const int bucket = BucketFor(width, height);
   const fs::path entry = bucket ? CacheEntry(url, bucket) : fs::path();
 
   if (!entry.empty()) {
