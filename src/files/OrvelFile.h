@@ -84,6 +84,9 @@ class OrvelFile : public Object, public LiveObjects::Counted<OrvelFile>, public 
   // The square preview, cached and reused for the same size (or any smaller one when
   // allowLarger); the icon when no thumbnail can be made and iconFallback is set (not cached).
   virtual QImage Preview(int size, bool allowLarger, bool iconFallback);
+  // Preview (size, true, false) from what is made already, the held preview or the thumbnail
+  // cache's entry: the file is never decoded for it. Null when there is neither.
+  QImage CachedPreview(int size);
   // A new thumbnail: width x height with the thumbnail centred when fixedSize, else the
   // thumbnail's own size. Null when none can be made.
   virtual QImage Preview(int width, int height, bool fixedSize);

@@ -66,6 +66,19 @@ bool HasIconSource() {
   return static_cast<bool>(iconSource);
 }
 
+// A thumbnail drawn into a new picture: width x height with the thumbnail centred when
+// fixedSize, else the thumbnail's own size. Null for a null thumbnail.
+QImage Framed(const QImage& thumbnail, int width, int height, bool fixedSize) {
+  if (thumbnail.isNull()) return {};
+  QImage picture = MPicMng::NewMPicture(fixedSize ? width : thumbnail.width(), fixedSize ? height : thumbnail.height(),
+                                        32, 1, 1, true);
+  Graphics g(&picture);
+  g.Painter().setRenderHint(QPainter::Antialiasing, false);
+  OSLib::CGContext context(&g);
+  context.DrawImage(OSLib::CGImageRef(thumbnail));
+  return picture;
+}
+
 }  // namespace
 
 // The kind an item's icon was chosen by, with the look at the item it was found under.
@@ -196,6 +209,19 @@ QImage OrvelFile::Preview(int size, bool allowLarger, bool iconFallback) {
 
 QImage OrvelFile::Preview(int width, int height, bool fixedSize) { return GetQLThumbnail(width, height, fixedSize); }
 
+QImage OrvelFile::CachedPreview(int size) {
+  try {
+    if (QImage held = HeldPreview(size, true); !held.isNull()) return held;
+    const uint64_t changes = Changes();
+    QImage framed = Framed(ThumbnailMaker::Cached(FolderItem(), size, size), size, size, true);
+    if (!framed.isNull()) KeepPreviewMadeAt(framed, changes);
+    return framed;
+  } catch (const std::exception& e) {
+    ErrMng::LogError(QStringLiteral("OrvelFile"), QStringLiteral("Err@CachedPreview: ") + ErrMng::ExceptionText(e));
+    return {};
+  }
+}
+
 QImage OrvelFile::HeldPreview(int size, bool allowLarger) const {
   std::lock_guard lock(mutex_);
   if (picPreview_.isNull()) return {};
@@ -221,15 +247,7 @@ bool OrvelFile::IsPreviewLoaded(int size, bool allowLarger) const { return !Held
 
 QImage OrvelFile::GetQLThumbnail(int width, int height, bool fixedSize) {
   try {
-    const QImage thumbnail = GetQLThumbRef(width, height);
-    if (thumbnail.isNull()) return {};
-    QImage picture = MPicMng::NewMPicture(fixedSize ? width : thumbnail.width(),
-                                          fixedSize ? height : thumbnail.height(), 32, 1, 1, true);
-    Graphics g(&picture);
-    g.Painter().setRenderHint(QPainter::Antialiasing, false);
-    OSLib::CGContext context(&g);
-    context.DrawImage(OSLib::CGImageRef(thumbnail));
-    return picture;
+    return Framed(GetQLThumbRef(width, height), width, height, fixedSize);
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("OrvelFile.GetQLThumbnail"), e);
     return {};

@@ -117,10 +117,20 @@ bool IsInside(const fs::path& item, const fs::path& folder) {
   return ib == b.end() || (ib->empty() && std::next(ib) == b.end());
 }
 
-// Scales down (never up) to fit inside (width, height).
+// Whether pictures of that format hold palette indexes.
+bool IsPalette(QImage::Format format) {
+  return format == QImage::Format_Indexed8 || format == QImage::Format_Mono || format == QImage::Format_MonoLSB;
+}
+
+// Scales down (never up) to fit inside (width, height). A picture of palette indexes is made
+// 32-bit first: Qt scales it as indexes, which blends nothing and loses the palette's alpha.
 QImage FitInside(const QImage& image, int width, int height) {
   if (image.isNull() || (image.width() <= width && image.height() <= height)) return image;
-  return image.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  const QImage colours = IsPalette(image.format())
+                             ? image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                             : QImage::Format_RGB32)
+                             : image;
+  return colours.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 bool DeclaredSizeAllowed(const QSize& size) {
@@ -209,12 +219,20 @@ std::optional<Made> DecodePicture(QIODevice* device, int boxWidth, int boxHeight
   if (!reader.canRead()) return std::nullopt;
   const QSize raw = PictureRead::DeclaredSize(reader);
   if (!DeclaredSizeAllowed(raw)) return Made{};
-  // The scaled size applies before the picture is turned upright.
-  if (reader.transformation() & QImageIOHandler::TransformationRotate90) std::swap(boxWidth, boxHeight);
-  if (raw.isValid() && (raw.width() > boxWidth || raw.height() > boxHeight))
-    reader.setScaledSize(raw.scaled(boxWidth, boxHeight, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+  // Qt's readers, decoding a palette at a scaled size, leave out the palette's transparency (a
+  // PNG's tRNS): a picture of palette indexes, a byte a pixel at most, is decoded whole and
+  // scaled down after, upright by then.
+  const bool palette = IsPalette(reader.imageFormat());
+  if (!palette) {
+    // The scaled size applies before the picture is turned upright.
+    const bool turned = reader.transformation() & QImageIOHandler::TransformationRotate90;
+    const QSize box = turned ? QSize(boxHeight, boxWidth) : QSize(boxWidth, boxHeight);
+    if (raw.isValid() && (raw.width() > box.width() || raw.height() > box.height()))
+      reader.setScaledSize(raw.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+  }
   ++pictureDecodes;
   PictureRead::Decoded decoded = PictureRead::Read(reader);
+  if (palette) decoded.picture = FitInside(decoded.picture, boxWidth, boxHeight);
   return Made{DisplayColours::ToShown(decoded.picture), decoded.state == PictureRead::Decoded::State::Whole};
 }
 
@@ -509,14 +527,32 @@ fs::path CacheEntry(const QString& url, int bucket) {
   return root / BucketFolder(bucket) / (md5.toStdString() + ".png");
 }
 
+namespace {
+
+// The cache bucket whose entries serve a request of (width, height); 0 above the largest.
+int BucketFor(int width, int height) {
+  const int longer = std::max(width, height);
+  const auto bucketIt = std::find_if(std::begin(kBuckets), std::end(kBuckets), [&](int b) { return b >= longer; });
+  return bucketIt == std::end(kBuckets) ? 0 : *bucketIt;
+}
+
+}  // namespace
+
+QImage Cached(const fs::path& file, int width, int height) {
+  struct stat st {};
+  if (width <= 0 || height <= 0 || !IsRegularFile(file, st)) return {};
+  const int bucket = BucketFor(width, height);
+  const EntryKey key = KeyOf(file, st);
+  const fs::path entry = bucket ? CacheEntry(key.url, bucket) : fs::path();
+  return entry.empty() ? QImage() : FitInside(ReadCacheEntry(entry, key), width, height);
+}
+
 QImage Make(const fs::path& file, int width, int height) {
   struct stat st {};
   if (width <= 0 || height <= 0 || !IsRegularFile(file, st)) return {};
   const EntryKey key = KeyOf(file, st);
   const QString& url = key.url;
-  const int longer = std::max(width, height);
-  const auto bucketIt = std::find_if(std::begin(kBuckets), std::end(kBuckets), [&](int b) { return b >= longer; });
-  const int bucket = bucketIt == std::end(kBuckets) ? 0 : *bucketIt;
+  const int bucket = BucketFor(width, height);
   const fs::path entry = bucket ? CacheEntry(url, bucket) : fs::path();
 
   if (!entry.empty()) {

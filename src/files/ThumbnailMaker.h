@@ -30,6 +30,10 @@ namespace ThumbnailMaker {
 // A null picture when no thumbnail can be made (missing file, unknown type, failure).
 QImage Make(const std::filesystem::path& file, int width, int height);
 
+// The first step of Make alone: the cache's entry for the file fitted inside (width, height);
+// null when there is none that is current. Decodes nothing.
+QImage Cached(const std::filesystem::path& file, int width, int height);
+
 // The picture step of Make alone: the file's upright picture decoded to fit inside (width,
 // height), never enlarged, a JPEG at the nearest reduced scale that covers it; no cache, no
 // failure record, no other program. Null when the file holds no picture the readers decode.

@@ -5,8 +5,10 @@
 
 #include <QCoreApplication>
 #include <QIODevice>
+#include <QThread>
 #include <QtEndian>
 
+#include <atomic>
 #include <cstdlib>
 #include <limits>
 
@@ -179,9 +181,14 @@ void SetAllocationLimit() { QImageReader::setAllocationLimit(kAllocationLimitMB)
 // Runs when the application object is made, or at once when this code is loaded later.
 Q_COREAPP_STARTUP_FUNCTION(SetAllocationLimit)
 
+std::atomic<uint64_t> mainThreadReads{0};
+
 }  // namespace
 
 Decoded Read(QImageReader& reader) {
+  if (const QCoreApplication* application = QCoreApplication::instance();
+      application && QThread::currentThread() == application->thread())
+    ++mainThreadReads;
   QIODevice* device = reader.device();
   const QByteArray format = reader.format();
   if (device && format == "png" && PngDecoder::Takes(*device)) return ReadDirect(reader, *device, PngDecoder::Read);
@@ -197,6 +204,8 @@ Decoded Read(QImageReader& reader) {
   if (!damage.isEmpty()) return {picture, Decoded::State::Damaged, damage};
   return {picture, Decoded::State::Whole, {}};
 }
+
+uint64_t MainThreadReads() { return mainThreadReads.load(); }
 
 QString StructuralDamage(QImageReader& reader) {
   QIODevice* device = reader.device();

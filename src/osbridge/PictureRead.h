@@ -13,6 +13,8 @@
 #include <QImageReader>
 #include <QString>
 
+#include <cstdint>
+
 namespace PictureRead {
 
 struct Decoded {
@@ -34,6 +36,10 @@ constexpr int kAllocationLimitMB = 1024;
 // Reads the reader's first image. The reader is set up (scaled size, transformation), has answered canRead, and reads a random-access device that holds the file
 // from its start.
 Decoded Read(QImageReader& reader);
+
+// How many reads this process has made on the application's thread (the QCoreApplication's),
+// where a whole decode holds up the event loop: what tests and benchmarks count.
+uint64_t MainThreadReads();
 
 // Why the reader's file, which decodes, shows only part of its picture, told from the file's
 // structure alone without decoding: a GIF whose first image ends early. Empty for any other

@@ -31,8 +31,8 @@ namespace {
 
 const QString kStatusSender = QStringLiteral("PictureViewerStatus");
 constexpr int kThumbnailSide = 250;
-// A JPEG above this many pixels is decoded on a worker while a decode at the view's size shows
-// first: below it the whole decode takes a few tens of milliseconds.
+// A picture above this many pixels is decoded on a worker while a stand-in shows first: below
+// it the whole decode takes a few tens of milliseconds.
 constexpr int64_t kDecodeLaterPixels = 4'000'000;
 
 // The stored size and the format ("jpeg", ...) from the header alone; 0 x 0 when it cannot be
@@ -49,8 +49,13 @@ QSize StoredHeaderSize(const std::filesystem::path& item, QByteArray* format) {
   return size;
 }
 
-// Whether a JPEG of that stored size is decoded on a worker.
+// Whether a picture of that stored size is decoded on a worker.
 bool IsDecodedLater(const QSize& stored) { return int64_t{stored.width()} * stored.height() > kDecodeLaterPixels; }
+
+// Whether a picture of that format decodes at a reduced scale for a fraction of its whole decode
+// (a JPEG): only such a file is decoded on the main thread for a stand-in or a tab's picture
+// while its whole decode is on the worker. Any other format would be decoded whole a second time.
+bool DecodesReduced(const QByteArray& format) { return format == "jpeg"; }
 
 // The stand-in decoded ahead for the file about to open. Main thread.
 struct AheadPreview {
@@ -75,15 +80,28 @@ QImage TakeAheadPreview(const std::filesystem::path& item) {
   return taken.picture.get();
 }
 
-// source made into the stand-in for a picture of size upright shown in box: fitted, never
-// enlarged. Null when source has fewer pixels than that.
+// The size of the stand-in for a picture of size upright shown in box: fitted, never enlarged.
+QSize FittedSize(const QSize& upright, const QSize& box) {
+  return upright.width() <= box.width() && upright.height() <= box.height()
+             ? upright
+             : upright.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+// source made into the stand-in for a picture of size upright shown in box. Null when source
+// has fewer pixels than that.
 QImage FittedFrom(const QImage& source, const QSize& upright, const QSize& box) {
-  const QSize target = upright.width() <= box.width() && upright.height() <= box.height()
-                           ? upright
-                           : upright.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+  const QSize target = FittedSize(upright, box);
   if (source.isNull() || source.width() < target.width() || source.height() < target.height())
     return {};
   return source.size() == target ? source : source.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// A transparent stand-in for a picture of size upright shown in box: what the view shows until
+// a picture without a cheap reduced decode is in.
+QImage BlankFitted(const QSize& upright, const QSize& box) {
+  QImage blank(FittedSize(upright, box), QImage::Format_ARGB32_Premultiplied);
+  blank.fill(Qt::transparent);
+  return blank;
 }
 
 // The raw bytes of a stored structure; a value that is no text of exactly the structure's
@@ -132,10 +150,18 @@ void PictureViewerStatus::InitWithArchive(const QByteArray& archive) {
 }
 
 QImage PictureViewerStatus::GetThumbnail() {
-  // While the picture is decoded on a worker the viewer paints the tab's picture from what it
-  // shows: the file is not decoded once more for it.
-  if (!Thumb && File && !(Img && Img->IsPictureComing())) {
-    QImage preview = File->Preview(kThumbnailSide, true, true);
+  // Once the picture is asked for, the viewer paints the tab's picture from what it shows: the
+  // file is not decoded once more for it. Before that, a picture that would be decoded whole
+  // on the main thread only for the tab (a large one without a reduced decode) is taken from
+  // the thumbnail cache alone.
+  if (!Thumb && File) {
+    QImage preview;
+    if (!File->Exists())
+      preview = File->Preview(kThumbnailSide, true, true);
+    else if (Img || !IsDecodedCheaply(File->FolderItem()))
+      preview = File->CachedPreview(kThumbnailSide);
+    else
+      preview = File->Preview(kThumbnailSide, true, true);
     if (!preview.isNull())
       Thumb = std::make_shared<QImage>(std::move(preview));
   }
@@ -164,10 +190,9 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
   const int64_t maxUndo = PictureViewerSettings::MaxUndoCount.load();
   if (File->Exists()) {
     const std::filesystem::path item = File->FolderItem();
-    QByteArray format;
-    const QSize stored = StoredHeaderSize(item, &format);
-    // The metadata is read for a large JPEG only; a small picture's decode reads it anyway.
-    if (format == "jpeg" && IsDecodedLater(stored)) {
+    const QSize stored = StoredHeaderSize(item, nullptr);
+    // The metadata is read for a large picture only; a small picture's decode reads it anyway.
+    if (IsDecodedLater(stored)) {
       const QSize size = PictureTurn::UprightSize(stored, int(ImageMetadata::Orientation(item)));
       // The viewer showing this entry swaps the picture in once it is there; a decode that gave
       // nothing closes the tab with a word instead.
@@ -210,9 +235,13 @@ void PictureViewerStatus::SetImg(QImage picture) {
 }
 
 bool PictureViewerStatus::IsDecodedOnWorker(const std::filesystem::path& item) {
+  return IsDecodedLater(StoredHeaderSize(item, nullptr));
+}
+
+bool PictureViewerStatus::IsDecodedCheaply(const std::filesystem::path& item) {
   QByteArray format;
   const QSize stored = StoredHeaderSize(item, &format);
-  return format == "jpeg" && IsDecodedLater(stored);
+  return !IsDecodedLater(stored) || DecodesReduced(format);
 }
 
 QImage PictureViewerStatus::GetPreview(const QSize& box) {
@@ -224,9 +253,10 @@ QImage PictureViewerStatus::GetPreview(const QSize& box) {
     const std::filesystem::path item = File->FolderItem();
     if (previewSource_.isNull())
       previewSource_ = TakeAheadPreview(item);
-    preview_ = FittedFrom(previewSource_, QSize(int(Img->Width()), int(Img->Height())), box);
+    const QSize upright(int(Img->Width()), int(Img->Height()));
+    preview_ = FittedFrom(previewSource_, upright, box);
     if (preview_.isNull())
-      preview_ = ThumbnailMaker::Decode(item, box.width(), box.height());
+      preview_ = IsDecodedCheaply(item) ? ThumbnailMaker::Decode(item, box.width(), box.height()) : BlankFitted(upright, box);
     previewBox_ = box;
   }
   return preview_;

@@ -39,8 +39,11 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
 
   QString GetDebugString() override { return {}; }
   // Thumb, made on first request: the file's preview (long side 250, a larger cached one
-  // accepted, the icon when there is none), else a blank opaque white 250 x 250 picture. While
-  // the picture is decoded on a worker it is that blank picture, which the viewer paints.
+  // accepted, the icon when there is none), else a blank opaque white 250 x 250 picture. The
+  // file is never decoded for it once the picture has been asked for (GetImg), nor when that
+  // decode would be a whole one on the main thread (IsDecodedCheaply false): the preview then
+  // comes from the thumbnail cache only, else it is the blank picture, which the viewer paints
+  // from the picture it shows.
   QImage GetThumbnail() override;
   void InitAppearance(const std::shared_ptr<ItemStatus>&) override {}
   // A null picture drops Thumb, so the next GetThumbnail makes it again.
@@ -53,17 +56,22 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
 
   // The editable picture, made on first request with the undo depth the settings hold then and
   // the file's picture (none when the file is missing or unreadable); later calls return the
-  // same object. NilObjectException without a file. A large JPEG is decoded on a worker
-  // (PictureViewerMng::OpenPictureLater): its picture is in once it has landed, and the viewer
-  // showing this entry is then redrawn; a use of the pixels before that waits for it.
+  // same object. NilObjectException without a file. A large picture, of any format, is decoded
+  // on a worker (PictureViewerMng::OpenPictureLater): its picture is in once it has landed, and
+  // the viewer showing this entry is then redrawn; a use of the pixels before that waits for it.
   std::shared_ptr<EditablePicture> GetImg();
   // Makes the editable picture from a picture of File decoded elsewhere (null for none), as
   // GetImg would from its own decode. NilObjectException without a file.
   void SetImg(QImage picture);
-  // Whether GetImg decodes the file's picture on a worker (a large JPEG), from its header.
+  // Whether GetImg decodes the file's picture on a worker (a large picture), from its header.
   static bool IsDecodedOnWorker(const std::filesystem::path& item);
+  // Whether a picture of the file fitted to a box costs a fraction of the whole decode on the
+  // worker: a small picture, or one with a reduced decode (a JPEG). From its header.
+  static bool IsDecodedCheaply(const std::filesystem::path& item);
   // While the picture is still being decoded on a worker: the picture decoded to fit box, never
-  // enlarged, kept for that box. Null once the picture is in, or when it cannot be made.
+  // enlarged, kept for that box; for a file not IsDecodedCheaply a transparent picture of that
+  // size instead, as decoding it would take the main thread as long as the worker's decode.
+  // Null once the picture is in, or when it cannot be made.
   QImage GetPreview(const QSize& box);
   // Starts decoding, on the loader's worker, the stand-in of a picture about to open (the one
   // named on the command line) to fit the primary screen, while the windows are being built;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -218,6 +219,35 @@ TEST_F(ThumbnailMakerTest, OnlyAWholeDecodeIsCached) {
     EXPECT_EQ(fs::exists(entry), c.outcome == Outcome::Cached);
     if (c.outcome == Outcome::Cached)
       EXPECT_EQ(QImage(Name(entry)).convertToFormat(QImage::Format_ARGB32), made.convertToFormat(QImage::Format_ARGB32));
+  }
+}
+
+// A palette PNG whose transparency table makes a band half transparent: the thumbnail, scaled
+// or not, and the cache entry made from it keep that alpha (the band's colour stays the file's,
+// and what lies behind it is not painted over).
+TEST_F(ThumbnailMakerTest, APalettesTransparencyIsKeptInTheThumbnailAndItsCacheEntry) {
+  for (const QSize size : {QSize(64, 48), QSize(640, 480)}) {
+    SCOPED_TRACE(size.width());
+    QImage palette(size, QImage::Format_Indexed8);
+    palette.setColorTable({qRgba(0, 0, 255, 128), qRgba(255, 255, 255, 255)});
+    for (int y = 0; y < size.height(); ++y)
+      std::memset(palette.scanLine(y), y < size.height() / 2 ? 0 : 1, size_t(size.width()));
+    const fs::path path = Work("half" + std::to_string(size.width()) + ".png");
+    ASSERT_TRUE(palette.save(Name(path), "PNG"));
+    ASSERT_EQ(QImage(Name(path)).format(), QImage::Format_Indexed8) << "the file is stored with a palette";
+
+    const QImage made = ThumbnailMaker::Make(path, 128, 128).convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(made.isNull());
+    const fs::path entry = ThumbnailMaker::CacheEntry(ThumbnailMaker::FileUrl(path), 128);
+    ASSERT_TRUE(fs::exists(entry));
+    const QImage stored = QImage(Name(entry)).convertToFormat(QImage::Format_ARGB32);
+    for (const QImage& thumbnail : {made, stored}) {
+      const QRgb band = thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 4);
+      EXPECT_NEAR(qAlpha(band), 128, 2);
+      EXPECT_EQ(qRed(band), 0);
+      EXPECT_NEAR(qBlue(band), 255, 2);
+      EXPECT_EQ(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() * 3 / 4), qRgba(255, 255, 255, 255));
+    }
   }
 }
 

@@ -3,6 +3,8 @@
 #include "PicwindowsTestSupport.h"
 #include "core/DictionaryServices.h"
 #include "core/Exceptions.h"
+#include "files/ThumbnailMaker.h"
+#include "osbridge/PictureRead.h"
 #include "viewer/ItemStatusStack.h"
 
 #include <QImageWriter>
@@ -82,6 +84,27 @@ TEST_F(PictureViewerStatusTest, AFileThatIsGoneGivesAPictureWithoutPixels) {
   EXPECT_EQ(picture->Width(), 0);
   EXPECT_TRUE(picture->Picture(false).isNull());
   EXPECT_EQ(Rows("!EditablePicture"), QStringList());
+}
+
+// A tab never shown whose picture is large and has no reduced decode (a PNG) would decode the
+// whole file on the main thread for its small picture: it takes the thumbnail cache's entry, or
+// stays blank until the viewer paints it.
+TEST_F(PictureViewerStatusTest, ALargePngsTabPictureComesFromTheThumbnailCacheWithoutADecode) {
+  PictureViewerStatus entry;
+  entry.File = MakeFile<OrvelFile>(WritePng("large.png", 2400, 1800));
+  uint64_t reads = PictureRead::MainThreadReads();
+  const QImage blank = entry.GetThumbnail();
+  EXPECT_EQ(PictureRead::MainThreadReads(), reads);
+  ASSERT_EQ(blank.size(), QSize(250, 250));
+  EXPECT_EQ(blank.pixel(125, 125), qRgba(255, 255, 255, 255));
+
+  // Made by the grid, say.
+  ASSERT_FALSE(ThumbnailMaker::Make(entry.File->FolderItem(), 256, 256).isNull());
+  entry.SetThumbnail(QImage());
+  reads = PictureRead::MainThreadReads();
+  const QImage cached = entry.GetThumbnail();
+  EXPECT_EQ(PictureRead::MainThreadReads(), reads);
+  EXPECT_EQ(cached.pixelColor(125, 125), QColor(Qt::darkCyan));
 }
 
 TEST_F(PictureViewerStatusTest, TheArchiveRoundTripsTheFileZoomTextScrollAndSelection) {
