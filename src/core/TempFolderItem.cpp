@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -247,10 +248,37 @@ int64_t TempFolderItem::SweepStaleSwapFiles() {
   return SweepFolder(TempDir::Swap(), &SwapFileWriter, nullptr, true);
 }
 
+namespace {
+
+// The folders swept in this run, by their whole path.
+std::mutex sweptMutex;
+std::set<std::string> sweptFolders;
+
+std::string KeyOf(const fs::path& folder) {
+  std::error_code unused;
+  fs::path key = fs::absolute(folder, unused).lexically_normal();
+  // "a/b/." reads as "a/b/": the same folder as "a/b".
+  if (!key.has_filename() && key.has_relative_path()) key = key.parent_path();
+  return key.native();
+}
+
+}  // namespace
+
 int64_t TempFolderItem::SweepStaleWriteTemporaries(const fs::path& folder) {
-  return SweepFolder(
+  const int64_t removed = SweepFolder(
       folder, [](std::string_view name) { return HiddenWriter(name, kWriteSuffix); },
       [](std::string_view name) { return HiddenWriter(name, kTreeSuffix); }, false);
+  std::lock_guard lock(sweptMutex);
+  sweptFolders.insert(KeyOf(folder));
+  return removed;
+}
+
+int64_t TempFolderItem::SweepStaleWriteTemporariesOnce(const fs::path& folder) {
+  {
+    std::lock_guard lock(sweptMutex);
+    if (sweptFolders.contains(KeyOf(folder))) return 0;
+  }
+  return SweepStaleWriteTemporaries(folder);
 }
 
 std::string TempFolderItem::WriteTemporaryName(uint64_t random) { return WriterName(kWriteSuffix, random); }

@@ -55,8 +55,14 @@ class TempFolderItem {
   // CopyTreeFolderName (a real folder, removed with its contents) makes. Nothing else in a
   // user's folder is ever removed, whatever it is called; the older form without start time and
   // namespace stays too. Returns how many items went. Meant for a folder before a job writes
-  // into it.
+  // into it; the folder then counts as swept for SweepStaleWriteTemporariesOnce.
   static int64_t SweepStaleWriteTemporaries(const std::filesystem::path& folder);
+  // The same at most once in this run for each folder: a folder already swept (by either call,
+  // under the same path) is passed over and 0 returned. For writes of one
+  // file at a time (a save, each picture of a conversion), which would otherwise list a folder
+  // of a hundred thousand photos for every file they write. What a writer killed later in this
+  // run leaves waits for the next run's sweep or a job's.
+  static int64_t SweepStaleWriteTemporariesOnce(const std::filesystem::path& folder);
 
   // A hidden name ".orvel-<mark>_<16 hex digits of random>.tmp" for a file a job writes in a
   // user's folder before renaming it into place; the writer's mark lets a later sweep tell a

@@ -129,10 +129,11 @@ bool WriteAtomic(const fs::path& path, const QByteArray& bytes, QString* whyNot,
   if (hasOld && S_ISDIR(old.st_mode)) return refuse(ErrnoText(EISDIR));
 
   const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  // What a writer killed between its write and its rename left behind goes first. The
+  // What a writer killed between its write and its rename left behind goes first, once in a
+  // run for each folder: listing a folder of many photos costs a hundred times the write. The
   // temporaries take the one hidden form that sweeps recognise, so that nothing else of the
   // user's in this folder is ever taken for one.
-  TempFolderItem::SweepStaleWriteTemporaries(folder);
+  TempFolderItem::SweepStaleWriteTemporariesOnce(folder);
   int fd = -1;
   fs::path tempPath;
   for (int attempt = 0; fd < 0 && attempt < 100; ++attempt) {

@@ -19,8 +19,9 @@ std::optional<QByteArray> ReadAll(const std::filesystem::path& path);
 // to disk and renamed over it, so a crash or a full disk never leaves a half-written file. An
 // existing file keeps its permissions and its user.* extended attributes; a symbolic link is
 // followed and its target replaced. Paths are raw bytes throughout, so names that are not valid
-// UTF-8 work too. Temporaries that writers of ended processes left in the folder are removed on
-// the way (TempFolderItem::SweepStaleWriteTemporaries: nothing but that exact hidden form).
+// UTF-8 work too. Temporaries that writers of ended processes left in the folder are removed by
+// the first write into it in a run (TempFolderItem::SweepStaleWriteTemporariesOnce: nothing but
+// that exact hidden form).
 // Returns false when the file cannot be opened for writing (an empty path included): nothing is
 // written and whyNot, when given, says why. A failure after that throws IOException and leaves
 // the old file as it was. A file written to take another's place (factsFrom: a picture converted

@@ -347,7 +347,7 @@ int CopyFolderTo(const fs::path& source, const fs::path& destination) {
   const bool destinationIsFolder = IsRealFolder(destination);
   if (sourceIsFolder && Taken(destination) && !destinationIsFolder) return FileMngErr::kInvalidParam;
   const fs::path target = destinationIsFolder ? destination / source.filename() : destination;
-  TempFolderItem::SweepStaleWriteTemporaries(target.parent_path());
+  TempFolderItem::SweepStaleWriteTemporariesOnce(target.parent_path());
   if (!sourceIsFolder) {
     const int err = SafeFileOps::CopyItem(source, target);
     return err == 0 ? 0 : CopyFailureCode(err);
@@ -430,7 +430,7 @@ int MoveItem(const fs::path& from, const fs::path& to) {
   const int err = SafeFileOps::RenameNoReplace(from, to);
   if (err != EXDEV) return err;
   if (const int refused = RemovalRefused(from, true); refused != 0) return refused;
-  TempFolderItem::SweepStaleWriteTemporaries(to.parent_path());
+  TempFolderItem::SweepStaleWriteTemporariesOnce(to.parent_path());
   bool made = false;
   size_t unused = 0;
   if (const int copyErr = CopyTree(from, to, made); copyErr != 0) {

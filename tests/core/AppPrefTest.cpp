@@ -31,7 +31,7 @@ class AppPrefTest : public ::testing::Test {
   }
 
   TestSupport::ScopedTempDir config_{"XDG_CONFIG_HOME"};
-  CoreTest::SyslogCapture syslog_;
+  TestSupport::SyslogCapture syslog_;
 };
 
 TEST_F(AppPrefTest, FirstStartCreatesTheFileInAPrivateFolder) {

@@ -5,7 +5,7 @@
 #include "core/Exceptions.h"
 
 #include "ArchiveTestClasses.h"
-#include "CapturedLog.h"
+#include "support/SyslogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -112,7 +112,7 @@ QByteArray Mutate(QByteArray bytes, std::mt19937& rng) {
 TEST(ArchiveFuzz, MutatedArchivesParseOrThrow) {
   RegisteredTestClasses classes;
   ClassRegistry::RegisterNamedClass<TestNestingTask>(QStringLiteral("Fuzz.TestNestingTask"));
-  CapturedLog log;
+  TestSupport::SyslogCapture log;
   const std::vector<QByteArray> samples = SampleArchives();
   std::mt19937 rng(20261213);
   int parsed = 0, thrown = 0;

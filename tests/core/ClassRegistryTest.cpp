@@ -5,7 +5,7 @@
 #include "core/Exceptions.h"
 
 #include "ArchiveTestClasses.h"
-#include "CapturedLog.h"
+#include "support/SyslogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ namespace {
 class ClassRegistryTest : public ::testing::Test {
  protected:
   RegisteredTestClasses classes_;
-  CapturedLog log_;
+  TestSupport::SyslogCapture log_;
 };
 
 uint16_t RecordCode(const QByteArray& record) { return qFromLittleEndian<uint16_t>(record.constData() + 4); }

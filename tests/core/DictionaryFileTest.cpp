@@ -22,7 +22,7 @@ class DictionaryFileTest : public ::testing::Test {
   fs::path File() const { return dir_.Path() / "list.pickup"; }
 
   TestSupport::ScopedTempDir dir_;
-  CoreTest::SyslogCapture syslog_;
+  TestSupport::SyslogCapture syslog_;
   SettingsTest::LoggedRows rows_;
 };
 

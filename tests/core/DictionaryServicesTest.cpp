@@ -3,7 +3,7 @@
 #include "core/Exceptions.h"
 
 #include "ArchiveTestClasses.h"
-#include "CapturedLog.h"
+#include "support/SyslogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -143,7 +143,7 @@ TEST(ArchiveFormat, EqualKeysAreOneEntry) {
 }
 
 TEST(ArchiveFormat, UnarchivableEntriesAreDroppedOnWriting) {
-  CapturedLog log;
+  TestSupport::SyslogCapture log;
   auto d = Dictionary::Create();
   d->SetValue("nil", Variant());
   d->SetValue("date", QDateTime::currentDateTime());
@@ -179,7 +179,7 @@ TEST(ArchiveFormat, UnarchivableEntriesAreDroppedOnWriting) {
 }
 
 TEST(ArchiveFormat, UnknownObjectCodesLeaveKeyWithoutValue) {
-  CapturedLog log;
+  TestSupport::SyslogCapture log;
   const QByteArray content = TextRecord("unknown") + Record(2004, "payload") + TextRecord("reserved") +
                              Record(1005, "payload") + TextRecord("after") + IntRecord(5);
   auto d = InitAParmWithArchive(content).ToDictionary();
@@ -194,7 +194,7 @@ TEST(ArchiveFormat, UnknownObjectCodesLeaveKeyWithoutValue) {
 }
 
 TEST(ArchiveFormat, KeysOfOtherCodesAreSteppedOver) {
-  CapturedLog log;
+  TestSupport::SyslogCapture log;
   const QByteArray content = Record(11, Hex("01")) + TextRecord("dropped") +
                              Record(900, TextRecord("x") + IntRecord(1)) + IntRecord(9) +
                              TextRecord("next") + IntRecord(7);

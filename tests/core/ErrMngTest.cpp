@@ -42,7 +42,8 @@ class ErrMngTest : public ::testing::Test {
   }
 
   std::vector<QString> trail_;
-  CoreTest::SyslogCapture syslog_{&trail_};
+  TestSupport::SyslogCapture syslog_{
+      [this](int level, const QString& text) { trail_.push_back(QStringLiteral("syslog %1 %2").arg(level).arg(text)); }};
   TestSupport::ScopedDialogs dialogs_;
   std::shared_ptr<Clock::FakeClock> clock_ = std::make_shared<Clock::FakeClock>();
   Clock::ScopedClock scopedClock_{clock_};

@@ -2,7 +2,7 @@
 #include "core/FadingWindow.h"
 #include "core/RbExWinMng.h"
 #include "core/WindowTransparentAnimater.h"
-#include "CapturedLog.h"
+#include "support/SyslogCapture.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -227,7 +227,7 @@ TEST_F(Fading, AWindowGoneMidFadeIsNotTouchedAgain) {
 }
 
 TEST_F(Fading, RegistryMisuseIsLogged) {
-  CapturedLog log;
+  TestSupport::SyslogCapture log;
   RbExWinMng::ResetRegistryForTests();
   QWidget window;
   WindowTransparentAnimater* none = nullptr;

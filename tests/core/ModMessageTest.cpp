@@ -179,7 +179,7 @@ class ModMessageScripted : public ::testing::Test {
   void SetUp() override { ErrMng::SetQuitHook([](int) {}); }
   void TearDown() override { ErrMng::SetQuitHook(nullptr); }
   TestSupport::ScopedDialogs dialogs_;
-  CoreTest::SyslogCapture syslog_;
+  TestSupport::SyslogCapture syslog_;
 };
 
 TEST_F(ModMessageScripted, EqualCaptionsReturnThatCaptionForEitherButton) {

@@ -2,6 +2,7 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/ObjectSort.h"
+#include "support/SyslogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,20 +21,16 @@ namespace {
 class ObjectSortTest : public testing::Test {
  protected:
   static inline QStringList timeRows;
-  QStringList syslog;
+  TestSupport::SyslogCapture syslog;
 
   void SetUp() override {
     timeRows.clear();
     ObjectSort::SetTimeLogger([](const QString& sender, const QString& message) {
       timeRows << sender + "|" + message;
     });
-    ErrMng::SetSyslogSink([this](int level, const QString& text) {
-      syslog << QString::number(level) + " " + text;
-    });
   }
   void TearDown() override {
     ObjectSort::SetTimeLogger(nullptr);
-    ErrMng::SetSyslogSink(nullptr);
   }
 };
 
@@ -108,11 +105,11 @@ TEST_F(ObjectSortTest, RefusedKeyKindsAreLoggedAndDropped) {
       {8, Variant(), "不正なキータイプ：8に対する0です"},
   };
   for (const auto& c : cases) {
-    syslog.clear();
+    syslog.Clear();
     ObjectSort sort(c.declared);
     sort.AddObjWithKey("x", c.key);
     EXPECT_EQ(sort.Count(), 0);
-    EXPECT_EQ(syslog, QStringList({QStringLiteral("1006 [err] sender=ObjectSort,msg=") +
+    EXPECT_EQ(syslog.LevelLines(), QStringList({QStringLiteral("1006 [err] sender=ObjectSort,msg=") +
                                    QString::fromUtf8(c.message)}));
   }
 }
@@ -127,7 +124,7 @@ TEST_F(ObjectSortTest, DoubleKeysAcceptInt32AndSortByValue) {
   sort.Sort();
   EXPECT_EQ(TextObjects(sort), QStringList({"-1", "int 2", "2.0", "2.5"}));
   EXPECT_EQ(sort.GetKeyAtIndex(1).Kind(), VarKind::Int32);
-  EXPECT_EQ(syslog.size(), 1);
+  EXPECT_EQ(syslog.Lines().size(), 1);
 }
 
 TEST_F(ObjectSortTest, TextSortSkipsRefusedPairs) {
@@ -138,7 +135,7 @@ TEST_F(ObjectSortTest, TextSortSkipsRefusedPairs) {
   sort.AddObjWithKey("b", "b");
   sort.Sort();
   EXPECT_EQ(TextObjects(sort), QStringList({"a", "b", "c"}));
-  EXPECT_EQ(syslog, QStringList({QStringLiteral("1006 [err] sender=ObjectSort,msg=") +
+  EXPECT_EQ(syslog.LevelLines(), QStringList({QStringLiteral("1006 [err] sender=ObjectSort,msg=") +
                                  QStringLiteral("不正なキータイプ：8に対する2です")}));
 }
 

@@ -30,7 +30,7 @@ class PlanePrefsTest : public ::testing::Test {
   }
 
   TestSupport::ScopedTempDir dir_;
-  CoreTest::SyslogCapture syslog_;
+  TestSupport::SyslogCapture syslog_;
 };
 
 TEST_F(PlanePrefsTest, ParseTable) {

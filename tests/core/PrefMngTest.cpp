@@ -40,7 +40,7 @@ class PrefMngTest : public ::testing::Test {
   }
 
   TestSupport::ScopedTempDir dir_;
-  CoreTest::SyslogCapture syslog_;
+  TestSupport::SyslogCapture syslog_;
   TestSupport::ScopedDialogs dialogs_;
   SettingsTest::LoggedRows rows_;
   int quits_ = 0;

@@ -29,7 +29,7 @@ mode_t Mode(const fs::path& p) {
   return st.st_mode;
 }
 
-bool Logged(const CoreTest::SyslogCapture& log, int level, const QString& text) {
+bool Logged(const TestSupport::SyslogCapture& log, int level, const QString& text) {
   const auto entries = log.Entries();
   return std::find(entries.begin(), entries.end(), std::make_pair(level, text)) != entries.end();
 }
@@ -296,7 +296,7 @@ TEST(TempFolderItem, ConcurrentItemsNeverShareAFile) {
 
 TEST(TempFolderItem, DeleteFailureIsLogged) {
   TestSupport::ScopedTempDir runtime("XDG_RUNTIME_DIR");
-  CoreTest::SyslogCapture log;
+  TestSupport::SyslogCapture log;
   fs::path path;
   {
     TempFolderItem::SetRemoverForTesting([](const fs::path&) {});
@@ -311,7 +311,7 @@ TEST(TempFolderItem, DeleteFailureIsLogged) {
 TEST(TempFolderItem, CreateFailureIsLoggedAndTheItemStillNamesTheFile) {
   TestSupport::ScopedTempDir runtime("XDG_RUNTIME_DIR");
   TempDir::Private();
-  CoreTest::SyslogCapture log;
+  TestSupport::SyslogCapture log;
   // No descriptor can be opened while the soft limit is 0.
   rlimit old {};
   ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &old), 0);

@@ -140,6 +140,40 @@ TEST(TextFileIOTest, WriteAtomicRemovesOnlyTheTemporariesOfEndedWriters) {
   EXPECT_EQ(ReadBytes(file), "saved");
 }
 
+// Saves list their folder once in a run, not once a write: a batch into a folder of many photos
+// would otherwise list all of them for each picture. A job's start still sweeps in full, and a
+// folder it swept is not listed again by the writes that follow.
+TEST(TextFileIOTest, WritesSweepAFolderOnceInARun) {
+  ScopedTempDir dir;
+  ScopedTempDir jobs;
+  const pid_t ended = ::fork();
+  if (ended == 0) ::_exit(0);
+  ASSERT_GT(ended, 0);
+  ::waitpid(ended, nullptr, 0);
+  TempFolderItem::Writer writer = TempFolderItem::Self();
+  writer.pid = ended;
+  auto leftover = [&](const fs::path& folder, const char* random) {
+    const fs::path path = folder / (".orvel-" + TempFolderItem::WriterMark(writer) + "_" + random + ".tmp");
+    WriteBytes(path, "partial");
+    return path;
+  };
+
+  const fs::path first = leftover(dir.Path(), "0000000000000001");
+  ASSERT_TRUE(TextFileIO::WriteAtomic(dir.Path() / "one.pref", "1"));
+  EXPECT_FALSE(fs::exists(first)) << "the first write sweeps";
+  const fs::path second = leftover(dir.Path(), "0000000000000002");
+  ASSERT_TRUE(TextFileIO::WriteAtomic(dir.Path() / "." / "two.pref", "2"));
+  EXPECT_TRUE(fs::exists(second)) << "a later write, by another spelling of the path, does not list again";
+  EXPECT_EQ(TempFolderItem::SweepStaleWriteTemporaries(dir.Path()), 1) << "a job's start sweeps in full";
+  EXPECT_FALSE(fs::exists(second));
+
+  EXPECT_EQ(TempFolderItem::SweepStaleWriteTemporaries(jobs.Path()), 0);
+  const fs::path third = leftover(jobs.Path(), "0000000000000003");
+  ASSERT_TRUE(TextFileIO::WriteAtomic(jobs.Path() / "copy.jpg", "3"));
+  EXPECT_TRUE(fs::exists(third)) << "a folder a job swept is not listed again by its writes";
+  EXPECT_EQ(ReadBytes(dir.Path() / "two.pref"), "2");
+}
+
 TEST(TextFileIOTest, WriteNewNeverReplaces) {
   ScopedTempDir dir;
   const fs::path file = dir.Path() / "new.bin";

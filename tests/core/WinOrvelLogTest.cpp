@@ -62,7 +62,7 @@ class LogWindowTest : public ::testing::Test {
   }
 
   std::shared_ptr<Clock::FakeClock> clock_;
-  CoreTest::SyslogCapture syslog_;
+  TestSupport::SyslogCapture syslog_;
 };
 
 TEST_F(LogWindowTest, RowsAppearInOrderLastSelectedErrorRowsBold) {

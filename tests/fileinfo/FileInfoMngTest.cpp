@@ -10,6 +10,7 @@
 #include "core/ErrMng.h"
 #include "support/TestSupport.h"
 #include "viewer/ViewerServices.h"
+#include "support/SyslogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -23,17 +24,15 @@ class FileInfoMngTest : public testing::Test {
  protected:
   void SetUp() override {
     AppPref::InitAppPref();
-    ErrMng::SetSyslogSink([this](int level, const QString& text) { syslog_ << QString::number(level) + QLatin1Char(' ') + text; });
     codeBefore_ = FileInfoMng::CodeMaker();
     infoBefore_ = FileInfoMng::InfoMaker();
   }
   void TearDown() override {
-    ErrMng::SetSyslogSink(nullptr);
     AppPref::DiscardAppPref();
   }
 
   TestSupport::ScopedTempDir config_{"XDG_CONFIG_HOME"};
-  QStringList syslog_;
+  TestSupport::SyslogCapture syslog_;
   std::shared_ptr<OrvelScriptFInfoCodeReader> codeBefore_;
   std::shared_ptr<OrvelScriptFInfo> infoBefore_;
 };
@@ -56,7 +55,7 @@ TEST_F(FileInfoMngTest, TheFirstStartStoresTheBuiltInScriptAndInstallsItsInterpr
   EXPECT_EQ(FileInfoMng::CodeMaker()->GetInterpretedSourceAsText().size(), 180);
   ASSERT_NE(FileInfoMng::InfoMaker(), infoBefore_);
   EXPECT_FALSE(FileInfoMng::InfoMaker()->HasError());
-  EXPECT_EQ(syslog_, QStringList());
+  EXPECT_EQ(syslog_.LevelLines(), QStringList());
 
   // Written with the preferences at quit, and found at the next start.
   AppPref::SaveAppPref();
@@ -91,7 +90,7 @@ TEST_F(FileInfoMngTest, AStoredScriptThatDoesNotCompileStaysAndIsReported) {
   ASSERT_NE(FileInfoMng::CodeMaker(), codeBefore_);
   EXPECT_TRUE(FileInfoMng::CodeMaker()->PrHasErr());
   EXPECT_EQ(FileInfoMng::InfoMaker(), infoBefore_) << "no interpreter is made";
-  EXPECT_EQ(syslog_, QStringList(QStringLiteral(
+  EXPECT_EQ(syslog_.LevelLines(), QStringList(QStringLiteral(
                          "1006 [err] sender=FInfoMng,msg=標準情報のスクリプト解釈に失敗しました：項目 です "
                          "は有効なキーワードではありません。文字列として扱うためにはこれを「」で囲って下さい。")));
 }
@@ -103,7 +102,7 @@ TEST_F(FileInfoMngTest, AnOldCodeTextGoesToTheInterpreterUncompiled) {
   EXPECT_EQ(FileInfoMng::CodeMaker(), codeBefore_) << "nothing was compiled";
   ASSERT_NE(FileInfoMng::InfoMaker(), infoBefore_);
   EXPECT_TRUE(FileInfoMng::InfoMaker()->HasError());
-  EXPECT_EQ(syslog_, QStringList());
+  EXPECT_EQ(syslog_.LevelLines(), QStringList());
 }
 
 TEST_F(FileInfoMngTest, AnEmptyScriptChangesNothing) {

@@ -7,6 +7,7 @@
 #include "core/ErrMng.h"
 #include "support/LoggedRows.h"
 #include "support/TestSupport.h"
+#include "support/SyslogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,16 +21,6 @@ using ScriptTestSupport::Compile;
 using TestSupport::Hex;
 
 const QString kNotKeyword = QStringLiteral(" は有効なキーワードではありません。文字列として扱うためにはこれを「」で囲って下さい。");
-
-// Captures the system-log entries (every error report) while alive.
-class SyslogCapture {
- public:
-  SyslogCapture() {
-    ErrMng::SetSyslogSink([this](int level, const QString& text) { entries << QString::number(level) + QLatin1Char(' ') + text; });
-  }
-  ~SyslogCapture() { ErrMng::SetSyslogSink(nullptr); }
-  QStringList entries;
-};
 
 TEST(OrvelScriptFInfoCodeReader, TheDefaultScriptCompilesToItsKnownCodeText) {
   TestSupport::LoggedRows log;
@@ -113,7 +104,7 @@ TEST(OrvelScriptFInfoCodeReader, FaultySourcesGiveTheirMessageAndNoCodeText) {
       {thousandLiterals + QStringLiteral("[の左1]"), tooLarge},
   };
   for (const auto& [source, message] : cases) {
-    SyslogCapture syslog;
+    TestSupport::SyslogCapture syslog;
     TestSupport::LoggedRows log;
     OrvelScriptFInfoCodeReader reader(source);
     EXPECT_TRUE(reader.PrHasErr()) << source.left(40).toStdString();
@@ -121,7 +112,7 @@ TEST(OrvelScriptFInfoCodeReader, FaultySourcesGiveTheirMessageAndNoCodeText) {
     EXPECT_EQ(reader.GetInterpretedSourceAsText(), QByteArray()) << source.left(40).toStdString();
     EXPECT_EQ(reader.GetOriginalScr(), source);
     EXPECT_EQ(log.Take(), QStringList(QStringLiteral("OScrFInfoCR|ソースの解釈を開始します"))) << "nothing after the error";
-    EXPECT_EQ(syslog.entries, QStringList()) << "an error of the source is no error of the program";
+    EXPECT_EQ(syslog.LevelLines(), QStringList()) << "an error of the source is no error of the program";
   }
 
   const QByteArray largest = Compile(QStringLiteral("「") + QString(9983, QLatin1Char('x')) + QStringLiteral("」"));

@@ -9,6 +9,7 @@
 #include "support/LoggedRows.h"
 #include "support/ResourceLimits.h"
 #include "support/TestSupport.h"
+#include "support/SyslogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +38,9 @@ QString Told(const fs::path& item, int err) {
 class CopyMoveRun : public ::testing::Test {
  protected:
   CopyMoveRun() {
-    ErrMng::SetSyslogSink([this](int, const QString& text) { syslog_.push_back(text); });
     fs::create_directories(src_);
     fs::create_directories(dst_);
   }
-  ~CopyMoveRun() override { ErrMng::SetSyslogSink(nullptr); }
 
   // Empty source and destination folders, and no questions asked yet, for the next case.
   void StartCase() {
@@ -60,7 +59,7 @@ class CopyMoveRun : public ::testing::Test {
   const fs::path src_ = dir_.Path() / "src";
   const fs::path dst_ = dir_.Path() / "dst";
   ScopedScript script_;
-  std::vector<QString> syslog_;
+  TestSupport::SyslogCapture syslog_;
 };
 
 
@@ -230,7 +229,7 @@ TEST_F(CopyMoveRun, SkippedHiddenSourcesAreReported) {
   const QString line = QStringLiteral("CopyMoveExecutor.Execute: skipped %1, an item is already at %2")
                            .arg(QString::fromStdString((src_ / ".DS_Store").string()),
                                 QString::fromStdString((dst_ / ".DS_Store").string()));
-  EXPECT_NE(std::find(syslog_.begin(), syslog_.end(), line), syslog_.end());
+  EXPECT_TRUE(syslog_.Lines().contains(line));
 }
 
 TEST_F(CopyMoveRun, ACopyWhoseSourceWentAwayNamesIt) {

@@ -8,20 +8,6 @@
 
 namespace OsbridgeTest {
 
-LogCapture::LogCapture() {
-  ErrMng::SetSyslogSink([this](int, const QString& text) {
-    std::lock_guard lock(mutex_);
-    lines_ << text;
-  });
-}
-
-LogCapture::~LogCapture() { ErrMng::SetSyslogSink(nullptr); }
-
-QStringList LogCapture::Lines() const {
-  std::lock_guard lock(mutex_);
-  return lines_;
-}
-
 std::filesystem::path MakeFile(const std::filesystem::path& path, const std::string& content) {
   std::filesystem::create_directories(path.parent_path());
   std::ofstream(path, std::ios::binary) << content;

@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers for the platform-layer tests.
+#include "support/SyslogCapture.h"
+
 #include <QString>
 #include <QStringList>
 #include <filesystem>
@@ -9,16 +11,7 @@
 namespace OsbridgeTest {
 
 // Collects system-log lines while alive.
-class LogCapture {
- public:
-  LogCapture();
-  ~LogCapture();
-  QStringList Lines() const;
-
- private:
-  mutable std::mutex mutex_;
-  QStringList lines_;
-};
+using LogCapture = TestSupport::SyslogCapture;
 
 // Creates a file holding `content` (parents included) and returns its path.
 std::filesystem::path MakeFile(const std::filesystem::path& path, const std::string& content = {});

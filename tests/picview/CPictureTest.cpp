@@ -11,6 +11,7 @@
 #include "support/LoggedRows.h"
 #include "support/ResourceLimits.h"
 #include "support/TestSupport.h"
+#include "support/SyslogCapture.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -34,11 +35,6 @@ namespace {
 // Every test gets its own cache and runtime folders, logging on and a captured system log.
 class CPictureTest : public ::testing::Test {
  protected:
-  CPictureTest() {
-    ErrMng::SetSyslogSink([this](int level, const QString& text) { syslog_.push_back({level, text}); });
-  }
-  ~CPictureTest() override { ErrMng::SetSyslogSink(nullptr); }
-
   fs::path SwapFolder() const { return cache_.Path() / "orvel" / "swap" / "cpicture"; }
 
   // A 100 x 50 opaque picture with a pattern, at 144 dpi, so a write must set 72.
@@ -57,7 +53,7 @@ class CPictureTest : public ::testing::Test {
 
   bool ErrorLogged(const QString& message) const {
     const QString entry = QStringLiteral("[err] sender=CPicture,msg=") + message;
-    for (const auto& [level, text] : syslog_)
+    for (const auto& [level, text] : syslog_.Entries())
       if (level == 1006 && text == entry) return true;
     return false;
   }
@@ -66,7 +62,7 @@ class CPictureTest : public ::testing::Test {
   TestSupport::ScopedTempDir runtime_{"XDG_RUNTIME_DIR"};
   TestSupport::ScopedTempDir source_;
   TestSupport::LoggedRows log_;
-  std::vector<std::pair<int, QString>> syslog_;
+  TestSupport::SyslogCapture syslog_;
 };
 
 struct SwapFileStampValue {

@@ -8,6 +8,7 @@
 #include "support/MadePictures.h"
 #include "support/LoggedRows.h"
 #include "support/TestSupport.h"
+#include "support/SyslogCapture.h"
 
 #include <QColorSpace>
 #include <QColorTransform>
@@ -368,19 +369,17 @@ TEST(MivoImgView, CopyRefusedForItsSizeIsNotAskedAgainAtEveryPaint) {
   view.sf = 2.0;
   view.resize(100, 100);
   TestSupport::LoggedRows log;
-  QStringList syslog;
-  ErrMng::SetSyslogSink([&syslog](int, const QString& text) { syslog << text; });
+  TestSupport::SyslogCapture syslog;
   view.SetImage(huge.image);
   for (int i = 0; i < 3; ++i) Render(view, 2.0);
   EXPECT_FALSE(view.HasResizedImage());
-  EXPECT_EQ(syslog, QStringList{"[err] sender=MivoImgView,msg=イメージの作成に失敗しました。W=16400,h=16400: "
+  EXPECT_EQ(syslog.Lines(), QStringList{"[err] sender=MivoImgView,msg=イメージの作成に失敗しました。W=16400,h=16400: "
                                 "Exception:ErrMng.OrvelException;Cant create new picture: Width=16400,Height=16400,Depth=32"});
   EXPECT_EQ(log.Take().filter(QStringLiteral("!MivoImgView|")).size(), 1);
   // Setting the picture again asks again.
   view.SetImage(huge.image);
-  EXPECT_EQ(syslog.size(), 2);
+  EXPECT_EQ(syslog.Lines().size(), 2);
   view.SetImage(QImage());
-  ErrMng::SetSyslogSink(nullptr);
 }
 
 // The colour conversions seen: the largest on the main thread, and how many ran elsewhere.

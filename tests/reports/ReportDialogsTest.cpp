@@ -16,6 +16,7 @@
 #include "support/LoopbackServer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
+#include "support/SyslogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -372,15 +373,15 @@ TEST_F(ReportDialogsTest, WithoutAnAddressEachCommandSaysNothingIsSent) {
 
 TEST_F(ReportDialogsTest, AnExceptionDuringTheDialogIsOnlyLogged) {
   const ServiceScope scope = OrvelSystemReport::Install();
-  QList<int> levels;
-  ErrMng::SetSyslogSink([&](int level, const QString&) { levels << level; });
-  TestSupport::OnExit sink([] { ErrMng::SetSyslogSink(nullptr); });
+  TestSupport::SyslogCapture syslog;
   int dialogsShown = 0;
   OrvelSystemReport::SetShouldSendErrAsDefault(false);
   WhenModal<WinAppErrReport>([&](WinAppErrReport* dialog) {
     ++dialogsShown;
-    levels.clear();
+    syslog.Clear();
     ErrMng::Guarded([] { throw IOException(QStringLiteral("second")); });
+    QList<int> levels;
+    for (const auto& [level, text] : syslog.Entries()) levels << level;
     EXPECT_EQ(levels, QList<int>({1003}));
     dialog->PushButton1()->click();
   });

@@ -11,6 +11,7 @@
 #include "support/LoopbackServer.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
+#include "support/SyslogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -172,9 +173,7 @@ TEST(ServiceEndpointsTest, OnlyHttpsOrLoopbackAddressesAreUsedAndThereIsNoDefaul
   TestSupport::ScopedTempDir config{"XDG_CONFIG_HOME"};
   AppPref::InitAppPref();
   TestSupport::OnExit discard([] { AppPref::DiscardAppPref(); });
-  QStringList logged;
-  ErrMng::SetSyslogSink([&](int, const QString& text) { logged << text; });
-  TestSupport::OnExit sink([] { ErrMng::SetSyslogSink(nullptr); });
+  TestSupport::SyslogCapture syslog;
   struct Case {
     QString setting;
     QString expected;  // empty: no address, nothing is sent
@@ -192,10 +191,11 @@ TEST(ServiceEndpointsTest, OnlyHttpsOrLoopbackAddressesAreUsedAndThereIsNoDefaul
            {QString(), QString(), false},
        }) {
     SCOPED_TRACE(c.setting.toStdString());
-    logged.clear();
+    syslog.Clear();
     AppPref::AppPref_SetPref(ServiceEndpoints::BaseUrlKey(), c.setting);
     EXPECT_EQ(ServiceEndpoints::Url(QStringLiteral("/cgi/report.cgi")).toString(), c.expected);
     EXPECT_EQ(ServiceEndpoints::HasBase(), !c.expected.isEmpty());
+    const QStringList logged = syslog.Lines();
     ASSERT_EQ(logged.size(), c.logs ? 2 : 0);
     if (c.logs) {
       EXPECT_TRUE(logged[0].startsWith(QStringLiteral("[err] sender=OrvelService,"))) << logged[0].toStdString();

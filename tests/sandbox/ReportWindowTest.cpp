@@ -8,6 +8,7 @@
 #include "reports/OrvelSystemReport.h"
 #include "reports/WinAppErrReport.h"
 #include "support/TestSupport.h"
+#include "support/SyslogCapture.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -21,15 +22,9 @@
 
 namespace report_window_test {
 
-struct SyslogEntry {
-  int level;
-  QString text;
-};
-
 class ReportWindowTest : public testing::Test {
  protected:
   ReportWindowTest() {
-    ErrMng::SetSyslogSink([this](int level, const QString& text) { syslog_.push_back({level, text}); });
     ErrMng::SetExceptionReportHook(&OrvelSystemReport::OpenExceptionWindow);
     ErrMng::SetQuitHook([this](int code) { quitCodes_.push_back(code); });
     OrvelSystemReport::SetShouldSendErrAsDefault(false);  // nothing is posted anywhere
@@ -37,7 +32,6 @@ class ReportWindowTest : public testing::Test {
   ~ReportWindowTest() override {
     ErrMng::SetQuitHook(nullptr);
     ErrMng::SetExceptionReportHook(nullptr);
-    ErrMng::SetSyslogSink(nullptr);
     if (window_) delete window_.data();
   }
 
@@ -54,11 +48,11 @@ class ReportWindowTest : public testing::Test {
       poll.stop();
       ++dialogs_;
       report = OrvelSystemReport::CrText(dialog->EFReport());
-      syslogAtDialog = syslog_.size();
+      syslogAtDialog = syslog_.Entries().size();
       (button == 1 ? dialog->PushButton1() : dialog->PushButton2())->click();
     });
     poll.start();
-    const size_t before = syslog_.size();
+    const size_t before = syslog_.Entries().size();
     window_->Control<QPushButton>("PushButton1")->click();
     // The entry is written before the dialog opens.
     EXPECT_EQ(syslogAtDialog, before + 1);
@@ -69,7 +63,7 @@ class ReportWindowTest : public testing::Test {
   TestSupport::ScopedTempDir config_{"XDG_CONFIG_HOME"};
   std::shared_ptr<Clock::FakeClock> clock_ = std::make_shared<Clock::FakeClock>();
   Clock::ScopedClock scopedClock_{clock_};
-  std::vector<SyslogEntry> syslog_;
+  TestSupport::SyslogCapture syslog_;
   std::vector<int> quitCodes_;
   int dialogs_ = 0;
 };
@@ -108,9 +102,10 @@ TEST_F(ReportWindowTest, EachPressLogsThenReportsAndContinueKeepsTheWindow) {
     EXPECT_EQ(dialogs_, press);
     EXPECT_TRUE(report.startsWith(QStringLiteral("AppInfo:\r"))) << report.toStdString();
     EXPECT_TRUE(report.contains(QStringLiteral("\r\rExcptionReport:\rOutOfBoundsException\r"))) << report.toStdString();
-    ASSERT_EQ(syslog_.size(), static_cast<size_t>(press));
-    EXPECT_EQ(syslog_.back().level, 1003);
-    EXPECT_TRUE(syslog_.back().text.contains(QStringLiteral("\rstacktrace:\r"))) << syslog_.back().text.toStdString();
+    const std::vector<TestSupport::SyslogCapture::Entry> syslog = syslog_.Entries();
+    ASSERT_EQ(syslog.size(), static_cast<size_t>(press));
+    EXPECT_EQ(syslog.back().first, 1003);
+    EXPECT_TRUE(syslog.back().second.contains(QStringLiteral("\rstacktrace:\r"))) << syslog.back().second.toStdString();
     ASSERT_FALSE(window_.isNull());
     EXPECT_TRUE(window_->isVisible());
   }

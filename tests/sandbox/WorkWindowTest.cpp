@@ -5,6 +5,7 @@
 #include "core/ErrMng.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
+#include "support/SyslogCapture.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -22,7 +23,6 @@ const QString kQuestion = "Select what you favorite the most :";
 class WorkWindowTest : public ::testing::Test {
  protected:
   WorkWindowTest() {
-    ErrMng::SetSyslogSink([this](int, const QString& text) { syslog_ << text; });
     ErrMng::SetQuitHook([](int) {});
     window_ = WinDebugSandBox_Work::Instance();
     window_->show();
@@ -30,7 +30,6 @@ class WorkWindowTest : public ::testing::Test {
   ~WorkWindowTest() override {
     delete window_.data();
     ErrMng::SetQuitHook(nullptr);
-    ErrMng::SetSyslogSink(nullptr);
   }
 
   // Presses the button and waits until the run it started has ended.
@@ -42,7 +41,7 @@ class WorkWindowTest : public ::testing::Test {
 
   TestSupport::ScopedDialogs dialogs_;
   QPointer<WinDebugSandBox_Work> window_;
-  QStringList syslog_;
+  TestSupport::SyslogCapture syslog_;
 };
 
 TEST_F(WorkWindowTest, TheQuestionComesToTheMainThreadWhileThread1Waits) {
@@ -103,7 +102,8 @@ TEST_F(WorkWindowTest, AQuestionThatCannotBeShownGivesAnEmptyAnswer) {
   const QStringList messages = dialogs_->AlertMessages();
   ASSERT_FALSE(messages.isEmpty());
   EXPECT_EQ(messages.last(), "Your answer is ");
-  EXPECT_TRUE(syslog_.filter("ShowMsg_3:").size() == 1) << syslog_.join('\n').toStdString();
+  const QStringList syslog = syslog_.Lines();
+  EXPECT_TRUE(syslog.filter("ShowMsg_3:").size() == 1) << syslog.join('\n').toStdString();
 }
 
 TEST_F(WorkWindowTest, APressDuringARunStartsNoSecondThread) {

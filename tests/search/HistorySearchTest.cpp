@@ -17,6 +17,7 @@
 #include "viewer/OrvelViewersMng.h"
 #include "viewer/ViewerServices.h"
 #include "widgets/MenuModel.h"
+#include "support/SyslogCapture.h"
 
 #include <QFile>
 #include <QMenu>
@@ -36,10 +37,8 @@ class HistorySearchTest : public testing::Test {
   HistorySearchTest() {
     SpFolders::DiscardCaches();
     HistorySearch::ResetForTest();
-    ErrMng::SetSyslogSink([this](int level, const QString& text) { syslog_ << QString::number(level) + ' ' + text; });
   }
   ~HistorySearchTest() override {
-    ErrMng::SetSyslogSink(nullptr);
     HistorySearch::ResetForTest();
     AppPref::DiscardAppPref();
     SpFolders::DiscardCaches();
@@ -78,7 +77,7 @@ class HistorySearchTest : public testing::Test {
   TestSupport::ScopedTempDir config_{"XDG_CONFIG_HOME"};
   TestSupport::ScopedTempDir data_{"XDG_DATA_HOME"};
   TestSupport::ScopedTempDir tree_;
-  QStringList syslog_;
+  TestSupport::SyslogCapture syslog_;
 };
 
 TEST_F(HistorySearchTest, FirstUseCreatesAnEmptyDocumentAndOutOfRangeGivesNil) {
@@ -87,7 +86,7 @@ TEST_F(HistorySearchTest, FirstUseCreatesAnEmptyDocumentAndOutOfRangeGivesNil) {
   ASSERT_TRUE(in.open(QIODevice::ReadOnly));
   EXPECT_EQ(in.readAll(), QByteArray::fromHex("060000008403"));
   for (int64_t i : {int64_t(0), int64_t(-1), HistorySearch::Count()}) EXPECT_EQ(HistorySearch::GetPathAtIndex(i), fs::path());
-  EXPECT_EQ(syslog_, QStringList());
+  EXPECT_EQ(syslog_.LevelLines(), QStringList());
 }
 
 TEST_F(HistorySearchTest, ShowingAFolderAgainMovesItFirstAndTheOrderSurvivesASave) {
@@ -217,12 +216,12 @@ TEST_F(HistorySearchTest, StoredHistoriesLoadAsFarAsTheyCan) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HistorySearch::ResetForTest();
-    syslog_.clear();
+    syslog_.Clear();
     Store(c.stored);
     TestSupport::LoggedRows log;
     EXPECT_EQ(History(), c.expected);
     EXPECT_EQ(log.Take().filter("HistorySearch"), c.rows);
-    EXPECT_EQ(syslog_, c.syslog);
+    EXPECT_EQ(syslog_.LevelLines(), c.syslog);
   }
 
   // Data of a newer format is replaced by the next save.

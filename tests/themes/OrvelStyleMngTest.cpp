@@ -4,6 +4,7 @@
 #include "themes/ImagePatt.h"
 #include "themes/ImageTemplate.h"
 #include "themes/OrvelStyleMng.h"
+#include "support/SyslogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -96,10 +97,9 @@ TEST(OrvelStyleMngTest, ValuesReadByTypeOrFallThrough) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(themes.Apply("t", {QStringLiteral("app.*p=[%1]").arg(fallbackFor(c.type)),
                                    QStringLiteral("app.x.*p=[%1]").arg(QLatin1String(c.text))}));
-    QStringList log;
-    ErrMng::SetSyslogSink([&log](int, const QString& text) { log << text; });
+    TestSupport::SyslogCapture syslog;
     const StyleValue got = Mng::GetProp("app.x", "p", c.type);
-    ErrMng::SetSyslogSink(nullptr);
+    const QStringList log = syslog.Lines();
     const StyleValue want = std::holds_alternative<std::monostate>(c.expected) ? fallbackValue(c.type) : c.expected;
     EXPECT_EQ(got, want);
     if (QLatin1String(c.name) == QLatin1String("colour short")) {

@@ -227,7 +227,7 @@ TEST_F(ToolBarDBTest, FailedAddsLeaveTheRowAsItWas) {
   store->CreateItem(place);
   EXPECT_EQ(store->Count(), 1);
   EXPECT_EQ(RowsOf(rows, QStringLiteral("ToolBarDB")), QStringList{QStringLiteral("!ToolBarDB|ERROR@CreateItem --ツールバーフォルダが見つかりません")});
-  EXPECT_TRUE(syslog_.contains(QStringLiteral("[err] sender=ToolBarDB,msg=ERROR@CreateItem --ツールバーフォルダが見つかりません")));
+  EXPECT_TRUE(syslog_.Lines().contains(QStringLiteral("[err] sender=ToolBarDB,msg=ERROR@CreateItem --ツールバーフォルダが見つかりません")));
 }
 
 TEST_F(ToolBarDBTest, LongNamesAreCutToFit) {

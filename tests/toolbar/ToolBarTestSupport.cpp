@@ -39,11 +39,9 @@ ToolBarFixture::ToolBarFixture() {
     icon.fill(kIcon);
     return icon;
   });
-  ErrMng::SetSyslogSink([this](int, const QString& text) { syslog_ << text; });
 }
 
 ToolBarFixture::~ToolBarFixture() {
-  ErrMng::SetSyslogSink(nullptr);
   OrvelFile::SetIconSource(nullptr);
   ToolBarDB::SetEntryWriter(nullptr);
   SpFolders::DiscardCaches();

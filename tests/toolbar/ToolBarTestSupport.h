@@ -3,6 +3,7 @@
 // fixed toolbar style, flat icons, and helpers for the toolbar folder's entries.
 #include "ThemeFixture.h"
 #include "support/LoggedRows.h"
+#include "support/SyslogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QColor>
@@ -61,7 +62,7 @@ class ToolBarFixture : public ::testing::Test {
   TestSupport::ScopedTempDir cache_{"XDG_CACHE_HOME"};
   TestSupport::ScopedTempDir runtime_{"XDG_RUNTIME_DIR"};
   ThemeTest::Themes themes_;
-  QStringList syslog_;
+  TestSupport::SyslogCapture syslog_;
 };
 
 }  // namespace ToolBarTest

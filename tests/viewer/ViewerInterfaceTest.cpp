@@ -12,6 +12,7 @@
 #include "files/OrvelFolderMng.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
+#include "support/SyslogCapture.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -39,7 +40,6 @@ struct Probe {
 class ViewerInterfaceTest : public ViewerTest::ViewerFixture {
  protected:
   ViewerInterfaceTest() {
-    ErrMng::SetSyslogSink([this](int level, const QString& text) { syslog_.push_back({level, text}); });
     windows_->newWindow = [probe = probe_] {
       auto* window = new TestSupport::ProbeViewerWindow();
       window->opened = [probe](const std::shared_ptr<ViewerInterface>&) { ++probe->opens; };
@@ -61,7 +61,6 @@ class ViewerInterfaceTest : public ViewerTest::ViewerFixture {
   }
   ~ViewerInterfaceTest() override {
     ViewerTest::CloseAllViewers();
-    ErrMng::SetSyslogSink(nullptr);
   }
   std::shared_ptr<TestSupport::FakeFolderWindows> windows_ = std::make_shared<TestSupport::FakeFolderWindows>();
   ServiceScope windowsScope_ = FolderWindowsService::Install(windows_);
@@ -86,7 +85,7 @@ class ViewerInterfaceTest : public ViewerTest::ViewerFixture {
   }
 
   std::shared_ptr<Probe> probe_ = std::make_shared<Probe>();
-  std::vector<std::pair<int, QString>> syslog_;
+  TestSupport::SyslogCapture syslog_;
 };
 
 TEST_F(ViewerInterfaceTest, CreateRegistersAndShowsNothingBeforeTheFirstRedraw) {
@@ -233,15 +232,16 @@ TEST_F(ViewerInterfaceTest, RequestsFromAWorkerRunOnTheMainThread) {
   viewer->ViewerWindow()->Updater()->SetManualTicks(true);  // its redraws would mix in
   viewer->Open(FolderOf(folder));
   log_.Take();
-  syslog_.clear();
+  syslog_.Clear();
   const int statusBefore = probe_->statusChanges;
 
   std::thread([&] { viewer->Redraw(true); }).join();
   const QString message = "バックグラウンドタスクから再描画が要求されました。メインスレッドに処理を依頼します";
   EXPECT_EQ(log_.Take(), QStringList{"!ViewerInterface|" + message});
-  ASSERT_EQ(syslog_.size(), 1u);
-  EXPECT_EQ(syslog_[0].first, 1006);
-  EXPECT_EQ(syslog_[0].second, "[err] sender=ViewerInterface,msg=" + message);
+  const std::vector<TestSupport::SyslogCapture::Entry> syslog = syslog_.Entries();
+  ASSERT_EQ(syslog.size(), 1u);
+  EXPECT_EQ(syslog[0].first, 1006);
+  EXPECT_EQ(syslog[0].second, "[err] sender=ViewerInterface,msg=" + message);
   EXPECT_EQ(probe_->redraws, 0);
   ASSERT_TRUE(PumpUntil([&] { return probe_->redraws == 1; }));
   EXPECT_EQ(probe_->statusChanges, statusBefore + 1);

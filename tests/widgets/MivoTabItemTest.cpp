@@ -2,6 +2,7 @@
 #include "widgets/MivoTabAddTabItem.h"
 
 #include "core/ErrMng.h"
+#include "support/SyslogCapture.h"
 
 #include <QPainter>
 
@@ -101,16 +102,14 @@ TEST(MivoTabItem, PaintsAtItsPlaceAndAtPhysicalLeftWhileVisible) {
 }
 
 TEST(MivoTabItem, ASizeBelowOnePixelIsLoggedAndDrawsNothing) {
-  QStringList lines;
-  ErrMng::SetSyslogSink([&](int, const QString& text) { lines << text; });
+  TestSupport::SyslogCapture syslog;
   auto item = LoneItem();
   item->Width = 0;
   bool backgroundAsked = false;
   item->Events.PaintBackground = [&](const AreaGraphics&) { return backgroundAsked = true; };
   EXPECT_EQ(Render(*item), Canvas(120, 20));
   EXPECT_FALSE(backgroundAsked);
-  ErrMng::SetSyslogSink(nullptr);
-  EXPECT_EQ(lines, QStringList({"[err] sender=MivoTabItem.PaintAt,msg=Invalid picture size w=0,H=20"}));
+  EXPECT_EQ(syslog.Lines(), QStringList({"[err] sender=MivoTabItem.PaintAt,msg=Invalid picture size w=0,H=20"}));
 }
 
 TEST(MivoTabItem, CloseBoxCrossFollowsTheMouseAndYieldsToAHandler) {

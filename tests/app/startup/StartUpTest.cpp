@@ -18,6 +18,7 @@
 #include "viewer/OrvelViewersMng.h"
 #include "widgets/MenuDispatch.h"
 #include "widgets/MenuModel.h"
+#include "support/SyslogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,6 @@ namespace {
 class StartUpTest : public testing::Test {
  protected:
   void SetUp() override {
-    ErrMng::SetSyslogSink([this](int level, const QString& text) { syslog.emplace_back(level, text); });
     options.pluginPath = ORVEL_GCD_PLUGIN_PATH;
     options.recorder = [this](const QString& step) {
       steps.append(step);
@@ -68,7 +68,6 @@ class StartUpTest : public testing::Test {
   void TearDown() override {
     OrvelApp::SetOpenHook(nullptr);
     OrvelApp::SetMenuBarProvider(nullptr);
-    ErrMng::SetSyslogSink(nullptr);
   }
 
   int Run() {
@@ -84,7 +83,7 @@ class StartUpTest : public testing::Test {
 
   std::vector<QString> SyslogFrom(const QString& sender) const {
     std::vector<QString> found;
-    for (const auto& [level, text] : syslog)
+    for (const auto& [level, text] : syslog.Entries())
       if (text.contains(QStringLiteral("sender=") + sender)) found.push_back(text);
     return found;
   }
@@ -93,7 +92,7 @@ class StartUpTest : public testing::Test {
   QString failAt;
   QStringList steps;
   std::vector<OrvelApp*> instances;
-  std::vector<std::pair<int, QString>> syslog;
+  TestSupport::SyslogCapture syslog;
   std::function<void()> onOpen;
   int exitStatus = 0;
   int opens = 0;
@@ -202,7 +201,7 @@ TEST_F(StartUpTest, AFailingStepStopsTheSequenceWithStatusOne) {
   EXPECT_EQ(opens, 0);
   EXPECT_EQ(QCoreApplication::instance(), nullptr);
   int errors = 0;
-  for (const auto& [level, text] : syslog)
+  for (const auto& [level, text] : syslog.Entries())
     if (level == 1003 && text.contains(QStringLiteral("failed on purpose"))) ++errors;
   EXPECT_EQ(errors, 1);
 }
