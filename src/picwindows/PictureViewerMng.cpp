@@ -306,8 +306,10 @@ bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry) {
                                                            TextFileIO::PathText(entry->File->FolderItem())));
     return false;
   }
-  CloseTabOf(entry);
+  // Told before the tab closes: a picture decoded on the worker has its window made already,
+  // and that window closing as the last one would end the program before the user read why.
   TellUnreadable(entry->File->FolderItem());
+  CloseTabOf(entry);
   return true;
 }
 

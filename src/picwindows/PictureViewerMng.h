@@ -97,9 +97,9 @@ std::shared_ptr<PictureViewerInterface> GetFrontViewer();
 // the register's lock throughout. Main thread.
 std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& file);
 // A tab whose picture could not be decoded shows nothing: when entry's picture is neither there
-// nor still coming, closes the tab whose current entry it is (the last tab closes its viewer)
-// and tells the user once, with the decoder's reason (OrvelViewersMng::TellCannotOpen); true
-// then. A picture that is there but shows only what a damaged file has keeps its tab and is
+// nor still coming, tells the user once, with the decoder's reason (OrvelViewersMng::
+// TellCannotOpen), then closes the tab whose current entry it is (the last tab closes its
+// viewer); true then. A picture that is there but shows only what a damaged file has keeps its tab and is
 // told once as shown in part (OrvelViewersMng::TellShownInPart, the entry's DamageToTell), not
 // as a failure. Main thread.
 bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry);
