@@ -52,8 +52,13 @@ void SetResolution(TIFF* tiff, QImage& picture) {
   TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
   const double perMetre = unit == RESUNIT_CENTIMETER ? 100.0 : unit == RESUNIT_INCH ? 100.0 / 2.54 : 0.0;
   if (perMetre == 0.0) return;
-  picture.setDotsPerMeterX(qRound(x * perMetre));
-  picture.setDotsPerMeterY(qRound(y * perMetre));
+  // A resolution beyond what a picture can hold (a damaged or hostile file's) is no resolution:
+  // the picture keeps the default, as Qt's own reader does.
+  const double dotsX = double(x) * perMetre, dotsY = double(y) * perMetre;
+  constexpr double kMost = std::numeric_limits<int>::max();
+  if (!(dotsX >= 0.5 && dotsX < kMost && dotsY >= 0.5 && dotsY < kMost)) return;
+  picture.setDotsPerMeterX(qRound(dotsX));
+  picture.setDotsPerMeterY(qRound(dotsY));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 #include <vector>
 
@@ -89,6 +90,24 @@ QString Report(const std::exception* e, std::set<const void*>& seen, int depth) 
   }
 }
 
+// The text with each escape "%XX" of two hex digits undone; a "%" not followed by two hex
+// digits stays as it is ("100%", "x%%2F"), where QByteArray::fromPercentEncoding would take the
+// next two characters whatever they are and garble what follows.
+QString EscapesUndone(const QString& text) {
+  const QByteArray bytes = text.toUtf8();
+  QByteArray out;
+  out.reserve(bytes.size());
+  for (qsizetype i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '%' && i + 2 < bytes.size() && isxdigit(uchar(bytes[i + 1])) && isxdigit(uchar(bytes[i + 2]))) {
+      out += char(QByteArray(bytes.constData() + i + 1, 2).toInt(nullptr, 16));
+      i += 2;
+    } else {
+      out += bytes[i];
+    }
+  }
+  return QString::fromUtf8(out);
+}
+
 }  // namespace
 
 QString HomeHidden(const QString& text) {
@@ -117,20 +136,25 @@ QString HomeHidden(const QString& text) {
   };
   QString out = hide(text);
   // A home written with percent escapes ("file:///home/al%69ce", "%2Fhome%2Falice") is found in
-  // the decoded word; a word that holds the home is sent decoded, with the home hidden.
+  // the decoded word; a word that holds the home is sent decoded as far as it took to show it,
+  // with the home hidden.
   static const QRegularExpression escaped(QStringLiteral("[^\\s]*%[0-9A-Fa-f]{2}[^\\s]*"));
   QString result;
   qsizetype done = 0;
   for (const QRegularExpressionMatch& word : escaped.globalMatch(out)) {
-    QString decoded = word.captured();
+    QString sent = word.captured();
+    QString decoded = sent;
     // Escapes may be nested ("%252F"); a few rounds undo any that is met in practice.
     for (int round = 0; round < 4; ++round) {
-      const QString next = QString::fromUtf8(QByteArray::fromPercentEncoding(decoded.toUtf8()));
+      const QString next = EscapesUndone(decoded);
       if (next == decoded) break;
       decoded = next;
+      if (const QString hidden = hide(decoded); hidden != decoded) {
+        sent = hidden;
+        break;
+      }
     }
-    const QString hidden = hide(decoded);
-    result += out.mid(done, word.capturedStart() - done) + (hidden == decoded ? word.captured() : hidden);
+    result += out.mid(done, word.capturedStart() - done) + sent;
     done = word.capturedEnd();
   }
   return result + out.mid(done);

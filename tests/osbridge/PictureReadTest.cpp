@@ -159,6 +159,66 @@ TEST_F(PictureReadTest, AnEightBitTiffWithStraightAlphaDecodesToItsExactValues) 
   }
 }
 
+// The little-endian TIFF with its resolution tags set to x and y per unit (2 inch, 3 centimetre);
+// empty when it lacks one of them.
+QByteArray WithResolution(QByteArray tiff, quint32 x, quint32 y, quint16 unit) {
+  constexpr quint16 kXResolution = 282, kYResolution = 283, kResolutionUnit = 296;
+  if (!tiff.startsWith("II*")) return {};
+  const quint32 directory = qFromLittleEndian<quint32>(tiff.constData() + 4);
+  const quint16 entries = qFromLittleEndian<quint16>(tiff.constData() + directory);
+  int found = 0;
+  for (quint32 i = 0; i < entries; ++i) {
+    char* entry = tiff.data() + directory + 2 + i * 12;
+    const quint16 tag = qFromLittleEndian<quint16>(entry);
+    if (tag == kXResolution || tag == kYResolution) {
+      // A rational: numerator and denominator where the entry points.
+      char* value = tiff.data() + qFromLittleEndian<quint32>(entry + 8);
+      qToLittleEndian<quint32>(tag == kXResolution ? x : y, value);
+      qToLittleEndian<quint32>(1, value + 4);
+      ++found;
+    } else if (tag == kResolutionUnit) {
+      qToLittleEndian<quint16>(unit, entry + 8);
+      ++found;
+    }
+  }
+  return found == 3 ? tiff : QByteArray();
+}
+
+// A resolution beyond what a picture can hold is no resolution: the picture reads whole with
+// the default, as through Qt's own reader.
+TEST_F(PictureReadTest, AnOutOfRangeTiffResolutionIsIgnored) {
+  QImage straight(5, 4, QImage::Format_ARGB32);
+  straight.fill(qRgba(200, 100, 50, 128));
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(QImageWriter(&buffer, "tiff").write(straight));
+  const int fallback = QImage(1, 1, QImage::Format_ARGB32).dotsPerMeterX();
+  constexpr quint16 kInch = 2, kCentimetre = 3;
+  struct Case {
+    const char* name;
+    quint32 x, y;
+    quint16 unit;
+    int dotsX, dotsY;
+  } const cases[] = {
+      {"72 dpi", 72, 72, kInch, 2835, 2835},
+      {"300 by 150 per centimetre", 300, 150, kCentimetre, 30000, 15000},
+      {"3,000,000,000 dpi across", 3000000000u, 72, kInch, fallback, fallback},
+      {"3,000,000,000 per centimetre down", 72, 3000000000u, kCentimetre, fallback, fallback},
+      {"just past what a picture holds", 21474850, 72, kCentimetre, fallback, fallback},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray tiff = WithResolution(bytes, c.x, c.y, c.unit);
+    ASSERT_FALSE(tiff.isEmpty());
+    const PictureRead::Decoded decoded = ReadFile(Made("resolution.tiff", tiff));
+    EXPECT_EQ(decoded.state, State::Whole) << decoded.fault.toStdString();
+    EXPECT_EQ(decoded.picture.convertToFormat(QImage::Format_ARGB32), straight);
+    EXPECT_EQ(decoded.picture.dotsPerMeterX(), c.dotsX);
+    EXPECT_EQ(decoded.picture.dotsPerMeterY(), c.dotsY);
+  }
+}
+
 TEST_F(PictureReadTest, ABmpWhosePixelsEndEarlyIsRefusedWithEveryKindOfHeader) {
   const QImage colours = Rgb8Pattern(13, 7);
   struct Case {

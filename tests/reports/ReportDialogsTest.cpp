@@ -299,6 +299,10 @@ TEST(HomeHiddenTest, OnlyTheWholeHomeFolderBecomesATilde) {
       {Escaped(h + QStringLiteral("/a")), QStringLiteral("~/a")},
       {Escaped(EveryByteEscaped(h)), QStringLiteral("~")},
       {QStringLiteral("100%25 ") + Escaped(h + QStringLiteral("2")), QStringLiteral("100%25 ") + Escaped(h + QStringLiteral("2"))},
+      // A "%" that begins no escape, right before the escaped home.
+      {QStringLiteral("x%") + Escaped(h + QStringLiteral("/a")), QStringLiteral("x%~/a")},
+      {QStringLiteral("%25") + Escaped(h + QStringLiteral("/a")), QStringLiteral("%~/a")},
+      {Escaped(h) + QStringLiteral("%"), QStringLiteral("~%")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
