@@ -78,8 +78,9 @@ PngRows RowsFor(const QImage& picture) {
   return {picture.convertToFormat(QImage::Format_RGB32), PNG_COLOR_TYPE_RGB, 8, true, true};
 }
 
-// Whether at least half the pixels of every eighth row repeat their left neighbour, as in
-// screenshots and drawings; a photo's seldom do.
+// Whether four fifths of the pixels of every eighth row repeat their left neighbour, as in
+// screenshots and drawings (nearly all do); a photo's seldom do, and a picture that is part
+// photo, part flat or transparent, is coded as a photo, which suits its photo part.
 template <class Pixel>
 bool RepeatsMostly(const QImage& image) {
   qint64 repeated = 0, looked = 0;
@@ -88,7 +89,7 @@ bool RepeatsMostly(const QImage& image) {
     for (int x = 1; x < image.width(); ++x) repeated += line[x] == line[x - 1];
     looked += image.width() - 1;
   }
-  return looked > 0 && repeated * 2 >= looked;
+  return looked > 0 && repeated * 5 >= looked * 4;
 }
 
 Coding CodingFor(const PngRows& rows, Use use) {

@@ -21,6 +21,7 @@ struct TiffRows {
   uint16_t depth;
   bool alpha;
   bool dropFourth;  // 16-bit RGBX words whose fourth sample is not written
+  bool associated = false;  // alpha premultiplied into the colours, as the picture holds it
 };
 
 TiffRows RowsFor(const QImage& picture) {
@@ -35,11 +36,18 @@ TiffRows RowsFor(const QImage& picture) {
     default: break;
   }
   const bool alpha = picture.hasAlphaChannel();
+  // Premultiplied colours are written as they are: taking them back to straight ones would move
+  // the half-transparent values.
+  const bool premultiplied = picture.pixelFormat().premultiplied() == QPixelFormat::Premultiplied;
   if (picture.depth() == 64) {
-    if (alpha) return {picture.convertToFormat(QImage::Format_RGBA64), PHOTOMETRIC_RGB, 4, 16, true, false};
+    if (alpha)
+      return {picture.convertToFormat(premultiplied ? QImage::Format_RGBA64_Premultiplied : QImage::Format_RGBA64),
+              PHOTOMETRIC_RGB, 4, 16, true, false, premultiplied};
     return {picture.convertToFormat(QImage::Format_RGBX64), PHOTOMETRIC_RGB, 3, 16, false, true};
   }
-  if (alpha) return {picture.convertToFormat(QImage::Format_RGBA8888), PHOTOMETRIC_RGB, 4, 8, true, false};
+  if (alpha)
+    return {picture.convertToFormat(premultiplied ? QImage::Format_RGBA8888_Premultiplied : QImage::Format_RGBA8888),
+            PHOTOMETRIC_RGB, 4, 8, true, false, premultiplied};
   return {picture.convertToFormat(QImage::Format_RGB888), PHOTOMETRIC_RGB, 3, 8, false, false};
 }
 
@@ -60,11 +68,12 @@ bool WriteTiff(const TiffRows& rows, const QImage& picture, int compression, Tif
   TIFFSetField(t, TIFFTAG_PHOTOMETRIC, rows.photometric);
   TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
   TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(compression));
+  // 8-bit samples only: Qt's reader gives 16-bit samples written with the predictor back wrong.
   if ((compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE) &&
-      rows.photometric != PHOTOMETRIC_PALETTE)
+      rows.photometric != PHOTOMETRIC_PALETTE && rows.depth == 8)
     TIFFSetField(t, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
   if (rows.alpha) {
-    const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    const uint16_t extra[] = {rows.associated ? uint16_t(EXTRASAMPLE_ASSOCALPHA) : uint16_t(EXTRASAMPLE_UNASSALPHA)};
     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
   }
   const qint64 rowBytes = qint64(width) * rows.samples * rows.depth / 8;

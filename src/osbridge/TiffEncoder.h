@@ -2,9 +2,11 @@
 // A TIFF encoder through libtiff, which, unlike Qt's writer, compresses with Deflate and
 // PackBits as well as LZW, and writes 16-bit grey: a TIFF written over another keeps the other's
 // compression and colours. One image in strips, interleaved: grey (8 or 16 bits) from
-// Format_Grayscale8/16, a palette from an opaque Format_Indexed8, RGB or RGB with unassociated
-// alpha (8 or 16 bits) from every other picture, with its colour profile and resolution. LZW
-// and Deflate rows are written with the horizontal predictor, which makes photos far smaller.
+// Format_Grayscale8/16, a palette from an opaque Format_Indexed8, RGB or RGB with alpha (8 or 16
+// bits; associated where the picture's colours are premultiplied, else unassociated) from every
+// other picture, with its colour profile and resolution. LZW
+// and Deflate rows of 8-bit samples are written with the horizontal predictor, which makes photos
+// far smaller.
 // Any thread; keeps nothing between calls. Errors of the library end the write, never the
 // process.
 #include <QImage>

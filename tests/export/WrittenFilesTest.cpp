@@ -776,16 +776,13 @@ struct PngRead {
   std::vector<std::vector<png_byte>> rows;
 };
 
-PngRead ReadPng(const fs::path& file) {
-  PngRead read;
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  if (!in) return read;
+// False when libpng cannot read the file whole.
+bool ReadPngFrom(std::FILE* in, PngRead& read) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_read_struct(&png, &info, nullptr);
-    std::fclose(in);
-    return PngRead();
+    return false;
   }
   png_init_io(png, in);
   png_read_info(png, info);
@@ -820,8 +817,16 @@ PngRead ReadPng(const fs::path& file) {
   if (png_get_pHYs(png, info, &resX, &resY, &unit)) d.resolution = std::array<int, 3>{int(resX), int(resY), unit};
   d.profile = png_get_valid(png, info, PNG_INFO_iCCP | PNG_INFO_sRGB) != 0;
   png_destroy_read_struct(&png, &info, nullptr);
+  return true;
+}
+
+PngRead ReadPng(const fs::path& file) {
+  PngRead read;
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (!in) return read;
+  const bool whole = ReadPngFrom(in, read);
   std::fclose(in);
-  return read;
+  return whole ? read : PngRead();
 }
 
 // A grey PNG (8 bits, with every describing chunk a user's file may carry) or a 4-bit palette
