@@ -176,6 +176,8 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
         if (!entry)
           return;
         entry->DamageToTell = *damage;
+        if (entry->Img)
+          entry->Img->ShownInPart = *damage;
         if (PictureViewerMng::CloseUnreadable(entry))
           return;
         entry->ColourSpace = entry->Img->Picture(false).colorSpace();
@@ -188,14 +190,14 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
     }
   }
   QImage picture;
-  DamageToTell.clear();
+  QString damage;
   if (File->Exists())
-    picture = PictureViewerMng::OpenPicture(File->FolderItem(), &DamageToTell);
-  SetImg(std::move(picture));
+    picture = PictureViewerMng::OpenPicture(File->FolderItem(), &damage);
+  SetImg(std::move(picture), std::move(damage));
   return Img;
 }
 
-void PictureViewerStatus::SetImg(QImage picture) {
+void PictureViewerStatus::SetImg(QImage picture, QString damage) {
   if (!File)
     throw NilObjectException(QStringLiteral("PictureViewerStatus has no file"));
   ColourSpace = picture.colorSpace();
@@ -204,6 +206,8 @@ void PictureViewerStatus::SetImg(QImage picture) {
   if (item.empty())
     item = File->StoredTarget();
   Img = std::make_shared<EditablePicture>(PictureViewerSettings::MaxUndoCount.load(), std::move(picture), std::move(item));
+  Img->ShownInPart = damage;
+  DamageToTell = std::move(damage);
 }
 
 bool PictureViewerStatus::IsDecodedOnWorker(const std::filesystem::path& item) {
