@@ -89,15 +89,6 @@ QStringList OrvelGraphicsExporter::SupportedFormats(bool typeNames) {
   return {"com.microsoft.bmp", "public.jpeg", "public.png", "public.tiff"};
 }
 
-QString OrvelGraphicsExporter::OutputFileCreator() const {
-  ErrMng::LogError(QStringLiteral("OrvelGraphicsExporter.OutputFileCreator.Get"), QStringLiteral("Dep Function"));
-  return {};
-}
-
-void OrvelGraphicsExporter::SetOutputFileCreator(const QString&) {
-  ErrMng::LogError(QStringLiteral("OrvelGraphicsExporter.OutputFileCreator.Set"), QStringLiteral("Dep Function"));
-}
-
 QByteArray OrvelGraphicsExporter::SettingsBytes() const {
   QByteArray bytes = kPrefix;
   bytes += format_.toLatin1().left(kNameSize).leftJustified(kNameSize, '\0');

@@ -49,9 +49,6 @@ class OrvelGraphicsExporter : public OrvelGraphicsExporterIF {
   void SetFormat(const QString& name) { format_ = NormalizeFormatName(name); }
   QString OutputFileType() const { return NormalizeFormatName2Type(format_); }
   void SetOutputFileType(const QString& type) { SetFormat(type); }
-  // Obsolete: logged, nothing kept.
-  QString OutputFileCreator() const;
-  void SetOutputFileCreator(const QString& creator);
 
   int64_t Quality = -1;  // -1: the writer's default, else 0 to 100
   int64_t MaxSizePx = 0;

@@ -73,13 +73,24 @@ fs::path SavePictureAs(const QImage& picture, const fs::path& folder, const QStr
   for (;;) {
     const SaveFileAnswer answer = DialogService::Current()->AskSaveFileWithTypes(request);
     if (answer.file.empty()) return {};
-    // A name of no saved type (or of GIF, which is not written) is written as TIFF under that name.
-    const std::shared_ptr<OrvelGraphicsExporterIF> exporter = PictureOutputService::Get()->ExporterFor(answer.file);
-    if (exporter->HasSettingsDialog() && !exporter->RequestSettings(picture, nullptr)) {
-      // Asked again where the user left the dialog.
+    // Asked again where the user left the dialog.
+    const auto askAgain = [&request, &answer] {
       request.folder = answer.file.parent_path();
       request.suggestedName = FileFacts::Name(answer.file);
       if (!answer.filter.isEmpty()) request.selectedFilter = answer.filter;
+    };
+    // A name of a type the program does not write (GIF) is refused before anything is written:
+    // another format's data would sit under that name.
+    QString refused;
+    const std::shared_ptr<OrvelGraphicsExporterIF> exporter =
+        PictureOutputService::Get()->ExporterFor(answer.file, &refused);
+    if (!exporter) {
+      JobFailures::Tell(MC::Act_SaveImg(), {TaskOutcome::Failed(refused, TextFileIO::PathText(answer.file))});
+      askAgain();
+      continue;
+    }
+    if (exporter->HasSettingsDialog() && !exporter->RequestSettings(picture, nullptr)) {
+      askAgain();
       continue;
     }
     const TaskOutcome outcome = PictureWrite::Save(*exporter, answer.file, picture, metadataSource);

@@ -1,7 +1,8 @@
 #pragma once
 // The picture viewer's Save As: asks for a file in the save dialog offering the four formats in
-// which pictures are saved, takes the format from the chosen name's extension (TIFF for any
-// other), lets the user adjust that format's settings, then writes the picture at once. Nothing
+// which pictures are saved, takes the format from the chosen name's extension (a name of any
+// other type is refused with a word and the dialog asked again), lets the user adjust that
+// format's settings, then writes the picture at once. Nothing
 // is kept between calls. Main thread: every dialog is modal and the write is done on return.
 #include <QImage>
 #include <QString>

@@ -75,17 +75,13 @@ QImage TSavePicture::RunTask(const QImage& picture) {
   }
   if (!ParamQTG) {
     const QString type = FileTypeMng::GetImgFileMacType(ParamLocation);
-    if (type.isEmpty()) {
-      SetOutcome(TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotUseFormat(), TextFileIO::PathText(ParamLocation)));
-      return QImage();
-    }
     try {
-      ParamQTG = OrvelGraphicsExporter::GetOrvelGraphicsExporter(type);
+      if (!type.isEmpty()) ParamQTG = OrvelGraphicsExporter::GetOrvelGraphicsExporter(type);
     } catch (const UnsupportedFormatException&) {
-      // Told by the format's name: the exception's text holds its type code.
-      SetOutcome(TaskOutcome::Failed(
-          MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(), FileTypeMng::GetImgTypeNameForMacType(type)),
-          TextFileIO::PathText(ParamLocation)));
+      // Told below by the format's name: the exception's text holds its type code.
+    }
+    if (!ParamQTG) {
+      SetOutcome(TaskOutcome::Failed(SavePictureStep::FormatRefusal(ParamLocation), TextFileIO::PathText(ParamLocation)));
       return QImage();
     }
   }

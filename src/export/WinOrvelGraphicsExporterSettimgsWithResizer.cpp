@@ -184,6 +184,9 @@ void WinOrvelGraphicsExporterSettimgsWithResizer::Init(const QImage& picture, Or
 
   orgExporter_ = &exporter;
   exporter_ = std::make_unique<OrvelGraphicsExporter>(exporter.SettingsDescription());
+  // A JPEG is written at the quality shown: left unset, a copy would take its source's quality
+  // instead of what the dialog said.
+  if (slQuality_->isEnabled() && exporter_->Quality < 0) exporter_->Quality = slQuality_->value();
   UpdatePreview();
 }
 

@@ -22,20 +22,54 @@ void LockXmpParser(void* data, bool lock) {
     mutex->unlock();
 }
 
+// The library says that it passed a block over only in its log. A reader that wants to know
+// collects on its own thread; everything else the library logs goes nowhere.
+thread_local std::string* collector = nullptr;
+
+// Whether the library's complaint is about a camera's maker note: "Directory Canon with 500
+// entries ...", "Failed to read Nikon3 IFD Makernote header.".
+bool IsAboutMakerNote(const std::string& message) {
+  if (message.find("akernote") != std::string::npos || message.find("akerNote") != std::string::npos) return true;
+  static const std::string kDirectory = "Directory ";
+  if (message.rfind(kDirectory, 0) != 0) return false;
+  const size_t end = message.find_first_of(" ,:", kDirectory.size());
+  const std::string group = message.substr(kDirectory.size(), end - kDirectory.size());
+  return Exiv2::ExifTags::isMakerGroup(group);
+}
+
+void Collect(int level, const char* text) {
+  if (!collector || !collector->empty() || !text) return;
+  std::string message(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  // Errors are blocks left out; of the warnings, only a block that failed to decode (XMP's).
+  const bool leftOut = level >= Exiv2::LogMsg::error || message.rfind("Failed to decode", 0) == 0;
+  if (leftOut && !IsAboutMakerNote(message)) *collector = message;
+}
+
 }  // namespace
 
 void Initialize() {
   static std::once_flag once;
   std::call_once(once, [] {
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    Exiv2::LogMsg::setHandler(&Collect);
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
     Exiv2::XmpParser::initialize(&LockXmpParser, &XmpLock());
   });
 }
 
-void ReadMetadata(Exiv2::Image& image) {
+void ReadMetadata(Exiv2::Image& image, std::string* unread) {
   Initialize();
   std::lock_guard hold(XmpLock());
-  image.readMetadata();
+  std::string found;
+  collector = unread ? &found : nullptr;
+  try {
+    image.readMetadata();
+  } catch (...) {
+    collector = nullptr;
+    throw;
+  }
+  collector = nullptr;
+  if (unread) *unread = found;
 }
 
 void WriteMetadata(Exiv2::Image& image) {

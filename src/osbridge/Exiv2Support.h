@@ -5,6 +5,7 @@
 #include <exiv2/types.hpp>
 
 #include <cstdint>
+#include <string>
 
 namespace Exiv2 {
 class ExifData;
@@ -23,7 +24,11 @@ void Initialize();
 // met so far again), beyond the registration that the parser's own lock guards: workers reading
 // and writing at once would otherwise lose or drop the properties of their namespaces. Any
 // thread; the library's errors pass through.
-void ReadMetadata(Exiv2::Image& image);
+// unread, when given, gets the library's words for a block it found but passed over without
+// reading it (a directory it judged invalid, a block it failed to decode), empty when it read
+// everything it found; its complaints about a camera's maker note, inside a block otherwise read,
+// do not count.
+void ReadMetadata(Exiv2::Image& image, std::string* unread = nullptr);
 void WriteMetadata(Exiv2::Image& image);
 
 // Whether values of the type read as integers.

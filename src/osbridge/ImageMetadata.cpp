@@ -210,7 +210,11 @@ Keeping Keep(const fs::path& source) {
   }
   if (!image.get()) return {};
   try {
-    Exiv2Support::ReadMetadata(*image);
+    std::string unread;
+    Exiv2Support::ReadMetadata(*image, &unread);
+    // A block the library passed over would be left out of the file written: as damaged as one
+    // it cannot read at all.
+    if (!unread.empty()) return {nullptr, Reason(unread.c_str())};
     auto kept = std::make_shared<Kept>();
     kept->exif = image->exifData();
     kept->iptc = image->iptcData();

@@ -3,15 +3,10 @@
 #include "osbridge/FileFacts.h"
 #include "osbridge/FileIconCache.h"
 
-#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDesktopServices>
-#include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QSaveFile>
-#include <QStandardPaths>
 
 namespace fs = std::filesystem;
 
@@ -21,7 +16,6 @@ namespace {
 const QString kFileManagerService = QStringLiteral("org.freedesktop.FileManager1");
 const QString kFileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
 constexpr int kFileManagerTimeoutMs = 10000;
-constexpr int kGioTimeoutMs = 10000;
 
 QDBusMessage SessionBusCall(const QDBusMessage& call) {
   QDBusConnection bus = QDBusConnection::sessionBus();
@@ -60,37 +54,6 @@ QImage NSWorkSpace::iconForKind(const FileIconCache::IconKind& kind, const QSize
 }
 
 void NSWorkSpace::noteFileSystemChanged(const fs::path&) {}
-
-bool NSWorkSpace::setIconForFileOptions(const QImage& image, const fs::path& path) {
-  if (image.isNull() || path.empty() || !FileFacts::Exists(path)) return false;
-  const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
-  if (gio.isEmpty()) return false;
-
-  // The icon lives where the thumbnail convention would look for it: named by the MD5 of the
-  // file's URI.
-  const QString fileUri = FileFacts::URLPath(path);
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-                         QStringLiteral("/orvel/custom-icons");
-  if (!QDir().mkpath(folder)) return false;
-  const QString iconPath =
-      folder + QLatin1Char('/') +
-      QString::fromLatin1(
-          QCryptographicHash::hash(fileUri.toUtf8(), QCryptographicHash::Md5).toHex()) +
-      QStringLiteral(".png");
-  QSaveFile file(iconPath);
-  if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit()) return false;
-
-  const QString iconUri = FileFacts::URLPath(QFile::encodeName(iconPath).toStdString());
-  QProcess process;
-  process.start(gio, {QStringLiteral("set"), QStringLiteral("-t"), QStringLiteral("string"),
-                      fileUri, QStringLiteral("metadata::custom-icon"), iconUri});
-  if (!process.waitForFinished(kGioTimeoutMs)) {
-    process.kill();
-    process.waitForFinished(1000);
-    return false;
-  }
-  return process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
 
 bool NSWorkSpace::selectFileInFileViewerRootedAtPath(const fs::path& path,
                                                      const fs::path& rootPath) {

@@ -44,9 +44,6 @@ class NSWorkSpace {
   QImage iconForKind(const FileIconCache::IconKind& kind, const QSize& size);
   // Folder watchers see every write, so there is nothing to announce.
   void noteFileSystemChanged(const std::filesystem::path& path);
-  // Stores the image as the file's custom icon (GIO metadata, which GIO-based file managers
-  // show). False when gio is missing or fails, or for a null image or a missing file.
-  bool setIconForFileOptions(const QImage& image, const std::filesystem::path& path);
   // Shows the file selected in the file manager; with only a root path, opens that folder.
   // Both empty: false, nothing happens. Without a file manager service the containing folder
   // (or the root) is opened instead. Blocks until the file manager answers.

@@ -240,6 +240,7 @@ std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& f
   if (!Saver)
     Saver = std::make_shared<ImgFileSaver>();
   Saver->DestF = file;
+  Saver->ShownInPart = ShownInPart;
   const QImage picture = Picture(false);
   // The state written, held weakly: when it leaves the history before the write ends there is
   // nothing to record. The saver that runs this lives inside this picture.

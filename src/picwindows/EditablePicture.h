@@ -111,6 +111,9 @@ class EditablePicture {
   std::filesystem::path SaveToFile(const std::filesystem::path& file,
                                    ImgFileSaver::Timing timing = ImgFileSaver::Timing::Posted);
   std::shared_ptr<ImgFileSaver> Saver;
+  // Why the first state shows only what its damaged file holds (the decoder's reason); empty for
+  // a whole picture. A save over that file is refused (ImgFileSaver::ShownInPart).
+  QString ShownInPart;
 
  private:
   // False (after logging the refusal under sender) when another owner holds the lock.

@@ -4,28 +4,62 @@
 
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
+#include "core/ModMessage.h"
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
+#include "osbridge/FileFacts.h"
 #include "tasks/JobFailures.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
 #include "viewer/SavePictureStep.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QImageReader>
 
 #include <algorithm>
 #include <exception>
 
 namespace {
 
-// Refuses, telling the user why, a destination that is locked or cannot be written.
-bool MayWrite(const std::filesystem::path& file) {
-  const QString why = SavePictureStep::WhyNotWritable(file);
+// Refuses, telling the user why, a save over the file that would lose what it holds or could not
+// end well: a picture shown only in part, or what SavePictureStep::WhyNotSavedOver refuses.
+bool MayWrite(const std::filesystem::path& file, const QString& shownInPart) {
+  const QString why = !shownInPart.isEmpty()
+                          ? MC::FillMsg(MC::Msg_Save_ShownInPart(), FileFacts::DisplayName(file), shownInPart)
+                          : SavePictureStep::WhyNotSavedOver(file);
   if (why.isEmpty())
     return true;
-  JobFailures::Tell(MC::Act_SaveImg(), {TaskOutcome::Failed(why + QLatin1Char('\n') + MC::Msg_FileAction_UseSaveAs(),
-                                                            TextFileIO::PathText(file))});
+  JobFailures::Tell(MC::Act_SaveImg(), {TaskOutcome::Failed(why, TextFileIO::PathText(file))});
   return false;
+}
+
+// Whether the format holds more than 8 bits a channel.
+bool IsDeep(QImage::Format format) {
+  switch (format) {
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64_Premultiplied:
+    case QImage::Format_Grayscale16:
+    case QImage::Format_RGBA16FPx4:
+    case QImage::Format_RGBX16FPx4:
+    case QImage::Format_RGBA16FPx4_Premultiplied:
+    case QImage::Format_RGBA32FPx4:
+    case QImage::Format_RGBX32FPx4:
+    case QImage::Format_RGBA32FPx4_Premultiplied:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether writing picture over file keeps fewer bits a channel than the file holds (an edit that
+// works at 8 bits on a 16-bit picture).
+bool WritesFewerBits(const QImage& picture, const std::filesystem::path& file) {
+  if (IsDeep(picture.format()))
+    return false;
+  QImageReader reader(QFile::decodeName(QByteArray::fromStdString(file.native())));
+  return IsDeep(reader.imageFormat());
 }
 
 // The wait cursor for one scope.
@@ -57,8 +91,12 @@ ImgFileSaver::~ImgFileSaver() = default;
 bool ImgFileSaver::Save(const QImage& picture, Timing timing, Landed landed) {
   if (DestF.empty())
     return false;
-  if (!MayWrite(DestF))
+  if (!MayWrite(DestF, ShownInPart))
     return false;
+  // Said before the write; once it is done the file holds 8 bits, and later saves say nothing.
+  if (WritesFewerBits(picture, DestF))
+    ModMessage::Msg_ShowMessage(MC::Msg_Save_FewerBits(), FileFacts::DisplayName(DestF), MC::OK(), QString(),
+                                ModMessage::kInformationIcon);
   return Start(picture, timing, std::move(landed));
 }
 

@@ -1,7 +1,11 @@
 #pragma once
 // Writes the picture of a viewer tab over its file (DestF) through a save task, refusing, telling
-// the user, a destination that is locked or cannot be written. (Save As writes at once through
-// PictureOutputService::SavePictureAs.)
+// the user, a save over a file that cannot end well or would lose what the file holds: a picture
+// shown only in part (ShownInPart), a format the program does not write, a file or folder that
+// cannot be written, metadata that cannot be read whole (SavePictureStep::WhyNotSavedOver).
+// A save that writes fewer bits a channel than the file holds (an 8-bit edit of a 16-bit picture)
+// says so before it writes, and goes ahead.
+// (Save As writes at once through PictureOutputService::SavePictureAs.)
 //
 // A save either is posted to the application's background task manager and lands later, or runs
 // to its end at once on the calling thread (closing a tab must know the outcome before the tab
@@ -11,6 +15,7 @@
 //
 // Owned by one EditablePicture, made on its first save. Main thread.
 #include <QImage>
+#include <QString>
 
 #include <filesystem>
 #include <functional>
@@ -35,6 +40,8 @@ class ImgFileSaver {
   virtual bool Save(const QImage& picture, Timing timing, Landed landed);
 
   std::filesystem::path DestF;
+  // Why the picture shows only part of DestF (the decoder's reason); empty for a whole picture.
+  QString ShownInPart;
   // The task of the last save; kept, never read back.
   std::shared_ptr<Task> SaveTask;
 

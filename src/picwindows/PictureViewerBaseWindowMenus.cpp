@@ -14,7 +14,6 @@
 #include "fileops/OpenApp.h"
 #include "files/OrvelFile.h"
 #include "messages/MC.h"
-#include "osbridge/BasicFileInfo.h"
 #include "tasks/PicEditTask.h"
 #include "viewer/ItemStatusTable.h"
 #include "viewer/OrvelViewersMng.h"
@@ -45,12 +44,6 @@ QMenu* Submenu(const char* name) {
 }
 
 void SetEnabled(const char* name, bool on) { MenuItem(name)->setEnabled(on); }
-
-// Whether Save may write the picture into its file's place: a picture type the program writes.
-// A file or folder that refuses the write is left to the save, which says so and offers Save As.
-bool IsSavedInPlace(const std::filesystem::path& item) {
-  return !item.empty() && BasicFileInfo::FInfo_IsImageFile(item, true);
-}
 
 const PictureEditService& Makers() { return *PictureEditService::Get(); }
 
@@ -153,7 +146,6 @@ void PictureViewerBaseWindow::EnableMenuItems() {
   const bool locked = hasPic && pic->IsLocked();
   // An edit still running will leave the picture edited: a save asked for meanwhile waits for it.
   const bool edited = hasPic && (pic->IsEditted() || cs->GetEditor()->IsEditing());
-  const bool inPlace = hasPic && IsSavedInPlace(item);
   const double scale = cs->Scale;
   const std::shared_ptr<ItemStatusTable> table = ws->StatusTable();
   const int64_t tabs = table ? table->StackCount() : 0;
@@ -167,7 +159,9 @@ void PictureViewerBaseWindow::EnableMenuItems() {
   }
   SetEnabled("FileInfo", true);
   SetEnabled("FileAddtoFavorite", hasPic);
-  SetEnabled("FileSaveSeve", edited && inPlace);
+  // Offered for every edited picture: a save the program cannot make over this file (a format it
+  // does not write, a folder it cannot write to) says why and offers Save As.
+  SetEnabled("FileSaveSeve", edited);
   SetEnabled("FileSaveSeveAs", hasPic && cs->File->Exists());
   SetEnabled("FilePrintPic", hasPic);
   if (hasPic && !locked) {

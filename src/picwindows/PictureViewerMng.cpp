@@ -285,8 +285,7 @@ std::shared_ptr<PictureViewerInterface> CreateViewer(const std::shared_ptr<Orvel
   const std::shared_ptr<PictureViewerInterface> made = PictureViewerInterface::Create(nullptr);
   const std::shared_ptr<PictureViewerStatus> entry = made->Status()->GetStatus();
   entry->File = file;
-  entry->SetImg(std::move(picture));
-  entry->DamageToTell = damage;
+  entry->SetImg(std::move(picture), std::move(damage));
   made->Open(file);
   return made;
 }
@@ -421,6 +420,8 @@ bool SavePictureAs(const std::shared_ptr<PictureViewerStatus>& status) {
   if (saved.empty())
     return false;
   status->File = MakeFile<OrvelFile>(saved);
+  // The new file holds the whole picture as shown: a save over it loses nothing.
+  img->ShownInPart.clear();
   // The tab and the title show the new file.
   if (const std::shared_ptr<PictureViewerInterface> viewer = GetViewerFromStatus(status))
     viewer->Redraw();

@@ -201,12 +201,15 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
       auto landed = [self = weak_from_this(), damage, later = OpenFailures::Expect()] {
         OpenFailures told(later);
         const std::shared_ptr<PictureViewerStatus> entry = self.lock();
-        if (entry)
+        if (entry) {
           entry->DamageToTell = *damage;
-        if (entry && !PictureViewerMng::CloseUnreadable(entry)) {
-          entry->ColourSpace = entry->Img->Picture(false).colorSpace();
-          if (const auto viewer = PictureViewerMng::GetViewerFromStatus(entry))
-            viewer->Redraw();
+          if (entry->Img)
+            entry->Img->ShownInPart = *damage;
+          if (!PictureViewerMng::CloseUnreadable(entry)) {
+            entry->ColourSpace = entry->Img->Picture(false).colorSpace();
+            if (const auto viewer = PictureViewerMng::GetViewerFromStatus(entry))
+              viewer->Redraw();
+          }
         }
         told.Tell();
       };
@@ -216,14 +219,14 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
     }
   }
   QImage picture;
-  DamageToTell.clear();
+  QString damage;
   if (File->Exists())
-    picture = PictureViewerMng::OpenPicture(File->FolderItem(), &DamageToTell);
-  SetImg(std::move(picture));
+    picture = PictureViewerMng::OpenPicture(File->FolderItem(), &damage);
+  SetImg(std::move(picture), std::move(damage));
   return Img;
 }
 
-void PictureViewerStatus::SetImg(QImage picture) {
+void PictureViewerStatus::SetImg(QImage picture, QString damage) {
   if (!File)
     throw NilObjectException(QStringLiteral("PictureViewerStatus has no file"));
   ColourSpace = picture.colorSpace();
@@ -232,6 +235,8 @@ void PictureViewerStatus::SetImg(QImage picture) {
   if (item.empty())
     item = File->StoredTarget();
   Img = std::make_shared<EditablePicture>(PictureViewerSettings::MaxUndoCount.load(), std::move(picture), std::move(item));
+  Img->ShownInPart = damage;
+  DamageToTell = std::move(damage);
 }
 
 bool PictureViewerStatus::IsDecodedOnWorker(const std::filesystem::path& item) {

@@ -61,8 +61,10 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
   // the viewer showing this entry is then redrawn; a use of the pixels before that waits for it.
   std::shared_ptr<EditablePicture> GetImg();
   // Makes the editable picture from a picture of File decoded elsewhere (null for none), as
-  // GetImg would from its own decode. NilObjectException without a file.
-  void SetImg(QImage picture);
+  // GetImg would from its own decode; damage: why it shows only what the damaged file holds
+  // (empty for a whole picture), to tell and to refuse a save over the file with.
+  // NilObjectException without a file.
+  void SetImg(QImage picture, QString damage = {});
   // Whether GetImg decodes the file's picture on a worker (a large picture), from its header.
   static bool IsDecodedOnWorker(const std::filesystem::path& item);
   // Whether a picture of the file fitted to a box costs a fraction of the whole decode on the

@@ -34,11 +34,21 @@ class SavePictureStep : public Task {
   // The picture the written one was made from, when it is not the file replaced. Before running.
   void SetMetadataSource(std::filesystem::path source) { metadataSource_ = std::move(source); }
 
-  // Whether file can be written: not locked, and writable (for a missing file, its folder).
+  // Whether file can be written: the file, when it is there, and its folder are not locked and
+  // are writable (the write makes its temporary in the folder and renames it into place); for a
+  // folder, whether files can be written into it.
   static bool IsWritable(const std::filesystem::path& file);
   // Why file cannot be written, in the system's words (a locked item reads as the system's
   // refusal to change it); empty when it can.
   static QString WhyNotWritable(const std::filesystem::path& file);
+  // Why the program does not write a picture under file's name, by the format's name ("GIF形式
+  // では保存できません").
+  static QString FormatRefusal(const std::filesystem::path& file);
+  // Why a picture is not saved over file, which holds the picture: its format is not one the
+  // program writes, the file or its folder cannot be written, or the file's metadata cannot be
+  // read whole (written over, it would be lost). Said for the user with the way out (Save As);
+  // empty when the save may go ahead. Any thread; reads the file's metadata.
+  static QString WhyNotSavedOver(const std::filesystem::path& file);
   // After a write: the folder's modification date becomes now and the viewers hear of the file.
   // Any thread.
   static void NoteWritten(const std::filesystem::path& file);

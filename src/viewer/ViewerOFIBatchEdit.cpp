@@ -81,10 +81,8 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
     if (!BasicFileInfo::FInfo_IsImageFile(file, true)) {
       if (FileFacts::IsDirectory(file)) continue;
       // A picture of another type (GIF) is read but never written back in its own type.
-      const QString why = BasicFileInfo::FInfo_IsImageFile(file)
-                              ? MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(),
-                                            FileTypeMng::GetImgTypeNameForMacType(FileTypeMng::GetImgFileMacType(file)))
-                              : MC::Msg_ExchangeFormat_CannotOpen();
+      const QString why = BasicFileInfo::FInfo_IsImageFile(file) ? SavePictureStep::FormatRefusal(file)
+                                                                  : MC::Msg_ExchangeFormat_CannotOpen();
       batch->AddFailure(TaskOutcome::Failed(why, TextFileIO::PathText(file)));
       continue;
     }
@@ -112,9 +110,7 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
       } catch (const UnsupportedFormatException&) {
         exporters.erase(macType);
         // Told by the format's name: the exception's text holds its type code.
-        batch->AddFailure(TaskOutcome::Failed(
-            MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(), FileTypeMng::GetImgTypeNameForMacType(macType)),
-            TextFileIO::PathText(file)));
+        batch->AddFailure(TaskOutcome::Failed(SavePictureStep::FormatRefusal(file), TextFileIO::PathText(file)));
         continue;
       }
       // The format's settings are shown on this file, the first of that format: its preview and

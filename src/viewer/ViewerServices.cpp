@@ -11,6 +11,7 @@
 #include "core/Exceptions.h"
 #include "core/LogMng.h"
 #include "core/ModMessage.h"
+#include "core/TextFileIO.h"
 #include "files/FList.h"
 #include "files/FileTypeMng.h"
 #include "messages/MC.h"
@@ -55,13 +56,18 @@ std::shared_ptr<OrvelGraphicsExporterIF> PictureOutputService::MakeExporter(cons
   return std::make_shared<DefaultGraphicsExporter>(text);
 }
 
-std::shared_ptr<OrvelGraphicsExporterIF> PictureOutputService::ExporterFor(const std::filesystem::path& file) {
-  try {
-    return MakeExporter(FileTypeMng::GetImgFileMacType(file));
-  } catch (const UnsupportedFormatException&) {
-    // A type that cannot be written is saved as TIFF: the fallback is the answer.
-    return MakeExporter(QStringLiteral("TIFF"));
+std::shared_ptr<OrvelGraphicsExporterIF> PictureOutputService::ExporterFor(const std::filesystem::path& file,
+                                                                         QString* whyNot) {
+  const QString type = FileTypeMng::GetImgFileMacType(file);
+  if (!type.isEmpty()) {
+    try {
+      return MakeExporter(type);
+    } catch (const UnsupportedFormatException&) {
+      // Told below by the format's name: the exception's text holds its type code.
+    }
   }
+  if (whyNot) *whyNot = SavePictureStep::FormatRefusal(file);
+  return nullptr;
 }
 
 std::shared_ptr<Task> PictureOutputService::MakeSavePicture(const QImage& picture, const std::filesystem::path& file,
@@ -82,8 +88,10 @@ std::filesystem::path PictureOutputService::SavePictureAs(const QImage& picture,
   for (;;) {
     const std::filesystem::path chosen = DialogService::Current()->AskSaveFile(suggested, folder, nullptr);
     if (chosen.empty()) return {};
-    const std::shared_ptr<OrvelGraphicsExporterIF> exporter = ExporterFor(chosen);
-    const TaskOutcome outcome = PictureWrite::Save(*exporter, chosen, picture, metadataSource);
+    QString refused;
+    const std::shared_ptr<OrvelGraphicsExporterIF> exporter = ExporterFor(chosen, &refused);
+    const TaskOutcome outcome = exporter ? PictureWrite::Save(*exporter, chosen, picture, metadataSource)
+                                         : TaskOutcome::Failed(refused, TextFileIO::PathText(chosen));
     if (outcome.IsDone()) return chosen;
     // The name, and below it why the write failed when the writer knows (a full disk).
     const QString reason = outcome.reason;

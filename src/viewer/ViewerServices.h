@@ -95,10 +95,12 @@ class PictureOutputService : public InstallableService<PictureOutputService> {
   // SettingsDescription); UnsupportedFormatException for text it cannot read. Default:
   // DefaultGraphicsExporter.
   virtual std::shared_ptr<OrvelGraphicsExporterIF> MakeExporter(const QString& text);
-  // The exporter for a file's image type; TIFF when no exporter knows the type.
-  std::shared_ptr<OrvelGraphicsExporterIF> ExporterFor(const std::filesystem::path& file);
+  // The exporter for a file's image type; null for a type the program does not write, with
+  // whyNot (when given) saying so by the format's name ("GIF形式では保存できません"): a file never
+  // gets another format's data under its name.
+  std::shared_ptr<OrvelGraphicsExporterIF> ExporterFor(const std::filesystem::path& file, QString* whyNot = nullptr);
   // The step that writes a picture (its own, or the one handed in when null) to file with the
-  // exporter (null: one for file's type); newFile: the file did not exist when the job was built;
+  // exporter (null: one for file's type; a type the program does not write fails the step); newFile: the file did not exist when the job was built;
   // metadataSource: the file the picture came from when it is written elsewhere, whose metadata
   // the written file keeps; a new file with a metadata source takes the source's place (a format
   // changed in place) and its permissions and user.* attributes. The step never asks for another
@@ -113,7 +115,8 @@ class PictureOutputService : public InstallableService<PictureOutputService> {
   // answers the file written; nil when the user cancelled. The written file keeps the metadata
   // of metadataSource (the file the picture came from; empty for none) where its format can
   // hold them. Default: the save dialog, then the exporter of the chosen name's type writing at
-  // once; a failed write is told and the dialog asked again.
+  // once; a name of a type the program does not write and a failed write are told and the dialog
+  // asked again.
   virtual std::filesystem::path SavePictureAs(const QImage& picture, const std::filesystem::path& folder,
                                               const QString& name, const std::filesystem::path& metadataSource);
 

@@ -35,7 +35,10 @@ TEST(ExportRegistration, ExportersBecomeOursAndTheRestStaysAsInstalled) {
   EXPECT_EQ(save->MetadataSource, "/nowhere/source.jpg");
   EXPECT_EQ(std::dynamic_pointer_cast<OrvelGraphicsExporter>(service->ExporterFor("/nowhere/p.BMP"))->Format(),
             "com.microsoft.bmp");
-  EXPECT_EQ(service->ExporterFor("/nowhere/p.gif")->DefaultExtension(), "tif");
+  // A type that is not written has no exporter: no other format's data under its name.
+  QString refused;
+  EXPECT_FALSE(service->ExporterFor("/nowhere/p.gif", &refused));
+  EXPECT_EQ(refused, QStringLiteral("GIF形式では保存できません"));
 
   EXPECT_EQ(service->IsAvailable(), fake->IsAvailable());
 }

@@ -244,9 +244,11 @@ TEST(ExporterSettingsDialog, TheSliderShowsTheQualityTheFileIsWrittenAt) {
     const int shown = dialog.SlQuality()->value();
     EXPECT_EQ(dialog.LbQualityValue()->text(), QString::number(shown));
     EXPECT_EQ(EncodedLength(Exporter("JPEG", shown), photo), EncodedLength(exporter, photo));
-    // OK with the slider untouched writes as before.
+    // OK with the slider untouched writes as before, and at the quality shown whatever the
+    // source's: the exporter holds it, so no source's quality takes its place.
     dialog.PBOK()->click();
     EXPECT_EQ(EncodedLength(exporter, photo), EncodedLength(Exporter("JPEG", shown), photo));
+    EXPECT_EQ(exporter.Quality, shown);
   }
 }
 
@@ -300,13 +302,13 @@ TEST(ExporterSettingsDialog, QualityControlsFollowTheFormat) {
   EXPECT_EQ(png.Format(), "public.png");  // the caller's exporter waits for OK
   EXPECT_EQ(png.Quality, -1);
 
-  // Opened on JPEG with the default quality: the slider stands at the quality written, the copy
-  // keeps -1.
+  // Opened on JPEG with the default quality: the slider stands at the quality written, and the
+  // copy holds it.
   OrvelGraphicsExporter jpeg = Exporter("JPEG");
   Dialog onJpeg;
   onJpeg.Init(Photo(64, 48), jpeg);
   EXPECT_EQ(onJpeg.SlQuality()->value(), OSLib::CGImageDestination::kJpegQuality);
-  EXPECT_EQ(onJpeg.Exporter()->Quality, -1);
+  EXPECT_EQ(onJpeg.Exporter()->Quality, OSLib::CGImageDestination::kJpegQuality);
 
   // A format without a row: none selected, the slider left as designed.
   OrvelGraphicsExporter gif = Exporter("PNG", 30);

@@ -7,6 +7,7 @@
 #include "../picwindows/ViewerDialogScript.h"
 
 #include "core/TextFileIO.h"
+#include "messages/MC.h"
 #include "files/OrvelImgSaveFileTypes.h"
 #include "osbridge/PictureFixtures.h"
 #include "support/FakeViewerServices.h"
@@ -67,19 +68,39 @@ class OrvelImgSaveMngTest : public ::testing::Test {
   ExportTest::SettingsDialogsConfirmed settings_;
 };
 
+// A name of a type the program does not write is refused with a word before anything is written
+// (no other format's data under its name) and the dialog is asked again, here cancelled.
 TEST_F(OrvelImgSaveMngTest, TheChosenExtensionDecidesTheFormat) {
   struct Case {
     const char* name;
-    const char* format;
+    const char* format;  // null: refused
+    QString told;
   };
-  const Case cases[] = {{"a.png", "png"}, {"b", "tiff"}, {"c.gif", "tiff"}, {"d.JPEG", "jpeg"}, {"e.bmp", "bmp"}};
+  const Case cases[] = {{"a.png", "png", {}},
+                        {"b", nullptr, MC::Msg_ExchangeFormat_CannotUseFormat()},
+                        {"c.gif", nullptr, QStringLiteral("GIF形式では保存できません")},
+                        {"d.JPEG", "jpeg", {}},
+                        {"e.bmp", "bmp", {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    dialogs_->alerts.clear();
+    const size_t asked = dialogs_->typedSaveAsks.size();
     Answer(Folder() / c.name);
-    EXPECT_EQ(SaveAs(Filled(Qt::red), "old.jpeg"), Folder() / c.name);
-    EXPECT_EQ(WrittenFormat(Folder() / c.name), c.format);
+    const fs::path written = SaveAs(Filled(Qt::red), "old.jpeg");
+    if (c.format) {
+      EXPECT_EQ(written, Folder() / c.name);
+      EXPECT_EQ(WrittenFormat(Folder() / c.name), c.format);
+      EXPECT_TRUE(dialogs_->alerts.empty());
+      continue;
+    }
+    EXPECT_TRUE(written.empty());
+    EXPECT_FALSE(fs::exists(Folder() / c.name));
+    ASSERT_EQ(dialogs_->alerts.size(), 1u);
+    EXPECT_TRUE(dialogs_->alerts[0].explanation.contains(c.told)) << dialogs_->alerts[0].explanation.toStdString();
+    EXPECT_EQ(dialogs_->typedSaveAsks.size(), asked + 2) << "asked again";
+    EXPECT_EQ(dialogs_->typedSaveAsks.back().suggestedName, QString::fromUtf8(c.name));
   }
-  EXPECT_EQ(settings_.confirmed, 5) << "each save asks the exporter's settings";
+  EXPECT_EQ(settings_.confirmed, 3) << "each save asks the exporter's settings";
   ASSERT_FALSE(dialogs_->typedSaveAsks.empty());
   const SaveFileRequest& ask = dialogs_->typedSaveAsks.front();
   EXPECT_EQ(ask.folder, Folder());
@@ -88,7 +109,6 @@ TEST_F(OrvelImgSaveMngTest, TheChosenExtensionDecidesTheFormat) {
   EXPECT_TRUE(ask.title.isEmpty());
   EXPECT_EQ(ask.filters.value(0), "JPEG (*.jpg *.jpeg)");
   EXPECT_EQ(ask.selectedFilter, ask.filters.value(0));
-  EXPECT_TRUE(dialogs_->alerts.empty());
 }
 
 TEST_F(OrvelImgSaveMngTest, CancellingAsksNothingMoreAndWritesNothing) {

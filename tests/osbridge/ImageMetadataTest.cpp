@@ -100,3 +100,45 @@ TEST(ImageMetadata, ManyWorkersKeepAndRestoreCustomXmpNamespacesAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block the library passes over unread is as damaged as one it cannot read: written over, the
+// file would lose it. A complaint about a camera's maker note inside a block read is not.
+TEST(ImageMetadata, ABlockPassedOverUnreadCountsAsUnreadable) {
+  struct Case {
+    const char* name;
+    QByteArray exif;
+    bool unreadable;
+    const char* make;  // what is kept of a block read
+  };
+  const Case cases[] = {
+      {"first directory of 500 entries in 40 bytes", ExifClaimingEntries(500), true, ""},
+      {"maker note of 500 entries in 20 bytes", ExifWithBrokenMakerNote(), false, "Canon"},
+      {"first directory of no entries", ExifClaimingEntries(0), false, ""},
+  };
+  TestSupport::ScopedTempDir folder;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = folder.Path() / (std::string(c.name) + ".jpg");
+    QFile out(QFile::decodeName(file.c_str()));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(JpegWithExif(Quadrants(16, 12), c.exif));
+    out.close();
+    const ImageMetadata::Keeping keeping = ImageMetadata::Keep(file);
+    EXPECT_EQ(keeping.IsUnreadable(), c.unreadable) << keeping.unreadable.toStdString();
+    if (c.unreadable) {
+      EXPECT_FALSE(keeping.kept);
+      // The library's own words.
+      EXPECT_TRUE(keeping.unreadable.contains(QStringLiteral("not read"))) << keeping.unreadable.toStdString();
+    }
+    if (*c.make) {
+      const auto groups = ImageMetadata::Read(file);
+      ASSERT_TRUE(groups && groups->tiff);
+      EXPECT_EQ(groups->tiff->Value(Variant(QStringLiteral("Make"))).ToText(), QByteArray(c.make));
+      EXPECT_TRUE(keeping.kept);
+    }
+  }
+}
+
+}  // namespace

@@ -7,7 +7,6 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QFile>
@@ -28,12 +27,6 @@ QImage OnWorker(const std::function<QImage()>& fn) {
   while (result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
     QCoreApplication::processEvents();
   return result.get();
-}
-
-QStringList ReadLines(const fs::path& file) {
-  QFile f(QString::fromStdString(file.string()));
-  if (!f.open(QIODevice::ReadOnly)) return {};
-  return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 }  // namespace
@@ -183,55 +176,6 @@ TEST(RevealWithoutABus, OpensTheContainingFolder) {
   });
   EXPECT_TRUE(workspace.selectFileInFileViewerRootedAtPath(file, {}));
   EXPECT_EQ(opened, std::vector<QUrl>{QUrl(FileFacts::URLPath(temp.Path()))});
-}
-
-class CustomIcons : public ::testing::Test {
- protected:
-  CustomIcons() {
-    file_ = MakeFile(temp_.Path() / "doc.txt");
-    image_ = QImage(16, 16, QImage::Format_ARGB32_Premultiplied);
-    image_.fill(QColor(10, 200, 30));
-  }
-
-  // A stand-in for gio that records its arguments, one per line, and exits with `status`.
-  void InstallFakeGio(int status) {
-    const fs::path script =
-        MakeFile(bin_.Path() / "gio", "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" +
-                                          (temp_.Path() / "gio-args").string() + "\"\nexit " +
-                                          std::to_string(status) + "\n");
-    fs::permissions(script, fs::perms::owner_all);
-  }
-
-  TestSupport::ScopedTempDir temp_;
-  TestSupport::ScopedTempDir data_{"XDG_DATA_HOME"};
-  TestSupport::ScopedTempDir bin_;
-  ScopedEnv path_{"PATH", QFile::encodeName(QString::fromStdString(bin_.Path().string()))};
-  fs::path file_;
-  QImage image_;
-  NSWorkSpace workspace_;
-};
-
-TEST_F(CustomIcons, StoresThePngAndHandsItToGio) {
-  InstallFakeGio(0);
-  ASSERT_TRUE(workspace_.setIconForFileOptions(image_, file_));
-
-  const QString fileUri = FileFacts::URLPath(file_);
-  const QString md5 = QString::fromLatin1(
-      QCryptographicHash::hash(fileUri.toUtf8(), QCryptographicHash::Md5).toHex());
-  const fs::path png = data_.Path() / "orvel" / "custom-icons" / (md5.toStdString() + ".png");
-  const QImage stored(QString::fromStdString(png.string()));
-  EXPECT_EQ(stored.convertToFormat(image_.format()), image_);
-  EXPECT_EQ(ReadLines(temp_.Path() / "gio-args"),
-            (QStringList{"set", "-t", "string", fileUri, "metadata::custom-icon",
-                         FileFacts::URLPath(png)}));
-}
-
-TEST_F(CustomIcons, FalseWhenGioFailsOrIsMissing) {
-  EXPECT_FALSE(workspace_.setIconForFileOptions(image_, file_));  // no gio on PATH
-  InstallFakeGio(1);
-  EXPECT_FALSE(workspace_.setIconForFileOptions(image_, file_));
-  EXPECT_FALSE(workspace_.setIconForFileOptions(QImage(), file_));
-  EXPECT_FALSE(workspace_.setIconForFileOptions(image_, temp_.Path() / "missing"));
 }
 
 TEST(Workspace, LabelListsHaveOneEntryPerLabel) {

@@ -199,6 +199,54 @@ QByteArray PngWithDamagedText(const QImage& image) {
   return png;
 }
 
+namespace {
+
+QByteArray Le16(quint16 value) {
+  QByteArray bytes(2, '\0');
+  qToLittleEndian(value, bytes.data());
+  return bytes;
+}
+
+QByteArray Le32(quint32 value) {
+  QByteArray bytes(4, '\0');
+  qToLittleEndian(value, bytes.data());
+  return bytes;
+}
+
+// One 12-byte directory entry: tag, type, count, value or offset.
+QByteArray Entry(quint16 tag, quint16 type, quint32 count, quint32 value) {
+  return Le16(tag) + Le16(type) + Le32(count) + Le32(value);
+}
+
+const QByteArray kTiffHeader = QByteArray("II*\0", 4) + Le32(8);
+
+}  // namespace
+
+QByteArray JpegWithExif(const QImage& image, const QByteArray& tiff) {
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "jpeg")) throw std::runtime_error("JpegWithExif: cannot encode");
+  const QByteArray segment = QByteArray("Exif\0\0", 6) + tiff;
+  QByteArray length(2, '\0');
+  qToBigEndian(quint16(segment.size() + 2), length.data());
+  // Right after the start of image.
+  return jpeg.left(2) + QByteArray("\xFF\xE1", 2) + length + segment + jpeg.mid(2);
+}
+
+QByteArray ExifClaimingEntries(quint16 entries) {
+  return kTiffHeader + Le16(entries) + QByteArray(30, '\0');
+}
+
+QByteArray ExifWithBrokenMakerNote() {
+  // Header (8), the first directory with Make and the photo directory's pointer (30), "Canon\0"
+  // (6), the photo directory with the maker note (18), then the maker note itself.
+  const QByteArray makerNote = Le16(500) + QByteArray(18, '\0');
+  const QByteArray first = Le16(2) + Entry(0x010F, 2, 6, 38) + Entry(0x8769, 4, 1, 44) + Le32(0);
+  const QByteArray photo = Le16(1) + Entry(0x927C, 7, quint32(makerNote.size()), 62) + Le32(0);
+  return kTiffHeader + first + QByteArray("Canon\0", 6) + photo + makerNote;
+}
+
 QByteArray TwoFrameGif() {
   QByteArray out("GIF89a");
   out.append(QByteArray::fromHex("0100" "0100" "80" "00" "00"));  // 1 x 1, two global colours

@@ -43,6 +43,14 @@ QByteArray PngDeclaring(quint32 width, quint32 height);
 // image as a PNG with a compressed text chunk that holds no zlib stream: picture readers pass
 // over it, the metadata library cannot read the file's metadata at all.
 QByteArray PngWithDamagedText(const QImage& image);
+// image as a JPEG with an EXIF block (APP1) holding tiff, a little-endian TIFF structure.
+QByteArray JpegWithExif(const QImage& image, const QByteArray& tiff);
+// EXIF whose first directory claims `entries` entries in 40 bytes: the metadata library judges it
+// invalid and passes it over unread.
+QByteArray ExifClaimingEntries(quint16 entries);
+// Well-formed EXIF (Make "Canon", a photo directory) whose maker note is a directory claiming 500
+// entries in 20 bytes: the library complains of the maker note and reads the rest.
+QByteArray ExifWithBrokenMakerNote();
 // A two-frame 1 x 1 GIF: a red frame, then a blue one.
 QByteArray TwoFrameGif();
 

@@ -6,6 +6,7 @@
 #include "app/Menu.h"
 #include "core/InputState.h"
 #include "core/Numbers.h"
+#include "core/TextFileIO.h"
 #include "fileops/OpenApp.h"
 #include "files/OFList.h"
 #include "files/OrvelPickUpFolder.h"
@@ -18,11 +19,14 @@
 #include "widgets/MenuDispatch.h"
 #include "widgets/WindowOrder.h"
 
+#include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 
+#include <cerrno>
 #include <map>
 #include <unistd.h>
 
@@ -173,12 +177,13 @@ TEST_F(PictureViewerMenusTest, EnablingFollowsThePictureItsEditsAndItsFile) {
          lock_ = std::make_unique<TestSupport::ScopedLock>(Current()->File->FolderItem());
        },
        {{"FileSaveSeve", true}, {"FileSaveSeveAs", true}, {"FilePrintPic", true}, {"EditCopy", true}}},
+      // Of a type the program does not write: Save says so and offers Save As.
       {"a picture in notes.txt, edited",
        [this] {
          viewer_ = ViewerOn("notes.txt");
          Edit();
        },
-       {{"FileSaveSeve", false}, {"FileSaveSeveAs", true}, {"FilePrintPic", true}, {"EditCopy", true}}},
+       {{"FileSaveSeve", true}, {"FileSaveSeveAs", true}, {"FilePrintPic", true}, {"EditCopy", true}}},
       {"the file is gone before it was opened",
        [this] {
          auto file = Png("gone.png", PictureFixtures::Quadrants(40, 30));
@@ -263,6 +268,122 @@ TEST_F(PictureViewerMenusTest, AReadOnlyFileIsOfferedForSavingAndSaveTellsAndOff
     EXPECT_EQ(FilePicture(copy), Picture());
     EXPECT_EQ(FilePicture(items[i]), Argb(PictureFixtures::Quadrants(40, 30)));
   }
+}
+
+// Ctrl+S over a file that the write would spoil or could not end: refused before anything is
+// written, told why in the program's words, and Save As follows; the file stays byte for byte.
+TEST_F(PictureViewerMenusTest, ASaveThatWouldSpoilTheFileIsRefusedToldAndSaveAsFollows) {
+  QByteArray jpeg;
+  {
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(PictureFixtures::Quadrants(40, 30).save(&buffer, "jpeg", 90));
+  }
+  struct Case {
+    const char* what;
+    const char* name;  // under the folder "in"
+    QByteArray bytes;
+    QString told;  // in the explanation
+    bool lockFolder = false;
+  };
+  const Case cases[] = {
+      {"metadata the library passes over unread", "exif.jpg",
+       PictureFixtures::JpegWithExif(PictureFixtures::Quadrants(40, 30), PictureFixtures::ExifClaimingEntries(500)),
+       MC::FillMsg(MC::Msg_Save_MetadataUnreadable(), QStringLiteral("exif.jpg"), QString())},
+      {"a picture shown in part", "truncated.jpg", jpeg.left(jpeg.size() * 2 / 3),
+       MC::FillMsg(MC::Msg_Save_ShownInPart(), QStringLiteral("truncated.jpg"), QString())},
+      {"a format the program does not write", "frames.gif", PictureFixtures::TwoFrameGif(),
+       MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(), QStringLiteral("GIF"))},
+      {"a writable file in a folder that cannot be written", "plain.jpg", jpeg,
+       TextFileIO::ErrnoText(EPERM) + QLatin1Char('\n') + MC::Msg_FileAction_UseSaveAs(), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path folder = home_.Path() / "in" / c.name;
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path item = folder / c.name;
+    {
+      QFile out(QFile::decodeName(item.c_str()));
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(c.bytes);
+    }
+    viewer_ = PictureViewerInterface::Create(std::make_shared<OrvelFile>(item));
+    Front(viewer_);
+    Edit();
+    TestSupport::ScopedLock lock(c.lockFolder ? folder : std::filesystem::path());
+    if (c.lockFolder && !lock.Locked()) continue;  // this file system keeps no immutable flag
+    dialogs_->alerts.clear();
+    dialogs_->saveAsks.clear();
+    writes_ = 0;
+    const std::filesystem::path copy = home_.Path() / (std::string(c.name) + "-copy.png");
+    dialogs_->saveAnswers = {copy};
+    Pass();
+    ASSERT_TRUE(Enabled("FileSaveSeve"));
+    EXPECT_TRUE(Choose("FileSaveSeve"));
+    ASSERT_EQ(dialogs_->alerts.size(), 1u);
+    EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()));
+    EXPECT_TRUE(dialogs_->alerts[0].explanation.contains(c.told)) << dialogs_->alerts[0].explanation.toStdString();
+    EXPECT_EQ(writes_, 0);
+    ASSERT_EQ(dialogs_->saveAsks.size(), 1u);
+    EXPECT_EQ(dialogs_->saveAsks[0].folder, folder);
+    EXPECT_EQ(FilePicture(copy), Picture());
+    QFile kept(QFile::decodeName(item.c_str()));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), c.bytes);
+  }
+}
+
+// Ctrl+S over a 16-bit file with a picture an edit left at 8 bits says so before writing; a
+// picture that kept its 16 bits is written without a word.
+TEST_F(PictureViewerMenusTest, ASaveOfFewerBitsThanTheFileHoldsSaysSo) {
+  struct Case {
+    const char* what;
+    QImage::Format edited;
+    bool told;
+  };
+  const Case cases[] = {{"an edit at 8 bits", QImage::Format_ARGB32, true},
+                        {"an edit at 16 bits", QImage::Format_RGBX64, false}};
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::filesystem::path item = home_.Path() / ("deep" + std::to_string(i) + ".png");
+    PictureFixtures::Write(item, PictureFixtures::Quadrants(40, 30).convertToFormat(QImage::Format_RGBX64), "png");
+    viewer_ = PictureViewerInterface::Create(std::make_shared<OrvelFile>(item));
+    Front(viewer_);
+    const std::shared_ptr<EditablePicture> img = Img();
+    img->Stack(nullptr);
+    QImage edited = img->Picture(false).convertToFormat(c.edited);
+    edited.fill(Qt::red);
+    img->ChangePicture(edited, nullptr);
+    dialogs_->alerts.clear();
+    Pass();
+    EXPECT_TRUE(Choose("FileSaveSeve"));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsEditted(); }));
+    ASSERT_EQ(dialogs_->alerts.size(), c.told ? 1u : 0u);
+    if (c.told) {
+      EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_Save_FewerBits());
+      EXPECT_EQ(dialogs_->alerts[0].explanation, QString::fromStdString(item.filename().string()));
+    }
+    EXPECT_EQ(FilePicture(item).pixel(20, 15), QColor(Qt::red).rgb());
+  }
+}
+
+// Save As to a name of a type the program does not write: refused with a word before anything
+// is written, and asked again.
+TEST_F(PictureViewerMenusTest, SaveAsToANameOfATypeNotWrittenIsRefusedAndAskedAgain) {
+  Edit();
+  const std::filesystem::path gif = home_.Path() / "pic.gif";
+  const std::filesystem::path png = home_.Path() / "pic.png";
+  dialogs_->saveAnswers = {gif, png};
+  Pass();
+  EXPECT_TRUE(Choose("FileSaveSeveAs"));
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_TRUE(dialogs_->alerts[0].explanation.contains(QStringLiteral("GIF形式では保存できません")))
+      << dialogs_->alerts[0].explanation.toStdString();
+  EXPECT_EQ(dialogs_->saveAsks.size(), 2u);
+  EXPECT_FALSE(std::filesystem::exists(gif));
+  EXPECT_EQ(FilePicture(png), Picture());
+  EXPECT_EQ(Current()->File->FolderItem(), png);
 }
 
 TEST_F(PictureViewerMenusTest, WhileAnEditHoldsThePictureNoPictureCommandIsOffered) {

@@ -163,11 +163,12 @@ TEST_F(PictureOutputTest, ConversionInPlaceConvertsWhatItCanAndTellsTheRestOnce)
     const char* label;
     bool lockedFolder;  // else writes beyond a size fail, as on a nearly full disk
     std::set<std::string> left;
-    std::vector<std::string> failed;  // the files that could not be written
+    std::vector<std::string> failed;  // the files told as not written
     int error;
   };
   const Case cases[] = {
-      {"a folder that cannot be written", true, {"a.jpg", "b.jpg", "c.jpg"}, {"a.png", "b.png", "c.png"}, EPERM},
+      // Each picture is told by its own name: its folder refuses its replacement.
+      {"a folder that cannot be written", true, {"a.jpg", "b.jpg", "c.jpg"}, {"a.jpg", "b.jpg", "c.jpg"}, EPERM},
       {"a write that finds no room", false, {"a.png", "b.jpg", "c.png"}, {"b.png"}, EFBIG},
   };
   for (const Case& c : cases) {
