@@ -2,6 +2,7 @@
 #include "core/ErrMng.h"
 #include "messages/MC.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SyslogCapture.h"
 #include "tasks/JobFailures.h"
 #include "tasks/TaskGroup.h"
 
@@ -337,10 +338,17 @@ TEST(JobFailures, AnAlertLaysOutABoundedPartOfAnyList) {
   const QString reason = QStringLiteral("No such file or directory");
   std::vector<TaskOutcome> many;
   for (int i = 0; i < 200000; ++i) many.push_back(TaskOutcome::Failed(reason, QStringLiteral("/m/%1.jpg").arg(i)));
-  // Each failure is logged too: into a sink, not the system's log.
-  ErrMng::SetSyslogSink([](int, const QString&) {});
+  // The failures are logged too, into a capture rather than the system's log: a bounded number
+  // of rows, then the count of the rest.
+  TestSupport::SyslogCapture log;
   ScopedDialogs dialogs;
   JobFailures::Tell(QStringLiteral("Open"), many);
+  const QStringList logged = log.Lines();
+  ASSERT_GE(logged.size(), 2);
+  EXPECT_LE(logged.size(), 1000);
+  EXPECT_TRUE(logged.front().contains(QStringLiteral("/m/0.jpg")));
+  EXPECT_TRUE(logged.back().contains(MC::FillMsg(MC::Msg_Alert_MoreRows(), QString::number(200000 - (logged.size() - 1)))))
+      << logged.back().toStdString();
   JobFailures::Tell(QStringLiteral("Open"), {TaskOutcome::Failed(reason, QString(2 * 1024 * 1024, QLatin1Char('\n')))});
   ASSERT_EQ(dialogs->alerts.size(), 2u);
   // Every file is still in what the alert was asked to tell.
@@ -362,7 +370,6 @@ TEST(JobFailures, AnAlertLaysOutABoundedPartOfAnyList) {
   EXPECT_FALSE(label->text().contains(QLatin1Char('\n')));
   EXPECT_LE(label->text().size(), 2 * QGuiApplication::primaryScreen()->availableGeometry().width() + 1);
   EXPECT_TRUE(label->text().endsWith(QStringLiteral(": ") + reason));
-  ErrMng::SetSyslogSink(nullptr);
 }
 
 }  // namespace
