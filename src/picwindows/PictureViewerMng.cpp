@@ -292,7 +292,7 @@ std::shared_ptr<PictureViewerInterface> CreateViewer(const std::shared_ptr<Orvel
 
 }  // namespace
 
-bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry) {
+bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry, const std::function<void()>& beforeClose) {
   if (!entry || !entry->File)
     return false;
   const std::shared_ptr<EditablePicture> img = entry->GetImg();
@@ -308,6 +308,8 @@ bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry) {
   // Told before the tab closes: a picture decoded on the worker has its window made already,
   // and that window closing as the last one would end the program before the user read why.
   TellUnreadable(entry->File->FolderItem());
+  if (beforeClose)
+    beforeClose();
   CloseTabOf(entry);
   return true;
 }

@@ -101,8 +101,10 @@ std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& f
 // TellCannotOpen), then closes the tab whose current entry it is (the last tab closes its
 // viewer); true then. A picture that is there but shows only what a damaged file has keeps its tab and is
 // told once as shown in part (OrvelViewersMng::TellShownInPart, the entry's DamageToTell), not
-// as a failure. Main thread.
-bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry);
+// as a failure. beforeClose, when given, runs after the telling and before the tab closes (the
+// decode's landing ends its part of an open command's batch there, so that the alert shows while
+// the window is still up). Main thread.
+bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry, const std::function<void()>& beforeClose = {});
 // Opens the listed files in order on the calling thread (TOpenPictureInDefaultViewer, run at
 // once), then writes the error row that names this method. Main thread.
 void OpenBackground(const FList& files);

@@ -200,18 +200,25 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
       auto damage = std::make_shared<QString>();
       auto landed = [self = weak_from_this(), damage, later = OpenFailures::Expect()] {
         OpenFailures told(later);
+        // Told while a tab that cannot show its picture is still up: its window closing as the
+        // last one would end the program before the user read why.
+        bool toldYet = false;
+        const auto tell = [&told, &toldYet] {
+          if (!std::exchange(toldYet, true))
+            told.Tell();
+        };
         const std::shared_ptr<PictureViewerStatus> entry = self.lock();
         if (entry) {
           entry->DamageToTell = *damage;
           if (entry->Img)
             entry->Img->ShownInPart = *damage;
-          if (!PictureViewerMng::CloseUnreadable(entry)) {
+          if (!PictureViewerMng::CloseUnreadable(entry, tell)) {
             entry->ColourSpace = entry->Img->Picture(false).colorSpace();
             if (const auto viewer = PictureViewerMng::GetViewerFromStatus(entry))
               viewer->Redraw();
           }
         }
-        told.Tell();
+        tell();
       };
       Img = std::make_shared<EditablePicture>(
           maxUndo, CPicture::Coming{PictureViewerMng::OpenPictureLater(item, std::move(landed), damage), size}, item);
