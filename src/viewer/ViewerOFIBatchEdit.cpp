@@ -3,6 +3,7 @@
 #include "viewer/ViewerOptionalFuncsInterface.h"
 
 #include "viewer/OrvelGraphicsExporterIF.h"
+#include "viewer/RefuseDamagedStep.h"
 #include "viewer/SavePictureStep.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerServices.h"
@@ -123,7 +124,9 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
     const auto group = MakeTask<TaskGroup>();
     group->SetTaskName(FileFacts::DisplayName(file));
     group->SetFileOfMembers(TextFileIO::PathText(file));
+    // Without a backup the write replaces the file: a damaged one stays as it is, told.
     if (copyAndEdit) group->AddTaskToGroup(MakeTask<TBackupFile>(file));
+    else group->AddTaskToGroup(MakeTask<RefuseDamagedStep>(file));
     group->AddTaskToGroup(PictureEditService::Get()->MakeOpenImage(file));
     group->AddTaskToGroup(task->Copy());
     group->AddTaskToGroup(PictureOutputService::Get()->MakeSavePicture(QImage(), file, exporter, false));

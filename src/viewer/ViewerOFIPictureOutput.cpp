@@ -4,6 +4,7 @@
 
 #include "viewer/OrvelGraphicsExporterIF.h"
 #include "viewer/RemoveFileStep.h"
+#include "viewer/RefuseDamagedStep.h"
 #include "viewer/SavePictureStep.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerServices.h"
@@ -160,6 +161,8 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
     const auto group = MakeTask<TaskGroup>();
     group->SetTaskName(body + QStringLiteral(" >> ") + shown);
     group->SetFileOfMembers(TextFileIO::PathText(file));
+    // The old file goes once the new one is written: a damaged one is kept whole, told.
+    group->AddTaskToGroup(MakeTask<RefuseDamagedStep>(file));
     group->AddTaskToGroup(PictureEditService::Get()->MakeOpenImage(file));
     group->AddTaskToGroup(PictureOutputService::Get()->MakeSavePicture(QImage(), newFile, exporter, true, file));
     const auto remove = MakeTask<RemoveFileStep>(file);

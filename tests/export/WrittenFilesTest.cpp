@@ -48,7 +48,9 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include <QBuffer>
 #include <QColorSpace>
+#include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
 
@@ -353,6 +355,69 @@ TEST_F(WrittenFilesTest, ASaveWritesThePictureWithItsMetadataOrLeavesTheFolderAs
     const AlertRequest& alert = dialogs_->alerts.front();
     const QString told = (QStringList{alert.explanation} + alert.items).join(QLatin1Char('\n'));
     EXPECT_TRUE(told.startsWith(TextFileIO::PathText(written) + QStringLiteral(": ") + reason)) << told.toStdString();
+  }
+}
+
+// A picture whose file is cut short shows only what the file holds. A job that would write it
+// over the file (a batch edit without a backup, a change of format in place, which removes the old
+// file) leaves the file byte for byte and names it with the reason; a batch edit with a backup
+// keeps the original in the backup, so it goes on.
+TEST_F(WrittenFilesTest, AJobThatWouldWriteAPictureShownInPartOverItsFileLeavesTheFile) {
+  PicEditRegistration::Register();
+  const ServiceScope edits = PictureEditService::Install(PictureEditService::Get());
+  QByteArray jpeg;
+  {
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(PictureFixtures::Quadrants(40, 30).save(&buffer, "jpeg", 90));
+  }
+  const QByteArray cut = jpeg.left(jpeg.size() * 2 / 3);
+  struct Case {
+    const char* name;
+    SavePath path;
+    bool refused;
+  };
+  const Case cases[] = {
+      {"batch overwrite", SavePath::BatchOverwrite, true},
+      {"conversion in place", SavePath::ConversionInPlace, true},
+      {"batch edit with backup", SavePath::BatchWithBackup, false},
+  };
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    dialogs_->alerts.clear();
+    const fs::path folder = MakeFolder(("cut" + std::to_string(++round)).c_str());
+    const fs::path source = folder / "cut.jpg";
+    {
+      QFile file(QString::fromStdString(source.string()));
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      ASSERT_EQ(file.write(cut), cut.size());
+    }
+    const std::map<std::string, QByteArray> before = FolderBytes(folder);
+    const std::shared_ptr<ViewerInterface> viewer = ViewerOn(folder);
+    Select(viewer, {"cut.jpg"});
+    if (c.path == SavePath::ConversionInPlace) {
+      ASSERT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_ExchangeTo(viewer, QStringLiteral("PNG")));
+    } else {
+      dialogs_->alertAnswers = {c.path == SavePath::BatchWithBackup ? AlertButton::Action : AlertButton::Alternate};
+      ASSERT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_PostPicEditTask(
+          viewer, PictureEditService::Get()->Turn(true), false));
+      dialogs_->alerts.clear();
+    }
+    for (const std::shared_ptr<Task>& job : std::exchange(posted_, {})) EXPECT_TRUE(TestSupport::RunPosted(job));
+
+    if (!c.refused) {
+      EXPECT_NE(FolderBytes(folder), before);
+      EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
+      continue;
+    }
+    EXPECT_EQ(FolderBytes(folder), before);
+    ASSERT_EQ(dialogs_->alerts.size(), 1u) << dialogs_->AlertMessages().join(" / ").toStdString();
+    const AlertRequest& alert = dialogs_->alerts.front();
+    const QString told = (QStringList{alert.explanation} + alert.items).join(QLatin1Char('\n'));
+    const QString refusal =
+        MC::FillMsg(MC::Msg_Save_ShownInPart(), QStringLiteral("cut.jpg"), QString()).section(QLatin1Char('\r'), 0, 0);
+    EXPECT_TRUE(told.startsWith(TextFileIO::PathText(source) + QStringLiteral(": ") + refusal)) << told.toStdString();
   }
 }
 
