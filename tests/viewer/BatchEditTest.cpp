@@ -135,11 +135,14 @@ TEST_F(BatchEditTest, OnlyPictureFilesGetAGroupAndTheTaskIsKeptAsTheLastAction) 
   const auto groups = Members(posted_[0]);
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0]->TaskName(), "x.jpg");
-  EXPECT_EQ(MemberKinds(groups[0]), (QStringList{"OpenImageStep", PaintEdit::kName, "SavePictureStep"}));
-  EXPECT_NE(Members(groups[0])[1], edit_);  // the job works on a copy
+  // Written over without a backup: a damaged file is refused before it is opened.
+  EXPECT_EQ(MemberKinds(groups[0]),
+            (QStringList{"RefuseDamagedStep", "OpenImageStep", PaintEdit::kName, "SavePictureStep"}));
+  ASSERT_EQ(Members(groups[0]).size(), 4u);
+  EXPECT_NE(Members(groups[0])[2], edit_);  // the job works on a copy
   ASSERT_TRUE(LastAction());
   EXPECT_NE(LastAction(), edit_);
-  EXPECT_NE(LastAction(), Members(groups[0])[1]);
+  EXPECT_NE(LastAction(), Members(groups[0])[2]);
 
   RunOnBackground(posted_[0]);
   // The text file is told, not edited.

@@ -70,8 +70,11 @@ TEST_F(PictureOutputTest, ConversionRefusesWhatItCannotReplaceAndConvertsTheRest
   const auto groups = Members(job);
   ASSERT_EQ(groups.size(), 1u);
   EXPECT_EQ(groups[0]->TaskName(), "a >> JPEG");
-  EXPECT_EQ(MemberKinds(groups[0]), (QStringList{"OpenImageStep", "SavePictureStep", "RemoveFileStep"}));
-  EXPECT_EQ(std::dynamic_pointer_cast<SavePictureStep>(Members(groups[0])[1])->File(), folder / "a.jpg");
+  // A damaged file is never replaced: the check comes before anything is written or removed.
+  EXPECT_EQ(MemberKinds(groups[0]),
+            (QStringList{"RefuseDamagedStep", "OpenImageStep", "SavePictureStep", "RemoveFileStep"}));
+  ASSERT_EQ(Members(groups[0]).size(), 4u);
+  EXPECT_EQ(std::dynamic_pointer_cast<SavePictureStep>(Members(groups[0])[2])->File(), folder / "a.jpg");
 
   RunOnBackground(job);
   EXPECT_EQ(job->Failures(), std::vector<TaskOutcome>{TaskOutcome::Failed(TextFileIO::ErrnoText(EPERM),
