@@ -250,6 +250,12 @@ QImage MivoImgView::SelectionImage() {
   TakePicture();
   const sRect s = Selection();
   if (image_.isNull() || s.w < 1 || s.h < 1) return {};
+  // Inside the picture the part is a copy of its pixels, so their values, depth and alpha stay
+  // as they are (a paint would premultiply them and lay them on white).
+  // Reaching past a picture with see-through pixels, the rest is clear (a copy fills it with 0).
+  const QRect part(int(s.x), int(s.y), int(s.w), int(s.h));
+  if (image_.rect().contains(part) || !MPicMng::IsOpaque(image_)) return image_.copy(part);
+  // Reaching past an opaque picture, the rest is white.
   QImage out = MPicMng::NewMPicture(s.w, s.h, 32, 1, 1);
   QPainter p(&out);
   p.drawImage(QPointF(double(-s.x), double(-s.y)), image_);

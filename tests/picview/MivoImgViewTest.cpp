@@ -265,6 +265,23 @@ TEST(MivoImgView, SelectionAndDisplayImagesCopyTheirParts) {
 
   MivoImgView empty;
   EXPECT_TRUE(empty.DisplayImage().isNull());
+
+  // A see-through picture's part keeps its format and exact values (what Copy puts on the
+  // clipboard); past its edge the part is clear, not white.
+  QImage seeThrough(40, 30, QImage::Format_ARGB32);
+  for (int y = 0; y < seeThrough.height(); ++y)
+    for (int x = 0; x < seeThrough.width(); ++x) seeThrough.setPixel(x, y, qRgba(30 + x, 60 + y, 220, 8 + 4 * x));
+  PaintTestView clear;
+  clear.resize(400, 300);
+  clear.SetImage(seeThrough);
+  clear.SelectRect({5, 6, 20, 10});
+  const QImage part = clear.SelectionImage();
+  EXPECT_EQ(part.format(), QImage::Format_ARGB32);
+  EXPECT_EQ(part, seeThrough.copy(5, 6, 20, 10));
+  clear.SelectRect({30, 20, 20, 20});
+  const QImage edge = clear.SelectionImage();
+  EXPECT_EQ(qAlpha(edge.pixel(15, 15)), 0);
+  EXPECT_EQ(edge.pixel(0, 0), seeThrough.pixel(30, 20));
 }
 
 // A stand-in is painted over the picture's place at the picture's geometry; the first read of
