@@ -332,14 +332,16 @@ TEST_F(RunningInstanceTest, RunningOutOfDescriptorsStopsNoListening) {
   }
   const sockaddr_un address = Address();
   {
-    // Room for a few descriptors more than are open now, then none for the listener's accepts.
+    // Room for two descriptors past the highest open now (open ones may leave no gap below it),
+    // then none for the listener's accepts.
     int highest = 0;
     for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
       highest = std::max(highest, std::stoi(entry.path().filename().string()));
-    TestSupport::ScopedLimit limit(RLIMIT_NOFILE, rlim_t(highest + 1));
+    TestSupport::ScopedLimit limit(RLIMIT_NOFILE, rlim_t(highest + 3));
     // Every free descriptor below the limit taken but two: the listener can take two connections.
+    // A client's is copied, not standard input's, which a run may have closed.
     std::vector<int> taken;
-    for (int fd = ::dup(0); fd >= 0; fd = ::dup(0)) taken.push_back(fd);
+    for (int fd = ::dup(clients.front()); fd >= 0; fd = ::dup(clients.front())) taken.push_back(fd);
     ASSERT_GE(taken.size(), 2u);
     ::close(taken.back());
     taken.pop_back();
