@@ -8,6 +8,8 @@
 #include "osbridge/FileFacts.h"
 #include "picedit/PicEditServices.h"
 #include "sandbox/SaveOptionsWidget.h"
+#include "viewer/DefaultGraphicsExporter.h"
+#include "viewer/PictureWrite.h"
 #include "widgets/AppResources.h"
 
 #include <QDialogButtonBox>
@@ -15,6 +17,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 WinDebugSandBox_SavePanel::WinDebugSandBox_SavePanel()
     : SandboxWindow({QStringLiteral("名称未設定"), QSize(419, 372), QSize(64, 64), QSize(32000, 32000), true}) {
@@ -52,17 +56,21 @@ void WinDebugSandBox_SavePanel::BOpenSavePanel_Action() {
 
   const std::shared_ptr<Dictionary> properties = options.imageProperties();
   if (!properties) throw NilObjectException(QStringLiteral("SavePanel: the options give no properties"));
-  const auto destination =
-      OSLib::CGImageDestination::CGImageDestinationCreateWithURL(*ResultURL, options.imageUTType());
-  if (!destination)
-    throw NilObjectException(QStringLiteral("SavePanel: no image destination for type \"") + options.imageUTType() +
+  const QByteArray format = OSLib::CGImageDestination::FormatForType(options.imageUTType());
+  if (format.isEmpty())
+    throw NilObjectException(QStringLiteral("SavePanel: no picture writer for type \"") + options.imageUTType() +
                              QStringLiteral("\""));
   // A copy that cannot be made throws with its reason.
   const QImage picture = PicEditServices::CopyPicture(AppResources::PicAbout());
   if (picture.isNull()) throw NilObjectException(QStringLiteral("SavePanel: no picture to write"));
-  destination->CGImageDestinationAddImage(OSLib::CGImageRef(picture), properties);
-  // A failure is logged by the destination, and an existing file stays as it was.
-  destination->CGImageDestinationFinalize();
+  // Written as the program writes every picture file, with the options the panel offered.
+  DefaultGraphicsExporter exporter(QString::fromLatin1(format));
+  const Variant quality = properties->Lookup(QStringLiteral("Quality"), Variant());
+  if (quality.IsNumber()) exporter.Quality = static_cast<int>(std::clamp<int64_t>(quality.ToInt64(), 0, 100));
+  const Variant compression = properties->Lookup(QStringLiteral("Compression"), Variant());
+  if (compression.IsNumber()) exporter.Compression = compression.ToInt64() == 1 ? 1 : 0;
+  // A failure is logged by the write, and an existing file stays as it was.
+  PictureWrite::Save(exporter, answer.file, picture);
 }
 
 void WinDebugSandBox_SavePanel::BOpenSavePanel1_Action() {

@@ -1,7 +1,7 @@
 #include "viewer/DefaultGraphicsExporter.h"
 
+#include "core/Exceptions.h"
 #include "osbridge/CGImageDestination.h"
-#include "osbridge/CGImageRef.h"
 
 #include <QBuffer>
 
@@ -52,5 +52,5 @@ bool DefaultGraphicsExporter::EncodePicture(const QImage& picture, QByteArray& b
   if (picture.isNull()) return false;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  return OSLib::CGImageDestination::Encode(picture, encoder_, -1, buffer, &failure_, -1, form);
+  return OSLib::CGImageDestination::Encode(picture, encoder_, Quality, buffer, &failure_, Compression, form);
 }

@@ -1,4 +1,5 @@
 #include "core/Exceptions.h"
+#include "core/TextFileIO.h"
 #include "osbridge/CGContext.h"
 #include "osbridge/CGImageDestination.h"
 #include "support/TestSupport.h"
@@ -28,6 +29,20 @@ CGImageRef Solid(int width, int height, QColor colour = Qt::red) {
   QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
   image.fill(colour);
   return CGImageRef(image);
+}
+
+// Writes image as the program writes a picture file: encoded in memory, then one atomic write.
+bool WritePicture(const fs::path& file, const QImage& image, const QByteArray& format, int quality = -1,
+                  int compression = -1) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QString whyNot;
+  if (!CGImageDestination::Encode(image, format, quality, buffer, &whyNot, compression)) {
+    ADD_FAILURE() << whyNot.toStdString();
+    return false;
+  }
+  return TextFileIO::WriteAtomic(file, bytes, &whyNot);
 }
 
 // The bounding box of the pixels that are not white, in device pixels.
@@ -154,23 +169,20 @@ TEST(CGGeometry, MakersTakeSinglePrecision) {
 
 TEST(CGImageDestinationTest, WritesTheFourTypesAndRefusesOthers) {
   TestSupport::ScopedTempDir temp;
-  const CGImageRef image = Solid(21, 13, QColor(10, 120, 200));
+  const QImage image = Solid(21, 13, QColor(10, 120, 200)).GetPointer();
   const char* types[] = {"public.jpeg", "public.png", "public.tiff", "com.microsoft.bmp"};
   const QByteArray formats[] = {"jpeg", "png", "tiff", "bmp"};
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(types[i]);
-    const QString path = QFile::decodeName((temp.Path() / ("out" + std::to_string(i))).c_str());
-    const auto destination = CGImageDestination::CGImageDestinationCreateWithURL(QUrl::fromLocalFile(path), types[i]);
-    ASSERT_TRUE(destination);
-    destination->CGImageDestinationAddImage(image);
-    EXPECT_TRUE(destination->CGImageDestinationFinalize());
-    QImageReader reader(path);
+    ASSERT_EQ(CGImageDestination::FormatForType(types[i]), formats[i]);
+    const fs::path file = temp.Path() / ("out" + std::to_string(i));
+    EXPECT_TRUE(WritePicture(file, image, CGImageDestination::FormatForType(types[i])));
+    QImageReader reader(QFile::decodeName(file.c_str()));
     EXPECT_EQ(reader.format(), formats[i]);
     EXPECT_EQ(reader.read().size(), QSize(21, 13));
   }
-  const QUrl url = QUrl::fromLocalFile(QFile::decodeName((temp.Path() / "x.gif").c_str()));
-  EXPECT_FALSE(CGImageDestination::CGImageDestinationCreateWithURL(url, "com.compuserve.gif"));
-  EXPECT_THROW(CGImageDestination::CGImageDestinationCreateWithURL(QUrl(), "public.png"), NilObjectException);
+  EXPECT_TRUE(CGImageDestination::FormatForType("com.compuserve.gif").isEmpty());
+  EXPECT_TRUE(CGImageDestination::FormatForType("").isEmpty());
 }
 
 }  // namespace
@@ -185,50 +197,36 @@ CGImageRef Detailed(int width, int height) {
   return CGImageRef(image);
 }
 
-std::shared_ptr<Dictionary> Properties(const char* key, int64_t value) {
-  auto properties = Dictionary::Create();
-  properties->SetValue(QString::fromLatin1(key), Variant(value));
-  return properties;
-}
-
-// Writes image as type with properties (and a SetQuality when quality >= 0); the file's size.
-qint64 WrittenSize(const fs::path& file, const QString& type, const CGImageRef& image,
-                   const std::shared_ptr<Dictionary>& properties, int quality = -1) {
-  const auto destination = CGImageDestination::CGImageDestinationCreateWithURL(
-      QUrl::fromLocalFile(QFile::decodeName(file.c_str())), type);
-  EXPECT_TRUE(destination);
-  if (!destination) return -1;
-  if (quality >= 0) destination->SetQuality(quality);
-  destination->CGImageDestinationAddImage(image, properties);
-  EXPECT_TRUE(destination->CGImageDestinationFinalize());
+// Writes image in the Qt format with that JPEG quality and TIFF compression; the file's size.
+qint64 WrittenSize(const fs::path& file, const QByteArray& format, const CGImageRef& image, int quality = -1,
+                   int compression = -1) {
+  EXPECT_TRUE(WritePicture(file, image.GetPointer(), format, quality, compression));
   EXPECT_EQ(QImageReader(QFile::decodeName(file.c_str())).size(), QSize(image.GetWidth(), image.GetHeight()));
   return QFile(QFile::decodeName(file.c_str())).size();
 }
 
-TEST(CGImageDestinationTest, PropertiesSetTheJpegQualityOverSetQualityAndTheTiffCompression) {
+TEST(CGImageDestinationTest, TheJpegQualityAndTheTiffCompressionReachTheFile) {
   TestSupport::ScopedTempDir temp;
-  // What a save dialog may offer: each listed type makes a destination.
+  // What a save dialog may offer: each listed type has its writer.
   const QStringList writable = CGImageDestination::WritableTypes();
   EXPECT_EQ(writable.mid(0, 2), (QStringList{"public.jpeg", "public.png"}));
   for (const QString& type : writable)
-    EXPECT_TRUE(CGImageDestination::CGImageDestinationCreateWithURL(QUrl::fromLocalFile("/x/y"), type)) << type.toStdString();
+    EXPECT_FALSE(CGImageDestination::FormatForType(type).isEmpty()) << type.toStdString();
   const CGImageRef photo = Detailed(160, 120);
-  const qint64 low = WrittenSize(temp.Path() / "low.jpg", "public.jpeg", photo, Properties("Quality", 20));
-  const qint64 high = WrittenSize(temp.Path() / "high.jpg", "public.jpeg", photo, Properties("Quality", 95));
-  const qint64 lowOverSet = WrittenSize(temp.Path() / "set.jpg", "public.jpeg", photo, Properties("Quality", 20), 95);
-  const qint64 plain = WrittenSize(temp.Path() / "plain.jpg", "public.jpeg", photo, nullptr);
+  const qint64 low = WrittenSize(temp.Path() / "low.jpg", "jpeg", photo, 20);
+  const qint64 high = WrittenSize(temp.Path() / "high.jpg", "jpeg", photo, 95);
+  const qint64 plain = WrittenSize(temp.Path() / "plain.jpg", "jpeg", photo);
   EXPECT_LT(low, high);
-  EXPECT_EQ(lowOverSet, low);
-  EXPECT_LT(plain, high) << "no properties: the default quality (90)";
+  EXPECT_LT(plain, high) << "no quality: the default quality (90)";
   EXPECT_GT(plain, low);
 
   const CGImageRef flat = Solid(200, 150, QColor(10, 120, 200));
-  const qint64 none = WrittenSize(temp.Path() / "none.tif", "public.tiff", flat, Properties("Compression", 0));
-  const qint64 lzw = WrittenSize(temp.Path() / "lzw.tif", "public.tiff", flat, Properties("Compression", 1));
+  const qint64 none = WrittenSize(temp.Path() / "none.tif", "tiff", flat, -1, 0);
+  const qint64 lzw = WrittenSize(temp.Path() / "lzw.tif", "tiff", flat, -1, 1);
   EXPECT_GE(none, 200 * 150 * 3);
   EXPECT_LT(lzw * 10, none);
-  // A format with no use for a key ignores it.
-  EXPECT_GT(WrittenSize(temp.Path() / "q.png", "public.png", flat, Properties("Quality", 0)), 0);
+  // A format with no use for a quality ignores it.
+  EXPECT_GT(WrittenSize(temp.Path() / "q.png", "png", flat, 0), 0);
 }
 
 }  // namespace
@@ -260,10 +258,7 @@ TEST(CGImageDestinationTest, AnOpaquePictureIsWrittenWithoutAlpha) {
     for (const Case& c : pictures) {
       SCOPED_TRACE(std::string(type) + ", " + c.name);
       const QString path = QFile::decodeName((temp.Path() / "out").c_str());
-      const auto destination = CGImageDestination::CGImageDestinationCreateWithURL(QUrl::fromLocalFile(path), type);
-      ASSERT_TRUE(destination);
-      destination->CGImageDestinationAddImage(CGImageRef(c.picture));
-      ASSERT_TRUE(destination->CGImageDestinationFinalize());
+      ASSERT_TRUE(WritePicture(temp.Path() / "out", c.picture, CGImageDestination::FormatForType(type)));
       const QImage read(path);
       ASSERT_FALSE(read.isNull());
       EXPECT_EQ(read.hasAlphaChannel(), c.alpha);
@@ -347,10 +342,7 @@ TEST(CGImageDestinationTest, JpegAndBmpGetASeeThroughPictureOnWhite) {
   for (const char* type : {"public.jpeg", "com.microsoft.bmp"}) {
     SCOPED_TRACE(type);
     const QString path = QFile::decodeName((temp.Path() / "out").c_str());
-    const auto destination = CGImageDestination::CGImageDestinationCreateWithURL(QUrl::fromLocalFile(path), type);
-    ASSERT_TRUE(destination);
-    destination->CGImageDestinationAddImage(CGImageRef(picture));
-    ASSERT_TRUE(destination->CGImageDestinationFinalize());
+    ASSERT_TRUE(WritePicture(temp.Path() / "out", picture, CGImageDestination::FormatForType(type)));
     const QImage read(path);
     ASSERT_FALSE(read.isNull());
     EXPECT_FALSE(read.hasAlphaChannel());

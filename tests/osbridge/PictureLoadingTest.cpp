@@ -2,6 +2,7 @@
 #include "PictureFixtures.h"
 
 #include "core/MPicMng.h"
+#include "core/TextFileIO.h"
 #include "osbridge/CGImageDestination.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/MDItem.h"
@@ -297,11 +298,12 @@ TEST(PictureLoadingOthers, ANameThatIsNotUtf8OpensShowsItsPropertiesAndSaves) {
 
   // Saved over itself under its own name (a PNG now, whatever the extension says), then opened
   // again; no file appears under a name of other bytes.
-  const auto destination =
-      OSLib::CGImageDestination::CGImageDestinationCreateWithURL(QUrl(FileFacts::URLPath(file)), "public.png");
-  ASSERT_TRUE(destination);
-  destination->CGImageDestinationAddImage(OSLib::CGImageRef(Quadrants(20, 10)));
-  EXPECT_TRUE(destination->CGImageDestinationFinalize());
+  QByteArray png;
+  QBuffer buffer(&png);
+  buffer.open(QIODevice::WriteOnly);
+  QString whyNot;
+  ASSERT_TRUE(OSLib::CGImageDestination::Encode(Quadrants(20, 10), "png", -1, buffer, &whyNot)) << whyNot.toStdString();
+  EXPECT_TRUE(TextFileIO::WriteAtomic(file, png, &whyNot)) << whyNot.toStdString();
   EXPECT_EQ(std::distance(fs::directory_iterator(temp.Path()), fs::directory_iterator()), 1);
   const QImage reopened = OSLib::OpenAsPictureByCoreGraphics(file);
   ASSERT_EQ(reopened.size(), QSize(20, 10));

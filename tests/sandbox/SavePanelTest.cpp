@@ -209,7 +209,7 @@ TEST_F(SavePanelTest, AFailedWriteKeepsTheExistingFileAndIsLogged) {
   TestSupport::LogCapture log;
   Save(QStringLiteral("old.png"), target);
   EXPECT_EQ(ReadBytes(target), QByteArray("the old bytes"));
-  const QStringList rows = log.Take(QStringLiteral("!CGImageDestination|Cannot write "));
+  const QStringList rows = log.Take(QStringLiteral("!PictureWrite|failed to save picture : "));
   EXPECT_EQ(rows.size(), 1) << log.Take().join('\n').toStdString();
   EXPECT_EQ(dialogs_->AlertMessages(), QStringList{"Selected OK!"});
 }
