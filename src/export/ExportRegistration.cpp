@@ -3,10 +3,8 @@
 #include "export/IconMaker.h"
 #include "export/ImgFormatExchanger.h"
 #include "export/OrvelGraphicsExporter.h"
-#include "export/OrvelImgSaveMng.h"
 #include "export/TMakeIcon.h"
 #include "export/TOrvelFolderHTMLPage.h"
-#include "export/TSavePicture.h"
 #include "export/WinClipboard.h"
 #include "export/WinCreateIcon.h"
 #include "export/orvelPrintingMng.h"
@@ -33,20 +31,6 @@ class ExportOutputService : public PictureOutputService {
   bool CommandAvailable(Command) const override { return true; }
   std::shared_ptr<OrvelGraphicsExporterIF> MakeExporter(const QString& text) override {
     return OrvelGraphicsExporter::GetOrvelGraphicsExporter(text);
-  }
-  std::shared_ptr<Task> MakeSavePicture(const QImage& picture, const std::filesystem::path& file,
-                                        const std::shared_ptr<OrvelGraphicsExporterIF>& exporter, bool newFile,
-                                        const std::filesystem::path& metadataSource) override {
-    // Without an exporter the task makes one from the file's type when it runs.
-    auto task = MakeTask<TSavePicture>(picture, file, exporter);
-    task->IsNewFile = newFile;
-    task->MetadataSource = metadataSource;
-    task->TakesSourcesPlace = newFile && !metadataSource.empty();
-    return task;
-  }
-  std::filesystem::path SavePictureAs(const QImage& picture, const std::filesystem::path& folder, const QString& name,
-                                      const std::filesystem::path& metadataSource) override {
-    return OrvelImgSaveMng::SavePictureAs(picture, folder, name, metadataSource);
   }
   void PostToBackground(const std::shared_ptr<Task>& task) override { previous_->PostToBackground(task); }
   void ExportPictures(const std::vector<std::filesystem::path>& files) override {
@@ -85,7 +69,6 @@ class ExportOutputService : public PictureOutputService {
 
 void Register() {
   ClassRegistry::RegisterNamedClass(QStringLiteral("TMakeIcon"), TaskFactory<TMakeIcon>());
-  ClassRegistry::RegisterNamedClass(QStringLiteral("TSavePicture"), TaskFactory<TSavePicture>());
   const std::shared_ptr<PictureOutputService> current = PictureOutputService::Get();
   // Registering twice must not wrap the service in itself.
   if (std::dynamic_pointer_cast<ExportOutputService>(current)) return;

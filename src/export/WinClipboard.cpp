@@ -1,7 +1,7 @@
 #include "export/WinClipboard.h"
 
 #include "export/ClipboardTasks.h"
-#include "export/OrvelImgSaveMng.h"
+#include "viewer/OrvelImgSaveMng.h"
 
 #include "app/Menu.h"
 #include "core/ErrMng.h"

@@ -1,4 +1,4 @@
-#include "export/OrvelImgSaveMng.h"
+#include "viewer/OrvelImgSaveMng.h"
 
 #include "core/DialogService.h"
 #include "core/TextFileIO.h"
@@ -36,7 +36,7 @@ QString Filter(const FileType& type) {
 }
 
 // Tells why the picture could not be written to file: the system's reason when the file or its
-// folder refuses writing, else what the writer said.
+// folder came to refuse writing after the check, else what the writer said.
 void TellFailure(const fs::path& file, const QString& writersReason) {
   QString reason = SavePictureStep::WhyNotWritable(file);
   if (reason.isEmpty()) reason = writersReason;
@@ -84,7 +84,11 @@ fs::path SavePictureAs(const QImage& picture, const fs::path& folder, const QStr
     QString refused;
     const std::shared_ptr<OrvelGraphicsExporterIF> exporter =
         PictureOutputService::Get()->ExporterFor(answer.file, &refused);
-    if (!exporter) {
+    // A place that cannot be written (the file replaced, or the folder that takes the new file
+    // and the temporary of the write, locked or read-only) is refused the same way, before the
+    // settings are asked and before anything is written.
+    if (exporter) refused = SavePictureStep::WhyNotWritable(answer.file);
+    if (!exporter || !refused.isEmpty()) {
       JobFailures::Tell(MC::Act_SaveImg(), {TaskOutcome::Failed(refused, TextFileIO::PathText(answer.file))});
       askAgain();
       continue;

@@ -1,9 +1,13 @@
 #pragma once
-// The picture viewer's Save As: asks for a file in the save dialog offering the four formats in
-// which pictures are saved, takes the format from the chosen name's extension (a name of any
-// other type is refused with a word and the dialog asked again), lets the user adjust that
-// format's settings, then writes the picture at once. Nothing
-// is kept between calls. Main thread: every dialog is modal and the write is done on return.
+// The one Save As of a picture (the picture viewer's, the clipboard window's; the output
+// service's SavePictureAs is this): asks for a file in the save dialog offering the four formats
+// in which pictures are saved, takes the format from the chosen name's extension, lets the user
+// adjust that format's settings, then writes the picture at once. Before anything is written and
+// before the settings are asked, a name of a type the program does not write and a place that
+// cannot be written (SavePictureStep::WhyNotWritable: the file replaced, the folder that takes
+// the new file) are refused, told with the reason, and the dialog asked again where the user
+// left it. Nothing is kept between calls. Main thread: every dialog is modal and the write is
+// done on return.
 #include <QImage>
 #include <QString>
 #include <QStringList>

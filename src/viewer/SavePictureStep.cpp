@@ -1,6 +1,7 @@
 #include "viewer/SavePictureStep.h"
 
 #include "viewer/FolderViewerMng.h"
+#include "viewer/OrvelGraphicsExporterIF.h"
 #include "viewer/PictureWrite.h"
 #include "viewer/ViewerServices.h"
 
@@ -21,9 +22,59 @@
 
 #include <vector>
 
-SavePictureStep::SavePictureStep(QImage picture, std::filesystem::path file,
-                                 std::shared_ptr<OrvelGraphicsExporterIF> exporter, bool newFile)
-    : picture_(std::move(picture)), file_(std::move(file)), exporter_(std::move(exporter)), newFile_(newFile) {}
+namespace fs = std::filesystem;
+
+const TaskParamTable<SavePictureStep>& SavePictureStep::Params() {
+  static const TaskParamTable<SavePictureStep> table = [] {
+    using Table = TaskParamTable<SavePictureStep>;
+    // A missing key leaves the parameter as it is: the default is nil, which the setters skip.
+    const Table::Codec pathBytes{
+        [](const Variant& item) {
+          const fs::path path = FolderItemObject::FromVariant(item);
+          return path.empty() ? Variant() : Variant(QByteArray::fromStdString(path.native()));
+        },
+        [](const Variant& bytes) { return FolderItemObject::ToVariant(fs::path(bytes.ToText().toStdString())); },
+    };
+    Table rows(Table::Mark::ClassEntry, QStringLiteral("TSavePicture"));
+    rows.Add(
+        "ParamLocation", VarKind::Text,
+        [](const SavePictureStep& step) { return FolderItemObject::ToVariant(step.file_); },
+        [](SavePictureStep& step, const Variant& item) {
+          if (!item.IsNil()) step.file_ = FolderItemObject::FromVariant(item);
+        },
+        Variant(), pathBytes);
+    // The settings text one character per byte (lossless for every byte).
+    rows.Add(
+        "ParamQTG", VarKind::Text,
+        [](const SavePictureStep& step) {
+          return step.exporter_ ? Variant(step.exporter_->SettingsDescription().toLatin1()) : Variant();
+        },
+        [](SavePictureStep& step, const Variant& settings) {
+          if (!settings.IsNil())
+            step.exporter_ = PictureOutputService::Get()->MakeExporter(QString::fromLatin1(settings.ToText()));
+        },
+        Variant());
+    return rows;
+  }();
+  return table;
+}
+
+SavePictureStep::SavePictureStep(QImage picture, fs::path file, std::shared_ptr<OrvelGraphicsExporterIF> exporter,
+                                 bool newFile)
+    : picture_(std::move(picture)), file_(std::move(file)), exporter_(std::move(exporter)), newFile_(newFile) {
+  TakeExporterForFile();
+}
+
+void SavePictureStep::TakeExporterForFile() {
+  if (!exporter_ && !file_.empty()) exporter_ = PictureOutputService::Get()->ExporterFor(file_);
+}
+
+std::shared_ptr<Dictionary> SavePictureStep::ArchiveTask() { return Params().Write(*this); }
+
+void SavePictureStep::InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) {
+  Params().Read(*this, dict);
+  TakeExporterForFile();
+}
 
 void SavePictureStep::Open() { SetTaskName(MC::Act_SaveImg()); }
 
@@ -76,32 +127,37 @@ void SavePictureStep::NoteWritten(const std::filesystem::path& file) {
 }
 
 Variant SavePictureStep::RunTask(const Variant& param) {
-  const QImage picture = picture_.isNull() ? PictureObject::FromVariant(param) : picture_;
-  if (picture.isNull()) {
+  if (picture_.isNull()) picture_ = PictureObject::FromVariant(param);
+  fs::path target = file_;
+  if (picture_.isNull() || target.empty()) {
     SetOutcome(TaskOutcome::NoInput());
     return Variant();
   }
-  if (!exporter_) {
-    SetOutcome(TaskOutcome::Failed(FormatRefusal(file_), TextFileIO::PathText(file_)));
-    return Variant();
-  }
-  std::filesystem::path target = file_;
   if (newFile_ && FileFacts::Exists(target)) {
     const std::string name = FileAction::FindName(target.parent_path(), target.filename().native(), std::string());
     if (!name.empty()) target = target.parent_path() / name;
   }
+  // The caller chose this place: a file that cannot be written there fails the step, told by its job.
   if (const QString why = WhyNotWritable(target); !why.isEmpty()) {
     SetOutcome(TaskOutcome::Failed(why, TextFileIO::PathText(target)));
     return Variant();
   }
-  SetTaskInfo(FileFacts::DisplayName(target));
-  const std::filesystem::path placeOf = newFile_ ? metadataSource_ : std::filesystem::path();
-  if (const TaskOutcome outcome = PictureWrite::Save(*exporter_, target, picture, metadataSource_, placeOf);
+  if (!exporter_) {
+    SetOutcome(TaskOutcome::Failed(FormatRefusal(target), TextFileIO::PathText(target)));
+    return Variant();
+  }
+  SetTaskInfo(MC::FillMsg(MC::Saving_r(), FileFacts::DisplayName(target)));
+  // Without a source the write keeps the metadata of the file it replaces.
+  const fs::path placeOf = newFile_ ? metadataSource_ : fs::path();
+  if (const TaskOutcome outcome = PictureWrite::Save(*exporter_, target, picture_, metadataSource_, placeOf);
       !outcome.IsDone()) {
     SetOutcome(outcome);
     return Variant();
   }
   NoteWritten(target);
   SetProgress(100);
+  SetTaskInfo(MC::Finished());
+  // Written: the picture is not needed any more, and may be large.
+  picture_ = QImage();
   return FolderItemObject::ToVariant(target);
 }

@@ -1,20 +1,38 @@
 #pragma once
-// The step of a picture job that writes a picture to a file with an exporter, until the format
-// conversion brings its own. It writes its own picture, or the picture handed in by the step
-// before it. The write replaces the file atomically (never half a picture); afterwards the
-// folder's modification date is set to now, so that the viewers showing it reload, and the
-// viewers are told the file changed (FolderViewerMng::NoteFileWritten, on the main thread). The result
-// is the file written. Failures stop the job, as its outcome: NoInput without a picture; Failed,
-// naming the file, with the system's reason when the target cannot be written (no other place
-// is asked for here) or the exporter's when the write failed.
+// The one step of a picture job that writes a picture to a file with an exporter: the picture
+// viewer's Save, the last step of a batch edit and the middle step of a change of format in
+// place (PictureOutputService::MakeSavePicture makes it for each of them).
+//
+// A run writes its own picture, or the picture handed in by the step before it. The caller chose
+// the destination: one that cannot be written (the file or its folder locked or read-only) ends
+// the step Failed with the file and the system's reason, told once by its job; nobody is asked
+// for another place. Made without an exporter, it takes the one for the destination's image type
+// (PictureOutputService::ExporterFor); a type the program does not write fails the step, told by
+// the format's name. The write replaces the file atomically (never half a picture); afterwards
+// the folder's modification date is set to now, so that the viewers showing it reload, and the
+// viewers are told the file changed (NoteWritten).
 // A step made for a new file does not replace an item that took the name after the job was
 // built: it writes to the next free name instead. The written file keeps the metadata (EXIF,
 // XMP, IPTC, ICC profile) of its metadata source, else of the file it replaces, where its
-// format can hold them, in the same one write (PictureWrite::Save). A new file
-// made from a metadata source takes that file's place (a format changed in place, whose old file
-// goes next): it takes the source's permissions and user.* attributes (labels, comments) too.
-// Made with MakeTask; RunTask runs on a worker.
+// format can hold them, in the same one write (PictureWrite::Save). A new file made from a
+// metadata source takes that file's place (a format changed in place, whose old file goes next):
+// it takes the source's permissions and user.* attributes (labels, comments) too.
+// Outcome: Done when written, the result being the file written, and the step lets go of its
+// picture; NoInput without a picture or a destination; Failed, naming the file, when it cannot
+// be written there, when no writer takes its type or when the write failed (the system's words
+// for a full disk, the metadata the format refused, the file's own metadata that cannot be read).
+//
+// Archive (stored job lists): "Class:TSavePicture" = True, "ParamLocation" (the path's bytes) and
+// "ParamQTG" (the exporter's settings text, one character per byte), each only when set; the
+// picture is not archived. The archived class name is "TSavePicture" (registered by
+// ViewerRegistration). Restoring a dictionary without the class entry changes nothing; a
+// "ParamQTG" the exporter cannot read throws UnsupportedFormatException.
+//
+// Threads: made and restored on the main thread (the exporter comes from the output service
+// then); RunTask runs on a worker, or on the main thread for a caller that waits for the write.
+// The static checks may be called from any thread.
 #include "tasks/Task.h"
+#include "tasks/TaskParamTable.h"
 
 #include <QImage>
 
@@ -25,12 +43,19 @@ class OrvelGraphicsExporterIF;
 
 class SavePictureStep : public Task {
  public:
-  SavePictureStep(QImage picture, std::filesystem::path file, std::shared_ptr<OrvelGraphicsExporterIF> exporter,
-                  bool newFile = false);
+  explicit SavePictureStep(QImage picture = {}, std::filesystem::path file = {},
+                           std::shared_ptr<OrvelGraphicsExporterIF> exporter = {}, bool newFile = false);
 
-  QString FullTypeName() const override { return QStringLiteral("SavePictureStep"); }
+  // The stored job lists know the step by this name.
+  QString FullTypeName() const override { return QStringLiteral("TSavePicture"); }
+  static const TaskParamTable<SavePictureStep>& Params();
+
   const std::filesystem::path& File() const { return file_; }
   const std::shared_ptr<OrvelGraphicsExporterIF>& Exporter() const { return exporter_; }
+  // The step's own picture: null once written, or when it writes the one handed in.
+  const QImage& Picture() const { return picture_; }
+  bool IsNewFile() const { return newFile_; }
+  const std::filesystem::path& MetadataSource() const { return metadataSource_; }
   // The picture the written one was made from, when it is not the file replaced. Before running.
   void SetMetadataSource(std::filesystem::path source) { metadataSource_ = std::move(source); }
 
@@ -56,11 +81,16 @@ class SavePictureStep : public Task {
  protected:
   void Open() override;
   Variant RunTask(const Variant& param) override;
+  std::shared_ptr<Dictionary> ArchiveTask() override;
+  void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override;
 
  private:
-  const QImage picture_;
-  const std::filesystem::path file_;
-  const std::shared_ptr<OrvelGraphicsExporterIF> exporter_;
-  const bool newFile_;
+  // The exporter for the destination's type when none was given. Main thread.
+  void TakeExporterForFile();
+
+  QImage picture_;
+  std::filesystem::path file_;
+  std::shared_ptr<OrvelGraphicsExporterIF> exporter_;
+  bool newFile_;
   std::filesystem::path metadataSource_;
 };

@@ -1,6 +1,9 @@
 #include "viewer/ViewerRegistration.h"
 
 #include "viewer/OrvelViewersMng.h"
+#include "viewer/SavePictureStep.h"
+
+#include "core/ClassRegistry.h"
 
 #include "fileops/OpenAppMenuItem.h"
 #include "widgets/MenuDispatch.h"
@@ -34,6 +37,10 @@ ServiceScope InstallServices() {
   return scope;
 }
 
-void Register() { InstallServices().KeepForRun(); }
+void Register() {
+  // Stored job lists name the save step by its archived class name.
+  ClassRegistry::RegisterNamedClass(QStringLiteral("TSavePicture"), TaskFactory<SavePictureStep>());
+  InstallServices().KeepForRun();
+}
 
 }  // namespace ViewerRegistration

@@ -3,21 +3,16 @@
 #include "viewer/DefaultGraphicsExporter.h"
 #include "viewer/IncrementalFileSearchIF.h"
 #include "viewer/OpenImageStep.h"
-#include "viewer/PictureWrite.h"
+#include "viewer/OrvelImgSaveMng.h"
 #include "viewer/SavePictureStep.h"
 #include "viewer/ViewerBaseWindow.h"
 
-#include "core/DialogService.h"
 #include "core/Exceptions.h"
 #include "core/LogMng.h"
-#include "core/ModMessage.h"
-#include "core/TextFileIO.h"
 #include "files/FList.h"
 #include "files/FileTypeMng.h"
-#include "messages/MC.h"
 #include "tasks/TaskMng.h"
 
-#include <QFile>
 #include <QLineEdit>
 
 void LogMissingService(const QString& sender, const QString& what) {
@@ -38,10 +33,6 @@ class PlainSearchField : public QLineEdit, public IncrementalFileSearchIF {
  public:
   using QLineEdit::QLineEdit;
 };
-
-QString DisplayName(const std::filesystem::path& file) {
-  return QFile::decodeName(QByteArray::fromStdString(file.filename().native()));
-}
 
 }  // namespace
 
@@ -74,7 +65,8 @@ std::shared_ptr<Task> PictureOutputService::MakeSavePicture(const QImage& pictur
                                                             const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
                                                             bool newFile,
                                                             const std::filesystem::path& metadataSource) {
-  auto step = MakeTask<SavePictureStep>(picture, file, exporter ? exporter : ExporterFor(file), newFile);
+  // Without an exporter the step takes the one for file's type.
+  auto step = MakeTask<SavePictureStep>(picture, file, exporter, newFile);
   if (!metadataSource.empty()) step->SetMetadataSource(metadataSource);
   return step;
 }
@@ -84,22 +76,7 @@ void PictureOutputService::PostToBackground(const std::shared_ptr<Task>& task) {
 std::filesystem::path PictureOutputService::SavePictureAs(const QImage& picture, const std::filesystem::path& folder,
                                                           const QString& name,
                                                           const std::filesystem::path& metadataSource) {
-  QString suggested = name;
-  for (;;) {
-    const std::filesystem::path chosen = DialogService::Current()->AskSaveFile(suggested, folder, nullptr);
-    if (chosen.empty()) return {};
-    QString refused;
-    const std::shared_ptr<OrvelGraphicsExporterIF> exporter = ExporterFor(chosen, &refused);
-    const TaskOutcome outcome = exporter ? PictureWrite::Save(*exporter, chosen, picture, metadataSource)
-                                         : TaskOutcome::Failed(refused, TextFileIO::PathText(chosen));
-    if (outcome.IsDone()) return chosen;
-    // The name, and below it why the write failed when the writer knows (a full disk).
-    const QString reason = outcome.reason;
-    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()),
-                                DisplayName(chosen) + (reason.isEmpty() ? QString() : QChar(13) + reason), MC::OK(),
-                                QString(), ModMessage::kErrorIcon);
-    suggested = DisplayName(chosen);
-  }
+  return OrvelImgSaveMng::SavePictureAs(picture, folder, name, metadataSource);
 }
 
 void PictureOutputService::ExportPictures(const std::vector<std::filesystem::path>&) {

@@ -104,19 +104,20 @@ class PictureOutputService : public InstallableService<PictureOutputService> {
   // metadataSource: the file the picture came from when it is written elsewhere, whose metadata
   // the written file keeps; a new file with a metadata source takes the source's place (a format
   // changed in place) and its permissions and user.* attributes. The step never asks for another
-  // place: the caller chose this one. Its error code 0 means written. Default: SavePictureStep,
-  // which writes the picture with its metadata in one atomic replace.
+  // place: the caller chose this one. Its error code 0 means written. The one step every save
+  // writes with: SavePictureStep, which writes the picture with its metadata in one atomic replace.
   virtual std::shared_ptr<Task> MakeSavePicture(const QImage& picture, const std::filesystem::path& file,
                                                 const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
                                                 bool newFile, const std::filesystem::path& metadataSource = {});
   // Where the picture commands post their jobs. Default: TaskMng::BackGround().
   virtual void PostToBackground(const std::shared_ptr<Task>& task);
   // Asks where to save picture, starting in folder with name suggested, writes it there and
-  // answers the file written; nil when the user cancelled. The written file keeps the metadata
-  // of metadataSource (the file the picture came from; empty for none) where its format can
-  // hold them. Default: the save dialog, then the exporter of the chosen name's type writing at
-  // once; a name of a type the program does not write and a failed write are told and the dialog
-  // asked again.
+  // answers the file written; nil when the user cancelled or the write failed (told). The
+  // written file keeps the metadata of metadataSource (the file the picture came from; empty for
+  // none) where its format can hold them. The one Save As, OrvelImgSaveMng::SavePictureAs: the
+  // exporter of the chosen name's type (MakeExporter) writes at once; a name of a type the
+  // program does not write and a place that cannot be written are refused before anything is
+  // written, told, and the dialog asked again.
   virtual std::filesystem::path SavePictureAs(const QImage& picture, const std::filesystem::path& folder,
                                               const QString& name, const std::filesystem::path& metadataSource);
 

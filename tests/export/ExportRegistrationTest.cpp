@@ -1,8 +1,8 @@
 #include "export/ExportRegistration.h"
 #include "export/OrvelGraphicsExporter.h"
-#include "export/TSavePicture.h"
 
 #include "support/FakeViewerServices.h"
+#include "viewer/SavePictureStep.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +25,15 @@ TEST(ExportRegistration, ExportersBecomeOursAndTheRestStaysAsInstalled) {
   // A stored format name of the older exporter still loads.
   EXPECT_TRUE(std::dynamic_pointer_cast<OrvelGraphicsExporter>(service->MakeExporter("PNG")));
 
-  // The save step is ours; without an exporter it makes one from the name when it runs.
-  const auto save = std::dynamic_pointer_cast<TSavePicture>(
+  // The one save step writes with this library's exporter for the name's type.
+  const auto save = std::dynamic_pointer_cast<SavePictureStep>(
       service->MakeSavePicture(QImage(), "/nowhere/p.BMP", nullptr, true, "/nowhere/source.jpg"));
   ASSERT_TRUE(save);
-  EXPECT_EQ(save->ParamLocation, "/nowhere/p.BMP");
-  EXPECT_FALSE(save->ParamQTG);
-  EXPECT_TRUE(save->IsNewFile);
-  EXPECT_EQ(save->MetadataSource, "/nowhere/source.jpg");
+  EXPECT_EQ(save->File(), "/nowhere/p.BMP");
+  ASSERT_TRUE(std::dynamic_pointer_cast<OrvelGraphicsExporter>(save->Exporter()));
+  EXPECT_EQ(std::dynamic_pointer_cast<OrvelGraphicsExporter>(save->Exporter())->Format(), "com.microsoft.bmp");
+  EXPECT_TRUE(save->IsNewFile());
+  EXPECT_EQ(save->MetadataSource(), "/nowhere/source.jpg");
   EXPECT_EQ(std::dynamic_pointer_cast<OrvelGraphicsExporter>(service->ExporterFor("/nowhere/p.BMP"))->Format(),
             "com.microsoft.bmp");
   // A type that is not written has no exporter: no other format's data under its name.

@@ -1,6 +1,6 @@
 #include "export/ExportRegistration.h"
 #include "export/OrvelGraphicsExporter.h"
-#include "export/OrvelImgSaveMng.h"
+#include "viewer/OrvelImgSaveMng.h"
 #include "viewer/PictureWrite.h"
 #include "ExportTestSupport.h"
 // The picture viewer's fixture, for its Save As through the program's picture writing.
@@ -12,6 +12,7 @@
 #include "osbridge/PictureFixtures.h"
 #include "support/FakeViewerServices.h"
 #include "support/ImmutableFlag.h"
+#include "support/ResourceLimits.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
@@ -150,28 +151,69 @@ TEST_F(OrvelImgSaveMngTest, CancelledSettingsShowTheSaveDialogAgain) {
   EXPECT_LT(fs::file_size(chosen), fs::file_size(plain));  // quality 20 from the settings
 }
 
-TEST_F(OrvelImgSaveMngTest, AFailedWriteIsToldAndAnswersNothing) {
+// A place that cannot be written is refused before anything is written and before the settings
+// are asked: the file, why in the system's words, and the dialog again where the user left it
+// (here cancelled). A writable file in a folder that refuses writes is such a place: the write
+// needs the folder for its temporary and the rename.
+TEST_F(OrvelImgSaveMngTest, APlaceThatCannotBeWrittenIsRefusedBeforeAnythingIsWritten) {
   // Markup in the name ("/" cannot be in one) stays as it is.
   const fs::path folder = Folder() / "<b>x&amp;";
   fs::create_directory(folder);
-  TestSupport::ScopedLock locked(folder);
-  if (!locked.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
-  Answer(folder / "p.png");
-  EXPECT_TRUE(SaveAs(Filled(Qt::red), "p.png").empty());
-  ASSERT_EQ(dialogs_->alerts.size(), 1u);
-  const AlertRequest& told = dialogs_->alerts[0];
-  EXPECT_EQ(told.message, "画像の保存に失敗しました");
-  // The file, and why in the system's words.
-  EXPECT_EQ(told.explanation, TextFileIO::PathText(folder / "p.png") + ": " + TextFileIO::ErrnoText(EPERM));
-  EXPECT_EQ(told.iconIndex, 3);
-  EXPECT_EQ(dialogs_->typedSaveAsks.size(), 1u);  // not asked again
+  const fs::path kept = folder / "kept.png";
+  const fs::path lockedFile = Folder() / "locked.png";
+  OrvelGraphicsExporter png("PNGf");
+  for (const fs::path& file : {kept, lockedFile})
+    ASSERT_TRUE(PictureWrite::Save(png, file, Filled(Qt::blue)).IsDone());
+  const QByteArray keptBytes = ExportTest::FileBytes(kept), lockedBytes = ExportTest::FileBytes(lockedFile);
+  TestSupport::ScopedLock folderLock(folder);
+  if (!folderLock.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
+  TestSupport::ScopedLock fileLock(lockedFile);
+  ASSERT_TRUE(fileLock.Locked());
+  struct Case {
+    const char* label;
+    fs::path chosen;
+  };
+  const Case cases[] = {
+      {"a new file in a folder that refuses writes", folder / "p.png"},
+      {"a writable file in a folder that refuses writes", kept},
+      {"a locked file", lockedFile},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    dialogs_->alerts.clear();
+    dialogs_->typedSaveAsks.clear();
+    Answer(c.chosen);
+    EXPECT_TRUE(SaveAs(Filled(Qt::red), "p.png").empty());
+    ASSERT_EQ(dialogs_->alerts.size(), 1u);
+    const AlertRequest& told = dialogs_->alerts[0];
+    EXPECT_EQ(told.message, "画像の保存に失敗しました");
+    EXPECT_EQ(told.explanation, TextFileIO::PathText(c.chosen) + ": " + TextFileIO::ErrnoText(EPERM));
+    EXPECT_EQ(told.iconIndex, 3);
+    ASSERT_EQ(dialogs_->typedSaveAsks.size(), 2u);
+    EXPECT_EQ(dialogs_->typedSaveAsks[1].folder, c.chosen.parent_path());
+    EXPECT_EQ(dialogs_->typedSaveAsks[1].suggestedName, QString::fromStdString(c.chosen.filename().string()));
+  }
+  EXPECT_EQ(settings_.confirmed, 0);
+  EXPECT_EQ(ExportTest::FileBytes(kept), keptBytes);
+  EXPECT_EQ(ExportTest::FileBytes(lockedFile), lockedBytes);
+  std::vector<fs::path> left;
+  for (const auto& item : fs::directory_iterator(folder)) left.push_back(item.path());
+  EXPECT_EQ(left, std::vector<fs::path>{kept});
+}
 
-  // A folder that can be written but fails anyway: the writer's reason.
-  Answer(Folder() / "gone" / "p.png");
-  EXPECT_TRUE(SaveAs(Filled(Qt::red), "p.png").empty());
-  ASSERT_EQ(dialogs_->alerts.size(), 2u);
-  EXPECT_FALSE(dialogs_->alerts[1].explanation.isEmpty());
-  EXPECT_FALSE(dialogs_->alerts[1].explanation.contains("「"));
+// A write that fails in a place that can be written (a full disk) is told with the writer's
+// reason and answers nothing; the dialog is not asked again.
+TEST_F(OrvelImgSaveMngTest, AFailedWriteIsToldAndAnswersNothing) {
+  Answer(Folder() / "p.png");
+  {
+    TestSupport::ScopedFileSizeLimit full(64);
+    EXPECT_TRUE(SaveAs(Noisy(), "p.png").empty());
+  }
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, "画像の保存に失敗しました");
+  EXPECT_EQ(dialogs_->alerts[0].explanation, TextFileIO::PathText(Folder() / "p.png") + ": " + TextFileIO::ErrnoText(EFBIG));
+  EXPECT_EQ(dialogs_->typedSaveAsks.size(), 1u);
+  EXPECT_FALSE(fs::exists(Folder() / "p.png"));
 }
 
 }  // namespace

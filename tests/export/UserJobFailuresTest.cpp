@@ -18,6 +18,7 @@
 #include "messages/MC.h"
 #include "osbridge/NSWorkSpace.h"
 #include "picedit/PicEditRegistration.h"
+#include "tasks/PicEditTask.h"
 #include "renamer/RenamerRegistration.h"
 #include "support/FakeViewerServices.h"
 #include "support/ModalDialogs.h"

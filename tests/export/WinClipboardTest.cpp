@@ -14,7 +14,7 @@
 #include "core/PictureObject.h"
 #include "export/ClipboardTasks.h"
 #include "export/ExportRegistration.h"
-#include "export/OrvelImgSaveMng.h"
+#include "viewer/OrvelImgSaveMng.h"
 #include "ExportTestSupport.h"
 #include "picedit/TCopyPicture.h"
 #include "picedit/TPicEditReflect.h"

@@ -110,12 +110,12 @@ TEST_F(PictureViewerClosingTest, TheAnswerToTheTabQuestionDecidesWhetherItCloses
       };
     ServiceScope outputScope = PictureOutputService::Install(output);
     dialogs_->alerts.clear();
-    dialogs_->saveAsks.clear();
+    dialogs_->typedSaveAsks.clear();
     dialogs_->alertAnswers = c.buttons;
     EXPECT_EQ(viewer->Close(true), c.closed);
     EXPECT_EQ(viewer->IsClosed(), c.closed);
     EXPECT_EQ(IsRed("a.jpg"), c.written);
-    EXPECT_EQ(dialogs_->saveAsks.size(), c.failingWriter ? 1u : 0u);
+    EXPECT_EQ(dialogs_->typedSaveAsks.size(), c.failingWriter ? 1u : 0u);
     if (!c.closed) {
       EXPECT_TRUE(Tab(viewer, 0)->GetImg()->IsEditted());
     }

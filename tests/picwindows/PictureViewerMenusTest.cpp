@@ -248,7 +248,7 @@ TEST_F(PictureViewerMenusTest, AReadOnlyFileIsOfferedForSavingAndSaveTellsAndOff
     const Case& c = cases[i];
     SCOPED_TRACE(c.what);
     dialogs_->alerts.clear();
-    dialogs_->saveAsks.clear();
+    dialogs_->typedSaveAsks.clear();
     viewer_ = PictureViewerInterface::Create(std::make_shared<OrvelFile>(items[i]));
     Front(viewer_);
     Edit();
@@ -258,13 +258,13 @@ TEST_F(PictureViewerMenusTest, AReadOnlyFileIsOfferedForSavingAndSaveTellsAndOff
     EXPECT_TRUE(Enabled("FileExport"));
     EXPECT_TRUE(Enabled("FilePrintPic"));
     const std::filesystem::path copy = home_.Path() / (std::string(c.item) + "-copy.png");
-    dialogs_->saveAnswers = {copy};
+    dialogs_->typedSaveAnswers = {{copy, {}}};
     EXPECT_TRUE(Choose(c.item));
     EXPECT_EQ(FailuresEndingWith(MC::Msg_FileAction_UseSaveAs()), c.told ? 1 : 0);
     EXPECT_EQ(dialogs_->alerts.size(), c.told ? 1u : 0u);
-    ASSERT_EQ(dialogs_->saveAsks.size(), 1u);
-    EXPECT_EQ(dialogs_->saveAsks[0].folder, folder);
-    EXPECT_EQ(dialogs_->saveAsks[0].suggestedName, QString::fromStdString(items[i].filename().string()));
+    ASSERT_EQ(dialogs_->typedSaveAsks.size(), 1u);
+    EXPECT_EQ(dialogs_->typedSaveAsks[0].folder, folder);
+    EXPECT_EQ(dialogs_->typedSaveAsks[0].suggestedName, QString::fromStdString(items[i].filename().string()));
     EXPECT_EQ(FilePicture(copy), Picture());
     EXPECT_EQ(FilePicture(items[i]), Argb(PictureFixtures::Quadrants(40, 30)));
   }
@@ -313,10 +313,10 @@ TEST_F(PictureViewerMenusTest, ASaveThatWouldSpoilTheFileIsRefusedToldAndSaveAsF
     TestSupport::ScopedLock lock(c.lockFolder ? folder : std::filesystem::path());
     if (c.lockFolder && !lock.Locked()) continue;  // this file system keeps no immutable flag
     dialogs_->alerts.clear();
-    dialogs_->saveAsks.clear();
+    dialogs_->typedSaveAsks.clear();
     writes_ = 0;
     const std::filesystem::path copy = home_.Path() / (std::string(c.name) + "-copy.png");
-    dialogs_->saveAnswers = {copy};
+    dialogs_->typedSaveAnswers = {{copy, {}}};
     Pass();
     ASSERT_TRUE(Enabled("FileSaveSeve"));
     EXPECT_TRUE(Choose("FileSaveSeve"));
@@ -324,8 +324,8 @@ TEST_F(PictureViewerMenusTest, ASaveThatWouldSpoilTheFileIsRefusedToldAndSaveAsF
     EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()));
     EXPECT_TRUE(dialogs_->alerts[0].explanation.contains(c.told)) << dialogs_->alerts[0].explanation.toStdString();
     EXPECT_EQ(writes_, 0);
-    ASSERT_EQ(dialogs_->saveAsks.size(), 1u);
-    EXPECT_EQ(dialogs_->saveAsks[0].folder, folder);
+    ASSERT_EQ(dialogs_->typedSaveAsks.size(), 1u);
+    EXPECT_EQ(dialogs_->typedSaveAsks[0].folder, folder);
     EXPECT_EQ(FilePicture(copy), Picture());
     QFile kept(QFile::decodeName(item.c_str()));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
@@ -374,13 +374,13 @@ TEST_F(PictureViewerMenusTest, SaveAsToANameOfATypeNotWrittenIsRefusedAndAskedAg
   Edit();
   const std::filesystem::path gif = home_.Path() / "pic.gif";
   const std::filesystem::path png = home_.Path() / "pic.png";
-  dialogs_->saveAnswers = {gif, png};
+  dialogs_->typedSaveAnswers = {{gif, {}}, {png, {}}};
   Pass();
   EXPECT_TRUE(Choose("FileSaveSeveAs"));
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_TRUE(dialogs_->alerts[0].explanation.contains(QStringLiteral("GIF形式では保存できません")))
       << dialogs_->alerts[0].explanation.toStdString();
-  EXPECT_EQ(dialogs_->saveAsks.size(), 2u);
+  EXPECT_EQ(dialogs_->typedSaveAsks.size(), 2u);
   EXPECT_FALSE(std::filesystem::exists(gif));
   EXPECT_EQ(FilePicture(png), Picture());
   EXPECT_EQ(Current()->File->FolderItem(), png);
@@ -469,7 +469,7 @@ TEST_F(PictureViewerMenusTest, ASaveAskedWhileAnEditRunsIsDoneOnceTheEditLands) 
 // often it was chosen, and the edited picture is written where the user says.
 TEST_F(PictureViewerMenusTest, ASaveAsAskedWhileAnEditRunsAsksOnceTheEditLands) {
   const std::filesystem::path copy = home_.Path() / "copy.png";
-  dialogs_->saveAnswers = {copy};
+  dialogs_->typedSaveAnswers = {{copy, {}}};
   {
     WorkerGate gate;
     ASSERT_TRUE(Choose("MPicTurnR"));
@@ -478,12 +478,12 @@ TEST_F(PictureViewerMenusTest, ASaveAsAskedWhileAnEditRunsAsksOnceTheEditLands) 
       EXPECT_TRUE(Enabled("FileSaveSeveAs"));
       EXPECT_TRUE(Choose("FileSaveSeveAs"));
     }
-    EXPECT_TRUE(dialogs_->saveAsks.empty());
+    EXPECT_TRUE(dialogs_->typedSaveAsks.empty());
   }
   ASSERT_TRUE(Landed(Img()));
   WaitForWorker();
-  ASSERT_EQ(dialogs_->saveAsks.size(), 1u);
-  EXPECT_EQ(dialogs_->saveAsks[0].suggestedName, QStringLiteral("quadrants.png"));
+  ASSERT_EQ(dialogs_->typedSaveAsks.size(), 1u);
+  EXPECT_EQ(dialogs_->typedSaveAsks[0].suggestedName, QStringLiteral("quadrants.png"));
   EXPECT_EQ(FilePicture(copy), Picture());
   EXPECT_NE(Picture(), original_);
   EXPECT_EQ(Current()->File->FolderItem(), copy);
@@ -847,7 +847,7 @@ TEST_F(PictureViewerMenusTest, SaveWritesTheEditIntoItsFileAndNeedsAFile) {
   viewer_->OpenTab(nullptr);
   Choose("FileSaveSeve");
   Choose("FileSaveSeveAs");
-  EXPECT_TRUE(dialogs_->saveAsks.empty());
+  EXPECT_TRUE(dialogs_->typedSaveAsks.empty());
   EXPECT_TRUE(dialogs_->alerts.empty());
 }
 

@@ -13,6 +13,7 @@
 #include "tasks/Task.h"
 
 #include <QColor>
+#include <QFile>
 
 #include <cerrno>
 
@@ -27,6 +28,10 @@ class PictureViewerSaveTest : public ViewerDialogFixture {
   }
 
   std::filesystem::path Item(const char* name) const { return home_.Path() / name; }
+  static QByteArray Bytes(const std::filesystem::path& file) {
+    QFile f(QFile::decodeName(file.c_str()));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }
 
   static bool IsRed(const std::filesystem::path& file) {
     const QImage picture = PictureViewerMng::OpenPicture(file);
@@ -90,13 +95,13 @@ TEST_F(PictureViewerSaveTest, ALockedFileIsRefusedAndSaveAsMayFollow) {
   EXPECT_EQ(told.actionCaption, QStringLiteral("OK"));
   EXPECT_EQ(told.cancelCaption, QString());
   EXPECT_EQ(told.iconIndex, 3);
-  EXPECT_TRUE(dialogs_->saveAsks.empty());
+  EXPECT_TRUE(dialogs_->typedSaveAsks.empty());
 
   // With the fall-back the Save As dialog follows; cancelled, nothing is saved.
   EXPECT_FALSE(PictureViewerMng::SavePicture(tab_, true));
-  ASSERT_EQ(dialogs_->saveAsks.size(), 1u);
-  EXPECT_EQ(dialogs_->saveAsks[0].suggestedName, QStringLiteral("a.jpg"));
-  EXPECT_EQ(dialogs_->saveAsks[0].folder, home_.Path());
+  ASSERT_EQ(dialogs_->typedSaveAsks.size(), 1u);
+  EXPECT_EQ(dialogs_->typedSaveAsks[0].suggestedName, QStringLiteral("a.jpg"));
+  EXPECT_EQ(dialogs_->typedSaveAsks[0].folder, home_.Path());
   EXPECT_TRUE(tab_->GetImg()->IsEditted());
 }
 
@@ -112,9 +117,9 @@ TEST_F(PictureViewerSaveTest, SaveAsWritesANewFileAndTheTabStaysEdited) {
   Edit(goneTab);
   std::filesystem::remove(Item("gone.jpg"));
   EXPECT_FALSE(PictureViewerMng::SavePictureAs(goneTab));
-  EXPECT_TRUE(dialogs_->saveAsks.empty());
+  EXPECT_TRUE(dialogs_->typedSaveAsks.empty());
 
-  dialogs_->saveAnswers = {Item("b.png")};
+  dialogs_->typedSaveAnswers = {{Item("b.png"), {}}};
   EXPECT_TRUE(PictureViewerMng::SavePictureAs(tab_));
   EXPECT_TRUE(IsRed(Item("b.png")));
   EXPECT_EQ(tab_->File->DisplayName(), QStringLiteral("b.png"));
@@ -122,9 +127,43 @@ TEST_F(PictureViewerSaveTest, SaveAsWritesANewFileAndTheTabStaysEdited) {
   EXPECT_TRUE(tab_->GetImg()->IsEditted());
 }
 
+// Save As into a folder that refuses writes, over a writable file there or as a new file: refused
+// before anything is written, told with the system's reason, the dialog asked again where the
+// user left it (here cancelled); nothing is written and the tab keeps its file.
+TEST_F(PictureViewerSaveTest, SaveAsIntoAFolderThatRefusesWritesIsRefusedAndAskedAgain) {
+  const std::filesystem::path folder = Item("Locked");
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path kept = folder / "kept.png";
+  ASSERT_TRUE(PictureViewerMng::OpenPicture(Item("a.jpg")).save(QFile::decodeName(kept.c_str()), "PNG"));
+  const QByteArray keptBytes = Bytes(kept);
+  TestSupport::ScopedLock lock(folder);
+  if (!lock.Locked())
+    GTEST_SKIP() << "this process may not set the immutable flag";
+  for (const std::filesystem::path& chosen : {kept, folder / "new.png"}) {
+    SCOPED_TRACE(chosen.filename().string());
+    dialogs_->alerts.clear();
+    dialogs_->typedSaveAsks.clear();
+    dialogs_->typedSaveAnswers = {{chosen, {}}};
+    EXPECT_FALSE(PictureViewerMng::SavePictureAs(tab_));
+    ASSERT_EQ(dialogs_->alerts.size(), 1u);
+    EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("画像の保存に失敗しました"));
+    EXPECT_EQ(dialogs_->alerts[0].explanation,
+              TextFileIO::PathText(chosen) + QStringLiteral(": ") + TextFileIO::ErrnoText(EPERM));
+    ASSERT_EQ(dialogs_->typedSaveAsks.size(), 2u);
+    EXPECT_EQ(dialogs_->typedSaveAsks[1].folder, folder);
+    EXPECT_EQ(tab_->File->FolderItem(), Item("a.jpg"));
+    EXPECT_TRUE(tab_->GetImg()->IsEditted());
+  }
+  EXPECT_EQ(Bytes(kept), keptBytes);
+  std::vector<std::filesystem::path> left;
+  for (const auto& item : std::filesystem::directory_iterator(folder))
+    left.push_back(item.path());
+  EXPECT_EQ(left, std::vector<std::filesystem::path>{kept});
+}
+
 // A write that fails half-way (a full disk) tells why below the file's name; nothing is left.
 TEST_F(PictureViewerSaveTest, AFailedWriteTellsItsReason) {
-  dialogs_->saveAnswers = {Item("full.png")};
+  dialogs_->typedSaveAnswers = {{Item("full.png"), {}}};
   {
     TestSupport::ScopedFileSizeLimit full(64);
     PictureViewerMng::SavePictureAs(tab_);
@@ -132,19 +171,20 @@ TEST_F(PictureViewerSaveTest, AFailedWriteTellsItsReason) {
   }
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("画像の保存に失敗しました"));
-  EXPECT_EQ(dialogs_->alerts[0].explanation, QStringLiteral("full.png\r") + TextFileIO::ErrnoText(EFBIG));
+  EXPECT_EQ(dialogs_->alerts[0].explanation, TextFileIO::PathText(Item("full.png")) + QStringLiteral(": ") +
+                                                 TextFileIO::ErrnoText(EFBIG));
   EXPECT_FALSE(std::filesystem::exists(Item("full.png")));
   EXPECT_TRUE(tab_->GetImg()->IsEditted());
 }
 
 TEST_F(PictureViewerSaveTest, ASaveAsOfThePictureWithTheDialogCancelledSavesNothing) {
   EXPECT_FALSE(PictureViewerMng::SavePictureAs(tab_));
-  ASSERT_EQ(dialogs_->saveAsks.size(), 1u);
-  EXPECT_EQ(dialogs_->saveAsks[0].suggestedName, QStringLiteral("a.jpg"));
+  ASSERT_EQ(dialogs_->typedSaveAsks.size(), 1u);
+  EXPECT_EQ(dialogs_->typedSaveAsks[0].suggestedName, QStringLiteral("a.jpg"));
   EXPECT_EQ(tab_->File->FolderItem(), Item("a.jpg"));
 
   // Chosen: the file of the chosen name's type, written at once; the tab shows it from then on.
-  dialogs_->saveAnswers = {Item("c.png")};
+  dialogs_->typedSaveAnswers = {{Item("c.png"), {}}};
   EXPECT_TRUE(PictureViewerMng::SavePictureAs(tab_));
   EXPECT_TRUE(IsRed(Item("c.png")));
   EXPECT_EQ(tab_->File->FolderItem(), Item("c.png"));

@@ -485,7 +485,7 @@ TEST_F(WinPictureViewerTest, ASaveStartedOverTheStandInWritesThePicture) {
   ASSERT_FALSE(Window(viewer)->MView()->Preview().isNull());
 
   const std::filesystem::path saved = home_.Path() / "saved.png";
-  dialogs_->saveAnswers = {saved};
+  dialogs_->typedSaveAnswers = {{saved, {}}};
   // The save waits for the decode, which another thread lets go.
   std::thread opener([&loads] { loads.Open(); });
   const bool ok = PictureViewerMng::SavePictureAs(tab);

@@ -11,6 +11,7 @@
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
 #include "tasks/PicEditTask.h"
+#include "support/ImmutableFlag.h"
 #include "support/LogCapture.h"
 #include "support/ModalDialogs.h"
 #include "widgets/MenuModel.h"
@@ -137,7 +138,7 @@ TEST_F(BatchEditTest, OnlyPictureFilesGetAGroupAndTheTaskIsKeptAsTheLastAction) 
   EXPECT_EQ(groups[0]->TaskName(), "x.jpg");
   // Written over without a backup: a damaged file is refused before it is opened.
   EXPECT_EQ(MemberKinds(groups[0]),
-            (QStringList{"RefuseDamagedStep", "OpenImageStep", PaintEdit::kName, "SavePictureStep"}));
+            (QStringList{"RefuseDamagedStep", "OpenImageStep", PaintEdit::kName, "TSavePicture"}));
   ASSERT_EQ(Members(groups[0]).size(), 4u);
   EXPECT_NE(Members(groups[0])[2], edit_);  // the job works on a copy
   ASSERT_TRUE(LastAction());
@@ -404,6 +405,36 @@ TEST_F(BatchEditTest, EveryFileOfAMixedSelectionTheEditDoesNotDoIsListedWithWhy)
                          TextFileIO::PathText(folder / "h.jpg") + ": " + MC::Msg_FileNotFound()}));
   for (const char* name : {"a.bmp", "c.png", "d.png", "e.jpg"})
     EXPECT_GT(qBlue(QImage(QString::fromUtf8((folder / name).c_str())).pixel(3, 3)), 230) << name;
+}
+
+// Pictures that can be written, in a folder that refuses writes (the write needs the folder for
+// its temporary and the rename): each is told with the system's reason before anything is asked
+// or run, and each stays byte for byte.
+TEST_F(BatchEditTest, WritableFilesInAFolderThatRefusesWritesAreEachToldAndKept) {
+  const fs::path folder = MakeFolder("Locked");
+  PictureFile(folder / "a.png");
+  PictureFile(folder / "b.jpg");
+  const QByteArray a = Bytes(folder / "a.png"), b = Bytes(folder / "b.jpg");
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"a.png", "b.jpg"});
+  TestSupport::ScopedLock locked(folder);
+  if (!locked.Locked()) GTEST_SKIP() << "this process may not set the immutable flag";
+
+  ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, true));
+  EXPECT_TRUE(dialogs_->alerts.empty()) << "nothing to overwrite, nothing to ask";
+  EXPECT_TRUE(PaintEdit::dialogs.empty());
+  EXPECT_TRUE(exporterDialogs_.empty());
+  ASSERT_EQ(posted_.size(), 1u);
+  EXPECT_TRUE(Members(posted_[0]).empty());
+  RunOnBackground(posted_[0]);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), "Paint"));
+  EXPECT_EQ(dialogs_->alerts[0].items,
+            (QStringList{TextFileIO::PathText(folder / "a.png") + ": " + TextFileIO::ErrnoText(EPERM),
+                         TextFileIO::PathText(folder / "b.jpg") + ": " + TextFileIO::ErrnoText(EPERM)}));
+  EXPECT_EQ(Bytes(folder / "a.png"), a);
+  EXPECT_EQ(Bytes(folder / "b.jpg"), b);
 }
 
 TEST_F(BatchEditTest, RepeatingTheLastActionAsksOnlyTheQuestionAndTheExporters) {

@@ -72,7 +72,7 @@ TEST_F(PictureOutputTest, ConversionRefusesWhatItCannotReplaceAndConvertsTheRest
   EXPECT_EQ(groups[0]->TaskName(), "a >> JPEG");
   // A damaged file is never replaced: the check comes before anything is written or removed.
   EXPECT_EQ(MemberKinds(groups[0]),
-            (QStringList{"RefuseDamagedStep", "OpenImageStep", "SavePictureStep", "RemoveFileStep"}));
+            (QStringList{"RefuseDamagedStep", "OpenImageStep", "TSavePicture", "RemoveFileStep"}));
   ASSERT_EQ(Members(groups[0]).size(), 4u);
   EXPECT_EQ(std::dynamic_pointer_cast<SavePictureStep>(Members(groups[0])[2])->File(), folder / "a.jpg");
 
