@@ -1,7 +1,7 @@
 #pragma once
 // The save options a save dialog or an alert shows below its own controls: the picture format
 // and that format's options (JPEG quality, TIFF compression). It offers the types that
-// OSLib::CGImageDestination writes and this system's picture writers support, and preselects the
+// OSLib::CGImageDestination encodes and this system's picture writers support, and preselects the
 // proposed type when it is one of them, else the first. What reaches the file is only what
 // imageUTType and imageProperties report.
 //
