@@ -27,14 +27,14 @@ class CGImageDestination {
   static constexpr int kJpegQuality = 90;
 
   // Encodes image in the Qt format into device (quality the JPEG one, 0 to 100, -1 for
-  // kJpegQuality; compression the TIFF one, 0 none and 1 LZW, -1 for none chosen); false with the encoder's reason in whyNot (when given) when it cannot. Every picture
-  // file the program writes comes through here, its pixels as ForFormat gives them, and a PNG
-  // keeps only the texts whose keys it can hold as they are (the others are left out and
-  // logged). form is that of the file the picture replaces or was made from (PictureForm): a
-  // PNG or TIFF keeps its grey or palette where the pixels still fit one, a PNG its chunks, a
-  // TIFF its compression unless one is chosen (LZW when neither chooses), and a JPEG the
-  // sampling factors of the JPEG and, when quality is -1, its quality (kJpegQuality when it
-  // has none).
+  // kJpegQuality; compression the TIFF one, 0 none and 1 LZW, -1 for none chosen); false with the
+  // encoder's reason in whyNot (when given) when it cannot. Every picture file the program writes
+  // comes through here, its pixels as ForFormat gives them, and a PNG keeps only the texts whose
+  // keys it can hold as they are (the others are left out and logged). form is that of the file the
+  // picture replaces or was made from (PictureForm): a PNG or TIFF keeps its grey or palette where
+  // the pixels still fit one, a PNG its chunks, a TIFF its compression unless one is chosen (LZW
+  // when neither chooses), and a JPEG the sampling factors of the JPEG and, when quality is -1, its
+  // quality (kJpegQuality when it has none).
   static bool Encode(const QImage& image, const QByteArray& format, int quality, QIODevice& device,
                      QString* whyNot = nullptr, int compression = -1, const PictureForm& form = {});
 

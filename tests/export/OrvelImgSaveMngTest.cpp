@@ -211,7 +211,8 @@ TEST_F(OrvelImgSaveMngTest, AFailedWriteIsToldAndAnswersNothing) {
   }
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_EQ(dialogs_->alerts[0].message, "画像の保存に失敗しました");
-  EXPECT_EQ(dialogs_->alerts[0].explanation, TextFileIO::PathText(Folder() / "p.png") + ": " + TextFileIO::ErrnoText(EFBIG));
+  EXPECT_EQ(dialogs_->alerts[0].explanation,
+            TextFileIO::PathText(Folder() / "p.png") + ": " + TextFileIO::ErrnoText(EFBIG));
   EXPECT_EQ(dialogs_->typedSaveAsks.size(), 1u);
   EXPECT_FALSE(fs::exists(Folder() / "p.png"));
 }

@@ -259,13 +259,15 @@ TEST_F(SavePictureStepTest, WrittenElsewhereItKeepsTheSourcesMetadataAtTheWritte
 
 TEST_F(SavePictureStepTest, TheArchiveRestoresDestinationAndSettings) {
   const fs::path destination = Folder() / "caf\xe9.jpg";  // not UTF-8
-  auto task = MakeTask<SavePictureStep>(Filled(Qt::blue), destination, std::make_shared<DefaultGraphicsExporter>("TIFF"));
+  auto task =
+      MakeTask<SavePictureStep>(Filled(Qt::blue), destination, std::make_shared<DefaultGraphicsExporter>("TIFF"));
   const QByteArray archive = task->Archive();
   const std::shared_ptr<Dictionary> dict = DictionaryServices::Dictionary_InitDictWithArchive(archive);
   ASSERT_TRUE(dict);
   EXPECT_EQ(dict->Count(), 3);
   EXPECT_TRUE(dict->Value(Variant(QByteArray("Class:TSavePicture"))).ToBoolean());
-  EXPECT_EQ(dict->Value(Variant(QByteArray("ParamLocation"))).ToText(), QByteArray::fromStdString(destination.native()));
+  EXPECT_EQ(dict->Value(Variant(QByteArray("ParamLocation"))).ToText(),
+            QByteArray::fromStdString(destination.native()));
   EXPECT_EQ(dict->Value(Variant(QByteArray("ParamQTG"))).ToText(), "TIFF");
 
   // Restored, the archived settings win over the name's type.
@@ -285,7 +287,8 @@ TEST_F(SavePictureStepTest, TheArchiveRestoresDestinationAndSettings) {
   // Without archived settings the destination's type decides, as for a step made without.
   auto unset = Dictionary::Create();
   unset->SetValue(Variant(QByteArray("Class:TSavePicture")), Variant(true));
-  unset->SetValue(Variant(QByteArray("ParamLocation")), Variant(QByteArray::fromStdString((Folder() / "p.bmp").native())));
+  unset->SetValue(Variant(QByteArray("ParamLocation")),
+                  Variant(QByteArray::fromStdString((Folder() / "p.bmp").native())));
   auto byName = MakeTask<SavePictureStep>();
   byName->InitWithArchive(DictionaryServices::Dictionary_Description(unset));
   ASSERT_TRUE(byName->Exporter());
