@@ -105,14 +105,14 @@ running() {
   state=$(ps -o stat= -p "$app" 2>/dev/null) && [[ $state != Z* ]]
 }
 gone() { ! running; }
-# Polls until the command succeeds, at most $1 seconds (the sanitizer build is slow); fails at
-# once when orvel has ended, unless it waits for that.
+# Polls until the command succeeds, at most $1 seconds (the sanitizer build is slow); once orvel
+# has ended, the command's next answer is the last.
 wait_for() {
   local limit=$1
   shift
   for _ in $(seq $((limit * 4))); do
     "$@" && return 0
-    running || return 1
+    running || { "$@"; return; }
     sleep 0.25
   done
   return 1
