@@ -3,9 +3,11 @@
 #include "app/OrvelApp.h"
 #include "core/ErrMng.h"
 #include "files/DefaultFileTypes.h"
+#include "files/OrvelGCDMng.h"
 #include "files/OrvelImgSaveFileTypes.h"
 #include "files/OrvelPluginHost.h"
 #include "messages/MC.h"
+#include "osbridge/Exiv2Support.h"
 #include "widgets/AppResources.h"
 #include "widgets/StandardIconStyle.h"
 
@@ -90,6 +92,16 @@ std::unique_ptr<OrvelApp> EarlyStartup(int& argc, char** argv, const Options& op
   return app;
 }
 
+// The run's end, whichever way it ends: the plug-in's threads stop (a quit has stopped them
+// already), the application object goes (its post routines stop every task manager's workers),
+// and then, with no thread left that reads metadata, what libexiv2 would keep past the process.
+int EndRun(std::unique_ptr<OrvelApp> app, int status) {
+  OrvelGCDMng::TerminateOrvelGCDMng();
+  app.reset();
+  Exiv2Support::Terminate();
+  return status;
+}
+
 }  // namespace
 
 void LateStartup() {}
@@ -99,12 +111,12 @@ int Run(int& argc, char** argv, const Options& options) {
   std::optional<int> handedOver;
   try {
     app = EarlyStartup(argc, argv, options, handedOver);
-    if (handedOver) return *handedOver;
+    if (handedOver) return EndRun(std::move(app), *handedOver);
   } catch (...) {
     const std::exception_ptr failure = std::current_exception();
     ErrMng::Syslog(1003, failure);
     std::fprintf(stderr, "orvel: start-up failed: %s\n", qPrintable(ErrMng::ExceptionText(failure)));
-    return 1;
+    return EndRun(std::move(app), 1);
   }
   LateStartup();
   OrvelApp* const opened = app.get();
@@ -115,7 +127,8 @@ int Run(int& argc, char** argv, const Options& options) {
         opened->Open();
       },
       Qt::QueuedConnection);
-  return opened->exec();
+  const int status = opened->exec();
+  return EndRun(std::move(app), status);
 }
 
 }  // namespace StartUp

@@ -11,7 +11,8 @@
 // then the event loop, whose first event is the application's Open. Each step runs only when
 // the one before it returned normally; steps 2-4 run before any QApplication exists. An
 // exception out of steps 1-6 is written to the system log (1003) and stderr, and the loop is
-// not entered: the run ends with status 1.
+// not entered: the run ends with status 1. However the run ends, the plug-in's threads stop,
+// the application object goes and libexiv2's XMP state is released, in that order.
 // Main thread, once per process.
 #include <QString>
 

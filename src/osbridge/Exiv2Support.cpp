@@ -46,15 +46,33 @@ void Collect(int level, const char* text) {
   if (leftOut && !IsAboutMakerNote(message)) *collector = message;
 }
 
+// Whether the library is set up; guarded by SetUpLock.
+bool setUp = false;
+
+// Never destroyed, as XmpLock.
+std::mutex& SetUpLock() {
+  static auto* const lock = new std::mutex;
+  return *lock;
+}
+
 }  // namespace
 
 void Initialize() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    Exiv2::LogMsg::setHandler(&Collect);
-    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
-    Exiv2::XmpParser::initialize(&LockXmpParser, &XmpLock());
-  });
+  std::lock_guard hold(SetUpLock());
+  if (setUp) return;
+  Exiv2::LogMsg::setHandler(&Collect);
+  Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
+  Exiv2::XmpParser::initialize(&LockXmpParser, &XmpLock());
+  setUp = true;
+}
+
+void Terminate() {
+  std::lock_guard hold(SetUpLock());
+  if (!setUp) return;
+  // A read or write still under way ends first.
+  std::lock_guard parser(XmpLock());
+  Exiv2::XmpParser::terminate();
+  setUp = false;
 }
 
 void ReadMetadata(Exiv2::Image& image, std::string* unread) {

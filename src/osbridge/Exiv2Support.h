@@ -19,6 +19,12 @@ namespace Exiv2Support {
 // thread.
 void Initialize();
 
+// Releases the XMP parser's process-wide state, the namespaces that reads and writes registered
+// included, which the library otherwise keeps past the process's end. Only once no other thread
+// reads or writes metadata any more: at the end of the run. A later Initialize sets the library
+// up again.
+void Terminate();
+
 // The image's readMetadata and writeMetadata, one thread at a time. Reading and writing
 // XMP change the library's process-wide namespace tables (a write registers every namespace
 // met so far again), beyond the registration that the parser's own lock guards: workers reading

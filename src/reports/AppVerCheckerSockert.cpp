@@ -40,23 +40,30 @@ AppVerCheckerSockert::AppVerCheckerSockert(std::shared_ptr<AppVerChecker> checke
   // A server that stops sending must still end in the error path with a number to show.
   request.setTransferTimeout(30000);
   reply_ = ServiceEndpoints::Network()->get(request);
-  QObject::connect(reply_.data(), &QNetworkReply::downloadProgress, reply_.data(), [this](qint64 received, qint64) {
-    if (received <= kMaxReplyBytes || tooLarge_) return;
-    tooLarge_ = true;
-    reply_->abort();
-  });
+  handlers_[0] = QObject::connect(reply_.data(), &QNetworkReply::downloadProgress, reply_.data(),
+                                  [this](qint64 received, qint64) {
+                                    if (received <= kMaxReplyBytes || tooLarge_) return;
+                                    tooLarge_ = true;
+                                    reply_->abort();
+                                  });
   // The connection holds the checker: it lives while the reply does, and no longer.
-  QObject::connect(reply_.data(), &QNetworkReply::finished, reply_.data(),
-                   [this, keep = std::move(checker)] { Finished(); });
+  handlers_[1] = QObject::connect(reply_.data(), &QNetworkReply::finished, reply_.data(),
+                                  [this, keep = std::move(checker)] { Finished(); });
 }
 
 AppVerCheckerSockert::~AppVerCheckerSockert() {
   std::erase(Live(), this);
-  if (reply_) {
-    reply_->disconnect();
-    reply_->abort();
-    reply_->deleteLater();
-  }
+  QNetworkReply* reply = reply_.data();
+  reply_.clear();
+  if (reply) Abandon(reply, handlers_);
+}
+
+void AppVerCheckerSockert::Abandon(QNetworkReply* reply, std::array<QMetaObject::Connection, 2> handlers) {
+  // Only this socket's handlers go: the reply's links to the manager's thread stay, so that the
+  // abort reaches the request there and its connection closes now, not when the manager goes.
+  for (QMetaObject::Connection& handler : handlers) QObject::disconnect(handler);
+  reply->abort();
+  delete reply;
 }
 
 void AppVerCheckerSockert::Finished() {
@@ -96,9 +103,7 @@ void AppVerCheckerSockert::Cancel() {
   QNetworkReply* reply = reply_.data();
   reply_.clear();
   if (!reply) return;
-  // Disconnecting drops the hold on the check, which may take this socket with it: only the
-  // local is used from here on.
-  reply->disconnect();
-  reply->abort();
-  delete reply;
+  // Disconnecting drops the hold on the check, which may take this socket with it: only locals
+  // are used from here on.
+  Abandon(reply, handlers_);
 }

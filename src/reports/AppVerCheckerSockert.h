@@ -6,10 +6,12 @@
 // deletes it at the latest). Every failure (no connection, refused certificate, 30 s without
 // data, a reply over 64 KiB) ends as an error number. When the application quits, the checks
 // still waiting are cancelled (CancelAll): nothing of them outlives the quit. Main thread only.
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
 
+#include <array>
 #include <memory>
 
 class AppVerChecker;
@@ -40,9 +42,14 @@ class AppVerCheckerSockert {
   void OnResp(bool isError, const QString& text, int httpStatus);
   // Ends this check's request without an answer; the socket may be gone when it returns.
   void Cancel();
+  // Drops the handlers, aborts the request and deletes its reply. Takes copies: dropping the
+  // handlers may take the socket with them.
+  static void Abandon(QNetworkReply* reply, std::array<QMetaObject::Connection, 2> handlers);
 
   std::weak_ptr<AppVerChecker> parentChecker_;
   std::unique_ptr<WinVerCheckChecking> checkingWindow_;
   QPointer<QNetworkReply> reply_;
+  // The download progress and finished handlers on reply_.
+  std::array<QMetaObject::Connection, 2> handlers_;
   bool tooLarge_ = false;
 };

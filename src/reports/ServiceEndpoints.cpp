@@ -27,6 +27,16 @@ QUrl Base() {
   return {};
 }
 
+QPointer<QNetworkAccessManager>& Manager() {
+  static QPointer<QNetworkAccessManager> manager;
+  return manager;
+}
+
+// Qt's HTTP thread, stopped while the application object is already half gone (as its child),
+// is left with its connections and requests unfreed; stopped from a post routine, while the
+// object is still whole, it frees them.
+void DeleteManager() { delete Manager().data(); }
+
 }  // namespace
 
 QString BaseUrlKey() { return QStringLiteral("OrvelService:BaseURL"); }
@@ -40,8 +50,11 @@ void TellNoBase() {
 }
 
 QNetworkAccessManager* Network() {
-  static QPointer<QNetworkAccessManager> manager;
-  if (!manager) manager = new QNetworkAccessManager(QCoreApplication::instance());
+  QPointer<QNetworkAccessManager>& manager = Manager();
+  if (!manager) {
+    manager = new QNetworkAccessManager(QCoreApplication::instance());
+    qAddPostRoutine(&DeleteManager);
+  }
   return manager;
 }
 

@@ -24,7 +24,8 @@ QUrl Url(const QString& path);
 // Tells the user that this build sends no reports (no address is set; nothing was sent).
 void TellNoBase();
 
-// The program's one network access manager, owned by the application object.
+// The program's one network access manager, made on first use. It goes, with the requests still
+// in flight, as the application object goes, before the object's children.
 QNetworkAccessManager* Network();
 
 // Whether base may carry the service's traffic: https with a host, or http to 127.0.0.0/8 or ::1.

@@ -487,8 +487,8 @@ TEST_F(VerCheckTest, ACheckWhoseReplyNeverEndsGoesWithItsReply) {
   EXPECT_TRUE(watch.expired());
 }
 
-// At the quit the checks still waiting are cancelled: each request goes, and its check with it
-// unless someone else holds it; nothing is told.
+// At the quit the checks still waiting are cancelled: each request goes (its connection to the
+// service closes), and its check with it unless someone else holds it; nothing is told.
 TEST_F(VerCheckTest, ChecksStillWaitingAtTheQuitAreCancelledAndFreed) {
   Load(nullptr);
   server.delayMs = -1;
@@ -505,6 +505,8 @@ TEST_F(VerCheckTest, ChecksStillWaitingAtTheQuitAreCancelledAndFreed) {
   EXPECT_TRUE(user.expired());
   EXPECT_FALSE(held->IsComplete()) << "a cancelled check has no answer";
   EXPECT_TRUE(ServiceEndpoints::Network()->findChildren<QNetworkReply*>().isEmpty());
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return server.ClosedByClient() == 3; }, 10000))
+      << "connections closed: " << server.ClosedByClient();
   EXPECT_FALSE(ProgressShown());
   EXPECT_TRUE(dialogs->alerts.empty());
   EXPECT_TRUE(UpdateWindows().empty());

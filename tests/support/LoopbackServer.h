@@ -44,6 +44,8 @@ class LoopbackServer {
   int delayMs = 0;
 
   const std::vector<Request>& Requests() const { return requests_; }
+  // How many connections the client has closed.
+  int ClosedByClient() const { return closedByClient_; }
 
  private:
   void Serve(QTcpSocket* socket) {
@@ -70,17 +72,24 @@ class LoopbackServer {
       if (delayMs < 0) return;
       QTimer::singleShot(delayMs, socket, [this, socket] { Answer(socket); });
     });
-    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+      if (!socket->property(kAnswered).toBool()) ++closedByClient_;
+      socket->deleteLater();
+    });
   }
 
   void Answer(QTcpSocket* socket) {
     socket->write("HTTP/1.1 " + QByteArray::number(status) + " Scripted\r\nContent-Type: text/plain\r\n" +
                   "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    socket->setProperty(kAnswered, true);
     socket->disconnectFromHost();
   }
 
   QTcpServer server_;
   std::vector<Request> requests_;
+  // Marks a socket this server closes itself, after its answer.
+  static constexpr const char* kAnswered = "loopbackAnswered";
+  int closedByClient_ = 0;
 };
 
 }  // namespace TestSupport

@@ -9,6 +9,11 @@
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
 #include "files/OrvelPluginHost.h"
+#include "core/AppPref.h"
+#include "osbridge/ImageMetadata.h"
+#include "reports/AppVerChecker.h"
+#include "reports/ServiceEndpoints.h"
+#include "reports/VerCheckMng.h"
 #include "messages/MC.h"
 #include "prefs/PrefsHooks.h"
 #include "support/ScriptedDialogs.h"
@@ -20,10 +25,15 @@
 #include "widgets/MenuModel.h"
 #include "support/SyslogCapture.h"
 
+#include <exiv2/exiv2.hpp>
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
+#include <QNetworkAccessManager>
+#include <QPointer>
+#include <QTcpServer>
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileIconProvider>
@@ -307,6 +317,64 @@ TEST_F(StartUpTest, TheReportCommandsAndTheMemoryWindowAreOnAndSayThatNothingIsS
   EXPECT_TRUE(prefsReachTheCheck);
   ASSERT_EQ(told.size(), 2u);
   for (const QString& text : told) EXPECT_EQ(text, MC::Msg_Report_NoAddressDet());
+}
+
+// A JPEG whose XMP packet declares a namespace libexiv2 does not know, so that a read of it
+// registers the namespace in the library.
+QByteArray JpegWithXmpNamespace(const char* ns) {
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  QImage(16, 16, QImage::Format_RGB32).save(&buffer, "JPEG");
+  const QByteArray packet = QByteArrayLiteral("<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>"
+                                              "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf="
+                                              "\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                                              "<rdf:Description rdf:about=\"\" xmlns:walk=\"") +
+                            ns +
+                            QByteArrayLiteral("\" walk:Scene=\"garden\"/></rdf:RDF></x:xmpmeta>"
+                                              "<?xpacket end=\"w\"?>");
+  const QByteArray payload = QByteArray("http://ns.adobe.com/xap/1.0/", 29) + packet;
+  QByteArray segment("\xFF\xE1", 2);
+  segment.append(char((payload.size() + 2) >> 8)).append(char((payload.size() + 2) & 0xFF)).append(payload);
+  return jpeg.insert(2, segment);  // right after the start-of-image marker
+}
+
+// The run's end frees what the run made that would outlive it: an update check still waiting
+// for its answer at the quit goes, and the network manager with it while the application object
+// is still whole (Qt's HTTP thread, stopped later, leaves its requests unfreed); the XMP
+// namespaces that reading a photo registered in libexiv2 are released.
+TEST_F(StartUpTest, TheRunsEndFreesAWaitingUpdateCheckAndTheNamespacesThatReadsRegistered) {
+  constexpr const char* kNamespace = "http://ns.example.org/walk/1.0/";
+  const std::filesystem::path photo = data.Path() / "walk.jpg";
+  {
+    QFile file(QString::fromStdString(photo.native()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(JpegWithXmpNamespace(kNamespace));
+  }
+  // A service that takes the request and never answers it.
+  QTcpServer service;
+  std::weak_ptr<AppVerChecker> check;
+  QPointer<QNetworkAccessManager> manager;
+  bool managerWentWithTheApplicationWhole = false;
+  onOpen = [&] {
+    ASSERT_TRUE(ImageMetadata::Read(photo));
+    ASSERT_EQ(Exiv2::XmpProperties::prefix(kNamespace), "walk") << "the read registers the photo's namespace";
+    ASSERT_TRUE(service.listen(QHostAddress::LocalHost));
+    AppPref::InitAppPref();
+    AppPref::AppPref_SetPref(ServiceEndpoints::BaseUrlKey(), QStringLiteral("http://127.0.0.1:%1").arg(service.serverPort()));
+    check = VerCheckMng::CheckNow(false, true);
+    manager = ServiceEndpoints::Network();
+    QObject::connect(manager.data(), &QObject::destroyed,
+                     [&] { managerWentWithTheApplicationWhole = QCoreApplication::instance() != nullptr; });
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return service.hasPendingConnections(); }, 10000));
+    ASSERT_FALSE(check.expired()) << "the request in flight holds its check";
+  };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(check.expired());
+  EXPECT_TRUE(manager.isNull());
+  EXPECT_TRUE(managerWentWithTheApplicationWhole);
+  EXPECT_EQ(Exiv2::XmpProperties::prefix(kNamespace), "");
+  AppPref::DiscardAppPref();
 }
 
 TEST_F(StartUpTest, AMissingPluginIsLoggedOnceAndStartUpGoesOn) {
