@@ -178,10 +178,27 @@ class AlertBox : public QMessageBox {
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
+    TakeWidth();
+  }
+
+  bool event(QEvent* event) override {
+    const bool handled = QMessageBox::event(event);
+    // At each layout request of a shown box (a text set, the details shown) Qt sizes it again
+    // to its own cap, narrower than the texts were fitted to, which then run past its edge: the
+    // box takes its width back.
+    if (event->type() == QEvent::LayoutRequest && isVisible()) TakeWidth();
+    return handled;
+  }
+
+ private:
+  // Makes the shown box as wide as its fitted texts need within the screen, the texts fitted
+  // again to the box as drawn where they were fitted wider.
+  void TakeWidth() {
     QLayout* grid = layout();
     if (!grid) return;
     grid->activate();
-    const int frame = std::max(frameGeometry().width() - width(), 0);
+    // The frame is not known until the window manager has framed the window: the guess until then.
+    const int frame = std::max(frameGeometry().width() - width(), kFrameRoom);
     const int room = ScreenWidth(*this) - frame;
     if (grid->totalMinimumSize().width() > room) {
       // The texts were fitted to a guess at the frame: they are fitted again to the box as drawn.
@@ -193,7 +210,6 @@ class AlertBox : public QMessageBox {
     setFixedSize(wanted, grid->hasHeightForWidth() ? grid->totalHeightForWidth(wanted) : grid->totalMinimumSize().height());
   }
 
- private:
   // A text no alert shows whole, cut to what it could show before it is laid out: rows beyond
   // kShownRows and, of a line, more characters than a screen has pixels.
   QString Cut(const QString& text) const {
