@@ -181,13 +181,17 @@ class AlertBox : public QMessageBox {
     TakeWidth();
   }
 
-  bool event(QEvent* event) override {
-    const bool handled = QMessageBox::event(event);
-    // At each layout request of a shown box (a text set, the details shown) Qt sizes it again
-    // to its own cap, narrower than the texts were fitted to, which then run past its edge: the
-    // box takes its width back.
-    if (event->type() == QEvent::LayoutRequest && isVisible()) TakeWidth();
-    return handled;
+  void resizeEvent(QResizeEvent* event) override {
+    QMessageBox::resizeEvent(event);
+    // Qt sizes a shown box again to its own cap, narrower than the texts were fitted to (which
+    // then run past its edge), whenever it lays it out: at a layout request, a change of style,
+    // the details shown or hidden. Each of those ends in a resize: the box takes its width back.
+    if (isVisible()) TakeWidth();
+  }
+
+  void moveEvent(QMoveEvent* event) override {
+    QMessageBox::moveEvent(event);
+    if (isVisible()) KeepOnScreen();
   }
 
  private:
@@ -208,6 +212,26 @@ class AlertBox : public QMessageBox {
     const int wanted = std::min(grid->totalMinimumSize().width(), room);
     if (wanted <= width()) return;
     setFixedSize(wanted, grid->hasHeightForWidth() ? grid->totalHeightForWidth(wanted) : grid->totalMinimumSize().height());
+    KeepOnScreen();
+  }
+
+  // A box placed while narrower, then widened (or framed where the window manager kept its
+  // corner), is moved sideways so that all of it, its frame included, is on the screen.
+  void KeepOnScreen() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QRect framed = frameGeometry();
+    // Until the window is framed, its frame is the guess, half of it on either side.
+    const int frameLeft = framed.width() > width() ? geometry().left() - framed.left() : kFrameRoom / 2;
+    const int whole = framed.width() > width() ? framed.width() : width() + kFrameRoom;
+    const int left = geometry().left() - frameLeft;
+    const int fitted = std::clamp(left, area.left(), std::max(area.left(), area.right() + 1 - whole));
+    // A few times at most: a window manager that keeps putting the window back wins.
+    if (fitted != left && moves_ < kMostMoves) {
+      ++moves_;
+      move(fitted, pos().y());
+    }
   }
 
   // A text no alert shows whole, cut to what it could show before it is laid out: rows beyond
@@ -231,9 +255,11 @@ class AlertBox : public QMessageBox {
             [label](const QString& fitted) { label->setText(fitted); });
   }
 
+  static constexpr int kMostMoves = 3;
   QString message_;
   QString explanation_;
   QStringList rows_;
+  int moves_ = 0;
 };
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
@@ -736,6 +737,11 @@ TEST_F(AppLifeCycleTest, ALaterStartWaitsForTheAnswerToTheQuitQuestion) {
 // shortened to the alert as it is drawn, so that the start of the path, the file's name and the
 // reason all show inside the alert and the alert inside the screen; in a one-file alert and in a
 // list alike.
+std::string Text(const QRect& r) {
+  return std::to_string(r.left()) + "," + std::to_string(r.top()) + " to " + std::to_string(r.right()) + "," +
+         std::to_string(r.bottom());
+}
+
 class AlertsX11 : public AppLifeCycleTest {
  protected:
   static void SetUpTestSuite() { manager_ = std::make_unique<TestSupport::WindowManager>(); }
@@ -775,12 +781,16 @@ TEST_F(AlertsX11, ALongPathIsShortenedToTheAlertAsItIsDrawn) {
     SCOPED_TRACE(c.name);
     NewRun(c.arguments);
     std::optional<Drawn> drawn;
-    // The alert is modal: it is read from within its own loop once it is on screen, then closed.
+    // The alert is modal: it is read from within its own loop once it is on screen and the window
+    // manager has placed its frame there (or has given up moving it), then closed.
     QTimer reader;
     reader.setInterval(10);
+    QDeadlineTimer placing(QDeadlineTimer::Forever);  // set at the first exposure
     QObject::connect(&reader, &QTimer::timeout, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (drawn || !box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+      if (placing.isForever()) placing.setRemainingTime(5000);
+      if (!box->screen()->availableGeometry().contains(box->frameGeometry()) && !placing.hasExpired()) return;
       Drawn seen;
       QWidget* shows = nullptr;
       if (c.arguments.size() == 1) {
@@ -817,7 +827,7 @@ TEST_F(AlertsX11, ALongPathIsShortenedToTheAlertAsItIsDrawn) {
     EXPECT_TRUE(drawn->alert.contains(drawn->widget))
         << "the text's widget ends at " << drawn->widget.right() << ", the alert at " << drawn->alert.right();
     EXPECT_TRUE(drawn->screen.contains(drawn->frame))
-        << "the alert ends at " << drawn->frame.right() << ", the screen at " << drawn->screen.right();
+        << "the alert spans " << Text(drawn->frame) << ", the screen " << Text(drawn->screen);
   }
 }
 
