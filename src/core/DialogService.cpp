@@ -178,10 +178,31 @@ class AlertBox : public QMessageBox {
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
+    TakeWidth();
+  }
+
+  void resizeEvent(QResizeEvent* event) override {
+    QMessageBox::resizeEvent(event);
+    // Qt sizes a shown box again to its own cap, narrower than the texts were fitted to (which
+    // then run past its edge), whenever it lays it out: at a layout request, a change of style,
+    // the details shown or hidden. Each of those ends in a resize: the box takes its width back.
+    if (isVisible()) TakeWidth();
+  }
+
+  void moveEvent(QMoveEvent* event) override {
+    QMessageBox::moveEvent(event);
+    if (isVisible()) KeepOnScreen();
+  }
+
+ private:
+  // Makes the shown box as wide as its fitted texts need within the screen, the texts fitted
+  // again to the box as drawn where they were fitted wider.
+  void TakeWidth() {
     QLayout* grid = layout();
     if (!grid) return;
     grid->activate();
-    const int frame = std::max(frameGeometry().width() - width(), 0);
+    // The frame is not known until the window manager has framed the window: the guess until then.
+    const int frame = std::max(frameGeometry().width() - width(), kFrameRoom);
     const int room = ScreenWidth(*this) - frame;
     if (grid->totalMinimumSize().width() > room) {
       // The texts were fitted to a guess at the frame: they are fitted again to the box as drawn.
@@ -191,9 +212,28 @@ class AlertBox : public QMessageBox {
     const int wanted = std::min(grid->totalMinimumSize().width(), room);
     if (wanted <= width()) return;
     setFixedSize(wanted, grid->hasHeightForWidth() ? grid->totalHeightForWidth(wanted) : grid->totalMinimumSize().height());
+    KeepOnScreen();
   }
 
- private:
+  // A box placed while narrower, then widened (or framed where the window manager kept its
+  // corner), is moved sideways so that all of it, its frame included, is on the screen.
+  void KeepOnScreen() {
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    const QRect framed = frameGeometry();
+    // Until the window is framed, its frame is the guess, half of it on either side.
+    const int frameLeft = framed.width() > width() ? geometry().left() - framed.left() : kFrameRoom / 2;
+    const int whole = framed.width() > width() ? framed.width() : width() + kFrameRoom;
+    const int left = geometry().left() - frameLeft;
+    const int fitted = std::clamp(left, area.left(), std::max(area.left(), area.right() + 1 - whole));
+    // A few times at most: a window manager that keeps putting the window back wins.
+    if (fitted != left && moves_ < kMostMoves) {
+      ++moves_;
+      move(fitted, pos().y());
+    }
+  }
+
   // A text no alert shows whole, cut to what it could show before it is laid out: rows beyond
   // kShownRows and, of a line, more characters than a screen has pixels.
   QString Cut(const QString& text) const {
@@ -215,9 +255,11 @@ class AlertBox : public QMessageBox {
             [label](const QString& fitted) { label->setText(fitted); });
   }
 
+  static constexpr int kMostMoves = 3;
   QString message_;
   QString explanation_;
   QStringList rows_;
+  int moves_ = 0;
 };
 
 }  // namespace

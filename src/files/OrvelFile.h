@@ -101,8 +101,10 @@ class OrvelFile : public Object, public LiveObjects::Counted<OrvelFile>, public 
   // a file that failed to open is not tried again until it changes.
   // Exceptions of the picture allocator pass to the caller.
   virtual QImage Img(int size);
-  // Draws the thumbnail fitted and centred into the whole of g.
-  virtual void PlotPreview(Graphics& g, int width, int height);
+  // Draws the thumbnail fitted and centred into the whole of g. With damage given, a thumbnail
+  // decoded here from a damaged file leaves the decoder's words there (ThumbnailMaker::Make);
+  // it is emptied otherwise.
+  virtual void PlotPreview(Graphics& g, int width, int height, QString* damage = nullptr);
   // Draws the icon into (x, y, size, size) of g; a rotation in degrees turns it clockwise about
   // the centre of g.
   virtual void PlotIcon(Graphics& g, int x, int y, int size, int rotation);
@@ -207,9 +209,10 @@ class OrvelFile : public Object, public LiveObjects::Counted<OrvelFile>, public 
   virtual void Changed() {}
 
   QImage GetQLThumbnail(int width, int height, bool fixedSize);
-  // The thumbnail image no larger than (width, height), or null.
-  QImage GetQLThumbRef(int width, int height);
-  void PlotQLThumbnail(Graphics& g, int width, int height);
+  // The thumbnail image no larger than (width, height), or null; damage as PlotPreview's (the
+  // plug-in's thumbnails carry none).
+  QImage GetQLThumbRef(int width, int height, QString* damage = nullptr);
+  void PlotQLThumbnail(Graphics& g, int width, int height, QString* damage = nullptr);
   QImage IconByNSWorkspace(int size, bool make);
 
   QImage PicPreview() const;

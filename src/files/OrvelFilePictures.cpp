@@ -254,7 +254,8 @@ QImage OrvelFile::GetQLThumbnail(int width, int height, bool fixedSize) {
   }
 }
 
-QImage OrvelFile::GetQLThumbRef(int width, int height) {
+QImage OrvelFile::GetQLThumbRef(int width, int height, QString* damage) {
+  if (damage) damage->clear();
   try {
     const Path item = FolderItem();
     if (!BasicFileInfo::IsFolderItemExist(item)) return {};
@@ -262,7 +263,7 @@ QImage OrvelFile::GetQLThumbRef(int width, int height) {
     const bool viaPlugin = OrvelFolderMng::LoadPreviewWithGCD() &&
                            FileFacts::Length(item) >= OrvelFolderMng::LoadPreviewWithGCDMinSize() &&
                            !MainThread::IsMainThread() && OrvelGCDMng::HasFire();
-    if (!viaPlugin) return ThumbnailMaker::Make(item, width, height);
+    if (!viaPlugin) return ThumbnailMaker::Make(item, width, height, damage);
 
     const QString sender = QStringLiteral("OrvelFile");
     LogMng::AddToLog(sender, QStringLiteral("GCD start: ") + DisplayName());
@@ -282,11 +283,13 @@ QImage OrvelFile::GetQLThumbRef(int width, int height) {
   }
 }
 
-void OrvelFile::PlotPreview(Graphics& g, int width, int height) { PlotQLThumbnail(g, width, height); }
+void OrvelFile::PlotPreview(Graphics& g, int width, int height, QString* damage) {
+  PlotQLThumbnail(g, width, height, damage);
+}
 
-void OrvelFile::PlotQLThumbnail(Graphics& g, int width, int height) {
+void OrvelFile::PlotQLThumbnail(Graphics& g, int width, int height, QString* damage) {
   try {
-    const QImage thumbnail = GetQLThumbRef(width, height);
+    const QImage thumbnail = GetQLThumbRef(width, height, damage);
     if (thumbnail.isNull()) return;
     OSLib::CGContext context(&g);
     context.DrawImage(OSLib::CGImageRef(thumbnail));

@@ -142,6 +142,8 @@ bool DeclaredSizeAllowed(const QSize& size) {
 struct Made {
   QImage picture;
   bool whole = true;
+  // The decoder's words for why it is not whole.
+  QString fault{};
 };
 
 // What an entry stands for: the file's URL and the version of the file it was made from, its
@@ -233,7 +235,9 @@ std::optional<Made> DecodePicture(QIODevice* device, int boxWidth, int boxHeight
   ++pictureDecodes;
   PictureRead::Decoded decoded = PictureRead::Read(reader);
   if (palette) decoded.picture = FitInside(decoded.picture, boxWidth, boxHeight);
-  return Made{DisplayColours::ToShown(decoded.picture), decoded.state == PictureRead::Decoded::State::Whole};
+  const bool damaged = decoded.state == PictureRead::Decoded::State::Damaged;
+  return Made{DisplayColours::ToShown(decoded.picture), decoded.state == PictureRead::Decoded::State::Whole,
+              damaged ? decoded.fault : QString()};
 }
 
 // Reads a JPEG (the file or an embedded thumbnail) at the smallest reduced scale that covers
@@ -295,7 +299,7 @@ std::optional<Made> ReducedJpeg(const fs::path& file, int boxWidth, int boxHeigh
   ++pictureDecodes;
   QImage made = ReadReduced(decoder, storedTarget, orientation, false, steps, finish);
   if (made.isNull()) return std::nullopt;
-  return Made{DisplayColours::ToShown(made, space), !decoder.Damaged()};
+  return Made{DisplayColours::ToShown(made, space), !decoder.Damaged(), decoder.Fault()};
 }
 
 // The picture step: the file's upright picture decoded to fit the box. Nothing when the
@@ -547,7 +551,8 @@ QImage Cached(const fs::path& file, int width, int height) {
   return entry.empty() ? QImage() : FitInside(ReadCacheEntry(entry, key), width, height);
 }
 
-QImage Make(const fs::path& file, int width, int height) {
+QImage Make(const fs::path& file, int width, int height, QString* damage) {
+  if (damage) damage->clear();
   struct stat st {};
   if (width <= 0 || height <= 0 || !IsRegularFile(file, st)) return {};
   const EntryKey key = KeyOf(file, st);
@@ -570,6 +575,7 @@ QImage Make(const fs::path& file, int width, int height) {
       file, boxWidth, boxHeight, bucket ? JpegDecoder::Steps::Halvings : JpegDecoder::Steps::Eighths, device);
   if (!picture && !device) return {};
   if (picture) {
+    if (damage && !picture->whole) *damage = picture->fault;
     if (picture->picture.isNull()) RecordFailure(file, key);
     else if (picture->whole && !entry.empty() && !IsInside(file, ThumbnailRoot()))
       WriteCacheEntry(entry, picture->picture, key);

@@ -27,8 +27,11 @@
 #include <filesystem>
 
 namespace ThumbnailMaker {
-// A null picture when no thumbnail can be made (missing file, unknown type, failure).
-QImage Make(const std::filesystem::path& file, int width, int height);
+// A null picture when no thumbnail can be made (missing file, unknown type, failure). With
+// damage given, a picture decoded from a damaged file (shown with what the file has) leaves the
+// decoder's own words there, so that a caller tells it without decoding the file again; it is
+// emptied otherwise.
+QImage Make(const std::filesystem::path& file, int width, int height, QString* damage = nullptr);
 
 // The first step of Make alone: the cache's entry for the file fitted inside (width, height);
 // null when there is none that is current. Decodes nothing.

@@ -2,7 +2,11 @@
 
 #include "osbridge/PictureTurn.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstdint>
@@ -98,6 +102,14 @@ void CmykToColour(uchar* rows, qsizetype stride, int count, int width) {
       out[x] = qRgb(k * c / 255, k * m / 255, k * y / 255);
     }
   }
+}
+
+std::atomic<uint64_t> mainThreadReads{0};
+
+void CountRead() {
+  if (const QCoreApplication* application = QCoreApplication::instance();
+      application && QThread::currentThread() == application->thread())
+    ++mainThreadReads;
 }
 
 }  // namespace
@@ -216,6 +228,7 @@ QString JpegDecoder::Fault() const {
 }
 
 JpegDecoder::Status JpegDecoder::ReadInto(QImage& picture) {
+  CountRead();
   State* s = state_.get();
   if (!s->created || picture.size() != size_ || picture.format() != QImage::Format_ARGB32_Premultiplied)
     return Status::Failed;
@@ -240,6 +253,7 @@ JpegDecoder::Status JpegDecoder::ReadInto(QImage& picture) {
 
 JpegDecoder::Status JpegDecoder::ReadUprightInto(QImage& picture, int orientation) {
   if (orientation < 2 || orientation > 8) return ReadInto(picture);
+  CountRead();
   State* s = state_.get();
   if (!s->created || picture.size() != PictureTurn::UprightSize(size_, orientation) ||
       picture.format() != QImage::Format_ARGB32_Premultiplied)
@@ -278,6 +292,8 @@ JpegDecoder::Status JpegDecoder::ReadUprightInto(QImage& picture, int orientatio
                            picture);
   return Status::Ok;
 }
+
+uint64_t JpegDecoder::MainThreadReads() { return mainThreadReads.load(); }
 
 QImage JpegDecoder::NewPicture(const QSize& size) {
   // Below this, the allocator's reused memory is cheaper than a mapping of its own.

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -55,6 +56,10 @@ class JpegDecoder {
   // time, most of all on a virtual machine. Pictures made again and again are better left to the
   // allocator, which reuses memory already mapped in. Null when the memory cannot be had.
   static QImage NewPicture(const QSize& size);
+
+  // How many reads (ReadInto, ReadUprightInto) this process has made on the application's
+  // thread (the QCoreApplication's), where a decode holds up the event loop: what tests count.
+  static uint64_t MainThreadReads();
 
  private:
   struct State;

@@ -59,14 +59,29 @@ bool ReadyToDecode(PictureFile& file, const fs::path& item) {
   return true;
 }
 
-// A decoder's words as the user is told them: the catalogue's reason first, then the library's
-// own words as detail (they are English and name the format's insides). Empty for none.
+}  // namespace
+
 QString DecoderReason(const QString& words) {
   if (words.isEmpty()) return {};
   static const QRegularExpression kEndsEarly(QStringLiteral("premature end|ends? before|end of (file|data)|truncated"),
                                              QRegularExpression::CaseInsensitiveOption);
   const QString reason = kEndsEarly.match(words).hasMatch() ? MC::Msg_Picture_EndsEarly() : MC::Msg_Picture_DataBroken();
   return MC::FillMsg(MC::Msg_ReasonWithDetail(), reason, words);
+}
+
+namespace {
+
+// Qt's reader's failure as the user is told it: the catalogue's reason for its kind of failure
+// first, Qt's own words (English) as detail.
+QString ReaderReason(const QImageReader& reader) {
+  const QString words = reader.errorString();
+  const auto told = [&words](const QString& reason) { return MC::FillMsg(MC::Msg_ReasonWithDetail(), reason, words); };
+  switch (reader.error()) {
+    case QImageReader::UnsupportedFormatError: return told(MC::Msg_Picture_UnknownFormat());
+    case QImageReader::FileNotFoundError: return told(MC::Msg_FileNotFound());
+    case QImageReader::DeviceError: return told(MC::Msg_Picture_CannotRead());
+    default: return DecoderReason(words);
+  }
 }
 
 // A picture shown although its file is damaged: logged with the file, and its reason kept in
@@ -253,15 +268,19 @@ QString WhyNoPicture(const fs::path& item) {
     QImageReader& reader = file.Reader();
     if (!ReadyToDecode(file, item)) {
       if (OversizeOf(reader).isValid()) return WhyCannotOpenAsPicture(item);
-      return CannotOpen(item, reader.errorString());
+      return CannotOpen(item, ReaderReason(reader));
     }
     // The general decoder decides: the direct JPEG decoder hands what it gives up on to it.
     const QByteArray format = reader.format();
     const PictureRead::Decoded decoded = PictureRead::Read(reader);
     if (decoded.state != PictureRead::Decoded::State::Failed) return {};
-    QString words = format == "png" && reader.device() ? PngDecoder::Failure(*reader.device()) : QString();
-    if (words.isEmpty()) words = decoded.fault.isEmpty() ? reader.errorString() : decoded.fault;
-    return CannotOpen(item, DecoderReason(words));
+    const QString words = format == "png" && reader.device() ? PngDecoder::Failure(*reader.device()) : QString();
+    if (!words.isEmpty()) return CannotOpen(item, DecoderReason(words));
+    // A failure of Qt's reader itself is told by its kind; one of the program's own decoders
+    // (PNG, TIFF, a cut BMP) leaves the reader without an error and has words of its own.
+    if (reader.error() != QImageReader::UnknownError || decoded.fault.isEmpty())
+      return CannotOpen(item, ReaderReason(reader));
+    return CannotOpen(item, DecoderReason(decoded.fault));
   } catch (const std::exception& e) {
     return cannot + QStringLiteral(": ") + ErrMng::ExceptionText(e);
   }

@@ -54,9 +54,14 @@ QString WhyNoPicture(const std::filesystem::path& item);
 // Why the file's first image, which decodes, shows only what a damaged file has, in the
 // decoder's words; empty otherwise. Told without a whole decode: a GIF whose first image ends
 // early from its structure, a JPEG whose data ends early or is corrupt from a decode at an
-// eighth of its size. For a show that draws the picture elsewhere and tells what it could not
-// show whole. Any thread; never throws.
+// eighth of its size. For a step that must know before it writes a picture over its file.
+// Any thread; never throws.
 QString WhyDamaged(const std::filesystem::path& item);
+
+// A decoder's words (a damaged picture's fault) as the user is told them: the catalogue's
+// reason first (the file ends early, or its data is broken), then the library's own words as
+// detail (they are English and name the format's insides). Empty for none. Any thread.
+QString DecoderReason(const QString& words);
 
 // The first image of the file as the framework's reader decodes it, upright by its stored
 // orientation like the function above, in the formats of OpenAsPictureWithAlpha with its

@@ -144,15 +144,17 @@ void MivoSlideView::Event_Open() {
   if (Events.Open) Events.Open();
 }
 
-void MivoSlideView::SetPrepared(const std::shared_ptr<OrvelFile>& file, const QSize& size, const QImage& thumbnail) {
-  prepared_ = Prepared{file, size, thumbnail};
+void MivoSlideView::SetPrepared(const std::shared_ptr<OrvelFile>& file, const QSize& size, const QImage& thumbnail,
+                                const QString& damage) {
+  prepared_ = Prepared{file, size, thumbnail, damage};
 }
 
 bool MivoSlideView::HasPreparedFor(const std::shared_ptr<OrvelFile>& file) const {
   return file && prepared_ && prepared_->size == size() && prepared_->file.lock() == file;
 }
 
-QImage MivoSlideView::OpenImage(const std::shared_ptr<OrvelFile>& file) {
+QImage MivoSlideView::OpenImage(const std::shared_ptr<OrvelFile>& file, QString* damage) {
+  if (damage) damage->clear();
   const int w = width();
   const int h = height();
   QImage picture = MPicMng::NewMPicture(w, h, 32, 1, 1);
@@ -160,13 +162,14 @@ QImage MivoSlideView::OpenImage(const std::shared_ptr<OrvelFile>& file) {
   if (!file) return picture;
   Graphics g(&picture);
   if (HasPreparedFor(file)) {
+    if (damage) *damage = prepared_->damage;
     // Drawn as the file's own preview drawing would draw it.
     if (!prepared_->thumbnail.isNull()) {
       g.Painter().setRenderHint(QPainter::Antialiasing, false);
       OSLib::CGContext(&g).DrawImage(OSLib::CGImageRef(prepared_->thumbnail));
     }
   } else {
-    file->PlotPreview(g, w, h);
+    file->PlotPreview(g, w, h, damage);
   }
   return picture;
 }
@@ -183,16 +186,20 @@ TaskOutcome MivoSlideView::NoPictureOf(const std::shared_ptr<OrvelFile>& file, c
 }
 
 TaskOutcome MivoSlideView::ChangeImage(const std::shared_ptr<OrvelFile>& file) {
+  // A change that fails leaves no words of the last one behind for its file.
+  nextDamage_.clear();
   try {
     TweenForTime()->EndTween();
     if (InputState::Current()->KeyboardModifiers().testFlag(Qt::AltModifier)) window()->close();
     // A change before the first show (a dialog filling its controls) starts from the starting
     // picture, not from nothing.
     if (Image.isNull()) Image = OpenImage(nullptr);
-    QImage next = OpenImage(file);
+    QString damage;
+    QImage next = OpenImage(file, &damage);
     if (TaskOutcome none = NoPictureOf(file, next); none.IsFailed()) return none;
     ImageNext = std::move(next);
     nextFile_ = file;
+    nextDamage_ = std::move(damage);
     if (!Transition) Transition = std::make_shared<RbCIDissolveTransition>();
     TransitionApplier = std::make_unique<RbCoreImage::RbCITransitionApplier>(Image, ImageNext, Transition, false);
     const std::shared_ptr<MivoTween> tween = TweenForTime();

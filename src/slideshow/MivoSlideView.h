@@ -61,9 +61,11 @@ class MivoSlideView : public QWidget, public NumericPropertyHost, public Callbac
   // nothing. Otherwise Done, also for a change that failed and was logged.
   TaskOutcome ChangeImage(const std::shared_ptr<OrvelFile>& file);
 
-  // A thumbnail of file made elsewhere for a view of size (a null one: the file has none).
-  // Kept until the next one; used by a change to that file object while the view has that size.
-  void SetPrepared(const std::shared_ptr<OrvelFile>& file, const QSize& size, const QImage& thumbnail);
+  // A thumbnail of file made elsewhere for a view of size (a null one: the file has none), with
+  // the decoder's words when it was made from a damaged file. Kept until the next one; used by a
+  // change to that file object while the view has that size.
+  void SetPrepared(const std::shared_ptr<OrvelFile>& file, const QSize& size, const QImage& thumbnail,
+                   const QString& damage = {});
   // Whether a change to file now would use the prepared thumbnail.
   bool HasPreparedFor(const std::shared_ptr<OrvelFile>& file) const;
 
@@ -78,6 +80,9 @@ class MivoSlideView : public QWidget, public NumericPropertyHost, public Callbac
   const QImage& GetImageNext() const { return ImageNext; }
   double GetTime() const { return Time; }
   MivoTweenContainer* GetTweener() const { return Tweener.get(); }
+  // The decoder's words for why the latest change's target shows only what its damaged file
+  // has, from the decode that made it; empty when it is whole.
+  const QString& NextDamage() const { return nextDamage_; }
 
   // The key's one-character string (PanelKeys' codes); empty for a bare modifier, which is no
   // key of its own.
@@ -88,8 +93,9 @@ class MivoSlideView : public QWidget, public NumericPropertyHost, public Callbac
 
  protected:
   // The picture a change to file would show: the view's size at factor 1, filled with
-  // BackgroundColor, the file's thumbnail on it. Errors reach the caller.
-  virtual QImage OpenImage(const std::shared_ptr<OrvelFile>& file);
+  // BackgroundColor, the file's thumbnail on it; damage as NextDamage's, when given. Errors
+  // reach the caller.
+  virtual QImage OpenImage(const std::shared_ptr<OrvelFile>& file, QString* damage = nullptr);
 
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;
@@ -118,6 +124,7 @@ class MivoSlideView : public QWidget, public NumericPropertyHost, public Callbac
     std::weak_ptr<OrvelFile> file;
     QSize size;
     QImage thumbnail;
+    QString damage;
   };
 
   double Time = 0;
@@ -125,5 +132,6 @@ class MivoSlideView : public QWidget, public NumericPropertyHost, public Callbac
   // The files of Image and ImageNext (null: the plain starting picture).
   std::shared_ptr<OrvelFile> imageFile_;
   std::shared_ptr<OrvelFile> nextFile_;
+  QString nextDamage_;
   std::optional<Prepared> prepared_;
 };

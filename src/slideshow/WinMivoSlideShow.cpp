@@ -40,6 +40,11 @@ class TPrepareSlide : public Task {
     std::lock_guard lock(resultMutex_);
     return result_;
   }
+  // The decoder's words when the thumbnail was made from a damaged file.
+  QString Damage() const {
+    std::lock_guard lock(resultMutex_);
+    return damage_;
+  }
 
  protected:
   void Open() override {
@@ -49,9 +54,11 @@ class TPrepareSlide : public Task {
   }
   Variant RunTask(const Variant&) override {
     if (IsCanceled()) return {};
-    QImage thumbnail = ThumbnailMaker::Make(item_, size_.width(), size_.height());
+    QString damage;
+    QImage thumbnail = ThumbnailMaker::Make(item_, size_.width(), size_.height(), &damage);
     std::lock_guard lock(resultMutex_);
     result_ = std::move(thumbnail);
+    damage_ = std::move(damage);
     return {};
   }
 
@@ -60,6 +67,7 @@ class TPrepareSlide : public Task {
   const QSize size_;
   mutable std::mutex resultMutex_;
   QImage result_;
+  QString damage_;
 };
 
 // Every command under the menus, so that the window answers their shortcuts while their bar is
@@ -131,10 +139,11 @@ void WinMivoSlideShow::StatusChanged() {
   LastFile = file;
   lastIndex_ = settings->ImageIndex;
   skipsInARow_ = 0;
-  // Shown with only what the file has: told with the pictures passed over.
-  const std::filesystem::path item = file->FolderItem();
-  if (const QString damage = OSLib::WhyDamaged(item); !damage.isEmpty())
-    Remember(TaskOutcome::Failed(MC::FillMsg(MC::Msg_Picture_Damaged(), damage), TextFileIO::PathText(item)));
+  // Shown with only what the file has, as the decode that made the slide found: told with the
+  // pictures passed over.
+  if (const QString damage = SlideView_->NextDamage(); !damage.isEmpty())
+    Remember(TaskOutcome::Failed(MC::FillMsg(MC::Msg_Picture_Damaged(), OSLib::DecoderReason(damage)),
+                                 TextFileIO::PathText(file->FolderItem())));
 }
 
 void WinMivoSlideShow::Remember(const TaskOutcome& why) {
@@ -255,7 +264,7 @@ void WinMivoSlideShow::PrepareNext() {
     if (!self || !finished || finished != self->preparing_ || finished->IsCanceled()) return;
     self->preparing_.reset();
     if (const std::shared_ptr<OrvelFile> prepared = file.lock())
-      self->SlideView_->SetPrepared(prepared, size, finished->Result());
+      self->SlideView_->SetPrepared(prepared, size, finished->Result(), finished->Damage());
   });
   prepareTM_->AddTask(task);
 }

@@ -26,6 +26,7 @@
 #include "support/FakeViewerServices.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
+#include "support/WindowManager.h"
 #include "tasks/AppQuitLocker.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelViewersMng.h"
@@ -37,10 +38,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -48,6 +55,7 @@
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <utility>
 #include <vector>
@@ -721,6 +729,105 @@ TEST_F(AppLifeCycleTest, ALaterStartWaitsForTheAnswerToTheQuitQuestion) {
     EXPECT_EQ(later.get(), quits ? RunningInstance::HandOverResult::NotTaken : RunningInstance::HandOverResult::Taken);
     EXPECT_EQ(exits, quits ? std::vector<int>{0} : std::vector<int>{});
     EXPECT_EQ(fs::exists(socket), !quits);
+  }
+}
+
+// Under Xvfb (the app_x11 test), in a window manager's frame as on a desktop: a document path far
+// wider than the screen, named on the command line, is told in the real alert with its line
+// shortened to the alert as it is drawn, so that the start of the path, the file's name and the
+// reason all show inside the alert and the alert inside the screen; in a one-file alert and in a
+// list alike.
+std::string Text(const QRect& r) {
+  return std::to_string(r.left()) + "," + std::to_string(r.top()) + " to " + std::to_string(r.right()) + "," +
+         std::to_string(r.bottom());
+}
+
+class AlertsX11 : public AppLifeCycleTest {
+ protected:
+  static void SetUpTestSuite() { manager_ = std::make_unique<TestSupport::WindowManager>(); }
+  static void TearDownTestSuite() { manager_.reset(); }
+
+  void SetUp() override {
+    AppLifeCycleTest::SetUp();
+    DialogService::Install(nullptr);  // the real alerts
+  }
+
+  // What the alert showed of the first failure, once it was on screen.
+  struct Drawn {
+    QString line;
+    int advance = 0;  // the line's width in its widget's own font
+    int room = 0;     // the width the widget draws text in
+    QRect widget;     // the widget, in the alert's coordinates
+    QRect alert;      // the alert's own rectangle
+    QRect frame;      // the alert with its frame, on the screen
+    QRect screen;
+  };
+
+  static inline std::unique_ptr<TestSupport::WindowManager> manager_;
+};
+
+TEST_F(AlertsX11, ALongPathIsShortenedToTheAlertAsItIsDrawn) {
+  if (!TestSupport::WindowManager::Runs()) GTEST_SKIP() << "no window manager (openbox) to frame the alert";
+  const ServiceScope opener = TestSupport::InstallOpenFolderItem(&OrvelViewersMng::OpenFolderItemByKind);
+  QString deep = QString::fromStdString(home.Path().native());
+  while (deep.size() < 1641) deep += QStringLiteral("/folder%1").arg(deep.size());
+  const QString file = deep + QStringLiteral("/missing.jpg");
+  const QString other = QString::fromStdString((home.Path() / "a.jpg").native());
+  const struct Case {
+    const char* name;
+    QStringList arguments;
+  } cases[] = {{"one file", {file}}, {"a list", {file, other}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewRun(c.arguments);
+    std::optional<Drawn> drawn;
+    // The alert is modal: it is read from within its own loop once it is on screen and the window
+    // manager has placed its frame there (or has given up moving it), then closed.
+    QTimer reader;
+    reader.setInterval(10);
+    QDeadlineTimer placing(QDeadlineTimer::Forever);  // set at the first exposure
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (drawn || !box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+      if (placing.isForever()) placing.setRemainingTime(5000);
+      if (!box->screen()->availableGeometry().contains(box->frameGeometry()) && !placing.hasExpired()) return;
+      Drawn seen;
+      QWidget* shows = nullptr;
+      if (c.arguments.size() == 1) {
+        auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel"));
+        if (!label) return;
+        shows = label;
+        seen.line = label->text();
+        seen.room = label->contentsRect().width();
+      } else {
+        auto* pane = box->findChild<QTextEdit*>();
+        if (!pane) return;
+        shows = pane->viewport();
+        seen.line = pane->toPlainText().split(QLatin1Char('\n')).front();
+        seen.room = pane->viewport()->width() - 2 * int(pane->document()->documentMargin());
+      }
+      seen.advance = QFontMetrics(shows->font()).horizontalAdvance(seen.line);
+      seen.widget = QRect(shows->mapTo(box, QPoint(0, 0)), shows->size());
+      seen.alert = box->rect();
+      seen.frame = box->frameGeometry();
+      seen.screen = box->screen()->availableGeometry();
+      drawn = seen;
+      box->close();
+    });
+    reader.start();
+    AppLifeCycle::Open(c.arguments);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return drawn.has_value(); }, 30000));
+    reader.stop();
+    const std::string line = drawn->line.toStdString();
+    EXPECT_TRUE(drawn->line.startsWith(deep.left(20))) << line;
+    EXPECT_TRUE(drawn->line.contains(QStringLiteral("/missing.jpg: "))) << line;
+    // The reason follows the name whole.
+    EXPECT_FALSE(drawn->line.section(QStringLiteral("/missing.jpg: "), 1).contains(QChar(0x2026))) << line;
+    EXPECT_LE(drawn->advance, drawn->room) << line;
+    EXPECT_TRUE(drawn->alert.contains(drawn->widget))
+        << "the text's widget ends at " << drawn->widget.right() << ", the alert at " << drawn->alert.right();
+    EXPECT_TRUE(drawn->screen.contains(drawn->frame))
+        << "the alert spans " << Text(drawn->frame) << ", the screen " << Text(drawn->screen);
   }
 }
 

@@ -5,6 +5,7 @@
 // bottom first).
 #include "PrefsTestSupport.h"
 
+#include "support/WindowManager.h"
 #include "support/XPointer.h"
 
 #include "app/AppServices.h"
@@ -63,12 +64,6 @@ bool Above(const QWidget* upper, const QWidget* lower) {
   return up != ids.end() && low != ids.end() && up > low;
 }
 
-bool WindowManagerRuns() {
-  QProcess xprop;
-  xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-  return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
-}
-
 bool Exposed(const QWidget* window) {
   return window && window->isVisible() && window->windowHandle() && window->windowHandle()->isExposed();
 }
@@ -89,24 +84,8 @@ std::optional<QPoint> Uncovered(const QWidget& window) {
 
 class OpenedWindowsOrderX11 : public PrefsFixture {
  protected:
-  static void SetUpTestSuite() {
-    if (WindowManagerRuns()) return;
-    manager_ = new QProcess();
-    manager_->start(QStringLiteral("openbox"), {});
-    if (!manager_->waitForStarted(5000)) {
-      delete manager_;
-      manager_ = nullptr;
-      return;
-    }
-    PumpUntil(WindowManagerRuns, 10000);
-  }
-  static void TearDownTestSuite() {
-    if (!manager_) return;
-    manager_->terminate();
-    if (!manager_->waitForFinished(5000)) manager_->kill();
-    delete manager_;
-    manager_ = nullptr;
-  }
+  static void SetUpTestSuite() { manager_ = std::make_unique<TestSupport::WindowManager>(); }
+  static void TearDownTestSuite() { manager_.reset(); }
 
   OpenedWindowsOrderX11() {
     InputState::Install(nullptr);  // the real pointer
@@ -122,15 +101,13 @@ class OpenedWindowsOrderX11 : public PrefsFixture {
     ViewerTest::CloseAllViewers();
   }
 
-  static QProcess* manager_;
+  static inline std::unique_ptr<TestSupport::WindowManager> manager_;
 };
-
-QProcess* OpenedWindowsOrderX11::manager_ = nullptr;
 
 enum class Kind { QuickPreview, Preferences, Renamer, Clipboard };
 
 TEST_F(OpenedWindowsOrderX11, AnOpenedWindowComesAboveTheInformationWindowAndAClickedFolderWindowAboveIt) {
-  if (!WindowManagerRuns()) GTEST_SKIP() << "no window manager (openbox) to stack the windows";
+  if (!TestSupport::WindowManager::Runs()) GTEST_SKIP() << "no window manager (openbox) to stack the windows";
   const fs::path folder = MakeFolder("photos");
   const fs::path picture = folder / "a.jpg";
   QImage pixels(64, 48, QImage::Format_RGB32);

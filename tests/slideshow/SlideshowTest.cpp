@@ -4,7 +4,9 @@
 
 #include "files/OrvelPickUpFolder.h"
 #include "files/SpFolders.h"
+#include "files/ThumbnailMaker.h"
 #include "messages/MC.h"
+#include "osbridge/JpegDecoder.h"
 #include "slideshow/WinMivoSlideshowController.h"
 #include "core/TextFileIO.h"
 #include "support/BrokenPictureReasons.h"
@@ -175,6 +177,38 @@ TEST_F(SlideshowTest, APictureThatCannotBeDecodedIsPassedOverAndToldOnceWhenTheS
   End(show);
 }
 
+// A file Qt's reader does not take, or refuses part-way, is told in the show's list with the
+// catalogue's reason first and the reader's own words only after it.
+TEST_F(SlideshowTest, AFileTheReaderRefusesIsToldWithTheCataloguesReasonFirst) {
+  const fs::path before = Picture("before.jpg", Qt::red);
+  const QString cannot = MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ");
+  const auto told = [](const QString& reason, const char* words) {
+    return MC::FillMsg(MC::Msg_ReasonWithDetail(), reason, QString::fromLatin1(words));
+  };
+  const struct Case {
+    const char* name;
+    QByteArray bytes;
+    QString reason;
+  } cases[] = {
+      {"noise.jpg", QByteArray("no reader knows these bytes"), told(MC::Msg_Picture_UnknownFormat(), "Unsupported image format")},
+      {"garbage.bmp", QByteArray("BM") + QByteArray(64, '\x7f'), told(MC::Msg_Picture_DataBroken(), "Unable to read image data")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path refused = BrokenPictures::Write(pictures_, c.name, c.bytes);
+    dialogs_->alerts.clear();
+    auto settings = Settings(List({before, refused}));
+    settings->IsAutoPlay = false;
+    auto show = Start(settings);
+    FinishChange(View(show));
+    show->GoNext();
+    End(show);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
+    EXPECT_EQ(dialogs_->alerts[0].explanation.toStdString(),
+              (TextFileIO::PathText(refused) + QStringLiteral(": ") + cannot + c.reason).toStdString());
+  }
+}
+
 // A GIF or a JPEG cut short is shown with what it has, drawn at once or made ahead, and named as
 // damaged in the list told when the show ends; a whole one is not named.
 TEST_F(SlideshowTest, ACutPictureIsShownAndNamedAsDamagedWhenTheShowEnds) {
@@ -222,6 +256,41 @@ TEST_F(SlideshowTest, ACutPictureIsShownAndNamedAsDamagedWhenTheShowEnds) {
                     MC::FillMsg(MC::Msg_Picture_Damaged(), BrokenPictures::EndsEarly(c.reason)));
     }
   }
+}
+
+// A slide's damage is told from the decode that made it: each picture of a show made ahead is
+// decoded once, on the worker, and the main thread decodes none of them again to find the cut one.
+TEST_F(SlideshowTest, EachSlideIsDecodedOnceAndACutOneIsToldFromThatDecode) {
+  QByteArray jpeg;
+  {
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(MadePictures::Rgb8Pattern(320, 240).save(&buffer, "JPEG", 90));
+  }
+  const std::vector<fs::path> files = {BrokenPictures::Write(pictures_, "first.jpg", jpeg),
+                                       BrokenPictures::Write(pictures_, "second.jpg", jpeg),
+                                       BrokenPictures::Write(pictures_, "cut.jpg", jpeg.left(jpeg.size() * 2 / 3))};
+  const uint64_t decodes = ThumbnailMaker::PictureDecodes();
+  const uint64_t onMainThread = JpegDecoder::MainThreadReads();
+  auto settings = Settings(List(files));
+  settings->IsAutoPlay = false;
+  auto show = Start(settings);
+  MivoSlideView* view = View(show);
+  for (int64_t index = 1; index <= 2; ++index) {
+    FinishChange(view);
+    const auto next = settings->Files()->GetFileAtIndex(index);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return view->HasPreparedFor(next); }));
+    ASSERT_TRUE(show->GoNext());
+  }
+  FinishChange(view);
+  EXPECT_EQ(ThumbnailMaker::PictureDecodes() - decodes, files.size());
+  // The first picture, shown before any was made ahead.
+  EXPECT_EQ(JpegDecoder::MainThreadReads() - onMainThread, 1u);
+  End(show);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
+  EXPECT_EQ(dialogs_->alerts[0].explanation,
+            TextFileIO::PathText(files.back()) + QStringLiteral(": ") +
+                MC::FillMsg(MC::Msg_Picture_Damaged(), BrokenPictures::EndsEarly("Premature end of JPEG file")));
 }
 
 TEST_F(SlideshowTest, ReturnStopsAutomaticPlayAndGoesOnAtOnceWhenPressedAgain) {

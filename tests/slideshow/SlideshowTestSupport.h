@@ -49,10 +49,10 @@ class WallClock : public Clock::FakeClock {
 class CountingFile : public OrvelFile {
  public:
   using OrvelFile::OrvelFile;
-  void PlotPreview(Graphics& g, int width, int height) override {
+  void PlotPreview(Graphics& g, int width, int height, QString* damage) override {
     if (MainThread::IsMainThread()) ++mainThreadPlots;
     if (fails) throw IOException(QStringLiteral("injected"));
-    OrvelFile::PlotPreview(g, width, height);
+    OrvelFile::PlotPreview(g, width, height, damage);
   }
   int mainThreadPlots = 0;
   bool fails = false;
