@@ -7,7 +7,15 @@
 #include <bit>
 #include <cstring>
 
+#include <malloc.h>
+
 namespace MemoryUtil {
+
+void MapLargeBlocks() {
+  // A fixed threshold also stops the allocator from moving it (and the trim threshold) later.
+  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlock));
+}
+
 namespace {
 
 template <class T>

@@ -37,8 +37,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <malloc.h>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -354,6 +356,39 @@ TEST_F(StartUpDeathTest, MenuBarsAndPlainFileIconsLoadNoImagePlugIn) {
                             Small(folderIcon) == Small(QIcon(qtPictures + QStringLiteral("dirclosed-16.png"))) &&
                             Small(homeIcon) == Small(folderIcon);
           status = same ? 0 : 4;
+        };
+        Run();
+        std::_Exit(status);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+TEST_F(StartUpDeathTest, APreviewMadeAfterADecodeIsMappedOnItsOwnAndLeavesTheProcessWhenReleased) {
+  // A process of its own: the allocator's limits are the process's, moved by what ran before.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int status = 3;
+        onOpen = [&] {
+          // On a worker, as the loader makes previews: a decode's buffer comes and goes, then a
+          // preview is made and released.
+          std::thread worker([&] {
+            {
+              QImage decoded(2000, 1500, QImage::Format_RGB32);
+              decoded.fill(Qt::gray);
+            }
+            const size_t mappedBefore = mallinfo2().hblkhd;
+            auto preview = std::make_unique<QImage>(512, 512, QImage::Format_ARGB32_Premultiplied);
+            preview->fill(Qt::gray);
+            const size_t bytes = static_cast<size_t>(preview->sizeInBytes());
+            const size_t mappedWhileHeld = mallinfo2().hblkhd;
+            preview.reset();
+            const size_t mappedAfter = mallinfo2().hblkhd;
+            if (mappedWhileHeld < mappedBefore + bytes) status = 1;  // kept in the thread's arena
+            else if (mappedAfter + bytes > mappedWhileHeld) status = 2;  // still held once released
+            else status = 0;
+          });
+          worker.join();
         };
         Run();
         std::_Exit(status);
