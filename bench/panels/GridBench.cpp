@@ -493,9 +493,9 @@ int PhotoScroll(Loading loading, int iconSize = 256) {
     windows->grid = &grid;
     windowsScope = FolderWindowsService::Install(windows);
     if (loading == Loading::ViewerEveryRow) {
-      // As the program starts: large blocks mapped on their own, large files' thumbnails made on
-      // the plug-in's threads.
-      MemoryUtil::MapLargeBlocks();
+      // As the program starts: shared allocator arenas, large files' thumbnails made on the
+      // plug-in's threads.
+      MemoryUtil::ShareArenas();
       OrvelGCDMng::InitOrvelGCDMng();
       if (!OrvelPluginHost::LoadOrvelGCDPlugin(fs::path(ORVEL_GCD_PLUGIN_PATH))) return 1;
     } else {

@@ -83,7 +83,7 @@ void ApplicationAddMenuHandlers(OrvelApp& app, const Options& options) {
 std::unique_ptr<OrvelApp> EarlyStartup(int& argc, char** argv, const Options& options,
                                        std::optional<int>& handedOver) {
   // Before any worker thread exists and any picture is made.
-  MemoryUtil::MapLargeBlocks();
+  MemoryUtil::ShareArenas();
   RegisterLibraries(options);
   BindPlugin(options);
   InitFileTypes(options);

@@ -11,10 +11,7 @@
 
 namespace MemoryUtil {
 
-void MapLargeBlocks() {
-  // A fixed threshold also stops the allocator from moving it (and the trim threshold) later.
-  mallopt(M_MMAP_THRESHOLD, static_cast<int>(kLargeBlock));
-}
+void ShareArenas() { mallopt(M_ARENA_MAX, kArenas); }
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "app/StartUp.h"
 #include "core/DialogService.h"
 #include "core/MPicMng.h"
+#include "core/MemoryUtil.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "files/OrvelFolder.h"
@@ -36,9 +37,11 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
-#include <malloc.h>
 #include <fstream>
+#include <latch>
+#include <malloc.h>
 #include <string>
 #include <thread>
 #include <utility>
@@ -363,35 +366,48 @@ TEST_F(StartUpDeathTest, MenuBarsAndPlainFileIconsLoadNoImagePlugIn) {
       testing::ExitedWithCode(0), "");
 }
 
-TEST_F(StartUpDeathTest, APreviewMadeAfterADecodeIsMappedOnItsOwnAndLeavesTheProcessWhenReleased) {
-  // A process of its own: the allocator's limits are the process's, moved by what ran before.
+// The allocator's arenas, the main one included, as it lists them.
+int Arenas() {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  if (!out) return -1;
+  malloc_info(0, out);
+  std::fclose(out);
+  const std::string listing(text, size);
+  std::free(text);
+  int count = 0;
+  for (size_t at = listing.find("<heap nr="); at != std::string::npos; at = listing.find("<heap nr=", at + 1)) ++count;
+  return count;
+}
+
+TEST_F(StartUpDeathTest, ManyWorkersMakingPicturesAtOnceShareAFewAllocatorArenas) {
+  // A process of its own: arenas made before stay for good.
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
-        int status = 3;
+        int arenas = -1;
         onOpen = [&] {
-          // On a worker, as the loader makes previews: a decode's buffer comes and goes, then a
-          // preview is made and released.
-          std::thread worker([&] {
-            {
-              QImage decoded(2000, 1500, QImage::Format_RGB32);
-              decoded.fill(Qt::gray);
-            }
-            const size_t mappedBefore = mallinfo2().hblkhd;
-            auto preview = std::make_unique<QImage>(512, 512, QImage::Format_ARGB32_Premultiplied);
-            preview->fill(Qt::gray);
-            const size_t bytes = static_cast<size_t>(preview->sizeInBytes());
-            const size_t mappedWhileHeld = mallinfo2().hblkhd;
-            preview.reset();
-            const size_t mappedAfter = mallinfo2().hblkhd;
-            if (mappedWhileHeld < mappedBefore + bytes) status = 1;  // kept in the thread's arena
-            else if (mappedAfter + bytes > mappedWhileHeld) status = 2;  // still held once released
-            else status = 0;
-          });
-          worker.join();
+          // As many workers as the preview loader and the thumbnail plug-in run, each holding a
+          // picture while all the others hold theirs.
+          constexpr int kWorkers = 16;
+          std::latch holding(kWorkers);
+          std::latch done(1);
+          std::vector<std::thread> workers;
+          for (int i = 0; i < kWorkers; ++i)
+            workers.emplace_back([&] {
+              QImage picture(512, 512, QImage::Format_ARGB32_Premultiplied);
+              picture.fill(Qt::gray);
+              holding.count_down();
+              done.wait();
+            });
+          holding.wait();
+          arenas = Arenas();
+          done.count_down();
+          for (std::thread& worker : workers) worker.join();
         };
         Run();
-        std::_Exit(status);
+        std::_Exit(arenas >= 1 && arenas <= MemoryUtil::kArenas ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }
