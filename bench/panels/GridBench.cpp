@@ -442,7 +442,8 @@ enum class Loading {
 // the previews the items hold and what the ledger counts of them.
 struct MemorySample {
   int64_t resident = 0;  // bytes
-  int64_t inUse = 0;     // allocated through malloc, mapped chunks included
+  int64_t inUse = 0;     // allocated through malloc, its mapped chunks included (not the
+                         // pictures the picture allocator maps itself)
   int64_t freeKept = 0;  // freed, still in the allocator's arenas
   int64_t held = 0;      // the folder's items' previews
   int64_t noted = 0;     // the ledger's count
@@ -612,7 +613,7 @@ int PhotoScroll(Loading loading, int iconSize = 256) {
   std::printf("ledger: peak noted %lld MiB of %lld MiB\n", static_cast<long long>(ledgerPeak >> 20),
               static_cast<long long>(PreviewLedger::Shared().Budget() >> 20));
   const auto print = [](const char* when, const MemorySample& m) {
-    std::printf("%s: resident %lld MiB, allocated %lld MiB, free in the allocator %lld MiB, previews held %lld MiB, "
+    std::printf("%s: resident %lld MiB, malloc allocated %lld MiB, free in its arenas %lld MiB, previews held %lld MiB, "
                 "noted %lld MiB\n",
                 when, static_cast<long long>(m.resident >> 20), static_cast<long long>(m.inUse >> 20),
                 static_cast<long long>(m.freeKept >> 20), static_cast<long long>(m.held >> 20),
