@@ -7,16 +7,23 @@
 // Previews "held" are made before the measurement, the program's way (thumbnails of pictures).
 // The photo scroll runs with a folder window's contents updater and loader, and again with a
 // small loader of the benchmark's own (worker threads making previews of the visible items, a
-// queued repaint per preview) that can hold each row until its previews are made.
+// queued repaint per preview) that can hold each row until its previews are made; last the
+// viewer's loader as the program runs it, each row held until it is done. Each scroll prints
+// where its memory was at its peak: allocated, kept free by the allocator, previews held and
+// what the ledger counts of them.
 #include "../support/AlternatingPair.h"
 #include "../support/BenchPhotos.h"
+#include "core/MemoryUtil.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
+#include "files/OrvelGCDMng.h"
+#include "files/OrvelPluginHost.h"
 #include "panels/OrvelFileViewCell.h"
 #include "panels/OrvelFileViewPanel.h"
 #include "panels/PanelsRegistration.h"
 #include "panels/PreviewLedger.h"
+#include "tasks/TaskMng.h"
 #include "themes/OrvelStyleMng.h"
 #include "viewer/ViewerBaseWindow.h"
 #include "viewer/ViewerContentsUpdater.h"
@@ -427,11 +434,38 @@ enum class Loading {
   Own,       // the benchmark's loader
   EveryRow,  // the benchmark's, and a row moves on only once its previews are made: every
              // photo then gets its 1 MiB preview (1 GB without releases) and the budget has to hold
+  ViewerEveryRow,  // the viewer's loader as the program runs it (its default worker count, the
+                   // thumbnail plug-in bound), a row moving on once the loader is idle
 };
 
-// 1,000 photos of 4000 x 3000 at size 256 on a 1920 x 1080 panel, one row per 100 ms.
-int PhotoScroll(Loading loading) {
-  const bool everyRow = loading == Loading::EveryRow;
+// Where the process's memory is at one moment: what the allocator hands out and keeps free,
+// the previews the items hold and what the ledger counts of them.
+struct MemorySample {
+  int64_t resident = 0;  // bytes
+  int64_t inUse = 0;     // allocated through malloc, its mapped chunks included (not the
+                         // pictures the picture allocator maps itself)
+  int64_t freeKept = 0;  // freed, still in the allocator's arenas
+  int64_t held = 0;      // the folder's items' previews
+  int64_t noted = 0;     // the ledger's count
+};
+
+MemorySample Sample(OrvelFolder& folder) {
+  MemorySample m;
+  const struct mallinfo2 info = mallinfo2();
+  m.resident = ResidentKiB("VmRSS:") << 10;
+  m.inUse = static_cast<int64_t>(info.uordblks + info.hblkhd);
+  m.freeKept = static_cast<int64_t>(info.fordblks);
+  for (int64_t n = 1; n <= folder.Count(); ++n)
+    if (const std::shared_ptr<OrvelFile> item = folder.GetContentsAtNum(n)) m.held += item->PreviewBytes();
+  m.noted = PreviewLedger::Shared().NotedBytes();
+  return m;
+}
+
+// 1,000 photos of 4000 x 3000 at iconSize (256 unless given) on a 1920 x 1080 panel, one row per
+// 100 ms.
+int PhotoScroll(Loading loading, int iconSize = 256) {
+  const bool everyRow = loading == Loading::EveryRow || loading == Loading::ViewerEveryRow;
+  const bool viewerLoads = loading == Loading::Viewer || loading == Loading::ViewerEveryRow;
   const double ratio = qApp->devicePixelRatio();
   const fs::path dir = Root().Path() / "photos";
   fs::create_directories(dir);
@@ -441,7 +475,7 @@ int PhotoScroll(Loading loading) {
   ServiceScope windowsScope;
   std::shared_ptr<ViewerInterface> viewer;
   std::shared_ptr<OrvelFolder> folder;
-  if (loading == Loading::Viewer) {
+  if (viewerLoads) {
     // A folder window that shows the grid's page and hands its cell repaints to the grid.
     struct GridWindow : ViewerBaseWindow {
       explicit GridWindow(Grid* shown) : shown_(shown) {}
@@ -459,28 +493,39 @@ int PhotoScroll(Loading loading) {
     auto windows = std::make_shared<GridWindows>();
     windows->grid = &grid;
     windowsScope = FolderWindowsService::Install(windows);
-    OrvelFolderMng::SetLoadPreviewWithGCDMaxThread(4);
+    if (loading == Loading::ViewerEveryRow) {
+      // As the program starts: shared allocator arenas, large files' thumbnails made on the
+      // plug-in's threads.
+      MemoryUtil::ShareArenas();
+      OrvelGCDMng::InitOrvelGCDMng();
+      if (!OrvelPluginHost::LoadOrvelGCDPlugin(fs::path(ORVEL_GCD_PLUGIN_PATH))) return 1;
+    } else {
+      OrvelFolderMng::SetLoadPreviewWithGCDMaxThread(4);
+    }
     viewer = ViewerInterface::Create();
     viewer->Open(OrvelFolderMng::NewOrvelFolderForMainView(dir));
-    viewer->Status()->GetStatus()->IconSize = 256;
+    viewer->Status()->GetStatus()->IconSize = iconSize;
     folder = viewer->Folder();
   } else {
     folder = MakeFile<OrvelFolder>(dir, nullptr, true);
   }
-  std::printf("photos, %s: %lld items, ratio %.1f, budget %lld MiB\n",
-              loading == Loading::Viewer ? "the viewer's loader" : everyRow ? "each row loaded" : "the benchmark's loader",
-              static_cast<long long>(folder->Count()), ratio,
+  std::printf("photos, %s: %lld items, icon size %d, ratio %.1f, budget %lld MiB\n",
+              loading == Loading::Viewer           ? "the viewer's loader"
+              : loading == Loading::ViewerEveryRow ? "the viewer's loader, each row loaded"
+              : everyRow                           ? "each row loaded"
+                                                   : "the benchmark's loader",
+              static_cast<long long>(folder->Count()), iconSize, ratio,
               static_cast<long long>(PreviewLedger::Shared().Budget() >> 20));
   const int64_t before = ResidentKiB("VmRSS:");
 
   // The workspace's icon lookup loads the MIME database once per process; not the grid's cost.
-  folder->GetContentsAtNum(1)->Icon(256, true);
+  folder->GetContentsAtNum(1)->Icon(iconSize, true);
   grid.resize(1920, 1080);
-  grid.ChangeSize(256);
+  grid.ChangeSize(iconSize);
   grid.SetFolder(folder);
   grid.SetFirstNum(1);
   grid.show();
-  const int side = static_cast<int>(256 * ratio);
+  const int side = static_cast<int>(iconSize * ratio);
   const int64_t columns = grid.GetXCount();
   const int64_t page = columns * grid.GetYCount();
   // The yardstick's page on the same geometry, painted at every step under the same load.
@@ -495,10 +540,12 @@ int PhotoScroll(Loading loading) {
 
   int64_t peak = 0;
   int64_t ledgerPeak = 0;
+  MemorySample atPeak;
+  MemorySample largestGap;  // where resident memory was furthest above the ledger's count
   int64_t rows = 0;
   {
     std::optional<Loader> own;
-    if (loading != Loading::Viewer) own.emplace(grid, side, 4);
+    if (!viewerLoads) own.emplace(grid, side, 4);
     const auto show = [&] {
       if (own) {
         own->Show(folder, grid.FirstNum(), page);
@@ -506,14 +553,22 @@ int PhotoScroll(Loading loading) {
         viewer->ViewerWindow()->Updater()->Restart();  // as a status change of the window does
       }
     };
-    const auto idle = [&] { return own ? own->Idle() : !viewer->ViewerWindow()->Updater()->IsRunning(); };
+    const auto idle = [&] {
+      if (own) return own->Idle();
+      // The loader's own state: the updater notices an idle loader only at its next slow tick.
+      const std::shared_ptr<TaskMng> loader = viewer->ViewerWindow()->Updater()->LoaderTM();
+      return !loader || (loader->TaskCount() == 0 && loader->GetCrTask().empty());
+    };
     show();
     QEventLoop loop;
     QTimer tick;
     tick.setInterval(100);
     QObject::connect(&tick, &QTimer::timeout, [&] {
-      peak = std::max(peak, ResidentKiB("VmRSS:"));
-      ledgerPeak = std::max(ledgerPeak, PreviewLedger::Shared().NotedBytes());
+      const MemorySample now = Sample(*folder);
+      if (now.resident > atPeak.resident) atPeak = now;
+      if (now.resident - now.noted > largestGap.resident - largestGap.noted) largestGap = now;
+      peak = std::max(peak, now.resident >> 10);
+      ledgerPeak = std::max(ledgerPeak, now.noted);
       QElapsedTimer timer;
       timer.start();
       yard.repaint();
@@ -549,7 +604,7 @@ int PhotoScroll(Loading loading) {
               static_cast<long long>(before >> 10), static_cast<long long>(peak >> 10),
               static_cast<long long>(ResidentKiB("VmHWM:") >> 10), static_cast<long long>(after >> 10),
               static_cast<long long>(trimmed >> 10));
-  if (loading != Loading::Viewer) {
+  if (!viewerLoads) {
     std::printf("scrolled %lld rows, %lld previews made, %d paints\n", static_cast<long long>(rows),
                 static_cast<long long>(made.load()), grid.paints);
   } else {
@@ -557,6 +612,15 @@ int PhotoScroll(Loading loading) {
   }
   std::printf("ledger: peak noted %lld MiB of %lld MiB\n", static_cast<long long>(ledgerPeak >> 20),
               static_cast<long long>(PreviewLedger::Shared().Budget() >> 20));
+  const auto print = [](const char* when, const MemorySample& m) {
+    std::printf("%s: resident %lld MiB, malloc allocated %lld MiB, free in its arenas %lld MiB, previews held %lld MiB, "
+                "noted %lld MiB\n",
+                when, static_cast<long long>(m.resident >> 20), static_cast<long long>(m.inUse >> 20),
+                static_cast<long long>(m.freeKept >> 20), static_cast<long long>(m.held >> 20),
+                static_cast<long long>(m.noted >> 20));
+  };
+  print("at the peak", atPeak);
+  print("furthest above the ledger", largestGap);
   std::printf("grid paints (%zu, full and one-cell): median %.2f ms, 95%% %.2f ms, longest %.2f ms\n", grid.paintMs.size(),
               gridFigures[0], gridFigures[1], gridFigures[2]);
   std::printf("yardstick full pages (%zu): median %.2f ms, 95%% %.2f ms, longest %.2f ms\n", yardMs.size(), yardFigures[0],
@@ -564,6 +628,7 @@ int PhotoScroll(Loading loading) {
   std::printf("longest grid paint / longest yardstick page = %.2f\n", gridFigures[2] / yardFigures[2]);
   if (viewer) viewer->Close();
   windowsScope.End();
+  OrvelGCDMng::TerminateOrvelGCDMng();
   return 0;
 }
 
@@ -606,6 +671,9 @@ int main(int argc, char** argv) {
     failed |= RunPart("photos-viewer", "2", argc, argv);
     failed |= RunPart("photos", "2", argc, argv);
     failed |= RunPart("photos-every-row", "2", argc, argv);
+    // Icon size 512: previews of 512 pixels, and of 1024 on a screen of scale 2.
+    failed |= RunPart("photos-viewer-every-row", "1", argc, argv);
+    failed |= RunPart("photos-viewer-every-row", "2", argc, argv);
     return failed;
   }
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -614,6 +682,7 @@ int main(int argc, char** argv) {
   if (std::strcmp(part, "photos-viewer") == 0) return PhotoScroll(Loading::Viewer);
   if (std::strcmp(part, "photos") == 0) return PhotoScroll(Loading::Own);
   if (std::strcmp(part, "photos-every-row") == 0) return PhotoScroll(Loading::EveryRow);
+  if (std::strcmp(part, "photos-viewer-every-row") == 0) return PhotoScroll(Loading::ViewerEveryRow, 512);
 
   const std::string ratio = "/ratio" + RatioName().toStdString();
   const auto add = [&](const char* name, void (*run)(benchmark::State&), std::vector<std::vector<int64_t>> args,

@@ -2,6 +2,7 @@
 
 #include "app/OrvelApp.h"
 #include "core/ErrMng.h"
+#include "core/MemoryUtil.h"
 #include "files/DefaultFileTypes.h"
 #include "files/OrvelGCDMng.h"
 #include "files/OrvelImgSaveFileTypes.h"
@@ -83,6 +84,8 @@ void ApplicationAddMenuHandlers(OrvelApp& app, const Options& options) {
 
 std::unique_ptr<OrvelApp> EarlyStartup(int& argc, char** argv, const Options& options,
                                        std::optional<int>& handedOver) {
+  // Before any worker thread exists and any picture is made.
+  MemoryUtil::ShareArenas();
   RegisterLibraries(options);
   BindPlugin(options);
   InitFileTypes(options);

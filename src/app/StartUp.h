@@ -1,6 +1,7 @@
 #pragma once
 // The program's life from process entry to the end of the event loop, in a fixed order:
-//   1. high resolution: nothing to do (Qt 6 scales by itself);
+//   1. high resolution: nothing to do (Qt 6 scales by itself); the threads share a few allocator
+//      arenas, so that pictures one thread released serve the others (MemoryUtil::ShareArenas);
 //   2. every library's registration, in the order of building (the table the entry passes);
 //   3. the thumbnail plug-in is loaded and bound;
 //   4. the file types: the picture save types, then the default types;

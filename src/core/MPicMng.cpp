@@ -47,6 +47,11 @@ std::vector<std::shared_ptr<MPictureRef>> Values(const Records& records) {
   return out;
 }
 
+// Pictures from a 256 x 256 preview up are mapped each on its own and unmapped when the last
+// copy goes: a grid's previews are made on loader threads, held for a while, released by the
+// preview ledger and made again, and in the allocator's arenas they would leave what they freed
+// behind for their own thread's reuse, beside the decoders' buffers, never back to the system.
+constexpr qsizetype kMappedThreshold = qsizetype{256} << 10;
 // Large pictures live in memory that the kernel may back with huge pages: touching a fresh
 // 100 MB buffer page by page can cost more than decoding a photo into it.
 constexpr qsizetype kHugePageThreshold = qsizetype{8} << 20;
@@ -65,11 +70,11 @@ void Unmap(void* info) {
 QImage Allocate(int width, int height) {
   const qsizetype bytesPerLine = qsizetype{width} * 4;
   const auto bytes = static_cast<size_t>(bytesPerLine) * static_cast<size_t>(height);
-  if (bytes < static_cast<size_t>(kHugePageThreshold))
-    return QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+  if (bytes < static_cast<size_t>(kMappedThreshold)) return QImage(width, height, QImage::Format_ARGB32_Premultiplied);
   void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (address == MAP_FAILED) return {};
-  madvise(address, bytes, MADV_HUGEPAGE);  // advice only; plain pages work as well
+  // Advice only; plain pages work as well.
+  if (bytes >= static_cast<size_t>(kHugePageThreshold)) madvise(address, bytes, MADV_HUGEPAGE);
   auto mapping = std::make_unique<Mapping>(Mapping{address, bytes});
   QImage picture(static_cast<uchar*>(address), width, height, bytesPerLine, QImage::Format_ARGB32_Premultiplied,
                  Unmap, mapping.get());

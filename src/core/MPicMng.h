@@ -1,6 +1,8 @@
 #pragma once
 // The one allocator of picture buffers, and a registry of picture records meant for a
 // developer window. Nothing in the program registers pictures, so the registry stays empty.
+// A picture of 256 KiB or more (a 256 x 256 preview up) has memory mapped of its own, given
+// back to the system when its last copy goes, whichever thread drops it.
 // Every function is safe on any thread.
 #include "core/Variant.h"
 

@@ -7,7 +7,12 @@
 #include <bit>
 #include <cstring>
 
+#include <malloc.h>
+
 namespace MemoryUtil {
+
+void ShareArenas() { mallopt(M_ARENA_MAX, kArenas); }
+
 namespace {
 
 template <class T>

@@ -3,7 +3,7 @@
 // write position and typed sequential access; the archive reader parses every record with it.
 // Multi-byte values are little-endian whatever the host. Every read and write checks its bounds:
 // one that would reach outside the block throws OutOfBoundsException and leaves Position as it
-// was.
+// was. ShareArenas sets the process's allocator: main thread, once, at start, before other threads.
 #include <QByteArray>
 #include <QtGui/qrgb.h>
 
@@ -13,6 +13,14 @@ namespace MemoryUtil {
 
 // The size in bytes of an Integer and of a pointer.
 inline constexpr int64_t IntSize = 8;
+
+// From now on the process's threads share kArenas allocator arenas. Left to itself the
+// allocator gives each thread an arena of its own (up to eight per core), and each arena keeps,
+// for its thread's reuse, the pictures and decode buffers that thread allocated and got back:
+// with a dozen preview loader and thumbnail threads that is hundreds of megabytes the preview
+// ledger has released and the process still holds. Shared arenas reuse what any thread freed.
+inline constexpr int kArenas = 2;
+void ShareArenas();
 
 // The stored 32 bits of a colour: red in bits 16-23, green 8-15, blue 0-7 and the top byte
 // 255 - alpha (0 = opaque), the inverse of Qt's alpha.

@@ -44,10 +44,11 @@ class PreviewLedger {
   void ReleaseLongerThan(int maxSide, const void* owner);
 
   // Counts the previews again, dropping dead items and released previews, and gives the memory
-  // back to the system once kReturnAfter bytes of previews were dropped since it last did: the
-  // allocator keeps what worker threads freed, so a folder change or a scroll through a large
-  // folder would otherwise never lower the process's size. Trim and ReleaseLongerThan end with
-  // it; a grid calls it when its folder changed.
+  // back to the system once kReturnAfter bytes of previews were dropped since it last did:
+  // previews smaller than 256 x 256 come from the allocator, which keeps what worker threads
+  // freed (larger ones are mapped of their own and leave at once, see MPicMng), so a folder
+  // change or a scroll through a large folder would otherwise never lower the process's size.
+  // Trim and ReleaseLongerThan end with it; a grid calls it when its folder changed.
   void Reclaim();
   static constexpr int64_t kReturnAfter = int64_t{64} << 20;
   // How often memory was given back (for tests).

@@ -16,6 +16,7 @@
 
 #include <QImageReader>
 
+#include <malloc.h>
 #include <thread>
 
 namespace {
@@ -146,6 +147,31 @@ TEST_F(PicturesTest, LargeJpegGivesACentredThumbnailInASquarePreview) {
   EXPECT_TRUE(Near(preview.pixel(0, 111), QColor(200, 40, 40)));
   EXPECT_EQ(qAlpha(preview.pixel(64, 112)), 0);
   EXPECT_EQ(file->Preview(200, 100, false).size(), QSize(133, 100));
+}
+
+// Bytes the allocator has handed out and not had back, its own mappings included.
+int64_t Allocated() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<int64_t>(info.uordblks + info.hblkhd);
+}
+
+TEST_F(PicturesTest, APreviewAnItemHoldsIsMemoryOfItsOwnOutsideTheAllocator) {
+  // Released previews then leave the process at once, not kept by the thread that made them.
+  const fs::path first = Work("first.jpg");
+  const fs::path second = Work("second.jpg");
+  WritePicture(first, 1600, 1200, QColor(200, 40, 40), "JPG");
+  WritePicture(second, 1600, 1200, QColor(40, 200, 40), "JPG");
+  // The readers and caches a first preview sets up are not the preview's.
+  auto warm = MakeFile(first);
+  ASSERT_FALSE(warm->Preview(512, false, false).isNull());
+  warm->ReleasePreview();
+
+  auto file = MakeFile(second);
+  const int64_t before = Allocated();
+  ASSERT_FALSE(file->Preview(512, false, false).isNull());
+  const int64_t bytes = file->PreviewBytes();
+  ASSERT_EQ(bytes, 512 * 512 * 4);
+  EXPECT_LT(Allocated() - before, bytes / 2);
 }
 
 TEST_F(PicturesTest, ImgScalesToTheLongerSideAndCachesOneSize) {

@@ -4,6 +4,7 @@
 #include "app/StartUp.h"
 #include "core/DialogService.h"
 #include "core/MPicMng.h"
+#include "core/MemoryUtil.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "files/OrvelFolder.h"
@@ -46,9 +47,13 @@
 #include <QThread>
 
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <latch>
+#include <malloc.h>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -425,6 +430,52 @@ TEST_F(StartUpDeathTest, MenuBarsAndPlainFileIconsLoadNoImagePlugIn) {
         };
         Run();
         std::_Exit(status);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+// The allocator's arenas, the main one included, as it lists them.
+int Arenas() {
+  char* text = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&text, &size);
+  if (!out) return -1;
+  malloc_info(0, out);
+  std::fclose(out);
+  const std::string listing(text, size);
+  std::free(text);
+  int count = 0;
+  for (size_t at = listing.find("<heap nr="); at != std::string::npos; at = listing.find("<heap nr=", at + 1)) ++count;
+  return count;
+}
+
+TEST_F(StartUpDeathTest, ManyWorkersMakingPicturesAtOnceShareAFewAllocatorArenas) {
+  // A process of its own: arenas made before stay for good.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        int arenas = -1;
+        onOpen = [&] {
+          // As many workers as the preview loader and the thumbnail plug-in run, each holding a
+          // picture while all the others hold theirs.
+          constexpr int kWorkers = 16;
+          std::latch holding(kWorkers);
+          std::latch done(1);
+          std::vector<std::thread> workers;
+          for (int i = 0; i < kWorkers; ++i)
+            workers.emplace_back([&] {
+              QImage picture(512, 512, QImage::Format_ARGB32_Premultiplied);
+              picture.fill(Qt::gray);
+              holding.count_down();
+              done.wait();
+            });
+          holding.wait();
+          arenas = Arenas();
+          done.count_down();
+          for (std::thread& worker : workers) worker.join();
+        };
+        Run();
+        std::_Exit(arenas >= 1 && arenas <= MemoryUtil::kArenas ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
 }
