@@ -9,7 +9,7 @@
 
 #include <cxxabi.h>
 #include <malloc.h>
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 // The sanitizer runtime's count of allocated bytes (GCC installs no header declaring it).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
@@ -94,8 +94,8 @@ std::vector<std::pair<QString, int64_t>> Snapshot() {
 }
 
 uint64_t MemoryInUse() {
-#ifdef __SANITIZE_ADDRESS__
-  // The sanitizer's allocator replaces malloc's, whose figures then stay at zero.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // Either sanitizer's allocator replaces malloc's, whose figures then stay at zero.
   return static_cast<uint64_t>(__sanitizer_get_current_allocated_bytes());
 #else
   const struct mallinfo2 info = mallinfo2();

@@ -1,8 +1,8 @@
 // One running program for each settings home: the listener and the hand-over in this process,
 // then the built program started twice.
 #include "app/RunningInstance.h"
-#include "core/ErrMng.h"
 #include "support/ResourceLimits.h"
+#include "support/SyslogCapture.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -319,9 +319,7 @@ TEST_F(RunningInstanceTest, IdleConnectionsAreEndedAndBounded) {
 // Run out of descriptors, the listener closed and removed its socket without a word, and every
 // later start ran a program of its own. A failed accept is logged and the listener listens on.
 TEST_F(RunningInstanceTest, RunningOutOfDescriptorsStopsNoListening) {
-  QStringList logged;
-  ErrMng::SetSyslogSink([&logged](int, const QString& text) { logged << text; });
-  const std::shared_ptr<void> restore(nullptr, [](void*) { ErrMng::SetSyslogSink(nullptr); });
+  const TestSupport::SyslogCapture logged;
   auto listener = NewListener();
   ASSERT_TRUE(listener->Listen());
   // Made before the limit is lowered: connecting them takes no descriptor of this process.
@@ -352,7 +350,8 @@ TEST_F(RunningInstanceTest, RunningOutOfDescriptorsStopsNoListening) {
       QCoreApplication::processEvents();
     }
     ASSERT_TRUE(TestSupport::PumpUntil([&] {
-      return !logged.filter(QStringLiteral("sender=RunningInstance")).filter(QStringLiteral("cannot be taken")).isEmpty();
+      const QStringList lines = logged.Lines();
+      return !lines.filter(QStringLiteral("sender=RunningInstance")).filter(QStringLiteral("cannot be taken")).isEmpty();
     }));
     EXPECT_TRUE(listener->IsListening());
     EXPECT_TRUE(fs::exists(Socket()));
