@@ -322,6 +322,9 @@ TEST_F(RunningInstanceTest, RunningOutOfDescriptorsStopsNoListening) {
   const TestSupport::SyslogCapture logged;
   auto listener = NewListener();
   ASSERT_TRUE(listener->Listen());
+  // A start taken first: the sanitizer build checks an object's type once per type, through a
+  // pipe it could not open later with every descriptor in use.
+  ASSERT_EQ(HandOverWhileListening(Socket(), {"/pictures/first.jpg"}), HandOverResult::Taken);
   // Made before the limit is lowered: connecting them takes no descriptor of this process.
   std::vector<int> clients;
   for (int i = 0; i < 16; ++i) {
@@ -359,7 +362,7 @@ TEST_F(RunningInstanceTest, RunningOutOfDescriptorsStopsNoListening) {
     for (const int fd : taken) ::close(fd);
   }
   EXPECT_EQ(HandOverWhileListening(Socket(), {"/pictures/a.jpg"}), HandOverResult::Taken);
-  EXPECT_EQ(received_, std::vector<Documents>{{"/pictures/a.jpg"}});
+  EXPECT_EQ(received_, (std::vector<Documents>{{"/pictures/first.jpg"}, {"/pictures/a.jpg"}}));
 }
 
 // ---- the built program
