@@ -61,6 +61,28 @@ bool ReadyToDecode(PictureFile& file, const fs::path& item) {
 
 }  // namespace
 
+int BitsPerSample(QImage::Format format) {
+  switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+      return 1;
+    case QImage::Format_Grayscale16:
+    case QImage::Format_RGBX64:
+    case QImage::Format_RGBA64:
+    case QImage::Format_RGBA64_Premultiplied:
+    case QImage::Format_RGBX16FPx4:
+    case QImage::Format_RGBA16FPx4:
+    case QImage::Format_RGBA16FPx4_Premultiplied:
+      return 16;
+    case QImage::Format_RGBX32FPx4:
+    case QImage::Format_RGBA32FPx4:
+    case QImage::Format_RGBA32FPx4_Premultiplied:
+      return 32;
+    default:
+      return 8;
+  }
+}
+
 QString DecoderReason(const QString& words) {
   if (words.isEmpty()) return {};
   static const QRegularExpression kEndsEarly(QStringLiteral("premature end|ends? before|end of (file|data)|truncated"),
@@ -150,27 +172,6 @@ QImage DecodeGeneral(QImageReader& reader, const fs::path& item, bool transparen
   return picture;
 }
 
-int BitsPerSample(QImage::Format format) {
-  switch (format) {
-    case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-      return 1;
-    case QImage::Format_Grayscale16:
-    case QImage::Format_RGBX64:
-    case QImage::Format_RGBA64:
-    case QImage::Format_RGBA64_Premultiplied:
-    case QImage::Format_RGBX16FPx4:
-    case QImage::Format_RGBA16FPx4:
-    case QImage::Format_RGBA16FPx4_Premultiplied:
-      return 16;
-    case QImage::Format_RGBX32FPx4:
-    case QImage::Format_RGBA32FPx4:
-    case QImage::Format_RGBA32FPx4_Premultiplied:
-      return 32;
-    default:
-      return 8;
-  }
-}
 
 bool IsGray(QImage::Format format) {
   return format == QImage::Format_Grayscale8 || format == QImage::Format_Grayscale16 ||

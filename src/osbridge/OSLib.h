@@ -36,6 +36,10 @@ QImage OpenAsPictureWithAlpha(const std::filesystem::path& item, QString* damage
 // Format_ARGB32_Premultiplied, the same values.
 QImage::Format EditFormat(const QImage& decoded);
 
+// The bits a channel of format holds: 1 for a bitmap, 16 for the 64-bit and half-float formats,
+// 32 for the float ones, 8 for the rest (an index, for a palette).
+int BitsPerSample(QImage::Format format);
+
 // Whether the file holds a picture the two functions above could open, from its header alone:
 // false for a missing item, a link that leads nowhere, a folder, contents no reader knows, and
 // a declared size beyond the cap (logged as above). No decoding.

@@ -8,6 +8,7 @@
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/OSLib.h"
 #include "tasks/JobFailures.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
@@ -34,32 +35,13 @@ bool MayWrite(const std::filesystem::path& file, const QString& shownInPart) {
   return false;
 }
 
-// Whether the format holds more than 8 bits a channel.
-bool IsDeep(QImage::Format format) {
-  switch (format) {
-    case QImage::Format_RGBA64:
-    case QImage::Format_RGBX64:
-    case QImage::Format_RGBA64_Premultiplied:
-    case QImage::Format_Grayscale16:
-    case QImage::Format_RGBA16FPx4:
-    case QImage::Format_RGBX16FPx4:
-    case QImage::Format_RGBA16FPx4_Premultiplied:
-    case QImage::Format_RGBA32FPx4:
-    case QImage::Format_RGBX32FPx4:
-    case QImage::Format_RGBA32FPx4_Premultiplied:
-      return true;
-    default:
-      return false;
-  }
-}
-
 // Whether writing picture over file keeps fewer bits a channel than the file holds (an edit that
 // works at 8 bits on a 16-bit picture).
 bool WritesFewerBits(const QImage& picture, const std::filesystem::path& file) {
-  if (IsDeep(picture.format()))
+  if (OSLib::BitsPerSample(picture.format()) > 8)
     return false;
   QImageReader reader(QFile::decodeName(QByteArray::fromStdString(file.native())));
-  return IsDeep(reader.imageFormat());
+  return OSLib::BitsPerSample(reader.imageFormat()) > 8;
 }
 
 // The wait cursor for one scope.
