@@ -7,6 +7,8 @@
 #include "osbridge/TrashPlaces.h"
 #include "osbridge/VolumeMng.h"
 
+#include <algorithm>
+
 OrvelTrashFolder::OrvelTrashFolder() : OrvelFolder(TrashPlaces::HomeTrash() / "files", nullptr, false) {
   AddAllVolumesTrashFolder();
 }
@@ -20,14 +22,17 @@ void OrvelTrashFolder::RegisterClass() {
 std::vector<OrvelFile::Path> OrvelTrashFolder::VolumeTrashFolders() {
   const Path home = TrashPlaces::HomeTrash() / "files";
   std::vector<Path> folders;
-  // The boot volume's trash is the home trash; the count is read afresh for each volume.
-  for (int64_t i = 1; i < VolumeMng::VolumeCount(); ++i) {
-    const Path volume = VolumeMng::Volume(i);
-    if (volume.empty()) continue;
-    const Path trash = TrashPlaces::TrashOfMountPoint(volume, false);
+  // Every file system an item can be trashed on, wherever it is mounted (a disk mounted by
+  // hand, a tmpfs): items move to their own file system's trash, so a trash left out here is one
+  // the user could neither see nor take items back from. The table is read afresh at each call.
+  for (const Path& mountPoint : VolumeMng::FileSystems()) {
+    const Path trash = TrashPlaces::TrashOfMountPoint(mountPoint, false);
     if (trash.empty()) continue;
     const Path files = trash / "files";
     if (!BasicFileInfo::IsFolderItemExist(files) || PathIdentity::Same(files, home)) continue;
+    // A file system mounted twice (a bind mount) has one trash.
+    if (std::any_of(folders.begin(), folders.end(), [&](const Path& kept) { return PathIdentity::Same(kept, files); }))
+      continue;
     folders.push_back(files);
   }
   return folders;
@@ -39,10 +44,11 @@ void OrvelTrashFolder::AddAllVolumesTrashFolder() {
 }
 
 bool OrvelTrashFolder::Update() {
-  bool rebuild = false;
-  for (const auto& entry : tfolds_)
-    if (!entry->Exists()) rebuild = true;
-  if (!rebuild) rebuild = VolumeTrashFolders().size() != tfolds_.size();
+  // The merged trashes against those there now, by their paths: an entry gone with its disk is
+  // no item to look for elsewhere (resolving it would search near a mount point that is gone).
+  const std::vector<Path> now = VolumeTrashFolders();
+  bool rebuild = now.size() != tfolds_.size();
+  for (size_t i = 0; !rebuild && i < now.size(); ++i) rebuild = tfolds_[i]->StoredTarget() != now[i];
   if (rebuild) {
     AddAllVolumesTrashFolder();
     OrvelFile::Update();

@@ -1,6 +1,6 @@
 #pragma once
 // The Trash as one folder: the home trash's items first, then those of the trash of every
-// other mounted volume (in volume order), with one count, one run of positions and one
+// other mounted file system (in mount table order, wherever it is mounted), with one count, one run of positions and one
 // selection. The folder's own contents are the home trash's; each volume trash is a folder
 // object of its own (TFolds) that loads and reloads itself. Listing never makes a trash.
 //
@@ -46,7 +46,7 @@ class OrvelTrashFolder : public OrvelFolder {
   const std::vector<std::shared_ptr<OrvelFolder>>& TFolds() const { return tfolds_; }
 
  private:
-  // The "files" folders of the volume trashes to merge, in volume order.
+  // The "files" folders of the volume trashes to merge, in mount table order.
   std::vector<Path> VolumeTrashFolders();
 
   std::vector<std::shared_ptr<OrvelFolder>> tfolds_;

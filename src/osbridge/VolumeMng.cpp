@@ -45,14 +45,20 @@ std::string DecodeMountField(const QByteArray& field) {
   return out;
 }
 
+// File systems the kernel makes for itself: they never hold the user's files.
+bool IsKernelFileSystem(const QByteArray& type) {
+  static const QSet<QByteArray> kKernel = {
+      "proc",      "sysfs",      "cgroup",     "cgroup2",         "devtmpfs",   "devpts",
+      "autofs",    "securityfs", "debugfs",    "tracefs",         "pstore",     "bpf",
+      "mqueue",    "hugetlbfs",  "configfs",   "fusectl",         "binfmt_misc", "efivarfs",
+      "rpc_pipefs", "nsfs",      "selinuxfs",  "fuse.gvfsd-fuse", "fuse.portal"};
+  return kKernel.contains(type);
+}
+
+// Not a volume the user sees either: memory and image file systems the system mounts for itself.
 bool IsPseudoFileSystem(const QByteArray& type) {
-  static const QSet<QByteArray> kPseudo = {
-      "proc",      "sysfs",           "cgroup",      "cgroup2",  "devtmpfs",   "devpts",
-      "tmpfs",     "ramfs",           "overlay",     "squashfs", "autofs",     "securityfs",
-      "debugfs",   "tracefs",         "pstore",      "bpf",      "mqueue",     "hugetlbfs",
-      "configfs",  "fusectl",         "binfmt_misc", "efivarfs", "rpc_pipefs", "nsfs",
-      "selinuxfs", "fuse.gvfsd-fuse", "fuse.portal"};
-  return kPseudo.contains(type);
+  static const QSet<QByteArray> kSystem = {"tmpfs", "ramfs", "overlay", "squashfs"};
+  return IsKernelFileSystem(type) || kSystem.contains(type);
 }
 
 QByteArray UserName() {
@@ -86,25 +92,36 @@ bool IsStrictlyBelow(const fs::path& item, const fs::path& place) {
   return false;
 }
 
-std::vector<fs::path> ReadVolumes() {
-  std::vector<fs::path> volumes = {"/"};
+// Each mount of the table, in its order: its mount point and its file system's type.
+template <typename Visit>
+void ReadMountTable(Visit visit) {
   QFile table(QFile::decodeName(QByteArray::fromStdString(MountTablePath().string())));
-  if (!table.open(QIODevice::ReadOnly)) return volumes;
-  const std::vector<fs::path> places = UserPlaces();
-  // /proc files report no size: read line by line until the end.
-  while (!table.atEnd()) {
-    const QByteArrayList fields = table.readLine().trimmed().split(' ');
+  if (!table.open(QIODevice::ReadOnly)) return;
+  // /proc files report a size of 0, so atEnd() is true before anything was read: the table is
+  // read whole, until a read gives nothing more.
+  for (const QByteArray& line : table.readAll().split('\n')) {
+    const QByteArrayList fields = line.trimmed().split(' ');
     // id parent major:minor root mount-point options [optional...] - type source super-options
     const qsizetype separator = fields.indexOf("-");
     if (fields.size() < 5 || separator < 5 || separator + 1 >= fields.size()) continue;
-    if (IsPseudoFileSystem(fields[separator + 1])) continue;
-    const fs::path mountPoint = fs::path(DecodeMountField(fields[4])).lexically_normal();
+    visit(fs::path(DecodeMountField(fields[4])).lexically_normal(), fields[separator + 1]);
+  }
+}
+
+void AddOnce(std::vector<fs::path>& list, const fs::path& item) {
+  if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+}
+
+std::vector<fs::path> ReadVolumes() {
+  std::vector<fs::path> volumes = {"/"};
+  const std::vector<fs::path> places = UserPlaces();
+  ReadMountTable([&](const fs::path& mountPoint, const QByteArray& type) {
+    if (IsPseudoFileSystem(type)) return;
     const bool userPlace = std::any_of(places.begin(), places.end(), [&](const fs::path& place) {
       return IsStrictlyBelow(mountPoint, place);
     });
-    if (userPlace && std::find(volumes.begin(), volumes.end(), mountPoint) == volumes.end())
-      volumes.push_back(mountPoint);
-  }
+    if (userPlace) AddOnce(volumes, mountPoint);
+  });
   return volumes;
 }
 
@@ -136,6 +153,14 @@ fs::path Volume(int64_t i) {
 }
 
 std::vector<fs::path> Volumes() { return ReadVolumes(); }
+
+std::vector<fs::path> FileSystems() {
+  std::vector<fs::path> mounts = {"/"};
+  ReadMountTable([&](const fs::path& mountPoint, const QByteArray& type) {
+    if (!IsKernelFileSystem(type) && mountPoint.is_absolute()) AddOnce(mounts, mountPoint);
+  });
+  return mounts;
+}
 
 void SetMountTablePath(const fs::path& path) {
   std::lock_guard lock(g_tableMutex);

@@ -16,6 +16,12 @@ std::filesystem::path Volume(int64_t i);
 // Every volume in order.
 std::vector<std::filesystem::path> Volumes();
 
+// The mount point of every file system that can hold the user's files, wherever it is mounted:
+// "/" first, then in table order every mount but those of the kernel's own file systems (proc,
+// sysfs, cgroups, device nodes...); memory file systems (tmpfs) count, as a user can keep files
+// and trash them there. Each mount point once. Read anew at every call.
+std::vector<std::filesystem::path> FileSystems();
+
 // The volume that holds item: the longest of volumes that is a whole-component prefix of item,
 // both taken in their lexically normal absolute form (links are not resolved); the result is
 // in that form. Nil when none holds it.

@@ -1,4 +1,5 @@
 #include "fileops/FileAction.h"
+#include "files/OrvelTrashFolder.h"
 #include "osbridge/TrashPlaces.h"
 
 #include "FileOpsTestSupport.h"
@@ -241,4 +242,46 @@ TEST(MoveFilesToTrash, TheCommandTellsEveryItemThatStaysOnceWithTheSystemsReason
       trashed.insert(entry.path().lexically_relative(f.Trash()).string());
     EXPECT_EQ(trashed, (std::set<std::string>{"files", "files/free.jpg", "info", "info/free.jpg.trashinfo"}));
   }
+}
+
+// A file system mounted outside the places where the desktop shows volumes (a tmpfs in a
+// temporary folder): what is trashed there goes to its own trash, and the Trash folder lists it
+// beside the home trash's items, also when made anew (a restart); taken back out or deleted
+// there, it leaves the list; unmounted, its part of the list goes.
+TEST(MoveFilesToTrash, TheTrashOfAnotherFileSystemIsListedWithTheHomeTrash) {
+  TrashFixture f;
+  std::optional<TestSupport::ScopedTmpfs> volume{std::in_place};
+  if (!volume->Mounted()) GTEST_SKIP() << volume->WhyNot();
+  const fs::path disk = volume->Path();
+  Touch(f.root / "home.jpg", "h");
+  for (const char* name : {"a.jpg", "b.jpg"}) Touch(disk / name, name);
+  ASSERT_EQ(FileAction::MoveFilesToTrash({f.root / "home.jpg", disk / "a.jpg", disk / "b.jpg"}), 0);
+  const fs::path diskTrash = disk / (".Trash-" + kUid) / "files";
+  ASSERT_TRUE(fs::exists(diskTrash / "a.jpg"));
+
+  const auto names = [](OrvelTrashFolder& trash) {
+    std::vector<fs::path> items;
+    for (int64_t i = 1; i <= trash.Count(); ++i) items.push_back(trash.GetContentsAtNum(i)->FolderItem());
+    return items;
+  };
+  const fs::path homeItem = f.Trash() / "files" / "home.jpg";
+  EXPECT_EQ(names(*MakeFile<OrvelTrashFolder>()), (std::vector<fs::path>{homeItem, diskTrash / "a.jpg", diskTrash / "b.jpg"}));
+
+  auto trash = MakeFile<OrvelTrashFolder>();
+  ASSERT_EQ(trash->Count(), 3);
+  // Taken back to where it was, and the other one deleted for good.
+  ASSERT_EQ(FileAction::MoveItem(diskTrash / "a.jpg", disk / "a.jpg"), 0);
+  ASSERT_EQ(FileAction::DeleteFolder(diskTrash / "b.jpg", true), 0);
+  EXPECT_TRUE(trash->Update());
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return names(*trash) == std::vector<fs::path>{homeItem}; }, 30000))
+      << trash->Count();
+  EXPECT_EQ(Content(disk / "a.jpg"), "a.jpg");
+
+  Touch(disk / "c.jpg", "c");
+  ASSERT_EQ(FileAction::MoveFilesToTrash({disk / "c.jpg"}), 0);
+  EXPECT_TRUE(trash->Update());
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return trash->Count() == 2; }, 30000));
+  volume.reset();
+  EXPECT_TRUE(trash->Update());
+  EXPECT_EQ(names(*trash), std::vector<fs::path>{homeItem});
 }

@@ -30,7 +30,7 @@ class TrashFolderTest : public FilesTest::FilesFixture {
     disk_ = home_.Path() / "Disk";
     disk_trash_ = MakeVolumeTrash(disk_);
     for (const char* name : {"d", "e"}) WriteText(disk_trash_ / name, name);
-    Mount({disk_});
+    Mount({{disk_}});
   }
   void TearDown() override {
     VolumeMng::SetMountTablePath({});
@@ -44,13 +44,17 @@ class TrashFolderTest : public FilesTest::FilesFixture {
     ::chmod(trash.c_str(), 0700);
     return trash / "files";
   }
-  void Mount(const std::vector<fs::path>& disks) {
+  struct Mounted {
+    fs::path at;
+    std::string type = "ext4";
+  };
+  void Mount(const std::vector<Mounted>& disks) {
     std::string table = "27 1 254:0 / / rw - ext4 /dev/vda rw\n";
     int id = 40;
     for (const auto& disk : disks) {
-      fs::create_directories(disk);
+      fs::create_directories(disk.at);
       const std::string n = std::to_string(++id);
-      table += n + " 27 8:" + n + " / " + disk.string() + " rw - ext4 /dev/sd" + n + " rw\n";
+      table += n + " 27 8:" + n + " / " + disk.at.string() + " rw - " + disk.type + " /dev/sd" + n + " rw\n";
     }
     WriteText(Work("mountinfo"), table);
     VolumeMng::SetMountTablePath(Work("mountinfo"));
@@ -137,19 +141,45 @@ TEST_F(TrashFolderTest, UpdateRebuildsWhenTheVolumesChange) {
   EXPECT_FALSE(trash->Update());
 
   // A disk without a trash adds nothing and changes nothing.
-  Mount({disk_, home_.Path() / "Bare"});
+  Mount({{disk_}, {home_.Path() / "Bare"}});
   EXPECT_FALSE(trash->Update());
   EXPECT_EQ(trash->TFolds().size(), 1u);
 
   const fs::path second = home_.Path() / "Second";
   WriteText(MakeVolumeTrash(second) / "f", "f");
-  Mount({disk_, home_.Path() / "Bare", second});
+  Mount({{disk_}, {home_.Path() / "Bare"}, {second}});
   EXPECT_TRUE(trash->Update());
   EXPECT_EQ(Names(*trash), (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
 
-  Mount({second});
+  Mount({{second}});
   EXPECT_TRUE(trash->Update());
   EXPECT_EQ(Names(*trash), (std::vector<std::string>{"a", "b", "c", "f"}));
+  EXPECT_FALSE(trash->Update());
+}
+
+TEST_F(TrashFolderTest, TheTrashOfEveryFileSystemIsMergedWhereverItIsMounted) {
+  // Outside the places where the desktop shows volumes: a disk mounted by hand, a memory file
+  // system and the same disk bound a second time; and a kernel file system, which holds no
+  // trash of the user's whatever lies at its place.
+  const fs::path byHand = Work("srv") / "disk";
+  const fs::path ram = Work("ram");
+  const fs::path kernel = Work("proc");
+  WriteText(MakeVolumeTrash(byHand) / "g", "g");
+  WriteText(MakeVolumeTrash(ram) / "h", "h");
+  WriteText(MakeVolumeTrash(kernel) / "k", "k");
+  Mount({{disk_}, {byHand}, {ram, "tmpfs"}, {kernel, "proc"}, {Work("bound")}});
+  fs::remove(Work("bound"));
+  fs::create_directory_symlink(byHand, Work("bound"));
+
+  auto trash = MakeFile<OrvelTrashFolder>();
+  EXPECT_EQ(Names(*trash), (std::vector<std::string>{"a", "b", "c", "d", "e", "g", "h"}));
+  EXPECT_FALSE(trash->Update());
+
+  // Unmounted meanwhile: its items leave the list.
+  fs::remove_all(byHand);
+  Mount({{disk_}, {ram, "tmpfs"}});
+  EXPECT_TRUE(trash->Update());
+  EXPECT_EQ(Names(*trash), (std::vector<std::string>{"a", "b", "c", "d", "e", "h"}));
   EXPECT_FALSE(trash->Update());
 }
 

@@ -90,6 +90,28 @@ TEST_F(Volumes, KeepsWhatTheUserSeesInTableOrder) {
   EXPECT_EQ(VolumeMng::Volume(-1), fs::path());
 }
 
+TEST_F(Volumes, FileSystemsAreEveryMountButTheKernelsOwn) {
+  UseTable("21 27 0:20 / /proc rw,relatime - proc proc rw\n"
+           "22 27 0:21 / /sys rw - sysfs sysfs rw\n"
+           "23 27 0:6 / /dev rw - devtmpfs devtmpfs rw\n"
+           "27 1 254:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
+           "30 27 0:27 / /run rw - tmpfs tmpfs rw\n"
+           "40 27 8:1 / /srv/disk rw - ext4 /dev/sda1 rw\n"
+           "41 27 0:40 / /tmp/scratch\\040space rw - tmpfs tmpfs rw\n"
+           "44 27 0:51 / /home/u/.cache/doc rw - fuse.portal portal rw\n"
+           "45 40 8:1 / /srv/disk rw - ext4 /dev/sda1 rw\n"
+           "garbage line\n");
+  EXPECT_EQ(VolumeMng::FileSystems(), (std::vector<fs::path>{"/", "/run", "/srv/disk", "/tmp/scratch space"}));
+}
+
+// The kernel's table reports no size; a file system mounted here is read from it.
+TEST_F(Volumes, TheSystemTableIsReadWhole) {
+  TestSupport::ScopedTmpfs mounted;
+  if (!mounted.Mounted()) GTEST_SKIP() << mounted.WhyNot();
+  const std::vector<fs::path> all = VolumeMng::FileSystems();
+  EXPECT_NE(std::find(all.begin(), all.end(), mounted.Path().lexically_normal()), all.end());
+}
+
 TEST_F(Volumes, RootComesFirstEvenWhenTheTableSaysOtherwise) {
   UseTable("41 1 8:17 / /media/u/USB rw - vfat /dev/sdb1 rw\n"
            "27 1 0:30 / / rw - overlay overlay rw\n");
