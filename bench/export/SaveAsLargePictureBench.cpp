@@ -1,6 +1,7 @@
 // Save As of a 24-megapixel photo as PNG from the picture viewer, with the program's own picture
 // writing: the longest stretch the main thread spends away from its event loop while the
-// picture is written (from the settings dialog's OK until Save As returns), against the write
+// picture is written (from the save dialog's answer until Save As returns; the format's settings
+// are taken as they stand), against the write
 // of the same picture on its own (the PNG encode and the file's atomic write; target: under 0.3
 // of it). Measured and yardstick alternate, round by round.
 #include "../support/AlternatingPair.h"
@@ -8,7 +9,6 @@
 #include "core/DialogService.h"
 #include "export/ExportRegistration.h"
 #include "export/OrvelGraphicsExporter.h"
-#include "export/WinOrvelGraphicsExporterSettimgsWithResizer.h"
 #include "files/OrvelImgSaveFileTypes.h"
 #include "picwindows/EditablePicture.h"
 #include "picwindows/PictureViewerInterface.h"
@@ -16,18 +16,20 @@
 #include "picwindows/PictureWindowStatus.h"
 #include "picwindows/WinPictureViewer.h"
 #include "viewer/PictureWrite.h"
+#include "viewer/ViewerServices.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QPushButton>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -35,15 +37,42 @@ namespace {
 
 constexpr double kTarget = 0.3;
 
-// The save dialog answers the file to write; every alert its default button.
+// The save dialog answers the file to write, and the write starts; every alert its default button.
 class AnsweringDialogs : public DialogService {
  public:
   fs::path answer;
+  std::function<void()> answered;
   AlertButton ShowAlert(const AlertRequest&) override { return AlertButton::Action; }
   QString AskText(const QString&, const QString&, const QString&, QWidget*) override { return {}; }
   SaveFileAnswer AskSaveFileWithTypes(const SaveFileRequest& request) override {
+    if (answered) answered();
     return {answer, request.filters.value(request.filters.indexOf(QStringLiteral("PNG (*.png)")))};
   }
+};
+
+// The program's exporter with its settings taken as they stand: the settings dialog is no part
+// of what is measured.
+class SettingsAsTheyStand : public OrvelGraphicsExporter {
+ public:
+  using OrvelGraphicsExporter::OrvelGraphicsExporter;
+  bool HasSettingsDialog() const override { return false; }
+};
+
+// The picture output as the export library installs it, its exporters without the dialog.
+class Output : public PictureOutputService {
+ public:
+  explicit Output(std::shared_ptr<PictureOutputService> installed) : installed_(std::move(installed)) {}
+  std::shared_ptr<OrvelGraphicsExporterIF> MakeExporter(const QString& text) override {
+    return std::make_shared<SettingsAsTheyStand>(text);
+  }
+  std::shared_ptr<Task> MakeSavePicture(const QImage& picture, const fs::path& file,
+                                        const std::shared_ptr<OrvelGraphicsExporterIF>& exporter, bool newFile,
+                                        const fs::path& metadataSource) override {
+    return installed_->MakeSavePicture(picture, file, exporter, newFile, metadataSource);
+  }
+
+ private:
+  std::shared_ptr<PictureOutputService> installed_;
 };
 
 struct SaveAsScene {
@@ -56,6 +85,7 @@ struct SaveAsScene {
   SaveAsScene() {
     OrvelImgSaveFileTypes::_Initialize();
     ExportRegistration::Register();
+    PictureOutputService::Install(std::make_shared<Output>(PictureOutputService::Get())).KeepForRun();
     DialogService::Install(dialogs);
     viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(viewers.photo));
     // Save As writes the tab's picture once it is whole (not the reduced stand-in shown first).
@@ -68,7 +98,6 @@ struct SaveAsScene {
     });
     poll.start();
     loop.exec();
-    target = viewers.photo.parent_path() / "saved.png";
     alone = viewers.photo.parent_path() / "alone.png";
   }
 };
@@ -82,7 +111,9 @@ SaveAsScene& Scene() {
 // between two turns once the settings were confirmed. Nothing when the file was not written.
 std::optional<double> LongestStretchSavingAs() {
   SaveAsScene& scene = Scene();
-  fs::remove(scene.target);
+  // A new file each round: the tab shows the file it saved last, which must stay.
+  static int round = 0;
+  scene.target = scene.viewers.photo.parent_path() / ("saved" + std::to_string(++round) + ".png");
   scene.dialogs->answer = scene.target;
   QElapsedTimer clock;
   qint64 last = 0;
@@ -94,15 +125,11 @@ std::optional<double> LongestStretchSavingAs() {
     const qint64 now = clock.nsecsElapsed();
     if (writing) longest = std::max(longest, now - last);
     last = now;
-    // The settings dialog, confirmed as it stands: the write starts.
-    for (QWidget* window : QApplication::topLevelWidgets())
-      if (auto* dialog = qobject_cast<WinOrvelGraphicsExporterSettimgsWithResizer*>(window);
-          dialog && dialog->isVisible()) {
-        dialog->PBOK()->click();
-        writing = true;
-        last = clock.nsecsElapsed();
-      }
   });
+  scene.dialogs->answered = [&] {
+    writing = true;
+    last = clock.nsecsElapsed();
+  };
   clock.start();
   turn.start();
   const bool saved = PictureViewerMng::SavePictureAs(scene.viewer->Status()->GetStatus());

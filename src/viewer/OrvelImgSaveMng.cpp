@@ -76,8 +76,7 @@ QString FreeWritableName(const fs::path& folder, const QString& name) {
   std::string body;
   std::string extension;
   FileAction::SplitName(bytes, body, extension);
-  if (!PictureOutputService::Get()->ExporterFor(folder / bytes))
-    extension = ExtensionOf(Filter(*OrvelImgSaveFileTypes::Png())).toStdString();
+  if (!PictureOutputService::Get()->ExporterFor(folder / bytes)) extension = "png";
   const std::string free = FileAction::FindName(folder, body, extension);
   return free.empty() ? name : QFile::decodeName(QByteArray::fromStdString(free));
 }
