@@ -370,6 +370,7 @@ SaveFileAnswer QtDialogService::AskSaveFileWithTypes(const SaveFileRequest& requ
   dialog.setAcceptMode(QFileDialog::AcceptSave);
   dialog.setFileMode(QFileDialog::AnyFile);
   if (request.accessory) dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
   if (!request.folder.empty()) dialog.setDirectory(QFile::decodeName(request.folder.native().c_str()));
   if (!request.filters.isEmpty()) dialog.setNameFilters(request.filters);
   if (!request.selectedFilter.isEmpty()) dialog.selectNameFilter(request.selectedFilter);

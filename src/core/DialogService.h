@@ -52,6 +52,9 @@ struct SaveFileRequest {
   // back to its parent when the dialog closes, so the caller reads them after the ask. The
   // base service ignores it.
   QWidget* accessory = nullptr;
+  // The dialog asks before it answers a file that is there. A caller that must refuse some
+  // names first (and ask about replacing only a name it can write) asks itself.
+  bool confirmOverwrite = true;
 };
 
 // The chosen file (empty: cancelled) and the filter the user left selected.
@@ -130,7 +133,8 @@ class QtDialogService : public DialogService {
   std::filesystem::path AskSaveFile(const QString& suggestedName, const std::filesystem::path& folder,
                                     QWidget* parentWindow) override;
   // A QFileDialog in save mode with the request's filters; no default suffix is added. With an
-  // accessory the dialog is Qt's own (a native one has no room for it) and confirms overwrites.
+  // accessory the dialog is Qt's own (a native one has no room for it). It confirms overwrites
+  // as the request says.
   SaveFileAnswer AskSaveFileWithTypes(const SaveFileRequest& request) override;
   // QFileDialog::getExistingDirectory.
   std::filesystem::path AskFolder(const std::filesystem::path& folder, QWidget* parentWindow) override;

@@ -418,7 +418,8 @@ bool SavePictureAs(const std::shared_ptr<PictureViewerStatus>& status) {
     return false;
   const std::filesystem::path item = status->File->FolderItem();
   const std::filesystem::path saved =
-      PictureOutputService::Get()->SavePictureAs(img->Picture(false), item.parent_path(), status->File->DisplayName(), item);
+      PictureOutputService::Get()->SavePictureAs(img->Picture(false), item.parent_path(), status->File->DisplayName(),
+                                                 item, img->ShownInPart);
   if (saved.empty())
     return false;
   status->File = MakeFile<OrvelFile>(saved);

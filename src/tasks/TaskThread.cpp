@@ -83,7 +83,11 @@ void TaskThread::Run() {
       TakeNext(task);
       if (finished) Dispose(std::move(finished));
       if (!task) break;
-      if (!task->IsCanceled()) RunOne(task, carried);
+      if (!task->IsCanceled())
+        RunOne(task, carried);
+      else if (!task->IsFinished())
+        // Cancelled while it waited: it never runs, but whoever waits for it hears of its end.
+        task->Finish();
     }
     LogMng::AddToLog(kThreadSender, Prefix() + QStringLiteral("finished"));
   }

@@ -5,8 +5,9 @@
 //
 // Each task a worker runs receives the result of the task the same worker ran before it since
 // it was last started. A task whose run throws is logged, gets error code 1, is finished (its
-// OnFinish runs) and disposed, and the worker goes on. Finished tasks are released on the main
-// thread, in batches, so that what they hold is freed there.
+// OnFinish runs) and disposed, and the worker goes on. A task cancelled while it waited is not
+// run, but finished all the same (cancelled), so that its OnFinish runs. Finished tasks are
+// released on the main thread, in batches, so that what they hold is freed there.
 //
 // Threads: MarkStarted, IsRunning and GetCrTask are called by the manager under its pool lock (the
 // lock given at construction, which also guards CrTask). The disposal list has its own lock.

@@ -1,28 +1,59 @@
 #pragma once
 // The one Save As of a picture (the picture viewer's, the clipboard window's; the output
-// service's SavePictureAs is this): asks for a file in the save dialog offering the four formats
-// in which pictures are saved, takes the format from the chosen name's extension, lets the user
-// adjust that format's settings, then writes the picture at once. Before anything is written and
-// before the settings are asked, a name of a type the program does not write and a place that
-// cannot be written (SavePictureStep::WhyNotWritable: the file replaced, the folder that takes
-// the new file) are refused, told with the reason, and the dialog asked again where the user
-// left it. Nothing is kept between calls. Main thread: every dialog is modal and the write is
-// done on return.
+// service's SavePictureAs is this), and the one write of a picture that the user waits on (Save
+// As, paste, a new picture from a drop).
+//
+// Save As asks for a file in the save dialog offering the four formats in which pictures are
+// saved; a name typed without an extension gets the chosen type's. The format comes from the
+// name's extension. Before anything is asked or written, in this order: a name of a type the
+// program does not write, a place that cannot take the picture (SavePictureStep::
+// WhyNotWritableFile: a folder, pipe or dangling link under the name, the file or its folder
+// locked or read-only) and the picture's own file where a save over it was refused (its
+// reason, the same as the save gave) are refused, told, and the dialog asked again where the
+// user left it; then a file that is there is replaced only when the user says so; then the
+// format's settings are asked. Where a save over the picture's file is refused, the dialog
+// proposes a free name of a type the program writes. Nothing is kept between calls.
+//
+// The write itself runs as the one save step on the background manager, with its progress
+// window, while the main thread waits for it in a local loop (WaitedTask): the windows repaint,
+// Escape or the progress window's stop cancels it and leaves the file as it was.
+//
+// Main thread: every dialog is modal, and each call returns once the write has ended.
+#include "tasks/TaskOutcome.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
 
 #include <filesystem>
+#include <memory>
+
+class OrvelGraphicsExporterIF;
 
 namespace OrvelImgSaveMng {
 
 // The file written; empty when there is no picture, when the user cancelled the save dialog or
-// when the write failed (the user is told why). Cancelling the settings shows the save dialog
-// again. The dialog starts in folder and suggests name when it is not empty. The written file
-// keeps the metadata of metadataSource (the file the picture came from) where its format can
-// hold them.
+// the write, or when the write failed (the user is told why). Cancelling the settings or the
+// replace question shows the save dialog again. The dialog starts in folder and suggests name
+// when it is not empty. The written file keeps the metadata of metadataSource (the file the
+// picture came from) where its format can hold them. shownInPart: why the picture shows only
+// part of metadataSource (the decoder's reason), empty for a whole picture.
 std::filesystem::path SavePictureAs(const QImage& picture, const std::filesystem::path& folder, const QString& name,
-                                    const std::filesystem::path& metadataSource = {});
+                                    const std::filesystem::path& metadataSource = {},
+                                    const QString& shownInPart = {});
+
+// Why a picture is not saved over file, which holds it: shown only in part (shownInPart, the
+// decoder's reason), or what SavePictureStep::WhyNotSavedOver says. Empty when it may be.
+QString WhyNotSavedOver(const std::filesystem::path& file, const QString& shownInPart);
+
+// Writes picture to file with exporter through the one save step (PictureOutputService::
+// MakeSavePicture), run while the user waits as above. newFile: a name taken meanwhile is not
+// replaced, the next free one is written (see SavePictureStep). The step's outcome (Cancelled
+// also when the application quit meanwhile); written gets the file written. Failures are the
+// caller's to tell.
+TaskOutcome WriteWhileWaiting(const QImage& picture, const std::filesystem::path& file,
+                              const std::shared_ptr<OrvelGraphicsExporterIF>& exporter, bool newFile,
+                              const std::filesystem::path& metadataSource, std::filesystem::path* written = nullptr);
 
 // The save dialog's file types by the formats' names ("PNG (*.png)") in the order TIFF, JPEG, PNG, BMP, the one
 // whose extension name has (any letter case) moved to the front.

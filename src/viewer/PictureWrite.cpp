@@ -57,7 +57,7 @@ TaskOutcome Encode(OrvelGraphicsExporterIF& exporter, const QImage& picture, con
 }
 
 TaskOutcome Save(OrvelGraphicsExporterIF& exporter, const fs::path& file, const QImage& picture,
-                 const fs::path& metadataSource, const fs::path& factsFrom) {
+                 const fs::path& metadataSource, const fs::path& factsFrom, const std::function<bool()>& cancelled) {
   const auto fail = [&file](const QString& why) {
     ErrMng::LogError(QStringLiteral("PictureWrite"),
                      QStringLiteral("failed to save picture : ") + TextFileIO::PathText(file) + " -- " + why);
@@ -71,6 +71,7 @@ TaskOutcome Save(OrvelGraphicsExporterIF& exporter, const fs::path& file, const 
   const TaskOutcome outcome = Encode(exporter, picture, source, source == file || source == factsFrom, encoded);
   if (outcome.IsFailed()) return fail(outcome.reason);
   if (!outcome.IsDone()) return outcome;
+  if (cancelled && cancelled()) return TaskOutcome::Cancelled();
   try {
     QString whyNot;
     if (!TextFileIO::WriteAtomic(file, encoded, &whyNot, factsFrom)) return fail(whyNot);

@@ -21,6 +21,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <functional>
 
 class OrvelGraphicsExporterIF;
 
@@ -33,9 +34,12 @@ TaskOutcome Encode(OrvelGraphicsExporterIF& exporter, const QImage& picture, con
                    bool replacesSource, QByteArray& bytes);
 
 // Writes picture to file. factsFrom: the file whose place the new one takes, whose permissions
-// and user.* attributes it gets (TextFileIO::WriteAtomic). Done when written; NoInput for a
-// null picture; Failed, naming the file, when nothing was written.
+// and user.* attributes it gets (TextFileIO::WriteAtomic). cancelled, asked once the bytes are
+// ready and before the file is touched, stops a write the user no longer wants. Done when
+// written; Cancelled when stopped so (nothing written); NoInput for a null picture; Failed,
+// naming the file, when nothing was written.
 TaskOutcome Save(OrvelGraphicsExporterIF& exporter, const std::filesystem::path& file, const QImage& picture,
-                 const std::filesystem::path& metadataSource = {}, const std::filesystem::path& factsFrom = {});
+                 const std::filesystem::path& metadataSource = {}, const std::filesystem::path& factsFrom = {},
+                 const std::function<bool()>& cancelled = {});
 
 }  // namespace PictureWrite

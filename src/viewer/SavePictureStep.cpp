@@ -20,6 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -100,6 +101,18 @@ QString SavePictureStep::WhyNotWritable(const std::filesystem::path& file) {
   return {};
 }
 
+QString SavePictureStep::WhyNotWritableFile(const std::filesystem::path& file) {
+  if (const std::optional<FileFacts::Snapshot> item = FileFacts::Look(file)) {
+    // What the name leads to: a link is followed, as the write's readers would follow it.
+    struct stat target {};
+    if (::stat(file.c_str(), &target) != 0)
+      return item->isAlias ? MC::Msg_Save_LinkLeadsNowhere() : TextFileIO::ErrnoText(errno);
+    if (S_ISDIR(target.st_mode)) return MC::Msg_Save_FolderThere();
+    if (!S_ISREG(target.st_mode)) return MC::Msg_Save_SpecialFileThere();
+  }
+  return WhyNotWritable(file);
+}
+
 QString SavePictureStep::FormatRefusal(const std::filesystem::path& file) {
   const QString type = FileTypeMng::GetImgFileMacType(file);
   const QString format =
@@ -110,7 +123,7 @@ QString SavePictureStep::FormatRefusal(const std::filesystem::path& file) {
 
 QString SavePictureStep::WhyNotSavedOver(const std::filesystem::path& file) {
   const QString saveAs = QLatin1Char('\n') + MC::Msg_FileAction_UseSaveAs();
-  if (const QString why = WhyNotWritable(file); !why.isEmpty()) return why + saveAs;
+  if (const QString why = WhyNotWritableFile(file); !why.isEmpty()) return why + saveAs;
   QString refused;
   if (!PictureOutputService::Get()->ExporterFor(file, &refused)) return refused + saveAs;
   if (const ImageMetadata::Keeping keeping = ImageMetadata::Keep(file); keeping.IsUnreadable())
@@ -138,7 +151,7 @@ Variant SavePictureStep::RunTask(const Variant& param) {
     if (!name.empty()) target = target.parent_path() / name;
   }
   // The caller chose this place: a file that cannot be written there fails the step, told by its job.
-  if (const QString why = WhyNotWritable(target); !why.isEmpty()) {
+  if (const QString why = WhyNotWritableFile(target); !why.isEmpty()) {
     SetOutcome(TaskOutcome::Failed(why, TextFileIO::PathText(target)));
     return Variant();
   }
@@ -149,7 +162,10 @@ Variant SavePictureStep::RunTask(const Variant& param) {
   SetTaskInfo(MC::FillMsg(MC::Saving_r(), FileFacts::DisplayName(target)));
   // Without a source the write keeps the metadata of the file it replaces.
   const fs::path placeOf = newFile_ ? metadataSource_ : fs::path();
-  if (const TaskOutcome outcome = PictureWrite::Save(*exporter_, target, picture_, metadataSource_, placeOf);
+  // A cancel during the encode (the progress window's stop, Escape while the user waits) leaves
+  // the file as it was.
+  if (const TaskOutcome outcome =
+          PictureWrite::Save(*exporter_, target, picture_, metadataSource_, placeOf, [this] { return IsCanceled(); });
       !outcome.IsDone()) {
     SetOutcome(outcome);
     return Variant();

@@ -17,6 +17,8 @@
 // format can hold them, in the same one write (PictureWrite::Save). A new file made from a
 // metadata source takes that file's place (a format changed in place, whose old file goes next):
 // it takes the source's permissions and user.* attributes (labels, comments) too.
+// A cancel (the progress window's stop) that comes before the file is touched leaves it as it
+// was: Cancelled.
 // Outcome: Done when written, the result being the file written, and the step lets go of its
 // picture; NoInput without a picture or a destination; Failed, naming the file, when it cannot
 // be written there, when no writer takes its type or when the write failed (the system's words
@@ -66,6 +68,11 @@ class SavePictureStep : public Task {
   // Why file cannot be written, in the system's words (a locked item reads as the system's
   // refusal to change it); empty when it can.
   static QString WhyNotWritable(const std::filesystem::path& file);
+  // Why no picture can be written as file: an item of that name that is no regular file (a
+  // folder, a pipe or device, a link that leads nowhere or to such an item) is told by what it
+  // is, and never opened (reading a pipe would wait for good); else WhyNotWritable. Empty when
+  // it can.
+  static QString WhyNotWritableFile(const std::filesystem::path& file);
   // Why the program does not write a picture under file's name, by the format's name ("GIF形式
   // では保存できません").
   static QString FormatRefusal(const std::filesystem::path& file);

@@ -4,8 +4,8 @@
 
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelGraphicsExporterIF.h"
+#include "viewer/OrvelImgSaveMng.h"
 #include "viewer/OrvelViewersMng.h"
-#include "viewer/PictureWrite.h"
 #include "viewer/SavePictureStep.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerOFICallbacks.h"
@@ -92,6 +92,21 @@ void TellNotWritten(const QString& job, const fs::path& file, const TaskOutcome&
   if (reason.isEmpty()) reason = SavePictureStep::WhyNotWritable(file);
   if (reason.isEmpty()) reason = MC::Error();
   JobFailures::Tell(job, {TaskOutcome::Failed(reason, TextFileIO::PathText(file))});
+}
+
+// Writes picture as a new file "NewImg" in folder, of the exporter's type, while the user waits
+// (the window repaints, Escape stops it); a name taken meanwhile moves on to the next free one.
+// The file written; nil when none was (a failure told under job).
+fs::path WriteNew(const QString& job, const QImage& picture, const fs::path& folder,
+                  const std::shared_ptr<OrvelGraphicsExporterIF>& exporter) {
+  const std::string name = FreeName(folder, "NewImg", exporter->DefaultExtension());
+  if (name.empty())
+    return {};
+  fs::path written;
+  const TaskOutcome outcome = OrvelImgSaveMng::WriteWhileWaiting(picture, folder / name, exporter, true, {}, &written);
+  if (outcome.IsFailed())
+    TellNotWritten(job, folder / name, outcome);
+  return written;
 }
 
 // Copies item to the free path copy, whole or not at all; what could not be done goes to failures.
@@ -249,17 +264,14 @@ bool ViewerOFI_PasteImg(const ViewerPtr& viewer, bool withSettings) {
   exporter->IsSizeChangableInSettingsDialog = true;
   if (withSettings && exporter->HasSettingsDialog() && !exporter->RequestSettings(picture, viewer->ViewerWindow()))
     return false;
-  const std::string name = FreeName(folder, "NewImg", exporter->DefaultExtension());
-  if (name.empty())
+  const fs::path written = WriteNew(MC::Paste(), picture, folder, exporter);
+  if (written.empty())
     return false;
-  if (const TaskOutcome outcome = PictureWrite::Save(*exporter, folder / name, picture); !outcome.IsDone()) {
-    TellNotWritten(MC::Paste(), folder / name, outcome);
-    return false;
-  }
   if (withSettings)
     AppPref::AppPref_SetPref(kPasteSettingsKey, exporter->SettingsDescription());
-  viewer->Folder()->AddEventListener(ViewerOFICallbacks::CreateCallback_PasteImg(viewer, QString::fromStdString(name)),
-                                     kContentsChanged);
+  viewer->Folder()->AddEventListener(
+      ViewerOFICallbacks::CreateCallback_PasteImg(viewer, QString::fromStdString(written.filename().native())),
+      kContentsChanged);
   return true;
 }
 
@@ -269,15 +281,8 @@ bool ViewerOFI_CreateImgFile(const ViewerPtr& viewer, const QImage& picture) {
   const fs::path folder = ExistingFolderItem(viewer);
   if (folder.empty())
     return false;
-  const std::string name = FreeName(folder, "NewImg", QStringLiteral("png"));
-  if (name.empty())
-    return false;
-  const std::shared_ptr<OrvelGraphicsExporterIF> exporter = PictureOutputService::Get()->MakeExporter(QStringLiteral("PNG"));
-  const TaskOutcome outcome = PictureWrite::Save(*exporter, folder / name, picture);
-  if (outcome.IsDone())
-    return true;
-  TellNotWritten(MC::Act_CreateImg(), folder / name, outcome);
-  return false;
+  return !WriteNew(MC::Act_CreateImg(), picture, folder, PictureOutputService::Get()->MakeExporter(QStringLiteral("PNG")))
+              .empty();
 }
 
 bool ViewerOFI_Duplicate(const ViewerPtr& viewer) {

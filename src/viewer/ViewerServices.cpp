@@ -75,8 +75,9 @@ void PictureOutputService::PostToBackground(const std::shared_ptr<Task>& task) {
 
 std::filesystem::path PictureOutputService::SavePictureAs(const QImage& picture, const std::filesystem::path& folder,
                                                           const QString& name,
-                                                          const std::filesystem::path& metadataSource) {
-  return OrvelImgSaveMng::SavePictureAs(picture, folder, name, metadataSource);
+                                                          const std::filesystem::path& metadataSource,
+                                                          const QString& shownInPart) {
+  return OrvelImgSaveMng::SavePictureAs(picture, folder, name, metadataSource, shownInPart);
 }
 
 void PictureOutputService::ExportPictures(const std::vector<std::filesystem::path>&) {

@@ -114,12 +114,14 @@ class PictureOutputService : public InstallableService<PictureOutputService> {
   // Asks where to save picture, starting in folder with name suggested, writes it there and
   // answers the file written; nil when the user cancelled or the write failed (told). The
   // written file keeps the metadata of metadataSource (the file the picture came from; empty for
-  // none) where its format can hold them. The one Save As, OrvelImgSaveMng::SavePictureAs: the
-  // exporter of the chosen name's type (MakeExporter) writes at once; a name of a type the
-  // program does not write and a place that cannot be written are refused before anything is
-  // written, told, and the dialog asked again.
+  // none) where its format can hold them; shownInPart: why the picture shows only part of that
+  // file (empty for a whole picture). The one Save As, OrvelImgSaveMng::SavePictureAs: the
+  // exporter of the chosen name's type (MakeExporter) writes while the user waits; a name of a
+  // type the program does not write, a place that cannot be written and the source where a save
+  // over it is refused are refused before anything is written, told, and the dialog asked again.
   virtual std::filesystem::path SavePictureAs(const QImage& picture, const std::filesystem::path& folder,
-                                              const QString& name, const std::filesystem::path& metadataSource);
+                                              const QString& name, const std::filesystem::path& metadataSource,
+                                              const QString& shownInPart = {});
 
   // The batch format conversion dialog for the files. Default: a log row.
   virtual void ExportPictures(const std::vector<std::filesystem::path>& files);

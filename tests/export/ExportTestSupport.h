@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <vector>
 #include <filesystem>
 
@@ -62,6 +63,25 @@ class ScriptedExporter : public OrvelGraphicsExporter {
 
  private:
   std::deque<bool>* answers_;
+};
+
+// The program's exporter with no settings to ask, which runs a test's steps on the thread that
+// encodes: before its encode, and after it.
+class EncodeHookExporter : public OrvelGraphicsExporter {
+ public:
+  EncodeHookExporter(const QString& text, std::function<void()> before, std::function<void()> after = {})
+      : OrvelGraphicsExporter(text), before_(std::move(before)), after_(std::move(after)) {}
+  bool HasSettingsDialog() const override { return false; }
+  bool EncodePicture(const QImage& picture, QByteArray& bytes, const PictureForm& form = {}) override {
+    if (before_) before_();
+    const bool encoded = OrvelGraphicsExporter::EncodePicture(picture, bytes, form);
+    if (after_) after_();
+    return encoded;
+  }
+
+ private:
+  std::function<void()> before_;
+  std::function<void()> after_;
 };
 
 // While alive, confirms every exporter settings dialog that opens (OK as it stands), as a user

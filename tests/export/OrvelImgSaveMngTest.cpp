@@ -6,8 +6,10 @@
 // The picture viewer's fixture, for its Save As through the program's picture writing.
 #include "../picwindows/ViewerDialogScript.h"
 
+#include "core/MainThread.h"
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
+#include "osbridge/FileFacts.h"
 #include "files/OrvelImgSaveFileTypes.h"
 #include "osbridge/PictureFixtures.h"
 #include "support/FakeViewerServices.h"
@@ -18,8 +20,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QKeyEvent>
+
+#include <sys/stat.h>
+
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <deque>
+#include <future>
 
 namespace fs = std::filesystem;
 
@@ -70,28 +79,35 @@ class OrvelImgSaveMngTest : public ::testing::Test {
 };
 
 // A name of a type the program does not write is refused with a word before anything is written
-// (no other format's data under its name) and the dialog is asked again, here cancelled.
+// (no other format's data under its name) and the dialog is asked again, here cancelled. A name
+// without an extension takes the chosen type's.
 TEST_F(OrvelImgSaveMngTest, TheChosenExtensionDecidesTheFormat) {
   struct Case {
     const char* name;
-    const char* format;  // null: refused
+    QString filter;       // the type the user left chosen; empty: the one proposed
+    const char* written;  // null: refused
+    const char* format;
     QString told;
   };
-  const Case cases[] = {{"a.png", "png", {}},
-                        {"b", nullptr, MC::Msg_ExchangeFormat_CannotUseFormat()},
-                        {"c.gif", nullptr, QStringLiteral("GIF形式では保存できません")},
-                        {"d.JPEG", "jpeg", {}},
-                        {"e.bmp", "bmp", {}}};
+  const QString png = "PNG (*.png)", tiff = "TIFF (*.tif *.tiff)";
+  const Case cases[] = {{"a.png", {}, "a.png", "png", {}},
+                        {"b", {}, "b.jpg", "jpeg", {}},
+                        {"noext", png, "noext.png", "png", {}},
+                        {"scan", tiff, "scan.tif", "tiff", {}},
+                        {"c.gif", png, nullptr, nullptr, QStringLiteral("GIF形式では保存できません")},
+                        {"d.JPEG", tiff, "d.JPEG", "jpeg", {}},
+                        {"e.bmp", {}, "e.bmp", "bmp", {}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     dialogs_->alerts.clear();
     const size_t asked = dialogs_->typedSaveAsks.size();
-    Answer(Folder() / c.name);
+    dialogs_->typedSaveAnswers.push_back({Folder() / c.name, c.filter});
     const fs::path written = SaveAs(Filled(Qt::red), "old.jpeg");
-    if (c.format) {
-      EXPECT_EQ(written, Folder() / c.name);
-      EXPECT_EQ(WrittenFormat(Folder() / c.name), c.format);
+    if (c.written) {
+      EXPECT_EQ(written, Folder() / c.written);
+      EXPECT_EQ(WrittenFormat(Folder() / c.written), c.format);
       EXPECT_TRUE(dialogs_->alerts.empty());
+      EXPECT_FALSE(fs::exists(Folder() / c.name) && std::string(c.name) != c.written);
       continue;
     }
     EXPECT_TRUE(written.empty());
@@ -101,7 +117,7 @@ TEST_F(OrvelImgSaveMngTest, TheChosenExtensionDecidesTheFormat) {
     EXPECT_EQ(dialogs_->typedSaveAsks.size(), asked + 2) << "asked again";
     EXPECT_EQ(dialogs_->typedSaveAsks.back().suggestedName, QString::fromUtf8(c.name));
   }
-  EXPECT_EQ(settings_.confirmed, 3) << "each save asks the exporter's settings";
+  EXPECT_EQ(settings_.confirmed, 6) << "each save asks the exporter's settings";
   ASSERT_FALSE(dialogs_->typedSaveAsks.empty());
   const SaveFileRequest& ask = dialogs_->typedSaveAsks.front();
   EXPECT_EQ(ask.folder, Folder());
@@ -215,6 +231,131 @@ TEST_F(OrvelImgSaveMngTest, AFailedWriteIsToldAndAnswersNothing) {
             TextFileIO::PathText(Folder() / "p.png") + ": " + TextFileIO::ErrnoText(EFBIG));
   EXPECT_EQ(dialogs_->typedSaveAsks.size(), 1u);
   EXPECT_FALSE(fs::exists(Folder() / "p.png"));
+}
+
+// A file that is there is replaced only when the user says so, and only after the name was found
+// to be one the picture can be written under: a format the program cannot write is told first,
+// with no question. Cancelling the question shows the dialog again where the user left it.
+TEST_F(OrvelImgSaveMngTest, AFileThereIsReplacedOnlyWhenTheUserSaysSoAndARefusalComesFirst) {
+  const fs::path kept = Folder() / "kept.png", gif = Folder() / "w.gif", typed = Folder() / "typed.png";
+  OrvelGraphicsExporter png("PNGf");
+  for (const fs::path& file : {kept, typed}) ASSERT_TRUE(PictureWrite::Save(png, file, Filled(Qt::blue)).IsDone());
+  ASSERT_TRUE(TextFileIO::WriteAtomic(gif, QByteArray("GIF89a")));
+  const QByteArray keptBytes = ExportTest::FileBytes(kept);
+  const QString question = MC::FillMsg(MC::Msg_SaveAs_Replace_q(), QStringLiteral("kept.png"));
+
+  // Cancelled, then the dialog cancelled: nothing written.
+  Answer(kept);
+  dialogs_->alertAnswers = {AlertButton::Cancel};
+  EXPECT_TRUE(SaveAs(Filled(Qt::red), "p.png").empty());
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, question);
+  EXPECT_TRUE(dialogs_->alerts[0].destructive);
+  ASSERT_EQ(dialogs_->typedSaveAsks.size(), 2u);
+  EXPECT_EQ(dialogs_->typedSaveAsks[1].suggestedName, "kept.png");
+  EXPECT_FALSE(dialogs_->typedSaveAsks[0].confirmOverwrite) << "the dialog leaves the question to the save";
+  EXPECT_EQ(ExportTest::FileBytes(kept), keptBytes);
+  EXPECT_EQ(settings_.confirmed, 0);
+
+  // A name of a type it cannot write, that is there: told why, never asked about replacing.
+  dialogs_->alerts.clear();
+  Answer(gif);
+  EXPECT_TRUE(SaveAs(Filled(Qt::red), "p.png").empty());
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, "画像の保存に失敗しました");
+  EXPECT_TRUE(dialogs_->alerts[0].explanation.contains(QStringLiteral("GIF形式では保存できません")));
+  EXPECT_EQ(ExportTest::FileBytes(gif), QByteArray("GIF89a"));
+
+  // Replaced when the user says so; a name typed without its extension is asked about by the
+  // name it gets.
+  for (const fs::path& chosen : {kept, Folder() / "typed"}) {
+    dialogs_->alerts.clear();
+    dialogs_->typedSaveAnswers.push_back({chosen, QStringLiteral("PNG (*.png)")});
+    dialogs_->alertAnswers = {AlertButton::Action};
+    const fs::path written = chosen == kept ? kept : typed;
+    EXPECT_EQ(SaveAs(Filled(Qt::red), "p.png"), written);
+    ASSERT_EQ(dialogs_->alerts.size(), 1u);
+    EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_SaveAs_Replace_q(), FileFacts::Name(written)));
+    EXPECT_EQ(QImage(QFile::decodeName(written.c_str())).pixelColor(0, 0), QColor(Qt::red));
+  }
+}
+
+// Under a picture's name there may be something no picture can be written over: a pipe (whose
+// reading would wait for good), a folder, a link that leads nowhere. Each is refused and told
+// before anything is asked or opened, the dialog asked again; it stays as it was.
+TEST_F(OrvelImgSaveMngTest, ANameThatHoldsNoFileIsRefusedWithoutBeingOpened) {
+  const fs::path pipe = Folder() / "pipe.png", folder = Folder() / "folder.png", dangling = Folder() / "gone.png",
+                 toPipe = Folder() / "topipe.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_directory(folder);
+  fs::create_symlink(Folder() / "nowhere.png", dangling);
+  fs::create_symlink(pipe, toPipe);
+  struct Case {
+    fs::path chosen;
+    QString told;
+  };
+  const Case cases[] = {{pipe, MC::Msg_Save_SpecialFileThere()},
+                        {toPipe, MC::Msg_Save_SpecialFileThere()},
+                        {folder, MC::Msg_Save_FolderThere()},
+                        {dangling, MC::Msg_Save_LinkLeadsNowhere()}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.chosen.filename().string());
+    dialogs_->alerts.clear();
+    dialogs_->typedSaveAsks.clear();
+    Answer(c.chosen);
+    EXPECT_TRUE(SaveAs(Filled(Qt::red), "p.png").empty());
+    ASSERT_EQ(dialogs_->alerts.size(), 1u);
+    EXPECT_EQ(dialogs_->alerts[0].message, "画像の保存に失敗しました");
+    EXPECT_EQ(dialogs_->alerts[0].explanation, TextFileIO::PathText(c.chosen) + ": " + c.told);
+    EXPECT_EQ(dialogs_->typedSaveAsks.size(), 2u);
+  }
+  EXPECT_EQ(settings_.confirmed, 0);
+  EXPECT_TRUE(fs::is_fifo(pipe));
+  EXPECT_TRUE(fs::is_directory(folder) && fs::is_empty(folder));
+  EXPECT_TRUE(fs::is_symlink(dangling) && fs::is_symlink(toPipe));
+}
+
+// The write runs off the main thread while the user waits; Escape then stops it and the file that
+// was there stays as it was, untold (the user stopped it).
+TEST_F(OrvelImgSaveMngTest, TheWriteRunsWhileTheUserWaitsAndEscapeLeavesTheFile) {
+  const fs::path kept = Folder() / "kept.png";
+  OrvelGraphicsExporter png("PNGf");
+  ASSERT_TRUE(PictureWrite::Save(png, kept, Filled(Qt::blue)).IsDone());
+  const QByteArray keptBytes = ExportTest::FileBytes(kept);
+  QWidget window;
+  window.show();
+  std::atomic<bool> onMainThread{true};
+  // The encode waits until Escape reached the window (at most a minute, so that a failure
+  // cannot hang).
+  auto escaped = std::make_shared<std::promise<void>>();
+  std::shared_future<void> escapedSeen = escaped->get_future().share();
+  bool escape = false;
+  fake_->makeExporter = [&](const QString& type) {
+    return std::make_shared<ExportTest::EncodeHookExporter>(type, [&, escapedSeen] {
+      onMainThread = MainThread::IsMainThread();
+      if (!escape || onMainThread) return;
+      MainThread::Post([&window, escaped] {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&window, &key);
+        escaped->set_value();
+      });
+      escapedSeen.wait_for(std::chrono::minutes(1));
+    });
+  };
+
+  dialogs_->typedSaveAnswers = {{Folder() / "new.png", {}}};
+  EXPECT_EQ(OrvelImgSaveMng::SavePictureAs(Filled(Qt::red), Folder(), "p.png"), Folder() / "new.png");
+  EXPECT_FALSE(onMainThread) << "encoded on the main thread";
+
+  escape = true;
+  Answer(kept);
+  dialogs_->alertAnswers = {AlertButton::Action};
+  EXPECT_TRUE(OrvelImgSaveMng::SavePictureAs(Filled(Qt::red), Folder(), "p.png").empty());
+  EXPECT_FALSE(onMainThread);
+  EXPECT_EQ(ExportTest::FileBytes(kept), keptBytes);
+  ASSERT_EQ(dialogs_->alerts.size(), 1u) << "only the replace question";
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_SaveAs_Replace_q(), QStringLiteral("kept.png")));
+  EXPECT_EQ(dialogs_->typedSaveAsks.size(), 2u) << "not asked again";
 }
 
 }  // namespace

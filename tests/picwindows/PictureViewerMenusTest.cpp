@@ -264,14 +264,17 @@ TEST_F(PictureViewerMenusTest, AReadOnlyFileIsOfferedForSavingAndSaveTellsAndOff
     EXPECT_EQ(dialogs_->alerts.size(), c.told ? 1u : 0u);
     ASSERT_EQ(dialogs_->typedSaveAsks.size(), 1u);
     EXPECT_EQ(dialogs_->typedSaveAsks[0].folder, folder);
-    EXPECT_EQ(dialogs_->typedSaveAsks[0].suggestedName, QString::fromStdString(items[i].filename().string()));
+    // The file cannot take the picture: a free name beside it is proposed.
+    EXPECT_EQ(dialogs_->typedSaveAsks[0].suggestedName, QString::fromLatin1(c.item) + "_2.png");
     EXPECT_EQ(FilePicture(copy), Picture());
     EXPECT_EQ(FilePicture(items[i]), Argb(PictureFixtures::Quadrants(40, 30)));
   }
 }
 
 // Ctrl+S over a file that the write would spoil or could not end: refused before anything is
-// written, told why in the program's words, and Save As follows; the file stays byte for byte.
+// written, told why in the program's words, and Save As follows, proposing a free name of a type
+// the program writes; the refused file chosen there is refused again for the same reason, and
+// stays byte for byte.
 TEST_F(PictureViewerMenusTest, ASaveThatWouldSpoilTheFileIsRefusedToldAndSaveAsFollows) {
   QByteArray jpeg;
   {
@@ -284,18 +287,19 @@ TEST_F(PictureViewerMenusTest, ASaveThatWouldSpoilTheFileIsRefusedToldAndSaveAsF
     const char* name;  // under the folder "in"
     QByteArray bytes;
     QString told;  // in the explanation
+    const char* proposed;  // by Save As
     bool lockFolder = false;
   };
   const Case cases[] = {
       {"metadata the library passes over unread", "exif.jpg",
        PictureFixtures::JpegWithExif(PictureFixtures::Quadrants(40, 30), PictureFixtures::ExifClaimingEntries(500)),
-       MC::FillMsg(MC::Msg_Save_MetadataUnreadable(), QStringLiteral("exif.jpg"), QString())},
+       MC::FillMsg(MC::Msg_Save_MetadataUnreadable(), QStringLiteral("exif.jpg"), QString()), "exif_2.jpg"},
       {"a picture shown in part", "truncated.jpg", jpeg.left(jpeg.size() * 2 / 3),
-       MC::FillMsg(MC::Msg_Save_ShownInPart(), QStringLiteral("truncated.jpg"), QString())},
+       MC::FillMsg(MC::Msg_Save_ShownInPart(), QStringLiteral("truncated.jpg"), QString()), "truncated_2.jpg"},
       {"a format the program does not write", "frames.gif", PictureFixtures::TwoFrameGif(),
-       MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(), QStringLiteral("GIF"))},
+       MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(), QStringLiteral("GIF")), "frames.png"},
       {"a writable file in a folder that cannot be written", "plain.jpg", jpeg,
-       TextFileIO::ErrnoText(EPERM) + QLatin1Char('\n') + MC::Msg_FileAction_UseSaveAs(), true},
+       TextFileIO::ErrnoText(EPERM) + QLatin1Char('\n') + MC::Msg_FileAction_UseSaveAs(), "plain_2.jpg", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -316,16 +320,21 @@ TEST_F(PictureViewerMenusTest, ASaveThatWouldSpoilTheFileIsRefusedToldAndSaveAsF
     dialogs_->typedSaveAsks.clear();
     writes_ = 0;
     const std::filesystem::path copy = home_.Path() / (std::string(c.name) + "-copy.png");
-    dialogs_->typedSaveAnswers = {{copy, {}}};
+    // The refused file itself first, then a copy elsewhere.
+    dialogs_->typedSaveAnswers = {{item, {}}, {copy, {}}};
     Pass();
     ASSERT_TRUE(Enabled("FileSaveSeve"));
     EXPECT_TRUE(Choose("FileSaveSeve"));
-    ASSERT_EQ(dialogs_->alerts.size(), 1u);
-    EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()));
-    EXPECT_TRUE(dialogs_->alerts[0].explanation.contains(c.told)) << dialogs_->alerts[0].explanation.toStdString();
-    EXPECT_EQ(writes_, 0);
-    ASSERT_EQ(dialogs_->typedSaveAsks.size(), 1u);
+    // The save's refusal, then Save As's, for the same reason; no question about replacing.
+    ASSERT_EQ(dialogs_->alerts.size(), 2u);
+    for (const AlertRequest& alert : dialogs_->alerts) {
+      EXPECT_EQ(alert.message, MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()));
+      EXPECT_TRUE(alert.explanation.contains(c.told)) << alert.explanation.toStdString();
+    }
+    EXPECT_EQ(writes_, 1) << "the copy only";
+    ASSERT_EQ(dialogs_->typedSaveAsks.size(), 2u);
     EXPECT_EQ(dialogs_->typedSaveAsks[0].folder, folder);
+    EXPECT_EQ(dialogs_->typedSaveAsks[0].suggestedName, c.proposed);
     EXPECT_EQ(FilePicture(copy), Picture());
     QFile kept(QFile::decodeName(item.c_str()));
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));

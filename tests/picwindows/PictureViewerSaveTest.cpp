@@ -97,10 +97,11 @@ TEST_F(PictureViewerSaveTest, ALockedFileIsRefusedAndSaveAsMayFollow) {
   EXPECT_EQ(told.iconIndex, 3);
   EXPECT_TRUE(dialogs_->typedSaveAsks.empty());
 
-  // With the fall-back the Save As dialog follows; cancelled, nothing is saved.
+  // With the fall-back the Save As dialog follows, proposing a free name beside the locked file;
+  // cancelled, nothing is saved.
   EXPECT_FALSE(PictureViewerMng::SavePicture(tab_, true));
   ASSERT_EQ(dialogs_->typedSaveAsks.size(), 1u);
-  EXPECT_EQ(dialogs_->typedSaveAsks[0].suggestedName, QStringLiteral("a.jpg"));
+  EXPECT_EQ(dialogs_->typedSaveAsks[0].suggestedName, QStringLiteral("a_2.jpg"));
   EXPECT_EQ(dialogs_->typedSaveAsks[0].folder, home_.Path());
   EXPECT_TRUE(tab_->GetImg()->IsEditted());
 }

@@ -165,9 +165,9 @@ struct FakePictureOutput : PictureOutputService {
     post ? post(task) : PictureOutputService::PostToBackground(task);
   }
   fakes_detail::Path SavePictureAs(const QImage& picture, const fakes_detail::Path& folder, const QString& name,
-                                   const fakes_detail::Path& metadataSource) override {
+                                   const fakes_detail::Path& metadataSource, const QString& shownInPart) override {
     return savePictureAs ? savePictureAs(picture, folder, name)
-                         : PictureOutputService::SavePictureAs(picture, folder, name, metadataSource);
+                         : PictureOutputService::SavePictureAs(picture, folder, name, metadataSource, shownInPart);
   }
   void ExportPictures(const fakes_detail::Paths& files) override {
     exportPictures ? exportPictures(files) : PictureOutputService::ExportPictures(files);

@@ -269,12 +269,15 @@ TEST(TaskMng, ShutdownAllStopsAndReleasesAManagerNobodyHolds) {
   EXPECT_TRUE(watch.expired());
 }
 
-TEST(TaskMng, AQueuedCancelledTaskIsSkipped) {
+// Skipped, but finished all the same: whoever waits for it (its finish callback) hears of its end.
+TEST(TaskMng, AQueuedCancelledTaskIsSkippedAndFinished) {
   LogCapture log;
   auto manager = Manager(1);
   auto gate = Occupy(*manager, "First");
   auto skipped = Probe("Skipped");
   auto after = Probe("After");
+  auto recorder = Recorder::Make();
+  skipped->SetOnFinish(recorder->Callback("Hit"));
   manager->AddTasks({skipped, after});
   skipped->ReqCancel();
   gate->Open();
@@ -284,7 +287,9 @@ TEST(TaskMng, AQueuedCancelledTaskIsSkipped) {
                                                  "TaskThread|" + w + " : exec task : After",
                                                  "TaskThread|" + w + " : finished"}));
   EXPECT_EQ(skipped->runs.load(), 0);
-  EXPECT_FALSE(skipped->IsFinished());
+  EXPECT_TRUE(skipped->IsFinished());
+  EXPECT_EQ(skipped->ErrorCode(), Task::kCanceled);
+  EXPECT_TRUE(PumpUntil([&] { return recorder->hits.load() == 1; }));
   EXPECT_TRUE(ReleaseManager(manager));
 }
 

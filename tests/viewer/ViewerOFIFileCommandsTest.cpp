@@ -19,6 +19,7 @@
 #include <QDBusMessage>
 #include <QGuiApplication>
 #include <QImageReader>
+#include <QThread>
 
 #include <algorithm>
 #include <fstream>
@@ -319,6 +320,35 @@ TEST_F(ViewerOFIFileCommandsTest, ADroppedPictureBecomesANewPng) {
   auto viewer = ViewerOn(folder);
   EXPECT_FALSE(ViewerOptionalFuncsInterface::ViewerOFI_CreateImgFile(viewer, QImage()));
   ASSERT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_CreateImgFile(viewer, SmallPicture()));
+  EXPECT_EQ(Sniff(folder / "NewImg_2.png"), QByteArray("png"));
+}
+
+// A paste and a dropped picture are encoded off the main thread, which waits for the write with
+// its windows painting; the files are there when the command returns.
+TEST_F(ViewerOFIFileCommandsTest, PastedAndDroppedPicturesAreWrittenOffTheMainThread) {
+  class ThreadNoting : public DefaultGraphicsExporter {
+   public:
+    ThreadNoting(const QString& text, std::vector<bool>& onMainThread)
+        : DefaultGraphicsExporter(text), onMainThread_(onMainThread) {}
+    bool EncodePicture(const QImage& picture, QByteArray& bytes, const PictureForm& form = {}) override {
+      onMainThread_.push_back(QThread::currentThread() == QCoreApplication::instance()->thread());
+      return DefaultGraphicsExporter::EncodePicture(picture, bytes, form);
+    }
+
+   private:
+    std::vector<bool>& onMainThread_;
+  };
+  const fs::path folder = MakeFolder("Work");
+  auto viewer = ViewerOn(folder);
+  std::vector<bool> onMainThread;
+  auto output = std::make_shared<TestSupport::FakePictureOutput>();
+  output->makeExporter = [&](const QString& text) { return std::make_shared<ThreadNoting>(text, onMainThread); };
+  ServiceScope outputScope = PictureOutputService::Install(output);
+  QGuiApplication::clipboard()->setImage(SmallPicture());
+  ASSERT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_PasteImg(viewer, false));
+  ASSERT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_CreateImgFile(viewer, SmallPicture()));
+  EXPECT_EQ(onMainThread, (std::vector<bool>{false, false}));
+  EXPECT_EQ(Sniff(folder / "NewImg.png"), QByteArray("png"));
   EXPECT_EQ(Sniff(folder / "NewImg_2.png"), QByteArray("png"));
 }
 

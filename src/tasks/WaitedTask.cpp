@@ -1,0 +1,94 @@
+#include "tasks/WaitedTask.h"
+
+#include "tasks/Task.h"
+#include "tasks/TaskMng.h"
+#include "tasks/WinTaskViewer.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace WaitedTask {
+namespace {
+
+// Holds back, for its lifetime, the input that would start other work while the user waits.
+class InputHold : public QObject {
+ public:
+  explicit InputHold(std::shared_ptr<Task> task) : task_(std::move(task)) { qApp->installEventFilter(this); }
+  InputHold(const InputHold&) = delete;
+  InputHold& operator=(const InputHold&) = delete;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The progress window (its stop button) and a modal window that opened meanwhile (an alert
+    // of other work) answer as ever. The events reach the widgets after their native windows:
+    // they are held back there.
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || Answers(*widget->window())) return false;
+    switch (event->type()) {
+      case QEvent::ShortcutOverride:
+        // Accepted as a key the focus wants: no shortcut or menu command fires for it.
+        event->accept();
+        return true;
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) task_->ReqCancel();
+        return true;
+      case QEvent::Close:
+        // The window manager's close button; a close the program itself makes (its quit) goes on.
+        if (!event->spontaneous()) return false;
+        event->ignore();
+        return true;
+      case QEvent::KeyRelease:
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonRelease:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::Wheel:
+      case QEvent::ContextMenu:
+      case QEvent::Shortcut:
+      case QEvent::TouchBegin:
+      case QEvent::TouchUpdate:
+      case QEvent::TouchEnd:
+      case QEvent::TabletPress:
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop:
+        return true;
+      default:
+        return false;
+    }
+  }
+
+ private:
+  static bool Answers(const QWidget& window) {
+    return window.isModal() || dynamic_cast<const WinTaskViewer*>(&window) != nullptr;
+  }
+
+  const std::shared_ptr<Task> task_;
+};
+
+}  // namespace
+
+bool PostAndWait(const std::shared_ptr<TaskMng>& manager, const std::shared_ptr<Task>& task) {
+  if (!manager || !task) return false;
+  QEventLoop loop;
+  const QPointer<QEventLoop> waiting(&loop);
+  const auto finished = std::make_shared<bool>(false);
+  // Runs later on the main thread, possibly after this wait was ended (a quit): it touches only
+  // what it holds.
+  task->SetOnFinish([finished, waiting] {
+    *finished = true;
+    if (waiting) waiting->quit();
+  });
+  // The user waits on it: it goes before work queued earlier that nobody waits on.
+  task->SetTaskPriority(std::max(task->TaskPriority(), 1));
+  const InputHold hold(task);
+  manager->AddTask(task);
+  if (!*finished) loop.exec();
+  return *finished;
+}
+
+}  // namespace WaitedTask

@@ -1,0 +1,25 @@
+#pragma once
+// A task the user waits on (a Save As, a paste written to a file): it runs on a task manager's
+// worker, with that manager's progress window, while the main thread waits in a local event
+// loop for its finish, so that the windows keep repainting and the progress window's stop
+// button works. The caller goes on with the task's outcome, as after a modal dialog.
+//
+// While it waits, input that would start other work is held back from every window but the
+// progress window (clicks, keys, shortcuts, the window manager's close button): the work the
+// user waits on still holds what it writes. Escape asks the task to cancel. A quit of the
+// application ends the wait early.
+//
+// Main thread only. Never calls processEvents: the loop ends on the task's finish callback.
+#include <memory>
+
+class Task;
+class TaskMng;
+
+namespace WaitedTask {
+
+// Posts task to manager (the task's finish callback is replaced) and waits until it finished.
+// True when it finished; false when the wait was ended without (the application quitting),
+// the task then left to the manager's own end.
+bool PostAndWait(const std::shared_ptr<TaskMng>& manager, const std::shared_ptr<Task>& task);
+
+}  // namespace WaitedTask
