@@ -176,8 +176,9 @@ TEST_F(RunningInstanceTest, DocumentsAreOpenedExactlyWhenTheStartWasToldTheyWere
       {"a quit begun between the offer and the confirmation", false, true, false, "/pictures/a.jpg",
        HandOverResult::NotTaken},
       {"stopped, resumed after the start gave up", false, false, true, "/pictures/a.jpg", HandOverResult::NoAnswer},
-      {"a message longer than a command line", false, false, false, huge, HandOverResult::NotTaken},
-      {"a message of 16 MB", false, false, false, large, HandOverResult::NotTaken},
+      // The start does not send what the running program would refuse unread.
+      {"a message longer than a command line", false, false, false, huge, HandOverResult::TooLong},
+      {"a message of 16 MB", false, false, false, large, HandOverResult::TooLong},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,6 +206,33 @@ TEST_F(RunningInstanceTest, DocumentsAreOpenedExactlyWhenTheStartWasToldTheyWere
     EXPECT_EQ(received_.size(), expected.size());
     EXPECT_TRUE(received_ == expected);
   }
+}
+
+// A message announced longer than a command line can carry (from something other than a start)
+// is refused unread, and the next start is taken.
+TEST_F(RunningInstanceTest, AMessageLongerThanACommandLineIsRefusedUnread) {
+  auto listener = NewListener();
+  ASSERT_EQ(listener->Listen(), Listening::Yes);
+  const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(client, 0);
+  const sockaddr_un address = Address();
+  ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const uint32_t size = RunningInstance::kMaxMessage + 1;
+  const char header[] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size), '/', 'p'};
+  ASSERT_EQ(::send(client, header, sizeof header, MSG_NOSIGNAL), ssize_t(sizeof header));
+  // Ended without an answer: the end of the connection, or its reset.
+  char answer = 0;
+  ssize_t n = -1;
+  ASSERT_TRUE(TestSupport::PumpUntil(
+      [&] {
+        n = ::recv(client, &answer, 1, MSG_DONTWAIT);
+        return n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+      },
+      60000));
+  EXPECT_LE(n, 0);
+  ::close(client);
+  EXPECT_EQ(HandOverWhileListening(Socket(), {"/pictures/a.jpg"}), HandOverResult::Taken);
+  EXPECT_EQ(received_, std::vector<Documents>{{"/pictures/a.jpg"}});
 }
 
 // What a start does after its offer: it runs on its own once the running program that does not
