@@ -497,8 +497,16 @@ TEST_F(RunningInstanceTest, IdleClientsLeaveTheProgramDescriptorsOfItsOwn) {
     int highest = 0;
     for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
       highest = std::max(highest, std::stoi(entry.path().filename().string()));
-    // Room for 24 more than are open now: fewer than the listener's bound of connections.
     const TestSupport::ScopedLimit limit(RLIMIT_NOFILE, rlim_t(highest + 25));
+    // Every free descriptor below the limit taken but 24 (open ones may leave gaps below the
+    // highest): room for fewer connections than the listener's bound.
+    std::vector<int> taken;
+    for (int fd = ::dup(ready[0]); fd >= 0; fd = ::dup(ready[0])) taken.push_back(fd);
+    ASSERT_GE(taken.size(), 24u);
+    for (int i = 0; i < 24; ++i) {
+      ::close(taken.back());
+      taken.pop_back();
+    }
     // The start connects after every client: when it is taken, the listener has met them all.
     EXPECT_EQ(HandOverWhileListening(Socket(), {"/pictures/a.jpg"}), HandOverResult::Taken);
     // The program can still open what it needs.
@@ -509,6 +517,7 @@ TEST_F(RunningInstanceTest, IdleClientsLeaveTheProgramDescriptorsOfItsOwn) {
     }
     EXPECT_EQ(opened.size(), 8u);
     for (const int fd : opened) ::close(fd);
+    for (const int fd : taken) ::close(fd);
   }
   ::close(hold[1]);
   ::close(ready[0]);
