@@ -71,6 +71,16 @@ class RunningInstanceTest : public testing::Test {
     return address;
   }
 
+  // A client connected to Socket(), as a start is before it sends; -1 when it cannot be made.
+  int ConnectedClient() const {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const sockaddr_un address = Address();
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+    ::close(fd);
+    return -1;
+  }
+
   // A socket bound to Socket(), not listening yet; -1 when it cannot be made.
   int BoundSocket() const {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -213,10 +223,8 @@ TEST_F(RunningInstanceTest, DocumentsAreOpenedExactlyWhenTheStartWasToldTheyWere
 TEST_F(RunningInstanceTest, AMessageLongerThanACommandLineIsRefusedUnread) {
   auto listener = NewListener();
   ASSERT_EQ(listener->Listen(), Listening::Yes);
-  const int client = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int client = ConnectedClient();
   ASSERT_GE(client, 0);
-  const sockaddr_un address = Address();
-  ASSERT_EQ(::connect(client, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   const uint32_t size = RunningInstance::kMaxMessage + 1;
   const char header[] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size), '/', 'p'};
   ASSERT_EQ(::send(client, header, sizeof header, MSG_NOSIGNAL), ssize_t(sizeof header));
@@ -314,10 +322,8 @@ TEST_F(RunningInstanceTest, AStartStoppedBeforeMakingItsSocketIsTheOnlyProgram) 
 TEST_F(RunningInstanceTest, AStartThatClosedAfterConfirmingIsNotOpened) {
   auto listener = NewListener();
   ASSERT_EQ(listener->Listen(), Listening::Yes);
-  const int start = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const int start = ConnectedClient();
   ASSERT_GE(start, 0);
-  const sockaddr_un address = Address();
-  ASSERT_EQ(::connect(start, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   const std::string body = std::string("/pictures/a.jpg") + '\0';
   const std::string message = std::string{'\0', '\0', '\0', static_cast<char>(body.size())} + body;
   ASSERT_EQ(::send(start, message.data(), message.size(), MSG_NOSIGNAL), ssize_t(message.size()));
@@ -393,10 +399,8 @@ TEST_F(RunningInstanceTest, IdleConnectionsAreEndedAndBounded) {
   ASSERT_EQ(listener->Listen(), Listening::Yes);
   std::vector<int> idle;
   for (int i = 0; i < 8; ++i) {
-    const sockaddr_un address = Address();
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ConnectedClient();
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     idle.push_back(fd);
     QCoreApplication::processEvents();
     EXPECT_LE(listener->OpenExchanges(), 4);
