@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Runs the built test suite ROUNDS times (default 3) on a loaded machine, to find the tests whose
-# result depends on timing: every core runs a busy loop (stress-ng's CPU workers when stress-ng is
-# installed) and ctest runs twice as many tests at once as there are cores. Prints each test that
-# failed with the number of rounds it failed in, and exits non-zero when any did.
+# result depends on timing: two busy loops for each core (stress-ng's CPU workers when stress-ng
+# is installed) and ctest running three times as many tests at once as there are cores (on 8
+# cores: 16 loops and -j 24). Prints each test that failed with the number of rounds it failed
+# in, and exits non-zero when any did.
 #   scripts/stress-test.sh [ROUNDS]
-# Environment: BUILD_DIR (build), JOBS (2 x cores), LOAD (busy cores: all of them), CTEST_ARGS
+# Environment: BUILD_DIR (build), JOBS (3 x cores), LOAD (busy loops: 2 x cores), CTEST_ARGS
 # (more ctest arguments, e.g. "-L browser"). Needs a built tree (make build); installs nothing.
 set -uo pipefail
 
@@ -14,8 +15,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${BUILD_DIR:-build}"
 [ "${build#/}" = "$build" ] && build="$root/$build"
 cores="$(nproc)"
-jobs="${JOBS:-$((2 * cores))}"
-load="${LOAD:-$cores}"
+jobs="${JOBS:-$((3 * cores))}"
+load="${LOAD:-$((2 * cores))}"
 if [ ! -f "$build/CTestTestfile.cmake" ]; then
   echo "stress-test: no built test suite in $build (run make build first)" >&2
   exit 2

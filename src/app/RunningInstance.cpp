@@ -18,8 +18,12 @@
 #include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <system_error>
 #include <thread>
 #include <utility>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -36,8 +40,9 @@ constexpr char kNotTaken = 'n';
 constexpr char kConfirmed = 'k';
 // The running program asks the user whether to quit: the answer is still to come.
 constexpr char kWait = 'w';
-// A probe only connects: a program listening takes it at once, or its backlog is full.
-constexpr int kProbeMillis = 1000;
+// Descriptors a listener leaves to the program itself (its windows, files, threads' wakeups):
+// an eighth of the process's limit, at least this many.
+constexpr int kLeastReserve = 16;
 
 QByteArray Encode(const Documents& documents) {
   QByteArray body;
@@ -123,6 +128,45 @@ int Connect(const std::filesystem::path& socket, int millis, HandOverResult& fai
   return -1;
 }
 
+// The descriptors this process may still open, and how many of them connections leave to the
+// rest of the program; as many as may be wanted when the process has no limit.
+struct DescriptorRoom {
+  long free = 0;
+  long reserve = 0;
+};
+
+DescriptorRoom Room() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return {1L << 30, 0};
+  const auto most = static_cast<long>(limit.rlim_cur);
+  // The listing takes a descriptor of its own, counted with the rest.
+  long open = 0;
+  std::error_code failed;
+  for (std::filesystem::directory_iterator entry("/proc/self/fd", failed), end; !failed && entry != end;
+       entry.increment(failed))
+    ++open;
+  if (failed) open = most;  // not even the listing could be opened: no room at all
+  return {most - open, std::max<long>(kLeastReserve, most / 8)};
+}
+
+// Whether the start on connection has closed its end: its confirmation may have come with its
+// end, before this program saw it go.
+bool PeerClosed(const QLocalSocket& connection) {
+  if (connection.state() != QLocalSocket::ConnectedState) return true;
+  char byte = 0;
+  ssize_t n = 0;
+  do {
+    n = ::recv(static_cast<int>(connection.socketDescriptor()), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  } while (n < 0 && errno == EINTR);
+  return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+// Tests stop a start between taking the run lock and replacing the socket.
+std::function<void()>& BeforeBind() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 // What a failed send or receive says: a wait that ran out, or a program that closed on us.
 HandOverResult Failure(int error) {
   return error == EAGAIN || error == EWOULDBLOCK ? HandOverResult::NoAnswer : HandOverResult::NotTaken;
@@ -136,11 +180,21 @@ std::filesystem::path SocketPath(const std::filesystem::path& settingsHome) {
   return TempDir::Private() / ("running-" + key.toStdString());
 }
 
+std::filesystem::path LockPath(const std::filesystem::path& socket) {
+  std::filesystem::path lock = socket;
+  lock += ".lock";
+  return lock;
+}
+
+void SetBeforeBindForTesting(std::function<void()> hook) { BeforeBind() = std::move(hook); }
+
 HandOverResult HandOver(const std::filesystem::path& socket, const Documents& documents, int answerMillis) {
+  const QByteArray message = Encode(documents);
+  // The running program would refuse it unread.
+  if (message.size() - 4 > static_cast<qsizetype>(kMaxMessage)) return HandOverResult::TooLong;
   HandOverResult failure = HandOverResult::NoneRunning;
   const Descriptor fd(Connect(socket, answerMillis, failure));
   if (fd.Get() < 0) return failure;
-  const QByteArray message = Encode(documents);
   qsizetype sent = 0;
   while (sent < message.size()) {
     const ssize_t n = ::send(fd.Get(), message.constData() + sent, static_cast<size_t>(message.size() - sent),
@@ -202,45 +256,74 @@ Listener::Listener(std::filesystem::path socket, Receiver receive, Takes takes, 
   });
 }
 
-Listener::~Listener() { StopListening(); }
+Listener::~Listener() {
+  StopListening();
+  // The kernel would free the lock with the process; a listener destroyed before frees it now.
+  if (lock_ >= 0) ::close(std::exchange(lock_, -1));
+}
 
-bool Listener::Listen() {
-  if (fd_ >= 0) return true;
+Listening Listener::Listen() {
+  if (fd_ >= 0) return Listening::Yes;
   const QString name = SocketName(socket_);
   sockaddr_un address;
   if (!Address(socket_, address)) {
     ErrMng::LogError(kSender, name + QStringLiteral(": the name is too long for a socket"));
-    return false;
+    return Listening::Fails;
+  }
+  if (lock_ < 0) {
+    const std::filesystem::path lockPath = LockPath(socket_);
+    Descriptor lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
+    int locked = -1;
+    if (lock.Get() >= 0) {
+      do {
+        locked = ::flock(lock.Get(), LOCK_EX | LOCK_NB);
+      } while (locked != 0 && errno == EINTR);
+    }
+    if (locked != 0) {
+      if (lock.Get() >= 0 && errno == EWOULDBLOCK) return Listening::AnotherRuns;
+      ErrMng::LogError(kSender, SocketName(lockPath) + QStringLiteral(": ") + TextFileIO::ErrnoText(errno));
+      return Listening::Fails;
+    }
+    lock_ = lock.Release();
+  }
+  if (BeforeBind()) BeforeBind()();
+  // This program holds the lock: a socket file there was left by a run that has ended.
+  if (::unlink(socket_.c_str()) != 0 && errno != ENOENT) {
+    ErrMng::LogError(kSender, name + QStringLiteral(": ") + TextFileIO::ErrnoText(errno));
   }
   Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  const auto bind = [&] { return ::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0; };
-  bool bound = fd.Get() >= 0 && bind();
-  if (!bound && fd.Get() >= 0 && errno == EADDRINUSE) {
-    HandOverResult failure = HandOverResult::NoneRunning;
-    if (Descriptor(Connect(socket_, kProbeMillis, failure)).Get() >= 0 || failure != HandOverResult::NoneRunning)
-      return false;  // another program listens
-    // Nothing answers there: a socket left behind by a run that crashed.
-    ::unlink(socket_.c_str());
-    bound = bind();
-  }
-  if (!bound || ::listen(fd.Get(), SOMAXCONN) != 0) {
+  if (fd.Get() < 0 || ::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(fd.Get(), SOMAXCONN) != 0) {
     ErrMng::LogError(kSender, name + QStringLiteral(": ") + TextFileIO::ErrnoText(errno));
-    return false;
+    // A program nobody can reach keeps no lock: a later start would wait for it in vain.
+    ::close(std::exchange(lock_, -1));
+    return Listening::Fails;
   }
   struct stat made{};
   if (::stat(socket_.c_str(), &made) == 0) inode_ = made.st_ino;
   fd_ = fd.Release();
   notifier_ = new QSocketNotifier(static_cast<qintptr>(fd_), QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [this] { ErrMng::Guarded([this] { Accept(); }); });
-  return true;
+  return Listening::Yes;
 }
 
 void Listener::StopTaking() {
   stopped_ = true;
-  // Held starts learn it now, not at the next tick.
+  // Every start learns it now: the quit's work may keep this program from its events for long.
+  // One whose message is read is told; one still sending finds its connection ended.
   const auto exchanges = exchanges_;
-  for (const std::shared_ptr<Exchange>& exchange : exchanges)
-    if (exchange->held && !exchange->ended) Answer(*exchange);
+  for (const std::shared_ptr<Exchange>& exchange : exchanges) {
+    if (exchange->ended) continue;
+    QLocalSocket* connection = exchange->connection;
+    if (exchange->held || exchange->offered) {
+      connection->write(&kNotTaken, 1);
+      connection->flush();
+    }
+    connection->abort();
+    End(*exchange);
+  }
+  // Those not accepted yet find their connection refused; later ones find no socket.
+  StopListening();
 }
 
 void Listener::StopListening() {
@@ -279,7 +362,16 @@ void Listener::Accept() {
     }
     if (std::exchange(acceptFailing_, false))
       ErrMng::LogError(kSender, SocketName(socket_) + QStringLiteral(": connections are taken again"));
-    if (exchanges_.size() >= static_cast<size_t>(std::max(1, limits_.maxConnections))) EndOldestUnfinished();
+    // Past the bound, or when connections would leave the program fewer descriptors than its
+    // reserve, the oldest unfinished ones end for the new one (which always gets its turn).
+    const auto full = [this] {
+      if (exchanges_.empty()) return false;
+      if (exchanges_.size() >= static_cast<size_t>(std::max(1, limits_.maxConnections))) return true;
+      const DescriptorRoom room = Room();
+      return room.free < room.reserve;
+    };
+    while (full() && EndOldestUnfinished()) {
+    }
     auto* connection = new QLocalSocket(this);
     if (!connection->setSocketDescriptor(fd)) {
       ::close(fd);
@@ -304,14 +396,15 @@ void Listener::Accept() {
   }
 }
 
-void Listener::EndOldestUnfinished() {
+bool Listener::EndOldestUnfinished() {
   // Held ones are finished on the start's side: they wait for this program's answer.
   const auto oldest = std::find_if(exchanges_.begin(), exchanges_.end(),
                                    [](const std::shared_ptr<Exchange>& exchange) { return !exchange->held; });
-  if (oldest == exchanges_.end()) return;
+  if (oldest == exchanges_.end()) return false;
   const std::shared_ptr<Exchange> exchange = *oldest;
-  exchange->connection->abort();
+  exchange->connection->abort();  // its descriptor is closed now
   End(*exchange);
+  return true;
 }
 
 void Listener::Tick() {
@@ -336,10 +429,10 @@ void Listener::Read(Exchange& exchange) {
     if (connection->bytesAvailable() < 1) return;
     const bool confirmed = connection->read(1) == QByteArray(1, kConfirmed);
     exchange.offered = false;
-    // A start that gave up has closed (its confirmation came with the end): not taken. One that
-    // confirms after a quit began, or while the user is asked about one, is told so and waits
-    // for this program to go, or asks again.
-    const bool connected = connection->state() == QLocalSocket::ConnectedState;
+    // A start that gave up has closed, maybe after confirming (its confirmation came with its
+    // end): not taken. One that confirms after a quit began, or while the user is asked about
+    // one, is told so and waits for this program to go, or asks again.
+    const bool connected = !PeerClosed(*connection);
     const bool takes = confirmed && connected && Decide() == Taking::Yes;
     if (connected) {
       connection->write(takes ? &kTaken : &kNotTaken, 1);
@@ -419,36 +512,42 @@ std::optional<int> HandOverOrListen(const std::filesystem::path& settingsHome, c
     return std::nullopt;
   }
   auto listener = std::make_unique<Listener>(socket, std::move(receive), std::move(takes));
-  // A program that quits answers "not taken" until it has gone with its socket: this one waits
-  // for that as long as a silent program would be waited for, asking again now and then.
+  // How long a program that took the message may stay silent.
   constexpr int kAnswerMillis = 10000;
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMillis);
-  int unmade = 0;
+  // A program that quits holds its lock until it has gone, however long its quit's work takes:
+  // this start asks again now and then, and says why it waits once that takes a while.
+  constexpr auto kTellAfter = std::chrono::seconds(3);
+  std::optional<std::chrono::steady_clock::time_point> waitingSince;
+  bool told = false;
   for (;;) {
+    switch (listener->Listen()) {
+      case Listening::Yes:
+        listener->setParent(QCoreApplication::instance());
+        gListener = listener.release();
+        return std::nullopt;
+      case Listening::Fails:
+        return std::nullopt;  // runs on alone (the reason is logged)
+      case Listening::AnotherRuns:
+        break;
+    }
     switch (HandOver(socket, documents, kAnswerMillis)) {
       case HandOverResult::Taken:
         return 0;
       case HandOverResult::NoAnswer:
         std::fprintf(stderr, "orvel: the Orvel already running does not answer\n");
         return 1;
-      case HandOverResult::NotTaken:
+      case HandOverResult::TooLong:
+        std::fprintf(stderr, "orvel: the documents' names are more than the Orvel already running takes at once\n");
+        return 1;
+      case HandOverResult::NotTaken:     // it quits, or cut the connection
+      case HandOverResult::NoneRunning:  // it is about to listen, or has stopped for its quit
         break;
-      case HandOverResult::NoneRunning:
-        if (listener->Listen()) {
-          listener->setParent(QCoreApplication::instance());
-          gListener = listener.release();
-          return std::nullopt;
-        }
-        // Twice in a row nothing listens and no socket can be made (the reason is logged): this
-        // program runs on alone. Once, a program that started at the same moment may have begun
-        // listening in between.
-        if (++unmade == 2) return std::nullopt;
-        continue;
     }
-    unmade = 0;
-    if (std::chrono::steady_clock::now() >= giveUp) {
-      std::fprintf(stderr, "orvel: the Orvel already running does not end its quit\n");
-      return 1;
+    const auto now = std::chrono::steady_clock::now();
+    if (!waitingSince) waitingSince = now;
+    if (!told && now - *waitingSince >= kTellAfter) {
+      told = true;
+      std::fprintf(stderr, "orvel: waiting for the Orvel already running to end\n");
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }

@@ -1,8 +1,11 @@
 #pragma once
-// One running program for each settings home. The program listens on a local socket in its
-// private runtime folder (0700), named after its settings folder, so that runs with another
-// home never meet. A later start with the same home hands its documents over to the running
-// program and ends; a socket that a crashed run left behind refuses connections and is replaced.
+// One running program for each settings home. The program that holds the run lock (a file lock
+// on a file beside the socket, in the private runtime folder, held until the program ends) is
+// the running one: the lock, not the socket, decides, so two starts over a socket left behind by
+// a crash never both run. The running program listens on a local socket named after its
+// settings folder, so that runs with another home never meet; it replaces whatever socket file
+// is there, which only a run that has ended can have left. A later start with the same home
+// hands its documents over to the running program and ends.
 //
 // The message is a 4-byte big-endian length, then every document's absolute path as bytes, each
 // followed by a NUL (a path never holds one). No documents asks the running program to come
@@ -12,14 +15,18 @@
 // keep the start waiting, until the answer: "taken" when the quit was cancelled, "not taken" when
 // it goes ahead. "Taken" is an offer: the later start confirms it with one byte, and the running
 // program answers a last byte, "taken" once more as it opens the documents, or "not taken" when a
-// quit began since its offer. A start that gave up waiting closes instead of confirming, and its
-// documents are not opened: they are opened by the running program exactly when the start ends
-// with 0. A start that is not taken waits until the quitting program has gone (its socket with
-// it) and runs on its own then: never two programs on one settings folder.
+// quit began since its offer. A start that gave up waiting closes instead of confirming, or
+// closes after confirming; either way its documents are not opened: they are opened by the
+// running program exactly when the start ends with 0. A start that is not taken (the program
+// quits, or its connection was cut) asks again until the running program has ended and its lock
+// is free, however long its quit takes, and runs on its own then.
 //
-// The listener never stops for a failed accept (out of descriptors: logged, and tried again a
-// moment later); it keeps at most a bound of connections at once, ending the oldest unfinished
-// one for a new one, and ends a connection that sends nothing for a while.
+// Once its quit has begun the program takes no connection: its socket goes at once, and the
+// starts it was talking to are told "not taken". The listener never stops for a failed accept
+// (out of descriptors: logged, and tried again a moment later); it keeps at most a bound of
+// connections at once, and leaves a reserve of descriptors below the process's limit for the
+// program itself (ending the oldest unfinished connection for a new one when either is reached),
+// and ends a connection that sends nothing for a while.
 //
 // HandOver needs no event loop and may run on any thread; a Listener lives on the main thread.
 #include <QObject>
@@ -42,11 +49,15 @@ using Documents = std::vector<std::filesystem::path>;
 // The socket of the program running on the settings folder settingsHome, in TempDir::Private().
 // Throws IOException when there is no private folder.
 std::filesystem::path SocketPath(const std::filesystem::path& settingsHome);
+// The run lock of the program listening on socket: a file beside it, never removed (a lock file
+// removed while another start opens it would let two starts hold a lock each).
+std::filesystem::path LockPath(const std::filesystem::path& socket);
 
 enum class HandOverResult {
   Taken,        // the running program has the documents
   NoneRunning,  // nothing listens (no socket, or one left behind by a crash)
   NotTaken,     // the running program quits, refused the message, or closed before answering
+  TooLong,      // the documents' names are more than a message carries: nothing was sent
   NoAnswer,     // something took the connection but did not answer in time
 };
 
@@ -63,6 +74,13 @@ enum class Taking {
   Yes,    // takes them
   Later,  // asks the user whether to quit: the start waits for the answer
   No,     // quits: not taken
+};
+
+// What Listen found.
+enum class Listening {
+  Yes,          // this program holds the run lock and listens
+  AnotherRuns,  // another program holds the run lock: it runs, starts or ends
+  Fails,        // the lock or the socket cannot be made (the reason is logged); no lock is held
 };
 
 // What a listener keeps to.
@@ -84,14 +102,15 @@ class Listener : public QObject {
            Limits limits = {});
   ~Listener() override;  // stops listening and removes the socket
 
-  // Listens unless another program does already; a socket left behind by a crash is replaced.
-  // False when another program listens, or the socket cannot be made (the reason is logged).
-  bool Listen();
+  // Takes the run lock and listens, unless another program holds the lock; a socket left behind
+  // by a run that ended is replaced. The lock is held until this listener is destroyed.
+  Listening Listen();
   bool IsListening() const { return fd_ >= 0; }
-  // The quit has begun: every message, those held included, is answered "not taken". The socket
-  // stays until StopListening, so that a later start waits for this program to go.
+  // The quit has begun: every start connected, held ones included, is told "not taken" (one
+  // still sending its message sees its connection end), and the socket is closed and removed. A
+  // later start waits for the run lock, held until this listener goes with the program.
   void StopTaking();
-  // Closes and removes the socket: a later start runs on its own at once.
+  // Closes and removes the socket; the lock stays held.
   void StopListening();
   // Connections not ended yet, and those of them held for the answer (tests wait for these).
   int OpenExchanges() const { return static_cast<int>(exchanges_.size()); }
@@ -104,7 +123,7 @@ class Listener : public QObject {
   void Read(Exchange& exchange);
   void Answer(Exchange& exchange);
   void End(Exchange& exchange);
-  void EndOldestUnfinished();
+  bool EndOldestUnfinished();
   Taking Decide() const;
 
   std::filesystem::path socket_;
@@ -114,6 +133,7 @@ class Listener : public QObject {
   bool stopped_ = false;
   bool acceptFailing_ = false;
   int fd_ = -1;
+  int lock_ = -1;  // the run lock's file, locked
   ino_t inode_ = 0;  // of the socket file this listener made
   QSocketNotifier* notifier_ = nullptr;
   QTimer* tick_ = nullptr;
@@ -122,12 +142,18 @@ class Listener : public QObject {
 };
 
 // The start-up step: hands documents to a program already running on settingsHome and gives the
-// exit status this run ends with (1 when that program does not answer, or does not end within
-// the wait once it quits; told on stderr); else makes this program the running one, its listener
-// owned by the application, its messages going to receive as takes() says, and gives nothing.
-// When neither can be done (the socket cannot be made) the program runs on alone.
+// exit status this run ends with (1 when that program does not answer, or the documents are
+// more than a message carries; told on stderr); else makes this program the running one, its
+// listener owned by the application, its messages going to receive as takes() says, and gives
+// nothing. While a program that was not given the documents still runs (it quits) this start
+// waits, saying so on stderr after a few seconds, then becomes the running one. When neither
+// can be done (the lock or the socket cannot be made) the program runs on alone.
 std::optional<int> HandOverOrListen(const std::filesystem::path& settingsHome, const Documents& documents,
                                     Listener::Receiver receive, Listener::Takes takes = {});
+
+// Tests stop a start here: it holds the run lock and is about to replace the socket. Empty for
+// none; set on the main thread, not while a start runs.
+void SetBeforeBindForTesting(std::function<void()> hook);
 
 // The listener HandOverOrListen made; null when there is none.
 const Listener* Current();

@@ -618,7 +618,7 @@ TEST_F(AppLifeCycleTest, ClosingTheLastFolderWindowAndSigtermQuitTheSameWay) {
       std::raise(SIGTERM);
     else
       VisibleViewerWindows().front()->close();
-    EXPECT_TRUE(QTest::qWaitFor([this] { return !exits.empty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !exits.empty(); }, 60000));
     EXPECT_EQ(exits, std::vector<int>{0});
     EXPECT_EQ(From(Rows(), "App"), kAcceptedQuitRows);
   }
@@ -659,7 +659,7 @@ TEST_F(AppLifeCycleTest, DocumentsThatCannotOpenAreToldInOneAlertListingEach) {
     } else {
       AppLifeCycle::Open(arguments);
     }
-    ASSERT_TRUE(TestSupport::PumpUntil([this] { return !dialogs->alerts.empty(); }));
+    ASSERT_TRUE(TestSupport::PumpUntil([this] { return !dialogs->alerts.empty(); }, 60000));
     QCoreApplication::processEvents();
     ASSERT_EQ(dialogs->alerts.size(), 1u);
     const AlertRequest& alert = dialogs->alerts.front();

@@ -23,13 +23,17 @@
 #include <future>
 #include <memory>
 #include <optional>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 using RunningInstance::Documents;
 using RunningInstance::HandOverResult;
+using RunningInstance::Listening;
 
 namespace {
 
@@ -65,6 +69,16 @@ class RunningInstanceTest : public testing::Test {
     address.sun_family = AF_UNIX;
     std::snprintf(address.sun_path, sizeof address.sun_path, "%s", Socket().c_str());
     return address;
+  }
+
+  // A client connected to Socket(), as a start is before it sends; -1 when it cannot be made.
+  int ConnectedClient() const {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const sockaddr_un address = Address();
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+    ::close(fd);
+    return -1;
   }
 
   // A socket bound to Socket(), not listening yet; -1 when it cannot be made.
@@ -118,14 +132,14 @@ TEST_F(RunningInstanceTest, WhatListensDecidesWhetherAStartHandsOverOrListensIts
     if (c.before == Before::LeftByACrash) LeaveSocketBehind();
     if (c.before == Before::AProgramThatQuit || c.before == Before::AProgramRunning) {
       running = NewListener();
-      ASSERT_TRUE(running->Listen());
+      ASSERT_EQ(running->Listen(), Listening::Yes);
       if (c.before == Before::AProgramThatQuit) running.reset();
     }
     EXPECT_EQ(HandOverWhileListening(Socket(), {"/pictures/a.jpg"}), c.handOver);
     EXPECT_EQ(received_.size(), c.handOver == HandOverResult::Taken ? 1u : 0u);
 
     auto second = NewListener();
-    EXPECT_EQ(second->Listen(), c.listens);
+    EXPECT_EQ(second->Listen() == Listening::Yes, c.listens);
     // Whichever listens takes the next start's documents.
     received_.clear();
     EXPECT_EQ(HandOverWhileListening(Socket(), {"/pictures/b.jpg"}), HandOverResult::Taken);
@@ -138,7 +152,7 @@ TEST_F(RunningInstanceTest, WhatListensDecidesWhetherAStartHandsOverOrListensIts
 
 TEST_F(RunningInstanceTest, DocumentsCrossAsTheirBytes) {
   auto listener = NewListener();
-  ASSERT_TRUE(listener->Listen());
+  ASSERT_EQ(listener->Listen(), Listening::Yes);
   const Documents cases[] = {
       {},  // come forward
       {"/p/a.jpg", "/p/b.png"},
@@ -172,8 +186,9 @@ TEST_F(RunningInstanceTest, DocumentsAreOpenedExactlyWhenTheStartWasToldTheyWere
       {"a quit begun between the offer and the confirmation", false, true, false, "/pictures/a.jpg",
        HandOverResult::NotTaken},
       {"stopped, resumed after the start gave up", false, false, true, "/pictures/a.jpg", HandOverResult::NoAnswer},
-      {"a message longer than a command line", false, false, false, huge, HandOverResult::NotTaken},
-      {"a message of 16 MB", false, false, false, large, HandOverResult::NotTaken},
+      // The start does not send what the running program would refuse unread.
+      {"a message longer than a command line", false, false, false, huge, HandOverResult::TooLong},
+      {"a message of 16 MB", false, false, false, large, HandOverResult::TooLong},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,7 +202,7 @@ TEST_F(RunningInstanceTest, DocumentsAreOpenedExactlyWhenTheStartWasToldTheyWere
           if (std::exchange(quitsAfterOffer, false)) quitting = true;
           return takes ? RunningInstance::Taking::Yes : RunningInstance::Taking::No;
         });
-    ASSERT_TRUE(listener.Listen());
+    ASSERT_EQ(listener.Listen(), Listening::Yes);
     // A stopped program runs no events: the start waits on this thread, the listener does not run.
     const HandOverResult result = c.stopped ? RunningInstance::HandOver(Socket(), {c.document}, 200)
                                             : HandOverWhileListening(Socket(), {c.document});
@@ -203,6 +218,31 @@ TEST_F(RunningInstanceTest, DocumentsAreOpenedExactlyWhenTheStartWasToldTheyWere
   }
 }
 
+// A message announced longer than a command line can carry (from something other than a start)
+// is refused unread, and the next start is taken.
+TEST_F(RunningInstanceTest, AMessageLongerThanACommandLineIsRefusedUnread) {
+  auto listener = NewListener();
+  ASSERT_EQ(listener->Listen(), Listening::Yes);
+  const int client = ConnectedClient();
+  ASSERT_GE(client, 0);
+  const uint32_t size = RunningInstance::kMaxMessage + 1;
+  const char header[] = {char(size >> 24), char(size >> 16), char(size >> 8), char(size), '/', 'p'};
+  ASSERT_EQ(::send(client, header, sizeof header, MSG_NOSIGNAL), ssize_t(sizeof header));
+  // Ended without an answer: the end of the connection, or its reset.
+  char answer = 0;
+  ssize_t n = -1;
+  ASSERT_TRUE(TestSupport::PumpUntil(
+      [&] {
+        n = ::recv(client, &answer, 1, MSG_DONTWAIT);
+        return n >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+      },
+      60000));
+  EXPECT_LE(n, 0);
+  ::close(client);
+  EXPECT_EQ(HandOverWhileListening(Socket(), {"/pictures/a.jpg"}), HandOverResult::Taken);
+  EXPECT_EQ(received_, std::vector<Documents>{{"/pictures/a.jpg"}});
+}
+
 // What a start does after its offer: it runs on its own once the running program that does not
 // take its documents has gone, and ends with 1 only when that program took the message and says
 // nothing.
@@ -216,11 +256,15 @@ TEST_F(RunningInstanceTest, AStartThatIsNotTakenRunsOnItsOwn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::remove(Socket());
-    // A running program as a bare socket, on a thread of its own: it reads one message whole.
+    // A running program as a bare socket and its run lock, on a thread of its own: it reads one
+    // message whole.
+    const int lock = ::open(RunningInstance::LockPath(Socket()).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
     const int server = BoundSocket();
     ASSERT_GE(server, 0);
     ASSERT_EQ(::listen(server, 8), 0);
-    auto peer = std::async(std::launch::async, [server, &c] {
+    auto peer = std::async(std::launch::async, [server, lock, &c] {
       const int connection = ::accept(server, nullptr, nullptr);
       if (connection < 0) return false;
       char header[4];
@@ -231,8 +275,10 @@ TEST_F(RunningInstanceTest, AStartThatIsNotTakenRunsOnItsOwn) {
       read = read && ::recv(connection, body.data(), size, MSG_WAITALL) == ssize_t(size);
       if (c.peer == Peer::AnswersNotTaken) read = read && ::send(connection, "n", 1, MSG_NOSIGNAL) == 1;
       ::close(connection);
-      // The program has gone: its socket file stays, as after a crash, but nothing listens.
+      // The program has gone: its socket file stays, as after a crash, but nothing listens, and
+      // its lock is free.
       ::close(server);
+      ::close(lock);
       return read && body == "/pictures/a.jpg" + std::string(1, '\0');
     });
     bool received = false;
@@ -240,8 +286,57 @@ TEST_F(RunningInstanceTest, AStartThatIsNotTakenRunsOnItsOwn) {
         runtime_.Path() / "settings", {"/pictures/a.jpg"}, [&received](const Documents&) { received = true; });
     EXPECT_TRUE(peer.get());
     EXPECT_EQ(status, std::nullopt);  // runs on
+    EXPECT_NE(RunningInstance::Current(), nullptr);
     EXPECT_FALSE(received);
+    delete RunningInstance::Current();  // and ends, with its lock
   }
+}
+
+// Two starts over a socket left behind by a crash, the second made while the first is stopped
+// between its decision and making its socket: only one of them becomes the running program.
+TEST_F(RunningInstanceTest, AStartStoppedBeforeMakingItsSocketIsTheOnlyProgram) {
+  LeaveSocketBehind();
+  auto first = NewListener();
+  auto second = NewListener();
+  std::optional<Listening> secondListens;
+  RunningInstance::SetBeforeBindForTesting([&] {
+    if (!secondListens) secondListens = second->Listen();
+  });
+  const Listening firstListens = first->Listen();
+  RunningInstance::SetBeforeBindForTesting({});
+  ASSERT_TRUE(secondListens.has_value());
+  EXPECT_EQ(firstListens, Listening::Yes);
+  EXPECT_EQ(*secondListens, Listening::AnotherRuns);
+  EXPECT_TRUE(first->IsListening());
+  EXPECT_FALSE(second->IsListening());
+  EXPECT_EQ(HandOverWhileListening(Socket(), {"/pictures/a.jpg"}), HandOverResult::Taken);
+  EXPECT_EQ(received_, std::vector<Documents>{{"/pictures/a.jpg"}});
+  // The lock goes with the program: the next start is the running one.
+  first.reset();
+  EXPECT_EQ(second->Listen(), Listening::Yes);
+}
+
+// A start that confirmed the offer and closed before the last word came (it gave up waiting
+// while the running program was busy, and ended with 1) does not get its documents opened when
+// that program comes to them.
+TEST_F(RunningInstanceTest, AStartThatClosedAfterConfirmingIsNotOpened) {
+  auto listener = NewListener();
+  ASSERT_EQ(listener->Listen(), Listening::Yes);
+  const int start = ConnectedClient();
+  ASSERT_GE(start, 0);
+  const std::string body = std::string("/pictures/a.jpg") + '\0';
+  const std::string message = std::string{'\0', '\0', '\0', static_cast<char>(body.size())} + body;
+  ASSERT_EQ(::send(start, message.data(), message.size(), MSG_NOSIGNAL), ssize_t(message.size()));
+  char offer = 0;
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return ::recv(start, &offer, 1, MSG_DONTWAIT) == 1; }, 60000));
+  EXPECT_EQ(offer, 'y');
+  // The listener runs no events while the start confirms, gives up and closes.
+  ASSERT_EQ(::send(start, "k", 1, MSG_NOSIGNAL), 1);
+  ::close(start);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return listener->OpenExchanges() == 0; }, 60000));
+  EXPECT_EQ(received_, std::vector<Documents>{});
+  EXPECT_EQ(HandOverWhileListening(Socket(), {"/pictures/b.jpg"}), HandOverResult::Taken);
+  EXPECT_EQ(received_, std::vector<Documents>{{"/pictures/b.jpg"}});
 }
 
 // A start made while the running program asked its user whether to quit ran a second program on
@@ -270,15 +365,16 @@ TEST_F(RunningInstanceTest, AStartWaitsWhileTheUserIsAskedWhetherToQuit) {
           ++asked;
           return taking;
         },
-        nullptr, {.tickMillis = 10});
-    ASSERT_TRUE(listener.Listen());
-    constexpr int kSilenceMillis = 100;
+        nullptr, {.tickMillis = 50});
+    ASSERT_EQ(listener.Listen(), Listening::Yes);
+    // Seconds: a loaded machine may not run the listener for a good part of one.
+    constexpr int kSilenceMillis = 2000;
     auto result = std::async(std::launch::async, [socket = Socket()] {
       return RunningInstance::HandOver(socket, {"/pictures/a.jpg"}, kSilenceMillis);
     });
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return listener.HeldExchanges() == 1; }, 60000));
-    // Asked fifty times, ten milliseconds apart at the least: longer than the start waits for a
-    // word.
+    // Asked fifty times, fifty milliseconds apart (a coarse timer may come 5% early): longer
+    // than the start waits for a word.
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return asked >= 50; }, 60000));
     EXPECT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     taking = c.answer;
@@ -297,14 +393,14 @@ TEST_F(RunningInstanceTest, IdleConnectionsAreEndedAndBounded) {
   auto listener = std::make_unique<RunningInstance::Listener>(
       Socket(), [this](const Documents& documents) { received_.push_back(documents); },
       RunningInstance::Listener::Takes{}, nullptr,
-      RunningInstance::Listener::Limits{.maxConnections = 4, .idleMillis = 200, .tickMillis = 10});
-  ASSERT_TRUE(listener->Listen());
+      // Idle for seconds: a start's thread may wait that long to send its message on a loaded
+      // machine, and is not idle.
+      RunningInstance::Listener::Limits{.maxConnections = 4, .idleMillis = 3000, .tickMillis = 50});
+  ASSERT_EQ(listener->Listen(), Listening::Yes);
   std::vector<int> idle;
   for (int i = 0; i < 8; ++i) {
-    const sockaddr_un address = Address();
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ConnectedClient();
     ASSERT_GE(fd, 0);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     idle.push_back(fd);
     QCoreApplication::processEvents();
     EXPECT_LE(listener->OpenExchanges(), 4);
@@ -321,7 +417,7 @@ TEST_F(RunningInstanceTest, IdleConnectionsAreEndedAndBounded) {
 TEST_F(RunningInstanceTest, RunningOutOfDescriptorsStopsNoListening) {
   const TestSupport::SyslogCapture logged;
   auto listener = NewListener();
-  ASSERT_TRUE(listener->Listen());
+  ASSERT_EQ(listener->Listen(), Listening::Yes);
   // A start taken first: the sanitizer build checks an object's type once per type, through a
   // pipe it could not open later with every descriptor in use.
   ASSERT_EQ(HandOverWhileListening(Socket(), {"/pictures/first.jpg"}), HandOverResult::Taken);
@@ -339,15 +435,12 @@ TEST_F(RunningInstanceTest, RunningOutOfDescriptorsStopsNoListening) {
     for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
       highest = std::max(highest, std::stoi(entry.path().filename().string()));
     TestSupport::ScopedLimit limit(RLIMIT_NOFILE, rlim_t(highest + 3));
-    // Every free descriptor below the limit taken but two: the listener can take two connections.
-    // A client's is copied, not standard input's, which a run may have closed.
+    // Every free descriptor below the limit taken: the listener can take no connection (with one
+    // it would end the oldest for each new one). A client's is copied, not standard input's,
+    // which a run may have closed.
     std::vector<int> taken;
     for (int fd = ::dup(clients.front()); fd >= 0; fd = ::dup(clients.front())) taken.push_back(fd);
     ASSERT_GE(taken.size(), 2u);
-    ::close(taken.back());
-    taken.pop_back();
-    ::close(taken.back());
-    taken.pop_back();
     for (const int fd : clients) {
       ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
       QCoreApplication::processEvents();
@@ -355,7 +448,7 @@ TEST_F(RunningInstanceTest, RunningOutOfDescriptorsStopsNoListening) {
     ASSERT_TRUE(TestSupport::PumpUntil([&] {
       const QStringList lines = logged.Lines();
       return !lines.filter(QStringLiteral("sender=RunningInstance")).filter(QStringLiteral("cannot be taken")).isEmpty();
-    }));
+    }, 60000));
     EXPECT_TRUE(listener->IsListening());
     EXPECT_TRUE(fs::exists(Socket()));
     for (const int fd : clients) ::close(fd);
@@ -363,6 +456,80 @@ TEST_F(RunningInstanceTest, RunningOutOfDescriptorsStopsNoListening) {
   }
   EXPECT_EQ(HandOverWhileListening(Socket(), {"/pictures/a.jpg"}), HandOverResult::Taken);
   EXPECT_EQ(received_, (std::vector<Documents>{{"/pictures/first.jpg"}, {"/pictures/a.jpg"}}));
+}
+
+// Idle clients of another process, far more than this process may open descriptors for: the
+// listener leaves the program a reserve of its own (it once took every descriptor, and the next
+// pipe the program needed ended it), and a start among them is still taken.
+TEST_F(RunningInstanceTest, IdleClientsLeaveTheProgramDescriptorsOfItsOwn) {
+  auto listener = NewListener();
+  ASSERT_EQ(listener->Listen(), Listening::Yes);
+  // A start taken first: the sanitizer build checks an object's type once per type, through a
+  // pipe.
+  ASSERT_EQ(HandOverWhileListening(Socket(), {"/pictures/first.jpg"}), HandOverResult::Taken);
+  // The clients are made by a child process, forked before the limit is lowered; it calls only
+  // what is safe after a fork, tells when every client is connected, and holds them until this
+  // process closes its end of the pipe.
+  int ready[2];
+  int hold[2];
+  ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(hold, O_CLOEXEC), 0);
+  const sockaddr_un address = Address();
+  constexpr int kClients = 120;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(ready[0]);
+    ::close(hold[1]);
+    char connected = 0;
+    for (int i = 0; i < kClients; ++i) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+      if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) ++connected;
+    }
+    if (::write(ready[1], &connected, 1) != 1) ::_exit(1);
+    char end = 0;
+    while (::read(hold[0], &end, 1) > 0) {
+    }
+    ::_exit(0);
+  }
+  ::close(ready[1]);
+  ::close(hold[0]);
+  char connected = 0;
+  EXPECT_EQ(::read(ready[0], &connected, 1), 1);
+  EXPECT_EQ(connected, kClients);
+  {
+    int highest = 0;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
+      highest = std::max(highest, std::stoi(entry.path().filename().string()));
+    const TestSupport::ScopedLimit limit(RLIMIT_NOFILE, rlim_t(highest + 25));
+    // Every free descriptor below the limit taken but 24 (open ones may leave gaps below the
+    // highest): room for fewer connections than the listener's bound.
+    std::vector<int> taken;
+    for (int fd = ::dup(ready[0]); fd >= 0; fd = ::dup(ready[0])) taken.push_back(fd);
+    ASSERT_GE(taken.size(), 24u);
+    for (int i = 0; i < 24; ++i) {
+      ::close(taken.back());
+      taken.pop_back();
+    }
+    // The start connects after every client: when it is taken, the listener has met them all.
+    EXPECT_EQ(HandOverWhileListening(Socket(), {"/pictures/a.jpg"}), HandOverResult::Taken);
+    // The program can still open what it needs.
+    std::vector<int> opened;
+    for (int i = 0; i < 8; ++i) {
+      const int fd = ::dup(ready[0]);
+      if (fd >= 0) opened.push_back(fd);
+    }
+    EXPECT_EQ(opened.size(), 8u);
+    for (const int fd : opened) ::close(fd);
+    for (const int fd : taken) ::close(fd);
+  }
+  ::close(hold[1]);
+  ::close(ready[0]);
+  int status = 0;
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(received_, (std::vector<Documents>{{"/pictures/first.jpg"}, {"/pictures/a.jpg"}}));
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return listener->OpenExchanges() == 0; }, 60000));
 }
 
 // ---- the built program
@@ -472,6 +639,73 @@ TEST_F(TwoStartsTest, ANameThatIsNotUtf8OpensFromTheCommandLineAndWhenHandedOver
     ASSERT_TRUE(shows->waitForFinished(60000));
     EXPECT_FALSE(fs::exists(Socket()));
   }
+}
+
+// A start made while the running program asks its user whether to quit waits for the answer;
+// when the quit goes ahead and its work takes long, the start waits on, saying so, until that
+// program has ended, and runs on its own then with its picture.
+TEST_F(TwoStartsTest, AStartNotTakenByAQuitWaitsForItsEndAndRunsOnItsOwn) {
+  RunningInstance::Taking taking = RunningInstance::Taking::Later;
+  bool received = false;
+  auto running = std::make_unique<RunningInstance::Listener>(
+      Socket(), [&received](const Documents&) { received = true; }, [&taking] { return taking; }, nullptr,
+      RunningInstance::ListenerLimits{.tickMillis = 50});
+  ASSERT_EQ(running->Listen(), Listening::Yes);
+  QProcess& start = Start({picture_});
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return running->HeldExchanges() == 1; }, 60000));
+  // The user lets the quit through; its work keeps the program (and its lock) a while.
+  taking = RunningInstance::Taking::No;
+  running->StopTaking();
+  EXPECT_FALSE(fs::exists(Socket()));
+  QByteArray written;
+  ASSERT_TRUE(TestSupport::PumpUntil(
+      [&] {
+        written += start.readAllStandardError();
+        return written.contains("waiting for the Orvel already running to end") || start.state() != QProcess::Running;
+      },
+      60000));
+  EXPECT_EQ(start.state(), QProcess::Running);
+  EXPECT_FALSE(fs::exists(Socket()));  // it does not run meanwhile
+  running.reset();                     // the program has ended
+  EXPECT_TRUE(Shows(start));
+  EXPECT_EQ(start.state(), QProcess::Running);
+  EXPECT_FALSE(received);
+}
+
+// Two starts over a socket left behind by a crash, the second a real program made while the
+// first is stopped between its decision and making its socket: the second does not run, and
+// hands its picture over once the first listens.
+TEST_F(TwoStartsTest, AStartWhileAnotherMakesItsSocketHandsOverToIt) {
+  QProcess& crashed = Start({});
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return fs::exists(Socket()); }, 60000));
+  crashed.kill();
+  ASSERT_TRUE(crashed.waitForFinished(60000));
+  ASSERT_TRUE(fs::exists(Socket()));  // left behind
+  std::vector<Documents> received;
+  RunningInstance::Listener first(Socket(), [&received](const Documents& documents) { received.push_back(documents); });
+  QProcess* second = nullptr;
+  QByteArray written;
+  RunningInstance::SetBeforeBindForTesting([&] {
+    if (second) return;
+    second = &Start({picture_});
+    // It has met the socket nobody listens on more than once by then.
+    EXPECT_TRUE(TestSupport::PumpUntil(
+        [&] {
+          written += second->readAllStandardError();
+          return written.contains("waiting for the Orvel already running") || second->state() != QProcess::Running;
+        },
+        60000));
+  });
+  const Listening listens = first.Listen();
+  RunningInstance::SetBeforeBindForTesting({});
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(listens, Listening::Yes);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return second->state() != QProcess::Running; }, 60000));
+  EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second->exitCode(), 0);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !received.empty(); }, 60000));
+  const fs::path picture(QFile::encodeName(picture_).toStdString());
+  EXPECT_EQ(received, std::vector<Documents>{{picture}});
 }
 
 TEST_F(TwoStartsTest, AStartAfterACrashRunsByItself) {
