@@ -361,8 +361,13 @@ TEST_F(PictureViewerMenusTest, ASaveOfFewerBitsThanTheFileHoldsAsksAndCanBeDecli
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::filesystem::path item = home_.Path() / c.name;
-    PictureFixtures::Write(item, PictureFixtures::Quadrants(40, 30).convertToFormat(QImage::Format_RGBX64), "png");
-    const QByteArray before = TextFileIO::ReadAll(item);
+    {  // written by the name's bytes, which need not be UTF-8
+      QBuffer png;
+      png.open(QIODevice::WriteOnly);
+      ASSERT_TRUE(PictureFixtures::Quadrants(40, 30).convertToFormat(QImage::Format_RGBX64).save(&png, "PNG"));
+      ASSERT_TRUE(TextFileIO::WriteAtomic(item, png.data()));
+    }
+    const std::optional<QByteArray> before = TextFileIO::ReadAll(item);
     viewer_ = PictureViewerInterface::Create(std::make_shared<OrvelFile>(item));
     Front(viewer_);
     const std::shared_ptr<EditablePicture> img = Img();
@@ -382,8 +387,10 @@ TEST_F(PictureViewerMenusTest, ASaveOfFewerBitsThanTheFileHoldsAsksAndCanBeDecli
     }
     Pass();
     const bool written = !c.answer || *c.answer == AlertButton::Action;
-    EXPECT_EQ(Choose("FileSaveSeve"), written);
-    if (written) ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsEditted(); }));
+    EXPECT_TRUE(Choose("FileSaveSeve"));
+    if (written) {
+      ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsEditted(); }));
+    }
     ASSERT_EQ(dialogs_->alerts.size(), c.answer ? 1u : 0u);
     if (c.answer) {
       EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_Save_FewerBits());
