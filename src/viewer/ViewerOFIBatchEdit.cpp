@@ -65,6 +65,8 @@ bool LeavesFewerBits(PicEditTask& task, bool alpha) {
     const QImage edited = PictureObject::FromVariant(probe->Run(PictureObject::ToVariant(sample)));
     return edited.isNull() || OSLib::BitsPerSample(edited.format()) <= 8;
   } catch (...) {
+    // An edit that fails on the sample is asked about: a question costs nothing, a silent 8-bit
+    // write would cost the file's depth.
     return true;
   }
 }
