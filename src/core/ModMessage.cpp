@@ -84,6 +84,12 @@ void Msg_ShowList(const QString& message, const QString& explanation, const QStr
   Show(message, explanation, MC::OK(), {}, {}, iconIndex, QStringLiteral("ShowMsg:"), items, false, deliberate);
 }
 
+bool Msg_AskWithList(const QString& message, const QString& explanation, const QStringList& items,
+                     const QString& actionCaption, const QString& cancelCaption, int64_t iconIndex) {
+  return Show(message, explanation, actionCaption, cancelCaption, {}, iconIndex, QStringLiteral("ShowMsg:"), items) ==
+         AlertButton::Action;
+}
+
 bool Msg_ConfirmDestructive(const QString& message, const QString& explanation, const QString& actionCaption,
                             const QString& cancelCaption, int64_t iconIndex) {
   return Show(message, explanation, actionCaption, cancelCaption, {}, iconIndex, QStringLiteral("ShowMsg:"), {}, true) ==

@@ -44,6 +44,11 @@ QString Msg_ShowMessage_3(const QString& message, const QString& explanation, co
 void Msg_ShowList(const QString& message, const QString& explanation, const QStringList& items, int64_t iconIndex,
                   bool deliberate = false);
 
+// The same list under a question: true when the action button was pressed; the cancel button
+// (Escape, the window's close) and a failure to show it give false.
+bool Msg_AskWithList(const QString& message, const QString& explanation, const QStringList& items,
+                     const QString& actionCaption, const QString& cancelCaption, int64_t iconIndex);
+
 // Asks for one line of text in a new WinAsk: prompt before the field, unitLabel after it,
 // defaultText selected. Modal to parentWindow when given, else application-modal. The
 // field's text after OK ("" when empty); "" after Cancel. Failures reach the caller.

@@ -1,11 +1,15 @@
 #pragma once
 // A picture handed around as a value: what a task gives the next member of its group when its
 // result is a picture (a file opened, a picture edited). The picture is fixed at construction;
-// QImage shares its pixels implicitly, so handing it on copies nothing. Any thread.
+// QImage shares its pixels implicitly, so handing it on copies nothing. A subclass may carry
+// more beside the picture (how the file it came from stored it); an edit hands that on with
+// its result (Passed). Any thread.
 #include "core/Object.h"
 #include "core/Variant.h"
 
 #include <QImage>
+
+#include <memory>
 
 class PictureObject : public Object {
  public:
@@ -13,11 +17,17 @@ class PictureObject : public Object {
 
   QString FullTypeName() const override { return QStringLiteral("Picture"); }
   const QImage& Picture() const { return picture_; }
+  // The same value, with whatever else it carries, holding picture instead.
+  virtual std::shared_ptr<PictureObject> WithPicture(QImage picture) const;
 
   // A variant holding the picture; nil for a null picture.
   static Variant ToVariant(const QImage& picture);
   // The picture a variant holds; a null picture for any value that is not one.
   static QImage FromVariant(const Variant& value);
+  // A variant holding picture with what value carried beside its picture (an edit's result
+  // keeps what came with its input); as ToVariant when value holds no picture. Nil for a null
+  // picture.
+  static Variant Passed(const Variant& value, QImage picture);
 
  private:
   QImage picture_;

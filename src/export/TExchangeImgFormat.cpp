@@ -166,13 +166,15 @@ TExchangeImgFormat::Written TExchangeImgFormat::Write(const fs::path& file, cons
     written.outcome = TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), source);
     return written;
   }
+  // Read with the picture: the copy keeps the form the picture was read in.
+  const PictureForm form = PictureForm::Of(file);
 
   std::string oldExtension;
   FileAction::SplitName(file.filename().native(), written.body, oldExtension);
 
   // A copy, never in the source's place: the source keeps whatever its copy cannot take.
   QByteArray encoded;
-  if (const TaskOutcome outcome = PictureWrite::Encode(*ParamQTEx, picture, file, false, encoded); !outcome.IsDone()) {
+  if (const TaskOutcome outcome = PictureWrite::Encode(*ParamQTEx, picture, file, false, encoded, form); !outcome.IsDone()) {
     written.outcome = TaskOutcome::Failed(outcome.reason, source);
     return written;
   }

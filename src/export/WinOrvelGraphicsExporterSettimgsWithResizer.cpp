@@ -173,10 +173,15 @@ void WinOrvelGraphicsExporterSettimgsWithResizer::Init(const QImage& picture, Or
     if (!type.isEmpty() && pmFormat_->itemText(row).compare(type, Qt::CaseInsensitive) == 0)
       pmFormat_->setCurrentIndex(row);
 
-  // No quality of its own: the writer's default is what the file gets, so the slider shows it.
-  slQuality_->setValue(exporter.Quality < 0 ? OSLib::CGImageDestination::kJpegQuality
-                                            : static_cast<int>(std::min<int64_t>(exporter.Quality, 100)));
-  lbQualityValue_->setText(QString::number(slQuality_->value()));
+  // No quality of its own: the writer's default is what the file gets, so the slider shows it;
+  // where each file keeps its own, the slider starts at the previewed file's and says so.
+  keepsFileQuality_ = exporter.IsFileQualityKeptInSettingsDialog && exporter.Quality < 0;
+  previewForm_ = exporter.PreviewForm;
+  const int ownQuality = previewForm_.jpeg.quality > 0 ? previewForm_.jpeg.quality : OSLib::CGImageDestination::kJpegQuality;
+  slQuality_->setValue(exporter.Quality >= 0 ? static_cast<int>(std::min<int64_t>(exporter.Quality, 100))
+                       : keepsFileQuality_   ? ownQuality
+                                             : OSLib::CGImageDestination::kJpegQuality);
+  lbQualityValue_->setText(keepsFileQuality_ ? MC::Quality_EachOwn() : QString::number(slQuality_->value()));
   cbMaxSize_->setChecked(exporter.IsLimitMaxSizePx);
   tfMaxSizePx_->setText(QString::number(exporter.MaxSizePx));
   // A limit that is on can be edited at once, without unticking and ticking the box again.
@@ -185,8 +190,8 @@ void WinOrvelGraphicsExporterSettimgsWithResizer::Init(const QImage& picture, Or
   orgExporter_ = &exporter;
   exporter_ = std::make_unique<OrvelGraphicsExporter>(exporter.SettingsDescription());
   // A JPEG is written at the quality shown: left unset, a copy would take its source's quality
-  // instead of what the dialog said.
-  if (slQuality_->isEnabled() && exporter_->Quality < 0) exporter_->Quality = slQuality_->value();
+  // instead of what the dialog said. Unless the dialog says each file keeps its own.
+  if (slQuality_->isEnabled() && exporter_->Quality < 0 && !keepsFileQuality_) exporter_->Quality = slQuality_->value();
   UpdatePreview();
 }
 
@@ -228,6 +233,8 @@ void WinOrvelGraphicsExporterSettimgsWithResizer::PMFormat_Change() {
 
 void WinOrvelGraphicsExporterSettimgsWithResizer::SlQuality_ValueChanged() {
   if (!exporter_ || !slQuality_->isEnabled()) return;
+  // The user chose a quality: every file gets it from now on.
+  keepsFileQuality_ = false;
   if (slQuality_->value() != exporter_->Quality) {
     exporter_->Quality = slQuality_->value();
     UpdatePreview();
@@ -294,7 +301,7 @@ bool WinOrvelGraphicsExporterSettimgsWithResizer::WritePreview(const QImage& pic
   exporter_->MaxSizePx = 0;
   bool written = true;
   try {
-    exporter_->SavePictureTo(buffer, picture);
+    exporter_->SavePictureTo(buffer, picture, previewForm_);
   } catch (const RuntimeException& e) {
     ErrMng::LogError(QStringLiteral("OrvelGraphicsExporter.SavePicture"),
                      QStringLiteral("failed to save picture : ") + e.Message());

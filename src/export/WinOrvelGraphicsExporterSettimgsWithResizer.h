@@ -11,6 +11,12 @@
 // fixed part (what one flat 16 x 16 picture writes) is scaled by the ratio of pixels. The
 // sample is kept until the limit changes.
 //
+// For an exporter that keeps each file's quality (IsFileQualityKeptInSettingsDialog, a batch
+// written over its files) the slider starts at the previewed file's JPEG quality and the value
+// under it reads "元の品質のまま": the quality stays unset, so each JPEG keeps its own, until the
+// user moves the slider; from then on the value shown is the one every file gets. The preview
+// and the estimate are written in the previewed file's form (PreviewForm).
+//
 // Values set in code (format row, slider, check box, size text) run the same handlers as the
 // user's changes, through Qt's change signals (setting the value a control already has runs
 // nothing). Until Init has made the working copy the handlers change nothing.
@@ -53,6 +59,8 @@ class WinOrvelGraphicsExporterSettimgsWithResizer : public QDialog, public Orvel
   // The last size estimate in bytes, as the size text shows it; 0 before the first.
   int64_t Estimate() const { return estimate_; }
 
+  // Whether the files keep each its own quality (the slider not moved yet).
+  bool KeepsFileQuality() const { return keepsFileQuality_; }
   // The working copy (null before Init), the cached sample, whether OK was pressed.
   const OrvelGraphicsExporter* Exporter() const { return exporter_.get(); }
   const QImage& CompSample() const { return compSample_; }
@@ -94,6 +102,8 @@ class WinOrvelGraphicsExporterSettimgsWithResizer : public QDialog, public Orvel
   std::unique_ptr<OrvelGraphicsExporter> exporter_;
   OrvelGraphicsExporter* orgExporter_ = nullptr;
   bool isOkSelected_ = false;
+  bool keepsFileQuality_ = false;
+  PictureForm previewForm_;
   QImage compSample_;
   int64_t estimate_ = 0;
 

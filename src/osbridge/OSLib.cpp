@@ -19,6 +19,8 @@
 #include <QPainter>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
+#include <new>
 
 #include <sys/stat.h>
 
@@ -296,22 +298,37 @@ QString JpegDamage(const fs::path& item) {
   if (decoder.ReadHeader() != JpegDecoder::Status::Ok) return {};
   if (decoder.ScaleToCover(QSize(1, 1), JpegDecoder::Steps::Eighths) != JpegDecoder::Status::Ok) return {};
   QImage picture = JpegDecoder::NewPicture(decoder.Size());
-  if (picture.isNull() || decoder.ReadInto(picture) != JpegDecoder::Status::Ok || !decoder.Damaged()) return {};
+  // No room to look is no answer: the caller must not take it for a whole file.
+  if (picture.isNull()) throw std::bad_alloc();
+  if (decoder.ReadInto(picture) != JpegDecoder::Status::Ok || !decoder.Damaged()) return {};
   return decoder.Fault();
 }
 
+QString CheckDamage(const fs::path& item) {
+  if (!IsReadableItem(item)) return {};
+  PictureFile file(item);
+  if (!ReadyToDecode(file, item)) return {};
+  if (file.Reader().format() == "jpeg") return DecoderReason(JpegDamage(item));
+  return DecoderReason(PictureRead::StructuralDamage(file.Reader()));
+}
+
+std::atomic<DamageCheck> damageCheck{nullptr};
+
 }  // namespace
 
-QString WhyDamaged(const fs::path& item) {
+void SetDamageCheckForTest(DamageCheck check) { damageCheck = check; }
+
+QString WhyDamaged(const fs::path& item, bool* notChecked) {
+  if (notChecked) *notChecked = false;
   try {
-    if (!IsReadableItem(item)) return {};
-    PictureFile file(item);
-    if (!ReadyToDecode(file, item)) return {};
-    if (file.Reader().format() == "jpeg") return DecoderReason(JpegDamage(item));
-    return DecoderReason(PictureRead::StructuralDamage(file.Reader()));
+    const DamageCheck check = damageCheck.load();
+    return check ? check(item) : CheckDamage(item);
   } catch (const std::exception& e) {
-    ErrMng::LogError(QStringLiteral("OSLib"), QStringLiteral("WhyDamaged: ") + ErrMng::ExceptionText(e));
-    return {};
+    // Guards a write over the file: a check that could not be made refuses it.
+    ErrMng::LogError(QStringLiteral("OSLib"),
+                     QStringLiteral("WhyDamaged: ") + ErrMng::ExceptionText(e) + QStringLiteral(" ") + DisplayPath(item));
+    if (notChecked) *notChecked = true;
+    return MC::FillMsg(MC::Msg_ReasonWithDetail(), MC::Msg_Picture_CannotCheck(), ErrMng::ExceptionText(e));
   }
 }
 

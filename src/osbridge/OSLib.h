@@ -58,9 +58,15 @@ QString WhyNoPicture(const std::filesystem::path& item);
 // Why the file's first image, which decodes, shows only what a damaged file has, in the
 // decoder's words; empty otherwise. Told without a whole decode: a GIF whose first image ends
 // early from its structure, a JPEG whose data ends early or is corrupt from a decode at an
-// eighth of its size. For a step that must know before it writes a picture over its file.
-// Any thread; never throws.
-QString WhyDamaged(const std::filesystem::path& item);
+// eighth of its size. For a step that must know before it writes a picture over its file, so it
+// fails closed: a check that cannot be made (the decoder throws, no memory for its picture) is
+// no clean bill, and answers the catalogue's "could not check" with the library's words, with
+// notChecked set. Any thread; never throws.
+QString WhyDamaged(const std::filesystem::path& item, bool* notChecked = nullptr);
+// Replaces the check WhyDamaged makes, for a test that needs it to fail (it may throw); null
+// puts the real one back.
+using DamageCheck = QString (*)(const std::filesystem::path& item);
+void SetDamageCheckForTest(DamageCheck check);
 
 // A decoder's words (a damaged picture's fault) as the user is told them: the catalogue's
 // reason first (the file ends early, or its data is broken), then the library's own words as

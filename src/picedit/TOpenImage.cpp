@@ -1,11 +1,11 @@
 #include "picedit/TOpenImage.h"
 
-#include "core/PictureObject.h"
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/FolderItemObject.h"
+#include "osbridge/PictureWithForm.h"
 #include "picwindows/PictureViewerMng.h"
 
 namespace fs = std::filesystem;
@@ -64,7 +64,8 @@ Variant TOpenImage::RunTask(const Variant& param) {
     SetOutcome(TaskOutcome::Failed(MC::FillMsg(MC::Msg_Cannot(), MC::Act_OpenFile()), TextFileIO::PathText(file)));
     return Variant();
   }
-  return PictureObject::ToVariant(picture);
+  // Read with the picture, the form of its file goes with it to the write at the job's end.
+  return PictureWithForm::ToVariant(picture, PictureForm::Of(file));
 }
 
 std::shared_ptr<Dictionary> TOpenImage::ArchiveTask() { return Params().Write(*this); }

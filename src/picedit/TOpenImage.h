@@ -1,5 +1,6 @@
 #pragma once
-// The first step of a picture job: opens a picture file upright and hands the picture on. Its
+// The first step of a picture job: opens a picture file upright and hands the picture on, with
+// the form of the file (PictureWithForm), read here with it, for the write at the end. Its
 // file (ParamF) may be nil; a file item handed in by the step before stands in for a nil or
 // missing ParamF and becomes it. Failures stop the job:
 // Failed "ファイルが見つかりません" for no file or a missing one, Failed "ファイルの展開を実行できません"

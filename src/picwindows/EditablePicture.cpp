@@ -241,13 +241,17 @@ std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& f
     Saver = std::make_shared<ImgFileSaver>();
   Saver->DestF = file;
   Saver->ShownInPart = ShownInPart;
+  Saver->Form = Form;
   const QImage picture = Picture(false);
   // The state written, held weakly: when it leaves the history before the write ends there is
   // nothing to record. The saver that runs this lives inside this picture.
   const std::weak_ptr<CPicture> state = Current();
-  ImgFileSaver::Landed landed = [this, state](bool written) {
+  ImgFileSaver::Landed landed = [this, state, file](bool written) {
     if (!written)
       return;
+    // The file now holds what was written (8 bits where the picture had them): a later save
+    // compares with that.
+    Form = PictureForm::Of(file);
     if (const std::shared_ptr<CPicture> saved = state.lock())
       LastSavedCPicRef = saved;
   };

@@ -114,6 +114,10 @@ class EditablePicture {
   // Why the first state shows only what its damaged file holds (the decoder's reason); empty for
   // a whole picture. A save over that file is refused (ImgFileSaver::ShownInPart).
   QString ShownInPart;
+  // The form of the first state's file (PictureForm), read with its picture; after a save, that
+  // of the file written. What a save over the file keeps and asks (ImgFileSaver::Form); none
+  // while it is not known (read then at the save).
+  std::optional<PictureForm> Form;
 
  private:
   // False (after logging the refusal under sender) when another owner holds the lock.

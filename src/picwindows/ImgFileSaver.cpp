@@ -8,15 +8,13 @@
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
-#include "osbridge/OSLib.h"
 #include "tasks/JobFailures.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
+#include "viewer/PictureWrite.h"
 #include "viewer/SavePictureStep.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QImageReader>
 
 #include <algorithm>
 #include <exception>
@@ -35,13 +33,11 @@ bool MayWrite(const std::filesystem::path& file, const QString& shownInPart) {
   return false;
 }
 
-// Whether writing picture over file keeps fewer bits a channel than the file holds (an edit that
-// works at 8 bits on a 16-bit picture).
-bool WritesFewerBits(const QImage& picture, const std::filesystem::path& file) {
-  if (OSLib::BitsPerSample(picture.format()) > 8)
-    return false;
-  QImageReader reader(QFile::decodeName(QByteArray::fromStdString(file.native())));
-  return OSLib::BitsPerSample(reader.imageFormat()) > 8;
+// Asked before the write, as once it is done the file holds 8 bits. Save sits on the action
+// button, Cancel on the cancel one, which Escape and the window's close press too.
+bool AgreesToFewerBits(const std::filesystem::path& file) {
+  return ModMessage::Msg_ShowMessage(MC::Msg_Save_FewerBits(), FileFacts::DisplayName(file), MC::Save(), MC::Cancel(),
+                                     ModMessage::kWarningIcon);
 }
 
 // The wait cursor for one scope.
@@ -71,19 +67,23 @@ class ImgFileSaver::Landing {
 ImgFileSaver::~ImgFileSaver() = default;
 
 bool ImgFileSaver::Save(const QImage& picture, Timing timing, Landed landed) {
+  declined_ = false;
   if (DestF.empty())
     return false;
   if (!MayWrite(DestF, ShownInPart))
     return false;
-  // Said before the write; once it is done the file holds 8 bits, and later saves say nothing.
-  if (WritesFewerBits(picture, DestF))
-    ModMessage::Msg_ShowMessage(MC::Msg_Save_FewerBits(), FileFacts::DisplayName(DestF), MC::OK(), QString(),
-                                ModMessage::kInformationIcon);
-  return Start(picture, timing, std::move(landed));
+  // What the file holds is its form read with the picture; a picture from elsewhere has its
+  // file's form read now, by the name's bytes.
+  const PictureForm form = Form ? *Form : PictureForm::Of(DestF);
+  if (PictureWrite::WritesFewerBits(picture, form) && !AgreesToFewerBits(DestF)) {
+    declined_ = true;
+    return false;
+  }
+  return Start(picture, timing, std::move(landed), form);
 }
 
-bool ImgFileSaver::Start(const QImage& picture, Timing timing, Landed landed) {
-  SaveTask = PictureOutputService::Get()->MakeSavePicture(picture, DestF, nullptr, false);
+bool ImgFileSaver::Start(const QImage& picture, Timing timing, Landed landed, const PictureForm& form) {
+  SaveTask = PictureOutputService::Get()->MakeSavePicture(picture, DestF, nullptr, false, {}, form);
   if (!SaveTask)
     return false;
   if (timing == Timing::RunToEnd) {

@@ -4,7 +4,8 @@
 // shown only in part (ShownInPart), a format the program does not write, a file or folder that
 // cannot be written, metadata that cannot be read whole (SavePictureStep::WhyNotSavedOver).
 // A save that writes fewer bits a channel than the file holds (an 8-bit edit of a 16-bit picture)
-// says so before it writes, and goes ahead.
+// asks first (保存 / キャンセル; Escape cancels, and nothing is written). What the file holds is
+// its form as read with the picture (Form), which the write keeps too.
 // (Save As writes at once through PictureOutputService::SavePictureAs.)
 //
 // A save either is posted to the application's background task manager and lands later, or runs
@@ -14,12 +15,15 @@
 // a saver that goes away (its picture closed) drops the landings with it.
 //
 // Owned by one EditablePicture, made on its first save. Main thread.
+#include "osbridge/PictureForm.h"
+
 #include <QImage>
 #include <QString>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class Task;
@@ -36,20 +40,26 @@ class ImgFileSaver {
   ImgFileSaver& operator=(const ImgFileSaver&) = delete;
 
   // Saves picture over DestF. Posted: true once the task is posted. RunToEnd: true when the file
-  // was written. False, silently, without DestF.
+  // was written. False, silently, without DestF, and when the user declined to write fewer bits.
   virtual bool Save(const QImage& picture, Timing timing, Landed landed);
 
   std::filesystem::path DestF;
   // Why the picture shows only part of DestF (the decoder's reason); empty for a whole picture.
   QString ShownInPart;
+  // The form of DestF, read with the picture; none: read from DestF when needed.
+  std::optional<PictureForm> Form;
+  // Whether the last Save stopped because the user declined it (fewer bits): nothing was
+  // written, and nothing else is to be offered in its place.
+  bool WasDeclined() const { return declined_; }
   // The task of the last save; kept, never read back.
   std::shared_ptr<Task> SaveTask;
 
   class Landing;
 
  private:
-  bool Start(const QImage& picture, Timing timing, Landed landed);
+  bool Start(const QImage& picture, Timing timing, Landed landed, const PictureForm& form);
   void Land(const std::shared_ptr<Landing>& landing);
 
   std::vector<std::shared_ptr<Landing>> pending_;
+  bool declined_ = false;
 };

@@ -148,11 +148,13 @@ bool CloseAllViewers(bool confirm) {
   return true;
 }
 
-QImage OpenPicture(const std::filesystem::path& item, QString* damage) {
+QImage OpenPicture(const std::filesystem::path& item, QString* damage, PictureForm* form) {
   try {
-    if (PictureViewerSettings::ShouldUseDefaultOpenAsPicture)
-      return OSLib::OpenAsPictureByFramework(item, damage);
-    return OSLib::OpenAsPictureWithAlpha(item, damage);
+    QImage picture = PictureViewerSettings::ShouldUseDefaultOpenAsPicture ? OSLib::OpenAsPictureByFramework(item, damage)
+                                                                         : OSLib::OpenAsPictureWithAlpha(item, damage);
+    if (form && !picture.isNull())
+      *form = PictureForm::Of(item);
+    return picture;
   } catch (const std::exception& e) {
     // An outside file that cannot be had (no memory for it) gives the tab no picture.
     ErrMng::LogError(QStringLiteral("PictureViewerMng"), e);
@@ -169,8 +171,8 @@ std::shared_future<QImage> DecodeLater(std::function<QImage()> decode, std::func
 }
 
 std::shared_future<QImage> OpenPictureLater(const std::filesystem::path& item, std::function<void()> landed,
-                                            std::shared_ptr<QString> damage) {
-  return DecodeLater([item, damage] { return OpenPicture(item, damage.get()); }, std::move(landed));
+                                            std::shared_ptr<QString> damage, std::shared_ptr<PictureForm> form) {
+  return DecodeLater([item, damage, form] { return OpenPicture(item, damage.get(), form.get()); }, std::move(landed));
 }
 
 std::shared_ptr<TaskMng> Loader() {
@@ -405,7 +407,8 @@ bool SavePicture(const std::shared_ptr<PictureViewerStatus>& status, bool saveAs
   if (!img)
     return false;
   const bool saved = !img->SaveToFile(status->File->FolderItem(), timing).empty();
-  if (saved || !saveAsOnFailure)
+  // A save the user declined (fewer bits) is not a failure to offer another place for.
+  if (saved || !saveAsOnFailure || (img->Saver && img->Saver->WasDeclined()))
     return saved;
   return SavePictureAs(status);
 }
@@ -425,6 +428,8 @@ bool SavePictureAs(const std::shared_ptr<PictureViewerStatus>& status) {
   status->File = MakeFile<OrvelFile>(saved);
   // The new file holds the whole picture as shown: a save over it loses nothing.
   img->ShownInPart.clear();
+  // A save over it keeps, and compares with, the form it was written in.
+  img->Form = PictureForm::Of(saved);
   // The tab and the title show the new file.
   if (const std::shared_ptr<PictureViewerInterface> viewer = GetViewerFromStatus(status))
     viewer->Redraw();

@@ -5,6 +5,8 @@
 // choose, at once or on the loader's worker.
 #include "picwindows/ImgFileSaver.h"
 
+#include "osbridge/PictureForm.h"
+
 #include <QImage>
 #include <QString>
 
@@ -56,15 +58,17 @@ bool CloseAllViewers(bool confirm);
 // a missing, refused (beyond the 1 GiB decoding cap) or unreadable file, and for a file type
 // that no installed reader knows; never throws (a failure is logged under "PictureViewerMng").
 // A picture that shows only what a damaged file has sets damage, when given, to the decoder's
-// reason (OSLib). Any thread.
-QImage OpenPicture(const std::filesystem::path& item, QString* damage = nullptr);
+// reason (OSLib). form, when given, gets the form of the file (PictureForm), read with the
+// picture, which a save over the file keeps. Any thread.
+QImage OpenPicture(const std::filesystem::path& item, QString* damage = nullptr, PictureForm* form = nullptr);
 
 // OpenPicture on the loader's worker (never behind the edits, which may wait for the picture):
 // the future gets the picture, then landed runs on the main thread. A picture still waited for
 // when the program quits never comes: its future then holds a broken promise. Main thread.
-// damage, when given, is set before landed runs.
+// damage and form, when given, are set before landed runs.
 std::shared_future<QImage> OpenPictureLater(const std::filesystem::path& item, std::function<void()> landed,
-                                            std::shared_ptr<QString> damage = nullptr);
+                                            std::shared_ptr<QString> damage = nullptr,
+                                            std::shared_ptr<PictureForm> form = nullptr);
 // The same for any decode, in the order asked for; decode must not throw. Main thread.
 std::shared_future<QImage> DecodeLater(std::function<QImage()> decode, std::function<void()> landed);
 // The task manager of those decodes: one worker, not shown in the task viewer; made by the

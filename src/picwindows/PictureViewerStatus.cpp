@@ -15,6 +15,7 @@
 #include "messages/MC.h"
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/JpegDecoder.h"
+#include "osbridge/PictureForm.h"
 #include "osbridge/PictureFile.h"
 #include "osbridge/PictureTurn.h"
 #include "viewer/OpenFailures.h"
@@ -198,7 +199,8 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
       // nothing closes the tab with a word instead.
       // An open command running now tells what this decode finds with the rest of its files.
       auto damage = std::make_shared<QString>();
-      auto landed = [self = weak_from_this(), damage, later = OpenFailures::Expect()] {
+      auto form = std::make_shared<PictureForm>();
+      auto landed = [self = weak_from_this(), damage, form, later = OpenFailures::Expect()] {
         OpenFailures told(later);
         // Told while a tab that cannot show its picture is still up: its window closing as the
         // last one would end the program before the user read why.
@@ -210,8 +212,10 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
         const std::shared_ptr<PictureViewerStatus> entry = self.lock();
         if (entry) {
           entry->DamageToTell = *damage;
-          if (entry->Img)
+          if (entry->Img) {
             entry->Img->ShownInPart = *damage;
+            entry->Img->Form = *form;
+          }
           if (!PictureViewerMng::CloseUnreadable(entry, tell)) {
             entry->ColourSpace = entry->Img->Picture(false).colorSpace();
             if (const auto viewer = PictureViewerMng::GetViewerFromStatus(entry))
@@ -221,15 +225,19 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
         tell();
       };
       Img = std::make_shared<EditablePicture>(
-          maxUndo, CPicture::Coming{PictureViewerMng::OpenPictureLater(item, std::move(landed), damage), size}, item);
+          maxUndo, CPicture::Coming{PictureViewerMng::OpenPictureLater(item, std::move(landed), damage, form), size}, item);
       return Img;
     }
   }
   QImage picture;
   QString damage;
+  PictureForm form;
   if (File->Exists())
-    picture = PictureViewerMng::OpenPicture(File->FolderItem(), &damage);
+    picture = PictureViewerMng::OpenPicture(File->FolderItem(), &damage, &form);
+  const bool read = !picture.isNull();
   SetImg(std::move(picture), std::move(damage));
+  if (read)
+    Img->Form = std::move(form);
   return Img;
 }
 

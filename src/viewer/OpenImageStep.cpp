@@ -1,12 +1,12 @@
 #include "viewer/OpenImageStep.h"
 
-#include "core/PictureObject.h"
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/FolderItemObject.h"
 #include "osbridge/OSLib.h"
+#include "osbridge/PictureWithForm.h"
 
 void OpenImageStep::Open() { SetTaskName(MC::Act_OpenFile()); }
 
@@ -23,5 +23,5 @@ Variant OpenImageStep::RunTask(const Variant& param) {
     return Variant();
   }
   SetProgress(100);
-  return PictureObject::ToVariant(picture);
+  return PictureWithForm::ToVariant(picture, PictureForm::Of(file));
 }

@@ -1,5 +1,6 @@
 #pragma once
-// The step of a picture job that opens a picture file and hands the picture to the next step,
+// The step of a picture job that opens a picture file and hands the picture, with the form of
+// its file read with it (PictureWithForm), to the next step,
 // until the picture editing brings its own. Uses its file, or the file handed in by the step
 // before it when its own is nil or missing. A missing file, or one that holds no picture that
 // can be read, stops the job Failed, naming the file.

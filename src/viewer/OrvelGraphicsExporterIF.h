@@ -45,6 +45,11 @@ class OrvelGraphicsExporterIF {
   // Whether the settings dialog may change the format, the picture size.
   bool IsFormatChangableInSettingsDialog = false;
   bool IsSizeChangableInSettingsDialog = false;
+  // Set by a job that writes each picture over its own file (a batch edit): the settings dialog
+  // leaves the quality unset unless the user changes it, and says so, so that each JPEG keeps
+  // the quality it had (its form's); PreviewForm is the form of the file the dialog previews.
+  bool IsFileQualityKeptInSettingsDialog = false;
+  PictureForm PreviewForm;
 
  protected:
   QString failure_;

@@ -8,6 +8,7 @@
 #include "osbridge/DisplayColours.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/ImageMetadata.h"
+#include "osbridge/OSLib.h"
 #include "osbridge/PictureForm.h"
 
 #include <QBuffer>
@@ -17,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace PictureWrite {
 TaskOutcome Encode(OrvelGraphicsExporterIF& exporter, const QImage& picture, const fs::path& source,
-                   bool replacesSource, QByteArray& bytes) {
+                   bool replacesSource, QByteArray& bytes, const std::optional<PictureForm>& form) {
   bytes.clear();
   if (picture.isNull()) return TaskOutcome::NoInput();
   const ImageMetadata::Keeping keeping =
@@ -39,8 +40,8 @@ TaskOutcome Encode(OrvelGraphicsExporterIF& exporter, const QImage& picture, con
   }
   // The file keeps the form of the one it replaces or copies: its compression, grey or palette,
   // a PNG's chunks, a JPEG's sampling (and, unless the settings say, quality).
-  const PictureForm form = source.empty() ? PictureForm() : PictureForm::Of(source);
-  if (!exporter.EncodePicture(written, bytes, form))
+  const PictureForm kept = form ? *form : source.empty() ? PictureForm() : PictureForm::Of(source);
+  if (!exporter.EncodePicture(written, bytes, kept))
     return TaskOutcome::Failed(exporter.FailureReason());
   if (keeping.kept) {
     // The exporter may have scaled the picture down: the metadata takes the size encoded.
@@ -57,7 +58,8 @@ TaskOutcome Encode(OrvelGraphicsExporterIF& exporter, const QImage& picture, con
 }
 
 TaskOutcome Save(OrvelGraphicsExporterIF& exporter, const fs::path& file, const QImage& picture,
-                 const fs::path& metadataSource, const fs::path& factsFrom, const std::function<bool()>& cancelled) {
+                 const fs::path& metadataSource, const fs::path& factsFrom, const std::optional<PictureForm>& form,
+                 const std::function<bool()>& cancelled) {
   const auto fail = [&file](const QString& why) {
     ErrMng::LogError(QStringLiteral("PictureWrite"),
                      QStringLiteral("failed to save picture : ") + TextFileIO::PathText(file) + " -- " + why);
@@ -68,7 +70,7 @@ TaskOutcome Save(OrvelGraphicsExporterIF& exporter, const fs::path& file, const 
   // Read before the write, which may replace the very file it comes from.
   const fs::path& source = metadataSource.empty() ? file : metadataSource;
   QByteArray encoded;
-  const TaskOutcome outcome = Encode(exporter, picture, source, source == file || source == factsFrom, encoded);
+  const TaskOutcome outcome = Encode(exporter, picture, source, source == file || source == factsFrom, encoded, form);
   if (outcome.IsFailed()) return fail(outcome.reason);
   if (!outcome.IsDone()) return outcome;
   if (cancelled && cancelled()) return TaskOutcome::Cancelled();
@@ -80,6 +82,11 @@ TaskOutcome Save(OrvelGraphicsExporterIF& exporter, const fs::path& file, const 
     return fail(e.ErrorNumber() != 0 ? TextFileIO::ErrnoText(e.ErrorNumber()) : e.Message());
   }
   return TaskOutcome::Done();
+}
+
+bool WritesFewerBits(const QImage& picture, const PictureForm& form) {
+  if (form.colours == PictureForm::Colours::Palette || form.depth <= 8) return false;
+  return !picture.isNull() && OSLib::BitsPerSample(picture.format()) <= 8;
 }
 
 }  // namespace PictureWrite

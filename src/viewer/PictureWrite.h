@@ -10,11 +10,14 @@
 // but that cannot be put in fails the write. A source whose metadata cannot be read (damaged) is
 // never written over: that save fails with the reason and the file stays as it was; a copy written
 // elsewhere goes without them. The file keeps the form of the one it replaces or copies
-// (PictureForm, read from the source before the write): a TIFF its compression, grey and palette
-// pictures their storage where the pixels still fit it, a PNG its describing chunks, a JPEG its
-// chroma sampling and, where the exporter's settings set none, its quality.
+// (PictureForm): a TIFF its compression, grey and palette pictures their storage where the
+// pixels still fit it, a PNG its describing chunks, a JPEG its chroma sampling and, where the
+// exporter's settings set none, its quality. That form is the one read with the picture, handed
+// in by the caller (form); a caller that has none (a picture that came from no file read) leaves
+// it out, and the source's form is read here, before the write.
 //
 // Any thread, while nobody changes the exporter. Failures are answered, logged, never thrown.
+#include "osbridge/PictureForm.h"
 #include "tasks/TaskOutcome.h"
 
 #include <QByteArray>
@@ -22,24 +25,32 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 class OrvelGraphicsExporterIF;
 
 namespace PictureWrite {
 
 // The bytes a file gets from picture, as Save writes them, with the metadata of source (none when
-// empty); replacesSource: the file written takes the source's place. Done; NoInput for a null
-// picture; Failed with the reason (no file named) otherwise.
+// empty); replacesSource: the file written takes the source's place; form: the source's, read
+// with the picture (none: read from source now). Done; NoInput for a null picture; Failed with
+// the reason (no file named) otherwise.
 TaskOutcome Encode(OrvelGraphicsExporterIF& exporter, const QImage& picture, const std::filesystem::path& source,
-                   bool replacesSource, QByteArray& bytes);
+                   bool replacesSource, QByteArray& bytes, const std::optional<PictureForm>& form = std::nullopt);
 
 // Writes picture to file. factsFrom: the file whose place the new one takes, whose permissions
-// and user.* attributes it gets (TextFileIO::WriteAtomic). cancelled, asked once the bytes are
-// ready and before the file is touched, stops a write the user no longer wants. Done when
-// written; Cancelled when stopped so (nothing written); NoInput for a null picture; Failed,
+// and user.* attributes it gets (TextFileIO::WriteAtomic). form: that of the metadata source
+// (else of file), read with the picture; none: read before the write. cancelled, asked once the
+// bytes are ready and before the file is touched, stops a write the user no longer wants. Done
+// when written; Cancelled when stopped so (nothing written); NoInput for a null picture; Failed,
 // naming the file, when nothing was written.
 TaskOutcome Save(OrvelGraphicsExporterIF& exporter, const std::filesystem::path& file, const QImage& picture,
                  const std::filesystem::path& metadataSource = {}, const std::filesystem::path& factsFrom = {},
-                 const std::function<bool()>& cancelled = {});
+                 const std::optional<PictureForm>& form = std::nullopt, const std::function<bool()>& cancelled = {});
+
+// Whether writing picture over the file whose form it is keeps fewer bits a channel than the
+// file holds (an edit that worked at 8 bits on a 16-bit picture): what the user is asked about
+// before such a save. A palette's entries are 8 bits a channel whatever its index depth.
+bool WritesFewerBits(const QImage& picture, const PictureForm& form);
 
 }  // namespace PictureWrite

@@ -8,9 +8,10 @@
 void RefuseDamagedStep::Open() { SetTaskName(MC::Act_OpenFile()); }
 
 Variant RefuseDamagedStep::RunTask(const Variant& param) {
-  if (const QString why = OSLib::WhyDamaged(file_); !why.isEmpty()) {
-    SetOutcome(TaskOutcome::Failed(MC::FillMsg(MC::Msg_Save_ShownInPart(), FileFacts::DisplayName(file_), why),
-                                   TextFileIO::PathText(file_)));
+  bool notChecked = false;
+  if (const QString why = OSLib::WhyDamaged(file_, &notChecked); !why.isEmpty()) {
+    const QString told = notChecked ? MC::Msg_Save_NotChecked() : MC::Msg_Save_ShownInPart();
+    SetOutcome(TaskOutcome::Failed(MC::FillMsg(told, FileFacts::DisplayName(file_), why), TextFileIO::PathText(file_)));
     return Variant();
   }
   SetProgress(100);

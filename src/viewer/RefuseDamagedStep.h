@@ -3,7 +3,8 @@
 // change of format in place): a picture whose file is damaged opens with only what the file
 // holds, the rest plain, and writing that over the file would replace the user's picture with
 // the plain part for good. So the job stops here, Failed with the decoder's reason, naming the
-// file, and the file stays as it is. Passes on what it receives otherwise.
+// file, and the file stays as it is; so it does when the check itself could not be made (told
+// as such). Passes on what it receives otherwise.
 // Made with MakeTask; RunTask runs on a worker.
 #include "tasks/Task.h"
 

@@ -14,6 +14,7 @@
 #include "osbridge/FileFacts.h"
 #include "osbridge/FolderItemObject.h"
 #include "osbridge/ImageMetadata.h"
+#include "osbridge/PictureWithForm.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -140,7 +141,10 @@ void SavePictureStep::NoteWritten(const std::filesystem::path& file) {
 }
 
 Variant SavePictureStep::RunTask(const Variant& param) {
-  if (picture_.isNull()) picture_ = PictureObject::FromVariant(param);
+  if (picture_.isNull()) {
+    picture_ = PictureObject::FromVariant(param);
+    if (!form_) form_ = PictureWithForm::FormOf(param);
+  }
   fs::path target = file_;
   if (picture_.isNull() || target.empty()) {
     SetOutcome(TaskOutcome::NoInput());
@@ -159,13 +163,19 @@ Variant SavePictureStep::RunTask(const Variant& param) {
     SetOutcome(TaskOutcome::Failed(FormatRefusal(target), TextFileIO::PathText(target)));
     return Variant();
   }
+  // Said to nobody, an 8-bit edit never replaces a 16-bit picture.
+  if (refuseFewerBits_ && form_ && PictureWrite::WritesFewerBits(picture_, *form_)) {
+    SetOutcome(TaskOutcome::Failed(MC::FillMsg(MC::Msg_Save_FewerBitsRefused(), FileFacts::DisplayName(target)),
+                                   TextFileIO::PathText(target)));
+    return Variant();
+  }
   SetTaskInfo(MC::FillMsg(MC::Saving_r(), FileFacts::DisplayName(target)));
   // Without a source the write keeps the metadata of the file it replaces.
   const fs::path placeOf = newFile_ ? metadataSource_ : fs::path();
   // A cancel during the encode (the progress window's stop, Escape while the user waits) leaves
   // the file as it was.
-  if (const TaskOutcome outcome =
-          PictureWrite::Save(*exporter_, target, picture_, metadataSource_, placeOf, [this] { return IsCanceled(); });
+  if (const TaskOutcome outcome = PictureWrite::Save(*exporter_, target, picture_, metadataSource_, placeOf, form_,
+                                                     [this] { return IsCanceled(); });
       !outcome.IsDone()) {
     SetOutcome(outcome);
     return Variant();

@@ -17,6 +17,11 @@
 // format can hold them, in the same one write (PictureWrite::Save). A new file made from a
 // metadata source takes that file's place (a format changed in place, whose old file goes next):
 // it takes the source's permissions and user.* attributes (labels, comments) too.
+// The written file keeps the form of the file the picture was read from (PictureForm), as read
+// with the picture: set by the maker (SetForm), else carried in with the picture handed in
+// (PictureWithForm), else read from the source at the write. A step told that nobody agreed to
+// fewer bits (RefuseFewerBits) does not write a picture with fewer bits a channel than that form
+// holds (an edit that left a 16-bit picture at 8 bits): it fails, naming the file.
 // A cancel (the progress window's stop) that comes before the file is touched leaves it as it
 // was: Cancelled.
 // Outcome: Done when written, the result being the file written, and the step lets go of its
@@ -33,6 +38,7 @@
 // Threads: made and restored on the main thread (the exporter comes from the output service
 // then); RunTask runs on a worker, or on the main thread for a caller that waits for the write.
 // The static checks may be called from any thread.
+#include "osbridge/PictureForm.h"
 #include "tasks/Task.h"
 #include "tasks/TaskParamTable.h"
 
@@ -40,6 +46,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 class OrvelGraphicsExporterIF;
 
@@ -60,6 +67,12 @@ class SavePictureStep : public Task {
   const std::filesystem::path& MetadataSource() const { return metadataSource_; }
   // The picture the written one was made from, when it is not the file replaced. Before running.
   void SetMetadataSource(std::filesystem::path source) { metadataSource_ = std::move(source); }
+  // The form of the file the picture was read from, read with it. Before running.
+  void SetForm(PictureForm form) { form_ = std::move(form); }
+  const std::optional<PictureForm>& Form() const { return form_; }
+  // Nobody was asked about writing fewer bits a channel than the file holds: such a write fails
+  // instead. Before running.
+  void RefuseFewerBits() { refuseFewerBits_ = true; }
 
   // Whether file can be written: the file, when it is there, and its folder are not locked and
   // are writable (the write makes its temporary in the folder and renames it into place); for a
@@ -100,4 +113,6 @@ class SavePictureStep : public Task {
   std::shared_ptr<OrvelGraphicsExporterIF> exporter_;
   bool newFile_;
   std::filesystem::path metadataSource_;
+  std::optional<PictureForm> form_;
+  bool refuseFewerBits_ = false;
 };

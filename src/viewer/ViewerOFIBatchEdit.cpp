@@ -9,6 +9,7 @@
 #include "viewer/ViewerServices.h"
 
 #include "core/ModMessage.h"
+#include "core/PictureObject.h"
 #include "core/TextFileIO.h"
 #include "fileops/TBackupFile.h"
 #include "files/FileTypeMng.h"
@@ -18,11 +19,16 @@
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/OSLib.h"
+#include "osbridge/PictureForm.h"
 #include "tasks/PicEditTask.h"
 #include "tasks/TaskGroup.h"
 #include "widgets/MenuModel.h"
 
+#include <QColor>
+
 #include <map>
+#include <set>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -45,6 +51,50 @@ BatchAnswer AskBatchQuestion(const Task& task) {
   return BatchAnswer::Cancel;
 }
 
+// Whether the edit leaves a picture of 16 bits a channel at 8: a copy of it is run here on a
+// small picture of that depth (with alpha or without, as the files have it). An edit that gives
+// nothing for it counts as leaving 8 bits, so that the user is asked rather than not.
+bool LeavesFewerBits(PicEditTask& task, bool alpha) {
+  const std::shared_ptr<Task> probe = task.Copy();
+  if (!probe) return true;
+  QImage sample(8, 8, alpha ? QImage::Format_RGBA64 : QImage::Format_RGBX64);
+  for (int y = 0; y < sample.height(); ++y)
+    for (int x = 0; x < sample.width(); ++x)
+      sample.setPixelColor(x, y, QColor::fromRgba64(x * 8000, y * 8000, 30000 + x * y * 500, alpha ? 40000 : 65535));
+  try {
+    const QImage edited = PictureObject::FromVariant(probe->Run(PictureObject::ToVariant(sample)));
+    return edited.isNull() || OSLib::BitsPerSample(edited.format()) <= 8;
+  } catch (...) {
+    // An edit that fails on the sample is asked about: a question costs nothing, a silent 8-bit
+    // write would cost the file's depth.
+    return true;
+  }
+}
+
+// The files of more than 8 bits a channel that the edit would write back at 8, asked once for
+// the whole batch (Save, or Cancel: Escape, and nothing is written). True to go on; agreed gets
+// the files the user agreed to.
+bool AskFewerBits(PicEditTask& task, const std::vector<fs::path>& files, std::set<fs::path>& agreed) {
+  std::map<bool, bool> leaves;  // by alpha: whether the edit leaves 8 bits
+  QStringList names;
+  std::vector<fs::path> listed;
+  for (const fs::path& file : files) {
+    const PictureForm form = PictureForm::Of(file);
+    if (form.colours == PictureForm::Colours::Palette || form.depth <= 8) continue;
+    const auto known = leaves.find(form.alpha);
+    const bool fewer = known != leaves.end() ? known->second : (leaves[form.alpha] = LeavesFewerBits(task, form.alpha));
+    if (!fewer) continue;
+    names << FileFacts::DisplayName(file);
+    listed.push_back(file);
+  }
+  if (listed.empty()) return true;
+  if (!ModMessage::Msg_AskWithList(MC::Msg_Save_FewerBitsFiles(), task.TaskName(), names, MC::Save(), MC::Cancel(),
+                                   ModMessage::kWarningIcon))
+    return false;
+  agreed.insert(listed.begin(), listed.end());
+  return true;
+}
+
 }  // namespace
 
 bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<PicEditTask>& task,
@@ -65,6 +115,8 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
   }
 
   std::map<QString, std::shared_ptr<OrvelGraphicsExporterIF>> exporters;  // by Mac type
+  std::vector<fs::path> written;                                            // the files written over
+  std::vector<std::shared_ptr<SavePictureStep>> saves;
   // Every file it can is edited; the task manager then tells, once, under the edit's name, each
   // file that was not and why.
   const auto batch = MakeTask<TaskGroup>();
@@ -118,6 +170,9 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
       // size estimate are of a picture the settings will write.
       QImage preview = OSLib::OpenAsPictureWithAlpha(file);
       if (preview.isNull()) preview = OpenFirstPicture(viewer);
+      // Written over their own files, JPEGs keep each its quality unless the user sets one.
+      exporter->IsFileQualityKeptInSettingsDialog = true;
+      exporter->PreviewForm = PictureForm::Of(file);
       if (!exporter->RequestSettings(preview, viewer->ViewerWindow())) return false;
     }
 
@@ -129,9 +184,20 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
     else group->AddTaskToGroup(MakeTask<RefuseDamagedStep>(file));
     group->AddTaskToGroup(PictureEditService::Get()->MakeOpenImage(file));
     group->AddTaskToGroup(task->Copy());
-    group->AddTaskToGroup(PictureOutputService::Get()->MakeSavePicture(QImage(), file, exporter, false));
+    const std::shared_ptr<Task> save = PictureOutputService::Get()->MakeSavePicture(QImage(), file, exporter, false);
+    group->AddTaskToGroup(save);
     batch->AddTaskToGroup(group);
+    written.push_back(file);
+    // (A stand-in step of a test's service is left as it is.)
+    if (const auto step = std::dynamic_pointer_cast<SavePictureStep>(save)) saves.push_back(step);
   }
+
+  // Asked once for the batch; a file the user was not asked about is never written at fewer bits
+  // than it holds (its step refuses it, told), should the edit leave it so after all.
+  std::set<fs::path> agreed;
+  if (!AskFewerBits(*task, written, agreed)) return false;
+  for (const std::shared_ptr<SavePictureStep>& step : saves)
+    if (!agreed.count(step->File())) step->RefuseFewerBits();
 
   MenuModel::SetTag(MenuModel::Shared().Item(QStringLiteral("MPicLastAction")), Variant(task->Copy()));
   PictureOutputService::Get()->PostToBackground(batch);

@@ -64,10 +64,12 @@ std::shared_ptr<OrvelGraphicsExporterIF> PictureOutputService::ExporterFor(const
 std::shared_ptr<Task> PictureOutputService::MakeSavePicture(const QImage& picture, const std::filesystem::path& file,
                                                             const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
                                                             bool newFile,
-                                                            const std::filesystem::path& metadataSource) {
+                                                            const std::filesystem::path& metadataSource,
+                                                            const std::optional<PictureForm>& form) {
   // Without an exporter the step takes the one for file's type.
   auto step = MakeTask<SavePictureStep>(picture, file, exporter, newFile);
   if (!metadataSource.empty()) step->SetMetadataSource(metadataSource);
+  if (form) step->SetForm(*form);
   return step;
 }
 

@@ -13,6 +13,7 @@
 // lists each service, its installer and its items. Main thread only.
 #include "core/Coordinates.h"
 #include "core/ServiceSlot.h"
+#include "osbridge/PictureForm.h"
 
 #include <QImage>
 #include <QString>
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class FList;
@@ -106,9 +108,12 @@ class PictureOutputService : public InstallableService<PictureOutputService> {
   // changed in place) and its permissions and user.* attributes. The step never asks for another
   // place: the caller chose this one. Its error code 0 means written. The one step every save
   // writes with: SavePictureStep, which writes the picture with its metadata in one atomic replace.
+  // form: that of the file the picture was read from, read with it (none: the one carried in
+  // with a picture handed in, else read at the write).
   virtual std::shared_ptr<Task> MakeSavePicture(const QImage& picture, const std::filesystem::path& file,
                                                 const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
-                                                bool newFile, const std::filesystem::path& metadataSource = {});
+                                                bool newFile, const std::filesystem::path& metadataSource = {},
+                                                const std::optional<PictureForm>& form = std::nullopt);
   // Where the picture commands post their jobs. Default: TaskMng::BackGround().
   virtual void PostToBackground(const std::shared_ptr<Task>& task);
   // Asks where to save picture, starting in folder with name suggested, writes it there and

@@ -10,28 +10,43 @@
 #include "picedit/PicEditRegistration.h"
 #include "viewer/ViewerServices.h"
 
+#include "messages/MC.h"
+#include "osbridge/JpegEncoder.h"
 #include "tasks/TaskMng.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
+
+#include <QBuffer>
 
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 
+#include <fstream>
+#include <map>
+#include <optional>
 #include <random>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class ExchangeToSettings : public ViewerTest::ViewerCommandsFixture {};
+// The program's exporter and edits registered over a picture output whose posted jobs are kept
+// for the test to run.
+class ExchangeToSettings : public ViewerTest::ViewerCommandsFixture {
+ protected:
+  ExchangeToSettings() {
+    output_->post = [this](const std::shared_ptr<Task>& task) { posted.push_back(task); };
+    ExportRegistration::Register();
+    PicEditRegistration::Register();
+  }
+
+  std::vector<std::shared_ptr<Task>> posted;
+  std::shared_ptr<TestSupport::FakePictureOutput> output_ = std::make_shared<TestSupport::FakePictureOutput>();
+  ServiceScope outputScope_ = PictureOutputService::Install(output_);
+  ServiceScope editsScope_ = PictureEditService::Install(PictureEditService::Get());
+};
 
 TEST_F(ExchangeToSettings, JpegAtQuality20WritesLessThanAt95) {
-  std::vector<std::shared_ptr<Task>> posted;
-  auto output = std::make_shared<TestSupport::FakePictureOutput>();
-  output->post = [&](const std::shared_ptr<Task>& task) { posted.push_back(task); };
-  ServiceScope outputScope = PictureOutputService::Install(output);
-  ExportRegistration::Register();
-
   const fs::path folder = MakeFolder("Conv");
   QImage photo(400, 300, QImage::Format_RGB32);
   for (int y = 0; y < photo.height(); ++y)
@@ -72,13 +87,6 @@ TEST_F(ExchangeToSettings, JpegAtQuality20WritesLessThanAt95) {
 // Selected after a flat BMP, a photo in JPEG: the JPEG settings preview the photo, and their
 // estimate is near the size the mirrored photo is written at.
 TEST_F(ExchangeToSettings, EachFormatOfABatchEditShowsItsFirstFileAndEstimatesItsWrittenSize) {
-  std::vector<std::shared_ptr<Task>> posted;
-  auto output = std::make_shared<TestSupport::FakePictureOutput>();
-  output->post = [&](const std::shared_ptr<Task>& task) { posted.push_back(task); };
-  ServiceScope outputScope = PictureOutputService::Install(output);
-  ServiceScope editsScope = PictureEditService::Install(PictureEditService::Get());
-  ExportRegistration::Register();
-  PicEditRegistration::Register();
   ExportTest::SettingsDialogsConfirmed settings;
 
   const fs::path folder = MakeFolder("Batch");
@@ -112,6 +120,65 @@ TEST_F(ExchangeToSettings, EachFormatOfABatchEditShowsItsFirstFileAndEstimatesIt
   const double written = double(fs::file_size(folder / "b.jpg"));
   EXPECT_LT(double(jpeg->estimate), written * 1.5) << written;
   EXPECT_GT(double(jpeg->estimate), written / 1.5) << written;
+}
+
+// Ctrl+A on JPEGs of four qualities and three samplings, 左右反転, 上書き保存: the options
+// dialog starts at the first file's quality and says each keeps its own; left so, each JPEG is
+// written at its own quality and sampling. A quality the user sets is every file's, each still
+// at its own sampling.
+TEST_F(ExchangeToSettings, ABatchOverJpegsKeepsEachOnesQualityUnlessTheDialogSetsOne) {
+
+  QImage photo(96, 64, QImage::Format_RGB32);
+  for (int y = 0; y < photo.height(); ++y)
+    for (int x = 0; x < photo.width(); ++x) photo.setPixel(x, y, qRgb((x * 7) ^ y, (y * 11) & 255, (x * y) % 251));
+  struct Jpeg {
+    const char* name;
+    int quality;
+    JpegEncoder::Layout sampling;
+  };
+  const JpegEncoder::Layout s420{{{2, 2}, {1, 1}, {1, 1}}}, s444{{{1, 1}, {1, 1}, {1, 1}}}, s422{{{2, 1}, {1, 1}, {1, 1}}};
+  const Jpeg jpegs[] = {{"q30.jpg", 30, s420}, {"q70.jpg", 70, s444}, {"q85.jpg", 85, s422}, {"q92.jpg", 92, s420}};
+
+  const std::optional<int> set[] = {std::nullopt, 50};
+  for (const std::optional<int>& chosen : set) {
+    SCOPED_TRACE(chosen ? "a quality set in the dialog" : "the dialog left as it opened");
+    const fs::path folder = MakeFolder(chosen ? "Set" : "Kept");
+    std::map<std::string, JpegEncoder::Layout> before;
+    for (const Jpeg& jpeg : jpegs) {
+      QBuffer buffer;
+      buffer.open(QIODevice::WriteOnly);
+      ASSERT_TRUE(JpegEncoder::Encode(photo, buffer, jpeg.quality, jpeg.sampling));
+      std::ofstream(folder / jpeg.name, std::ios::binary).write(buffer.data().constData(), buffer.data().size());
+      before[jpeg.name] = *JpegEncoder::ReadLayout(folder / jpeg.name);
+      ASSERT_EQ(before[jpeg.name].sampling, jpeg.sampling.sampling);
+    }
+    auto viewer = ViewerOn(folder);
+    Select(viewer, {"q30.jpg", "q70.jpg", "q85.jpg", "q92.jpg"});
+    dialogs_->alertAnswers = {AlertButton::Alternate};  // overwrite
+    ExportTest::SettingsDialogsConfirmed settings;
+    if (chosen)
+      settings.beforeOK = [&](WinOrvelGraphicsExporterSettimgsWithResizer& dialog) {
+        dialog.SlQuality()->setValue(*chosen);
+      };
+    posted.clear();
+    ASSERT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_PostPicEditTask(
+        viewer, PictureEditService::Get()->Reflect(false, true), false));
+    ASSERT_EQ(settings.shown.size(), 1u);
+    EXPECT_EQ(settings.shown[0].quality, before["q30.jpg"].quality);
+    EXPECT_EQ(settings.shown[0].qualityText, MC::Quality_EachOwn());
+    ASSERT_EQ(posted.size(), 1u);
+    TaskMng::BackGround()->AddTask(posted[0]);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return posted[0]->IsFinished(); }));
+    EXPECT_EQ(posted[0]->ErrorCode(), 0);
+
+    for (const Jpeg& jpeg : jpegs) {
+      SCOPED_TRACE(jpeg.name);
+      const std::optional<JpegEncoder::Layout> after = JpegEncoder::ReadLayout(folder / jpeg.name);
+      ASSERT_TRUE(after);
+      EXPECT_EQ(after->sampling, before[jpeg.name].sampling);
+      EXPECT_NEAR(after->quality, chosen ? *chosen : before[jpeg.name].quality, 1);
+    }
+  }
 }
 
 }  // namespace

@@ -12,7 +12,9 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QLabel>
 #include <QPushButton>
+#include <QSlider>
 #include <QTimer>
 
 #include <deque>
@@ -89,11 +91,14 @@ class EncodeHookExporter : public OrvelGraphicsExporter {
 // what each showed is kept.
 class SettingsDialogsConfirmed {
  public:
-  // A dialog as it was confirmed: its format, the size of the picture it previewed, its estimate.
+  // A dialog as it was shown: its format, the size of the picture it previewed, its estimate,
+  // the quality on its slider and the words under it.
   struct Shown {
     QString format;
     QSize preview;
     int64_t estimate;
+    int quality = 0;
+    QString qualityText;
   };
 
   SettingsDialogsConfirmed() {
@@ -103,7 +108,9 @@ class SettingsDialogsConfirmed {
         if (auto* dialog = qobject_cast<WinOrvelGraphicsExporterSettimgsWithResizer*>(window);
             dialog && dialog->isVisible()) {
           ++confirmed;
-          shown.push_back({dialog->Exporter()->OutputFileType(), dialog->PVOrg()->Image().size(), dialog->Estimate()});
+          shown.push_back({dialog->Exporter()->OutputFileType(), dialog->PVOrg()->Image().size(), dialog->Estimate(),
+                           dialog->SlQuality()->value(), dialog->LbQualityValue()->text()});
+          if (beforeOK) beforeOK(*dialog);
           dialog->PBOK()->click();
         }
     });
@@ -111,6 +118,8 @@ class SettingsDialogsConfirmed {
   }
   int confirmed = 0;
   std::vector<Shown> shown;
+  // What the user does in a dialog before pressing OK.
+  std::function<void(WinOrvelGraphicsExporterSettimgsWithResizer&)> beforeOK;
 
  private:
   QTimer timer_;

@@ -12,8 +12,11 @@
 #include "files/OrvelPickUpFolder.h"
 #include "messages/MC.h"
 #include "picwindows/EditablePicture.h"
+#include "osbridge/FileFacts.h"
+#include "osbridge/PictureForm.h"
 #include "support/ImmutableFlag.h"
 #include "support/MenuHolders.h"
+#include "support/ModalDialogs.h"
 #include "viewer/ItemStatusTable.h"
 #include "viewer/OrvelViewersMng.h"
 #include "widgets/MenuDispatch.h"
@@ -28,6 +31,7 @@
 
 #include <cerrno>
 #include <map>
+#include <optional>
 #include <unistd.h>
 
 namespace PicwindowsTest {
@@ -342,21 +346,37 @@ TEST_F(PictureViewerMenusTest, ASaveThatWouldSpoilTheFileIsRefusedToldAndSaveAsF
   }
 }
 
-// Ctrl+S over a 16-bit file with a picture an edit left at 8 bits says so before writing; a
-// picture that kept its 16 bits is written without a word.
-TEST_F(PictureViewerMenusTest, ASaveOfFewerBitsThanTheFileHoldsSaysSo) {
+// Ctrl+S over a 16-bit file with a picture an edit left at 8 bits asks before writing (保存 /
+// キャンセル): Save writes, and the file then holds 8 bits; Cancel, Escape or the window's close
+// writes nothing (the file byte for byte), offers no other place, and the picture stays edited.
+// A picture that kept its 16 bits is written without a word. The question knows what the file
+// holds from the form read with the picture, under a name that is not UTF-8 too.
+TEST_F(PictureViewerMenusTest, ASaveOfFewerBitsThanTheFileHoldsAsksAndCanBeDeclined) {
   struct Case {
     const char* what;
+    std::string name;
     QImage::Format edited;
-    bool told;
+    std::optional<AlertButton> answer;  // none: not asked
+    const char* leave;                   // a way out of the real alert box instead of an answer
   };
-  const Case cases[] = {{"an edit at 8 bits", QImage::Format_ARGB32, true},
-                        {"an edit at 16 bits", QImage::Format_RGBX64, false}};
-  for (size_t i = 0; i < std::size(cases); ++i) {
-    const Case& c = cases[i];
+  const Case cases[] = {
+      {"an edit at 8 bits, saved", "deep0.png", QImage::Format_ARGB32, AlertButton::Action, nullptr},
+      {"an edit at 8 bits, cancelled", "deep1.png", QImage::Format_ARGB32, AlertButton::Cancel, nullptr},
+      {"an edit at 8 bits, Escape", "deep2.png", QImage::Format_ARGB32, AlertButton::Cancel, "Escape"},
+      {"an edit at 8 bits, closed", "deep3.png", QImage::Format_ARGB32, AlertButton::Cancel, "the window's close"},
+      {"a name that is not UTF-8, saved", "deep\xff" "4.png", QImage::Format_ARGB32, AlertButton::Action, nullptr},
+      {"an edit at 16 bits", "deep5.png", QImage::Format_RGBX64, std::nullopt, nullptr},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const std::filesystem::path item = home_.Path() / ("deep" + std::to_string(i) + ".png");
-    PictureFixtures::Write(item, PictureFixtures::Quadrants(40, 30).convertToFormat(QImage::Format_RGBX64), "png");
+    const std::filesystem::path item = home_.Path() / c.name;
+    {  // written by the name's bytes, which need not be UTF-8
+      QBuffer png;
+      png.open(QIODevice::WriteOnly);
+      ASSERT_TRUE(PictureFixtures::Quadrants(40, 30).convertToFormat(QImage::Format_RGBX64).save(&png, "PNG"));
+      ASSERT_TRUE(TextFileIO::WriteAtomic(item, png.data()));
+    }
+    const std::optional<QByteArray> before = TextFileIO::ReadAll(item);
     viewer_ = PictureViewerInterface::Create(std::make_shared<OrvelFile>(item));
     Front(viewer_);
     const std::shared_ptr<EditablePicture> img = Img();
@@ -365,15 +385,38 @@ TEST_F(PictureViewerMenusTest, ASaveOfFewerBitsThanTheFileHoldsSaysSo) {
     edited.fill(Qt::red);
     img->ChangePicture(edited, nullptr);
     dialogs_->alerts.clear();
-    Pass();
-    EXPECT_TRUE(Choose("FileSaveSeve"));
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsEditted(); }));
-    ASSERT_EQ(dialogs_->alerts.size(), c.told ? 1u : 0u);
-    if (c.told) {
-      EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_Save_FewerBits());
-      EXPECT_EQ(dialogs_->alerts[0].explanation, QString::fromStdString(item.filename().string()));
+    dialogs_->typedSaveAsks.clear();
+    dialogs_->answerAlert = nullptr;
+    if (c.leave) {
+      dialogs_->answerAlert = [](const AlertRequest& request) { return QtDialogService().ShowAlert(request); };
+      for (const TestSupport::AlertExit& exit : TestSupport::WaysOutOfAlert(MC::Cancel()))
+        if (std::string(exit.name) == c.leave) TestSupport::LeaveNextAlert(exit);
+    } else if (c.answer) {
+      dialogs_->alertAnswers = {*c.answer};
     }
-    EXPECT_EQ(FilePicture(item).pixel(20, 15), QColor(Qt::red).rgb());
+    Pass();
+    const bool written = !c.answer || *c.answer == AlertButton::Action;
+    EXPECT_TRUE(Choose("FileSaveSeve"));
+    if (written) {
+      ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsEditted(); }));
+    }
+    ASSERT_EQ(dialogs_->alerts.size(), c.answer ? 1u : 0u);
+    if (c.answer) {
+      EXPECT_EQ(dialogs_->alerts[0].message, MC::Msg_Save_FewerBits());
+      EXPECT_EQ(dialogs_->alerts[0].explanation, FileFacts::DisplayName(item));
+      EXPECT_EQ(dialogs_->alerts[0].actionCaption, MC::Save());
+      EXPECT_EQ(dialogs_->alerts[0].cancelCaption, MC::Cancel());
+    }
+    if (written) {
+      // Read by the name's bytes, which need not be UTF-8.
+      const QImage file = QImage::fromData(TextFileIO::ReadAll(item).value_or(QByteArray()));
+      EXPECT_EQ(Argb(file).pixel(20, 15), QColor(Qt::red).rgb());
+      EXPECT_EQ(PictureForm::Of(item).depth, c.answer ? 8 : 16);
+    } else {
+      EXPECT_EQ(TextFileIO::ReadAll(item), before);
+      EXPECT_TRUE(img->IsEditted());
+      EXPECT_TRUE(dialogs_->typedSaveAsks.empty()) << "a declined save offers no other place";
+    }
   }
 }
 

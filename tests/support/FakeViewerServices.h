@@ -154,12 +154,13 @@ struct FakePictureOutput : PictureOutputService {
   std::shared_ptr<OrvelGraphicsExporterIF> MakeExporter(const QString& text) override {
     return makeExporter ? makeExporter(text) : PictureOutputService::MakeExporter(text);
   }
-  // The metadata source reaches only the service's own step.
+  // The metadata source and the form reach only the service's own step.
   std::shared_ptr<Task> MakeSavePicture(const QImage& picture, const fakes_detail::Path& file,
                                         const std::shared_ptr<OrvelGraphicsExporterIF>& exporter, bool newFile,
-                                        const fakes_detail::Path& metadataSource) override {
+                                        const fakes_detail::Path& metadataSource,
+                                        const std::optional<PictureForm>& form) override {
     return makeSavePicture ? makeSavePicture(picture, file, exporter, newFile)
-                           : PictureOutputService::MakeSavePicture(picture, file, exporter, newFile, metadataSource);
+                           : PictureOutputService::MakeSavePicture(picture, file, exporter, newFile, metadataSource, form);
   }
   void PostToBackground(const std::shared_ptr<Task>& task) override {
     post ? post(task) : PictureOutputService::PostToBackground(task);

@@ -10,6 +10,8 @@
 #include "core/Exceptions.h"
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
+#include "osbridge/OSLib.h"
+#include "osbridge/PictureForm.h"
 #include "tasks/PicEditTask.h"
 #include "support/ImmutableFlag.h"
 #include "support/LogCapture.h"
@@ -83,6 +85,31 @@ class FailingEdit : public PicEditTask {
   }
 };
 
+// Works at 8 bits a channel, as the filters do: a 16-bit picture comes out at 8 bits, mirrored,
+// except one no larger than keepsUpTo on each side, which keeps its 16 bits (an edit that a small
+// sample cannot tell from one that keeps them).
+class EightBitEdit : public PicEditTask {
+ public:
+  static constexpr const char* kName = "ViewerTest.EightBitEdit";
+  QString FullTypeName() const override { return QString::fromLatin1(kName); }
+  int64_t keepsUpTo = 0;
+
+ protected:
+  void Open() override { SetTaskName(QStringLiteral("ぼかし")); }
+  QImage RunTask(const QImage& input) override {
+    if (input.width() <= keepsUpTo && input.height() <= keepsUpTo) return input.mirrored(true, false);
+    return input.convertToFormat(QImage::Format_ARGB32).mirrored(true, false);
+  }
+  std::shared_ptr<Dictionary> ArchiveTask() override {
+    auto dict = Dictionary::Create();
+    dict->SetValue(Variant("KeepsUpTo"), Variant(keepsUpTo));
+    return dict;
+  }
+  void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override {
+    keepsUpTo = dict->Value(Variant("KeepsUpTo")).ToInt64();
+  }
+};
+
 // An edit whose class is not registered, so it cannot be copied.
 class UnregisteredEdit : public PicEditTask {};
 
@@ -91,6 +118,7 @@ class BatchEditTest : public PictureJobsFixture {
   BatchEditTest() {
     ClassRegistry::RegisterNamedClass(PaintEdit::kName, TaskFactory<PaintEdit>());
     ClassRegistry::RegisterNamedClass(FailingEdit::kName, TaskFactory<FailingEdit>());
+    ClassRegistry::RegisterNamedClass(EightBitEdit::kName, TaskFactory<EightBitEdit>());
     PaintEdit::dialogs.clear();
     PaintEdit::confirm = true;
     QMenu* picture = MenuModel::Shared().AddMenu(QStringLiteral("PicMenu"), QStringLiteral("Picture"));
@@ -100,6 +128,18 @@ class BatchEditTest : public PictureJobsFixture {
     MenuModel::Shared().Clear();
     ClassRegistry::Unregister(PaintEdit::kName);
     ClassRegistry::Unregister(FailingEdit::kName);
+    ClassRegistry::Unregister(EightBitEdit::kName);
+  }
+
+  // A PNG of 16 bits a channel with alpha, each pixel its own values.
+  static Path DeepPng(const Path& path, QSize size = QSize(20, 10)) {
+    QImage picture(size, QImage::Format_RGBA64);
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x)
+        picture.setPixelColor(x, y, QColor::fromRgba64(x * 3001 + 7, y * 5003 + 11, 40000 + x * y, 50001));
+    EXPECT_TRUE(picture.save(QString::fromUtf8(path.c_str()), "PNG")) << path;
+    EXPECT_EQ(PictureForm::Of(path).depth, 16);
+    return path;
   }
 
   std::shared_ptr<PaintEdit> LastAction() const { return MenuModel::Tag(lastAction_).ToObjectAs<PaintEdit>(); }
@@ -455,6 +495,125 @@ TEST_F(BatchEditTest, RepeatingTheLastActionAsksOnlyTheQuestionAndTheExporters) 
   ASSERT_TRUE(LastAction());
   EXPECT_NE(LastAction(), stored);  // a fresh copy
   EXPECT_EQ(LastAction()->colour, 0xff00ff00);
+}
+
+}  // namespace ViewerTest
+
+namespace ViewerTest {
+
+// An edit that leaves 16-bit files at 8 bits is asked about once for the whole batch, the files
+// named (and the 8-bit one not): Save writes them, Cancel, Escape or the close button posts
+// nothing and every file stays byte for byte.
+TEST_F(BatchEditTest, AnEditThatLeavesSixteenBitFilesAtEightAsksOnceNamingThem) {
+  const fs::path folder = MakeFolder("Deep");
+  DeepPng(folder / "deep1.png");
+  DeepPng(folder / "deep2.png");
+  PictureFile(folder / "flat.png");
+  const QByteArray deep1 = Bytes(folder / "deep1.png"), flat = Bytes(folder / "flat.png");
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"deep1.png", "deep2.png", "flat.png"});
+  const auto edit = MakeTask<EightBitEdit>();
+
+  // Declined, on the real alert box, every way out of it.
+  for (const TestSupport::AlertExit& exit : TestSupport::WaysOutOfAlert(MC::Cancel())) {
+    SCOPED_TRACE(exit.name);
+    dialogs_->alerts.clear();
+    dialogs_->alertAnswers = {kOverWrite};
+    dialogs_->answerAlert = [](const AlertRequest& request) { return QtDialogService().ShowAlert(request); };
+    TestSupport::LeaveNextAlert(exit);
+    EXPECT_FALSE(OFI::ViewerOFI_PostPicEditTask(viewer, edit, false));
+    ASSERT_EQ(dialogs_->alerts.size(), 2u);
+    const AlertRequest& notice = dialogs_->alerts[1];
+    EXPECT_EQ(notice.message, MC::Msg_Save_FewerBitsFiles());
+    EXPECT_EQ(notice.items, (QStringList{"deep1.png", "deep2.png"}));
+    EXPECT_EQ(notice.actionCaption, MC::Save());
+    EXPECT_EQ(notice.cancelCaption, MC::Cancel());
+    EXPECT_TRUE(posted_.empty());
+  }
+  EXPECT_EQ(Bytes(folder / "deep1.png"), deep1);
+  EXPECT_EQ(Bytes(folder / "flat.png"), flat);
+
+  dialogs_->answerAlert = nullptr;
+  dialogs_->alerts.clear();
+  dialogs_->alertAnswers = {kOverWrite, AlertButton::Action};
+  ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit, false));
+  ASSERT_EQ(dialogs_->alerts.size(), 2u);
+  ASSERT_EQ(posted_.size(), 1u);
+  RunOnBackground(posted_[0]);
+  EXPECT_FALSE(posted_[0]->HasError());
+  EXPECT_TRUE(posted_[0]->Failures().empty());
+  for (const char* name : {"deep1.png", "deep2.png"}) EXPECT_EQ(PictureForm::Of(folder / name).depth, 8) << name;
+}
+
+// No question where nothing is lost: an edit that keeps 16 bits writes them. One that keeps them
+// on a small picture only is not asked about, and its 16-bit file is then not written at 8 bits
+// but told, the file kept byte for byte; the 8-bit file is edited all the same.
+TEST_F(BatchEditTest, SixteenBitsAreKeptOrTheFileIsRefusedWithoutAQuestion) {
+  const fs::path folder = MakeFolder("Deep");
+  DeepPng(folder / "deep.png");
+  PictureFile(folder / "flat.png");
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"deep.png", "flat.png"});
+
+  dialogs_->alertAnswers = {kOverWrite};
+  ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));  // paints, keeping 16 bits
+  EXPECT_EQ(dialogs_->alerts.size(), 1u);
+  RunOnBackground(posted_.at(0));
+  EXPECT_FALSE(posted_[0]->HasError());
+  EXPECT_EQ(PictureForm::Of(folder / "deep.png").depth, 16);
+
+  const QByteArray deep = Bytes(folder / "deep.png");
+  const auto deceiving = MakeTask<EightBitEdit>();
+  deceiving->keepsUpTo = 8;
+  dialogs_->alerts.clear();
+  dialogs_->alertAnswers = {kOverWrite};
+  ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, deceiving, false));
+  EXPECT_EQ(dialogs_->alerts.size(), 1u);
+  RunOnBackground(posted_.at(1));
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return dialogs_->alerts.size() >= 2; }));
+  EXPECT_EQ(dialogs_->alerts[1].explanation,
+            TextFileIO::PathText(folder / "deep.png") + ": " + MC::FillMsg(MC::Msg_Save_FewerBitsRefused(), "deep.png"));
+  EXPECT_EQ(posted_[1]->Failures().size(), 1u);  // the 8-bit file is edited all the same
+  EXPECT_EQ(Bytes(folder / "deep.png"), deep);
+}
+
+// The guard of every job that writes over its file without a backup: when the damage check
+// cannot be made, the file is not written, and the job tells why.
+TEST_F(BatchEditTest, ADamageCheckThatCannotBeMadeRefusesTheWriteAndSaysWhy) {
+  const fs::path folder = MakeFolder("Unchecked");
+  PictureFile(folder / "a.png");
+  auto viewer = ViewerOn(folder);
+  OSLib::SetDamageCheckForTest([](const fs::path&) -> QString { throw std::runtime_error("no memory to look"); });
+  const TestSupport::OnExit restore([] { OSLib::SetDamageCheckForTest(nullptr); });
+
+  struct Command {
+    const char* name;
+    std::function<bool()> run;
+  };
+  const Command commands[] = {
+      {"a batch edit written over", [&] { return OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false); }},
+      {"the conversion in place", [&] { return OFI::ViewerOFI_ExchangeTo(viewer, "JPEG"); }},
+  };
+  for (const Command& command : commands) {
+    SCOPED_TRACE(command.name);
+    viewer->Folder()->SelectNone();
+    Select(viewer, {"a.png"});
+    const QByteArray original = Bytes(folder / "a.png");
+    dialogs_->alerts.clear();
+    dialogs_->alertAnswers = {kOverWrite};
+    posted_.clear();
+    ASSERT_TRUE(command.run());
+    ASSERT_EQ(posted_.size(), 1u);
+    RunOnBackground(posted_[0]);
+    ASSERT_EQ(posted_[0]->Failures().size(), 1u);
+    const QString reason = posted_[0]->Failures()[0].reason;
+    // The refusal names the file, then the reason, then the library's words.
+    EXPECT_TRUE(reason.startsWith(MC::FillMsg(MC::Msg_Save_NotChecked(), "a.png", MC::Msg_Picture_CannotCheck())))
+        << reason.toStdString();
+    EXPECT_TRUE(reason.contains(QStringLiteral("no memory to look"))) << reason.toStdString();
+    EXPECT_EQ(Bytes(folder / "a.png"), original);
+    EXPECT_FALSE(fs::exists(folder / "a.jpg"));
+  }
 }
 
 }  // namespace ViewerTest
