@@ -1358,15 +1358,34 @@ TEST_F(TransparencyKept, ASaveOverAPngKeepsItsFormChunkByChunk) {
   EXPECT_EQ(dialogs_->alerts.size(), size_t(batches)) << dialogs_->AlertMessages().join(" / ").toStdString();
 }
 
-// exiftool reads the camera's EXIF, whose entry of no known type it passes over, whole: a save
-// that sorted the entries (that one first) would leave it reading none.
-TEST_F(TransparencyKept, TheCameraExifOfAPngIsWhatASecondReaderReads) {
+// A camera's PNG turned once in the picture viewer and saved: exiftool reads every tag it read
+// before (the entry of no known type, which it passes over, left where it was: sorted first, it
+// would leave exiftool reading none), the thumbnail's directory, and only the pixel size and the
+// resolution's two densities turned with the picture.
+TEST_F(TransparencyKept, ACameraPngTurnedAndSavedIsReadWholeByASecondReader) {
   const fs::path file = MakeFolder("camera") / "pic.png";
   MakePng(file, PngForms()[12]);
-  const QStringList tags = ExiftoolTags(file);
-  EXPECT_TRUE(tags.contains(QStringLiteral("[IFD0] Make: Orvel Camera"))) << tags.join(" / ").toStdString();
-  EXPECT_TRUE(tags.contains(QStringLiteral("[ExifIFD] DateTimeOriginal: 2024:05:01 10:00:00"))) << tags.join(" / ").toStdString();
-  EXPECT_TRUE(tags.contains(QStringLiteral("[IFD1] ThumbnailLength: 8"))) << tags.join(" / ").toStdString();
+  QStringList expected = ExiftoolTags(file);
+  ASSERT_TRUE(expected.contains(QStringLiteral("[IFD0] Make : Orvel Camera"))) << expected.join(" / ").toStdString();
+  ASSERT_TRUE(expected.contains(QStringLiteral("[IFD1] ThumbnailLength : 8"))) << expected.join(" / ").toStdString();
+  const std::pair<const char*, const char*> turned[] = {
+      {"[ExifIFD] ExifImageWidth : 12", "[ExifIFD] ExifImageWidth : 8"},
+      {"[ExifIFD] ExifImageHeight : 8", "[ExifIFD] ExifImageHeight : 12"},
+      {"[PNG-pHYs] PixelsPerUnitX : 2000", "[PNG-pHYs] PixelsPerUnitX : 4000"},
+      {"[PNG-pHYs] PixelsPerUnitY : 4000", "[PNG-pHYs] PixelsPerUnitY : 2000"}};
+  for (const auto& [from, to] : turned) {
+    ASSERT_TRUE(expected.contains(QString::fromLatin1(from))) << from << " in " << expected.join(" / ").toStdString();
+    expected.replace(expected.indexOf(QString::fromLatin1(from)), QString::fromLatin1(to));
+  }
+  expected.sort();
+  const auto viewer = EditedInViewer(file, {"turn right", [] { return MakeTask<TPicEditTurn>(QImage(), true); }, {}});
+  EXPECT_TRUE(PictureViewerMng::SavePicture(viewer->Status()->GetStatus(), false, ImgFileSaver::Timing::RunToEnd));
+  viewer->Close(false);
+  QStringList after = ExiftoolTags(file);
+  after.sort();
+  EXPECT_EQ(after, expected);
+  EXPECT_EQ(ReadPng(file).rows.size(), size_t(kFormWidth));
+  EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
 }
 
 // Save As over a file whose PNG header states what no PNG has, a background chunk after it that

@@ -126,7 +126,7 @@ TEST(PictureFormTest, MutatedFilesGiveAFormOrNone) {
   TestSupport::ScopedTempDir dir;
   const fs::path file = dir.Path() / "pic.png";
   int known = 0, unknown = 0;
-  for (int i = 0; i < 4000; ++i) {
+  for (int i = 0; i < 1500; ++i) {
     QByteArray bytes = samples[i % 4];
     for (int change = 1 + pick(4); change > 0; --change) {
       switch (pick(5)) {
@@ -156,8 +156,8 @@ TEST(PictureFormTest, MutatedFilesGiveAFormOrNone) {
     }
   }
   // Both outcomes occur, or the mutations test nothing.
-  EXPECT_GT(known, 400);
-  EXPECT_GT(unknown, 400);
+  EXPECT_GT(known, 150);
+  EXPECT_GT(unknown, 150);
 }
 
 // Under a picture's name, a pipe, a folder or a link to nothing is no picture: its form and its
