@@ -121,8 +121,8 @@ std::optional<PngRows> InFileForm(const QImage& picture, const PictureForm& form
                      (type == PNG_COLOR_TYPE_RGB && form.png.transparency.size() == 6);
   const bool fewBits = type == PNG_COLOR_TYPE_GRAY && depth < 8;
   if (picture.isNull() || (!alphaChannel && !keyed && !fewBits)) return std::nullopt;
-  // An RGBA file whose alpha is still in use is written as Qt holds it.
-  if (type == PNG_COLOR_TYPE_RGB_ALPHA && picture.hasAlphaChannel()) return std::nullopt;
+  // An RGBA file is written as Qt holds it, its alpha channel kept by RowsFor where opaque.
+  if (type == PNG_COLOR_TYPE_RGB_ALPHA) return std::nullopt;
   const int channels = (grey ? 1 : 3) + (alphaChannel ? 1 : 0);
   const int bytesPerSample = depth == 16 ? 2 : 1;
   std::array<int, 3> key{-1, -1, -1};
