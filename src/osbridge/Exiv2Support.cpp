@@ -96,6 +96,31 @@ void WriteMetadata(Exiv2::Image& image) {
   image.writeMetadata();
 }
 
+std::string UprightXmp(const std::string& packet, uint32_t width, uint32_t height) {
+  Initialize();
+  std::lock_guard hold(XmpLock());
+  try {
+    Exiv2::XmpData xmp;
+    if (Exiv2::XmpParser::decode(xmp, packet) != 0) return packet;
+    bool changed = false;
+    const auto set = [&xmp, &changed](const char* key, uint32_t value) {
+      const auto it = xmp.findKey(Exiv2::XmpKey(key));
+      if (it == xmp.end() || it->toString() == std::to_string(value)) return;
+      it->setValue(std::to_string(value));
+      changed = true;
+    };
+    set("Xmp.tiff.Orientation", 1);
+    set("Xmp.exif.PixelXDimension", width);
+    set("Xmp.exif.PixelYDimension", height);
+    std::string written;
+    if (!changed || Exiv2::XmpParser::encode(written, xmp, Exiv2::XmpParser::useCompactFormat) != 0) return packet;
+    return written;
+  } catch (const std::exception&) {
+    // A packet the library cannot take stays as the file had it.
+    return packet;
+  }
+}
+
 bool IsIntegerType(Exiv2::TypeId type) {
   switch (type) {
     case Exiv2::unsignedByte:

@@ -37,6 +37,12 @@ void Terminate();
 void ReadMetadata(Exiv2::Image& image, std::string* unread = nullptr);
 void WriteMetadata(Exiv2::Image& image);
 
+// packet, an XMP packet, with its orientation (Xmp.tiff.Orientation) 1 and its pixel size
+// (Xmp.exif.PixelXDimension, PixelYDimension) width x height where it states them otherwise,
+// written anew by the library; packet itself when it states nothing else, or cannot be read.
+// Any thread, one at a time with the other XMP work as above.
+std::string UprightXmp(const std::string& packet, uint32_t width, uint32_t height);
+
 // Whether values of the type read as integers.
 bool IsIntegerType(Exiv2::TypeId type);
 

@@ -1,6 +1,7 @@
 #include "osbridge/ImageMetadata.h"
 
 #include "osbridge/Exiv2Support.h"
+#include "osbridge/PictureForm.h"
 
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
@@ -11,7 +12,9 @@
 #include <QString>
 #include <QtEndian>
 #include <zlib.h>
+#include <cstring>
 #include <exception>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -70,12 +73,20 @@ std::optional<double> Dpi(const Exiv2::ExifData& exif, const char* key, int64_t 
   return std::nullopt;
 }
 
+// Only a regular file (or a link to one) is opened: a pipe under a picture's name would hold the
+// reader until something writes to it, a device forever.
+bool IsReadable(const fs::path& file) {
+  std::error_code error;
+  return fs::is_regular_file(file, error);
+}
+
 }  // namespace
 
 void Initialize() { Exiv2Support::Initialize(); }
 
 std::optional<Groups> Read(const fs::path& file) {
   Initialize();
+  if (!IsReadable(file)) return std::nullopt;
   try {
     auto image = Exiv2::ImageFactory::open(file.string());
     if (!image.get()) return std::nullopt;
@@ -115,6 +126,7 @@ std::optional<Groups> Read(const fs::path& file) {
 
 int64_t Orientation(const fs::path& file) {
   Initialize();
+  if (!IsReadable(file)) return 0;
   try {
     auto image = Exiv2::ImageFactory::open(file.string());
     if (!image.get()) return 0;
@@ -128,6 +140,9 @@ int64_t Orientation(const fs::path& file) {
 }
 
 struct Kept {
+  // A PNG's metadata lies in chunks that a PNG written over it keeps as they are (PictureForm),
+  // where they only need their orientation and size set.
+  bool png = false;
   Exiv2::ExifData exif;
   Exiv2::IptcData iptc;
   Exiv2::XmpData xmp;
@@ -197,10 +212,159 @@ bool RestoreFailed(const fs::path& target, const QString& why, QString* whyNot) 
   return false;
 }
 
+
+// The chunks of the PNG that hold metadata the library reads: eXIf, and the texts whose keys
+// are those of EXIF, IPTC and XMP. Their names, comma-separated ("eXIf, iTXt XML:com.adobe.xmp");
+// empty for none.
+bool IsMetadataTextKey(const QByteArray& key) {
+  return key == "Raw profile type exif" || key == "Raw profile type APP1" || key == "Raw profile type iptc" ||
+         key == "Raw profile type xmp" || key == "XML:com.adobe.xmp";
+}
+
+QString PngMetadataChunks(const fs::path& file) {
+  QStringList names;
+  for (const PictureForm::Chunk& chunk : PictureForm::Of(file).pngChunks) {
+    const QByteArray key = chunk.data.left(chunk.data.indexOf('\0'));
+    if (chunk.type == "eXIf")
+      names << QStringLiteral("eXIf");
+    else if ((chunk.type == "tEXt" || chunk.type == "zTXt" || chunk.type == "iTXt") && IsMetadataTextKey(key))
+      names << QString::fromLatin1(chunk.type + ' ' + key);
+  }
+  return names.join(QStringLiteral(", "));
+}
+
+// A chunk of a PNG in memory: where it starts (its length field) and its type.
+struct PngChunkAt {
+  qsizetype at;
+  quint32 length;
+  QByteArray type;
+};
+
+std::vector<PngChunkAt> PngChunksOf(const QByteArray& png) {
+  std::vector<PngChunkAt> chunks;
+  for (qsizetype at = 8; at + 12 <= png.size();) {
+    const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+    if (length > quint32(png.size() - at - 12)) break;
+    chunks.push_back({at, length, png.mid(at + 4, 4)});
+    at += 12 + qsizetype(length);
+  }
+  return chunks;
+}
+
+// The chunk of type with data, length and checksum.
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
+  QByteArray chunk(4, '\0');
+  qToBigEndian(quint32(data.size()), chunk.data());
+  const QByteArray body = type + data;
+  chunk += body;
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
+  QByteArray check(4, '\0');
+  qToBigEndian(quint32(crc), check.data());
+  return chunk + check;
+}
+
+// Sets, in place, an EXIF block's orientation to 1 and its pixel size to width x height where it
+// states them as one SHORT or LONG: every other entry, their order, the thumbnail's directory and
+// every offset stay as they are. False when the block cannot be walked.
+bool UprightExif(char* data, qsizetype size, uint32_t width, uint32_t height) {
+  qsizetype base = 0;
+  if (size >= 6 && std::memcmp(data, "Exif\0\0", 6) == 0) base = 6;
+  if (size - base < 8) return false;
+  const bool little = std::memcmp(data + base, "II", 2) == 0;
+  if (!little && std::memcmp(data + base, "MM", 2) != 0) return false;
+  const auto fits = [&](qint64 at, qint64 bytes) { return at >= 0 && base + at + bytes <= size; };
+  const auto read16 = [&](qint64 at) -> uint32_t {
+    const char* p = data + base + at;
+    return little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
+  };
+  const auto read32 = [&](qint64 at) -> uint32_t {
+    const char* p = data + base + at;
+    return little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
+  };
+  const auto set = [&](qint64 entry, uint32_t value) {
+    const uint32_t type = read16(entry + 2), count = read32(entry + 4);
+    char* p = data + base + entry + 8;
+    if (count != 1) return;
+    if (type == 3 && value <= 0xFFFF) {
+      if (little) qToLittleEndian<quint16>(quint16(value), p); else qToBigEndian<quint16>(quint16(value), p);
+    } else if (type == 4) {
+      if (little) qToLittleEndian<quint32>(value, p); else qToBigEndian<quint32>(value, p);
+    }
+  };
+  if (read16(2) != 42) return false;
+  // Each directory: its entries' tags, and the entry's offset for set.
+  const auto walk = [&](uint32_t ifd, const std::function<void(uint32_t, qint64)>& entry) {
+    if (!fits(ifd, 2)) return false;
+    const uint32_t count = read16(ifd);
+    if (!fits(qint64(ifd) + 2, qint64(count) * 12)) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+      const qint64 at = qint64(ifd) + 2 + qint64(i) * 12;
+      entry(read16(at), at);
+    }
+    return true;
+  };
+  uint32_t exifIfd = 0;
+  const bool walked = walk(read32(4), [&](uint32_t tag, qint64 at) {
+    if (tag == 0x0112) set(at, 1);
+    else if (tag == 0x0100) set(at, width);
+    else if (tag == 0x0101) set(at, height);
+    else if (tag == 0x8769 && read32(at + 4) == 1) exifIfd = read32(at + 8);
+  });
+  if (!walked) return false;
+  if (exifIfd != 0)
+    walk(exifIfd, [&](uint32_t tag, qint64 at) {
+      if (tag == 0xA002) set(at, width);
+      else if (tag == 0xA003) set(at, height);
+    });
+  return true;
+}
+
+// Puts the written pixels' orientation and size into the metadata chunks a PNG written over a PNG
+// kept as they were (PictureForm): eXIf in place, XMP written anew only where it said otherwise.
+// False, with png as it was, when the metadata read is not in such chunks (EXIF the library read
+// from a text chunk, or none kept): the library then writes it.
+bool RestoreInPng(const Kept& kept, QByteArray& png, int width, int height, const fs::path& shownAs) {
+  const std::vector<PngChunkAt> chunks = PngChunksOf(png);
+  bool exifChunk = false;
+  for (const PngChunkAt& chunk : chunks) {
+    if (chunk.type == "eXIf") exifChunk = true;
+    const QByteArray key = png.mid(chunk.at + 8, qMin<qsizetype>(chunk.length, 80));
+    if ((chunk.type == "tEXt" || chunk.type == "zTXt" || chunk.type == "iTXt") &&
+        (key.startsWith("Raw profile type exif") || key.startsWith(QByteArray("Raw profile type APP1\0", 22))))
+      return false;
+  }
+  if (!kept.exif.empty() && !exifChunk) return false;
+  // From the end, so that a chunk written anew moves none still to come.
+  for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
+    const PngChunkAt& chunk = *it;
+    QByteArray data = png.mid(chunk.at + 8, chunk.length);
+    if (chunk.type == "eXIf") {
+      if (!UprightExif(data.data(), data.size(), uint32_t(width), uint32_t(height)))
+        ErrMng::LogError(QStringLiteral("ImageMetadata"), QStringLiteral("EXIF kept as it was, its directory unreadable : ") +
+                                                              TextFileIO::PathText(shownAs));
+    } else if (chunk.type == "iTXt" && data.startsWith(QByteArray("XML:com.adobe.xmp\0", 18))) {
+      // Key, compression flag and method, language, translated key, then the packet.
+      const qsizetype language = 18 + 2;
+      const qsizetype translated = data.indexOf('\0', language);
+      const qsizetype text = translated < 0 ? -1 : data.indexOf('\0', translated + 1);
+      if (data.size() < language || data[18] != 0 || text < 0) continue;
+      const std::string packet = data.mid(text + 1).toStdString();
+      const std::string upright = Exiv2Support::UprightXmp(packet, uint32_t(width), uint32_t(height));
+      if (upright == packet) continue;
+      data = data.left(text + 1) + QByteArray::fromStdString(upright);
+    } else {
+      continue;
+    }
+    png.replace(chunk.at, qsizetype(chunk.length) + 12, PngChunk(chunk.type, data));
+  }
+  return true;
+}
+
 }  // namespace
 
 Keeping Keep(const fs::path& source) {
   Initialize();
+  if (!IsReadable(source)) return {};
   Exiv2::Image::AutoPtr image;
   try {
     image = Exiv2::ImageFactory::open(source.string());
@@ -212,10 +376,17 @@ Keeping Keep(const fs::path& source) {
   try {
     std::string unread;
     Exiv2Support::ReadMetadata(*image, &unread);
+    const bool png = image->imageType() == Exiv2::ImageType::png;
     // A block the library passed over would be left out of the file written: as damaged as one
-    // it cannot read at all.
-    if (!unread.empty()) return {nullptr, Reason(unread.c_str())};
+    // it cannot read at all. In a PNG the library takes some texts of other kinds for EXIF
+    // ("Raw profile type APP12" for "APP1"), and fails on them: only a chunk that holds
+    // metadata is lost, and the reason names it.
+    if (!unread.empty() && !png) return {nullptr, Reason(unread.c_str())};
+    if (!unread.empty())
+      if (const QString held = PngMetadataChunks(source); !held.isEmpty())
+        return {nullptr, held + QStringLiteral(": ") + Reason(unread.c_str())};
     auto kept = std::make_shared<Kept>();
+    kept->png = png;
     kept->exif = image->exifData();
     kept->iptc = image->iptcData();
     kept->xmp = image->xmpData();
@@ -237,6 +408,8 @@ QByteArray Icc(const Kept& kept) {
 
 bool Restore(const Kept& kept, QByteArray& picture, int width, int height, const fs::path& shownAs, QString* whyNot) {
   Initialize();
+  static const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
+  if (kept.png && picture.startsWith(kPngSignature) && RestoreInPng(kept, picture, width, height, shownAs)) return true;
   if (!kept.icc.empty()) NamePngProfile(picture, kept.icc);
   try {
     auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(picture.constData()),

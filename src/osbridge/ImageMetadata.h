@@ -43,7 +43,9 @@ struct Kept;
 // What a source holds to keep: its metadata (null when it has none, or when the library does not
 // know its format), or the library's reason when the library knows the format but cannot read the
 // file's metadata, or passes a block of it over unread (damaged): a picture written over such a
-// file would lose them without a word. Trouble inside a camera's maker note is no damage.
+// file would lose them without a word. Trouble inside a camera's maker note is no damage, nor a
+// PNG text the library mistakes for EXIF; a PNG's reason names the chunks of metadata it holds.
+// Only a regular file is read: a pipe or a device under the name holds nothing to keep.
 struct Keeping {
   std::shared_ptr<const Kept> kept;
   QString unreadable;  // empty unless the metadata cannot be read
@@ -62,7 +64,10 @@ QByteArray Icc(const Kept& kept);
 // in a TIFF, the interoperability directory that libtiff's reader does not know. A format that
 // holds no metadata at all (BMP) takes nothing and that is no failure. False, with a log line
 // naming shownAs and the library's reason in whyNot (when given), when the metadata cannot be
-// put in: picture then stays as it was.
+// put in: picture then stays as it was. A PNG written over a PNG holds the source's metadata
+// chunks as they were (PictureForm, the encoder keeps them): there only the orientation and the
+// pixel size are set, in place in eXIf (every other entry, their order and the thumbnail
+// directory stay) and in XMP; EXIF that the source held in a text chunk is written by the library.
 bool Restore(const Kept& kept, QByteArray& picture, int width, int height, const std::filesystem::path& shownAs,
              QString* whyNot = nullptr);
 

@@ -14,68 +14,91 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr char kPngSignature[] = "\x89PNG\r\n\x1a\n";
-constexpr int kPngColourGrey = 0, kPngColourPalette = 3, kPngColourGreyAlpha = 4, kPngColourRgba = 6;
+constexpr int kPngColourGrey = 0, kPngColourRgb = 2, kPngColourPalette = 3, kPngColourGreyAlpha = 4, kPngColourRgba = 6;
 // Far beyond any chunk that describes a picture: a length past it is a damaged file.
 constexpr quint32 kLongestKeptChunk = 16u << 20;
 
 bool IsKeptAsItIs(const QByteArray& type) {
-  return type == "tEXt" || type == "zTXt" || type == "iTXt" || type == "tIME" || type == "pHYs";
+  return type == "tEXt" || type == "zTXt" || type == "iTXt" || type == "tIME" || type == "pHYs" || type == "eXIf" ||
+         type == "iCCP" || type == "sRGB" || type == "gAMA" || type == "cHRM" || type == "cICP";
 }
 
-// A sample of bits bits as 16 bits.
+// The depths a PNG of the colour type may have; false for a colour type there is no such PNG of.
+bool IsPngDepth(int colourType, int depth) {
+  switch (colourType) {
+    case kPngColourGrey: return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+    case kPngColourPalette: return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+    case kPngColourRgb:
+    case kPngColourGreyAlpha:
+    case kPngColourRgba: return depth == 8 || depth == 16;
+    default: return false;
+  }
+}
+
+// A sample of bits bits (1 to 16) as 16 bits.
 quint16 Widened(quint32 value, int bits) {
+  if (bits >= 16) return quint16(value);
   const quint32 top = (1u << bits) - 1;
-  return bits >= 16 ? quint16(value) : quint16(std::min(value, top) * 65535u / top);
+  return quint16(std::min(value, top) * 65535u / top);
 }
 
-// The chunks of a PNG before its end, read past the pixel data without decoding it.
+// The chunks of a PNG before its end, read past the pixel data without decoding it. A header
+// whose values no PNG has (a depth of 0 or 33, an unknown colour type) gives no form.
 PictureForm ReadPng(std::ifstream& in) {
   PictureForm form;
   int colourType = -1;
-  QByteArray palette, background;
-  bool profile = false, transparency = false;
-  std::vector<PictureForm::Chunk> gamma;
   char head[8];
   while (in.read(head, 8)) {
     const quint32 length = qFromBigEndian<quint32>(head);
     const QByteArray type(head + 4, 4);
     if (type == "IEND" || length > kLongestKeptChunk) break;
-    const bool wanted = type == "IHDR" || type == "PLTE" || type == "bKGD" || type == "gAMA" || type == "cHRM" ||
-                        IsKeptAsItIs(type);
+    if (colourType < 0 && type != "IHDR") return {};  // the header comes first
+    const bool wanted = type == "IHDR" || type == "PLTE" || type == "bKGD" || type == "tRNS" || IsKeptAsItIs(type);
     if (!wanted) {
-      if (type == "iCCP" || type == "sRGB") profile = true;
-      if (type == "tRNS") transparency = true;
       in.seekg(std::streamoff(length) + 4, std::ios::cur);
       continue;
     }
     QByteArray data(qsizetype(length), '\0');
     if (!in.read(data.data(), length)) break;
     in.seekg(4, std::ios::cur);  // the checksum
-    if (type == "IHDR" && data.size() >= 10) {
+    if (type == "IHDR") {
+      if (colourType >= 0 || data.size() != 13) return {};
+      const quint32 width = qFromBigEndian<quint32>(data.constData()), height = qFromBigEndian<quint32>(data.constData() + 4);
       form.depth = quint8(data[8]);
       colourType = quint8(data[9]);
+      const int interlace = quint8(data[12]);
+      if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu || interlace > 1 ||
+          !IsPngDepth(colourType, form.depth))
+        return {};
+      form.png.width = int(width);
+      form.png.height = int(height);
+      form.png.interlaced = interlace == 1;
     } else if (type == "PLTE") {
-      palette = data;
+      form.png.palette = data;
     } else if (type == "bKGD") {
-      background = data;
-    } else if (type == "gAMA" || type == "cHRM") {
-      gamma.push_back({type, data});
+      form.png.background = data;
+    } else if (type == "tRNS") {
+      form.png.transparency = data;
     } else {
       form.pngChunks.push_back({type, data});
     }
   }
   if (colourType < 0) return {};
+  form.png.colourType = colourType;
   form.colours = colourType == kPngColourPalette                                       ? PictureForm::Colours::Palette
                  : colourType == kPngColourGrey || colourType == kPngColourGreyAlpha ? PictureForm::Colours::Grey
                                                                                         : PictureForm::Colours::Colour;
-  form.alpha = transparency || colourType == kPngColourGreyAlpha || colourType == kPngColourRgba;
-  // With a profile these say again what it says, and a reader takes the profile.
-  if (!profile) form.pngChunks.insert(form.pngChunks.begin(), gamma.begin(), gamma.end());
+  form.alpha = !form.png.transparency.isEmpty() || colourType == kPngColourGreyAlpha || colourType == kPngColourRgba;
+  const QByteArray& palette = form.png.palette;
+  const QByteArray& background = form.png.background;
   const auto u16 = [&background](int at) { return qFromBigEndian<quint16>(background.constData() + at); };
-  if (colourType == kPngColourPalette && background.size() >= 1) {
-    const int at = quint8(background[0]) * 3;
-    if (at + 3 <= palette.size())
-      form.pngBackground = QRgba64::fromRgba(quint8(palette[at]), quint8(palette[at + 1]), quint8(palette[at + 2]), 255);
+  if (colourType == kPngColourPalette) {
+    if (background.size() >= 1) {
+      const int at = quint8(background[0]) * 3;
+      if (at + 3 <= palette.size())
+        form.pngBackground =
+            QRgba64::fromRgba(quint8(palette[at]), quint8(palette[at + 1]), quint8(palette[at + 2]), 255);
+    }
   } else if (form.colours == PictureForm::Colours::Grey && background.size() >= 2) {
     const quint16 grey = Widened(u16(0), form.depth);
     form.pngBackground = QRgba64::fromRgba64(grey, grey, grey, 65535);
@@ -176,11 +199,52 @@ QImage AsGrey(const QImage& picture, int depth) {
   return grey;
 }
 
-QImage AsPalette(const QImage& picture) {
-  if (picture.format() == QImage::Format_Indexed8 || picture.depth() != 32) return picture;
+// A PNG's palette as colours with their alphas (tRNS); empty when the chunk is no whole palette.
+QList<QRgb> PngPalette(const PictureForm::PngLayout& png) {
+  QList<QRgb> table;
+  const QByteArray& colours = png.palette;
+  if (colours.isEmpty() || colours.size() % 3 != 0 || colours.size() > 3 * 256) return table;
+  for (qsizetype i = 0; i < colours.size() / 3; ++i) {
+    const int alpha = i < png.transparency.size() ? quint8(png.transparency[i]) : 255;
+    table.append(qRgba(quint8(colours[3 * i]), quint8(colours[3 * i + 1]), quint8(colours[3 * i + 2]), alpha));
+  }
+  return table;
+}
+
+// picture's straight colours as indices into table, the first entry of each colour (a fully
+// transparent pixel takes the first fully transparent entry); null when a colour is not in it.
+QImage IndexedBy(const QImage& straight, const QList<QRgb>& table) {
+  std::unordered_map<QRgb, int> index;
+  for (qsizetype i = table.size() - 1; i >= 0; --i) {
+    index[qAlpha(table[i]) == 0 ? 0 : table[i]] = int(i);
+  }
+  QImage indexed(straight.size(), QImage::Format_Indexed8);
+  if (indexed.isNull()) return {};
+  for (int y = 0; y < straight.height(); ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
+    uchar* to = indexed.scanLine(y);
+    for (int x = 0; x < straight.width(); ++x) {
+      const auto at = index.find(qAlpha(from[x]) == 0 ? 0 : from[x]);
+      if (at == index.end()) return {};
+      to[x] = uchar(at->second);
+    }
+  }
+  indexed.setColorTable(table);
+  return indexed;
+}
+
+// The file's own palette is kept whole, its order and its unused entries, whenever every colour
+// is still in it (a turn, a mirror, a crop); else a palette of the colours the picture has.
+QImage AsPalette(const QImage& picture, const QList<QRgb>& filePalette) {
+  if (picture.format() == QImage::Format_Indexed8 && (filePalette.isEmpty() || picture.colorTable() == filePalette))
+    return picture;
+  if (picture.depth() > 32) return picture;
   // Straight colours: a palette entry holds its alpha apart.
   const QImage straight =
       picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  if (!filePalette.isEmpty())
+    if (QImage indexed = IndexedBy(straight, filePalette); !indexed.isNull()) return indexed;
+  if (picture.format() == QImage::Format_Indexed8) return picture;
   constexpr int kEntries = 256;
   std::unordered_map<QRgb, int> index;
   QList<QRgb> table;
@@ -207,10 +271,19 @@ QImage AsPalette(const QImage& picture) {
 }  // namespace
 
 PictureForm PictureForm::Of(const fs::path& file) {
+  // A pipe, a device or a folder under a picture's name holds no form, and opening a pipe to read
+  // would wait for a writer for good.
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return {};
   std::ifstream in(file, std::ios::binary);
   char magic[8] = {};
   if (!in.read(magic, sizeof magic)) return {};
-  if (std::memcmp(magic, kPngSignature, 8) == 0) return ReadPng(in);
+  if (std::memcmp(magic, kPngSignature, 8) == 0) {
+    PictureForm form = ReadPng(in);
+    const std::uintmax_t size = fs::file_size(file, error);
+    if (form.IsKnown() && !error) form.png.fileBytes = qint64(size);
+    return form;
+  }
   if (std::memcmp(magic, "II*\0", 4) == 0 || std::memcmp(magic, "MM\0*", 4) == 0) return ReadTiff(file);
   if (quint8(magic[0]) == 0xFF && quint8(magic[1]) == 0xD8) {
     const std::optional<JpegEncoder::Layout> layout = JpegEncoder::ReadLayout(file);
@@ -228,7 +301,7 @@ QImage PictureForm::Shaped(const QImage& picture) const {
   if (picture.isNull()) return picture;
   switch (colours) {
     case Colours::Grey: return AsGrey(picture, depth);
-    case Colours::Palette: return AsPalette(picture);
+    case Colours::Palette: return AsPalette(picture, PngPalette(png));
     default: return picture;
   }
 }

@@ -4,12 +4,14 @@
 // quality, and the PNG chunks that describe the picture without being pixels (its texts, time of
 // last change, resolution, background colour, and gamma and primaries when no profile came with
 // them). A picture's decoders hand over pixels only; this is read from the same file, from its
-// headers alone (never its pixels), and given to the encoder that writes the picture over the
+// headers alone (never its pixels; only a regular file is opened, never a pipe or a device), and
+// given to the encoder that writes the picture over the
 // file or in its place (PictureWrite), so that a save keeps the file's form unless the pixels
 // need another: a grey picture painted in colour becomes colour, a palette picture with more
 // colours than a palette holds becomes the smallest lossless form without one.
-// Any thread; a value, keeps nothing between calls. A file that cannot be read, or whose format
-// has nothing of this, gives the empty form (Colours::Unknown), which asks for nothing.
+// Any thread; a value, keeps nothing between calls. A file that cannot be read, whose format has
+// nothing of this, or whose header states what no such file holds (a PNG of depth 0), gives the
+// empty form (Colours::Unknown), which asks for nothing.
 #include "osbridge/JpegEncoder.h"
 
 #include <QByteArray>
@@ -37,12 +39,26 @@ struct PictureForm {
   // _PACKBITS); 0 for a file that is no TIFF or whose compression a write cannot keep.
   int tiffCompression = 0;
   JpegEncoder::Layout jpeg;  // a JPEG's
-  // A PNG's chunks kept as they are, in the file's order: tEXt, zTXt, iTXt, tIME and pHYs, and
-  // gAMA and cHRM when the file has no profile (iCCP, sRGB) that says the same.
+  // A PNG's chunks kept as they are, in the file's order: tEXt, zTXt, iTXt, tIME, pHYs and eXIf,
+  // and those that say what its colours mean (iCCP, sRGB, gAMA, cHRM, cICP), which the encoder
+  // keeps while the picture's colour space is still the one they describe.
   std::vector<Chunk> pngChunks;
   // A PNG's background colour (bKGD), in 16 bits a channel: kept as a colour, since the chunk's
   // bytes mean a palette index or a grey level that the written file may not share.
   std::optional<QRgba64> pngBackground;
+  // A PNG's header and the chunks that say how its samples are stored, as the file holds them:
+  // a write over it stores the pixels the same way wherever they still fit.
+  struct PngLayout {
+    int colourType = -1;  // the header's; -1 for a file that is no PNG
+    int width = 0;
+    int height = 0;
+    bool interlaced = false;
+    QByteArray palette;       // PLTE
+    QByteArray transparency;  // tRNS: a palette's alphas, or the one transparent grey or RGB
+    QByteArray background;    // bKGD
+    qint64 fileBytes = 0;     // the whole file's size
+  };
+  PngLayout png;
 
   // The form of the file; the empty form when it cannot be read or tells nothing.
   static PictureForm Of(const std::filesystem::path& file);

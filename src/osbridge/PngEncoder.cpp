@@ -1,13 +1,16 @@
 #include "osbridge/PngEncoder.h"
 #include "osbridge/PngStream.h"
 
+#include <QBuffer>
 #include <QColorSpace>
 #include <QIODevice>
+#include <QtEndian>
 
 #include <png.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstring>
 #include <optional>
@@ -31,6 +34,9 @@ constexpr Coding kPhotoCoding{1, Z_RLE, PNG_ALL_FILTERS};
 constexpr Coding kDeepPhotoCoding{5, Z_DEFAULT_STRATEGY, PNG_ALL_FILTERS};
 // A flat picture: unfiltered rows at level 6, smaller than any filtered coding of them.
 constexpr Coding kFlatCoding{6, Z_DEFAULT_STRATEGY, PNG_FILTER_NONE};
+// What a careful writer does: adaptive filters at level 6, for a file written over that the
+// quicker codings would make larger than it was.
+constexpr Coding kTightCoding{6, Z_DEFAULT_STRATEGY, PNG_ALL_FILTERS};
 // A cache entry: one filter, no choosing, run-length matching.
 constexpr Coding kCacheCoding{1, Z_RLE, PNG_FILTER_SUB};
 
@@ -47,13 +53,27 @@ void PngFlush(png_structp) {}
 
 // The picture's rows as libpng takes them, and how: a palette of 1 to 8 bits (one index a byte,
 // packed by libpng), 8-bit or 16-bit grey, 16-bit RGB(A), or 8-bit RGB(A) from Qt's 32-bit
-// B, G, R, A words; an opaque picture's unused channel is dropped.
+// B, G, R, A words; an opaque picture's unused channel is dropped. Or, for a form Qt has no
+// storage of (grey with alpha, grey of 1, 2 or 4 bits, one transparent grey or colour), the
+// rows as the file holds them in samples: one a byte below 8 bits (packed by libpng), 16-bit
+// ones high byte first.
 struct PngRows {
+  PngRows(QImage rows, int type, int bits, bool swapped, bool filled)
+      : image(std::move(rows)), colourType(type), depth(bits), bgr(swapped), filler(filled) {}
+
   QImage image;
   int colourType;
   int depth;
   bool bgr;
   bool filler;
+  std::vector<png_byte> samples;  // when not empty, the rows instead of image's
+  size_t sampleRowBytes = 0;
+  std::optional<png_color_16> transparent;  // tRNS of grey or RGB samples
+  bool filePalette = false;  // a palette that is the replaced file's own, written with its tRNS
+  bool interlaced = false;
+
+  int Width() const { return image.width(); }
+  int Height() const { return image.height(); }
 };
 
 // The fewest bits a palette index of entries colours takes, as a PNG allows them.
@@ -76,6 +96,126 @@ PngRows RowsFor(const QImage& picture) {
   if (picture.hasAlphaChannel())
     return {picture.convertToFormat(QImage::Format_ARGB32), PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false};
   return {picture.convertToFormat(QImage::Format_RGB32), PNG_COLOR_TYPE_RGB, 8, true, true};
+}
+
+// A sample at 16 bits as one of bits bits, when it is exactly such a sample widened as Qt's reader
+// widens it (an 8-bit v as v * 257, a 2-bit v as v * 85 in 8 bits).
+std::optional<int> Narrowed(quint16 value, int bits) {
+  if (bits == 16) return value;
+  if (value % 257 != 0) return std::nullopt;
+  const int eight = value / 257, step = 255 / ((1 << bits) - 1);
+  if (eight % step != 0) return std::nullopt;
+  return eight / step;
+}
+
+// The picture in the replaced PNG's own colour type and depth, where Qt holds it in another
+// (grey with an alpha channel, grey of fewer than 8 bits, one transparent grey or colour, an
+// alpha channel of opaque pixels): nothing when the form asks for none of these, or the pixels
+// no longer fit it (a colour in a grey file, half transparency where one colour was transparent,
+// the transparent colour on an opaque pixel, a value between the file's levels).
+std::optional<PngRows> InFileForm(const QImage& picture, const PictureForm& form) {
+  const int type = form.png.colourType, depth = form.depth;
+  const bool grey = type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA;
+  const bool alphaChannel = type == PNG_COLOR_TYPE_GRAY_ALPHA || type == PNG_COLOR_TYPE_RGB_ALPHA;
+  const bool keyed = (type == PNG_COLOR_TYPE_GRAY && form.png.transparency.size() == 2) ||
+                     (type == PNG_COLOR_TYPE_RGB && form.png.transparency.size() == 6);
+  const bool fewBits = type == PNG_COLOR_TYPE_GRAY && depth < 8;
+  if (picture.isNull() || (!alphaChannel && !keyed && !fewBits)) return std::nullopt;
+  // An RGBA file is written as Qt holds it, its alpha channel kept by RowsFor where opaque.
+  if (type == PNG_COLOR_TYPE_RGB_ALPHA) return std::nullopt;
+  const int channels = (grey ? 1 : 3) + (alphaChannel ? 1 : 0);
+  const int bytesPerSample = depth == 16 ? 2 : 1;
+  std::array<int, 3> key{-1, -1, -1};
+  if (keyed) {
+    const QByteArray& t = form.png.transparency;
+    for (int c = 0; c < (grey ? 1 : 3); ++c) key[size_t(c)] = qFromBigEndian<quint16>(t.constData() + 2 * c);
+    if (grey) key[1] = key[2] = key[0];
+  }
+  // Straight colours, through 8 bits for a file of 8 bits or fewer: an 8-bit picture's half
+  // transparent pixels, premultiplied, come back as the 8-bit values they were.
+  const QImage straight = depth == 16 ? picture.convertToFormat(QImage::Format_RGBA64)
+                                      : picture.convertToFormat(QImage::Format_ARGB32).convertToFormat(QImage::Format_RGBA64);
+  if (straight.isNull()) return std::nullopt;
+  PngRows rows{straight, type, depth, false, false};
+  rows.sampleRowBytes = size_t(straight.width()) * size_t(channels * bytesPerSample);
+  rows.samples.resize(rows.sampleRowBytes * size_t(straight.height()));
+  png_byte* to = rows.samples.data();
+  const auto put = [&to, bytesPerSample](int value) {
+    if (bytesPerSample == 2) *to++ = png_byte(value >> 8);
+    *to++ = png_byte(value);
+  };
+  for (int y = 0; y < straight.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgba64*>(straight.constScanLine(y));
+    for (int x = 0; x < straight.width(); ++x) {
+      const QRgba64 pixel = line[x];
+      std::array<int, 3> colour{};
+      const bool clear = keyed && pixel.alpha() == 0;
+      if (clear) {
+        colour = key;
+      } else {
+        if (!alphaChannel && pixel.alpha() != 65535) return std::nullopt;
+        const quint16 values[3] = {pixel.red(), pixel.green(), pixel.blue()};
+        for (int c = 0; c < 3; ++c) {
+          const std::optional<int> narrowed = Narrowed(values[c], depth);
+          if (!narrowed) return std::nullopt;
+          colour[size_t(c)] = *narrowed;
+        }
+        if (grey && (colour[0] != colour[1] || colour[1] != colour[2])) return std::nullopt;
+        if (keyed && colour == key) return std::nullopt;
+      }
+      for (int c = 0; c < (grey ? 1 : 3); ++c) put(colour[size_t(c)]);
+      if (alphaChannel) {
+        const std::optional<int> alpha = Narrowed(pixel.alpha(), depth);
+        if (!alpha) return std::nullopt;
+        put(*alpha);
+      }
+    }
+  }
+  if (keyed) {
+    png_color_16 held{};
+    held.red = png_uint_16(key[0]);
+    held.green = png_uint_16(key[1]);
+    held.blue = png_uint_16(key[2]);
+    held.gray = png_uint_16(key[0]);
+    rows.transparent = held;
+  }
+  return rows;
+}
+
+// The picture's rows for the replaced file's form: its own colour type and depth where the
+// pixels fit them, its palette whole when the picture's is that palette, and an alpha channel it
+// had even when every pixel is opaque.
+PngRows RowsFor(const QImage& picture, const PictureForm& form) {
+  if (form.png.colourType >= 0 && form.png.colourType != PNG_COLOR_TYPE_PALETTE)
+    if (std::optional<PngRows> rows = InFileForm(picture, form)) {
+      rows->interlaced = form.png.interlaced;
+      return std::move(*rows);
+    }
+  PngRows rows = RowsFor(picture);
+  rows.interlaced = form.png.interlaced;
+  if (rows.colourType == PNG_COLOR_TYPE_PALETTE && form.png.colourType == PNG_COLOR_TYPE_PALETTE &&
+      form.depth >= rows.depth && form.png.palette.size() == 3 * rows.image.colorCount()) {
+    // The file's palette, when the picture's is it (PictureForm::Shaped keeps it whole), keeps the
+    // file's index depth and its tRNS and bKGD as they are.
+    const QList<QRgb> table = rows.image.colorTable();
+    bool same = true;
+    for (qsizetype i = 0; i < table.size() && same; ++i) {
+      const QByteArray& p = form.png.palette;
+      const int alpha = i < form.png.transparency.size() ? quint8(form.png.transparency[i]) : 255;
+      same = table[i] == qRgba(quint8(p[3 * i]), quint8(p[3 * i + 1]), quint8(p[3 * i + 2]), alpha);
+    }
+    if (same) {
+      rows.depth = form.depth;
+      rows.filePalette = true;
+    }
+  }
+  // An opaque picture written over a file with an alpha channel keeps the channel: Qt's 32-bit
+  // and 64-bit storage without alpha hold it opaque already.
+  if (form.png.colourType == PNG_COLOR_TYPE_RGB_ALPHA && rows.colourType == PNG_COLOR_TYPE_RGB && rows.filler) {
+    rows.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    rows.filler = false;
+  }
+  return rows;
 }
 
 // Whether four fifths of the pixels of every eighth row repeat their left neighbour, as in
@@ -119,6 +259,37 @@ bool PngTakesKey(const QString& key) {
   return true;
 }
 
+// The chunks that say what a PNG's colours mean; a reader takes the first of iCCP, sRGB, and
+// gAMA with cHRM, that it knows.
+bool IsColourChunk(const QByteArray& type) {
+  return type == "iCCP" || type == "sRGB" || type == "gAMA" || type == "cHRM" || type == "cICP";
+}
+
+// Whether the replaced file's chunks of what its colours mean still say it of the picture: its
+// profile is the picture's colour space, its sRGB chunk (with the gAMA and cHRM beside it) the
+// sRGB space the reader made of it; gamma and primaries alone, or cICP, are kept as they are
+// rather than a profile made up from them. A picture without a colour space has the file's.
+// Without them (KeepsFileColours false) the picture's colour space is written as a profile.
+bool KeepsFileColours(const QColorSpace& space, const PictureForm& form) {
+  if (!space.isValid()) return true;
+  for (const PictureForm::Chunk& chunk : form.pngChunks) {
+    if (chunk.type == "iCCP") {
+      constexpr qsizetype kLargestProfile = 64 << 20;
+      const qsizetype nameEnd = chunk.data.indexOf('\0');
+      if (nameEnd < 0) return false;
+      // qUncompress takes the data's size first, as a hint it grows past.
+      QByteArray compressed(4, '\0');
+      qToBigEndian(quint32(std::min<qsizetype>(chunk.data.size() * 4, kLargestProfile)), compressed.data());
+      const QByteArray profile = qUncompress(compressed + chunk.data.mid(nameEnd + 2));
+      return QColorSpace::fromIccProfile(profile) == space;
+    }
+  }
+  if (form.HasPngChunk("sRGB")) return space == QColorSpace(QColorSpace::SRgb);
+  if (form.HasPngChunk("gAMA") || form.HasPngChunk("cHRM") || form.HasPngChunk("cICP")) return true;
+  // A PNG that says nothing of its colours is read as sRGB, and stays silent while it is that.
+  return form.png.colourType >= 0 && space == QColorSpace(QColorSpace::SRgb);
+}
+
 // The chunks Qt's writer gives a picture besides its rows: colour profile, resolution, and the
 // texts whose keys a PNG holds as they are.
 struct PngChunks {
@@ -131,12 +302,14 @@ struct PngChunks {
   std::vector<png_text> texts;  // pointing into keys and values
 
   QStringList leftOut;       // the texts' keys a PNG cannot hold as they are
-  std::vector<png_unknown_chunk> kept;  // the replaced file's chunks, pointing into form
+  std::vector<png_unknown_chunk> kept;  // the replaced file's chunks, pointing into form or turned
+  QByteArray turnedResolution;          // the file's pHYs with its two densities swapped
   std::optional<QRgba64> background;
+  QByteArray fileBackground;             // the file's bKGD, for rows of its own colour type and depth
   std::vector<png_color> palette;        // of a Format_Indexed8 picture
   std::vector<png_byte> transparency;    // its alpha, through the last entry not opaque
 
-  PngChunks(const QImage& picture, const PictureForm& form)
+  PngChunks(const QImage& picture, const PictureForm& form, const PngRows& rows)
       : dotsPerMeterX(picture.dotsPerMeterX()), dotsPerMeterY(picture.dotsPerMeterY()),
         background(form.pngBackground) {
     if (picture.format() == QImage::Format_Indexed8) {
@@ -145,22 +318,36 @@ struct PngChunks {
         transparency.push_back(png_byte(qAlpha(entry)));
       }
       while (!transparency.empty() && transparency.back() == 255) transparency.pop_back();
+      if (rows.filePalette)
+        transparency.assign(form.png.transparency.begin(), form.png.transparency.end());
     }
+    if (rows.filePalette || (rows.colourType == form.png.colourType && rows.depth == form.depth))
+      fileBackground = form.png.background;
+    const bool fileColours = KeepsFileColours(picture.colorSpace(), form);
+    const bool turned = rows.Width() == form.png.height && rows.Height() == form.png.width &&
+                        rows.Width() != rows.Height();
     const std::vector<QByteArray> keptKeys = form.PngTextKeys();
     for (const PictureForm::Chunk& chunk : form.pngChunks) {
+      const bool colours = IsColourChunk(chunk.type);
+      if (colours && !fileColours) continue;
       png_unknown_chunk raw{};
       std::memcpy(raw.name, chunk.type.constData(), 4);
       raw.data = reinterpret_cast<png_bytep>(const_cast<char*>(chunk.data.constData()));
       raw.size = size_t(chunk.data.size());
-      // Gamma and primaries go before a palette; the rest may follow it.
-      raw.location = chunk.type == "gAMA" || chunk.type == "cHRM" ? PNG_HAVE_IHDR : PNG_HAVE_PLTE;
+      if (chunk.type == "pHYs" && turned && chunk.data.size() == 9) {
+        // A turn swaps the picture's two densities.
+        turnedResolution = chunk.data.mid(4, 4) + chunk.data.left(4) + chunk.data.mid(8);
+        raw.data = reinterpret_cast<png_bytep>(turnedResolution.data());
+      }
+      // What the colours mean goes before a palette; the rest may follow it.
+      raw.location = colours ? PNG_HAVE_IHDR : PNG_HAVE_PLTE;
       kept.push_back(raw);
     }
-    // The file's own resolution rather than the one every decoded picture is given.
-    if (form.HasPngChunk("pHYs")) dotsPerMeterX = dotsPerMeterY = 0;
+    // A PNG written over keeps the file's own resolution, or its lack of one, rather than the one
+    // every decoded picture is given.
+    if (form.png.colourType >= 0) dotsPerMeterX = dotsPerMeterY = 0;
     const QColorSpace colourSpace = picture.colorSpace();
-    // A file described by gamma and primaries keeps them, not a profile made up from them.
-    if (colourSpace.isValid() && !form.HasPngChunk("gAMA") && !form.HasPngChunk("cHRM")) {
+    if (colourSpace.isValid() && !fileColours) {
       profile = colourSpace.iccProfile();
       profileName = colourSpace.description().toLatin1();
       if (profileName.isEmpty()) profileName = QByteArrayLiteral("Custom");
@@ -215,6 +402,25 @@ std::optional<png_color_16> BackgroundIn(const QRgba64& colour, const PngRows& r
   return held;
 }
 
+// The replaced file's bKGD as libpng takes it, for rows of the file's colour type and depth;
+// nothing when there is none, or it is not whole.
+std::optional<png_color_16> FileBackground(const QByteArray& data, int colourType) {
+  png_color_16 held{};
+  const auto u16 = [&data](int at) { return png_uint_16(qFromBigEndian<quint16>(data.constData() + at)); };
+  if (colourType == PNG_COLOR_TYPE_PALETTE && data.size() == 1) {
+    held.index = png_byte(data[0]);
+  } else if ((colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) && data.size() == 2) {
+    held.gray = u16(0);
+  } else if ((colourType == PNG_COLOR_TYPE_RGB || colourType == PNG_COLOR_TYPE_RGB_ALPHA) && data.size() == 6) {
+    held.red = u16(0);
+    held.green = u16(2);
+    held.blue = u16(4);
+  } else {
+    return std::nullopt;
+  }
+  return held;
+}
+
 // libpng reports a failure by a long jump back into this function, so nothing in it has a
 // destructor: what the file needs is made by the caller.
 bool WritePng(const PngRows& rows, PngChunks& chunks, const Coding& coding, PngStream& sink) {
@@ -236,7 +442,8 @@ bool WritePng(const PngRows& rows, PngChunks& chunks, const Coding& coding, PngS
   png_set_compression_strategy(png, coding.strategy);
   png_set_filter(png, PNG_FILTER_TYPE_BASE, coding.filters);
   png_set_IHDR(png, info, png_uint_32(rows.image.width()), png_uint_32(rows.image.height()), rows.depth,
-               rows.colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+               rows.colourType, rows.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
   if (!chunks.profile.isEmpty())
     png_set_iCCP(png, info, chunks.profileName.constData(), PNG_COMPRESSION_TYPE_BASE,
                  reinterpret_cast<png_const_bytep>(chunks.profile.constData()), png_uint_32(chunks.profile.size()));
@@ -249,7 +456,10 @@ bool WritePng(const PngRows& rows, PngChunks& chunks, const Coding& coding, PngS
     if (!chunks.transparency.empty())
       png_set_tRNS(png, info, chunks.transparency.data(), int(chunks.transparency.size()), nullptr);
   }
-  if (chunks.background)
+  if (rows.transparent) png_set_tRNS(png, info, nullptr, 0, &*rows.transparent);
+  if (std::optional<png_color_16> colour = FileBackground(chunks.fileBackground, rows.colourType))
+    png_set_bKGD(png, info, &*colour);
+  else if (chunks.background)
     if (std::optional<png_color_16> colour = BackgroundIn(*chunks.background, rows, chunks.palette))
       png_set_bKGD(png, info, &*colour);
   if (!chunks.kept.empty()) {
@@ -258,13 +468,17 @@ bool WritePng(const PngRows& rows, PngChunks& chunks, const Coding& coding, PngS
     png_set_unknown_chunks(png, info, chunks.kept.data(), int(chunks.kept.size()));
   }
   png_write_info(png, info);
-  if (rows.colourType == PNG_COLOR_TYPE_PALETTE && rows.depth < 8) png_set_packing(png);
+  if (rows.depth < 8) png_set_packing(png);
+  const bool samples = !rows.samples.empty();
   // Qt's 32-bit words lie B, G, R, A in memory, and its 16-bit channels in the machine's order.
   if (rows.bgr) png_set_bgr(png);
   if (rows.filler) png_set_filler(png, 0, PNG_FILLER_AFTER);
-  if (rows.depth == 16 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) png_set_swap(png);
-  for (int y = 0; y < rows.image.height(); ++y)
-    png_write_row(png, const_cast<png_bytep>(rows.image.constScanLine(y)));
+  if (!samples && rows.depth == 16 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) png_set_swap(png);
+  const int passes = rows.interlaced ? png_set_interlace_handling(png) : 1;
+  for (int pass = 0; pass < passes; ++pass)
+    for (int y = 0; y < rows.image.height(); ++y)
+      png_write_row(png, samples ? const_cast<png_bytep>(rows.samples.data() + size_t(y) * rows.sampleRowBytes)
+                                 : const_cast<png_bytep>(rows.image.constScanLine(y)));
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
@@ -275,14 +489,35 @@ bool WritePng(const PngRows& rows, PngChunks& chunks, const Coding& coding, PngS
 
 bool Encode(const QImage& picture, QIODevice& device, QString* whyNot, QStringList* leftOutKeys,
             const PictureForm& form, Use use) {
-  const PngRows rows = RowsFor(picture);
+  const PngRows rows = RowsFor(picture, form);
   PngStream sink{&device, {}};
-  if (rows.image.isNull()) sink.why = QStringLiteral("Image is empty");
-  PngChunks chunks(picture, form);
+  PngChunks chunks(picture, form, rows);
   if (leftOutKeys) *leftOutKeys = chunks.leftOut;
-  if (!rows.image.isNull() && WritePng(rows, chunks, CodingFor(rows, use), sink)) return true;
-  if (whyNot) *whyNot = sink.why;
-  return false;
+  const auto failed = [whyNot](const QString& why) {
+    if (whyNot) *whyNot = why;
+    return false;
+  };
+  if (rows.image.isNull()) return failed(QStringLiteral("Image is empty"));
+  const Coding coding = CodingFor(rows, use);
+  if (use != Use::File || form.png.fileBytes <= 0) return WritePng(rows, chunks, coding, sink) || failed(sink.why);
+  // A file written over stays within a little of its size: where the quick coding falls behind
+  // the one it had (a pattern that filters well), the slow one that finds what a careful writer
+  // finds is tried too, and the smaller kept.
+  QByteArray written;
+  QBuffer buffer(&written);
+  buffer.open(QIODevice::WriteOnly);
+  PngStream into{&buffer, {}};
+  if (!WritePng(rows, chunks, coding, into)) return failed(into.why);
+  buffer.close();
+  if (written.size() * 4 > form.png.fileBytes * 5) {
+    QByteArray tighter;
+    QBuffer second(&tighter);
+    second.open(QIODevice::WriteOnly);
+    PngStream again{&second, {}};
+    if (WritePng(rows, chunks, kTightCoding, again) && tighter.size() < written.size()) written.swap(tighter);
+  }
+  if (device.write(written) != written.size()) return failed(device.errorString());
+  return true;
 }
 
 }  // namespace PngEncoder

@@ -7,6 +7,7 @@
 
 #include "export/ExportRegistration.h"
 #include "export/OrvelGraphicsExporter.h"
+#include "export/PictureCodec.h"
 #include "export/TExchangeImgFormat.h"
 
 #include "core/AppPref.h"
@@ -41,6 +42,7 @@
 #include "support/PostedTask.h"
 #include "support/ResourceLimits.h"
 #include "tasks/TaskMng.h"
+#include "viewer/OrvelImgSaveMng.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
 #include "viewer/ViewerServices.h"
 
@@ -53,7 +55,10 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QProcess>
+#include <QtEndian>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csetjmp>
@@ -1076,6 +1081,340 @@ TEST_F(TransparencyKept, ASaveOverAFileTurnedBackKeepsTheFormItWasStoredIn) {
         EXPECT_EQ(after.rows, tiffBefore.rows);
       }
     }
+}
+
+// ---- A PNG's form, chunk by chunk, and its EXIF as a second reader reads it.
+
+// Every chunk of a PNG but its pixel data and end, as (type, data), sorted: a save over the file
+// that keeps its form keeps each of them byte for byte, its header included.
+std::vector<std::pair<QByteArray, QByteArray>> PngChunkList(const fs::path& file) {
+  QFile in(QFile::decodeName(file.c_str()));
+  std::vector<std::pair<QByteArray, QByteArray>> chunks;
+  if (!in.open(QIODevice::ReadOnly)) return chunks;
+  const QByteArray bytes = in.readAll();
+  for (qsizetype at = 8; at + 12 <= bytes.size();) {
+    const quint32 length = qFromBigEndian<quint32>(bytes.constData() + at);
+    const QByteArray type = bytes.mid(at + 4, 4);
+    if (type != "IDAT" && type != "IEND") chunks.emplace_back(type, bytes.mid(at + 8, qsizetype(length)));
+    at += 12 + qsizetype(length);
+  }
+  std::sort(chunks.begin(), chunks.end());
+  return chunks;
+}
+
+// The tags exiftool reads from the file's metadata (not the file's own facts), "[group] name:
+// value" sorted; with its warnings.
+QStringList ExiftoolTags(const fs::path& file) {
+  QProcess tool;
+  tool.start(QStringLiteral("exiftool"), {QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-s"),
+                                         QStringLiteral("-n"), QStringLiteral("-sort"), QFile::decodeName(file.c_str())});
+  if (!tool.waitForFinished(-1)) return {QStringLiteral("exiftool did not run: ") + tool.errorString()};
+  QStringList tags;
+  for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+    static const QStringList kFileFacts = {"[ExifTool]", "[System]", "[File]", "[PNG]", "[Composite]"};
+    if (line.isEmpty() || std::any_of(kFileFacts.begin(), kFileFacts.end(), [&](const QString& g) { return line.startsWith(g); }))
+      continue;
+    tags << line.simplified();
+  }
+  return tags;
+}
+
+// An EXIF block as a camera writes it into a PNG's eXIf: big-endian, its first directory's
+// entries out of tag order with one of no known type (tag 1, type 0) last, a photo directory,
+// and a thumbnail directory pointing at a small JPEG.
+QByteArray CameraExif(int width, int height) {
+  QByteArray tiff("MM\0*\0\0\0\x08", 8);
+  const auto u16 = [](QByteArray& to, int v) { to.append(char(v >> 8)).append(char(v)); };
+  const auto u32 = [&](QByteArray& to, quint32 v) { u16(to, int(v >> 16)); u16(to, int(v & 0xFFFF)); };
+  const auto entry = [&](QByteArray& to, int tag, int type, quint32 count, quint32 value, bool shortValue = false) {
+    u16(to, tag);
+    u16(to, type);
+    u32(to, count);
+    if (shortValue) {
+      u16(to, int(value));
+      u16(to, 0);
+    } else {
+      u32(to, value);
+    }
+  };
+  // Offsets: IFD0 at 8 with 5 entries (2 + 60 + 4 = 66) -> 74: "Make" text (16) -> 90: photo
+  // directory with 3 entries (2 + 36 + 4 = 42) -> 132: date (20) -> 152: IFD1 with 3 entries (42)
+  // -> 194: the thumbnail (8 bytes).
+  const QByteArray make("Orvel Camera\0\0\0\0", 16), date("2024:05:01 10:00:00\0", 20);
+  const QByteArray thumbnail("\xff\xd8\xff\xdb\x00\x02\xff\xd9", 8);
+  entry(tiff, 0x010F, 2, 16, 74);
+  entry(tiff, 0x0112, 3, 1, 1, true);
+  entry(tiff, 0x8769, 4, 1, 90);
+  entry(tiff, 0x0131, 2, 4, 0x4F72760A);  // "Orv\n"-ish software name held in place
+  entry(tiff, 0x0001, 0, 1, 0x12345678);
+  u32(tiff, 152);
+  tiff += make;
+  u16(tiff, 3);
+  entry(tiff, 0x9003, 2, 20, 132);
+  entry(tiff, 0xA002, 3, 1, quint32(width), true);
+  entry(tiff, 0xA003, 3, 1, quint32(height), true);
+  u32(tiff, 0);
+  tiff += date;
+  u16(tiff, 3);
+  entry(tiff, 0x0103, 3, 1, 6, true);
+  entry(tiff, 0x0201, 4, 1, 194);
+  entry(tiff, 0x0202, 4, 1, 8);
+  u32(tiff, 0);
+  tiff += thumbnail;
+  tiff.insert(8, char(0));  // IFD0's entry count, 5
+  tiff.insert(9, char(5));
+  return tiff;
+}
+
+// A PNG made by libpng: its colour type and depth, interlaced or not, samples from Sample (a
+// palette's indices below colours), and the chunks set.
+struct PngMade {
+  const char* name;
+  int colourType;
+  int depth;
+  std::function<void(png_structp, png_infop)> chunks = {};
+  bool interlaced = false;
+  int width = kFormWidth;
+  int height = kFormHeight;
+  int colours = 0;  // a palette's entries used
+};
+
+void MakePng(const fs::path& file, const PngMade& made) {
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  ASSERT_TRUE(out);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+    FAIL() << "libpng refused the test's PNG";
+  }
+  png_init_io(png, out);
+  png_set_IHDR(png, info, png_uint_32(made.width), png_uint_32(made.height), made.depth, made.colourType,
+               made.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
+  if (made.chunks) made.chunks(png, info);
+  png_write_info(png, info);
+  if (made.depth < 8) png_set_packing(png);
+  const int channels = made.colourType == PNG_COLOR_TYPE_RGB         ? 3
+                       : made.colourType == PNG_COLOR_TYPE_RGB_ALPHA  ? 4
+                       : made.colourType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
+                                                                      : 1;
+  const int top = made.colourType == PNG_COLOR_TYPE_PALETTE ? made.colours - 1 : (1 << made.depth) - 1;
+  const int bytes = made.depth == 16 ? 2 : 1;
+  std::vector<std::vector<png_byte>> rows(size_t(made.height), std::vector<png_byte>(size_t(made.width * channels * bytes)));
+  for (int y = 0; y < made.height; ++y)
+    for (int x = 0; x < made.width; ++x)
+      for (int c = 0; c < channels; ++c) {
+        // An opaque alpha where the colour type has one and the name says so.
+        const bool alpha = (channels == 2 || channels == 4) && c == channels - 1;
+        const int value = alpha && std::string(made.name).find("opaque") != std::string::npos ? top : Sample(x, y, c, top);
+        png_byte* at = rows[size_t(y)].data() + (x * channels + c) * bytes;
+        if (bytes == 2) *at++ = png_byte(value >> 8);
+        *at = png_byte(value);
+      }
+  std::vector<png_bytep> pointers;
+  for (auto& row : rows) pointers.push_back(row.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(out);
+}
+
+// Every row of the PNGs the program meets on a user's disk, and one where only the pixels count.
+std::vector<PngMade> PngForms() {
+  static png_byte exifBlock[512];
+  return {
+      {"grey, one grey transparent", PNG_COLOR_TYPE_GRAY, 8,
+       [](png_structp png, png_infop info) {
+         png_color_16 key{};
+         key.gray = png_uint_16(Sample(1, 0, 0, 255));
+         png_set_tRNS(png, info, nullptr, 0, &key);
+       }},
+      {"colour, one colour transparent", PNG_COLOR_TYPE_RGB, 8,
+       [](png_structp png, png_infop info) {
+         png_color_16 key{};
+         key.red = png_uint_16(Sample(2, 1, 0, 255));
+         key.green = png_uint_16(Sample(2, 1, 1, 255));
+         key.blue = png_uint_16(Sample(2, 1, 2, 255));
+         png_set_tRNS(png, info, nullptr, 0, &key);
+       }},
+      {"grey with alpha", PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+      {"colour with an opaque alpha channel", PNG_COLOR_TYPE_RGB_ALPHA, 8},
+      {"grey with an opaque alpha channel", PNG_COLOR_TYPE_GRAY_ALPHA, 16},
+      {"1-bit grey", PNG_COLOR_TYPE_GRAY, 1},
+      {"2-bit grey", PNG_COLOR_TYPE_GRAY, 2,
+       [](png_structp png, png_infop info) {
+         png_color_16 background{};
+         background.gray = 2;
+         png_set_bKGD(png, info, &background);
+       }},
+      {"4-bit grey, one level transparent", PNG_COLOR_TYPE_GRAY, 4,
+       [](png_structp png, png_infop info) {
+         png_color_16 key{};
+         key.gray = 5;
+         png_set_tRNS(png, info, nullptr, 0, &key);
+       }},
+      {"interlaced colour", PNG_COLOR_TYPE_RGB, 8, {}, true},
+      {"sRGB with its gamma and primaries", PNG_COLOR_TYPE_RGB, 8,
+       [](png_structp png, png_infop info) { png_set_sRGB_gAMA_and_cHRM(png, info, PNG_sRGB_INTENT_PERCEPTUAL); }},
+      {"HDR signalling (cICP)", PNG_COLOR_TYPE_RGB, 16,
+       [](png_structp png, png_infop info) {
+         static png_byte cicp[] = {9, 16, 0, 1};
+         png_unknown_chunk chunk{};
+         std::memcpy(chunk.name, "cICP", 5);
+         chunk.data = cicp;
+         chunk.size = sizeof cicp;
+         chunk.location = PNG_HAVE_IHDR;
+         png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
+         png_set_unknown_chunks(png, info, &chunk, 1);
+       }},
+      {"palette with unused entries and their background", PNG_COLOR_TYPE_PALETTE, 4,
+       [](png_structp png, png_infop info) {
+         png_color colours[14];
+         for (int i = 0; i < 14; ++i) colours[i] = {png_byte(i * 17), png_byte(250 - i * 15), png_byte((i * 97) % 256)};
+         png_set_PLTE(png, info, colours, 14);
+         const png_byte alphas[] = {255, 128, 255, 255, 255, 255, 255, 255, 255, 255, 255, 0};
+         png_set_tRNS(png, info, alphas, 12, nullptr);
+         png_color_16 background{};
+         background.index = 12;  // an entry no pixel uses
+         png_set_bKGD(png, info, &background);
+       },
+       false, kFormWidth, kFormHeight, 9},
+      {"camera EXIF (eXIf) with a thumbnail", PNG_COLOR_TYPE_RGB, 8,
+       [](png_structp png, png_infop info) {
+         const QByteArray exif = CameraExif(kFormWidth, kFormHeight);
+         std::memcpy(exifBlock, exif.constData(), size_t(exif.size()));
+         png_set_eXIf_1(png, info, png_uint_32(exif.size()), exifBlock);
+         png_set_pHYs(png, info, 2000, 4000, PNG_RESOLUTION_METER);
+       }},
+      {"grey with an APP12 raw profile text", PNG_COLOR_TYPE_GRAY, 8,
+       [](png_structp png, png_infop info) {
+         static char key[] = "Raw profile type APP12";
+         static char text[] = "\nAPP12\n      15\n4475636b79000100040000003c0000\n";
+         png_text chunk{PNG_TEXT_COMPRESSION_zTXt, key, text, sizeof text - 1, 0, nullptr, nullptr};
+         png_set_text(png, info, &chunk, 1);
+       }},
+      {"a pattern of 300 x 200", PNG_COLOR_TYPE_RGB, 8, {}, false, 300, 200},
+  };
+}
+
+// Each PNG form, saved over by every way a user has to save over a file: the picture viewer's
+// Ctrl+S and the batch edit's overwrite after a turn right and back, the Save As over the file
+// (the clipboard window's, with the file's own picture). Each keeps its pixels, every chunk byte
+// for byte but the pixel data (so no resolution it did not have, its palette whole and its
+// background index, its colours' chunks), its EXIF as exiftool reads it, and stays within 1.3
+// times its size.
+TEST_F(TransparencyKept, ASaveOverAPngKeepsItsFormChunkByChunk) {
+  const Edit right{"turn right", [] { return MakeTask<TPicEditTurn>(QImage(), true); }, {}};
+  const Edit left{"turn left", [] { return MakeTask<TPicEditTurn>(QImage(), false); }, {}};
+  enum class Way { ViewerSave, Batch, SaveAs };
+  const std::pair<Way, const char*> ways[] = {
+      {Way::ViewerSave, "viewer Save"}, {Way::Batch, "batch overwrite"}, {Way::SaveAs, "Save As over it"}};
+  int round = 0, batches = 0;
+  for (const PngMade& made : PngForms())
+    for (const auto& [way, wayName] : ways) {
+      SCOPED_TRACE(std::string(made.name) + ", " + wayName);
+      const fs::path file = MakeFolder(("png" + std::to_string(++round)).c_str()) / "pic.png";
+      MakePng(file, made);
+      const PngRead before = ReadPng(file);
+      ASSERT_FALSE(before.rows.empty());
+      const auto chunksBefore = PngChunkList(file);
+      // exiftool is slow to start: asked only of the files with metadata, where the chunks'
+      // bytes alone do not show what a reader makes of them.
+      const std::string name = made.name;
+      const bool metadata = name.find("EXIF") != std::string::npos || name.find("APP12") != std::string::npos;
+      const QStringList tagsBefore = metadata ? ExiftoolTags(file) : QStringList();
+      const auto sizeBefore = fs::file_size(file);
+      switch (way) {
+        case Way::ViewerSave: {
+          const auto viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(file));
+          const std::shared_ptr<PictureViewerStatus> tab = viewer->Status()->GetStatus();
+          const std::shared_ptr<EditablePicture> img = tab->GetImg();
+          tab->GetEditor()->PostTask(right.make());
+          ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsLocked() && img->CrIndex() == 1; }));
+          tab->GetEditor()->PostTask(left.make());
+          ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsLocked() && img->CrIndex() == 2; }));
+          EXPECT_TRUE(PictureViewerMng::SavePicture(tab, false, ImgFileSaver::Timing::RunToEnd));
+          viewer->Close(false);
+          break;
+        }
+        case Way::Batch:
+          batches += 2;
+          Written(file, &right, {"batch", Route::Batch, ""});
+          Written(file, &left, {"batch", Route::Batch, ""});
+          break;
+        case Way::SaveAs: {
+          const QImage picture = PictureCodec::Open(file);
+          ASSERT_FALSE(picture.isNull());
+          dialogs_->typedSaveAnswers.push_back({file, QString()});
+          EXPECT_EQ(OrvelImgSaveMng::SavePictureAs(picture, file.parent_path(), QStringLiteral("pic.png")), file);
+          break;
+        }
+      }
+      const PngRead after = ReadPng(file);
+      EXPECT_EQ(after.rows, before.rows);
+      EXPECT_EQ(PngChunkList(file), chunksBefore);
+      if (metadata) EXPECT_EQ(ExiftoolTags(file), tagsBefore);
+      EXPECT_LE(double(fs::file_size(file)), 1.3 * double(sizeBefore));
+    }
+  // The batch asked whether to keep a copy first; nothing else was told.
+  EXPECT_EQ(dialogs_->alerts.size(), size_t(batches)) << dialogs_->AlertMessages().join(" / ").toStdString();
+}
+
+// A camera's PNG turned once in the picture viewer and saved: exiftool reads every tag it read
+// before (the entry of no known type, which it passes over, left where it was: sorted first, it
+// would leave exiftool reading none), the thumbnail's directory, and only the pixel size and the
+// resolution's two densities turned with the picture.
+TEST_F(TransparencyKept, ACameraPngTurnedAndSavedIsReadWholeByASecondReader) {
+  const fs::path file = MakeFolder("camera") / "pic.png";
+  MakePng(file, PngForms()[12]);
+  QStringList expected = ExiftoolTags(file);
+  ASSERT_TRUE(expected.contains(QStringLiteral("[IFD0] Make : Orvel Camera"))) << expected.join(" / ").toStdString();
+  ASSERT_TRUE(expected.contains(QStringLiteral("[IFD1] ThumbnailLength : 8"))) << expected.join(" / ").toStdString();
+  const std::pair<const char*, const char*> turned[] = {
+      {"[ExifIFD] ExifImageWidth : 12", "[ExifIFD] ExifImageWidth : 8"},
+      {"[ExifIFD] ExifImageHeight : 8", "[ExifIFD] ExifImageHeight : 12"},
+      {"[PNG-pHYs] PixelsPerUnitX : 2000", "[PNG-pHYs] PixelsPerUnitX : 4000"},
+      {"[PNG-pHYs] PixelsPerUnitY : 4000", "[PNG-pHYs] PixelsPerUnitY : 2000"}};
+  for (const auto& [from, to] : turned) {
+    ASSERT_TRUE(expected.contains(QString::fromLatin1(from))) << from << " in " << expected.join(" / ").toStdString();
+    expected.replace(expected.indexOf(QString::fromLatin1(from)), QString::fromLatin1(to));
+  }
+  expected.sort();
+  const auto viewer = EditedInViewer(file, {"turn right", [] { return MakeTask<TPicEditTurn>(QImage(), true); }, {}});
+  EXPECT_TRUE(PictureViewerMng::SavePicture(viewer->Status()->GetStatus(), false, ImgFileSaver::Timing::RunToEnd));
+  viewer->Close(false);
+  QStringList after = ExiftoolTags(file);
+  after.sort();
+  EXPECT_EQ(after, expected);
+  EXPECT_EQ(ReadPng(file).rows.size(), size_t(kFormWidth));
+  EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
+}
+
+// Save As over a file whose PNG header states what no PNG has, a background chunk after it that
+// would be read by its depth: the picture is written whole, its own form, and nothing crashes.
+TEST_F(TransparencyKept, SaveAsOverAPngWithAHeaderNoPngHasWritesThePicture) {
+  for (const int depth : {0, 33, 255}) {
+    SCOPED_TRACE(depth);
+    const fs::path file = MakeFolder(("hostile" + std::to_string(depth)).c_str()) / "target.png";
+    MakePng(file, {"grey", PNG_COLOR_TYPE_GRAY, 8, [](png_structp png, png_infop info) {
+                     png_color_16 background{};
+                     background.gray = 7;
+                     png_set_bKGD(png, info, &background);
+                   }});
+    QFile bytes(QFile::decodeName(file.c_str()));
+    ASSERT_TRUE(bytes.open(QIODevice::ReadWrite));
+    bytes.seek(8 + 8 + 8);  // the header's depth
+    bytes.write(QByteArray(1, char(depth)));
+    bytes.close();
+    dialogs_->typedSaveAnswers.push_back({file, QString()});
+    EXPECT_EQ(OrvelImgSaveMng::SavePictureAs(HalfTransparent(), file.parent_path(), QStringLiteral("target.png")), file);
+    const PngRead written = ReadPng(file);
+    EXPECT_EQ(written.colourType, PNG_COLOR_TYPE_RGB_ALPHA);
+    EXPECT_EQ(written.rows.size(), size_t(kHeight));
+  }
+  EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
 }
 
 // A change of format in place to TIFF writes it compressed, whatever the file it replaces.
