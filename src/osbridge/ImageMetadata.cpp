@@ -5,6 +5,7 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/TextFileIO.h"
+#include "messages/MC.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -190,6 +191,10 @@ QString Reason(const char* what) {
   return text.isEmpty() ? QStringLiteral("unreadable metadata") : text;
 }
 
+// Metadata the library cannot read, as the user is told it: the catalogue's reason first, the
+// library's words (English, about the format's insides) after it.
+QString Unreadable(const char* what) { return MC::FillMsg(MC::Msg_ReasonWithDetail(), MC::Msg_Metadata_Broken(), Reason(what)); }
+
 bool RestoreFailed(const fs::path& target, const QString& why, QString* whyNot) {
   ErrMng::LogError(QStringLiteral("ImageMetadata"),
                    QStringLiteral("Cannot keep the metadata of ") + TextFileIO::PathText(target) + " -- " + why);
@@ -214,7 +219,7 @@ Keeping Keep(const fs::path& source) {
     Exiv2Support::ReadMetadata(*image, &unread);
     // A block the library passed over would be left out of the file written: as damaged as one
     // it cannot read at all.
-    if (!unread.empty()) return {nullptr, Reason(unread.c_str())};
+    if (!unread.empty()) return {nullptr, Unreadable(unread.c_str())};
     auto kept = std::make_shared<Kept>();
     kept->exif = image->exifData();
     kept->iptc = image->iptcData();
@@ -227,7 +232,7 @@ Keeping Keep(const fs::path& source) {
     return {std::move(kept), {}};
   } catch (const std::exception& e) {
     // A format the library reads, whose metadata it cannot: damaged.
-    return {nullptr, Reason(e.what())};
+    return {nullptr, Unreadable(e.what())};
   }
 }
 

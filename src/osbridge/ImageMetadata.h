@@ -41,9 +41,10 @@ int64_t Orientation(const std::filesystem::path& file);
 struct Kept;
 
 // What a source holds to keep: its metadata (null when it has none, or when the library does not
-// know its format), or the library's reason when the library knows the format but cannot read the
-// file's metadata, or passes a block of it over unread (damaged): a picture written over such a
-// file would lose them without a word. Trouble inside a camera's maker note is no damage.
+// know its format), or why, as the user is told it (the catalogue's reason, then the library's
+// words), when the library knows the format but cannot read the file's metadata, or passes a
+// block of it over unread (damaged): a picture written over such a file would lose them without
+// a word. Trouble inside a camera's maker note is no damage.
 struct Keeping {
   std::shared_ptr<const Kept> kept;
   QString unreadable;  // empty unless the metadata cannot be read
