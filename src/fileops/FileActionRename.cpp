@@ -103,8 +103,9 @@ int SetFileNameWithUI(const fs::path& itemIn, const QString& newName) {
 
   if (ShowNameRefusal(newName)) return FileMngErr::kInvalidParam;
 
-  // The body and extension split at the last ".", so "name." asks for "name".
-  const QString wanted = FileNameText::Edited(currentText, newName);
+  // The body and extension split at the last ".", so "name." asks for "name". A name that holds
+  // its kept bytes itself says where each one stands: it is taken as it is.
+  const QString wanted = FileNameText::HasKeptBytes(newName) ? newName : FileNameText::Edited(currentText, newName);
   const qsizetype dot = wanted.lastIndexOf(QLatin1Char('.'));
   const std::string body = Bytes(dot < 0 ? wanted : wanted.left(dot));
   const std::string extension = dot < 0 ? std::string() : Bytes(wanted.mid(dot + 1));
