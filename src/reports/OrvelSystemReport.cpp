@@ -124,10 +124,11 @@ QString HomeHidden(const QString& text) {
     // letter, digit or "_" of ASCII, or dots or hyphens before one ("/home/alice." ends a
     // sentence, "/home/alice.old" is another folder). A letter of another script ends it, as
     // Japanese text runs on without a space ("/home/aliceの写真"). A slash may be escaped, once
-    // or more ("\/home\/alice" in JSON, "\\\/home" in JSON inside JSON).
+    // or more ("\/home\/alice" in JSON, "\\\/home" in JSON inside JSON); its escapes belong to
+    // it, so a home starts at its first backslash, never after one.
     QString path = QRegularExpression::escape(folder);
     path.replace(QStringLiteral("\\/"), QStringLiteral("\\\\*\\/"));
-    wholes.emplace_back(QStringLiteral("(?:(?<![A-Za-z0-9_.\\-])|(?<=:)(//[^/\\\\\\s]*))") + path +
+    wholes.emplace_back(QStringLiteral("(?:(?<![A-Za-z0-9_.\\\\\\-])|(?<=:)(//[^/\\\\\\s]*))") + path +
                         QStringLiteral("(?![A-Za-z0-9_]|[.-]+[A-Za-z0-9_])"));
   }
   // Until nothing more is hidden: a home written right after another ("\/home\/alice/home/alice")

@@ -16,6 +16,7 @@
 #include "panels/OrvelFileViewPanel.h"
 #include "panels/OrvelSingleViewPanel.h"
 #include "viewer/ItemStatusTable.h"
+#include "viewer/ViewerOptionalFuncsInterface.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 
@@ -291,8 +292,7 @@ TEST_F(FolderWindowCommandsTest, CopyIsOfferedOnlyForAPictureAndTellsWhyNothingW
   for (const bool single : {false, true}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(std::string(c.name) + (single ? " in single view" : " in the grid"));
-      if (viewer_->Status()->GetStatus()->SingleView) {
-        viewer_->Status()->GetStatus()->SingleView = false;
+      if (ViewerOptionalFuncsInterface::ViewerOFI_SetViewType(viewer_, QStringLiteral("grid"))) {
         viewer_->Redraw(true);
         ASSERT_TRUE(ViewerTest::AwaitSettled(*window));
       }
@@ -300,6 +300,8 @@ TEST_F(FolderWindowCommandsTest, CopyIsOfferedOnlyForAPictureAndTellsWhyNothingW
       Select(viewer_, {c.name});
       ASSERT_EQ(Selected(), 1);
       if (single) {
+        // As the window's mode switch does it: the single view shows the focused item.
+        ASSERT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_SetViewType(viewer_, QStringLiteral("single")));
         const OrvelSingleViewPanel* panel = ShowSingle(window);
         ASSERT_TRUE(panel->LastF());
         ASSERT_EQ(panel->LastF()->StoredTarget(), folder / c.name);
@@ -309,9 +311,8 @@ TEST_F(FolderWindowCommandsTest, CopyIsOfferedOnlyForAPictureAndTellsWhyNothingW
       if (!single) {
         QMenu menu;
         FolderViewerItemContext::CreateMenu(&menu, viewer_);
-        EXPECT_EQ(menu.actions().end() != std::find_if(menu.actions().begin(), menu.actions().end(),
-                                                       [&](QAction* row) { return row->text() == copyRow; }),
-                  c.offered);
+        const QList<QAction*> rows = menu.actions();
+        EXPECT_EQ(std::any_of(rows.begin(), rows.end(), [&](QAction* row) { return row->text() == copyRow; }), c.offered);
       }
       clipboard->setText(QStringLiteral("before"));
       dialogs_->alerts.clear();

@@ -407,7 +407,8 @@ TEST_F(BatchEditTest, EveryFileOfAMixedSelectionTheEditDoesNotDoIsListedWithWhy)
   EXPECT_EQ(dialogs_->alerts[1].items,
             (QStringList{TextFileIO::PathText(folder / "b.gif") + ": " +
                              MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(), "GIF"),
-                         TextFileIO::PathText(folder / "f.txt") + ": " + UnknownFormat(),
+                         TextFileIO::PathText(folder / "f.txt") + ": " + MC::Msg_ExchangeFormat_CannotOpen() + ": " +
+                             MC::Msg_Picture_TooShort(),
                          TextFileIO::PathText(folder / "h.jpg") + ": " + MC::Msg_FileNotFound()}));
   for (const char* name : {"a.bmp", "c.png", "d.png", "e.jpg"})
     EXPECT_GT(qBlue(QImage(QString::fromUtf8((folder / name).c_str())).pixel(3, 3)), 230) << name;
@@ -420,7 +421,7 @@ TEST_F(BatchEditTest, FilesThatHoldNoPictureAreToldWithTheReadersReason) {
   PictureFile(folder / "a.jpg");
   WriteFile(folder / "noise.jpg", std::string("\x13\x77 random bytes that no reader knows \x01\x02", 40));
   WriteFile(folder / "text.png", "a text file under a picture's name\n");
-  WriteFile(folder / "notes.txt", "text");
+  WriteFile(folder / "notes.txt", "a few words of text");
   auto viewer = ViewerOn(folder);
   Select(viewer, {"a.jpg", "noise.jpg", "notes.txt", "text.png"});
   dialogs_->alertAnswers = {kOverWrite};
@@ -432,7 +433,8 @@ TEST_F(BatchEditTest, FilesThatHoldNoPictureAreToldWithTheReadersReason) {
   told.sort();
   EXPECT_EQ(told, (QStringList{TextFileIO::PathText(folder / "noise.jpg") + ": " + UnknownFormat(),
                                TextFileIO::PathText(folder / "notes.txt") + ": " + UnknownFormat(),
-                               TextFileIO::PathText(folder / "text.png") + ": " + UnknownFormat()}));
+                               TextFileIO::PathText(folder / "text.png") + ": " + UnknownFormat()}))
+      << told.join(QLatin1Char('\n')).toStdString();
   EXPECT_GT(qBlue(QImage(QString::fromUtf8((folder / "a.jpg").c_str())).pixel(3, 3)), 230);
 }
 

@@ -280,7 +280,10 @@ TEST_F(PictureOutputTest, TheOpenStepGivesThePictureOrItsFailure) {
       {"missing", folder / "gone.png", Variant(),
        TaskOutcome::Failed(MC::Msg_FileNotFound(), TextFileIO::PathText(folder / "gone.png"))},
       {"no picture inside", folder / "b.png", Variant(),
-       TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), TextFileIO::PathText(folder / "b.png"))},
+       TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ") +
+                               MC::FillMsg(MC::Msg_ReasonWithDetail(), MC::Msg_Picture_UnknownFormat(),
+                                           QStringLiteral("Unsupported image format")),
+                           TextFileIO::PathText(folder / "b.png"))},
       {"too large, with its size and the limit", folder / "huge.png", Variant(),
        TaskOutcome::Failed(MC::FillMsg(MC::Msg_Picture_TooLarge(), QStringLiteral("40000×40000（6103.5MB）"),
                                        QStringLiteral("1024.0MB")),
