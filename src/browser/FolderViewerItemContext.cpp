@@ -45,6 +45,8 @@ struct MenuState {
   bool clipboardPicture = false;
   bool pickup = false;
   bool picture = false;
+  // The one selected item gives a picture to copy (read from its header).
+  bool copyable = false;
   bool folder = false;
   bool alias = false;
   bool back = false;
@@ -85,6 +87,7 @@ MenuState ReadState(ViewerInterface& viewer) {
       if (IsAliasItem(file->TrueFolderItem())) state.alias = true;
     }
   }
+  state.copyable = state.single && state.picture && selection && OFI::CanCopyPicture(selection->GetFiles());
   viewer.History_Enable(state.back, state.forward);
   state.option = InputState::Current()->KeyboardModifiers().testFlag(Qt::AltModifier);
   return state;
@@ -148,7 +151,7 @@ void BuildRows(MenuBuilder& menu, const MenuState& s) {
     menu.Add(Row::NewPickup, MC::NewPickup());
     menu.Separator();
   }
-  if (s.single && s.picture) menu.Add(Row::CopyImage, MC::FillMsg(MC::CopyX(), MC::Img()));
+  if (s.copyable) menu.Add(Row::CopyImage, MC::FillMsg(MC::CopyX(), MC::Img()));
   if (s.option)
     menu.Add(Row::CopyPath, MC::FillMsg(MC::CopyX(), MC::Path()));
   else

@@ -93,6 +93,9 @@ class WinTabFolderView : public ViewerBaseWindow, public InfoTargetIF {
   const ControlAnchors& Anchors() const { return *anchors_; }
 
   const MenuHandlerTable& MenuHandlers() const override { return handlers_; }
+  // The viewer's enabling pass; in single view Copy follows the picture shown (enabled once it
+  // arrived, or while the item's own file can give one).
+  void EnableMenuItems() override;
 
   // Menu commands (WinTabFolderViewMenus.cpp). The window's table: its own Select All, Select
   // None and Copy first, then the base's handlers in a fixed order; made once, in the
@@ -102,9 +105,11 @@ class WinTabFolderView : public ViewerBaseWindow, public InfoTargetIF {
   bool _EditSelectAll_Action() override;
   // Select None: no item selected in grid mode, an empty picture selection in single view.
   bool _EditSelectNone_Action() override;
-  // Copy, single view only: the selected part of the picture, else the whole picture, goes to
-  // the clipboard; true also when there is no picture. In grid mode false, the clipboard
-  // untouched, so that the application's Copy may run.
+  // Copy: in single view the selected part of the picture shown, else the whole picture; before
+  // it arrived (or when it did not), the item's own picture. In the grid the first selected
+  // picture (ViewerOFI_CopyFirstImgToClipboard). Where no picture comes the clipboard keeps what
+  // it had and the user is told which item and why. False only in the grid with nothing
+  // selected, so that the application's Copy may run.
   bool _EditCopy_Action();
 
   // Hides the control for a rectangle narrower or lower than 1 (true when it was visible);

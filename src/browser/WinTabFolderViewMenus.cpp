@@ -5,10 +5,13 @@
 #include "panels/OrvelFileViewPanel.h"
 #include "panels/OrvelSingleViewPanel.h"
 #include "osbridge/ClipboardPicture.h"
+#include "widgets/MenuModel.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
+
+#include <QAction>
 
 // The window's own menu commands and its handler table.
 
@@ -83,6 +86,26 @@ bool WinTabFolderView::_EditCopy_Action() {
   if (!viewer) return false;
   // The grid copies as the item menu's picture copy does: the first selected picture.
   if (!InSingleView(*viewer)) return ViewerOptionalFuncsInterface::ViewerOFI_CopyFirstImgToClipboard(viewer);
-  ClipboardPicture::Write(MPanelS()->CopiedImage());
+  OrvelSingleViewPanel* panel = MPanelS();
+  if (panel->State() == OrvelSingleViewPanel::ShownState::Shown) {
+    ClipboardPicture::Write(panel->CopiedImage());
+    return true;
+  }
+  // The placeholder (the cell's picture or the icon) is no picture of the file: the file's own,
+  // or why it gives none.
+  if (panel->LastF()) ViewerOptionalFuncsInterface::CopyFirstPicture({panel->LastF()});
   return true;
+}
+
+void WinTabFolderView::EnableMenuItems() {
+  ViewerBaseWindow::EnableMenuItems();
+  const std::shared_ptr<ViewerInterface> viewer = VIF();
+  // A window whose tab is not set up yet has no single view.
+  const std::shared_ptr<ViewerWindowStatus> status = viewer ? viewer->Status() : nullptr;
+  const std::shared_ptr<ViewerStatus> current = status ? status->GetStatus() : nullptr;
+  if (!current || !current->SingleView) return;
+  OrvelSingleViewPanel* panel = MPanelS();
+  const bool picture = panel->State() == OrvelSingleViewPanel::ShownState::Shown ||
+                       ViewerOptionalFuncsInterface::CanCopyPicture({panel->LastF()});
+  if (QAction* copy = MenuModel::Shared().Item(QStringLiteral("EditCopy"))) copy->setEnabled(picture);
 }

@@ -181,12 +181,15 @@ bool TOrvelFolderHTMLPage::CreateDB() {
 
 void TOrvelFolderHTMLPage::WritePicture(const fs::path& item, int64_t n) {
   const QString name = QString::number(n) + QStringLiteral(".jpg");
-  QImage picture = PictureCodec::Open(item);
+  QString damage;
+  QImage picture = OSLib::OpenAsPictureWithAlpha(item, &damage);
   if (picture.isNull()) {
     // The site keeps its place for the picture, and the user learns which file it is and why.
-    const QString why = OSLib::WhyNoPicture(item);
-    AddFailure(TaskOutcome::Failed(why.isEmpty() ? MC::Msg_ExchangeFormat_CannotOpen() : why, TextFileIO::PathText(item)));
+    AddFailure(TaskOutcome::Failed(OSLib::WhyNotOpened(item), TextFileIO::PathText(item)));
     picture = MPicMng::NewMPicture(1, 1, 32, 1, 1);
+  } else if (!damage.isEmpty()) {
+    // Published with only what its file holds: the user learns which picture is not whole.
+    AddFailure(TaskOutcome::Failed(MC::FillMsg(MC::Msg_Picture_Damaged(), damage), TextFileIO::PathText(item)));
   }
   QImage thumbnail = MPicMng::NewMPicture(kThumbSize, kThumbSize, 32, 1, 1);
   {

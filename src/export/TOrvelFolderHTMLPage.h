@@ -8,8 +8,9 @@
 // everything is written the site opens in a folder window, on the main thread.
 //
 // A picture that gives nothing (damaged, too large, not a picture) takes its place in the site as
-// a white pixel and is listed with its reason among the run's failures (AddFailure), told once
-// when the run has ended.
+// a white pixel, and one that shows only what its damaged file holds (a cut JPEG) goes in as it
+// shows; each is listed with its reason among the run's failures (AddFailure), told once when the
+// run has ended.
 //
 // Outcome: Done; Cancelled (a cancel is seen at the next picture); or Failed with the reason of
 // the step that failed and the file it concerns: the template, or its page or list, not found;

@@ -306,7 +306,7 @@ int64_t WinOrvelPrinting::Print() {
     // Nothing printed: each file that would not open, and why.
     std::vector<TaskOutcome> failures;
     for (const std::filesystem::path& item : failed.GetFiles())
-      failures.push_back(TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), TextFileIO::PathText(item)));
+      failures.push_back(TaskOutcome::Failed(OSLib::WhyNotOpened(item), TextFileIO::PathText(item)));
     JobFailures::Tell(MC::Act_PrintImg(), failures);
     return 0;
   }

@@ -44,8 +44,10 @@
 #include <QScreen>
 #include <QStringList>
 #include <QTabWidget>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -64,6 +66,8 @@ const QString kSender = QStringLiteral("WinInfoV");
 constexpr int kMaxNameLength = 255;
 const QColor kGreyExtension(128, 128, 128);
 const QString kNumberMask = QStringLiteral("-#######.0#");
+// The character format property of a name field's mark: the kept byte it stands for.
+constexpr int kKeptByte = QTextFormat::UserProperty + 1;
 
 // The window edges a control keeps its distance to when the window is resized.
 enum Lock { kLeft = 1, kTop = 2, kRight = 4, kBottom = 8 };
@@ -96,8 +100,51 @@ class IconCanvas : public QWidget {
   WinInfoViewer* window_;
 };
 
+// The name's text: the item's last path component (a trailing "/" ignored), its bytes that are
+// not text kept (FileNameText::Text).
+QString NameText(const fs::path& item) {
+  const fs::path name = item.has_filename() ? item.filename() : item.parent_path().filename();
+  return FileNameText::Text(name.native());
+}
+
+// Shows the name's text in the field, each kept byte as a mark that carries it.
+void ShowName(QTextEdit& field, const QString& text) {
+  const QString shown = FileNameText::Shown(text);
+  field.setPlainText(shown);
+  QTextCursor cursor(field.document());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text.at(i) == shown.at(i)) continue;
+    cursor.setPosition(int(i));
+    cursor.setPosition(int(i) + 1, QTextCursor::KeepAnchor);
+    QTextCharFormat mark;
+    mark.setProperty(kKeptByte, int(text.at(i).unicode()));
+    cursor.mergeCharFormat(mark);
+  }
+}
+
+// The name as it stands in the field, as text: each mark as the kept byte it carries, the rest
+// as it is (no character turned into another, as the plain text would turn a no-break space).
+QString NameIn(const QTextEdit& field) {
+  QString text;
+  for (QTextBlock block = field.document()->begin(); block.isValid(); block = block.next()) {
+    for (auto part = block.begin(); !part.atEnd(); ++part) {
+      const QTextFragment fragment = part.fragment();
+      QString piece = fragment.text();
+      if (const QVariant kept = fragment.charFormat().property(kKeptByte); kept.isValid())
+        piece.replace(QChar::ReplacementCharacter, QChar(char16_t(kept.toInt())));
+      text += piece;
+    }
+  }
+  return text;
+}
+
 // The one-line name field: Return renames and inserts nothing; leaving the field may rename.
 // Pasted text loses its line breaks, and the name never grows beyond 255 characters.
+//
+// A name's bytes that are not text show as U+FFFD, all alike; each such mark carries its byte in
+// its character format, so the byte goes wherever its mark goes: the mark the user deletes takes
+// its own byte with it, and an undo brings it back. Typed and pasted text never takes a mark's
+// byte (a U+FFFD the user types is that character).
 class InfoNameField : public QTextEdit {
  public:
   InfoNameField(std::function<void()> onReturn, std::function<void()> onLostFocus, QWidget* parent)
@@ -114,6 +161,13 @@ class InfoNameField : public QTextEdit {
       cursor.setPosition(kMaxNameLength);
       cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
       cursor.removeSelectedText();
+    });
+    // Text typed after a mark would take on its format, and with it its byte.
+    connect(this, &QTextEdit::currentCharFormatChanged, this, [this](const QTextCharFormat& format) {
+      if (!format.hasProperty(kKeptByte)) return;
+      QTextCharFormat plain = format;
+      plain.clearProperty(kKeptByte);
+      setCurrentCharFormat(plain);
     });
   }
 
@@ -269,7 +323,7 @@ void WinInfoViewer::Build() {
   lbPropB_->setRootIsDecorated(false);
   tabMain_->setCurrentIndex(0);
 
-  efName_ = new InfoNameField([this] { Rename(efName_->toPlainText()); }, [this] { NameLostFocus(); }, this);
+  efName_ = new InfoNameField([this] { Rename(NameIn(*efName_)); }, [this] { NameLostFocus(); }, this);
   efName_->setObjectName(QStringLiteral("EFName"));
 
   stCommentLabel_ = new QLabel(MC::Comment_c(), this);
@@ -355,9 +409,9 @@ void WinInfoViewer::UpdateInfo() {
     // The Trash by its name, not by the name of the folder that holds its items ("files").
     const QString shown = OrvelFolderMng::IsTrash(targetF_) ? MC::Trash() : FileFacts::DisplayName(targetF_);
     setWindowTitle(MC::FillMsg(MC::InfoOf(), shown));
-    // The name to edit shows each byte that is not text as U+FFFD, one for one: the rename
-    // keeps those bytes where the user leaves the name as it was.
-    const QString name = FileNameText::Editable(targetF_);
+    // The name to edit shows each byte that is not text as a mark of its own, which keeps
+    // that byte (InfoNameField).
+    const QString name = NameText(targetF_);
     const QString ext = BasicFileInfo::FInfo_GetNameExtension(name);
     const QString body = BasicFileInfo::FInfo_GetNameBody(name);
     const QString decoded = FileFacts::Name(targetF_);
@@ -387,7 +441,7 @@ void WinInfoViewer::FillNameField(const QString& text, bool enabled, int greySta
   // The grey of an earlier name must not carry over into this one.
   efName_->clear();
   efName_->setCurrentCharFormat(QTextCharFormat());
-  efName_->setPlainText(text);
+  ShowName(*efName_, text);
   efName_->setEnabled(enabled);
   if (greyStart < 0) return;
   QTextCursor cursor(efName_->document());
@@ -493,9 +547,9 @@ void WinInfoViewer::Watch() {
 
 void WinInfoViewer::NameLostFocus() {
   if (!efName_->isEnabled() || targetF_.empty()) return;
-  const QString text = efName_->toPlainText();
+  const QString text = NameIn(*efName_);
   if (tried_ == std::pair(targetF_, text)) return;
-  if (text.compare(FileNameText::Editable(targetF_), Qt::CaseInsensitive) != 0) Rename(text);
+  if (text.compare(NameText(targetF_), Qt::CaseInsensitive) != 0) Rename(text);
 }
 
 void WinInfoViewer::CommentChanged() {

@@ -39,7 +39,9 @@ std::string CutToBytes(const std::string& s, size_t room);
 
 // Gives one item the name the user typed (main thread; alerts are modal) in a field filled with
 // FileNameText::Editable(item): what the user left of the name at its start and end keeps the
-// item's own bytes, those that are not text included. 0 when renamed, or
+// item's own bytes, those that are not text included. A name that holds kept bytes as
+// FileNameText::Text holds them (from a field that keeps each byte with its mark) is taken as it
+// is, each where it stands; given exactly as the item's text it is no rename. 0 when renamed, or
 // when the name is already exactly the item's; 2 for a nil or missing item, an empty name, a
 // name refused with an alert (ShowNameRefusal), or an item whose name is not the user's to
 // change (SpFolders::IsReserved), told in an alert; 6 for a locked item. A name that another item

@@ -89,8 +89,9 @@ int SetFileNameWithUI(const fs::path& itemIn, const QString& newName) {
   // The name as a field shows it for editing; what the user left of it keeps its own bytes.
   const QString currentText = FileNameText::Text(item.filename().native());
   const QString currentName = FileNameText::Shown(currentText);
-  const bool caseOnly = StringUtil::Equals(currentName, newName);
-  if (caseOnly && currentName == newName) return 0;
+  // The name may come as shown, or as text with its kept bytes (a field that keeps them itself).
+  const bool caseOnly = StringUtil::Equals(currentName, newName) || StringUtil::Equals(currentText, newName);
+  if (caseOnly && (currentName == newName || currentText == newName)) return 0;
   if (newName.isEmpty()) return FileMngErr::kInvalidParam;
   // A trash's folder or the settings folder under another name breaks the desktop's Trash or
   // loses the program's settings.
@@ -102,8 +103,9 @@ int SetFileNameWithUI(const fs::path& itemIn, const QString& newName) {
 
   if (ShowNameRefusal(newName)) return FileMngErr::kInvalidParam;
 
-  // The body and extension split at the last ".", so "name." asks for "name".
-  const QString wanted = FileNameText::Edited(currentText, newName);
+  // The body and extension split at the last ".", so "name." asks for "name". A name that holds
+  // its kept bytes itself says where each one stands: it is taken as it is.
+  const QString wanted = FileNameText::HasKeptBytes(newName) ? newName : FileNameText::Edited(currentText, newName);
   const qsizetype dot = wanted.lastIndexOf(QLatin1Char('.'));
   const std::string body = Bytes(dot < 0 ? wanted : wanted.left(dot));
   const std::string extension = dot < 0 ? std::string() : Bytes(wanted.mid(dot + 1));

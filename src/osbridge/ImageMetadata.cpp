@@ -6,6 +6,7 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/TextFileIO.h"
+#include "messages/MC.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -205,6 +206,10 @@ QString Reason(const char* what) {
   return text.isEmpty() ? QStringLiteral("unreadable metadata") : text;
 }
 
+// Metadata the library cannot read, as the user is told it: the catalogue's reason first, the
+// library's words (English, about the format's insides) after it.
+QString Unreadable(const char* what) { return MC::FillMsg(MC::Msg_ReasonWithDetail(), MC::Msg_Metadata_Broken(), Reason(what)); }
+
 bool RestoreFailed(const fs::path& target, const QString& why, QString* whyNot) {
   ErrMng::LogError(QStringLiteral("ImageMetadata"),
                    QStringLiteral("Cannot keep the metadata of ") + TextFileIO::PathText(target) + " -- " + why);
@@ -381,10 +386,10 @@ Keeping Keep(const fs::path& source) {
     // it cannot read at all. In a PNG the library takes some texts of other kinds for EXIF
     // ("Raw profile type APP12" for "APP1"), and fails on them: only a chunk that holds
     // metadata is lost, and the reason names it.
-    if (!unread.empty() && !png) return {nullptr, Reason(unread.c_str())};
+    if (!unread.empty() && !png) return {nullptr, Unreadable(unread.c_str())};
     if (!unread.empty())
       if (const QString held = PngMetadataChunks(source); !held.isEmpty())
-        return {nullptr, held + QStringLiteral(": ") + Reason(unread.c_str())};
+        return {nullptr, held + QStringLiteral(": ") + Unreadable(unread.c_str())};
     auto kept = std::make_shared<Kept>();
     kept->png = png;
     kept->exif = image->exifData();
@@ -398,7 +403,7 @@ Keeping Keep(const fs::path& source) {
     return {std::move(kept), {}};
   } catch (const std::exception& e) {
     // A format the library reads, whose metadata it cannot: damaged.
-    return {nullptr, Reason(e.what())};
+    return {nullptr, Unreadable(e.what())};
   }
 }
 

@@ -41,10 +41,11 @@ int64_t Orientation(const std::filesystem::path& file);
 struct Kept;
 
 // What a source holds to keep: its metadata (null when it has none, or when the library does not
-// know its format), or the library's reason when the library knows the format but cannot read the
-// file's metadata, or passes a block of it over unread (damaged): a picture written over such a
-// file would lose them without a word. Trouble inside a camera's maker note is no damage, nor a
-// PNG text the library mistakes for EXIF; a PNG's reason names the chunks of metadata it holds.
+// know its format), or why, as the user is told it (the catalogue's reason, then the library's
+// words), when the library knows the format but cannot read the file's metadata, or passes a
+// block of it over unread (damaged): a picture written over such a file would lose them without
+// a word. Trouble inside a camera's maker note is no damage, nor a PNG text the library mistakes
+// for EXIF; a PNG's reason names the chunks of metadata it holds.
 // Only a regular file is read: a pipe or a device under the name holds nothing to keep.
 struct Keeping {
   std::shared_ptr<const Kept> kept;

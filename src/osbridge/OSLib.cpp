@@ -2,6 +2,7 @@
 
 #include "core/ErrMng.h"
 #include "core/MPicMng.h"
+#include "core/TextFileIO.h"
 #include "core/TypeExchanger.h"
 #include "messages/MC.h"
 #include "osbridge/DisplayColours.h"
@@ -22,7 +23,11 @@
 #include <atomic>
 #include <new>
 
+#include <cerrno>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -228,6 +233,19 @@ namespace {
 // No picture format holds a picture in fewer bytes (a one-pixel PBM).
 constexpr off_t kShortestPicture = 8;
 
+// The system's reason why the item cannot be opened as a file to read (it is missing, a link
+// that leads nowhere, a folder, or not the user's to read); empty when it can.
+QString SystemRefusal(const fs::path& item) {
+  if (item.empty()) return TextFileIO::ErrnoText(ENOENT);
+  // Not blocking: the item may be a pipe that nobody writes to.
+  const int fd = ::open(item.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return TextFileIO::ErrnoText(errno);
+  struct stat facts {};
+  const bool folder = ::fstat(fd, &facts) == 0 && S_ISDIR(facts.st_mode);
+  ::close(fd);
+  return folder ? TextFileIO::ErrnoText(EISDIR) : QString();
+}
+
 // The catalogue's "cannot open as a picture" with the reason: a file too short to hold any
 // picture is said to be so, whatever a reader made of it; else words, when there are any.
 QString CannotOpen(const fs::path& item, const QString& words = {}) {
@@ -242,22 +260,20 @@ QString CannotOpen(const fs::path& item, const QString& words = {}) {
 }  // namespace
 
 QString WhyCannotOpenAsPicture(const fs::path& item) {
-  if (IsReadableItem(item)) {
-    PictureFile file(item);
-    if (file.IsOpen() && file.Reader().canRead()) {
-      if (const QSize declared = OversizeOf(file.Reader()); declared.isValid()) {
-        // Both in the limit's unit, so that a size just over it reads as more.
-        const auto shown = [](int64_t bytes) {
-          return TypeExchanger::TCast_MakeSizeStrInUnitOf(bytes, MPicMng::kMaxPictureBytes);
-        };
-        return MC::FillMsg(MC::Msg_Picture_TooLarge(),
-                           QStringLiteral("%1×%2（%3）")
-                               .arg(declared.width())
-                               .arg(declared.height())
-                               .arg(shown(PictureBytes(declared))),
-                           shown(MPicMng::kMaxPictureBytes));
-      }
-    }
+  if (!IsReadableItem(item)) return CannotOpen(item, SystemRefusal(item));
+  PictureFile file(item);
+  if (!file.IsOpen()) return CannotOpen(item, SystemRefusal(item));
+  QImageReader& reader = file.Reader();
+  if (!reader.canRead()) return CannotOpen(item, ReaderReason(reader));
+  if (const QSize declared = OversizeOf(reader); declared.isValid()) {
+    // Both in the limit's unit, so that a size just over it reads as more.
+    const auto shown = [](int64_t bytes) { return TypeExchanger::TCast_MakeSizeStrInUnitOf(bytes, MPicMng::kMaxPictureBytes); };
+    return MC::FillMsg(MC::Msg_Picture_TooLarge(),
+                       QStringLiteral("%1×%2（%3）")
+                           .arg(declared.width())
+                           .arg(declared.height())
+                           .arg(shown(PictureBytes(declared))),
+                       shown(MPicMng::kMaxPictureBytes));
   }
   return CannotOpen(item);
 }
@@ -265,14 +281,10 @@ QString WhyCannotOpenAsPicture(const fs::path& item) {
 QString WhyNoPicture(const fs::path& item) {
   const QString cannot = MC::Msg_ExchangeFormat_CannotOpen();
   try {
-    if (!IsReadableItem(item)) return cannot;
+    if (!IsReadableItem(item)) return WhyCannotOpenAsPicture(item);
     PictureFile file(item);
-    if (!file.IsOpen()) return CannotOpen(item);
+    if (!file.IsOpen() || !ReadyToDecode(file, item)) return WhyCannotOpenAsPicture(item);
     QImageReader& reader = file.Reader();
-    if (!ReadyToDecode(file, item)) {
-      if (OversizeOf(reader).isValid()) return WhyCannotOpenAsPicture(item);
-      return CannotOpen(item, ReaderReason(reader));
-    }
     // The general decoder decides: the direct JPEG decoder hands what it gives up on to it.
     const QByteArray format = reader.format();
     const PictureRead::Decoded decoded = PictureRead::Read(reader);
@@ -287,6 +299,11 @@ QString WhyNoPicture(const fs::path& item) {
   } catch (const std::exception& e) {
     return cannot + QStringLiteral(": ") + ErrMng::ExceptionText(e);
   }
+}
+
+QString WhyNotOpened(const fs::path& item) {
+  const QString why = WhyNoPicture(item);
+  return why.isEmpty() ? MC::Msg_ExchangeFormat_CannotOpen() : why;
 }
 
 namespace {

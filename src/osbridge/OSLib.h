@@ -47,13 +47,20 @@ bool CanOpenAsPicture(const std::filesystem::path& item);
 
 // Why CanOpenAsPicture refuses the file, in the user's words: for a picture whose declared size
 // is beyond the cap, its pixel size, the memory it would take and the cap; otherwise that the
-// file cannot be opened as a picture.
+// file cannot be opened as a picture, with why: the system's reason for an item it cannot open
+// (missing, a link that leads nowhere, a folder, not readable), the catalogue's for a file too
+// short to hold a picture, or the reader's failure told by its kind (contents of no format the
+// program reads) with the reader's words after it. Reads the header only.
 QString WhyCannotOpenAsPicture(const std::filesystem::path& item);
 // Why the file's first image gives no picture, in the decoder's words after the catalogue's
 // "cannot open as a picture"; empty when it decodes (an earlier failure was then not the
 // file's). Decodes the whole picture again: for the moment after a decode gave nothing, to tell
 // the user. Any thread; never throws.
 QString WhyNoPicture(const std::filesystem::path& item);
+// Why an open of the file gave no picture, as the user is told it: WhyNoPicture's words, or the
+// catalogue's "cannot open as a picture" alone when the file decodes now (the open that failed
+// ran short of memory). Any thread; never throws.
+QString WhyNotOpened(const std::filesystem::path& item);
 
 // Why the file's first image, which decodes, shows only what a damaged file has, in the
 // decoder's words; empty otherwise. Told without a whole decode: a GIF whose first image ends

@@ -265,10 +265,7 @@ namespace {
 
 // Tells that item's picture does not decode, in the decoder's words.
 void TellUnreadable(const std::filesystem::path& item) {
-  // A decode that works now failed for want of memory: the generic words.
-  const QString why = OSLib::WhyNoPicture(item);
-  OrvelViewersMng::TellCannotOpen(
-      TaskOutcome::Failed(why.isEmpty() ? MC::Msg_ExchangeFormat_CannotOpen() : why, TextFileIO::PathText(item)));
+  OrvelViewersMng::TellCannotOpen(TaskOutcome::Failed(OSLib::WhyNotOpened(item), TextFileIO::PathText(item)));
 }
 
 // A new viewer for file. A picture decoded at once is decoded before the window is made: a

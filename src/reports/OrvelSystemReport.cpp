@@ -123,36 +123,39 @@ QString HomeHidden(const QString& text) {
     // "file://localhost/home/alice"), and followed by nothing that continues a folder name: a
     // letter, digit or "_" of ASCII, or dots or hyphens before one ("/home/alice." ends a
     // sentence, "/home/alice.old" is another folder). A letter of another script ends it, as
-    // Japanese text runs on without a space ("/home/aliceの写真"). A slash may be escaped
-    // ("\/home\/alice" in JSON).
+    // Japanese text runs on without a space ("/home/aliceの写真"). A slash may be escaped, once
+    // or more ("\/home\/alice" in JSON, "\\\/home" in JSON inside JSON); its escapes belong to
+    // it, so a home starts at its first backslash, never after one.
     QString path = QRegularExpression::escape(folder);
-    path.replace(QStringLiteral("\\/"), QStringLiteral("\\\\?\\/"));
-    wholes.emplace_back(QStringLiteral("(?:(?<![A-Za-z0-9_.\\-])|(?<=:)(//[^/\\\\\\s]*))") + path +
+    path.replace(QStringLiteral("\\/"), QStringLiteral("\\\\*\\/"));
+    wholes.emplace_back(QStringLiteral("(?:(?<![A-Za-z0-9_.\\\\\\-])|(?<=:)(//[^/\\\\\\s]*))") + path +
                         QStringLiteral("(?![A-Za-z0-9_]|[.-]+[A-Za-z0-9_])"));
   }
+  // Until nothing more is hidden: a home written right after another ("\/home\/alice/home/alice")
+  // is a whole path only once the one before it is "~". Each round shortens the text.
   const auto hide = [&wholes](QString out) {
-    for (const QRegularExpression& whole : wholes) out.replace(whole, QStringLiteral("\\1~"));
+    for (QString before; before != out;) {
+      before = out;
+      for (const QRegularExpression& whole : wholes) out.replace(whole, QStringLiteral("\\1~"));
+    }
     return out;
   };
   QString out = hide(text);
   // A home written with percent escapes ("file:///home/al%69ce", "%2Fhome%2Falice") is found in
-  // the decoded word; a word that holds the home is sent decoded as far as it took to show it,
-  // with the home hidden.
+  // the decoded word; a word that holds the home is sent decoded as far as it took to show the
+  // last home in it, with every home hidden.
   static const QRegularExpression escaped(QStringLiteral("[^\\s]*%[0-9A-Fa-f]{2}[^\\s]*"));
   QString result;
   qsizetype done = 0;
   for (const QRegularExpressionMatch& word : escaped.globalMatch(out)) {
     QString sent = word.captured();
     QString decoded = sent;
-    // Escapes may be nested ("%252F"); a few rounds undo any that is met in practice.
-    for (int round = 0; round < 4; ++round) {
-      const QString next = EscapesUndone(decoded);
-      if (next == decoded) break;
-      decoded = next;
-      if (const QString hidden = hide(decoded); hidden != decoded) {
-        sent = hidden;
-        break;
-      }
+    // Escapes may be nested ("%252F"), and one word may hold homes escaped to different depths:
+    // every round is decoded until none is left (each round shortens the word), the homes each
+    // one shows hidden before the next.
+    for (QString next = EscapesUndone(decoded); next != decoded; next = EscapesUndone(decoded)) {
+      decoded = hide(next);
+      if (decoded != next) sent = decoded;
     }
     result += out.mid(done, word.capturedStart() - done) + sent;
     done = word.capturedEnd();

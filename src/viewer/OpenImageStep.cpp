@@ -19,7 +19,7 @@ Variant OpenImageStep::RunTask(const Variant& param) {
   SetTaskInfo(FileFacts::DisplayName(file));
   const QImage picture = OSLib::OpenAsPictureWithAlpha(file);
   if (picture.isNull()) {
-    SetOutcome(TaskOutcome::Failed(OSLib::WhyCannotOpenAsPicture(file), TextFileIO::PathText(file)));
+    SetOutcome(TaskOutcome::Failed(OSLib::WhyNotOpened(file), TextFileIO::PathText(file)));
     return Variant();
   }
   SetProgress(100);

@@ -133,9 +133,11 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
     const fs::path file = entry->FolderItem();
     if (!BasicFileInfo::FInfo_IsImageFile(file, true)) {
       if (FileFacts::IsDirectory(file)) continue;
-      // A picture of another type (GIF) is read but never written back in its own type.
-      const QString why = BasicFileInfo::FInfo_IsImageFile(file) ? SavePictureStep::FormatRefusal(file)
-                                                                  : MC::Msg_ExchangeFormat_CannotOpen();
+      // A picture of another type (GIF) is read but never written back in its own type; a file
+      // that is no picture is told why.
+      const QString why = BasicFileInfo::FInfo_IsImageFile(file) || OSLib::CanOpenAsPicture(file)
+                              ? SavePictureStep::FormatRefusal(file)
+                              : OSLib::WhyCannotOpenAsPicture(file);
       batch->AddFailure(TaskOutcome::Failed(why, TextFileIO::PathText(file)));
       continue;
     }

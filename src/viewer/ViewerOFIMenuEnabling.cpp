@@ -170,8 +170,9 @@ void RunPass(const std::shared_ptr<ViewerInterface>& viewer) {
     for (int64_t i = 0; i <= 7; ++i) NamedItem("FileLabelItem", i)->setEnabled(true);
   Enable("FilePrintWin");
   SetEnabled("FilePrintPic", c.selHasPicture);
-  // Copy takes a picture: the single view's, or the grid's first selected one.
-  SetEnabled("EditCopy", c.selHasPicture);
+  // Copy takes the grid's first selected picture: enabled only where one can be opened. (The
+  // single view's window decides for the picture it shows.)
+  SetEnabled("EditCopy", ViewerOptionalFuncsInterface::ViewerOFI_CanCopyImg(viewer));
   SetEnabled("EditPaste", c.clipboardHasPicture);
   SetEnabled("EditPasteSpecial", c.clipboardHasPicture && !c.isPickup);
   SetEnabled("EditSelectAll", c.hasContents);

@@ -25,6 +25,7 @@
 #include "osbridge/ClipboardPicture.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/OSLib.h"
+#include "tasks/JobFailures.h"
 #include "tasks/TaskGroup.h"
 
 #include <QClipboard>
@@ -33,6 +34,7 @@
 #include <QGuiApplication>
 #include <QLocale>
 
+#include <algorithm>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -232,22 +234,48 @@ bool ViewerOFI_CreateIcon(const ViewerPtr& viewer) {
   return true;
 }
 
-bool ViewerOFI_CopyFirstImgToClipboard(const ViewerPtr& viewer) {
-  if (!viewer) return false;
-  const std::shared_ptr<OFList> selection = SelectionOf(viewer);
-  for (int64_t i = 0; i < selection->Count(); ++i) {
-    const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
-    if (!entry || !entry->Exists()) continue;
+bool CopyFirstPicture(const std::vector<std::shared_ptr<OrvelFile>>& items) {
+  std::vector<TaskOutcome> refused;
+  for (const std::shared_ptr<OrvelFile>& entry : items) {
+    if (!entry) continue;
     const fs::path file = entry->FolderItem();
-    if (!BasicFileInfo::FInfo_IsImageFile(file)) continue;
-    // With its transparency, as the picture viewer copies it: laid on white is for showing only.
-    const QImage picture = OSLib::OpenAsPictureWithAlpha(file);
-    if (picture.isNull()) continue;
-    ClipboardPicture::Write(picture);
-    return true;
+    // Named as the user sees it (a link by itself, not by what it leads to).
+    const QString shown = TextFileIO::PathText(entry->StoredTarget());
+    if (!entry->Exists() || !BasicFileInfo::FInfo_IsImageFile(file)) {
+      refused.push_back(TaskOutcome::Failed(OSLib::WhyCannotOpenAsPicture(file), shown));
+      continue;
+    }
+    try {
+      // With its transparency, as the picture viewer copies it: laid on white is for showing only.
+      const QImage picture = OSLib::OpenAsPictureWithAlpha(file);
+      if (picture.isNull()) {
+        refused.push_back(TaskOutcome::Failed(OSLib::WhyNotOpened(file), shown));
+        continue;
+      }
+      ClipboardPicture::Write(picture);
+      return true;
+    } catch (const std::exception&) {
+      refused.push_back(TaskOutcome::Failed(std::current_exception(), shown));
+    }
   }
-  return false;
+  if (refused.empty()) return false;
+  JobFailures::Tell(MC::Act_CopyImg(), refused);
+  return true;
 }
+
+bool ViewerOFI_CopyFirstImgToClipboard(const ViewerPtr& viewer) {
+  return viewer && CopyFirstPicture(SelectionOf(viewer)->GetFiles());
+}
+
+bool CanCopyPicture(const std::vector<std::shared_ptr<OrvelFile>>& items) {
+  return std::any_of(items.begin(), items.end(), [](const std::shared_ptr<OrvelFile>& entry) {
+    if (!entry || !entry->Exists()) return false;
+    const fs::path file = entry->FolderItem();
+    return BasicFileInfo::FInfo_IsImageFile(file) && OSLib::CanOpenAsPicture(file);
+  });
+}
+
+bool ViewerOFI_CanCopyImg(const ViewerPtr& viewer) { return viewer && CanCopyPicture(SelectionOf(viewer)->GetFiles()); }
 
 void ViewerOFI_CopyInfoToClipboard(const ViewerPtr& viewer, int64_t key) {
   if (!viewer) return;

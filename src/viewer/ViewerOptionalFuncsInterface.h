@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
+class OrvelFile;
 class PicEditTask;
 class ViewerInterface;
 
@@ -121,8 +123,18 @@ void ViewerOFI_CreateHTML(const ViewerPtr& viewer);
 // only when nothing is selected.
 bool ViewerOFI_CreateIcon(const ViewerPtr& viewer);
 // Puts the first selected picture that opens on the clipboard, its transparency kept (in sRGB,
-// ClipboardPicture::Write); false when none did.
+// ClipboardPicture::Write). When none does the clipboard keeps what it had and the user is told,
+// in one alert under 画像のコピー, each selected item and why it gives no picture. False only when
+// nothing is selected.
 bool ViewerOFI_CopyFirstImgToClipboard(const ViewerPtr& viewer);
+// The same for the given items.
+bool CopyFirstPicture(const std::vector<std::shared_ptr<OrvelFile>>& items);
+// Whether Copy would find a picture among the selected items (or the given ones): an existing
+// file named as a picture whose header reads as one within the decoding cap (no decoding). A
+// folder, a link that leads nowhere, an empty file, contents of no known format and a picture
+// too large to open give none.
+bool ViewerOFI_CanCopyImg(const ViewerPtr& viewer);
+bool CanCopyPicture(const std::vector<std::shared_ptr<OrvelFile>>& items);
 // Puts one text per existing selected entry (the current folder when nothing is selected) on
 // the clipboard, joined by tabs: by key 4 the extension, 5 the size in bytes, 7 the creation
 // date, 8 the modification date, 9 the path as a shell would read it; any other key the

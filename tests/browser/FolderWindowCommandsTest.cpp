@@ -4,22 +4,32 @@
 #include "viewer/MenuTestSupport.h"
 
 #include "app/AppMenuEnabling.h"
+#include "browser/FolderViewerItemContext.h"
 #include "app/OrvelApp.h"
 #include "core/WinOrvelLog.h"
 #include "files/OrvelComputerFolder.h"
 #include "files/OrvelDesktopFolder.h"
 #include "files/OrvelTrashFolder.h"
+#include "core/TextFileIO.h"
 #include "messages/MC.h"
+#include "osbridge/PictureFixtures.h"
 #include "panels/OrvelFileViewPanel.h"
 #include "panels/OrvelSingleViewPanel.h"
 #include "viewer/ItemStatusTable.h"
+#include "viewer/ViewerOptionalFuncsInterface.h"
 #include "viewer/ViewerStatus.h"
 #include "viewer/ViewerWindowStatus.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QTest>
+
+#include "support/BrokenPictureReasons.h"
+
+#include <algorithm>
+#include <cerrno>
 
 namespace BrowserTest {
 namespace {
@@ -199,19 +209,22 @@ TEST_F(FolderWindowCommandsTest, CopyInSingleViewTakesTheSelectionElseTheWholePi
   QClipboard* clipboard = QGuiApplication::clipboard();
 
   // The grid copies the first selected picture, as the item menu's copy of a picture does; with
-  // no picture selected it copies nothing and leaves the command to the application, which has
-  // no Copy. Each item is added to the selection.
+  // no picture selected it copies nothing and says why. Each item is added to the selection.
   for (const auto& [selected, copies] : {std::pair{"b.txt", false}, std::pair{"a.png", true}}) {
     SCOPED_TRACE(selected);
     Select(viewer_, {selected});
     clipboard->setText(QStringLiteral("before"));
-    EXPECT_EQ(Choose("EditCopy"), copies);
+    dialogs_->alerts.clear();
+    EXPECT_TRUE(Choose("EditCopy"));
     if (copies) {
       const QImage copied = clipboard->image();
       ASSERT_EQ(copied.size(), QSize(40, 30));
       EXPECT_EQ(copied.pixel(39, 29), qRgb(195, 145, 0));
+      EXPECT_TRUE(dialogs_->alerts.empty());
     } else {
       EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+      ASSERT_EQ(dialogs_->alerts.size(), 1u);
+      EXPECT_TRUE(dialogs_->alerts[0].explanation.startsWith(TextFileIO::PathText(folder / selected)));
     }
   }
   EXPECT_TRUE(appRan_.isEmpty()) << appRan_.join(',').toStdString();
@@ -238,6 +251,85 @@ TEST_F(FolderWindowCommandsTest, CopyInSingleViewTakesTheSelectionElseTheWholePi
   clipboard->setText(QStringLiteral("kept"));
   EXPECT_TRUE(Choose("EditCopy"));
   EXPECT_EQ(clipboard->text(), QStringLiteral("kept"));
+  EXPECT_TRUE(appRan_.isEmpty()) << appRan_.join(',').toStdString();
+}
+
+// Copy is offered only where the selection gives a picture: for an item that gives none it is
+// disabled in the grid, in the single view and in the item menu, and chosen all the same it
+// leaves the clipboard as it was and tells which item and why. A file whose header reads but
+// whose data does not is found out only by the copy itself, which tells the decoder's reason.
+TEST_F(FolderWindowCommandsTest, CopyIsOfferedOnlyForAPictureAndTellsWhyNothingWasCopied) {
+  const fs::path folder = MakeFolder("odd");
+  fs::create_directory(folder / "folder.jpg");
+  fs::create_symlink(folder / "gone.jpg", folder / "link.jpg");
+  WriteFile(folder / "empty.jpg");
+  WriteFile(folder / "bomb.png", PictureFixtures::PngDeclaring(100000, 100000).toStdString());
+  WriteFile(folder / "random.jpg", std::string("\x13\x8a\xf0\x55\x02\xc7\x99\x41\x7e\x00\xd3\x6b", 12));
+  WriteFile(folder / "text.png", "just some text, no picture");
+  const QByteArray png = BrokenPictures::WholePng();
+  WriteFile(folder / "cut.png", png.left(png.size() / 2).toStdString());
+  PictureFile(folder / "whole.png", qRgb(10, 20, 30), QSize(4, 3));
+  WinTabFolderView* window = OpenFront(folder);
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  const QString cannot = MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ");
+  const QString unknown = cannot + MC::Msg_Picture_UnknownFormat();
+  const struct {
+    const char* name;
+    bool offered;
+    QString told;  // what the alert begins with after the item, when nothing is copied
+  } cases[] = {
+      {"folder.jpg", false, cannot + TextFileIO::ErrnoText(EISDIR)},
+      {"link.jpg", false, cannot + TextFileIO::ErrnoText(ENOENT)},
+      {"empty.jpg", false, cannot + MC::Msg_Picture_EmptyFile()},
+      {"bomb.png", false, MC::FillMsg(MC::Msg_Picture_TooLarge(), QStringLiteral("100000×100000（38147.0MB）"),
+                                      QStringLiteral("1024.0MB"))},
+      {"random.jpg", false, unknown},
+      {"text.png", false, unknown},
+      {"cut.png", true, cannot + BrokenPictures::EndsEarly("The file ends before its picture does")},
+      {"whole.png", true, QString()},
+  };
+  const QString copyRow = MC::FillMsg(MC::CopyX(), MC::Img());
+  for (const bool single : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (single ? " in single view" : " in the grid"));
+      if (ViewerOptionalFuncsInterface::ViewerOFI_SetViewType(viewer_, QStringLiteral("grid"))) {
+        viewer_->Redraw(true);
+        ASSERT_TRUE(ViewerTest::AwaitSettled(*window));
+      }
+      viewer_->SelectAtNum(0, false, true);
+      Select(viewer_, {c.name});
+      ASSERT_EQ(Selected(), 1);
+      if (single) {
+        // As the window's mode switch does it: the single view shows the focused item.
+        ASSERT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_SetViewType(viewer_, QStringLiteral("single")));
+        const OrvelSingleViewPanel* panel = ShowSingle(window);
+        ASSERT_TRUE(panel->LastF());
+        ASSERT_EQ(panel->LastF()->StoredTarget(), folder / c.name);
+      }
+      MenuDispatch::EnableMenuItems();
+      EXPECT_EQ(Item("EditCopy")->isEnabled(), c.offered);
+      if (!single) {
+        QMenu menu;
+        FolderViewerItemContext::CreateMenu(&menu, viewer_);
+        const QList<QAction*> rows = menu.actions();
+        EXPECT_EQ(std::any_of(rows.begin(), rows.end(), [&](QAction* row) { return row->text() == copyRow; }), c.offered);
+      }
+      clipboard->setText(QStringLiteral("before"));
+      dialogs_->alerts.clear();
+      EXPECT_TRUE(Choose("EditCopy"));
+      if (c.told.isEmpty()) {
+        EXPECT_EQ(clipboard->image().size(), QSize(4, 3));
+        EXPECT_TRUE(dialogs_->alerts.empty());
+        continue;
+      }
+      EXPECT_EQ(clipboard->text(), QStringLiteral("before"));
+      ASSERT_EQ(dialogs_->alerts.size(), 1u);
+      EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_CopyImg()));
+      const QString line = dialogs_->alerts[0].explanation;
+      EXPECT_TRUE(line.startsWith(TextFileIO::PathText(folder / c.name) + QStringLiteral(": ") + c.told))
+          << line.toStdString();
+    }
+  }
   EXPECT_TRUE(appRan_.isEmpty()) << appRan_.join(',').toStdString();
 }
 

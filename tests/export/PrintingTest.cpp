@@ -505,6 +505,7 @@ TEST_F(LayoutWindowTest, APdfThatCannotBeWrittenIsToldAndLeavesNoFile) {
 TEST_F(LayoutWindowTest, NothingPrintableSendsNoJob) {
   // Every picture unreadable: one alert naming each file and why.
   const fs::path x = TextFile("x.png", "junk"), y = TextFile("y.jpg", "junk");
+  const QString tooShort = MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ") + MC::Msg_Picture_TooShort();
   WinOrvelPrinting* window = Open({x, y});
   PrintToPdf();
   window->PushButton1()->click();
@@ -512,7 +513,7 @@ TEST_F(LayoutWindowTest, NothingPrintableSendsNoJob) {
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), {MC::Act_PrintImg()}));
   EXPECT_EQ(dialogs_->alerts[0].items,
-            (QStringList{Str(x) + ": " + MC::Msg_ExchangeFormat_CannotOpen(), Str(y) + ": " + MC::Msg_ExchangeFormat_CannotOpen()}));
+            (QStringList{Str(x) + ": " + tooShort, Str(y) + ": " + tooShort}));
   EXPECT_FALSE(fs::exists(Pdf()));
 
   // Only text files: no message, and the window closes.

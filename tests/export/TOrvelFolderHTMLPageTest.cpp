@@ -11,13 +11,15 @@
 #include "tasks/TaskMng.h"
 
 #include "osbridge/PictureFixtures.h"
-#include "support/BrokenPictures.h"
+#include "support/BrokenPictureReasons.h"
 #include "support/FakeViewerServices.h"
 #include "support/ImmutableFlag.h"
+#include "support/MadePictures.h"
 #include "support/ResourceLimits.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QColor>
 #include <QCoreApplication>
 #include <QFile>
@@ -199,8 +201,10 @@ TEST_F(HTMLPageTest, AFolderWithoutPicturesGivesAnEmptyList) {
   EXPECT_EQ(run->Progress(), 100);
 }
 
-// A picture that gives nothing keeps its place in the site as a white pixel, and the run tells
-// once, listing each such file with its reason; the pictures that read are written as they are.
+// A picture that gives nothing keeps its place in the site as a white pixel, and one shown only
+// in part (a cut JPEG) goes in with what it has; the run tells once, listing each such file with
+// its reason (the decoder's, as the slideshow lists it); the pictures that read are written as
+// they are.
 TEST_F(HTMLPageTest, UnreadablePicturesBecomeWhitePixelsAndAreToldOnceWithTheirReasons) {
   TestSupport::ScopedDialogs dialogs;
   ServiceScope scope = PictureOutputService::Install(std::make_shared<TestSupport::FakePictureOutput>());
@@ -211,6 +215,13 @@ TEST_F(HTMLPageTest, UnreadablePicturesBecomeWhitePixelsAndAreToldOnceWithTheirR
   WriteGalleryText(Pictures() / "c empty.jpg", QByteArray());
   WriteGalleryText(Pictures() / "d noise.jpg", "no JPEG at all");
   WriteGalleryPicture(Pictures() / "e whole.png", 40, 30, Qt::red);
+  QByteArray jpeg;
+  {
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(MadePictures::Rgb8Pattern(64, 48).save(&buffer, "JPEG", 90));
+  }
+  WriteGalleryText(Pictures() / "f cut.jpg", jpeg.left(jpeg.size() * 2 / 3));
   const auto line = [this](const char* name) { return TextFileIO::PathText(Pictures() / name) + QStringLiteral(": "); };
   const QString cannot = MC::Msg_ExchangeFormat_CannotOpen();
   const auto task = PictureOutputService::Get()->MakeHTMLPage(Site(), LoadedFolder());
@@ -223,7 +234,7 @@ TEST_F(HTMLPageTest, UnreadablePicturesBecomeWhitePixelsAndAreToldOnceWithTheirR
   EXPECT_EQ(dialogs->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_CreateHTML()));
   QStringList told = dialogs->alerts[0].items;
   told.sort();
-  ASSERT_EQ(told.size(), 4);
+  ASSERT_EQ(told.size(), 5);
   EXPECT_EQ(told[0], line("a bomb.png") + MC::FillMsg(MC::Msg_Picture_TooLarge(), QStringLiteral("100000×100000（38147.0MB）"),
                                                          QStringLiteral("1024.0MB")));
   const char* const undecoded[] = {"b cut.png", "c empty.jpg", "d noise.jpg"};
@@ -241,6 +252,9 @@ TEST_F(HTMLPageTest, UnreadablePicturesBecomeWhitePixelsAndAreToldOnceWithTheirR
     for (QPoint p : {QPoint(0, 0), QPoint(50, 50), QPoint(99, 99)}) EXPECT_GT(QColor(thumb.pixel(p)).lightness(), 245);
   }
   EXPECT_EQ(picture("img", 4).size(), QSize(40, 30));
+  EXPECT_EQ(told[4], line("f cut.jpg") + MC::FillMsg(MC::Msg_Picture_Damaged(),
+                                                     BrokenPictures::EndsEarly("Premature end of JPEG file")));
+  EXPECT_EQ(picture("img", 5).size(), QSize(64, 48));
 }
 
 // Each failure names the file it concerns and gives the step's own reason (the system's words

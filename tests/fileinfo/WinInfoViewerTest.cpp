@@ -73,6 +73,19 @@ class WinInfoViewerTest : public InfoViewerFixture {
     const fs::path probe = WriteFile("probe");
     return setxattr(probe.c_str(), "user.probe", "1", 1, 0) == 0;
   }
+  // Puts the field's cursor at position, presses keys there, then types text.
+  static void KeysAt(QTextEdit* field, int position, std::initializer_list<Qt::Key> keys, const QString& text = {}) {
+    QTextCursor cursor = field->textCursor();
+    cursor.setPosition(position);
+    field->setTextCursor(cursor);
+    for (const Qt::Key key : keys) {
+      QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+      QCoreApplication::sendEvent(field, &press);
+    }
+    if (text.isEmpty()) return;
+    QKeyEvent typed(QEvent::KeyPress, 0, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(field, &typed);
+  }
   static void PressReturn(QWidget* field) {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     QCoreApplication::sendEvent(field, &press);
@@ -432,6 +445,48 @@ TEST_F(WinInfoViewerTest, ARenameKeepsTheBytesOfANameThatAreNotText) {
   WinInfoViewer* window = Show(WriteFile("good.jpg"));
   ASSERT_TRUE(window);
   EXPECT_TRUE(window->EFName()->toolTip().isEmpty());
+}
+
+// Two bytes that are not text look alike in the field, but each mark keeps its own byte: the
+// one the user deletes goes, the other stays where it stood, whatever the user does around it.
+TEST_F(WinInfoViewerTest, EachMarkOfANameKeepsItsOwnByteWhereverTheUserEdits) {
+  TestSupport::ScopedDialogs dialogs;
+  const std::string bad = "a\xe9\xea.jpg";
+  const struct {
+    const char* what;
+    std::function<void(QTextEdit*)> edit;
+    std::string expected;
+  } cases[] = {
+      {"the first mark deleted", [](QTextEdit* field) { KeysAt(field, 1, {Qt::Key_Delete}); }, "a\xea.jpg"},
+      {"the second mark deleted", [](QTextEdit* field) { KeysAt(field, 3, {Qt::Key_Backspace}); }, "a\xe9.jpg"},
+      {"a letter typed between", [](QTextEdit* field) { KeysAt(field, 2, {}, QStringLiteral("x")); }, "a\xe9x\xea.jpg"},
+      {"a letter typed after both", [](QTextEdit* field) { KeysAt(field, 3, {}, QStringLiteral("\uFFFD")); },
+       "a\xe9\xea\xef\xbf\xbd.jpg"},
+      {"the first deleted and brought back", [](QTextEdit* field) {
+         KeysAt(field, 1, {Qt::Key_Delete});
+         field->undo();
+       }, "a\xe9\xea.jpg"},
+      {"the first letter changed", [](QTextEdit* field) { KeysAt(field, 0, {Qt::Key_Delete}, QStringLiteral("b")); },
+       "b\xe9\xea.jpg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path item = WriteFile(bad);
+    WinInfoViewer* window = Show(item);
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->EFName()->toPlainText(), QStringLiteral("a\uFFFD\uFFFD.jpg"));
+    c.edit(window->EFName());
+    PressReturn(window->EFName());
+    const fs::path renamed = home_.Path() / c.expected;
+    EXPECT_TRUE(fs::exists(renamed));
+    EXPECT_EQ(fs::exists(item), renamed == item);
+    EXPECT_EQ(window->TargetF(), renamed);
+    FileInfoViewerMng::FinfoViewer_CloseViewer();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // QTemporaryDir cannot remove a name that is not UTF-8.
+    fs::remove(renamed);
+  }
+  EXPECT_TRUE(dialogs->alerts.empty()) << dialogs->AlertMessages().join(" / ").toStdString();
 }
 
 TEST_F(WinInfoViewerTest, AChangeOnDiskToWhatTheWindowShowsRefillsIt) {

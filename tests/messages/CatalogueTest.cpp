@@ -23,7 +23,7 @@ QStringList NamesWhere(const std::function<bool(const MC::KeyInfo&)>& pred) {
 
 TEST(Catalogue, HoldsFiveHundredDistinctKeysLookedUpUnderTheirNames) {
   const auto& keys = MC::AllKeys();
-  ASSERT_EQ(keys.size(), 628u);
+  ASSERT_EQ(keys.size(), 629u);
   std::set<QByteArray> names;
   for (const auto& key : keys) {
     EXPECT_TRUE(names.insert(QByteArray(key.name)).second) << key.name;
@@ -31,7 +31,7 @@ TEST(Catalogue, HoldsFiveHundredDistinctKeysLookedUpUnderTheirNames) {
     EXPECT_FALSE(key.defaultText.isEmpty()) << key.name;
   }
   EXPECT_STREQ(keys.front().name, "Msg_ObjectSort_ExpectedKeyTypeIsNotMatchForParamType");
-  EXPECT_STREQ(keys.back().name, "Msg_Picture_CannotRead");
+  EXPECT_STREQ(keys.back().name, "Msg_Metadata_Broken");
   // Names kept exactly as translations know them, misspellings included.
   for (const char* name : {"Msg_OrvelPrinting_FailAllDet", "File", "UninstallOrvelAndQuit",
                            "ErrorReport", "DefautlFolderName", "Act_CreateFavolite", "Radious_c",
@@ -43,7 +43,7 @@ TEST(Catalogue, AccessorsReturnTheDefaultsWithoutTranslation) {
   // The accessors named here must exist; all of them answer their catalogue entry.
   EXPECT_EQ(MC::Msg_ObjectSort_ExpectedKeyTypeIsNotMatchForParamType(),
             MC::AllKeys().front().defaultText);
-  EXPECT_EQ(MC::Msg_Picture_CannotRead(), MC::AllKeys().back().defaultText);
+  EXPECT_EQ(MC::Msg_Metadata_Broken(), MC::AllKeys().back().defaultText);
   EXPECT_EQ(MC::ErrorReport(), QStringLiteral("エラー報告"));
   EXPECT_EQ(MC::File(), QStringLiteral("ファイル"));
   EXPECT_EQ(MC::UninstallOrvelAndQuit(QStringLiteral("")),

@@ -1,6 +1,7 @@
 #include "OsbridgeTestSupport.h"
 #include "PictureFixtures.h"
 
+#include "core/TextFileIO.h"
 #include "messages/MC.h"
 #include "osbridge/OSLib.h"
 #include "osbridge/PictureFile.h"
@@ -15,6 +16,8 @@
 #include <QFile>
 #include <QImageWriter>
 #include <QtEndian>
+
+#include <cerrno>
 
 namespace fs = std::filesystem;
 using namespace MadePictures;
@@ -327,7 +330,40 @@ TEST_F(PictureReadTest, ATooLargePictureIsRefusedWithItsSizeAndTheLimitInOneUnit
                                QStringLiteral("%1×%2（%3）").arg(c.width).arg(c.height).arg(QLatin1String(c.size)),
                                QStringLiteral("1024.0MB")));
   }
-  EXPECT_EQ(OSLib::WhyCannotOpenAsPicture(Made("notes.txt", "no picture")), MC::Msg_ExchangeFormat_CannotOpen());
+}
+
+// Every refusal says why, in the catalogue's words first: the system's reason for an item that
+// cannot be opened, the reader's failure by its kind (its own words after) for contents it does
+// not know. Told alike before a decode (from the header) and after one.
+TEST_F(PictureReadTest, AFileWithNoPictureIsRefusedWithAReasonInTheCataloguesWordsFirst) {
+  const QString cannot = MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ");
+  const QString unknown = cannot + MC::FillMsg(MC::Msg_ReasonWithDetail(), MC::Msg_Picture_UnknownFormat(),
+                                               QStringLiteral("Unsupported image format"));
+  fs::create_directory(temp_.Path() / "folder.jpg");
+  fs::create_symlink(temp_.Path() / "nowhere.jpg", temp_.Path() / "dangling.jpg");
+  const struct {
+    const char* name;
+    QString why;
+  } cases[] = {
+      {"random.jpg", unknown},
+      {"text.png", unknown},
+      {"notes.txt", unknown},
+      {"empty.jpg", cannot + MC::Msg_Picture_EmptyFile()},
+      {"folder.jpg", cannot + TextFileIO::ErrnoText(EISDIR)},
+      {"dangling.jpg", cannot + TextFileIO::ErrnoText(ENOENT)},
+  };
+  Made("random.jpg", QByteArray("\x13\x8a\xf0\x55\x02\xc7\x99\x41\x7e\x00\xd3\x6b\x21\x90", 14));
+  Made("text.png", "a text file under a picture's name\n");
+  Made("notes.txt", "no picture");
+  Made("empty.jpg", QByteArray());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = temp_.Path() / c.name;
+    EXPECT_FALSE(OSLib::CanOpenAsPicture(file));
+    EXPECT_EQ(OSLib::WhyCannotOpenAsPicture(file), c.why);
+    EXPECT_EQ(OSLib::WhyNoPicture(file), c.why);
+    EXPECT_EQ(OSLib::WhyNotOpened(file), c.why);
+  }
 }
 
 }  // namespace

@@ -326,6 +326,39 @@ TEST(HomeHiddenTest, OnlyTheWholeHomeFolderBecomesATilde) {
             QStringLiteral("~/f ~/g"));
 }
 
+// Homes written one right after another, in every form and order, all become "~": a home is a
+// whole path once the one before it is hidden, and a word holding homes escaped to different
+// depths is decoded as deep as its deepest one.
+TEST(HomeHiddenTest, HomesWrittenTogetherAreHiddenInEveryFormAndOrder) {
+  TestSupport::ScopedTempDir home("HOME");
+  const QString h = QString::fromStdString(home.Path().string());
+  const auto slashes = [&h](const char* slash) { return QString(h).replace(QLatin1Char('/'), QString::fromLatin1(slash)); };
+  const struct {
+    const char* name;
+    QString text;
+  } forms[] = {
+      {"plain", h},
+      {"JSON", slashes("\\/")},
+      {"JSON in JSON", slashes("\\\\\\/")},
+      {"escaped", Escaped(h)},
+      {"escaped twice", Escaped(Escaped(h))},
+      {"every byte escaped", EveryByteEscaped(h)},
+  };
+  for (const auto& first : forms)
+    for (const auto& second : forms)
+      for (const QString between : {QString(), QStringLiteral("の")}) {
+        SCOPED_TRACE(std::string(first.name) + " + " + between.toStdString() + " + " + second.name);
+        EXPECT_EQ(OrvelSystemReport::HomeHidden(first.text + between + second.text), QStringLiteral("~") + between + QStringLiteral("~"));
+      }
+  // A JSON home, homes followed by "の", then one escaped twice.
+  EXPECT_EQ(OrvelSystemReport::HomeHidden(forms[1].text + h + QStringLiteral("の") + h + QStringLiteral("の") + forms[4].text),
+            QStringLiteral("~~の~の~"));
+  // The escaped homes of a word sent decoded, and what follows them as deep as the deepest.
+  EXPECT_EQ(OrvelSystemReport::HomeHidden(forms[3].text + Escaped(QStringLiteral("/a b")) + QStringLiteral(" ") + forms[4].text +
+                                          QStringLiteral("%2Fc")),
+            QStringLiteral("~/a b ~/c"));
+}
+
 // With no report address the three commands stay, say that this build sends no reports, ask
 // nothing of the user and send nothing; the automatic update check neither asks nor sends, and
 // the preferences show it off.

@@ -113,6 +113,12 @@ class EightBitEdit : public PicEditTask {
 // An edit whose class is not registered, so it cannot be copied.
 class UnregisteredEdit : public PicEditTask {};
 
+// Why a file whose contents no reader knows is not edited.
+QString UnknownFormat() {
+  return MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ") +
+         MC::FillMsg(MC::Msg_ReasonWithDetail(), MC::Msg_Picture_UnknownFormat(), QStringLiteral("Unsupported image format"));
+}
+
 class BatchEditTest : public PictureJobsFixture {
  protected:
   BatchEditTest() {
@@ -441,10 +447,35 @@ TEST_F(BatchEditTest, EveryFileOfAMixedSelectionTheEditDoesNotDoIsListedWithWhy)
   EXPECT_EQ(dialogs_->alerts[1].items,
             (QStringList{TextFileIO::PathText(folder / "b.gif") + ": " +
                              MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(), "GIF"),
-                         TextFileIO::PathText(folder / "f.txt") + ": " + MC::Msg_ExchangeFormat_CannotOpen(),
+                         TextFileIO::PathText(folder / "f.txt") + ": " + MC::Msg_ExchangeFormat_CannotOpen() + ": " +
+                             MC::Msg_Picture_TooShort(),
                          TextFileIO::PathText(folder / "h.jpg") + ": " + MC::Msg_FileNotFound()}));
   for (const char* name : {"a.bmp", "c.png", "d.png", "e.jpg"})
     EXPECT_GT(qBlue(QImage(QString::fromUtf8((folder / name).c_str())).pixel(3, 3)), 230) << name;
+}
+
+// A file that holds no picture, named as one or not, is told with the reason in the catalogue's
+// words first and the reader's after them; the pictures of the selection are edited.
+TEST_F(BatchEditTest, FilesThatHoldNoPictureAreToldWithTheReadersReason) {
+  const fs::path folder = MakeFolder("Noise");
+  PictureFile(folder / "a.jpg");
+  WriteFile(folder / "noise.jpg", std::string("\x13\x77 random bytes that no reader knows \x01\x02", 40));
+  WriteFile(folder / "text.png", "a text file under a picture's name\n");
+  WriteFile(folder / "notes.txt", "a few words of text");
+  auto viewer = ViewerOn(folder);
+  Select(viewer, {"a.jpg", "noise.jpg", "notes.txt", "text.png"});
+  dialogs_->alertAnswers = {kOverWrite};
+  ASSERT_TRUE(OFI::ViewerOFI_PostPicEditTask(viewer, edit_, false));
+  RunOnBackground(posted_.at(0));
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return dialogs_->alerts.size() >= 2; }));
+  ASSERT_EQ(dialogs_->alerts.size(), 2u);
+  QStringList told = dialogs_->alerts[1].items;
+  told.sort();
+  EXPECT_EQ(told, (QStringList{TextFileIO::PathText(folder / "noise.jpg") + ": " + UnknownFormat(),
+                               TextFileIO::PathText(folder / "notes.txt") + ": " + UnknownFormat(),
+                               TextFileIO::PathText(folder / "text.png") + ": " + UnknownFormat()}))
+      << told.join(QLatin1Char('\n')).toStdString();
+  EXPECT_GT(qBlue(QImage(QString::fromUtf8((folder / "a.jpg").c_str())).pixel(3, 3)), 230);
 }
 
 // Pictures that can be written, in a folder that refuses writes (the write needs the folder for

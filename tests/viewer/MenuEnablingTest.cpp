@@ -87,10 +87,9 @@ const std::set<QString> kWithSelection = {
 const std::set<QString> kWithContents = {"FileExportHTML", "EditSelectAll", "SlideStart",
                                          "ViewSortCDate",  "ViewSortExt",   "ViewSortLabel", "ViewSortModfDate",
                                          "ViewSortName",   "ViewSortSize",  "ViewSortRnd"};
-// What a selected picture enables: its conversion, its printing and Copy, which copies it (and
-// with no picture selected would do nothing).
-const std::set<QString> kConversion = {"FileExchangeTo#0", "FileExchangeTo#1", "FileExchangeTo#2", "FilePrintPic",
-                                       "EditCopy"};
+// What a selected picture enables: its conversion and its printing. Copy needs more: a file that
+// gives a picture (an empty file named as a picture gives none).
+const std::set<QString> kConversion = {"FileExchangeTo#0", "FileExchangeTo#1", "FileExchangeTo#2", "FilePrintPic"};
 // The filter template (index 0) hides itself in every pass, and a hidden item stays disabled.
 const std::set<QString> kPictureEdits = {
     "MPicColorHSV",     "MPicFilterItem#1",      "MPicRefH",             "MPicRefV",
@@ -138,7 +137,8 @@ class MenuEnablingTest : public MenuFixture {
 };
 
 TEST_F(MenuEnablingTest, EachFolderStateEnablesItsRows) {
-  const fs::path plain = MakeFolder("Plain", {"a.txt", "b.txt", "c.gif", "d.gif", "e.jpg"});
+  const fs::path plain = MakeFolder("Plain", {"a.txt", "b.txt", "c.gif", "d.gif"});
+  PictureFile(plain / "e.jpg");
   fs::create_symlink(plain / "a.txt", plain / "link.txt");
   const fs::path empty = MakeFolder("Empty");
   const fs::path doomed = MakeFolder("Doomed", {"x.txt"});
@@ -199,14 +199,15 @@ TEST_F(MenuEnablingTest, EachFolderStateEnablesItsRows) {
   EXPECT_EQ(EnabledRowItems(), Union({plainWithSelection, kConversion}));
   CloseAllViewers();
 
-  SCOPED_TRACE("a JPEG selected: the picture edits, the crop only in single view, the last edit by its name");
+  SCOPED_TRACE("a JPEG selected: the picture edits and Copy, the crop only in single view, the last edit by its name");
   MenuModel::SetTag(Item("MPicLastAction"), Variant(MakeTask<MarkEdit>(QStringLiteral("X"))));
   viewer = PassOn(plain, {"a.txt", "e.jpg"});
-  EXPECT_EQ(EnabledRowItems(), Union({plainWithSelection, kConversion, kPictureEdits, {"MPicLastAction"}}));
+  EXPECT_EQ(EnabledRowItems(), Union({plainWithSelection, kConversion, kPictureEdits, {"MPicLastAction", "EditCopy"}}));
   EXPECT_EQ(Item("MPicLastAction")->text(), QStringLiteral("X"));
   viewer->Status()->GetStatus()->SingleView = true;
   MenuDispatch::EnableMenuItems();
-  EXPECT_EQ(EnabledRowItems(), Union({plainWithSelection, kConversion, kPictureEdits, {"MPicLastAction", "MPicClop"}}));
+  EXPECT_EQ(EnabledRowItems(),
+            Union({plainWithSelection, kConversion, kPictureEdits, {"MPicLastAction", "MPicClop", "EditCopy"}}));
   MenuModel::SetTag(Item("MPicLastAction"), Variant());  // no edit: left disabled with its caption
   MenuDispatch::EnableMenuItems();
   EXPECT_FALSE(Item("MPicLastAction")->isEnabled());

@@ -280,7 +280,10 @@ TEST_F(PictureOutputTest, TheOpenStepGivesThePictureOrItsFailure) {
       {"missing", folder / "gone.png", Variant(),
        TaskOutcome::Failed(MC::Msg_FileNotFound(), TextFileIO::PathText(folder / "gone.png"))},
       {"no picture inside", folder / "b.png", Variant(),
-       TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), TextFileIO::PathText(folder / "b.png"))},
+       TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ") +
+                               MC::FillMsg(MC::Msg_ReasonWithDetail(), MC::Msg_Picture_UnknownFormat(),
+                                           QStringLiteral("Unsupported image format")),
+                           TextFileIO::PathText(folder / "b.png"))},
       {"too large, with its size and the limit", folder / "huge.png", Variant(),
        TaskOutcome::Failed(MC::FillMsg(MC::Msg_Picture_TooLarge(), QStringLiteral("40000×40000（6103.5MB）"),
                                        QStringLiteral("1024.0MB")),
@@ -378,10 +381,22 @@ TEST_F(PictureOutputTest, TheFirstPictureThatOpensGoesOnTheClipboard) {
   auto viewer = ViewerOn(folder);
   QGuiApplication::clipboard()->setText("before");
   EXPECT_FALSE(OFI::ViewerOFI_CopyFirstImgToClipboard(viewer));
+  EXPECT_TRUE(dialogs_->alerts.empty()) << "nothing selected: nothing to tell";
+  // None opens: the clipboard keeps what it had, and each item is told with why.
   Select(viewer, {"a.txt", "b.jpg"});
-  EXPECT_FALSE(OFI::ViewerOFI_CopyFirstImgToClipboard(viewer));
+  EXPECT_FALSE(OFI::ViewerOFI_CanCopyImg(viewer));
+  EXPECT_TRUE(OFI::ViewerOFI_CopyFirstImgToClipboard(viewer));
   EXPECT_EQ(QGuiApplication::clipboard()->text(), "before");
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_CopyImg()));
+  const QString unknown = MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ") +
+                          MC::FillMsg(MC::Msg_ReasonWithDetail(), MC::Msg_Picture_UnknownFormat(),
+                                      QStringLiteral("Unsupported image format"));
+  EXPECT_EQ(dialogs_->alerts[0].items, (QStringList{TextFileIO::PathText(folder / "a.txt") + ": " +
+                                                        MC::Msg_ExchangeFormat_CannotOpen() + ": " + MC::Msg_Picture_TooShort(),
+                                                    TextFileIO::PathText(folder / "b.jpg") + ": " + unknown}));
   Select(viewer, {"c.jpg"});
+  EXPECT_TRUE(OFI::ViewerOFI_CanCopyImg(viewer));
   EXPECT_TRUE(OFI::ViewerOFI_CopyFirstImgToClipboard(viewer));
   EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(5, 3));
   EXPECT_EQ(OFI::OpenFirstPicture(viewer).size(), QSize(5, 3));

@@ -172,7 +172,10 @@ TEST(PictureWriteTest, AFileWhoseMetadataCannotBeReadIsNeverWrittenOver) {
       // The file by name and why, with the way out.
       const QString told = MC::FillMsg(MC::Msg_Save_MetadataUnreadable(), FileFacts::DisplayName(source), QString());
       EXPECT_TRUE(outcome.reason.startsWith(told)) << outcome.reason.toStdString();
-      EXPECT_GT(outcome.reason.size(), told.size()) << "the library's reason follows";
+      // Why in the catalogue's words, then the library's.
+      EXPECT_TRUE(outcome.reason.mid(told.size()).startsWith(MC::Msg_Metadata_Broken() + QStringLiteral("（")))
+          << outcome.reason.toStdString();
+      EXPECT_GT(outcome.reason.size(), told.size() + MC::Msg_Metadata_Broken().size() + 2) << "the library's reason follows";
     }
     if (!c.overwrite) EXPECT_EQ(Bytes(source), original);
   }
