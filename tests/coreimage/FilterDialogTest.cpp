@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using DialogFixtures::PreviewCounter;
 using DialogFixtures::Recording;
 using RbCoreImage::RbCIFilter;
@@ -169,6 +171,35 @@ TEST(FilterDialogRunTest, ATranslucentOutputShowsTheSourceNotTheLastRender) {
   out->fill(Qt::blue);
   dialog.UpdatePreview();
   EXPECT_TRUE(Reddish(out->pixel(99, 74))) << std::hex << out->pixel(99, 74);
+}
+
+TEST(FilterDialogRunTest, ASeeThroughPictureIsPreviewedAsItsResultNotLaidOnItself) {
+  // Half-transparent red: over the view's grey (128, 128, 128) it shows as (192, 64, 64). Laid
+  // on the picture the output would be drawn twice, (224, 32, 32), though the edit's result is not.
+  QImage source(400, 300, QImage::Format_ARGB32);
+  source.fill(qRgba(255, 0, 0, 128));
+  const auto near = [](QRgb c, int r, int g, int b, int a) {
+    return std::abs(qRed(c) - r) <= 3 && std::abs(qGreen(c) - g) <= 3 && std::abs(qBlue(c) - b) <= 3 &&
+           std::abs(qAlpha(c) - a) <= 3;
+  };
+  {
+    SCOPED_TRACE("the dialog's own preview window (the clipboard window's filters)");
+    ScopedFakeScreens screens({QRect(0, 0, 1440, 900)});
+    auto dialog = HueDialog();
+    dialog->PrepareRun(std::make_shared<HueFilter>(), source, nullptr, nullptr, true);
+    ASSERT_TRUE(dialog->PreviewBox());
+    MivoImgViewEdit* view = dialog->PreviewBox()->MainView();
+    const QRgb drawn = view->grab().toImage().pixel(view->width() / 2, view->height() / 2);
+    EXPECT_TRUE(near(drawn, 192, 64, 64, 255)) << std::hex << drawn;
+  }
+  {
+    SCOPED_TRACE("a view's preview (the picture viewer)");
+    auto out = std::make_shared<QImage>(QSize(200, 150), QImage::Format_ARGB32_Premultiplied);
+    auto dialog = HueDialog();
+    dialog->PrepareRun(std::make_shared<HueFilter>(), source, out, nullptr, false);
+    const QRgb made = out->convertToFormat(QImage::Format_ARGB32).pixel(100, 75);
+    EXPECT_TRUE(near(made, 255, 0, 0, 128)) << std::hex << made;
+  }
 }
 
 TEST(FilterDialogRunTest, AViewPreviewsOverItsSelectionUntilThePreviewEnds) {

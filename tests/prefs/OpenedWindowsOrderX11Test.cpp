@@ -9,7 +9,9 @@
 #include "support/XPointer.h"
 
 #include "app/AppServices.h"
+#include "app/Menu.h"
 #include "browser/BrowserRegistration.h"
+#include "core/ScreenInfo.h"
 #include "core/InputState.h"
 #include "export/ExportRegistration.h"
 #include "fileinfo/FileInfoRegistration.h"
@@ -24,6 +26,7 @@
 #include "widgets/MenuWindowIF.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QMenu>
 #include <QPointer>
@@ -225,6 +228,61 @@ TEST_F(OpenedWindowsOrderX11, AnOpenedWindowComesAboveTheInformationWindowAndACl
 
     if (opened && c.kind != Kind::Renamer) opened->close();
     OrvelQuickLookMng::Hide();
+    FileInfoService::Get()->FInfoViewer_SetVisible(false);
+    ViewerTest::CloseAllViewers();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// The information window clicked on its title bar, as the user does, is the active window, and
+// Ctrl+W closes it: not the folder window under it, nor the clipboard window the user was in
+// before (whose close of the last window would end the program with the information window left).
+TEST_F(OpenedWindowsOrderX11, CtrlWAfterAClickOnTheInformationWindowClosesIt) {
+  if (!TestSupport::WindowManager::Runs()) GTEST_SKIP() << "no window manager (openbox) to frame the windows";
+  Menu::Menu();  // the menu bar, whose Close item has the shortcut
+  MenuDispatch::Install();
+  const fs::path folder = MakeFolder("photos");
+  for (const bool clipboardBefore : {false, true}) {
+    SCOPED_TRACE(clipboardBefore ? "the clipboard window active before" : "the folder window active before");
+    auto viewer = ViewerInterface::Create();
+    viewer->Open(OrvelFolderMng::NewOrvelFolderForMainView(folder));
+    viewer->Redraw(true);
+    QPointer<QWidget> folderWindow = viewer->ViewerWindow();
+    ASSERT_TRUE(folderWindow);
+    folderWindow->setGeometry(420, 60, 800, 700);
+    ASSERT_TRUE(PumpUntil([&] { return Exposed(folderWindow); }));
+    folderWindow->activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == folderWindow; }));
+    QPointer<QWidget> clipboard;
+    if (clipboardBefore) {
+      PictureOutputService::Get()->ShowClipboardWindow();
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (QLatin1String(window->metaObject()->className()) == QLatin1String("WinClipboard")) clipboard = window;
+      ASSERT_TRUE(clipboard);
+      ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == clipboard; }));
+    }
+    FileInfoService::Get()->FInfoViewer_SetVisible(true);
+    QPointer<QWidget> info;
+    ASSERT_TRUE(PumpUntil([&] {
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<WinInfoViewer*>(window) && Exposed(window)) info = window;
+      return info && !ScreenInfo::FrameMargins(*info).isNull();
+    }));
+    // The middle of its title bar's left third: the title, no button.
+    const QRect frame = info->frameGeometry();
+    const QPoint bar(frame.left() + frame.width() / 3, (frame.top() + info->geometry().top()) / 2);
+    ASSERT_TRUE(XPointer::Xdo({QStringLiteral("mousemove"), QString::number(bar.x()), QString::number(bar.y())}));
+    ASSERT_TRUE(PumpUntil([&] { return QCursor::pos() == bar; }));
+    ASSERT_TRUE(XPointer::Xdo({QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == info; }));
+
+    ASSERT_TRUE(XPointer::Xdo({QStringLiteral("key"), QStringLiteral("ctrl+w")}));
+    EXPECT_TRUE(PumpUntil([&] { return !info || !info->isVisible(); })) << "Ctrl+W left the information window";
+    EXPECT_FALSE(FileInfoService::Get()->FInfoViewer_GetVisible());
+    EXPECT_TRUE(folderWindow && folderWindow->isVisible()) << "Ctrl+W closed the folder window";
+    if (clipboardBefore) EXPECT_TRUE(clipboard && clipboard->isVisible()) << "Ctrl+W closed the clipboard window";
+
+    if (clipboard) clipboard->close();
     FileInfoService::Get()->FInfoViewer_SetVisible(false);
     ViewerTest::CloseAllViewers();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
