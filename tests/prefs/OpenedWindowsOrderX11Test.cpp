@@ -234,16 +234,30 @@ TEST_F(OpenedWindowsOrderX11, AnOpenedWindowComesAboveTheInformationWindowAndACl
   }
 }
 
-// The information window clicked on its title bar, as the user does, is the active window, and
-// Ctrl+W closes it: not the folder window under it, nor the clipboard window the user was in
-// before (whose close of the last window would end the program with the information window left).
-TEST_F(OpenedWindowsOrderX11, CtrlWAfterAClickOnTheInformationWindowClosesIt) {
+// A floating window clicked on its title bar, as the user does (the information window, the
+// quick preview), is the active window, and Ctrl+W closes it: not the folder window under it,
+// nor the clipboard window the user was in before (whose close of the last window would end the
+// program with the floating window left).
+TEST_F(OpenedWindowsOrderX11, CtrlWAfterAClickOnAFloatingWindowClosesIt) {
   if (!TestSupport::WindowManager::Runs()) GTEST_SKIP() << "no window manager (openbox) to frame the windows";
   Menu::Menu();  // the menu bar, whose Close item has the shortcut
   MenuDispatch::Install();
   const fs::path folder = MakeFolder("photos");
-  for (const bool clipboardBefore : {false, true}) {
-    SCOPED_TRACE(clipboardBefore ? "the clipboard window active before" : "the folder window active before");
+  const fs::path picture = folder / "a.jpg";
+  QImage pixels(64, 48, QImage::Format_RGB32);
+  pixels.fill(Qt::darkGreen);
+  ASSERT_TRUE(pixels.save(QString::fromStdString(picture.native()), "jpeg"));
+  const struct Case {
+    const char* name;
+    bool quickPreview;  // else the information window
+    bool clipboardBefore;
+  } cases[] = {
+      {"information window, folder window active before", false, false},
+      {"information window, clipboard window active before", false, true},
+      {"quick preview, folder window active before", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     auto viewer = ViewerInterface::Create();
     viewer->Open(OrvelFolderMng::NewOrvelFolderForMainView(folder));
     viewer->Redraw(true);
@@ -254,35 +268,40 @@ TEST_F(OpenedWindowsOrderX11, CtrlWAfterAClickOnTheInformationWindowClosesIt) {
     folderWindow->activateWindow();
     ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == folderWindow; }));
     QPointer<QWidget> clipboard;
-    if (clipboardBefore) {
+    if (c.clipboardBefore) {
       PictureOutputService::Get()->ShowClipboardWindow();
       for (QWidget* window : QApplication::topLevelWidgets())
         if (QLatin1String(window->metaObject()->className()) == QLatin1String("WinClipboard")) clipboard = window;
       ASSERT_TRUE(clipboard);
       ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == clipboard; }));
     }
-    FileInfoService::Get()->FInfoViewer_SetVisible(true);
-    QPointer<QWidget> info;
-    ASSERT_TRUE(PumpUntil([&] {
+    QPointer<QWidget> floating;
+    if (c.quickPreview) {
+      FileInfoService::Get()->QuickLook_Show(picture);
+      floating = OrvelQuickLookMng::Window();
+    } else {
+      FileInfoService::Get()->FInfoViewer_SetVisible(true);
       for (QWidget* window : QApplication::topLevelWidgets())
-        if (qobject_cast<WinInfoViewer*>(window) && Exposed(window)) info = window;
-      return info && !ScreenInfo::FrameMargins(*info).isNull();
-    }));
+        if (qobject_cast<WinInfoViewer*>(window)) floating = window;
+    }
+    ASSERT_TRUE(floating);
+    ASSERT_TRUE(PumpUntil([&] { return Exposed(floating) && !ScreenInfo::FrameMargins(*floating).isNull(); }));
     // The middle of its title bar's left third: the title, no button.
-    const QRect frame = info->frameGeometry();
-    const QPoint bar(frame.left() + frame.width() / 3, (frame.top() + info->geometry().top()) / 2);
+    const QRect frame = floating->frameGeometry();
+    const QPoint bar(frame.left() + frame.width() / 3, (frame.top() + floating->geometry().top()) / 2);
     ASSERT_TRUE(XPointer::Xdo({QStringLiteral("mousemove"), QString::number(bar.x()), QString::number(bar.y())}));
     ASSERT_TRUE(PumpUntil([&] { return QCursor::pos() == bar; }));
     ASSERT_TRUE(XPointer::Xdo({QStringLiteral("click"), QStringLiteral("1")}));
-    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == info; }));
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == floating; }));
 
     ASSERT_TRUE(XPointer::Xdo({QStringLiteral("key"), QStringLiteral("ctrl+w")}));
-    EXPECT_TRUE(PumpUntil([&] { return !info || !info->isVisible(); })) << "Ctrl+W left the information window";
-    EXPECT_FALSE(FileInfoService::Get()->FInfoViewer_GetVisible());
+    EXPECT_TRUE(PumpUntil([&] { return !floating || !floating->isVisible(); })) << "Ctrl+W left the clicked window";
+    if (!c.quickPreview) EXPECT_FALSE(FileInfoService::Get()->FInfoViewer_GetVisible());
     EXPECT_TRUE(folderWindow && folderWindow->isVisible()) << "Ctrl+W closed the folder window";
-    if (clipboardBefore) EXPECT_TRUE(clipboard && clipboard->isVisible()) << "Ctrl+W closed the clipboard window";
+    if (c.clipboardBefore) EXPECT_TRUE(clipboard && clipboard->isVisible()) << "Ctrl+W closed the clipboard window";
 
     if (clipboard) clipboard->close();
+    OrvelQuickLookMng::Hide();
     FileInfoService::Get()->FInfoViewer_SetVisible(false);
     ViewerTest::CloseAllViewers();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
