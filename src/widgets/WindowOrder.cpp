@@ -341,8 +341,12 @@ void OwnByFrontWindow(QWidget* dialog) {
   if (!owner) return;
   dialog->windowHandle()->setTransientParent(owner->windowHandle());
   if (dialog->testAttribute(Qt::WA_Moved)) return;
-  QRect frame(QPoint(), dialog->size().grownBy(WindowOrder::FrameMargins(dialog)));
+  const QMargins margins = WindowOrder::FrameMargins(dialog);
+  QRect frame(QPoint(), dialog->size().grownBy(margins));
   frame.moveCenter(owner->frameGeometry().center());
+  // Over an owner near the screen's edge it stays wholly on the screen.
+  const QRect area = ScreenInfo::Current()->AvailableFor(owner->frameGeometry());
+  if (!area.isEmpty()) frame = ScreenInfo::FitInside(frame, area, dialog->minimumSize().grownBy(margins));
   dialog->move(frame.topLeft());
   // Still not a place of the program's own: the window system's first place is checked as any.
   dialog->setAttribute(Qt::WA_Moved, false);

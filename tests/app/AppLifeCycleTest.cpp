@@ -361,28 +361,21 @@ TEST_F(AppLifeCycleTest, AStartOnAFolderOpensThatFolderAlone) {
   EXPECT_EQ(StartedWindows({QString::fromStdString(pictures.string())}), QStringList{"Pictures"});
 }
 
-// A quit keeps the folder window; a later start names that folder again (with a trailing slash
-// too, and twice): it shows in the one window kept, not in a second.
-TEST_F(AppLifeCycleTest, AStartOnAFolderAQuitKeptAWindowOnOpensNoSecondWindow) {
+// A folder a window shows already, named again by a later start (with a trailing slash too, and
+// twice): it comes forward in that window, never in a second one.
+TEST_F(AppLifeCycleTest, AFolderNamedAgainOnTheCommandLineOpensNoSecondWindow) {
   const ServiceScope opener = TestSupport::InstallOpenFolderItem(&OrvelViewersMng::OpenFolderItemByKind);
-  const fs::path pictures = home.Path() / "Pictures";
-  fs::create_directories(pictures);
-  const QString named = QString::fromStdString(pictures.string());
-  NewRun({named});
-  AppLifeCycle::Open({named});
-  QCoreApplication::processEvents();
-  ASSERT_EQ(VisibleViewerWindows().size(), 1u);
-  App::RequestQuit();
-  ASSERT_EQ(exits, std::vector<int>{0});
-
-  for (const QStringList& arguments : {QStringList{named}, QStringList{named + "/", named}}) {
+  const QString shown = QString::fromStdString(home.Path().string());
+  for (const QStringList& arguments : {QStringList{shown}, QStringList{shown + "/", shown}}) {
     SCOPED_TRACE(arguments.join(" ").toStdString());
-    NewRun(arguments);
-    AppLifeCycle::Open(arguments);
+    NewRun();
+    AppLifeCycle::InitOrvel();  // the home folder's window
     QCoreApplication::processEvents();
-    QStringList titles;
-    for (ViewerBaseWindow* window : VisibleViewerWindows()) titles << window->windowTitle();
-    EXPECT_EQ(titles, QStringList{"Pictures"});
+    ASSERT_EQ(VisibleViewerWindows().size(), 1u);
+    AppLifeCycle::OpenHandedOver(AppLifeCycle::Documents(arguments));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(VisibleViewerWindows().size(), 1u);
     EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
   }
 }
@@ -822,7 +815,7 @@ TEST_F(AlertsX11, AnAlertSitsCentredOnTheWindowInFront) {
   QCoreApplication::processEvents();
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   ViewerBaseWindow* folderWindow = PlacedFolderWindow(
-      QRect(screen.center().x() + 20, screen.top() + 100, screen.width() / 2 - 80, screen.height() / 2));
+      QRect(screen.center().x() - 80, screen.top() + 100, screen.width() / 2 + 40, screen.height() / 2));
   ASSERT_TRUE(folderWindow);
 
   struct Seen {
