@@ -11,6 +11,7 @@
 #include "coreimage/dialogs/WinCIFilterPreview.h"
 #include "messages/MC.h"
 #include "picview/MivoImgViewEdit.h"
+#include "widgets/WindowOrder.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -18,6 +19,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -276,6 +278,22 @@ TEST(FilterDialogPreviewWindowTest, TheWindowPreviewsRefitsOnResizeAndClosesWith
   dialog->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(box);
+}
+
+// Shown without activation, the preview window would be put under the window in use (the
+// clipboard window whose picture it previews): it is that window's, so that the window manager
+// keeps it above it.
+TEST(FilterDialogPreviewWindowTest, ThePreviewBelongsToTheWindowInFront) {
+  WindowOrder::Install();
+  ScopedFakeScreens screens({QRect(0, 0, 1440, 900)});
+  QWidget clipboardWindow;
+  clipboardWindow.setGeometry(100, 100, 600, 400);
+  WindowOrder::ShowInFront(&clipboardWindow);
+  auto dialog = HueDialog();
+  dialog->PrepareRun(std::make_shared<HueFilter>(), Red(400, 300), nullptr, nullptr, true);
+  ASSERT_TRUE(dialog->PreviewBox());
+  ASSERT_TRUE(dialog->PreviewBox()->windowHandle());
+  EXPECT_EQ(dialog->PreviewBox()->windowHandle()->transientParent(), clipboardWindow.windowHandle());
 }
 
 TEST(FilterDialogHueTest, TheWindowAndControlsAreTheTable) {
