@@ -34,6 +34,7 @@
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OpenFailures.h"
 #include "viewer/ViewerBaseWindow.h"
+#include "viewer/ViewerInterface.h"
 #include "viewer/ViewerServices.h"
 #include "widgets/WindowOrder.h"
 
@@ -373,13 +374,28 @@ class LastViewerWindowWatch : public QObject {
   }
 };
 
+// A folder that a window shows already (one the last quit kept, or one opened by an earlier
+// document) comes forward in that window: a folder named on the command line gets one window.
+// False for anything else.
+bool ShowFolderWindowOf(std::filesystem::path document) {
+  if (!document.has_filename()) document = document.parent_path();  // "/a/b/" is "/a/b"
+  if (!FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(document)) return false;
+  const std::shared_ptr<ViewerInterface> viewer = FolderViewerMng::ViewerMng_GetViewerFromFolder(document);
+  QWidget* window = viewer ? viewer->ViewerWindow() : nullptr;
+  if (!window) return false;
+  WindowOrder::ShowInFront(window);
+  return true;
+}
+
 void QueueOpening(const std::vector<std::filesystem::path>& documents) {
   if (documents.empty()) return;
   MainThread::Post([documents] {
     // What none of them opens is told in one alert, however many there are.
     OpenFailures failures;
     for (const std::filesystem::path& document : documents)
-      ErrMng::Guarded([&document] { OrvelViewersMng::OpenFolderItem(document); });
+      ErrMng::Guarded([&document] {
+        if (!ShowFolderWindowOf(document)) OrvelViewersMng::OpenFolderItem(document);
+      });
     ErrMng::Guarded([&failures] { failures.Tell(); });
   });
 }
@@ -392,14 +408,60 @@ void QueueDocuments() {
   QueueOpening(documents);
 }
 
-// A later start with nothing to open: the program comes forward.
+// Brings the window forward once no modal window is open: while one is (a dialog the user is
+// in), a window raised over it would hide the dialog that still holds every click, and the
+// window manager keeps a window it may not activate behind the one in use.
+class ForwardAfterModal : public QObject {
+ public:
+  ForwardAfterModal(QWidget* modal, QWidget* window) : QObject(modal), window_(window) { modal->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parent() && event->type() == QEvent::Hide) {
+      const QPointer<QWidget> window = window_;
+      deleteLater();
+      // Once the modal loop has let go, so that the window can be activated.
+      QMetaObject::invokeMethod(
+          QCoreApplication::instance(), [window] { ErrMng::Guarded([&window] { BringForward(window); }); },
+          Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ public:
+  static void BringForward(QWidget* window) {
+    if (!window || !window->isVisible()) return;
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      new ForwardAfterModal(modal, window);  // owned by the modal window
+      return;
+    }
+    WindowOrder::ShowInFront(window);
+  }
+
+ private:
+  QPointer<QWidget> window_;
+};
+
+// The front window that no modal one is: the window the documents just opened in, or the one
+// the user was in.
+QWidget* FrontDocumentWindow() {
+  for (QWidget* window : WindowOrder::FrontToBack())
+    if (!window->isModal()) return window;
+  return nullptr;
+}
+
+// A later start: the window that opened its documents, or with nothing to open the program,
+// comes forward.
 void ComeForward() {
   const std::vector<QWidget*> windows = WindowOrder::FrontToBack();
   if (windows.empty()) {
     Event_Activate();
     return;
   }
-  WindowOrder::ShowInFront(windows.front());
+  if (QWidget* window = FrontDocumentWindow())
+    ForwardAfterModal::BringForward(window);
+  else
+    WindowOrder::ShowInFront(windows.front());
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "osbridge/OSLib.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
+#include "widgets/MenuModel.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -74,6 +76,7 @@ QuickPreviewWindow::QuickPreviewWindow(const std::filesystem::path& item, QWidge
     : QWidget(parent, Qt::Tool), item_(item) {
   setAttribute(Qt::WA_DeleteOnClose);
   setAttribute(Qt::WA_QuitOnClose, false);
+  menuHandlers_.Add(QStringLiteral("FileClose"), [this] { return close(); });
   const QString name = FileFacts::DisplayName(item);
   setWindowTitle(name);
   auto* layout = new QVBoxLayout(this);
@@ -137,6 +140,10 @@ void QuickPreviewWindow::Centre() {
     frame.moveCenter(screen->availableGeometry().center());
     move(frame.topLeft());
   }
+}
+
+void QuickPreviewWindow::EnableMenuItems() {
+  if (QAction* item = MenuModel::Shared().Item(QStringLiteral("FileClose"))) item->setEnabled(true);
 }
 
 void QuickPreviewWindow::keyPressEvent(QKeyEvent* event) {

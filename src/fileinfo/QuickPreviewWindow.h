@@ -4,9 +4,13 @@
 // the available screen's shorter side (in device pixels) and replaces the icon placeholder
 // when it arrives; a picture that cannot be decoded keeps the icon and says why below its facts
 // (the decoder's words). A result that arrives after the window closed is dropped. Space and
-// Escape close it; it deletes itself when closed.
+// Escape close it, and so does Close (Ctrl+W) once the user activated it; it deletes itself when
+// closed.
 //
 // Made, shown and closed on the main thread only (OrvelQuickLookMng). Names are plain text.
+#include "widgets/MenuHandlerTable.h"
+#include "widgets/MenuWindowIF.h"
+
 #include <QImage>
 #include <QWidget>
 
@@ -14,7 +18,7 @@
 
 class QLabel;
 
-class QuickPreviewWindow : public QWidget {
+class QuickPreviewWindow : public QWidget, public MenuWindowIF {
   Q_OBJECT
 
  public:
@@ -38,6 +42,10 @@ class QuickPreviewWindow : public QWidget {
   // The pixel size a picture is decoded at: 0.8 of the available screen's shorter side.
   static int PictureSize();
 
+  // Its own menu command while activated: FileClose.
+  const MenuHandlerTable& MenuHandlers() const override { return menuHandlers_; }
+  void EnableMenuItems() override;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
 
@@ -51,4 +59,5 @@ class QuickPreviewWindow : public QWidget {
   QLabel* picture_ = nullptr;
   QLabel* name_ = nullptr;
   QLabel* failure_ = nullptr;
+  MenuHandlerTable menuHandlers_;
 };

@@ -24,7 +24,9 @@
 #include "osbridge/OSLib.h"
 #include "tasks/JobFailures.h"
 #include "viewer/ViewerServices.h"
+#include "widgets/MenuModel.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -262,6 +264,14 @@ WinInfoViewer::WinInfoViewer(QWidget* parent)
   setMinimumSize(200, 250);
   setMaximumSize(400, 800);
   Build();
+  menuHandlers_.Add(QStringLiteral("FileClose"), [this] {
+    DelInfo();
+    return true;
+  });
+}
+
+void WinInfoViewer::EnableMenuItems() {
+  if (QAction* close = MenuModel::Shared().Item(QStringLiteral("FileClose"))) close->setEnabled(true);
 }
 
 WinInfoViewer::~WinInfoViewer() = default;

@@ -17,9 +17,15 @@
 // goes through the manager, so that "FInfoViewer:Visible" follows. While the application quits
 // it closes on its own. It deletes itself when closed; it is never reused.
 //
+// Once the user activates it (a click on it), the menu commands it answers are its own: Close
+// (Ctrl+W) closes it, not the window under it; every other command goes on to the front window
+// (MenuDispatch).
+//
 // Main thread only. Text from files is shown as plain text.
 #include "osbridge/FileFacts.h"
 #include "osbridge/InodeSearch.h"
+#include "widgets/MenuHandlerTable.h"
+#include "widgets/MenuWindowIF.h"
 
 #include <QString>
 #include <QWidget>
@@ -41,7 +47,7 @@ class QTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-class WinInfoViewer : public QWidget {
+class WinInfoViewer : public QWidget, public MenuWindowIF {
   Q_OBJECT
 
  public:
@@ -72,6 +78,9 @@ class WinInfoViewer : public QWidget {
   void UpdateInfo();
   // Closes the window through the manager.
   void DelInfo();
+  // Its own menu command while activated: FileClose.
+  const MenuHandlerTable& MenuHandlers() const override { return menuHandlers_; }
+  void EnableMenuItems() override;
   // The manager's close: the window closes without handing the close back to it.
   void CloseByManager();
   // Writes what the user typed in the comment box and is not written yet (a change of letter
@@ -169,4 +178,5 @@ class WinInfoViewer : public QWidget {
   FileWatcher* watcher_ = nullptr;
   // The item the watch is on.
   std::filesystem::path watched_;
+  MenuHandlerTable menuHandlers_;
 };

@@ -114,7 +114,8 @@ class WinPictureViewer : public PictureViewerBaseWindow {
   // on show.
   void MTab_TabDragStarted(const TabItem& item);
 
-  // Before the window closes with several tabs: OK or Cancel; true keeps every tab.
+  // Before the window closes with several tabs: OK or Cancel; true keeps every tab. The window
+  // comes to the front for each question about it, as it may be asked from elsewhere (a quit).
   bool CancelCloseAllTabs();
   // Before a tab with unsaved edits closes: save, keep or drop them; true keeps the tab. A save
   // runs to its end first, and only a written file lets the tab go. A save that waits for an edit
@@ -131,4 +132,6 @@ class WinPictureViewer : public PictureViewerBaseWindow {
   void WireTabsAndClosing();
   // The source side of a tear-off: false when the source kept the tab.
   bool LetGoOfStack(int64_t fromIndex);
+  // Brings the window to the front before a question about it.
+  void AskInFront();
 };

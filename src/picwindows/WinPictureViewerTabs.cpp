@@ -13,6 +13,7 @@
 #include "viewer/ItemStatusStack.h"
 #include "viewer/ItemStatusTable.h"
 #include "widgets/MivoTabItem.h"
+#include "widgets/WindowOrder.h"
 
 #include <QKeyEvent>
 #include <QPainter>
@@ -122,6 +123,12 @@ void WinPictureViewer::MTab_TabDragStarted(const TabItem& item) {
   item->Thumbnail = st->GetThumbnail();
 }
 
+void WinPictureViewer::AskInFront() {
+  // A quit asks each viewer in turn, most of them behind other windows: the one asked about
+  // comes forward, and the question, which sits on the front window, comes on it.
+  WindowOrder::ShowInFront(this);
+}
+
 bool WinPictureViewer::CancelCloseAllTabs() {
   const std::shared_ptr<PictureViewerInterface> vif = VIF();
   if (!vif)
@@ -137,6 +144,7 @@ bool WinPictureViewer::CancelCloseAllTabs() {
   }
   if (count < 2)
     return false;
+  AskInFront();
   return !ModMessage::Msg_ShowMessage(
       MC::FillMsg(MC::Msg_PVT_BeforeClosing(), QString::number(count)),
       edited ? MC::Msg_PVT_BreforeClosing_DetEditing() : MC::Msg_PVT_BreforeClosing_DetNotEditing(), MC::OK(),
@@ -154,6 +162,7 @@ bool WinPictureViewer::CancelCloseTab(const std::shared_ptr<ItemStatusStack>& st
     return true;
   if (!st->Img->IsEditted())
     return false;
+  AskInFront();
   const QString answer = ModMessage::Msg_ShowMessage_3(
       MC::FillMsg(MC::Msg_SaveBeforeClose_q(), MC::Img(), st->GetDisplayName()), MC::FillMsg(MC::Msg_IfNotSave(), MC::Img()),
       MC::Save(), MC::Cancel(), MC::DoNotSave(), 2);

@@ -41,14 +41,28 @@ std::vector<QMenu*> AllMenus() {
   return menus;
 }
 
-bool HasHandler(MenuWindowIF* front, const QString& name) {
-  return (front && front->MenuHandlers().Has(name)) || State().application.Has(name);
+// The floating window the user activated, when it answers menu commands (the information
+// window): it takes no part in the front-to-back order, yet the commands it answers (Close) are
+// meant for it, not for the front window under it. Null otherwise.
+MenuWindowIF* ActiveFloatingWindow() {
+  QWidget* active = QApplication::activeWindow();
+  if (!active || !active->isVisible() || WindowOrder::TakesPart(active)) return nullptr;
+  return dynamic_cast<MenuWindowIF*>(active);
+}
+
+bool HasHandler(MenuWindowIF* window, const QString& name) { return window && window->MenuHandlers().Has(name); }
+
+bool HasHandler(MenuWindowIF* floating, MenuWindowIF* front, const QString& name) {
+  return HasHandler(floating, name) || HasHandler(front, name) || State().application.Has(name);
 }
 
 // The name's only handlers are unavailable: the command would do nothing.
-bool OnlyUnavailable(MenuWindowIF* front, const QString& name) {
-  if (HasHandler(front, name)) return false;
-  return (front && front->MenuHandlers().IsUnavailable(name)) || State().application.IsUnavailable(name);
+bool OnlyUnavailable(MenuWindowIF* floating, MenuWindowIF* front, const QString& name) {
+  if (HasHandler(floating, front, name)) return false;
+  const auto unavailable = [&name](MenuWindowIF* window) {
+    return window && window->MenuHandlers().IsUnavailable(name);
+  };
+  return unavailable(floating) || unavailable(front) || State().application.IsUnavailable(name);
 }
 
 void ConnectMenus();
@@ -166,8 +180,9 @@ bool MenuDispatch::DispatchByName(QAction* item) {
   const QString name = item->objectName();
   if (name.isEmpty()) return false;
   const int64_t index = MenuModel::Index(item);
-  if (MenuWindowIF* front = FrontWindow()) {
-    if (const auto handler = front->MenuHandlers().FindIndexed(name); handler && handler(index)) return true;
+  for (MenuWindowIF* window : {ActiveFloatingWindow(), FrontWindow()}) {
+    if (!window) continue;
+    if (const auto handler = window->MenuHandlers().FindIndexed(name); handler && handler(index)) return true;
   }
   const auto handler = State().application.FindIndexed(name);
   return handler ? handler(index) : false;
@@ -176,6 +191,7 @@ bool MenuDispatch::DispatchByName(QAction* item) {
 void MenuDispatch::EnableMenuItems() {
   ConnectMenus();
   MenuWindowIF* front = FrontWindow();
+  MenuWindowIF* floating = ActiveFloatingWindow();
   const std::vector<QMenu*> menus = AllMenus();
   std::vector<QPointer<QAction>> items;
   for (QMenu* menu : menus)
@@ -183,20 +199,23 @@ void MenuDispatch::EnableMenuItems() {
       if (!action->isSeparator()) items.emplace_back(action);
 
   for (QAction* item : items) {
-    const bool handled = item->menu() || dynamic_cast<MenuItemIF*>(item) || HasHandler(front, item->objectName());
+    const bool handled = item->menu() || dynamic_cast<MenuItemIF*>(item) || HasHandler(floating, front, item->objectName());
     item->setEnabled(MenuModel::AutoEnable(item) && handled);
   }
   for (const QPointer<QAction>& item : items)
     if (auto* own = dynamic_cast<MenuItemIF*>(item.data())) own->EnableMenu();
   if (const EnablePass pass = State().applicationPass) pass();
-  // The passes may have deleted and rebuilt items, or closed the front window.
+  // The passes may have deleted and rebuilt items, or closed the front window. The activated
+  // floating window's part comes last: its own commands are enabled for it.
   front = FrontWindow();
   if (front) front->EnableMenuItems();
+  if ((floating = ActiveFloatingWindow())) floating->EnableMenuItems();
   front = FrontWindow();
+  floating = ActiveFloatingWindow();
   for (QMenu* menu : AllMenus()) {
     for (QAction* action : menu->actions()) {
       const QString name = action->objectName();
-      if (!name.isEmpty() && !action->menu() && OnlyUnavailable(front, name)) action->setEnabled(false);
+      if (!name.isEmpty() && !action->menu() && OnlyUnavailable(floating, front, name)) action->setEnabled(false);
     }
   }
   EnableHoldersOfEnabledItems();

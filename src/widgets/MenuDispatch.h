@@ -3,16 +3,19 @@
 // enabling pass that prepares the items before a menu shows or a shortcut fires.
 //
 // Dispatch: an item that handles itself (MenuItemIF) runs its own Action first; when that
-// answers false, or the item has none, the item's name goes to the front window's handlers
-// (the first of WindowOrder::FrontToBack(), when it is a MenuWindowIF), then, when it has none
-// or its handler answers false, to the application's table.
+// answers false, or the item has none, the item's name goes to the handlers of the floating
+// window the user activated (the active window, when it takes no part in WindowOrder and is a
+// MenuWindowIF: the information window closes itself), then to the front window's (the first
+// of WindowOrder::FrontToBack(), when it is a MenuWindowIF), then, when neither has one or
+// their handlers answer false, to the application's table.
 //
 // Enabling pass: an item whose automatic enabling is off starts disabled; one whose automatic
-// enabling is on starts enabled when the front window or the application has an available
-// handler (or the item handles itself; a submenu counts as handled). Check marks and captions
-// are never reset. Then each self-handling item's EnableMenu runs, then the application's pass,
-// then the front window's; last, every item whose only handler is unavailable is disabled
-// again, so that no command silently does nothing. At the very end a submenu's item is enabled
+// enabling is on starts enabled when the activated floating window, the front window or the
+// application has an available handler (or the item handles itself; a submenu counts as
+// handled). Check marks and captions are never reset. Then each self-handling item's EnableMenu
+// runs, then the application's pass, then the front window's, then the activated floating
+// window's; last, every item whose only handler is unavailable is disabled again, so that no
+// command silently does nothing. At the very end a submenu's item is enabled
 // whenever one of its items is, so that no enabled command is out of reach (nor its shortcut
 // lost). The top-level menus are not touched.
 //

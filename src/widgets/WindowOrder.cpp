@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QMargins>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QWidget>
@@ -23,6 +24,9 @@ std::vector<QPointer<QWidget>>& Order() {
 
 // KeepOnScreen, for a window the window system has just placed (placedBySystem) or not.
 void Fit(QWidget* window, bool placedBySystem);
+// Gives an ownerless alert or question the front window as its owner, and centres it on it where
+// the program did not place it. Called as it is shown, before the window system maps it.
+void OwnByFrontWindow(QWidget* dialog);
 
 // Set on a window that was put on top only to come above the floating windows.
 constexpr char kLiftedProperty[] = "orvelLiftedAboveFloating";
@@ -152,6 +156,7 @@ class Watcher : public QObject {
     switch (event->type()) {
       case QEvent::Show:
         // Sent before the window is mapped: the place set here is the one it opens at.
+        OwnByFrontWindow(widget);
         WindowOrder::KeepOnScreen(widget);
         if (widget->isWindow()) {
           widget->setProperty(kAskedSizeProperty, widget->size());
@@ -312,6 +317,39 @@ void Fit(QWidget* window, bool placedBySystem) {
     return;
   }
   window->setGeometry(fitted.marginsRemoved(margins));
+}
+
+// An alert or a modal question shown without an owner: the window manager would put it over a
+// hidden window of its own (Qt's group leader, at the screen's corner) rather than over the
+// window the user works in.
+bool OwnerlessQuestion(const QWidget* widget) {
+  if (!widget->isWindow() || widget->parentWidget() || !WindowOrder::TakesPart(widget) ||
+      widget->windowType() == Qt::Window)
+    return false;
+  const QWindow* handle = widget->windowHandle();
+  return handle && !handle->transientParent() && (widget->isModal() || qobject_cast<const QMessageBox*>(widget));
+}
+
+void OwnByFrontWindow(QWidget* dialog) {
+  if (!OwnerlessQuestion(dialog)) return;
+  QWidget* owner = nullptr;
+  for (QWidget* window : WindowOrder::FrontToBack())
+    if (window != dialog && window->windowHandle() && !window->isMinimized()) {
+      owner = window;
+      break;
+    }
+  if (!owner) return;
+  dialog->windowHandle()->setTransientParent(owner->windowHandle());
+  if (dialog->testAttribute(Qt::WA_Moved)) return;
+  const QMargins margins = WindowOrder::FrameMargins(dialog);
+  QRect frame(QPoint(), dialog->size().grownBy(margins));
+  frame.moveCenter(owner->frameGeometry().center());
+  // Over an owner near the screen's edge it stays wholly on the screen.
+  const QRect area = ScreenInfo::Current()->AvailableFor(owner->frameGeometry());
+  if (!area.isEmpty()) frame = ScreenInfo::FitInside(frame, area, dialog->minimumSize().grownBy(margins));
+  dialog->move(frame.topLeft());
+  // Still not a place of the program's own: the window system's first place is checked as any.
+  dialog->setAttribute(Qt::WA_Moved, false);
 }
 
 }  // namespace

@@ -19,6 +19,11 @@
 // a menu, tooltip or alert showing lifts no other window, and the watcher's own raises move
 // nothing in the front-to-back order.
 //
+// An alert or question that no window owns (a message box, or a modal dialog, made without a
+// parent or transient parent) is given the front window as it is shown: made transient for it,
+// so that the window manager keeps it above that window, and centred on it where the program gave
+// it no place of its own (the screen's centre stays when no window shows).
+//
 // Qt sends the same event for raise() and lower(); the program never lowers a top-level window,
 // so the watcher takes that event as a raise.
 //

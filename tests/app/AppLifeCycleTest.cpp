@@ -38,6 +38,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QLabel>
@@ -356,6 +359,25 @@ TEST_F(AppLifeCycleTest, AStartOnAFolderOpensThatFolderAlone) {
   const fs::path pictures = home.Path() / "Pictures";
   fs::create_directories(pictures);
   EXPECT_EQ(StartedWindows({QString::fromStdString(pictures.string())}), QStringList{"Pictures"});
+}
+
+// A folder a window shows already, named again by a later start (with a trailing slash too, and
+// twice): it comes forward in that window, never in a second one.
+TEST_F(AppLifeCycleTest, AFolderNamedAgainOnTheCommandLineOpensNoSecondWindow) {
+  const ServiceScope opener = TestSupport::InstallOpenFolderItem(&OrvelViewersMng::OpenFolderItemByKind);
+  const QString shown = QString::fromStdString(home.Path().string());
+  for (const QStringList& arguments : {QStringList{shown}, QStringList{shown + "/", shown}}) {
+    SCOPED_TRACE(arguments.join(" ").toStdString());
+    NewRun();
+    AppLifeCycle::InitOrvel();  // the home folder's window
+    QCoreApplication::processEvents();
+    ASSERT_EQ(VisibleViewerWindows().size(), 1u);
+    AppLifeCycle::OpenHandedOver(AppLifeCycle::Documents(arguments));
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(VisibleViewerWindows().size(), 1u);
+    EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+  }
 }
 
 TEST_F(AppLifeCycleTest, AStartOnNothingOpensTheHome) {
@@ -765,6 +787,104 @@ class AlertsX11 : public AppLifeCycleTest {
 
   static inline std::unique_ptr<TestSupport::WindowManager> manager_;
 };
+
+// The folder window, up and framed at the place asked, in front; the greeting closed.
+ViewerBaseWindow* PlacedFolderWindow(const QRect& place) {
+  if (WinAboutOrvel* greeting = WinAboutOrvel::Instance()) greeting->close();
+  const std::vector<ViewerBaseWindow*> windows = VisibleViewerWindows();
+  if (windows.size() != 1) return nullptr;
+  ViewerBaseWindow* window = windows.front();
+  window->setGeometry(place);
+  WindowOrder::ShowInFront(window);
+  const bool placed = TestSupport::PumpUntil([&] {
+    return window->windowHandle() && window->windowHandle()->isExposed() && window->frameGeometry() != window->geometry() &&
+           window->geometry().topLeft() == place.topLeft() && QApplication::activeWindow() == window;
+  });
+  return placed ? window : nullptr;
+}
+
+// A document that cannot open, handed over by a later start while a folder window on the right
+// half of the screen is in front: the refusal sits on that window, transient for it (the window
+// manager keeps it over it, never over the program's hidden group window at the corner) and
+// centred on it, its frame with its title bar on the screen.
+TEST_F(AlertsX11, AnAlertSitsCentredOnTheWindowInFront) {
+  if (!TestSupport::WindowManager::Runs()) GTEST_SKIP() << "no window manager (openbox) to frame the alert";
+  const ServiceScope opener = TestSupport::InstallOpenFolderItem(&OrvelViewersMng::OpenFolderItemByKind);
+  NewRun();
+  AppLifeCycle::InitOrvel();
+  QCoreApplication::processEvents();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ViewerBaseWindow* folderWindow = PlacedFolderWindow(
+      QRect(screen.center().x() - 80, screen.top() + 100, screen.width() / 2 + 40, screen.height() / 2));
+  ASSERT_TRUE(folderWindow);
+
+  struct Seen {
+    QRect frame;
+    QRect screen;
+    QWindow* owner = nullptr;
+  };
+  std::optional<Seen> seen;
+  QTimer reader;
+  reader.setInterval(10);
+  QDeadlineTimer placing(QDeadlineTimer::Forever);  // set at the first exposure
+  QObject::connect(&reader, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (seen || !box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+    if (placing.isForever()) placing.setRemainingTime(5000);
+    const bool framed = box->frameGeometry() != box->geometry();
+    if ((!framed || !box->screen()->availableGeometry().contains(box->frameGeometry())) && !placing.hasExpired()) return;
+    seen = Seen{box->frameGeometry(), box->screen()->availableGeometry(), box->windowHandle()->transientParent()};
+    box->close();
+  });
+  reader.start();
+  AppLifeCycle::OpenHandedOver({home.Path() / "missing.jpg"});
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return seen.has_value(); }, 30000));
+  reader.stop();
+  EXPECT_EQ(seen->owner, folderWindow->windowHandle()) << "the alert is not the folder window's";
+  EXPECT_TRUE(seen->screen.contains(seen->frame)) << "the alert spans " << Text(seen->frame) << ", the screen " << Text(seen->screen);
+  const QPoint off = seen->frame.center() - folderWindow->frameGeometry().center();
+  EXPECT_LE(off.manhattanLength(), 40) << "the alert spans " << Text(seen->frame) << ", the window " << Text(folderWindow->frameGeometry());
+}
+
+// A folder handed over by a later start while the user is in a modal dialog of the folder window:
+// the window of the folder handed over comes to the front, active, once the dialog closes (not
+// while the dialog, which holds every click, is open: it would hide it).
+TEST_F(AlertsX11, AWindowOpenedByAHandOverDuringADialogComesForwardWhenItCloses) {
+  if (!TestSupport::WindowManager::Runs()) GTEST_SKIP() << "no window manager (openbox) to stack the windows";
+  const ServiceScope opener = TestSupport::InstallOpenFolderItem(&OrvelViewersMng::OpenFolderItemByKind);
+  const fs::path handed = home.Path() / "handed";
+  fs::create_directories(handed);
+  NewRun();
+  AppLifeCycle::InitOrvel();
+  QCoreApplication::processEvents();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  ViewerBaseWindow* folderWindow = PlacedFolderWindow(QRect(screen.left() + 40, screen.top() + 60, 700, 500));
+  ASSERT_TRUE(folderWindow);
+
+  QDialog dialog(folderWindow);
+  dialog.resize(300, 200);
+  QPointer<QWidget> opened;
+  QTimer inside;
+  inside.setInterval(20);
+  QObject::connect(&inside, &QTimer::timeout, [&] {
+    if (QApplication::activeModalWidget() != &dialog || !dialog.windowHandle()->isExposed()) return;
+    inside.stop();
+    AppLifeCycle::OpenHandedOver({handed});
+    EXPECT_TRUE(TestSupport::PumpUntil([&] {
+      for (ViewerBaseWindow* window : VisibleViewerWindows())
+        if (window != folderWindow && window->windowHandle() && window->windowHandle()->isExposed()) opened = window;
+      return bool(opened);
+    }));
+    QCoreApplication::processEvents();  // whatever the hand-over queued
+    dialog.reject();
+  });
+  inside.start();
+  dialog.exec();
+  ASSERT_TRUE(opened);
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return QApplication::activeWindow() == opened; }))
+      << "the window handed over did not come forward";
+  EXPECT_EQ(WindowOrder::FrontToBack().front(), opened.data());
+}
 
 TEST_F(AlertsX11, ALongPathIsShortenedToTheAlertAsItIsDrawn) {
   if (!TestSupport::WindowManager::Runs()) GTEST_SKIP() << "no window manager (openbox) to frame the alert";

@@ -11,6 +11,7 @@
 #include "coreimage/dialogs/WinCIFilterPreview.h"
 #include "messages/MC.h"
 #include "picview/MivoImgViewEdit.h"
+#include "widgets/WindowOrder.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -18,8 +19,11 @@
 #include <QSlider>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using DialogFixtures::PreviewCounter;
 using DialogFixtures::Recording;
@@ -171,6 +175,35 @@ TEST(FilterDialogRunTest, ATranslucentOutputShowsTheSourceNotTheLastRender) {
   EXPECT_TRUE(Reddish(out->pixel(99, 74))) << std::hex << out->pixel(99, 74);
 }
 
+TEST(FilterDialogRunTest, ASeeThroughPictureIsPreviewedAsItsResultNotLaidOnItself) {
+  // Half-transparent red: over the view's grey (128, 128, 128) it shows as (192, 64, 64). Laid
+  // on the picture the output would be drawn twice, (224, 32, 32), though the edit's result is not.
+  QImage source(400, 300, QImage::Format_ARGB32);
+  source.fill(qRgba(255, 0, 0, 128));
+  const auto near = [](QRgb c, int r, int g, int b, int a) {
+    return std::abs(qRed(c) - r) <= 3 && std::abs(qGreen(c) - g) <= 3 && std::abs(qBlue(c) - b) <= 3 &&
+           std::abs(qAlpha(c) - a) <= 3;
+  };
+  {
+    SCOPED_TRACE("the dialog's own preview window (the clipboard window's filters)");
+    ScopedFakeScreens screens({QRect(0, 0, 1440, 900)});
+    auto dialog = HueDialog();
+    dialog->PrepareRun(std::make_shared<HueFilter>(), source, nullptr, nullptr, true);
+    ASSERT_TRUE(dialog->PreviewBox());
+    MivoImgViewEdit* view = dialog->PreviewBox()->MainView();
+    const QRgb drawn = view->grab().toImage().pixel(view->width() / 2, view->height() / 2);
+    EXPECT_TRUE(near(drawn, 192, 64, 64, 255)) << std::hex << drawn;
+  }
+  {
+    SCOPED_TRACE("a view's preview (the picture viewer)");
+    auto out = std::make_shared<QImage>(QSize(200, 150), QImage::Format_ARGB32_Premultiplied);
+    auto dialog = HueDialog();
+    dialog->PrepareRun(std::make_shared<HueFilter>(), source, out, nullptr, false);
+    const QRgb made = out->convertToFormat(QImage::Format_ARGB32).pixel(100, 75);
+    EXPECT_TRUE(near(made, 255, 0, 0, 128)) << std::hex << made;
+  }
+}
+
 TEST(FilterDialogRunTest, AViewPreviewsOverItsSelectionUntilThePreviewEnds) {
   MivoImgViewEdit view;
   view.resize(400, 300);
@@ -245,6 +278,22 @@ TEST(FilterDialogPreviewWindowTest, TheWindowPreviewsRefitsOnResizeAndClosesWith
   dialog->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(box);
+}
+
+// Shown without activation, the preview window would be put under the window in use (the
+// clipboard window whose picture it previews): it is that window's, so that the window manager
+// keeps it above it.
+TEST(FilterDialogPreviewWindowTest, ThePreviewBelongsToTheWindowInFront) {
+  WindowOrder::Install();
+  ScopedFakeScreens screens({QRect(0, 0, 1440, 900)});
+  QWidget clipboardWindow;
+  clipboardWindow.setGeometry(100, 100, 600, 400);
+  WindowOrder::ShowInFront(&clipboardWindow);
+  auto dialog = HueDialog();
+  dialog->PrepareRun(std::make_shared<HueFilter>(), Red(400, 300), nullptr, nullptr, true);
+  ASSERT_TRUE(dialog->PreviewBox());
+  ASSERT_TRUE(dialog->PreviewBox()->windowHandle());
+  EXPECT_EQ(dialog->PreviewBox()->windowHandle()->transientParent(), clipboardWindow.windowHandle());
 }
 
 TEST(FilterDialogHueTest, TheWindowAndControlsAreTheTable) {

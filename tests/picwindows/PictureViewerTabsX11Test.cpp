@@ -12,13 +12,20 @@
 #include "viewer/ItemStatusTable.h"
 #include "widgets/MivoTabDragging.h"
 #include "widgets/MivoTabItem.h"
+#include "widgets/WindowOrder.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QMainWindow>
+#include <QMessageBox>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QWindow>
 
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace PicwindowsTest {
 
@@ -198,6 +205,46 @@ TEST_F(PictureViewerTabsX11, AnOnlyEditedTabKeptByCancelStaysWhereItWas) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   EXPECT_EQ(dialogs_->alerts.size(), 2u);
+}
+
+// A quit asks each viewer of several tabs whether to close them all (the quit's loop closes each
+// with its questions). The viewer asked about, behind another window, comes to the front, and
+// the real question sits on it: transient for its window, which the window manager keeps it over.
+TEST_F(PictureViewerTabsX11, TheViewerAQuitAsksAboutComesToTheFrontWithTheQuestionOnIt) {
+  WindowOrder::Install();
+  const auto first = Viewer({"a.jpg", "b.jpg"}, 40);
+  const auto second = Viewer({"c.jpg", "d.jpg"}, 640);
+  QMainWindow cover;
+  cover.setGeometry(20, 40, 1200, 900);
+  WindowOrder::ShowInFront(&cover);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return cover.windowHandle() && cover.windowHandle()->isExposed(); }));
+  ASSERT_EQ(WindowOrder::FrontToBack().front(), &cover);
+
+  DialogService::Install(nullptr);  // the real questions
+  // The front window other than the question, and the question's owner, at each question.
+  std::vector<std::pair<QWidget*, QWindow*>> asked;
+  QTimer reader;
+  reader.setInterval(10);
+  QObject::connect(&reader, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+    QWidget* front = nullptr;
+    for (QWidget* window : WindowOrder::FrontToBack())
+      if (window != box && !front) front = window;
+    asked.emplace_back(front, box->windowHandle()->transientParent());
+    for (QAbstractButton* button : box->buttons())
+      if (box->buttonRole(button) == QMessageBox::AcceptRole) button->click();
+  });
+  reader.start();
+  // Compared by address only: the windows are gone once their viewers closed.
+  const std::pair<QWidget*, QWindow*> firstAsked{Window(first), Window(first)->windowHandle()};
+  const std::pair<QWidget*, QWindow*> secondAsked{Window(second), Window(second)->windowHandle()};
+  EXPECT_TRUE(first->Close(true));
+  EXPECT_TRUE(second->Close(true));
+  reader.stop();
+  ASSERT_EQ(asked.size(), 2u);
+  EXPECT_TRUE(asked[0] == firstAsked) << "the first question was not on the first viewer";
+  EXPECT_TRUE(asked[1] == secondAsked) << "the second question was not on the second viewer";
 }
 
 }  // namespace PicwindowsTest

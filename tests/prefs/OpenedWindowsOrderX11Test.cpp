@@ -9,7 +9,9 @@
 #include "support/XPointer.h"
 
 #include "app/AppServices.h"
+#include "app/Menu.h"
 #include "browser/BrowserRegistration.h"
+#include "core/ScreenInfo.h"
 #include "core/InputState.h"
 #include "export/ExportRegistration.h"
 #include "fileinfo/FileInfoRegistration.h"
@@ -24,6 +26,7 @@
 #include "widgets/MenuWindowIF.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QMenu>
 #include <QPointer>
@@ -224,6 +227,80 @@ TEST_F(OpenedWindowsOrderX11, AnOpenedWindowComesAboveTheInformationWindowAndACl
     EXPECT_TRUE(checked);
 
     if (opened && c.kind != Kind::Renamer) opened->close();
+    OrvelQuickLookMng::Hide();
+    FileInfoService::Get()->FInfoViewer_SetVisible(false);
+    ViewerTest::CloseAllViewers();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// A floating window clicked on its title bar, as the user does (the information window, the
+// quick preview), is the active window, and Ctrl+W closes it: not the folder window under it,
+// nor the clipboard window the user was in before (whose close of the last window would end the
+// program with the floating window left).
+TEST_F(OpenedWindowsOrderX11, CtrlWAfterAClickOnAFloatingWindowClosesIt) {
+  if (!TestSupport::WindowManager::Runs()) GTEST_SKIP() << "no window manager (openbox) to frame the windows";
+  Menu::Menu();  // the menu bar, whose Close item has the shortcut
+  MenuDispatch::Install();
+  const fs::path folder = MakeFolder("photos");
+  const fs::path picture = folder / "a.jpg";
+  QImage pixels(64, 48, QImage::Format_RGB32);
+  pixels.fill(Qt::darkGreen);
+  ASSERT_TRUE(pixels.save(QString::fromStdString(picture.native()), "jpeg"));
+  const struct Case {
+    const char* name;
+    bool quickPreview;  // else the information window
+    bool clipboardBefore;
+  } cases[] = {
+      {"information window, folder window active before", false, false},
+      {"information window, clipboard window active before", false, true},
+      {"quick preview, folder window active before", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto viewer = ViewerInterface::Create();
+    viewer->Open(OrvelFolderMng::NewOrvelFolderForMainView(folder));
+    viewer->Redraw(true);
+    QPointer<QWidget> folderWindow = viewer->ViewerWindow();
+    ASSERT_TRUE(folderWindow);
+    folderWindow->setGeometry(420, 60, 800, 700);
+    ASSERT_TRUE(PumpUntil([&] { return Exposed(folderWindow); }));
+    folderWindow->activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == folderWindow; }));
+    QPointer<QWidget> clipboard;
+    if (c.clipboardBefore) {
+      PictureOutputService::Get()->ShowClipboardWindow();
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (QLatin1String(window->metaObject()->className()) == QLatin1String("WinClipboard")) clipboard = window;
+      ASSERT_TRUE(clipboard);
+      ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == clipboard; }));
+    }
+    QPointer<QWidget> floating;
+    if (c.quickPreview) {
+      FileInfoService::Get()->QuickLook_Show(picture);
+      floating = OrvelQuickLookMng::Window();
+    } else {
+      FileInfoService::Get()->FInfoViewer_SetVisible(true);
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (qobject_cast<WinInfoViewer*>(window)) floating = window;
+    }
+    ASSERT_TRUE(floating);
+    ASSERT_TRUE(PumpUntil([&] { return Exposed(floating) && !ScreenInfo::FrameMargins(*floating).isNull(); }));
+    // The middle of its title bar's left third: the title, no button.
+    const QRect frame = floating->frameGeometry();
+    const QPoint bar(frame.left() + frame.width() / 3, (frame.top() + floating->geometry().top()) / 2);
+    ASSERT_TRUE(XPointer::Xdo({QStringLiteral("mousemove"), QString::number(bar.x()), QString::number(bar.y())}));
+    ASSERT_TRUE(PumpUntil([&] { return QCursor::pos() == bar; }));
+    ASSERT_TRUE(XPointer::Xdo({QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == floating; }));
+
+    ASSERT_TRUE(XPointer::Xdo({QStringLiteral("key"), QStringLiteral("ctrl+w")}));
+    EXPECT_TRUE(PumpUntil([&] { return !floating || !floating->isVisible(); })) << "Ctrl+W left the clicked window";
+    if (!c.quickPreview) EXPECT_FALSE(FileInfoService::Get()->FInfoViewer_GetVisible());
+    EXPECT_TRUE(folderWindow && folderWindow->isVisible()) << "Ctrl+W closed the folder window";
+    if (c.clipboardBefore) EXPECT_TRUE(clipboard && clipboard->isVisible()) << "Ctrl+W closed the clipboard window";
+
+    if (clipboard) clipboard->close();
     OrvelQuickLookMng::Hide();
     FileInfoService::Get()->FInfoViewer_SetVisible(false);
     ViewerTest::CloseAllViewers();

@@ -1,5 +1,6 @@
 #include "coreimage/dialogs/RbCoreImageSettingDialog.h"
 
+#include "core/MPicMng.h"
 #include "core/MivoCallback.h"
 #include "core/Numbers.h"
 #include "coreimage/RbCIFilterClasses.h"
@@ -280,6 +281,7 @@ void RbCoreImageSettingDialog::PrepareRun(const std::shared_ptr<RbCIFilter>& fil
                                           const std::shared_ptr<MivoCallback>& callback, bool openWindow) {
   filterApp = std::make_shared<RbCIFilterApplier>(source, filter);
   previewIn_ = source;
+  previewInOpaque_ = MPicMng::IsOpaque(source);
   previewOut_ = output;
   previewCb_ = callback;
   scaledIn_ = QImage();
@@ -324,7 +326,13 @@ bool RbCoreImageSettingDialog::DrawSource() {
 void RbCoreImageSettingDialog::UpdatePreview() {
   if (!isInitted_ || previewIn_.isNull() || !previewOut_ || !filterApp || filterApp->Filters().empty()) return;
   updateFilter(filterApp->Filters()[0]);
-  DrawSource();
+  // Made as the edit makes its result: over an opaque picture the output is laid on the picture,
+  // which fills what the filter leaves see-through; a see-through picture shows the output alone
+  // (laid on the picture, each see-through pixel would be drawn twice, more opaque than it is).
+  if (previewInOpaque_)
+    DrawSource();
+  else
+    previewOut_->fill(Qt::transparent);
   // Held no longer than the test: a copy sharing the output's pixels would make the next
   // drawing into it copy them all.
   if (filterApp->ExecuteFilter(double(previewScale_), previewOut_.get(), true).isNull()) return;

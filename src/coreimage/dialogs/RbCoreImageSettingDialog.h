@@ -159,6 +159,8 @@ class RbCoreImageSettingDialog : public QDialog {
   float previewScale_ = 1.0f;
   std::shared_ptr<MivoCallback> previewCb_;
   QImage previewIn_;
+  // Whether previewIn_ has no see-through pixel: only then is the output laid on it.
+  bool previewInOpaque_ = true;
   std::shared_ptr<QImage> previewOut_;
   // The source at the output's scale, made once per output.
   QImage scaledIn_;

@@ -3,11 +3,14 @@
 #include "core/ScreenInfo.h"
 #include "messages/MC.h"
 #include "picview/MivoImgViewEdit.h"
+#include "widgets/WindowOrder.h"
 
 #include <QCloseEvent>
 #include <QResizeEvent>
+#include <QWindow>
 
 #include <algorithm>
+#include <vector>
 
 WinCIFilterPreview::WinCIFilterPreview()
     : QWidget(nullptr, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint) {
@@ -56,8 +59,19 @@ MivoImgViewEdit* WinCIFilterPreview::SetPicture(const QImage& picture) {
   mainView_->SetImage(picture);
   mainView_->SetScalAuto(1.0);
   mainView_->Redraw();
+  KeepOverFrontWindow();
   show();
   return mainView_;
+}
+
+void WinCIFilterPreview::KeepOverFrontWindow() {
+  // Shown without activation, it would be put under the window in use (the clipboard window
+  // whose picture it previews). Transient for that window it stays above it; the modal dialog,
+  // shown after it over the same window, stays above both.
+  const std::vector<QWidget*> windows = WindowOrder::FrontToBack();
+  if (windows.empty() || !windows.front()->windowHandle()) return;
+  winId();  // the native window, to carry the owner from its first showing
+  if (QWindow* handle = windowHandle()) handle->setTransientParent(windows.front()->windowHandle());
 }
 
 void WinCIFilterPreview::RedrawPreview() { mainView_->Redraw(); }

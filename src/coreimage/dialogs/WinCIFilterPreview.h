@@ -2,7 +2,8 @@
 // The floating window in which a filter dialog previews when its caller has no view to preview
 // in: one MivoImgViewEdit filling it, the picture fitted (never enlarged), the dialog's render
 // painted over it. Shown without taking activation, so the modal dialog shown after it stays
-// active and above it. The user may move, resize and minimise it but not close it: the dialog
+// active and above it; transient for the front window as it first shows (the window whose
+// picture it previews), so that it opens above that window. The user may move, resize and minimise it but not close it: the dialog
 // closes it (and it deletes itself then).
 //
 // Main thread only.
@@ -47,6 +48,7 @@ class WinCIFilterPreview : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
+  void KeepOverFrontWindow();
   MivoImgViewEdit* mainView_ = nullptr;
   bool closing_ = false;
 };
