@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <unordered_map>
@@ -132,7 +133,9 @@ PictureForm ReadTiff(const fs::path& file) {
       TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &layout.tileWidth);
       TIFFGetField(tiff, TIFFTAG_TILELENGTH, &layout.tileLength);
     }
-    if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y)) {
+    // A resolution no writer would take back (a damaged file's) is not kept.
+    if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) &&
+        std::isfinite(x) && std::isfinite(y) && x >= 0 && y >= 0) {
       TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
       layout.resolution = TiffEncoder::Layout::Resolution{x, y, unit};
     }
