@@ -54,6 +54,11 @@ bool ExtensionLeavesFolder(const QString& extension) {
 // The name of a file an outcome concerns, as the user sees it.
 QString ShownName(const QString& path) { return FileFacts::DisplayName(QFile::encodeName(path).toStdString()); }
 
+// The path of the copy of body in dest, as a failure to write it names it.
+QString CopyName(const fs::path& dest, const std::string& body, const QString& extension) {
+  return TextFileIO::PathText(dest / (body + "." + QFile::encodeName(extension).toStdString()));
+}
+
 // Removes the temporary file unless it was renamed into place.
 class ExchangeTemporary {
  public:
@@ -156,7 +161,6 @@ void TExchangeImgFormat::Skip(const TaskOutcome& outcome) {
 TExchangeImgFormat::Written TExchangeImgFormat::Write(const fs::path& file, const fs::path& dest) {
   const QString source = QFile::decodeName(file.c_str());
   Written written;
-  written.source = source;
   written.dest = dest;
   SetTaskInfo(MC::FillMsg(MC::Opening_r(), FileFacts::DisplayName(file)));
   QImage picture = PictureViewerSettings::ShouldUseDefaultOpenAsPicture.load()
@@ -171,6 +175,9 @@ TExchangeImgFormat::Written TExchangeImgFormat::Write(const fs::path& file, cons
 
   std::string oldExtension;
   FileAction::SplitName(file.filename().native(), written.body, oldExtension);
+  // What cannot be written is told by the name the copy was to take: the destination's room or
+  // rights are what failed, not the source's.
+  const QString copy = CopyName(dest, written.body, ParamExtension);
 
   // A copy, never in the source's place: the source keeps whatever its copy cannot take.
   QByteArray encoded;
@@ -188,17 +195,17 @@ TExchangeImgFormat::Written TExchangeImgFormat::Write(const fs::path& file, cons
     } catch (const IOException& e) {
       // A full disk or a folder that refuses writing: nothing was left behind.
       written.outcome =
-          TaskOutcome::Failed(e.ErrorNumber() != 0 ? TextFileIO::ErrnoText(e.ErrorNumber()) : e.Message(), source);
+          TaskOutcome::Failed(e.ErrorNumber() != 0 ? TextFileIO::ErrnoText(e.ErrorNumber()) : e.Message(), copy);
       return written;
     }
   }
   if (written.temporary.empty()) {
-    written.outcome = TaskOutcome::Failed(TextFileIO::ErrnoText(EEXIST), source);
+    written.outcome = TaskOutcome::Failed(TextFileIO::ErrnoText(EEXIST), copy);
     return written;
   }
   ExchangeTemporary guard(written.temporary);
   if (::chmod(written.temporary.c_str(), 0666 & ~ExchangeUmask()) != 0) {
-    written.outcome = TaskOutcome::Failed(TextFileIO::ErrnoText(errno), source);
+    written.outcome = TaskOutcome::Failed(TextFileIO::ErrnoText(errno), copy);
     return written;
   }
   guard.Keep();
@@ -219,7 +226,8 @@ TaskOutcome TExchangeImgFormat::Land(Written& written) {
       guard.Keep();
       return TaskOutcome::Done();
     }
-    if (result != EEXIST) return TaskOutcome::Failed(TextFileIO::ErrnoText(result), written.source);
+    if (result != EEXIST)
+      return TaskOutcome::Failed(TextFileIO::ErrnoText(result), TextFileIO::PathText(written.dest / newName));
   }
-  return TaskOutcome::Failed(TextFileIO::ErrnoText(EEXIST), written.source);
+  return TaskOutcome::Failed(TextFileIO::ErrnoText(EEXIST), CopyName(written.dest, written.body, ParamExtension));
 }

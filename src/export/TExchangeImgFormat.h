@@ -10,7 +10,8 @@
 // destination, given the usual permissions of a new file and renamed into place without
 // replacing anything; any failure removes that file, and only that file.
 // A file that cannot be opened or written is skipped with a log row and kept among the run's
-// failures with the reason (the system's words for a failed write); the others are still
+// failures with the reason (the system's words for a failed write), named by the source when it
+// cannot be read or encoded, by its copy's name when the copy cannot be written; the others are still
 // converted, and the task manager tells the failures once at the end. A run first removes the
 // write temporaries that killed conversions left in the destination (of ended processes only).
 // Outcome: Done; Cancelled (seen before each file and before each copy takes its name: the
@@ -56,7 +57,6 @@ class TExchangeImgFormat : public Task {
   // A converted copy written under a temporary name, waiting for its own name.
   struct Written {
     TaskOutcome outcome;             // failed: nothing was left behind
-    QString source;                  // the picture converted
     std::filesystem::path dest;      // the folder it goes to
     std::string body;                // the source's name without its extension
     std::filesystem::path temporary; // the copy, when it was written

@@ -130,9 +130,9 @@ bool CGImageDestination::Encode(const QImage& image, const QByteArray& format, i
     // Settings that choose win; else the compression of the file replaced, else the default.
     const int chosen = compression == 0   ? COMPRESSION_NONE
                        : compression == 1 ? COMPRESSION_LZW
-                       : form.tiffCompression != 0 ? form.tiffCompression
-                                                  : TiffEncoder::DefaultCompression();
-    return TiffEncoder::Encode(written, device, chosen, whyNot);
+                       : form.tiff && form.tiff->compression != 0 ? form.tiff->compression
+                                                                   : TiffEncoder::DefaultCompression();
+    return TiffEncoder::Encode(written, device, chosen, whyNot, form.tiff);
   }
   QImageWriter writer(&device, format);
   if (writer.write(written)) return true;

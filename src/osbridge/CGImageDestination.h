@@ -33,7 +33,7 @@ class CGImageDestination {
   // keys it can hold as they are (the others are left out and logged). form is that of the file the
   // picture replaces or was made from (PictureForm): a PNG or TIFF keeps its grey or palette where
   // the pixels still fit one, a PNG its chunks, a TIFF its compression unless one is chosen (LZW
-  // when neither chooses), and a JPEG the sampling factors of the JPEG and, when quality is -1, its
+  // when neither chooses) and its layout (TiffEncoder::Layout), and a JPEG the sampling factors of the JPEG and, when quality is -1, its
   // quality (kJpegQuality when it has none).
   static bool Encode(const QImage& image, const QByteArray& format, int quality, QIODevice& device,
                      QString* whyNot = nullptr, int compression = -1, const PictureForm& form = {});

@@ -5,6 +5,8 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <unordered_map>
@@ -119,8 +121,10 @@ PictureForm ReadTiff(const fs::path& file) {
   TIFF* tiff = TIFFOpenExt(file.c_str(), "rm", options);
   TIFFOpenOptionsFree(options);
   if (!tiff) return {};
-  uint16_t photometric = 0, bits = 0, samples = 0, compression = 0, extraCount = 0;
+  uint16_t photometric = 0, bits = 0, samples = 0, compression = 0, extraCount = 0, predictor = 0, unit = 0;
   uint16_t* extra = nullptr;
+  uint32_t width = 0, height = 0;
+  float x = 0, y = 0;
   PictureForm form;
   if (TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric)) {
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
@@ -132,16 +136,36 @@ PictureForm ReadTiff(const fs::path& file) {
                    : photometric == PHOTOMETRIC_PALETTE ? PictureForm::Colours::Palette
                                                         : PictureForm::Colours::Colour;
     form.alpha = TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0;
+    TiffEncoder::Layout& layout = form.tiff.emplace();
     // The lossless compressions every reader knows; a JPEG-compressed TIFF would lose quality at
     // each save, so it is not kept.
     switch (compression) {
       case COMPRESSION_NONE:
       case COMPRESSION_LZW:
       case COMPRESSION_ADOBE_DEFLATE:
-      case COMPRESSION_PACKBITS: form.tiffCompression = compression; break;
-      case COMPRESSION_DEFLATE: form.tiffCompression = COMPRESSION_ADOBE_DEFLATE; break;
+      case COMPRESSION_PACKBITS: layout.compression = compression; break;
+      case COMPRESSION_DEFLATE: layout.compression = COMPRESSION_ADOBE_DEFLATE; break;
       default: break;
     }
+    // Only the codecs that take a predictor have the field.
+    if (layout.compression == COMPRESSION_LZW || layout.compression == COMPRESSION_ADOBE_DEFLATE) {
+      TIFFGetFieldDefaulted(tiff, TIFFTAG_PREDICTOR, &predictor);
+      if (predictor == PREDICTOR_NONE || predictor == PREDICTOR_HORIZONTAL) layout.predictor = predictor;
+    }
+    if (TIFFIsTiled(tiff)) {
+      TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &layout.tileWidth);
+      TIFFGetField(tiff, TIFFTAG_TILELENGTH, &layout.tileLength);
+    }
+    // A resolution no writer would take back (a damaged file's) is not kept.
+    if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) &&
+        std::isfinite(x) && std::isfinite(y) && x >= 0 && y >= 0) {
+      TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+      layout.resolution = TiffEncoder::Layout::Resolution{x, y, unit};
+    }
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    layout.width = int(std::min<uint32_t>(width, INT_MAX));
+    layout.height = int(std::min<uint32_t>(height, INT_MAX));
   }
   TIFFClose(tiff);
   return form;

@@ -1,6 +1,6 @@
 #pragma once
 // How a picture file stores its pixels, beside the pixels themselves: grey, a palette or full
-// colour and at how many bits, whether it has alpha, a TIFF's compression, a JPEG's sampling and
+// colour and at how many bits, whether it has alpha, a TIFF's compression and layout, a JPEG's sampling and
 // quality, and the PNG chunks that describe the picture without being pixels (its texts, time of
 // last change, resolution, background colour, and gamma and primaries when no profile came with
 // them). A picture's decoders hand over pixels only; this is read from the same file, from its
@@ -13,6 +13,7 @@
 // nothing of this, or whose header states what no such file holds (a PNG of depth 0), gives the
 // empty form (Colours::Unknown), which asks for nothing.
 #include "osbridge/JpegEncoder.h"
+#include "osbridge/TiffEncoder.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -35,9 +36,8 @@ struct PictureForm {
   Colours colours = Colours::Unknown;
   int depth = 0;       // bits a sample (an index, for a palette)
   bool alpha = false;  // an alpha channel or transparent palette entries
-  // A TIFF's compression as libtiff numbers it (COMPRESSION_NONE, _LZW, _ADOBE_DEFLATE,
-  // _PACKBITS); 0 for a file that is no TIFF or whose compression a write cannot keep.
-  int tiffCompression = 0;
+  // A TIFF's compression, predictor, tiles and resolution fields; none for a file that is no TIFF.
+  std::optional<TiffEncoder::Layout> tiff;
   JpegEncoder::Layout jpeg;  // a JPEG's
   // A PNG's chunks kept as they are, in the file's order: tEXt, zTXt, iTXt, tIME, pHYs and eXIf,
   // and those that say what its colours mean (iCCP, sRGB, gAMA, cHRM, cICP), which the encoder

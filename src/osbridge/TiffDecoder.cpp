@@ -47,18 +47,12 @@ void SetColourSpace(TIFF* tiff, QImage& picture) {
 void SetResolution(TIFF* tiff, QImage& picture) {
   float x = 0, y = 0;
   uint16_t unit = RESUNIT_NONE;
-  if (!TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) || !TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) || x <= 0 || y <= 0)
-    return;
+  if (!TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) || !TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y)) return;
   TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
-  const double perMetre = unit == RESUNIT_CENTIMETER ? 100.0 : unit == RESUNIT_INCH ? 100.0 / 2.54 : 0.0;
-  if (perMetre == 0.0) return;
-  // A resolution beyond what a picture can hold (a damaged or hostile file's) is no resolution:
-  // the picture keeps the default, as Qt's own reader does.
-  const double dotsX = double(x) * perMetre, dotsY = double(y) * perMetre;
-  constexpr double kMost = std::numeric_limits<int>::max();
-  if (!(dotsX >= 0.5 && dotsX < kMost && dotsY >= 0.5 && dotsY < kMost)) return;
-  picture.setDotsPerMeterX(qRound(dotsX));
-  picture.setDotsPerMeterY(qRound(dotsY));
+  int dotsX = 0, dotsY = 0;
+  if (!Stream::DotsPerMetre(x, y, unit, dotsX, dotsY)) return;
+  picture.setDotsPerMeterX(dotsX);
+  picture.setDotsPerMeterY(dotsY);
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 #pragma once
 // What libtiff reads from or writes to through its client procedures: a random-access device,
-// and the words of the library's first error. Shared by the TIFF decoder and encoder.
+// and the words of the library's first error; and how a TIFF's resolution reads as a picture's.
+// Shared by the TIFF decoder and encoder.
 // Any thread; one stream per open file.
 #include <QIODevice>
 #include <QString>
 
 #include <tiffio.h>
 
+#include <limits>
 #include <memory>
+
+#include <QtGlobal>
 
 struct TiffStream {
   QIODevice* device;
@@ -35,6 +39,20 @@ struct TiffStream {
                                 MapNothing, UnmapNothing, options));
     TIFFOpenOptionsFree(options);
     return tiff;
+  }
+
+  // The dots per metre of a TIFF's resolution fields (unit as RESOLUTIONUNIT reads, an absent
+  // one as inch), as Qt's reader sets them on the picture; false where a reader leaves the
+  // picture's default: no unit, or a resolution beyond what a picture can hold (a damaged or
+  // hostile file's).
+  static bool DotsPerMetre(double x, double y, int unit, int& dotsX, int& dotsY) {
+    const double perMetre = unit == RESUNIT_CENTIMETER ? 100.0 : unit == RESUNIT_INCH ? 100.0 / 2.54 : 0.0;
+    const double fromX = x * perMetre, fromY = y * perMetre;
+    constexpr double kMost = std::numeric_limits<int>::max();
+    if (!(fromX >= 0.5 && fromX < kMost && fromY >= 0.5 && fromY < kMost)) return false;
+    dotsX = qRound(fromX);
+    dotsY = qRound(fromY);
+    return true;
   }
 
  private:

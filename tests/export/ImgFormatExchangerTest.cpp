@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImageReader>
 #include <QRegularExpression>
 
@@ -301,12 +302,39 @@ TEST_F(ExchangeTest, APictureThatCannotBeWrittenIsSkippedWithTheSystemsReason) {
       locked.reset();
       error = EPERM;
     }
+    // Named by the copy that could not be written, not by its source.
     std::vector<TaskOutcome> expected;
-    for (const fs::path& source : sources)
-      expected.push_back(TaskOutcome::Failed(TextFileIO::ErrnoText(error), QString::fromStdString(source.native())));
+    for (const char* copy : {"a.jpg", "b.jpg"})
+      expected.push_back(TaskOutcome::Failed(TextFileIO::ErrnoText(error), TextFileIO::PathText(dir.Path() / copy)));
     EXPECT_EQ(job->Failures(), expected);
     EXPECT_EQ(FolderNames(dir.Path()), (std::set<std::string>{"a.png", "b.png"}));
   }
+}
+
+// A destination on another volume that fills up: the copy that found no room is named with the
+// system's reason, not its source; the source and the full volume are as they were.
+TEST_F(ExchangeTest, ACopyThatFindsItsVolumeFullIsNamedNotItsSource) {
+  TestSupport::ScopedTmpfs volume(size_t{16} << 10);
+  if (!volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+  // Noise, which no compression makes smaller than the volume.
+  QImage noise(256, 256, QImage::Format_RGB32);
+  uint32_t state = 2463534242u;
+  for (int y = 0; y < noise.height(); ++y)
+    for (int x = 0; x < noise.width(); ++x) {
+      state ^= state << 13;
+      state ^= state >> 17;
+      state ^= state << 5;
+      noise.setPixel(x, y, state | 0xff000000u);
+    }
+  const fs::path source = Sub("p") / "a8g.png";
+  ASSERT_TRUE(noise.save(QFile::decodeName(source.c_str()), "png"));
+  const QByteArray before = FileBytes(source);
+  auto job = Job({source}, "TIFF", volume.Path(), "tif");
+  job->Run(Variant());
+  EXPECT_EQ(job->Failures(), std::vector<TaskOutcome>{TaskOutcome::Failed(
+                                 TextFileIO::ErrnoText(ENOSPC), TextFileIO::PathText(volume.Path() / "a8g.tif"))});
+  EXPECT_EQ(FileBytes(source), before);
+  EXPECT_TRUE(FolderNames(volume.Path()).empty());
 }
 
 // The dialog's run ends with one alert listing the pictures skipped and why.
@@ -324,8 +352,8 @@ TEST_F(ExchangeTest, ARunThatSkippedPicturesEndsWithOneAlertListingThem) {
   EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_ChangeFormat()));
   EXPECT_EQ(dialogs_->alerts[0].explanation, MC::FillMsg(MC::Msg_Job_FailedItems(), "2"));
   const QString reason = TextFileIO::ErrnoText(EFBIG);
-  EXPECT_EQ(dialogs_->alerts[0].items, (QStringList{TextFileIO::PathText(Folder() / "a.png") + ": " + reason,
-                                                    TextFileIO::PathText(Folder() / "b.png") + ": " + reason}));
+  EXPECT_EQ(dialogs_->alerts[0].items, (QStringList{TextFileIO::PathText(Folder() / "a.jpg") + ": " + reason,
+                                                    TextFileIO::PathText(Folder() / "b.jpg") + ": " + reason}));
 }
 
 // A conversion killed mid-file leaves its hidden temporary; the next run into that folder

@@ -195,10 +195,11 @@ class UserJobFailures : public ViewerTest::ViewerCommandsFixture {
         OFI::ViewerOFI_ExportPicture(viewer);
         EXPECT_TRUE(shown);
         EXPECT_TRUE(TestSupport::PumpUntil([] { return !TaskMng::BackGround()->IsRunning(); }));
-        // A folder that cannot be written is refused before anything runs.
+        // A folder that cannot be written is refused before anything runs; without room, the
+        // copies that were not written are named.
         expected = refusal == Refusal::ReadOnly
                    ? Expected{MC::Msg_ExchangeFormat_CannotUseDir(), {volume}}
-                   : Expected{failed(MC::Act_ChangeFormat()), {volume / "a.jpg", volume / "b.jpg"}};
+                   : Expected{failed(MC::Act_ChangeFormat()), {volume / "a.png", volume / "b.png"}};
         break;
       }
       case Job::Gallery: {

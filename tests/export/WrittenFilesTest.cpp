@@ -4,6 +4,7 @@
 // alpha (PNG, TIFF), and JPEG and BMP, which hold none, get it laid on white.
 #include "ExportTestSupport.h"
 #include "ViewerCommandsSupport.h"
+#include "WritePathsFixture.h"
 
 #include "export/ExportRegistration.h"
 #include "export/OrvelGraphicsExporter.h"
@@ -200,40 +201,7 @@ QString MacType(const std::string& extension) {
 // The folder viewers of the viewer command tests, with picture viewers beside them, and the
 // program's own picture writing registered over a picture output whose background jobs a test
 // runs itself.
-class WrittenFilesTest : public ViewerTest::ViewerCommandsFixture {
- protected:
-  WrittenFilesTest() {
-    SpFolders::DiscardCaches();
-    PictureViewerSettings::InitPictureViewerSettings();
-    OrvelImgSaveFileTypes::_Initialize();
-    output_->post = [this](const std::shared_ptr<Task>& task) { posted_.push_back(task); };
-    ExportRegistration::Register();
-  }
-  ~WrittenFilesTest() override {
-    PictureViewerMng::CloseAllViewers(false);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    AppPref::DiscardAppPref();
-    SpFolders::DiscardCaches();
-    PictureViewerSettings::PrefDict = nullptr;
-  }
-
-  // Runs the jobs posted so far on the background manager, to their ends.
-  void RunPosted() {
-    for (const std::shared_ptr<Task>& task : posted_) {
-      TaskMng::BackGround()->AddTask(task);
-      ASSERT_TRUE(TestSupport::PumpUntil([&] { return task->IsFinished(); }));
-      EXPECT_EQ(task->ErrorCode(), 0);
-    }
-    posted_.clear();
-  }
-
-  TestSupport::ScopedTempDir cache_{"XDG_CACHE_HOME"};
-  TestSupport::ScopedTempDir runtime_{"XDG_RUNTIME_DIR"};
-  std::shared_ptr<TestSupport::FakePictureOutput> output_ = std::make_shared<TestSupport::FakePictureOutput>();
-  ServiceScope outputScope_ = PictureOutputService::Install(output_);
-  ExportTest::SettingsDialogsConfirmed settings_;
-  std::vector<std::shared_ptr<Task>> posted_;
-};
+class WrittenFilesTest : public ExportTest::WritePathsFixture {};
 
 // A picture's XMP written as it stands: one simple property, "Xmp.xmp.Label", with the text given.
 void SetXmpLabel(const fs::path& file, const std::string& label) {
@@ -300,8 +268,9 @@ TEST_F(WrittenFilesTest, ASaveWritesThePictureWithItsMetadataOrLeavesTheFolderAs
     const fs::path source = folder / (conversion ? "photo.png" : "photo.jpg");
     PictureFixtures::Write(source, PictureFixtures::Quadrants(40, 30), conversion ? "png" : "jpeg");
     SetXmpLabel(source, c.refusal == Refusal::NoRoomForSecondCopy ? roomy : escaped);
-    // The file the alert names: the one not written, or for an export the picture not exported.
-    const fs::path written = c.path == SavePath::Export ? source
+    // The file the alert names: the one not written, or for an export whose metadata the new
+    // format refuses the picture not exported.
+    const fs::path written = c.path == SavePath::Export && c.refusal == Refusal::MetadataRefused ? source
                              : folder / (c.path == SavePath::ViewerSaveAs ? "copy.jpg" : "photo.jpg");
     const std::map<std::string, QByteArray> before = FolderBytes(folder);
 
