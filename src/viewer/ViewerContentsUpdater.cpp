@@ -13,6 +13,7 @@
 #include "files/OrvelFolderMng.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/FileWatcher.h"
 #include "tasks/TaskMng.h"
 
 #include <algorithm>
@@ -53,10 +54,32 @@ ViewerContentsUpdater::ViewerContentsUpdater(const std::shared_ptr<ViewerInterfa
   if (viewer) LastTotalSeconds = viewer->Folder()->GetLastLoadTime();
   timer_.setSingleShot(true);
   QObject::connect(&timer_, &QTimer::timeout, [this] { ErrMng::Guarded([this] { Event_Action(); }); });
+  watcher_ = std::make_unique<FileWatcher>(
+      [this](const std::filesystem::path&) {
+        changeReported_ = true;
+        Restart();
+      },
+      nullptr);
   Arm(kFirstTickMs);
 }
 
 ViewerContentsUpdater::~ViewerContentsUpdater() { Close(); }
+
+bool ViewerContentsUpdater::MayHaveChanged() const {
+  return changeReported_ || watched_.empty() || !watcher_ || !watcher_->Watches(watched_.front());
+}
+
+void ViewerContentsUpdater::Watch(const std::vector<std::filesystem::path>& items) {
+  if (!watcher_) return;
+  for (const std::filesystem::path& item : watched_)
+    if (std::find(items.begin(), items.end(), item) == items.end()) watcher_->Remove(item);
+  watched_.clear();
+  for (const std::filesystem::path& item : items)
+    if (watcher_->Watches(item) || watcher_->Add(item)) watched_.push_back(item);
+    else if (watched_.empty()) return;  // the folder itself unwatched: looked at at every tick
+  // What changed before the watch began is looked at once more.
+  changeReported_ = true;
+}
 
 void ViewerContentsUpdater::Arm(int milliseconds) {
   timer_.stop();
@@ -102,26 +125,31 @@ void ViewerContentsUpdater::Event_Action() {
 
 bool ViewerContentsUpdater::IsChanged(ViewerInterface& viewer) {
   const std::shared_ptr<OrvelFolder> folder = viewer.Folder();
-  if (!folder->Exists()) {
+  // Paths compare byte for byte: Photos and photos are two folders.
+  const bool otherFolder = FolderPathText(*folder) != LastFolderPath;
+  // Nothing reported by the watch: the disk is left alone.
+  const bool look = otherFolder || MayHaveChanged();
+  changeReported_ = false;
+  if (look && !folder->Exists()) {
     viewer.Open(OrvelFolderMng::NewOrvelFolderForMainView(FolderViewerMng::ViewerMng_HomeFolder()));
     return false;
   }
   bool changed = true;
-  // Paths compare byte for byte: Photos and photos are two folders.
-  if (FolderPathText(*folder) != LastFolderPath) {
+  if (otherFolder) {
     LogVCU(QStringLiteral("フォルダ変更検出"));
   } else if (LastSize != CurrentIconSize(viewer)) {
     LogVCU(QStringLiteral("アイコンサイズ変更検出"));
   } else if (!LastRange->Equals(viewer.GetRange())) {
     LogVCU(QStringLiteral("スクロール検出"));
   } else {
-    // Re-checks the folder on disk; a change shows in its load time once reloaded.
-    viewer.Update();
+    // Re-checks the folder on disk; a change shows in its load time once reloaded, at this tick
+    // or a later one (the reload runs on a worker).
+    if (look) viewer.Update();
     changed = LastTotalSeconds != folder->GetLastLoadTime();
     if (changed) {
       LogVCU(QStringLiteral("更新日付変更検出"));
       KeepFocusedInView(viewer, *folder);
-    } else if (ShownItemChanged(viewer, *folder)) {
+    } else if (look && ShownItemChanged(viewer, *folder)) {
       changed = true;
       LogVCU(QStringLiteral("ファイル変更検出"));
     }
@@ -195,8 +223,12 @@ void ViewerContentsUpdater::Update() {
     else
       tasks.push_back(MakeTask<TLoadFilePreview>(std::move(item), LastSize, viewer, false, scale));
   }
-  for (std::shared_ptr<OrvelFile>& item : folders)
+  std::vector<std::filesystem::path> watched{folder->FolderItem()};
+  for (std::shared_ptr<OrvelFile>& item : folders) {
+    watched.push_back(item->FolderItem());
     tasks.push_back(MakeTask<TLoadFilePreview>(std::move(item), LastSize, viewer, false, scale));
+  }
+  Watch(watched);
 
   LogVCU(QStringLiteral("AddTasks : ") + QString::number(tasks.size()));
   LoaderTM_->AddTasks(tasks);
@@ -204,6 +236,8 @@ void ViewerContentsUpdater::Update() {
 
 void ViewerContentsUpdater::Close() {
   timer_.stop();
+  watcher_.reset();
+  watched_.clear();
   if (LoaderTM_) {
     LoaderTM_->CancelAllTask();
     LoaderTM_.reset();
