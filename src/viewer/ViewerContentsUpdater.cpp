@@ -16,7 +16,13 @@
 #include "osbridge/FileWatcher.h"
 #include "tasks/TaskMng.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include <algorithm>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -42,6 +48,52 @@ int64_t CurrentIconSize(ViewerInterface& viewer) {
   return entry->IconSize;
 }
 
+// The one watch of the folders every window shows: the system gives a user few watch
+// instances, and windows on the same folder share its watch. Main thread.
+class FolderWatch {
+ public:
+  // Reports the item's changes to updater from now on; false when the system will not watch it.
+  bool Add(ViewerContentsUpdater* updater, const std::filesystem::path& item) {
+    // A watch the system ended (the item removed) is taken up again.
+    if (!Watcher().Watches(item) && !Watcher().Add(item)) return false;
+    told_[item.native()].insert(updater);
+    return true;
+  }
+  void Remove(ViewerContentsUpdater* updater, const std::filesystem::path& item) {
+    const auto found = told_.find(item.native());
+    if (found == told_.end()) return;
+    found->second.erase(updater);
+    if (!found->second.empty()) return;
+    told_.erase(found);
+    if (watcher_) watcher_->Remove(item);
+  }
+  bool Watches(const std::filesystem::path& item) const { return watcher_ && watcher_->Watches(item); }
+
+ private:
+  FileWatcher& Watcher() {
+    // Owned by the application object, like every watch of the program.
+    if (!watcher_)
+      watcher_ = new FileWatcher([this](const std::filesystem::path& item) { Tell(item); },
+                                 QCoreApplication::instance());
+    return *watcher_;
+  }
+  void Tell(const std::filesystem::path& item) {
+    const auto found = told_.find(item.native());
+    if (found == told_.end()) return;
+    // Copied: a restart may close a window, whose updater then leaves the set.
+    const std::set<ViewerContentsUpdater*> told = found->second;
+    for (ViewerContentsUpdater* updater : told) updater->ChangeReported();
+  }
+
+  QPointer<FileWatcher> watcher_;
+  std::map<std::string, std::set<ViewerContentsUpdater*>> told_;
+};
+
+FolderWatch& SharedWatch() {
+  static FolderWatch watch;
+  return watch;
+}
+
 void LogUpdater(const QString& message) { LogMng::AddToLog(QStringLiteral("ViewerContentsUpdater"), message); }
 void LogVCU(const QString& message) { LogMng::AddToLog(QStringLiteral("VCU"), message); }
 
@@ -54,29 +106,31 @@ ViewerContentsUpdater::ViewerContentsUpdater(const std::shared_ptr<ViewerInterfa
   if (viewer) LastTotalSeconds = viewer->Folder()->GetLastLoadTime();
   timer_.setSingleShot(true);
   QObject::connect(&timer_, &QTimer::timeout, [this] { ErrMng::Guarded([this] { Event_Action(); }); });
-  watcher_ = std::make_unique<FileWatcher>(
-      [this](const std::filesystem::path&) {
-        changeReported_ = true;
-        Restart();
-      },
-      nullptr);
   Arm(kFirstTickMs);
 }
 
 ViewerContentsUpdater::~ViewerContentsUpdater() { Close(); }
 
 bool ViewerContentsUpdater::MayHaveChanged() const {
-  return changeReported_ || watched_.empty() || !watcher_ || !watcher_->Watches(watched_.front());
+  return changeReported_ || watched_.empty() || !SharedWatch().Watches(watched_.front());
+}
+
+void ViewerContentsUpdater::ChangeReported() {
+  changeReported_ = true;
+  Restart();
 }
 
 void ViewerContentsUpdater::Watch(const std::vector<std::filesystem::path>& items) {
-  if (!watcher_) return;
+  std::vector<std::filesystem::path> watched;
+  // The folder itself unwatched: it is looked at at every tick, and nothing else is watched.
+  if (!items.empty() && SharedWatch().Add(this, items.front())) {
+    watched.push_back(items.front());
+    for (size_t i = 1; i < items.size(); ++i)
+      if (SharedWatch().Add(this, items[i])) watched.push_back(items[i]);
+  }
   for (const std::filesystem::path& item : watched_)
-    if (std::find(items.begin(), items.end(), item) == items.end()) watcher_->Remove(item);
-  watched_.clear();
-  for (const std::filesystem::path& item : items)
-    if (watcher_->Watches(item) || watcher_->Add(item)) watched_.push_back(item);
-    else if (watched_.empty()) return;  // the folder itself unwatched: looked at at every tick
+    if (std::find(watched.begin(), watched.end(), item) == watched.end()) SharedWatch().Remove(this, item);
+  watched_ = std::move(watched);
   // What changed before the watch began is looked at once more.
   changeReported_ = true;
 }
@@ -236,7 +290,7 @@ void ViewerContentsUpdater::Update() {
 
 void ViewerContentsUpdater::Close() {
   timer_.stop();
-  watcher_.reset();
+  for (const std::filesystem::path& item : watched_) SharedWatch().Remove(this, item);
   watched_.clear();
   if (LoaderTM_) {
     LoaderTM_->CancelAllTask();

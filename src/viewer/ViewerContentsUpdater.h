@@ -28,7 +28,6 @@
 #include <string>
 #include <vector>
 
-class FileWatcher;
 class OrvelFile;
 class OrvelFolder;
 class TaskMng;
@@ -55,6 +54,9 @@ class ViewerContentsUpdater {
   void Event_Action();
   // Records what the window shows and posts the preview tasks of the visible items.
   void Update();
+
+  // A watched item changed on disk: the next tick, due at once, looks.
+  void ChangeReported();
 
   // Tests drive the ticks themselves: the timer keeps its period but never fires.
   void SetManualTicks(bool manual);
@@ -110,8 +112,8 @@ class ViewerContentsUpdater {
   int loaderThreads_ = 4;
   bool manualTicks_ = false;
   QTimer timer_;
-  std::unique_ptr<FileWatcher> watcher_;
-  // The items watched now, the shown folder first; empty when it could not be watched.
+  // The items watched now (one watch shared by every window), the shown folder first; empty
+  // when it could not be watched.
   std::vector<std::filesystem::path> watched_;
   // A watched item reported a change that no tick has looked at yet.
   bool changeReported_ = false;

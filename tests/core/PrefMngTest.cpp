@@ -195,6 +195,7 @@ TEST_F(PrefMngTest, UnreadableFilesAreKeptAsideNotedAndReplacedOnSave) {
 TEST_F(PrefMngTest, FailedSavesLeaveTheOldFile) {
   PrefMng pm;
   pm.InitWithFolderItem(File());
+  pm.SavePref();
   const QByteArray old = ReadBytes(File());
   pm.SetPref(QStringLiteral("k"), Variant(QByteArray(200, 'v')));
   rows_.Take();
@@ -226,6 +227,7 @@ TEST_F(PrefMngTest, AFolderThatRefusesWritesIsToldOncePerRunWithoutWaiting) {
   const fs::path file = volume.Path() / "test.pref";
   PrefMng pm;
   pm.InitWithFolderItem(file);
+  pm.SavePref();
   const QByteArray old = ReadBytes(file);
   ASSERT_TRUE(volume.MakeReadOnly());
 
