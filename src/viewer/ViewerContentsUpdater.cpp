@@ -39,7 +39,8 @@ int LoaderThreads() {
   return setting >= 1 && setting <= 16 ? static_cast<int>(setting) : 4;
 }
 
-std::string FolderPathText(OrvelFolder& folder) { return folder.FolderItem().native(); }
+// The folder's path as stored: asked at every tick, it must not ask the disk (FolderItem would).
+std::string FolderPathText(OrvelFolder& folder) { return folder.StoredTargetText(); }
 
 // The icon size of the current tab entry.
 int64_t CurrentIconSize(ViewerInterface& viewer) {
