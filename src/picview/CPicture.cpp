@@ -77,7 +77,8 @@ CPicture::CPicture(int64_t width, int64_t height)
     : CPicture(MPicMng::NewMPicture(width, height, 32, 1, 1), fs::path()) {}
 
 CPicture::~CPicture() {
-  DropComing();
+  // A large decode nobody waits for any more ends at its next row.
+  if (coming_.valid() && stopComing_) stopComing_();
   // The picture first, then the swap file object, which deletes its file.
   sourcePicture_ = QImage();
   tempFile_.reset();
@@ -142,16 +143,11 @@ bool CPicture::IsComing() const {
          coming_.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
 }
 
-void CPicture::DropComing() {
-  // A large decode nobody waits for any more ends at its next row.
-  if (coming_.valid() && stopComing_) stopComing_();
+void CPicture::ReleaseNow() {
+  // A picture still coming is not held here yet: the next use decodes the source file. Its
+  // decode goes on: its landing tells what it found in the file (a damaged picture).
   coming_ = {};
   stopComing_ = nullptr;
-}
-
-void CPicture::ReleaseNow() {
-  // A picture still coming is not held here yet: the next use decodes the source file.
-  DropComing();
   if (sourcePicture_.isNull()) return;
   if (sourcePicture_.paintingActive()) {
     throw UnsupportedOperationException(QStringLiteral("CPicture released while a painter draws on it"));

@@ -35,7 +35,7 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   // A picture decoded elsewhere (on a worker) from sourceFile, of that upright size. The first
   // use of the pixels waits for it; a decode that ended without a picture (or never ran) makes
   // that use decode the source file itself. stop, when given, is called when this object goes
-  // before the picture came: nobody waits for the decode any more.
+  // before the picture came (its tab closed): nobody waits for the decode any more.
   struct Coming {
     std::shared_future<QImage> picture;
     QSize size;
@@ -104,8 +104,6 @@ class CPicture : public LiveObjects::Counted<CPicture> {
 
  private:
   void WriteTempFile(int64_t start);
-  // Lets go of a picture still coming, stopping its decode.
-  void DropComing();
   // Whether the swap file is there, holding the picture as last written whole.
   bool HasWholeSwap() const;
   // Writes picture as a swap PNG at swap; empty when written, else why not (the system's text
@@ -127,6 +125,6 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   QImage sourcePicture_;
   // Valid until the picture decoded elsewhere has been taken (or the picture released).
   std::shared_future<QImage> coming_;
-  // Stops that decode (DropComing).
+  // Stops that decode; called by the destructor while coming_ is valid.
   std::function<void()> stopComing_;
 };
