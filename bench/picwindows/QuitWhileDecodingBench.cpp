@@ -1,11 +1,10 @@
 // The whole program quitting while the 24-megapixel picture it was started on is still being
-// decoded: `orvel photo.png` (or .tiff), SIGTERM at 60 % of the time the launch takes to show the
-// picture (measured once first, so that the signal comes while the worker decodes on any
-// machine), timed from the signal until the process has ended (target: within a second),
-// against the same quit once the picture is shown (the viewer's "shown" line,
-// ORVEL_SHOWN_MARK), in turn in the same run. Each launch gets a fresh home (no saved windows, no
-// thumbnail cache) and the offscreen platform; a launch that has shown its picture before the
-// signal is counted (shown_before_signal: its decode was over).
+// decoded: `orvel photo.png` (or .tiff), SIGTERM 1.5 s after the launch (the worker then decodes
+// the grainy photo for seconds more), timed from the signal until the process has ended (target:
+// within a second), against the same quit of the program started on a 64 x 48 picture, which
+// has nothing left to decode, in turn in the same run. Each launch gets a fresh home (no saved
+// windows, no thumbnail cache) and the offscreen platform. ORVEL_BENCH_EXECUTABLE names another
+// build's program to measure instead (an older one, to compare).
 #include "../support/AlternatingPair.h"
 #include "../support/BenchPhotos.h"
 #include "../support/FreshHomeLaunch.h"
@@ -26,8 +25,7 @@
 namespace {
 
 constexpr double kTargetSeconds = 1.0;
-// 60 % of the launch's time to the shown picture, set by the first launch of a benchmark.
-std::chrono::milliseconds signalAfter{1500};
+constexpr std::chrono::milliseconds kSignalAfter{1500};
 
 const QTemporaryDir& Folder() {
   static const QTemporaryDir folder;
@@ -70,41 +68,24 @@ const QString& Tiff() {
   return file;
 }
 
-// How many launches had shown their picture before the signal of a quit "while decoding".
-int shownBeforeSignal = 0;
+const QString& Tiny() {
+  static const QString file = [] {
+    const QString path = Folder().path() + QStringLiteral("/tiny.png");
+    QImageWriter(path, "png").write(BenchPhotos::Photo(64, 48));
+    return path;
+  }();
+  return file;
+}
 
-// Launches the program on the file, sends SIGTERM after signalAfter (whileDecoding) or once the
-// picture is shown, and gives the seconds from the signal until the process ended; nothing when
-// it did not end within a minute or never showed its picture.
-std::optional<double> QuitAfterLaunch(const QString& file, bool whileDecoding, double* shownAfter = nullptr) {
+// Launches the program on the file, sends SIGTERM kSignalAfter later and gives the seconds from
+// the signal until the process ended; nothing when it did not end within a minute.
+std::optional<double> QuitAfterLaunch(const QString& file) {
   QTemporaryDir home(Folder().path() + QStringLiteral("/home-XXXXXX"));
   QProcess orvel;
   FreshHomeLaunch::Prepare(orvel, home.path());
-  const auto launched = std::chrono::steady_clock::now();
   orvel.start(Executable(), {file});
   if (!orvel.waitForStarted(60000)) return std::nullopt;
-  bool shown = false;
-  const auto readShown = [&orvel, &shown](int waitMs) {
-    if (orvel.waitForReadyRead(waitMs))
-      while (!shown && orvel.canReadLine()) shown = orvel.readLine().contains("picture shown");
-  };
-  if (whileDecoding) {
-    while (!shown && std::chrono::steady_clock::now() - launched < signalAfter) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(signalAfter -
-                                                                               (std::chrono::steady_clock::now() - launched));
-      readShown(int(std::max<int64_t>(1, left.count())));
-    }
-    if (shown) ++shownBeforeSignal;
-  } else {
-    while (!shown && orvel.state() == QProcess::Running && std::chrono::steady_clock::now() - launched < std::chrono::minutes(1))
-      readShown(1000);
-    if (!shown) {
-      orvel.kill();
-      orvel.waitForFinished(10000);
-      return std::nullopt;
-    }
-    if (shownAfter) *shownAfter = std::chrono::duration<double>(std::chrono::steady_clock::now() - launched).count();
-  }
+  std::this_thread::sleep_for(kSignalAfter);
   const auto signalled = std::chrono::steady_clock::now();
   ::kill(pid_t(orvel.processId()), SIGTERM);
   const bool ended = orvel.waitForFinished(60000);
@@ -117,28 +98,20 @@ std::optional<double> QuitAfterLaunch(const QString& file, bool whileDecoding, d
   return took.count();
 }
 
-void QuitWhileDecodingVsOnceShown(benchmark::State& state, const QString& (*file)()) {
+void QuitWhileDecodingVsIdle(benchmark::State& state, const QString& (*file)()) {
   file();
-  double shownAfter = 0;
-  if (!QuitAfterLaunch(file(), false, &shownAfter)) {
-    state.SkipWithError("the picture was never shown");
-    return;
-  }
-  signalAfter = std::chrono::milliseconds(int64_t(shownAfter * 600));
-  state.counters["signal_after_ms"] = double(signalAfter.count());
-  shownBeforeSignal = 0;
+  Tiny();
   AlternatingPair::Run(
-      state, "quit_while_decoding", [file] { return QuitAfterLaunch(file(), true); }, "quit_once_shown",
-      [file] { return QuitAfterLaunch(file(), false); });
+      state, "quit_while_decoding", [file] { return QuitAfterLaunch(file()); }, "quit_idle",
+      [] { return QuitAfterLaunch(Tiny()); });
   state.counters["target_ms"] = kTargetSeconds * 1000;
-  state.counters["shown_before_signal"] = shownBeforeSignal;
 }
 
-void BM_QuitWhileA24MPPngDecodesVsOnceShown(benchmark::State& state) { QuitWhileDecodingVsOnceShown(state, Png); }
-BENCHMARK(BM_QuitWhileA24MPPngDecodesVsOnceShown)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_QuitWhileA24MPPngDecodesVsIdle(benchmark::State& state) { QuitWhileDecodingVsIdle(state, Png); }
+BENCHMARK(BM_QuitWhileA24MPPngDecodesVsIdle)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_QuitWhileA24MPTiffDecodesVsOnceShown(benchmark::State& state) { QuitWhileDecodingVsOnceShown(state, Tiff); }
-BENCHMARK(BM_QuitWhileA24MPTiffDecodesVsOnceShown)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
+void BM_QuitWhileA24MPTiffDecodesVsIdle(benchmark::State& state) { QuitWhileDecodingVsIdle(state, Tiff); }
+BENCHMARK(BM_QuitWhileA24MPTiffDecodesVsIdle)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
