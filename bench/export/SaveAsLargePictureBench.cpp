@@ -67,8 +67,8 @@ class Output : public PictureOutputService {
   }
   std::shared_ptr<Task> MakeSavePicture(const QImage& picture, const fs::path& file,
                                         const std::shared_ptr<OrvelGraphicsExporterIF>& exporter, bool newFile,
-                                        const fs::path& metadataSource) override {
-    return installed_->MakeSavePicture(picture, file, exporter, newFile, metadataSource);
+                                        const fs::path& metadataSource, const std::optional<PictureForm>& form) override {
+    return installed_->MakeSavePicture(picture, file, exporter, newFile, metadataSource, form);
   }
 
  private:

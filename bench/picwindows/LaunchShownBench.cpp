@@ -9,6 +9,7 @@
 // same photo in sRGB, whose difference is the cost of showing it in the screen's colours.
 #include "../support/AlternatingPair.h"
 #include "../support/BenchPhotos.h"
+#include "../support/FreshHomeLaunch.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -69,17 +69,8 @@ const QString& TinyPhoto() {
 // the line is there, stopping the program and removing the home are not timed.
 std::optional<double> LaunchUntilShown(const QString& file) {
   QTemporaryDir home(Folder().path() + QStringLiteral("/home-XXXXXX"));
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("HOME"), home.path());
-  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/config"));
-  environment.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
-  environment.insert(QStringLiteral("XDG_CACHE_HOME"), home.path() + QStringLiteral("/cache"));
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-  environment.insert(QStringLiteral("ORVEL_SHOWN_MARK"), QStringLiteral("1"));
   QProcess orvel;
-  orvel.setProcessEnvironment(environment);
-  orvel.setStandardOutputFile(QProcess::nullDevice());
-  orvel.setReadChannel(QProcess::StandardError);
+  FreshHomeLaunch::Prepare(orvel, home.path());
   const auto launched = std::chrono::steady_clock::now();
   orvel.start(QStringLiteral(ORVEL_EXECUTABLE), {file});
   bool shown = false;

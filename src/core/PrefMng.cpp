@@ -71,8 +71,11 @@ bool PrefMng::InitWithFolderItem(const std::filesystem::path& file) {
     ColPref = Dictionary::Create();
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) {
-      PrefMng_Log(FileName() + QStringLiteral("は存在しません。新規に作成します。"));
-      SavePref();
+      PrefMng_Log(FileName() + QStringLiteral("は存在しません。最初の保存で作成します。"));
+      // The settings of this run could not be kept: the user hears of it now, not at the quit.
+      if (const std::filesystem::path folder = file.parent_path(); FolderRefusesWrites(folder))
+        PrefMng_OutLink::PrefMng_FolderNotWritable(folder);
+      return false;
     }
     PrLoadPref();
     PrefMng_Log(FileName() + QStringLiteral("を展開します。"));

@@ -6,8 +6,8 @@
 // also matches "Class:PVTPref". Index-based operations count keys in the dictionary's order.
 //
 // Failures are reported through PrefMng_OutLink and the operation returns its fallback; only
-// GetPrefCount lets them reach the caller. The file changes only on SavePref, and when
-// InitWithFolderItem finds no file. Main thread only (a fatal report shows an alert).
+// GetPrefCount lets them reach the caller. The file changes only on SavePref. Main thread only
+// (a fatal report shows an alert).
 #include "core/Dictionary.h"
 #include "core/Variant.h"
 
@@ -26,8 +26,10 @@ class PrefMng {
   std::filesystem::path GetPrefF() const { return PrefF; }
   // The value under key; nil when the key is missing.
   Variant GetPref(const QString& key);
-  // Sets the document up on file (an empty path is no file) and loads it; a missing file is
-  // created holding an empty dictionary. True when the set-up failed (no file given).
+  // Sets the document up on file (an empty path is no file) and loads it. A missing file is an
+  // empty dictionary, written by the first SavePref: a first start writes (and flushes to disk)
+  // nothing before its window shows; a folder that refuses writes is told at once all the same.
+  // True when the set-up failed (no file given).
   bool InitWithFolderItem(const std::filesystem::path& file);
   // The number of keys matching prefix (all keys for "").
   int64_t GetItemCount(const QString& prefix);

@@ -1,5 +1,6 @@
 #include "files/ThumbnailMaker.h"
 
+#include "core/DecodeStop.h"
 #include "core/EncoderSink.h"
 #include "core/OrvelVersion.h"
 #include "osbridge/DisplayColours.h"
@@ -309,7 +310,7 @@ std::optional<Made> DecodeFitting(const fs::path& file, int boxWidth, int boxHei
                                   std::unique_ptr<QFile>& device) {
   std::optional<Made> picture;
   if (!plainJpegs.load()) picture = ReducedJpeg(file, boxWidth, boxHeight, steps);
-  if (picture) return picture;
+  if (picture || DecodeStop::Requested()) return picture;
   device = OpenFile(file);
   if (!device) return std::nullopt;
   return DecodePicture(device.get(), boxWidth, boxHeight);
@@ -573,7 +574,8 @@ QImage Make(const fs::path& file, int width, int height, QString* damage) {
   std::unique_ptr<QFile> device;
   const std::optional<Made> picture = DecodeFitting(
       file, boxWidth, boxHeight, bucket ? JpegDecoder::Steps::Halvings : JpegDecoder::Steps::Eighths, device);
-  if (!picture && !device) return {};
+  // A decode stopped (DecodeStop) says nothing against the file: no failure is recorded.
+  if ((!picture && !device) || DecodeStop::Requested()) return {};
   if (picture) {
     if (damage && !picture->whole) *damage = picture->fault;
     if (picture->picture.isNull()) RecordFailure(file, key);

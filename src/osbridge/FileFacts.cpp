@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 
 namespace fs = std::filesystem;
@@ -22,9 +23,12 @@ fs::path WithoutTrailingSlash(const fs::path& item) {
   return item.parent_path();
 }
 
+std::atomic<uint64_t> looks{0};
+
 // statx of the item itself (links are not followed); nothing for nil or missing items.
 std::optional<struct statx> Stat(const fs::path& item, unsigned mask) {
   if (item.empty()) return std::nullopt;
+  looks.fetch_add(1, std::memory_order_relaxed);
   struct statx st {};
   if (statx(AT_FDCWD, item.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &st) != 0)
     return std::nullopt;
@@ -163,5 +167,7 @@ QString DisplayName(const fs::path& item, const Snapshot& facts) {
 }
 
 QString URLPath(const fs::path& item) { return FileUrl::Of(item); }
+
+uint64_t Looks() { return looks.load(); }
 
 }  // namespace FileFacts

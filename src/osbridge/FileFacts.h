@@ -67,4 +67,8 @@ QString DisplayName(const std::filesystem::path& item, const Snapshot& facts);
 // (upper-case hex), so a name that is not UTF-8 survives. "" for nil.
 QString URLPath(const std::filesystem::path& item);
 
+// How many times this process has asked the file system about an item here, on any thread:
+// what tests and benchmarks count of a part that should leave the disk alone.
+uint64_t Looks();
+
 }  // namespace FileFacts

@@ -1,5 +1,6 @@
 #include "osbridge/JpegDecoder.h"
 
+#include "core/DecodeStop.h"
 #include "osbridge/PictureTurn.h"
 
 #include <QCoreApplication>
@@ -26,6 +27,7 @@ struct ErrorManager {
   jpeg_error_mgr base;
   std::jmp_buf jump;
   char fault[JMSG_LENGTH_MAX];  // the library's words for its first warning; empty for none
+  bool stopped;                 // the jump came from the thread's stop flag, not a failure
 };
 
 // Reads the file in 64 KB blocks: the library's own file reader asks for 4 KB at a time, and
@@ -55,6 +57,16 @@ void EmitMessage(j_common_ptr info, int level) {
   if (level >= 0) return;
   auto* error = reinterpret_cast<ErrorManager*>(info->err);
   if (error->base.num_warnings++ == 0) error->base.format_message(info, error->fault);
+}
+
+// Called by the library as it goes: between rows, and between the scans of a progressive file
+// (which it takes in whole before the first row). A raised stop flag ends the decode as an
+// error would, marked as stopped.
+void StopWhenAsked(j_common_ptr info) {
+  if (!DecodeStop::Requested()) return;
+  auto* error = reinterpret_cast<ErrorManager*>(info->err);
+  error->stopped = true;
+  std::longjmp(error->jump, 1);
 }
 
 using JpegDecoderDetail::FileSource;
@@ -120,6 +132,7 @@ void CountRead() {
 struct JpegDecoder::State {
   jpeg_decompress_struct info{};
   JpegDecoderDetail::ErrorManager error{};
+  jpeg_progress_mgr progress{};
   std::FILE* file = nullptr;
   JpegDecoderDetail::FileSource source{};
   std::unique_ptr<JOCTET[]> block;  // the file source's buffer
@@ -165,6 +178,10 @@ JpegDecoder::Status JpegDecoder::ReadHeader() {
   if (setjmp(s->error.jump)) return Status::Failed;
   jpeg_create_decompress(&s->info);
   s->created = true;
+  if (DecodeStop::Armed()) {
+    s->progress.progress_monitor = StopWhenAsked;
+    s->info.progress = &s->progress;
+  }
   if (s->fromMemory)
     jpeg_mem_src(&s->info, reinterpret_cast<const unsigned char*>(s->memory.constData()),
                  static_cast<unsigned long>(s->memory.size()));
@@ -234,7 +251,7 @@ JpegDecoder::Status JpegDecoder::ReadInto(QImage& picture) {
     return Status::Failed;
   uchar* const bits = picture.bits();
   const qsizetype stride = picture.bytesPerLine();
-  if (setjmp(s->error.jump)) return Status::Failed;
+  if (setjmp(s->error.jump)) return s->error.stopped ? Status::Stopped : Status::Failed;
   jpeg_start_decompress(&s->info);
   while (s->info.output_scanline < s->info.output_height) {
     JSAMPROW row = bits + stride * s->info.output_scanline;
@@ -263,7 +280,7 @@ JpegDecoder::Status JpegDecoder::ReadUprightInto(QImage& picture, int orientatio
   s->run.resize(size_t(stride) * kRun);
   JSAMPROW rows[kRun];
   for (int j = 0; j < kRun; ++j) rows[j] = s->run.data() + stride * j;
-  if (setjmp(s->error.jump)) return Status::Failed;
+  if (setjmp(s->error.jump)) return s->error.stopped ? Status::Stopped : Status::Failed;
   jpeg_start_decompress(&s->info);
   bool ended = false;
   while (!ended && s->info.output_scanline < s->info.output_height) {

@@ -17,7 +17,9 @@
 
 class JpegDecoder {
  public:
-  enum class Status { Ok, NotHandled, Failed };
+  // Stopped: a read ended by the thread's stop flag (DecodeStop), which the library is asked
+  // about between rows and between the scans of a progressive file; the picture is not whole.
+  enum class Status { Ok, NotHandled, Failed, Stopped };
 
   explicit JpegDecoder(const std::filesystem::path& file);
   // Decodes a JPEG held in memory (an embedded thumbnail); the decoder keeps its own reference.

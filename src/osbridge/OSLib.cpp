@@ -1,5 +1,6 @@
 #include "osbridge/OSLib.h"
 
+#include "core/DecodeStop.h"
 #include "core/ErrMng.h"
 #include "core/MPicMng.h"
 #include "core/TextFileIO.h"
@@ -200,8 +201,10 @@ QImage OpenUpright(const fs::path& item, bool transparent, QString* damage) {
   // on (some damaged or cut files) still gets the general decoder, which shows what it can.
   if (file.Reader().format() == "jpeg")
     if (std::optional<QImage> jpeg = DecodeJpeg(item, orientation, damage); jpeg && !jpeg->isNull()) return *jpeg;
+  // A decode stopped (DecodeStop) is tried no further: nobody waits for its picture.
+  if (DecodeStop::Requested()) return {};
   const QImage picture = DecodeGeneral(file.Reader(), item, transparent, damage);
-  if (picture.isNull()) return {};
+  if (picture.isNull() || DecodeStop::Requested()) return {};
   return Upright(picture, orientation);
 }
 

@@ -27,7 +27,8 @@ QImage OpenAsPictureByCoreGraphics(const std::filesystem::path& item);
 // Format_ARGB32 (unpremultiplied, or premultiplied where the file's alpha is), any other
 // Format_ARGB32_Premultiplied. A picture that shows only
 // what a damaged file has (a cut GIF or JPEG) sets damage, when given, to the decoder's reason;
-// damage is left as it was otherwise.
+// damage is left as it was otherwise. A decode ended by the thread's stop flag (DecodeStop)
+// gives null and logs no failure.
 QImage OpenAsPictureWithAlpha(const std::filesystem::path& item, QString* damage = nullptr);
 // The format above for a decoded picture: one that holds its values as they were handed over.
 // More than 8 bits a channel stay 16 bits (Format_RGBA64, Format_RGBX64 when opaque, or

@@ -1,5 +1,6 @@
 #include "osbridge/PictureRead.h"
 
+#include "core/DecodeStop.h"
 #include "osbridge/PngDecoder.h"
 #include "osbridge/TiffDecoder.h"
 
@@ -170,11 +171,68 @@ Decoded ReadDirect(QImageReader& reader, QIODevice& device, DirectDecoder decode
                                                     : std::numeric_limits<qint64>::max();
   QString why;
   QImage picture = decode(device, limit, why);
+  if (DecodeStop::Requested()) return {{}, Decoded::State::Stopped, {}};
   if (picture.isNull()) return {{}, Decoded::State::Failed, why};
   const QSize scaled = reader.scaledSize();
   if (scaled.isValid() && !scaled.isEmpty() && scaled != picture.size())
     picture = picture.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   return {picture, Decoded::State::Whole, {}};
+}
+
+// The file as Qt's readers see it while the decode may be stopped: the same bytes until the
+// thread's stop flag is raised, then a failed read. Qt's readers read the file a block at a
+// time as they decode, and give up at the first read that fails. Positions go to the file too,
+// so that both stay at the same place.
+class StoppableDevice : public QIODevice {
+ public:
+  explicit StoppableDevice(QIODevice& file) : file_(file) {
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    QIODevice::seek(file.pos());
+  }
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return file_.size(); }
+  bool seek(qint64 at) override { return file_.seek(at) && QIODevice::seek(at); }
+
+ protected:
+  qint64 readData(char* data, qint64 most) override {
+    if (DecodeStop::Requested()) {
+      setErrorString(QStringLiteral("The decode was stopped"));
+      return -1;
+    }
+    return file_.read(data, most);
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  QIODevice& file_;
+};
+
+// Qt's reader's picture, and its words when it gives none. While the thread's decodes may be
+// stopped, a reader of the same settings reads the file from its start through a
+// StoppableDevice (the reader given may own its device, which must not be swapped); the file is
+// put back where it was.
+QImage ReadByQt(QImageReader& reader, QString& why) {
+  QIODevice* device = reader.device();
+  if (!device || !DecodeStop::Armed() || device->isSequential()) {
+    QImage picture = reader.read();
+    if (picture.isNull()) why = reader.errorString();
+    return picture;
+  }
+  KeepPosition keep(*device);
+  if (!device->seek(0)) return {};
+  StoppableDevice stoppable(*device);
+  QImageReader stopping(&stoppable, reader.format());
+  stopping.setAutoDetectImageFormat(reader.autoDetectImageFormat());
+  stopping.setDecideFormatFromContent(reader.decideFormatFromContent());
+  stopping.setAutoTransform(reader.autoTransform());
+  stopping.setScaledSize(reader.scaledSize());
+  stopping.setClipRect(reader.clipRect());
+  stopping.setScaledClipRect(reader.scaledClipRect());
+  stopping.setQuality(reader.quality());
+  stopping.setBackgroundColor(reader.backgroundColor());
+  QImage picture = stopping.read();
+  if (picture.isNull()) why = stopping.errorString();
+  return picture;
 }
 
 void SetAllocationLimit() { QImageReader::setAllocationLimit(kAllocationLimitMB); }
@@ -199,8 +257,11 @@ Decoded Read(QImageReader& reader) {
   if (device && format == "bmp")
     if (QString cut = CutBmp(*device); !cut.isEmpty()) return {{}, Decoded::State::Failed, cut};
   const QString damage = StructuralDamage(reader);
-  QImage picture = reader.read();
-  if (picture.isNull()) return {{}, Decoded::State::Failed, reader.errorString()};
+  if (DecodeStop::Requested()) return {{}, Decoded::State::Stopped, {}};
+  QString why;
+  QImage picture = ReadByQt(reader, why);
+  if (DecodeStop::Requested()) return {{}, Decoded::State::Stopped, {}};
+  if (picture.isNull()) return {{}, Decoded::State::Failed, why};
   if (!damage.isEmpty()) return {picture, Decoded::State::Damaged, damage};
   return {picture, Decoded::State::Whole, {}};
 }

@@ -6,7 +6,8 @@
 // early is shown with what it has and called damaged. 16-bit truecolour PNGs are decoded through
 // libpng (PngDecoder), as Qt's reader leaves part of their rows unwritten, and 8-bit RGBA TIFFs
 // with unassociated alpha through libtiff (TiffDecoder), as Qt's reader premultiplies their
-// colours; the reader's scaled size applies to them too.
+// colours; the reader's scaled size applies to them too. A decode on a thread whose stop flag is
+// raised (DecodeStop) ends at its next row, or Qt's reader at its next read of the file.
 // Any thread; one reader per call. Needs Qt Gui, libpng and libtiff only (the thumbnail plug-in
 // compiles it too).
 #include <QImage>
@@ -19,8 +20,9 @@ namespace PictureRead {
 
 struct Decoded {
   // Whole: every pixel came from the file. Damaged: the picture shows what the file has, the
-  // rest of it is a plain colour. Failed: no picture.
-  enum class State { Whole, Damaged, Failed };
+  // rest of it is a plain colour. Failed: no picture. Stopped: no picture, as the stop flag of
+  // the thread was raised (DecodeStop); nothing is known against the file.
+  enum class State { Whole, Damaged, Failed, Stopped };
   QImage picture;
   State state = State::Failed;
   // Why it is not whole (the decoder's reason or what the file lacks); empty when whole.

@@ -1,4 +1,5 @@
 #include "osbridge/PngDecoder.h"
+#include "core/DecodeStop.h"
 #include "osbridge/PngStream.h"
 
 #include <QColorSpace>
@@ -44,9 +45,18 @@ bool ReadHeader(png_structp png, png_infop info) {
   return png_get_rowbytes(png, info) == png_get_image_width(png, info) * size_t(kBytesPerPixel);
 }
 
-bool ReadRows(png_structp png, png_infop info, png_bytepp rows) {
+// Reads every row, pass by pass, and the end of the PNG. Before each row it looks at the
+// thread's stop flag: a stopped read sets stopped and answers false, as a failed one does.
+bool ReadRows(png_structp png, png_infop info, png_bytepp rows, png_uint_32 height, int passes, bool* stopped) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_read_image(png, rows);
+  for (int pass = 0; pass < passes; ++pass)
+    for (png_uint_32 y = 0; y < height; ++y) {
+      if (DecodeStop::Requested()) {
+        *stopped = true;
+        return false;
+      }
+      png_read_row(png, rows[y], nullptr);
+    }
   png_read_end(png, info);
   return true;
 }
@@ -143,11 +153,14 @@ QImage Read(QIODevice& device, qint64 limitBytes, QString& why) {
   if (!picture.isNull()) {
     std::vector<png_bytep> rows(size_t(picture.height()));
     for (int y = 0; y < picture.height(); ++y) rows[size_t(y)] = picture.scanLine(y);
-    if (ReadRows(png, info, rows.data())) {
+    const int passes = png_get_interlace_type(png, info) == PNG_INTERLACE_ADAM7 ? PNG_INTERLACE_ADAM7_PASSES : 1;
+    bool stopped = false;
+    if (ReadRows(png, info, rows.data(), png_uint_32(picture.height()), passes, &stopped)) {
       picture.setColorSpace(ColourSpaceOf(png, info));
       SetResolution(png, info, picture);
     } else {
       picture = QImage();
+      if (stopped) source.why.clear();
     }
   }
   png_destroy_read_struct(&png, &info, nullptr);

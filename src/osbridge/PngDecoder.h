@@ -20,7 +20,9 @@ bool Takes(QIODevice& device);
 
 // Decodes the PNG the device holds from its start, whole: a file that ends early or whose data
 // is damaged anywhere (a wrong checksum, a broken stream, no end chunk) gives a null picture and
-// the library's reason in why; so does a picture whose pixels need more than limitBytes.
+// the library's reason in why; so does a picture whose pixels need more than limitBytes. The
+// thread's stop flag (DecodeStop) is looked at before each row: a stopped decode gives a null
+// picture and no reason.
 QImage Read(QIODevice& device, qint64 limitBytes, QString& why);
 
 // Why libpng cannot read the PNG the device holds from its start to its end, every row of it,

@@ -1,4 +1,5 @@
 #include "osbridge/TiffDecoder.h"
+#include "core/DecodeStop.h"
 #include "osbridge/TiffStream.h"
 
 #include <QColorSpace>
@@ -86,8 +87,13 @@ QImage Read(QIODevice& device, qint64 limitBytes, QString& why) {
     } else {
       picture = QImage(int(width), int(height), QImage::Format_RGBA8888);
       if (picture.isNull()) stream.why = QStringLiteral("Out of memory");
-      for (int y = 0; !picture.isNull() && y < picture.height(); ++y)
+      for (int y = 0; !picture.isNull() && y < picture.height(); ++y) {
+        if (DecodeStop::Requested()) {
+          why.clear();
+          return {};
+        }
         if (TIFFReadScanline(tiff.get(), picture.scanLine(y), uint32_t(y)) != 1) picture = QImage();
+      }
       if (!picture.isNull()) {
         // The same straight values in the program's usual order.
         picture = picture.convertToFormat(QImage::Format_ARGB32);

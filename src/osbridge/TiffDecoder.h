@@ -21,7 +21,8 @@ bool Takes(QIODevice& device);
 
 // Decodes the first image of the TIFF the device holds, whole: a file that ends early or whose
 // data is damaged anywhere gives a null picture and the library's reason in why; so does a
-// picture whose pixels need more than limitBytes.
+// picture whose pixels need more than limitBytes. The thread's stop flag (DecodeStop) is looked
+// at before each row: a stopped decode gives a null picture and no reason.
 QImage Read(QIODevice& device, qint64 limitBytes, QString& why);
 
 }  // namespace TiffDecoder

@@ -70,12 +70,15 @@ CPicture::CPicture(Coming coming, fs::path sourceFile) : CPicture(QImage(), std:
   prHeight_ = coming.size.height();
   prMemSize_ = prWidth_ * prHeight_ * 32 / 8;
   coming_ = std::move(coming.picture);
+  stopComing_ = std::move(coming.stop);
 }
 
 CPicture::CPicture(int64_t width, int64_t height)
     : CPicture(MPicMng::NewMPicture(width, height, 32, 1, 1), fs::path()) {}
 
 CPicture::~CPicture() {
+  // A large decode nobody waits for any more ends at its next row.
+  if (coming_.valid() && stopComing_) stopComing_();
   // The picture first, then the swap file object, which deletes its file.
   sourcePicture_ = QImage();
   tempFile_.reset();
@@ -94,6 +97,7 @@ QImage CPicture::Picture(bool readOnly) {
 
   if (coming_.valid()) {
     const std::shared_future<QImage> coming = std::exchange(coming_, {});
+    stopComing_ = nullptr;
     try {
       sourcePicture_ = coming.get();
     } catch (const std::future_error&) {
@@ -140,8 +144,10 @@ bool CPicture::IsComing() const {
 }
 
 void CPicture::ReleaseNow() {
-  // A picture still coming is not held here yet: the next use decodes the source file.
+  // A picture still coming is not held here yet: the next use decodes the source file. Its
+  // decode goes on: its landing tells what it found in the file (a damaged picture).
   coming_ = {};
+  stopComing_ = nullptr;
   if (sourcePicture_.isNull()) return;
   if (sourcePicture_.paintingActive()) {
     throw UnsupportedOperationException(QStringLiteral("CPicture released while a painter draws on it"));

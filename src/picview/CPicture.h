@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <memory>
 
@@ -33,10 +34,12 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   CPicture(QImage picture, std::filesystem::path sourceFile);
   // A picture decoded elsewhere (on a worker) from sourceFile, of that upright size. The first
   // use of the pixels waits for it; a decode that ended without a picture (or never ran) makes
-  // that use decode the source file itself.
+  // that use decode the source file itself. stop, when given, is called when this object goes
+  // before the picture came (its tab closed): nobody waits for the decode any more.
   struct Coming {
     std::shared_future<QImage> picture;
     QSize size;
+    std::function<void()> stop;
   };
   CPicture(Coming coming, std::filesystem::path sourceFile);
   // A new opaque white picture; the allocator's ErrMng::OrvelException passes through.
@@ -122,4 +125,6 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   QImage sourcePicture_;
   // Valid until the picture decoded elsewhere has been taken (or the picture released).
   std::shared_future<QImage> coming_;
+  // Stops that decode; called by the destructor while coming_ is valid.
+  std::function<void()> stopComing_;
 };

@@ -162,16 +162,25 @@ QImage OpenPicture(const std::filesystem::path& item, QString* damage, PictureFo
   }
 }
 
-std::shared_future<QImage> DecodeLater(std::function<QImage()> decode, std::function<void()> landed) {
+Decoding DecodeLater(std::function<QImage()> decode, std::function<void()> landed) {
   const std::shared_ptr<TLoadPicture> task = MakeTask<TLoadPicture>(std::move(decode));
+  const std::weak_ptr<TLoadPicture> weak = task;
+  // A decode stopped because nobody needs it has nothing to land: its null picture is no
+  // failure of the file's.
   if (landed)
-    task->SetOnFinish(std::move(landed));
+    task->SetOnFinish([stopped = task->StopFlag(), landed = std::move(landed)] {
+      if (!stopped->load())
+        landed();
+    });
   Loader()->AddTask(task);
-  return task->Picture();
+  return {task->Picture(), [weak] {
+            if (const std::shared_ptr<TLoadPicture> held = weak.lock())
+              held->ReqCancel();
+          }};
 }
 
-std::shared_future<QImage> OpenPictureLater(const std::filesystem::path& item, std::function<void()> landed,
-                                            std::shared_ptr<QString> damage, std::shared_ptr<PictureForm> form) {
+Decoding OpenPictureLater(const std::filesystem::path& item, std::function<void()> landed,
+                          std::shared_ptr<QString> damage, std::shared_ptr<PictureForm> form) {
   return DecodeLater([item, damage, form] { return OpenPicture(item, damage.get(), form.get()); }, std::move(landed));
 }
 

@@ -62,15 +62,21 @@ bool CloseAllViewers(bool confirm);
 // picture, which a save over the file keeps. Any thread.
 QImage OpenPicture(const std::filesystem::path& item, QString* damage = nullptr, PictureForm* form = nullptr);
 
+// A decode on the loader's worker: the future of its picture, and stop, for a caller that no
+// longer needs it (any thread): the decode ends at its next row (DecodeStop), its future gets a
+// null picture and landed does not run.
+struct Decoding {
+  std::shared_future<QImage> picture;
+  std::function<void()> stop;
+};
 // OpenPicture on the loader's worker (never behind the edits, which may wait for the picture):
 // the future gets the picture, then landed runs on the main thread. A picture still waited for
-// when the program quits never comes: its future then holds a broken promise. Main thread.
+// when the program quits never comes: the quit stops its decode. Main thread.
 // damage and form, when given, are set before landed runs.
-std::shared_future<QImage> OpenPictureLater(const std::filesystem::path& item, std::function<void()> landed,
-                                            std::shared_ptr<QString> damage = nullptr,
-                                            std::shared_ptr<PictureForm> form = nullptr);
+Decoding OpenPictureLater(const std::filesystem::path& item, std::function<void()> landed,
+                          std::shared_ptr<QString> damage = nullptr, std::shared_ptr<PictureForm> form = nullptr);
 // The same for any decode, in the order asked for; decode must not throw. Main thread.
-std::shared_future<QImage> DecodeLater(std::function<QImage()> decode, std::function<void()> landed);
+Decoding DecodeLater(std::function<QImage()> decode, std::function<void()> landed);
 // The task manager of those decodes: one worker, not shown in the task viewer; made by the
 // first call. Any thread.
 std::shared_ptr<TaskMng> Loader();

@@ -25,6 +25,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <future>
 #include <utility>
 
@@ -62,6 +63,7 @@ bool DecodesReduced(const QByteArray& format) { return format == "jpeg"; }
 struct AheadPreview {
   std::filesystem::path item;
   std::shared_future<QImage> picture;
+  std::function<void()> stop;
   // Set by the worker as it starts: a decode still queued (behind another) is not waited for.
   std::shared_ptr<std::atomic<bool>> started;
 };
@@ -76,8 +78,11 @@ QImage TakeAheadPreview(const std::filesystem::path& item) {
   if (!Ahead().picture.valid())
     return {};
   const AheadPreview taken = std::exchange(Ahead(), AheadPreview{});
-  if (taken.item != item.lexically_normal() || !taken.started->load())
+  if (taken.item != item.lexically_normal() || !taken.started->load()) {
+    // Nobody else waits for it.
+    taken.stop();
     return {};
+  }
   return taken.picture.get();
 }
 
@@ -224,8 +229,10 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
         }
         tell();
       };
+      // A tab closed before its picture came stops the decode (CPicture).
+      PictureViewerMng::Decoding decoding = PictureViewerMng::OpenPictureLater(item, std::move(landed), damage, form);
       Img = std::make_shared<EditablePicture>(
-          maxUndo, CPicture::Coming{PictureViewerMng::OpenPictureLater(item, std::move(landed), damage, form), size}, item);
+          maxUndo, CPicture::Coming{std::move(decoding.picture), size, std::move(decoding.stop)}, item);
       return Img;
     }
   }
@@ -301,7 +308,8 @@ void PictureViewerStatus::DecodePreviewAhead(const std::filesystem::path& item) 
       return QImage();
     }
   };
-  Ahead() = {item.lexically_normal(), PictureViewerMng::DecodeLater(std::move(decode), nullptr), std::move(started)};
+  PictureViewerMng::Decoding decoding = PictureViewerMng::DecodeLater(std::move(decode), nullptr);
+  Ahead() = {item.lexically_normal(), std::move(decoding.picture), std::move(decoding.stop), std::move(started)};
 }
 
 QSize PictureViewerStatus::HeaderSize(const std::filesystem::path& item) {

@@ -1,5 +1,7 @@
 #include "ThumbQueue.h"
 
+#include "core/DecodeStop.h"
+
 #include <algorithm>
 
 ThumbQueue::~ThumbQueue() { Stop(); }
@@ -29,6 +31,7 @@ void ThumbQueue::Stop() {
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
+    stopDecodes_.store(true);
     dropped.swap(jobs_);
     threads.swap(threads_);
   }
@@ -40,9 +43,11 @@ void ThumbQueue::Stop() {
 void ThumbQueue::Restart() {
   std::lock_guard lock(mutex_);
   stopping_ = false;
+  stopDecodes_.store(false);
 }
 
 void ThumbQueue::Run() {
+  const DecodeStop::Scope stoppable(stopDecodes_);
   for (;;) {
     Job job;
     {

@@ -1,7 +1,9 @@
 #pragma once
 // The plug-in's own dispatch queue: a pool of threads (hardware concurrency, at least 2) that
 // runs jobs first in first out. Jobs run on the pool's threads only; Stop() drops what is still
-// queued and joins the threads, so no job runs after it returns.
+// queued, stops the decodes of the jobs that run (DecodeStop: they end at their next row) and
+// joins the threads, so no job runs after it returns.
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -35,4 +37,5 @@ class ThumbQueue {
   std::deque<Job> jobs_;              // guarded by mutex_
   std::vector<std::thread> threads_;  // guarded by mutex_
   bool stopping_ = false;             // guarded by mutex_
+  std::atomic<bool> stopDecodes_{false};  // the pool threads' stop flag
 };

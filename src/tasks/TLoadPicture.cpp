@@ -1,5 +1,7 @@
 #include "tasks/TLoadPicture.h"
 
+#include "core/DecodeStop.h"
+
 #include <utility>
 
 TLoadPicture::TLoadPicture(std::function<QImage()> make) : make_(std::move(make)) {}
@@ -14,6 +16,7 @@ Variant TLoadPicture::RunTask(const Variant&) {
   running_ = true;
   QImage picture;
   try {
+    const DecodeStop::Scope stoppable(*stop_);
     picture = make_();
   } catch (...) {
     Hand(QImage());
@@ -24,6 +27,7 @@ Variant TLoadPicture::RunTask(const Variant&) {
 }
 
 void TLoadPicture::TaskCanceled() {
+  stop_->store(true);
   if (!running_.load()) Hand(QImage());
 }
 

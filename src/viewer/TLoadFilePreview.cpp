@@ -8,6 +8,7 @@
 #include "core/MainThread.h"
 #include "files/OrvelFile.h"
 #include "messages/MC.h"
+#include "core/DecodeStop.h"
 #include "osbridge/FileFacts.h"
 #include "tasks/TaskThread.h"
 
@@ -43,6 +44,7 @@ Variant TLoadFilePreview::RunTask(const Variant&) {
     }
     const int size = static_cast<int>(PixelSize(ParamImgSize, ParamScaleFactor));
     if (!ParamOF->IsPreviewLoaded(size, true)) {
+      const DecodeStop::Scope stoppable(stop_);
       QImage picture;
       if (FolderViewerMng::ShouldLoadPreviewFolder && FileFacts::IsDirectory(ParamOF->FolderItem()))
         picture = ParamOF->PreviewFolder(size, true);

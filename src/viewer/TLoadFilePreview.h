@@ -1,6 +1,7 @@
 #pragma once
 // Loads one item's preview at the size a thumbnail cell needs, on a worker of the window's
-// preview loader, and asks the viewer to repaint that cell.
+// preview loader, and asks the viewer to repaint that cell. A cancel (the window went to another
+// folder, or closed, or the program quits) ends a decode it runs at its next row (DecodeStop).
 //
 // Threads: made on the main thread, run once on a worker. The task never touches the window or
 // the viewer's state: its only way back is a callback, holding the viewer weakly, handed to the
@@ -8,6 +9,7 @@
 // viewer is never kept alive (nor destroyed) by a worker. The item guards its own preview cache.
 #include "tasks/Task.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -29,6 +31,8 @@ class TLoadFilePreview : public Task {
  protected:
   // Always nil. Failures are logged under "TLoadPreview" and end the task quietly.
   Variant RunTask(const Variant& param) override;
+  // Raises the stop flag of the run's decode.
+  void TaskCanceled() override { stop_.store(true); }
 
  private:
   // Hands the redraw request to the main thread.
@@ -40,4 +44,5 @@ class TLoadFilePreview : public Task {
   bool ParamIsEntireRedraw = false;
   double ParamScaleFactor = 1.0;
   int64_t ParamImgSize = 0;
+  std::atomic<bool> stop_{false};
 };

@@ -13,9 +13,16 @@
 #include "files/OrvelFolderMng.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/FileWatcher.h"
 #include "tasks/TaskMng.h"
 
+#include <QCoreApplication>
+#include <QPointer>
+
 #include <algorithm>
+#include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -32,13 +39,60 @@ int LoaderThreads() {
   return setting >= 1 && setting <= 16 ? static_cast<int>(setting) : 4;
 }
 
-std::string FolderPathText(OrvelFolder& folder) { return folder.FolderItem().native(); }
+// The folder's path as stored: asked at every tick, it must not ask the disk (FolderItem would).
+std::string FolderPathText(OrvelFolder& folder) { return folder.StoredTargetText(); }
 
 // The icon size of the current tab entry.
 int64_t CurrentIconSize(ViewerInterface& viewer) {
   const std::shared_ptr<ViewerStatus> entry = viewer.Status()->GetStatus();
   if (!entry) throw NilObjectException(QStringLiteral("ViewerContentsUpdater: the viewer has no current entry"));
   return entry->IconSize;
+}
+
+// The one watch of the folders every window shows: the system gives a user few watch
+// instances, and windows on the same folder share its watch. Main thread.
+class FolderWatch {
+ public:
+  // Reports the item's changes to updater from now on; false when the system will not watch it.
+  bool Add(ViewerContentsUpdater* updater, const std::filesystem::path& item) {
+    // A watch the system ended (the item removed) is taken up again.
+    if (!Watcher().Watches(item) && !Watcher().Add(item)) return false;
+    told_[item.native()].insert(updater);
+    return true;
+  }
+  void Remove(ViewerContentsUpdater* updater, const std::filesystem::path& item) {
+    const auto found = told_.find(item.native());
+    if (found == told_.end()) return;
+    found->second.erase(updater);
+    if (!found->second.empty()) return;
+    told_.erase(found);
+    if (watcher_) watcher_->Remove(item);
+  }
+  bool Watches(const std::filesystem::path& item) const { return watcher_ && watcher_->Watches(item); }
+
+ private:
+  FileWatcher& Watcher() {
+    // Owned by the application object, like every watch of the program.
+    if (!watcher_)
+      watcher_ = new FileWatcher([this](const std::filesystem::path& item) { Tell(item); },
+                                 QCoreApplication::instance());
+    return *watcher_;
+  }
+  void Tell(const std::filesystem::path& item) {
+    const auto found = told_.find(item.native());
+    if (found == told_.end()) return;
+    // Copied: a restart may close a window, whose updater then leaves the set.
+    const std::set<ViewerContentsUpdater*> told = found->second;
+    for (ViewerContentsUpdater* updater : told) updater->ChangeReported();
+  }
+
+  QPointer<FileWatcher> watcher_;
+  std::map<std::string, std::set<ViewerContentsUpdater*>> told_;
+};
+
+FolderWatch& SharedWatch() {
+  static FolderWatch watch;
+  return watch;
 }
 
 void LogUpdater(const QString& message) { LogMng::AddToLog(QStringLiteral("ViewerContentsUpdater"), message); }
@@ -57,6 +111,30 @@ ViewerContentsUpdater::ViewerContentsUpdater(const std::shared_ptr<ViewerInterfa
 }
 
 ViewerContentsUpdater::~ViewerContentsUpdater() { Close(); }
+
+bool ViewerContentsUpdater::MayHaveChanged() const {
+  return changeReported_ || watched_.empty() || !SharedWatch().Watches(watched_.front());
+}
+
+void ViewerContentsUpdater::ChangeReported() {
+  changeReported_ = true;
+  Restart();
+}
+
+void ViewerContentsUpdater::Watch(const std::vector<std::filesystem::path>& items) {
+  std::vector<std::filesystem::path> watched;
+  // The folder itself unwatched: it is looked at at every tick, and nothing else is watched.
+  if (!items.empty() && SharedWatch().Add(this, items.front())) {
+    watched.push_back(items.front());
+    for (size_t i = 1; i < items.size(); ++i)
+      if (SharedWatch().Add(this, items[i])) watched.push_back(items[i]);
+  }
+  for (const std::filesystem::path& item : watched_)
+    if (std::find(watched.begin(), watched.end(), item) == watched.end()) SharedWatch().Remove(this, item);
+  watched_ = std::move(watched);
+  // What changed before the watch began is looked at once more.
+  changeReported_ = true;
+}
 
 void ViewerContentsUpdater::Arm(int milliseconds) {
   timer_.stop();
@@ -102,26 +180,31 @@ void ViewerContentsUpdater::Event_Action() {
 
 bool ViewerContentsUpdater::IsChanged(ViewerInterface& viewer) {
   const std::shared_ptr<OrvelFolder> folder = viewer.Folder();
-  if (!folder->Exists()) {
+  // Paths compare byte for byte: Photos and photos are two folders.
+  const bool otherFolder = FolderPathText(*folder) != LastFolderPath;
+  // Nothing reported by the watch: the disk is left alone.
+  const bool look = otherFolder || MayHaveChanged();
+  changeReported_ = false;
+  if (look && !folder->Exists()) {
     viewer.Open(OrvelFolderMng::NewOrvelFolderForMainView(FolderViewerMng::ViewerMng_HomeFolder()));
     return false;
   }
   bool changed = true;
-  // Paths compare byte for byte: Photos and photos are two folders.
-  if (FolderPathText(*folder) != LastFolderPath) {
+  if (otherFolder) {
     LogVCU(QStringLiteral("フォルダ変更検出"));
   } else if (LastSize != CurrentIconSize(viewer)) {
     LogVCU(QStringLiteral("アイコンサイズ変更検出"));
   } else if (!LastRange->Equals(viewer.GetRange())) {
     LogVCU(QStringLiteral("スクロール検出"));
   } else {
-    // Re-checks the folder on disk; a change shows in its load time once reloaded.
-    viewer.Update();
+    // Re-checks the folder on disk; a change shows in its load time once reloaded, at this tick
+    // or a later one (the reload runs on a worker).
+    if (look) viewer.Update();
     changed = LastTotalSeconds != folder->GetLastLoadTime();
     if (changed) {
       LogVCU(QStringLiteral("更新日付変更検出"));
       KeepFocusedInView(viewer, *folder);
-    } else if (ShownItemChanged(viewer, *folder)) {
+    } else if (look && ShownItemChanged(viewer, *folder)) {
       changed = true;
       LogVCU(QStringLiteral("ファイル変更検出"));
     }
@@ -195,8 +278,12 @@ void ViewerContentsUpdater::Update() {
     else
       tasks.push_back(MakeTask<TLoadFilePreview>(std::move(item), LastSize, viewer, false, scale));
   }
-  for (std::shared_ptr<OrvelFile>& item : folders)
+  std::vector<std::filesystem::path> watched{folder->FolderItem()};
+  for (std::shared_ptr<OrvelFile>& item : folders) {
+    watched.push_back(item->FolderItem());
     tasks.push_back(MakeTask<TLoadFilePreview>(std::move(item), LastSize, viewer, false, scale));
+  }
+  Watch(watched);
 
   LogVCU(QStringLiteral("AddTasks : ") + QString::number(tasks.size()));
   LoaderTM_->AddTasks(tasks);
@@ -204,6 +291,8 @@ void ViewerContentsUpdater::Update() {
 
 void ViewerContentsUpdater::Close() {
   timer_.stop();
+  for (const std::filesystem::path& item : watched_) SharedWatch().Remove(this, item);
+  watched_.clear();
   if (LoaderTM_) {
     LoaderTM_->CancelAllTask();
     LoaderTM_.reset();

@@ -8,6 +8,12 @@
 // changes leaves one pending tick. A reload that moved the focused item off the page brings the
 // page to it.
 //
+// The disk is looked at only when the system reports a change (FileWatcher on the shown folder,
+// whose entries made, removed, renamed, written or given other attributes it reports, and on the
+// folders shown in it, whose previews show what they hold): a window left open on a folder asks
+// the disk nothing while nothing changes there. A report restarts the updater at once. A folder
+// the system will not watch (its limit reached) is looked at at every tick instead.
+//
 // Ownership: the window owns the updater, the updater owns the loader. It holds the viewer
 // weakly: the window already holds it, and a viewer that has gone counts as closed.
 // Threads: main thread only; it has no lock. The loader's workers reach the window only
@@ -17,8 +23,10 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 class OrvelFile;
 class OrvelFolder;
@@ -46,6 +54,9 @@ class ViewerContentsUpdater {
   void Event_Action();
   // Records what the window shows and posts the preview tasks of the visible items.
   void Update();
+
+  // A watched item changed on disk: the next tick, due at once, looks.
+  void ChangeReported();
 
   // Tests drive the ticks themselves: the timer keeps its period but never fires.
   void SetManualTicks(bool manual);
@@ -81,6 +92,11 @@ class ViewerContentsUpdater {
   void NoteFocus(ViewerInterface& viewer, OrvelFolder& folder);
   void Close();
   void Arm(int milliseconds);
+  // Watches these items from now on, and no others; the first is the shown folder.
+  void Watch(const std::vector<std::filesystem::path>& items);
+  // Whether the disk is to be looked at this tick: a watched item reported a change, or the
+  // shown folder has no watch to report one.
+  bool MayHaveChanged() const;
 
   std::weak_ptr<ViewerInterface> ViewerSelfInterface;
   // The folder's native path bytes at the last update; compared exactly.
@@ -96,4 +112,9 @@ class ViewerContentsUpdater {
   int loaderThreads_ = 4;
   bool manualTicks_ = false;
   QTimer timer_;
+  // The items watched now (one watch shared by every window), the shown folder first; empty
+  // when it could not be watched.
+  std::vector<std::filesystem::path> watched_;
+  // A watched item reported a change that no tick has looked at yet.
+  bool changeReported_ = false;
 };

@@ -562,13 +562,19 @@ TEST_F(AppLifeCycleTest, APictureViewerThatRefusesCancelsTheQuitAndNothingIsSave
     auto viewers = std::make_shared<FakePictureViewers>(c.refuses);
     ServiceScope viewersScope = PictureWindowsService::Install(viewers);
     Rows();
-    const auto written = fs::last_write_time(PrefFile());
+    // A first start has written no settings file yet: none is written now either.
+    const auto stamp = [this] {
+      std::error_code none;
+      const auto time = fs::last_write_time(PrefFile(), none);
+      return none ? fs::file_time_type{} : time;
+    };
+    const auto written = stamp();
     App::RequestQuit();
     EXPECT_EQ(viewers->closed, c.closed);
     EXPECT_EQ(From(Rows(), "App"), QStringList({"アプリケーションの終了が要求されました",
                                                 "アプリケーションの終了はユーザーによってキャンセルされました"}));
     EXPECT_TRUE(exits.empty());
-    EXPECT_EQ(fs::last_write_time(PrefFile()), written);
+    EXPECT_EQ(stamp(), written);
     EXPECT_EQ(StoredPref("AppPref:LastOpenVer"), "");
     EXPECT_FALSE(AppLifeCycle::PrIsQuitting());
   }

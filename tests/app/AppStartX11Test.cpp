@@ -23,16 +23,23 @@ TEST(AppStartX11, TheProgramRunsUntilSigtermThenSavesAndExitsZero) {
   orvel.setProcessEnvironment(TestSupport::ProgramEnvironment());
   orvel.start(QStringLiteral(ORVEL_EXECUTABLE_PATH), {});
   ASSERT_TRUE(orvel.waitForStarted());
-  // The preference file appears during start-up, after the quit signals are caught; the
-  // signal is read once start-up has finished, so the quit saves.
-  const std::filesystem::path pref = config.Path() / "com.vantelo.orvel5" / "orvel5.pref";
-  ASSERT_TRUE(TestSupport::PumpUntil([&] { return std::filesystem::exists(pref); }, 60000));
-  const auto created = std::filesystem::last_write_time(pref);
+  // The favourites file appears once start-up has finished (the first window is open), after
+  // the quit signals are caught: the signal is read then, so the quit saves. A first start
+  // writes its preference file at that save.
+  const std::filesystem::path settings = config.Path() / "com.vantelo.orvel5";
+  const auto favourites = [&settings] {
+    std::error_code none;
+    for (const auto& entry : std::filesystem::directory_iterator(settings, none))
+      if (entry.path().extension() == ".pickup") return true;
+    return false;
+  };
+  ASSERT_TRUE(TestSupport::PumpUntil(favourites, 60000));
+  EXPECT_FALSE(std::filesystem::exists(settings / "orvel5.pref"));
   orvel.terminate();
   ASSERT_TRUE(orvel.waitForFinished(60000));
   EXPECT_EQ(orvel.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(orvel.exitCode(), 0);
-  EXPECT_NE(std::filesystem::last_write_time(pref), created);
+  EXPECT_TRUE(std::filesystem::exists(settings / "orvel5.pref"));
 }
 
 // Writes the screenshots of docs/screens into $ORVEL_SCREENSHOT_DIR. Run by hand, under Xvfb

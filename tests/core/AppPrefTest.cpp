@@ -34,13 +34,17 @@ class AppPrefTest : public ::testing::Test {
   TestSupport::SyslogCapture syslog_;
 };
 
-TEST_F(AppPrefTest, FirstStartCreatesTheFileInAPrivateFolder) {
+// The private folder is made at the first start; the file, at the first save (a first start
+// writes nothing to disk before its window shows).
+TEST_F(AppPrefTest, FirstStartMakesAPrivateFolderAndTheFirstSaveTheFile) {
   AppPref::InitAppPref();
   struct stat info {};
   ASSERT_EQ(stat(Folder().c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0700u);
-  EXPECT_EQ(ReadBytes(Folder() / "orvel5.pref"), TestSupport::Hex("06 00 00 00 84 03"));
+  EXPECT_NE(stat((Folder() / "orvel5.pref").c_str(), &info), 0);
   EXPECT_EQ(AppPref::LastOpenVer(), 0);
+  AppPref::SaveAppPref();
+  EXPECT_FALSE(ReadBytes(Folder() / "orvel5.pref").isEmpty());
 }
 
 TEST_F(AppPrefTest, SaveRecordsTheRunningVersion) {

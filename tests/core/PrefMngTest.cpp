@@ -46,15 +46,18 @@ class PrefMngTest : public ::testing::Test {
   int quits_ = 0;
 };
 
-TEST_F(PrefMngTest, MissingFileIsCreatedEmptyThenLoaded) {
+// A first start writes no settings file before its window shows (each write waits for the disk):
+// the empty document is written whole by the first save.
+TEST_F(PrefMngTest, AMissingFileIsAnEmptyDocumentWrittenByTheFirstSave) {
   PrefMng pm;
   EXPECT_FALSE(pm.InitWithFolderItem(File()));
-  EXPECT_EQ(ReadBytes(File()), Hex("06 00 00 00 84 03"));
-  EXPECT_EQ(rows_.Take(), (QStringList{"PrefM|test.prefは存在しません。新規に作成します。",
-                                       "PrefM|test.prefを保存しました。", "PrefM|test.prefを展開します。"}));
+  EXPECT_FALSE(fs::exists(File()));
+  EXPECT_EQ(rows_.Take(), (QStringList{"PrefM|test.prefは存在しません。最初の保存で作成します。"}));
   EXPECT_EQ(pm.GetPrefF(), File());
   EXPECT_EQ(pm.GetItemCount(QString()), 0);
   EXPECT_TRUE(dialogs_->alerts.empty());
+  pm.SavePref();
+  EXPECT_EQ(ReadBytes(File()), Hex("06 00 00 00 84 03"));
 }
 
 TEST_F(PrefMngTest, WithoutFileItemReadsLogErrorsAndGiveNothing) {
@@ -192,6 +195,7 @@ TEST_F(PrefMngTest, UnreadableFilesAreKeptAsideNotedAndReplacedOnSave) {
 TEST_F(PrefMngTest, FailedSavesLeaveTheOldFile) {
   PrefMng pm;
   pm.InitWithFolderItem(File());
+  pm.SavePref();
   const QByteArray old = ReadBytes(File());
   pm.SetPref(QStringLiteral("k"), Variant(QByteArray(200, 'v')));
   rows_.Take();
@@ -223,6 +227,7 @@ TEST_F(PrefMngTest, AFolderThatRefusesWritesIsToldOncePerRunWithoutWaiting) {
   const fs::path file = volume.Path() / "test.pref";
   PrefMng pm;
   pm.InitWithFolderItem(file);
+  pm.SavePref();
   const QByteArray old = ReadBytes(file);
   ASSERT_TRUE(volume.MakeReadOnly());
 

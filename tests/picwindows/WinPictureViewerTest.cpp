@@ -9,6 +9,7 @@
 #include "picview/MivoImgViewEdit.h"
 #include "picview/WinSelectionSize.h"
 #include "viewer/ItemStatusStack.h"
+#include "tasks/TLoadPicture.h"
 #include "widgets/AdjustableSlider.h"
 #include "widgets/DefaultScrollBar.h"
 #include "widgets/EventProvideWindow.h"
@@ -457,6 +458,33 @@ TEST_F(WinPictureViewerTest, AnotherFilesViewerDecodesItsOwnStandIn) {
   EXPECT_EQ(PictureFixtures::NearestQuadrantColour(preview.pixel(preview.width() / 4, preview.height() / 4)),
             PictureFixtures::NearestQuadrantColour(full.pixel(full.width() / 4, full.height() / 4)));
   EXPECT_EQ(ThumbnailMaker::PictureDecodes(), decodes + 2);
+}
+
+// A tab closed while its large picture is still being decoded stops the decode: the worker's
+// task sees its stop flag, hands over no picture, and nothing is told (no alert that the file
+// could not be opened). Seen from the worker's running task, which the close must reach before
+// the decode of 12 megapixels has ended.
+TEST_F(WinPictureViewerTest, ClosingATabWhosePictureIsStillDecodingStopsTheDecode) {
+  const std::filesystem::path item = home_.Path() / "large.png";
+  PictureFixtures::Write(item, PictureFixtures::Quadrants(4000, 3000), "png");
+  const auto viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(item));
+  ASSERT_TRUE(viewer->Status()->GetStatus()->GetImg()->IsPictureComing());
+  std::shared_ptr<TLoadPicture> decoding;
+  ASSERT_TRUE(TestSupport::PumpUntil([&] {
+    for (const std::shared_ptr<Task>& task : PictureViewerMng::Loader()->GetCrTask())
+      if ((decoding = std::dynamic_pointer_cast<TLoadPicture>(task))) return true;
+    return false;
+  }));
+  const std::shared_future<QImage> picture = decoding->Picture();
+  EXPECT_FALSE(decoding->Stopped());
+  ASSERT_TRUE(viewer->CloseTab(0));
+  // Idle once the task has finished and posted what lands it; that runs here.
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !PictureViewerMng::Loader()->IsRunning(); }));
+  QCoreApplication::sendPostedEvents();
+  EXPECT_TRUE(decoding->Stopped());
+  EXPECT_TRUE(picture.get().isNull());
+  EXPECT_TRUE(dialogs_->alerts.empty());
+  EXPECT_TRUE(dialogs_->notices.empty());
 }
 
 // A zoom that asks for more pixels than the stand-in has (100 %) shows the picture itself,

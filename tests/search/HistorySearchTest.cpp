@@ -80,11 +80,10 @@ class HistorySearchTest : public testing::Test {
   TestSupport::SyslogCapture syslog_;
 };
 
-TEST_F(HistorySearchTest, FirstUseCreatesAnEmptyDocumentAndOutOfRangeGivesNil) {
+// The first use starts an empty history without writing it: the first save writes the file.
+TEST_F(HistorySearchTest, FirstUseStartsAnEmptyDocumentUnwrittenAndOutOfRangeGivesNil) {
   EXPECT_EQ(HistorySearch::Count(), 0);
-  QFile in(QFile::decodeName(File().c_str()));
-  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
-  EXPECT_EQ(in.readAll(), QByteArray::fromHex("060000008403"));
+  EXPECT_FALSE(fs::exists(File()));
   for (int64_t i : {int64_t(0), int64_t(-1), HistorySearch::Count()}) EXPECT_EQ(HistorySearch::GetPathAtIndex(i), fs::path());
   EXPECT_EQ(syslog_.LevelLines(), QStringList());
 }

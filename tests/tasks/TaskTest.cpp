@@ -1,15 +1,19 @@
 #include "TasksTestSupport.h"
 #include "core/ClassRegistry.h"
+#include "core/DecodeStop.h"
 #include "core/DictionaryServices.h"
 #include "messages/MC.h"
 #include "support/LoggedRows.h"
 #include "tasks/TCall.h"
 #include "tasks/TLoadPicture.h"
 #include "tasks/Task.h"
+#include "tasks/TaskMng.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <stdexcept>
 #include <thread>
 
@@ -375,6 +379,41 @@ TEST(TLoadPicture, ItsFutureHoldsWhatTheRunMadeOrANullPictureAndNeverLeavesAWait
       task->Run(Variant());
     ASSERT_EQ(picture.wait_for(std::chrono::seconds(0)), std::future_status::ready);
     EXPECT_EQ(picture.get().isNull(), !c.picture);
+  }
+}
+
+// A cancel reaches the decode the run is in the middle of: the quit's shutdown of the manager
+// (which waits for its worker) and a plain cancel alike raise the flag the decoders look at
+// (DecodeStop), and the task says it was stopped. The run waits, as a decode between two rows
+// would, until it sees the flag or the task is cancelled without it.
+TEST(TLoadPicture, ACancelRaisesTheStopFlagThatTheRunningDecodeLooksAt) {
+  for (const bool shutdown : {true, false}) {
+    SCOPED_TRACE(shutdown ? "manager shut down" : "task cancelled");
+    const auto manager = std::make_shared<TaskMng>(1, 5);
+    std::promise<void> started;
+    std::shared_ptr<TLoadPicture> task;
+    std::atomic<bool> sawFlag{false};
+    task = MakeTask<TLoadPicture>([&]() -> QImage {
+      started.set_value();
+      while (!DecodeStop::Requested() && !task->IsCanceled()) std::this_thread::yield();
+      // The flag is raised before the cancel is marked: one more look settles it.
+      while (!DecodeStop::Requested() && !task->Stopped()) std::this_thread::yield();
+      sawFlag = DecodeStop::Requested();
+      return {};
+    });
+    const std::shared_future<QImage> picture = task->Picture();
+    manager->AddTask(task);
+    started.get_future().wait();
+    EXPECT_FALSE(task->Stopped());
+    if (shutdown)
+      manager->Shutdown();
+    else
+      task->ReqCancel();
+    picture.wait();
+    EXPECT_TRUE(sawFlag.load());
+    EXPECT_TRUE(task->Stopped());
+    EXPECT_TRUE(picture.get().isNull());
+    manager->Shutdown();
   }
 }
 

@@ -12,6 +12,7 @@
 #include "files/OrvelFolderMng.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
 #include "tasks/TaskMng.h"
 
 #include <QCoreApplication>
@@ -345,6 +346,8 @@ TEST_F(ContentsUpdaterTest, AShownFileRewrittenInPlaceIsMadeAgain) {
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write("another picture");
     }
+    // The folder's watch reports it: the updater is restarted.
+    ASSERT_TRUE(PumpUntil([&] { return updater.Period() == 1; }));
     updater.Event_Action();
     const QStringList rows = UpdaterRows(log_.Take());
     if (c.updates) {
@@ -364,6 +367,39 @@ TEST_F(ContentsUpdaterTest, AShownFileRewrittenInPlaceIsMadeAgain) {
     viewer->Close();
     fs::remove_all(home_.Path() / "rewritten");
   }
+}
+
+// A window left open on a folder asks the disk nothing at its ticks while nothing changes there
+// (its folder is watched): a change the system reports is looked at once, then it is quiet again.
+TEST_F(ContentsUpdaterTest, AnIdleWindowLeavesTheDiskAloneUntilItsFolderReportsAChange) {
+  probe_->range = {1, 3};
+  auto folder = FolderWith("idle", {{"a.jpg", Kind::File}, {"b.jpg", Kind::File}, {"c.jpg", Kind::File},
+                                    {"d", Kind::Folder}});
+  auto viewer = ViewerOn(folder);
+  ViewerContentsUpdater& updater = UpdaterOf(viewer);
+  Settle(updater);
+  const auto idleTicks = [&updater] {
+    const uint64_t before = FileFacts::Looks();
+    for (int tick = 0; tick < 10; ++tick) updater.Event_Action();
+    return FileFacts::Looks() - before;
+  };
+  EXPECT_EQ(idleTicks(), 0u);
+
+  {
+    QFile file(QString::fromStdString((home_.Path() / "idle" / "b.jpg").native()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("another picture");
+  }
+  ASSERT_TRUE(PumpUntil([&] { return updater.Period() == 1; }));
+  const uint64_t before = FileFacts::Looks();
+  updater.Event_Action();
+  EXPECT_GT(FileFacts::Looks(), before);
+  EXPECT_EQ(UpdaterRows(log_.Take()).value(0), "VCU|ファイル変更検出");
+  ASSERT_TRUE(WaitForLoader(updater));
+  // The update's own look at what changed meanwhile, then nothing.
+  updater.Event_Action();
+  EXPECT_EQ(idleTicks(), 0u);
+  viewer->Close();
 }
 
 // A renamed file that sorted elsewhere stayed selected but out of view: a reload that moved the
@@ -442,6 +478,7 @@ TEST_F(ContentsUpdaterTest, DeletedFolderSendsTheViewerHomeThenUpdates) {
   ViewerContentsUpdater& updater = UpdaterOf(viewer);
   Settle(updater);
   fs::remove_all(gone);
+  ASSERT_TRUE(PumpUntil([&] { return updater.Period() == 1; }));
 
   updater.Event_Action();
   EXPECT_EQ(viewer->Folder()->FolderItem(), FolderViewerMng::ViewerMng_HomeFolder());
