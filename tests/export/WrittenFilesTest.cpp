@@ -1317,6 +1317,8 @@ TEST_F(TransparencyKept, ASaveOverAPngKeepsItsFormChunkByChunk) {
           const QImage picture = PictureCodec::Open(file);
           ASSERT_FALSE(picture.isNull());
           dialogs_->typedSaveAnswers.push_back({file, QString()});
+          dialogs_->alertAnswers = {AlertButton::Action};  // yes, replace it
+          ++batches;                                        // the question whether to replace it
           EXPECT_EQ(OrvelImgSaveMng::SavePictureAs(picture, file.parent_path(), QStringLiteral("pic.png")), file);
           break;
         }
@@ -1327,7 +1329,8 @@ TEST_F(TransparencyKept, ASaveOverAPngKeepsItsFormChunkByChunk) {
       if (metadata) EXPECT_EQ(ExiftoolTags(file), tagsBefore);
       EXPECT_LE(double(fs::file_size(file)), 1.3 * double(sizeBefore));
     }
-  // The batch asked whether to keep a copy first; nothing else was told.
+  // The batch asked whether to keep a copy first, Save As whether to replace the file; nothing
+  // else was told.
   EXPECT_EQ(dialogs_->alerts.size(), size_t(batches)) << dialogs_->AlertMessages().join(" / ").toStdString();
 }
 
@@ -1378,12 +1381,15 @@ TEST_F(TransparencyKept, SaveAsOverAPngWithAHeaderNoPngHasWritesThePicture) {
     bytes.write(QByteArray(1, char(depth)));
     bytes.close();
     dialogs_->typedSaveAnswers.push_back({file, QString()});
+    dialogs_->alertAnswers = {AlertButton::Action};  // yes, replace it
     EXPECT_EQ(OrvelImgSaveMng::SavePictureAs(HalfTransparent(), file.parent_path(), QStringLiteral("target.png")), file);
     const PngRead written = ReadPng(file);
     EXPECT_EQ(written.colourType, PNG_COLOR_TYPE_RGB_ALPHA);
     EXPECT_EQ(written.rows.size(), size_t(kHeight));
   }
-  EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
+  // Only the question whether to replace it, once for each: no failure was told.
+  const QString replace = MC::FillMsg(MC::Msg_SaveAs_Replace_q(), QStringLiteral("target.png"));
+  EXPECT_EQ(dialogs_->AlertMessages(), QStringList({replace, replace, replace}));
 }
 
 // A change of format in place to TIFF writes it compressed, whatever the file it replaces.
