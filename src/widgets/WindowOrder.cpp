@@ -342,6 +342,9 @@ void OwnByFrontWindow(QWidget* dialog) {
   dialog->windowHandle()->setTransientParent(owner->windowHandle());
   if (dialog->testAttribute(Qt::WA_Moved)) return;
   const QMargins margins = WindowOrder::FrameMargins(dialog);
+  // With no frame known yet, a place reckoned without one puts the frame's border past the
+  // screen's edge: the window manager then places it over the owner it now has.
+  if (margins.isNull() && !(dialog->windowFlags() & Qt::FramelessWindowHint)) return;
   QRect frame(QPoint(), dialog->size().grownBy(margins));
   frame.moveCenter(owner->frameGeometry().center());
   // Over an owner near the screen's edge it stays wholly on the screen.
