@@ -167,7 +167,8 @@ TExchangeImgFormat::Written TExchangeImgFormat::Write(const fs::path& file, cons
                              ? PictureCodec::Open(file)
                              : OSLib::OpenAsPictureWithAlpha(file);
   if (picture.isNull()) {
-    written.outcome = TaskOutcome::Failed(MC::Msg_ExchangeFormat_CannotOpen(), source);
+    // The decoder's words after the catalogue's: a text file named .png and a cut header are told apart.
+    written.outcome = TaskOutcome::Failed(OSLib::WhyNotOpened(file), source);
     return written;
   }
   // Read with the picture: the copy keeps the form the picture was read in.

@@ -14,13 +14,16 @@
 #include "core/Exceptions.h"
 #include "core/ModMessage.h"
 #include "core/Numbers.h"
+#include "core/TextFileIO.h"
 #include "files/OFList.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelPickUpFolder.h"
 #include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "osbridge/ClipboardPicture.h"
+#include "osbridge/OSLib.h"
 #include "picview/MivoImgViewEdit.h"
+#include "tasks/JobFailures.h"
 #include "viewer/ViewerServices.h"
 
 #include <QClipboard>
@@ -90,7 +93,21 @@ void PictureViewerBaseWindow::EditCopy_Action() {
     return;
   const QImage picture = view->CopiedImage();
   if (picture.isNull()) {
-    ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_CopyImg()), QString(), MC::OK(), QString(), 2);
+    // Told with the file and why: the tab's file gave no picture, its picture is still on its
+    // way, or there was no memory for the copy.
+    const std::shared_ptr<PictureViewerStatus> st = CurrentStatus();
+    const std::shared_ptr<OrvelFile> file = st ? st->File : nullptr;
+    if (!file) {
+      ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_CopyImg()), QString(), MC::OK(), QString(), 2);
+      return;
+    }
+    const QString shown = TextFileIO::PathText(file->StoredTarget());
+    QString why = MC::Sys_ENOMEM();
+    if (st && st->Img && st->Img->IsPictureComing())
+      why = MC::Loading_r();
+    else if (!st->Img || st->Img->Width() == 0)
+      why = OSLib::WhyNotOpened(file->FolderItem());
+    JobFailures::Tell(MC::Act_CopyImg(), {TaskOutcome::Failed(why, shown)});
     return;
   }
   ClipboardPicture::Write(picture);

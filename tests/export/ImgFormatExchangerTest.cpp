@@ -264,12 +264,16 @@ TEST_F(ExchangeTest, AnUnreadableFileIsSkippedLoggedAndCounted) {
   // Seen while the files a, b and d are written: after a (index 0) and after c (index 2).
   EXPECT_EQ(progress, (std::vector<int>{0, 0, 50}));
   EXPECT_EQ(FolderNames(Folder()), (std::set<std::string>{"a.png", "b.png", "c.png", "d.png", "a.tif", "b.tif", "d.tif"}));
+  // Told with the decoder's reason after the catalogue's words, not the catalogue's words alone.
+  const QString cannot = MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ");
   const QStringList errors = log.Take().filter(QRegularExpression("^!"));
-  EXPECT_EQ(errors, QStringList{"!TExchangeImgFormat|failed to convert : c.png -- " +
-                                MC::Msg_ExchangeFormat_CannotOpen()});
+  ASSERT_EQ(errors.size(), 1);
+  EXPECT_TRUE(errors[0].startsWith("!TExchangeImgFormat|failed to convert : c.png -- " + cannot)) << errors[0].toStdString();
   // The others were converted all the same; the one not converted is the run's failure.
-  EXPECT_EQ(job->Failures(), std::vector<TaskOutcome>{TaskOutcome::Failed(
-                                 MC::Msg_ExchangeFormat_CannotOpen(), QString::fromStdString((Folder() / "c.png").native()))});
+  ASSERT_EQ(job->Failures().size(), 1u);
+  const TaskOutcome failure = job->Failures()[0];
+  EXPECT_EQ(failure.path, QString::fromStdString((Folder() / "c.png").native()));
+  EXPECT_TRUE(failure.reason.startsWith(cannot) && failure.reason.size() > cannot.size()) << failure.reason.toStdString();
 }
 
 // A picture that cannot be written (a full disk, a folder that refuses it, also one that refused

@@ -789,11 +789,35 @@ TEST_F(PictureViewerMenusTest, CopyPutsTheSelectionOrTheWholePictureOnTheClipboa
   EXPECT_EQ(Argb(QGuiApplication::clipboard()->image()), original_);
   EXPECT_TRUE(dialogs_->alerts.empty());
 
+  // A tab on a folder (what a new tab opens on) holds no picture: told with the folder's name.
   viewer_->OpenTab(nullptr);
   Choose("EditCopy");
   ASSERT_EQ(dialogs_->alerts.size(), 1u);
   EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("画像のコピーに失敗しました"));
-  EXPECT_EQ(dialogs_->alerts[0].iconIndex, 2);
+  const auto told = [this] { return dialogs_->alerts[0].explanation + '\n' + dialogs_->alerts[0].items.join('\n'); };
+  EXPECT_TRUE(told().contains(TextFileIO::PathText(Current()->File->StoredTarget()) + QStringLiteral(": ")))
+      << told().toStdString();
+
+  // A tab whose file no longer decodes: the alert names the file and says why.
+  dialogs_->alerts.clear();
+  viewer_ = ViewerOn("gone bad.png");
+  const std::filesystem::path item = Current()->File->FolderItem();
+  {
+    QFile file(QString::fromStdString(item.string()));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("no picture in here");
+  }
+  Current()->Img.reset();
+  Current()->GetImg();
+  viewer_->Redraw();
+  QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
+  Choose("EditCopy");
+  ASSERT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("画像のコピーに失敗しました"));
+  EXPECT_TRUE(told().contains(TextFileIO::PathText(item) + QStringLiteral(": ") + MC::Msg_ExchangeFormat_CannotOpen() +
+                             QStringLiteral(": ")))
+      << told().toStdString();
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
 }
 
 TEST_F(PictureViewerMenusTest, UndoAndRedoStepAndRedraw) {
