@@ -6,6 +6,7 @@
 // through the program's own exporter.
 #include "WritePathsFixture.h"
 
+#include "export/PictureCodec.h"
 #include "picedit/PicEditRegistration.h"
 #include "picedit/TPicEditTurn.h"
 #include "picwindows/EditablePicture.h"
@@ -18,6 +19,7 @@
 #include "picwindows/PictureWindowStatus.h"
 #include "support/FakeViewerServices.h"
 #include "tasks/TaskMng.h"
+#include "viewer/OrvelImgSaveMng.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
 #include "viewer/ViewerServices.h"
 
@@ -282,8 +284,9 @@ class TiffFormTest : public ExportTest::WritePathsFixture {
 };
 
 // Each form of TIFF saved over in the picture viewer after a turn right and back, after one turn
-// right, and as a batch edit turned right and back: every field as it was (after one turn the
-// resolution's x and y swapped, the tiles as they were) and the pixels as they were or turned.
+// right, as a batch edit turned right and back, and replaced by Save As with its own picture:
+// every field as it was (after one turn the resolution's x and y swapped, the tiles as they were)
+// and the pixels as they were or turned.
 TEST_F(TiffFormTest, ASaveOverATiffKeepsItsFormFieldByField) {
   struct Row {
     const char* name;
@@ -305,10 +308,11 @@ TEST_F(TiffFormTest, ASaveOverATiffKeepsItsFormFieldByField) {
       {"grey, PackBits, uneven dpi", {PHOTOMETRIC_MINISBLACK, 8, 1, COMPRESSION_PACKBITS, PREDICTOR_NONE, 0, uneven}},
       {"RGB, uncompressed, no resolution", {PHOTOMETRIC_RGB, 8, 3, COMPRESSION_NONE, PREDICTOR_NONE, 0, std::nullopt}},
   };
-  enum class Path { ViewerTurnedBack, ViewerTurned, BatchTurnedBack };
+  enum class Path { ViewerTurnedBack, ViewerTurned, BatchTurnedBack, SaveAsOver };
   const std::pair<Path, const char*> paths[] = {{Path::ViewerTurnedBack, "viewer Ctrl+S, turned right and left"},
                                                 {Path::ViewerTurned, "viewer Ctrl+S, turned right"},
-                                                {Path::BatchTurnedBack, "batch overwrite, turned right and left"}};
+                                                {Path::BatchTurnedBack, "batch overwrite, turned right and left"},
+                                                {Path::SaveAsOver, "Save As over it"}};
   int round = 0;
   for (const Row& row : rows)
     for (const auto& [path, pathName] : paths) {
@@ -325,6 +329,14 @@ TEST_F(TiffFormTest, ASaveOverATiffKeepsItsFormFieldByField) {
           TurnInBatch(file, true);
           TurnInBatch(file, false);
           break;
+        case Path::SaveAsOver: {
+          const QImage picture = PictureCodec::Open(file);
+          ASSERT_FALSE(picture.isNull());
+          dialogs_->typedSaveAnswers.push_back({file, QString()});
+          dialogs_->alertAnswers = {AlertButton::Action};  // yes, replace it
+          EXPECT_EQ(OrvelImgSaveMng::SavePictureAs(picture, file.parent_path(), QStringLiteral("pic.tif")), file);
+          break;
+        }
       }
       const TiffRead after = ReadTiff(file);
       ASSERT_TRUE(after.whole);
@@ -338,7 +350,9 @@ TEST_F(TiffFormTest, ASaveOverATiffKeepsItsFormFieldByField) {
       }
       EXPECT_EQ(after.form, expected);
     }
-  EXPECT_EQ(dialogs_->alerts.size(), 2u * std::size(rows)) << dialogs_->AlertMessages().join(" / ").toStdString();
+  // Each row: the batch asked twice whether to keep a copy first, Save As whether to replace the
+  // file; nothing else was told.
+  EXPECT_EQ(dialogs_->alerts.size(), 3u * std::size(rows)) << dialogs_->AlertMessages().join(" / ").toStdString();
 }
 
 // A palette PNG with opaque, half-transparent and clear entries, converted in place to TIFF from
