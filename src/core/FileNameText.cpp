@@ -113,4 +113,16 @@ QString Edited(const QString& text, const QString& edited) {
   return text.left(head) + edited.mid(head, edited.size() - head - tail) + text.right(tail);
 }
 
+QString Edited(const QString& text, const QString& edited, qsizetype editEnd) {
+  const QString shown = Shown(text);
+  if (editEnd < 0 || editEnd > edited.size()) return Edited(text, edited);
+  const qsizetype tail = edited.size() - editEnd;
+  if (tail > shown.size() || QStringView(edited).mid(editEnd) != QStringView(shown).right(tail)) return Edited(text, edited);
+  // The head is what the edit left before it: matched no further than the cursor, nor into the tail.
+  const qsizetype most = std::min(editEnd, shown.size() - tail);
+  qsizetype head = 0;
+  while (head < most && shown.at(head) == edited.at(head)) ++head;
+  return text.left(head) + edited.mid(head, editEnd - head) + text.right(tail);
+}
+
 }  // namespace FileNameText

@@ -29,5 +29,11 @@ QString Editable(const std::filesystem::path& item);
 // was at the start and at the end keeps the name's own text (kept bytes included); the part
 // between is what the user typed.
 QString Edited(const QString& text, const QString& edited);
+// The same for one edit made in a field whose cursor ended at editEnd in edited (a typing, a
+// deletion either way or a paste, a selection replaced): what follows the cursor is the text's
+// own end, so each kept byte stays with its own mark even among marks that look alike (the mark
+// deleted takes its byte, not its neighbour's). Falls back to Edited(text, edited) when what
+// follows the cursor is not the text's end (a change made otherwise).
+QString Edited(const QString& text, const QString& edited, qsizetype editEnd);
 
 }  // namespace FileNameText

@@ -63,6 +63,7 @@ WinFileNameEdit::WinFileNameEdit(QWidget* parent) : QDialog(parent) {
   setTabOrder(PBOK, PushButton2);
   EFName->setFocus();
 
+  connect(EFName, &QLineEdit::textEdited, this, [this](const QString& shown) { NameEdited(shown); });
   connect(PBOK, &QPushButton::clicked, this, [this] { ErrMng::Guarded([this] { PBOK_Action(); }); });
   connect(PushButton2, &QPushButton::clicked, this, [this] { ErrMng::Guarded([this] { PushButton2_Action(); }); });
 }
@@ -98,12 +99,12 @@ void WinFileNameEdit::SetFile(QWidget* parent, const std::shared_ptr<OrvelFile>&
   const OrvelFile::Path f = item->FolderItem();
   STHead->setText(MC::FillMsg(MC::NewNameOf(), item->DisplayName()));
   // The full name, extension included, with only its body selected.
-  // Each byte that is not text shows as U+FFFD, one for one: the rename keeps those bytes where
-  // the user leaves the name as it was.
-  const QString name = FileNameText::Editable(f);
+  // Each byte that is not text shows as U+FFFD, one for one, and stays with its mark.
+  nameText_ = FileNameText::Text(f.filename().native());
+  const QString name = FileNameText::Shown(nameText_);
+  seen_ = {{name, nameText_}};
   EFName->setText(name);
-  EFName->setToolTip(FileNameText::HasKeptBytes(FileNameText::Text(f.filename().native())) ? MC::Msg_FileName_HasBytes()
-                                                                                          : QString());
+  EFName->setToolTip(FileNameText::HasKeptBytes(nameText_) ? MC::Msg_FileName_HasBytes() : QString());
   EFName->setSelection(0, static_cast<int>(BasicFileInfo::FInfo_GetNameBody(name).size()));
   if (!head.isEmpty()) STHead->setText(head);
   item->SetSelect(true);
@@ -139,10 +140,24 @@ bool WinFileNameEdit::CheckExtension(bool ask) {
   return !ModMessage::Msg_ConfirmDestructive(head, detail, MC::Change(), MC::Cancel(), 2);
 }
 
+void WinFileNameEdit::NameEdited(const QString& shown) {
+  if (const auto before = seen_.constFind(shown); before != seen_.constEnd())
+    nameText_ = *before;
+  else
+    nameText_ = FileNameText::Edited(nameText_, shown, EFName->cursorPosition());
+  seen_.insert(shown, nameText_);
+}
+
+QString WinFileNameEdit::NameText() const {
+  const QString shown = EFName->text();
+  // Set otherwise than by an edit of the user's: what was left at its start and end keeps its bytes.
+  return FileNameText::Shown(nameText_) == shown ? nameText_ : FileNameText::Edited(nameText_, shown);
+}
+
 void WinFileNameEdit::PBOK_Action() {
   const OrvelFile::Path f = of_ ? of_->FolderItem() : OrvelFile::Path();
-  const QString text = EFName->text();
-  if (f.empty() || text == FileNameText::Editable(f)) {
+  const QString text = NameText();
+  if (f.empty() || text == FileNameText::Text(f.filename().native())) {
     accept();
     return;
   }
@@ -151,7 +166,7 @@ void WinFileNameEdit::PBOK_Action() {
     return;
   }
   // A name no item may have is refused before any question about its extension.
-  if (FileAction::ShowNameRefusal(text)) return;
+  if (FileAction::ShowNameRefusal(EFName->text())) return;
   if (CheckExtension(true)) return;
   if (FileAction::SetFileNameWithUI(f, text) == 0) accept();
 }

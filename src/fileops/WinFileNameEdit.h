@@ -8,7 +8,9 @@
 // Nobody keeps it: its parent window owns it, and it deletes itself when it closes. Tells no
 // viewer or folder about the rename. Main thread.
 #include <QDialog>
+#include <QHash>
 #include <QImage>
+#include <QString>
 #include <memory>
 
 class OrvelFile;
@@ -43,8 +45,17 @@ class WinFileNameEdit : public QDialog {
  private:
   void PBOK_Action();
   void PushButton2_Action();
+  // Follows an edit the user made in the name field (see nameText_).
+  void NameEdited(const QString& shown);
+  // The name the field holds, as text with the item's kept bytes (FileNameText::Text).
+  QString NameText() const;
 
   std::shared_ptr<OrvelFile> of_;
+  // The field shows each byte of the name that is not text as U+FFFD, all alike: the name as
+  // text, kept bytes included, is followed edit by edit so that each byte stays with its own
+  // mark; an undo or redo back to a text seen before takes that text's bytes again.
+  QString nameText_;
+  QHash<QString, QString> seen_;
   QImage previewImg_;
   QLabel* Canvas1;
   QLabel* STHead;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 
 namespace fs = std::filesystem;
 using RenameTest::Names;
@@ -147,6 +148,64 @@ TEST_F(WinFileNameEditTest, ANameThatIsNotTextKeepsTheBytesTheUserLeft) {
   EXPECT_TRUE(Closed());
   EXPECT_EQ(Names(temp_.Path()), Strings{"Bad-\xff\xfe-name.jpg"});
   fs::remove(Work("Bad-\xff\xfe-name.jpg"));  // QTemporaryDir cannot remove a name that is not UTF-8
+}
+
+// Two bytes that are not text show as two marks alike: the mark the user deletes takes its own
+// byte, whichever way it is deleted; text typed between them leaves each where it was; an undo
+// brings back the byte with its mark.
+TEST_F(WinFileNameEditTest, EachMarkKeepsItsOwnByte) {
+  struct Case {
+    const char* what;
+    std::function<void(QLineEdit*)> keys;
+    std::string renamed;
+  };
+  const Case cases[] = {
+      {"Backspace after the first mark",
+       [](QLineEdit* field) {
+         field->setCursorPosition(2);
+         QTest::keyClick(field, Qt::Key_Backspace);
+       },
+       "a\xfe.jpg"},
+      {"Delete before the first mark",
+       [](QLineEdit* field) {
+         field->setCursorPosition(1);
+         QTest::keyClick(field, Qt::Key_Delete);
+       },
+       "a\xfe.jpg"},
+      {"Delete before the second mark",
+       [](QLineEdit* field) {
+         field->setCursorPosition(2);
+         QTest::keyClick(field, Qt::Key_Delete);
+       },
+       "a\xff.jpg"},
+      {"typed between the marks",
+       [](QLineEdit* field) {
+         field->setCursorPosition(2);
+         QTest::keyClicks(field, QStringLiteral("x"));
+       },
+       "a\xffx\xfe.jpg"},
+      {"the first mark deleted, then undone",
+       [](QLineEdit* field) {
+         field->setCursorPosition(1);
+         QTest::keyClicks(field, QStringLiteral("b"));
+         field->setCursorPosition(3);
+         QTest::keyClick(field, Qt::Key_Backspace);
+         QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+       },
+       "ab\xff\xfe.jpg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Touch(Work("a\xff\xfe.jpg"));
+    ASSERT_NE(Open("a\xff\xfe.jpg"), nullptr);
+    ASSERT_EQ(Field()->text(), QStringLiteral("a\uFFFD\uFFFD.jpg"));
+    Field()->deselect();
+    c.keys(Field());
+    PressOK();
+    EXPECT_TRUE(Closed());
+    EXPECT_EQ(Names(temp_.Path()), Strings{c.renamed});
+    for (const std::string& name : Names(temp_.Path())) fs::remove(Work(name));  // not UTF-8: QTemporaryDir cannot
+  }
 }
 
 TEST_F(WinFileNameEditTest, RefusedOrFailedNameKeepsTheSheetOpenWithTheTypedText) {
