@@ -191,12 +191,14 @@ class Watcher : public QObject {
   }
 
  private:
-  // A shown window's first place: the program's moves and sizes before it is on the screen, and
-  // the first place the window manager gives it at the size the program asked for (one reported
-  // with an earlier size is stale: the newer size is still on its way). Later ones are the user's.
+  // A shown window's place: every move and size of the program's (before it is on the screen and
+  // after: a window the program grows near the screen's edge must not grow past it), and the
+  // first place the window manager gives it at the size the program asked for (one reported with
+  // an earlier size is stale: the newer size is still on its way). The window manager's later
+  // reports are the user's moves and sizes.
   void Placed(QWidget* window, bool bySystem) {
-    if (window->property(kPlacedBySystemProperty).toBool()) return;
     if (bySystem) {
+      if (window->property(kPlacedBySystemProperty).toBool()) return;
       if (ScreenInfo::FrameMargins(*window).isNull() || window->size() != window->property(kAskedSizeProperty).toSize())
         return;
       window->setProperty(kPlacedBySystemProperty, true);
@@ -204,7 +206,6 @@ class Watcher : public QObject {
       return;
     }
     window->setProperty(kAskedSizeProperty, window->size());
-    if (window->testAttribute(Qt::WA_Mapped)) return;
     // The program's steps are checked once they are all done: a move made for the size that
     // follows it is no reason to push the window aside.
     if (window->property(kCheckDueProperty).toBool()) return;

@@ -1,0 +1,79 @@
+// Under a real X server with a window manager (openbox, started for the suite): a window the
+// program grows or moves after the window manager placed it stays wholly on the screen, title bar
+// and frame included.
+#include "widgets/WindowOrder.h"
+
+#include "support/TestSupport.h"
+#include "support/WindowManager.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+using TestSupport::PumpUntil;
+
+class WindowPlaceX11 : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { manager_ = std::make_unique<TestSupport::WindowManager>(); }
+  static void TearDownTestSuite() { manager_.reset(); }
+
+  WindowPlaceX11() { WindowOrder::Install(); }
+
+  static QRect Screen() { return QApplication::primaryScreen()->availableGeometry(); }
+  // Shown and framed by the window manager, at the size asked for.
+  static bool Framed(const QWidget& window, QSize size) {
+    return window.windowHandle() && window.windowHandle()->isExposed() && window.frameGeometry() != window.geometry() &&
+           window.size() == size;
+  }
+
+  // Shows the window and waits until the window manager framed it. A window manager that has just
+  // announced itself may still drop a window mapped meanwhile: such a window is shown again.
+  static bool ShowFramed(QWidget& window) {
+    const QSize size = window.size();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      window.show();
+      if (PumpUntil([&] { return Framed(window, size); }, 3000)) return true;
+      window.hide();
+    }
+    return false;
+  }
+
+  static inline std::unique_ptr<TestSupport::WindowManager> manager_;
+};
+
+TEST_F(WindowPlaceX11, AWindowTheProgramGrowsOrMovesAfterItWasPlacedStaysOnTheScreen) {
+  ASSERT_TRUE(TestSupport::WindowManager::Runs());
+  const QRect screen = Screen();
+  struct Case {
+    const char* what;
+    std::function<void(QWidget&)> step;
+  };
+  const Case cases[] = {
+      {"grown past the bottom", [](QWidget& w) { w.resize(w.width(), w.height() + 200); }},
+      {"grown past the right", [](QWidget& w) { w.resize(w.width() + 300, w.height()); }},
+      {"moved past the bottom", [screen](QWidget& w) { w.move(w.x(), screen.bottom() - w.height() / 2); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget window;
+    window.resize(400, 300);
+    // Near the bottom right corner, wholly on the screen.
+    window.move(screen.right() - 500, screen.bottom() - 400);
+    ASSERT_TRUE(ShowFramed(window));
+    ASSERT_TRUE(screen.contains(window.frameGeometry()));
+    c.step(window);
+    const QSize asked = window.size();
+    EXPECT_TRUE(PumpUntil([&] { return window.size() == asked && screen.contains(window.frameGeometry()); }))
+        << "frame " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+  }
+}
+
+}  // namespace
