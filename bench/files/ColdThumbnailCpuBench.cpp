@@ -4,7 +4,8 @@
 // thumbnail plug-in and makes the previews of the same files from an empty thumbnail cache, as a
 // folder viewer's workers ask for them. The figure is the driver's own CPU time (user + system,
 // every thread) over its thumbnails; start-up is not counted. Without ORVEL_BENCH_THEN_DRIVER the
-// benchmark stops with an error that names the script.
+// benchmark stops with an error that names the script. ORVEL_BENCH_NOW_DRIVER puts another
+// tree's driver in this build's place (two older commits against each other).
 #include "../support/AlternatingPair.h"
 #include "../support/BenchPhotos.h"
 
@@ -92,6 +93,7 @@ void BM_ColdProgressiveThumbnailCpu(benchmark::State& state) {
     state.SkipWithError("run bench/files/cold-thumbnail-then.sh (ORVEL_BENCH_THEN_DRIVER names the older driver)");
     return;
   }
+  const QString now = qEnvironmentVariable("ORVEL_BENCH_NOW_DRIVER", QStringLiteral(ORVEL_COLD_THUMBNAIL_DRIVER));
   const std::vector<fs::path>& files = ProgressivePhotos();
   if (files.empty()) {
     state.SkipWithError("the progressive photo was not written");
@@ -106,7 +108,7 @@ void BM_ColdProgressiveThumbnailCpu(benchmark::State& state) {
     return run->cpuPerThumbnail;
   };
   AlternatingPair::Run(
-      state, "now", [&] { return side(QStringLiteral(ORVEL_COLD_THUMBNAIL_DRIVER), nowPeaks); }, "then",
+      state, "now", [&] { return side(now, nowPeaks); }, "then",
       [&] { return side(then, thenPeaks); }, AlternatingPair::Order::Alternate);
   state.counters["now_peak_MB"] = AlternatingPair::Median(nowPeaks);
   state.counters["then_peak_MB"] = AlternatingPair::Median(thenPeaks);
