@@ -208,9 +208,11 @@ TEST(JpegDamageTest, EveryKindOfJpegCutShortIsShownAndToldAsDamaged) {
 // A progressive JPEG keeps the coefficients of the whole picture while it decodes: a large
 // one's in memory mapped for the decode, a small one's in the library's pools. Either decodes as
 // Qt's own reader decodes it (the same library), whole or cut short, also cut inside its first
-// scan, where rows never written must read as zero. Each kind is decoded after a whole one on the
-// same thread, so that memory the allocator hands out again holds the last decode's values.
+// scan, where rows never written must read as zero: by the decoder after a whole one on the same
+// thread (so that memory the allocator hands out again holds the last decode's values), and
+// opened as the viewer opens it.
 TEST(JpegProgressiveTest, AProgressiveJpegDecodesAsQtsReaderDecodesIt) {
+  TestSupport::ScopedTempDir temp;
   const auto progressive = [](int width, int height) {
     QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
@@ -242,6 +244,16 @@ TEST(JpegProgressiveTest, AProgressiveJpegDecodesAsQtsReaderDecodesIt) {
       const QImage qt = QImage::fromData(bytes, "jpeg").convertToFormat(QImage::Format_ARGB32_Premultiplied);
       ASSERT_EQ(qt.size(), picture.size());
       EXPECT_TRUE(picture == qt);
+
+      const fs::path file = temp.Path() / "progressive.jpg";
+      QFile out(QFile::decodeName(file.c_str()));
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      out.write(bytes);
+      out.close();
+      QString damage;
+      const QImage opened = OSLib::OpenAsPictureWithAlpha(file, &damage);
+      EXPECT_TRUE(opened.convertToFormat(QImage::Format_ARGB32_Premultiplied) == qt);
+      EXPECT_EQ(damage.isEmpty(), kept == 1.0) << damage.toStdString();
     }
   }
 }
