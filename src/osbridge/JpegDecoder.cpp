@@ -1,6 +1,7 @@
 #include "osbridge/JpegDecoder.h"
 
 #include "core/DecodeStop.h"
+#include "osbridge/JpegCoefficientMemory.h"
 #include "osbridge/PictureTurn.h"
 
 #include <QCoreApplication>
@@ -133,6 +134,7 @@ struct JpegDecoder::State {
   jpeg_decompress_struct info{};
   JpegDecoderDetail::ErrorManager error{};
   jpeg_progress_mgr progress{};
+  JpegCoefficientMemory::Arrays coefficients{};
   std::FILE* file = nullptr;
   JpegDecoderDetail::FileSource source{};
   std::unique_ptr<JOCTET[]> block;  // the file source's buffer
@@ -165,6 +167,7 @@ JpegDecoder::JpegDecoder(QByteArray data) : state_(std::make_unique<State>()) {
 
 JpegDecoder::~JpegDecoder() {
   if (state_->created) jpeg_destroy_decompress(&state_->info);
+  JpegCoefficientMemory::Release(state_->coefficients);
   if (state_->file) std::fclose(state_->file);
 }
 
@@ -178,6 +181,7 @@ JpegDecoder::Status JpegDecoder::ReadHeader() {
   if (setjmp(s->error.jump)) return Status::Failed;
   jpeg_create_decompress(&s->info);
   s->created = true;
+  JpegCoefficientMemory::Install(s->info, s->coefficients);
   if (DecodeStop::Armed()) {
     s->progress.progress_monitor = StopWhenAsked;
     s->info.progress = &s->progress;

@@ -5,7 +5,8 @@
 // ones), so that every JPEG whose data ends early or is corrupt is told the same way (Damaged).
 // One object per file and thread; errors of the library end the decode, never the process.
 // Thumbnails ask for a reduced scale: the library then computes only what the smaller picture
-// needs, which is several times less work than a full decode.
+// needs, which is several times less work than a full decode. A progressive JPEG's coefficients
+// for the whole picture live in memory mapped for the decode alone (JpegCoefficientMemory).
 #include <QByteArray>
 #include <QImage>
 #include <QSize>

@@ -8,6 +8,7 @@
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <QTransform>
 
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <fstream>
@@ -219,6 +221,48 @@ TEST_F(ThumbnailMakerTest, OnlyAWholeDecodeIsCached) {
     EXPECT_EQ(fs::exists(entry), c.outcome == Outcome::Cached);
     if (c.outcome == Outcome::Cached)
       EXPECT_EQ(QImage(Name(entry)).convertToFormat(QImage::Format_ARGB32), made.convertToFormat(QImage::Format_ARGB32));
+  }
+}
+
+// A progressive JPEG is decoded with the coefficients of its whole picture at hand (memory
+// mapped for the decode at this size): its thumbnail shows what Qt's own reader shows, whole or
+// cut short, and only the whole one is cached.
+TEST_F(ThumbnailMakerTest, AProgressiveJpegsThumbnailShowsWhatQtsReaderShows) {
+  QImage gradient(1600, 1200, QImage::Format_RGB32);
+  for (int y = 0; y < gradient.height(); ++y)
+    for (int x = 0; x < gradient.width(); ++x) gradient.setPixel(x, y, qRgb(x * 255 / 1600, y * 255 / 1200, 90));
+  QByteArray whole;
+  {
+    QBuffer buffer(&whole);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(true);
+    ASSERT_TRUE(writer.write(gradient));
+  }
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut" : "whole");
+    const fs::path path = Work(cut ? "cut progressive.jpg" : "progressive.jpg");
+    {
+      QFile out(Name(path));
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(cut ? whole.left(whole.size() * 2 / 5) : whole);
+    }
+    const QImage made = ThumbnailMaker::Make(path, 128, 128).convertToFormat(QImage::Format_RGB32);
+    ThumbnailMaker::SetJpegPath(ThumbnailMaker::JpegPath::Plain);
+    const QImage qt = ThumbnailMaker::Decode(path, 128, 128).convertToFormat(QImage::Format_RGB32);
+    ThumbnailMaker::SetJpegPath(ThumbnailMaker::JpegPath::Reduced);
+    ASSERT_EQ(made.size(), QSize(128, 96));
+    ASSERT_EQ(qt.size(), made.size());
+    int worst = 0;
+    for (int y = 0; y < made.height(); ++y)
+      for (int x = 0; x < made.width(); ++x) {
+        const QRgb a = made.pixel(x, y), b = qt.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b))});
+      }
+    EXPECT_LE(worst, 2);  // the same today; rounding room for another Qt
+    EXPECT_EQ(fs::exists(ThumbnailMaker::CacheEntry(ThumbnailMaker::FileUrl(path), 128)), !cut);
   }
 }
 

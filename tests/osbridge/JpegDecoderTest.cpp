@@ -8,6 +8,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QImageWriter>
 
 #include <cstdio>
 #include <functional>
@@ -200,6 +201,59 @@ TEST(JpegDamageTest, EveryKindOfJpegCutShortIsShownAndToldAsDamaged) {
         const QImage qt = QImage::fromData(bytes, "jpeg").convertToFormat(QImage::Format_ARGB32_Premultiplied);
         EXPECT_EQ(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied), qt);
       }
+    }
+  }
+}
+
+// A progressive JPEG keeps the coefficients of the whole picture while it decodes: a large
+// one's in memory mapped for the decode, a small one's in the library's pools. Either decodes as
+// Qt's own reader decodes it (the same library), whole or cut short, also cut inside its first
+// scan, where rows never written must read as zero: by the decoder after a whole one on the same
+// thread (so that memory the allocator hands out again holds the last decode's values), and
+// opened as the viewer opens it.
+TEST(JpegProgressiveTest, AProgressiveJpegDecodesAsQtsReaderDecodesIt) {
+  TestSupport::ScopedTempDir temp;
+  const auto progressive = [](int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) picture.setPixel(x, y, qRgb((x * 7) ^ y, (y * 5) ^ (x / 3), (x + y) & 255));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(true);
+    EXPECT_TRUE(writer.write(picture));
+    return bytes;
+  };
+  const QByteArray pictures[] = {progressive(240, 180), progressive(1600, 1200)};
+  for (const QByteArray& whole : pictures) {
+    for (const double kept : {1.0, 0.4, 0.02}) {
+      const QByteArray bytes = whole.left(qsizetype(double(whole.size()) * kept));
+      SCOPED_TRACE(testing::Message() << whole.size() << " bytes, " << bytes.size() << " kept");
+      JpegDecoder before(whole);
+      ASSERT_EQ(before.ReadHeader(), JpegDecoder::Status::Ok);
+      QImage first(before.Size(), QImage::Format_ARGB32_Premultiplied);
+      ASSERT_EQ(before.ReadInto(first), JpegDecoder::Status::Ok);
+
+      JpegDecoder decoder(bytes);
+      ASSERT_EQ(decoder.ReadHeader(), JpegDecoder::Status::Ok);
+      QImage picture(decoder.Size(), QImage::Format_ARGB32_Premultiplied);
+      ASSERT_EQ(decoder.ReadInto(picture), JpegDecoder::Status::Ok);
+      EXPECT_EQ(decoder.Damaged(), kept < 1.0);
+      const QImage qt = QImage::fromData(bytes, "jpeg").convertToFormat(QImage::Format_ARGB32_Premultiplied);
+      ASSERT_EQ(qt.size(), picture.size());
+      EXPECT_TRUE(picture == qt);
+
+      const fs::path file = temp.Path() / "progressive.jpg";
+      QFile out(QFile::decodeName(file.c_str()));
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      out.write(bytes);
+      out.close();
+      QString damage;
+      const QImage opened = OSLib::OpenAsPictureWithAlpha(file, &damage);
+      EXPECT_TRUE(opened.convertToFormat(QImage::Format_ARGB32_Premultiplied) == qt);
+      EXPECT_EQ(damage.isEmpty(), kept == 1.0) << damage.toStdString();
     }
   }
 }
