@@ -45,12 +45,14 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWidget>
 
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace AppLifeCycle {
@@ -252,6 +254,49 @@ void TidyAfterStartUp() {
   } catch (const std::exception& e) {
     ErrMng::LogError(kAppSender, e);
   }
+}
+
+// Runs step once the start's first window has painted (queued after that paint), so that what
+// it writes (a first run's favourites, synced to the disk) does not hold the first picture; at
+// once when no window shows, and at the latest after a while when a shown window never paints
+// (minimised, covered).
+void AfterFirstPaint(std::function<void()> step) {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  const bool shown = std::any_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible(); });
+  if (!shown) {
+    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(step), Qt::QueuedConnection);
+    return;
+  }
+  class Watcher : public QObject {
+   public:
+    explicit Watcher(std::function<void()> step) : QObject(QCoreApplication::instance()), step_(std::move(step)) {
+      QTimer::singleShot(kLatest, this, [this] { Run(); });
+      QCoreApplication::instance()->installEventFilter(this);
+    }
+
+   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->window()->isVisible()) {
+        QCoreApplication::instance()->removeEventFilter(this);
+        // After this paint has reached the screen, not within it.
+        QMetaObject::invokeMethod(this, [this] { Run(); }, Qt::QueuedConnection);
+      }
+      return false;
+    }
+
+   private:
+    void Run() {
+      if (!step_) return;
+      QCoreApplication::instance()->removeEventFilter(this);
+      const std::function<void()> step = std::move(step_);
+      step_ = nullptr;
+      deleteLater();
+      step();
+    }
+    static constexpr int kLatest = 2000;  // ms
+    std::function<void()> step_;
+  };
+  new Watcher(std::move(step));  // owned by the application until it has run
 }
 
 // ---- Quit ---------------------------------------------------------------------------------------
@@ -589,8 +634,7 @@ void InitOrvel() {
   // No window manager activates a program that has no window: the fallback runs once here.
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [] { ErrMng::Guarded(&Event_Activate); }, Qt::QueuedConnection);
-  QMetaObject::invokeMethod(
-      QCoreApplication::instance(), [] { ErrMng::Guarded(&TidyAfterStartUp); }, Qt::QueuedConnection);
+  AfterFirstPaint([] { ErrMng::Guarded(&TidyAfterStartUp); });
   if (failure) std::rethrow_exception(failure);
 }
 
@@ -669,6 +713,8 @@ void SetExitFunction(ExitFunction exit) { ExitSlot() = std::move(exit); }
 
 void ResetForTesting() {
   State() = LifeState{};
+  // A start on documents left it off: a new run opens the home again when nothing is saved.
+  FolderViewerMng::OpenHomeWhenNoneSaved = true;
   RbExWinMng::SetAppQuitting(false);
   DamagedFile::TellAsTheyCome(false);
 }

@@ -36,6 +36,7 @@
 #include "widgets/WindowOrder.h"
 
 #include <gtest/gtest.h>
+#include <functional>
 
 #include <QApplication>
 #include <QDialog>
@@ -305,6 +306,35 @@ TEST_F(AppLifeCycleTest, AFailingComponentStepIsLoggedOnceAndStartUpGoesOn) {
   EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
 }
 
+// A first run's favourites file is written (and synced to the disk) only after the first window
+// has painted: the first picture does not wait for it.
+TEST_F(AppLifeCycleTest, AFirstRunWritesItsFavouritesAfterTheFirstPaint) {
+  SpFolders::DiscardCaches();  // favourites of this test's settings folder, not of an earlier one
+  const fs::path favourites =
+      PrefFile().parent_path() / QFile::encodeName(MC::Favorite() + QStringLiteral(".pickup")).toStdString();
+  ASSERT_FALSE(fs::exists(favourites));
+  // Whether the favourites file was there at the first paint of a shown window.
+  std::optional<bool> thereAtFirstPaint;
+  class PaintWatcher : public QObject {
+   public:
+    explicit PaintWatcher(std::function<void()> onPaint) : onPaint_(std::move(onPaint)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->window()->isVisible())
+        onPaint_();
+      return false;
+    }
+    std::function<void()> onPaint_;
+  } watcher([&] {
+    if (!thereAtFirstPaint) thereAtFirstPaint = fs::exists(favourites);
+  });
+  qApp->installEventFilter(&watcher);
+  AppLifeCycle::InitOrvel();
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return fs::exists(favourites); }));
+  qApp->removeEventFilter(&watcher);
+  ASSERT_TRUE(thereAtFirstPaint.has_value());
+  EXPECT_FALSE(*thereAtFirstPaint);
+}
+
 // The settings, the theme's style and the favourites cut in half: one plain notice once the
 // first window is open, a copy of each kept, and the run goes on with defaults; nothing
 // recommends quitting. (The toolbar's places, which this window does not load here, are told
@@ -327,7 +357,8 @@ TEST_F(AppLifeCycleTest, DamagedSettingsFilesAreToldInOneNoticeAndStartUpGoesOn)
 
   NewRun();
   AppLifeCycle::InitOrvel();
-  QCoreApplication::processEvents();
+  // Told once the first window has painted.
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs->notices.empty(); }));
   ASSERT_EQ(dialogs->notices.size(), 1u);
   EXPECT_EQ(dialogs->notices[0].message, MC::Msg_App_DamagedSettings());
   EXPECT_TRUE(dialogs->alerts.empty());

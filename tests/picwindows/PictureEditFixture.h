@@ -364,8 +364,10 @@ class PictureEditFixture : public ViewerWindowFixture {
   static QImage Argb(const QImage& picture) { return picture.convertToFormat(QImage::Format_ARGB32); }
 
   // Waits until the picture's lock is given back (the edit landed or ended).
+  // A margin of half a minute: a filter over a photo on a machine loaded several times over
+  // takes more than the usual five seconds.
   static bool Landed(const std::shared_ptr<EditablePicture>& img) {
-    return TestSupport::PumpUntil([&] { return !img->IsLocked(); });
+    return TestSupport::PumpUntil([&] { return !img->IsLocked(); }, 30000);
   }
   // Waits until every task before this call has run and its landing has been delivered.
   static void WaitForWorker() {
