@@ -33,6 +33,7 @@
 #include "themes/OrvelThemeMng.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OpenFailures.h"
+#include "viewer/OrvelViewersMng.h"
 #include "viewer/ViewerBaseWindow.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerServices.h"
@@ -53,6 +54,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
+#include <utility>
 #include <vector>
 
 namespace AppLifeCycle {
@@ -432,14 +435,21 @@ bool ShowFolderWindowOf(std::filesystem::path document) {
   return true;
 }
 
-void QueueOpening(const std::vector<std::filesystem::path>& documents) {
+void QueueOpening(std::vector<std::filesystem::path> documents) {
   if (documents.empty()) return;
-  MainThread::Post([documents] {
+  MainThread::Post([documents = std::move(documents)] {
     // What none of them opens is told in one alert, however many there are.
     OpenFailures failures;
-    for (const std::filesystem::path& document : documents)
-      ErrMng::Guarded([&document] {
-        if (!ShowFolderWindowOf(document)) OrvelViewersMng::OpenFolderItem(document);
+    // What is certainly not there is refused as the opening would refuse it, without a lookup of
+    // each name; a failure here leaves every document to the opening.
+    std::vector<TaskOutcome> notThere(documents.size());
+    ErrMng::Guarded([&] { notThere = OrvelViewersMng::WhyNotThere(documents); });
+    for (size_t i = 0; i < documents.size(); ++i)
+      ErrMng::Guarded([&document = documents[i], &refused = notThere[i]] {
+        if (refused.IsFailed())
+          OrvelViewersMng::TellCannotOpen(refused);
+        else if (!ShowFolderWindowOf(document))
+          OrvelViewersMng::OpenFolderItem(document);
       });
     ErrMng::Guarded([&failures] { failures.Tell(); });
   });
@@ -448,9 +458,10 @@ void QueueOpening(const std::vector<std::filesystem::path>& documents) {
 void QueueDocuments() {
   LifeState& state = State();
   std::vector<std::filesystem::path> documents = state.documents;
-  documents.insert(documents.end(), state.handedOver.begin(), state.handedOver.end());
+  documents.insert(documents.end(), std::make_move_iterator(state.handedOver.begin()),
+                   std::make_move_iterator(state.handedOver.end()));
   state.handedOver.clear();
-  QueueOpening(documents);
+  QueueOpening(std::move(documents));
 }
 
 // Brings the window forward once no modal window is open: while one is (a dialog the user is
@@ -528,15 +539,16 @@ std::vector<std::filesystem::path> Documents(const std::vector<QByteArray>& argu
   return documents;
 }
 
-void OpenHandedOver(const std::vector<std::filesystem::path>& documents) {
+void OpenHandedOver(std::vector<std::filesystem::path> documents) {
   LifeState& state = State();
   if (!PrIsInited()) {
     // Start-up queues them with its own documents.
-    state.handedOver.insert(state.handedOver.end(), documents.begin(), documents.end());
+    state.handedOver.insert(state.handedOver.end(), std::make_move_iterator(documents.begin()),
+                            std::make_move_iterator(documents.end()));
     return;
   }
   if (!IsUp(state.phase)) return;
-  QueueOpening(documents);
+  QueueOpening(std::move(documents));
   // The window that opened them, in front of whatever the user was in.
   QMetaObject::invokeMethod(
       QCoreApplication::instance(), [] { ErrMng::Guarded(&ComeForward); }, Qt::QueuedConnection);

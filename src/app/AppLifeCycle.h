@@ -28,8 +28,11 @@ namespace AppLifeCycle {
 // The Open step of a run: wires the application (Install with the arguments) and runs InitOrvel,
 // which queues the opening of the documents named among the arguments, each through
 // OrvelViewersMng::OpenFolderItem, ahead of its activation fallback; what none of them opens is
-// told in one alert (OpenFailures), as for documents handed over later. With documents, a start
-// that restores no window opens no home window besides theirs.
+// told in one alert (OpenFailures), as for documents handed over later. A document that is
+// certainly not there (OrvelViewersMng::WhyNotThere) is told there without reaching the opening,
+// which would only have refused it: a hand-over of a hundred thousand names takes a reading of
+// each folder, not a lookup of each name. With documents, a start that restores no window opens
+// no home window besides theirs.
 void Open(const QStringList& arguments);
 // The same from the command line's own bytes (argv without the program name), so that a
 // document whose name is not valid UTF-8 keeps its bytes.
@@ -50,7 +53,7 @@ std::vector<std::filesystem::path> Documents(const std::vector<QByteArray>& argu
 // Documents that a later start of the program handed over: opened like the command line's,
 // after start-up when it has not finished yet. None brings the front window forward (a home
 // window when no window shows).
-void OpenHandedOver(const std::vector<std::filesystem::path>& documents);
+void OpenHandedOver(std::vector<std::filesystem::path> documents);
 // Whether a later start's documents are taken: later, once the user has answered, while the
 // viewers ask whether to quit; not once a quit has been let through (the later start then runs
 // on its own once this program has gone).

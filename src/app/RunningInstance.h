@@ -95,7 +95,7 @@ struct ListenerLimits {
 // held and asked about again at every tick until it says otherwise.
 class Listener : public QObject {
  public:
-  using Receiver = std::function<void(const Documents&)>;
+  using Receiver = std::function<void(Documents)>;  // given the message's own, moved
   using Takes = std::function<Taking()>;
   using Limits = ListenerLimits;
   Listener(std::filesystem::path socket, Receiver receive, Takes takes = {}, QObject* parent = nullptr,

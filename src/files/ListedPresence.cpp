@@ -3,12 +3,18 @@
 #include "core/Clock.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <linux/fs.h>
+#include <linux/magic.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 
 namespace {
@@ -47,10 +53,38 @@ class FolderListing {
   // The folder's identity and times when it was opened; valid when Identified.
   bool Identified() const { return identified_; }
   const struct statx& Identity() const { return identity_; }
-  // The next entry's name; empty at the end.
+  // The next entry's name; empty at the end, or when the reading failed (Failed).
   std::string_view Next() {
+    errno = 0;
     const dirent* entry = ::readdir(dir_);
+    if (!entry) failed_ = errno != 0;
     return entry ? std::string_view(entry->d_name) : std::string_view();
+  }
+  bool Failed() const { return failed_; }
+  // The error of a lookup of name in the folder, following links; 0 when it is there.
+  int LookUpError(const std::string& name) const {
+    struct statx sx {};
+    return ::statx(::dirfd(dir_), name.c_str(), AT_NO_AUTOMOUNT, 0, &sx) == 0 ? 0 : errno;
+  }
+  // Whether a name the folder does not list is certainly not there: its file system compares
+  // names byte for byte and the folder does not fold case. A folder on a FAT card or a network
+  // share also finds a name in another case, or by its short alias, which no listing shows.
+  bool LooksUpAsListed() const {
+    struct statfs fs {};
+    if (::fstatfs(::dirfd(dir_), &fs) != 0) return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+      case EXT4_SUPER_MAGIC:  // ext2, ext3 and ext4 alike
+      case TMPFS_MAGIC:
+      case F2FS_SUPER_MAGIC: {
+        // These fold case in a folder marked to; the mark is read from the folder itself.
+        int flags = 0;
+        return ::ioctl(::dirfd(dir_), FS_IOC_GETFLAGS, &flags) != 0 || (flags & FS_CASEFOLD_FL) == 0;
+      }
+      case BTRFS_SUPER_MAGIC:
+        return true;
+      default:
+        return false;
+    }
   }
   // Whether the name can be looked up in the folder (the folder may be searched, not only read).
   bool CanLookUp(const std::string& name) const {
@@ -62,6 +96,7 @@ class FolderListing {
   DIR* dir_ = nullptr;
   struct statx identity_ {};
   bool identified_ = false;
+  bool failed_ = false;
 };
 
 }  // namespace
@@ -149,4 +184,53 @@ std::vector<bool> ListedPresence::Present(const std::vector<std::string>& items)
     if (!AnswerFromMemory(folder, sought, present)) ReadListing(folder, sought, present);
   }
   return present;
+}
+
+std::vector<int> ListedPresence::Missing(const std::vector<std::string>& items) {
+  std::vector<int> missing(items.size(), 0);
+  for (const auto& [folderView, allSought] : GroupByFolder(items)) {
+    if (allSought.size() < kMinPerFolder) continue;
+    // A name or a path longer than the system takes fails for its length: left to the caller.
+    std::vector<Sought> sought;
+    for (const Sought& s : allSought)
+      if (s.name.size() <= NAME_MAX && items[s.index].size() < PATH_MAX) sought.push_back(s);
+    const std::string folder(folderView);
+    FolderListing listing(folder);
+    if (!listing.IsOpen()) {
+      // A lookup inside a folder that cannot be reached fails as the lookup of the folder does;
+      // a folder that may be searched but not read is left to the caller.
+      struct stat st {};
+      int error = ::stat(folder.c_str(), &st) != 0 ? errno : (S_ISDIR(st.st_mode) ? 0 : ENOTDIR);
+      if (error != ENOENT && error != ENOTDIR && error != EACCES && error != ELOOP) error = 0;  // not the path's
+      for (const Sought& s : sought) missing[s.index] = error;
+      continue;
+    }
+    std::vector<Sought> unlisted = sought;
+    if (listing.LooksUpAsListed()) {
+      std::unordered_set<std::string_view> names;
+      for (const Sought& s : sought) names.insert(s.name);
+      std::unordered_set<std::string_view> listed;
+      bool whole = false;
+      for (size_t budget = kReadPerName * sought.size(); budget > 0; --budget) {
+        const std::string_view entry = listing.Next();
+        if (entry.empty()) {
+          whole = !listing.Failed();
+          break;
+        }
+        if (const auto it = names.find(entry); it != names.end()) listed.insert(*it);
+      }
+      if (whole) {
+        std::erase_if(unlisted, [&listed](const Sought& s) { return listed.contains(s.name); });
+        // The listing shows names even where this process may not look them up: a lookup of
+        // one name it does not hold that finds nothing proves the folder may be searched.
+        if (!unlisted.empty() && listing.LookUpError(std::string(unlisted.front().name)) == ENOENT) {
+          for (const Sought& s : unlisted) missing[s.index] = ENOENT;
+          continue;
+        }
+      }
+    }
+    // Each name looked up inside the folder opened once.
+    for (const Sought& s : unlisted) missing[s.index] = listing.LookUpError(std::string(s.name));
+  }
+  return missing;
 }

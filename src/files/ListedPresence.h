@@ -13,7 +13,12 @@
 // A name is reported present only when it was listed by a folder that this process has shown
 // it may search; anything else (a name not found, a folder that cannot be read) is left false
 // for the caller's own check. The time of a reading is the wall clock of the injectable Clock.
-// One thread at a time.
+//
+// The other answer, Missing, is which paths are certainly not there and why, for a hand-over of
+// many thousands of names: a folder is opened once for all its names, and where its file system
+// looks names up exactly as it lists them (so that a name it does not list is not there) it is
+// read once instead of a lookup per name.
+// One thread at a time (Missing, which remembers nothing, on any thread).
 #include <chrono>
 #include <functional>
 #include <string>
@@ -30,6 +35,12 @@ class ListedPresence {
 
   // One answer per item, a native path.
   std::vector<bool> Present(const std::vector<std::string>& items);
+
+  // One answer per item, a native path: the error a lookup of the item (following links) would
+  // give where that is certain from its folder (ENOENT for a name the folder does not hold; the
+  // folder's own error, such as ENOENT, ENOTDIR or EACCES, for a folder that cannot be reached);
+  // 0 for every other item (there, or not known), which the caller looks up itself.
+  static std::vector<int> Missing(const std::vector<std::string>& items);
 
   // How many folders were read (not answered from memory) so far.
   int FoldersRead() const { return foldersRead_; }

@@ -15,12 +15,16 @@
 #include "fileops/OpenApp.h"
 #include "files/FList.h"
 #include "files/FileTypeMng.h"
+#include "files/ListedPresence.h"
 #include "files/OrvelFolderMng.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/OSLib.h"
 
 #include <cerrno>
+#include <map>
+#include <string>
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -88,9 +92,11 @@ OpenResult OpenByKinds(const std::vector<std::filesystem::path>& items) {
   std::vector<std::filesystem::path> folders;
   FList pictures;
   std::vector<std::filesystem::path> others;
-  for (const std::filesystem::path& item : items) {
+  const std::vector<TaskOutcome> notThere = WhyNotThere(items);
+  for (size_t i = 0; i < items.size(); ++i) {
+    const std::filesystem::path& item = items[i];
     // What the system refuses reaches no window and no application.
-    if (const TaskOutcome refused = WhyCannotOpen(item); refused.IsFailed()) {
+    if (const TaskOutcome refused = notThere[i].IsFailed() ? notThere[i] : WhyCannotOpen(item); refused.IsFailed()) {
       TellCannotOpen(refused);
     } else if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item)) {
       if (BasicFileInfo::IsFolderItemExist(item))
@@ -136,6 +142,25 @@ TaskOutcome WhyCannotOpen(const std::filesystem::path& item) {
     return TaskOutcome::SystemError(errno, path);
   ::close(fd);
   return TaskOutcome::Done();
+}
+
+std::vector<TaskOutcome> WhyNotThere(const std::vector<std::filesystem::path>& items) {
+  std::vector<std::string> natives;
+  natives.reserve(items.size());
+  for (const std::filesystem::path& item : items)
+    natives.push_back(item.native());
+  const std::vector<int> errors = ListedPresence::Missing(natives);
+  std::vector<TaskOutcome> refusals(items.size());
+  std::map<int, QString> reasons;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (errors[i] == 0 || OrvelFolderMng::IsPickupName(items[i]))
+      continue;
+    auto [reason, fresh] = reasons.try_emplace(errors[i]);
+    if (fresh)
+      reason->second = TextFileIO::ErrnoText(errors[i]);
+    refusals[i] = TaskOutcome::Failed(reason->second, TextFileIO::PathText(items[i]));
+  }
+  return refusals;
 }
 
 OpenResult OpenFolderItemByKind(const std::filesystem::path& item) {

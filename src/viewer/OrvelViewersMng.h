@@ -41,6 +41,12 @@ OpenResult OpenFolderItems(const std::vector<std::filesystem::path>& items);
 // loop, a link that leads nowhere or a missing item, a folder or file without permission. Done
 // when it can be read, and for a pickup's name (a pickup is made on first use).
 TaskOutcome WhyCannotOpen(const std::filesystem::path& item);
+// WhyCannotOpen's answer for each of many items where their folder makes it certain without a
+// lookup of the item (ListedPresence::Missing): a name the folder does not hold, in a folder that
+// cannot be reached; Done for every other item, which WhyCannotOpen is asked about when it opens.
+// A later start may hand over a hundred thousand names: each folder is opened once for all of
+// them, and each reason worded once for every item it refuses.
+std::vector<TaskOutcome> WhyNotThere(const std::vector<std::filesystem::path>& items);
 
 // Tells the user that an item cannot be opened: into the gathering command's one alert
 // (OpenFailures), else an alert of its own.

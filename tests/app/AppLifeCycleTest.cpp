@@ -57,6 +57,7 @@
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <future>
 #include <memory>
 #include <optional>
@@ -148,6 +149,25 @@ class AppLifeCycleTest : public testing::Test {
     LogMng::DiscardPending();
     rows.clear();
     exits.clear();
+  }
+
+  // Opens documents as a start with them on its command line does, or as a later start hands
+  // them over once this one has started; the one alert that tells what did not open.
+  std::optional<AlertRequest> OneAlertOpening(const std::vector<fs::path>& documents, bool handedOver) {
+    QStringList arguments;
+    for (const fs::path& document : documents) arguments << QString::fromStdString(document.native());
+    dialogs->alerts.clear();
+    NewRun(handedOver ? QStringList() : arguments);
+    if (handedOver) {
+      AppLifeCycle::InitOrvel();
+      AppLifeCycle::OpenHandedOver(documents);
+    } else {
+      AppLifeCycle::Open(arguments);
+    }
+    if (!TestSupport::PumpUntil([this] { return !dialogs->alerts.empty(); }, 60000)) return std::nullopt;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs->alerts.size(), 1u) << "more than one alert";
+    return dialogs->alerts.front();
   }
 
   // The rows logged since the last call, as "sender|message" ("!" before error rows).
@@ -703,30 +723,51 @@ TEST_F(AppLifeCycleTest, EveryDocumentArgumentOpensOnceTheLoopRuns) {
 TEST_F(AppLifeCycleTest, DocumentsThatCannotOpenAreToldInOneAlertListingEach) {
   const ServiceScope opener = TestSupport::InstallOpenFolderItem(&OrvelViewersMng::OpenFolderItemByKind);
   std::vector<fs::path> missing;
-  QStringList arguments;
-  for (int i = 0; i < 5; ++i) {
-    missing.push_back(home.Path() / ("missing-" + std::to_string(i) + ".jpg"));
-    arguments << QString::fromStdString(missing.back().native());
+  for (int i = 0; i < 5; ++i) missing.push_back(home.Path() / ("missing-" + std::to_string(i) + ".jpg"));
+  for (const bool handedOver : {false, true}) {
+    SCOPED_TRACE(handedOver ? "handed over" : "command line");
+    const std::optional<AlertRequest> alert = OneAlertOpening(missing, handedOver);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message, MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile()));
+    ASSERT_EQ(alert->items.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+      const QString name = QString::fromStdString(missing[i].native());
+      EXPECT_TRUE(alert->items[i].startsWith(name + QStringLiteral(": "))) << alert->items[i].toStdString();
+    }
+  }
+}
+
+// Many names of a few folders, from the command line as from a later start: what is there opens
+// (a folder, a pickup made on first use), and everything else is named in the one alert, in the
+// order given, with the reason a lookup of that name alone gives (a name its folder does not
+// hold, a folder that is not there, a file taken for a folder).
+TEST_F(AppLifeCycleTest, ManyNamesOpenWhatIsThereAndTheAlertNamesEveryOtherInOrder) {
+  const ServiceScope opener = TestSupport::InstallOpenFolderItem(&OrvelViewersMng::OpenFolderItemByKind);
+  const fs::path shots = home.Path() / "shots";
+  fs::create_directories(shots / "trip");
+  std::ofstream(home.Path() / "notes.txt") << "not a folder";
+  std::vector<fs::path> documents;
+  QStringList refused;
+  for (int i = 0; i < 40; ++i) {
+    for (const fs::path& name : {shots / ("missing-" + std::to_string(i) + ".jpg"),
+                                 home.Path() / "gone" / (std::to_string(i) + ".jpg"),
+                                 home.Path() / "notes.txt" / (std::to_string(i) + ".jpg")}) {
+      documents.push_back(name);
+      refused << OrvelViewersMng::WhyCannotOpen(name).Text();
+    }
+    if (i == 10) documents.push_back(shots / "trip");
+    if (i == 20) documents.push_back(shots / "new.pickup");
   }
   for (const bool handedOver : {false, true}) {
     SCOPED_TRACE(handedOver ? "handed over" : "command line");
-    dialogs->alerts.clear();
-    NewRun(handedOver ? QStringList() : arguments);
-    if (handedOver) {
-      AppLifeCycle::InitOrvel();
-      AppLifeCycle::OpenHandedOver(missing);
-    } else {
-      AppLifeCycle::Open(arguments);
-    }
-    ASSERT_TRUE(TestSupport::PumpUntil([this] { return !dialogs->alerts.empty(); }, 60000));
-    QCoreApplication::processEvents();
-    ASSERT_EQ(dialogs->alerts.size(), 1u);
-    const AlertRequest& alert = dialogs->alerts.front();
-    EXPECT_EQ(alert.message, MC::FillMsg(MC::Msg_Fail(), MC::Act_OpenFile()));
-    ASSERT_EQ(alert.items.size(), 5);
-    for (int i = 0; i < 5; ++i) {
-      EXPECT_TRUE(alert.items[i].startsWith(arguments[i] + QStringLiteral(": "))) << alert.items[i].toStdString();
-    }
+    const std::optional<AlertRequest> alert = OneAlertOpening(documents, handedOver);
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->explanation, MC::FillMsg(MC::Msg_Job_FailedItems(), QString::number(refused.size())));
+    EXPECT_EQ(alert->items, refused);
+    QStringList titles;
+    for (ViewerBaseWindow* window : VisibleViewerWindows()) titles << window->windowTitle();
+    EXPECT_TRUE(titles.contains(QStringLiteral("trip"))) << titles.join(", ").toStdString();
+    EXPECT_TRUE(titles.contains(QStringLiteral("new"))) << titles.join(", ").toStdString();
   }
 }
 

@@ -13,7 +13,11 @@
 #include <string>
 #include <vector>
 
+#include <cerrno>
+#include <climits>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +104,60 @@ TEST_F(ListedPresenceTest, AFewNamesOfAFolderAreLeftToTheCaller) {
   ListedPresence presence;
   EXPECT_EQ(presence.Present(paths), std::vector<bool>(3, false));
   EXPECT_EQ(presence.FoldersRead(), 0);
+}
+
+// Names of many folders, as a hand-over gives them: each answer is the error a lookup of the path
+// gives (stat, the truth), or 0 where that is left to the caller.
+TEST_F(ListedPresenceTest, MissingNamesAreToldWithTheErrorTheirLookupGives) {
+  MakeFiles(5);
+  fs::create_directories(Work("d") / "sub");
+  fs::create_symlink("nowhere", Work("d") / "dangling");
+  std::ofstream(Work("file.txt")) << "not a folder";
+  fs::create_symlink(Work("gone"), Work("link"));
+  fs::create_directories(Work("closed"));
+  std::ofstream(Work("closed") / "f0") << 0;
+  ::chmod(Work("closed").c_str(), 0644);  // listed, not searched
+
+  std::vector<std::string> items;
+  std::vector<int> expected;
+  const auto add = [&](const fs::path& item, int error) {
+    items.push_back(item.native());
+    expected.push_back(error);
+  };
+  // Interleaved, as the names of a hand-over may come.
+  for (int i = 0; i < 8; ++i) {
+    add(Work("d") / ("f" + std::to_string(i % 5)), 0);
+    add(Work("d") / ("absent" + std::to_string(i)), ENOENT);
+    add(Work("gone") / ("f" + std::to_string(i)), ENOENT);
+    add(Work("file.txt") / ("f" + std::to_string(i)), ENOTDIR);
+    add(Work("link") / ("f" + std::to_string(i)), ENOENT);
+    // Without the right to search it, only a process that may do anything finds its names.
+    add(Work("closed") / ("f" + std::to_string(i)), ::geteuid() == 0 ? (i == 0 ? 0 : ENOENT) : EACCES);
+  }
+  add(Work("d") / "sub", 0);
+  add(Work("d") / "dangling", 0);  // listed: its lookup is the caller's
+  add(Work("d") / std::string(NAME_MAX + 1, 'x'), 0);
+  for (int i = 0; i < 3; ++i) add(Work("few") / ("f" + std::to_string(i)), 0);  // too few to read for
+
+  EXPECT_EQ(ListedPresence::Missing(items), expected);
+  for (size_t i = 0; i < items.size(); ++i) {
+    struct stat st {};
+    if (expected[i] != 0) EXPECT_EQ(::stat(items[i].c_str(), &st) != 0 ? errno : 0, expected[i]) << items[i];
+  }
+  ::chmod(Work("closed").c_str(), 0755);
+}
+
+// A folder far larger than the names sought in it is not read whole: its names are looked up one
+// by one, with the same answers.
+TEST_F(ListedPresenceTest, MissingNamesOfALargeFolderAreLookedUpEach) {
+  const std::vector<std::string> present = MakeFiles(600);
+  std::vector<std::string> items;
+  std::vector<int> expected;
+  for (int i = 0; i < 8; ++i) {
+    items.push_back(i % 2 ? present[i * 70] : (Work("d") / ("absent" + std::to_string(i))).native());
+    expected.push_back(i % 2 ? 0 : ENOENT);
+  }
+  EXPECT_EQ(ListedPresence::Missing(items), expected);
 }
 
 }  // namespace
