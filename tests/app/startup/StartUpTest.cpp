@@ -22,6 +22,7 @@
 #include "viewer/FileMenuItem.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelViewersMng.h"
+#include "widgets/AppResources.h"
 #include "widgets/MenuDispatch.h"
 #include "widgets/MenuModel.h"
 #include "support/SyslogCapture.h"
@@ -191,6 +192,20 @@ TEST_F(StartUpTest, TheApplicationCarriesItsVersionData) {
   EXPECT_FALSE(packageInfo.isEmpty());
   EXPECT_EQ(nonRelease, 374);
   EXPECT_EQ(stage, 3);
+}
+
+TEST_F(StartUpTest, EveryWindowCarriesTheShippedIcon) {
+  QList<QSize> sizes;
+  QImage shown;
+  onOpen = [&] {
+    QWidget window;
+    const QIcon icon = window.windowIcon();
+    sizes = icon.availableSizes();
+    shown = icon.pixmap(512, 512).toImage();
+  };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(sizes, QList<QSize>{QSize(512, 512)});
+  EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied), AppResources::PicIcon());
 }
 
 TEST_F(StartUpTest, QtsOwnDialogsSpeakTheLanguageOfTheProgramsTexts) {
