@@ -46,6 +46,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QThread>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <cstdio>
@@ -424,10 +425,10 @@ TEST_F(StartUpDeathTest, MenuBarsAndPlainFileIconsLoadNoImagePlugIn) {
         }
         int status = 3;
         onOpen = [&] {
-          // A window's menu bar and the icons a file, a folder and the home folder get without an
-          // icon theme.
+          // A window's menu bar with its overflow arrow, and the icons a file, a folder and the
+          // home folder get without an icon theme.
           QMainWindow window;
-          window.menuBar();
+          const auto* overflow = window.menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
           const QFileIconProvider icons;
           const QIcon fileIcon = icons.icon(QFileInfo(QFile::decodeName(file.c_str())));
           const QIcon folderIcon = icons.icon(QFileInfo(QFile::decodeName(data.Path().c_str())));
@@ -438,7 +439,11 @@ TEST_F(StartUpDeathTest, MenuBarsAndPlainFileIconsLoadNoImagePlugIn) {
           }
           // The same pictures as Qt's own icons.
           const QString qtPictures = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
-          const bool same = Small(fileIcon) == Small(QIcon(qtPictures + QStringLiteral("file-16.png"))) &&
+          QIcon arrow;
+          for (const char* size : {"8", "16", "32"})
+            arrow.addFile(qtPictures + QStringLiteral("toolbar-ext-h-%1.png").arg(QLatin1String(size)));
+          const bool same = overflow && Small(overflow->icon()) == Small(arrow) &&
+                            Small(fileIcon) == Small(QIcon(qtPictures + QStringLiteral("file-16.png"))) &&
                             Small(folderIcon) == Small(QIcon(qtPictures + QStringLiteral("dirclosed-16.png"))) &&
                             Small(homeIcon) == Small(folderIcon);
           status = same ? 0 : 4;
