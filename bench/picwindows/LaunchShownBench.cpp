@@ -7,6 +7,9 @@
 // only: the same launch against a launch on a 64 x 48 JPEG, whose difference is the photo's own
 // share (the rest is starting the program); and the photo with a Display P3 profile against the
 // same photo in sRGB, whose difference is the cost of showing it in the screen's colours.
+// Last, the launch on the 64 x 48 JPEG against a bare Qt window program (a main window whose
+// first paint writes the same kind of line, nothing else; started the same way): the ratio is
+// what starting the program costs beyond showing a window at all (goal: within 1.5 x).
 #include "../support/AlternatingPair.h"
 #include "../support/BenchPhotos.h"
 #include "../support/FreshHomeLaunch.h"
@@ -18,6 +21,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -64,25 +68,29 @@ const QString& TinyPhoto() {
   return file;
 }
 
-// Launches the program on the file and waits for its "shown" line: the time from the launch to
-// that line, or nothing when the program ended or fell silent first. Making the home and, once
-// the line is there, stopping the program and removing the home are not timed.
-std::optional<double> LaunchUntilShown(const QString& file) {
+// Launches the program with the arguments and waits for its "shown" line: the time from the
+// launch to that line, or nothing when the program ended or fell silent first. Making the home
+// and, once the line is there, stopping the program and removing the home are not timed.
+std::optional<double> LaunchProgramUntilShown(const QString& program, const QStringList& arguments) {
   QTemporaryDir home(Folder().path() + QStringLiteral("/home-XXXXXX"));
-  QProcess orvel;
-  FreshHomeLaunch::Prepare(orvel, home.path());
-  const auto launched = std::chrono::steady_clock::now();
-  orvel.start(QStringLiteral(ORVEL_EXECUTABLE), {file});
+  QProcess launched;
+  FreshHomeLaunch::Prepare(launched, home.path());
+  const auto start = std::chrono::steady_clock::now();
+  launched.start(program, arguments);
   bool shown = false;
-  while (!shown && orvel.waitForReadyRead(60000)) {
-    while (!shown && orvel.canReadLine())
-      shown = orvel.readLine().contains("picture shown");
+  while (!shown && launched.waitForReadyRead(60000)) {
+    while (!shown && launched.canReadLine())
+      shown = launched.readLine().contains("picture shown");
   }
-  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - launched;
-  orvel.kill();
-  orvel.waitForFinished(10000);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  launched.kill();
+  launched.waitForFinished(10000);
   if (!shown) return std::nullopt;
   return took.count();
+}
+
+std::optional<double> LaunchUntilShown(const QString& file) {
+  return LaunchProgramUntilShown(QStringLiteral(ORVEL_EXECUTABLE), {file});
 }
 
 bool RunDjpeg() {
@@ -119,6 +127,16 @@ void BM_LaunchOnAP3PhotoVsTheSamePhotoInSrgb(benchmark::State& state) {
       state, "p3", [] { return LaunchUntilShown(P3Photo()); }, "srgb", [] { return LaunchUntilShown(Photo()); });
 }
 BENCHMARK(BM_LaunchOnAP3PhotoVsTheSamePhotoInSrgb)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LaunchOnATinyPictureVsABareWindow(benchmark::State& state) {
+  TinyPhoto();
+  AlternatingPair::Run(
+      state, "tiny", [] { return LaunchUntilShown(TinyPhoto()); }, "bare_window",
+      [] { return LaunchProgramUntilShown(QStringLiteral(BARE_WINDOW_EXECUTABLE), {}); },
+      AlternatingPair::Order::Alternate);
+  state.counters["target"] = kTarget;
+}
+BENCHMARK(BM_LaunchOnATinyPictureVsABareWindow)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

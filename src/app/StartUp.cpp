@@ -10,6 +10,7 @@
 #include "messages/MC.h"
 #include "osbridge/Exiv2Support.h"
 #include "widgets/AppResources.h"
+#include "widgets/LazyIconEngine.h"
 #include "widgets/StandardIconStyle.h"
 
 #include <QIcon>
@@ -57,6 +58,9 @@ std::unique_ptr<OrvelApp> NewAppInstance(int& argc, char** argv, const Options& 
     handedOver = options.handOver();
     if (handedOver) return nullptr;
   }
+  // The icon's large PNG is read on a worker while the windows are built; the window icon takes
+  // it when a window first needs it, and the greeting's paint waits for it if it comes first.
+  AppResources::OpenPicIconAhead();
   // Before the first widget: the menu bar made below asks the style for an icon.
   StandardIconStyle::Install();
   if (options.applicationMade) options.applicationMade();
@@ -64,7 +68,7 @@ std::unique_ptr<OrvelApp> NewAppInstance(int& argc, char** argv, const Options& 
   QApplication::setApplicationVersion(app->ShortVersion());
   // The desktop entry data/orvel.desktop: window lists group the windows under its icon.
   QGuiApplication::setDesktopFileName(QStringLiteral("orvel"));
-  QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(AppResources::PicIcon())));
+  QGuiApplication::setWindowIcon(LazyIconEngine::Icon([] { return QIcon(QPixmap::fromImage(AppResources::PicIcon())); }));
   // Qt's own dialogs in the language of the program's texts; without the translations they
   // stay in English, which is no reason to stop.
   MC::InstallQtTranslations();

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBitmap>
 #include <QCheckBox>
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -24,6 +25,8 @@
 #include <QScreen>
 #include <QUrlQuery>
 #include <QWindow>
+
+#include <cmath>
 
 namespace {
 
@@ -77,6 +80,41 @@ QString HttpsSetting(const QString& key, const QString& fallback) {
   const QString value = AppPref::AppPref_GetPref(key);
   const QUrl url(value, QUrl::StrictMode);
   return url.isValid() && url.scheme() == QLatin1String("https") ? value : fallback;
+}
+
+// The white rounded body, all that the window paints itself.
+void PaintBody(QPainter& painter, const QSize& size) {
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(Qt::white);
+  painter.drawRoundedRect(QRectF(QPointF(0, 0), size), kCornerRadius, kCornerRadius);
+}
+
+// The pixels of the body painted at least half opaque, as the mask would take them from the
+// whole window rendered (no child paints outside the body), without a picture of the window's
+// size: outside its corners the body covers every pixel, and its corners are those of the
+// least body that holds them apart, painted in a small picture.
+QRegion BodyOutline(const QSize& size) {
+  const int corner = int(std::ceil(kCornerRadius));
+  const int least = 2 * corner + 2;
+  if (size.width() < least || size.height() < least) return {};
+  QImage small(least, least, QImage::Format_ARGB32_Premultiplied);
+  small.fill(Qt::transparent);
+  {
+    QPainter painter(&small);
+    PaintBody(painter, small.size());
+  }
+  const QRegion smallShape(QBitmap::fromImage(small.createAlphaMask()));
+  const int farX = size.width() - least;
+  const int farY = size.height() - least;
+  QRegion outline = QRegion(corner, 0, size.width() - 2 * corner, size.height()) +
+                    QRegion(0, corner, size.width(), size.height() - 2 * corner);
+  const int last = least - corner;
+  outline += smallShape.intersected(QRect(0, 0, corner, corner));
+  outline += smallShape.intersected(QRect(last, 0, corner, corner)).translated(farX, 0);
+  outline += smallShape.intersected(QRect(0, last, corner, corner)).translated(0, farY);
+  outline += smallShape.intersected(QRect(last, last, corner, corner)).translated(farX, farY);
+  return outline;
 }
 
 // "5.0.9" from 509.
@@ -210,10 +248,12 @@ void WinAboutOrvel::Centre() {
 
 void WinAboutOrvel::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(Qt::white);
-  painter.drawRoundedRect(QRectF(0, 0, width(), height()), kCornerRadius, kCornerRadius);
+  PaintBody(painter, size());
+}
+
+QRegion WinAboutOrvel::PaintedShape() {
+  const QRegion outline = BodyOutline(size());
+  return outline.isEmpty() ? TransparentWindow::PaintedShape() : outline;
 }
 
 void WinAboutOrvel::mousePressEvent(QMouseEvent* event) {

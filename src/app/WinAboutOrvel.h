@@ -69,6 +69,7 @@ class WinAboutOrvel : public TransparentWindow, public MenuWindowIF {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  QRegion PaintedShape() override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -8,6 +8,7 @@
 #include <QImageReader>
 #include <QPixmap>
 
+#include <future>
 #include <map>
 #include <mutex>
 
@@ -25,6 +26,8 @@ struct Caches {
   Opener opener;                        // empty: OpenShipped
   std::map<QString, QImage> pictures;   // opened files by stored name
   std::map<QString, QImage> composed;   // status icons by the stored name of their picture
+  // Opens started ahead on a worker, by stored name, until a caller takes the outcome.
+  std::map<QString, std::shared_future<QImage>> opening;
 };
 
 Caches& State() {
@@ -44,19 +47,38 @@ QImage Keep(std::map<QString, QImage>& cache, const QString& name, const QImage&
   return cache.try_emplace(name, picture).first->second;
 }
 
+QImage Opened(const Opener& opener, const QString& name) {
+  const QImage opened = opener ? opener(name) : OpenShipped(name);
+  if (opened.isNull()) return {};
+  return opened.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 QImage Picture(const QString& name) {
   Caches& state = State();
   Opener opener;
+  std::shared_future<QImage> ahead;
   {
     std::lock_guard lock(state.mutex);
     if (auto cached = Cached(state.pictures, name)) return *cached;
     opener = state.opener;
+    if (const auto found = state.opening.find(name); found != state.opening.end()) {
+      ahead = found->second;
+      state.opening.erase(found);
+    }
   }
-  const QImage opened = opener ? opener(name) : OpenShipped(name);
-  if (opened.isNull()) return {};
-  const QImage picture = opened.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // An open started ahead is waited for rather than done a second time; its failure (a null
+  // picture or an exception) is this call's.
+  const QImage picture = ahead.valid() ? ahead.get() : Opened(opener, name);
+  if (picture.isNull()) return {};
   std::lock_guard lock(state.mutex);
   return Keep(state.pictures, name, picture);
+}
+
+void OpenAhead(const QString& name) {
+  Caches& state = State();
+  std::lock_guard lock(state.mutex);
+  if (state.pictures.count(name) || state.opening.count(name)) return;
+  state.opening.emplace(name, std::async(std::launch::async, &Opened, state.opener, name).share());
 }
 
 QImage Composed(const QString& name, QImage (*mask)()) {
@@ -87,6 +109,7 @@ void SetOpener(Opener opener) {
   Caches& state = State();
   std::lock_guard lock(state.mutex);
   state.opener = std::move(opener);
+  state.opening.clear();
   state.pictures.clear();
   state.composed.clear();
 }
@@ -106,6 +129,7 @@ QImage OpenShipped(const QString& name) {
 
 QImage PicAbout() { return Picture(QStringLiteral("PicAbout")); }
 QImage PicIcon() { return Picture(QStringLiteral("PicIcon")); }
+void OpenPicIconAhead() { OpenAhead(QStringLiteral("PicIcon")); }
 QImage PicLock() { return Picture(QStringLiteral(" PicLock.png")); }
 QImage PicUnLock() { return Picture(QStringLiteral(" PicUnLock.png")); }
 QImage OrvelFilePicSearch() { return Picture(QStringLiteral("PicSearch.png")); }

@@ -9,7 +9,7 @@
 // A status icon is composed once from its picture and its grey mask (black opaque, white clear).
 //
 // Pictures: any thread (the caches share one mutex, never held while opening). Cursors: main
-// thread (a cursor holds a pixmap).
+// thread (a cursor holds a pixmap). An open started ahead runs on a thread of its own.
 #include <QCursor>
 #include <QImage>
 #include <QString>
@@ -33,6 +33,10 @@ QImage ReadPng(const QString& path);
 // Plain pictures.
 QImage PicAbout();
 QImage PicIcon();
+// Starts opening the program's icon on a worker thread, so that start-up need not wait for its
+// large PNG; PicIcon() called meanwhile waits for that open instead of opening it again. Nothing
+// when it is open already or on its way.
+void OpenPicIconAhead();
 QImage PicLock();
 QImage PicUnLock();
 QImage OrvelFilePicSearch();

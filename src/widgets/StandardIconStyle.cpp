@@ -1,11 +1,13 @@
 #include "widgets/StandardIconStyle.h"
 
 #include "widgets/AppResources.h"
+#include "widgets/LazyIconEngine.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QPixmap>
+#include <QPointer>
 #include <QStyleOption>
 
 #include <array>
@@ -79,8 +81,17 @@ QIcon StandardIconStyle::standardIcon(StandardPixmap standardIcon, const QStyleO
   if (!source || ThemeHasIcon(*source)) return QProxyStyle::standardIcon(standardIcon, option, widget);
   const bool rightToLeft = option ? option->direction == Qt::RightToLeft : QGuiApplication::isRightToLeft();
   auto found = read_.find({standardIcon, rightToLeft});
-  if (found == read_.end()) found = read_.emplace(std::pair(standardIcon, rightToLeft), ReadIcon(*source, rightToLeft)).first;
-  // Pictures that are not where this Qt keeps them: the base style's own way.
-  if (found->second.isNull()) return QProxyStyle::standardIcon(standardIcon, option, widget);
+  if (found == read_.end()) {
+    // Read when first drawn or measured, not when asked for: every menu bar asks for its
+    // overflow arrow when it is made, and few ever show it.
+    const QPointer<const StandardIconStyle> style(this);
+    QIcon icon = LazyIconEngine::Icon([style, source, rightToLeft, standardIcon] {
+      QIcon read = ReadIcon(*source, rightToLeft);
+      // Pictures that are not where this Qt keeps them: the base style's own way.
+      if (read.isNull() && style) read = style->QProxyStyle::standardIcon(standardIcon);
+      return read;
+    });
+    found = read_.emplace(std::pair(standardIcon, rightToLeft), std::move(icon)).first;
+  }
   return found->second;
 }

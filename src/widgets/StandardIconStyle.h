@@ -5,7 +5,8 @@
 // plain file, folder and home folder icons (QFileIconProvider without an icon theme). Qt reads those pictures
 // letting the reader guess their format, which asks every image format plug-in and so loads them
 // all, before any picture is opened. Here the same pictures are read as PNG. An icon the
-// desktop's icon theme has is taken from the theme, as the base style does.
+// desktop's icon theme has is taken from the theme, as the base style does. The pictures are
+// read when an icon is first drawn or measured.
 //
 // Main thread, as every style.
 #include <QIcon>
@@ -28,6 +29,6 @@ class StandardIconStyle : public QProxyStyle {
                      const QWidget* widget = nullptr) const override;
 
  private:
-  // Icons read, by standard pixmap and right-to-left; null when a picture could not be read.
+  // Icons asked for, by standard pixmap and right-to-left, each read on its first use.
   mutable std::map<std::pair<StandardPixmap, bool>, QIcon> read_;
 };

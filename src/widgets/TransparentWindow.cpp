@@ -32,15 +32,19 @@ void TransparentWindow::UpdateShapeMask() {
 void TransparentWindow::ApplyShapeMask() {
   maskPending_ = false;
   if (!isVisible() || width() <= 0 || height() <= 0) return;
+  const QRegion region = PaintedShape();
+  // An empty region would lift the mask altogether; one pixel outside the window hides it all.
+  setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+}
+
+QRegion TransparentWindow::PaintedShape() {
   QImage shape(size(), QImage::Format_ARGB32_Premultiplied);
   shape.fill(Qt::transparent);
   // Rendering is clipped to the mask in place, so the old shape is lifted first: a window that
   // grew or moved its pointer to another edge would otherwise keep its old outline.
   if (!mask().isEmpty()) clearMask();
   render(&shape, QPoint(), QRegion(), QWidget::DrawChildren);
-  const QRegion region(QBitmap::fromImage(shape.createAlphaMask()));
-  // An empty region would lift the mask altogether; one pixel outside the window hides it all.
-  setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+  return QRegion(QBitmap::fromImage(shape.createAlphaMask()));
 }
 
 void TransparentWindow::showEvent(QShowEvent* event) {

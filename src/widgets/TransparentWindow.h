@@ -23,6 +23,10 @@ class TransparentWindow : public QWidget {
  protected:
   // Runs once, after the window was first shown.
   virtual void OnOpen() {}
+  // What the mask becomes: the pixels the window and its children paint at least half opaque,
+  // found by rendering them into a picture of the window's size. A subclass that knows its
+  // outline gives the same region here without that rendering.
+  virtual QRegion PaintedShape();
 
   void showEvent(QShowEvent* event) override;
 

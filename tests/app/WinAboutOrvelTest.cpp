@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBitmap>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -98,6 +99,28 @@ TEST_F(WinAboutOrvelTest, TheGreetingNamesTheOldAndTheNewVersion) {
     EXPECT_FALSE(window->CBSendErrReport()->isEnabled());
     CloseWindow();
   }
+}
+
+// The mask a window gets from the alpha of everything it paints, children included, rendered
+// whole (with any mask it has lifted first, as rendering is clipped to it).
+QRegion RenderedShape(QWidget* window) {
+  const QRegion kept = window->mask();
+  window->clearMask();
+  QImage shape(window->size(), QImage::Format_ARGB32_Premultiplied);
+  shape.fill(Qt::transparent);
+  window->render(&shape, QPoint(), QRegion(), QWidget::DrawChildren);
+  window->setMask(kept);
+  return QRegion(QBitmap::fromImage(shape.createAlphaMask()));
+}
+
+TEST_F(WinAboutOrvelTest, TheMaskIsTheRoundedBodyAsTheWholeWindowPaintsIt) {
+  WinAboutOrvel* window = WinAboutOrvel::Instance();
+  window->ShowWithVerInfo(0);
+  ASSERT_TRUE(QTest::qWaitFor([window] { return !window->mask().isEmpty(); }));
+  const QRegion rendered = RenderedShape(window);
+  EXPECT_EQ(window->mask(), rendered);
+  EXPECT_FALSE(rendered.contains(QPoint(0, 0))) << "the corners are cut";
+  EXPECT_TRUE(rendered.contains(QPoint(12, 0))) << "the straight edges are whole";
 }
 
 TEST_F(WinAboutOrvelTest, AppInitedTurnsTheGreetingIntoTheAboutBox) {

@@ -55,6 +55,28 @@ TEST_F(AppResourcesTest, AFailedOpenIsTriedAgainUntilItSucceeds) {
   EXPECT_EQ(opens[QStringLiteral(" PicLock.png")], 3);
 }
 
+TEST_F(AppResourcesTest, TheIconOpenedAheadIsWaitedForAndNotOpenedAgain) {
+  AppResources::OpenPicIconAhead();
+  AppResources::OpenPicIconAhead();  // on its way already: no second open
+  const QImage icon = AppResources::PicIcon();
+  ASSERT_FALSE(icon.isNull());
+  EXPECT_EQ(icon.format(), QImage::Format_ARGB32_Premultiplied);
+  EXPECT_EQ(AppResources::PicIcon().cacheKey(), icon.cacheKey());
+  EXPECT_EQ(opens[QStringLiteral("PicIcon")], 1);
+  AppResources::OpenPicIconAhead();  // open already: nothing
+  EXPECT_EQ(AppResources::PicIcon().cacheKey(), icon.cacheKey());
+  EXPECT_EQ(opens[QStringLiteral("PicIcon")], 1);
+}
+
+TEST_F(AppResourcesTest, AnIconThatFailedToOpenAheadIsOpenedAgainByTheNextCall) {
+  failing.insert(QStringLiteral("PicIcon"));
+  AppResources::OpenPicIconAhead();
+  EXPECT_TRUE(AppResources::PicIcon().isNull());
+  failing.clear();
+  EXPECT_FALSE(AppResources::PicIcon().isNull());
+  EXPECT_EQ(opens[QStringLiteral("PicIcon")], 2);
+}
+
 TEST_F(AppResourcesTest, NamesAreOpenedExactlyAsStored) {
   const std::vector<std::pair<QImage (*)(), QString>> table = {
       {&AppResources::PicLock, QStringLiteral(" PicLock.png")},

@@ -22,6 +22,7 @@
 #include "viewer/FileMenuItem.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelViewersMng.h"
+#include "widgets/AppResources.h"
 #include "widgets/MenuDispatch.h"
 #include "widgets/MenuModel.h"
 #include "support/SyslogCapture.h"
@@ -45,6 +46,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QThread>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <cstdio>
@@ -191,6 +193,20 @@ TEST_F(StartUpTest, TheApplicationCarriesItsVersionData) {
   EXPECT_FALSE(packageInfo.isEmpty());
   EXPECT_EQ(nonRelease, 374);
   EXPECT_EQ(stage, 3);
+}
+
+TEST_F(StartUpTest, EveryWindowCarriesTheShippedIcon) {
+  QList<QSize> sizes;
+  QImage shown;
+  onOpen = [&] {
+    QWidget window;
+    const QIcon icon = window.windowIcon();
+    sizes = icon.availableSizes();
+    shown = icon.pixmap(512, 512).toImage();
+  };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(sizes, QList<QSize>{QSize(512, 512)});
+  EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32_Premultiplied), AppResources::PicIcon());
 }
 
 TEST_F(StartUpTest, QtsOwnDialogsSpeakTheLanguageOfTheProgramsTexts) {
@@ -409,10 +425,10 @@ TEST_F(StartUpDeathTest, MenuBarsAndPlainFileIconsLoadNoImagePlugIn) {
         }
         int status = 3;
         onOpen = [&] {
-          // A window's menu bar and the icons a file, a folder and the home folder get without an
-          // icon theme.
+          // A window's menu bar with its overflow arrow, and the icons a file, a folder and the
+          // home folder get without an icon theme.
           QMainWindow window;
-          window.menuBar();
+          const auto* overflow = window.menuBar()->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
           const QFileIconProvider icons;
           const QIcon fileIcon = icons.icon(QFileInfo(QFile::decodeName(file.c_str())));
           const QIcon folderIcon = icons.icon(QFileInfo(QFile::decodeName(data.Path().c_str())));
@@ -423,7 +439,11 @@ TEST_F(StartUpDeathTest, MenuBarsAndPlainFileIconsLoadNoImagePlugIn) {
           }
           // The same pictures as Qt's own icons.
           const QString qtPictures = QStringLiteral(":/qt-project.org/styles/commonstyle/images/");
-          const bool same = Small(fileIcon) == Small(QIcon(qtPictures + QStringLiteral("file-16.png"))) &&
+          QIcon arrow;
+          for (const char* size : {"8", "16", "32"})
+            arrow.addFile(qtPictures + QStringLiteral("toolbar-ext-h-%1.png").arg(QLatin1String(size)));
+          const bool same = overflow && Small(overflow->icon()) == Small(arrow) &&
+                            Small(fileIcon) == Small(QIcon(qtPictures + QStringLiteral("file-16.png"))) &&
                             Small(folderIcon) == Small(QIcon(qtPictures + QStringLiteral("dirclosed-16.png"))) &&
                             Small(homeIcon) == Small(folderIcon);
           status = same ? 0 : 4;
