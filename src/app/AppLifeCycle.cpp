@@ -263,6 +263,8 @@ void TidyAfterStartUp() {
 // it writes (a first run's favourites, synced to the disk) does not hold the first picture; at
 // once when no window shows, and at the latest after a while when a shown window never paints
 // (minimised, covered).
+constexpr int kTidyAtLatestMs = 2000;
+
 void AfterFirstPaint(std::function<void()> step) {
   const QWidgetList windows = QApplication::topLevelWidgets();
   const bool shown = std::any_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible(); });
@@ -273,7 +275,7 @@ void AfterFirstPaint(std::function<void()> step) {
   class Watcher : public QObject {
    public:
     explicit Watcher(std::function<void()> step) : QObject(QCoreApplication::instance()), step_(std::move(step)) {
-      QTimer::singleShot(kLatest, this, [this] { Run(); });
+      QTimer::singleShot(kTidyAtLatestMs, this, [this] { Run(); });
       QCoreApplication::instance()->installEventFilter(this);
     }
 
@@ -296,7 +298,6 @@ void AfterFirstPaint(std::function<void()> step) {
       deleteLater();
       step();
     }
-    static constexpr int kLatest = 2000;  // ms
     std::function<void()> step_;
   };
   new Watcher(std::move(step));  // owned by the application until it has run
