@@ -259,19 +259,13 @@ void TidyAfterStartUp() {
   }
 }
 
-// Runs step once the start's first window has painted (queued after that paint), so that what
-// it writes (a first run's favourites, synced to the disk) does not hold the first picture; at
-// once when no window shows, and at the latest after a while when a shown window never paints
-// (minimised, covered).
+// Runs step once the start's first folder or picture window has painted (queued after that
+// paint), so that what it writes (a first run's favourites, synced to the disk) holds neither the
+// greeting nor the first picture; at the latest after a while when no such window paints (a start
+// that opens none, a window minimised).
 constexpr int kTidyAtLatestMs = 2000;
 
 void AfterFirstPaint(std::function<void()> step) {
-  const QWidgetList windows = QApplication::topLevelWidgets();
-  const bool shown = std::any_of(windows.begin(), windows.end(), [](const QWidget* w) { return w->isVisible(); });
-  if (!shown) {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), std::move(step), Qt::QueuedConnection);
-    return;
-  }
   class Watcher : public QObject {
    public:
     explicit Watcher(std::function<void()> step) : QObject(QCoreApplication::instance()), step_(std::move(step)) {
@@ -281,10 +275,13 @@ void AfterFirstPaint(std::function<void()> step) {
 
    protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->window()->isVisible()) {
-        QCoreApplication::instance()->removeEventFilter(this);
-        // After this paint has reached the screen, not within it.
-        QMetaObject::invokeMethod(this, [this] { Run(); }, Qt::QueuedConnection);
+      if (event->type() == QEvent::Paint && watched->isWidgetType()) {
+        const QWidget* window = static_cast<QWidget*>(watched)->window();
+        if (window->isVisible() && IsViewerWindow(window)) {
+          QCoreApplication::instance()->removeEventFilter(this);
+          // After this paint has reached the screen, not within it.
+          QMetaObject::invokeMethod(this, [this] { Run(); }, Qt::QueuedConnection);
+        }
       }
       return false;
     }

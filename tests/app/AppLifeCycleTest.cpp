@@ -326,21 +326,22 @@ TEST_F(AppLifeCycleTest, AFailingComponentStepIsLoggedOnceAndStartUpGoesOn) {
   EXPECT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
 }
 
-// A first run's favourites file is written (and synced to the disk) only after the first window
-// has painted: the first picture does not wait for it.
+// A first run's favourites file is written (and synced to the disk) only after the first folder
+// window has painted (the greeting paints before it): neither waits for it.
 TEST_F(AppLifeCycleTest, AFirstRunWritesItsFavouritesAfterTheFirstPaint) {
   SpFolders::DiscardCaches();  // favourites of this test's settings folder, not of an earlier one
   const fs::path favourites =
       PrefFile().parent_path() / QFile::encodeName(MC::Favorite() + QStringLiteral(".pickup")).toStdString();
   ASSERT_FALSE(fs::exists(favourites));
-  // Whether the favourites file was there at the first paint of a shown window.
+  // Whether the favourites file was there at the first paint of a shown folder window.
   std::optional<bool> thereAtFirstPaint;
   class PaintWatcher : public QObject {
    public:
     explicit PaintWatcher(std::function<void()> onPaint) : onPaint_(std::move(onPaint)) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-      if (event->type() == QEvent::Paint && watched->isWidgetType() && static_cast<QWidget*>(watched)->window()->isVisible())
-        onPaint_();
+      if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+      const QWidget* window = static_cast<QWidget*>(watched)->window();
+      if (window->isVisible() && dynamic_cast<const ViewerBaseWindow*>(window)) onPaint_();
       return false;
     }
     std::function<void()> onPaint_;
