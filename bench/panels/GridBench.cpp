@@ -843,6 +843,13 @@ class XServer {
   bool ready_ = false;
 };
 
+// The program measured: this build's, or another build's named by ORVEL_BENCH_EXECUTABLE (to
+// compare with an older one).
+QString Executable() {
+  const QString other = qEnvironmentVariable("ORVEL_BENCH_EXECUTABLE");
+  return other.isEmpty() ? QStringLiteral(ORVEL_EXECUTABLE) : other;
+}
+
 // The program itself paged the same way: `orvel <photos>` with fresh settings whose new
 // windows show icons of 512, under an X server of its own; the keys typed by xdotool.
 int ProgramPaging(bool progressive) {
@@ -902,7 +909,7 @@ int ProgramPaging(bool progressive) {
   orvel.setStandardOutputFile(QProcess::nullDevice());
   const fs::path log = home / "orvel-stderr.log";
   orvel.setStandardErrorFile(Decoded(log));
-  orvel.start(QStringLiteral(ORVEL_EXECUTABLE), {Decoded(dir)});
+  orvel.start(Executable(), {Decoded(dir)});
   if (!orvel.waitForStarted(60000)) return 1;
   const std::string pid = std::to_string(orvel.processId());
 
@@ -965,9 +972,10 @@ int ProgramPaging(bool progressive) {
   std::error_code error;
   for (const auto& entry : fs::recursive_directory_iterator(home / "cache" / "thumbnails", error))
     if (entry.path().extension() == ".png") ++made;
-  std::printf("program paging, %s photos at scale %d: %lld cells a page, %d Page Down and %d Page Up typed in %.1f s; resident before "
+  std::printf("program paging (%s), %s photos at scale %d: %lld cells a page, %d Page Down and %d Page Up typed in %.1f s; resident before "
               "paging %lld MiB, sampled peak %lld MiB; %lld thumbnails in its cache%s\n",
-              progressive ? "progressive" : "baseline", ScaleFactor(), static_cast<long long>(page), presses, presses, static_cast<double>(pagingMs) / 1000.0,
+              qPrintable(Executable()), progressive ? "progressive" : "baseline", ScaleFactor(), static_cast<long long>(page),
+              presses, presses, static_cast<double>(pagingMs) / 1000.0,
               static_cast<long long>(before >> 10), static_cast<long long>(sampledPeak >> 10),
               static_cast<long long>(made), alive ? "" : " (ended early)");
   PrintPeak("program paging", peak, end);
