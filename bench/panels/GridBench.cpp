@@ -10,9 +10,14 @@
 // queued repaint per preview) that can hold each row until its previews are made; last the
 // viewer's loader as the program runs it, each row held until it is done. Each scroll prints
 // where its memory was at its peak: allocated, kept free by the allocator, previews held and
-// what the ledger counts of them.
+// what the ledger counts of them. Last a user pages through the photos at icon size 512 without
+// waiting for the thumbnails, in the program's own folder window and in the program itself,
+// each reporting its peak resident memory.
 #include "../support/AlternatingPair.h"
 #include "../support/BenchPhotos.h"
+#include "browser/BrowserRegistration.h"
+#include "browser/WinTabFolderView.h"
+#include "core/AppPref.h"
 #include "core/MemoryUtil.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
@@ -25,6 +30,7 @@
 #include "panels/PreviewLedger.h"
 #include "tasks/TaskMng.h"
 #include "themes/OrvelStyleMng.h"
+#include "viewer/FolderViewerMng.h"
 #include "viewer/ViewerBaseWindow.h"
 #include "viewer/ViewerContentsUpdater.h"
 #include "viewer/ViewerInterface.h"
@@ -37,8 +43,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageWriter>
 #include <QPaintEvent>
+#include <QKeyEvent>
 #include <QPainter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -47,6 +57,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <fcntl.h>
 #include <filesystem>
@@ -352,8 +363,9 @@ void BM_AfterSmaller(benchmark::State& state) {
     if (item) item->ReleasePreview();
 }
 
-int64_t ResidentKiB(const char* field) {
-  std::ifstream status("/proc/self/status");
+// A field of /proc/<process>/status in KiB ("self": this process).
+int64_t ResidentKiB(const char* field, const std::string& process = "self") {
+  std::ifstream status("/proc/" + process + "/status");
   std::string line;
   while (std::getline(status, line))
     if (line.rfind(field, 0) == 0) return std::atoll(line.c_str() + std::strlen(field));
@@ -461,6 +473,25 @@ MemorySample Sample(OrvelFolder& folder) {
   return m;
 }
 
+// 1,000 photos of 4000 x 3000 in dir: one photo and 999 more names for it (each name is its own
+// thumbnail cache entry). Gives the first. Progressive photos (as many cameras and the web
+// write them) are decoded whole, scan after scan, even to a reduced size: their decoder holds
+// every coefficient of the picture, some 35 MB for one of these, until it ends.
+fs::path PhotoFolder(const fs::path& dir, bool progressive = false) {
+  fs::create_directories(dir);
+  fs::path first = dir / "photo_0.jpg";
+  if (progressive) {
+    QImageWriter writer(Decoded(first), "jpeg");
+    writer.setQuality(90);
+    writer.setProgressiveScanWrite(true);
+    writer.write(BenchPhotos::Photo(4000, 3000));
+  } else {
+    first = BenchPhotos::Write(dir, 1).front();
+  }
+  for (int i = 1; i < 1000; ++i) fs::create_hard_link(first, dir / ("photo_" + std::to_string(i) + ".jpg"));
+  return first;
+}
+
 // 1,000 photos of 4000 x 3000 at iconSize (256 unless given) on a 1920 x 1080 panel, one row per
 // 100 ms.
 int PhotoScroll(Loading loading, int iconSize = 256) {
@@ -468,9 +499,7 @@ int PhotoScroll(Loading loading, int iconSize = 256) {
   const bool viewerLoads = loading == Loading::Viewer || loading == Loading::ViewerEveryRow;
   const double ratio = qApp->devicePixelRatio();
   const fs::path dir = Root().Path() / "photos";
-  fs::create_directories(dir);
-  const fs::path first = BenchPhotos::Write(dir, 1).front();
-  for (int i = 1; i < 1000; ++i) fs::create_hard_link(first, dir / ("photo_" + std::to_string(i) + ".jpg"));
+  const fs::path first = PhotoFolder(dir);
   Grid grid;
   ServiceScope windowsScope;
   std::shared_ptr<ViewerInterface> viewer;
@@ -632,6 +661,327 @@ int PhotoScroll(Loading loading, int iconSize = 256) {
   return 0;
 }
 
+// A user paging through the folder window the program makes: 1,000 photos of 4000 x 3000 at
+// icon size 512, one Page Down every kPageMs to the end of the folder and Page Up back to the
+// top, never waiting for the thumbnails (the loader works while the pages turn). The window has
+// the size a new one takes on a 1920 x 1080 screen. Measured twice: the window in this process
+// (the program's registrations for folder windows, its allocator arenas and thumbnail plug-in,
+// the keys sent to the grid), and the program itself under an X server of its own, the keys
+// typed through the XTEST extension; each reports the process's peak resident memory (VmHWM).
+constexpr int kPageMs = 150;
+constexpr int kPagingIconSize = 512;
+constexpr int kWindowWidth = 1920 * 7 / 10;
+constexpr int kWindowHeight = 1080 * 8 / 10;
+// Megabytes the peak may reach (the target of both runs).
+constexpr int64_t kPeakTargetMiB = 812;
+
+// The screen scale the part runs at (QT_SCALE_FACTOR, 1 or 2): the screen has 1920 x 1080 points.
+int ScaleFactor() { return std::getenv("QT_SCALE_FACTOR") && std::strcmp(std::getenv("QT_SCALE_FACTOR"), "2") == 0 ? 2 : 1; }
+
+// The folder window as a new one opens, at the paging size, on folder.
+std::shared_ptr<ViewerInterface> PagingWindow(const fs::path& folder) {
+  ViewerStatus::DefaultIconSize = kPagingIconSize;
+  std::shared_ptr<ViewerInterface> viewer = ViewerInterface::Create();
+  viewer->Status()->ContainerWidth = kWindowWidth;
+  viewer->Status()->ContainerHeight = kWindowHeight;
+  viewer->Open(OrvelFolderMng::NewOrvelFolderForMainView(folder));
+  return viewer;
+}
+
+OrvelFileViewPanel* GridOf(ViewerInterface& viewer) {
+  auto* window = dynamic_cast<WinTabFolderView*>(viewer.ViewerWindow());
+  return window ? window->MPanelM() : nullptr;
+}
+
+// Runs the events until the grid has laid out its page; its cells (0 when it never did).
+int64_t AwaitPage(OrvelFileViewPanel& grid) {
+  QElapsedTimer waited;
+  waited.start();
+  while (grid.GetXCount() * grid.GetYCount() == 0 && waited.elapsed() < 30000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+  return grid.GetXCount() * grid.GetYCount();
+}
+
+// The peak resident memory counted from now on.
+void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void PrintPeak(const char* what, int64_t peakKiB, int64_t endKiB) {
+  std::printf("%s: peak resident (VmHWM) %lld MiB, target %lld MiB: %s; resident at the end %lld MiB\n", what,
+              static_cast<long long>(peakKiB >> 10), static_cast<long long>(kPeakTargetMiB),
+              (peakKiB >> 10) <= kPeakTargetMiB ? "met" : "NOT met", static_cast<long long>(endKiB >> 10));
+}
+
+int WindowPaging(bool progressive) {
+  // As the program starts: shared allocator arenas, large files' thumbnails made on the
+  // plug-in's threads, folder windows of the browser.
+  MemoryUtil::ShareArenas();
+  OrvelGCDMng::InitOrvelGCDMng();
+  if (!OrvelPluginHost::LoadOrvelGCDPlugin(fs::path(ORVEL_GCD_PLUGIN_PATH))) return 1;
+  BrowserRegistration::Register();
+  const fs::path dir = Root().Path() / "photos";
+  PhotoFolder(dir, progressive);
+  const std::shared_ptr<ViewerInterface> viewer = PagingWindow(dir);
+  OrvelFileViewPanel* grid = GridOf(*viewer);
+  if (!grid) return 1;
+  const int64_t page = AwaitPage(*grid);
+  const std::shared_ptr<OrvelFolder> folder = viewer->Folder();
+  std::printf("window paging: %lld %sphotos, icon size %d at scale %d, window %d x %d, %lld x %lld cells, one page "
+              "every %d ms, previews budget %lld MiB\n",
+              static_cast<long long>(folder->Count()), progressive ? "progressive " : "", kPagingIconSize, ScaleFactor(), kWindowWidth, kWindowHeight,
+              static_cast<long long>(grid->GetXCount()), static_cast<long long>(grid->GetYCount()), kPageMs,
+              static_cast<long long>(PreviewLedger::Shared().Budget() >> 20));
+  if (page == 0) return 1;
+  // The photo written above is not the grid's.
+  malloc_trim(0);
+  ResetPeak();
+  const int64_t before = ResidentKiB("VmRSS:");
+
+  const auto firstIndex = [&] { return viewer->Status()->GetStatus()->FirstIndex; };
+  const auto press = [&](Qt::Key key) {
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid, &up);
+  };
+  int downs = 0;
+  int ups = 0;
+  bool goingDown = true;
+  int64_t longestGapMs = 0;
+  QElapsedTimer paging;
+  QElapsedTimer sinceTick;
+  QEventLoop loop;
+  QTimer tick;
+  tick.setInterval(kPageMs);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    if (sinceTick.isValid()) longestGapMs = std::max<int64_t>(longestGapMs, sinceTick.elapsed());
+    sinceTick.start();
+    if (goingDown) {
+      const int64_t was = firstIndex();
+      press(Qt::Key_PageDown);
+      if (firstIndex() != was) ++downs;
+      else goingDown = false;
+    } else if (firstIndex() > 0) {
+      press(Qt::Key_PageUp);
+      ++ups;
+    } else {
+      loop.quit();
+    }
+  });
+  paging.start();
+  tick.start();
+  loop.exec();
+  tick.stop();
+  const int64_t pagingMs = paging.elapsed();
+  // The top page's thumbnails made, as the user sees them.
+  QElapsedTimer settle;
+  settle.start();
+  const auto idle = [&] {
+    const std::shared_ptr<TaskMng> loader = viewer->ViewerWindow()->Updater()->LoaderTM();
+    return !loader || (loader->TaskCount() == 0 && loader->GetCrTask().empty());
+  };
+  while ((!idle() || settle.elapsed() < 1000) && settle.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  std::printf("resident before paging %lld MiB; %d pages down, %d up in %.1f s (%.1f s at the pace), longest gap "
+              "between pages %lld ms; previews noted %lld MiB\n",
+              static_cast<long long>(before >> 10), downs, ups, static_cast<double>(pagingMs) / 1000.0,
+              static_cast<double>((downs + ups + 2) * kPageMs) / 1000.0, static_cast<long long>(longestGapMs),
+              static_cast<long long>(PreviewLedger::Shared().NotedBytes() >> 20));
+  PrintPeak("window paging", ResidentKiB("VmHWM:"), ResidentKiB("VmRSS:"));
+  viewer->Close();
+  OrvelGCDMng::TerminateOrvelGCDMng();
+  return 0;
+}
+
+// Runs program with arguments and gives its standard output; empty when it failed.
+QByteArray Output(const QString& program, const QStringList& arguments, const QProcessEnvironment& environment) {
+  QProcess process;
+  process.setProcessEnvironment(environment);
+  process.start(program, arguments);
+  if (!process.waitForFinished(60000) || process.exitCode() != 0) return {};
+  return process.readAllStandardOutput();
+}
+
+// An X server of its own (with a window manager, for the focus) for as long as it lives.
+class XServer {
+ public:
+  XServer() {
+    int display = 99;
+    while (fs::exists("/tmp/.X" + std::to_string(display) + "-lock") ||
+           fs::exists("/tmp/.X11-unix/X" + std::to_string(display)))
+      ++display;
+    name_ = QStringLiteral(":") + QString::number(display);
+    const QString size = QString::number(1920 * ScaleFactor()) + QLatin1Char('x') + QString::number(1080 * ScaleFactor());
+    server_.start(QStringLiteral("Xvfb"), {name_, QStringLiteral("-screen"), QStringLiteral("0"), size + QStringLiteral("x24"),
+                                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    const fs::path socket = "/tmp/.X11-unix/X" + std::to_string(display);
+    for (int i = 0; i < 200 && !fs::exists(socket) && server_.state() != QProcess::NotRunning; ++i)
+      server_.waitForFinished(50);
+    if (!fs::exists(socket)) return;
+    ready_ = true;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), name_);
+    if (!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+      manager_.setProcessEnvironment(environment);
+      manager_.start(QStringLiteral("openbox"), {});
+    }
+  }
+  ~XServer() {
+    for (QProcess* p : {&manager_, &server_}) {
+      if (p->state() == QProcess::NotRunning) continue;
+      p->terminate();
+      if (!p->waitForFinished(5000)) p->kill();
+      p->waitForFinished(5000);
+    }
+  }
+  bool Ready() const { return ready_; }
+  const QString& Name() const { return name_; }
+
+ private:
+  QString name_;
+  QProcess server_;
+  QProcess manager_;
+  bool ready_ = false;
+};
+
+// The program measured: this build's, or another build's named by ORVEL_BENCH_EXECUTABLE (to
+// compare with an older one).
+QString Executable() {
+  const QString other = qEnvironmentVariable("ORVEL_BENCH_EXECUTABLE");
+  return other.isEmpty() ? QStringLiteral(ORVEL_EXECUTABLE) : other;
+}
+
+// The program itself paged the same way: `orvel <photos>` with fresh settings whose new
+// windows show icons of 512, under an X server of its own; the keys typed by xdotool.
+int ProgramPaging(bool progressive) {
+  if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
+      QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+    std::printf("program paging: skipped, Xvfb or xdotool is not installed (scripts/setup.sh installs them)\n");
+    return 0;
+  }
+  BrowserRegistration::Register();
+  const fs::path dir = Root().Path() / "photos";
+  PhotoFolder(dir, progressive);
+  // The page the program's window shows, from the same window made here (on an empty folder,
+  // so that nothing is loaded).
+  int64_t page = 0;
+  {
+    const fs::path empty = Root().Path() / "empty";
+    fs::create_directories(empty);
+    const std::shared_ptr<ViewerInterface> viewer = PagingWindow(empty);
+    if (OrvelFileViewPanel* grid = GridOf(*viewer)) page = AwaitPage(*grid);
+    viewer->Close();
+  }
+  if (page == 0) return 1;
+  const int presses = static_cast<int>((1000 + page - 1) / page) + 2;
+
+  // A fresh home whose settings make new windows show icons of 512.
+  const fs::path home = Root().Path() / "orvel-home";
+  for (const char* place : {"home", "config", "data", "cache", "runtime"}) {
+    fs::create_directories(home / place);
+    fs::permissions(home / place, fs::perms::owner_all);
+  }
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").native()));
+  AppPref::InitAppPref();
+  ViewerStatus::DefaultIconSize = kPagingIconSize;
+  AppPref::AppPref_SetDict(FolderViewerMng::ViewerMng_PrefDirKey() + QStringLiteral("DefaultViewerStates"),
+                           ViewerWindowStatus::GetDefaults(true));
+  AppPref::SaveAppPref();
+  AppPref::DiscardAppPref();
+
+  XServer x;
+  if (!x.Ready()) {
+    std::printf("program paging: Xvfb did not start\n");
+    return 1;
+  }
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  // The screen's scale as a high-density screen gives it (the X server's screen has as many
+  // more pixels).
+  for (const char* name : {"QT_QPA_PLATFORM", "ORVEL_BENCH_PART"}) environment.remove(QString::fromLatin1(name));
+  const auto place = [&](const char* name) { return Decoded(home / name); };
+  environment.insert(QStringLiteral("DISPLAY"), x.Name());
+  environment.insert(QStringLiteral("HOME"), place("home"));
+  environment.insert(QStringLiteral("XDG_CONFIG_HOME"), place("config"));
+  environment.insert(QStringLiteral("XDG_DATA_HOME"), place("data"));
+  environment.insert(QStringLiteral("XDG_CACHE_HOME"), place("cache"));
+  environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), place("runtime"));
+  QProcess orvel;
+  orvel.setProcessEnvironment(environment);
+  orvel.setStandardOutputFile(QProcess::nullDevice());
+  const fs::path log = home / "orvel-stderr.log";
+  orvel.setStandardErrorFile(Decoded(log));
+  orvel.start(Executable(), {Decoded(dir)});
+  if (!orvel.waitForStarted(60000)) return 1;
+  const std::string pid = std::to_string(orvel.processId());
+
+  // Its folder window, shown and active.
+  QByteArray window;
+  for (int i = 0; i < 600 && window.isEmpty() && orvel.state() == QProcess::Running; ++i) {
+    window = Output(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                QStringLiteral("--pid"), QString::fromStdString(pid)},
+                    environment)
+                 .split('\n')
+                 .front();
+    if (window.isEmpty()) orvel.waitForFinished(100);
+  }
+  if (window.isEmpty()) {
+    std::printf("program paging: the program showed no window\n");
+    return 1;
+  }
+  Output(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::fromLatin1(window)},
+         environment);
+  // What the start made, before the first page: the grid's first thumbnails under way.
+  orvel.waitForFinished(2000);
+  const int64_t before = ResidentKiB("VmRSS:", pid);
+
+  QStringList keys{QStringLiteral("key"), QStringLiteral("--delay"), QString::number(kPageMs)};
+  for (int i = 0; i < presses; ++i) keys << QStringLiteral("Next");
+  for (int i = 0; i < presses; ++i) keys << QStringLiteral("Prior");
+  QProcess typist;
+  typist.setProcessEnvironment(environment);
+  QElapsedTimer paging;
+  paging.start();
+  typist.start(QStringLiteral("xdotool"), keys);
+  // Sampled as it goes: a program that ends takes its figures with it.
+  int64_t sampledPeak = 0;
+  int64_t peak = 0;
+  int64_t end = 0;
+  const auto sample = [&] {
+    if (orvel.state() != QProcess::Running) return;
+    end = ResidentKiB("VmRSS:", pid);
+    sampledPeak = std::max(sampledPeak, end);
+    peak = std::max(peak, ResidentKiB("VmHWM:", pid));
+  };
+  while (!typist.waitForFinished(100)) sample();
+  const int64_t pagingMs = paging.elapsed();
+  // The top page's thumbnails, made after the last key.
+  for (int i = 0; i < 30; ++i) {
+    orvel.waitForFinished(100);
+    sample();
+  }
+  const bool alive = orvel.state() == QProcess::Running;
+  if (!alive) {
+    std::printf("program paging: THE PROGRAM ENDED DURING THE RUN (%s %d); the end of its standard error:\n",
+                orvel.exitStatus() == QProcess::CrashExit ? "crashed" : "exit status", orvel.exitCode());
+    QFile errors(Decoded(log));
+    if (errors.open(QIODevice::ReadOnly)) std::printf("%s\n", errors.readAll().right(4000).constData());
+  }
+  orvel.terminate();
+  if (!orvel.waitForFinished(30000)) orvel.kill();
+  orvel.waitForFinished(10000);
+  int64_t made = 0;
+  std::error_code error;
+  for (const auto& entry : fs::recursive_directory_iterator(home / "cache" / "thumbnails", error))
+    if (entry.path().extension() == ".png") ++made;
+  std::printf("program paging (%s), %s photos at scale %d: %lld cells a page, %d Page Down and %d Page Up typed in %.1f s; resident before "
+              "paging %lld MiB, sampled peak %lld MiB; %lld thumbnails in its cache%s\n",
+              qPrintable(Executable()), progressive ? "progressive" : "baseline", ScaleFactor(), static_cast<long long>(page),
+              presses, presses, static_cast<double>(pagingMs) / 1000.0,
+              static_cast<long long>(before >> 10), static_cast<long long>(sampledPeak >> 10),
+              static_cast<long long>(made), alive ? "" : " (ended early)");
+  PrintPeak("program paging", peak, end);
+  return alive ? 0 : 1;
+}
+
 void SetUpProcess() {
   qputenv("XDG_CACHE_HOME", QFile::encodeName(QString::fromStdString((Root().Path() / "cache").native())));
   qputenv("XDG_CONFIG_HOME", QFile::encodeName(QString::fromStdString((Root().Path() / "config").native())));
@@ -674,15 +1024,33 @@ int main(int argc, char** argv) {
     // Icon size 512: previews of 512 pixels, and of 1024 on a screen of scale 2.
     failed |= RunPart("photos-viewer-every-row", "1", argc, argv);
     failed |= RunPart("photos-viewer-every-row", "2", argc, argv);
+    // A user paging without waiting, at scale 1 and 2, through baseline and progressive photos.
+    for (const char* scale : {"1", "2"})
+      for (const char* paging : {"window-paging", "window-paging-progressive", "program-paging", "program-paging-progressive"})
+        failed |= RunPart(paging, scale, argc, argv);
     return failed;
   }
-  qputenv("QT_QPA_PLATFORM", "offscreen");
+  if (std::strstr(part, "-paging")) {
+    // The window as large as on the program's 1920 x 1080 screen: the offscreen platform's own
+    // screen is 800 x 600.
+    const fs::path screens = Root().Path() / "screens.json";
+    std::ofstream(screens) << R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": )" << 1920 * ScaleFactor()
+                           << R"(, "height": )" << 1080 * ScaleFactor()
+                           << R"(, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})";
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QByteArray::fromStdString(screens.native()));
+  } else {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  }
   QApplication app(argc, argv);
   SetUpProcess();
   if (std::strcmp(part, "photos-viewer") == 0) return PhotoScroll(Loading::Viewer);
   if (std::strcmp(part, "photos") == 0) return PhotoScroll(Loading::Own);
   if (std::strcmp(part, "photos-every-row") == 0) return PhotoScroll(Loading::EveryRow);
   if (std::strcmp(part, "photos-viewer-every-row") == 0) return PhotoScroll(Loading::ViewerEveryRow, 512);
+  if (std::strcmp(part, "window-paging") == 0) return WindowPaging(false);
+  if (std::strcmp(part, "window-paging-progressive") == 0) return WindowPaging(true);
+  if (std::strcmp(part, "program-paging") == 0) return ProgramPaging(false);
+  if (std::strcmp(part, "program-paging-progressive") == 0) return ProgramPaging(true);
 
   const std::string ratio = "/ratio" + RatioName().toStdString();
   const auto add = [&](const char* name, void (*run)(benchmark::State&), std::vector<std::vector<int64_t>> args,

@@ -1,5 +1,8 @@
 #include "files/OrvelGCDMng.h"
 
+#include "core/DecodeStop.h"
+
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <map>
@@ -65,7 +68,7 @@ void InitOrvelGCDMng() {
   terminated = false;
 }
 
-void BindPlugin(OrvelThumbnailCreateWithCbFn method, OrvelPluginShutdownFn shutdown) {
+void BindPlugin(OrvelThumbnailCreateWithCbFn method, OrvelPluginShutdownFn shutdown, OrvelThumbnailCancelFn cancel) {
   {
     std::lock_guard lock(reqMutex);
     pluginShutdown = shutdown;
@@ -74,13 +77,13 @@ void BindPlugin(OrvelThumbnailCreateWithCbFn method, OrvelPluginShutdownFn shutd
     SetFire(nullptr);
     return;
   }
-  SetFire([method](const std::filesystem::path& item, int width, int height) {
-    return RequestThroughPlugin(method, item, width, height);
+  SetFire([method, cancel](const std::filesystem::path& item, int width, int height) {
+    return RequestThroughPlugin(method, item, width, height, cancel);
   });
 }
 
 QImage RequestThroughPlugin(OrvelThumbnailCreateWithCbFn method, const std::filesystem::path& item, int64_t width,
-                            int64_t height) {
+                            int64_t height, OrvelThumbnailCancelFn cancel) {
   if (item.empty() || method == nullptr) return {};
   const std::string path = item.native();
   int64_t id = 0;
@@ -100,16 +103,27 @@ QImage RequestThroughPlugin(OrvelThumbnailCreateWithCbFn method, const std::file
     throw;
   }
   std::unique_ptr<QImage> image;
+  bool abandoned = false;
   {
     std::unique_lock lock(reqMutex);
-    // A result stored before this wait starts ends it at once: done is already set.
-    slot->wake.wait_for(lock, std::chrono::milliseconds(waitLimitMs.load()),
-                        [&] { return slot->done || terminated; });
-    if (!terminated) {
+    // A result stored before this wait starts ends it at once: done is already set. The stop
+    // flag is raised without a wake-up, so it is looked at between short waits.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitLimitMs.load());
+    while (!slot->done && !terminated && std::chrono::steady_clock::now() < deadline) {
+      if (DecodeStop::Requested()) {
+        abandoned = true;
+        break;
+      }
+      slot->wake.wait_until(lock, std::min(deadline, std::chrono::steady_clock::now() + kStopLook));
+    }
+    if (!terminated && slot->done) {
       if (auto found = reqResult.find(id); found != reqResult.end()) image = std::move(found->second);
     }
     RemoveRequest(id);
   }
+  // Told after the lock is gone: the plug-in's threads take it to call back. Its callback, if
+  // one still comes, finds nobody waiting and frees the image.
+  if (abandoned && cancel) cancel(static_cast<int32_t>(id));
   return image ? std::move(*image) : QImage();
 }
 

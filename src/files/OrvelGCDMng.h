@@ -1,8 +1,8 @@
 #pragma once
 // The hand-over of thumbnail requests to the thumbnail plug-in. A worker asks through
 // OrvelGCDFire and waits, as if the call were synchronous, until the plug-in's callback (on the
-// plug-in's own thread) delivers the picture or a bounded wait ends. With no plug-in bound, file
-// items make thumbnails themselves. Any thread.
+// plug-in's own thread) delivers the picture, a bounded wait ends or the worker's decode is
+// stopped. With no plug-in bound, file items make thumbnails themselves. Any thread.
 #include "files/OrvelPluginInterface.h"
 
 #include <QImage>
@@ -28,13 +28,19 @@ QImage OrvelGCDFire(const std::filesystem::path& item, int width, int height);
 void InitOrvelGCDMng();
 
 // Binds the plug-in's asynchronous method as the fire function, with the library's shutdown
-// (may be null) for TerminateOrvelGCDMng.
-void BindPlugin(OrvelThumbnailCreateWithCbFn method, OrvelPluginShutdownFn shutdown);
+// (may be null) for TerminateOrvelGCDMng and its cancel (may be null) for requests abandoned.
+void BindPlugin(OrvelThumbnailCreateWithCbFn method, OrvelPluginShutdownFn shutdown,
+                OrvelThumbnailCancelFn cancel = nullptr);
 
 // One request through the plug-in: takes the next id, calls the method and waits for the
-// callback, at most the wait limit. No path gives nothing without calling the plug-in.
+// callback, at most the wait limit. No path gives nothing without calling the plug-in. A
+// requester whose decode is stopped (DecodeStop on its thread: its task was cancelled, the
+// cell it was for scrolled away) stops waiting within kStopLook and gives nothing; the plug-in
+// is told through cancel (when given) to drop the job or stop its decode, so that no thread
+// and no decoder's memory go on serving a picture nobody will show.
 QImage RequestThroughPlugin(OrvelThumbnailCreateWithCbFn method, const std::filesystem::path& item, int64_t width,
-                            int64_t height);
+                            int64_t height, OrvelThumbnailCancelFn cancel = nullptr);
+constexpr std::chrono::milliseconds kStopLook{20};
 
 // The callback handed to the plug-in: stores the image for its request and wakes the requester.
 // An image nobody waits for any more is deleted.

@@ -61,6 +61,8 @@ QString ThumbnailMethodDeclaration() {
       "callback as Ptr )");
 }
 
+QString CancelMethodDeclaration() { return QStringLiteral("orvelGCD.bgQLThumbnailCancel( id as Integer )"); }
+
 fs::path DefaultPluginPath() {
   // The plug-in is bound before the application object exists, so the executable's place comes
   // from the kernel rather than from QCoreApplication (which answers "" that early).
@@ -121,7 +123,9 @@ bool LoadOrvelGCDPlugin(const fs::path& library) {
   }
   QLibrary& lib = *Libraries().back();
   const auto shutdown = reinterpret_cast<OrvelPluginShutdownFn>(lib.resolve("OrvelPluginShutdown"));
-  OrvelGCDMng::BindPlugin(method, shutdown);
+  // A plug-in without it leaves the jobs of abandoned requests to run to their end.
+  const auto cancel = reinterpret_cast<OrvelThumbnailCancelFn>(FindMethod(result.modules, CancelMethodDeclaration()));
+  OrvelGCDMng::BindPlugin(method, shutdown, cancel);
   return true;
 }
 

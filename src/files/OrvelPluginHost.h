@@ -32,8 +32,10 @@ struct LoadResult {
   std::vector<RegisteredModule> modules;
 };
 
-// The application's declaration of the method it binds.
+// The application's declarations of the methods it binds: the thumbnail request, and the
+// cancel of a request nobody waits for any more (optional).
 QString ThumbnailMethodDeclaration();
+QString CancelMethodDeclaration();
 
 // <executable folder>/../lib/orvel/libOrvelGCD.so, the layout of the build tree and of the
 // installation.

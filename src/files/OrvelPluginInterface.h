@@ -48,6 +48,10 @@ typedef void (*OrvelThumbnailCallback)(int32_t id, void* image);
 // The path (absolute, NUL-terminated bytes) is copied before the call returns.
 typedef void (*OrvelThumbnailCreateWithCbFn)(const char* path, int32_t width, int32_t height, int32_t id,
                                             OrvelThumbnailCallback callback);
+// "bgQLThumbnailCancel": the request id is not wanted any more: its job is dropped while it
+// waits, or its decode stopped at its next row while it runs. A callback may still come for it,
+// with or without an image, or none at all.
+typedef void (*OrvelThumbnailCancelFn)(int32_t id);
 // "bgQLThumbnailImageCreate": blocks; a heap QImage* within size x size, or null.
 typedef void* (*OrvelThumbnailCreateFn)(const char* path, int32_t size);
 
@@ -58,6 +62,6 @@ typedef void (*OrvelPluginShutdownFn)(void);
 }  // extern "C"
 
 namespace OrvelPluginInterface {
-constexpr int32_t kVersion = 13;
+constexpr int32_t kVersion = 14;
 constexpr uint32_t kMethodFlags = 16;
 }  // namespace OrvelPluginInterface

@@ -49,8 +49,12 @@ void bgQLThumbnailImageCreateWithCb(const char* path, int32_t width, int32_t hei
   // The path is copied now: the requester may stop waiting before the job runs.
   Queue().Submit([file = std::string(path), width, height, id, callback] {
     Deliver(callback, id, MakeThumbnail(file, width, height));
-  });
+  }, id);
 }
+
+// The requester of id stopped waiting (the cell it was for scrolled away): its job is dropped or
+// its decode stopped, so that the pool's threads and memory go to pictures still wanted.
+void bgQLThumbnailCancel(int32_t id) { Queue().Cancel(id); }
 
 void* bgQLThumbnailImageCreate(const char* path, int32_t size) {
   if (path == nullptr || *path == '\0') return nullptr;
@@ -85,10 +89,12 @@ const OrvelPluginMethodDefinition kMethods[] = {
      "bgQLThumbnailImageCreateWithCb( url as Ptr , width as Integer, height as Integer, id as Integer, callback as "
      "Ptr )",
      OrvelPluginInterface::kMethodFlags, nullptr},
+    {reinterpret_cast<void*>(&bgQLThumbnailCancel), nullptr, "bgQLThumbnailCancel( id as Integer )",
+     OrvelPluginInterface::kMethodFlags, nullptr},
 };
 
 const OrvelPluginModuleDefinition kModule = {
-    OrvelPluginInterface::kVersion, "orvelGCD", kMethods, 2, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
+    OrvelPluginInterface::kVersion, "orvelGCD", kMethods, 3, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0};
 
 void* HostEntry(const char* name) {
   const OrvelHostResolver resolver = hostResolver.load();

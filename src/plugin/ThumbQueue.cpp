@@ -6,7 +6,7 @@
 
 ThumbQueue::~ThumbQueue() { Stop(); }
 
-bool ThumbQueue::Submit(Job job) {
+bool ThumbQueue::Submit(Job job, int64_t key) {
   {
     std::lock_guard lock(mutex_);
     if (stopping_) return false;
@@ -14,10 +14,24 @@ bool ThumbQueue::Submit(Job job) {
       const unsigned count = std::max(2u, std::thread::hardware_concurrency());
       for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Run(); });
     }
-    jobs_.push_back(std::move(job));
+    jobs_.push_back(Entry{std::move(job), key});
   }
   wake_.notify_one();
   return true;
+}
+
+void ThumbQueue::Cancel(int64_t key) {
+  if (key == kNoKey) return;
+  Job dropped;  // destroyed outside the lock
+  std::lock_guard lock(mutex_);
+  const auto queued = std::find_if(jobs_.begin(), jobs_.end(), [&](const Entry& e) { return e.key == key; });
+  if (queued != jobs_.end()) {
+    dropped = std::move(queued->job);
+    jobs_.erase(queued);
+    return;
+  }
+  for (const Entry& entry : running_)
+    if (entry.key == key) entry.stop->store(true);
 }
 
 bool ThumbQueue::Stopping() const {
@@ -27,11 +41,11 @@ bool ThumbQueue::Stopping() const {
 
 void ThumbQueue::Stop() {
   std::vector<std::thread> threads;
-  std::deque<Job> dropped;
+  std::deque<Entry> dropped;
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
-    stopDecodes_.store(true);
+    for (const Entry& entry : running_) entry.stop->store(true);
     dropped.swap(jobs_);
     threads.swap(threads_);
   }
@@ -43,24 +57,29 @@ void ThumbQueue::Stop() {
 void ThumbQueue::Restart() {
   std::lock_guard lock(mutex_);
   stopping_ = false;
-  stopDecodes_.store(false);
 }
 
 void ThumbQueue::Run() {
-  const DecodeStop::Scope stoppable(stopDecodes_);
   for (;;) {
     Job job;
+    std::shared_ptr<std::atomic<bool>> stop;
     {
       std::unique_lock lock(mutex_);
       wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
       if (stopping_) return;
-      job = std::move(jobs_.front());
+      Entry& next = jobs_.front();
+      job = std::move(next.job);
+      stop = next.stop;
+      running_.push_back(Entry{nullptr, next.key, stop});
       jobs_.pop_front();
     }
     try {
+      const DecodeStop::Scope stoppable(*stop);
       job();
     } catch (...) {
       // A failed job has no one to tell; the queue goes on with the next.
     }
+    std::lock_guard lock(mutex_);
+    running_.erase(std::find_if(running_.begin(), running_.end(), [&](const Entry& e) { return e.stop == stop; }));
   }
 }

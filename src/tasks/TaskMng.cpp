@@ -268,7 +268,7 @@ void TaskMng::ShutdownAll() {
     if (dynamic_cast<WinTaskViewer*>(window)) delete window;
 }
 
-void TaskMng::CancelAllTask() {
+void TaskMng::CancelAllTask(const std::function<bool(const Task&)>& keepRunning) {
   // Taken out whole and cancelled after the queue's lock is gone: each dropped task finishes
   // cancelled, so that its finish callback runs (an edit gives back the picture it holds).
   const std::shared_ptr<BlockingList<Task>> dropped = Tasks->CloneAndClear();
@@ -283,6 +283,7 @@ void TaskMng::CancelAllTask() {
     }
   }
   for (const std::shared_ptr<Task>& task : GetCrTask()) {
+    if (keepRunning && keepRunning(*task)) continue;
     try {
       task->ReqCancel();
     } catch (const std::exception& e) {

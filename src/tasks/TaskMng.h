@@ -21,6 +21,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -51,8 +52,9 @@ class TaskMng : public std::enable_shared_from_this<TaskMng> {
   // in the batch are skipped).
   void AddTasks(const std::vector<std::shared_ptr<Task>>& tasks);
   // Cancels every waiting task (each is finished with code 2 and its finish callback runs; none
-  // runs) and asks every running one to cancel.
-  void CancelAllTask();
+  // runs) and asks every running one to cancel, but those keepRunning (when given) answers true
+  // for: they go on as if nothing had been asked.
+  void CancelAllTask(const std::function<bool(const Task&)>& keepRunning = {});
   // Main thread, for a manager kept until the application object goes: drops the waiting
   // tasks, asks the running ones to cancel, waits for the workers to end and closes the
   // manager. A busy manager is otherwise kept by its own timer (see above), so letting go of it

@@ -22,7 +22,8 @@ TLoadFilePreview::TLoadFilePreview(std::shared_ptr<OrvelFile> item, int64_t icon
       ParamVIF(viewer),
       ParamIsEntireRedraw(entireRedraw),
       ParamScaleFactor(scaleFactor),
-      ParamImgSize(iconSize) {
+      ParamImgSize(iconSize),
+      served_(ParamOF.get()) {
   SetTelling(Telling::Quiet);  // a grid cell's picture: a failure leaves the cell's icon
 }
 
@@ -32,6 +33,10 @@ int64_t TLoadFilePreview::PixelSize(int64_t iconSize, double scaleFactor) {
   if (!(pixels > 0)) return 0;
   if (pixels >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
   return static_cast<int64_t>(pixels);
+}
+
+const OrvelFile* TLoadFilePreview::Serving(int64_t iconSize, double scaleFactor) const {
+  return iconSize == ParamImgSize && scaleFactor == ParamScaleFactor && !stop_.load() ? served_ : nullptr;
 }
 
 Variant TLoadFilePreview::RunTask(const Variant&) {

@@ -28,6 +28,11 @@ class TLoadFilePreview : public Task {
   // truncated toward zero.
   static int64_t PixelSize(int64_t iconSize, double scaleFactor);
 
+  // The item whose preview the task makes for that icon size and scale, unless it was asked to
+  // cancel; null otherwise. For comparing only: the worker may let go of the item any time.
+  // Any thread (what it reads is fixed when the task is made).
+  const OrvelFile* Serving(int64_t iconSize, double scaleFactor) const;
+
  protected:
   // Always nil. Failures are logged under "TLoadPreview" and end the task quietly.
   Variant RunTask(const Variant& param) override;
@@ -44,5 +49,7 @@ class TLoadFilePreview : public Task {
   bool ParamIsEntireRedraw = false;
   double ParamScaleFactor = 1.0;
   int64_t ParamImgSize = 0;
+  // The item, for Serving: compared, never followed (ParamOF is the worker's).
+  const OrvelFile* const served_;
   std::atomic<bool> stop_{false};
 };

@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <unordered_set>
 #include <string>
 #include <vector>
 
@@ -261,16 +262,29 @@ void ViewerContentsUpdater::Update() {
   LastRange = range->Clone();
   LastSize = CurrentIconSize(*viewer);
 
-  LoaderTM_->CancelAllTask();
-
   // Positions outside the folder hold nothing: the walk keeps to 1 .. Count.
   const int64_t first = std::max<int64_t>(range->StartPos, 1);
   const int64_t last = range->EndPos >= first ? std::min(range->EndPos, folder->Count()) : first - 1;
+  std::unordered_set<const OrvelFile*> shown;
+  for (int64_t i = first; i <= last; ++i) shown.insert(folder->GetContentsAtNum(i).get());
+  // The work for items that left the page stops (a decode at its next row, in the thumbnail
+  // plug-in too): its threads and decoders' memory go to the page shown. A preview under way
+  // for an item still shown at the same size goes on: stopped, it would start again from
+  // nothing.
+  std::unordered_set<const OrvelFile*> underWay;
+  LoaderTM_->CancelAllTask([&](const Task& task) {
+    const auto* load = dynamic_cast<const TLoadFilePreview*>(&task);
+    const OrvelFile* item = load ? load->Serving(LastSize, scale) : nullptr;
+    if (!item || !shown.count(item)) return false;
+    underWay.insert(item);
+    return true;
+  });
+
   std::vector<std::shared_ptr<Task>> tasks;
   std::vector<std::shared_ptr<OrvelFile>> folders;
   for (int64_t i = first; i <= last; ++i) {
     std::shared_ptr<OrvelFile> item = folder->GetContentsAtNum(i);
-    if (!item || !item->Exists()) continue;
+    if (!item || underWay.count(item.get()) || !item->Exists()) continue;
     const std::filesystem::path path = item->FolderItem();
     if (skip && !BasicFileInfo::FInfo_IsImageFile(path)) continue;
     if (FileFacts::IsDirectory(path))

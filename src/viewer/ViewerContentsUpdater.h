@@ -1,7 +1,9 @@
 #pragma once
 // The window's contents updater: a single-shot timer that watches what the window shows. When
 // the folder, the icon size, the visible range, the folder's load time or a shown file changed
-// since its last pass, it drops the preview work still queued, posts one TLoadFilePreview per visible
+// since its last pass, it drops the preview work still queued, stops the work under way for
+// items no longer shown (the decodes end at their next row, in the thumbnail plug-in too) but
+// lets the work for items still shown go on, posts one TLoadFilePreview per other visible
 // existing item to the window's own preview loader (files first, then folders) and asks the
 // viewer for a full redraw. It looks again 250 ms after a pass that posted work and 700 ms
 // after a quiet one; each status change of the window restarts it at 1 ms, so that a burst of

@@ -1,9 +1,13 @@
 // The thumbnail bridge against fake plug-in methods: ids, matching callbacks to their waiting
-// workers, the bounded wait and clean tables after every kind of ending.
+// workers, the bounded wait, a requester that gives up, and clean tables after every kind of
+// ending.
 #include "files/OrvelGCDMng.h"
+
+#include "core/DecodeStop.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <stdexcept>
@@ -155,6 +159,51 @@ TEST_F(OrvelGCDMngTest, TerminateWakesWaitersAndRefusesNewRequests) {
   taken[0].callback(taken[0].id, Picture(4, Qt::red));  // late: deleted
   EXPECT_TRUE(OrvelGCDMng::RequestThroughPlugin(&ImmediateMethod, "/n.jpg", 64, 64).isNull());
   EXPECT_EQ(WaitForRequests(0).size(), 1u);
+}
+
+// The cells a worker was loading scrolled away: the loader cancels its task, whose decode stop
+// flag the request looks at. The worker is free at once and the plug-in drops the job, instead
+// of both serving a picture nobody will show until the plug-in is done with it.
+std::vector<int32_t> cancelled;
+
+void RecordingCancel(int32_t id) {
+  std::lock_guard lock(requestMutex);
+  cancelled.push_back(id);
+}
+
+TEST_F(OrvelGCDMngTest, ARequesterWhoseDecodeIsStoppedLeavesAtOnceAndTheJobIsCancelled) {
+  {
+    std::lock_guard lock(requestMutex);
+    cancelled.clear();
+  }
+  std::atomic<bool> stop{false};
+  QImage result(1, 1, QImage::Format_ARGB32_Premultiplied);
+  std::thread worker([&] {
+    const DecodeStop::Scope stoppable(stop);
+    result = OrvelGCDMng::RequestThroughPlugin(&RecordingMethod, "/scrolled.jpg", 64, 64, &RecordingCancel);
+  });
+  const auto taken = WaitForRequests(1);
+  // Another worker's request, still wanted, is left alone.
+  QImage shown;
+  std::thread other([&] { shown = OrvelGCDMng::RequestThroughPlugin(&RecordingMethod, "/shown.jpg", 64, 64, &RecordingCancel); });
+  const auto both = WaitForRequests(2);
+  stop.store(true);
+  worker.join();
+  EXPECT_TRUE(result.isNull());
+  {
+    std::lock_guard lock(requestMutex);
+    EXPECT_EQ(cancelled, std::vector<int32_t>{taken[0].id});
+  }
+  EXPECT_EQ(OrvelGCDMng::ReqThreadCount(), 1u);
+  // A picture the plug-in made anyway finds nobody waiting and is freed; the other request still
+  // gets its own.
+  taken[0].callback(taken[0].id, Picture(4, Qt::red));
+  both[1].callback(both[1].id, Picture(8, Qt::blue));
+  other.join();
+  EXPECT_EQ(shown.width(), 8);
+  ExpectTablesEmpty();
+  std::lock_guard lock(requestMutex);
+  EXPECT_EQ(cancelled.size(), 1u);
 }
 
 }  // namespace

@@ -67,10 +67,11 @@ TEST_F(OrvelPluginHostTest, WhatIsNotThePluginIsLoggedAndLeftUnbound) {
 TEST_F(OrvelPluginHostTest, RealLibraryRegistersItsModuleAndIsBound) {
   const OrvelPluginHost::LoadResult result = OrvelPluginHost::LoadPlugin(kPlugin);
   ASSERT_TRUE(result.loaded);
-  EXPECT_EQ(result.pluginVersion, 13);
+  EXPECT_EQ(result.pluginVersion, 14);
   ASSERT_EQ(result.modules.size(), 1u);
   EXPECT_EQ(result.modules[0].name, "orvelGCD");
   EXPECT_NE(OrvelPluginHost::FindMethod(result.modules, OrvelPluginHost::ThumbnailMethodDeclaration()), nullptr);
+  EXPECT_NE(OrvelPluginHost::FindMethod(result.modules, OrvelPluginHost::CancelMethodDeclaration()), nullptr);
   // The declaration must match to the letter.
   EXPECT_EQ(OrvelPluginHost::FindMethod(result.modules, "orvelGCD.bgQLThumbnailImageCreateWithCb(url as Ptr)"),
             nullptr);

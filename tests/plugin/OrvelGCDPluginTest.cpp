@@ -2,6 +2,8 @@
 // thumbnail methods, loaded from the built libOrvelGCD.so.
 #include "PluginFixture.h"
 #include "files/ThumbnailMaker.h"
+#include "ThumbQueue.h"
+#include "core/DecodeStop.h"
 
 #include <QLibrary>
 #include <QProcess>
@@ -68,15 +70,16 @@ TEST_F(OrvelGCDPluginTest, RegistersVersionThenTheModule) {
   ASSERT_GE(r.askedEntries.size(), 2u);
   EXPECT_EQ(r.askedEntries[0], "RegisterPluginVersion");
   EXPECT_EQ(r.askedEntries[1], "PluginRegisterModule");
-  EXPECT_EQ(r.versions, std::vector<int32_t>{13});
+  EXPECT_EQ(r.versions, std::vector<int32_t>{14});
   EXPECT_EQ(r.modules, 1);
-  EXPECT_EQ(r.moduleVersion, 13);
+  EXPECT_EQ(r.moduleVersion, 14);
   EXPECT_EQ(r.moduleName, "orvelGCD");
-  ASSERT_EQ(r.methods.size(), 2u);
+  ASSERT_EQ(r.methods.size(), 3u);
   EXPECT_EQ(r.methods[0].declaration, "bgQLThumbnailImageCreate( url as Ptr , size as Integer ) as Ptr");
   EXPECT_EQ(r.methods[1].declaration,
             "bgQLThumbnailImageCreateWithCb( url as Ptr , width as Integer, height as Integer, id as Integer, "
             "callback as Ptr )");
+  EXPECT_EQ(r.methods[2].declaration, "bgQLThumbnailCancel( id as Integer )");
   for (const auto& m : r.methods) {
     EXPECT_NE(m.function, nullptr);
     EXPECT_EQ(m.setter, nullptr);
@@ -200,4 +203,69 @@ TEST_F(OrvelGCDPluginObjects, ShutdownDropsQueuedJobsAndStopsCallbacks) {
   const fs::path picture = env.Picture("after.png", 10, 10);
   r.WithCb()(picture.c_str(), 128, 128, 99, &Callbacks::Receive);
   EXPECT_EQ(Callbacks::WaitFor(1, 300ms), 0u);
+}
+
+// The plug-in's queue with more jobs than threads: a cancel drops a job still queued and stops
+// the decode of the running job of its key, and no other. Each job "decodes" until its stop
+// flag is raised or the test lets it end, as a decoder looks at the flag between rows.
+TEST(ThumbQueueCancel, DropsTheQueuedJobAndStopsOnlyTheRunningOneOfItsKey) {
+  ThumbQueue queue;
+  const int threads = static_cast<int>(std::max(2u, std::thread::hardware_concurrency()));
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::set<int> started;
+  std::vector<int> stopped;
+  std::vector<int> ended;
+  bool letEnd = false;
+  const auto job = [&](int key) {
+    return [&, key] {
+      {
+        std::lock_guard lock(mutex);
+        started.insert(key);
+      }
+      changed.notify_all();
+      bool wasStopped = false;
+      for (;;) {
+        std::unique_lock lock(mutex);
+        if (letEnd) break;
+        if (DecodeStop::Requested()) {
+          wasStopped = true;
+          break;
+        }
+        changed.wait_for(lock, 2ms);
+      }
+      {
+        std::lock_guard lock(mutex);
+        (wasStopped ? stopped : ended).push_back(key);
+      }
+      changed.notify_all();
+    };
+  };
+  for (int key = 0; key < threads; ++key) ASSERT_TRUE(queue.Submit(job(key), key));
+  const int queuedKey = threads;
+  ASSERT_TRUE(queue.Submit(job(queuedKey), queuedKey));
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return static_cast<int>(started.size()) == threads; }));
+  }
+  queue.Cancel(queuedKey);
+  queue.Cancel(1);
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return !stopped.empty(); }));
+    EXPECT_EQ(stopped, std::vector<int>{1});
+    EXPECT_TRUE(ended.empty());
+    letEnd = true;
+  }
+  changed.notify_all();
+  {
+    // The freed thread would have taken the queued job at once, had it stayed queued.
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 20s, [&] { return static_cast<int>(ended.size()) == threads - 1; }));
+  }
+  queue.Stop();
+  EXPECT_EQ(started.count(queuedKey), 0u);
+  EXPECT_EQ(stopped, std::vector<int>{1});
+  // A key nobody has changes nothing.
+  queue.Cancel(12345);
 }

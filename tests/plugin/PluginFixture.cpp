@@ -47,11 +47,15 @@ void WriteFile(const fs::path& path, const std::string& text) {
 }  // namespace
 
 OrvelThumbnailCreateFn Registration::Blocking() const {
-  return methods.size() == 2 ? reinterpret_cast<OrvelThumbnailCreateFn>(methods[0].function) : nullptr;
+  return methods.size() == 3 ? reinterpret_cast<OrvelThumbnailCreateFn>(methods[0].function) : nullptr;
 }
 
 OrvelThumbnailCreateWithCbFn Registration::WithCb() const {
-  return methods.size() == 2 ? reinterpret_cast<OrvelThumbnailCreateWithCbFn>(methods[1].function) : nullptr;
+  return methods.size() == 3 ? reinterpret_cast<OrvelThumbnailCreateWithCbFn>(methods[1].function) : nullptr;
+}
+
+OrvelThumbnailCancelFn Registration::Cancel() const {
+  return methods.size() == 3 ? reinterpret_cast<OrvelThumbnailCancelFn>(methods[2].function) : nullptr;
 }
 
 Registration Load(OrvelPluginMainFn main) {

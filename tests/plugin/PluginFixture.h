@@ -35,6 +35,7 @@ struct Registration {
 
   OrvelThumbnailCreateFn Blocking() const;
   OrvelThumbnailCreateWithCbFn WithCb() const;
+  OrvelThumbnailCancelFn Cancel() const;
 };
 
 // Calls main with a resolver that records everything the plug-in registers.

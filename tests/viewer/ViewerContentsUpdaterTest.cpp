@@ -6,6 +6,7 @@
 
 #include "ViewerTestSupport.h"
 
+#include "core/DecodeStop.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "files/FileTypeMng.h"
@@ -37,6 +38,12 @@ class PreviewRecord {
     sizes_.push_back(size);
     changed_.notify_all();
     changed_.wait(lock, [this] { return !held_; });
+    // What a decoder would see at its next row once let go: its work was cancelled.
+    if (DecodeStop::Requested()) stopped_ << name;
+  }
+  QStringList Stopped() {
+    std::lock_guard lock(mutex_);
+    return stopped_;
   }
   bool WaitForEntries(qsizetype count) {
     std::unique_lock lock(mutex_);
@@ -69,6 +76,7 @@ class PreviewRecord {
   std::mutex mutex_;
   std::condition_variable changed_;
   QStringList names_;
+  QStringList stopped_;
   std::vector<int> sizes_;
   bool held_ = false;
 };
@@ -575,6 +583,30 @@ TEST_F(ContentsUpdaterTest, ScrollingDropsTheQueuedTasksOfThePageLeft) {
   EXPECT_EQ(record_->Names(), (QStringList{"1.jpg", "5.jpg", "6.jpg", "7.jpg", "8.jpg"}));
   EXPECT_TRUE(folder->GetContentsAtNum(1)->IsPreviewLoaded(100, false)) << "the running task completes";
   for (int64_t dropped : {2, 3, 4}) EXPECT_FALSE(folder->GetContentsAtNum(dropped)->IsPreviewLoaded());
+}
+
+// A scroll by a row: the preview under way for the item that left the page is stopped (its
+// decode ends at its next row, the plug-in's too), the one for an item still shown goes on and
+// is not asked for again.
+TEST_F(ContentsUpdaterTest, ScrollingStopsTheWorkOfItemsThatLeftAndKeepsTheWorkOfThoseStillShown) {
+  OrvelFolderMng::SetLoadPreviewWithGCDMaxThread(2);
+  probe_->range = {1, 2};
+  auto folder = FolderWith("rows", {{"1.jpg", Kind::File}, {"2.jpg", Kind::File}, {"3.jpg", Kind::File}});
+  auto viewer = ViewerOn(folder);
+  ViewerContentsUpdater& updater = UpdaterOf(viewer);
+  record_->Hold();
+  updater.Event_Action();
+  ASSERT_TRUE(record_->WaitForEntries(2));
+  probe_->range = {2, 2};
+  updater.Event_Action();
+  record_->Release();
+  ASSERT_TRUE(WaitForLoader(updater));
+
+  EXPECT_EQ(record_->Stopped(), QStringList{"1.jpg"});
+  QStringList names = record_->Names();
+  names.sort();
+  EXPECT_EQ(names, (QStringList{"1.jpg", "2.jpg", "3.jpg"}));
+  for (int64_t shown : {2, 3}) EXPECT_TRUE(folder->GetContentsAtNum(shown)->IsPreviewLoaded(100, false)) << shown;
 }
 
 TEST_F(ContentsUpdaterTest, FailingPreviewIsLoggedAndTheOthersRun) {
