@@ -231,15 +231,8 @@ TEST_F(ThumbnailMakerTest, AProgressiveJpegsThumbnailShowsWhatQtsReaderShows) {
   QImage gradient(1600, 1200, QImage::Format_RGB32);
   for (int y = 0; y < gradient.height(); ++y)
     for (int x = 0; x < gradient.width(); ++x) gradient.setPixel(x, y, qRgb(x * 255 / 1600, y * 255 / 1200, 90));
-  QByteArray whole;
-  {
-    QBuffer buffer(&whole);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    writer.setProgressiveScanWrite(true);
-    ASSERT_TRUE(writer.write(gradient));
-  }
+  const QByteArray whole = MadePictures::ProgressiveJpeg(gradient);
+  ASSERT_FALSE(whole.isEmpty());
   for (const bool cut : {false, true}) {
     SCOPED_TRACE(cut ? "cut" : "whole");
     const fs::path path = Work(cut ? "cut progressive.jpg" : "progressive.jpg");

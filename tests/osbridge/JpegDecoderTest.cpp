@@ -2,6 +2,7 @@
 
 #include "osbridge/JpegDecoder.h"
 #include "osbridge/OSLib.h"
+#include "support/MadePictures.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -217,13 +218,8 @@ TEST(JpegProgressiveTest, AProgressiveJpegDecodesAsQtsReaderDecodesIt) {
     QImage picture(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y)
       for (int x = 0; x < width; ++x) picture.setPixel(x, y, qRgb((x * 7) ^ y, (y * 5) ^ (x / 3), (x + y) & 255));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "jpeg");
-    writer.setQuality(90);
-    writer.setProgressiveScanWrite(true);
-    EXPECT_TRUE(writer.write(picture));
+    const QByteArray bytes = MadePictures::ProgressiveJpeg(picture);
+    EXPECT_FALSE(bytes.isEmpty());
     return bytes;
   };
   const QByteArray pictures[] = {progressive(240, 180), progressive(1600, 1200)};

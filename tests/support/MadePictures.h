@@ -1,11 +1,14 @@
 #pragma once
 // Picture files built byte by byte in the test, in the layouts Qt's writers never produce:
 // 16-bit truecolour PNGs with a transparent colour (written through libpng), BMPs with each kind
-// of header (core, information, v4, v5; bottom-up or top-down) and GIFs. Each comes with the
+// of header (core, information, v4, v5; bottom-up or top-down) and GIFs; and progressive JPEGs,
+// which Qt writes only when asked. Each comes with the
 // picture it holds, so that a test compares a decode with what was written. Cut one short with
 // QByteArray::chopped to get a file whose data ends early.
+#include <QBuffer>
 #include <QByteArray>
 #include <QImage>
+#include <QImageWriter>
 #include <QtEndian>
 
 #include <png.h>
@@ -25,6 +28,19 @@ inline QImage Rgb16Pattern(int width, int height) {
       picture.setPixelColor(x, y, QColor::fromRgba64(quint16(x * 1733 + y * 91 + 7), quint16(y * 2311 + x * 13 + 300),
                                                      quint16((x + 1) * (y + 3) * 517), 65535));
   return picture;
+}
+
+// The picture as a progressive JPEG (several scans) at quality 90, as Qt's writer makes it;
+// empty when the writer fails.
+inline QByteArray ProgressiveJpeg(const QImage& picture) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, "jpeg");
+  writer.setQuality(90);
+  writer.setProgressiveScanWrite(true);
+  if (!writer.write(picture)) return {};
+  return bytes;
 }
 
 // The picture with every pixel of the colour key transparent (its colour kept, alpha 0), as a
