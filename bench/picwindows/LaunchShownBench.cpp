@@ -9,7 +9,11 @@
 // same photo in sRGB, whose difference is the cost of showing it in the screen's colours.
 // Last, the launch on the 64 x 48 JPEG against a bare Qt window program (a main window whose
 // first paint writes the same kind of line, nothing else; started the same way): the ratio is
-// what starting the program costs beyond showing a window at all (goal: within 1.5 x).
+// what starting the program costs beyond showing a window at all (goal: within 1.5 x). Beside it,
+// reported only, where that ratio goes: the same launch against the bare window with a menu bar
+// of the program's menu titles (what any window with text pays for fonts), and a program linked
+// with the program's shared libraries that ends at once against the bare window (what loading
+// those libraries costs before any of the program's code runs).
 #include "../support/AlternatingPair.h"
 #include "../support/BenchPhotos.h"
 #include "../support/FreshHomeLaunch.h"
@@ -137,6 +141,40 @@ void BM_LaunchOnATinyPictureVsABareWindow(benchmark::State& state) {
   state.counters["target"] = kTarget;
 }
 BENCHMARK(BM_LaunchOnATinyPictureVsABareWindow)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_LaunchOnATinyPictureVsABareWindowWithMenuTitles(benchmark::State& state) {
+  TinyPhoto();
+  AlternatingPair::Run(
+      state, "tiny", [] { return LaunchUntilShown(TinyPhoto()); }, "bare_window_menus",
+      [] { return LaunchProgramUntilShown(QStringLiteral(BARE_WINDOW_EXECUTABLE), {QStringLiteral("--menu-bar")}); },
+      AlternatingPair::Order::Alternate);
+}
+BENCHMARK(BM_LaunchOnATinyPictureVsABareWindowWithMenuTitles)
+    ->Iterations(11)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// The time from the launch of a program that ends at once until it has ended, or nothing when it
+// failed.
+std::optional<double> LaunchUntilEnded(const QString& program) {
+  QTemporaryDir home(Folder().path() + QStringLiteral("/home-XXXXXX"));
+  QProcess launched;
+  FreshHomeLaunch::Prepare(launched, home.path());
+  const auto start = std::chrono::steady_clock::now();
+  launched.start(program, {});
+  const bool ended = launched.waitForFinished(60000);
+  const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  if (!ended || launched.exitStatus() != QProcess::NormalExit || launched.exitCode() != 0) return std::nullopt;
+  return took.count();
+}
+
+void BM_TheProgramsLibrariesLoadedVsABareWindow(benchmark::State& state) {
+  AlternatingPair::Run(
+      state, "libraries_loaded", [] { return LaunchUntilEnded(QStringLiteral(LINKED_ONLY_EXECUTABLE)); },
+      "bare_window", [] { return LaunchProgramUntilShown(QStringLiteral(BARE_WINDOW_EXECUTABLE), {}); },
+      AlternatingPair::Order::Alternate);
+}
+BENCHMARK(BM_TheProgramsLibrariesLoadedVsABareWindow)->Iterations(11)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
