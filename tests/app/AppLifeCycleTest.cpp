@@ -867,19 +867,27 @@ class AlertsX11 : public AppLifeCycleTest {
   static inline std::unique_ptr<TestSupport::WindowManager> manager_;
 };
 
-// The folder window, up and framed at the place asked, in front; the greeting closed.
+// The folder window, up and framed at the place and size asked, in front; the greeting closed.
+// The window may still be taking its first size and place when it is asked for others (on a
+// loaded machine its own steps can come after the test's): they are asked again until they hold.
 ViewerBaseWindow* PlacedFolderWindow(const QRect& place) {
   if (WinAboutOrvel* greeting = WinAboutOrvel::Instance()) greeting->close();
   const std::vector<ViewerBaseWindow*> windows = VisibleViewerWindows();
   if (windows.size() != 1) return nullptr;
   ViewerBaseWindow* window = windows.front();
-  window->setGeometry(place);
-  WindowOrder::ShowInFront(window);
-  const bool placed = TestSupport::PumpUntil([&] {
-    return window->windowHandle() && window->windowHandle()->isExposed() && window->frameGeometry() != window->geometry() &&
-           window->geometry().topLeft() == place.topLeft() && QApplication::activeWindow() == window;
-  });
-  return placed ? window : nullptr;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    window->setGeometry(place);
+    WindowOrder::ShowInFront(window);
+    if (TestSupport::PumpUntil(
+            [&] {
+              return window->windowHandle() && window->windowHandle()->isExposed() &&
+                     window->frameGeometry() != window->geometry() && window->geometry() == place &&
+                     QApplication::activeWindow() == window;
+            },
+            3000))
+      return window;
+  }
+  return nullptr;
 }
 
 // A document that cannot open, handed over by a later start while a folder window on the right
@@ -887,6 +895,7 @@ ViewerBaseWindow* PlacedFolderWindow(const QRect& place) {
 // manager keeps it over it, never over the program's hidden group window at the corner) and
 // centred on it, its frame with its title bar on the screen.
 TEST_F(AlertsX11, AnAlertSitsCentredOnTheWindowInFront) {
+  constexpr int kCentredWithin = 40;  // pixels between the centres, across and down together
   if (!TestSupport::WindowManager::Runs()) GTEST_SKIP() << "no window manager (openbox) to frame the alert";
   const ServiceScope opener = TestSupport::InstallOpenFolderItem(&OrvelViewersMng::OpenFolderItemByKind);
   NewRun();
@@ -911,7 +920,12 @@ TEST_F(AlertsX11, AnAlertSitsCentredOnTheWindowInFront) {
     if (seen || !box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
     if (placing.isForever()) placing.setRemainingTime(5000);
     const bool framed = box->frameGeometry() != box->geometry();
-    if ((!framed || !box->screen()->availableGeometry().contains(box->frameGeometry())) && !placing.hasExpired()) return;
+    // The window manager may report a passing place while it frames the alert (the screen's
+    // corner): the place is read once it is centred, or as it is when the wait is over.
+    const bool centred =
+        (box->frameGeometry().center() - folderWindow->frameGeometry().center()).manhattanLength() <= kCentredWithin;
+    if ((!framed || !centred || !box->screen()->availableGeometry().contains(box->frameGeometry())) && !placing.hasExpired())
+      return;
     seen = Seen{box->frameGeometry(), box->screen()->availableGeometry(), box->windowHandle()->transientParent()};
     box->close();
   });
@@ -922,7 +936,7 @@ TEST_F(AlertsX11, AnAlertSitsCentredOnTheWindowInFront) {
   EXPECT_EQ(seen->owner, folderWindow->windowHandle()) << "the alert is not the folder window's";
   EXPECT_TRUE(seen->screen.contains(seen->frame)) << "the alert spans " << Text(seen->frame) << ", the screen " << Text(seen->screen);
   const QPoint off = seen->frame.center() - folderWindow->frameGeometry().center();
-  EXPECT_LE(off.manhattanLength(), 40) << "the alert spans " << Text(seen->frame) << ", the window " << Text(folderWindow->frameGeometry());
+  EXPECT_LE(off.manhattanLength(), kCentredWithin) << "the alert spans " << Text(seen->frame) << ", the window " << Text(folderWindow->frameGeometry());
 }
 
 // A folder handed over by a later start while the user is in a modal dialog of the folder window:
