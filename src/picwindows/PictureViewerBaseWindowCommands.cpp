@@ -103,7 +103,7 @@ void PictureViewerBaseWindow::EditCopy_Action() {
     }
     const QString shown = TextFileIO::PathText(file->StoredTarget());
     QString why = MC::Sys_ENOMEM();
-    if (st && st->Img && st->Img->IsPictureComing())
+    if (st->Img && st->Img->IsPictureComing())
       why = MC::Loading_r();
     else if (!st->Img || st->Img->Width() == 0)
       why = OSLib::WhyNotOpened(file->FolderItem());

@@ -265,8 +265,12 @@ void ViewerContentsUpdater::Update() {
   // Positions outside the folder hold nothing: the walk keeps to 1 .. Count.
   const int64_t first = std::max<int64_t>(range->StartPos, 1);
   const int64_t last = range->EndPos >= first ? std::min(range->EndPos, folder->Count()) : first - 1;
+  std::vector<std::shared_ptr<OrvelFile>> page;
   std::unordered_set<const OrvelFile*> shown;
-  for (int64_t i = first; i <= last; ++i) shown.insert(folder->GetContentsAtNum(i).get());
+  for (int64_t i = first; i <= last; ++i) {
+    page.push_back(folder->GetContentsAtNum(i));
+    shown.insert(page.back().get());
+  }
   // The work for items that left the page stops (a decode at its next row, in the thumbnail
   // plug-in too): its threads and decoders' memory go to the page shown. A preview under way
   // for an item still shown at the same size goes on: stopped, it would start again from
@@ -282,8 +286,7 @@ void ViewerContentsUpdater::Update() {
 
   std::vector<std::shared_ptr<Task>> tasks;
   std::vector<std::shared_ptr<OrvelFile>> folders;
-  for (int64_t i = first; i <= last; ++i) {
-    std::shared_ptr<OrvelFile> item = folder->GetContentsAtNum(i);
+  for (std::shared_ptr<OrvelFile>& item : page) {
     if (!item || underWay.count(item.get()) || !item->Exists()) continue;
     const std::filesystem::path path = item->FolderItem();
     if (skip && !BasicFileInfo::FInfo_IsImageFile(path)) continue;
