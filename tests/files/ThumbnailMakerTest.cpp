@@ -247,14 +247,7 @@ TEST_F(ThumbnailMakerTest, AProgressiveJpegsThumbnailShowsWhatQtsReaderShows) {
     ThumbnailMaker::SetJpegPath(ThumbnailMaker::JpegPath::Reduced);
     ASSERT_EQ(made.size(), QSize(128, 96));
     ASSERT_EQ(qt.size(), made.size());
-    int worst = 0;
-    for (int y = 0; y < made.height(); ++y)
-      for (int x = 0; x < made.width(); ++x) {
-        const QRgb a = made.pixel(x, y), b = qt.pixel(x, y);
-        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                          std::abs(qBlue(a) - qBlue(b))});
-      }
-    EXPECT_LE(worst, 2);  // the same today; rounding room for another Qt
+    EXPECT_LE(TestSupport::LargestColourDifference(made, qt), 2);  // the same today; rounding room for another Qt
     EXPECT_EQ(fs::exists(ThumbnailMaker::CacheEntry(ThumbnailMaker::FileUrl(path), 128)), !cut);
   }
 }

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <csignal>
 #include <fstream>
@@ -130,6 +132,18 @@ QProcessEnvironment ProgramEnvironment() {
   environment.insert(name, given.isEmpty() ? options : options + QLatin1Char(' ') + given);
 #endif
   return environment;
+}
+
+int LargestColourDifference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 256;
+  int largest = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                          std::abs(qBlue(p) - qBlue(q))});
+    }
+  return largest;
 }
 
 }  // namespace TestSupport

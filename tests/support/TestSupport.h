@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test binaries.
 #include <QByteArray>
+#include <QImage>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -85,6 +86,10 @@ inline constexpr char kTsanOptions[] =
 // the options the test binaries run with (before any the caller gave), so that the program's
 // report leaves out the system libraries as the tests' does.
 QProcessEnvironment ProgramEnvironment();
+
+// The largest difference in red, green or blue between the pixels of a and b at the same place;
+// 256 when their sizes differ.
+int LargestColourDifference(const QImage& a, const QImage& b);
 
 // Bytes from a hex string such as "06 00 00 00 84 03" (blanks ignored).
 QByteArray Hex(const char* text);

@@ -68,18 +68,6 @@ QImage Edge(int width = 33, int height = 16) {
   return picture;
 }
 
-int LargestDifference(const QImage& a, const QImage& b) {
-  if (a.size() != b.size()) return 256;
-  int largest = 0;
-  for (int y = 0; y < a.height(); ++y)
-    for (int x = 0; x < a.width(); ++x) {
-      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-      largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                          std::abs(qBlue(p) - qBlue(q))});
-    }
-  return largest;
-}
-
 TEST(PictureWriteTest, AJpegSavedOverItselfKeepsItsChromaSamplingAndItsEdges) {
   struct Case {
     const char* name;
@@ -115,7 +103,7 @@ TEST(PictureWriteTest, AJpegSavedOverItselfKeepsItsChromaSamplingAndItsEdges) {
   }
   // Full chroma resolution: the edge stays sharp through the save.
   const fs::path full = folder.Path() / "4_4_4.jpg";
-  EXPECT_LE(LargestDifference(QImage(QFile::decodeName(full.c_str())), Edge().mirrored(true, false)), 6);
+  EXPECT_LE(TestSupport::LargestColourDifference(QImage(QFile::decodeName(full.c_str())), Edge().mirrored(true, false)), 6);
 }
 
 TEST(PictureWriteTest, TheQualityOfTheReplacedJpegIsReadFromItsTables) {
