@@ -864,6 +864,15 @@ class AlertsX11 : public AppLifeCycleTest {
     QRect screen;
   };
 
+  // Whether the alert is framed and drawn at the size it asked for. The box asks for a fixed
+  // size; a window manager slowed by a loaded machine applies it, and frames the box, a while
+  // after the box is exposed.
+  static bool AtItsSize(const QWidget& box) {
+    return TestSupport::WindowManager::Framed(box) && box.size() == box.minimumSize();
+  }
+  // How long an alert on the screen is given to be framed and placed before it is read as it is.
+  static constexpr int kPlacingMs = 20000;
+
   static inline std::unique_ptr<TestSupport::WindowManager> manager_;
 };
 
@@ -880,8 +889,7 @@ ViewerBaseWindow* PlacedFolderWindow(const QRect& place) {
     WindowOrder::ShowInFront(window);
     if (TestSupport::PumpUntil(
             [&] {
-              return window->windowHandle() && window->windowHandle()->isExposed() &&
-                     window->frameGeometry() != window->geometry() && window->geometry() == place &&
+              return TestSupport::WindowManager::Framed(*window) && window->geometry() == place &&
                      QApplication::activeWindow() == window;
             },
             3000))
@@ -908,6 +916,7 @@ TEST_F(AlertsX11, AnAlertSitsCentredOnTheWindowInFront) {
 
   struct Seen {
     QRect frame;
+    QRect place;  // without the frame
     QRect screen;
     QWindow* owner = nullptr;
   };
@@ -918,25 +927,28 @@ TEST_F(AlertsX11, AnAlertSitsCentredOnTheWindowInFront) {
   QObject::connect(&reader, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
     if (seen || !box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
-    if (placing.isForever()) placing.setRemainingTime(5000);
-    const bool framed = box->frameGeometry() != box->geometry();
+    if (placing.isForever()) placing.setRemainingTime(kPlacingMs);
     // The window manager may report a passing place while it frames the alert (the screen's
-    // corner): the place is read once it is centred, or as it is when the wait is over.
+    // corner): the place is read once it is centred, or as it is when the wait is over. Centres
+    // are compared without the frames, whose margins Qt may keep from a moment of the framing
+    // (a frame not yet sized) after the window manager is done.
     const bool centred =
-        (box->frameGeometry().center() - folderWindow->frameGeometry().center()).manhattanLength() <= kCentredWithin;
-    if ((!framed || !centred || !box->screen()->availableGeometry().contains(box->frameGeometry())) && !placing.hasExpired())
+        (box->geometry().center() - folderWindow->geometry().center()).manhattanLength() <= kCentredWithin;
+    if ((!AtItsSize(*box) || !centred || !box->screen()->availableGeometry().contains(box->frameGeometry())) &&
+        !placing.hasExpired())
       return;
-    seen = Seen{box->frameGeometry(), box->screen()->availableGeometry(), box->windowHandle()->transientParent()};
+    seen = Seen{box->frameGeometry(), box->geometry(), box->screen()->availableGeometry(),
+                box->windowHandle()->transientParent()};
     box->close();
   });
   reader.start();
   AppLifeCycle::OpenHandedOver({home.Path() / "missing.jpg"});
-  ASSERT_TRUE(TestSupport::PumpUntil([&] { return seen.has_value(); }, 30000));
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return seen.has_value(); }, 60000));
   reader.stop();
   EXPECT_EQ(seen->owner, folderWindow->windowHandle()) << "the alert is not the folder window's";
   EXPECT_TRUE(seen->screen.contains(seen->frame)) << "the alert spans " << Text(seen->frame) << ", the screen " << Text(seen->screen);
-  const QPoint off = seen->frame.center() - folderWindow->frameGeometry().center();
-  EXPECT_LE(off.manhattanLength(), kCentredWithin) << "the alert spans " << Text(seen->frame) << ", the window " << Text(folderWindow->frameGeometry());
+  const QPoint off = seen->place.center() - folderWindow->geometry().center();
+  EXPECT_LE(off.manhattanLength(), kCentredWithin) << "the alert spans " << Text(seen->place) << ", the window " << Text(folderWindow->geometry());
 }
 
 // A folder handed over by a later start while the user is in a modal dialog of the folder window:
@@ -994,16 +1006,18 @@ TEST_F(AlertsX11, ALongPathIsShortenedToTheAlertAsItIsDrawn) {
     SCOPED_TRACE(c.name);
     NewRun(c.arguments);
     std::optional<Drawn> drawn;
-    // The alert is modal: it is read from within its own loop once it is on screen and the window
-    // manager has placed its frame there (or has given up moving it), then closed.
+    // The alert is modal: it is read from within its own loop once it is on screen at the size it
+    // asked for and the window manager has placed its frame there (or has given up moving it),
+    // then closed.
     QTimer reader;
     reader.setInterval(10);
     QDeadlineTimer placing(QDeadlineTimer::Forever);  // set at the first exposure
     QObject::connect(&reader, &QTimer::timeout, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (drawn || !box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
-      if (placing.isForever()) placing.setRemainingTime(5000);
-      if (!box->screen()->availableGeometry().contains(box->frameGeometry()) && !placing.hasExpired()) return;
+      if (placing.isForever()) placing.setRemainingTime(kPlacingMs);
+      if ((!AtItsSize(*box) || !box->screen()->availableGeometry().contains(box->frameGeometry())) && !placing.hasExpired())
+        return;
       Drawn seen;
       QWidget* shows = nullptr;
       if (c.arguments.size() == 1) {
@@ -1029,7 +1043,7 @@ TEST_F(AlertsX11, ALongPathIsShortenedToTheAlertAsItIsDrawn) {
     });
     reader.start();
     AppLifeCycle::Open(c.arguments);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return drawn.has_value(); }, 30000));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return drawn.has_value(); }, 60000));
     reader.stop();
     const std::string line = drawn->line.toStdString();
     EXPECT_TRUE(drawn->line.startsWith(deep.left(20))) << line;

@@ -6,6 +6,8 @@
 
 #include <QProcess>
 #include <QStringList>
+#include <QWidget>
+#include <QWindow>
 
 #include <memory>
 
@@ -36,6 +38,11 @@ class WindowManager {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
     return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
+  }
+
+  // Whether the window is on the screen and the window manager has put its frame around it.
+  static bool Framed(const QWidget& window) {
+    return window.windowHandle() && window.windowHandle()->isExposed() && window.frameGeometry() != window.geometry();
   }
 
  private:

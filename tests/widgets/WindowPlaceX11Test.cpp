@@ -29,8 +29,7 @@ class WindowPlaceX11 : public ::testing::Test {
   static QRect Screen() { return QApplication::primaryScreen()->availableGeometry(); }
   // Shown and framed by the window manager, at the size asked for.
   static bool Framed(const QWidget& window, QSize size) {
-    return window.windowHandle() && window.windowHandle()->isExposed() && window.frameGeometry() != window.geometry() &&
-           window.size() == size;
+    return TestSupport::WindowManager::Framed(window) && window.size() == size;
   }
 
   // Shows the window and waits until the window manager framed it. A window manager that has just
