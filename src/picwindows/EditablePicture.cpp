@@ -255,6 +255,8 @@ std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& f
     if (const std::shared_ptr<CPicture> saved = state.lock())
       LastSavedCPicRef = saved;
   };
-  const bool started = Saver->Save(picture, timing, std::move(landed));
-  return started ? Saver->DestF : std::filesystem::path();
+  // Held for the save: a save that runs to its end waits in an event loop.
+  const std::shared_ptr<ImgFileSaver> saver = Saver;
+  const bool started = saver->Save(picture, timing, std::move(landed));
+  return started ? saver->DestF : std::filesystem::path();
 }

@@ -2,8 +2,6 @@
 
 #include "viewer/ViewerServices.h"
 
-#include "core/ErrMng.h"
-#include "core/Exceptions.h"
 #include "core/ModMessage.h"
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
@@ -11,13 +9,13 @@
 #include "tasks/JobFailures.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
+#include "tasks/WaitedTask.h"
 #include "viewer/PictureWrite.h"
 #include "viewer/SavePictureStep.h"
 
-#include <QApplication>
+#include <QScopedValueRollback>
 
 #include <algorithm>
-#include <exception>
 
 namespace {
 
@@ -40,15 +38,6 @@ bool AgreesToFewerBits(const std::filesystem::path& file) {
                                      ModMessage::kWarningIcon);
 }
 
-// The wait cursor for one scope.
-class WaitCursor {
- public:
-  WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-  WaitCursor(const WaitCursor&) = delete;
-  WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
 }  // namespace
 
 // A posted save: the task's finish callback lands here on the main thread. The saver holds its
@@ -67,7 +56,7 @@ class ImgFileSaver::Landing {
 ImgFileSaver::~ImgFileSaver() = default;
 
 bool ImgFileSaver::Save(const QImage& picture, Timing timing, Landed landed) {
-  declined_ = false;
+  endedByUser_ = false;
   if (DestF.empty())
     return false;
   if (!MayWrite(DestF, ShownInPart))
@@ -76,7 +65,7 @@ bool ImgFileSaver::Save(const QImage& picture, Timing timing, Landed landed) {
   // file's form read now, by the name's bytes.
   const PictureForm form = Form ? *Form : PictureForm::Of(DestF);
   if (PictureWrite::WritesFewerBits(picture, form) && !AgreesToFewerBits(DestF)) {
-    declined_ = true;
+    endedByUser_ = true;
     return false;
   }
   return Start(picture, timing, std::move(landed), form);
@@ -87,19 +76,23 @@ bool ImgFileSaver::Start(const QImage& picture, Timing timing, Landed landed, co
   if (!SaveTask)
     return false;
   if (timing == Timing::RunToEnd) {
-    bool written = false;
-    std::vector<TaskOutcome> failures;
+    // Told here, before the caller offers anything in its place (Save As).
+    SaveTask->SetTelling(Task::Telling::Itself);
+    const std::shared_ptr<Task> task = SaveTask;
+    bool ended = false;
     {
-      WaitCursor wait;
-      try {
-        SaveTask->Run(Variant());
-        written = SaveTask->Outcome().IsDone();
-        failures = SaveTask->Failures();
-      } catch (...) {
-        failures = {TaskOutcome::Failed(std::current_exception(), TextFileIO::PathText(DestF))};
-      }
+      const QScopedValueRollback waiting(waiting_, true);
+      ended = WaitedTask::PostAndWait(TaskMng::BackGround(), task);
     }
-    JobFailures::Tell(SaveTask->TaskName(), failures);
+    if (!ended) {
+      // The application quits: the write is left to the task manager's end, and nothing else is
+      // offered meanwhile.
+      task->SetTelling(Task::Telling::ByManager);
+      endedByUser_ = true;
+      return false;
+    }
+    const bool written = task->Outcome().IsDone();
+    JobFailures::Tell(task->TaskName(), task->Failures());
     if (landed)
       landed(written);
     return written;

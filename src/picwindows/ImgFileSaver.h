@@ -8,11 +8,12 @@
 // its form as read with the picture (Form), which the write keeps too.
 // (Save As writes at once through PictureOutputService::SavePictureAs.)
 //
-// A save either is posted to the application's background task manager and lands later, or runs
-// to its end at once on the calling thread (closing a tab must know the outcome before the tab
-// goes). Either way the caller learns on the main thread whether the task wrote the file (error
-// code 0); a failed write is told to the user. A posted save that has not landed is kept here, so
-// a saver that goes away (its picture closed) drops the landings with it.
+// A save runs on the application's background task manager. Posted, it lands later; RunToEnd,
+// the caller waits for its end, as for Save As (WaitedTask: the windows repaint meanwhile), since
+// closing a tab must know the outcome before the tab goes. Either way the caller learns on the
+// main thread whether the task wrote the file (error code 0); a failed write is told to the user.
+// A posted save that has not landed is kept here, so a saver that goes away (its picture closed)
+// drops the landings with it.
 //
 // Owned by one EditablePicture, made on its first save. Main thread.
 #include "osbridge/PictureForm.h"
@@ -40,7 +41,9 @@ class ImgFileSaver {
   ImgFileSaver& operator=(const ImgFileSaver&) = delete;
 
   // Saves picture over DestF. Posted: true once the task is posted. RunToEnd: true when the file
-  // was written. False, silently, without DestF, and when the user declined to write fewer bits.
+  // was written; false, with landed not run, when the wait was ended before the write (the
+  // application quitting), the write then left to the task manager. False, silently, without
+  // DestF, and when the user declined to write fewer bits.
   virtual bool Save(const QImage& picture, Timing timing, Landed landed);
 
   std::filesystem::path DestF;
@@ -48,9 +51,11 @@ class ImgFileSaver {
   QString ShownInPart;
   // The form of DestF, read with the picture; none: read from DestF when needed.
   std::optional<PictureForm> Form;
-  // Whether the last Save stopped because the user declined it (fewer bits): nothing was
-  // written, and nothing else is to be offered in its place.
-  bool WasDeclined() const { return declined_; }
+  // Whether the last Save stopped by the user's doing: declined (fewer bits), or its wait ended
+  // by a quit. Nothing else is to be offered in its place.
+  bool EndedByUser() const { return endedByUser_; }
+  // Whether a RunToEnd save is being waited for.
+  bool IsWaiting() const { return waiting_; }
   // The task of the last save; kept, never read back.
   std::shared_ptr<Task> SaveTask;
 
@@ -61,5 +66,6 @@ class ImgFileSaver {
   void Land(const std::shared_ptr<Landing>& landing);
 
   std::vector<std::shared_ptr<Landing>> pending_;
-  bool declined_ = false;
+  bool endedByUser_ = false;
+  bool waiting_ = false;
 };

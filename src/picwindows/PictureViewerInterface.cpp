@@ -22,6 +22,8 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
+
 namespace {
 
 bool OffMainThread() { return QThread::currentThread() != QCoreApplication::instance()->thread(); }
@@ -78,8 +80,28 @@ bool PictureViewerInterface::CloseTab(int64_t i) {
     return false;
   if (i < 0)
     i = table->CrIndex();
-  if (View && View->ViewerCancelCloseTab(table->GetAt(i)))
+  if (const std::shared_ptr<ItemStatusStack> stack = table->GetAt(i))
+    return CloseStack(stack);
+  if (View && View->ViewerCancelCloseTab(nullptr))
     return false;
+  return CloseStackAt(i);
+}
+
+bool PictureViewerInterface::CloseStack(const std::shared_ptr<ItemStatusStack>& stack) {
+  // The register and the window may hold the last other references, and the question may wait
+  // for a save.
+  const std::shared_ptr<PictureViewerInterface> self = shared_from_this();
+  if (View && View->ViewerCancelCloseTab(stack))
+    return false;
+  // Tabs may have come or gone while a save was waited for: the tab asked about is the one that
+  // closes, and one gone meanwhile is closed.
+  const std::vector<std::shared_ptr<ItemStatusStack>> stacks = _Status->StatusTable()->GetStackArr();
+  const auto found = std::find(stacks.begin(), stacks.end(), stack);
+  return found == stacks.end() || CloseStackAt(found - stacks.begin());
+}
+
+bool PictureViewerInterface::CloseStackAt(int64_t i) {
+  const std::shared_ptr<ItemStatusTable> table = _Status->StatusTable();
   if (table->StackCount() > 1) {
     table->RemoveStack(i);
     Redraw(true);
@@ -92,13 +114,18 @@ bool PictureViewerInterface::CloseTab(int64_t i) {
 bool PictureViewerInterface::Close(bool confirm) {
   // The register's entry and the window may hold the last other references.
   const std::shared_ptr<PictureViewerInterface> self = shared_from_this();
-  const std::shared_ptr<ItemStatusTable> table = _Status->StatusTable();
-  if (confirm && table->StackCount() > 0 && View) {
+  if (confirm && _Status->StatusTable()->StackCount() > 0 && View) {
     if (View->ViewerCancelCloseAllTabs())
       return false;
-    for (int64_t i = table->StackCount() - 1; i >= 0; --i) {
-      if (!CloseTab(i))
-        return false;
+    // Each tab from the last, by itself: a save asked for is waited for, while tabs may come
+    // (asked then too) or go. The last tab closes the viewer.
+    while (View) {
+      const std::vector<std::shared_ptr<ItemStatusStack>> stacks = _Status->StatusTable()->GetStackArr();
+      if (stacks.empty())
+        return Close(false);
+      for (auto stack = stacks.rbegin(); stack != stacks.rend() && View; ++stack)
+        if (!CloseStack(*stack))
+          return false;
     }
     return true;
   }

@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class ItemStatusStack;
 class OrvelFile;
 class PictureViewerBaseWindow;
 class PictureWindowStatus;
@@ -41,11 +42,13 @@ class PictureViewerInterface : public Object, public std::enable_shared_from_thi
   // The file (the home folder for null) in a new last tab that becomes current; true.
   bool OpenTab(std::shared_ptr<OrvelFile> file);
   // Closes tab i (negative: the current one) unless the window keeps it; the last tab closes
-  // the viewer. False for i past the tabs or a kept tab.
+  // the viewer. The tab asked about closes, wherever it stands once a save asked for was written.
+  // False for i past the tabs or a kept tab.
   bool CloseTab(int64_t i);
-  // With confirm the window and every tab, last to first, may refuse (false; the tabs closed
-  // before the refusal stay closed). Otherwise, or once all tabs are gone: unregisters, stops
-  // the edits, lets go of the window and closes it, drops the tabs; true.
+  // With confirm the window and every tab, last to first (then those that came meanwhile), may
+  // refuse (false; the tabs closed before the refusal stay closed). Otherwise, or once all tabs
+  // are gone: unregisters, stops the edits, lets go of the window and closes it, drops the tabs;
+  // true.
   bool Close(bool confirm);
   bool IsClosed();
   // Shows the window when there is one; always false.
@@ -79,6 +82,10 @@ class PictureViewerInterface : public Object, public std::enable_shared_from_thi
   PictureViewerInterface() = default;
   // A new window bound to this viewer and shown.
   void MakeWindow();
+  // Closes the tab unless the window keeps it (false); true also when it went meanwhile.
+  bool CloseStack(const std::shared_ptr<ItemStatusStack>& stack);
+  // Closes tab i unasked; the last tab closes the viewer. True.
+  bool CloseStackAt(int64_t i);
 
   std::shared_ptr<PictureWindowStatus> _Status;
   QPointer<PictureViewerBaseWindow> View;

@@ -413,8 +413,9 @@ bool SavePicture(const std::shared_ptr<PictureViewerStatus>& status, bool saveAs
   if (!img)
     return false;
   const bool saved = !img->SaveToFile(status->File->FolderItem(), timing).empty();
-  // A save the user declined (fewer bits) is not a failure to offer another place for.
-  if (saved || !saveAsOnFailure || (img->Saver && img->Saver->WasDeclined()))
+  // A save the user declined (fewer bits) or a quit cut short is not a failure to offer another
+  // place for.
+  if (saved || !saveAsOnFailure || (img->Saver && img->Saver->EndedByUser()))
     return saved;
   return SavePictureAs(status);
 }

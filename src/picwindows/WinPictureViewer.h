@@ -118,8 +118,9 @@ class WinPictureViewer : public PictureViewerBaseWindow {
   // comes to the front for each question about it, as it may be asked from elsewhere (a quit).
   bool CancelCloseAllTabs();
   // Before a tab with unsaved edits closes: save, keep or drop them; true keeps the tab. A save
-  // runs to its end first, and only a written file lets the tab go. A save that waits for an edit
-  // (asked before, without a question then, or now) keeps the tab, which closes once it is saved.
+  // is waited for, the windows repainting, and only a written file lets the tab go. A save that
+  // waits for an edit (asked before, without a question then, or now) keeps the tab, which closes
+  // once it is saved; so does a save being waited for, when the tab is closed again meanwhile.
   bool CancelCloseTab(const std::shared_ptr<ItemStatusStack>& stack);
   // The left and right arrows step through the tabs, round at either end. True: consumed (every
   // key, once there is a controller).

@@ -157,8 +157,10 @@ bool WinPictureViewer::CancelCloseTab(const std::shared_ptr<ItemStatusStack>& st
   const auto st = std::dynamic_pointer_cast<PictureViewerStatus>(stack->CrStatus());
   if (!st || !st->Img)
     return false;
-  // The user has already asked for the save, which waits for an edit: the tab closes once saved.
-  if (st->GetEditor()->CloseAfterSave())
+  // The user has already asked for the save, which waits for an edit or is being written: the
+  // tab closes once saved. Another close meanwhile (a quit from outside) is refused, as asking
+  // again would write the picture twice.
+  if (st->GetEditor()->CloseAfterSave() || (st->Img->Saver && st->Img->Saver->IsWaiting()))
     return true;
   if (!st->Img->IsEditted())
     return false;
@@ -167,6 +169,7 @@ bool WinPictureViewer::CancelCloseTab(const std::shared_ptr<ItemStatusStack>& st
       MC::FillMsg(MC::Msg_SaveBeforeClose_q(), MC::Img(), st->GetDisplayName()), MC::FillMsg(MC::Msg_IfNotSave(), MC::Img()),
       MC::Save(), MC::Cancel(), MC::DoNotSave(), 2);
   if (answer.compare(MC::Save(), Qt::CaseInsensitive) == 0) {
+    // Written while the windows repaint; the tab closes once the write has landed.
     if (!PictureViewerMng::SavePicture(st, true, ImgFileSaver::Timing::RunToEnd))
       return true;
     // Behind an edit the save only waits: the tab stays until it has been saved.

@@ -6,12 +6,17 @@
 #include "picwindows/PictureViewerStatus.h"
 #include "picwindows/PictureViewerTabBar.h"
 
+#include "core/MainThread.h"
 #include "messages/MC.h"
 #include "tasks/Task.h"
 #include "viewer/ItemStatusStack.h"
 #include "viewer/ItemStatusTable.h"
 
 #include <QKeyEvent>
+
+#include <chrono>
+#include <future>
+#include <utility>
 
 namespace PicwindowsTest {
 
@@ -40,6 +45,49 @@ class FailingWriteOnClose : public Task {
     return {};
   }
 };
+
+// The program's own write, begun only once the main thread has run meanwhile (during() there):
+// a write that held the main thread would wait for itself, and fails after a long bound.
+class WriteAfterAMainThreadTurn : public Task {
+ public:
+  WriteAfterAMainThreadTurn(std::shared_ptr<Task> write, std::function<void()> during)
+      : write_(std::move(write)), during_(std::move(during)) {}
+
+ protected:
+  Variant RunTask(const Variant& param) override {
+    const auto turned = std::make_shared<std::promise<void>>();
+    std::future<void> seen = turned->get_future();
+    MainThread::Post([turned, during = during_] {
+      if (during)
+        during();
+      turned->set_value();
+    });
+    if (seen.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+      SetOutcome(TaskOutcome::Failed(QStringLiteral("the main thread did not turn during the write")));
+      return {};
+    }
+    write_->Run(param);
+    SetOutcome(write_->Outcome());
+    return {};
+  }
+
+ private:
+  std::shared_ptr<Task> write_;
+  std::function<void()> during_;
+};
+
+// Each save of the viewers written as WriteAfterAMainThreadTurn; during() sees the first.
+std::shared_ptr<TestSupport::FakePictureOutput> WritingAfterATurn(std::function<void()> during) {
+  auto output = std::make_shared<TestSupport::FakePictureOutput>();
+  output->makeSavePicture = [during = std::move(during)](const QImage& picture, const std::filesystem::path& file,
+                                                         const std::shared_ptr<OrvelGraphicsExporterIF>& exporter,
+                                                         bool newFile) mutable {
+    const std::shared_ptr<Task> write =
+        TestSupport::FakePictureOutput().MakeSavePicture(picture, file, exporter, newFile, {}, std::nullopt);
+    return std::static_pointer_cast<Task>(MakeTask<WriteAfterAMainThreadTurn>(write, std::exchange(during, nullptr)));
+  };
+  return output;
+}
 
 TEST_F(PictureViewerClosingTest, AWindowOfSeveralTabsAsksFirstThenEachEditedTabFromTheLast) {
   const auto viewer = Viewer({"a.jpg", "b.jpg", "c.jpg"});
@@ -116,6 +164,7 @@ TEST_F(PictureViewerClosingTest, TheAnswerToTheTabQuestionDecidesWhetherItCloses
     EXPECT_EQ(viewer->IsClosed(), c.closed);
     EXPECT_EQ(IsRed("a.jpg"), c.written);
     EXPECT_EQ(dialogs_->typedSaveAsks.size(), c.failingWriter ? 1u : 0u);
+    EXPECT_EQ(AlertTexts().join(QLatin1Char('\n')).contains(QStringLiteral("No space left on device")), c.failingWriter);
     if (!c.closed) {
       EXPECT_TRUE(Tab(viewer, 0)->GetImg()->IsEditted());
     }
@@ -128,6 +177,61 @@ TEST_F(PictureViewerClosingTest, TheAnswerToTheTabQuestionDecidesWhetherItCloses
   EXPECT_TRUE(plain->Close(true));
   EXPECT_TRUE(plain->IsClosed());
   EXPECT_TRUE(dialogs_->alerts.empty());
+}
+
+TEST_F(PictureViewerClosingTest, ATabSavedOnClosingIsWrittenWhileTheWindowRunsAndClosesOnceWritten) {
+  const auto viewer = Viewer({"a.jpg", "b.jpg", "c.jpg"});
+  Edit(Tab(viewer, 1));
+  Edit(Tab(viewer, 2), Qt::blue);
+  Table(viewer)->ChangeStack(1);
+  // Seen on the main thread while b is written.
+  struct During {
+    int64_t tabs = -1;
+    bool written = true;
+    bool closedAgain = true;
+    size_t alerts = 0;
+  };
+  const auto during = std::make_shared<During>();
+  ServiceScope outputScope = PictureOutputService::Install(WritingAfterATurn([this, viewer, during] {
+    during->tabs = Tabs(viewer);
+    during->written = IsRed("b.jpg");
+    // A close from elsewhere meanwhile (a quit) is refused unasked: b is not written twice.
+    during->closedAgain = viewer->CloseTab(1);
+    during->alerts = dialogs_->alerts.size();
+    // A tab before it goes meanwhile (its picture unreadable, say).
+    Table(viewer)->RemoveStack(0);
+  }));
+  dialogs_->alertAnswers = {AlertButton::Action};
+  EXPECT_TRUE(viewer->CloseTab(-1));
+  EXPECT_EQ(during->tabs, 3);
+  EXPECT_FALSE(during->written);
+  EXPECT_FALSE(during->closedAgain);
+  EXPECT_EQ(during->alerts, 1u);
+  EXPECT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_TRUE(IsRed("b.jpg"));
+  // b closed, not the tab that took its place: c keeps its edits.
+  EXPECT_EQ(Names(viewer), QStringLiteral("*c.jpg"));
+  EXPECT_TRUE(Tab(viewer, 0)->GetImg()->IsEditted());
+}
+
+TEST_F(PictureViewerClosingTest, AWindowClosingWithSavesClosesTheTabsAskedAboutAndThoseThatCameMeanwhile) {
+  const auto viewer = Viewer({"a.jpg", "b.jpg", "c.jpg"});
+  Edit(Tab(viewer, 0));
+  Edit(Tab(viewer, 2));
+  // While c is written a picture handed over opens in a new tab, which closes too.
+  ServiceScope outputScope =
+      PictureOutputService::Install(WritingAfterATurn([this, viewer] { viewer->OpenTab(Jpeg("d.jpg", false, 40, 30)); }));
+  dialogs_->alertAnswers = {AlertButton::Action, AlertButton::Action, AlertButton::Action};
+  EXPECT_TRUE(viewer->Close(true));
+  EXPECT_TRUE(viewer->IsClosed());
+  QStringList asked;
+  for (const AlertRequest& a : dialogs_->alerts)
+    asked << a.message;
+  EXPECT_EQ(asked, QStringList({QStringLiteral("このウインドウでは現在3枚の画像を開いています。これらを全て閉じてよろしいですか？"),
+                                QStringLiteral("画像「c.jpg」は編集されています。変更を保存しますか？"),
+                                QStringLiteral("画像「a.jpg」は編集されています。変更を保存しますか？")}));
+  EXPECT_TRUE(IsRed("c.jpg"));
+  EXPECT_TRUE(IsRed("a.jpg"));
 }
 
 TEST_F(PictureViewerClosingTest, TheArrowKeysStepThroughTheTabsRound) {
