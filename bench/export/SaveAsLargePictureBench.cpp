@@ -4,6 +4,8 @@
 // are taken as they stand), against the write
 // of the same picture on its own (the PNG encode and the file's atomic write; target: under 0.3
 // of it). Measured and yardstick alternate, round by round.
+// The same for the save of an edited 24-megapixel PNG whose tab is closed (Ctrl+W answered
+// 保存): from the question's answer until the tab has closed.
 #include "../support/AlternatingPair.h"
 #include "../support/PictureViewerScene.h"
 #include "core/DialogService.h"
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QPainter>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -37,12 +40,17 @@ namespace {
 
 constexpr double kTarget = 0.3;
 
-// The save dialog answers the file to write, and the write starts; every alert its default button.
+// The save dialog answers the file to write, and the write starts; every alert its default button
+// (a closing tab's question: 保存).
 class AnsweringDialogs : public DialogService {
  public:
   fs::path answer;
   std::function<void()> answered;
-  AlertButton ShowAlert(const AlertRequest&) override { return AlertButton::Action; }
+  std::function<void()> alerted;
+  AlertButton ShowAlert(const AlertRequest&) override {
+    if (alerted) alerted();
+    return AlertButton::Action;
+  }
   QString AskText(const QString&, const QString&, const QString&, QWidget*) override { return {}; }
   SaveFileAnswer AskSaveFileWithTypes(const SaveFileRequest& request) override {
     if (answered) answered();
@@ -88,17 +96,22 @@ struct SaveAsScene {
     PictureOutputService::Install(std::make_shared<Output>(PictureOutputService::Get())).KeepForRun();
     DialogService::Install(dialogs);
     viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(viewers.photo));
-    // Save As writes the tab's picture once it is whole (not the reduced stand-in shown first).
+    WaitForWholePicture(*viewer, viewers.opened.size());
+    alone = viewers.photo.parent_path() / "alone.png";
+  }
+
+  // Until the viewer's tab holds its whole picture (not the reduced stand-in shown first), which
+  // a save writes.
+  static void WaitForWholePicture(const PictureViewerInterface& viewer, QSize size) {
     QEventLoop loop;
     QTimer poll;
     poll.setInterval(10);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-      const std::shared_ptr<EditablePicture> img = viewer->Status()->GetStatus()->GetImg();
-      if (img && img->Picture(false).size() == viewers.opened.size()) loop.quit();
+      const std::shared_ptr<EditablePicture> img = viewer.Status()->GetStatus()->GetImg();
+      if (img && img->Picture(false).size() == size) loop.quit();
     });
     poll.start();
     loop.exec();
-    alone = viewers.photo.parent_path() / "alone.png";
   }
 };
 
@@ -106,6 +119,42 @@ SaveAsScene& Scene() {
   static SaveAsScene scene;
   return scene;
 }
+
+// The main thread's turns from Start() until Stop(): the longest time between two, counted from
+// Mark() on.
+class Turns {
+ public:
+  Turns() {
+    turn_.setInterval(0);
+    QObject::connect(&turn_, &QTimer::timeout, [this] {
+      const qint64 now = clock_.nsecsElapsed();
+      if (marked_) longest_ = std::max(longest_, now - last_);
+      last_ = now;
+    });
+  }
+  void Start() {
+    clock_.start();
+    turn_.start();
+  }
+  void Mark() {
+    marked_ = true;
+    last_ = clock_.nsecsElapsed();
+  }
+  bool Marked() const { return marked_; }
+  // The longest stretch in seconds.
+  double Stop() {
+    turn_.stop();
+    longest_ = std::max(longest_, clock_.nsecsElapsed() - last_);
+    return double(longest_) / 1e9;
+  }
+
+ private:
+  QElapsedTimer clock_;
+  QTimer turn_;
+  qint64 last_ = 0;
+  qint64 longest_ = 0;
+  bool marked_ = false;
+};
 
 // Saves the viewer's picture as PNG and runs the event loop's turns meanwhile: the longest time
 // between two turns once the settings were confirmed. Nothing when the file was not written.
@@ -115,28 +164,46 @@ std::optional<double> LongestStretchSavingAs() {
   static int round = 0;
   scene.target = scene.viewers.photo.parent_path() / ("saved" + std::to_string(++round) + ".png");
   scene.dialogs->answer = scene.target;
-  QElapsedTimer clock;
-  qint64 last = 0;
-  qint64 longest = 0;
-  bool writing = false;
-  QTimer turn;
-  turn.setInterval(0);
-  QObject::connect(&turn, &QTimer::timeout, [&] {
-    const qint64 now = clock.nsecsElapsed();
-    if (writing) longest = std::max(longest, now - last);
-    last = now;
-  });
-  scene.dialogs->answered = [&] {
-    writing = true;
-    last = clock.nsecsElapsed();
-  };
-  clock.start();
-  turn.start();
+  Turns turns;
+  scene.dialogs->answered = [&turns] { turns.Mark(); };
+  turns.Start();
   const bool saved = PictureViewerMng::SavePictureAs(scene.viewer->Status()->GetStatus());
-  turn.stop();
-  longest = std::max(longest, clock.nsecsElapsed() - last);
-  if (!saved || !writing || !fs::exists(scene.target)) return std::nullopt;
-  return double(longest) / 1e9;
+  const double longest = turns.Stop();
+  scene.dialogs->answered = nullptr;
+  if (!saved || !turns.Marked() || !fs::exists(scene.target)) return std::nullopt;
+  return longest;
+}
+
+// An edited 24-megapixel PNG in a viewer's one tab, closed and saved (the question answered
+// 保存): the longest stretch between the main thread's turns from the answer until the tab has
+// closed. Nothing when the file was not written or the tab stayed. The opening and the edit are
+// not measured.
+std::optional<double> LongestStretchClosingTabWithSave() {
+  SaveAsScene& scene = Scene();
+  const fs::path png = scene.viewers.photo.parent_path() / "edited.png";
+  static const bool made = [&] {
+    OrvelGraphicsExporter exporter(QStringLiteral("PNG"));
+    return PictureWrite::Save(exporter, png, scene.viewers.opened, scene.viewers.photo).IsDone();
+  }();
+  if (!made) return std::nullopt;
+  const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(png));
+  SaveAsScene::WaitForWholePicture(*viewer, scene.viewers.opened.size());
+  // One edit a round, each of its own colour: every round writes a picture that differs.
+  static int round = 0;
+  const std::shared_ptr<EditablePicture> img = viewer->Status()->GetStatus()->GetImg();
+  img->Stack(nullptr);
+  QImage picture = img->Picture(false);
+  QPainter(&picture).fillRect(0, 0, 600, 400, QColor::fromHsv((++round * 40) % 360, 255, 255));
+  img->ChangePicture(picture, nullptr);
+  const fs::file_time_type before = fs::last_write_time(png);
+  Turns turns;
+  scene.dialogs->alerted = [&turns] { turns.Mark(); };
+  turns.Start();
+  const bool closed = viewer->CloseTab(-1);
+  const double longest = turns.Stop();
+  scene.dialogs->alerted = nullptr;
+  if (!closed || !viewer->IsClosed() || !turns.Marked() || fs::last_write_time(png) == before) return std::nullopt;
+  return longest;
 }
 
 // The same picture written to PNG on its own, on this thread.
@@ -151,6 +218,15 @@ void BM_SaveAsA24MPPngLongestStretchVsWrite(benchmark::State& state) {
   state.counters["target"] = kTarget;
 }
 BENCHMARK(BM_SaveAsA24MPPngLongestStretchVsWrite)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_CloseTabSavingA24MPPngLongestStretchVsWrite(benchmark::State& state) {
+  AlternatingPair::Run(state, "longest_stretch", LongestStretchClosingTabWithSave, "write", WriteAlone);
+  state.counters["target"] = kTarget;
+}
+BENCHMARK(BM_CloseTabSavingA24MPPngLongestStretchVsWrite)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
