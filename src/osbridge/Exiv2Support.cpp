@@ -60,7 +60,8 @@ std::mutex& SetUpLock() {
 void Initialize() {
   std::lock_guard hold(SetUpLock());
   if (setUp) return;
-  Exiv2::LogMsg::setHandler(&Collect);
+  // The other copy's handler mutes the log as well; a reader that collects sets ours (ReadMetadata).
+  if (Exiv2::LogMsg::handler() == &Exiv2::LogMsg::defaultHandler) Exiv2::LogMsg::setHandler(&Collect);
   Exiv2::LogMsg::setLevel(Exiv2::LogMsg::warn);
   Exiv2::XmpParser::initialize(&LockXmpParser, &XmpLock());
   setUp = true;
@@ -79,6 +80,9 @@ void ReadMetadata(Exiv2::Image& image, std::string* unread) {
   Initialize();
   std::lock_guard hold(XmpLock());
   std::string found;
+  // Set here, not once: the plug-in's copy of this code may have set its handler since, and the
+  // library would then tell this thread's reader nothing.
+  if (unread && Exiv2::LogMsg::handler() != &Collect) Exiv2::LogMsg::setHandler(&Collect);
   collector = unread ? &found : nullptr;
   try {
     image.readMetadata();

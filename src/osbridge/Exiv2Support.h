@@ -16,7 +16,10 @@ namespace Exiv2Support {
 
 // Sets up the library once per process (XMP parser with its namespace lock, its log muted).
 // Every reader calls it first; calling it at start-up as well keeps the first reader cheap. Any
-// thread.
+// thread. The library's log has one handler for the whole process, and the thumbnail plug-in
+// carries its own copy of this code: a copy sets its handler only where none but the library's
+// own is set, and a reader that asks what was passed over (ReadMetadata's unread) sets its own
+// copy's, so that it hears what the library says on its thread whoever set up first.
 void Initialize();
 
 // Releases the XMP parser's process-wide state, the namespaces that reads and writes registered
