@@ -21,6 +21,7 @@
 #include <exception>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -185,6 +186,14 @@ void DropUndefinedTypes(Exiv2::ExifData& exif) {
     const int type = static_cast<int>(it->typeId());
     it = type < Exiv2::unsignedByte || type > Exiv2::tiffIfd ? exif.erase(it) : std::next(it);
   }
+}
+
+// Each entry once: libexiv2 reads a PNG's eXIf chunk twice, and would write each entry twice (in a
+// TIFF, its directories then out of order, and a size set only in its first copy).
+void DropRepeatedEntries(Exiv2::ExifData& exif) {
+  std::set<std::pair<std::string, int>> seen;  // key, place in its directory
+  for (auto it = exif.begin(); it != exif.end();)
+    it = seen.insert({it->key(), it->idx()}).second ? std::next(it) : exif.erase(it);
 }
 
 // Each text of a TIFF ending in one NUL: cameras pad their maker's name with more, or leave it
@@ -510,6 +519,7 @@ Keeping Keep(const fs::path& source) {
     auto kept = std::make_shared<Kept>();
     kept->png = png;
     kept->exif = image->exifData();
+    DropRepeatedEntries(kept->exif);
     kept->iptc = image->iptcData();
     // The packet as the file holds it, parsed by the library or not.
     kept->xmpPacket = image->xmpData().xmpPacket();

@@ -1633,4 +1633,25 @@ TEST_F(TransparencyKept, ACameraPngTurnedAndSavedGetsAThumbnailOfTheTurnedPictur
   EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
 }
 
+// A camera PNG (its EXIF in eXIf, with the entry of no type TIFF defines) changed in place to
+// TIFF: libtiff opens it without a complaint and finds the EXIF in its EXIF directory, and
+// exiftool reads every tag of the camera's directories it read before.
+TEST_F(TransparencyKept, ACameraPngChangedToTiffIsReadWholeByOtherReaders) {
+  const fs::path file = MakeFolder("camera-to-tiff") / "pic.png";
+  MakePng(file, PngForms()[12]);
+  const QStringList before = ExiftoolTags(file);
+  ASSERT_TRUE(before.contains(QStringLiteral("[IFD0] Make : Orvel Camera"))) << before.join(" / ").toStdString();
+  const fs::path written = Written(file, nullptr, {"conversion to TIFF", Route::Conversion, "tif"});
+  const TiffExif exif = ReadTiffExif(written);
+  EXPECT_TRUE(exif.found);
+  EXPECT_EQ(exif.width, uint32_t(kFormWidth));
+  EXPECT_TRUE(exif.complaints.isEmpty()) << exif.complaints.join(" / ").toStdString();
+  const QStringList after = ExiftoolTags(written);
+  for (const QString& tag : before)
+    if ((tag.startsWith(QLatin1String("[IFD0]")) && !tag.startsWith(QLatin1String("[IFD0] ExifOffset"))) ||
+        tag.startsWith(QLatin1String("[ExifIFD]")))
+      EXPECT_TRUE(after.contains(tag)) << tag.toStdString() << " not in " << after.join(" / ").toStdString();
+  EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
+}
+
 }  // namespace
