@@ -5,6 +5,7 @@
 #include <exiv2/types.hpp>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Exiv2 {
@@ -16,7 +17,10 @@ namespace Exiv2Support {
 
 // Sets up the library once per process (XMP parser with its namespace lock, its log muted).
 // Every reader calls it first; calling it at start-up as well keeps the first reader cheap. Any
-// thread.
+// thread. The library's log has one handler for the whole process, and the thumbnail plug-in
+// carries its own copy of this code: a copy sets its handler only where none but the library's
+// own is set, and a reader that asks what was passed over (ReadMetadata's unread) sets its own
+// copy's, so that it hears what the library says on its thread whoever set up first.
 void Initialize();
 
 // Releases the XMP parser's process-wide state, the namespaces that reads and writes registered
@@ -33,15 +37,22 @@ void Terminate();
 // unread, when given, gets the library's words for a block it found but passed over without
 // reading it (a directory it judged invalid, a block it failed to decode), empty when it read
 // everything it found; its complaints about a camera's maker note, inside a block otherwise read,
-// do not count.
+// do not count, nor those about an XMP packet it cannot parse (the image's XmpData holds the
+// packet still, to be carried as it is).
 void ReadMetadata(Exiv2::Image& image, std::string* unread = nullptr);
 void WriteMetadata(Exiv2::Image& image);
 
 // packet, an XMP packet, with its orientation (Xmp.tiff.Orientation) 1 and its pixel size
-// (Xmp.exif.PixelXDimension, PixelYDimension) width x height where it states them otherwise,
-// written anew by the library; packet itself when it states nothing else, or cannot be read.
-// Any thread, one at a time with the other XMP work as above.
-std::string UprightXmp(const std::string& packet, uint32_t width, uint32_t height);
+// (Xmp.exif.PixelXDimension, PixelYDimension) width x height where it states them otherwise.
+// Byte for byte as it was but for those values, each changed where it stands (an attribute or an
+// element holding only its text), so that a packet the library cannot parse (a property repeated,
+// which other readers take) goes on as the file had it. A value that stands in another form is
+// written by the library, which writes the packet anew; nothing when the library cannot read such
+// a packet. Any thread, one at a time with the other XMP work as above.
+std::optional<std::string> UprightXmp(const std::string& packet, uint32_t width, uint32_t height);
+
+// Whether UprightXmp gives an answer for packet whatever the size asked.
+bool CanUprightXmp(const std::string& packet);
 
 // Whether values of the type read as integers.
 bool IsIntegerType(Exiv2::TypeId type);

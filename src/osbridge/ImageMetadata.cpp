@@ -10,13 +10,18 @@
 
 #include <exiv2/exiv2.hpp>
 
+#include <QBuffer>
+#include <QPainter>
 #include <QString>
 #include <QtEndian>
 #include <zlib.h>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -146,7 +151,7 @@ struct Kept {
   bool png = false;
   Exiv2::ExifData exif;
   Exiv2::IptcData iptc;
-  Exiv2::XmpData xmp;
+  std::string xmpPacket;
   std::vector<Exiv2::byte> icc;
 };
 
@@ -171,6 +176,104 @@ void UpdateDimension(Exiv2::ExifData& exif, const char* key, uint32_t value) {
 void DropInteroperability(Exiv2::ExifData& exif) {
   for (auto it = exif.begin(); it != exif.end();)
     it = it->groupName() == "Iop" || it->key() == "Exif.Photo.InteroperabilityTag" ? exif.erase(it) : std::next(it);
+}
+
+// Entries of a type that TIFF does not define (BYTE 1 to DOUBLE 12, and IFD 13): the library
+// writes them back sorted into their directory, where exiftool then reads none of its entries
+// and libtiff refuses the file that holds one among a TIFF's own tags.
+void DropUndefinedTypes(Exiv2::ExifData& exif) {
+  for (auto it = exif.begin(); it != exif.end();) {
+    const int type = static_cast<int>(it->typeId());
+    it = type < Exiv2::unsignedByte || type > Exiv2::tiffIfd ? exif.erase(it) : std::next(it);
+  }
+}
+
+// Each entry once: libexiv2 reads a PNG's eXIf chunk twice, and would write each entry twice (in a
+// TIFF, its directories then out of order, and a size set only in its first copy).
+void DropRepeatedEntries(Exiv2::ExifData& exif) {
+  std::set<std::pair<std::string, int>> seen;  // key, place in its directory
+  for (auto it = exif.begin(); it != exif.end();)
+    it = seen.insert({it->key(), it->idx()}).second ? std::next(it) : exif.erase(it);
+}
+
+// Each text of a TIFF ending in one NUL: cameras pad their maker's name with more, or leave it
+// out, and libtiff complains of every such tag.
+void EndTextsInOneNul(Exiv2::ExifData& exif) {
+  for (Exiv2::Exifdatum& datum : exif) {
+    if (datum.typeId() != Exiv2::asciiString) continue;
+    // The library's text stops before the padding; one that holds several texts is left.
+    const std::string text = datum.toString();
+    if (text.find('\0') != std::string::npos || datum.size() == long(text.size()) + 1) continue;
+    datum.setValue(text);
+  }
+}
+
+// pixels, opaque, as the thumbnail's own format holds them.
+QImage Opaque(const QImage& pixels) {
+  QImage opaque(pixels.size(), QImage::Format_RGB32);
+  opaque.fill(Qt::white);
+  QPainter paint(&opaque);
+  paint.drawImage(0, 0, pixels);
+  return opaque;
+}
+
+// pixels at the size of a thumbnail of box, whole and centred on black, as cameras pad a wide
+// picture into a 4:3 thumbnail.
+QImage Fitted(const QImage& pixels, const QSize& box) {
+  // A quick step down first: the smooth scaling of a large picture costs far more.
+  QImage small = pixels.width() > 4 * box.width() || pixels.height() > 4 * box.height()
+                     ? pixels.scaled(box * 4, Qt::KeepAspectRatio, Qt::FastTransformation)
+                     : pixels;
+  small = Opaque(small).scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  QImage fitted(box, QImage::Format_RGB32);
+  fitted.fill(Qt::black);
+  QPainter paint(&fitted);
+  paint.drawImage((box.width() - small.width()) / 2, (box.height() - small.height()) / 2, small);
+  return fitted;
+}
+
+// Whether thumbnail shows pixels: their mean difference, channel by channel, within what a
+// thumbnail's scaling and coding make of the same picture, far below what a turn or an edit makes.
+bool Shows(const QImage& thumbnail, const QImage& pixels) {
+  constexpr double kMeanDifference = 12;
+  const QImage shown = thumbnail.convertToFormat(QImage::Format_RGB32);
+  const QImage expected = Fitted(pixels, shown.size());
+  double sum = 0;
+  for (int y = 0; y < shown.height(); ++y) {
+    const auto* a = reinterpret_cast<const QRgb*>(shown.constScanLine(y));
+    const auto* b = reinterpret_cast<const QRgb*>(expected.constScanLine(y));
+    for (int x = 0; x < shown.width(); ++x)
+      sum += std::abs(qRed(a[x]) - qRed(b[x])) + std::abs(qGreen(a[x]) - qGreen(b[x])) + std::abs(qBlue(a[x]) - qBlue(b[x]));
+  }
+  return sum / (3.0 * shown.width() * shown.height()) <= kMeanDifference;
+}
+
+// A JPEG thumbnail made from pixels in place of thumbnail, at its size (its long side), where
+// thumbnail no longer shows them; empty where it does, or cannot be read (nobody can tell then).
+QByteArray RemadeThumbnail(const QImage& thumbnail, const QImage& pixels) {
+  if (thumbnail.isNull() || pixels.isNull() || Shows(thumbnail, pixels)) return {};
+  const int longSide = std::max(thumbnail.width(), thumbnail.height());
+  const QImage made = Opaque(pixels.scaled(longSide, longSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  return made.save(&buffer, "JPEG", 85) ? jpeg : QByteArray();
+}
+
+// The EXIF thumbnail of exif kept where it shows pixels, else made anew from them; its
+// resolution entries stay.
+void KeepThumbnailShowing(Exiv2::ExifData& exif, const QImage& pixels) {
+  const Exiv2::DataBuf stored = Exiv2::ExifThumbC(exif).copy();
+  if (stored.size_ == 0) return;
+  const QByteArray made = RemadeThumbnail(QImage::fromData(stored.pData_, stored.size_), pixels);
+  if (made.isEmpty()) return;
+  std::vector<Exiv2::Exifdatum> resolution;
+  for (const char* key : {"Exif.Thumbnail.XResolution", "Exif.Thumbnail.YResolution", "Exif.Thumbnail.ResolutionUnit"})
+    if (const auto it = exif.findKey(Exiv2::ExifKey(key)); it != exif.end()) resolution.push_back(*it);
+  Exiv2::ExifThumb thumb(exif);
+  thumb.erase();
+  thumb.setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(made.constData()), static_cast<long>(made.size()));
+  for (const Exiv2::Exifdatum& datum : resolution) exif.add(datum);
 }
 
 // The library writes a PNG's profile under the name it read from the file, and under no name,
@@ -270,57 +373,78 @@ QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
 
 // Sets, in place, an EXIF block's orientation to 1 and its pixel size to width x height where it
 // states them as one SHORT or LONG: every other entry, their order, the thumbnail's directory and
-// every offset stay as they are. False when the block cannot be walked.
-bool UprightExif(char* data, qsizetype size, uint32_t width, uint32_t height) {
+// every offset stay as they are. A JPEG thumbnail that no longer shows pixels is replaced by one
+// made from them, put where it was when it ends the block, else after it. False when the block
+// cannot be walked.
+bool UprightExif(QByteArray& block, const QImage& pixels, uint32_t width, uint32_t height) {
   qsizetype base = 0;
-  if (size >= 6 && std::memcmp(data, "Exif\0\0", 6) == 0) base = 6;
-  if (size - base < 8) return false;
-  const bool little = std::memcmp(data + base, "II", 2) == 0;
-  if (!little && std::memcmp(data + base, "MM", 2) != 0) return false;
-  const auto fits = [&](qint64 at, qint64 bytes) { return at >= 0 && base + at + bytes <= size; };
+  if (block.startsWith(QByteArray("Exif\0\0", 6))) base = 6;
+  if (block.size() - base < 8) return false;
+  const bool little = block.mid(base, 2) == "II";
+  if (!little && block.mid(base, 2) != "MM") return false;
+  const auto fits = [&](qint64 at, qint64 bytes) { return at >= 0 && base + at + bytes <= block.size(); };
   const auto read16 = [&](qint64 at) -> uint32_t {
-    const char* p = data + base + at;
+    const char* p = block.constData() + base + at;
     return little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
   };
   const auto read32 = [&](qint64 at) -> uint32_t {
-    const char* p = data + base + at;
+    const char* p = block.constData() + base + at;
     return little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
   };
   const auto set = [&](qint64 entry, uint32_t value) {
     const uint32_t type = read16(entry + 2), count = read32(entry + 4);
-    char* p = data + base + entry + 8;
-    if (count != 1) return;
+    char* p = block.data() + base + entry + 8;
+    if (count != 1) return false;
     if (type == 3 && value <= 0xFFFF) {
       if (little) qToLittleEndian<quint16>(quint16(value), p); else qToBigEndian<quint16>(quint16(value), p);
     } else if (type == 4) {
       if (little) qToLittleEndian<quint32>(value, p); else qToBigEndian<quint32>(value, p);
+    } else {
+      return false;
     }
+    return true;
   };
   if (read16(2) != 42) return false;
-  // Each directory: its entries' tags, and the entry's offset for set.
-  const auto walk = [&](uint32_t ifd, const std::function<void(uint32_t, qint64)>& entry) {
-    if (!fits(ifd, 2)) return false;
+  // Each directory: its entries' tags, and the entry's offset for set; the next directory's.
+  const auto walk = [&](uint32_t ifd, const std::function<void(uint32_t, qint64)>& entry) -> std::optional<uint32_t> {
+    if (!fits(ifd, 2)) return std::nullopt;
     const uint32_t count = read16(ifd);
-    if (!fits(qint64(ifd) + 2, qint64(count) * 12)) return false;
+    if (!fits(qint64(ifd) + 2, qint64(count) * 12 + 4)) return std::nullopt;
     for (uint32_t i = 0; i < count; ++i) {
       const qint64 at = qint64(ifd) + 2 + qint64(i) * 12;
       entry(read16(at), at);
     }
-    return true;
+    return read32(qint64(ifd) + 2 + qint64(count) * 12);
   };
   uint32_t exifIfd = 0;
-  const bool walked = walk(read32(4), [&](uint32_t tag, qint64 at) {
+  const std::optional<uint32_t> thumbnailIfd = walk(read32(4), [&](uint32_t tag, qint64 at) {
     if (tag == 0x0112) set(at, 1);
     else if (tag == 0x0100) set(at, width);
     else if (tag == 0x0101) set(at, height);
     else if (tag == 0x8769 && read32(at + 4) == 1) exifIfd = read32(at + 8);
   });
-  if (!walked) return false;
+  if (!thumbnailIfd) return false;
   if (exifIfd != 0)
     walk(exifIfd, [&](uint32_t tag, qint64 at) {
       if (tag == 0xA002) set(at, width);
       else if (tag == 0xA003) set(at, height);
     });
+  qint64 offsetEntry = -1, lengthEntry = -1;
+  if (*thumbnailIfd != 0)
+    walk(*thumbnailIfd, [&](uint32_t tag, qint64 at) {
+      if (tag == 0x0201 && read32(at + 4) == 1) offsetEntry = at;
+      else if (tag == 0x0202 && read32(at + 4) == 1) lengthEntry = at;
+    });
+  if (offsetEntry < 0 || lengthEntry < 0 || read16(offsetEntry + 2) != 4 || read16(lengthEntry + 2) != 4) return true;
+  const uint32_t offset = read32(offsetEntry + 8), length = read32(lengthEntry + 8);
+  if (!fits(offset, length)) return true;
+  const QByteArray made =
+      RemadeThumbnail(QImage::fromData(block.mid(base + qsizetype(offset), qsizetype(length))), pixels);
+  if (made.isEmpty()) return true;
+  if (base + qsizetype(offset) + qsizetype(length) == block.size()) block.truncate(base + qsizetype(offset));
+  set(offsetEntry, uint32_t(block.size() - base));
+  set(lengthEntry, uint32_t(made.size()));
+  block += made;
   return true;
 }
 
@@ -328,7 +452,8 @@ bool UprightExif(char* data, qsizetype size, uint32_t width, uint32_t height) {
 // kept as they were (PictureForm): eXIf in place, XMP written anew only where it said otherwise.
 // False, with png as it was, when the metadata read is not in such chunks (EXIF the library read
 // from a text chunk, or none kept): the library then writes it.
-bool RestoreInPng(const Kept& kept, QByteArray& png, int width, int height, const fs::path& shownAs) {
+bool RestoreInPng(const Kept& kept, QByteArray& png, const QImage& pixels, int width, int height,
+                  const fs::path& shownAs) {
   const std::vector<PngChunkAt> chunks = PngChunksOf(png);
   bool exifChunk = false;
   for (const PngChunkAt& chunk : chunks) {
@@ -344,7 +469,7 @@ bool RestoreInPng(const Kept& kept, QByteArray& png, int width, int height, cons
     const PngChunkAt& chunk = *it;
     QByteArray data = png.mid(chunk.at + 8, chunk.length);
     if (chunk.type == "eXIf") {
-      if (!UprightExif(data.data(), data.size(), uint32_t(width), uint32_t(height)))
+      if (!UprightExif(data, pixels, uint32_t(width), uint32_t(height)))
         ErrMng::LogError(QStringLiteral("ImageMetadata"), QStringLiteral("EXIF kept as it was, its directory unreadable : ") +
                                                               TextFileIO::PathText(shownAs));
     } else if (chunk.type == "iTXt" && data.startsWith(QByteArray("XML:com.adobe.xmp\0", 18))) {
@@ -354,9 +479,10 @@ bool RestoreInPng(const Kept& kept, QByteArray& png, int width, int height, cons
       const qsizetype text = translated < 0 ? -1 : data.indexOf('\0', translated + 1);
       if (data.size() < language || data[18] != 0 || text < 0) continue;
       const std::string packet = data.mid(text + 1).toStdString();
-      const std::string upright = Exiv2Support::UprightXmp(packet, uint32_t(width), uint32_t(height));
-      if (upright == packet) continue;
-      data = data.left(text + 1) + QByteArray::fromStdString(upright);
+      const std::optional<std::string> upright = Exiv2Support::UprightXmp(packet, uint32_t(width), uint32_t(height));
+      if (!upright) return false;
+      if (*upright == packet) continue;
+      data = data.left(text + 1) + QByteArray::fromStdString(*upright);
     } else {
       continue;
     }
@@ -393,13 +519,17 @@ Keeping Keep(const fs::path& source) {
     auto kept = std::make_shared<Kept>();
     kept->png = png;
     kept->exif = image->exifData();
+    DropRepeatedEntries(kept->exif);
     kept->iptc = image->iptcData();
-    kept->xmp = image->xmpData();
+    // The packet as the file holds it, parsed by the library or not.
+    kept->xmpPacket = image->xmpData().xmpPacket();
+    if (!kept->xmpPacket.empty() && !Exiv2Support::CanUprightXmp(kept->xmpPacket))
+      return {nullptr, Unreadable("XMP packet unreadable, its orientation or size not where it can be set")};
     if (image->iccProfileDefined()) {
       const Exiv2::DataBuf* icc = image->iccProfile();
       kept->icc.assign(icc->pData_, icc->pData_ + icc->size_);
     }
-    if (kept->exif.empty() && kept->iptc.empty() && kept->xmp.empty() && kept->icc.empty()) return {};
+    if (kept->exif.empty() && kept->iptc.empty() && kept->xmpPacket.empty() && kept->icc.empty()) return {};
     return {std::move(kept), {}};
   } catch (const std::exception& e) {
     // A format the library reads, whose metadata it cannot: damaged.
@@ -411,37 +541,55 @@ QByteArray Icc(const Kept& kept) {
   return QByteArray(reinterpret_cast<const char*>(kept.icc.data()), qsizetype(kept.icc.size()));
 }
 
-bool Restore(const Kept& kept, QByteArray& picture, int width, int height, const fs::path& shownAs, QString* whyNot) {
+bool Restore(const Kept& kept, QByteArray& picture, const QImage& pixels, int width, int height,
+             const fs::path& shownAs, QString* whyNot) {
   Initialize();
   static const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
-  if (kept.png && picture.startsWith(kPngSignature) && RestoreInPng(kept, picture, width, height, shownAs)) return true;
+  if (kept.png && picture.startsWith(kPngSignature) && RestoreInPng(kept, picture, pixels, width, height, shownAs))
+    return true;
   if (!kept.icc.empty()) NamePngProfile(picture, kept.icc);
   try {
     auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(picture.constData()),
                                            static_cast<long>(picture.size()));
     if (!image.get()) return RestoreFailed(shownAs, QStringLiteral("unknown format"), whyNot);
     Exiv2Support::ReadMetadata(*image);
+    const bool tiff = image->imageType() == Exiv2::ImageType::tiff;
 
     Exiv2::ExifData exif = kept.exif;
-    // The written pixels are upright and of their own size; a thumbnail would show the old ones.
-    Exiv2::ExifThumb(exif).erase();
+    DropUndefinedTypes(exif);
+    if (tiff) {
+      Exiv2::ExifThumb(exif).erase();
+      DropInteroperability(exif);
+      EndTextsInOneNul(exif);
+    } else {
+      KeepThumbnailShowing(exif, pixels);
+    }
     Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image.Orientation", 1);
     UpdateDimension(exif, "Exif.Photo.PixelXDimension", static_cast<uint32_t>(width));
     UpdateDimension(exif, "Exif.Photo.PixelYDimension", static_cast<uint32_t>(height));
     Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image.ImageWidth", static_cast<uint32_t>(width));
     Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image.ImageLength", static_cast<uint32_t>(height));
-    if (image->imageType() == Exiv2::ImageType::tiff) DropInteroperability(exif);
-    Exiv2::XmpData xmp = kept.xmp;
-    Update<Exiv2::XmpData, Exiv2::XmpKey>(xmp, "Xmp.tiff.Orientation", 1);
-    Update<Exiv2::XmpData, Exiv2::XmpKey>(xmp, "Xmp.exif.PixelXDimension", static_cast<uint32_t>(width));
-    Update<Exiv2::XmpData, Exiv2::XmpKey>(xmp, "Xmp.exif.PixelYDimension", static_cast<uint32_t>(height));
+    std::optional<std::string> xmpPacket;
+    if (!kept.xmpPacket.empty()) {
+      xmpPacket = Exiv2Support::UprightXmp(kept.xmpPacket, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+      if (!xmpPacket) return RestoreFailed(shownAs, QStringLiteral("XMP packet unreadable"), whyNot);
+    }
 
     const auto canWrite = [&image](Exiv2::MetadataId id) { return (image->checkMode(id) & Exiv2::amWrite) != 0; };
     // Nothing to carry into a format without metadata: the picture is written as it is.
     if (!canWrite(Exiv2::mdExif) && !canWrite(Exiv2::mdXmp)) return true;
     if (canWrite(Exiv2::mdExif)) image->setExifData(exif);
     if (canWrite(Exiv2::mdIptc)) image->setIptcData(kept.iptc);
-    if (canWrite(Exiv2::mdXmp)) image->setXmpData(xmp);
+    if (canWrite(Exiv2::mdXmp) && xmpPacket) {
+      // Written as it is, never parsed again: the TIFF writer takes it from the XMP data, the
+      // others from the image.
+      Exiv2::XmpData xmp;
+      xmp.setPacket(*xmpPacket);
+      xmp.usePacket(true);
+      image->setXmpData(xmp);
+      image->writeXmpFromPacket(true);
+      image->xmpPacket() = *xmpPacket;
+    }
     // The library's table of modes leaves the profile out; its JPEG, PNG and TIFF writers keep it.
     if (!kept.icc.empty()) {
       Exiv2::DataBuf icc(kept.icc.data(), static_cast<long>(kept.icc.size()));

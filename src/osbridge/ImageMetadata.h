@@ -6,6 +6,7 @@
 #include "core/Dictionary.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -37,7 +38,8 @@ std::optional<Groups> Read(const std::filesystem::path& file);
 // The stored orientation tag, 0 when there is none or the file has no readable metadata.
 int64_t Orientation(const std::filesystem::path& file);
 
-// A source's EXIF, XMP, IPTC and ICC profile, held while its picture is rewritten.
+// A source's EXIF, XMP (its packet, as the file has it), IPTC and ICC profile, held while its
+// picture is rewritten.
 struct Kept;
 
 // What a source holds to keep: its metadata (null when it has none, or when the library does not
@@ -45,7 +47,8 @@ struct Kept;
 // words), when the library knows the format but cannot read the file's metadata, or passes a
 // block of it over unread (damaged): a picture written over such a file would lose them without
 // a word. Trouble inside a camera's maker note is no damage, nor a PNG text the library mistakes
-// for EXIF; a PNG's reason names the chunks of metadata it holds.
+// for EXIF, nor an XMP packet the library cannot parse whose orientation and size can be set where
+// they stand (it is carried as it is); a PNG's reason names the chunks of metadata it holds.
 // Only a regular file is read: a pipe or a device under the name holds nothing to keep.
 struct Keeping {
   std::shared_ptr<const Kept> kept;
@@ -59,17 +62,22 @@ Keeping Keep(const std::filesystem::path& source);
 // The ICC profile kept; empty when the source had none.
 QByteArray Icc(const Kept& kept);
 
-// Puts kept into a picture file's bytes in memory (width x height upright pixels), before the
-// one write that stores them: the orientation becomes 1, the pixel size the written one (EXIF's
-// as LONG), and the source's embedded thumbnail (which shows the old pixels) is dropped, as is,
-// in a TIFF, the interoperability directory that libtiff's reader does not know. A format that
-// holds no metadata at all (BMP) takes nothing and that is no failure. False, with a log line
-// naming shownAs and the library's reason in whyNot (when given), when the metadata cannot be
-// put in: picture then stays as it was. A PNG written over a PNG holds the source's metadata
-// chunks as they were (PictureForm, the encoder keeps them): there only the orientation and the
-// pixel size are set, in place in eXIf (every other entry, their order and the thumbnail
-// directory stay) and in XMP; EXIF that the source held in a text chunk is written by the library.
-bool Restore(const Kept& kept, QByteArray& picture, int width, int height, const std::filesystem::path& shownAs,
-             QString* whyNot = nullptr);
+// Puts kept into a picture file's bytes in memory (pixels, upright, written width x height),
+// before the one write that stores them: the orientation becomes 1, the pixel size the written one
+// (EXIF's as LONG). The EXIF thumbnail is kept where it still shows pixels and remade from them
+// where it does not (a turn, an edit), at its own size; a TIFF takes none (its second directory
+// would be a page of its own), nor the interoperability directory that libtiff's reader does not
+// know. Entries of a type TIFF does not define (a camera's tag 1 of type 0) are dropped, since the
+// library writes its directories anew, and such an entry first leaves other readers reading none.
+// The XMP packet goes as the file had it but for the orientation and size it states
+// (Exiv2Support::UprightXmp). A format that holds no metadata at all (BMP) takes nothing and that
+// is no failure. False, with a log line naming shownAs and the library's reason in whyNot (when
+// given), when the metadata cannot be put in: picture then stays as it was. A PNG written over a
+// PNG holds the source's metadata chunks as they were (PictureForm, the encoder keeps them): there
+// only the orientation and the pixel size are set, and the thumbnail remade as above, in place in
+// eXIf (every other entry and their order stay) and in XMP; EXIF that the source held in a text
+// chunk is written by the library.
+bool Restore(const Kept& kept, QByteArray& picture, const QImage& pixels, int width, int height,
+             const std::filesystem::path& shownAs, QString* whyNot = nullptr);
 
 }  // namespace ImageMetadata

@@ -51,7 +51,7 @@ TaskOutcome Encode(OrvelGraphicsExporterIF& exporter, const QImage& picture, con
     buffer.close();
     if (!size.isValid()) size = picture.size();
     QString why;
-    if (!ImageMetadata::Restore(*keeping.kept, bytes, size.width(), size.height(), source, &why))
+    if (!ImageMetadata::Restore(*keeping.kept, bytes, written, size.width(), size.height(), source, &why))
       return TaskOutcome::Failed(MC::FillMsg(MC::Msg_Save_NoMetadata(), why));
   }
   return TaskOutcome::Done();

@@ -57,6 +57,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <algorithm>
@@ -203,14 +204,15 @@ QString MacType(const std::string& extension) {
 // runs itself.
 class WrittenFilesTest : public ExportTest::WritePathsFixture {};
 
-// A picture's XMP written as it stands: one simple property, "Xmp.xmp.Label", with the text given.
-void SetXmpLabel(const fs::path& file, const std::string& label) {
+// A picture's XMP written as it stands: one simple property, "Xmp.xmp.Label", with the text given,
+// and the properties in more.
+void SetXmpLabel(const fs::path& file, const std::string& label, const std::string& more = {}) {
   auto image = Exiv2::ImageFactory::open(file.string());
   image->readMetadata();
   image->setXmpPacket("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
                       "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description rdf:about=\"\" "
                       "xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"><xmp:Label>" +
-                      label + "</xmp:Label></rdf:Description></rdf:RDF></x:xmpmeta>");
+                      label + "</xmp:Label>" + more + "</rdf:Description></rdf:RDF></x:xmpmeta>");
   image->writeXmpFromPacket(true);
   image->writeMetadata();
 }
@@ -229,8 +231,9 @@ enum class SavePath { ViewerSave, ViewerSaveAs, BatchOverwrite, BatchWithBackup,
 enum class Refusal { NoRoomForSecondCopy, MetadataRefused };
 
 // A save writes the picture and its metadata at once or not at all. Without room for the
-// picture with its metadata, or with metadata its format refuses (here an XMP packet whose
-// characters the library writes out escaped, beyond what one JPEG segment holds), the folder is
+// picture with its metadata, or with metadata its format refuses (here an XMP packet that the
+// library writes anew, its orientation being named where only the library finds it, and whose
+// characters it then writes out escaped, beyond what one JPEG segment holds), the folder is
 // afterwards as it was, byte for byte: the old file, no new or half file, no temporary and no
 // backup of the edit; and one alert names the file with the reason.
 TEST_F(WrittenFilesTest, ASaveWritesThePictureWithItsMetadataOrLeavesTheFolderAsItWas) {
@@ -256,8 +259,11 @@ TEST_F(WrittenFilesTest, ASaveWritesThePictureWithItsMetadataOrLeavesTheFolderAs
   };
   // Far beyond the size limit below with its metadata, far within it without.
   const std::string roomy(30000, 'a');
-  // Written out as "&gt;", four times longer than a JPEG segment can hold.
+  // Written out as "&gt;", four times longer than a JPEG segment can hold, once the library writes
+  // the packet anew to set this orientation (its name in a comment too, never set in place).
   const std::string escaped(20000, '>');
+  const std::string orientation = "<tiff:Orientation xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\">6</tiff:Orientation>"
+                                  "<!-- tiff:Orientation -->";
   int round = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -267,7 +273,8 @@ TEST_F(WrittenFilesTest, ASaveWritesThePictureWithItsMetadataOrLeavesTheFolderAs
     const bool conversion = c.path == SavePath::ConversionInPlace || c.path == SavePath::Export;
     const fs::path source = folder / (conversion ? "photo.png" : "photo.jpg");
     PictureFixtures::Write(source, PictureFixtures::Quadrants(40, 30), conversion ? "png" : "jpeg");
-    SetXmpLabel(source, c.refusal == Refusal::NoRoomForSecondCopy ? roomy : escaped);
+    if (c.refusal == Refusal::NoRoomForSecondCopy) SetXmpLabel(source, roomy);
+    else SetXmpLabel(source, escaped, orientation);
     // The file the alert names: the one not written, or for an export whose metadata the new
     // format refuses the picture not exported.
     const fs::path written = c.path == SavePath::Export && c.refusal == Refusal::MetadataRefused ? source
@@ -1090,8 +1097,9 @@ QStringList ExiftoolTags(const fs::path& file) {
 
 // An EXIF block as a camera writes it into a PNG's eXIf: big-endian, its first directory's
 // entries out of tag order with one of no known type (tag 1, type 0) last, a photo directory,
-// and a thumbnail directory pointing at a small JPEG.
-QByteArray CameraExif(int width, int height) {
+// and a thumbnail directory pointing at a small JPEG (by default one of no picture).
+QByteArray CameraExif(int width, int height,
+                      const QByteArray& thumbnail = QByteArray("\xff\xd8\xff\xdb\x00\x02\xff\xd9", 8)) {
   QByteArray tiff("MM\0*\0\0\0\x08", 8);
   const auto u16 = [](QByteArray& to, int v) { to.append(char(v >> 8)).append(char(v)); };
   const auto u32 = [&](QByteArray& to, quint32 v) { u16(to, int(v >> 16)); u16(to, int(v & 0xFFFF)); };
@@ -1108,9 +1116,8 @@ QByteArray CameraExif(int width, int height) {
   };
   // Offsets: IFD0 at 8 with 5 entries (2 + 60 + 4 = 66) -> 74: "Make" text (16) -> 90: photo
   // directory with 3 entries (2 + 36 + 4 = 42) -> 132: date (20) -> 152: IFD1 with 3 entries (42)
-  // -> 194: the thumbnail (8 bytes).
+  // -> 194: the thumbnail.
   const QByteArray make("Orvel Camera\0\0\0\0", 16), date("2024:05:01 10:00:00\0", 20);
-  const QByteArray thumbnail("\xff\xd8\xff\xdb\x00\x02\xff\xd9", 8);
   entry(tiff, 0x010F, 2, 16, 74);
   entry(tiff, 0x0112, 3, 1, 1, true);
   entry(tiff, 0x8769, 4, 1, 90);
@@ -1127,7 +1134,7 @@ QByteArray CameraExif(int width, int height) {
   u16(tiff, 3);
   entry(tiff, 0x0103, 3, 1, 6, true);
   entry(tiff, 0x0201, 4, 1, 194);
-  entry(tiff, 0x0202, 4, 1, 8);
+  entry(tiff, 0x0202, 4, 1, quint32(thumbnail.size()));
   u32(tiff, 0);
   tiff += thumbnail;
   tiff.insert(8, char(0));  // IFD0's entry count, 5
@@ -1403,6 +1410,248 @@ TEST_F(TransparencyKept, AConversionInPlaceToTiffIsCompressed) {
     EXPECT_TRUE(written.compression == COMPRESSION_LZW || written.compression == COMPRESSION_ADOBE_DEFLATE)
         << written.compression;
   }
+}
+
+// A camera photo: green top left, red below it, blue on the right, so that a turn or a mirror
+// shows; its EXIF with a thumbnail of it, and a photo editor's XMP that states its rating twice
+// (libexiv2 refuses such a packet whole, exiftool reads it) and its size under a prefix of its own.
+constexpr int kPhotoWidth = 64, kPhotoHeight = 48;
+
+QImage Photo(int width = kPhotoWidth, int height = kPhotoHeight) {
+  QImage picture(width, height, QImage::Format_RGB32);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      picture.setPixel(x, y, x >= width / 2 ? qRgb(20, 40, 220) : y < height / 2 ? qRgb(30, 200, 40) : qRgb(220, 30, 30));
+  return picture;
+}
+
+QByteArray JpegOf(const QImage& picture) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  picture.save(&buffer, "jpeg", 90);
+  return bytes;
+}
+
+QByteArray PhotoThumbnail() { return JpegOf(Photo().scaled(16, 12, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)); }
+
+// The packet as a write of a picture width x height states it.
+QByteArray EditorXmp(int width = kPhotoWidth, int height = kPhotoHeight) {
+  return "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+         " <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" xmp:Rating=\"3\"/>\n"
+         " <rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\"><xmp:Rating>3</xmp:Rating></rdf:Description>\n"
+         " <rdf:Description rdf:about=\"\" xmlns:ex=\"http://ns.adobe.com/exif/1.0/\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+         "   ex:PixelXDimension=\"" + QByteArray::number(width) + "\">\n"
+         "  <ex:PixelYDimension>" + QByteArray::number(height) + "</ex:PixelYDimension>\n"
+         "  <dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Harbour</rdf:li></rdf:Alt></dc:title>\n"
+         " </rdf:Description>\n"
+         "</rdf:RDF></x:xmpmeta>\n"
+         "<?xpacket end=\"w\"?>";
+}
+
+void WriteCameraPhoto(const fs::path& file) {
+  const QByteArray jpeg =
+      PictureFixtures::JpegWithExif(Photo(), CameraExif(kPhotoWidth, kPhotoHeight, PhotoThumbnail()));
+  const QByteArray segment = QByteArray("http://ns.adobe.com/xap/1.0/", 29) + EditorXmp();
+  QByteArray length(2, '\0');
+  qToBigEndian(quint16(segment.size() + 2), length.data());
+  QFile out(QFile::decodeName(file.c_str()));
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(jpeg.left(2) + QByteArray("\xFF\xE1", 2) + length + segment + jpeg.mid(2));
+}
+
+// The file's XMP packet as stored, and its EXIF thumbnail.
+std::pair<QByteArray, QByteArray> XmpAndThumbnail(const fs::path& file) {
+  auto image = Exiv2::ImageFactory::open(file.string());
+  image->readMetadata();
+  const Exiv2::DataBuf thumbnail = Exiv2::ExifThumbC(image->exifData()).copy();
+  return {QByteArray::fromStdString(image->xmpData().xmpPacket()),
+          QByteArray(reinterpret_cast<const char*>(thumbnail.pData_), thumbnail.size_)};
+}
+
+// thumbnail shows picture: the colour inside each of its parts (away from the edges the scaling
+// blurs) within what the thumbnail's coding changes.
+void ExpectShows(const QImage& thumbnail, const QImage& picture) {
+  ASSERT_FALSE(thumbnail.isNull());
+  for (const QPointF at : {QPointF(0.2, 0.2), QPointF(0.2, 0.8), QPointF(0.8, 0.2), QPointF(0.8, 0.8)}) {
+    const QRgb shown = thumbnail.pixel(int(at.x() * thumbnail.width()), int(at.y() * thumbnail.height()));
+    const QRgb expected = picture.pixel(int(at.x() * picture.width()), int(at.y() * picture.height()));
+    SCOPED_TRACE(QStringLiteral("at %1, %2: %3 for %4").arg(at.x()).arg(at.y()).arg(shown, 0, 16).arg(expected, 0, 16).toStdString());
+    EXPECT_LE(std::abs(qRed(shown) - qRed(expected)), 40);
+    EXPECT_LE(std::abs(qGreen(shown) - qGreen(expected)), 40);
+    EXPECT_LE(std::abs(qBlue(shown) - qBlue(expected)), 40);
+  }
+}
+
+// A camera photo through every write a user starts, read back by exiftool: every tag it read
+// before (the entry of no type TIFF defines, which it passes over, dropped where the EXIF is
+// written anew: kept, sorted first, it would leave exiftool reading none), but the size written
+// and what the format has no place for (a TIFF's thumbnail, a JPEG's JFIF); a TIFF read by libtiff
+// without a complaint, its EXIF in its EXIF directory; the thumbnail kept where the picture is
+// the same and remade from it where not; the XMP packet byte for byte but for the size. The
+// batch edit writes the photo as the second of two files.
+TEST_F(TransparencyKept, EveryWriteOfACameraPhotoKeepsWhatOtherReadersRead) {
+  enum class Way { ViewerSave, Batch, Conversion, Export, SaveAsOver };
+  const struct {
+    const char* name;
+    Way way;
+    const char* extension;  // of the file written
+    QSize size;             // of the picture written
+    bool samePicture;       // as the one the thumbnail shows
+  } rows[] = {
+      {"viewer save after a turn", Way::ViewerSave, "jpg", QSize(kPhotoHeight, kPhotoWidth), false},
+      {"batch turn, not the batch's first", Way::Batch, "jpg", QSize(kPhotoHeight, kPhotoWidth), false},
+      {"conversion in place to TIFF", Way::Conversion, "tif", QSize(kPhotoWidth, kPhotoHeight), true},
+      {"export to JPEG", Way::Export, "jpg", QSize(kPhotoWidth, kPhotoHeight), true},
+      {"export to TIFF", Way::Export, "tif", QSize(kPhotoWidth, kPhotoHeight), true},
+      {"the clipboard's Save As of another picture over it", Way::SaveAsOver, "jpg", QSize(30, 20), false},
+  };
+  int round = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    const fs::path source = MakeFolder(("camera-photo" + std::to_string(++round)).c_str()) / "camera.jpg";
+    ASSERT_NO_FATAL_FAILURE(WriteCameraPhoto(source));
+    const QStringList before = ExiftoolTags(source);
+    for (const char* tag : {"[IFD0] Make : Orvel Camera", "[ExifIFD] DateTimeOriginal : 2024:05:01 10:00:00",
+                            "[IFD1] Compression : 6", "[XMP-xmp] Rating : 3", "[XMP-dc] Title : Harbour"})
+      ASSERT_TRUE(before.contains(QString::fromLatin1(tag))) << tag << " in " << before.join(" / ").toStdString();
+    dialogs_->alerts.clear();
+    const Write write{row.name, row.way == Way::Conversion ? Route::Conversion : Route::Export, row.extension};
+    fs::path written = source;
+    switch (row.way) {
+      case Way::ViewerSave:
+        Written(source, &kEdits[0], {row.name, Route::Save, row.extension});
+        break;
+      case Way::Batch: {
+        ASSERT_TRUE(Photo().save(QFile::decodeName((source.parent_path() / "a.jpg").c_str()), "jpeg"));
+        const auto viewer = ViewerOn(source.parent_path());
+        Select(viewer, {"a.jpg", "camera.jpg"});
+        dialogs_->alertAnswers = {AlertButton::Alternate};  // overwrite
+        EXPECT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_PostPicEditTask(viewer, kEdits[0].make(), false));
+        RunPosted();
+        break;
+      }
+      case Way::Conversion:
+      case Way::Export:
+        written = Written(source, nullptr, write);
+        break;
+      case Way::SaveAsOver:
+        dialogs_->typedSaveAnswers.push_back({source, QString()});
+        dialogs_->alertAnswers = {AlertButton::Action};  // replace it
+        EXPECT_EQ(OrvelImgSaveMng::SavePictureAs(Photo(30, 20).mirrored(true, false), source.parent_path(),
+                                                 QStringLiteral("camera.jpg")),
+                  source);
+        break;
+    }
+    ASSERT_TRUE(fs::exists(written));
+    const bool tiff = std::string(row.extension) == "tif";
+
+    const QStringList after = ExiftoolTags(written);
+    for (QString tag : before) {
+      static const QStringList kMoved = {"[JFIF]", "[IFD0] ExifOffset", "[IFD1] ThumbnailOffset",
+                                         "[IFD1] ThumbnailLength", "[IFD1] ThumbnailImage"};
+      if (std::any_of(kMoved.begin(), kMoved.end(), [&](const QString& g) { return tag.startsWith(g); })) continue;
+      if (tiff && tag.startsWith(QLatin1String("[IFD1]"))) continue;
+      tag.replace(QRegularExpression(QStringLiteral("(ExifImageWidth|PixelXDimension) : 64$")),
+                  QStringLiteral("\\1 : ") + QString::number(row.size.width()));
+      tag.replace(QRegularExpression(QStringLiteral("(ExifImageHeight|PixelYDimension) : 48$")),
+                  QStringLiteral("\\1 : ") + QString::number(row.size.height()));
+      EXPECT_TRUE(after.contains(tag)) << tag.toStdString() << " not in " << after.join(" / ").toStdString();
+    }
+    const auto [xmp, thumbnail] = XmpAndThumbnail(written);
+    EXPECT_EQ(xmp, EditorXmp(row.size.width(), row.size.height()));
+    if (tiff) {
+      EXPECT_FALSE(after.join(' ').contains(QLatin1String("[IFD1]"))) << after.join(" / ").toStdString();
+      const TiffExif exif = ReadTiffExif(written);
+      EXPECT_TRUE(exif.found);
+      EXPECT_EQ(exif.width, uint32_t(kPhotoWidth));
+      EXPECT_TRUE(exif.complaints.isEmpty()) << exif.complaints.join(" / ").toStdString();
+    } else if (row.samePicture) {
+      EXPECT_EQ(thumbnail, PhotoThumbnail());
+    } else {
+      // Remade at the old thumbnail's long side.
+      const QImage shown = QImage::fromData(thumbnail);
+      const QImage picture(QFile::decodeName(written.c_str()));
+      EXPECT_EQ(std::max(shown.width(), shown.height()), 16);
+      EXPECT_EQ(shown.width() > shown.height(), picture.width() > picture.height());
+      ExpectShows(shown, picture);
+    }
+    // Nothing told but the batch's question and the replace's.
+    const size_t questions = row.way == Way::Batch || row.way == Way::SaveAsOver ? 1 : 0;
+    EXPECT_EQ(dialogs_->alerts.size(), questions) << dialogs_->AlertMessages().join(" / ").toStdString();
+  }
+}
+
+// A camera PNG turned and saved, its EXIF in an eXIf chunk (set in place) or in a raw-profile text
+// (written anew by libexiv2): every tag stays, with a thumbnail of the turned picture.
+TEST_F(TransparencyKept, ACameraPngTurnedAndSavedGetsAThumbnailOfTheTurnedPicture) {
+  static QByteArray exif, text;
+  exif = CameraExif(kFormWidth, kFormHeight, PhotoThumbnail());
+  const QByteArray header("Exif\0\0", 6);
+  text = "\nexif\n" + QByteArray::number(header.size() + exif.size()).rightJustified(8, ' ') + '\n';
+  // In lines of 72 digits, as converters write it.
+  const QByteArray hex = (header + exif).toHex();
+  for (qsizetype at = 0; at < hex.size(); at += 72) text += hex.mid(at, 72) + '\n';
+  const PngMade pngs[] = {
+      {"eXIf", PNG_COLOR_TYPE_RGB, 8,
+       [](png_structp png, png_infop info) {
+         png_set_eXIf_1(png, info, png_uint_32(exif.size()), reinterpret_cast<png_bytep>(exif.data()));
+       }},
+      {"raw profile text", PNG_COLOR_TYPE_RGB, 8,
+       [](png_structp png, png_infop info) {
+         static char key[] = "Raw profile type exif";
+         png_text chunk{PNG_TEXT_COMPRESSION_zTXt, key, text.data(), size_t(text.size()), 0, nullptr, nullptr};
+         png_set_text(png, info, &chunk, 1);
+       }},
+  };
+  for (const PngMade& made : pngs) {
+    SCOPED_TRACE(made.name);
+    const fs::path file = MakeFolder((std::string("camera-png-") + made.name).c_str()) / "pic.png";
+    MakePng(file, made);
+    QStringList expected = ExiftoolTags(file);
+    ASSERT_TRUE(expected.contains(QStringLiteral("[IFD1] Compression : 6"))) << expected.join(" / ").toStdString();
+    const std::pair<const char*, const char*> turned[] = {
+        {"[ExifIFD] ExifImageWidth : 12", "[ExifIFD] ExifImageWidth : 8"},
+        {"[ExifIFD] ExifImageHeight : 8", "[ExifIFD] ExifImageHeight : 12"}};
+    for (const auto& [from, to] : turned) {
+      ASSERT_TRUE(expected.contains(QString::fromLatin1(from))) << from << " in " << expected.join(" / ").toStdString();
+      expected.replace(expected.indexOf(QString::fromLatin1(from)), QString::fromLatin1(to));
+    }
+    const auto viewer = EditedInViewer(file, kEdits[0]);
+    EXPECT_TRUE(PictureViewerMng::SavePicture(viewer->Status()->GetStatus(), false, ImgFileSaver::Timing::RunToEnd));
+    viewer->Close(false);
+    const QStringList after = ExiftoolTags(file);
+    for (const QString& tag : expected)
+      if (!tag.startsWith(QLatin1String("[IFD1] Thumbnail")))
+        EXPECT_TRUE(after.contains(tag)) << tag.toStdString() << " not in " << after.join(" / ").toStdString();
+    // Upright as the turned picture, at the old thumbnail's long side.
+    const QImage thumbnail = QImage::fromData(XmpAndThumbnail(file).second);
+    EXPECT_EQ(thumbnail.height(), 16);
+    EXPECT_LT(thumbnail.width(), 12);
+  }
+  EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
+}
+
+// A camera PNG (its EXIF in eXIf, with the entry of no type TIFF defines) changed in place to
+// TIFF: libtiff opens it without a complaint and finds the EXIF in its EXIF directory, and
+// exiftool reads every tag of the camera's directories it read before.
+TEST_F(TransparencyKept, ACameraPngChangedToTiffIsReadWholeByOtherReaders) {
+  const fs::path file = MakeFolder("camera-to-tiff") / "pic.png";
+  MakePng(file, PngForms()[12]);
+  const QStringList before = ExiftoolTags(file);
+  ASSERT_TRUE(before.contains(QStringLiteral("[IFD0] Make : Orvel Camera"))) << before.join(" / ").toStdString();
+  const fs::path written = Written(file, nullptr, {"conversion to TIFF", Route::Conversion, "tif"});
+  const TiffExif exif = ReadTiffExif(written);
+  EXPECT_TRUE(exif.found);
+  EXPECT_EQ(exif.width, uint32_t(kFormWidth));
+  EXPECT_TRUE(exif.complaints.isEmpty()) << exif.complaints.join(" / ").toStdString();
+  const QStringList after = ExiftoolTags(written);
+  for (const QString& tag : before)
+    if ((tag.startsWith(QLatin1String("[IFD0]")) && !tag.startsWith(QLatin1String("[IFD0] ExifOffset"))) ||
+        tag.startsWith(QLatin1String("[ExifIFD]")))
+      EXPECT_TRUE(after.contains(tag)) << tag.toStdString() << " not in " << after.join(" / ").toStdString();
+  EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
 }
 
 }  // namespace

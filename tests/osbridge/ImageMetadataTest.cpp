@@ -85,7 +85,7 @@ TEST(ImageMetadata, ManyWorkersKeepAndRestoreCustomXmpNamespacesAtOnce) {
       for (int i = w; i < kFiles; i += kWorkers) {
         const auto kept = ImageMetadata::Keep(sources[size_t(i)]).kept;
         restored[size_t(i)] =
-            kept && ImageMetadata::Restore(*kept, written[size_t(i)], image.width(), image.height(), sources[size_t(i)]);
+            kept && ImageMetadata::Restore(*kept, written[size_t(i)], image, image.width(), image.height(), sources[size_t(i)]);
       }
     });
   }
@@ -103,9 +103,21 @@ TEST(ImageMetadata, ManyWorkersKeepAndRestoreCustomXmpNamespacesAtOnce) {
 
 namespace {
 
+// Stands for the thumbnail plug-in's copy of the library's set-up, which sets its own log handler.
+void OtherCopysHandler(int, const char*) {}
+
+// Sets the log handler it found back however the test ends.
+struct HandlerBack {
+  Exiv2::LogMsg::Handler handler = Exiv2::LogMsg::handler();
+  ~HandlerBack() { Exiv2::LogMsg::setHandler(handler); }
+};
+
 // A block the library passes over unread is as damaged as one it cannot read: written over, the
-// file would lose it. A complaint about a camera's maker note inside a block read is not.
+// file would lose it. A complaint about a camera's maker note inside a block read is not. So it
+// stays when another copy of the set-up (the plug-in's) set its log handler since.
 TEST(ImageMetadata, ABlockPassedOverUnreadCountsAsUnreadable) {
+  ImageMetadata::Initialize();
+  const HandlerBack handlerBack;
   struct Case {
     const char* name;
     QByteArray exif;
@@ -118,27 +130,29 @@ TEST(ImageMetadata, ABlockPassedOverUnreadCountsAsUnreadable) {
       {"first directory of no entries", ExifClaimingEntries(0), false, ""},
   };
   TestSupport::ScopedTempDir folder;
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const fs::path file = folder.Path() / (std::string(c.name) + ".jpg");
-    QFile out(QFile::decodeName(file.c_str()));
-    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-    out.write(JpegWithExif(Quadrants(16, 12), c.exif));
-    out.close();
-    const ImageMetadata::Keeping keeping = ImageMetadata::Keep(file);
-    EXPECT_EQ(keeping.IsUnreadable(), c.unreadable) << keeping.unreadable.toStdString();
-    if (c.unreadable) {
-      EXPECT_FALSE(keeping.kept);
-      // The library's own words.
-      EXPECT_TRUE(keeping.unreadable.contains(QStringLiteral("not read"))) << keeping.unreadable.toStdString();
+  for (const bool otherHandler : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (otherHandler ? ", another handler set" : ""));
+      if (otherHandler) Exiv2::LogMsg::setHandler(&OtherCopysHandler);
+      const fs::path file = folder.Path() / (std::string(c.name) + ".jpg");
+      QFile out(QFile::decodeName(file.c_str()));
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(JpegWithExif(Quadrants(16, 12), c.exif));
+      out.close();
+      const ImageMetadata::Keeping keeping = ImageMetadata::Keep(file);
+      EXPECT_EQ(keeping.IsUnreadable(), c.unreadable) << keeping.unreadable.toStdString();
+      if (c.unreadable) {
+        EXPECT_FALSE(keeping.kept);
+        // The library's own words.
+        EXPECT_TRUE(keeping.unreadable.contains(QStringLiteral("not read"))) << keeping.unreadable.toStdString();
+      }
+      if (*c.make) {
+        const auto groups = ImageMetadata::Read(file);
+        ASSERT_TRUE(groups && groups->tiff);
+        EXPECT_EQ(groups->tiff->Value(Variant(QStringLiteral("Make"))).ToText(), QByteArray(c.make));
+        EXPECT_TRUE(keeping.kept);
+      }
     }
-    if (*c.make) {
-      const auto groups = ImageMetadata::Read(file);
-      ASSERT_TRUE(groups && groups->tiff);
-      EXPECT_EQ(groups->tiff->Value(Variant(QStringLiteral("Make"))).ToText(), QByteArray(c.make));
-      EXPECT_TRUE(keeping.kept);
-    }
-  }
 }
 
 }  // namespace

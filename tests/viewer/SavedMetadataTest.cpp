@@ -1,5 +1,5 @@
-// A picture the program writes keeps its source's metadata, upright and resized, at its source's
-// JPEG quality.
+// A picture the program writes keeps its source's metadata, upright and resized, with a thumbnail
+// of what it shows, at its source's JPEG quality.
 #include "viewer/DefaultGraphicsExporter.h"
 #include "viewer/SavePictureStep.h"
 
@@ -69,13 +69,17 @@ void WriteTaggedJpeg(const fs::path& file) {
   image->writeMetadata();
 }
 
-// The first value of the first quantisation table: 3 at quality 90, 8 at 75, 1 at 100.
+// The first value of the picture's first quantisation table (not the EXIF thumbnail's, inside an
+// earlier segment): 3 at quality 90, 8 at 75, 1 at 100.
 int FirstQuantisationValue(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  const size_t marker = bytes.find("\xFF\xDB");
-  if (marker == std::string::npos || marker + 5 >= bytes.size()) return -1;
-  return static_cast<unsigned char>(bytes[marker + 5]);
+  for (size_t at = 2; at + 5 < bytes.size();) {
+    if (static_cast<unsigned char>(bytes[at]) != 0xFF) return -1;
+    if (static_cast<unsigned char>(bytes[at + 1]) == 0xDB) return static_cast<unsigned char>(bytes[at + 5]);
+    at += 2 + (static_cast<unsigned char>(bytes[at + 2]) << 8 | static_cast<unsigned char>(bytes[at + 3]));
+  }
+  return -1;
 }
 
 TEST(SavedMetadataTest, ATurnedPictureKeepsItsSourcesTagsUprightWithItsNewSize) {
@@ -107,7 +111,13 @@ TEST(SavedMetadataTest, ATurnedPictureKeepsItsSourcesTagsUprightWithItsNewSize) 
     EXPECT_EQ(Value(after.exif, "Exif.Image.Orientation"), "1");
     EXPECT_EQ(Value(after.exif, "Exif.Photo.PixelXDimension"), "20");
     EXPECT_EQ(Value(after.exif, "Exif.Photo.PixelYDimension"), "40");
-    EXPECT_EQ(Exiv2::ExifThumbC(after.exif).copy().size_, 0);
+    // The blue thumbnail of the sideways picture, made anew from the green upright one.
+    const Exiv2::DataBuf thumbnail = Exiv2::ExifThumbC(after.exif).copy();
+    const QImage shown = QImage::fromData(thumbnail.pData_, thumbnail.size_);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(shown.size(), QSize(4, 8));
+    EXPECT_GT(qGreen(shown.pixel(2, 4)), 200);
+    EXPECT_LT(qBlue(shown.pixel(2, 4)), 60);
     ASSERT_NE(after.iptc.findKey(Exiv2::IptcKey("Iptc.Application2.Keywords")), after.iptc.end());
     EXPECT_EQ(after.iptc.findKey(Exiv2::IptcKey("Iptc.Application2.Keywords"))->toString(), "harbour");
     ASSERT_NE(after.xmp.findKey(Exiv2::XmpKey("Xmp.dc.subject")), after.xmp.end());
