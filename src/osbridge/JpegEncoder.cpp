@@ -44,12 +44,21 @@ struct HeaderFacts {
   int v[MAX_COMPONENTS] = {};
   bool hasTable = false;
   unsigned table[DCTSIZE2] = {};  // the luminance table, in natural order
+  bool jfif = false;
+  int densityUnit = 0, xDensity = 0, yDensity = 0;
+  int width = 0, height = 0;
 };
 
 // The function that sets the jump point holds no objects with destructors.
 bool ReadFacts(jpeg_decompress_struct* info, ErrorManager* error, HeaderFacts* facts) {
   if (setjmp(error->jump)) return false;
   if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return false;
+  facts->jfif = info->saw_JFIF_marker;
+  facts->densityUnit = info->density_unit;
+  facts->xDensity = info->X_density;
+  facts->yDensity = info->Y_density;
+  facts->width = int(info->image_width);
+  facts->height = int(info->image_height);
   facts->components = info->num_components < MAX_COMPONENTS ? info->num_components : MAX_COMPONENTS;
   for (int i = 0; i < facts->components; ++i) {
     facts->h[i] = info->comp_info[i].h_samp_factor;
@@ -108,6 +117,11 @@ std::optional<Layout> LayoutOf(const HeaderFacts& facts) {
   Layout layout;
   for (int i = 0; i < facts.components; ++i) layout.sampling.emplace_back(facts.h[i], facts.v[i]);
   if (facts.hasTable) layout.quality = EstimateQuality(facts.table);
+  if (facts.jfif)
+    layout.density = Density{facts.densityUnit, facts.xDensity, facts.yDensity};
+  else
+    layout.density.reset();
+  layout.size = QSize(facts.width, facts.height);
   return layout;
 }
 
@@ -152,7 +166,7 @@ void SinkEnds(j_compress_ptr info) {
 }
 
 bool Compress(const Rows* rows, int quality, const Layout* like, const QByteArray* profile, const QByteArray* comment,
-              int dpiX, int dpiY, ErrorManager* error, jpeg_compress_struct* info, ByteSink* sink) {
+              ErrorManager* error, jpeg_compress_struct* info, ByteSink* sink) {
   if (setjmp(error->jump)) return false;
   info->dest = &sink->base;
   info->image_width = JDIMENSION(rows->width);
@@ -167,10 +181,11 @@ bool Compress(const Rows* rows, int quality, const Layout* like, const QByteArra
       info->comp_info[i].v_samp_factor = like->sampling[size_t(i)].second;
     }
   }
-  if (dpiX > 0 && dpiY > 0) {
-    info->density_unit = 1;
-    info->X_density = UINT16(dpiX);
-    info->Y_density = UINT16(dpiY);
+  info->write_JFIF_header = like->density ? TRUE : FALSE;
+  if (like->density) {
+    info->density_unit = UINT8(like->density->unit);
+    info->X_density = UINT16(like->density->x);
+    info->Y_density = UINT16(like->density->y);
   }
   jpeg_start_compress(info, TRUE);
   if (!profile->isEmpty())
@@ -235,7 +250,8 @@ std::optional<Layout> ReadLayout(const QByteArray& jpeg) {
   return LayoutOf(facts);
 }
 
-bool Encode(const QImage& picture, QIODevice& device, int quality, const Layout& like, QString* whyNot) {
+bool Encode(const QImage& picture, QIODevice& device, int quality, const Layout& like, QString* whyNot,
+            const std::optional<QString>& comment) {
   if (picture.isNull()) {
     if (whyNot) *whyNot = QStringLiteral("no picture");
     return false;
@@ -244,8 +260,11 @@ bool Encode(const QImage& picture, QIODevice& device, int quality, const Layout&
   const QImage image = picture.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
   const Rows rows{image.constBits(), image.bytesPerLine(), image.width(), image.height(), grey ? 1 : 3};
   const QByteArray profile = picture.colorSpace().isValid() ? picture.colorSpace().iccProfile() : QByteArray();
-  const QByteArray comment = picture.text().toUtf8();
-  const int dpiX = qRound(picture.dotsPerMeterX() * 0.0254), dpiY = qRound(picture.dotsPerMeterY() * 0.0254);
+  const QByteArray text = (comment ? *comment : picture.text()).toUtf8();
+  // A density beyond the header's fields states nothing a reader could take.
+  Layout written = like;
+  if (const std::optional<Density>& d = like.density; d && (d->unit < 0 || d->unit > 2 || d->x < 1 || d->x > 65535 || d->y < 1 || d->y > 65535))
+    written.density = Density{};
 
   jpeg_compress_struct info{};
   ErrorManager error{};
@@ -258,9 +277,7 @@ bool Encode(const QImage& picture, QIODevice& device, int quality, const Layout&
   sink.base.empty_output_buffer = SinkFull;
   sink.base.term_destination = SinkEnds;
   sink.bytes = &encoded;
-  const bool done = Compress(&rows, std::clamp(quality, 0, 100), &like, &profile, &comment,
-                             dpiX > 0 && dpiX <= 65535 ? dpiX : 0, dpiY > 0 && dpiY <= 65535 ? dpiY : 0, &error,
-                             &info, &sink);
+  const bool done = Compress(&rows, std::clamp(quality, 0, 100), &written, &profile, &text, &error, &info, &sink);
   jpeg_destroy_compress(&info);
   QString why;
   if (!done)
