@@ -480,7 +480,7 @@ TEST_F(FieldsAcrossFormatsTest, TheResolutionIsKeptWithItsUnitInEachFormatsOwnFi
 
 // ---- Texts.
 
-// A PNG with the texts a PNG writer sets, Latin-1 and compressed and international, changed in
+// A PNG with the texts a PNG writer sets, Latin-1 and international, plain and compressed, changed in
 // place and exported to TIFF and to JPEG (to JPEG beside its EXIF too): the TIFF holds them in
 // its own text fields (the title as the document's name, the comment after the description, the
 // time of creation as its date and time), the JPEG's comment holds them all, the comment first.
@@ -496,9 +496,9 @@ TEST_F(FieldsAcrossFormatsTest, APngsTextsReachTheTextFieldsOfTheFormatItBecomes
     static char language[] = "ja";
     png_text chunks[] = {
         {PNG_TEXT_COMPRESSION_NONE, title, titleText, sizeof titleText - 1, 0, nullptr, nullptr},
-        {PNG_ITXT_COMPRESSION_NONE, author, authorText, 0, sizeof authorText - 1, language, nullptr},
+        {PNG_ITXT_COMPRESSION_zTXt, author, authorText, 0, sizeof authorText - 1, language, nullptr},
         {PNG_TEXT_COMPRESSION_zTXt, description, descriptionText, sizeof descriptionText - 1, 0, nullptr, nullptr},
-        {PNG_TEXT_COMPRESSION_NONE, comment, commentText, sizeof commentText - 1, 0, nullptr, nullptr},
+        {PNG_ITXT_COMPRESSION_NONE, comment, commentText, 0, sizeof commentText - 1, language, nullptr},
         {PNG_TEXT_COMPRESSION_NONE, software, softwareText, sizeof softwareText - 1, 0, nullptr, nullptr},
         {PNG_TEXT_COMPRESSION_NONE, copyright, copyrightText, sizeof copyrightText - 1, 0, nullptr, nullptr},
         {PNG_TEXT_COMPRESSION_NONE, created, createdText, sizeof createdText - 1, 0, nullptr, nullptr},
