@@ -7,6 +7,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 #include <jpeglib.h>
 
@@ -47,12 +48,59 @@ struct HeaderFacts {
   bool jfif = false;
   int densityUnit = 0, xDensity = 0, yDensity = 0;
   int width = 0, height = 0;
+  bool exifResolution = false;
+  double exifX = 0, exifY = 0;
+  int exifUnit = 2;
 };
+
+// IFD0's resolution in an EXIF block (an APP1 segment's data), into facts; nothing where the
+// block states none or is not whole.
+void ReadExifResolution(const JOCTET* data, size_t size, HeaderFacts* facts) {
+  constexpr size_t kHeader = 6;  // "Exif\0\0"
+  if (size < kHeader + 8 || std::memcmp(data, "Exif\0\0", kHeader) != 0) return;
+  const JOCTET* tiff = data + kHeader;
+  const size_t length = size - kHeader;
+  const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return;
+  const auto u16 = [tiff, little](size_t at) -> uint32_t {
+    return little ? uint32_t(tiff[at]) | uint32_t(tiff[at + 1]) << 8 : uint32_t(tiff[at]) << 8 | uint32_t(tiff[at + 1]);
+  };
+  const auto u32 = [&u16, little](size_t at) -> uint32_t {
+    return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+  };
+  // One RATIONAL entry's value; false for any other.
+  const auto rational = [&](size_t entry, double* value) {
+    if (u16(entry + 2) != 5 || u32(entry + 4) != 1) return false;
+    const uint32_t at = u32(entry + 8);
+    if (at > length || length - at < 8 || u32(at + 4) == 0) return false;
+    *value = double(u32(at)) / u32(at + 4);
+    return *value > 0;
+  };
+  const uint32_t directory = u32(4);
+  if (directory > length || length - directory < 2) return;
+  bool x = false, y = false;
+  for (uint32_t i = 0, count = u16(directory); i < count; ++i) {
+    const size_t entry = directory + 2 + size_t(i) * 12;
+    if (entry + 12 > length) break;
+    switch (u16(entry)) {
+      case 0x011A: x = rational(entry, &facts->exifX); break;
+      case 0x011B: y = rational(entry, &facts->exifY); break;
+      case 0x0128:
+        if (u16(entry + 2) == 3) facts->exifUnit = int(u16(entry + 8));
+        break;
+      default: break;
+    }
+  }
+  facts->exifResolution = x && y;
+}
 
 // The function that sets the jump point holds no objects with destructors.
 bool ReadFacts(jpeg_decompress_struct* info, ErrorManager* error, HeaderFacts* facts) {
   if (setjmp(error->jump)) return false;
+  jpeg_save_markers(info, JPEG_APP0 + 1, 0xFFFF);
   if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return false;
+  for (jpeg_saved_marker_ptr marker = info->marker_list; marker && !facts->exifResolution; marker = marker->next)
+    ReadExifResolution(marker->data, marker->data_length, facts);
   facts->jfif = info->saw_JFIF_marker;
   facts->densityUnit = info->density_unit;
   facts->xDensity = info->X_density;
@@ -122,6 +170,7 @@ std::optional<Layout> LayoutOf(const HeaderFacts& facts) {
   else
     layout.density.reset();
   layout.size = QSize(facts.width, facts.height);
+  if (facts.exifResolution) layout.exifResolution = Layout::ExifResolution{facts.exifX, facts.exifY, facts.exifUnit};
   return layout;
 }
 

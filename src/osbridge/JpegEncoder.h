@@ -34,6 +34,15 @@ struct Layout {
   int quality = -1;
   // None where the file has no JFIF header (a camera's, with EXIF alone): none is written.
   std::optional<Density> density = Density{};
+  // The resolution its EXIF states (IFD0's, with the unit as EXIF counts it: 1 none, 2 inch, 3
+  // centimetre), what readers take where there is no JFIF header; none where it states none.
+  struct ExifResolution {
+    double x = 0;
+    double y = 0;
+    int unit = 2;
+    friend bool operator==(const ExifResolution&, const ExifResolution&) = default;
+  };
+  std::optional<ExifResolution> exifResolution = std::nullopt;
   QSize size = QSize();
 
   friend bool operator==(const Layout&, const Layout&) = default;

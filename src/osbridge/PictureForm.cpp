@@ -373,6 +373,12 @@ PictureForm PictureForm::Of(const fs::path& file) {
                                                 density->unit == 1   ? Unit::Inch
                                                 : density->unit == 2 ? Unit::Centimetre
                                                                      : Unit::None};
+    else if (const std::optional<JpegEncoder::Layout::ExifResolution>& exif = layout->exifResolution; exif && !layout->density)
+      // Without a JFIF header a reader takes the resolution its EXIF states.
+      form.resolution = PictureForm::Resolution{exif->x, exif->y,
+                                                exif->unit == 2   ? Unit::Inch
+                                                : exif->unit == 3 ? Unit::Centimetre
+                                                                  : Unit::None};
     form.colours = layout->sampling.size() == 1 ? Colours::Grey : Colours::Colour;
     return form;
   }

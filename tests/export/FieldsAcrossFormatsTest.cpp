@@ -363,7 +363,8 @@ struct Stated {
 // format, and exported into each format: the file written states the source's resolution in its
 // own fields with the same unit (x and y swapped after the turn), a ratio without a unit as that
 // ratio, and none where the source stated none (a JPEG's header then says 1:1 without a unit, or,
-// where the source had no JFIF header, has none either).
+// where the source had no JFIF header, has none either). A JPEG without a JFIF header states the
+// resolution of its EXIF.
 TEST_F(FieldsAcrossFormatsTest, TheResolutionIsKeptWithItsUnitInEachFormatsOwnFields) {
   const Stated dpi300{Jfif{1, 300, 300}, Phys{11811, 11811, 1}, TiffResolution{300, 300, RESUNIT_INCH}};
   const Stated dpi300x150{Jfif{1, 300, 150}, Phys{11811, 5906, 1}, TiffResolution{300, 150, RESUNIT_INCH}};
@@ -414,6 +415,14 @@ TEST_F(FieldsAcrossFormatsTest, TheResolutionIsKeptWithItsUnitInEachFormatsOwnFi
       {"JPEG of 1:1 without a unit", "jpg", [](const fs::path& file) { MakeJpeg(file, Jfif{0, 1, 1}); }, ratio},
       {"JPEG without a JFIF header", "jpg", [](const fs::path& file) { MakeJpeg(file, std::nullopt); },
        Stated{std::nullopt, std::nullopt, std::nullopt}},
+      {"JPEG without a JFIF header whose EXIF says 300 x 150 dpi", "jpg",
+       [](const fs::path& file) {
+         MakeJpeg(file, std::nullopt);
+         PictureFixtures::SetExifTag(file, "Exif.Image.XResolution", "300/1");
+         PictureFixtures::SetExifTag(file, "Exif.Image.YResolution", "150/1");
+         PictureFixtures::SetExifTag(file, "Exif.Image.ResolutionUnit", "2");
+       },
+       Stated{std::nullopt, dpi300x150.png, dpi300x150.tiff}},
       {"PNG of 300 dpi", "png", png(Phys{11811, 11811, 1}), dpi300},
       {"PNG of 118 dots per cm", "png", png(Phys{11800, 11800, 1}), perCm118},
       {"PNG without pHYs", "png", png(std::nullopt), none},
