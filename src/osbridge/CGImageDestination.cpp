@@ -9,10 +9,13 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QDateTime>
 #include <QImageWriter>
 #include <QPainter>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
 
 #include <tiffio.h>
 
@@ -47,6 +50,98 @@ void TakeFacts(const QImage& from, QImage& to) {
   to.setDevicePixelRatio(from.devicePixelRatio());
   to.setColorSpace(from.colorSpace());
   for (const QString& key : from.textKeys()) to.setText(key, from.text(key));
+}
+
+using Resolution = PictureForm::Resolution;
+
+TiffEncoder::Layout::Resolution TiffFields(const Resolution& resolution) {
+  const int unit = resolution.unit == Resolution::Unit::Inch         ? RESUNIT_INCH
+                   : resolution.unit == Resolution::Unit::Centimetre ? RESUNIT_CENTIMETER
+                                                                     : RESUNIT_NONE;
+  return {float(resolution.x), float(resolution.y), unit};
+}
+
+// A JFIF density holds whole numbers up to 65535: a ratio beyond them is scaled down to fit.
+JpegEncoder::Density JfifDensity(const Resolution& resolution) {
+  double x = resolution.x, y = resolution.y;
+  if (resolution.unit == Resolution::Unit::None && std::max(x, y) > 65535) {
+    const double scale = 65535 / std::max(x, y);
+    x = std::max(1.0, x * scale);
+    y = std::max(1.0, y * scale);
+  }
+  const int unit = resolution.unit == Resolution::Unit::Inch ? 1 : resolution.unit == Resolution::Unit::Centimetre ? 2 : 0;
+  return {unit, int(std::min(std::round(x), 65535.0)), int(std::min(std::round(y), 65535.0))};
+}
+
+// A PNG's time of creation (its "Creation Time" text, in any of the forms writers use) or of its
+// last change (tIME) as a TIFF's DateTime holds it; empty when it has neither, or none that reads
+// as a time.
+QByteArray TiffDateTime(const PictureForm& form, const QString& created) {
+  QDateTime time;
+  for (const Qt::DateFormat format : {Qt::RFC2822Date, Qt::ISODateWithMs, Qt::TextDate}) {
+    if (time.isValid()) break;
+    time = QDateTime::fromString(created.trimmed(), format);
+  }
+  if (!time.isValid()) time = QDateTime::fromString(created.trimmed(), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+  if (!time.isValid())
+    for (const PictureForm::Chunk& chunk : form.pngChunks)
+      if (chunk.type == "tIME" && chunk.data.size() == 7) {
+        const auto at = [&chunk](int i) { return int(quint8(chunk.data[i])); };
+        time = QDateTime(QDate(qFromBigEndian<quint16>(chunk.data.constData()), at(2), at(3)),
+                         QTime(at(4), at(5), std::min(at(6), 59)), Qt::UTC);
+      }
+  return time.isValid() ? time.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toLatin1() : QByteArray();
+}
+
+// A PNG's describing texts in a TIFF's text fields: its title as the document's name, its author
+// as the artist, its description (and comment) as the image's description, its software,
+// copyright, and time of creation. Nothing for a form that is no PNG's.
+std::vector<std::pair<uint32_t, QByteArray>> TiffTexts(const PictureForm& form) {
+  if (form.png.colourType < 0) return {};
+  QString title, author, description, comment, software, copyright, created;
+  for (const auto& [key, value] : form.PngTexts()) {
+    QString* field = key == "Title"           ? &title
+                     : key == "Author"        ? &author
+                     : key == "Description"   ? &description
+                     : key == "Comment"       ? &comment
+                     : key == "Software"      ? &software
+                     : key == "Copyright"     ? &copyright
+                     : key == "Creation Time" ? &created
+                                              : nullptr;
+    if (field && field->isEmpty()) *field = value;
+  }
+  if (description.isEmpty())
+    description = comment;
+  else if (!comment.isEmpty())
+    description += QStringLiteral("\n\n") + comment;
+  std::vector<std::pair<uint32_t, QByteArray>> texts;
+  const auto add = [&texts](uint32_t tag, const QString& value) {
+    if (!value.isEmpty()) texts.emplace_back(tag, value.toUtf8());
+  };
+  add(TIFFTAG_DOCUMENTNAME, title);
+  add(TIFFTAG_IMAGEDESCRIPTION, description);
+  add(TIFFTAG_SOFTWARE, software);
+  add(TIFFTAG_DATETIME, QString::fromLatin1(TiffDateTime(form, created)));
+  add(TIFFTAG_ARTIST, author);
+  add(TIFFTAG_COPYRIGHT, copyright);
+  return texts;
+}
+
+// A PNG's describing texts as a JPEG's comment: its comment as it is, the others after it, each
+// on a line of its own under its key. Nothing for a form that is no PNG's (the picture's own
+// texts go), empty for a PNG without such texts.
+std::optional<QString> JpegComment(const PictureForm& form) {
+  if (form.png.colourType < 0) return std::nullopt;
+  static const char* const kDescribing[] = {"Title",     "Author", "Description", "Copyright", "Creation Time",
+                                            "Software",  "Source", "Disclaimer",  "Warning"};
+  QStringList lines;
+  const auto texts = form.PngTexts();
+  for (const auto& [key, value] : texts)
+    if (key == "Comment" && !value.isEmpty()) lines << value;
+  for (const char* wanted : kDescribing)
+    for (const auto& [key, value] : texts)
+      if (key == wanted && !value.isEmpty()) lines << QString::fromLatin1(key) + QStringLiteral(": ") + value;
+  return lines.join(QLatin1Char('\n'));
 }
 
 }  // namespace
@@ -121,10 +216,15 @@ bool CGImageDestination::Encode(const QImage& image, const QByteArray& format, i
                        QStringLiteral("Text left out of the PNG: its key \"") + Shown(key) + QStringLiteral("\" cannot be written"));
     return encoded;
   }
+  // The resolution the file states, in the new format's own fields.
+  const std::optional<Resolution> resolution = form.ResolutionFor(written);
   if (format == "jpeg") {
     // Qt's writer cannot keep a source's chroma sampling.
     const int chosen = quality >= 0 ? quality : form.jpeg.quality > 0 ? form.jpeg.quality : kJpegQuality;
-    return JpegEncoder::Encode(written, device, chosen, form.jpeg, whyNot);
+    JpegEncoder::Layout like = form.jpeg;
+    // A JPEG without a JFIF header stays without one; any other gets the file's density.
+    if (like.density) like.density = resolution ? JfifDensity(*resolution) : JpegEncoder::Density{};
+    return JpegEncoder::Encode(written, device, chosen, like, whyNot, JpegComment(form));
   }
   if (format == "tiff") {
     // Settings that choose win; else the compression of the file replaced, else the default.
@@ -132,7 +232,10 @@ bool CGImageDestination::Encode(const QImage& image, const QByteArray& format, i
                        : compression == 1 ? COMPRESSION_LZW
                        : form.tiff && form.tiff->compression != 0 ? form.tiff->compression
                                                                    : TiffEncoder::DefaultCompression();
-    return TiffEncoder::Encode(written, device, chosen, whyNot, form.tiff);
+    TiffEncoder::Layout like = form.tiff.value_or(TiffEncoder::Layout{});
+    if (resolution) like.resolution = TiffFields(*resolution);
+    like.texts = TiffTexts(form);
+    return TiffEncoder::Encode(written, device, chosen, whyNot, like);
   }
   QImageWriter writer(&device, format);
   if (writer.write(written)) return true;

@@ -34,7 +34,9 @@ class CGImageDestination {
   // picture replaces or was made from (PictureForm): a PNG or TIFF keeps its grey or palette where
   // the pixels still fit one, a PNG its chunks, a TIFF its compression unless one is chosen (LZW
   // when neither chooses) and its layout (TiffEncoder::Layout), and a JPEG the sampling factors of the JPEG and, when quality is -1, its
-  // quality (kJpegQuality when it has none).
+  // quality (kJpegQuality when it has none). Across formats the file's resolution goes into the
+  // new format's own fields with its unit (none where it had none; a picture from no file states
+  // its own), and a PNG's texts into a TIFF's text fields or a JPEG's comment.
   static bool Encode(const QImage& image, const QByteArray& format, int quality, QIODevice& device,
                      QString* whyNot = nullptr, int compression = -1, const PictureForm& form = {});
 

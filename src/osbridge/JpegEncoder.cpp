@@ -7,6 +7,7 @@
 #include <array>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 
 #include <jpeglib.h>
 
@@ -44,12 +45,68 @@ struct HeaderFacts {
   int v[MAX_COMPONENTS] = {};
   bool hasTable = false;
   unsigned table[DCTSIZE2] = {};  // the luminance table, in natural order
+  bool jfif = false;
+  int densityUnit = 0, xDensity = 0, yDensity = 0;
+  int width = 0, height = 0;
+  bool exifResolution = false;
+  double exifX = 0, exifY = 0;
+  int exifUnit = 2;
 };
+
+// IFD0's resolution in an EXIF block (an APP1 segment's data), into facts; nothing where the
+// block states none or is not whole.
+void ReadExifResolution(const JOCTET* data, size_t size, HeaderFacts* facts) {
+  constexpr size_t kHeader = 6;  // "Exif\0\0"
+  if (size < kHeader + 8 || std::memcmp(data, "Exif\0\0", kHeader) != 0) return;
+  const JOCTET* tiff = data + kHeader;
+  const size_t length = size - kHeader;
+  const bool little = tiff[0] == 'I' && tiff[1] == 'I';
+  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return;
+  const auto u16 = [tiff, little](size_t at) -> uint32_t {
+    return little ? uint32_t(tiff[at]) | uint32_t(tiff[at + 1]) << 8 : uint32_t(tiff[at]) << 8 | uint32_t(tiff[at + 1]);
+  };
+  const auto u32 = [&u16, little](size_t at) -> uint32_t {
+    return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+  };
+  // One RATIONAL entry's value; false for any other.
+  const auto rational = [&](size_t entry, double* value) {
+    if (u16(entry + 2) != 5 || u32(entry + 4) != 1) return false;
+    const uint32_t at = u32(entry + 8);
+    if (at > length || length - at < 8 || u32(at + 4) == 0) return false;
+    *value = double(u32(at)) / u32(at + 4);
+    return *value > 0;
+  };
+  const uint32_t directory = u32(4);
+  if (directory > length || length - directory < 2) return;
+  bool x = false, y = false;
+  for (uint32_t i = 0, count = u16(directory); i < count; ++i) {
+    const size_t entry = directory + 2 + size_t(i) * 12;
+    if (entry + 12 > length) break;
+    switch (u16(entry)) {
+      case 0x011A: x = rational(entry, &facts->exifX); break;
+      case 0x011B: y = rational(entry, &facts->exifY); break;
+      case 0x0128:
+        if (u16(entry + 2) == 3) facts->exifUnit = int(u16(entry + 8));
+        break;
+      default: break;
+    }
+  }
+  facts->exifResolution = x && y;
+}
 
 // The function that sets the jump point holds no objects with destructors.
 bool ReadFacts(jpeg_decompress_struct* info, ErrorManager* error, HeaderFacts* facts) {
   if (setjmp(error->jump)) return false;
+  jpeg_save_markers(info, JPEG_APP0 + 1, 0xFFFF);
   if (jpeg_read_header(info, TRUE) != JPEG_HEADER_OK) return false;
+  for (jpeg_saved_marker_ptr marker = info->marker_list; marker && !facts->exifResolution; marker = marker->next)
+    ReadExifResolution(marker->data, marker->data_length, facts);
+  facts->jfif = info->saw_JFIF_marker;
+  facts->densityUnit = info->density_unit;
+  facts->xDensity = info->X_density;
+  facts->yDensity = info->Y_density;
+  facts->width = int(info->image_width);
+  facts->height = int(info->image_height);
   facts->components = info->num_components < MAX_COMPONENTS ? info->num_components : MAX_COMPONENTS;
   for (int i = 0; i < facts->components; ++i) {
     facts->h[i] = info->comp_info[i].h_samp_factor;
@@ -108,6 +165,12 @@ std::optional<Layout> LayoutOf(const HeaderFacts& facts) {
   Layout layout;
   for (int i = 0; i < facts.components; ++i) layout.sampling.emplace_back(facts.h[i], facts.v[i]);
   if (facts.hasTable) layout.quality = EstimateQuality(facts.table);
+  if (facts.jfif)
+    layout.density = Density{facts.densityUnit, facts.xDensity, facts.yDensity};
+  else
+    layout.density.reset();
+  layout.size = QSize(facts.width, facts.height);
+  if (facts.exifResolution) layout.exifResolution = Layout::ExifResolution{facts.exifX, facts.exifY, facts.exifUnit};
   return layout;
 }
 
@@ -152,7 +215,7 @@ void SinkEnds(j_compress_ptr info) {
 }
 
 bool Compress(const Rows* rows, int quality, const Layout* like, const QByteArray* profile, const QByteArray* comment,
-              int dpiX, int dpiY, ErrorManager* error, jpeg_compress_struct* info, ByteSink* sink) {
+              ErrorManager* error, jpeg_compress_struct* info, ByteSink* sink) {
   if (setjmp(error->jump)) return false;
   info->dest = &sink->base;
   info->image_width = JDIMENSION(rows->width);
@@ -167,10 +230,11 @@ bool Compress(const Rows* rows, int quality, const Layout* like, const QByteArra
       info->comp_info[i].v_samp_factor = like->sampling[size_t(i)].second;
     }
   }
-  if (dpiX > 0 && dpiY > 0) {
-    info->density_unit = 1;
-    info->X_density = UINT16(dpiX);
-    info->Y_density = UINT16(dpiY);
+  info->write_JFIF_header = like->density ? TRUE : FALSE;
+  if (like->density) {
+    info->density_unit = UINT8(like->density->unit);
+    info->X_density = UINT16(like->density->x);
+    info->Y_density = UINT16(like->density->y);
   }
   jpeg_start_compress(info, TRUE);
   if (!profile->isEmpty())
@@ -235,7 +299,8 @@ std::optional<Layout> ReadLayout(const QByteArray& jpeg) {
   return LayoutOf(facts);
 }
 
-bool Encode(const QImage& picture, QIODevice& device, int quality, const Layout& like, QString* whyNot) {
+bool Encode(const QImage& picture, QIODevice& device, int quality, const Layout& like, QString* whyNot,
+            const std::optional<QString>& comment) {
   if (picture.isNull()) {
     if (whyNot) *whyNot = QStringLiteral("no picture");
     return false;
@@ -244,8 +309,11 @@ bool Encode(const QImage& picture, QIODevice& device, int quality, const Layout&
   const QImage image = picture.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
   const Rows rows{image.constBits(), image.bytesPerLine(), image.width(), image.height(), grey ? 1 : 3};
   const QByteArray profile = picture.colorSpace().isValid() ? picture.colorSpace().iccProfile() : QByteArray();
-  const QByteArray comment = picture.text().toUtf8();
-  const int dpiX = qRound(picture.dotsPerMeterX() * 0.0254), dpiY = qRound(picture.dotsPerMeterY() * 0.0254);
+  const QByteArray text = (comment ? *comment : picture.text()).toUtf8();
+  // A density beyond the header's fields states nothing a reader could take.
+  Layout written = like;
+  if (const std::optional<Density>& d = like.density; d && (d->unit < 0 || d->unit > 2 || d->x < 1 || d->x > 65535 || d->y < 1 || d->y > 65535))
+    written.density = Density{};
 
   jpeg_compress_struct info{};
   ErrorManager error{};
@@ -258,9 +326,7 @@ bool Encode(const QImage& picture, QIODevice& device, int quality, const Layout&
   sink.base.empty_output_buffer = SinkFull;
   sink.base.term_destination = SinkEnds;
   sink.bytes = &encoded;
-  const bool done = Compress(&rows, std::clamp(quality, 0, 100), &like, &profile, &comment,
-                             dpiX > 0 && dpiX <= 65535 ? dpiX : 0, dpiY > 0 && dpiY <= 65535 ? dpiY : 0, &error,
-                             &info, &sink);
+  const bool done = Compress(&rows, std::clamp(quality, 0, 100), &written, &profile, &text, &error, &info, &sink);
   jpeg_destroy_compress(&info);
   QString why;
   if (!done)

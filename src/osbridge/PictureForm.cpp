@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <climits>
@@ -20,9 +21,18 @@ constexpr int kPngColourGrey = 0, kPngColourRgb = 2, kPngColourPalette = 3, kPng
 // Far beyond any chunk that describes a picture: a length past it is a damaged file.
 constexpr quint32 kLongestKeptChunk = 16u << 20;
 
+// An ancillary chunk marked safe to copy (the case bits of its first and last letters) that the
+// PNG specification defines no other meaning for (a lower-case third letter is reserved): a
+// writer that does not know it copies it whatever the edit changed.
+bool IsSafeToCopy(const QByteArray& type) {
+  const auto lower = [&type](int at) { return (quint8(type[at]) & 0x20) != 0; };
+  return type.size() == 4 && lower(0) && !lower(2) && lower(3);
+}
+
 bool IsKeptAsItIs(const QByteArray& type) {
   return type == "tEXt" || type == "zTXt" || type == "iTXt" || type == "tIME" || type == "pHYs" || type == "eXIf" ||
-         type == "iCCP" || type == "sRGB" || type == "gAMA" || type == "cHRM" || type == "cICP";
+         type == "iCCP" || type == "sRGB" || type == "gAMA" || type == "cHRM" || type == "cICP" || type == "sBIT" ||
+         IsSafeToCopy(type);
 }
 
 // The depths a PNG of the colour type may have; false for a colour type there is no such PNG of.
@@ -49,12 +59,15 @@ quint16 Widened(quint32 value, int bits) {
 PictureForm ReadPng(std::ifstream& in) {
   PictureForm form;
   int colourType = -1;
+  PictureForm::Place place = PictureForm::Place::BeforePalette;
   char head[8];
   while (in.read(head, 8)) {
     const quint32 length = qFromBigEndian<quint32>(head);
     const QByteArray type(head + 4, 4);
     if (type == "IEND" || length > kLongestKeptChunk) break;
     if (colourType < 0 && type != "IHDR") return {};  // the header comes first
+    if (type == "PLTE" && place == PictureForm::Place::BeforePalette) place = PictureForm::Place::BeforeData;
+    if (type == "IDAT") place = PictureForm::Place::AfterData;
     const bool wanted = type == "IHDR" || type == "PLTE" || type == "bKGD" || type == "tRNS" || IsKeptAsItIs(type);
     if (!wanted) {
       in.seekg(std::streamoff(length) + 4, std::ios::cur);
@@ -82,11 +95,18 @@ PictureForm ReadPng(std::ifstream& in) {
     } else if (type == "tRNS") {
       form.png.transparency = data;
     } else {
-      form.pngChunks.push_back({type, data});
+      form.pngChunks.push_back({type, data, place});
+      if (type == "pHYs" && data.size() == 9) {
+        const quint32 x = qFromBigEndian<quint32>(data.constData()), y = qFromBigEndian<quint32>(data.constData() + 4);
+        if (x > 0 && y > 0)
+          form.resolution = data[8] == 1 ? PictureForm::Resolution::FromDotsPerMetre(x, y)
+                                         : PictureForm::Resolution{double(x), double(y), PictureForm::Resolution::Unit::None};
+      }
     }
   }
   if (colourType < 0) return {};
   form.png.colourType = colourType;
+  form.size = QSize(form.png.width, form.png.height);
   form.colours = colourType == kPngColourPalette                                       ? PictureForm::Colours::Palette
                  : colourType == kPngColourGrey || colourType == kPngColourGreyAlpha ? PictureForm::Colours::Grey
                                                                                         : PictureForm::Colours::Colour;
@@ -113,6 +133,21 @@ PictureForm ReadPng(std::ifstream& in) {
 
 int Muted(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// The fields that describe the picture beside its samples, as the file states them.
+void ReadDescribingFields(TIFF* tiff, TiffEncoder::Layout& layout) {
+  uint16_t fillOrder = 0, firstPage = 0, pages = 0, sampleFormat = 0;
+  uint32_t subfileType = 0;
+  float* white = nullptr;
+  float* primaries = nullptr;
+  if (TIFFGetField(tiff, TIFFTAG_FILLORDER, &fillOrder)) layout.fillOrder = fillOrder;
+  if (TIFFGetField(tiff, TIFFTAG_WHITEPOINT, &white) && white) layout.whitePoint.assign(white, white + 2);
+  if (TIFFGetField(tiff, TIFFTAG_PRIMARYCHROMATICITIES, &primaries) && primaries)
+    layout.primaries.assign(primaries, primaries + 6);
+  if (TIFFGetField(tiff, TIFFTAG_PAGENUMBER, &firstPage, &pages)) layout.pageNumber = std::pair(firstPage, pages);
+  if (TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &subfileType)) layout.subfileType = subfileType;
+  layout.unsignedSamples = TIFFGetField(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat) && sampleFormat == SAMPLEFORMAT_UINT;
+}
+
 PictureForm ReadTiff(const fs::path& file) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (!options) return {};
@@ -137,16 +172,31 @@ PictureForm ReadTiff(const fs::path& file) {
                                                         : PictureForm::Colours::Colour;
     form.alpha = TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extraCount > 0;
     TiffEncoder::Layout& layout = form.tiff.emplace();
-    // The lossless compressions every reader knows; a JPEG-compressed TIFF would lose quality at
-    // each save, so it is not kept.
+    const bool bilevel = bits == 1 && samples == 1;
+    // The lossless compressions every reader knows, and a bilevel picture's fax codings; a
+    // JPEG-compressed TIFF would lose quality at each save, so it is not kept.
     switch (compression) {
       case COMPRESSION_NONE:
       case COMPRESSION_LZW:
       case COMPRESSION_ADOBE_DEFLATE:
       case COMPRESSION_PACKBITS: layout.compression = compression; break;
       case COMPRESSION_DEFLATE: layout.compression = COMPRESSION_ADOBE_DEFLATE; break;
+      case COMPRESSION_CCITTRLE:
+      case COMPRESSION_CCITTFAX3:
+      case COMPRESSION_CCITTFAX4:
+        if (bilevel) layout.compression = compression;
+        break;
       default: break;
     }
+    uint32_t options = 0;
+    if ((compression == COMPRESSION_CCITTFAX3 && TIFFGetField(tiff, TIFFTAG_GROUP3OPTIONS, &options)) ||
+        (compression == COMPRESSION_CCITTFAX4 && TIFFGetField(tiff, TIFFTAG_GROUP4OPTIONS, &options)))
+      layout.faxOptions = options;
+    if (form.colours == PictureForm::Colours::Grey && samples == 1) {
+      layout.greyPhotometric = photometric;
+      layout.greyBits = bits;
+    }
+    ReadDescribingFields(tiff, layout);
     // Only the codecs that take a predictor have the field.
     if (layout.compression == COMPRESSION_LZW || layout.compression == COMPRESSION_ADOBE_DEFLATE) {
       TIFFGetFieldDefaulted(tiff, TIFFTAG_PREDICTOR, &predictor);
@@ -160,12 +210,13 @@ PictureForm ReadTiff(const fs::path& file) {
     if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &x) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &y) &&
         std::isfinite(x) && std::isfinite(y) && x >= 0 && y >= 0) {
       TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
-      layout.resolution = TiffEncoder::Layout::Resolution{x, y, unit};
+      using Unit = PictureForm::Resolution::Unit;
+      form.resolution = PictureForm::Resolution{
+          x, y, unit == RESUNIT_INCH ? Unit::Inch : unit == RESUNIT_CENTIMETER ? Unit::Centimetre : Unit::None};
     }
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-    layout.width = int(std::min<uint32_t>(width, INT_MAX));
-    layout.height = int(std::min<uint32_t>(height, INT_MAX));
+    form.size = QSize(int(std::min<uint32_t>(width, INT_MAX)), int(std::min<uint32_t>(height, INT_MAX)));
   }
   TIFFClose(tiff);
   return form;
@@ -315,6 +366,19 @@ PictureForm PictureForm::Of(const fs::path& file) {
     PictureForm form;
     form.jpeg = *layout;
     form.depth = 8;
+    form.size = layout->size;
+    using Unit = PictureForm::Resolution::Unit;
+    if (const std::optional<JpegEncoder::Density>& density = layout->density; density && density->x > 0 && density->y > 0)
+      form.resolution = PictureForm::Resolution{double(density->x), double(density->y),
+                                                density->unit == 1   ? Unit::Inch
+                                                : density->unit == 2 ? Unit::Centimetre
+                                                                     : Unit::None};
+    else if (const std::optional<JpegEncoder::Layout::ExifResolution>& exif = layout->exifResolution; exif && !layout->density)
+      // Without a JFIF header a reader takes the resolution its EXIF states.
+      form.resolution = PictureForm::Resolution{exif->x, exif->y,
+                                                exif->unit == 2   ? Unit::Inch
+                                                : exif->unit == 3 ? Unit::Centimetre
+                                                                  : Unit::None};
     form.colours = layout->sampling.size() == 1 ? Colours::Grey : Colours::Colour;
     return form;
   }
@@ -328,4 +392,100 @@ QImage PictureForm::Shaped(const QImage& picture) const {
     case Colours::Palette: return AsPalette(picture, PngPalette(png));
     default: return picture;
   }
+}
+
+PictureForm::Resolution PictureForm::Resolution::FromDotsPerMetre(double x, double y) {
+  constexpr double kInch = 0.0254;
+  const auto wholeInches = [](double perMetre) {
+    const double whole = std::round(perMetre * kInch);
+    return whole > 0 && std::round(whole / kInch) == std::round(perMetre);
+  };
+  if (wholeInches(x) && wholeInches(y)) return {std::round(x * kInch), std::round(y * kInch), Unit::Inch};
+  const auto wholeCentimetres = [](double perMetre) { return std::fmod(perMetre, 100.0) == 0; };
+  if (wholeCentimetres(x) && wholeCentimetres(y)) return {x / 100, y / 100, Unit::Centimetre};
+  return {x * kInch, y * kInch, Unit::Inch};
+}
+
+bool PictureForm::Resolution::PerMetre(double& perMetreX, double& perMetreY) const {
+  if (unit == Unit::None) return false;
+  const double scale = unit == Unit::Inch ? 1 / 0.0254 : 100.0;
+  perMetreX = x * scale;
+  perMetreY = y * scale;
+  return true;
+}
+
+namespace {
+
+// zlib data inflated, up to a limit far beyond any text a picture carries; null when damaged.
+std::optional<QByteArray> Inflated(const QByteArray& data) {
+  z_stream stream{};
+  if (inflateInit(&stream) != Z_OK) return std::nullopt;
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+  stream.avail_in = uInt(data.size());
+  QByteArray out;
+  int result = Z_OK;
+  while (result == Z_OK && out.size() < qsizetype(kLongestKeptChunk)) {
+    const qsizetype at = out.size();
+    out.resize(at + 64 * 1024);
+    stream.next_out = reinterpret_cast<Bytef*>(out.data() + at);
+    stream.avail_out = 64 * 1024;
+    result = inflate(&stream, Z_NO_FLUSH);
+    out.resize(out.size() - qsizetype(stream.avail_out));
+  }
+  inflateEnd(&stream);
+  if (result != Z_STREAM_END) return std::nullopt;
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::pair<QByteArray, QString>> PictureForm::PngTexts() const {
+  std::vector<std::pair<QByteArray, QString>> texts;
+  for (const Chunk& chunk : pngChunks) {
+    const qsizetype end = chunk.data.indexOf('\0');
+    if (end <= 0) continue;
+    const QByteArray key = chunk.data.left(end);
+    if (chunk.type == "tEXt") {
+      texts.emplace_back(key, QString::fromLatin1(chunk.data.mid(end + 1)));
+    } else if (chunk.type == "zTXt") {
+      if (chunk.data.size() < end + 2 || chunk.data[end + 1] != 0) continue;
+      if (const std::optional<QByteArray> text = Inflated(chunk.data.mid(end + 2)))
+        texts.emplace_back(key, QString::fromLatin1(*text));
+    } else if (chunk.type == "iTXt") {
+      // Key, compression flag and method, language, translated key, text (UTF-8).
+      if (chunk.data.size() < end + 3) continue;
+      const bool compressed = chunk.data[end + 1] != 0;
+      const qsizetype language = chunk.data.indexOf('\0', end + 3);
+      const qsizetype translated = language < 0 ? -1 : chunk.data.indexOf('\0', language + 1);
+      if (translated < 0) continue;
+      const QByteArray text = chunk.data.mid(translated + 1);
+      if (!compressed) {
+        texts.emplace_back(key, QString::fromUtf8(text));
+      } else if (chunk.data[end + 2] == 0) {
+        if (const std::optional<QByteArray> inflated = Inflated(text)) texts.emplace_back(key, QString::fromUtf8(*inflated));
+      }
+    }
+  }
+  return texts;
+}
+
+bool PictureForm::IsTurnedIn(const QImage& picture) const {
+  if (size.isEmpty() || picture.size() != size.transposed()) return false;
+  if (size.width() != size.height()) return true;
+  // A square picture: its own resolution tells, where a reader gave it the file's one way round
+  // or the other.
+  double x = 0, y = 0;
+  if (!resolution || resolution->x == resolution->y || !resolution->PerMetre(x, y) || x > INT_MAX || y > INT_MAX)
+    return false;
+  const QSize now(picture.dotsPerMeterX(), picture.dotsPerMeterY()), stated(qRound(x), qRound(y));
+  return now == stated.transposed();
+}
+
+std::optional<PictureForm::Resolution> PictureForm::ResolutionFor(const QImage& picture) const {
+  if (!IsKnown()) {
+    if (picture.dotsPerMeterX() <= 0 || picture.dotsPerMeterY() <= 0) return std::nullopt;
+    return Resolution::FromDotsPerMetre(picture.dotsPerMeterX(), picture.dotsPerMeterY());
+  }
+  if (!resolution || !IsTurnedIn(picture)) return resolution;
+  return Resolution{resolution->y, resolution->x, resolution->unit};
 }

@@ -1,9 +1,10 @@
 #pragma once
 // How a picture file stores its pixels, beside the pixels themselves: grey, a palette or full
-// colour and at how many bits, whether it has alpha, a TIFF's compression and layout, a JPEG's sampling and
-// quality, and the PNG chunks that describe the picture without being pixels (its texts, time of
-// last change, resolution, background colour, and gamma and primaries when no profile came with
-// them). A picture's decoders hand over pixels only; this is read from the same file, from its
+// colour and at how many bits, whether it has alpha, its resolution, a TIFF's compression, layout
+// and the fields that describe its picture, a JPEG's sampling and quality, and the PNG chunks
+// that describe the picture without being pixels (its texts, time of last change, resolution,
+// background colour, significant bits, gamma and primaries when no profile came with them, and
+// the chunks marked safe to copy). A picture's decoders hand over pixels only; this is read from the same file, from its
 // headers alone (never its pixels; only a regular file is opened, never a pipe or a device), and
 // given to the encoder that writes the picture over the
 // file or in its place (PictureWrite), so that a save keeps the file's form unless the pixels
@@ -18,30 +19,57 @@
 #include <QByteArray>
 #include <QImage>
 #include <QRgba64>
+#include <QSize>
+#include <QString>
 
 #include <filesystem>
 #include <optional>
+#include <utility>
 #include <vector>
 
 struct PictureForm {
   enum class Colours { Unknown, Grey, Palette, Colour };
 
-  // A chunk of a PNG as the file holds it: its four-letter type and its data.
+  // A chunk of a PNG as the file holds it: its four-letter type, its data and where it stood.
+  enum class Place { BeforePalette, BeforeData, AfterData };
   struct Chunk {
     QByteArray type;
     QByteArray data;
+    Place place = Place::BeforeData;
     friend bool operator==(const Chunk&, const Chunk&) = default;
+  };
+
+  // A resolution as a file states it: dots a unit along x and along y, or, without a unit, only
+  // their ratio (a JPEG's "1:1, no unit"). Each writer puts it in its format's own fields.
+  struct Resolution {
+    enum class Unit { None, Inch, Centimetre };
+    double x = 0;
+    double y = 0;
+    Unit unit = Unit::None;
+    friend bool operator==(const Resolution&, const Resolution&) = default;
+
+    // From dots per metre (a PNG's pHYs, a picture's own): whole dots per inch where they read
+    // back as the same dots per metre, else whole dots per centimetre where those are exact,
+    // else dots per inch as they are.
+    static Resolution FromDotsPerMetre(double x, double y);
+    // x and y in dots per metre; false, leaving them, without a unit.
+    bool PerMetre(double& perMetreX, double& perMetreY) const;
   };
 
   Colours colours = Colours::Unknown;
   int depth = 0;       // bits a sample (an index, for a palette)
   bool alpha = false;  // an alpha channel or transparent palette entries
+  // The resolution the file states (a TIFF's fields, a PNG's pHYs, a JPEG's JFIF density); none
+  // where it states none.
+  std::optional<Resolution> resolution;
+  QSize size;  // the picture's, as the file stores it: tells a picture turned since
   // A TIFF's compression, predictor, tiles and resolution fields; none for a file that is no TIFF.
   std::optional<TiffEncoder::Layout> tiff;
   JpegEncoder::Layout jpeg;  // a JPEG's
   // A PNG's chunks kept as they are, in the file's order: tEXt, zTXt, iTXt, tIME, pHYs and eXIf,
-  // and those that say what its colours mean (iCCP, sRGB, gAMA, cHRM, cICP), which the encoder
-  // keeps while the picture's colour space is still the one they describe.
+  // those that say what its colours mean (iCCP, sRGB, gAMA, cHRM, cICP), which the encoder
+  // keeps while the picture's colour space is still the one they describe, sBIT, kept while the
+  // samples are stored as they were, and every other ancillary chunk marked safe to copy.
   std::vector<Chunk> pngChunks;
   // A PNG's background colour (bKGD), in 16 bits a channel: kept as a colour, since the chunk's
   // bytes mean a palette index or a grey level that the written file may not share.
@@ -79,6 +107,18 @@ struct PictureForm {
         keys.push_back(chunk.data.left(chunk.data.indexOf('\0')));
     return keys;
   }
+
+  // A PNG's texts (tEXt, zTXt, iTXt) as key and value, in the file's order; a text whose data is
+  // damaged is left out.
+  std::vector<std::pair<QByteArray, QString>> PngTexts() const;
+
+  // The resolution a file written from picture states: the file's, its x and y swapped where
+  // picture is the file's turned a quarter; none where the file states none. The empty form
+  // (a picture from no file) gives the picture's own.
+  std::optional<Resolution> ResolutionFor(const QImage& picture) const;
+  // Whether picture is the file's picture turned a quarter: its size the file's turned (a square
+  // one when its resolution is the file's swapped).
+  bool IsTurnedIn(const QImage& picture) const;
 
   // picture in the storage this form asks for, when every pixel fits it: Format_Grayscale8 or
   // Format_Grayscale16 for a grey form when the picture is opaque and grey, Format_Indexed8

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <csetjmp>
 #include <cstring>
 #include <optional>
@@ -290,13 +291,23 @@ bool KeepsFileColours(const QColorSpace& space, const PictureForm& form) {
   return form.png.colourType >= 0 && space == QColorSpace(QColorSpace::SRgb);
 }
 
+// Where libpng writes a chunk that stood at place in the file replaced.
+png_byte LocationOf(PictureForm::Place place) {
+  switch (place) {
+    case PictureForm::Place::BeforePalette: return PNG_HAVE_IHDR;
+    case PictureForm::Place::BeforeData: return PNG_HAVE_PLTE;
+    default: return PNG_AFTER_IDAT;
+  }
+}
+
 // The chunks Qt's writer gives a picture besides its rows: colour profile, resolution, and the
 // texts whose keys a PNG holds as they are.
 struct PngChunks {
   QByteArray profile;
   QByteArray profileName;
-  int dotsPerMeterX;
-  int dotsPerMeterY;
+  png_uint_32 resolutionX = 0;  // none when 0
+  png_uint_32 resolutionY = 0;
+  int resolutionUnit = PNG_RESOLUTION_METER;
   std::vector<QByteArray> keys;
   std::vector<QByteArray> values;
   std::vector<png_text> texts;  // pointing into keys and values
@@ -309,9 +320,7 @@ struct PngChunks {
   std::vector<png_color> palette;        // of a Format_Indexed8 picture
   std::vector<png_byte> transparency;    // its alpha, through the last entry not opaque
 
-  PngChunks(const QImage& picture, const PictureForm& form, const PngRows& rows)
-      : dotsPerMeterX(picture.dotsPerMeterX()), dotsPerMeterY(picture.dotsPerMeterY()),
-        background(form.pngBackground) {
+  PngChunks(const QImage& picture, const PictureForm& form, const PngRows& rows) : background(form.pngBackground) {
     if (picture.format() == QImage::Format_Indexed8) {
       for (const QRgb entry : picture.colorTable()) {
         palette.push_back({png_byte(qRed(entry)), png_byte(qGreen(entry)), png_byte(qBlue(entry))});
@@ -324,12 +333,15 @@ struct PngChunks {
     if (rows.filePalette || (rows.colourType == form.png.colourType && rows.depth == form.depth))
       fileBackground = form.png.background;
     const bool fileColours = KeepsFileColours(picture.colorSpace(), form);
-    const bool turned = rows.Width() == form.png.height && rows.Height() == form.png.width &&
-                        rows.Width() != rows.Height();
+    const bool turned = form.IsTurnedIn(rows.image);
+    // Significant bits are counted in the samples as the file stored them.
+    const bool sameSamples = rows.colourType == form.png.colourType &&
+                             (rows.colourType == PNG_COLOR_TYPE_PALETTE || rows.depth == form.depth);
     const std::vector<QByteArray> keptKeys = form.PngTextKeys();
     for (const PictureForm::Chunk& chunk : form.pngChunks) {
       const bool colours = IsColourChunk(chunk.type);
       if (colours && !fileColours) continue;
+      if (chunk.type == "sBIT" && !sameSamples) continue;
       png_unknown_chunk raw{};
       std::memcpy(raw.name, chunk.type.constData(), 4);
       raw.data = reinterpret_cast<png_bytep>(const_cast<char*>(chunk.data.constData()));
@@ -339,13 +351,22 @@ struct PngChunks {
         turnedResolution = chunk.data.mid(4, 4) + chunk.data.left(4) + chunk.data.mid(8);
         raw.data = reinterpret_cast<png_bytep>(turnedResolution.data());
       }
-      // What the colours mean goes before a palette; the rest may follow it.
-      raw.location = colours ? PNG_HAVE_IHDR : PNG_HAVE_PLTE;
+      // What the colours mean goes before a palette; the rest where it stood.
+      raw.location = colours ? PNG_HAVE_IHDR : LocationOf(chunk.place);
       kept.push_back(raw);
     }
-    // A PNG written over keeps the file's own resolution, or its lack of one, rather than the one
-    // every decoded picture is given.
-    if (form.png.colourType >= 0) dotsPerMeterX = dotsPerMeterY = 0;
+    // A PNG written over keeps the file's own pHYs, or its lack of one, above; a PNG from another
+    // file gets that file's resolution, or none where it stated none, rather than the one every
+    // decoded picture is given.
+    if (form.png.colourType < 0)
+      if (const std::optional<PictureForm::Resolution> resolution = form.ResolutionFor(picture)) {
+        double x = resolution->x, y = resolution->y;
+        if (!resolution->PerMetre(x, y)) resolutionUnit = PNG_RESOLUTION_UNKNOWN;
+        if (x >= 0.5 && y >= 0.5 && x < 0x7FFFFFFF && y < 0x7FFFFFFF) {
+          resolutionX = png_uint_32(std::lround(x));
+          resolutionY = png_uint_32(std::lround(y));
+        }
+      }
     const QColorSpace colourSpace = picture.colorSpace();
     if (colourSpace.isValid() && !fileColours) {
       profile = colourSpace.iccProfile();
@@ -447,9 +468,8 @@ bool WritePng(const PngRows& rows, PngChunks& chunks, const Coding& coding, PngS
   if (!chunks.profile.isEmpty())
     png_set_iCCP(png, info, chunks.profileName.constData(), PNG_COMPRESSION_TYPE_BASE,
                  reinterpret_cast<png_const_bytep>(chunks.profile.constData()), png_uint_32(chunks.profile.size()));
-  if (chunks.dotsPerMeterX > 0 || chunks.dotsPerMeterY > 0)
-    png_set_pHYs(png, info, png_uint_32(chunks.dotsPerMeterX), png_uint_32(chunks.dotsPerMeterY),
-                 PNG_RESOLUTION_METER);
+  if (chunks.resolutionX > 0 && chunks.resolutionY > 0)
+    png_set_pHYs(png, info, chunks.resolutionX, chunks.resolutionY, chunks.resolutionUnit);
   if (!chunks.texts.empty()) png_set_text(png, info, chunks.texts.data(), int(chunks.texts.size()));
   if (rows.colourType == PNG_COLOR_TYPE_PALETTE) {
     png_set_PLTE(png, info, chunks.palette.data(), int(chunks.palette.size()));

@@ -9,12 +9,14 @@
 // coding that still compresses it; the picture's colour profile,
 // resolution and texts go with it, as Qt's writer writes them, but for texts whose keys a PNG
 // cannot hold as they are. Given the form of the file the picture replaces, the PNG keeps that
-// file's chunks (texts, time, EXIF, resolution or its lack, background, and what its colours mean
-// while the picture's colour space is still that), its colour type, depth and interlacing where
+// file's chunks (texts, time, EXIF, resolution or its lack, background, what its colours mean
+// while the picture's colour space is still that, significant bits while the samples are stored as
+// they were, and the chunks marked safe to copy where they stood), its colour type, depth and interlacing where
 // the pixels fit them (grey with alpha, 1, 2 or 4-bit grey, one transparent grey or colour, an
 // alpha channel of opaque pixels), and its palette whole when the picture's is it; a palette
 // picture (Format_Indexed8) is written with a palette. A file written over is coded again more
-// slowly where the quick coding made it more than a quarter larger than it was.
+// slowly where the quick coding made it more than a quarter larger than it was. Given the form of a
+// file of another format, the PNG states that file's resolution, or none where it stated none.
 // Any thread; keeps nothing between calls. Errors of the library end the write, never the
 // process.
 #include "osbridge/PictureForm.h"

@@ -24,7 +24,30 @@ struct TiffRows {
   bool alpha;
   bool dropFourth;  // 16-bit RGBX words whose fourth sample is not written
   bool associated = false;  // alpha premultiplied into the colours, as the picture holds it
+  bool inverted = false;    // grey written white at zero: each sample its opposite
+  bool bilevel = false;     // 8-bit grey of black and white only, written 1 bit a sample
+
+  qint64 RowBytes() const { return (qint64(image.width()) * samples * depth + 7) / 8; }
 };
+
+// picture as 8-bit grey when every pixel is opaque black or white; else null.
+QImage BlackAndWhite(const QImage& picture) {
+  if (picture.depth() > 32) return {};
+  const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+  const QImage colours = picture.format() == QImage::Format_Grayscale8 ? picture : picture.convertToFormat(QImage::Format_ARGB32);
+  if (grey.isNull() || colours.isNull()) return {};
+  for (int y = 0; y < picture.height(); ++y) {
+    if (colours.format() == QImage::Format_Grayscale8) {
+      const uchar* line = colours.constScanLine(y);
+      if (std::any_of(line, line + picture.width(), [](uchar v) { return v != 0 && v != 255; })) return {};
+    } else {
+      const auto* line = reinterpret_cast<const QRgb*>(colours.constScanLine(y));
+      if (std::any_of(line, line + picture.width(), [](QRgb c) { return c != 0xFF000000u && c != 0xFFFFFFFFu; }))
+        return {};
+    }
+  }
+  return grey;
+}
 
 TiffRows RowsFor(const QImage& picture) {
   switch (picture.format()) {
@@ -56,9 +79,36 @@ TiffRows RowsFor(const QImage& picture) {
   return {picture.convertToFormat(QImage::Format_RGB888), PHOTOMETRIC_RGB, 3, 8, false, false};
 }
 
-bool Known(int compression) {
+// The rows for a file laid out like like: a grey file's grey the way round it had it, and 1 bit a
+// sample while the picture is still black and white.
+TiffRows RowsFor(const QImage& picture, const std::optional<Layout>& like) {
+  const bool whiteIsZero = like && like->greyPhotometric == PHOTOMETRIC_MINISWHITE;
+  if (like && like->greyBits == 1)
+    if (QImage bilevel = BlackAndWhite(picture); !bilevel.isNull()) {
+      TiffRows rows{std::move(bilevel), PHOTOMETRIC_MINISBLACK, 1, 1, false, false};
+      rows.bilevel = true;
+      if (whiteIsZero) {
+        rows.photometric = PHOTOMETRIC_MINISWHITE;
+        rows.inverted = true;
+      }
+      return rows;
+    }
+  TiffRows rows = RowsFor(picture);
+  if (whiteIsZero && rows.photometric == PHOTOMETRIC_MINISBLACK) {
+    rows.photometric = PHOTOMETRIC_MINISWHITE;
+    rows.inverted = true;
+  }
+  return rows;
+}
+
+bool IsFax(int compression) {
+  return compression == COMPRESSION_CCITTRLE || compression == COMPRESSION_CCITTFAX3 || compression == COMPRESSION_CCITTFAX4;
+}
+
+// Whether compression can code the rows: the fax codings take bilevel rows only.
+bool Known(int compression, const TiffRows& rows) {
   return compression == COMPRESSION_NONE || compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE ||
-         compression == COMPRESSION_PACKBITS;
+         compression == COMPRESSION_PACKBITS || (IsFax(compression) && rows.bilevel);
 }
 
 // Tiles far beyond any a writer makes: a file that asks for them is written in strips.
@@ -72,46 +122,32 @@ bool InTiles(const TiffRows& rows, const std::optional<Layout>& like) {
 
 // The predictor LZW and Deflate rows get: the file's own where it had one the samples take,
 // else the horizontal one; PREDICTOR_NONE where there is none to write (a palette's indices
-// have no order that differences would follow).
+// have no order that differences would follow, libtiff takes none below 8 bits).
 uint16_t PredictorFor(const TiffRows& rows, int compression, const std::optional<Layout>& like) {
   if ((compression != COMPRESSION_LZW && compression != COMPRESSION_ADOBE_DEFLATE) ||
-      rows.photometric == PHOTOMETRIC_PALETTE)
+      rows.photometric == PHOTOMETRIC_PALETTE || rows.depth < 8)
     return PREDICTOR_NONE;
   if (like && (like->predictor == PREDICTOR_NONE || like->predictor == PREDICTOR_HORIZONTAL))
     return uint16_t(like->predictor);
   return PREDICTOR_HORIZONTAL;
 }
 
-Layout::Resolution Swapped(const Layout::Resolution& resolution) {
-  return {resolution.y, resolution.x, resolution.unit};
-}
-
-// Dots per inch as written for dots per metre: the whole number that reads back as the same
-// dots per metre where there is one (72, not 72.009), else the exact value.
-float PerInch(int dotsPerMetre) {
-  const double perInch = dotsPerMetre * 0.0254, whole = std::round(perInch);
-  return float(qRound(whole / 0.0254) == dotsPerMetre ? whole : perInch);
-}
-
-// The resolution written. A TIFF written in place of another keeps the other's fields as they
-// are, or none where it had none: no edit changes them, and a picture's own may be the one an
-// edit's undo copy was stored with. Turned a quarter, they are swapped; whether it was turned
-// the picture's resolution tells where it is still the file's read one way or the other, else
-// its size does. Without such a file, the picture's own.
-std::optional<Layout::Resolution> ResolutionFor(const QImage& picture, const std::optional<Layout>& like) {
-  if (like) {
-    if (!like->resolution) return std::nullopt;
-    bool turned = like->width != like->height && picture.width() == like->height && picture.height() == like->width;
-    int x = 0, y = 0;
-    if (TiffStream::DotsPerMetre(like->resolution->x, like->resolution->y, like->resolution->unit, x, y) && x != y) {
-      const QSize now(picture.dotsPerMeterX(), picture.dotsPerMeterY()), read(x, y);
-      if (now == read || now == read.transposed()) turned = now != read;
-    }
-    return turned ? Swapped(*like->resolution) : *like->resolution;
+// The fields of like that describe the picture, which no edit changes, and its texts.
+void SetDescribingFields(TIFF* t, const TiffRows& rows, int compression, const Layout& like) {
+  if (like.fillOrder == FILLORDER_MSB2LSB || like.fillOrder == FILLORDER_LSB2MSB)
+    TIFFSetField(t, TIFFTAG_FILLORDER, like.fillOrder);
+  if (like.whitePoint.size() == 2) TIFFSetField(t, TIFFTAG_WHITEPOINT, like.whitePoint.data());
+  if (like.primaries.size() == 6) TIFFSetField(t, TIFFTAG_PRIMARYCHROMATICITIES, like.primaries.data());
+  if (like.pageNumber) TIFFSetField(t, TIFFTAG_PAGENUMBER, like.pageNumber->first, like.pageNumber->second);
+  if (like.subfileType) TIFFSetField(t, TIFFTAG_SUBFILETYPE, *like.subfileType);
+  // Only unsigned samples are written, whatever the file held.
+  if (like.unsignedSamples) TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_UINT));
+  // A fax coding's options belong to the file's own coding.
+  if (like.faxOptions && rows.bilevel && compression == like.compression) {
+    if (compression == COMPRESSION_CCITTFAX3) TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, *like.faxOptions);
+    if (compression == COMPRESSION_CCITTFAX4) TIFFSetField(t, TIFFTAG_GROUP4OPTIONS, *like.faxOptions);
   }
-  const int x = picture.dotsPerMeterX(), y = picture.dotsPerMeterY();
-  if (x <= 0 || y <= 0) return std::nullopt;
-  return Layout::Resolution{PerInch(x), PerInch(y), RESUNIT_INCH};
+  for (const auto& [tag, text] : like.texts) TIFFSetField(t, tag, text.constData());
 }
 
 bool WriteTiff(const TiffRows& rows, const QImage& picture, int compression, const std::optional<Layout>& like,
@@ -133,7 +169,8 @@ bool WriteTiff(const TiffRows& rows, const QImage& picture, int compression, con
     const uint16_t extra[] = {rows.associated ? uint16_t(EXTRASAMPLE_ASSOCALPHA) : uint16_t(EXTRASAMPLE_UNASSALPHA)};
     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
   }
-  const qint64 pixelBytes = qint64(rows.samples) * rows.depth / 8, rowBytes = qint64(width) * pixelBytes;
+  const int pixelBits = rows.samples * rows.depth;
+  const qint64 rowBytes = rows.RowBytes();
   const bool tiled = InTiles(rows, like);
   if (tiled) {
     TIFFSetField(t, TIFFTAG_TILEWIDTH, like->tileWidth);
@@ -152,11 +189,12 @@ bool WriteTiff(const TiffRows& rows, const QImage& picture, int compression, con
     }
     TIFFSetField(t, TIFFTAG_COLORMAP, map[0].data(), map[1].data(), map[2].data());
   }
-  if (const std::optional<Layout::Resolution> resolution = ResolutionFor(picture, like)) {
-    TIFFSetField(t, TIFFTAG_XRESOLUTION, resolution->x);
-    TIFFSetField(t, TIFFTAG_YRESOLUTION, resolution->y);
-    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(resolution->unit));
+  if (like && like->resolution) {
+    TIFFSetField(t, TIFFTAG_XRESOLUTION, like->resolution->x);
+    TIFFSetField(t, TIFFTAG_YRESOLUTION, like->resolution->y);
+    TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(like->resolution->unit));
   }
+  if (like) SetDescribingFields(t, rows, compression, *like);
   // A colour profile describes RGB samples; on grey or a palette it would not fit.
   if (picture.colorSpace().isValid() && rows.photometric == PHOTOMETRIC_RGB) {
     const QByteArray icc = picture.colorSpace().iccProfile();
@@ -167,7 +205,18 @@ bool WriteTiff(const TiffRows& rows, const QImage& picture, int compression, con
   std::vector<uchar> scratch(static_cast<size_t>(rowBytes));
   const auto row = [&](uint32_t y) {
     const uchar* line = rows.image.constScanLine(int(y));
-    if (!rows.dropFourth) {
+    if (rows.bilevel) {
+      // White is 1 where black is zero, and 0 where white is; the first pixel in the high bit.
+      std::fill(scratch.begin(), scratch.end(), uchar(0));
+      for (uint32_t x = 0; x < width; ++x)
+        if ((line[x] != 0) != rows.inverted) scratch[x / 8] |= uchar(0x80u >> (x % 8));
+    } else if (rows.inverted && rows.depth == 16) {
+      const auto* from = reinterpret_cast<const uint16_t*>(line);
+      auto* to = reinterpret_cast<uint16_t*>(scratch.data());
+      for (uint32_t x = 0; x < width; ++x) to[x] = uint16_t(65535u - from[x]);
+    } else if (rows.inverted) {
+      for (uint32_t x = 0; x < width; ++x) scratch[x] = uchar(255u - line[x]);
+    } else if (!rows.dropFourth) {
       std::memcpy(scratch.data(), line, scratch.size());
     } else {
       const auto* words = reinterpret_cast<const QRgba64*>(line);
@@ -185,10 +234,11 @@ bool WriteTiff(const TiffRows& rows, const QImage& picture, int compression, con
       if (TIFFWriteScanline(t, row(y), y, 0) != 1) return false;
     return TIFFFlush(t) == 1;
   }
-  // One band of tiles at a time, the parts past the picture's edges zero.
+  // One band of tiles at a time, the parts past the picture's edges zero. Tiles are multiples of
+  // 16 pixels wide: each starts on a whole byte.
   const uint32_t across = (width + like->tileWidth - 1) / like->tileWidth;
   const auto tileBytes = size_t(TIFFTileSize64(t));
-  const size_t tileRowBytes = size_t(like->tileWidth * pixelBytes);
+  const size_t tileRowBytes = (size_t(like->tileWidth) * size_t(pixelBits) + 7) / 8;
   std::vector<uchar> band;
   for (uint32_t top = 0; top < height; top += like->tileLength) {
     band.assign(size_t(across) * tileBytes, 0);
@@ -196,8 +246,8 @@ bool WriteTiff(const TiffRows& rows, const QImage& picture, int compression, con
       const uchar* line = row(top + r);
       for (uint32_t column = 0; column < across; ++column) {
         const uint32_t left = column * like->tileWidth, count = std::min(like->tileWidth, width - left);
-        std::memcpy(band.data() + column * tileBytes + r * tileRowBytes, line + left * pixelBytes,
-                    size_t(count * pixelBytes));
+        std::memcpy(band.data() + column * tileBytes + r * tileRowBytes, line + size_t(left) * size_t(pixelBits) / 8,
+                    (size_t(count) * size_t(pixelBits) + 7) / 8);
       }
     }
     for (uint32_t column = 0; column < across; ++column)
@@ -219,14 +269,14 @@ bool Encode(const QImage& picture, QIODevice& device, int compression, QString* 
     return false;
   };
   if (picture.isNull()) return fail(QStringLiteral("Image is empty"));
-  const TiffRows rows = RowsFor(picture);
+  const TiffRows rows = RowsFor(picture, like);
   if (rows.image.isNull()) return fail(QStringLiteral("Out of memory"));
   // libtiff goes back to write its directory: the file is made in memory, then written at once.
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::ReadWrite);
   TiffStream stream{&buffer, {}};
-  if (!WriteTiff(rows, picture, Known(compression) ? compression : DefaultCompression(), like, stream))
+  if (!WriteTiff(rows, picture, Known(compression, rows) ? compression : DefaultCompression(), like, stream))
     return fail(stream.why);
   if (device.write(bytes) != bytes.size()) return fail(device.errorString());
   return true;

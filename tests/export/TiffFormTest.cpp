@@ -4,7 +4,7 @@
 // converted in place to TIFF keeps its alpha. Every write goes the way a user makes it (the
 // picture viewer's Ctrl+S, the batch edit's overwrite, the folder window's conversion in place)
 // through the program's own exporter.
-#include "WritePathsFixture.h"
+#include "UserWritesFixture.h"
 
 #include "export/PictureCodec.h"
 #include "picedit/PicEditRegistration.h"
@@ -250,38 +250,7 @@ std::vector<std::vector<uint8_t>> WritePalettePng(const fs::path& file) {
 }
 
 // The ways a user writes a picture, with the picture edits registered.
-class TiffFormTest : public ExportTest::WritePathsFixture {
- protected:
-  TiffFormTest() { PicEditRegistration::Register(); }
-
-  // Turns the file in a picture viewer (right for each true, left for each false) and saves it
-  // with Ctrl+S.
-  void TurnAndSaveInViewer(const fs::path& file, std::initializer_list<bool> turns) {
-    const auto viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(file));
-    const std::shared_ptr<PictureViewerStatus> tab = viewer->Status()->GetStatus();
-    const std::shared_ptr<EditablePicture> img = tab->GetImg();
-    int64_t done = 0;
-    for (const bool right : turns) {
-      tab->GetEditor()->PostTask(MakeTask<TPicEditTurn>(QImage(), right));
-      ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsLocked() && img->CrIndex() == done + 1; }));
-      ++done;
-    }
-    EXPECT_TRUE(PictureViewerMng::SavePicture(tab, false, ImgFileSaver::Timing::RunToEnd));
-    viewer->Close(false);
-  }
-
-  // Turns the file as a batch edit of a folder window's selection, overwriting it.
-  void TurnInBatch(const fs::path& file, bool right) {
-    const auto viewer = ViewerOn(file.parent_path());
-    Select(viewer, {file.filename().c_str()});
-    dialogs_->alertAnswers = {AlertButton::Alternate};  // overwrite
-    EXPECT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_PostPicEditTask(viewer, MakeTask<TPicEditTurn>(QImage(), right),
-                                                                        false));
-    RunPosted();
-  }
-
-  ServiceScope editsScope_ = PictureEditService::Install(PictureEditService::Get());
-};
+class TiffFormTest : public ExportTest::UserWritesFixture {};
 
 // Each form of TIFF saved over in the picture viewer after a turn right and back, after one turn
 // right, as a batch edit turned right and back, and replaced by Save As with its own picture:

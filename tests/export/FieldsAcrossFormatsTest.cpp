@@ -1,0 +1,742 @@
+// What a file holds beside its pixels reaches the file written from it, in that format's own
+// place: its resolution with its unit (a JPEG's JFIF density, a PNG's pHYs, a TIFF's resolution
+// fields) through a save, a change of format in place and an export; a PNG's texts in a TIFF's
+// text fields and a JPEG's comment; the fields of a TIFF that an edit does not touch, and a
+// bilevel TIFF's bits and fax coding; a PNG's significant bits and the chunks marked safe to
+// copy. Every write goes the way a user makes it; the sources are made here with libjpeg, libpng
+// and libtiff, and what is written is read back with them.
+#include "UserWritesFixture.h"
+
+#include "osbridge/PictureFixtures.h"
+#include "picedit/PictureResizer.h"
+#include "picedit/TPicEditResizer.h"
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include <QFile>
+#include <QtEndian>
+
+#include <csetjmp>
+#include <cstdio>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace FieldsAcrossFormats {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 40, kHeight = 24;
+
+// ---- JPEG, through libjpeg.
+
+// A JFIF header's density: unit 0 (only a ratio), 1 (dots per inch) or 2 (dots per centimetre).
+struct Jfif {
+  int unit = 0, x = 0, y = 0;
+  friend bool operator==(const Jfif&, const Jfif&) = default;
+};
+
+struct JpegError {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void JumpOut(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+
+// Writes a JPEG of smooth colours with the density given; none: no JFIF header, as a camera's.
+void MakeJpeg(const fs::path& file, const std::optional<Jfif>& density) {
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  ASSERT_TRUE(out);
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, out);
+  info.image_width = kWidth;
+  info.image_height = kHeight;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  info.write_JFIF_header = density ? TRUE : FALSE;
+  if (density) {
+    info.density_unit = UINT8(density->unit);
+    info.X_density = UINT16(density->x);
+    info.Y_density = UINT16(density->y);
+  }
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(kWidth * 3);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      row[size_t(x * 3)] = JSAMPLE(x * 6);
+      row[size_t(x * 3 + 1)] = JSAMPLE(y * 10);
+      row[size_t(x * 3 + 2)] = JSAMPLE(128);
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(out);
+}
+
+// What libjpeg reads of a JPEG: its density (none without a JFIF header) and its comments.
+struct JpegRead {
+  bool whole = false;
+  std::optional<Jfif> density;
+  QByteArray comment;
+};
+
+// These two hold nothing with a destructor: libjpeg leaves by a long jump.
+bool ReadJpegHeader(jpeg_decompress_struct* info, JpegError* error) {
+  if (setjmp(error->jump)) return false;
+  jpeg_save_markers(info, JPEG_COM, 0xFFFF);
+  return jpeg_read_header(info, TRUE) == JPEG_HEADER_OK;
+}
+
+bool DecodeJpeg(jpeg_decompress_struct* info, JpegError* error) {
+  if (setjmp(error->jump)) return false;
+  jpeg_start_decompress(info);
+  JSAMPARRAY row = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
+                                              info->output_width * JDIMENSION(info->output_components), 1);
+  while (info->output_scanline < info->output_height) jpeg_read_scanlines(info, row, 1);
+  jpeg_finish_decompress(info);
+  return true;
+}
+
+JpegRead ReadJpeg(const fs::path& file) {
+  JpegRead read;
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (!in) return read;
+  jpeg_decompress_struct info{};
+  JpegError error{};
+  info.err = jpeg_std_error(&error.base);
+  error.base.error_exit = JumpOut;
+  jpeg_create_decompress(&info);
+  jpeg_stdio_src(&info, in);
+  if (ReadJpegHeader(&info, &error)) {
+    if (info.saw_JFIF_marker) read.density = Jfif{info.density_unit, info.X_density, info.Y_density};
+    // The saved markers go with the decode's memory.
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next)
+      read.comment += QByteArray(reinterpret_cast<const char*>(marker->data), qsizetype(marker->data_length));
+    // The metadata library, writing the comment again beside EXIF, ends it with a NUL.
+    if (read.comment.endsWith('\0')) read.comment.chop(1);
+    read.whole = DecodeJpeg(&info, &error);
+  }
+  jpeg_destroy_decompress(&info);
+  std::fclose(in);
+  return read;
+}
+
+// ---- PNG, through libpng, and its chunks as the file holds them.
+
+// Where a chunk stands: before the palette, between it and the pixel data, after the data.
+enum class Region { BeforePalette, BeforeData, AfterData };
+
+struct PngChunk {
+  QByteArray type;
+  QByteArray data;
+  Region region;
+  friend bool operator==(const PngChunk&, const PngChunk&) = default;
+};
+
+void PrintTo(const PngChunk& chunk, std::ostream* out) {
+  *out << chunk.type.constData() << " (" << chunk.data.size() << " bytes, region " << int(chunk.region) << ")";
+}
+
+// Every chunk but the header, palette, pixel data and end.
+std::vector<PngChunk> PngChunks(const fs::path& file) {
+  QFile in(QFile::decodeName(file.c_str()));
+  std::vector<PngChunk> chunks;
+  if (!in.open(QIODevice::ReadOnly)) return chunks;
+  const QByteArray bytes = in.readAll();
+  Region region = Region::BeforePalette;
+  for (qsizetype at = 8; at + 12 <= bytes.size();) {
+    const quint32 length = qFromBigEndian<quint32>(bytes.constData() + at);
+    const QByteArray type = bytes.mid(at + 4, 4);
+    if (type == "PLTE") region = Region::BeforeData;
+    if (type == "IDAT") region = Region::AfterData;
+    if (type != "IHDR" && type != "PLTE" && type != "IDAT" && type != "IEND")
+      chunks.push_back({type, bytes.mid(at + 8, qsizetype(length)), region});
+    at += 12 + qsizetype(length);
+  }
+  return chunks;
+}
+
+// The chunks of the given type.
+std::vector<PngChunk> Of(const std::vector<PngChunk>& chunks, const char* type) {
+  std::vector<PngChunk> of;
+  for (const PngChunk& chunk : chunks)
+    if (chunk.type == type) of.push_back(chunk);
+  return of;
+}
+
+// A pHYs: dots per metre (unit 1) or a ratio (unit 0).
+struct Phys {
+  quint32 x = 0, y = 0;
+  int unit = 0;
+  friend bool operator==(const Phys&, const Phys&) = default;
+};
+
+std::optional<Phys> PhysOf(const fs::path& file) {
+  const std::vector<PngChunk> phys = Of(PngChunks(file), "pHYs");
+  if (phys.size() != 1 || phys[0].data.size() != 9) return std::nullopt;
+  const char* data = phys[0].data.constData();
+  return Phys{qFromBigEndian<quint32>(data), qFromBigEndian<quint32>(data + 4), int(quint8(data[8]))};
+}
+
+// Whether libpng reads the whole PNG without an error or a warning; its words otherwise.
+std::string PngComplaint(const fs::path& file) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, file.c_str())) return image.message;
+  image.format = PNG_FORMAT_RGBA;
+  std::vector<png_byte> pixels(PNG_IMAGE_SIZE(image));
+  const bool read = png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr);
+  const std::string complaint = read && image.warning_or_error == 0 ? std::string() : std::string(image.message);
+  png_image_free(&image);
+  return complaint;
+}
+
+// A PNG of kWidth x kHeight made by libpng: its colour type and depth, samples of a pattern
+// (a palette's indices below entries), and the chunks set.
+void MakePng(const fs::path& file, int colourType, int depth, const std::function<void(png_structp, png_infop)>& chunks,
+             int entries = 0) {
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  ASSERT_TRUE(out);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    std::fclose(out);
+    FAIL() << "libpng refused the test's PNG";
+  }
+  png_init_io(png, out);
+  png_set_IHDR(png, info, kWidth, kHeight, depth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
+  if (chunks) chunks(png, info);
+  png_write_info(png, info);
+  if (depth < 8) png_set_packing(png);
+  const int channels = colourType == PNG_COLOR_TYPE_RGB ? 3 : 1, bytes = depth == 16 ? 2 : 1;
+  const int top = colourType == PNG_COLOR_TYPE_PALETTE ? entries : 1 << std::min(depth, 8);
+  std::vector<png_byte> row(size_t(kWidth * channels * bytes));
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x)
+      for (int c = 0; c < channels; ++c) {
+        const int value = (x * 7 + y * 13 + c * 29) % top;
+        png_byte* at = row.data() + (x * channels + c) * bytes;
+        at[0] = png_byte(value);
+        if (bytes == 2) at[1] = png_byte(x);  // a low byte no 8-bit sample widens to
+      }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(out);
+}
+
+// A chunk libpng writes as it is given, at a place.
+void PutChunk(png_structp png, png_infop info, const char* type, QByteArray data, int location) {
+  png_unknown_chunk chunk{};
+  std::memcpy(chunk.name, type, 5);
+  chunk.data = reinterpret_cast<png_bytep>(data.data());  // copied by libpng
+  chunk.size = size_t(data.size());
+  chunk.location = png_byte(location);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, reinterpret_cast<png_const_bytep>(type), 1);
+  png_set_unknown_chunks(png, info, &chunk, 1);
+}
+
+// ---- TIFF, through libtiff.
+
+struct TiffResolution {
+  float x = 0, y = 0;
+  int unit = 0;
+  friend bool operator==(const TiffResolution&, const TiffResolution&) = default;
+};
+
+// What libtiff reads of a TIFF's first directory, with its complaints while reading it whole.
+struct TiffRead {
+  bool whole = false;
+  QStringList complaints;
+  uint16_t photometric = 0, bits = 0, compression = 0, fillOrder = 0, sampleFormat = 0;
+  std::optional<uint32_t> subfileType, faxOptions;
+  std::vector<float> whitePoint, primaries;
+  std::optional<std::pair<uint16_t, uint16_t>> pageNumber;
+  std::optional<TiffResolution> resolution;
+  std::map<uint32_t, QByteArray> texts;
+  uint32_t width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // ABGR as libtiff's RGBA image gives them, top row first
+};
+
+int Complained(TIFF*, void* complaints, const char* module, const char* format, va_list args) {
+  static_cast<QStringList*>(complaints)->append(QString::fromLatin1(module) + ": " + QString::vasprintf(format, args));
+  return 1;
+}
+
+TiffRead ReadTiff(const fs::path& file) {
+  TiffRead read;
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  TIFFOpenOptionsSetErrorHandlerExtR(options, Complained, &read.complaints);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, Complained, &read.complaints);
+  TIFF* tiff = TIFFOpenExt(file.c_str(), "r", options);
+  TIFFOpenOptionsFree(options);
+  if (!tiff) return read;
+  TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &read.photometric);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &read.bits);
+  TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &read.compression);
+  TIFFGetField(tiff, TIFFTAG_FILLORDER, &read.fillOrder);
+  TIFFGetField(tiff, TIFFTAG_SAMPLEFORMAT, &read.sampleFormat);
+  uint32_t value = 0;
+  if (TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &value)) read.subfileType = value;
+  if ((read.compression == COMPRESSION_CCITTFAX3 && TIFFGetField(tiff, TIFFTAG_GROUP3OPTIONS, &value)) ||
+      (read.compression == COMPRESSION_CCITTFAX4 && TIFFGetField(tiff, TIFFTAG_GROUP4OPTIONS, &value)))
+    read.faxOptions = value;
+  float* floats = nullptr;
+  if (TIFFGetField(tiff, TIFFTAG_WHITEPOINT, &floats)) read.whitePoint.assign(floats, floats + 2);
+  if (TIFFGetField(tiff, TIFFTAG_PRIMARYCHROMATICITIES, &floats)) read.primaries.assign(floats, floats + 6);
+  uint16_t page = 0, pages = 0, unit = 0;
+  if (TIFFGetField(tiff, TIFFTAG_PAGENUMBER, &page, &pages)) read.pageNumber = std::pair(page, pages);
+  TiffResolution resolution;
+  if (TIFFGetField(tiff, TIFFTAG_XRESOLUTION, &resolution.x) && TIFFGetField(tiff, TIFFTAG_YRESOLUTION, &resolution.y)) {
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_RESOLUTIONUNIT, &unit);
+    resolution.unit = unit;
+    read.resolution = resolution;
+  }
+  for (const uint32_t tag : {TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_SOFTWARE, TIFFTAG_DATETIME,
+                             TIFFTAG_ARTIST, TIFFTAG_COPYRIGHT}) {
+    const char* text = nullptr;
+    if (TIFFGetField(tiff, tag, &text) && text) read.texts[tag] = QByteArray(text);
+  }
+  TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &read.width);
+  TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &read.height);
+  read.pixels.resize(size_t(read.width) * read.height);
+  read.whole = TIFFReadRGBAImageOriented(tiff, read.width, read.height, read.pixels.data(), ORIENTATION_TOPLEFT, 0) == 1;
+  TIFFClose(tiff);
+  return read;
+}
+
+// pixels of a width x height picture turned a quarter right.
+std::vector<uint32_t> TurnedRight(const std::vector<uint32_t>& pixels, uint32_t width, uint32_t height) {
+  std::vector<uint32_t> turned(pixels.size());
+  for (uint32_t y = 0; y < height; ++y)
+    for (uint32_t x = 0; x < width; ++x) turned[size_t(x) * height + (height - 1 - y)] = pixels[size_t(y) * width + x];
+  return turned;
+}
+
+// The saves over a file after a turn.
+enum class Turn { ViewerTurnedBack, ViewerTurned, BatchTurnedBack };
+
+const char* NameOf(Turn turn) {
+  return turn == Turn::ViewerTurnedBack ? "viewer, turned right and back"
+         : turn == Turn::ViewerTurned   ? "viewer, turned right"
+                                        : "batch, turned right and back";
+}
+
+class FieldsAcrossFormatsTest : public ExportTest::UserWritesFixture {
+ protected:
+  void SaveOver(const fs::path& file, Turn turn) {
+    switch (turn) {
+      case Turn::ViewerTurnedBack: TurnAndSaveInViewer(file, {true, false}); break;
+      case Turn::ViewerTurned: TurnAndSaveInViewer(file, {true}); break;
+      case Turn::BatchTurnedBack:
+        TurnInBatch(file, true);
+        TurnInBatch(file, false);
+        break;
+    }
+  }
+};
+
+// ---- Resolution.
+
+// Each source's resolution as each format states it: a JPEG's JFIF density (none: no JFIF
+// header), a PNG's pHYs, a TIFF's fields.
+struct Stated {
+  std::optional<Jfif> jpeg;
+  std::optional<Phys> png;
+  std::optional<TiffResolution> tiff;
+};
+
+// Each source saved after a turn right in the picture viewer, changed in place into each other
+// format, and exported into each format: the file written states the source's resolution in its
+// own fields with the same unit (x and y swapped after the turn), a ratio without a unit as that
+// ratio, and none where the source stated none (a JPEG's header then says 1:1 without a unit, or,
+// where the source had no JFIF header, has none either). A JPEG without a JFIF header states the
+// resolution of its EXIF.
+TEST_F(FieldsAcrossFormatsTest, TheResolutionIsKeptWithItsUnitInEachFormatsOwnFields) {
+  const Stated dpi300{Jfif{1, 300, 300}, Phys{11811, 11811, 1}, TiffResolution{300, 300, RESUNIT_INCH}};
+  const Stated dpi300x150{Jfif{1, 300, 150}, Phys{11811, 5906, 1}, TiffResolution{300, 150, RESUNIT_INCH}};
+  const Stated perCm118{Jfif{2, 118, 118}, Phys{11800, 11800, 1}, TiffResolution{118, 118, RESUNIT_CENTIMETER}};
+  const Stated ratio{Jfif{0, 1, 1}, Phys{1, 1, 0}, TiffResolution{1, 1, RESUNIT_NONE}};
+  const Stated none{Jfif{0, 1, 1}, std::nullopt, std::nullopt};
+  const auto png = [](std::optional<Phys> phys) {
+    return [phys](const fs::path& file) {
+      MakePng(file, PNG_COLOR_TYPE_RGB, 8, [phys](png_structp p, png_infop info) {
+        if (phys) png_set_pHYs(p, info, phys->x, phys->y, phys->unit);
+      });
+    };
+  };
+  const auto tiff = [](std::optional<TiffResolution> resolution) {
+    return [resolution](const fs::path& file) {
+      PictureFixtures::Write(file, PictureFixtures::Quadrants(kWidth, kHeight), "tiff");
+      TIFF* t = TIFFOpen(file.c_str(), "r+");
+      ASSERT_TRUE(t);
+      TIFFUnsetField(t, TIFFTAG_XRESOLUTION);
+      TIFFUnsetField(t, TIFFTAG_YRESOLUTION);
+      TIFFUnsetField(t, TIFFTAG_RESOLUTIONUNIT);
+      if (resolution) {
+        TIFFSetField(t, TIFFTAG_XRESOLUTION, resolution->x);
+        TIFFSetField(t, TIFFTAG_YRESOLUTION, resolution->y);
+        TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(resolution->unit));
+      }
+      TIFFRewriteDirectory(t);
+      TIFFClose(t);
+    };
+  };
+  struct Source {
+    const char* name;
+    const char* extension;
+    std::function<void(const fs::path&)> make;
+    Stated stated;
+  };
+  const Source sources[] = {
+      {"JPEG of 300 dpi whose EXIF says so", "jpg",
+       [](const fs::path& file) {
+         MakeJpeg(file, Jfif{1, 300, 300});
+         PictureFixtures::SetExifTag(file, "Exif.Image.XResolution", "300/1");
+         PictureFixtures::SetExifTag(file, "Exif.Image.YResolution", "300/1");
+         PictureFixtures::SetExifTag(file, "Exif.Image.ResolutionUnit", "2");
+       },
+       dpi300},
+      {"JPEG of 300 x 150 dpi", "jpg", [](const fs::path& file) { MakeJpeg(file, Jfif{1, 300, 150}); }, dpi300x150},
+      {"JPEG of 118 dots per cm", "jpg", [](const fs::path& file) { MakeJpeg(file, Jfif{2, 118, 118}); }, perCm118},
+      {"JPEG of 1:1 without a unit", "jpg", [](const fs::path& file) { MakeJpeg(file, Jfif{0, 1, 1}); }, ratio},
+      {"JPEG without a JFIF header", "jpg", [](const fs::path& file) { MakeJpeg(file, std::nullopt); },
+       Stated{std::nullopt, std::nullopt, std::nullopt}},
+      {"JPEG without a JFIF header whose EXIF says 300 x 150 dpi", "jpg",
+       [](const fs::path& file) {
+         MakeJpeg(file, std::nullopt);
+         PictureFixtures::SetExifTag(file, "Exif.Image.XResolution", "300/1");
+         PictureFixtures::SetExifTag(file, "Exif.Image.YResolution", "150/1");
+         PictureFixtures::SetExifTag(file, "Exif.Image.ResolutionUnit", "2");
+       },
+       Stated{std::nullopt, dpi300x150.png, dpi300x150.tiff}},
+      {"PNG of 300 dpi", "png", png(Phys{11811, 11811, 1}), dpi300},
+      {"PNG of 118 dots per cm", "png", png(Phys{11800, 11800, 1}), perCm118},
+      {"PNG without pHYs", "png", png(std::nullopt), none},
+      {"TIFF of 300 x 150 dpi", "tif", tiff(TiffResolution{300, 150, RESUNIT_INCH}), dpi300x150},
+      {"TIFF of 118 per cm", "tif", tiff(TiffResolution{118, 118, RESUNIT_CENTIMETER}), perCm118},
+      {"TIFF without resolution", "tif", tiff(std::nullopt), none},
+  };
+  struct Target {
+    const char* type;
+    const char* extension;
+  };
+  const Target targets[] = {{"JPEG", "jpg"}, {"PNGf", "png"}, {"TIFF", "tif"}};
+  enum class Way { ViewerTurned, InPlace, Export };
+  int round = 0;
+  for (const Source& source : sources)
+    for (const Target& target : targets)
+      for (const Way way : {Way::ViewerTurned, Way::InPlace, Way::Export}) {
+        const bool sameFormat = std::string(target.extension) == source.extension;
+        if ((way == Way::ViewerTurned) != sameFormat && way != Way::Export) continue;
+        SCOPED_TRACE(std::string(source.name) + (way == Way::ViewerTurned ? ", turned and saved in the viewer"
+                                                 : way == Way::InPlace    ? ", changed in place to "
+                                                                          : ", exported to ") +
+                     (way == Way::ViewerTurned ? "" : target.type));
+        const fs::path file = MakeFolder(("res" + std::to_string(++round)).c_str()) / (std::string("pic.") + source.extension);
+        source.make(file);
+        fs::path written = file;
+        switch (way) {
+          case Way::ViewerTurned: TurnAndSaveInViewer(file, {true}); break;
+          case Way::InPlace: written = ConvertInPlace(file, target.type, target.extension); break;
+          case Way::Export: written = Export(file, target.type, target.extension); break;
+        }
+        Stated expected = source.stated;
+        const bool turned = way == Way::ViewerTurned;
+        if (turned && expected.jpeg) std::swap(expected.jpeg->x, expected.jpeg->y);
+        if (turned && expected.png) std::swap(expected.png->x, expected.png->y);
+        if (turned && expected.tiff) std::swap(expected.tiff->x, expected.tiff->y);
+        const std::string extension = target.extension;
+        if (extension == "jpg") {
+          const JpegRead read = ReadJpeg(written);
+          ASSERT_TRUE(read.whole);
+          EXPECT_EQ(read.density.has_value(), expected.jpeg.has_value());
+          if (read.density && expected.jpeg) {
+            EXPECT_EQ(*read.density, *expected.jpeg);
+          }
+        } else if (extension == "png") {
+          EXPECT_EQ(PngComplaint(written), "");
+          const std::optional<Phys> phys = PhysOf(written);
+          EXPECT_EQ(phys.has_value(), expected.png.has_value());
+          if (phys && expected.png) {
+            EXPECT_EQ(*phys, *expected.png);
+          }
+        } else {
+          const TiffRead read = ReadTiff(written);
+          ASSERT_TRUE(read.whole);
+          EXPECT_EQ(read.complaints.join(" / ").toStdString(), "");
+          EXPECT_EQ(read.resolution.has_value(), expected.tiff.has_value());
+          if (read.resolution && expected.tiff) {
+            EXPECT_EQ(*read.resolution, *expected.tiff);
+          }
+        }
+      }
+  EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
+}
+
+// ---- Texts.
+
+// A PNG with the texts a PNG writer sets, Latin-1 and international, plain and compressed, changed in
+// place and exported to TIFF and to JPEG (to JPEG beside its EXIF too): the TIFF holds them in
+// its own text fields (the title as the document's name, the comment after the description, the
+// time of creation as its date and time), the JPEG's comment holds them all, the comment first.
+TEST_F(FieldsAcrossFormatsTest, APngsTextsReachTheTextFieldsOfTheFormatItBecomes) {
+  const auto texts = [](png_structp png, png_infop info) {
+    static char title[] = "Title", titleText[] = "Harbour at dawn";
+    static char author[] = "Author", authorText[] = "\xe5\xb1\xb1\xe7\x94\xb0 Hanako";
+    static char description[] = "Description", descriptionText[] = "Boats leaving the harbour before sunrise, seen from the pier";
+    static char comment[] = "Comment", commentText[] = "First light";
+    static char software[] = "Software", softwareText[] = "Orvel Paint 2";
+    static char copyright[] = "Copyright", copyrightText[] = "CC BY 4.0";
+    static char created[] = "Creation Time", createdText[] = "Wed, 01 May 2024 10:00:00 +0900";
+    static char language[] = "ja";
+    png_text chunks[] = {
+        {PNG_TEXT_COMPRESSION_NONE, title, titleText, sizeof titleText - 1, 0, nullptr, nullptr},
+        {PNG_ITXT_COMPRESSION_zTXt, author, authorText, 0, sizeof authorText - 1, language, nullptr},
+        {PNG_TEXT_COMPRESSION_zTXt, description, descriptionText, sizeof descriptionText - 1, 0, nullptr, nullptr},
+        {PNG_ITXT_COMPRESSION_NONE, comment, commentText, 0, sizeof commentText - 1, language, nullptr},
+        {PNG_TEXT_COMPRESSION_NONE, software, softwareText, sizeof softwareText - 1, 0, nullptr, nullptr},
+        {PNG_TEXT_COMPRESSION_NONE, copyright, copyrightText, sizeof copyrightText - 1, 0, nullptr, nullptr},
+        {PNG_TEXT_COMPRESSION_NONE, created, createdText, sizeof createdText - 1, 0, nullptr, nullptr},
+    };
+    png_set_text(png, info, chunks, int(std::size(chunks)));
+  };
+  const std::map<uint32_t, QByteArray> inTiff = {
+      {TIFFTAG_DOCUMENTNAME, "Harbour at dawn"},
+      {TIFFTAG_ARTIST, "\xe5\xb1\xb1\xe7\x94\xb0 Hanako"},
+      {TIFFTAG_IMAGEDESCRIPTION, "Boats leaving the harbour before sunrise, seen from the pier\n\nFirst light"},
+      {TIFFTAG_SOFTWARE, "Orvel Paint 2"},
+      {TIFFTAG_COPYRIGHT, "CC BY 4.0"},
+      {TIFFTAG_DATETIME, "2024:05:01 10:00:00"},
+  };
+  const QByteArray inJpeg = "First light\nTitle: Harbour at dawn\nAuthor: \xe5\xb1\xb1\xe7\x94\xb0 Hanako\n"
+                            "Description: Boats leaving the harbour before sunrise, seen from the pier\n"
+                            "Copyright: CC BY 4.0\nCreation Time: Wed, 01 May 2024 10:00:00 +0900\n"
+                            "Software: Orvel Paint 2";
+  int round = 0;
+  for (const bool exif : {false, true})
+    for (const bool inPlace : {true, false})
+      for (const char* type : {"TIFF", "JPEG"}) {
+        // A TIFF's text fields beside EXIF are the EXIF's own: the metadata written into the TIFF
+        // takes its image directory's texts from the source's EXIF alone.
+        if (exif && std::string(type) == "TIFF") continue;
+        SCOPED_TRACE(std::string(exif ? "beside EXIF, " : "alone, ") + (inPlace ? "changed in place to " : "exported to ") + type);
+        const fs::path file = MakeFolder(("texts" + std::to_string(++round)).c_str()) / "pic.png";
+        MakePng(file, PNG_COLOR_TYPE_RGB, 8, texts);
+        if (exif) PictureFixtures::SetExifTag(file, "Exif.Image.Make", "Orvel Camera Works");
+        const bool tiff = std::string(type) == "TIFF";
+        const char* extension = tiff ? "tif" : "jpg";
+        const fs::path written = inPlace ? ConvertInPlace(file, type, extension) : Export(file, type, extension);
+        if (tiff) {
+          const TiffRead read = ReadTiff(written);
+          ASSERT_TRUE(read.whole);
+          EXPECT_EQ(read.complaints.join(" / ").toStdString(), "");
+          EXPECT_EQ(read.texts, inTiff);
+        } else {
+          const JpegRead read = ReadJpeg(written);
+          ASSERT_TRUE(read.whole);
+          EXPECT_EQ(read.comment, inJpeg);
+        }
+      }
+  EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
+}
+
+// ---- A TIFF's fields.
+
+// A TIFF page of a scanned document, with and without EXIF, saved over after a turn right and
+// back (in the viewer and as a batch edit) and after one turn right: its white point, primaries,
+// fill order, page number, subfile type and sample format stay as they were, with its pixels as
+// they were or turned.
+TEST_F(FieldsAcrossFormatsTest, TheFieldsOfATiffAnEditDoesNotTouchAreKept) {
+  const std::vector<float> whitePoint = {0.3127f, 0.329f}, primaries = {0.64f, 0.33f, 0.3f, 0.6f, 0.15f, 0.06f};
+  int round = 0;
+  for (const bool exif : {false, true})
+    for (const Turn turn : {Turn::ViewerTurnedBack, Turn::ViewerTurned, Turn::BatchTurnedBack}) {
+      SCOPED_TRACE(std::string(exif ? "with EXIF, " : "") + NameOf(turn));
+      const fs::path file = MakeFolder(("fields" + std::to_string(++round)).c_str()) / "page.tif";
+      PictureFixtures::Write(file, PictureFixtures::Quadrants(kWidth, kHeight), "tiff");
+      TIFF* t = TIFFOpen(file.c_str(), "r+");
+      ASSERT_TRUE(t);
+      TIFFSetField(t, TIFFTAG_WHITEPOINT, whitePoint.data());
+      TIFFSetField(t, TIFFTAG_PRIMARYCHROMATICITIES, primaries.data());
+      TIFFSetField(t, TIFFTAG_PAGENUMBER, uint16_t(2), uint16_t(5));
+      TIFFSetField(t, TIFFTAG_SUBFILETYPE, uint32_t(FILETYPE_PAGE));
+      TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, uint16_t(SAMPLEFORMAT_UINT));
+      TIFFRewriteDirectory(t);
+      TIFFClose(t);
+      if (exif) PictureFixtures::SetExifTag(file, "Exif.Image.Make", "Orvel Scanner");
+      const TiffRead before = ReadTiff(file);
+      ASSERT_TRUE(before.whole);
+      ASSERT_EQ(before.whitePoint, whitePoint) << "the fixture itself";
+      ASSERT_EQ(before.pageNumber, std::pair(uint16_t(2), uint16_t(5))) << "the fixture itself";
+      SaveOver(file, turn);
+      const TiffRead after = ReadTiff(file);
+      ASSERT_TRUE(after.whole);
+      EXPECT_EQ(after.complaints.join(" / ").toStdString(), "");
+      EXPECT_EQ(after.whitePoint, before.whitePoint);
+      EXPECT_EQ(after.primaries, before.primaries);
+      EXPECT_EQ(after.pageNumber, before.pageNumber);
+      EXPECT_EQ(after.subfileType, std::optional<uint32_t>(FILETYPE_PAGE));
+      EXPECT_EQ(after.sampleFormat, SAMPLEFORMAT_UINT);
+      EXPECT_EQ(after.fillOrder, before.fillOrder);
+      EXPECT_EQ(after.pixels, turn == Turn::ViewerTurned ? TurnedRight(before.pixels, before.width, before.height) : before.pixels);
+    }
+}
+
+// A 1-bit page as a fax or a scanner stores it.
+struct Bilevel {
+  const char* name;
+  uint16_t photometric;
+  uint16_t compression;
+  uint16_t fillOrder;
+  std::optional<uint32_t> faxOptions;
+};
+
+constexpr uint32_t kPageWidth = 160, kPageHeight = 96;
+
+// Black where the pattern has ink: blocks of lines, like print.
+bool Ink(uint32_t x, uint32_t y) { return (y / 4) % 3 == 0 && (x / 6 + y / 12) % 4 != 0; }
+
+void MakeBilevel(const fs::path& file, const Bilevel& page) {
+  TIFF* t = TIFFOpen(file.c_str(), "w");
+  ASSERT_TRUE(t);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kPageWidth);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, kPageHeight);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, page.photometric);
+  TIFFSetField(t, TIFFTAG_COMPRESSION, page.compression);
+  TIFFSetField(t, TIFFTAG_FILLORDER, page.fillOrder);
+  if (page.faxOptions && page.compression == COMPRESSION_CCITTFAX3) TIFFSetField(t, TIFFTAG_GROUP3OPTIONS, *page.faxOptions);
+  if (page.faxOptions && page.compression == COMPRESSION_CCITTFAX4) TIFFSetField(t, TIFFTAG_GROUP4OPTIONS, *page.faxOptions);
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, kPageHeight);
+  TIFFSetField(t, TIFFTAG_XRESOLUTION, 200.0f);
+  TIFFSetField(t, TIFFTAG_YRESOLUTION, 100.0f);
+  TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+  std::vector<uint8_t> row(kPageWidth / 8);
+  for (uint32_t y = 0; y < kPageHeight; ++y) {
+    std::fill(row.begin(), row.end(), uint8_t(0));
+    for (uint32_t x = 0; x < kPageWidth; ++x)
+      if (Ink(x, y) == (page.photometric == PHOTOMETRIC_MINISWHITE)) row[x / 8] |= uint8_t(0x80u >> (x % 8));
+    ASSERT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
+  }
+  TIFFClose(t);
+}
+
+// Each bilevel page saved over after a turn right and back (in the viewer and as a batch edit)
+// and after one turn right: still 1 bit a sample, white at the zero it had, its compression, fax
+// options and fill order as they were, no more than 1.3 times its size, its pixels as they were
+// or turned (the size only where the page is as it was: a turned page codes otherwise). Made
+// smaller, which brings grey to its edges, it is written in 8-bit grey, white at the zero it had.
+TEST_F(FieldsAcrossFormatsTest, ABilevelTiffStaysBilevelWithItsCodingWhileItsPixelsAreBlackAndWhite) {
+  const Bilevel pages[] = {
+      {"fax, CCITT group 4, white at zero, filled from the low bit", PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4,
+       FILLORDER_LSB2MSB, uint32_t(0)},
+      {"fax, CCITT group 3 in two dimensions, white at zero", PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX3,
+       FILLORDER_MSB2LSB, uint32_t(GROUP3OPT_2DENCODING)},
+      {"scan, uncompressed, black at zero", PHOTOMETRIC_MINISBLACK, COMPRESSION_NONE, FILLORDER_MSB2LSB, std::nullopt},
+  };
+  int round = 0;
+  for (const Bilevel& page : pages)
+    for (const std::optional<Turn> turn : {std::optional(Turn::ViewerTurnedBack), std::optional(Turn::ViewerTurned),
+                                           std::optional(Turn::BatchTurnedBack), std::optional<Turn>()}) {
+      SCOPED_TRACE(std::string(page.name) + ", " + (turn ? NameOf(*turn) : "batch, made smaller"));
+      const fs::path file = MakeFolder(("bilevel" + std::to_string(++round)).c_str()) / "page.tif";
+      MakeBilevel(file, page);
+      const TiffRead before = ReadTiff(file);
+      ASSERT_TRUE(before.whole);
+      ASSERT_EQ(before.bits, 1) << "the fixture itself";
+      const auto sizeBefore = fs::file_size(file);
+      if (turn) {
+        SaveOver(file, *turn);
+      } else {
+        const auto viewer = ViewerOn(file.parent_path());
+        Select(viewer, {"page.tif"});
+        dialogs_->alertAnswers = {AlertButton::Alternate};  // overwrite
+        EXPECT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_PostPicEditTask(
+            viewer, MakeTask<TPicEditResizer>(QImage(), PictureResizer(37, 37)), false));
+        RunPosted();
+      }
+      const TiffRead after = ReadTiff(file);
+      ASSERT_TRUE(after.whole);
+      EXPECT_EQ(after.complaints.join(" / ").toStdString(), "");
+      EXPECT_EQ(after.photometric, page.photometric);
+      if (!turn) {
+        EXPECT_EQ(after.bits, 8);
+        // A fax coding takes black and white only.
+        EXPECT_EQ(after.compression, page.compression == COMPRESSION_NONE ? COMPRESSION_NONE : COMPRESSION_LZW);
+        EXPECT_TRUE(std::any_of(after.pixels.begin(), after.pixels.end(), [](uint32_t p) { return (p & 0xFF) % 255 != 0; }))
+            << "grey at the edges";
+        continue;
+      }
+      EXPECT_EQ(after.bits, 1);
+      EXPECT_EQ(after.compression, page.compression);
+      EXPECT_EQ(after.faxOptions, page.faxOptions);
+      EXPECT_EQ(after.fillOrder, page.fillOrder);
+      if (turn != Turn::ViewerTurned) {
+        EXPECT_LE(fs::file_size(file), sizeBefore * 13 / 10);
+      }
+      EXPECT_EQ(after.pixels, turn == Turn::ViewerTurned ? TurnedRight(before.pixels, before.width, before.height) : before.pixels);
+    }
+}
+
+// ---- A PNG's chunks.
+
+// PNGs with significant bits (a palette's, colour's, 16-bit grey's) and ancillary chunks marked
+// safe to copy (an ImageMagick canvas, a virtual page, a private one after the pixel data) and
+// one marked unsafe, saved over after a turn right and back in the viewer and as a batch edit:
+// the significant bits and the safe chunks stay byte for byte where they stood; the unsafe one,
+// which a writer that changed the pixels may not copy, is gone; libpng reads the file without
+// a word.
+TEST_F(FieldsAcrossFormatsTest, APngKeepsItsSignificantBitsAndTheChunksSafeToCopy) {
+  const auto chunks = [](png_structp png, png_infop info, int colourType) {
+    png_color_8 significant{};
+    significant.red = 5, significant.green = 6, significant.blue = 5, significant.gray = 12;
+    if (colourType == PNG_COLOR_TYPE_PALETTE) {
+      png_color colours[6];
+      for (int i = 0; i < 6; ++i) colours[i] = {png_byte(i * 40), png_byte(200 - i * 30), png_byte((i * 77) % 256)};
+      png_set_PLTE(png, info, colours, 6);
+    }
+    png_set_sBIT(png, info, &significant);
+    PutChunk(png, info, "caNv", QByteArray("\0\0\0\x50\0\0\0\x30\0\0\0\x08\0\0\0\x04", 16), PNG_HAVE_PLTE);
+    PutChunk(png, info, "vpAg", QByteArray("\0\0\0\x50\0\0\0\x30\0", 9), PNG_HAVE_PLTE);
+    PutChunk(png, info, "prVt", QByteArray("kept after the data"), PNG_AFTER_IDAT);
+    PutChunk(png, info, "prVT", QByteArray("tied to the pixels"), PNG_HAVE_PLTE);
+  };
+  struct Made {
+    const char* name;
+    int colourType;
+    int depth;
+  };
+  const Made made[] = {{"palette", PNG_COLOR_TYPE_PALETTE, 4}, {"colour", PNG_COLOR_TYPE_RGB, 8}, {"16-bit grey", PNG_COLOR_TYPE_GRAY, 16}};
+  int round = 0;
+  for (const Made& m : made)
+    for (const bool batch : {false, true}) {
+      SCOPED_TRACE(std::string(m.name) + (batch ? ", batch" : ", viewer"));
+      const fs::path file = MakeFolder(("chunks" + std::to_string(++round)).c_str()) / "pic.png";
+      MakePng(file, m.colourType, m.depth, [&](png_structp png, png_infop info) { chunks(png, info, m.colourType); }, 6);
+      const std::vector<PngChunk> before = PngChunks(file);
+      ASSERT_EQ(Of(before, "prVT").size(), 1u) << "the fixture itself";
+      SaveOver(file, batch ? Turn::BatchTurnedBack : Turn::ViewerTurnedBack);
+      EXPECT_EQ(PngComplaint(file), "");
+      const std::vector<PngChunk> after = PngChunks(file);
+      for (const char* type : {"sBIT", "caNv", "vpAg", "prVt"}) EXPECT_EQ(Of(after, type), Of(before, type)) << type;
+      EXPECT_TRUE(Of(after, "prVT").empty());
+    }
+}
+
+}  // namespace
+}  // namespace FieldsAcrossFormats
