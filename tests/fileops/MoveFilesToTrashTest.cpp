@@ -5,6 +5,7 @@
 #include "FileOpsTestSupport.h"
 #include "core/TextFileIO.h"
 #include "support/LoggedRows.h"
+#include "support/OwnMountTable.h"
 #include "support/ResourceLimits.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
@@ -253,6 +254,8 @@ TEST(MoveFilesToTrash, TheTrashOfAnotherFileSystemIsListedWithTheHomeTrash) {
   std::optional<TestSupport::ScopedTmpfs> volume{std::in_place};
   if (!volume->Mounted()) GTEST_SKIP() << volume->WhyNot();
   const fs::path disk = volume->Path();
+  // What else the machine has mounted, with trashes of its own, is no part of the test.
+  TestSupport::OwnMountTable mounts({{disk, "tmpfs"}});
   Touch(f.root / "home.jpg", "h");
   for (const char* name : {"a.jpg", "b.jpg"}) Touch(disk / name, name);
   ASSERT_EQ(FileAction::MoveFilesToTrash({f.root / "home.jpg", disk / "a.jpg", disk / "b.jpg"}), 0);
@@ -282,6 +285,7 @@ TEST(MoveFilesToTrash, TheTrashOfAnotherFileSystemIsListedWithTheHomeTrash) {
   EXPECT_TRUE(trash->Update());
   EXPECT_TRUE(TestSupport::PumpUntil([&] { return trash->Count() == 2; }, 30000));
   volume.reset();
+  mounts.Set({});
   EXPECT_TRUE(trash->Update());
   EXPECT_EQ(names(*trash), std::vector<fs::path>{homeItem});
 }
