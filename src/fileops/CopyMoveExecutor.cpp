@@ -330,7 +330,8 @@ void CopyMoveExecutor::RemoveEmptiedMergeSources() {
   // removes a folder only when it holds no entry at all: whatever a step skipped keeps its folder.
   for (auto it = actions_.rbegin(); it != actions_.rend(); ++it) {
     const CopyMoveAction& action = **it;
-    if (action.IsMkDirOnly() && !action.GetIsCopy()) ::rmdir(action.GetSource().c_str());
+    if (action.IsMkDirOnly() && !action.GetIsCopy() && ::rmdir(action.GetSource().c_str()) == 0)
+      FileAction::ForgetTrashRecord(action.GetSource());
   }
 }
 
@@ -392,7 +393,10 @@ int CopyMoveExecutor::CopyMoveItem(const Path& source, const Path& dest, bool is
       }
     }
     if (err == EEXIST) return Failing(FileMngErr::kNameTaken, EEXIST, dest);
-    if (err == 0 && FileFacts::Exists(dest)) return FileMngErr::kDone;
+    if (err == 0 && FileFacts::Exists(dest)) {
+      if (!isCopy) FileAction::ForgetTrashRecord(source);
+      return FileMngErr::kDone;
+    }
     if (err == ENOENT) {
       // Something went away while the step ran: the item it failed on, or the folder it was
       // going into. The message names it.

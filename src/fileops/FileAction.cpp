@@ -190,6 +190,12 @@ int FolderRefusesRemoval(const fs::path& folder) {
   return (errno == EROFS || errno == EACCES || errno == EPERM) ? errno : 0;
 }
 
+// An item that could not be deleted, logged with its code.
+void LogDeleteFailure(int err, const fs::path& item) {
+  ErrMng::LogError(kSender, MC::FillMsg(MC::Msg_Fail(), MC::Act_DeleteFileFile()) + QStringLiteral(" -- errcode=") +
+                                QString::number(LastErrorCode(err)) + QStringLiteral(",Path=") + TextFileIO::PathText(item));
+}
+
 // A refused move to the Trash: logged, kept with the system's reason when failures is given, and
 // 6 or 1000 as for a refused delete.
 int TrashFailure(int err, const fs::path& item, std::vector<TaskOutcome>* failures) {
@@ -198,6 +204,15 @@ int TrashFailure(int err, const fs::path& item, std::vector<TaskOutcome>* failur
                                 TextFileIO::PathText(item));
   if (failures) failures->push_back(TaskOutcome::SystemError(err, TextFileIO::PathText(item)));
   return DeleteFailureCode(err);
+}
+
+// A move to the Trash refused for a reason the system does not give: logged with why, kept with
+// the user's words when failures is given; 1000.
+int TrashRefusal(const QString& why, const QString& told, const fs::path& item, std::vector<TaskOutcome>* failures) {
+  ErrMng::LogError(kSender, MC::FillMsg(MC::Msg_Fail(), MC::Act_MoveToTrash()) + QStringLiteral(" -- err:") + why +
+                                QLatin1Char(':') + QFile::decodeName(QByteArray::fromStdString(item.filename().native())));
+  if (failures) failures->push_back(TaskOutcome::Failed(told, TextFileIO::PathText(item)));
+  return FileMngErr::kOther;
 }
 
 // The .trashinfo text: the original path percent-encoded (relative to the top folder in a
@@ -233,14 +248,12 @@ int TrashOne(const fs::path& given, std::vector<TaskOutcome>* failures) {
   if (item.empty() || !FileFacts::Exists(item) || !item.has_relative_path()) return 0;
   const std::string name = item.filename().native();
   if (FileFacts::IsLocked(item)) return TrashFailure(EPERM, item, failures);
+  // An item in a trash already would go into the trash as a new item, its record of where it
+  // came from left behind: the way out of the trash is to take it back or to delete it.
+  if (TrashPlaces::EntryOf(item))
+    return TrashRefusal(QStringLiteral("already in the Trash"), MC::Msg_Trash_InTrash(), item, failures);
   const std::optional<TrashPlaces::Trash> trash = TrashPlaces::TrashOfItem(item);
-  if (!trash) {
-    ErrMng::LogError(kSender, MC::FillMsg(MC::Msg_Fail(), MC::Act_MoveToTrash()) +
-                                  QStringLiteral(" -- err:can't get direction in the Trash:") +
-                                  QFile::decodeName(QByteArray::fromStdString(name)));
-    if (failures) failures->push_back(TaskOutcome::Failed(MC::Msg_Trash_NoTrash(), TextFileIO::PathText(item)));
-    return FileMngErr::kOther;
-  }
+  if (!trash) return TrashRefusal(QStringLiteral("can't get direction in the Trash"), MC::Msg_Trash_NoTrash(), item, failures);
   std::string body, extension;
   SplitName(name, body, extension);
   const std::string suffix = SuffixOf(extension);
@@ -426,7 +439,14 @@ int RemovalRefused(const fs::path& item, bool wholeTree, fs::path* refusedAt) {
   return 0;
 }
 
-int MoveItem(const fs::path& from, const fs::path& to) {
+void ForgetTrashRecord(const fs::path& from) {
+  if (const int err = TrashPlaces::ForgetMovedEntry(from); err != 0) LogDeleteFailure(err, TrashPlaces::EntryOf(from)->Record());
+}
+
+namespace {
+
+// MoveItem but for the trash record.
+int MoveWhole(const fs::path& from, const fs::path& to) {
   const int err = SafeFileOps::RenameNoReplace(from, to);
   if (err != EXDEV) return err;
   if (const int refused = RemovalRefused(from, true); refused != 0) return refused;
@@ -440,15 +460,21 @@ int MoveItem(const fs::path& from, const fs::path& to) {
   // The whole copy is in place: only now does the source go.
   size_t removed = 0;
   if (const int removeErr = RemoveTree(from, removed); removeErr != 0) {
-    ErrMng::LogError(kSender, MC::FillMsg(MC::Msg_Fail(), MC::Act_DeleteFileFile()) + QStringLiteral(" -- errcode=") +
-                                  QString::number(LastErrorCode(removeErr)) + QStringLiteral(",Path=") +
-                                  TextFileIO::PathText(from));
+    LogDeleteFailure(removeErr, from);
     // Not moved. While the source is whole the copy goes again, so the item stays where it was,
     // once; once part of the source went, the copy is the only whole one and stays.
     if (removed == 0) RemoveTree(to, unused);
     return removeErr;
   }
   return 0;
+}
+
+}  // namespace
+
+int MoveItem(const fs::path& from, const fs::path& to) {
+  const int err = MoveWhole(from, to);
+  if (err == 0) ForgetTrashRecord(from);
+  return err;
 }
 
 int MoveFilesToTrash(const std::vector<fs::path>& items, std::vector<TaskOutcome>* failures) {

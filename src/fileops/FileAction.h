@@ -76,8 +76,12 @@ int RemovalRefused(const std::filesystem::path& item, bool wholeTree, std::files
 // leaves nothing at the target). A source that cannot be removed fails the move (logged): its
 // folder refusing writes fails it before anything is copied; a removal refused while nothing of
 // the source went takes the copy away again; once part of it went, the copy stays. 0 or the
-// errno of the failing step.
+// errno of the failing step. An item moved out of a trash leaves its record there no more
+// (ForgetTrashRecord).
 int MoveItem(const std::filesystem::path& from, const std::filesystem::path& to);
+// After from was moved away: when it was an entry of a trash, that entry's .trashinfo record
+// goes too (the item is no longer in the trash); a record that stays is logged.
+void ForgetTrashRecord(const std::filesystem::path& from);
 
 // Deletes an item and, for a real folder, everything below it (links are removed, never
 // followed). 1 when the item is missing; 6 for a locked item or one the system refuses to delete

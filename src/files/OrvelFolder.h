@@ -153,6 +153,9 @@ class OrvelFolder : public OrvelFile {
   virtual int MoveFInto(const std::vector<Path>& items);
   // Whether item's target lies directly in this folder.
   virtual bool IsChild(OrvelFile& item);
+  // Whether the folder shows more than the watch of its own folder sees change (the Trash, which
+  // shows the other volumes' trashes): a window on it looks at it at every tick.
+  virtual bool ChangesOutOfWatch() const { return false; }
 
  protected:
   void Open() override;     // Event_Open

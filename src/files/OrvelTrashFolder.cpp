@@ -1,13 +1,17 @@
 #include "files/OrvelTrashFolder.h"
 
 #include "core/ClassRegistry.h"
-#include "files/PathIdentity.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/TrashPlaces.h"
 #include "osbridge/VolumeMng.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <utility>
 
 OrvelTrashFolder::OrvelTrashFolder() : OrvelFolder(TrashPlaces::HomeTrash() / "files", nullptr, false) {
   AddAllVolumesTrashFolder();
@@ -19,50 +23,97 @@ void OrvelTrashFolder::RegisterClass() {
       [](const Object& o) { return dynamic_cast<const OrvelTrashFolder*>(&o) != nullptr; });
 }
 
-std::vector<OrvelFile::Path> OrvelTrashFolder::VolumeTrashFolders() {
-  const Path home = TrashPlaces::HomeTrash() / "files";
-  std::vector<Path> folders;
+struct OrvelTrashFolder::Merge {
+  std::vector<VolumeTrashLook::Found> trashes;  // to merge, in mount table order
+  std::set<std::string> answered;               // the mount points that answered
+};
+
+OrvelTrashFolder::Merge OrvelTrashFolder::LookAtVolumes(bool fresh) {
+  std::map<std::string, VolumeTrashLook::Known> known;
+  if (!fresh) {
+    for (size_t i = 0; i < tfolds_.size(); ++i)
+      known[looked_[i].first.native()] = {looked_[i].second, tfolds_[i]->GetContentsCopy()};
+  }
   // Every file system an item can be trashed on, wherever it is mounted (a disk mounted by
   // hand, a tmpfs): items move to their own file system's trash, so a trash left out here is one
   // the user could neither see nor take items back from. The table is read afresh at each call.
-  for (const Path& mountPoint : VolumeMng::FileSystems()) {
-    const Path trash = TrashPlaces::TrashOfMountPoint(mountPoint, false);
-    if (trash.empty()) continue;
-    const Path files = trash / "files";
-    if (!BasicFileInfo::IsFolderItemExist(files) || PathIdentity::Same(files, home)) continue;
+  std::vector<VolumeTrashLook::Found> found = VolumeTrashLook::Look(VolumeMng::FileSystems(), known);
+  struct stat home {};
+  const bool homeMade = ::stat((TrashPlaces::HomeTrash() / "files").c_str(), &home) == 0;
+  Merge merge;
+  for (VolumeTrashLook::Found& trash : found) {
+    merge.answered.insert(trash.mountPoint.native());
+    if (trash.files.empty()) continue;
+    const auto same = [&](dev_t device, ino_t inode) {
+      return trash.stamp.device == device && trash.stamp.inode == inode;
+    };
+    if (homeMade && same(home.st_dev, home.st_ino)) continue;
     // A file system mounted twice (a bind mount) has one trash.
-    if (std::any_of(folders.begin(), folders.end(), [&](const Path& kept) { return PathIdentity::Same(kept, files); }))
+    if (std::any_of(merge.trashes.begin(), merge.trashes.end(),
+                    [&](const VolumeTrashLook::Found& kept) { return same(kept.stamp.device, kept.stamp.inode); }))
       continue;
-    folders.push_back(files);
+    merge.trashes.push_back(std::move(trash));
   }
-  return folders;
+  return merge;
 }
 
-void OrvelTrashFolder::AddAllVolumesTrashFolder() {
-  tfolds_.clear();
-  for (const Path& files : VolumeTrashFolders()) tfolds_.push_back(MakeFile<OrvelFolder>(files, nullptr, false));
+void OrvelTrashFolder::TakeMerge(Merge merge, bool fresh) {
+  std::vector<std::shared_ptr<OrvelFolder>> entries;
+  std::vector<std::pair<Path, VolumeTrashLook::Stamp>> looked;
+  for (VolumeTrashLook::Found& trash : merge.trashes) {
+    std::shared_ptr<OrvelFolder> entry;
+    for (size_t i = 0; !fresh && !entry && i < tfolds_.size(); ++i) {
+      if (tfolds_[i] && looked_[i].first == trash.mountPoint && tfolds_[i]->StoredTarget() == trash.files)
+        entry = std::exchange(tfolds_[i], nullptr);
+    }
+    if (!entry) entry = MakeFile<OrvelFolder>(trash.files, nullptr, false);
+    if (trash.contents) entry->SetContents(std::make_shared<FileList>(std::move(*trash.contents)), false);
+    entries.push_back(std::move(entry));
+    looked.emplace_back(trash.mountPoint, trash.stamp);
+  }
+  std::vector<std::shared_ptr<OrvelFolder>> silent;
+  for (size_t i = 0; i < tfolds_.size(); ++i) {
+    if (tfolds_[i] && !merge.answered.contains(looked_[i].first.native())) silent.push_back(std::move(tfolds_[i]));
+  }
+  // An entry of a volume that did not answer (stopped, or gone) looks at its folder as it goes:
+  // it goes on a thread of its own, which may wait there.
+  if (!silent.empty()) std::thread([silent = std::move(silent)]() mutable { silent.clear(); }).detach();
+  tfolds_ = std::move(entries);
+  looked_ = std::move(looked);
 }
+
+void OrvelTrashFolder::AddAllVolumesTrashFolder() { TakeMerge(LookAtVolumes(true), true); }
 
 bool OrvelTrashFolder::Update() {
+  Merge merge = LookAtVolumes(false);
   // The merged trashes against those there now, by their paths: an entry gone with its disk is
   // no item to look for elsewhere (resolving it would search near a mount point that is gone).
-  const std::vector<Path> now = VolumeTrashFolders();
-  bool rebuild = now.size() != tfolds_.size();
-  for (size_t i = 0; !rebuild && i < now.size(); ++i) rebuild = tfolds_[i]->StoredTarget() != now[i];
-  if (rebuild) {
-    AddAllVolumesTrashFolder();
-    OrvelFile::Update();
+  bool rebuild = merge.trashes.size() != tfolds_.size();
+  for (size_t i = 0; !rebuild && i < tfolds_.size(); ++i)
+    rebuild = looked_[i].first != merge.trashes[i].mountPoint || tfolds_[i]->StoredTarget() != merge.trashes[i].files;
+  const bool entryChanged = rebuild || std::any_of(merge.trashes.begin(), merge.trashes.end(),
+                                                   [](const VolumeTrashLook::Found& trash) { return trash.contents.has_value(); });
+  TakeMerge(std::move(merge), false);
+  const bool ownChanged = UpdateOwn();
+  // The window learns of a change by the folder's load time.
+  if (entryChanged) NoteLoadTime();
+  return ownChanged || entryChanged;
+}
+
+bool OrvelTrashFolder::UpdateOwn() {
+  if (!BasicFileInfo::IsFolderItemExist(TrueFolderItem())) {
+    // Not made yet, or taken away: nothing of its own to show.
+    if (LastIndex() == 0) return false;
+    ReplaceContents({});
+    NoteLoadTime();
     return true;
   }
-  bool entryChanged = false;
-  for (const auto& entry : tfolds_) {
-    if (entry->Update()) {
-      entryChanged = true;
-      break;
-    }
-  }
-  const bool ownChanged = OrvelFile::Update();
-  return ownChanged || entryChanged;
+  return OrvelFile::Update();
+}
+
+void OrvelTrashFolder::LoadContents() {
+  // A home trash not made yet is no folder to list (and no failure): it is listed once made.
+  if (BasicFileInfo::IsFolderItemExist(TrueFolderItem())) OrvelFolder::LoadContents();
 }
 
 QString OrvelTrashFolder::DisplayName() { return MC::Trash(); }

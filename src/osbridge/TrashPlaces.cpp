@@ -124,6 +124,27 @@ bool IsTrashFolder(const fs::path& item) {
   return IsTrashRoot(folder) || ((name == "files" || name == "info") && IsTrashRoot(folder.parent_path()));
 }
 
+fs::path TrashEntry::Record() const {
+  return trash / "info" / (entry.filename().native() + ".trashinfo");
+}
+
+std::optional<TrashEntry> EntryOf(const fs::path& item) {
+  if (item.empty()) return std::nullopt;
+  for (fs::path at = Resolved(item); at.has_relative_path(); at = at.parent_path()) {
+    const fs::path folder = at.parent_path();
+    if (folder.filename() == "files" && IsTrashRoot(folder.parent_path())) return TrashEntry{folder.parent_path(), at};
+  }
+  return std::nullopt;
+}
+
+int ForgetMovedEntry(const fs::path& from) {
+  const std::optional<TrashEntry> moved = EntryOf(from);
+  // Only a whole entry has a record; what was inside one leaves it as it was.
+  if (!moved || moved->entry != Resolved(from)) return 0;
+  const fs::path record = moved->Record();
+  return ::unlink(record.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+}
+
 fs::path HomeTrash() {
   fs::path dataHome = EnvFolder("XDG_DATA_HOME");
   if (dataHome.empty()) {

@@ -33,6 +33,22 @@ std::filesystem::path HomeTrash();
 // "files" or "info" folder of any of them. By path alone; the home trash also by identity.
 bool IsTrashFolder(const std::filesystem::path& item);
 
+// Where an item lies inside a trash: the trash folder and the entry of its "files" folder that
+// is the item or holds it; that entry's record is info/<entry's name>.trashinfo.
+struct TrashEntry {
+  std::filesystem::path trash;
+  std::filesystem::path entry;
+  std::filesystem::path Record() const;
+};
+// Nothing when the item lies in no trash's "files" folder (any trash IsTrashFolder knows). By
+// path, the folders above the item resolved.
+std::optional<TrashEntry> EntryOf(const std::filesystem::path& item);
+
+// An item was moved from the trash entry from to a place outside that trash: its record goes,
+// as the item is no longer in the trash. 0 (also when from was no trash entry) or the errno of
+// the removal.
+int ForgetMovedEntry(const std::filesystem::path& from);
+
 // The trash of the volume whose top folder is topdir. With create, the missing folders (the
 // user's trash folder, "files" and "info") are made; without it, only a trash already there
 // counts. Empty when the volume has no usable trash.

@@ -80,7 +80,8 @@ void FolderViewerMng::ViewerMng_UnRegisterViewerSelf(const std::shared_ptr<Viewe
 bool FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(const std::filesystem::path& item) {
   if (item.empty())
     return false;
-  return OrvelFolderMng::IsPickupName(item) || IsDirectory(item);
+  // The Trash opens also before the home trash was ever made: it shows the other volumes' trashes.
+  return OrvelFolderMng::IsPickupName(item) || OrvelFolderMng::IsTrash(item) || IsDirectory(item);
 }
 
 std::shared_ptr<ViewerInterface> FolderViewerMng::OpenNewFolderViewer(const std::filesystem::path& item) {

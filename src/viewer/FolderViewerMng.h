@@ -42,8 +42,8 @@ void ViewerMng_ViewerRegisterSelf(const std::shared_ptr<ViewerInterface>& viewer
 // Removes the first entry that is this very viewer.
 void ViewerMng_UnRegisterViewerSelf(const std::shared_ptr<ViewerInterface>& viewer);
 
-// Whether a folder browser window can show the item: a pickup name (existing or not), else an
-// existing directory (a link to one included). An empty path gives false.
+// Whether a folder browser window can show the item: a pickup name or the Trash (existing or
+// not), else an existing directory (a link to one included). An empty path gives false.
 bool ViewerMng_IsFolderCanOpenViewer(const std::filesystem::path& item);
 // The item in a new viewer; null (and no viewer left behind) when it cannot be shown.
 std::shared_ptr<ViewerInterface> OpenNewFolderViewer(const std::filesystem::path& item);

@@ -183,8 +183,9 @@ bool ViewerContentsUpdater::IsChanged(ViewerInterface& viewer) {
   const std::shared_ptr<OrvelFolder> folder = viewer.Folder();
   // Paths compare byte for byte: Photos and photos are two folders.
   const bool otherFolder = FolderPathText(*folder) != LastFolderPath;
-  // Nothing reported by the watch: the disk is left alone.
-  const bool look = otherFolder || MayHaveChanged();
+  // Nothing reported by the watch: the disk is left alone, but for a folder whose changes the
+  // watch cannot all see.
+  const bool look = otherFolder || MayHaveChanged() || folder->ChangesOutOfWatch();
   changeReported_ = false;
   if (look && !folder->Exists()) {
     viewer.Open(OrvelFolderMng::NewOrvelFolderForMainView(FolderViewerMng::ViewerMng_HomeFolder()));

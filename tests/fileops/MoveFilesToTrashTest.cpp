@@ -1,3 +1,4 @@
+#include "fileops/CopyMoveExecutor.h"
 #include "fileops/FileAction.h"
 #include "files/OrvelTrashFolder.h"
 #include "osbridge/TrashPlaces.h"
@@ -5,6 +6,7 @@
 #include "FileOpsTestSupport.h"
 #include "core/TextFileIO.h"
 #include "support/LoggedRows.h"
+#include "support/OwnMountTable.h"
 #include "support/ResourceLimits.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
@@ -14,6 +16,7 @@
 #include <QDateTime>
 #include <QFile>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -253,6 +256,8 @@ TEST(MoveFilesToTrash, TheTrashOfAnotherFileSystemIsListedWithTheHomeTrash) {
   std::optional<TestSupport::ScopedTmpfs> volume{std::in_place};
   if (!volume->Mounted()) GTEST_SKIP() << volume->WhyNot();
   const fs::path disk = volume->Path();
+  // What else the machine has mounted, with trashes of its own, is no part of the test.
+  TestSupport::OwnMountTable mounts({{disk, "tmpfs"}});
   Touch(f.root / "home.jpg", "h");
   for (const char* name : {"a.jpg", "b.jpg"}) Touch(disk / name, name);
   ASSERT_EQ(FileAction::MoveFilesToTrash({f.root / "home.jpg", disk / "a.jpg", disk / "b.jpg"}), 0);
@@ -282,6 +287,89 @@ TEST(MoveFilesToTrash, TheTrashOfAnotherFileSystemIsListedWithTheHomeTrash) {
   EXPECT_TRUE(trash->Update());
   EXPECT_TRUE(TestSupport::PumpUntil([&] { return trash->Count() == 2; }, 30000));
   volume.reset();
+  mounts.Set({});
   EXPECT_TRUE(trash->Update());
   EXPECT_EQ(names(*trash), std::vector<fs::path>{homeItem});
+}
+
+// An item in a trash already (the home trash's, another volume's, or inside a trashed folder)
+// stays where it is with its record, and the command tells why; the others still go.
+TEST(MoveFilesToTrash, AnItemInATrashIsToldAndStaysWithItsRecord) {
+  TrashFixture f;
+  const fs::path volume = f.root / "vol";
+  fs::create_directories(volume);
+  FakeVolume fake(volume);
+  Touch(f.root / "home.jpg", "h");
+  fs::create_directories(f.root / "album");
+  Touch(f.root / "album" / "inside.jpg", "i");
+  Touch(volume / "disk.jpg", "d");
+  ASSERT_EQ(FileAction::MoveFilesToTrash({f.root / "home.jpg", f.root / "album", volume / "disk.jpg"}), 0);
+  const fs::path home = f.Trash();
+  const fs::path disk = volume / (".Trash-" + kUid);
+  const std::vector<fs::path> trashed = {home / "files" / "home.jpg", home / "files" / "album" / "inside.jpg",
+                                         disk / "files" / "disk.jpg"};
+  const auto records = [&] {
+    std::set<std::string> found;
+    for (const fs::path& info : {home / "info", disk / "info"})
+      for (const auto& entry : fs::directory_iterator(info)) found.insert(entry.path().filename().native() + "=" + Content(entry.path()));
+    return found;
+  };
+  const std::set<std::string> before = records();
+  Touch(f.root / "free.jpg", "f");
+  TestSupport::ScopedDialogs dialogs;
+  LoggedRows log;
+
+  std::vector<fs::path> asked = trashed;
+  asked.push_back(f.root / "free.jpg");
+  EXPECT_EQ(FileAction::MoveFilesToTrashWithUI(asked), 1000);
+  ASSERT_EQ(dialogs->alerts.size(), 1u);
+  QStringList told;
+  for (const fs::path& item : trashed) told << PathText(item) + QStringLiteral(": この項目は既にゴミ箱にあります");
+  EXPECT_EQ(dialogs->alerts[0].items, told);
+  const QStringList rows = log.Take().filter(QStringLiteral("!FileAction|"));
+  EXPECT_EQ(rows, QStringList({QStringLiteral("!FileAction|ゴミ箱への移動に失敗しました -- err:already in the Trash:home.jpg"),
+                               QStringLiteral("!FileAction|ゴミ箱への移動に失敗しました -- err:already in the Trash:inside.jpg"),
+                               QStringLiteral("!FileAction|ゴミ箱への移動に失敗しました -- err:already in the Trash:disk.jpg")}));
+  for (const fs::path& item : trashed) EXPECT_TRUE(fs::exists(item)) << item;
+  EXPECT_TRUE(fs::exists(home / "files" / "free.jpg"));
+  // The records of those that stayed are as they were; the one new record is free.jpg's.
+  std::set<std::string> after = records();
+  EXPECT_EQ(after.size(), before.size() + 1);
+  for (const std::string& record : before) EXPECT_TRUE(after.contains(record)) << record;
+  EXPECT_EQ(std::distance(fs::directory_iterator(home / "files"), fs::directory_iterator()), 3);
+}
+
+// Taken back out of a trash by a move (the restore the program offers when an item is dragged
+// out of the Trash, whichever way the move runs), an entry leaves its record; a copy, or an item
+// taken out of a trashed folder, leaves the entry's record where it is.
+TEST(MoveFilesToTrash, AnEntryMovedOutOfATrashTakesItsRecordAlong) {
+  struct Case {
+    const char* name;
+    std::function<int(const fs::path& from, const fs::path& into)> move;
+    bool recordGoes;
+  };
+  const Case cases[] = {
+      {"moved", [](const fs::path& from, const fs::path& into) { return FileAction::MoveItem(from, into / from.filename()); }, true},
+      {"dragged", [](const fs::path& from, const fs::path& into) { return CopyMoveExecutor::CopyMove({from}, into, false, false, true); }, true},
+      {"copied", [](const fs::path& from, const fs::path& into) { return CopyMoveExecutor::CopyMove({from}, into, true, false, true); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TrashFixture f;
+    Touch(f.root / "p.jpg", "p");
+    fs::create_directories(f.root / "album");
+    Touch(f.root / "album" / "inside.jpg", "i");
+    ASSERT_EQ(FileAction::MoveFilesToTrash({f.root / "p.jpg", f.root / "album"}), 0);
+    const fs::path back = f.root / "back";
+    fs::create_directories(back);
+    TestSupport::ScopedDialogs dialogs;
+
+    EXPECT_EQ(c.move(f.Trash() / "files" / "p.jpg", back), 0);
+    EXPECT_EQ(c.move(f.Trash() / "files" / "album" / "inside.jpg", back), 0);
+    EXPECT_EQ(Content(back / "p.jpg"), "p");
+    EXPECT_EQ(Content(back / "inside.jpg"), "i");
+    EXPECT_EQ(fs::exists(f.Trash() / "info" / "p.jpg.trashinfo"), !c.recordGoes);
+    EXPECT_TRUE(fs::exists(f.Trash() / "info" / "album.trashinfo"));
+    EXPECT_TRUE(dialogs->alerts.empty());
+  }
 }

@@ -10,13 +10,117 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using FilesTest::WriteText;
+
+// A FUSE mount (bindfs) of a folder whose server can be stopped, as a network or FUSE server
+// that stops answering: what looks at the mount then waits in the kernel until it goes on. The
+// kernel keeps nothing of the mount's answers, so every look reaches the server. Mounted() is
+// false where FUSE or bindfs is missing, and WhyNot() says why.
+class StoppableMount {
+ public:
+  StoppableMount(const fs::path& served, const fs::path& at) : at_(at) {
+    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
+      whyNot_ = "no /dev/fuse here";
+      return;
+    }
+    fs::create_directories(at);
+    const std::string from = served.native(), to = at.native();
+    const char* argv[] = {"bindfs", "-f", "-o", "attr_timeout=0,entry_timeout=0,negative_timeout=0",
+                          from.c_str(), to.c_str(), nullptr};
+    if (::posix_spawnp(&pid_, "bindfs", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+      pid_ = 0;
+      whyNot_ = "bindfs cannot be run";
+      return;
+    }
+    const auto device = [](const fs::path& p) {
+      struct stat st {};
+      return ::stat(p.c_str(), &st) == 0 ? st.st_dev : dev_t(0);
+    };
+    bool ended = false;
+    TestSupport::PumpUntil([&] {
+      ended = ::waitpid(pid_, nullptr, WNOHANG) == pid_;
+      return ended || device(at) != device(at.parent_path());
+    }, 10000);
+    if (ended) pid_ = 0;
+    mounted_ = !ended && device(at) != device(at.parent_path());
+    if (!mounted_) whyNot_ = "bindfs did not mount here";
+  }
+  ~StoppableMount() {
+    if (!pid_) return;
+    Go();
+    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    ::kill(pid_, SIGTERM);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  StoppableMount(const StoppableMount&) = delete;
+  StoppableMount& operator=(const StoppableMount&) = delete;
+
+  bool Mounted() const { return mounted_; }
+  const std::string& WhyNot() const { return whyNot_; }
+  void Stop() { ::kill(pid_, SIGSTOP); }
+  void Go() { ::kill(pid_, SIGCONT); }
+
+ private:
+  fs::path at_;
+  pid_t pid_ = 0;
+  bool mounted_ = false;
+  std::string whyNot_;
+};
+
+// Fails a step instead of letting it hang: a step not ended within the limit is rescued (the
+// stopped server goes on, which ends the step) and the dog has fired.
+class Watchdog {
+ public:
+  Watchdog(std::function<void()> rescue, std::chrono::seconds limit)
+      : thread_([this, rescue = std::move(rescue), limit] {
+          std::unique_lock lock(mutex_);
+          if (!ended_.wait_for(lock, limit, [this] { return done_; })) {
+            fired_ = true;
+            rescue();
+          }
+        }) {}
+  ~Watchdog() {
+    End();
+    thread_.join();
+  }
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+  void End() {
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    ended_.notify_all();
+  }
+  bool Fired() {
+    std::lock_guard lock(mutex_);
+    return fired_;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable ended_;
+  bool done_ = false;
+  bool fired_ = false;
+  std::thread thread_;
+};
 
 // The home trash with three items and a disk mounted in the home folder whose trash holds
 // two; the mount table is the test's own.
@@ -103,7 +207,44 @@ TEST_F(TrashFolderTest, AHomeTrashNotMadeYetIsStillTheTrashsItem) {
   EXPECT_EQ(trash->FolderItem(), home_trash_);
   EXPECT_EQ(trash->TrueFolderItem(), home_trash_);
   EXPECT_EQ(trash->Count(), 2);  // the other volume's trash only
+  EXPECT_TRUE(trash->Exists()) << "the Trash is there to show the other volume's trash";
+  EXPECT_FALSE(trash->Update());
   EXPECT_FALSE(fs::exists(home_trash_)) << "looking never makes a trash";
+
+  // Made by a later move to the Trash: its items join; taken away, they leave.
+  fs::create_directories(home_trash_);
+  WriteText(home_trash_ / "z", "z");
+  EXPECT_TRUE(trash->Update());
+  EXPECT_EQ(Names(*trash), (std::vector<std::string>{"z", "d", "e"}));
+  EXPECT_FALSE(trash->Update());
+  fs::remove_all(dataHome_.Path() / "Trash");
+  EXPECT_TRUE(trash->Update());
+  EXPECT_EQ(Names(*trash), (std::vector<std::string>{"d", "e"}));
+  EXPECT_FALSE(trash->Update());
+}
+
+// No watch of the home trash sees the other volumes' trashes: each Update looks at them, and a
+// change there counts as a load of the whole folder, which is what a window follows.
+TEST_F(TrashFolderTest, EveryVolumeTrashIsFollowedAndItsChangeIsALoad) {
+  auto trash = MakeFile<OrvelTrashFolder>();
+  ASSERT_EQ(trash->Count(), 5);
+  EXPECT_TRUE(trash->ChangesOutOfWatch());
+  const std::shared_ptr<OrvelFolder> entry = trash->TFolds().at(0);
+  trash->SetSelect(5, true);
+  const std::shared_ptr<OrvelFile> selected = trash->GetContentsAtNum(5);
+
+  WriteText(disk_trash_ / "f", "f");
+  fs::remove(disk_trash_ / "d");
+  const double before = trash->GetLastLoadTime();
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return QDateTime::currentMSecsSinceEpoch() / 1000.0 > before; }));
+  EXPECT_TRUE(trash->Update());
+  EXPECT_GT(trash->GetLastLoadTime(), before);
+  EXPECT_EQ(Names(*trash), (std::vector<std::string>{"a", "b", "c", "e", "f"}));
+  // The same part, its item kept with its selection.
+  EXPECT_EQ(trash->TFolds().at(0), entry);
+  EXPECT_EQ(trash->GetContentsAtNum(4), selected);
+  EXPECT_TRUE(selected->IsSelected());
+  EXPECT_FALSE(trash->Update());
 }
 
 TEST_F(TrashFolderTest, OneSelectionAcrossTheParts) {
@@ -225,6 +366,43 @@ TEST_F(TrashFolderTest, TheFactoryAndTheArchiveKnowTheTrash) {
   ASSERT_TRUE(restored);
   restored->InitWithArchive(trash->Archive());
   EXPECT_EQ(restored->Count(), 5);
+}
+
+// A volume whose server stopped answering (a network or FUSE server gone) keeps the Trash neither
+// from opening nor from updating: the Trash shows what answers, and the volume's part again once
+// it answers.
+TEST_F(TrashFolderTest, AVolumeThatStopsAnsweringIsLeftOutUntilItAnswersAgain) {
+  const fs::path served = Work("served");
+  WriteText(MakeVolumeTrash(served) / "s", "s");
+  StoppableMount mount(served, Work("fuse"));
+  if (!mount.Mounted()) GTEST_SKIP() << mount.WhyNot();
+  Mount({{disk_}, {Work("fuse"), "fuse.bindfs"}});
+  const std::vector<std::string> all{"a", "b", "c", "d", "e", "s"};
+  const std::vector<std::string> answering{"a", "b", "c", "d", "e"};
+  auto open = MakeFile<OrvelTrashFolder>();
+  ASSERT_EQ(Names(*open), all);
+
+  mount.Stop();
+  std::shared_ptr<OrvelTrashFolder> opened;
+  {
+    Watchdog dog([&] { mount.Go(); }, std::chrono::seconds(30));
+    // An open Trash lets the volume's part go; a Trash opened now shows what answers.
+    EXPECT_TRUE(open->Update());
+    EXPECT_EQ(Names(*open), answering);
+    opened = MakeFile<OrvelTrashFolder>();
+    EXPECT_EQ(Names(*opened), answering);
+    EXPECT_FALSE(opened->Update());
+    dog.End();
+    ASSERT_FALSE(dog.Fired()) << "the Trash waited on the volume that does not answer";
+  }
+
+  mount.Go();
+  for (const auto& trash : {open, opened}) {
+    EXPECT_TRUE(TestSupport::PumpUntil([&] {
+      trash->Update();
+      return Names(*trash) == all;
+    }, 30000));
+  }
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+#pragma once
+// The mount table the code under test reads, written by the test: "/" and the test's own mounts,
+// so that no result depends on what else the machine has mounted. The real table comes back
+// when the object goes. For the test binaries of the libraries from osbridge up.
+#include "osbridge/VolumeMng.h"
+#include "support/TestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace TestSupport {
+
+class OwnMountTable {
+ public:
+  struct Mount {
+    std::filesystem::path at;
+    std::string type = "ext4";
+  };
+  explicit OwnMountTable(const std::vector<Mount>& mounts = {}) { Set(mounts); }
+  ~OwnMountTable() { VolumeMng::SetMountTablePath({}); }
+  OwnMountTable(const OwnMountTable&) = delete;
+  OwnMountTable& operator=(const OwnMountTable&) = delete;
+
+  // From now on these are mounted, and nothing else but "/".
+  void Set(const std::vector<Mount>& mounts) {
+    const std::filesystem::path table = folder_.Path() / "mountinfo";
+    std::ofstream out(table, std::ios::binary | std::ios::trunc);
+    out << "27 1 254:0 / / rw - ext4 /dev/vda rw\n";
+    int id = 40;
+    for (const Mount& mount : mounts) {
+      const std::string n = std::to_string(++id);
+      out << n << " 27 8:" << n << " / " << mount.at.native() << " rw - " << mount.type << " /dev/sd" << n << " rw\n";
+    }
+    out.close();
+    VolumeMng::SetMountTablePath(table);
+  }
+
+ private:
+  ScopedTempDir folder_;
+};
+
+}  // namespace TestSupport
