@@ -3,10 +3,12 @@
 # (-DORVEL_SANITIZE=ON), whose program ends with status 1 when LeakSanitizer finds a leak. On
 # an Xvfb server of its own (with openbox, for the focus) and with fresh settings, cache and
 # home folders, it makes a folder of photos (JPEGs with EXIF and XMP, one XMP namespace unknown
-# to libexiv2, one photo turned by its orientation tag; a PNG), starts orvel on the folder and
-# one photo, waits until the photo is shown in the picture viewer and the grid's thumbnails are
-# made, and quits with Ctrl+Q. It prints the exit status and LeakSanitizer's summary, keeps the
-# program's standard error in <build>/asan-walk.log and exits with the program's status.
+# to libexiv2, one photo turned by its orientation tag; a PNG) and walks twice: orvel on the
+# folder alone, where only the thumbnail plug-in reads the photos' metadata, until the grid's
+# thumbnails are made; then orvel on the folder and one photo, until the photo is shown in the
+# picture viewer as well. Each walk quits with Ctrl+Q. It prints each exit status and
+# LeakSanitizer's summary, keeps the program's standard error in <build>/asan-walk.log (the
+# second walk's after the first's) and exits with the first status that is not 0.
 # Usage: scripts/asan-walk.sh [build dir, build-asan by default]
 set -uo pipefail
 
@@ -117,26 +119,39 @@ wait_for() {
   done
   return 1
 }
-shown() { grep -q "orvel: picture shown" "$log"; }
 thumbnails() { [ "$(find "$XDG_CACHE_HOME/thumbnails" -name '*.png' 2>/dev/null | wc -l)" -ge 3 ]; }
 
-"$orvel" "$photos" "$photos/garden.jpg" 2>"$log" &
-app=$!
-wait_for 180 shown || echo "asan-walk: the photo was not shown" >&2
-wait_for 120 thumbnails || echo "asan-walk: the grid did not make its three thumbnails" >&2
-window=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -1)
-if [ -n "$window" ]; then
-  xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+q
-else
-  echo "asan-walk: no window to quit from" >&2
-fi
-if ! wait_for 120 gone; then
-  echo "asan-walk: orvel did not quit; stopping it" >&2
-  kill -TERM "$app"
-fi
-wait "$app"
-status=$?
+# One walk: orvel on the arguments, its standard error added to the log; the status it ends with.
+walk() {
+  local from
+  from=$(wc -l <"$log" 2>/dev/null || echo 0)
+  "$orvel" "$@" 2>>"$log" &
+  app=$!
+  if [ $# -gt 1 ]; then
+    wait_for 180 shown_since "$from" || echo "asan-walk: the photo was not shown" >&2
+  fi
+  wait_for 120 thumbnails || echo "asan-walk: the grid did not make its three thumbnails" >&2
+  window=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | head -1)
+  if [ -n "$window" ]; then
+    xdotool windowactivate --sync "$window" key --clearmodifiers ctrl+q
+  else
+    echo "asan-walk: no window to quit from" >&2
+  fi
+  if ! wait_for 120 gone; then
+    echo "asan-walk: orvel did not quit; stopping it" >&2
+    kill -TERM "$app"
+  fi
+  wait "$app"
+}
+shown_since() { tail -n +"$(($1 + 1))" "$log" | grep -q "orvel: picture shown"; }
 
-echo "asan-walk: orvel ended with status $status"
+: >"$log"
+walk "$photos"
+first=$?
+echo "asan-walk: orvel on the folder ended with status $first"
+walk "$photos" "$photos/garden.jpg"
+second=$?
+echo "asan-walk: orvel on the folder and a photo ended with status $second"
+[ "$first" -ne 0 ] && status=$first || status=$second
 grep -E "SUMMARY: (Address|Leak|UndefinedBehavior)Sanitizer" "$log" || echo "asan-walk: no sanitizer report"
 exit "$status"

@@ -53,8 +53,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <iterator>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -304,7 +306,8 @@ void AfterFirstPaint(std::function<void()> step) {
 
 void LogQuit(const QString& message) { LogMng::AddToLog(kQuitSender, message); }
 
-void SaveOrvel() {
+// Every component's settings, then the file; the first failure, each one logged.
+std::exception_ptr SaveSettings() {
   LogQuit(QStringLiteral("各モジュールに設定保存を要求します"));
   // Each component saves on its own: one failing loses neither the later ones nor the file.
   std::exception_ptr firstFailure;
@@ -333,15 +336,16 @@ void SaveOrvel() {
   } catch (...) {
     note(QStringLiteral("SaveAppPref"), std::current_exception());
   }
-  if (firstFailure) ErrMng::Error(firstFailure);
+  return firstFailure;
 }
 
-void QuitOrvel() {
-  if (!PrIsInited()) return;
-  LogStartUp(QStringLiteral("終了手続きを開始します"));
-  State().phase = Phase::Quitting;
-  if (FileInfoService::Get()->QuickLook_IsShown()) FileInfoService::Get()->QuickLook_Hide();
-  FolderViewerMng::TerminateFolderViewerMng();
+void SaveOrvel() {
+  if (const std::exception_ptr failure = SaveSettings()) ErrMng::Error(failure);
+}
+
+// The workers end: those holding a quit-lock token are waited for a bounded time, then no thread
+// but the main one runs on.
+void StopWorkers() {
   // Frees the thumbnails still waiting for the plug-in, and with them their tokens.
   OrvelGCDMng::TerminateOrvelGCDMng();
   if (AppQuitLocker::Count() > 0) {
@@ -358,8 +362,52 @@ void QuitOrvel() {
   }
   // No worker runs on, and no timer keeps a manager, while the program tears down.
   TaskMng::ShutdownAll();
+}
+
+void QuitOrvel() {
+  if (!PrIsInited()) return;
+  LogStartUp(QStringLiteral("終了手続きを開始します"));
+  State().phase = Phase::Quitting;
+  if (FileInfoService::Get()->QuickLook_IsShown()) FileInfoService::Get()->QuickLook_Hide();
+  FolderViewerMng::TerminateFolderViewerMng();
+  StopWorkers();
   LogStartUp(QStringLiteral("終了手続きを完了しました"));
   LogStartUp(QStringLiteral("関連情報の破棄完了を待って終了します"));
+}
+
+// ---- The display's end --------------------------------------------------------------------------
+
+// Qt's X11 platform ends the process with exit(1) when its connection to the display breaks (a
+// log-out without the session's word, a remote display lost, the server restarted), right after
+// it warns about it on the main thread: that warning is the last moment the application is whole.
+// The settings a quit saves are saved then, as the windows stand, with no viewer asked and no
+// window shown (none can show), and the workers end as at a quit: the exit handlers then tear
+// Qt's own state down under no thread that still reads a picture.
+std::atomic<QtMessageHandler> previousMessageHandler{nullptr};
+
+bool SaysTheDisplayIsGone(QtMsgType type, const QString& message) {
+  return type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke"));
+}
+
+void SaveAsTheDisplayGoes() {
+  static bool saved = false;
+  if (saved || !MainThread::IsMainThread() || !IsUp(State().phase)) return;
+  saved = true;
+  LogQuit(QStringLiteral("ディスプレイとの接続が切れました。設定を保存して終了します"));
+  RunningInstance::StopTaking();
+  SaveSettings();
+  StopWorkers();
+}
+
+void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  // Any thread; one that comes while the handler is being installed is dropped.
+  if (const QtMessageHandler previous = previousMessageHandler.load()) previous(type, context, message);
+  if (SaysTheDisplayIsGone(type, message)) SaveAsTheDisplayGoes();
+}
+
+void WatchForTheDisplaysEnd() {
+  static std::once_flag installed;
+  std::call_once(installed, [] { previousMessageHandler = qInstallMessageHandler(&OnQtMessage); });
 }
 
 // ---- Wiring of a real run -----------------------------------------------------------------------
@@ -582,6 +630,7 @@ void InstallRead(std::vector<std::filesystem::path> documents, bool startupOptio
   app->setQuitOnLastWindowClosed(false);
   app->installEventFilter(new LastViewerWindowWatch(app));
   InstallQuitSignals();
+  WatchForTheDisplaysEnd();
   QObject::connect(app, &QGuiApplication::commitDataRequest, app, [] { App::RequestQuit(); });
   QObject::connect(app, &QGuiApplication::applicationStateChanged, app, [](Qt::ApplicationState applicationState) {
     if (applicationState == Qt::ApplicationActive)

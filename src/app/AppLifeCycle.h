@@ -39,8 +39,9 @@ void Open(const QStringList& arguments);
 void Open(const std::vector<QByteArray>& arguments);
 
 // Wires the running application: the quit procedure, the window order, the quit signals, the
-// session's logout, the application's activation, the system appearance, and the quit after
-// the last viewer window closes. `arguments` are the command line without the program name:
+// session's logout, the application's activation, the system appearance, the quit after the
+// last viewer window closes, and the display's end (Qt then ends the process at once: the
+// settings a quit saves are saved first, without asking or showing anything). `arguments` are the command line without the program name:
 // "--startup-options" and "--log" count as Space and Alt held; every other argument not
 // starting with "-" is a document to open.
 void Install(const QStringList& arguments);

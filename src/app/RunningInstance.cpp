@@ -1,8 +1,10 @@
 #include "app/RunningInstance.h"
 
 #include "core/ErrMng.h"
+#include "core/ModMessage.h"
 #include "core/TempDir.h"
 #include "core/TextFileIO.h"
+#include "messages/MC.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -22,6 +24,7 @@
 #include <thread>
 #include <utility>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -108,8 +111,8 @@ bool Address(const std::filesystem::path& socket, sockaddr_un& address) {
   return true;
 }
 
-// A connection to socket whose every wait (a full backlog, a full buffer, the answer) ends after
-// millis; -1 with the reason in failure when there is none.
+// A connection to socket whose sends (into a full backlog, a full buffer) end after millis; -1 with
+// the reason in failure when there is none.
 int Connect(const std::filesystem::path& socket, int millis, HandOverResult& failure) {
   failure = HandOverResult::NoneRunning;
   sockaddr_un address;
@@ -117,7 +120,7 @@ int Connect(const std::filesystem::path& socket, int millis, HandOverResult& fai
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   int connected = -1;
-  if (SetTimeOut(fd, SO_SNDTIMEO, millis) && SetTimeOut(fd, SO_RCVTIMEO, millis)) {
+  if (SetTimeOut(fd, SO_SNDTIMEO, millis)) {
     do {
       connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     } while (connected != 0 && errno == EINTR);
@@ -172,6 +175,36 @@ HandOverResult Failure(int error) {
   return error == EAGAIN || error == EWOULDBLOCK ? HandOverResult::NoAnswer : HandOverResult::NotTaken;
 }
 
+// How often a start kept waiting without a limit hears from itself (HandOver's waiting).
+constexpr int kWaitingTickMillis = 250;
+
+// One byte from the running program on fd: 1, 0 when it closed, or -1 with errno (EAGAIN when it
+// stayed silent for silenceMillis). A negative silenceMillis waits however long it takes, calling
+// waiting every tick meanwhile.
+ssize_t ReceiveByte(int fd, char& byte, int silenceMillis, const std::function<void()>& waiting) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    int slice = kWaitingTickMillis;
+    if (silenceMillis >= 0) {
+      const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+      const auto left = silenceMillis - waited.count();
+      if (left <= 0) {
+        errno = EAGAIN;
+        return -1;
+      }
+      slice = static_cast<int>(left);
+    }
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, slice);
+    if (polled < 0 && errno != EINTR) return -1;
+    if (polled == 0 && silenceMillis < 0 && waiting) waiting();
+    if (polled <= 0) continue;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    return n;
+  }
+}
+
 }  // namespace
 
 std::filesystem::path SocketPath(const std::filesystem::path& settingsHome) {
@@ -188,7 +221,8 @@ std::filesystem::path LockPath(const std::filesystem::path& socket) {
 
 void SetBeforeBindForTesting(std::function<void()> hook) { BeforeBind() = std::move(hook); }
 
-HandOverResult HandOver(const std::filesystem::path& socket, const Documents& documents, int answerMillis) {
+HandOverResult HandOver(const std::filesystem::path& socket, const Documents& documents, int answerMillis,
+                        const std::function<void()>& waiting) {
   const QByteArray message = Encode(documents);
   // The running program would refuse it unread.
   if (message.size() - 4 > static_cast<qsizetype>(kMaxMessage)) return HandOverResult::TooLong;
@@ -206,10 +240,15 @@ HandOverResult HandOver(const std::filesystem::path& socket, const Documents& do
   }
   char answer = 0;
   ssize_t n = 0;
-  // Each "wait" is a word from a program that asks its user: the wait starts anew.
-  do {
-    n = ::recv(fd.Get(), &answer, 1, 0);
-  } while ((n < 0 && errno == EINTR) || (n == 1 && answer == kWait));
+  // A "wait" comes from a program that asks its user whether to quit: from then on its silence
+  // is the user's answer, or the quit's work, and no reason to give up however long it lasts.
+  bool quitAsked = false;
+  for (;;) {
+    n = ReceiveByte(fd.Get(), answer, quitAsked ? -1 : answerMillis, waiting);
+    if (n != 1 || answer != kWait) break;
+    quitAsked = true;
+    if (waiting) waiting();
+  }
   if (n < 0) return Failure(errno);
   if (n == 0 || answer != kTaken) return HandOverResult::NotTaken;
   // Without the confirmation the running program drops the documents.
@@ -218,9 +257,7 @@ HandOverResult HandOver(const std::filesystem::path& socket, const Documents& do
   } while (n < 0 && errno == EINTR);
   if (n != 1) return HandOverResult::NotTaken;
   // The last word: taken, or not taken after all (a quit began since the offer).
-  do {
-    n = ::recv(fd.Get(), &answer, 1, 0);
-  } while (n < 0 && errno == EINTR);
+  n = ReceiveByte(fd.Get(), answer, answerMillis, waiting);
   if (n < 0) return Failure(errno);
   return n == 1 && answer == kTaken ? HandOverResult::Taken : HandOverResult::NotTaken;
 }
@@ -250,6 +287,11 @@ Listener::Listener(std::filesystem::path socket, Receiver receive, Takes takes, 
   connect(retry_, &QTimer::timeout, this, [this] {
     ErrMng::Guarded([this] {
       if (!notifier_) return;
+      // The reserve first: while it cannot be taken back, descriptors are still short.
+      if (!TakeSpare()) {
+        retry_->start();
+        return;
+      }
       notifier_->setEnabled(true);
       Accept();
     });
@@ -302,6 +344,7 @@ Listening Listener::Listen() {
   struct stat made{};
   if (::stat(socket_.c_str(), &made) == 0) inode_ = made.st_ino;
   fd_ = fd.Release();
+  TakeSpare();  // without it a failed accept is still told when it can be
   notifier_ = new QSocketNotifier(static_cast<qintptr>(fd_), QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [this] { ErrMng::Guarded([this] { Accept(); }); });
   return Listening::Yes;
@@ -331,6 +374,7 @@ void Listener::StopListening() {
   delete notifier_;
   notifier_ = nullptr;
   retry_->stop();
+  ReleaseSpare();
   ::close(std::exchange(fd_, -1));
   // Only the socket this listener made is removed: another may be there by now.
   struct stat there{};
@@ -352,7 +396,9 @@ void Listener::Accept() {
       if (error == EINTR || error == ECONNABORTED) continue;
       if (error == EAGAIN || error == EWOULDBLOCK) return;
       // Out of descriptors, most likely: the start waits in the backlog until one is free (an
-      // idle connection ends, or the program closes a file). Told once for each run of failures.
+      // idle connection ends, or the program closes a file). Told once for each run of failures,
+      // with the reserve given back first.
+      ReleaseSpare();
       if (!std::exchange(acceptFailing_, true))
         ErrMng::LogError(kSender, SocketName(socket_) + QStringLiteral(": a connection cannot be taken (") +
                                       TextFileIO::ErrnoText(error) + QStringLiteral("); listening on"));
@@ -394,6 +440,16 @@ void Listener::Accept() {
     });
     Read(*exchange);
   }
+}
+
+bool Listener::TakeSpare() {
+  if (spare_[0] < 0 && ::pipe2(spare_, O_CLOEXEC) != 0) spare_[0] = spare_[1] = -1;
+  return spare_[0] >= 0;
+}
+
+void Listener::ReleaseSpare() {
+  for (int& fd : spare_)
+    if (fd >= 0) ::close(std::exchange(fd, -1));
 }
 
 bool Listener::EndOldestUnfinished() {
@@ -512,13 +568,21 @@ std::optional<int> HandOverOrListen(const std::filesystem::path& settingsHome, c
     return std::nullopt;
   }
   auto listener = std::make_unique<Listener>(socket, std::move(receive), std::move(takes));
-  // How long a program that took the message may stay silent.
+  // How long a program that took the message may stay silent, until it says that it quits.
   constexpr int kAnswerMillis = 10000;
   // A program that quits holds its lock until it has gone, however long its quit's work takes:
   // this start asks again now and then, and says why it waits once that takes a while.
   constexpr auto kTellAfter = std::chrono::seconds(3);
   std::optional<std::chrono::steady_clock::time_point> waitingSince;
   bool told = false;
+  const auto waiting = [&waitingSince, &told, kTellAfter] {
+    const auto now = std::chrono::steady_clock::now();
+    if (!waitingSince) waitingSince = now;
+    if (!told && now - *waitingSince >= kTellAfter) {
+      told = true;
+      std::fprintf(stderr, "orvel: waiting for the Orvel already running to end\n");
+    }
+  };
   for (;;) {
     switch (listener->Listen()) {
       case Listening::Yes:
@@ -530,11 +594,14 @@ std::optional<int> HandOverOrListen(const std::filesystem::path& settingsHome, c
       case Listening::AnotherRuns:
         break;
     }
-    switch (HandOver(socket, documents, kAnswerMillis)) {
+    switch (HandOver(socket, documents, kAnswerMillis, waiting)) {
       case HandOverResult::Taken:
         return 0;
       case HandOverResult::NoAnswer:
         std::fprintf(stderr, "orvel: the Orvel already running does not answer\n");
+        // A start from the desktop has no terminal to read.
+        ModMessage::Msg_ShowMessage(MC::Msg_App_RunningDoesNotAnswer(), MC::Msg_App_RunningDoesNotAnswerDet(),
+                                    MC::OK(), QString(), ModMessage::kWarningIcon);
         return 1;
       case HandOverResult::TooLong:
         std::fprintf(stderr, "orvel: the documents' names are more than the Orvel already running takes at once\n");
@@ -543,12 +610,7 @@ std::optional<int> HandOverOrListen(const std::filesystem::path& settingsHome, c
       case HandOverResult::NoneRunning:  // it is about to listen, or has stopped for its quit
         break;
     }
-    const auto now = std::chrono::steady_clock::now();
-    if (!waitingSince) waitingSince = now;
-    if (!told && now - *waitingSince >= kTellAfter) {
-      told = true;
-      std::fprintf(stderr, "orvel: waiting for the Orvel already running to end\n");
-    }
+    waiting();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
 }

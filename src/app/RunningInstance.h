@@ -66,8 +66,12 @@ enum class HandOverResult {
 inline constexpr uint32_t kMaxMessage = 2u << 20;
 
 // Offers documents to the program listening on socket, waiting at most answerMillis for each
-// word of it (every "wait" byte starts the wait anew).
-HandOverResult HandOver(const std::filesystem::path& socket, const Documents& documents, int answerMillis = 10000);
+// word of it, until it says "wait" (it asks its user whether to quit): the answer is then waited
+// for however long it takes, the user's and the quit's work (the program answers, or its
+// connection ends with it). waiting, when given, is called while the start is kept so: at each
+// "wait" and every quarter of a second after.
+HandOverResult HandOver(const std::filesystem::path& socket, const Documents& documents, int answerMillis = 10000,
+                        const std::function<void()>& waiting = {});
 
 // What the running program does with a later start's documents.
 enum class Taking {
@@ -125,6 +129,8 @@ class Listener : public QObject {
   void End(Exchange& exchange);
   bool EndOldestUnfinished();
   Taking Decide() const;
+  bool TakeSpare();
+  void ReleaseSpare();
 
   std::filesystem::path socket_;
   Receiver receive_;
@@ -134,6 +140,10 @@ class Listener : public QObject {
   bool acceptFailing_ = false;
   int fd_ = -1;
   int lock_ = -1;  // the run lock's file, locked
+  // Two descriptors held while listening and given back when an accept fails for want of them:
+  // what that failure itself takes (its log line; the sanitizer build checks a type through a
+  // pipe) then has room.
+  int spare_[2] = {-1, -1};
   ino_t inode_ = 0;  // of the socket file this listener made
   QSocketNotifier* notifier_ = nullptr;
   QTimer* tick_ = nullptr;
@@ -142,12 +152,13 @@ class Listener : public QObject {
 };
 
 // The start-up step: hands documents to a program already running on settingsHome and gives the
-// exit status this run ends with (1 when that program does not answer, or the documents are
-// more than a message carries; told on stderr); else makes this program the running one, its
-// listener owned by the application, its messages going to receive as takes() says, and gives
-// nothing. While a program that was not given the documents still runs (it quits) this start
-// waits, saying so on stderr after a few seconds, then becomes the running one. When neither
-// can be done (the lock or the socket cannot be made) the program runs on alone.
+// exit status this run ends with (1 when that program does not answer, told on stderr and in an
+// alert, or the documents are more than a message carries, told on stderr); else makes this
+// program the running one, its listener owned by the application, its messages going to receive
+// as takes() says, and gives nothing. Once the running program has said that it asks whether to
+// quit, or quits, this start waits for it however long that takes, saying so on stderr once it
+// has waited 3 s, and becomes the running one when that program has ended. When neither can be
+// done (the lock or the socket cannot be made) the program runs on alone.
 std::optional<int> HandOverOrListen(const std::filesystem::path& settingsHome, const Documents& documents,
                                     Listener::Receiver receive, Listener::Takes takes = {});
 

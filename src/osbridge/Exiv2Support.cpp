@@ -193,7 +193,8 @@ void Initialize() {
 
 void Terminate() {
   std::lock_guard hold(SetUpLock());
-  if (!setUp) return;
+  // Also when this copy never set the library up: the thumbnail plug-in's own copy may have, and
+  // the namespaces its reads registered are the process's all the same.
   // A read or write still under way ends first.
   std::lock_guard parser(XmpLock());
   Exiv2::XmpParser::terminate();

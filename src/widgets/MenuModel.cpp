@@ -14,8 +14,8 @@ constexpr const char* kAutoEnable = "autoEnable";
 constexpr const char* kTag = "Tag";
 constexpr const char* kIndex = "index";
 
-// The shared model is a static, destroyed after the application: its menus, Qt objects, are
-// deleted while the application still exists, by a routine that each application runs as it ends.
+// The shared model's menus, Qt objects, are deleted while the application still exists, by a
+// routine that each application runs as it ends.
 bool clearAtExit = false;
 
 void ClearAtExit() {
@@ -30,8 +30,11 @@ bool SameName(const QAction* item, const QString& name) {
 }  // namespace
 
 MenuModel& MenuModel::Shared() {
-  static MenuModel model;
-  return model;
+  // Never destroyed: a process ended inside the event loop (Qt calls exit when the display goes)
+  // runs the exit handlers with the application alive but Qt's own state gone, when deleting a
+  // menu crashes. The menus go with the application instead.
+  static MenuModel* const model = new MenuModel;
+  return *model;
 }
 
 MenuModel::~MenuModel() {

@@ -1,7 +1,9 @@
 // One running program for each settings home: the listener and the hand-over in this process,
 // then the built program started twice.
 #include "app/RunningInstance.h"
+#include "messages/MC.h"
 #include "support/ResourceLimits.h"
+#include "support/ScriptedDialogs.h"
 #include "support/SyslogCapture.h"
 #include "support/TestSupport.h"
 
@@ -18,12 +20,16 @@
 #include <string>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <csignal>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -245,16 +251,20 @@ TEST_F(RunningInstanceTest, AMessageLongerThanACommandLineIsRefusedUnread) {
 
 // What a start does after its offer: it runs on its own once the running program that does not
 // take its documents has gone, and ends with 1 only when that program took the message and says
-// nothing.
+// nothing, which the user is told in an alert as well (a start from the desktop has no terminal).
 TEST_F(RunningInstanceTest, AStartThatIsNotTakenRunsOnItsOwn) {
-  enum class Peer { AnswersNotTaken, ClosesUnanswered };
+  enum class Peer { AnswersNotTaken, ClosesUnanswered, SaysNothing };
   struct Case {
     const char* name;
     Peer peer;
+    std::optional<int> status;
   };
-  const Case cases[] = {{"answers not taken", Peer::AnswersNotTaken}, {"closes unanswered", Peer::ClosesUnanswered}};
+  const Case cases[] = {{"answers not taken", Peer::AnswersNotTaken, std::nullopt},
+                        {"closes unanswered", Peer::ClosesUnanswered, std::nullopt},
+                        {"says nothing", Peer::SaysNothing, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    TestSupport::ScopedDialogs dialogs;
     fs::remove(Socket());
     // A running program as a bare socket and its run lock, on a thread of its own: it reads one
     // message whole.
@@ -274,6 +284,9 @@ TEST_F(RunningInstanceTest, AStartThatIsNotTakenRunsOnItsOwn) {
       std::string body(size, '\0');
       read = read && ::recv(connection, body.data(), size, MSG_WAITALL) == ssize_t(size);
       if (c.peer == Peer::AnswersNotTaken) read = read && ::send(connection, "n", 1, MSG_NOSIGNAL) == 1;
+      // Silent until the start gives up and closes.
+      char end = 0;
+      if (c.peer == Peer::SaysNothing) read = read && ::recv(connection, &end, 1, 0) == 0;
       ::close(connection);
       // The program has gone: its socket file stays, as after a crash, but nothing listens, and
       // its lock is free.
@@ -285,10 +298,17 @@ TEST_F(RunningInstanceTest, AStartThatIsNotTakenRunsOnItsOwn) {
     const std::optional<int> status = RunningInstance::HandOverOrListen(
         runtime_.Path() / "settings", {"/pictures/a.jpg"}, [&received](const Documents&) { received = true; });
     EXPECT_TRUE(peer.get());
-    EXPECT_EQ(status, std::nullopt);  // runs on
-    EXPECT_NE(RunningInstance::Current(), nullptr);
+    EXPECT_EQ(status, c.status);
     EXPECT_FALSE(received);
-    delete RunningInstance::Current();  // and ends, with its lock
+    if (c.status) {
+      EXPECT_EQ(RunningInstance::Current(), nullptr);
+      ASSERT_EQ(dialogs->alerts.size(), 1u);
+      EXPECT_EQ(dialogs->alerts[0].message, MC::Msg_App_RunningDoesNotAnswer());
+    } else {
+      EXPECT_EQ(dialogs->alerts.size(), 0u);
+      EXPECT_NE(RunningInstance::Current(), nullptr);  // runs on
+      delete RunningInstance::Current();               // and ends, with its lock
+    }
   }
 }
 
@@ -385,6 +405,44 @@ TEST_F(RunningInstanceTest, AStartWaitsWhileTheUserIsAskedWhetherToQuit) {
     EXPECT_EQ(received_, c.result == HandOverResult::Taken ? std::vector<Documents>{{"/pictures/a.jpg"}}
                                                           : std::vector<Documents>{});
   }
+}
+
+// A start told to wait while the running program asks whether to quit, which then runs no events
+// far longer than the start's silence limit (the user has let the quit through and its work keeps
+// the program busy): the start waits on, and is told "not taken" once the program comes back.
+TEST_F(RunningInstanceTest, AStartToldToWaitWaitsThroughTheProgramsSilence) {
+  RunningInstance::Taking taking = RunningInstance::Taking::Later;
+  RunningInstance::Listener listener(
+      Socket(), [this](const Documents& documents) { received_.push_back(documents); }, [&taking] { return taking; },
+      nullptr, {.tickMillis = 50});
+  ASSERT_EQ(listener.Listen(), Listening::Yes);
+  std::mutex mutex;
+  std::condition_variable changed;
+  int waited = 0;
+  constexpr int kSilenceMillis = 200;
+  auto result = std::async(std::launch::async, [&, socket = Socket()] {
+    return RunningInstance::HandOver(socket, {"/pictures/a.jpg"}, kSilenceMillis, [&] {
+      {
+        const std::lock_guard hold(mutex);
+        ++waited;
+      }
+      changed.notify_all();
+    });
+  });
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return listener.HeldExchanges() == 1; }, 60000));
+  {
+    // No events run here now. The start hears from itself every quarter of a second: ten times is
+    // ten times its limit of silence.
+    std::unique_lock hold(mutex);
+    const int before = waited;
+    ASSERT_TRUE(changed.wait_for(hold, std::chrono::seconds(60), [&] { return waited >= before + 10; }));
+  }
+  EXPECT_EQ(result.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+  taking = RunningInstance::Taking::No;
+  ASSERT_TRUE(TestSupport::PumpUntil(
+      [&] { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000));
+  EXPECT_EQ(result.get(), HandOverResult::NotTaken);
+  EXPECT_TRUE(received_.empty());
 }
 
 // Connections that send nothing are ended after a while, and never more than a bound of them are
@@ -670,6 +728,87 @@ TEST_F(TwoStartsTest, AStartNotTakenByAQuitWaitsForItsEndAndRunsOnItsOwn) {
   EXPECT_TRUE(Shows(start));
   EXPECT_EQ(start.state(), QProcess::Running);
   EXPECT_FALSE(received);
+}
+
+// A start made while the running program asks its user whether to quit; the quit is let through,
+// and its work stops the program (here by a signal) far longer than a start waits for an answer:
+// the start waits on, saying so after 3 s, and runs on its own with its picture once that program
+// has said "not taken" and ended.
+TEST_F(TwoStartsTest, AStartWaitsForAQuittingProgramThatGoesQuietThenRunsOnItsOwn) {
+  // The running program, a child process that calls only what is safe after a fork: it holds the
+  // run lock and the socket, reads the start's message, says "wait" and tells this process so;
+  // after the go-ahead it says "not taken", removes its socket and ends.
+  int said[2];
+  int go[2];
+  ASSERT_EQ(::pipe2(said, O_CLOEXEC), 0);
+  ASSERT_EQ(::pipe2(go, O_CLOEXEC), 0);
+  const std::string socket = Socket().native();
+  const std::string lockPath = RunningInstance::LockPath(Socket()).native();
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socket.c_str());
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const int lock = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0 || server < 0 ||
+        ::bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(server, 8) != 0 ||
+        ::write(said[1], "l", 1) != 1)
+      ::_exit(2);
+    const int connection = ::accept(server, nullptr, nullptr);
+    unsigned char header[4];
+    if (connection < 0 || ::recv(connection, header, 4, MSG_WAITALL) != 4) ::_exit(3);
+    const uint32_t size = (uint32_t(header[0]) << 24) | (uint32_t(header[1]) << 16) | (uint32_t(header[2]) << 8) |
+                          uint32_t(header[3]);
+    char byte = 0;
+    for (uint32_t i = 0; i < size; ++i)
+      if (::recv(connection, &byte, 1, MSG_WAITALL) != 1) ::_exit(4);
+    if (::send(connection, "w", 1, MSG_NOSIGNAL) != 1 || ::write(said[1], "w", 1) != 1 || ::read(go[0], &byte, 1) != 1 ||
+        ::send(connection, "n", 1, MSG_NOSIGNAL) != 1)
+      ::_exit(5);
+    ::unlink(socket.c_str());
+    ::_exit(0);  // the lock goes with the process
+  }
+  ::close(said[1]);
+  ::close(go[0]);
+  TestSupport::OnExit end([child, &said, &go] {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    ::close(said[0]);
+    ::close(go[1]);
+  });
+  const auto word = [&said] {
+    pollfd ready{said[0], POLLIN, 0};
+    char byte = 0;
+    return ::poll(&ready, 1, 60000) == 1 && ::read(said[0], &byte, 1) == 1 ? byte : '\0';
+  };
+  ASSERT_EQ(word(), 'l');
+  QProcess& start = Start({picture_});
+  ASSERT_EQ(word(), 'w');
+  ASSERT_EQ(::kill(child, SIGSTOP), 0);
+  int state = 0;
+  ASSERT_EQ(::waitpid(child, &state, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(state));
+  ASSERT_EQ(::write(go[1], "g", 1), 1);  // read once it runs again
+  QByteArray written;
+  ASSERT_TRUE(TestSupport::PumpUntil(
+      [&] {
+        written += start.readAllStandardError();
+        return written.contains("waiting for the Orvel already running to end") || start.state() != QProcess::Running;
+      },
+      60000))
+      << written.constData();
+  EXPECT_EQ(start.state(), QProcess::Running);
+  // Twice the start's limit of silence: it still waits.
+  EXPECT_FALSE(TestSupport::PumpUntil([&] { return start.state() != QProcess::Running; }, 20000));
+  written += start.readAllStandardError();
+  EXPECT_FALSE(written.contains("does not answer")) << written.constData();
+  ASSERT_EQ(::kill(child, SIGCONT), 0);
+  ASSERT_EQ(::waitpid(child, &state, 0), child);
+  EXPECT_TRUE(WIFEXITED(state) && WEXITSTATUS(state) == 0) << state;
+  EXPECT_TRUE(Shows(start));
+  EXPECT_EQ(start.state(), QProcess::Running);
 }
 
 // Two starts over a socket left behind by a crash, the second a real program made while the
