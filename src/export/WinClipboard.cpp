@@ -443,5 +443,5 @@ void WinClipboard::FileSaveSeve_Action() {
   // The picture viewer's Save As: the formats the exporters write (PNG first), the one write, and
   // a failure told. It takes the picture shown now; the poll may replace clipImg_ during the
   // dialogs. A picture from no file: a file it replaces lends it only its storage.
-  OrvelImgSaveMng::SavePictureAs(clipImg_, {}, MC::DefaultFileName() + QStringLiteral(".png"));
+  OrvelImgSaveMng::SavePictureFromNoFileAs(clipImg_, {}, MC::DefaultFileName() + QStringLiteral(".png"));
 }

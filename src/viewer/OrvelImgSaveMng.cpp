@@ -14,6 +14,7 @@
 #include "tasks/TaskMng.h"
 #include "tasks/WaitedTask.h"
 #include "viewer/OrvelGraphicsExporterIF.h"
+#include "viewer/PictureWrite.h"
 #include "viewer/SavePictureStep.h"
 #include "viewer/ViewerServices.h"
 
@@ -154,8 +155,10 @@ TaskOutcome WriteWhileWaiting(const QImage& picture, const fs::path& file,
                       written);
 }
 
-fs::path SavePictureAs(const QImage picture, const fs::path& folder, const QString& name,
-                       const fs::path& metadataSource, const QString& shownInPart) {
+namespace {
+
+fs::path SaveAs(const QImage& picture, const fs::path& folder, const QString& name, const fs::path& metadataSource,
+                const QString& shownInPart, PictureWrite::Origin origin) {
   if (picture.isNull()) return {};
   // A save over the picture's own file that would lose what it holds is refused there too, for
   // the same reason.
@@ -208,13 +211,25 @@ fs::path SavePictureAs(const QImage picture, const fs::path& folder, const QStri
     const std::shared_ptr<Task> step =
         PictureOutputService::Get()->MakeSavePicture(picture, file, exporter, false, metadataSource);
     // A picture from no file (the clipboard's) says nothing of a file it replaces.
-    if (metadataSource.empty())
+    if (origin == PictureWrite::Origin::NoFile)
       if (const auto save = std::dynamic_pointer_cast<SavePictureStep>(step)) save->SetFromNoFile();
     const TaskOutcome outcome = WaitForWrite(step, nullptr);
     if (outcome.IsDone()) return file;
     if (outcome.IsFailed()) TellFailure(file, outcome.reason);
     return {};
   }
+}
+
+}  // namespace
+
+// Each takes its own copy of the picture as it is now: the window may show another meanwhile.
+fs::path SavePictureAs(const QImage picture, const fs::path& folder, const QString& name,
+                       const fs::path& metadataSource, const QString& shownInPart) {
+  return SaveAs(picture, folder, name, metadataSource, shownInPart, PictureWrite::Origin::File);
+}
+
+fs::path SavePictureFromNoFileAs(const QImage picture, const fs::path& folder, const QString& name) {
+  return SaveAs(picture, folder, name, {}, {}, PictureWrite::Origin::NoFile);
 }
 
 }  // namespace OrvelImgSaveMng

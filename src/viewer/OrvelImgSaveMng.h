@@ -15,8 +15,8 @@
 // proposes a free name of a type the program writes; where the folder takes no new file (a
 // read-only disk), it starts in the user's Pictures folder, else the home folder. The picture
 // is taken when Save As begins: that one is written, whatever its window shows meanwhile (the
-// clipboard window follows the clipboard through the dialogs). A picture from no file (no
-// metadata source) written over a file takes only how that file stores its pixels
+// clipboard window follows the clipboard through the dialogs). A picture from no file
+// (SavePictureFromNoFileAs) written over a file takes only how that file stores its pixels
 // (SavePictureStep::SetFromNoFile). Nothing is kept between calls.
 //
 // The write itself runs as the one save step on the background manager, with its progress
@@ -42,12 +42,15 @@ namespace OrvelImgSaveMng {
 // the write, or when the write failed (the user is told why). Cancelling the settings or the
 // replace question shows the save dialog again. The dialog starts in folder and suggests name
 // when it is not empty. The written file keeps the metadata of metadataSource (the file the
-// picture came from) where its format can hold them; without one, the picture came from no file
-// (the clipboard's) and takes nothing of a file it replaces but how it stores its pixels. shownInPart: why the picture shows only
+// picture came from) where its format can hold them; without one, those of a file it replaces. shownInPart: why the picture shows only
 // part of metadataSource (the decoder's reason), empty for a whole picture.
 std::filesystem::path SavePictureAs(QImage picture, const std::filesystem::path& folder, const QString& name,
                                     const std::filesystem::path& metadataSource = {},
                                     const QString& shownInPart = {});
+// The same for a picture that came from no file (the clipboard window's): a file it replaces
+// lends it only how that file stores its pixels, where they fit, never its metadata, colour
+// description, texts or resolution, so that the file written describes the picture written.
+std::filesystem::path SavePictureFromNoFileAs(QImage picture, const std::filesystem::path& folder, const QString& name);
 
 // Why a picture is not saved over file, which holds it: shown only in part (shownInPart, the
 // decoder's reason), or what SavePictureStep::WhyNotSavedOver says. Empty when it may be.
