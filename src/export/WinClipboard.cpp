@@ -441,6 +441,7 @@ void WinClipboard::EditSelectAll_Action() {
 void WinClipboard::FileSaveSeve_Action() {
   if (clipImg_.isNull()) return;
   // The picture viewer's Save As: the formats the exporters write (PNG first), the one write, and
-  // a failure told.
-  OrvelImgSaveMng::SavePictureAs(clipImg_, {}, MC::DefaultFileName() + QStringLiteral(".png"));
+  // a failure told. It takes the picture shown now; the poll may replace clipImg_ during the
+  // dialogs. A picture from no file: a file it replaces lends it only its storage.
+  OrvelImgSaveMng::SavePictureFromNoFileAs(clipImg_, {}, MC::DefaultFileName() + QStringLiteral(".png"));
 }

@@ -7,6 +7,7 @@
 #include "core/MainThread.h"
 #include "messages/MC.h"
 #include "tasks/MainThreadCallbackExecutor.h"
+#include "tasks/TaskGroup.h"
 
 #include <algorithm>
 
@@ -85,8 +86,26 @@ bool Task::ChangeState(Change change) {
   for (;;) {
     State after = before;
     if (!change(after)) return false;
-    if (state_.compare_exchange_weak(before, after)) return true;
+    if (state_.compare_exchange_weak(before, after)) {
+      // Wakes AwaitFinish: a finished task lets its waiters go.
+      if (after.finished && !before.finished) state_.notify_all();
+      return true;
+    }
   }
+}
+
+bool Task::CommitRun() {
+  // The group first: its cancel, once taken, reaches this member, and a committed group takes none.
+  if (const std::shared_ptr<TaskGroup> group = group_.lock(); group && !group->CommitForMember()) return false;
+  return ChangeState([](State& s) {
+    if (s.canceled) return false;
+    s.committed = true;
+    return true;
+  });
+}
+
+void Task::AwaitFinish() const {
+  for (State now = state_.load(); !now.finished; now = state_.load()) state_.wait(now);
 }
 
 void Task::SetOutcome(TaskOutcome outcome) {
@@ -181,13 +200,14 @@ void Task::Finish() {
 
 void Task::ReqCancel() {
   const bool accepted = ChangeState([](State& s) {
-    if (s.finished) return false;
+    if (s.finished || s.committed) return false;
     s.canceled = true;
     s.failed = true;
     s.errorCode = kCanceled;
     return true;
   });
-  if (!accepted) return;  // finished already: a successful task stays successful
+  // Finished already, or writing what it cannot take back: its outcome stands.
+  if (!accepted) return;
   Log(QStringLiteral("Accept to cancellation request.wait for stop."));
   TaskCanceled();
 }

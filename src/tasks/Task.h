@@ -19,7 +19,8 @@
 // task from the main thread). Numbers are atomic, and the lifecycle (finished, canceled,
 // failed, the outcome's number) is one atomic state changed by compare-and-swap, so that a
 // finish and a cancel from two threads decide against each other: a cancel that arrives once the
-// task has finished changes nothing. The texts, the outcome, the failures, the result and the
+// task has finished, or once its run has begun what it cannot take back (CommitRun), changes
+// nothing. The texts, the outcome, the failures, the result and the
 // finish callback sit behind one small lock and are copied out. No lock is held while a hook or
 // a callback runs.
 #include "core/Archivable.h"
@@ -40,6 +41,8 @@
 #include <mutex>
 #include <utility>
 #include <vector>
+
+class TaskGroup;
 
 class Task : public Object, public LiveObjects::Counted<Task>, public Archivable, public std::enable_shared_from_this<Task> {
  public:
@@ -73,7 +76,8 @@ class Task : public Object, public LiveObjects::Counted<Task>, public Archivable
 
   // Asks a task that has not finished to cancel: it marks the task canceled and failed with
   // code 2, then raises TaskCanceled. It does not interrupt RunTask; the subclass notices and
-  // stops. On a finished task it does nothing: its outcome stands.
+  // stops. On a finished task, or one whose run has committed (CommitRun), it does nothing: its
+  // outcome stands.
   virtual void ReqCancel();
   // Asks the task whether it agrees to stop (TaskStopped); changes nothing.
   virtual bool ReqStop();
@@ -99,6 +103,18 @@ class Task : public Object, public LiveObjects::Counted<Task>, public Archivable
   QByteArray Archive() override;
   // Reads archive as a dictionary and hands it to InitTaskWithArchive.
   void InitWithArchive(const QByteArray& archive) override;
+
+  // Called by the run before it does what cannot be taken back (a file replaced): true, and from
+  // then on no cancel is taken, so that the run ends done or failed as the disk says; false when
+  // a cancel came first (the run then stops, Cancelled). A member of a group commits its group
+  // with it (a conversion whose new file is written goes on to remove the old one), and fails
+  // when the group was cancelled first. From the run's thread.
+  bool CommitRun();
+  bool IsCommitted() const { return state_.load().committed; }
+  // Blocks the calling thread until the task has finished: for a committed task whose end must
+  // be known though the event loop has ended (a quit). Never on a task that needs the caller's
+  // thread to finish.
+  void AwaitFinish() const;
 
   int Progress() const { return progress_.load(); }
   bool IsFinished() const { return state_.load().finished; }
@@ -177,6 +193,8 @@ class Task : public Object, public LiveObjects::Counted<Task>, public Archivable
   friend std::shared_ptr<T> MakeTask(Args&&... args);
   // A worker finishes a task whose run threw (kThrown).
   friend class TaskThread;
+  // A group makes itself the group its members commit with (CommitRun).
+  friend class TaskGroup;
   void RaiseOpen() { Open(); }
   // The run threw: the exception is the outcome (its message), the number kThrown.
   void SetThrown(const std::exception_ptr& e);
@@ -188,7 +206,7 @@ class Task : public Object, public LiveObjects::Counted<Task>, public Archivable
     bool finished = false;
     bool canceled = false;
     bool failed = false;
-    uint8_t unused = 0;
+    bool committed = false;  // the run has begun what it cannot take back
   };
   static_assert(sizeof(State) == 8);
   // Applies change to the state atomically; change answers false to leave the state as it is.
@@ -204,6 +222,8 @@ class Task : public Object, public LiveObjects::Counted<Task>, public Archivable
   std::atomic<Telling> telling_{Telling::ByManager};
   // Set once a finish callback was ever given, so that finishing a task without one takes no lock.
   std::atomic<bool> hasOnFinish_{false};
+  // The group the task runs in, committed with it; set by the group before the run.
+  std::weak_ptr<TaskGroup> group_;
 
   mutable std::mutex mutex_;  // guards the members below
   QString taskName_;

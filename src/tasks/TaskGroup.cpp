@@ -21,6 +21,8 @@ void TaskGroup::AddTaskToGroup(std::shared_ptr<Task> task) {
     if (isRunning_.load()) return;
     tList_.push_back(task);
   }
+  // A member that commits its run commits the group: the members after it run to the end.
+  task->group_ = std::static_pointer_cast<TaskGroup>(weak_from_this().lock());
   SetTaskPriority(std::max(TaskPriority(), task->TaskPriority()));
   if (task->Visible()) tCount_.fetch_add(1);
 }
@@ -36,6 +38,11 @@ Variant TaskGroup::RunTask(const Variant& param) {
   bool stopped = false;
   std::vector<std::shared_ptr<Task>> ran;
   while (std::shared_ptr<Task> member = CurrentMember()) {
+    // A cancel that the member before refused (it had committed) stops the members after it.
+    if (IsCanceled()) {
+      stopped = true;
+      break;
+    }
     if (member->Visible()) {
       tNum_.fetch_add(1);
       SetTaskName(groupTaskName_ + QLatin1Char(':') + member->TaskName());
@@ -60,6 +67,12 @@ Variant TaskGroup::RunTask(const Variant& param) {
   }
   isRunning_.store(false);
   return value;
+}
+
+bool TaskGroup::CommitForMember() {
+  // A batch of independent files may still stop before its next file.
+  if (goesOn_.load()) return !IsCanceled();
+  return CommitRun();
 }
 
 bool TaskGroup::TakeOverFailure(const Task& member) {

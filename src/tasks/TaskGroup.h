@@ -4,7 +4,11 @@
 // its outcome; then the group stops, the members after it never run and the members before it
 // take back what they left for the later ones (Task::TakeBack), unless it goes on after failures
 // (SetGoesOnAfterFailure: a batch whose members are independent files, which does every file it
-// can, and keeps what the members it finished did). A cancelled member ends the group cancelled. While a member runs, the
+// can, and keeps what the members it finished did). A cancelled member ends the group cancelled;
+// once a member has committed its run (Task::CommitRun) the group takes no cancel either, and
+// its later members run, so that the job ends done or failed as the disk says (a group that goes
+// on after failures is a batch of independent files: it is not committed by a member, and a
+// cancel that member refused stops the batch before its next file). While a member runs, the
 // group shows that member's state and icon and its name reads "<group name>:<member name>"; its
 // own name comes back when the run ends.
 //
@@ -58,6 +62,10 @@ class TaskGroup : public Task {
 
  private:
   std::shared_ptr<Task> CurrentMember() const;
+  // A member commits its run (Task::CommitRun): the group commits with it, unless its members
+  // are independent files, which only answers whether the group was cancelled.
+  friend class Task;
+  bool CommitForMember();
   // Takes over a member that ended failed or cancelled; true when the next member runs.
   bool TakeOverFailure(const Task& member);
 

@@ -88,7 +88,14 @@ bool PostAndWait(const std::shared_ptr<TaskMng>& manager, const std::shared_ptr<
   const InputHold hold(task);
   manager->AddTask(task);
   if (!*finished) loop.exec();
-  return *finished;
+  if (*finished) return true;
+  // The wait was ended (a quit): work that has not begun what it cannot take back stops; a write
+  // that has begun ends first, so that the caller hears how it ended. A committed task needs this
+  // thread no more.
+  task->ReqCancel();
+  if (!task->IsCommitted() && !task->IsFinished()) return false;
+  task->AwaitFinish();
+  return true;
 }
 
 }  // namespace WaitedTask

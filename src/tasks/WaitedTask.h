@@ -6,8 +6,9 @@
 //
 // While it waits, input that would start other work is held back from every window but the
 // progress window (clicks, keys, shortcuts, the window manager's close button): the work the
-// user waits on still holds what it writes. Escape asks the task to cancel. A quit of the
-// application ends the wait early.
+// user waits on still holds what it writes. Escape asks the task to cancel, which a task that
+// has committed its run (Task::CommitRun: its write has begun) refuses. A quit of the application
+// ends the wait early: the task is cancelled, or, when committed, waited for to its end.
 //
 // Main thread only. Never calls processEvents: the loop ends on the task's finish callback.
 #include <memory>
@@ -19,7 +20,7 @@ namespace WaitedTask {
 
 // Posts task to manager (the task's finish callback is replaced) and waits until it finished.
 // True when it finished; false when the wait was ended without (the application quitting),
-// the task then left to the manager's own end.
+// the task then cancelled and left to the manager's own end.
 bool PostAndWait(const std::shared_ptr<TaskMng>& manager, const std::shared_ptr<Task>& task);
 
 }  // namespace WaitedTask

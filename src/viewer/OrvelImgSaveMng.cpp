@@ -14,10 +14,12 @@
 #include "tasks/TaskMng.h"
 #include "tasks/WaitedTask.h"
 #include "viewer/OrvelGraphicsExporterIF.h"
+#include "viewer/PictureWrite.h"
 #include "viewer/SavePictureStep.h"
 #include "viewer/ViewerServices.h"
 
 #include <QFile>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <memory>
@@ -81,6 +83,18 @@ QString FreeWritableName(const fs::path& folder, const QString& name) {
   return free.empty() ? name : QFile::decodeName(QByteArray::fromStdString(free));
 }
 
+// Where Save As proposes to save when the picture's own folder takes no new file (a read-only
+// disk): the user's Pictures, else the home folder; none when neither takes one.
+fs::path WritableFolder() {
+  for (const QStandardPaths::StandardLocation location : {QStandardPaths::PicturesLocation, QStandardPaths::HomeLocation}) {
+    const QString place = QStandardPaths::writableLocation(location);
+    if (place.isEmpty()) continue;
+    const fs::path folder(QFile::encodeName(place).toStdString());
+    if (FileFacts::IsDirectory(folder) && SavePictureStep::IsWritable(folder)) return folder;
+  }
+  return {};
+}
+
 bool SameFile(const fs::path& a, const fs::path& b) {
   if (a.empty() || b.empty()) return false;
   std::error_code error;
@@ -100,6 +114,17 @@ bool MayReplace(const fs::path& file) {
   return ModMessage::Msg_ConfirmDestructive(MC::FillMsg(MC::Msg_SaveAs_Replace_q(), FileFacts::DisplayName(file)),
                                             MC::Msg_SaveAs_ReplaceDet(), MC::Replace(), MC::Cancel(),
                                             ModMessage::kWarningIcon);
+}
+
+// Runs the save step while the user waits, as WriteWhileWaiting.
+TaskOutcome WaitForWrite(const std::shared_ptr<Task>& step, fs::path* written) {
+  if (!step) return TaskOutcome::NoInput();
+  // The caller tells, beside what else it has to say (a dialog asked again).
+  step->SetTelling(Task::Telling::Itself);
+  if (!WaitedTask::PostAndWait(TaskMng::BackGround(), step)) return TaskOutcome::Cancelled();
+  const TaskOutcome outcome = step->Outcome();
+  if (outcome.IsDone() && written) *written = FolderItemObject::FromVariant(step->ResultOfTask());
+  return outcome;
 }
 
 }  // namespace
@@ -126,28 +151,25 @@ QString WhyNotSavedOver(const fs::path& file, const QString& shownInPart) {
 TaskOutcome WriteWhileWaiting(const QImage& picture, const fs::path& file,
                               const std::shared_ptr<OrvelGraphicsExporterIF>& exporter, bool newFile,
                               const fs::path& metadataSource, fs::path* written) {
-  const std::shared_ptr<Task> step =
-      PictureOutputService::Get()->MakeSavePicture(picture, file, exporter, newFile, metadataSource);
-  if (!step) return TaskOutcome::NoInput();
-  // The caller tells, beside what else it has to say (a dialog asked again).
-  step->SetTelling(Task::Telling::Itself);
-  if (!WaitedTask::PostAndWait(TaskMng::BackGround(), step)) return TaskOutcome::Cancelled();
-  const TaskOutcome outcome = step->Outcome();
-  if (outcome.IsDone() && written) *written = FolderItemObject::FromVariant(step->ResultOfTask());
-  return outcome;
+  return WaitForWrite(PictureOutputService::Get()->MakeSavePicture(picture, file, exporter, newFile, metadataSource),
+                      written);
 }
 
-fs::path SavePictureAs(const QImage& picture, const fs::path& folder, const QString& name,
-                       const fs::path& metadataSource, const QString& shownInPart) {
+namespace {
+
+fs::path SaveAs(const QImage& picture, const fs::path& folder, const QString& name, const fs::path& metadataSource,
+                const QString& shownInPart, PictureWrite::Origin origin) {
   if (picture.isNull()) return {};
   // A save over the picture's own file that would lose what it holds is refused there too, for
   // the same reason.
   const QString sourceRefused =
       FileFacts::Exists(metadataSource) ? WhyNotSavedOver(metadataSource, shownInPart) : QString();
   SaveFileRequest request;
-  request.folder = folder;
+  // A folder that takes no new file (a read-only disk) is not proposed: it would be refused again.
+  request.folder = folder.empty() || SavePictureStep::IsWritable(folder) ? folder : WritableFolder();
   // The name proposed is one the picture can be written under.
-  request.suggestedName = !sourceRefused.isEmpty() && !name.isEmpty() ? FreeWritableName(folder, name) : name;
+  request.suggestedName =
+      !sourceRefused.isEmpty() && !name.isEmpty() ? FreeWritableName(request.folder, name) : name;
   request.prompt = MC::FillMsg(MC::Msg_Specify(), MC::SaveDir());
   request.filters = GetFilters(request.suggestedName);
   if (!request.filters.isEmpty()) request.selectedFilter = request.filters.first();
@@ -186,11 +208,28 @@ fs::path SavePictureAs(const QImage& picture, const fs::path& folder, const QStr
       askAgain();
       continue;
     }
-    const TaskOutcome outcome = WriteWhileWaiting(picture, file, exporter, false, metadataSource);
+    const std::shared_ptr<Task> step =
+        PictureOutputService::Get()->MakeSavePicture(picture, file, exporter, false, metadataSource);
+    // A picture from no file (the clipboard's) says nothing of a file it replaces.
+    if (origin == PictureWrite::Origin::NoFile)
+      if (const auto save = std::dynamic_pointer_cast<SavePictureStep>(step)) save->SetFromNoFile();
+    const TaskOutcome outcome = WaitForWrite(step, nullptr);
     if (outcome.IsDone()) return file;
     if (outcome.IsFailed()) TellFailure(file, outcome.reason);
     return {};
   }
+}
+
+}  // namespace
+
+// Each takes its own copy of the picture as it is now: the window may show another meanwhile.
+fs::path SavePictureAs(const QImage picture, const fs::path& folder, const QString& name,
+                       const fs::path& metadataSource, const QString& shownInPart) {
+  return SaveAs(picture, folder, name, metadataSource, shownInPart, PictureWrite::Origin::File);
+}
+
+fs::path SavePictureFromNoFileAs(const QImage picture, const fs::path& folder, const QString& name) {
+  return SaveAs(picture, folder, name, {}, {}, PictureWrite::Origin::NoFile);
 }
 
 }  // namespace OrvelImgSaveMng

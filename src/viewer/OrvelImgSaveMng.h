@@ -12,11 +12,17 @@
 // reason, the same as the save gave) are refused, told, and the dialog asked again where the
 // user left it; then a file that is there is replaced only when the user says so; then the
 // format's settings are asked. Where a save over the picture's file is refused, the dialog
-// proposes a free name of a type the program writes. Nothing is kept between calls.
+// proposes a free name of a type the program writes; where the folder takes no new file (a
+// read-only disk), it starts in the user's Pictures folder, else the home folder. The picture
+// is taken when Save As begins: that one is written, whatever its window shows meanwhile (the
+// clipboard window follows the clipboard through the dialogs). A picture from no file
+// (SavePictureFromNoFileAs) written over a file takes only how that file stores its pixels
+// (SavePictureStep::SetFromNoFile). Nothing is kept between calls.
 //
 // The write itself runs as the one save step on the background manager, with its progress
 // window, while the main thread waits for it in a local loop (WaitedTask): the windows repaint,
-// Escape or the progress window's stop cancels it and leaves the file as it was.
+// Escape or the progress window's stop cancels it and leaves the file as it was, until the write
+// has begun; from then it ends done or failed, and the caller goes on as the disk says.
 //
 // Main thread: every dialog is modal, and each call returns once the write has ended.
 #include "tasks/TaskOutcome.h"
@@ -36,11 +42,15 @@ namespace OrvelImgSaveMng {
 // the write, or when the write failed (the user is told why). Cancelling the settings or the
 // replace question shows the save dialog again. The dialog starts in folder and suggests name
 // when it is not empty. The written file keeps the metadata of metadataSource (the file the
-// picture came from) where its format can hold them. shownInPart: why the picture shows only
+// picture came from) where its format can hold them; without one, those of a file it replaces. shownInPart: why the picture shows only
 // part of metadataSource (the decoder's reason), empty for a whole picture.
-std::filesystem::path SavePictureAs(const QImage& picture, const std::filesystem::path& folder, const QString& name,
+std::filesystem::path SavePictureAs(QImage picture, const std::filesystem::path& folder, const QString& name,
                                     const std::filesystem::path& metadataSource = {},
                                     const QString& shownInPart = {});
+// The same for a picture that came from no file (the clipboard window's): a file it replaces
+// lends it only how that file stores its pixels, where they fit, never its metadata, colour
+// description, texts or resolution, so that the file written describes the picture written.
+std::filesystem::path SavePictureFromNoFileAs(QImage picture, const std::filesystem::path& folder, const QString& name);
 
 // Why a picture is not saved over file, which holds it: shown only in part (shownInPart, the
 // decoder's reason), or what SavePictureStep::WhyNotSavedOver says. Empty when it may be.
@@ -49,8 +59,8 @@ QString WhyNotSavedOver(const std::filesystem::path& file, const QString& shownI
 // Writes picture to file with exporter through the one save step (PictureOutputService::
 // MakeSavePicture), run while the user waits as above. newFile: a name taken meanwhile is not
 // replaced, the next free one is written (see SavePictureStep). The step's outcome (Cancelled
-// also when the application quit meanwhile); written gets the file written. Failures are the
-// caller's to tell.
+// also when the application quit before the write began); written gets the file written.
+// Failures are the caller's to tell.
 TaskOutcome WriteWhileWaiting(const QImage& picture, const std::filesystem::path& file,
                               const std::shared_ptr<OrvelGraphicsExporterIF>& exporter, bool newFile,
                               const std::filesystem::path& metadataSource, std::filesystem::path* written = nullptr);

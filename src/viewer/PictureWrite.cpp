@@ -59,7 +59,7 @@ TaskOutcome Encode(OrvelGraphicsExporterIF& exporter, const QImage& picture, con
 
 TaskOutcome Save(OrvelGraphicsExporterIF& exporter, const fs::path& file, const QImage& picture,
                  const fs::path& metadataSource, const fs::path& factsFrom, const std::optional<PictureForm>& form,
-                 const std::function<bool()>& cancelled) {
+                 const std::function<bool()>& cancelled, Origin origin) {
   const auto fail = [&file](const QString& why) {
     ErrMng::LogError(QStringLiteral("PictureWrite"),
                      QStringLiteral("failed to save picture : ") + TextFileIO::PathText(file) + " -- " + why);
@@ -67,8 +67,9 @@ TaskOutcome Save(OrvelGraphicsExporterIF& exporter, const fs::path& file, const 
   };
   if (picture.isNull()) return TaskOutcome::NoInput();
   if (file.empty()) return fail(QStringLiteral("The folder item passed cannot be nil"));
-  // Read before the write, which may replace the very file it comes from.
-  const fs::path& source = metadataSource.empty() ? file : metadataSource;
+  // Read before the write, which may replace the very file it comes from. A picture from no file
+  // has none: what the replaced file says of its own picture is not said of this one.
+  const fs::path source = origin == Origin::NoFile ? fs::path() : metadataSource.empty() ? file : metadataSource;
   QByteArray encoded;
   const TaskOutcome outcome = Encode(exporter, picture, source, source == file || source == factsFrom, encoded, form);
   if (outcome.IsFailed()) return fail(outcome.reason);

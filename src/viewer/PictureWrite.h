@@ -41,12 +41,17 @@ TaskOutcome Encode(OrvelGraphicsExporterIF& exporter, const QImage& picture, con
 // Writes picture to file. factsFrom: the file whose place the new one takes, whose permissions
 // and user.* attributes it gets (TextFileIO::WriteAtomic). form: that of the metadata source
 // (else of file), read with the picture; none: read before the write. cancelled, asked once the
-// bytes are ready and before the file is touched, stops a write the user no longer wants. Done
-// when written; Cancelled when stopped so (nothing written); NoInput for a null picture; Failed,
-// naming the file, when nothing was written.
+// bytes are ready and before the file is touched, stops a write the user no longer wants; a
+// task answers it by committing its run (Task::CommitRun), so that no cancel is taken once the
+// write has begun. Done when written; Cancelled when stopped so (nothing written); NoInput for a
+// null picture; Failed, naming the file, when nothing was written.
+// origin: NoFile for a picture that came from no file (the clipboard's): it takes nothing of the
+// file it replaces (no metadata source), only the form handed in.
+enum class Origin { File, NoFile };
 TaskOutcome Save(OrvelGraphicsExporterIF& exporter, const std::filesystem::path& file, const QImage& picture,
                  const std::filesystem::path& metadataSource = {}, const std::filesystem::path& factsFrom = {},
-                 const std::optional<PictureForm>& form = std::nullopt, const std::function<bool()>& cancelled = {});
+                 const std::optional<PictureForm>& form = std::nullopt, const std::function<bool()>& cancelled = {},
+                 Origin origin = Origin::File);
 
 // Whether writing picture over the file whose form it is keeps fewer bits a channel than the
 // file holds (an edit that worked at 8 bits on a 16-bit picture): what the user is asked about

@@ -26,6 +26,40 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// How file stores its pixels, without what it says of its own picture (its colour chunks, texts,
+// time, resolution, background, EXIF chunk): what a picture from no file takes of the file it
+// replaces. The encoders keep each of these only where the new pixels fit it exactly.
+PictureForm StorageOf(const fs::path& file) {
+  const PictureForm held = PictureForm::Of(file);
+  PictureForm form;
+  form.colours = held.colours;
+  form.depth = held.depth;
+  form.alpha = held.alpha;
+  if (held.tiff) {
+    TiffEncoder::Layout tiff;
+    tiff.compression = held.tiff->compression;
+    tiff.predictor = held.tiff->predictor;
+    tiff.tileWidth = held.tiff->tileWidth;
+    tiff.tileLength = held.tiff->tileLength;
+    tiff.width = held.tiff->width;
+    tiff.height = held.tiff->height;
+    form.tiff = tiff;
+  }
+  form.jpeg = held.jpeg;
+  form.png.colourType = held.png.colourType;
+  form.png.width = held.png.width;
+  form.png.height = held.png.height;
+  form.png.interlaced = held.png.interlaced;
+  form.png.palette = held.png.palette;
+  form.png.transparency = held.png.transparency;
+  form.png.fileBytes = held.png.fileBytes;
+  return form;
+}
+
+}  // namespace
+
 const TaskParamTable<SavePictureStep>& SavePictureStep::Params() {
   static const TaskParamTable<SavePictureStep> table = [] {
     using Table = TaskParamTable<SavePictureStep>;
@@ -170,12 +204,15 @@ Variant SavePictureStep::RunTask(const Variant& param) {
     return Variant();
   }
   SetTaskInfo(MC::FillMsg(MC::Saving_r(), FileFacts::DisplayName(target)));
-  // Without a source the write keeps the metadata of the file it replaces.
+  // Without a source the write keeps the metadata of the file it replaces, unless the picture
+  // came from no file.
   const fs::path placeOf = newFile_ ? metadataSource_ : fs::path();
+  const std::optional<PictureForm> form = fromNoFile_ && !form_ ? StorageOf(target) : form_;
+  const PictureWrite::Origin origin = fromNoFile_ ? PictureWrite::Origin::NoFile : PictureWrite::Origin::File;
   // A cancel during the encode (the progress window's stop, Escape while the user waits) leaves
-  // the file as it was.
-  if (const TaskOutcome outcome = PictureWrite::Save(*exporter_, target, picture_, metadataSource_, placeOf, form_,
-                                                     [this] { return IsCanceled(); });
+  // the file as it was; once the write begins none is taken, and the step ends as the disk says.
+  if (const TaskOutcome outcome = PictureWrite::Save(*exporter_, target, picture_, metadataSource_, placeOf, form,
+                                                     [this] { return !CommitRun(); }, origin);
       !outcome.IsDone()) {
     SetOutcome(outcome);
     return Variant();

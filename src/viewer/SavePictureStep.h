@@ -23,7 +23,8 @@
 // fewer bits (RefuseFewerBits) does not write a picture with fewer bits a channel than that form
 // holds (an edit that left a 16-bit picture at 8 bits): it fails, naming the file.
 // A cancel (the progress window's stop) that comes before the file is touched leaves it as it
-// was: Cancelled.
+// was: Cancelled. From the write's start the step takes no cancel (Task::CommitRun): it ends done
+// or failed, and so does the job it is a member of.
 // Outcome: Done when written, the result being the file written, and the step lets go of its
 // picture; NoInput without a picture or a destination; Failed, naming the file, when it cannot
 // be written there, when no writer takes its type or when the write failed (the system's words
@@ -73,6 +74,11 @@ class SavePictureStep : public Task {
   // Nobody was asked about writing fewer bits a channel than the file holds: such a write fails
   // instead. Before running.
   void RefuseFewerBits() { refuseFewerBits_ = true; }
+  // The picture came from no file (the clipboard's): a file it replaces lends it only how it
+  // stores its pixels, where they fit (grey, a palette, a transparent colour, fewer bits, the
+  // compression), never its metadata, colour description, texts or resolution: the written file
+  // describes the picture written. Before running.
+  void SetFromNoFile() { fromNoFile_ = true; }
 
   // Whether file can be written: the file, when it is there, and its folder are not locked and
   // are writable (the write makes its temporary in the folder and renames it into place); for a
@@ -115,4 +121,5 @@ class SavePictureStep : public Task {
   std::filesystem::path metadataSource_;
   std::optional<PictureForm> form_;
   bool refuseFewerBits_ = false;
+  bool fromNoFile_ = false;
 };

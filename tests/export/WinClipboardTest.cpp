@@ -15,7 +15,12 @@
 #include "export/ClipboardTasks.h"
 #include "export/ExportRegistration.h"
 #include "viewer/OrvelImgSaveMng.h"
+#include "viewer/PictureWrite.h"
 #include "ExportTestSupport.h"
+#include "export/OrvelGraphicsExporter.h"
+#include "osbridge/OSLib.h"
+#include "osbridge/PictureForm.h"
+#include "support/MadePictures.h"
 #include "picedit/TCopyPicture.h"
 #include "picedit/TPicEditReflect.h"
 #include "picedit/TPicEditTurn.h"
@@ -628,15 +633,24 @@ TEST_F(WinClipboardTest, ALiveResizeStopsThePollUntilItSettles) {
 
 // ---- saving ----
 
+// The clipboard window's Save As with scripted dialogs, the real settings dialogs confirmed, into
+// a folder of its own.
+class WinClipboardSaveTest : public WinClipboardTest {
+ protected:
+  WinClipboardSaveTest() {
+    OrvelImgSaveFileTypes::_Initialize();
+    DialogService::Install(dialogs_);
+  }
+  ~WinClipboardSaveTest() override { DialogService::Install(nullptr); }
+
+  TestSupport::ScopedTempDir folder_;
+  std::shared_ptr<TestSupport::ScriptedDialogs> dialogs_ = std::make_shared<TestSupport::ScriptedDialogs>();
+  ExportTest::SettingsDialogsConfirmed settings_;
+};
+
 // The picture viewer's Save As: the formats the exporters write, PNG first; the chosen name's
 // format written; a write that fails (a full disk) told with the file and the reason, nothing left.
-TEST_F(WinClipboardTest, SaveWritesThePictureInTheChosenFormatOrTellsWhyNot) {
-  OrvelImgSaveFileTypes::_Initialize();
-  TestSupport::ScopedTempDir folder;
-  auto dialogs = std::make_shared<TestSupport::ScriptedDialogs>();
-  DialogService::Install(dialogs);
-  TestSupport::OnExit restore([] { DialogService::Install(nullptr); });
-  ExportTest::SettingsDialogsConfirmed settings;
+TEST_F(WinClipboardSaveTest, SaveWritesThePictureInTheChosenFormatOrTellsWhyNot) {
   Clipboard()->setImage(Quadrants(240, 160));
   ProbeClipboard* window = Open();
   struct Case {
@@ -645,40 +659,127 @@ TEST_F(WinClipboardTest, SaveWritesThePictureInTheChosenFormatOrTellsWhyNot) {
     QByteArray format;  // empty: the disk is full
   };
   const Case cases[] = {
-      {"BMP", folder.Path() / "shot.bmp", "bmp"},
-      {"JPEG", folder.Path() / "shot.jpg", "jpeg"},
-      {"no room", folder.Path() / "full.png", {}},
+      {"BMP", folder_.Path() / "shot.bmp", "bmp"},
+      {"JPEG", folder_.Path() / "shot.jpg", "jpeg"},
+      {"no room", folder_.Path() / "full.png", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dialogs->alerts.clear();
-    dialogs->typedSaveAsks.clear();
-    dialogs->typedSaveAnswers.push_back({c.file, QString()});
+    dialogs_->alerts.clear();
+    dialogs_->typedSaveAsks.clear();
+    dialogs_->typedSaveAnswers.push_back({c.file, QString()});
     {
       std::optional<TestSupport::ScopedFileSizeLimit> full;
       if (c.format.isEmpty()) full.emplace(64);
       ASSERT_TRUE(Choose(window, "FileSaveSeve"));
     }
-    ASSERT_EQ(dialogs->typedSaveAsks.size(), 1u);
-    EXPECT_EQ(dialogs->typedSaveAsks[0].filters, OrvelImgSaveMng::GetFilters(QStringLiteral("a.png")));
-    EXPECT_EQ(dialogs->typedSaveAsks[0].selectedFilter, QStringLiteral("PNG (*.png)"));
+    ASSERT_EQ(dialogs_->typedSaveAsks.size(), 1u);
+    EXPECT_EQ(dialogs_->typedSaveAsks[0].filters, OrvelImgSaveMng::GetFilters(QStringLiteral("a.png")));
+    EXPECT_EQ(dialogs_->typedSaveAsks[0].selectedFilter, QStringLiteral("PNG (*.png)"));
     if (c.format.isEmpty()) {
       EXPECT_FALSE(std::filesystem::exists(c.file));
-      ASSERT_EQ(dialogs->alerts.size(), 1u);
-      EXPECT_EQ(dialogs->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()));
-      EXPECT_EQ(dialogs->alerts[0].explanation, TextFileIO::PathText(c.file) + QStringLiteral(": ") +
+      ASSERT_EQ(dialogs_->alerts.size(), 1u);
+      EXPECT_EQ(dialogs_->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_SaveImg()));
+      EXPECT_EQ(dialogs_->alerts[0].explanation, TextFileIO::PathText(c.file) + QStringLiteral(": ") +
                                                     TextFileIO::ErrnoText(EFBIG));
     } else {
-      EXPECT_TRUE(dialogs->alerts.empty());
+      EXPECT_TRUE(dialogs_->alerts.empty());
       EXPECT_EQ(ExportTest::WrittenFormat(c.file), c.format);
       EXPECT_EQ(QImage(QFile::decodeName(c.file.c_str())).size(), QSize(240, 160));
     }
   }
   // Cancelled: nothing more is written.
-  dialogs->typedSaveAsks.clear();
+  dialogs_->typedSaveAsks.clear();
   ASSERT_TRUE(Choose(window, "FileSaveSeve"));
-  EXPECT_EQ(dialogs->typedSaveAsks.size(), 1u);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 2);
+  EXPECT_EQ(dialogs_->typedSaveAsks.size(), 1u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_.Path()), {}), 2);
+}
+
+// The picture written is the one shown when Save As began, though the window's poll follows the
+// clipboard through the dialog (the user copies the typed name, or another picture).
+TEST_F(WinClipboardSaveTest, SaveWritesThePictureShownWhenItBegan) {
+  const QImage shown = Quadrants(60, 40);
+  for (const bool text : {true, false}) {
+    SCOPED_TRACE(text ? "text copied meanwhile" : "another picture copied meanwhile");
+    Clipboard()->setImage(shown);
+    ProbeClipboard* window = Open();
+    ASSERT_EQ(window->ClipImg().size(), shown.size());
+    dialogs_->onTypedSave = [window, text](const SaveFileRequest&) {
+      if (text) Clipboard()->setText(QStringLiteral("shot"));
+      else Clipboard()->setImage(Filled(Qt::blue, 30, 20));
+      window->UpdateContents();
+    };
+    const std::filesystem::path file = folder_.Path() / (text ? "text.png" : "picture.png");
+    dialogs_->typedSaveAnswers.push_back({file, QString()});
+    ASSERT_TRUE(Choose(window, "FileSaveSeve"));
+    EXPECT_TRUE(dialogs_->alerts.empty());
+    EXPECT_NE(window->ClipImg().size(), shown.size()) << "the poll did not follow the clipboard";
+    EXPECT_EQ(TestSupport::LargestColourDifference(
+                  QImage(QFile::decodeName(file.c_str())).convertToFormat(QImage::Format_ARGB32_Premultiplied), shown),
+              0);
+    window->close();
+  }
+}
+
+// Saved over a file, the clipboard's picture keeps its own colours: the file it replaces lends it
+// neither its colour profile, its gamma nor its transparent colour, only how it stores pixels. What
+// the written file says of its colours gives back the picture's (read by the program's reader).
+TEST_F(WinClipboardSaveTest, SavedOverAFileThePictureKeepsItsOwnColours) {
+  const auto sRgb = [](const QImage& picture) {
+    const QImage straight = picture.convertToFormat(QImage::Format_ARGB32);
+    return straight.colorSpace().isValid() ? straight.convertedToColorSpace(QColorSpace::SRgb) : straight;
+  };
+  // Colours between the primaries: a profile or gamma that is not the picture's moves them.
+  const QImage plain = MadePictures::Rgb8Pattern(40, 30);
+  QImage p3Picture = plain;
+  p3Picture.setColorSpace(QColorSpace::DisplayP3);
+  QImage p3Deep(40, 30, QImage::Format_RGBA64);
+  p3Deep.fill(QColor(90, 160, 30));
+  p3Deep.setColorSpace(QColorSpace::DisplayP3);
+  struct Case {
+    const char* name;
+    const char* file;
+    std::function<bool(const std::filesystem::path&)> make;  // the file replaced
+    QImage copied;                                           // the clipboard's picture
+  };
+  const Case cases[] = {
+      {"a 16-bit Display P3 TIFF", "p3.tif",
+       [&](const std::filesystem::path& file) {
+         return PictureWrite::Save(*std::make_shared<OrvelGraphicsExporter>("TIFF"), file, p3Deep).IsDone();
+       },
+       plain},
+      {"a PNG of gamma 1.0 with a transparent red", "linear.png",
+       [](const std::filesystem::path& file) {
+         const QByteArray png =
+             MadePictures::Rgb16Png(MadePictures::Rgb16Pattern(40, 30), QRgba64::fromRgba64(65535, 0, 0, 65535), false, 1.0);
+         return !png.isEmpty() && TextFileIO::WriteAtomic(file, png);
+       },
+       Quadrants(40, 30)},
+      {"a Display P3 picture over a plain PNG", "plain.png",
+       [](const std::filesystem::path& file) {
+         return Filled(Qt::gray, 40, 30).save(QFile::decodeName(file.c_str()), "PNG");
+       },
+       p3Picture},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::filesystem::path file = folder_.Path() / c.file;
+    ASSERT_TRUE(c.make(file));
+    Clipboard()->setImage(c.copied);
+    ProbeClipboard* window = Open();
+    dialogs_->alerts.clear();
+    dialogs_->typedSaveAnswers.push_back({file, QString()});
+    dialogs_->alertAnswers = {AlertButton::Action};  // replaced
+    ASSERT_TRUE(Choose(window, "FileSaveSeve"));
+    ASSERT_EQ(dialogs_->alerts.size(), 1u) << "only the replace question";
+    const QImage back = OSLib::OpenAsPictureWithAlpha(file);
+    ASSERT_FALSE(back.isNull());
+    EXPECT_LE(TestSupport::LargestColourDifference(sRgb(back), sRgb(c.copied)), 1);
+    EXPECT_EQ(qAlpha(back.convertToFormat(QImage::Format_ARGB32).pixel(0, 0)), 255) << "the red is not transparent";
+    // What other readers take the colours to mean: no gamma of the replaced file.
+    EXPECT_FALSE(PictureForm::Of(file).HasPngChunk("gAMA"));
+    window->close();
+  }
 }
 
 // ---- the application's command ----

@@ -267,9 +267,10 @@ TEST_F(PictureViewerMenusTest, AReadOnlyFileIsOfferedForSavingAndSaveTellsAndOff
     EXPECT_EQ(FailuresEndingWith(MC::Msg_FileAction_UseSaveAs()), c.told ? 1 : 0);
     EXPECT_EQ(dialogs_->alerts.size(), c.told ? 1u : 0u);
     ASSERT_EQ(dialogs_->typedSaveAsks.size(), 1u);
-    EXPECT_EQ(dialogs_->typedSaveAsks[0].folder, folder);
-    // The file cannot take the picture: a free name beside it is proposed.
-    EXPECT_EQ(dialogs_->typedSaveAsks[0].suggestedName, QString::fromLatin1(c.item) + "_2.png");
+    // The folder takes no file: Save As starts in a writable one (the home folder, which holds
+    // no Pictures folder here), with the picture's name, free there.
+    EXPECT_EQ(dialogs_->typedSaveAsks[0].folder, home_.Path());
+    EXPECT_EQ(dialogs_->typedSaveAsks[0].suggestedName, QString::fromLatin1(c.item) + ".png");
     EXPECT_EQ(FilePicture(copy), Picture());
     EXPECT_EQ(FilePicture(items[i]), Argb(PictureFixtures::Quadrants(40, 30)));
   }
@@ -303,7 +304,7 @@ TEST_F(PictureViewerMenusTest, ASaveThatWouldSpoilTheFileIsRefusedToldAndSaveAsF
       {"a format the program does not write", "frames.gif", PictureFixtures::TwoFrameGif(),
        MC::FillMsg(MC::Msg_ExchangeFormat_CannotWriteFormat(), QStringLiteral("GIF")), "frames.png"},
       {"a writable file in a folder that cannot be written", "plain.jpg", jpeg,
-       TextFileIO::ErrnoText(EPERM) + QLatin1Char('\n') + MC::Msg_FileAction_UseSaveAs(), "plain_2.jpg", true},
+       TextFileIO::ErrnoText(EPERM) + QLatin1Char('\n') + MC::Msg_FileAction_UseSaveAs(), "plain.jpg", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -337,7 +338,8 @@ TEST_F(PictureViewerMenusTest, ASaveThatWouldSpoilTheFileIsRefusedToldAndSaveAsF
     }
     EXPECT_EQ(writes_, 1) << "the copy only";
     ASSERT_EQ(dialogs_->typedSaveAsks.size(), 2u);
-    EXPECT_EQ(dialogs_->typedSaveAsks[0].folder, folder);
+    // A folder that takes no file is not proposed: the home folder is (no Pictures folder here).
+    EXPECT_EQ(dialogs_->typedSaveAsks[0].folder, c.lockFolder ? home_.Path() : folder);
     EXPECT_EQ(dialogs_->typedSaveAsks[0].suggestedName, c.proposed);
     EXPECT_EQ(FilePicture(copy), Picture());
     QFile kept(QFile::decodeName(item.c_str()));

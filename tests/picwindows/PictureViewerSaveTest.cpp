@@ -106,6 +106,31 @@ TEST_F(PictureViewerSaveTest, ALockedFileIsRefusedAndSaveAsMayFollow) {
   EXPECT_TRUE(tab_->GetImg()->IsEditted());
 }
 
+// A picture in a folder that takes no file (a read-only disk): its save is refused, and the Save As
+// that follows proposes the user's Pictures folder, else the home folder, never the refused one.
+TEST_F(PictureViewerSaveTest, SaveAsAfterARefusedFolderProposesAWritableOne) {
+  const std::filesystem::path folder = Item("Disk");
+  std::filesystem::create_directory(folder);
+  const auto viewer = PictureViewerInterface::Create(Jpeg("Disk/b.jpg", false, 40, 30));
+  const auto tab = viewer->Status()->GetStatus();
+  Edit(tab, Qt::red);
+  TestSupport::ScopedLock lock(folder);
+  if (!lock.Locked())
+    GTEST_SKIP() << "this process may not set the immutable flag";
+  for (const bool pictures : {false, true}) {
+    SCOPED_TRACE(pictures ? "with a Pictures folder" : "without one");
+    if (pictures)
+      std::filesystem::create_directory(Item("Pictures"));
+    dialogs_->alerts.clear();
+    dialogs_->typedSaveAsks.clear();
+    EXPECT_FALSE(PictureViewerMng::SavePicture(tab, true));
+    ASSERT_EQ(dialogs_->typedSaveAsks.size(), 1u);
+    EXPECT_EQ(dialogs_->typedSaveAsks[0].folder, pictures ? Item("Pictures") : home_.Path());
+    EXPECT_EQ(dialogs_->typedSaveAsks[0].suggestedName, QStringLiteral("b.jpg"));
+  }
+  viewer->Close(false);
+}
+
 TEST_F(PictureViewerSaveTest, SaveAsWritesANewFileAndTheTabStaysEdited) {
   // Refused without a dialog: a picture held by an edit, a file deleted.
   const std::shared_ptr<void> editor = std::make_shared<int>(0);

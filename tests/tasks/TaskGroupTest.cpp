@@ -196,6 +196,48 @@ TEST(TaskGroup, CancelAndStopReachTheCurrentMember) {
   EXPECT_EQ(members[2]->runs.load(), 0);
 }
 
+// A stop that reaches a job while its member writes what it cannot take back (the member has
+// committed its run) is refused: one piece of work runs to its end, done as the disk says. A
+// batch of independent files is not committed by a member: it stops before its next file. A
+// stop that came before the commit stops the member there.
+TEST(TaskGroup, ACommittedMemberTakesNoCancelAndCarriesItsJobOn) {
+  using Kind = TaskOutcome::Kind;
+  struct Case {
+    const char* name;
+    bool batch;
+    bool stopFirst;  // the stop comes before the member commits
+    bool commits;
+    Kind member;
+    Kind group;
+    int laterRuns;
+  };
+  const Case cases[] = {
+      {"one piece of work", false, false, true, Kind::Done, Kind::Done, 1},
+      {"a batch of files", true, false, true, Kind::Done, Kind::Cancelled, 0},
+      {"stopped before the commit", false, true, false, Kind::Cancelled, Kind::Cancelled, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto members = Counters(2);
+    auto group = Group(QStringLiteral("G"), members);
+    group->SetGoesOnAfterFailure(c.batch);
+    bool committed = false;
+    members[0]->work = [&](ProbeTask& self, const Variant& value) {
+      if (c.stopFirst) group->ReqCancel();
+      committed = self.CommitRun();
+      if (committed) group->ReqCancel();
+      return value;
+    };
+    group->Run(Variant(0));
+    EXPECT_EQ(committed, c.commits);
+    EXPECT_EQ(members[0]->IsCommitted(), c.commits);
+    EXPECT_EQ(members[0]->Outcome().kind, c.member);
+    EXPECT_EQ(group->Outcome().kind, c.group);
+    EXPECT_EQ(members[1]->runs.load(), c.laterRuns);
+    EXPECT_TRUE(group->IsFinished());
+  }
+}
+
 TEST(TaskGroup, TheWindowMayReadARunningGroupFromAnotherThread) {
   constexpr int kMembers = 200;
   auto group = MakeTask<TaskGroup>();

@@ -28,6 +28,7 @@
 #include <QImageReader>
 
 #include <cerrno>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -64,6 +65,36 @@ class GivePicture : public Task {
 
  private:
   QImage picture_;
+};
+
+// A stop that reaches the job while it runs (the progress window's button): asks the job to cancel.
+class StopsItsJob : public Task {
+ public:
+  std::weak_ptr<Task> job;
+
+ protected:
+  Variant RunTask(const Variant& param) override {
+    if (const std::shared_ptr<Task> held = job.lock()) held->ReqCancel();
+    return param;
+  }
+};
+
+// A PNG writer that runs a step while it encodes, or hands over only the first half of its file
+// (a file that does not read back).
+class HookedPng : public DefaultGraphicsExporter {
+ public:
+  HookedPng(std::function<void()> whileEncoding, bool cut)
+      : DefaultGraphicsExporter("PNG"), hook_(std::move(whileEncoding)), cut_(cut) {}
+  bool EncodePicture(const QImage& picture, QByteArray& bytes, const PictureForm& form = {}) override {
+    if (hook_) hook_();
+    const bool encoded = DefaultGraphicsExporter::EncodePicture(picture, bytes, form);
+    if (cut_) bytes.truncate(bytes.size() / 2);
+    return encoded;
+  }
+
+ private:
+  std::function<void()> hook_;
+  bool cut_;
 };
 
 class SavePictureStepTest : public ::testing::Test {
@@ -161,6 +192,70 @@ TEST_F(SavePictureStepTest, InAGroupItWritesThePictureBeforeItAndAFailureKeepsTh
   EXPECT_EQ(change->Outcome().path, TextFileIO::PathText(Folder() / "old.gif"));
   EXPECT_TRUE(fs::exists(old));
   EXPECT_FALSE(fs::exists(Folder() / "old.gif"));
+}
+
+// A change of format in place (picture, write under the new name, removal of the old file) that
+// is stopped: before the write the old file stays and nothing new is written; once the write has
+// begun the stop is refused and the job ends done, the old file gone, as the disk says.
+TEST_F(SavePictureStepTest, AStopAfterTheWriteBeganLeavesTheJobDone) {
+  for (const bool duringEncode : {true, false}) {
+    SCOPED_TRACE(duringEncode ? "stopped during the encode" : "stopped after the write");
+    const fs::path old = Folder() / "old.bmp", written = Folder() / "old.png";
+    ASSERT_TRUE(PictureWrite::Save(*std::make_shared<DefaultGraphicsExporter>("BMP"), old, Filled(Qt::red)).IsDone());
+    auto job = MakeTask<TaskGroup>();
+    const std::weak_ptr<Task> held = job;
+    std::function<void()> stop;
+    if (duringEncode)
+      stop = [held] {
+        if (const std::shared_ptr<Task> task = held.lock()) task->ReqCancel();
+      };
+    auto save = MakeTask<SavePictureStep>(QImage(), written, std::make_shared<HookedPng>(stop, false), true);
+    save->SetMetadataSource(old);
+    auto stopper = MakeTask<StopsItsJob>();
+    stopper->job = job;
+    job->AddTaskToGroup(MakeTask<GivePicture>(Filled(Qt::green)));
+    job->AddTaskToGroup(save);
+    if (!duringEncode) job->AddTaskToGroup(stopper);
+    job->AddTaskToGroup(MakeTask<RemoveFileStep>(old));
+    job->Run(Variant());
+    EXPECT_EQ(job->Outcome().kind, duringEncode ? TaskOutcome::Kind::Cancelled : TaskOutcome::Kind::Done);
+    EXPECT_EQ(fs::exists(old), duringEncode);
+    EXPECT_EQ(fs::exists(written), !duringEncode);
+    if (!duringEncode) EXPECT_EQ(FirstPixel(written), QColor(Qt::green).rgb());
+    fs::remove(old);
+    fs::remove(written);
+  }
+}
+
+// The old file of a change of format goes only once the new one reads back whole through the
+// program's own reader; a new file that does not is told, naming the old one, which stays.
+TEST_F(SavePictureStepTest, AChangeOfFormatRemovesTheOldFileOnlyOnceTheNewOneReadsBack) {
+  for (const bool cut : {false, true}) {
+    SCOPED_TRACE(cut ? "cut" : "whole");
+    const fs::path old = Folder() / "p.bmp", written = Folder() / "p.png";
+    ASSERT_TRUE(
+        PictureWrite::Save(*std::make_shared<DefaultGraphicsExporter>("BMP"), old, Filled(Qt::red, 64, 64)).IsDone());
+    auto job = MakeTask<TaskGroup>();
+    job->AddTaskToGroup(MakeTask<GivePicture>(Filled(Qt::green, 64, 64)));
+    auto save = MakeTask<SavePictureStep>(QImage(), written, std::make_shared<HookedPng>(nullptr, cut), true);
+    save->SetMetadataSource(old);
+    job->AddTaskToGroup(save);
+    job->AddTaskToGroup(MakeTask<RemoveFileStep>(old));
+    job->Run(Variant());
+    EXPECT_EQ(fs::exists(old), cut);
+    if (cut) {
+      const TaskOutcome told = job->Outcome();
+      EXPECT_EQ(told.kind, TaskOutcome::Kind::Failed);
+      EXPECT_EQ(told.path, TextFileIO::PathText(old));
+      EXPECT_TRUE(told.reason.startsWith(MC::FillMsg(MC::Msg_Convert_NotReadBack(), "p.png", QString())))
+          << told.reason.toStdString();
+    } else {
+      EXPECT_EQ(job->ErrorCode(), 0);
+      EXPECT_EQ(FirstPixel(written), QColor(Qt::green).rgb());
+    }
+    fs::remove(old);
+    fs::remove(written);
+  }
 }
 
 // A destination that cannot be written (the file locked, a writable file in a folder that
