@@ -85,6 +85,14 @@ int PictureFile::OpenRegular(const fs::path& item, Kind& kind) {
   return fd;
 }
 
+bool PictureFile::IsRegularFile(const fs::path& item) {
+  Kind kind = Kind::Unopened;
+  const int fd = OpenRegular(item, kind);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
 PictureFile::PictureFile(const fs::path& item) {
   Kind kind = Kind::Unopened;
   const int fd = OpenRegular(item, kind);

@@ -29,6 +29,9 @@ class PictureFile {
   // (whether or not the system let it be opened), Unopened when the system refused the open
   // (errno says why).
   static int OpenRegular(const std::filesystem::path& item, Kind& kind);
+  // Whether the item is a regular file that opens to read, told without waiting: the check
+  // before a reader that opens by path itself.
+  static bool IsRegularFile(const std::filesystem::path& item);
 
   // False for nil, a missing item, a folder, a special file or a file that cannot be opened.
   bool IsOpen() const { return reader_ != nullptr; }
