@@ -11,7 +11,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   shared-mime-info fonts-noto-cjk xvfb xauth xdotool xclip scrot time dbus-daemon openbox
   nodejs gvfs libglib2.0-bin poppler-utils
-  libimage-exiftool-perl
+  libimage-exiftool-perl bindfs
 )
 # `make bench` also links libvips into the filter engine's benchmark, as its yardstick, and runs
 # vips' own programs as the gallery export's.

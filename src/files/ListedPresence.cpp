@@ -1,6 +1,7 @@
 #include "files/ListedPresence.h"
 
 #include "core/Clock.h"
+#include "osbridge/FileSystemType.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,10 +12,8 @@
 #include <unistd.h>
 
 #include <linux/fs.h>
-#include <linux/magic.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 
 namespace {
@@ -66,25 +65,15 @@ class FolderListing {
     struct statx sx {};
     return ::statx(::dirfd(dir_), name.c_str(), AT_NO_AUTOMOUNT, 0, &sx) == 0 ? 0 : errno;
   }
-  // Whether a name the folder does not list is certainly not there: its file system compares
-  // names byte for byte and the folder does not fold case. A folder on a FAT card or a network
-  // share also finds a name in another case, or by its short alias, which no listing shows.
+  // Whether a name the folder does not list is certainly not there (FileSystemType): its file
+  // system compares names byte for byte and the folder is not marked to fold case.
   bool LooksUpAsListed() const {
-    struct statfs fs {};
-    if (::fstatfs(::dirfd(dir_), &fs) != 0) return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-      case EXT4_SUPER_MAGIC:  // ext2, ext3 and ext4 alike
-      case TMPFS_MAGIC:
-      case F2FS_SUPER_MAGIC: {
-        // These fold case in a folder marked to; the mark is read from the folder itself.
-        int flags = 0;
-        return ::ioctl(::dirfd(dir_), FS_IOC_GETFLAGS, &flags) != 0 || (flags & FS_CASEFOLD_FL) == 0;
-      }
-      case BTRFS_SUPER_MAGIC:
-        return true;
-      default:
-        return false;
-    }
+    const std::optional<FileSystemType::Traits> traits = FileSystemType::OfOpen(::dirfd(dir_));
+    if (!traits || !traits->looksUpAsListed) return false;
+    if (!traits->foldsCaseWhereMarked) return true;
+    // The mark is read from the folder itself.
+    int flags = 0;
+    return ::ioctl(::dirfd(dir_), FS_IOC_GETFLAGS, &flags) != 0 || (flags & FS_CASEFOLD_FL) == 0;
   }
   // Whether the name can be looked up in the folder (the folder may be searched, not only read).
   bool CanLookUp(const std::string& name) const {

@@ -237,16 +237,18 @@ namespace {
 constexpr off_t kShortestPicture = 8;
 
 // The system's reason why the item cannot be opened as a file to read (it is missing, a link
-// that leads nowhere, a folder, or not the user's to read); empty when it can.
+// that leads nowhere, a folder, or not the user's to read), or that it is a pipe, a socket or a
+// device; empty when it can.
 QString SystemRefusal(const fs::path& item) {
-  if (item.empty()) return TextFileIO::ErrnoText(ENOENT);
-  // Not blocking: the item may be a pipe that nobody writes to.
-  const int fd = ::open(item.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return TextFileIO::ErrnoText(errno);
-  struct stat facts {};
-  const bool folder = ::fstat(fd, &facts) == 0 && S_ISDIR(facts.st_mode);
-  ::close(fd);
-  return folder ? TextFileIO::ErrnoText(EISDIR) : QString();
+  PictureFile::Kind kind = PictureFile::Kind::Unopened;
+  const int fd = PictureFile::OpenRegular(item, kind);
+  switch (kind) {
+    case PictureFile::Kind::Regular: ::close(fd); return {};
+    case PictureFile::Kind::Folder: return TextFileIO::ErrnoText(EISDIR);
+    case PictureFile::Kind::Special: return MC::Msg_Picture_SpecialFile();
+    case PictureFile::Kind::Unopened: return TextFileIO::ErrnoText(errno);
+  }
+  return {};
 }
 
 // The catalogue's "cannot open as a picture" with the reason: a file too short to hold any

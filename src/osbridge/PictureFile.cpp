@@ -2,6 +2,7 @@
 
 #include <QByteArrayView>
 
+#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -51,13 +52,52 @@ QByteArray SignatureFormat(QIODevice& device) {
 
 }  // namespace
 
-PictureFile::PictureFile(const fs::path& item) {
-  if (item.empty()) return;
-  const int fd = ::open(item.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return;
+int PictureFile::OpenRegular(const fs::path& item, Kind& kind) {
+  kind = Kind::Unopened;
+  if (item.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  // Not blocking: the open of a pipe then returns at once, and what it is shows before a read.
+  const int fd = ::open(item.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
-      !file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+  if (fd < 0) {
+    // A socket refuses the open itself (ENXIO), as may a device that is not the user's.
+    const int error = errno;
+    if (::stat(item.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) kind = Kind::Special;
+    errno = error;
+    return -1;
+  }
+  if (::fstat(fd, &st) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    kind = S_ISDIR(st.st_mode) ? Kind::Folder : Kind::Special;
+    ::close(fd);
+    return -1;
+  }
+  // A regular file's reads never wait; its descriptor reads as any other.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  kind = Kind::Regular;
+  return fd;
+}
+
+bool PictureFile::IsRegularFile(const fs::path& item) {
+  Kind kind = Kind::Unopened;
+  const int fd = OpenRegular(item, kind);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+PictureFile::PictureFile(const fs::path& item) {
+  Kind kind = Kind::Unopened;
+  const int fd = OpenRegular(item, kind);
+  if (fd < 0) return;
+  if (!file_.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
     ::close(fd);
     return;
   }

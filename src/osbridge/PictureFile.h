@@ -6,6 +6,9 @@
 // signature is read by its own handler alone, so that opening a picture loads only the image
 // plug-in of its kind.
 //
+// Only a regular file is read, and its open never waits: a pipe that nobody writes to would hold
+// an open to read for good, and a socket or a device under a picture's name holds no picture.
+//
 // Holds the open file for its lifetime. One thread at a time.
 #include <QFile>
 #include <QImageReader>
@@ -19,7 +22,18 @@ class PictureFile {
   PictureFile(const PictureFile&) = delete;
   PictureFile& operator=(const PictureFile&) = delete;
 
-  // False for nil, a missing item, a folder or a file that cannot be opened.
+  // How an item answers an open to read it.
+  enum class Kind { Regular, Folder, Special, Unopened };
+  // The item opened to read when it is a regular file, without waiting: the descriptor, which
+  // the caller closes; else -1. kind tells which: Special for a pipe, a socket or a device
+  // (whether or not the system let it be opened), Unopened when the system refused the open
+  // (errno says why).
+  static int OpenRegular(const std::filesystem::path& item, Kind& kind);
+  // Whether the item is a regular file that opens to read, told without waiting: the check
+  // before a reader that opens by path itself.
+  static bool IsRegularFile(const std::filesystem::path& item);
+
+  // False for nil, a missing item, a folder, a special file or a file that cannot be opened.
   bool IsOpen() const { return reader_ != nullptr; }
   // The reader; only while IsOpen.
   QImageReader& Reader() { return *reader_; }

@@ -299,6 +299,8 @@ void PictureViewerStatus::DecodePreviewAhead(const std::filesystem::path& item) 
   auto decode = [item, box, started] {
     started->store(true);
     try {
+      // The JPEG decoder opens by path: a pipe under the name would hold the worker for good.
+      if (!PictureFile::IsRegularFile(item)) return QImage();
       JpegDecoder header(item);
       if (header.ReadHeader() != JpegDecoder::Status::Ok || !IsDecodedLater(header.Size()))
         return QImage();

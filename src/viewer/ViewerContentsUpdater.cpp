@@ -13,6 +13,7 @@
 #include "files/OrvelFolderMng.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/FileSystemType.h"
 #include "osbridge/FileWatcher.h"
 #include "tasks/TaskMng.h"
 
@@ -21,6 +22,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <set>
 #include <unordered_set>
 #include <string>
@@ -50,14 +52,20 @@ int64_t CurrentIconSize(ViewerInterface& viewer) {
   return entry->IconSize;
 }
 
+bool WatchSeesEveryChange(const std::filesystem::path& item) {
+  const std::optional<FileSystemType::Traits> traits = FileSystemType::OfItem(item);
+  return traits && traits->watchSeesEveryChange;
+}
+
 // The one watch of the folders every window shows: the system gives a user few watch
 // instances, and windows on the same folder share its watch. Main thread.
 class FolderWatch {
  public:
-  // Reports the item's changes to updater from now on; false when the system will not watch it.
+  // Reports the item's changes to updater from now on; false when the system will not watch it,
+  // or its watch would not see every change (a network or FUSE volume, written behind it).
   bool Add(ViewerContentsUpdater* updater, const std::filesystem::path& item) {
     // A watch the system ended (the item removed) is taken up again.
-    if (!Watcher().Watches(item) && !Watcher().Add(item)) return false;
+    if (!Watcher().Watches(item) && !(WatchSeesEveryChange(item) && Watcher().Add(item))) return false;
     told_[item.native()].insert(updater);
     return true;
   }

@@ -14,7 +14,9 @@
 // whose entries made, removed, renamed, written or given other attributes it reports, and on the
 // folders shown in it, whose previews show what they hold): a window left open on a folder asks
 // the disk nothing while nothing changes there. A report restarts the updater at once. A folder
-// the system will not watch (its limit reached) is looked at at every tick instead.
+// the system will not watch (its limit reached), or whose watch would miss changes (one on a
+// network or FUSE volume, which other machines or the volume's server write: FileSystemType),
+// is looked at at every tick instead.
 //
 // Ownership: the window owns the updater, the updater owns the loader. It holds the viewer
 // weakly: the window already holds it, and a viewer that has gone counts as closed.

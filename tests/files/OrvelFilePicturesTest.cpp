@@ -10,6 +10,7 @@
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/NSWorkSpace.h"
 #include "support/LoggedRows.h"
+#include "support/PipeWatchdog.h"
 #include "tasks/AppQuitLocker.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <QImageReader>
 
 #include <malloc.h>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -218,6 +220,22 @@ TEST_F(PicturesTest, UnreadablePictureIsNeverDecodedAgain) {
   WritePicture(path, 40, 30, Qt::blue, "JPG");
   EXPECT_TRUE(file->Img(100).isNull());
   EXPECT_FALSE(MakeFile(path)->Img(100).isNull());
+}
+
+// A pipe that nobody writes to under a picture's name, as the grid, the preview and the info
+// ask for it: its icon, no picture and no properties, at once.
+TEST_F(PicturesTest, APipeUnderAPictureNameGivesItsIconAndNothingWaits) {
+  const fs::path path = Work("pipe.png");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  const TestSupport::PipeWatchdog watchdog(path);
+  auto file = MakeFile(path);
+  const QImage icon = file->Preview(128, false, true);
+  ASSERT_EQ(icon.size(), QSize(128, 128));
+  EXPECT_EQ(icon.pixel(64, 64), QColor(Qt::red).rgba());
+  EXPECT_TRUE(file->Preview(128, false, false).isNull());
+  EXPECT_TRUE(file->Img(100).isNull());
+  EXPECT_TRUE(file->MetaInfo(QStringLiteral("PixelWidth")).IsNil());
+  EXPECT_FALSE(watchdog.Fired()) << "a read waited on the pipe";
 }
 
 TEST_F(PicturesTest, PlotIconDrawsOnScreenCoordinatesAndTurnsAboutTheCentre) {

@@ -11,6 +11,7 @@
 #include "core/TextFileIO.h"
 #include "support/BrokenPictureReasons.h"
 #include "support/MadePictures.h"
+#include "support/PipeWatchdog.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -19,6 +20,8 @@
 #include <QTest>
 
 #include <fstream>
+
+#include <sys/stat.h>
 
 namespace SlideshowTest {
 namespace {
@@ -135,15 +138,25 @@ TEST_F(SlideshowTest, AutomaticPlayHoldsEachPictureAndEndsAfterTheLast) {
   }
 }
 
+// A file that holds no picture it can show, a pipe that nobody writes to or a device under a
+// picture's name among them, is passed over without waiting and told once the show has ended.
 TEST_F(SlideshowTest, APictureThatCannotBeDecodedIsPassedOverAndToldOnceWhenTheShowEnds) {
   const fs::path before = Picture("before.jpg", Qt::red);
   const fs::path after = Picture("after.jpg", Qt::blue);
   const QString cannot = MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ");
-  for (const BrokenPictures::Case& c : BrokenPictures::All()) {
-    const fs::path broken = BrokenPictures::Write(pictures_, c.name, c.bytes);
+  std::vector<std::pair<fs::path, QString>> refused;
+  for (const BrokenPictures::Case& c : BrokenPictures::All())
+    refused.emplace_back(BrokenPictures::Write(pictures_, c.name, c.bytes), BrokenPictures::Told(c));
+  const fs::path pipe = pictures_ / "pipe.jpg", device = pictures_ / "device.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", device);
+  const TestSupport::PipeWatchdog watchdog(pipe);
+  refused.emplace_back(pipe, MC::Msg_Picture_SpecialFile());
+  refused.emplace_back(device, MC::Msg_Picture_SpecialFile());
+  for (const auto& [broken, reason] : refused) {
     // Drawn at once, or from the thumbnail the worker made ahead.
     for (const bool ahead : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (ahead ? " made ahead" : " drawn at once"));
+      SCOPED_TRACE(broken.filename().string() + (ahead ? " made ahead" : " drawn at once"));
       dialogs_->alerts.clear();
       auto settings = Settings(List({before, broken, after}));
       settings->IsAutoPlay = false;
@@ -165,9 +178,10 @@ TEST_F(SlideshowTest, APictureThatCannotBeDecodedIsPassedOverAndToldOnceWhenTheS
       ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs_->alerts.empty(); }));
       ASSERT_EQ(dialogs_->alerts.size(), 1u);
       const QString told = dialogs_->alerts[0].explanation;
-      EXPECT_EQ(told, TextFileIO::PathText(broken) + QStringLiteral(": ") + cannot + BrokenPictures::Told(c));
+      EXPECT_EQ(told, TextFileIO::PathText(broken) + QStringLiteral(": ") + cannot + reason);
     }
   }
+  EXPECT_FALSE(watchdog.Fired()) << "the show waited on the pipe";
   // Automatic play past the last picture it can show ends the show as after the last one.
   const BrokenPictures::Case last = BrokenPictures::All().front();
   auto show = Start(Settings(List({before, BrokenPictures::Write(pictures_, last.name, last.bytes)})));

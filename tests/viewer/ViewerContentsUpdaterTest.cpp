@@ -5,6 +5,7 @@
 #include "viewer/ViewerInterface.h"
 
 #include "ViewerTestSupport.h"
+#include "support/ScopedBindfs.h"
 
 #include "core/DecodeStop.h"
 #include "core/ErrMng.h"
@@ -21,6 +22,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <mutex>
 #include <thread>
 
@@ -407,6 +409,41 @@ TEST_F(ContentsUpdaterTest, AnIdleWindowLeavesTheDiskAloneUntilItsFolderReportsA
   // The update's own look at what changed meanwhile, then nothing.
   updater.Event_Action();
   EXPECT_EQ(idleTicks(), 0u);
+  viewer->Close();
+}
+
+// A folder on a FUSE volume (or a network share) is written behind its watch's back: the window
+// looks at it at every tick, and what was added there shows without any report.
+TEST_F(ContentsUpdaterTest, AFolderOnAFuseVolumeIsLookedAtAtEveryTick) {
+  TestSupport::ScopedBindfs fuse;
+  if (!fuse.Mounted()) GTEST_SKIP() << fuse.WhyNot();
+  const auto add = [&fuse](const char* name) { std::ofstream(fuse.Backing() / "shared" / name) << "picture"; };
+  fs::create_directory(fuse.Backing() / "shared");
+  add("a.jpg");
+  add("b.jpg");
+  auto folder = OrvelFolderMng::NewOrvelFolderForMainView(fuse.Path() / "shared");
+  ASSERT_EQ(folder->Count(), 2);
+  auto viewer = ViewerOn(folder);
+  ViewerContentsUpdater& updater = UpdaterOf(viewer);
+  Settle(updater);
+  const uint64_t before = FileFacts::Looks();
+  updater.Event_Action();
+  EXPECT_GT(FileFacts::Looks(), before) << "a quiet tick looks at the folder";
+  EXPECT_TRUE(updater.IsQuiet());
+
+  add("c.jpg");
+  add("d.jpg");
+  add("e.jpg");
+  ASSERT_TRUE(PumpUntil([&] {
+    updater.Event_Action();
+    return folder->Count() == 5;
+  })) << "the window never saw the files added";
+  EXPECT_TRUE(UpdaterRows(log_.Take()).contains("VCU|更新日付変更検出"));
+  // Seen once, then quiet again.
+  ASSERT_TRUE(WaitForLoader(updater));
+  updater.Event_Action();
+  updater.Event_Action();
+  EXPECT_TRUE(updater.IsQuiet());
   viewer->Close();
 }
 
