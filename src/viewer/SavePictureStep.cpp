@@ -43,8 +43,11 @@ PictureForm StorageOf(const fs::path& file) {
     tiff.predictor = held.tiff->predictor;
     tiff.tileWidth = held.tiff->tileWidth;
     tiff.tileLength = held.tiff->tileLength;
-    tiff.width = held.tiff->width;
-    tiff.height = held.tiff->height;
+    tiff.greyPhotometric = held.tiff->greyPhotometric;
+    tiff.greyBits = held.tiff->greyBits;
+    tiff.fillOrder = held.tiff->fillOrder;
+    tiff.faxOptions = held.tiff->faxOptions;
+    tiff.unsignedSamples = held.tiff->unsignedSamples;
     form.tiff = tiff;
   }
   form.jpeg = held.jpeg;
