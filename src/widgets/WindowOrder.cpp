@@ -30,12 +30,13 @@ void Fit(QWidget* window, bool placedBySystem);
 // request named one) as its owner, and centres it on it where the program did not place it.
 // Called as it is shown, before the window system maps it.
 void GiveOwner(QWidget* dialog);
-// Keeps a question centred on its owner while the program sizes it before the window system has
-// placed it (the message box takes its size as it is shown).
+// Keeps a question the watcher centred on its owner centred as the program sizes or moves it (the
+// message box takes its size as it is shown, widens to its texts once framed, and keeps itself on
+// the screen).
 void KeepCentred(QWidget* dialog);
-// Centres again the questions given to owner before the window system had placed it, as it
-// places it; once placed (last), they are left where they are from then on.
-void CentreAgainOn(const QWidget* owner, bool last);
+// Centres again the questions the watcher centred on owner, which has moved or changed its size
+// (a window just made, as the window system places it).
+void CentreAgainOn(const QWidget* owner);
 
 // Set on a window that was put on top only to come above the floating windows.
 constexpr char kLiftedProperty[] = "orvelLiftedAboveFloating";
@@ -47,10 +48,8 @@ constexpr char kCheckDueProperty[] = "orvelPlaceCheckDue";
 // since it was shown.
 constexpr char kAskedSizeProperty[] = "orvelAskedSize";
 constexpr char kPlacedBySystemProperty[] = "orvelPlacedBySystem";
-// Set on a question centred on its owner, and on one centred on an owner the window system had
-// not placed yet (one just made).
+// Set on a question the watcher centred on its owner, while it shows.
 constexpr char kCentredProperty[] = "orvelCentredOnOwner";
-constexpr char kCentredEarlyProperty[] = "orvelCentredOnUnplacedOwner";
 
 // An always-on-top window that is no modal window itself (the information window, a progress
 // window), nor one put on top only to come above those.
@@ -181,7 +180,6 @@ class Watcher : public QObject {
         if (widget->isWindow()) {
           widget->setProperty(kPlacedBySystemProperty, QVariant());
           widget->setProperty(kCentredProperty, QVariant());
-          widget->setProperty(kCentredEarlyProperty, QVariant());
           // Its own hint, not one given to come above the others: a floating window going away.
           const bool floated = (widget->windowFlags() & Qt::WindowStaysOnTopHint) && !widget->property(kLiftedProperty).toBool();
           LowerWindow(widget);
@@ -190,8 +188,11 @@ class Watcher : public QObject {
         break;
       case QEvent::Move:
       case QEvent::Resize:
-        if (event->type() == QEvent::Resize && !event->spontaneous()) KeepCentred(widget);
-        if (widget->isWindow() && widget->isVisible()) Placed(widget, event->spontaneous());
+        if (widget->isWindow() && widget->isVisible()) {
+          if (!event->spontaneous()) KeepCentred(widget);
+          CentreAgainOn(widget);
+          Placed(widget, event->spontaneous());
+        }
         break;
       case QEvent::WindowActivate:
         if (widget->isWindow()) OnlyActiveLifted(widget);
@@ -215,14 +216,10 @@ class Watcher : public QObject {
   void Placed(QWidget* window, bool bySystem) {
     if (bySystem) {
       if (window->property(kPlacedBySystemProperty).toBool()) return;
-      if (ScreenInfo::FrameMargins(*window).isNull() || window->size() != window->property(kAskedSizeProperty).toSize()) {
-        // A passing place: the questions centred on it follow it until it is placed.
-        CentreAgainOn(window, false);
+      if (ScreenInfo::FrameMargins(*window).isNull() || window->size() != window->property(kAskedSizeProperty).toSize())
         return;
-      }
       window->setProperty(kPlacedBySystemProperty, true);
       Fit(window, true);
-      CentreAgainOn(window, true);
       return;
     }
     window->setProperty(kAskedSizeProperty, window->size());
@@ -405,11 +402,6 @@ void GiveOwner(QWidget* dialog) {
   // either of which may be where the owner was before it was made full screen.
   CentreOn(dialog, owner);
   dialog->setProperty(kCentredProperty, true);
-  // An owner just made is where the program guessed until the window system places it (one made
-  // full screen or maximised is where it will be already).
-  const bool settled = owner->property(kPlacedBySystemProperty).toBool() ||
-                       (owner->windowState() & (Qt::WindowFullScreen | Qt::WindowMaximized));
-  dialog->setProperty(kCentredEarlyProperty, settled ? QVariant() : QVariant(true));
 }
 
 // The shown window whose window is the dialog's transient parent.
@@ -422,17 +414,17 @@ QWidget* OwnerOf(const QWidget* dialog) {
 }
 
 void KeepCentred(QWidget* dialog) {
-  if (!dialog->property(kCentredProperty).toBool() || dialog->property(kPlacedBySystemProperty).toBool()) return;
+  // Its own move, once centred, is no reason to centre it again.
+  static bool centring = false;
+  if (centring || !dialog->property(kCentredProperty).toBool()) return;
+  const QScopedValueRollback busy(centring, true);
   if (const QWidget* owner = OwnerOf(dialog)) CentreOn(dialog, owner);
 }
 
-void CentreAgainOn(const QWidget* owner, bool last) {
-  for (QWidget* dialog : QApplication::topLevelWidgets()) {
-    if (!dialog->isVisible() || !dialog->property(kCentredEarlyProperty).toBool() || OwnerOf(dialog) != owner)
-      continue;
-    if (last) dialog->setProperty(kCentredEarlyProperty, QVariant());
-    CentreOn(dialog, owner);
-  }
+void CentreAgainOn(const QWidget* owner) {
+  for (QWidget* dialog : QApplication::topLevelWidgets())
+    if (dialog != owner && dialog->isVisible() && dialog->property(kCentredProperty).toBool() && OwnerOf(dialog) == owner)
+      CentreOn(dialog, owner);
 }
 
 }  // namespace

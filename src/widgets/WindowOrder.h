@@ -24,8 +24,9 @@
 // request named (QtDialogService::AlertAbout) while that one shows, else the front window. It is
 // made transient for it, so that the window manager keeps it above that window, and centred on it
 // where the program gave it no place of its own (the screen's centre stays when no window shows),
-// and kept so as it takes its size: on its screen when it is being made full screen, and centred
-// again as the window system first places an owner that had no place from it yet (one just made).
+// and kept so while it shows, as it takes its size and as its owner moves or changes its size (a
+// window just made, as the window system places it); on its screen for an owner being made full
+// screen.
 //
 // Qt sends the same event for raise() and lower(); the program never lowers a top-level window,
 // so the watcher takes that event as a raise.

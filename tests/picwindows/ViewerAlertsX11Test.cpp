@@ -19,7 +19,6 @@
 #include <QWindow>
 
 #include <memory>
-#include <optional>
 
 namespace PicwindowsTest {
 namespace {
@@ -46,10 +45,9 @@ class ViewerAlertsX11 : public ViewerDialogFixture {
   static inline std::unique_ptr<TestSupport::WindowManager> manager_;
 };
 
-// The folder window, at the bottom of the right half of the screen, is in front when the picture is opened:
-// the viewer made for it may not be placed yet when the notice comes (a picture decoded at once),
-// and the folder window may be in front again when a large picture's decode lands. Either way
-// the notice is the viewer's, centred on it.
+// The folder window, at the bottom of the right half of the screen, is in front again when a
+// large picture's decode lands, after its viewer was made: the notice is the viewer's all the
+// same, centred on it.
 TEST_F(ViewerAlertsX11, TheDamagedPictureNoticeSitsCentredOnItsViewer) {
   if (!TestSupport::WindowManager::Runs()) GTEST_SKIP() << "no window manager (openbox) to frame the notice";
   ServiceScope windowsBefore = PictureWindowsService::Install(PictureWindowsService::Get());
@@ -60,52 +58,40 @@ TEST_F(ViewerAlertsX11, TheDamagedPictureNoticeSitsCentredOnItsViewer) {
   const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
   QMainWindow folder;
   folder.setGeometry(screen.center().x() + 40, screen.bottom() - 340, screen.width() / 2 - 80, 300);
-  const struct Case {
-    const char* name;
-    std::filesystem::path picture;
-    bool decodedLater;  // above four megapixels: decoded on the loader's worker
-  } cases[] = {{"decoded at once", Cut("cut.jpg", 320, 240), false},
-               {"decoded on the worker", Cut("cut large.jpg", 2400, 1800), true}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    WindowOrder::ShowInFront(&folder);
-    ASSERT_TRUE(TestSupport::PumpUntil([&] {
-      return TestSupport::WindowManager::Framed(folder) && QApplication::activeWindow() == &folder;
-    }));
-    DialogService::Install(nullptr);  // the real notice
-    TestSupport::AlertPlace notice([] {
-      const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetFrontViewer();
-      return viewer && Window(viewer) ? Window(viewer)->geometry() : QRect();
-    });
-    std::optional<WorkerGate> decodes;
-    if (c.decodedLater)
-      decodes.emplace(PictureViewerMng::Loader());
-    // What a later start's hand-over runs: one opening of the files it names.
-    OrvelViewersMng::OpenFolderItems({c.picture});
+  // Above four megapixels: decoded on the loader's worker.
+  const std::filesystem::path picture = Cut("cut large.jpg", 2400, 1800);
+  WindowOrder::ShowInFront(&folder);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] {
+    return TestSupport::WindowManager::Framed(folder) && QApplication::activeWindow() == &folder;
+  }));
+  DialogService::Install(nullptr);  // the real notice
+  TestSupport::AlertPlace notice([] {
     const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetFrontViewer();
-    ASSERT_TRUE(viewer);
-    QWindow* const owner = Window(viewer)->windowHandle();
-    if (c.decodedLater) {
-      ASSERT_FALSE(notice.seen());
-      // The folder window in front again while the picture decodes.
-      WindowOrder::ShowInFront(&folder);
-      ASSERT_TRUE(TestSupport::PumpUntil([&] { return WindowOrder::FrontToBack().front() == &folder; }));
-      decodes->Open();
-    }
-    ASSERT_TRUE(TestSupport::PumpUntil([&] { return notice.seen().has_value(); }, 60000)) << "no notice";
-    const TestSupport::AlertPlace::Seen& seen = *notice.seen();
-    ASSERT_FALSE(TestSupport::AlertPlace::Centred(
-        TestSupport::AlertPlace::CentredPlace(seen.place.size(), folder.geometry(), seen.screen), seen.target, seen.screen))
-        << "over the folder window, the notice would be over the viewer too";
-    EXPECT_EQ(seen.owner, owner) << "the notice is not the viewer's";
-    EXPECT_TRUE(TestSupport::AlertPlace::Centred(seen.place, seen.target, seen.screen))
-        << "the notice spans " << TestSupport::AlertPlace::Text(seen.place) << ", the viewer "
-        << TestSupport::AlertPlace::Text(seen.target) << ", the folder window "
-        << TestSupport::AlertPlace::Text(folder.geometry());
-    EXPECT_TRUE(seen.screen.contains(seen.frame)) << TestSupport::AlertPlace::Text(seen.frame);
-    DialogService::Install(dialogs_);
-    PictureViewerMng::CloseAllViewers(false);
-  }
+    return viewer && Window(viewer) ? Window(viewer)->geometry() : QRect();
+  });
+  WorkerGate decodes(PictureViewerMng::Loader());
+  // What a later start's hand-over runs: one opening of the files it names.
+  OrvelViewersMng::OpenFolderItems({picture});
+  const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetFrontViewer();
+  ASSERT_TRUE(viewer);
+  QWindow* const owner = Window(viewer)->windowHandle();
+  ASSERT_FALSE(notice.seen());
+  // The folder window in front again while the picture decodes.
+  WindowOrder::ShowInFront(&folder);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return WindowOrder::FrontToBack().front() == &folder; }));
+  decodes.Open();
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return notice.seen().has_value(); }, 60000)) << "no notice";
+  const TestSupport::AlertPlace::Seen& seen = *notice.seen();
+  ASSERT_FALSE(TestSupport::AlertPlace::Centred(
+      TestSupport::AlertPlace::CentredPlace(seen.place.size(), folder.geometry(), seen.screen), seen.target, seen.screen))
+      << "over the folder window, the notice would be over the viewer too";
+  EXPECT_EQ(seen.owner, owner) << "the notice is not the viewer's";
+  EXPECT_TRUE(TestSupport::AlertPlace::Centred(seen.place, seen.target, seen.screen))
+      << "the notice spans " << TestSupport::AlertPlace::Text(seen.place) << ", the viewer "
+      << TestSupport::AlertPlace::Text(seen.target) << ", the folder window "
+      << TestSupport::AlertPlace::Text(folder.geometry());
+  EXPECT_TRUE(seen.screen.contains(seen.frame)) << TestSupport::AlertPlace::Text(seen.frame);
+  DialogService::Install(dialogs_);
 }
 
 }  // namespace

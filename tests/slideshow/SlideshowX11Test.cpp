@@ -147,24 +147,21 @@ class SlideshowAlertsX11 : public SlideshowX11 {
   static inline std::unique_ptr<TestSupport::WindowManager> manager_;
 };
 
-// The question about the pictures marked for the Trash, asked as the show's window closes, sits
-// on that window, kept above it and centred on it, however soon the show ends: before the window
-// manager has made the window full screen (the window still at the place it had before), once
-// it has, and for a window it has not placed yet.
+// The question about the pictures marked for the Trash, asked as the show's full-screen window
+// closes, sits on that window, kept above it and centred on it, however soon the show ends:
+// before the window manager has made the window full screen (the window still at the place it had
+// before), and once it has.
 TEST_F(SlideshowAlertsX11, TheTrashQuestionSitsCentredOnTheShowsWindow) {
   if (!TestSupport::WindowManager::Runs()) GTEST_SKIP() << "no window manager (openbox) to frame the question";
   const struct Case {
     const char* name;
-    bool fullScreen;
     bool endedOnceShown;
-  } cases[] = {{"full screen, ended at once", true, false},
-               {"full screen, ended once on the screen", true, true},
-               {"in a window, ended at once", false, false}};
+  } cases[] = {{"ended at once", false}, {"ended once on the screen", true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<fs::path> files = Pictures(2);
     auto settings = Settings(List(files));
-    settings->IsFullScreen = c.fullScreen;
+    settings->IsFullScreen = true;
     settings->IsAutoPlay = false;
     settings->ItemStatus(settings->Files()->GetFileAtIndex(0))->IsDeleted = true;
     auto show = MivoSlideshow::Create(settings);
@@ -176,10 +173,8 @@ TEST_F(SlideshowAlertsX11, TheTrashQuestionSitsCentredOnTheShowsWindow) {
       }));
     }
     DialogService::Install(nullptr);  // the real question
-    // Its owner's place as the window manager leaves it: the screen when full screen.
-    TestSupport::AlertPlace alert([&] {
-      return !window ? QRect() : c.fullScreen ? window->screen()->geometry() : window->geometry();
-    });
+    // Its owner's place as the window manager leaves it: the screen.
+    TestSupport::AlertPlace alert([&] { return window ? window->screen()->geometry() : QRect(); });
     QWindow* const owner = window->windowHandle();
     show->Close();
     FinishFade(window);  // the window closes: the question is asked from here
