@@ -151,6 +151,9 @@ class AlertBox : public QMessageBox {
  public:
   using QMessageBox::QMessageBox;
 
+  // The window its request is about.
+  QPointer<QWidget> about;
+
   // The texts and rows as given; the box keeps them to fit them to its width.
   void SetTexts(const AlertRequest& request) {
     message_ = Cut(request.message);
@@ -266,6 +269,7 @@ class AlertBox : public QMessageBox {
 
 std::unique_ptr<QMessageBox> QtDialogService::MakeAlertBox(const AlertRequest& request) {
   auto box = std::make_unique<AlertBox>();
+  box->about = request.about;
   box->setWindowTitle(request.title);
   // Alerts show file names, paths and log texts: a name such as "<b>x</b>.jpg" must show as it
   // is, never as markup, so both texts are plain whatever Qt would guess.
@@ -302,6 +306,11 @@ std::unique_ptr<QMessageBox> QtDialogService::MakeAlertBox(const AlertRequest& r
   }
   box->FitTo(ScreenWidth(*box) - kFrameRoom);
   return box;
+}
+
+QWidget* QtDialogService::AlertAbout(const QWidget* box) {
+  const auto* alert = dynamic_cast<const AlertBox*>(box);
+  return alert ? alert->about.data() : nullptr;
 }
 
 AlertButton QtDialogService::ShowAlert(const AlertRequest& request) {

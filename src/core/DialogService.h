@@ -2,6 +2,7 @@
 // Every dialog that asks the user something goes through one injectable service, so that tests
 // script the answers. The installed service is used on the main thread only.
 #include <QColor>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -33,6 +34,9 @@ struct AlertRequest {
   // The alert may open while the user is typing: no button is the default or takes the keyboard
   // focus, so the next key typed cannot answer it unseen; a click (or Escape) does.
   bool deliberate = false;
+  // The window the alert is about: it is kept above that window and centred on it. Null, gone or
+  // hidden: the window in front.
+  QPointer<QWidget> about;
 };
 
 enum class AlertButton { Action, Cancel, Alternate };
@@ -122,6 +126,9 @@ class QtDialogService : public DialogService {
  public:
   // The alert box as ShowAlert shows it, unshown; its texts are plain text.
   static std::unique_ptr<QMessageBox> MakeAlertBox(const AlertRequest& request);
+  // The window the request of an alert box made by MakeAlertBox is about; null for any other
+  // widget, or when it named none or that window is gone.
+  static QWidget* AlertAbout(const QWidget* box);
   AlertButton ShowAlert(const AlertRequest& request) override;
   // A window-less, non-modal QMessageBox that deletes itself when closed; its text is plain.
   void ShowNotice(const AlertRequest& request) override;

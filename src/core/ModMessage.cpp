@@ -6,6 +6,8 @@
 #include "core/MainThread.h"
 #include "messages/MC.h"
 
+#include <QWidget>
+
 #include <optional>
 
 namespace ModMessage {
@@ -45,7 +47,7 @@ void ReportAlertFailure(const QString& text) {
 std::optional<AlertButton> Show(const QString& message, const QString& explanation, const QString& actionCaption,
                                 const QString& cancelCaption, const QString& alternateCaption, int64_t iconIndex,
                                 const QString& failurePrefix, const QStringList& items = {},
-                                bool destructive = false, bool deliberate = false) {
+                                bool destructive = false, bool deliberate = false, QWidget* about = nullptr) {
   std::optional<AlertButton> pressed;
   MainThread::RunAndWait([&] {
     QString failure;
@@ -61,6 +63,7 @@ std::optional<AlertButton> Show(const QString& message, const QString& explanati
       request.items = items;
       request.destructive = destructive;
       request.deliberate = deliberate;
+      request.about = about;
       pressed = DialogService::Current()->ShowAlert(request);
       return;
     } catch (...) {
@@ -74,14 +77,14 @@ std::optional<AlertButton> Show(const QString& message, const QString& explanati
 }  // namespace
 
 bool Msg_ShowMessage(const QString& message, const QString& explanation, const QString& actionCaption,
-                     const QString& cancelCaption, int64_t iconIndex, bool deliberate) {
+                     const QString& cancelCaption, int64_t iconIndex, bool deliberate, QWidget* about) {
   return Show(message, explanation, actionCaption, cancelCaption, {}, iconIndex, QStringLiteral("ShowMsg:"), {}, false,
-              deliberate) == AlertButton::Action;
+              deliberate, about) == AlertButton::Action;
 }
 
 void Msg_ShowList(const QString& message, const QString& explanation, const QStringList& items, int64_t iconIndex,
-                  bool deliberate) {
-  Show(message, explanation, MC::OK(), {}, {}, iconIndex, QStringLiteral("ShowMsg:"), items, false, deliberate);
+                  bool deliberate, QWidget* about) {
+  Show(message, explanation, MC::OK(), {}, {}, iconIndex, QStringLiteral("ShowMsg:"), items, false, deliberate, about);
 }
 
 bool Msg_AskWithList(const QString& message, const QString& explanation, const QStringList& items,
@@ -91,9 +94,9 @@ bool Msg_AskWithList(const QString& message, const QString& explanation, const Q
 }
 
 bool Msg_ConfirmDestructive(const QString& message, const QString& explanation, const QString& actionCaption,
-                            const QString& cancelCaption, int64_t iconIndex) {
-  return Show(message, explanation, actionCaption, cancelCaption, {}, iconIndex, QStringLiteral("ShowMsg:"), {}, true) ==
-         AlertButton::Action;
+                            const QString& cancelCaption, int64_t iconIndex, QWidget* about) {
+  return Show(message, explanation, actionCaption, cancelCaption, {}, iconIndex, QStringLiteral("ShowMsg:"), {}, true,
+              false, about) == AlertButton::Action;
 }
 
 QString Msg_ShowMessage_3(const QString& message, const QString& explanation, const QString& actionCaption,

@@ -24,14 +24,16 @@ enum AlertIcon : int64_t {
 // button; an empty cancelCaption leaves the action button alone. iconIndex: an AlertIcon.
 // True when the action button was pressed. A failure to show the alert is reported through
 // ErrMng::Error as "ShowMsg:" + its message and gives false. deliberate: it may open while the
-// user types, so no key answers it (AlertRequest::deliberate).
+// user types, so no key answers it (AlertRequest::deliberate). about: the window the alert is
+// about, which it is shown over (AlertRequest::about); null for the window in front.
 bool Msg_ShowMessage(const QString& message, const QString& explanation, const QString& actionCaption,
-                     const QString& cancelCaption, int64_t iconIndex, bool deliberate = false);
+                     const QString& cancelCaption, int64_t iconIndex, bool deliberate = false,
+                     QWidget* about = nullptr);
 
 // The same for a question whose action deletes, trashes or discards: the cancel button is the
 // default, so Return (like Escape) keeps things as they are.
 bool Msg_ConfirmDestructive(const QString& message, const QString& explanation, const QString& actionCaption,
-                            const QString& cancelCaption, int64_t iconIndex);
+                            const QString& cancelCaption, int64_t iconIndex, QWidget* about = nullptr);
 
 // The same as Msg_ShowMessage with a third, alternate button (hidden when its caption is empty). Returns the
 // pressed button's caption exactly as passed; "" after a failure ("ShowMsg_3:" + message).
@@ -40,9 +42,9 @@ QString Msg_ShowMessage_3(const QString& message, const QString& explanation, co
 
 // An alert with only an OK button that lists items (one a line) in a scrolling box below the
 // explanation, so that the alert stays on the screen however many there are. A failure to show
-// it is reported as for Msg_ShowMessage ("ShowMsg:"); deliberate as there.
+// it is reported as for Msg_ShowMessage ("ShowMsg:"); deliberate and about as there.
 void Msg_ShowList(const QString& message, const QString& explanation, const QStringList& items, int64_t iconIndex,
-                  bool deliberate = false);
+                  bool deliberate = false, QWidget* about = nullptr);
 
 // The same list under a question: true when the action button was pressed; the cancel button
 // (Escape, the window's close) and a failure to show it give false.

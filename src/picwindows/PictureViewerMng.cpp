@@ -308,9 +308,12 @@ bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry, const st
     return false;
   if (!img->Picture(false).isNull()) {
     // Shown with what the file has: the tab stays, and the user knows why part of it is plain.
-    if (const QString damage = std::exchange(entry->DamageToTell, {}); !damage.isEmpty())
+    if (const QString damage = std::exchange(entry->DamageToTell, {}); !damage.isEmpty()) {
+      const std::shared_ptr<PictureViewerInterface> viewer = GetViewerFromStatus(entry);
       OrvelViewersMng::TellShownInPart(TaskOutcome::Failed(MC::FillMsg(MC::Msg_Picture_Damaged(), damage),
-                                                           TextFileIO::PathText(entry->File->FolderItem())));
+                                                           TextFileIO::PathText(entry->File->FolderItem())),
+                                       viewer ? viewer->ViewerWindow() : nullptr);
+    }
     return false;
   }
   // Told before the tab closes: a picture decoded on the worker has its window made already,

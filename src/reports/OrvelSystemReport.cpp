@@ -119,25 +119,21 @@ QString HomeHidden(const QString& text) {
   for (QString folder : homes) {
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
     if (folder.size() <= 1) continue;  // no home, or the root: nothing of the user's to hide
-    // A whole path: not the tail of another one (but after an address's host, as in
-    // "file://localhost/home/alice"), and followed by nothing that continues a folder name: a
-    // letter, digit or "_" of ASCII, or dots or hyphens before one ("/home/alice." ends a
+    // Wherever it starts, whatever comes before it (a word, a backslash, another folder: the
+    // user's name is in it all the same), and followed by nothing that continues a folder name:
+    // a letter, digit or "_" of ASCII, or dots or hyphens before one ("/home/alice." ends a
     // sentence, "/home/alice.old" is another folder). A letter of another script ends it, as
     // Japanese text runs on without a space ("/home/aliceの写真"). A slash may be escaped, once
     // or more ("\/home\/alice" in JSON, "\\\/home" in JSON inside JSON); its escapes belong to
-    // it, so a home starts at its first backslash, never after one.
+    // it, so a home starts at its first backslash. After an address's host the host stays
+    // ("file://localhost/home/alice").
     QString path = QRegularExpression::escape(folder);
     path.replace(QStringLiteral("\\/"), QStringLiteral("\\\\*\\/"));
-    wholes.emplace_back(QStringLiteral("(?:(?<![A-Za-z0-9_.\\\\\\-])|(?<=:)(//[^/\\\\\\s]*))") + path +
+    wholes.emplace_back(QStringLiteral("(?:(?<=:)(//[^/\\\\\\s]*))?") + path +
                         QStringLiteral("(?![A-Za-z0-9_]|[.-]+[A-Za-z0-9_])"));
   }
-  // Until nothing more is hidden: a home written right after another ("\/home\/alice/home/alice")
-  // is a whole path only once the one before it is "~". Each round shortens the text.
   const auto hide = [&wholes](QString out) {
-    for (QString before; before != out;) {
-      before = out;
-      for (const QRegularExpression& whole : wholes) out.replace(whole, QStringLiteral("\\1~"));
-    }
+    for (const QRegularExpression& whole : wholes) out.replace(whole, QStringLiteral("\\1~"));
     return out;
   };
   QString out = hide(text);

@@ -38,9 +38,9 @@ QString GetExceptionReport(const std::exception& e);
 QString GetExceptionReport(const std::exception_ptr& e);
 
 // text with the user's home folder written "~": a report never carries the home folder's path
-// (nor the user name in it). The folder counts, by $HOME and by its real path, wherever it is a
-// whole path: followed by nothing that could continue a folder name. A word with percent escapes
-// is looked at decoded, and sent decoded when it holds the home.
+// (nor the user name in it). The folder counts, by $HOME and by its real path, wherever it starts
+// (whatever comes before it), followed by nothing that could continue a folder name. A word with
+// percent escapes is looked at decoded, and sent decoded when it holds the home.
 QString HomeHidden(const QString& text);
 
 // Post an error report or a comment to the report endpoint, with the home folder hidden; with

@@ -20,6 +20,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 std::shared_ptr<MivoSlideshow> MivoSlideshow::Create(std::shared_ptr<MivoSlideshowSettings> settings) {
   std::shared_ptr<MivoSlideshow> show(new MivoSlideshow(std::move(settings)));
@@ -147,14 +148,14 @@ bool MivoSlideshow::Close() {
 
 void MivoSlideshow::ViewClosed() {
   const std::shared_ptr<MivoSlideshow> keep = shared_from_this();
-  _View = nullptr;
+  const QPointer<WinMivoSlideShow> closing = std::exchange(_View, nullptr);
   CloseController();
   if (state_ == State::Finished) return;
   state_ = State::Finished;
-  OnFinish();
+  OnFinish(closing);
 }
 
-void MivoSlideshow::OnFinish() {
+void MivoSlideshow::OnFinish(QWidget* showWindow) {
   const std::shared_ptr<OFList> pickups = _Settings->FilesHasMark(QStringLiteral("MarkPickup"));
   const std::shared_ptr<OFList> trash = _Settings->FilesHasMark(QStringLiteral("MarkDelete"));
   if (pickups->Count() > 0) {
@@ -171,7 +172,7 @@ void MivoSlideshow::OnFinish() {
   if (trash->Count() > 0) {
     const bool agreed = ModMessage::Msg_ConfirmDestructive(
         MC::FillMsg(MC::Msg_Slideshow_HasTashMark(), QString::number(trash->Count())),
-        MC::Msg_Slideshow_TrashMarkedFiles(), MC::OK(), MC::Cancel(), ModMessage::kWarningIcon);
+        MC::Msg_Slideshow_TrashMarkedFiles(), MC::OK(), MC::Cancel(), ModMessage::kWarningIcon, showWindow);
     if (agreed) FileAction::MoveFilesToTrashWithUI(trash->GetFileList().GetFiles());
   }
 }

@@ -22,6 +22,7 @@
 class MivoSlideshowSettings;
 class OFList;
 class OrvelFile;
+class QWidget;
 class WinMivoSlideShow;
 class WinMivoSlideshowController;
 
@@ -80,9 +81,10 @@ class MivoSlideshow : public std::enable_shared_from_this<MivoSlideshow> {
   // Tells both windows that the state changed.
   void UpdateView();
   // Registers the pictures marked for pickup in a new pickup file shown in a new folder window,
-  // then asks before moving those marked for the Trash. A failing pickup step is logged and the
+  // then asks before moving those marked for the Trash, over the show's window (still on the
+  // screen as it closes; null: the window in front). A failing pickup step is logged and the
   // question still comes.
-  void OnFinish();
+  void OnFinish(QWidget* showWindow);
 
  private:
   friend class WinMivoSlideShow;

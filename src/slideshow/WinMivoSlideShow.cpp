@@ -241,7 +241,7 @@ void WinMivoSlideShow::OnClose() {
   TimerAutoPlay_->stop();
   StopPreparing();
   // The pictures passed over, told once for the whole show.
-  JobFailures::Tell(MC::Act_OpenFile(), std::exchange(unreadable_, {}));
+  JobFailures::Tell(MC::Act_OpenFile(), std::exchange(unreadable_, {}), false, this);
   if (show) show->ViewClosed();
 }
 

@@ -21,7 +21,7 @@ QStringList Lines(const std::vector<TaskOutcome>& failures) {
   return lines;
 }
 
-void Tell(const QString& jobName, const std::vector<TaskOutcome>& failures, bool duringTyping) {
+void Tell(const QString& jobName, const std::vector<TaskOutcome>& failures, bool duringTyping, QWidget* about) {
   const QStringList lines = Lines(failures);
   if (lines.isEmpty()) return;
   const QString job = jobName.isEmpty() ? MC::Job() : jobName;
@@ -32,11 +32,12 @@ void Tell(const QString& jobName, const std::vector<TaskOutcome>& failures, bool
   // One failure reads best as the alert's own text; many are counted and listed, so that the
   // alert keeps its size however many there are.
   if (lines.size() == 1) {
-    ModMessage::Msg_ShowMessage(message, lines.front(), MC::OK(), QString(), ModMessage::kErrorIcon, duringTyping);
+    ModMessage::Msg_ShowMessage(message, lines.front(), MC::OK(), QString(), ModMessage::kErrorIcon, duringTyping,
+                                about);
     return;
   }
   ModMessage::Msg_ShowList(message, MC::FillMsg(MC::Msg_Job_FailedItems(), QString::number(lines.size())), lines,
-                           ModMessage::kErrorIcon, duringTyping);
+                           ModMessage::kErrorIcon, duringTyping, about);
 }
 
 }  // namespace JobFailures

@@ -16,13 +16,17 @@
 
 #include <vector>
 
+class QWidget;
+
 namespace JobFailures {
 
 // Tells failures (Failed outcomes; others are passed over) under jobName; nothing when none is
 // left. A job without a name is told under a generic one. duringTyping: the failure comes from
 // what the user is typing, so the alert takes no key (AlertRequest::deliberate) and the next
-// key typed cannot close it unseen.
-void Tell(const QString& jobName, const std::vector<TaskOutcome>& failures, bool duringTyping = false);
+// key typed cannot close it unseen. about: the window the job ran in, which the alert is shown
+// over (null: the window in front).
+void Tell(const QString& jobName, const std::vector<TaskOutcome>& failures, bool duringTyping = false,
+          QWidget* about = nullptr);
 
 // The lines the alert lists: "file: reason", the file as the user knows it (decoded path), or
 // the reason alone for a failure of the whole job.

@@ -5,11 +5,15 @@
 #include "messages/MC.h"
 #include "tasks/JobFailures.h"
 
+#include <QWidget>
+
 #include <utility>
 
 struct OpenFailures::Batch {
   std::vector<TaskOutcome> failures;
   std::vector<TaskOutcome> shownInPart;
+  // The windows that show them, the last added last.
+  std::vector<QPointer<QWidget>> shownIn;
   // The parts not ended yet: the command, and each Later.
   int open = 0;
 
@@ -18,12 +22,20 @@ struct OpenFailures::Batch {
       return;
     const std::vector<TaskOutcome> told = std::exchange(failures, {});
     const QStringList partly = JobFailures::Lines(std::exchange(shownInPart, {}));
+    const std::vector<QPointer<QWidget>> windows = std::exchange(shownIn, {});
     JobFailures::Tell(MC::Act_OpenFile(), told);
+    // Over the picture's viewer, which need not be in front (a folder window a later start
+    // brought forward), nor still open after the alert above.
+    QWidget* about = nullptr;
+    for (auto window = windows.rbegin(); window != windows.rend() && !about; ++window)
+      if (*window && (*window)->isVisible())
+        about = *window;
     if (partly.size() == 1)
       ModMessage::Msg_ShowMessage(MC::Msg_Picture_ShownInPart(), partly.front(), MC::OK(), QString(),
-                                  ModMessage::kWarningIcon);
+                                  ModMessage::kWarningIcon, false, about);
     else if (!partly.isEmpty())
-      ModMessage::Msg_ShowList(MC::Msg_Picture_ShownInPart(), QString(), partly, ModMessage::kWarningIcon);
+      ModMessage::Msg_ShowList(MC::Msg_Picture_ShownInPart(), QString(), partly, ModMessage::kWarningIcon, false,
+                               about);
   }
 };
 
@@ -81,11 +93,14 @@ void OpenFailures::Add(TaskOutcome failure) {
     gGathering->Add(std::move(failure));
 }
 
-void OpenFailures::AddShownInPart(TaskOutcome shown) {
-  if (outermost_)
-    batch_->shownInPart.push_back(std::move(shown));
-  else
-    gGathering->AddShownInPart(std::move(shown));
+void OpenFailures::AddShownInPart(TaskOutcome shown, QWidget* window) {
+  if (!outermost_) {
+    gGathering->AddShownInPart(std::move(shown), window);
+    return;
+  }
+  batch_->shownInPart.push_back(std::move(shown));
+  if (window)
+    batch_->shownIn.emplace_back(window);
 }
 
 void OpenFailures::Tell() {

@@ -14,8 +14,12 @@
 // Main thread only; made on the stack for the length of a command, or of a Later's landing.
 #include "tasks/TaskOutcome.h"
 
+#include <QPointer>
+
 #include <memory>
 #include <vector>
+
+class QWidget;
 
 class OpenFailures {
  public:
@@ -44,8 +48,9 @@ class OpenFailures {
   OpenFailures& operator=(const OpenFailures&) = delete;
 
   void Add(TaskOutcome failure);
-  // A picture shown in part: its path and the decoder's reason.
-  void AddShownInPart(TaskOutcome shown);
+  // A picture shown in part: its path and the decoder's reason, and the window that shows it. The
+  // notice is shown over the last such window still on the screen (null: the window in front).
+  void AddShownInPart(TaskOutcome shown, QWidget* window = nullptr);
   // Ends this part of the batch; once no part is left, tells what the batch gathered, once.
   // Nothing for an inner one.
   void Tell();

@@ -201,10 +201,10 @@ void TellCannotOpen(const std::filesystem::path& item) {
   TellCannotOpen(refused);
 }
 
-void TellShownInPart(const TaskOutcome& shown) {
+void TellShownInPart(const TaskOutcome& shown, QWidget* window) {
   // Inside a gathering command this one hands it on; alone, it tells at once.
   OpenFailures failures;
-  failures.AddShownInPart(shown);
+  failures.AddShownInPart(shown, window);
   failures.Tell();
 }
 

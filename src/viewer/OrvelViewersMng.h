@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <vector>
 
+class QWidget;
+
 namespace OrvelViewersMng {
 
 // Both forms tell once, when they have run, what they could not open (OpenFailures): an item the
@@ -56,8 +58,9 @@ void TellCannotOpen(const TaskOutcome& failure);
 void TellCannotOpen(const std::filesystem::path& item);
 // Tells the user that a picture is shown with only part of its damaged file (a Failed outcome
 // with its path and reason): with the gathering command's other items, in a notice of its own
-// that does not count it as not opened; else alone.
-void TellShownInPart(const TaskOutcome& shown);
+// that does not count it as not opened; else alone. The notice is shown over window, the one
+// that shows the picture (null: the window in front).
+void TellShownInPart(const TaskOutcome& shown, QWidget* window = nullptr);
 // Tells the user that no other program opened what it was handed (a folder to show in the file
 // manager, an address): one message saying so, naming the item's name or the address.
 void TellNoProgramOpened(const QString& name);

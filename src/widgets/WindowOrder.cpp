@@ -1,5 +1,6 @@
 #include "widgets/WindowOrder.h"
 
+#include "core/DialogService.h"
 #include "core/ErrMng.h"
 #include "core/ScreenInfo.h"
 
@@ -9,6 +10,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -24,9 +26,17 @@ std::vector<QPointer<QWidget>>& Order() {
 
 // KeepOnScreen, for a window the window system has just placed (placedBySystem) or not.
 void Fit(QWidget* window, bool placedBySystem);
-// Gives an ownerless alert or question the front window as its owner, and centres it on it where
-// the program did not place it. Called as it is shown, before the window system maps it.
-void OwnByFrontWindow(QWidget* dialog);
+// Gives an ownerless alert or question the window it is about (the front window, unless its
+// request named one) as its owner, and centres it on it where the program did not place it.
+// Called as it is shown, before the window system maps it.
+void GiveOwner(QWidget* dialog);
+// Keeps a question the watcher centred on its owner centred as the program sizes or moves it (the
+// message box takes its size as it is shown, widens to its texts once framed, and keeps itself on
+// the screen).
+void KeepCentred(QWidget* dialog);
+// Centres again the questions the watcher centred on owner, which has moved or changed its size
+// (a window just made, as the window system places it).
+void CentreAgainOn(const QWidget* owner);
 
 // Set on a window that was put on top only to come above the floating windows.
 constexpr char kLiftedProperty[] = "orvelLiftedAboveFloating";
@@ -38,6 +48,8 @@ constexpr char kCheckDueProperty[] = "orvelPlaceCheckDue";
 // since it was shown.
 constexpr char kAskedSizeProperty[] = "orvelAskedSize";
 constexpr char kPlacedBySystemProperty[] = "orvelPlacedBySystem";
+// Set on a question the watcher centred on its owner, while it shows.
+constexpr char kCentredProperty[] = "orvelCentredOnOwner";
 
 // An always-on-top window that is no modal window itself (the information window, a progress
 // window), nor one put on top only to come above those.
@@ -156,7 +168,7 @@ class Watcher : public QObject {
     switch (event->type()) {
       case QEvent::Show:
         // Sent before the window is mapped: the place set here is the one it opens at.
-        OwnByFrontWindow(widget);
+        GiveOwner(widget);
         WindowOrder::KeepOnScreen(widget);
         if (widget->isWindow()) {
           widget->setProperty(kAskedSizeProperty, widget->size());
@@ -167,6 +179,7 @@ class Watcher : public QObject {
       case QEvent::Hide:
         if (widget->isWindow()) {
           widget->setProperty(kPlacedBySystemProperty, QVariant());
+          widget->setProperty(kCentredProperty, QVariant());
           // Its own hint, not one given to come above the others: a floating window going away.
           const bool floated = (widget->windowFlags() & Qt::WindowStaysOnTopHint) && !widget->property(kLiftedProperty).toBool();
           LowerWindow(widget);
@@ -175,7 +188,11 @@ class Watcher : public QObject {
         break;
       case QEvent::Move:
       case QEvent::Resize:
-        if (widget->isWindow() && widget->isVisible()) Placed(widget, event->spontaneous());
+        if (widget->isWindow() && widget->isVisible()) {
+          if (!event->spontaneous()) KeepCentred(widget);
+          CentreAgainOn(widget);
+          Placed(widget, event->spontaneous());
+        }
         break;
       case QEvent::WindowActivate:
         if (widget->isWindow()) OnlyActiveLifted(widget);
@@ -322,7 +339,7 @@ void Fit(QWidget* window, bool placedBySystem) {
 
 // An alert or a modal question shown without an owner: the window manager would put it over a
 // hidden window of its own (Qt's group leader, at the screen's corner) rather than over the
-// window the user works in.
+// window it is about.
 bool OwnerlessQuestion(const QWidget* widget) {
   if (!widget->isWindow() || widget->parentWidget() || !WindowOrder::TakesPart(widget) ||
       widget->windowType() == Qt::Window)
@@ -331,29 +348,83 @@ bool OwnerlessQuestion(const QWidget* widget) {
   return handle && !handle->transientParent() && (widget->isModal() || qobject_cast<const QMessageBox*>(widget));
 }
 
-void OwnByFrontWindow(QWidget* dialog) {
-  if (!OwnerlessQuestion(dialog)) return;
-  QWidget* owner = nullptr;
+bool CanOwn(const QWidget* window) { return window->isVisible() && window->windowHandle() && !window->isMinimized(); }
+
+// The window an alert is about, as its request named it while that window shows (a notice about
+// a viewer just opened, which need not be in front yet), else the front window.
+QWidget* OwnerFor(const QWidget* dialog) {
+  if (const QWidget* about = QtDialogService::AlertAbout(dialog); about && CanOwn(about->window()))
+    return about->window();
   for (QWidget* window : WindowOrder::FrontToBack())
-    if (window != dialog && window->windowHandle() && !window->isMinimized()) {
-      owner = window;
-      break;
-    }
+    if (window != dialog && CanOwn(window)) return window;
+  return nullptr;
+}
+
+// Where the window's frame is once the window system has done what it was asked: a window being
+// made full screen or maximised keeps its earlier place until the window manager gives it the
+// screen, some time after it was shown.
+QRect SettledFrame(const QWidget* window) {
+  const QRect frame = window->frameGeometry();
+  if (window->windowState() & Qt::WindowFullScreen) return window->screen() ? window->screen()->geometry() : frame;
+  if (window->windowState() & Qt::WindowMaximized) {
+    const QRect area = ScreenInfo::Current()->AvailableFor(frame);
+    if (!area.isEmpty()) return area;
+  }
+  return frame;
+}
+
+// A window manager's frame where none is known yet (no window shown with one): a title bar and
+// borders no thinner than those of the usual window managers, so that a frame reckoned with it
+// lies wholly on the screen where the real one does.
+constexpr QMargins kGuessedFrame(8, 24, 8, 8);
+
+// Moves the dialog's frame to the middle of the owner's, wholly on the screen.
+void CentreOn(QWidget* dialog, const QWidget* owner) {
+  QMargins margins = WindowOrder::FrameMargins(dialog);
+  if (margins.isNull() && !(dialog->windowFlags() & Qt::FramelessWindowHint)) margins = kGuessedFrame;
+  const QRect ownerFrame = SettledFrame(owner);
+  QRect frame(QPoint(), dialog->size().grownBy(margins));
+  frame.moveCenter(ownerFrame.center());
+  // Over an owner near the screen's edge it stays wholly on the screen.
+  const QRect area = ScreenInfo::Current()->AvailableFor(ownerFrame);
+  if (!area.isEmpty()) frame = ScreenInfo::FitInside(frame, area, dialog->minimumSize().grownBy(margins));
+  dialog->move(frame.topLeft());
+}
+
+void GiveOwner(QWidget* dialog) {
+  if (!OwnerlessQuestion(dialog)) return;
+  QWidget* owner = OwnerFor(dialog);
   if (!owner) return;
   dialog->windowHandle()->setTransientParent(owner->windowHandle());
   if (dialog->testAttribute(Qt::WA_Moved)) return;
-  const QMargins margins = WindowOrder::FrameMargins(dialog);
-  // With no frame known yet, a place reckoned without one puts the frame's border past the
-  // screen's edge: the window manager then places it over the owner it now has.
-  if (margins.isNull() && !(dialog->windowFlags() & Qt::FramelessWindowHint)) return;
-  QRect frame(QPoint(), dialog->size().grownBy(margins));
-  frame.moveCenter(owner->frameGeometry().center());
-  // Over an owner near the screen's edge it stays wholly on the screen.
-  const QRect area = ScreenInfo::Current()->AvailableFor(owner->frameGeometry());
-  if (!area.isEmpty()) frame = ScreenInfo::FitInside(frame, area, dialog->minimumSize().grownBy(margins));
-  dialog->move(frame.topLeft());
-  // Still not a place of the program's own: the window system's first place is checked as any.
-  dialog->setAttribute(Qt::WA_Moved, false);
+  // A place of the program's own, also with no frame known yet: a dialog would otherwise centre
+  // itself on its owner where it is now, and the window manager on the owner as it knows it,
+  // either of which may be where the owner was before it was made full screen.
+  CentreOn(dialog, owner);
+  dialog->setProperty(kCentredProperty, true);
+}
+
+// The shown window whose window is the dialog's transient parent.
+QWidget* OwnerOf(const QWidget* dialog) {
+  const QWindow* parent = dialog->windowHandle() ? dialog->windowHandle()->transientParent() : nullptr;
+  if (!parent) return nullptr;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window->windowHandle() == parent && window->isVisible()) return window;
+  return nullptr;
+}
+
+void KeepCentred(QWidget* dialog) {
+  // Its own move, once centred, is no reason to centre it again.
+  static bool centring = false;
+  if (centring || !dialog->property(kCentredProperty).toBool()) return;
+  const QScopedValueRollback busy(centring, true);
+  if (const QWidget* owner = OwnerOf(dialog)) CentreOn(dialog, owner);
+}
+
+void CentreAgainOn(const QWidget* owner) {
+  for (QWidget* dialog : QApplication::topLevelWidgets())
+    if (dialog != owner && dialog->isVisible() && dialog->property(kCentredProperty).toBool() && OwnerOf(dialog) == owner)
+      CentreOn(dialog, owner);
 }
 
 }  // namespace

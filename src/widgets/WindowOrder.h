@@ -20,9 +20,13 @@
 // nothing in the front-to-back order.
 //
 // An alert or question that no window owns (a message box, or a modal dialog, made without a
-// parent or transient parent) is given the front window as it is shown: made transient for it,
-// so that the window manager keeps it above that window, and centred on it where the program gave
-// it no place of its own (the screen's centre stays when no window shows).
+// parent or transient parent) is given the window it is about as it is shown: the one its alert
+// request named (QtDialogService::AlertAbout) while that one shows, else the front window. It is
+// made transient for it, so that the window manager keeps it above that window, and centred on it
+// where the program gave it no place of its own (the screen's centre stays when no window shows),
+// and kept so while it shows, as it takes its size and as its owner moves or changes its size (a
+// window just made, as the window system places it); on its screen for an owner being made full
+// screen.
 //
 // Qt sends the same event for raise() and lower(); the program never lowers a top-level window,
 // so the watcher takes that event as a raise.

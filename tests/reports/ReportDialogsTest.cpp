@@ -267,7 +267,12 @@ TEST(HomeHiddenTest, OnlyTheWholeHomeFolderBecomesATilde) {
       {QStringLiteral("\"") + h + QStringLiteral("\" and (") + h + QStringLiteral(")"), QStringLiteral("\"~\" and (~)")},
       {QStringLiteral("file://") + h + QStringLiteral("/p\r") + h + QStringLiteral(" x"), QStringLiteral("file://~/p\r~ x")},
       {h + QStringLiteral("2/a"), h + QStringLiteral("2/a")},                                  // a sibling folder
-      {QStringLiteral("/data") + h + QStringLiteral("/a"), QStringLiteral("/data") + h + QStringLiteral("/a")},  // inside another
+      {h + QStringLiteral("else"), h + QStringLiteral("else")},
+      // Whatever comes before it: a word, a backslash, another folder.
+      {QStringLiteral("/data") + h + QStringLiteral("/a"), QStringLiteral("/data~/a")},
+      {QStringLiteral("name.jpg\\") + h, QStringLiteral("name.jpg~")},
+      {QStringLiteral("x\\") + h + QStringLiteral("/Pictures/a.jpg"), QStringLiteral("x~/Pictures/a.jpg")},
+      {QStringLiteral("x\\") + h + QStringLiteral("else"), QStringLiteral("x\\") + h + QStringLiteral("else")},
       {QStringLiteral("no path"), QStringLiteral("no path")},
       // Ended by a character that cannot continue a folder name.
       {QStringLiteral("「") + h + QStringLiteral("」に書き込めません"), QStringLiteral("「~」に書き込めません")},
@@ -307,6 +312,17 @@ TEST(HomeHiddenTest, OnlyTheWholeHomeFolderBecomesATilde) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
     EXPECT_EQ(OrvelSystemReport::HomeHidden(c.text), c.hidden);
+  }
+  // Every character of ASCII and a few beyond it right before the home; a backslash belongs to
+  // the home's first slash, as an escape.
+  QStringList before;
+  for (char16_t c = 1; c < 128; ++c) before << QString(QChar(c));
+  before << QStringLiteral("é") << QStringLiteral("の") << QStringLiteral("\\\\");
+  for (const QString& b : before) {
+    SCOPED_TRACE((b + h).toStdString());
+    const QString kept = b.startsWith(QLatin1Char('\\')) ? QString() : b;
+    EXPECT_EQ(OrvelSystemReport::HomeHidden(b + h + QStringLiteral("/a")), kept + QStringLiteral("~/a"));
+    EXPECT_EQ(OrvelSystemReport::HomeHidden(b + h + QStringLiteral("x/a")), b + h + QStringLiteral("x/a"));
   }
   // A home outside ASCII, as a file address writes it.
   const QString japanese = h + QStringLiteral("/アリス");

@@ -4,11 +4,15 @@
 #include "SlideshowTestSupport.h"
 
 #include "app/Menu.h"
+#include "core/DialogService.h"
 #include "slideshow/MivoSlideshowMng.h"
 #include "slideshow/WinMivoSlideSetting.h"
 #include "slideshow/WinMivoSlideshowController.h"
 #include "widgets/MenuDispatch.h"
 #include "widgets/MenuModel.h"
+#include "widgets/WindowOrder.h"
+#include "support/AlertPlace.h"
+#include "support/WindowManager.h"
 
 #include <QDir>
 #include <QListWidget>
@@ -16,6 +20,7 @@
 #include <QLinearGradient>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QTest>
 
@@ -128,6 +133,59 @@ TEST_F(SlideshowX11, TheFirstPictureIsFittedAndCentredInTheWindowsFinalSize) {
     RbExWinMng::SetAppQuitting(true);  // no fade: the next case starts from no show
     window->close();
     RbExWinMng::SetAppQuitting(false);
+  }
+}
+
+// With a window manager (openbox, started for the suite) that frames, places and makes windows
+// full screen as on a desktop.
+class SlideshowAlertsX11 : public SlideshowX11 {
+ protected:
+  static void SetUpTestSuite() { manager_ = std::make_unique<TestSupport::WindowManager>(); }
+  static void TearDownTestSuite() { manager_.reset(); }
+  SlideshowAlertsX11() { WindowOrder::Install(); }
+
+  static inline std::unique_ptr<TestSupport::WindowManager> manager_;
+};
+
+// The question about the pictures marked for the Trash, asked as the show's full-screen window
+// closes, sits on that window, kept above it and centred on it, however soon the show ends:
+// before the window manager has made the window full screen (the window still at the place it had
+// before), and once it has.
+TEST_F(SlideshowAlertsX11, TheTrashQuestionSitsCentredOnTheShowsWindow) {
+  if (!TestSupport::WindowManager::Runs()) GTEST_SKIP() << "no window manager (openbox) to frame the question";
+  const struct Case {
+    const char* name;
+    bool endedOnceShown;
+  } cases[] = {{"ended at once", false}, {"ended once on the screen", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<fs::path> files = Pictures(2);
+    auto settings = Settings(List(files));
+    settings->IsFullScreen = true;
+    settings->IsAutoPlay = false;
+    settings->ItemStatus(settings->Files()->GetFileAtIndex(0))->IsDeleted = true;
+    auto show = MivoSlideshow::Create(settings);
+    show->Show();
+    const QPointer<WinMivoSlideShow> window = show->View();
+    if (c.endedOnceShown) {
+      ASSERT_TRUE(TestSupport::PumpUntil([&] {
+        return window->windowHandle()->isExposed() && window->geometry() == window->screen()->geometry();
+      }));
+    }
+    DialogService::Install(nullptr);  // the real question
+    // Its owner's place as the window manager leaves it: the screen.
+    TestSupport::AlertPlace alert([&] { return window ? window->screen()->geometry() : QRect(); });
+    QWindow* const owner = window->windowHandle();
+    show->Close();
+    FinishFade(window);  // the window closes: the question is asked from here
+    ASSERT_TRUE(alert.seen()) << "no question";
+    const TestSupport::AlertPlace::Seen& seen = *alert.seen();
+    EXPECT_EQ(seen.owner, owner) << "the question is not the show's";
+    EXPECT_TRUE(TestSupport::AlertPlace::Centred(seen.place, seen.target, seen.screen))
+        << "the question spans " << TestSupport::AlertPlace::Text(seen.place) << ", the show "
+        << TestSupport::AlertPlace::Text(seen.target);
+    EXPECT_TRUE(seen.screen.contains(seen.frame)) << TestSupport::AlertPlace::Text(seen.frame);
+    EXPECT_TRUE(fs::exists(files[0])) << "closed, the question keeps the files";
   }
 }
 
