@@ -225,6 +225,20 @@ void WriteMetadata(Exiv2::Image& image) {
   image.writeMetadata();
 }
 
+std::optional<std::string> NewXmpPacket(const std::vector<std::pair<std::string, std::string>>& properties) {
+  Initialize();
+  std::lock_guard hold(XmpLock());
+  try {
+    Exiv2::XmpData xmp;
+    for (const auto& [key, text] : properties) xmp[key] = text;
+    std::string packet;
+    if (Exiv2::XmpParser::encode(packet, xmp, Exiv2::XmpParser::useCompactFormat) != 0) return std::nullopt;
+    return packet;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
 std::optional<std::string> UprightXmp(const std::string& packet, uint32_t width, uint32_t height) {
   const XmpValue wanted[] = {{kTiffNs, "Orientation", "Xmp.tiff.Orientation", "1"},
                              {kExifNs, "PixelXDimension", "Xmp.exif.PixelXDimension", std::to_string(width)},

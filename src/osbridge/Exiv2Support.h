@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Exiv2 {
 class ExifData;
@@ -50,6 +52,11 @@ void WriteMetadata(Exiv2::Image& image);
 // written by the library, which writes the packet anew; nothing when the library cannot read such
 // a packet. Any thread, one at a time with the other XMP work as above.
 std::optional<std::string> UprightXmp(const std::string& packet, uint32_t width, uint32_t height);
+
+// A new XMP packet holding properties, each a key ("Xmp.dc.title") and its text, set as the
+// property's type reads it (a language alternative's default, an array's one item); nothing when
+// the library cannot write it. Any thread, one at a time with the other XMP work as above.
+std::optional<std::string> NewXmpPacket(const std::vector<std::pair<std::string, std::string>>& properties);
 
 // Whether UprightXmp gives an answer for packet whatever the size asked.
 bool CanUprightXmp(const std::string& packet);

@@ -208,6 +208,20 @@ void EndTextsInOneNul(Exiv2::ExifData& exif) {
   }
 }
 
+// The texts the TIFF encoder wrote from the source's own fields (a PNG's title, author, comment...)
+// where the EXIF carried states none: the library rebuilds a TIFF's first directory from the EXIF
+// it is given and would drop them.
+void KeepWrittenTexts(const Exiv2::ExifData& written, Exiv2::ExifData& exif) {
+  static const char* const kTexts[] = {"Exif.Image.DocumentName", "Exif.Image.ImageDescription",
+                                       "Exif.Image.Artist",       "Exif.Image.Software",
+                                       "Exif.Image.Copyright",    "Exif.Image.DateTime"};
+  for (const char* key : kTexts) {
+    const Exiv2::ExifKey name(key);
+    const auto it = written.findKey(name);
+    if (it != written.end() && exif.findKey(name) == exif.end()) exif.add(*it);
+  }
+}
+
 // pixels, opaque, as the thumbnail's own format holds them.
 QImage Opaque(const QImage& pixels) {
   QImage opaque(pixels.size(), QImage::Format_RGB32);
@@ -560,6 +574,7 @@ bool Restore(const Kept& kept, QByteArray& picture, const QImage& pixels, int wi
     if (tiff) {
       Exiv2::ExifThumb(exif).erase();
       DropInteroperability(exif);
+      KeepWrittenTexts(image->exifData(), exif);
       EndTextsInOneNul(exif);
     } else {
       KeepThumbnailShowing(exif, pixels);
@@ -602,6 +617,50 @@ bool Restore(const Kept& kept, QByteArray& picture, const QImage& pixels, int wi
     const Exiv2::DataBuf result = io.read(static_cast<long>(io.size()));
     io.close();
     picture = QByteArray(reinterpret_cast<const char*>(result.pData_), result.size_);
+    return true;
+  } catch (const Exiv2::AnyError& e) {
+    return RestoreFailed(shownAs, QString::fromStdString(e.what()), whyNot);
+  } catch (const std::exception& e) {
+    return RestoreFailed(shownAs, Exceptions::Message(e), whyNot);
+  }
+}
+
+bool PutPngTextsAsXmp(const PictureForm& form, QByteArray& jpeg, const fs::path& shownAs, QString* whyNot) {
+  if (form.png.colourType < 0 || !jpeg.startsWith("\xff\xd8")) return true;
+  static const std::pair<const char*, const char*> kTexts[] = {{"Title", "Xmp.dc.title"},
+                                                               {"Author", "Xmp.dc.creator"},
+                                                               {"Description", "Xmp.dc.description"},
+                                                               {"Copyright", "Xmp.dc.rights"}};
+  std::vector<std::pair<std::string, std::string>> values;
+  const auto texts = form.PngTexts();
+  for (const auto& [key, property] : kTexts)
+    for (const auto& [name, value] : texts)
+      if (name == key && !value.isEmpty()) {
+        values.emplace_back(property, value.toStdString());
+        break;
+      }
+  if (values.empty()) return true;
+  Initialize();
+  try {
+    auto image = Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(jpeg.constData()),
+                                           static_cast<long>(jpeg.size()));
+    if (!image.get()) return RestoreFailed(shownAs, QStringLiteral("unknown format"), whyNot);
+    Exiv2Support::ReadMetadata(*image);
+    if (!image->xmpPacket().empty()) return true;
+    const std::optional<std::string> packet = Exiv2Support::NewXmpPacket(values);
+    if (!packet) return RestoreFailed(shownAs, QStringLiteral("XMP packet not made"), whyNot);
+    Exiv2::XmpData xmp;
+    xmp.setPacket(*packet);
+    xmp.usePacket(true);
+    image->setXmpData(xmp);
+    image->writeXmpFromPacket(true);
+    image->xmpPacket() = *packet;
+    Exiv2Support::WriteMetadata(*image);
+    Exiv2::BasicIo& io = image->io();
+    if (io.open() != 0) return RestoreFailed(shownAs, QStringLiteral("no result"), whyNot);
+    const Exiv2::DataBuf result = io.read(static_cast<long>(io.size()));
+    io.close();
+    jpeg = QByteArray(reinterpret_cast<const char*>(result.pData_), result.size_);
     return true;
   } catch (const Exiv2::AnyError& e) {
     return RestoreFailed(shownAs, QString::fromStdString(e.what()), whyNot);

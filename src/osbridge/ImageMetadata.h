@@ -14,6 +14,8 @@
 #include <memory>
 #include <optional>
 
+struct PictureForm;
+
 namespace ImageMetadata {
 
 // The groups of one file, each keyed by the tag's name; a group without entries is null.
@@ -79,5 +81,14 @@ QByteArray Icc(const Kept& kept);
 // chunk is written by the library.
 bool Restore(const Kept& kept, QByteArray& picture, const QImage& pixels, int width, int height,
              const std::filesystem::path& shownAs, QString* whyNot = nullptr);
+
+// Puts a PNG's describing texts (form's tEXt, zTXt and iTXt: Title, Author, Description,
+// Copyright) into a JPEG's bytes in memory as XMP (dc:title, dc:creator, dc:description,
+// dc:rights), where the JPEG holds no XMP packet yet: a packet carried from the source stays as it
+// was. Nothing for another format or a form without such texts. False, with the library's reason
+// in whyNot (when given) and a log line naming shownAs, when the packet cannot be written: jpeg
+// then stays as it was.
+bool PutPngTextsAsXmp(const PictureForm& form, QByteArray& jpeg, const std::filesystem::path& shownAs,
+                      QString* whyNot = nullptr);
 
 }  // namespace ImageMetadata

@@ -54,6 +54,10 @@ TaskOutcome Encode(OrvelGraphicsExporterIF& exporter, const QImage& picture, con
     if (!ImageMetadata::Restore(*keeping.kept, bytes, written, size.width(), size.height(), source, &why))
       return TaskOutcome::Failed(MC::FillMsg(MC::Msg_Save_NoMetadata(), why));
   }
+  // A PNG's title, author, description and rights become a JPEG's XMP, which readers show.
+  QString why;
+  if (!ImageMetadata::PutPngTextsAsXmp(kept, bytes, source, &why))
+    return TaskOutcome::Failed(MC::FillMsg(MC::Msg_Save_NoMetadata(), why));
   return TaskOutcome::Done();
 }
 

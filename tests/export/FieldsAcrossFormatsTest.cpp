@@ -16,6 +16,7 @@
 #include <tiffio.h>
 
 #include <QFile>
+#include <QProcess>
 #include <QtEndian>
 
 #include <csetjmp>
@@ -489,10 +490,22 @@ TEST_F(FieldsAcrossFormatsTest, TheResolutionIsKeptWithItsUnitInEachFormatsOwnFi
 
 // ---- Texts.
 
+// The Dublin Core texts of a file's XMP as exiftool reads them: title, creator, description,
+// rights, each that is there on a line.
+QStringList XmpDcTexts(const fs::path& file) {
+  QProcess tool;
+  tool.start(QStringLiteral("exiftool"), {QStringLiteral("-s3"), QStringLiteral("-XMP-dc:Title"), QStringLiteral("-XMP-dc:Creator"),
+                                         QStringLiteral("-XMP-dc:Description"), QStringLiteral("-XMP-dc:Rights"),
+                                         QFile::decodeName(file.c_str())});
+  if (!tool.waitForFinished(-1)) return {QStringLiteral("exiftool did not run: ") + tool.errorString()};
+  return QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 // A PNG with the texts a PNG writer sets, Latin-1 and international, plain and compressed, changed in
-// place and exported to TIFF and to JPEG (to JPEG beside its EXIF too): the TIFF holds them in
+// place and exported to TIFF and to JPEG, alone and beside EXIF: the TIFF holds them in
 // its own text fields (the title as the document's name, the comment after the description, the
-// time of creation as its date and time), the JPEG's comment holds them all, the comment first.
+// time of creation as its date and time), the JPEG's comment holds them all, the comment first, and
+// its XMP the title, author, description and rights.
 TEST_F(FieldsAcrossFormatsTest, APngsTextsReachTheTextFieldsOfTheFormatItBecomes) {
   const auto texts = [](png_structp png, png_infop info) {
     static char title[] = "Title", titleText[] = "Harbour at dawn";
@@ -530,9 +543,6 @@ TEST_F(FieldsAcrossFormatsTest, APngsTextsReachTheTextFieldsOfTheFormatItBecomes
   for (const bool exif : {false, true})
     for (const bool inPlace : {true, false})
       for (const char* type : {"TIFF", "JPEG"}) {
-        // A TIFF's text fields beside EXIF are the EXIF's own: the metadata written into the TIFF
-        // takes its image directory's texts from the source's EXIF alone.
-        if (exif && std::string(type) == "TIFF") continue;
         SCOPED_TRACE(std::string(exif ? "beside EXIF, " : "alone, ") + (inPlace ? "changed in place to " : "exported to ") + type);
         const fs::path file = MakeFolder(("texts" + std::to_string(++round)).c_str()) / "pic.png";
         MakePng(file, PNG_COLOR_TYPE_RGB, 8, texts);
@@ -549,6 +559,9 @@ TEST_F(FieldsAcrossFormatsTest, APngsTextsReachTheTextFieldsOfTheFormatItBecomes
           const JpegRead read = ReadJpeg(written);
           ASSERT_TRUE(read.whole);
           EXPECT_EQ(read.comment, inJpeg);
+          EXPECT_EQ(XmpDcTexts(written), QStringList({QStringLiteral("Harbour at dawn"), QString::fromUtf8("\xe5\xb1\xb1\xe7\x94\xb0 Hanako"),
+                                                      QStringLiteral("Boats leaving the harbour before sunrise, seen from the pier"),
+                                                      QStringLiteral("CC BY 4.0")}));
         }
       }
   EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
