@@ -235,6 +235,7 @@ std::optional<std::string> NewXmpPacket(const std::vector<std::pair<std::string,
     if (Exiv2::XmpParser::encode(packet, xmp, Exiv2::XmpParser::useCompactFormat) != 0) return std::nullopt;
     return packet;
   } catch (const std::exception&) {
+    // A value the library refuses: no packet, which the caller tells with its own reason.
     return std::nullopt;
   }
 }
@@ -261,6 +262,7 @@ std::optional<std::string> UprightXmp(const std::string& packet, uint32_t width,
     if (Exiv2::XmpParser::encode(written, xmp, Exiv2::XmpParser::useCompactFormat) != 0) return std::nullopt;
     return written;
   } catch (const std::exception&) {
+    // A packet the library cannot read or write: no answer, which the caller refuses and tells.
     return std::nullopt;
   }
 }

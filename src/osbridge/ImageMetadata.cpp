@@ -334,6 +334,16 @@ bool RestoreFailed(const fs::path& target, const QString& why, QString* whyNot) 
   return false;
 }
 
+// The bytes the library wrote into image's memory, in place of picture.
+bool TakeWritten(Exiv2::Image& image, QByteArray& picture, const fs::path& shownAs, QString* whyNot) {
+  Exiv2::BasicIo& io = image.io();
+  if (io.open() != 0) return RestoreFailed(shownAs, QStringLiteral("no result"), whyNot);
+  const Exiv2::DataBuf result = io.read(static_cast<long>(io.size()));
+  io.close();
+  picture = QByteArray(reinterpret_cast<const char*>(result.pData_), result.size_);
+  return true;
+}
+
 
 // The chunks of the PNG that hold metadata the library reads: eXIf, and the texts whose keys
 // are those of EXIF, IPTC and XMP. Their names, comma-separated ("eXIf, iTXt XML:com.adobe.xmp");
@@ -612,12 +622,7 @@ bool Restore(const Kept& kept, QByteArray& picture, const QImage& pixels, int wi
     }
     Exiv2Support::WriteMetadata(*image);
 
-    Exiv2::BasicIo& io = image->io();
-    if (io.open() != 0) return RestoreFailed(shownAs, QStringLiteral("no result"), whyNot);
-    const Exiv2::DataBuf result = io.read(static_cast<long>(io.size()));
-    io.close();
-    picture = QByteArray(reinterpret_cast<const char*>(result.pData_), result.size_);
-    return true;
+    return TakeWritten(*image, picture, shownAs, whyNot);
   } catch (const Exiv2::AnyError& e) {
     return RestoreFailed(shownAs, QString::fromStdString(e.what()), whyNot);
   } catch (const std::exception& e) {
@@ -656,12 +661,7 @@ bool PutPngTextsAsXmp(const PictureForm& form, QByteArray& jpeg, const fs::path&
     image->writeXmpFromPacket(true);
     image->xmpPacket() = *packet;
     Exiv2Support::WriteMetadata(*image);
-    Exiv2::BasicIo& io = image->io();
-    if (io.open() != 0) return RestoreFailed(shownAs, QStringLiteral("no result"), whyNot);
-    const Exiv2::DataBuf result = io.read(static_cast<long>(io.size()));
-    io.close();
-    jpeg = QByteArray(reinterpret_cast<const char*>(result.pData_), result.size_);
-    return true;
+    return TakeWritten(*image, jpeg, shownAs, whyNot);
   } catch (const Exiv2::AnyError& e) {
     return RestoreFailed(shownAs, QString::fromStdString(e.what()), whyNot);
   } catch (const std::exception& e) {

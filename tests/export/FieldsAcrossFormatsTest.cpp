@@ -5,6 +5,7 @@
 // bilevel TIFF's bits and fax coding; a PNG's significant bits and the chunks marked safe to
 // copy. Every write goes the way a user makes it; the sources are made here with libjpeg, libpng
 // and libtiff, and what is written is read back with them.
+#include "TiffComplaints.h"
 #include "UserWritesFixture.h"
 
 #include "osbridge/PictureFixtures.h"
@@ -272,18 +273,9 @@ struct TiffRead {
   std::vector<uint32_t> pixels;  // ABGR as libtiff's RGBA image gives them, top row first
 };
 
-int Complained(TIFF*, void* complaints, const char* module, const char* format, va_list args) {
-  static_cast<QStringList*>(complaints)->append(QString::fromLatin1(module) + ": " + QString::vasprintf(format, args));
-  return 1;
-}
-
 TiffRead ReadTiff(const fs::path& file) {
   TiffRead read;
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(options, Complained, &read.complaints);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, Complained, &read.complaints);
-  TIFF* tiff = TIFFOpenExt(file.c_str(), "r", options);
-  TIFFOpenOptionsFree(options);
+  TIFF* tiff = ExportTest::OpenTiffRecording(file, &read.complaints);
   if (!tiff) return read;
   TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &read.photometric);
   TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &read.bits);

@@ -2,6 +2,7 @@
 // photo gets no alpha channel, and a TIFF's EXIF is one libtiff's reader takes whole; a picture
 // with transparent parts keeps them through every edit and every write to a format that holds
 // alpha (PNG, TIFF), and JPEG and BMP, which hold none, get it laid on white.
+#include "TiffComplaints.h"
 #include "ExportTestSupport.h"
 #include "ViewerCommandsSupport.h"
 #include "WritePathsFixture.h"
@@ -104,20 +105,9 @@ struct TiffExif {
   uint32_t height = 0;
 };
 
-int Complained(TIFF*, void* complaints, const char* module, const char* format, va_list args) {
-  char text[512];
-  std::vsnprintf(text, sizeof text, format, args);
-  *static_cast<QStringList*>(complaints) << QString::fromUtf8(module ? module : "") + ": " + QString::fromUtf8(text);
-  return 1;
-}
-
 TiffExif ReadTiffExif(const fs::path& file) {
   TiffExif read;
-  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-  TIFFOpenOptionsSetErrorHandlerExtR(options, Complained, &read.complaints);
-  TIFFOpenOptionsSetWarningHandlerExtR(options, Complained, &read.complaints);
-  TIFF* tiff = TIFFOpenExt(file.c_str(), "r", options);
-  TIFFOpenOptionsFree(options);
+  TIFF* tiff = ExportTest::OpenTiffRecording(file, &read.complaints);
   if (!tiff) return read;
   toff_t offset = 0;
   if (TIFFGetField(tiff, TIFFTAG_EXIFIFD, &offset) && TIFFReadEXIFDirectory(tiff, offset)) {
