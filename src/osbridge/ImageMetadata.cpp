@@ -334,6 +334,17 @@ bool RestoreFailed(const fs::path& target, const QString& why, QString* whyNot) 
   return false;
 }
 
+// packet as image's XMP, written as it is, never parsed again: the TIFF writer takes it from the
+// XMP data, the others from the image.
+void SetPacketAsIs(Exiv2::Image& image, const std::string& packet) {
+  Exiv2::XmpData xmp;
+  xmp.setPacket(packet);
+  xmp.usePacket(true);
+  image.setXmpData(xmp);
+  image.writeXmpFromPacket(true);
+  image.xmpPacket() = packet;
+}
+
 // The bytes the library wrote into image's memory, in place of picture.
 bool TakeWritten(Exiv2::Image& image, QByteArray& picture, const fs::path& shownAs, QString* whyNot) {
   Exiv2::BasicIo& io = image.io();
@@ -606,14 +617,7 @@ bool Restore(const Kept& kept, QByteArray& picture, const QImage& pixels, int wi
     if (canWrite(Exiv2::mdExif)) image->setExifData(exif);
     if (canWrite(Exiv2::mdIptc)) image->setIptcData(kept.iptc);
     if (canWrite(Exiv2::mdXmp) && xmpPacket) {
-      // Written as it is, never parsed again: the TIFF writer takes it from the XMP data, the
-      // others from the image.
-      Exiv2::XmpData xmp;
-      xmp.setPacket(*xmpPacket);
-      xmp.usePacket(true);
-      image->setXmpData(xmp);
-      image->writeXmpFromPacket(true);
-      image->xmpPacket() = *xmpPacket;
+      SetPacketAsIs(*image, *xmpPacket);
     }
     // The library's table of modes leaves the profile out; its JPEG, PNG and TIFF writers keep it.
     if (!kept.icc.empty()) {
@@ -654,12 +658,7 @@ bool PutPngTextsAsXmp(const PictureForm& form, QByteArray& jpeg, const fs::path&
     if (!image->xmpPacket().empty()) return true;
     const std::optional<std::string> packet = Exiv2Support::NewXmpPacket(values);
     if (!packet) return RestoreFailed(shownAs, QStringLiteral("XMP packet not made"), whyNot);
-    Exiv2::XmpData xmp;
-    xmp.setPacket(*packet);
-    xmp.usePacket(true);
-    image->setXmpData(xmp);
-    image->writeXmpFromPacket(true);
-    image->xmpPacket() = *packet;
+    SetPacketAsIs(*image, *packet);
     Exiv2Support::WriteMetadata(*image);
     return TakeWritten(*image, jpeg, shownAs, whyNot);
   } catch (const Exiv2::AnyError& e) {

@@ -22,7 +22,7 @@ constexpr int kPngColourGrey = 0, kPngColourRgb = 2, kPngColourPalette = 3, kPng
 constexpr quint32 kLongestKeptChunk = 16u << 20;
 
 // An ancillary chunk marked safe to copy (the case bits of its first and last letters) that the
-// PNG specification defines no other meaning for (a lower-case third letter is reserved): a
+// PNG format gives no other meaning (a lower-case third letter is reserved): a
 // writer that does not know it copies it whatever the edit changed.
 bool IsSafeToCopy(const QByteArray& type) {
   const auto lower = [&type](int at) { return (quint8(type[at]) & 0x20) != 0; };

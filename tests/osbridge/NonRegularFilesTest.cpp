@@ -16,7 +16,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-namespace SpecialFiles {
+namespace NonRegularFiles {
 
 namespace fs = std::filesystem;
 
@@ -45,7 +45,7 @@ class BoundSocket {
 // Under a picture's name, a pipe that nobody writes to, a socket or a device is no picture: every
 // read of a picture, its properties, its metadata or its form answers at once, and the refusal
 // says what the item is.
-TEST(SpecialFilesTest, APipeASocketOrADeviceIsRefusedAtOnceAndToldAsSuch) {
+TEST(NonRegularFilesTest, APipeASocketOrADeviceIsRefusedAtOnceAndToldAsSuch) {
   TestSupport::ScopedTempDir dir;
   const fs::path pipe = dir.Path() / "pipe.png", socket = dir.Path() / "socket.jpg", device = dir.Path() / "device.png";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -75,4 +75,4 @@ TEST(SpecialFilesTest, APipeASocketOrADeviceIsRefusedAtOnceAndToldAsSuch) {
   EXPECT_FALSE(watchdog.Fired()) << "a read waited on the pipe";
 }
 
-}  // namespace SpecialFiles
+}  // namespace NonRegularFiles
