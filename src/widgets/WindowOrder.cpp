@@ -30,9 +30,9 @@ void Fit(QWidget* window, bool placedBySystem);
 // request named one) as its owner, and centres it on it where the program did not place it.
 // Called as it is shown, before the window system maps it.
 void GiveOwner(QWidget* dialog);
-// Keeps a question the watcher centred on its owner centred as the program sizes or moves it (the
-// message box takes its size as it is shown, widens to its texts once framed, and keeps itself on
-// the screen).
+// Keeps a question the watcher centred (on its owner or on the screen) centred as the program
+// sizes or moves it (the message box takes its size as it is shown, widens to its texts once
+// framed, and keeps itself on the screen).
 void KeepCentred(QWidget* dialog);
 // Centres again the questions the watcher centred on owner, which has moved or changed its size
 // (a window just made, as the window system places it).
@@ -48,8 +48,8 @@ constexpr char kCheckDueProperty[] = "orvelPlaceCheckDue";
 // since it was shown.
 constexpr char kAskedSizeProperty[] = "orvelAskedSize";
 constexpr char kPlacedBySystemProperty[] = "orvelPlacedBySystem";
-// Set on a question the watcher centred on its owner, while it shows.
-constexpr char kCentredProperty[] = "orvelCentredOnOwner";
+// Set on a question the watcher centred on its owner or on the screen, while it shows.
+constexpr char kCentredProperty[] = "orvelCentred";
 
 // An always-on-top window that is no modal window itself (the information window, a progress
 // window), nor one put on top only to come above those.
@@ -289,16 +289,28 @@ std::vector<QWidget*> Ordered(bool withHidden) {
   return windows;
 }
 
+// A window's frame as Qt reports it, where it can be a window manager's: Qt works it out from the
+// window tree where the window manager has not yet told it, and a frame not yet sized to a window
+// that has just changed its size gives sides of hundreds of pixels, or below zero.
+QMargins KnownFrame(const QWidget* window) {
+  constexpr int kWidestSide = 128;  // above any title bar or border
+  const QMargins margins = ScreenInfo::FrameMargins(*window);
+  const auto plausible = [](int side) { return side >= 0 && side <= kWidestSide; };
+  if (plausible(margins.left()) && plausible(margins.top()) && plausible(margins.right()) && plausible(margins.bottom()))
+    return margins;
+  return {};
+}
+
 // The frame around a window's geometry: its own once it was shown with one, else that of another
 // shown window with a title bar (the window manager frames them alike), else none.
 QMargins FrameMargins(const QWidget* window) {
   if (window->windowFlags() & Qt::FramelessWindowHint) return {};
-  const QMargins own = ScreenInfo::FrameMargins(*window);
+  const QMargins own = KnownFrame(window);
   if (!own.isNull()) return own;
   for (const QWidget* other : QApplication::topLevelWidgets()) {
     if (other == window || !other->isVisible() || !TakesPart(other) || (other->windowFlags() & Qt::FramelessWindowHint))
       continue;
-    const QMargins margins = ScreenInfo::FrameMargins(*other);
+    const QMargins margins = KnownFrame(other);
     if (!margins.isNull()) return margins;
   }
   return {};
@@ -378,30 +390,48 @@ QRect SettledFrame(const QWidget* window) {
 // lies wholly on the screen where the real one does.
 constexpr QMargins kGuessedFrame(8, 24, 8, 8);
 
-// Moves the dialog's frame to the middle of the owner's, wholly on the screen.
-void CentreOn(QWidget* dialog, const QWidget* owner) {
+// What a centred question is centred on (kCentredProperty's values): its owner, or the screen
+// where no window shows.
+enum class CentredOn { Owner = 1, Screen = 2 };
+
+// Moves the dialog's frame to the middle of target (a frame, or a screen's area), wholly on the
+// screen.
+void CentreOn(QWidget* dialog, const QRect& target) {
   QMargins margins = WindowOrder::FrameMargins(dialog);
   if (margins.isNull() && !(dialog->windowFlags() & Qt::FramelessWindowHint)) margins = kGuessedFrame;
-  const QRect ownerFrame = SettledFrame(owner);
   QRect frame(QPoint(), dialog->size().grownBy(margins));
-  frame.moveCenter(ownerFrame.center());
+  frame.moveCenter(target.center());
   // Over an owner near the screen's edge it stays wholly on the screen.
-  const QRect area = ScreenInfo::Current()->AvailableFor(ownerFrame);
+  const QRect area = ScreenInfo::Current()->AvailableFor(target);
   if (!area.isEmpty()) frame = ScreenInfo::FitInside(frame, area, dialog->minimumSize().grownBy(margins));
-  dialog->move(frame.topLeft());
+  // The window itself goes inside that frame. QWidget::move places the frame only where Qt knows
+  // it already: before the window manager has framed the window it places the window itself, and
+  // the frame then comes around it, over the screen's edge for an alert as wide as the screen.
+  const QPoint inside = frame.topLeft() + QPoint(margins.left(), margins.top());
+  dialog->move(inside - (dialog->geometry().topLeft() - dialog->pos()));
 }
+
+void CentreOn(QWidget* dialog, const QWidget* owner) { CentreOn(dialog, SettledFrame(owner)); }
+
+// The available area of the screen the dialog is on.
+QRect ScreenOf(const QWidget* dialog) { return ScreenInfo::Current()->AvailableFor(dialog->geometry()); }
 
 void GiveOwner(QWidget* dialog) {
   if (!OwnerlessQuestion(dialog)) return;
   QWidget* owner = OwnerFor(dialog);
-  if (!owner) return;
-  dialog->windowHandle()->setTransientParent(owner->windowHandle());
+  if (owner) dialog->windowHandle()->setTransientParent(owner->windowHandle());
   if (dialog->testAttribute(Qt::WA_Moved)) return;
   // A place of the program's own, also with no frame known yet: a dialog would otherwise centre
   // itself on its owner where it is now, and the window manager on the owner as it knows it,
-  // either of which may be where the owner was before it was made full screen.
-  CentreOn(dialog, owner);
-  dialog->setProperty(kCentredProperty, true);
+  // either of which may be where the owner was before it was made full screen. With no window to
+  // be about it is centred on the screen Qt chose for it, its frame counted.
+  if (owner) {
+    CentreOn(dialog, owner);
+    dialog->setProperty(kCentredProperty, int(CentredOn::Owner));
+  } else {
+    CentreOn(dialog, ScreenOf(dialog));
+    dialog->setProperty(kCentredProperty, int(CentredOn::Screen));
+  }
 }
 
 // The shown window whose window is the dialog's transient parent.
@@ -416,14 +446,21 @@ QWidget* OwnerOf(const QWidget* dialog) {
 void KeepCentred(QWidget* dialog) {
   // Its own move, once centred, is no reason to centre it again.
   static bool centring = false;
-  if (centring || !dialog->property(kCentredProperty).toBool()) return;
+  if (centring) return;
+  const int on = dialog->property(kCentredProperty).toInt();
+  if (on != int(CentredOn::Owner) && on != int(CentredOn::Screen)) return;
   const QScopedValueRollback busy(centring, true);
-  if (const QWidget* owner = OwnerOf(dialog)) CentreOn(dialog, owner);
+  if (on == int(CentredOn::Screen)) {
+    CentreOn(dialog, ScreenOf(dialog));
+  } else if (const QWidget* owner = OwnerOf(dialog)) {
+    CentreOn(dialog, owner);
+  }
 }
 
 void CentreAgainOn(const QWidget* owner) {
   for (QWidget* dialog : QApplication::topLevelWidgets())
-    if (dialog != owner && dialog->isVisible() && dialog->property(kCentredProperty).toBool() && OwnerOf(dialog) == owner)
+    if (dialog != owner && dialog->isVisible() && dialog->property(kCentredProperty).toInt() == int(CentredOn::Owner) &&
+        OwnerOf(dialog) == owner)
       CentreOn(dialog, owner);
 }
 

@@ -23,10 +23,10 @@
 // parent or transient parent) is given the window it is about as it is shown: the one its alert
 // request named (QtDialogService::AlertAbout) while that one shows, else the front window. It is
 // made transient for it, so that the window manager keeps it above that window, and centred on it
-// where the program gave it no place of its own (the screen's centre stays when no window shows),
-// and kept so while it shows, as it takes its size and as its owner moves or changes its size (a
-// window just made, as the window system places it); on its screen for an owner being made full
-// screen.
+// where the program gave it no place of its own (on its screen when no window shows), its frame
+// counted (a frame not yet known is taken to be as wide as the usual ones), and kept so while it
+// shows, as it takes its size and as its owner moves or changes its size (a window just made, as
+// the window system places it); on its screen for an owner being made full screen.
 //
 // Qt sends the same event for raise() and lower(); the program never lowers a top-level window,
 // so the watcher takes that event as a raise.

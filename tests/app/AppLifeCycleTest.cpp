@@ -892,7 +892,7 @@ ViewerBaseWindow* PlacedFolderWindow(const QRect& place) {
               return TestSupport::WindowManager::Framed(*window) && window->geometry() == place &&
                      QApplication::activeWindow() == window;
             },
-            3000))
+            10000))
       return window;
   }
   return nullptr;

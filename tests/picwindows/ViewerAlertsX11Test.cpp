@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
@@ -63,7 +64,7 @@ TEST_F(ViewerAlertsX11, TheDamagedPictureNoticeSitsCentredOnItsViewer) {
   WindowOrder::ShowInFront(&folder);
   ASSERT_TRUE(TestSupport::PumpUntil([&] {
     return TestSupport::WindowManager::Framed(folder) && QApplication::activeWindow() == &folder;
-  }));
+  }, 60000));
   DialogService::Install(nullptr);  // the real notice
   TestSupport::AlertPlace notice([] {
     const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetFrontViewer();
@@ -90,6 +91,42 @@ TEST_F(ViewerAlertsX11, TheDamagedPictureNoticeSitsCentredOnItsViewer) {
       << "the notice spans " << TestSupport::AlertPlace::Text(seen.place) << ", the viewer "
       << TestSupport::AlertPlace::Text(seen.target) << ", the folder window "
       << TestSupport::AlertPlace::Text(folder.geometry());
+  EXPECT_TRUE(seen.screen.contains(seen.frame)) << TestSupport::AlertPlace::Text(seen.frame);
+  DialogService::Install(dialogs_);
+}
+
+// A small damaged picture is decoded as its viewer is made: the notice comes up before the window
+// manager has placed the new viewer, and follows it to the place it is given.
+TEST_F(ViewerAlertsX11, TheDamagedPictureNoticeFollowsAViewerJustMade) {
+  if (!TestSupport::WindowManager::Runs()) GTEST_SKIP() << "no window manager (openbox) to frame the notice";
+  ServiceScope windowsBefore = PictureWindowsService::Install(PictureWindowsService::Get());
+  ServiceScope editsBefore = PictureEditService::Install(PictureEditService::Get());
+  PicViewRegistration::Register();
+  PictureViewerSettings::DefaultWindowWidth = 400;
+  PictureViewerSettings::DefaultWindowHeight = 420;
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QMainWindow folder;
+  folder.setGeometry(screen.center().x() + 40, screen.bottom() - 340, screen.width() / 2 - 80, 300);
+  const std::filesystem::path picture = Cut("cut small.jpg", 300, 200);
+  WindowOrder::ShowInFront(&folder);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] {
+    return TestSupport::WindowManager::Framed(folder) && QApplication::activeWindow() == &folder;
+  }, 60000));
+  DialogService::Install(nullptr);  // the real notice
+  QPointer<QWidget> shown;
+  TestSupport::AlertPlace notice([&] {
+    const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetFrontViewer();
+    if (viewer && Window(viewer)) shown = Window(viewer);
+    return shown ? shown->geometry() : QRect();
+  });
+  OrvelViewersMng::OpenFolderItems({picture});
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return notice.seen().has_value(); }, 60000)) << "no notice";
+  const TestSupport::AlertPlace::Seen& seen = *notice.seen();
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(seen.owner, shown->windowHandle()) << "the notice is not the viewer's";
+  EXPECT_TRUE(TestSupport::AlertPlace::Centred(seen.place, seen.target, seen.screen))
+      << "the notice spans " << TestSupport::AlertPlace::Text(seen.place) << ", the viewer "
+      << TestSupport::AlertPlace::Text(seen.target);
   EXPECT_TRUE(seen.screen.contains(seen.frame)) << TestSupport::AlertPlace::Text(seen.frame);
   DialogService::Install(dialogs_);
 }

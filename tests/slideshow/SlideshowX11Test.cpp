@@ -155,13 +155,16 @@ TEST_F(SlideshowAlertsX11, TheTrashQuestionSitsCentredOnTheShowsWindow) {
   if (!TestSupport::WindowManager::Runs()) GTEST_SKIP() << "no window manager (openbox) to frame the question";
   const struct Case {
     const char* name;
+    bool fullScreen;
     bool endedOnceShown;
-  } cases[] = {{"ended at once", false}, {"ended once on the screen", true}};
+  } cases[] = {{"full screen, ended at once", true, false},
+               {"full screen, ended once on the screen", true, true},
+               {"in a window, ended at once", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<fs::path> files = Pictures(2);
     auto settings = Settings(List(files));
-    settings->IsFullScreen = true;
+    settings->IsFullScreen = c.fullScreen;
     settings->IsAutoPlay = false;
     settings->ItemStatus(settings->Files()->GetFileAtIndex(0))->IsDeleted = true;
     auto show = MivoSlideshow::Create(settings);
@@ -173,8 +176,10 @@ TEST_F(SlideshowAlertsX11, TheTrashQuestionSitsCentredOnTheShowsWindow) {
       }));
     }
     DialogService::Install(nullptr);  // the real question
-    // Its owner's place as the window manager leaves it: the screen.
-    TestSupport::AlertPlace alert([&] { return window ? window->screen()->geometry() : QRect(); });
+    // Its owner's place as the window manager leaves it: the screen, or where it puts the window.
+    TestSupport::AlertPlace alert([&] {
+      return !window ? QRect() : c.fullScreen ? window->screen()->geometry() : window->geometry();
+    });
     QWindow* const owner = window->windowHandle();
     show->Close();
     FinishFade(window);  // the window closes: the question is asked from here
