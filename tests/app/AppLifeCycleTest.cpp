@@ -868,10 +868,15 @@ class AlertsX11 : public AppLifeCycleTest {
   // size; a window manager slowed by a loaded machine applies it, and frames the box, a while
   // after the box is exposed.
   static bool AtItsSize(const QWidget& box) {
-    return TestSupport::WindowManager::Framed(box) && box.size() == box.minimumSize();
+    return TestSupport::WindowManager::PlaceOf(box).has_value() && box.size() == box.minimumSize();
   }
   // How long an alert on the screen is given to be framed and placed before it is read as it is.
   static constexpr int kPlacingMs = 20000;
+  // The alert's frame where the X server has it; none before the window manager framed it.
+  static QRect FrameOf(const QWidget& box) {
+    const std::optional<TestSupport::WindowManager::Place> place = TestSupport::WindowManager::PlaceOf(box);
+    return place ? place->frame : QRect();
+  }
 
   static inline std::unique_ptr<TestSupport::WindowManager> manager_;
 };
@@ -929,16 +934,14 @@ TEST_F(AlertsX11, AnAlertSitsCentredOnTheWindowInFront) {
     if (seen || !box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
     if (placing.isForever()) placing.setRemainingTime(kPlacingMs);
     // The window manager may report a passing place while it frames the alert (the screen's
-    // corner): the place is read once it is centred, or as it is when the wait is over. Centres
-    // are compared without the frames, whose margins Qt may keep from a moment of the framing
-    // (a frame not yet sized) after the window manager is done.
+    // corner): the place is read once it is centred, or as it is when the wait is over. The frame
+    // is the X server's: Qt's may be out of date.
+    const QRect frame = FrameOf(*box);
     const bool centred =
         (box->geometry().center() - folderWindow->geometry().center()).manhattanLength() <= kCentredWithin;
-    if ((!AtItsSize(*box) || !centred || !box->screen()->availableGeometry().contains(box->frameGeometry())) &&
-        !placing.hasExpired())
+    if ((!AtItsSize(*box) || !centred || !box->screen()->availableGeometry().contains(frame)) && !placing.hasExpired())
       return;
-    seen = Seen{box->frameGeometry(), box->geometry(), box->screen()->availableGeometry(),
-                box->windowHandle()->transientParent()};
+    seen = Seen{frame, box->geometry(), box->screen()->availableGeometry(), box->windowHandle()->transientParent()};
     box->close();
   });
   reader.start();
@@ -1016,7 +1019,7 @@ TEST_F(AlertsX11, ALongPathIsShortenedToTheAlertAsItIsDrawn) {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
       if (drawn || !box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
       if (placing.isForever()) placing.setRemainingTime(kPlacingMs);
-      if ((!AtItsSize(*box) || !box->screen()->availableGeometry().contains(box->frameGeometry())) && !placing.hasExpired())
+      if ((!AtItsSize(*box) || !box->screen()->availableGeometry().contains(FrameOf(*box))) && !placing.hasExpired())
         return;
       Drawn seen;
       QWidget* shows = nullptr;
@@ -1036,7 +1039,7 @@ TEST_F(AlertsX11, ALongPathIsShortenedToTheAlertAsItIsDrawn) {
       seen.advance = QFontMetrics(shows->font()).horizontalAdvance(seen.line);
       seen.widget = QRect(shows->mapTo(box, QPoint(0, 0)), shows->size());
       seen.alert = box->rect();
-      seen.frame = box->frameGeometry();
+      seen.frame = FrameOf(*box);
       seen.screen = box->screen()->availableGeometry();
       drawn = seen;
       box->close();

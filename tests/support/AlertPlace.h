@@ -1,15 +1,15 @@
 #pragma once
-// Where the window manager shows a real alert (a modal QMessageBox): read from within the alert's
-// own loop once it is exposed, framed at the size it asked for, on the screen and centred on the
-// rectangle the test expects, or as it is once kPlacingMs have passed since it was exposed (a
-// window manager slowed by a loaded machine frames and places it a while after it shows); then
-// closed as its close button would. For the *X11 suites that run a WindowManager. Header only;
-// main thread.
+// Where the window manager shows a real alert (a modal dialog, the program's QMessageBox as a
+// rule): read from within the alert's own loop once it is exposed, framed at the size it asked
+// for, on the screen and centred on the rectangle the test expects, or as it is once kPlacingMs
+// have passed since it was exposed (a window manager slowed by a loaded machine frames and places
+// it a while after it shows); then closed as its close button would. For the *X11 suites that run
+// a WindowManager. Header only; main thread.
 #include "support/WindowManager.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
-#include <QMessageBox>
+#include <QDialog>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -26,7 +26,7 @@ class AlertPlace {
  public:
   struct Seen {
     QRect place;  // without its frame
-    QRect frame;
+    QRect frame;   // none where the window manager never framed it
     QRect screen;  // the available area of its screen
     QWindow* owner = nullptr;  // the window it is kept above (its transient parent)
     QRect target;  // what it was to be centred on, as it was then
@@ -64,15 +64,19 @@ class AlertPlace {
   static constexpr int kPlacingMs = 20000;
 
   void Read() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
     if (seen_ || !box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
     if (placing_.isForever()) placing_.setRemainingTime(kPlacingMs);
     const QRect screen = box->screen()->availableGeometry();
     const QRect target = target_();
-    const bool settled = WindowManager::Framed(*box) && box->size() == box->minimumSize() &&
-                         screen.contains(box->frameGeometry()) && Centred(box->geometry(), target, screen);
+    // Where the X server has it: Qt's frame may be out of date.
+    const std::optional<WindowManager::Place> place = WindowManager::PlaceOf(*box);
+    const bool settled = place && place->window.size() == box->minimumSize() && screen.contains(place->frame) &&
+                         Centred(place->window, target, screen);
     if (!settled && !placing_.hasExpired()) return;
-    seen_ = Seen{box->geometry(), box->frameGeometry(), screen, box->windowHandle()->transientParent(), target};
+    // Never framed: no frame, which no screen contains.
+    const WindowManager::Place seen = place.value_or(WindowManager::Place{box->geometry(), QRect()});
+    seen_ = Seen{seen.window, seen.frame, screen, box->windowHandle()->transientParent(), target};
     reader_.stop();
     box->close();
   }

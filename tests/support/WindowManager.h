@@ -21,7 +21,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <optional>
 
 namespace TestSupport {
 
@@ -53,23 +55,61 @@ class WindowManager {
     return xprop.waitForFinished(5000) && xprop.readAllStandardOutput().contains("window id");
   }
 
+  // Where the window and its frame are on the screen as the X server and the window manager
+  // (_NET_FRAME_EXTENTS) have them now; none before the window manager has framed it. Qt keeps
+  // the frame it last worked out: none for a window it has not seen moved since it was framed, or
+  // one worked out before the frame took the window's size.
+  struct Place {
+    QRect window;
+    QRect frame;
+  };
+  static std::optional<Place> PlaceOf(const QWidget& window) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection || !window.windowHandle()) return std::nullopt;
+    // The window's own: the widget keeps the first id where Qt has made the window anew.
+    const auto id = xcb_window_t(window.windowHandle()->winId());
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    std::optional<Place> place;
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, false, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
+    xcb_translate_coordinates_reply_t* at =
+        xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
+    if (property && size && at && property->format == 32 && xcb_get_property_value_length(property) == 16) {
+      // left, right, top, bottom
+      const auto* side = static_cast<const std::uint32_t*>(xcb_get_property_value(property));
+      const QRect inner(at->dst_x, at->dst_y, size->width, size->height);
+      place = Place{inner, inner.adjusted(-int(side[0]), -int(side[2]), int(side[1]), int(side[3]))};
+    }
+    std::free(property);
+    std::free(size);
+    std::free(at);
+    return place;
+  }
+
   // Whether the window is on the screen and the window manager has put its frame around it.
   static bool Framed(const QWidget& window) {
     return window.windowHandle() && window.windowHandle()->isExposed() && window.frameGeometry() != window.geometry();
   }
 
  private:
+  static xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, false, std::uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+  }
+
   void StartNudging() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection) return;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    static constexpr char kName[] = "_ORVEL_TEST_NUDGE";
-    xcb_intern_atom_reply_t* reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, false, sizeof kName - 1, kName), nullptr);
-    if (!reply) return;
-    const xcb_atom_t atom = reply->atom;
-    std::free(reply);
+    const xcb_atom_t atom = Atom(connection, "_ORVEL_TEST_NUDGE");
+    if (atom == XCB_ATOM_NONE) return;
     nudge_.setInterval(100);
     QObject::connect(&nudge_, &QTimer::timeout, [connection, root, atom, count = std::uint32_t(0)]() mutable {
       ++count;

@@ -1,12 +1,14 @@
 // Under a real X server with a window manager (openbox, started for the suite): a window the
 // program grows or moves after the window manager placed it stays wholly on the screen, title bar
-// and frame included.
+// and frame included; so does an alert shown while no window shows.
 #include "widgets/WindowOrder.h"
 
+#include "support/AlertPlace.h"
 #include "support/TestSupport.h"
 #include "support/WindowManager.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -73,6 +75,25 @@ TEST_F(WindowPlaceX11, AWindowTheProgramGrowsOrMovesAfterItWasPlacedStaysOnTheSc
         << "frame " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
         << window.frameGeometry().width() << "x" << window.frameGeometry().height();
   }
+}
+
+// An alert about no window, nearly as wide as the screen (as the program's widest alerts are), shown
+// while no window shows: centred on the screen with its frame wholly on it. Qt's own centring
+// reckons with a frame of its own guess (a title bar of 40 pixels) and puts the window where that
+// frame's corner was to be, 40 pixels above the centre.
+TEST_F(WindowPlaceX11, AnAlertAboutNoWindowSitsCentredWhollyOnTheScreen) {
+  ASSERT_TRUE(TestSupport::WindowManager::Runs());
+  const QRect screen = Screen();
+  QDialog alert;
+  alert.setModal(true);
+  alert.setFixedSize(screen.width() - 18, 120);
+  TestSupport::AlertPlace place([screen] { return screen; });
+  alert.exec();
+  ASSERT_TRUE(place.seen()) << "the alert was never read";
+  const TestSupport::AlertPlace::Seen& seen = *place.seen();
+  EXPECT_TRUE(seen.screen.contains(seen.frame)) << "the alert spans " << TestSupport::AlertPlace::Text(seen.frame);
+  EXPECT_TRUE(TestSupport::AlertPlace::Centred(seen.place, screen, seen.screen))
+      << "the alert spans " << TestSupport::AlertPlace::Text(seen.place);
 }
 
 }  // namespace
