@@ -2,8 +2,8 @@
 // Where the window manager shows a real alert (a modal dialog, the program's QMessageBox as a
 // rule): read from within the alert's own loop once it is exposed, framed at the size it asked
 // for, on the screen and centred on the rectangle the test expects, or as it is once kPlacingMs
-// have passed since it was exposed (a window manager slowed by a loaded machine frames and places
-// it a while after it shows); then closed as its close button would. For the *X11 suites that run
+// have passed since it showed (a window manager slowed by a loaded machine frames and places it a
+// while after it shows); then closed as its close button would. For the *X11 suites that run
 // a WindowManager. Header only; main thread.
 #include "support/WindowManager.h"
 
@@ -65,8 +65,11 @@ class AlertPlace {
 
   void Read() {
     auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (seen_ || !box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+    if (seen_ || !box || !box->windowHandle()) return;
+    // From the moment it is shown: a window manager that never maps it fails the test rather than
+    // holding it in the alert's loop.
     if (placing_.isForever()) placing_.setRemainingTime(kPlacingMs);
+    if (!box->windowHandle()->isExposed() && !placing_.hasExpired()) return;
     const QRect screen = box->screen()->availableGeometry();
     const QRect target = target_();
     // Where the X server has it: Qt's frame may be out of date.
@@ -83,7 +86,7 @@ class AlertPlace {
 
   std::function<QRect()> target_;
   QTimer reader_;
-  QDeadlineTimer placing_{QDeadlineTimer::Forever};  // set at the first exposure
+  QDeadlineTimer placing_{QDeadlineTimer::Forever};  // set as the alert shows
   std::optional<Seen> seen_;
 };
 

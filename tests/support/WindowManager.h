@@ -2,18 +2,11 @@
 // A window manager (openbox) for the *X11 suites that need windows framed and stacked as on a
 // desktop: started unless one already runs on the display, stopped with the object when it was
 // started here. Header only; main thread.
-//
-// While the object lives, a property of the root window changes every 100 ms. Under load openbox
-// can keep X events it has already read (a window's request to be mapped) unhandled until
-// another event reaches it; on a desktop the pointer's moves bring one at once, under Xvfb
-// nothing does, and a window asked for stays unmapped for good (seen: a modal question never
-// shown, its test waiting for half an hour until a new window came). The change is that event.
 #include "support/TestSupport.h"
 
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStringList>
-#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -30,7 +23,6 @@ namespace TestSupport {
 class WindowManager {
  public:
   WindowManager() {
-    StartNudging();
     if (Runs()) return;
     process_ = std::make_unique<QProcess>();
     process_->start(QStringLiteral("openbox"), {});
@@ -103,23 +95,6 @@ class WindowManager {
     return atom;
   }
 
-  void StartNudging() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection) return;
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_atom_t atom = Atom(connection, "_ORVEL_TEST_NUDGE");
-    if (atom == XCB_ATOM_NONE) return;
-    nudge_.setInterval(100);
-    QObject::connect(&nudge_, &QTimer::timeout, [connection, root, atom, count = std::uint32_t(0)]() mutable {
-      ++count;
-      xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, atom, XCB_ATOM_CARDINAL, 32, 1, &count);
-      xcb_flush(connection);
-    });
-    nudge_.start();
-  }
-
-  QTimer nudge_;
   std::unique_ptr<QProcess> process_;
 };
 
