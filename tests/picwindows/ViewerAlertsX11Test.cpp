@@ -43,7 +43,23 @@ class ViewerAlertsX11 : public ViewerDialogFixture {
     return home_.Path() / name;
   }
 
+  // Viewers that open at 400 x 420, and the folder window at the bottom of the right half of the
+  // screen, framed and in front.
+  bool FolderInFront() {
+    PicViewRegistration::Register();
+    PictureViewerSettings::DefaultWindowWidth = 400;
+    PictureViewerSettings::DefaultWindowHeight = 420;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    folder_.setGeometry(screen.center().x() + 40, screen.bottom() - 340, screen.width() / 2 - 80, 300);
+    WindowOrder::ShowInFront(&folder_);
+    return TestSupport::PumpUntil(
+        [&] { return TestSupport::WindowManager::Framed(folder_) && QApplication::activeWindow() == &folder_; }, 60000);
+  }
+
   static inline std::unique_ptr<TestSupport::WindowManager> manager_;
+  ServiceScope windowsBefore_ = PictureWindowsService::Install(PictureWindowsService::Get());
+  ServiceScope editsBefore_ = PictureEditService::Install(PictureEditService::Get());
+  QMainWindow folder_;
 };
 
 // The folder window, at the bottom of the right half of the screen, is in front again when a
@@ -51,20 +67,9 @@ class ViewerAlertsX11 : public ViewerDialogFixture {
 // same, centred on it.
 TEST_F(ViewerAlertsX11, TheDamagedPictureNoticeSitsCentredOnItsViewer) {
   if (!TestSupport::WindowManager::Runs()) GTEST_SKIP() << "no window manager (openbox) to frame the notice";
-  ServiceScope windowsBefore = PictureWindowsService::Install(PictureWindowsService::Get());
-  ServiceScope editsBefore = PictureEditService::Install(PictureEditService::Get());
-  PicViewRegistration::Register();
-  PictureViewerSettings::DefaultWindowWidth = 400;
-  PictureViewerSettings::DefaultWindowHeight = 420;
-  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  QMainWindow folder;
-  folder.setGeometry(screen.center().x() + 40, screen.bottom() - 340, screen.width() / 2 - 80, 300);
   // Above four megapixels: decoded on the loader's worker.
   const std::filesystem::path picture = Cut("cut large.jpg", 2400, 1800);
-  WindowOrder::ShowInFront(&folder);
-  ASSERT_TRUE(TestSupport::PumpUntil([&] {
-    return TestSupport::WindowManager::Framed(folder) && QApplication::activeWindow() == &folder;
-  }, 60000));
+  ASSERT_TRUE(FolderInFront());
   DialogService::Install(nullptr);  // the real notice
   TestSupport::AlertPlace notice([] {
     const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetFrontViewer();
@@ -78,19 +83,19 @@ TEST_F(ViewerAlertsX11, TheDamagedPictureNoticeSitsCentredOnItsViewer) {
   QWindow* const owner = Window(viewer)->windowHandle();
   ASSERT_FALSE(notice.seen());
   // The folder window in front again while the picture decodes.
-  WindowOrder::ShowInFront(&folder);
-  ASSERT_TRUE(TestSupport::PumpUntil([&] { return WindowOrder::FrontToBack().front() == &folder; }));
+  WindowOrder::ShowInFront(&folder_);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return WindowOrder::FrontToBack().front() == &folder_; }));
   decodes.Open();
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return notice.seen().has_value(); }, 60000)) << "no notice";
   const TestSupport::AlertPlace::Seen& seen = *notice.seen();
   ASSERT_FALSE(TestSupport::AlertPlace::Centred(
-      TestSupport::AlertPlace::CentredPlace(seen.place.size(), folder.geometry(), seen.screen), seen.target, seen.screen))
+      TestSupport::AlertPlace::CentredPlace(seen.place.size(), folder_.geometry(), seen.screen), seen.target, seen.screen))
       << "over the folder window, the notice would be over the viewer too";
   EXPECT_EQ(seen.owner, owner) << "the notice is not the viewer's";
   EXPECT_TRUE(TestSupport::AlertPlace::Centred(seen.place, seen.target, seen.screen))
       << "the notice spans " << TestSupport::AlertPlace::Text(seen.place) << ", the viewer "
       << TestSupport::AlertPlace::Text(seen.target) << ", the folder window "
-      << TestSupport::AlertPlace::Text(folder.geometry());
+      << TestSupport::AlertPlace::Text(folder_.geometry());
   EXPECT_TRUE(seen.screen.contains(seen.frame)) << TestSupport::AlertPlace::Text(seen.frame);
   DialogService::Install(dialogs_);
 }
@@ -99,19 +104,8 @@ TEST_F(ViewerAlertsX11, TheDamagedPictureNoticeSitsCentredOnItsViewer) {
 // manager has placed the new viewer, and follows it to the place it is given.
 TEST_F(ViewerAlertsX11, TheDamagedPictureNoticeFollowsAViewerJustMade) {
   if (!TestSupport::WindowManager::Runs()) GTEST_SKIP() << "no window manager (openbox) to frame the notice";
-  ServiceScope windowsBefore = PictureWindowsService::Install(PictureWindowsService::Get());
-  ServiceScope editsBefore = PictureEditService::Install(PictureEditService::Get());
-  PicViewRegistration::Register();
-  PictureViewerSettings::DefaultWindowWidth = 400;
-  PictureViewerSettings::DefaultWindowHeight = 420;
-  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-  QMainWindow folder;
-  folder.setGeometry(screen.center().x() + 40, screen.bottom() - 340, screen.width() / 2 - 80, 300);
   const std::filesystem::path picture = Cut("cut small.jpg", 300, 200);
-  WindowOrder::ShowInFront(&folder);
-  ASSERT_TRUE(TestSupport::PumpUntil([&] {
-    return TestSupport::WindowManager::Framed(folder) && QApplication::activeWindow() == &folder;
-  }, 60000));
+  ASSERT_TRUE(FolderInFront());
   DialogService::Install(nullptr);  // the real notice
   QPointer<QWidget> shown;
   TestSupport::AlertPlace notice([&] {
