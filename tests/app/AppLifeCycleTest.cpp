@@ -928,11 +928,13 @@ TEST_F(AlertsX11, AnAlertSitsCentredOnTheWindowInFront) {
   std::optional<Seen> seen;
   QTimer reader;
   reader.setInterval(10);
-  QDeadlineTimer placing(QDeadlineTimer::Forever);  // set at the first exposure
+  QDeadlineTimer placing(QDeadlineTimer::Forever);  // set as the alert shows
   QObject::connect(&reader, &QTimer::timeout, [&] {
     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (seen || !box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+    if (seen || !box || !box->windowHandle()) return;
+    // From the moment it shows: an alert never mapped fails the test rather than holding it.
     if (placing.isForever()) placing.setRemainingTime(kPlacingMs);
+    if (!box->windowHandle()->isExposed() && !placing.hasExpired()) return;
     // The window manager may report a passing place while it frames the alert (the screen's
     // corner): the place is read once it is centred, or as it is when the wait is over. The frame
     // is the X server's: Qt's may be out of date.
@@ -1014,11 +1016,13 @@ TEST_F(AlertsX11, ALongPathIsShortenedToTheAlertAsItIsDrawn) {
     // then closed.
     QTimer reader;
     reader.setInterval(10);
-    QDeadlineTimer placing(QDeadlineTimer::Forever);  // set at the first exposure
+    QDeadlineTimer placing(QDeadlineTimer::Forever);  // set as the alert shows
     QObject::connect(&reader, &QTimer::timeout, [&] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      if (drawn || !box || !box->windowHandle() || !box->windowHandle()->isExposed()) return;
+      if (drawn || !box || !box->windowHandle()) return;
+      // From the moment it shows: an alert never mapped fails the test rather than holding it.
       if (placing.isForever()) placing.setRemainingTime(kPlacingMs);
+      if (!box->windowHandle()->isExposed() && !placing.hasExpired()) return;
       if ((!AtItsSize(*box) || !box->screen()->availableGeometry().contains(FrameOf(*box))) && !placing.hasExpired())
         return;
       Drawn seen;
