@@ -1,6 +1,7 @@
 #include "core/DialogService.h"
 
 #include "core/ModMessage.h"
+#include "core/ScreenInfo.h"
 #include "core/TextFileIO.h"
 #include "core/WinAsk.h"
 #include "messages/MC.h"
@@ -184,6 +185,19 @@ class AlertBox : public QMessageBox {
     TakeWidth();
   }
 
+  bool event(QEvent* event) override {
+    // Qt lays a shown box out again at a layout request (the texts fitted to it post one) by
+    // sizing it to its own cap first: the box would change its width twice, and its place with
+    // it, on the screen, where a window manager may not follow the last of those requests for a
+    // while. The box takes its size in one step instead.
+    if (event->type() == QEvent::LayoutRequest && isVisible()) {
+      const bool done = QDialog::event(event);
+      TakeWidth();
+      return done;
+    }
+    return QMessageBox::event(event);
+  }
+
   void resizeEvent(QResizeEvent* event) override {
     QMessageBox::resizeEvent(event);
     // Qt sizes a shown box again to its own cap, narrower than the texts were fitted to (which
@@ -198,23 +212,28 @@ class AlertBox : public QMessageBox {
   }
 
  private:
-  // Makes the shown box as wide as its fitted texts need within the screen, the texts fitted
-  // again to the box as drawn where they were fitted wider.
+  // Makes the shown box as wide as its fitted texts need (Qt's width where that is wider, as for
+  // a long title) within the screen, and as high as its contents then need, the texts fitted again to the box as drawn
+  // where they were fitted wider.
   void TakeWidth() {
     QLayout* grid = layout();
     if (!grid) return;
     grid->activate();
     // The frame is not known until the window manager has framed the window: the guess until then.
-    const int frame = std::max(frameGeometry().width() - width(), kFrameRoom);
+    const QMargins known = ScreenInfo::FrameMargins(*this);
+    const int frame = std::max(known.left() + known.right(), kFrameRoom);
     const int room = ScreenWidth(*this) - frame;
     if (grid->totalMinimumSize().width() > room) {
       // The texts were fitted to a guess at the frame: they are fitted again to the box as drawn.
       FitTo(room);
       grid->activate();
     }
-    const int wanted = std::min(grid->totalMinimumSize().width(), room);
-    if (wanted <= width()) return;
-    setFixedSize(wanted, grid->hasHeightForWidth() ? grid->totalHeightForWidth(wanted) : grid->totalMinimumSize().height());
+    const int wanted = std::min(std::max(grid->totalMinimumSize().width(), width()), room);
+    const QSize sized(wanted, grid->hasHeightForWidth() ? grid->totalHeightForWidth(wanted) : grid->totalMinimumSize().height());
+    // Laid out now: a layout request the fitting posted has nothing left to do.
+    QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    if (sized == size()) return;
+    setFixedSize(sized);
     KeepOnScreen();
   }
 
@@ -224,10 +243,11 @@ class AlertBox : public QMessageBox {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QRect area = screen->availableGeometry();
-    const QRect framed = frameGeometry();
+    const QMargins known = ScreenInfo::FrameMargins(*this);
     // Until the window is framed, its frame is the guess, half of it on either side.
-    const int frameLeft = framed.width() > width() ? geometry().left() - framed.left() : kFrameRoom / 2;
-    const int whole = framed.width() > width() ? framed.width() : width() + kFrameRoom;
+    const bool framed = known.left() + known.right() > 0;
+    const int frameLeft = framed ? known.left() : kFrameRoom / 2;
+    const int whole = width() + (framed ? known.left() + known.right() : kFrameRoom);
     const int left = geometry().left() - frameLeft;
     const int fitted = std::clamp(left, area.left(), std::max(area.left(), area.right() + 1 - whole));
     // A few times at most: a window manager that keeps putting the window back wins.

@@ -49,9 +49,17 @@ QRect ScreenInfo::FitInside(const QRect& frame, const QRect& area, const QSize& 
 }
 
 QMargins ScreenInfo::FrameMargins(const QWidget& window) {
+  // Qt works a frame out from the window tree where the window manager has not yet told it: for a
+  // frame not yet sized to a window that has just changed its size, that gives sides of hundreds
+  // of pixels, or below zero. Such a frame is no frame known.
+  constexpr int kWidestSide = 128;  // above any title bar or border
   const QRect frame = window.frameGeometry(), inner = window.geometry();
-  return QMargins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
-                  frame.bottom() - inner.bottom());
+  const QMargins margins(inner.left() - frame.left(), inner.top() - frame.top(), frame.right() - inner.right(),
+                         frame.bottom() - inner.bottom());
+  const auto plausible = [](int side) { return side >= 0 && side <= kWidestSide; };
+  if (plausible(margins.left()) && plausible(margins.top()) && plausible(margins.right()) && plausible(margins.bottom()))
+    return margins;
+  return {};
 }
 
 std::shared_ptr<ScreenInfo> ScreenInfo::Current() {

@@ -30,7 +30,8 @@ class ScreenInfo {
   // An empty area leaves the frame as it is.
   static QRect FitInside(const QRect& frame, const QRect& area, const QSize& minimum = {});
   // The frame the window system draws around a top-level window (a title bar, borders) as far as
-  // it is known: none before the window was first shown with one.
+  // it is known: none before the window was first shown with one, nor while Qt's own reckoning of
+  // it is plainly wrong.
   static QMargins FrameMargins(const QWidget& window);
 
   // The installed service; the real one unless a test installed its own.

@@ -289,28 +289,16 @@ std::vector<QWidget*> Ordered(bool withHidden) {
   return windows;
 }
 
-// A window's frame as Qt reports it, where it can be a window manager's: Qt works it out from the
-// window tree where the window manager has not yet told it, and a frame not yet sized to a window
-// that has just changed its size gives sides of hundreds of pixels, or below zero.
-QMargins KnownFrame(const QWidget* window) {
-  constexpr int kWidestSide = 128;  // above any title bar or border
-  const QMargins margins = ScreenInfo::FrameMargins(*window);
-  const auto plausible = [](int side) { return side >= 0 && side <= kWidestSide; };
-  if (plausible(margins.left()) && plausible(margins.top()) && plausible(margins.right()) && plausible(margins.bottom()))
-    return margins;
-  return {};
-}
-
 // The frame around a window's geometry: its own once it was shown with one, else that of another
 // shown window with a title bar (the window manager frames them alike), else none.
 QMargins FrameMargins(const QWidget* window) {
   if (window->windowFlags() & Qt::FramelessWindowHint) return {};
-  const QMargins own = KnownFrame(window);
+  const QMargins own = ScreenInfo::FrameMargins(*window);
   if (!own.isNull()) return own;
   for (const QWidget* other : QApplication::topLevelWidgets()) {
     if (other == window || !other->isVisible() || !TakesPart(other) || (other->windowFlags() & Qt::FramelessWindowHint))
       continue;
-    const QMargins margins = KnownFrame(other);
+    const QMargins margins = ScreenInfo::FrameMargins(*other);
     if (!margins.isNull()) return margins;
   }
   return {};

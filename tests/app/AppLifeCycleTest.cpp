@@ -47,6 +47,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QRegularExpression>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTest>
 #include <QTextEdit>
@@ -864,6 +865,24 @@ class AlertsX11 : public AppLifeCycleTest {
     QRect screen;
   };
 
+  // The widths a message box is given by the program while its window is on the screen, each of
+  // which the window manager is asked for and may show for a while.
+  class WidthsOnScreen : public QObject {
+   public:
+    WidthsOnScreen() { qApp->installEventFilter(this); }
+    ~WidthsOnScreen() override { qApp->removeEventFilter(this); }
+    std::vector<int> widths;
+
+   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      auto* box = qobject_cast<QMessageBox*>(watched);
+      if (box && event->type() == QEvent::Resize && !event->spontaneous() && box->windowHandle() &&
+          box->windowHandle()->isVisible())
+        widths.push_back(static_cast<QResizeEvent*>(event)->size().width());
+      return false;
+    }
+  };
+
   // Whether the alert is framed and drawn at the size it asked for. The box asks for a fixed
   // size; a window manager slowed by a loaded machine applies it, and frames the box, a while
   // after the box is exposed.
@@ -1010,6 +1029,7 @@ TEST_F(AlertsX11, ALongPathIsShortenedToTheAlertAsItIsDrawn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     NewRun(c.arguments);
+    const WidthsOnScreen resized;
     std::optional<Drawn> drawn;
     // The alert is modal: it is read from within its own loop once it is on screen at the size it
     // asked for and the window manager has placed its frame there (or has given up moving it),
@@ -1062,6 +1082,9 @@ TEST_F(AlertsX11, ALongPathIsShortenedToTheAlertAsItIsDrawn) {
         << "the text's widget ends at " << drawn->widget.right() << ", the alert at " << drawn->alert.right();
     EXPECT_TRUE(drawn->screen.contains(drawn->frame))
         << "the alert spans " << Text(drawn->frame) << ", the screen " << Text(drawn->screen);
+    // It takes its width in one step: a box first capped, then widened again, was seen on the
+    // screen narrower, and centred for that width, with its right part past the screen's edge.
+    for (const int width : resized.widths) EXPECT_EQ(width, drawn->alert.width()) << "resized on the screen";
   }
 }
 
