@@ -92,6 +92,10 @@ bool GreetingShown() {
 class AppLifeCycleTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The toolbar folder and favourites of this test's settings folder. One kept from an earlier
+    // test, whose folder is gone, is looked for by its inode number, which another folder may
+    // have now (this test's home, which the first start's emptying of the toolbar then empties).
+    SpFolders::DiscardCaches();
     qputenv("ORVEL_DATA_DIR", ORVEL_SHIPPED_DATA);
     AppRegistration::Register();
     BrowserRegistration::Register();
@@ -114,6 +118,7 @@ class AppLifeCycleTest : public testing::Test {
     CloseWindows();
     FolderViewerMng::TerminateFolderViewerMng();
     AppPref::DiscardAppPref();
+    SpFolders::DiscardCaches();  // saved while this test's folders are still there
     AppLifeCycle::ResetForTesting();
     AppLifeCycle::SetExitFunction(nullptr);
     AppLifeCycle::SetOpeningOptionDialog(nullptr);
@@ -330,7 +335,6 @@ TEST_F(AppLifeCycleTest, AFailingComponentStepIsLoggedOnceAndStartUpGoesOn) {
 // A first run's favourites file is written (and synced to the disk) only after the first folder
 // window has painted (the greeting paints before it): neither waits for it.
 TEST_F(AppLifeCycleTest, AFirstRunWritesItsFavouritesAfterTheFirstPaint) {
-  SpFolders::DiscardCaches();  // favourites of this test's settings folder, not of an earlier one
   const fs::path favourites =
       PrefFile().parent_path() / QFile::encodeName(MC::Favorite() + QStringLiteral(".pickup")).toStdString();
   ASSERT_FALSE(fs::exists(favourites));
@@ -362,7 +366,6 @@ TEST_F(AppLifeCycleTest, AFirstRunWritesItsFavouritesAfterTheFirstPaint) {
 // recommends quitting. (The toolbar's places, which this window does not load here, are told
 // the same way: see the toolbar's own tests.)
 TEST_F(AppLifeCycleTest, DamagedSettingsFilesAreToldInOneNoticeAndStartUpGoesOn) {
-  SpFolders::DiscardCaches();  // favourites of this test's settings folder, not of an earlier one
   AppLifeCycle::InitOrvel();
   QCoreApplication::processEvents();
   App::RequestQuit();

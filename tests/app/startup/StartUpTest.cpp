@@ -10,6 +10,7 @@
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
 #include "files/OrvelPluginHost.h"
+#include "files/SpFolders.h"
 #include "core/AppPref.h"
 #include "osbridge/ImageMetadata.h"
 #include "reports/AppVerChecker.h"
@@ -69,6 +70,8 @@ namespace {
 class StartUpTest : public testing::Test {
  protected:
   void SetUp() override {
+    // The folder objects of this test's settings folder, not those of an earlier one's (gone).
+    SpFolders::DiscardCaches();
     options.pluginPath = ORVEL_GCD_PLUGIN_PATH;
     options.recorder = [this](const QString& step) {
       steps.append(step);
@@ -83,6 +86,7 @@ class StartUpTest : public testing::Test {
     });
   }
   void TearDown() override {
+    SpFolders::DiscardCaches();  // saved while this test's folders are still there
     OrvelApp::SetOpenHook(nullptr);
     OrvelApp::SetMenuBarProvider(nullptr);
   }
