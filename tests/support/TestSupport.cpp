@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <csignal>
-#include <fstream>
 #include <string>
+#include <link.h>
 #include <sys/mount.h>
 
 namespace TestSupport {
@@ -71,11 +71,17 @@ QByteArray Hex(const char* text) {
 }
 
 std::set<std::string> LoadedImagePlugIns() {
+  // The libraries loaded, not the files mapped: any image reader (also one for a PNG alone, on
+  // another thread) has Qt map each plug-in's file for a moment to read what it handles.
   std::set<std::string> loaded;
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);)
-    if (const size_t at = line.find("/imageformats/"); at != std::string::npos)
-      loaded.insert(line.substr(at + std::strlen("/imageformats/")));
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* data) {
+        const std::string name = info->dlpi_name ? info->dlpi_name : "";
+        if (const size_t at = name.find("/imageformats/"); at != std::string::npos)
+          static_cast<std::set<std::string>*>(data)->insert(name.substr(at + std::strlen("/imageformats/")));
+        return 0;
+      },
+      &loaded);
   return loaded;
 }
 

@@ -94,7 +94,7 @@ int LargestColourDifference(const QImage& a, const QImage& b);
 // Bytes from a hex string such as "06 00 00 00 84 03" (blanks ignored).
 QByteArray Hex(const char* text);
 
-// The image format plug-ins mapped into this process, by file name ("libqjpeg.so").
+// The image format plug-ins loaded into this process, by file name ("libqjpeg.so").
 std::set<std::string> LoadedImagePlugIns();
 
 // Every temporary folder of a test run lies in one folder of the run, base/"orvel_tests_run-<pid>"
