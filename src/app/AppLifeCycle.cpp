@@ -267,6 +267,12 @@ void TidyAfterStartUp() {
 // that opens none, a window minimised).
 constexpr int kTidyAtLatestMs = 2000;
 
+// The step waiting for the first paint, until it has run.
+QPointer<QObject>& PendingAfterFirstPaint() {
+  static QPointer<QObject> pending;
+  return pending;
+}
+
 void AfterFirstPaint(std::function<void()> step) {
   class Watcher : public QObject {
    public:
@@ -299,7 +305,7 @@ void AfterFirstPaint(std::function<void()> step) {
     }
     std::function<void()> step_;
   };
-  new Watcher(std::move(step));  // owned by the application until it has run
+  PendingAfterFirstPaint() = new Watcher(std::move(step));  // owned by the application until it has run
 }
 
 // ---- Quit ---------------------------------------------------------------------------------------
@@ -771,6 +777,9 @@ void SetOpeningOptionDialog(OpeningOptionDialog dialog) { OptionDialogSlot() = s
 void SetExitFunction(ExitFunction exit) { ExitSlot() = std::move(exit); }
 
 void ResetForTesting() {
+  // A run's tidying still waiting for its first paint is that run's: it would otherwise come in
+  // the next, with the next one's settings folder (its favourites written there by this process).
+  delete PendingAfterFirstPaint().data();
   State() = LifeState{};
   // A start on documents left it off: a new run opens the home again when nothing is saved.
   FolderViewerMng::OpenHomeWhenNoneSaved = true;

@@ -361,6 +361,21 @@ TEST_F(AppLifeCycleTest, AFirstRunWritesItsFavouritesAfterTheFirstPaint) {
   EXPECT_FALSE(*thereAtFirstPaint);
 }
 
+// A run that no window painted tidies up after a while (its favourites written then); ended
+// before that, it leaves nothing to come in the next run, whose settings folder is another.
+TEST_F(AppLifeCycleTest, ARunEndedBeforeItsTidyingLeavesItToNoOtherRun) {
+  NewRun({QString::fromStdString((home.Path() / "missing.jpg").native())});
+  AppLifeCycle::Open({QString::fromStdString((home.Path() / "missing.jpg").native())});  // no window paints
+  NewRun();
+  SpFolders::DiscardCaches();
+  const TestSupport::ScopedTempDir next("XDG_CONFIG_HOME");
+  const fs::path settings = next.Path() / "com.vantelo.orvel5";
+  // Past the time the tidying waits at most for a paint.
+  TestSupport::PumpFor(3000);
+  std::error_code none;
+  EXPECT_FALSE(fs::exists(settings, none) && !fs::is_empty(settings, none)) << "the ended run wrote into the next one's settings";
+}
+
 // The settings, the theme's style and the favourites cut in half: one plain notice once the
 // first window is open, a copy of each kept, and the run goes on with defaults; nothing
 // recommends quitting. (The toolbar's places, which this window does not load here, are told
