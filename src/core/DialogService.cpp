@@ -182,7 +182,7 @@ class AlertBox : public QMessageBox {
  protected:
   void showEvent(QShowEvent* event) override {
     QMessageBox::showEvent(event);
-    TakeWidth();
+    TakeSize();
   }
 
   bool event(QEvent* event) override {
@@ -192,7 +192,7 @@ class AlertBox : public QMessageBox {
     // while. The box takes its size in one step instead.
     if (event->type() == QEvent::LayoutRequest && isVisible()) {
       const bool done = QDialog::event(event);
-      TakeWidth();
+      TakeSize();
       return done;
     }
     return QMessageBox::event(event);
@@ -201,9 +201,9 @@ class AlertBox : public QMessageBox {
   void resizeEvent(QResizeEvent* event) override {
     QMessageBox::resizeEvent(event);
     // Qt sizes a shown box again to its own cap, narrower than the texts were fitted to (which
-    // then run past its edge), whenever it lays it out: at a layout request, a change of style,
-    // the details shown or hidden. Each of those ends in a resize: the box takes its width back.
-    if (isVisible()) TakeWidth();
+    // then run past its edge), at its other layouts: a change of style, the details shown or
+    // hidden. Each of those ends in a resize: the box takes its size back.
+    if (isVisible()) TakeSize();
   }
 
   void moveEvent(QMoveEvent* event) override {
@@ -213,9 +213,9 @@ class AlertBox : public QMessageBox {
 
  private:
   // Makes the shown box as wide as its fitted texts need (Qt's width where that is wider, as for
-  // a long title) within the screen, and as high as its contents then need, the texts fitted again to the box as drawn
-  // where they were fitted wider.
-  void TakeWidth() {
+  // a long title) within the screen, and as high as its contents then need; the texts are fitted
+  // again to the box as drawn where they were fitted wider.
+  void TakeSize() {
     QLayout* grid = layout();
     if (!grid) return;
     grid->activate();
