@@ -4,6 +4,7 @@
 // started here. Header only; main thread.
 #include "support/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStringList>
@@ -30,7 +31,7 @@ class WindowManager {
       process_.reset();
       return;
     }
-    PumpUntil(Runs, 10000);
+    if (PumpUntil(Runs, 10000)) WaitForItsEventLoop();
   }
   ~WindowManager() {
     if (!process_) return;
@@ -93,6 +94,47 @@ class WindowManager {
     const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return atom;
+  }
+
+  // openbox announces itself before its start-up is over, and the events it reads in the rest of
+  // it wait in its own queue until more reach its socket: a window mapped in that time is neither
+  // framed nor shown until something else happens on the display. It is ready once its event loop
+  // has answered a request that only that loop answers: the frame it would give a window not yet
+  // mapped (_NET_REQUEST_FRAME_EXTENTS). The request is sent again now and then, so that one read
+  // in the start-up is not left waiting with it.
+  static void WaitForItsEventLoop() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection) return;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const xcb_window_t probe = xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+    const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
+    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    QElapsedTimer sent;
+    const auto answered = [&] {
+      if (!sent.isValid() || sent.elapsed() > 100) {
+        xcb_client_message_event_t message{};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = probe;
+        message.type = request;
+        xcb_send_event(connection, false, screen->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+        xcb_flush(connection);
+        sent.start();
+      }
+      xcb_get_property_reply_t* property = xcb_get_property_reply(
+          connection, xcb_get_property(connection, false, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+      const bool set = property && xcb_get_property_value_length(property) == 16;
+      std::free(property);
+      return set;
+    };
+    PumpUntil(answered, 10000);
+    xcb_destroy_window(connection, probe);
+    xcb_flush(connection);
   }
 
   std::unique_ptr<QProcess> process_;
