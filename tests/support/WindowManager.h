@@ -6,6 +6,7 @@
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QMargins>
 #include <QProcess>
 #include <QStringList>
 #include <QWidget>
@@ -57,26 +58,20 @@ class WindowManager {
     QRect frame;
   };
   static std::optional<Place> PlaceOf(const QWidget& window) {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = Connection();
     if (!connection || !window.windowHandle()) return std::nullopt;
     // The window's own: the widget keeps the first id where Qt has made the window anew.
     const auto id = xcb_window_t(window.windowHandle()->winId());
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    const std::optional<QMargins> sides = FrameExtents(connection, id);
     std::optional<Place> place;
-    xcb_get_property_reply_t* property = xcb_get_property_reply(
-        connection, xcb_get_property(connection, false, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
     xcb_get_geometry_reply_t* size = xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr);
     xcb_translate_coordinates_reply_t* at =
         xcb_translate_coordinates_reply(connection, xcb_translate_coordinates(connection, id, root, 0, 0), nullptr);
-    if (property && size && at && property->format == 32 && xcb_get_property_value_length(property) == 16) {
-      // left, right, top, bottom
-      const auto* side = static_cast<const std::uint32_t*>(xcb_get_property_value(property));
+    if (sides && size && at) {
       const QRect inner(at->dst_x, at->dst_y, size->width, size->height);
-      place = Place{inner, inner.adjusted(-int(side[0]), -int(side[2]), int(side[1]), int(side[3]))};
+      place = Place{inner, inner.marginsAdded(*sides)};
     }
-    std::free(property);
     std::free(size);
     std::free(at);
     return place;
@@ -88,6 +83,26 @@ class WindowManager {
   }
 
  private:
+  static xcb_connection_t* Connection() {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+  }
+
+  // The frame the window manager has given (or would give) the window: _NET_FRAME_EXTENTS.
+  static std::optional<QMargins> FrameExtents(xcb_connection_t* connection, xcb_window_t id) {
+    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
+    xcb_get_property_reply_t* property = xcb_get_property_reply(
+        connection, xcb_get_property(connection, false, id, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
+    std::optional<QMargins> sides;
+    if (property && property->format == 32 && xcb_get_property_value_length(property) == 16) {
+      // left, right, top, bottom
+      const auto* side = static_cast<const std::uint32_t*>(xcb_get_property_value(property));
+      sides = QMargins(int(side[0]), int(side[2]), int(side[1]), int(side[3]));
+    }
+    std::free(property);
+    return sides;
+  }
+
   static xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
         connection, xcb_intern_atom(connection, false, std::uint16_t(std::strlen(name)), name), nullptr);
@@ -103,15 +118,13 @@ class WindowManager {
   // mapped (_NET_REQUEST_FRAME_EXTENTS). The request is sent again now and then, so that one read
   // in the start-up is not left waiting with it.
   static void WaitForItsEventLoop() {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = Connection();
     if (!connection) return;
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
     const xcb_window_t probe = xcb_generate_id(connection);
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
     const xcb_atom_t request = Atom(connection, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = Atom(connection, "_NET_FRAME_EXTENTS");
     QElapsedTimer sent;
     const auto answered = [&] {
       if (!sent.isValid() || sent.elapsed() > 100) {
@@ -126,11 +139,7 @@ class WindowManager {
         xcb_flush(connection);
         sent.start();
       }
-      xcb_get_property_reply_t* property = xcb_get_property_reply(
-          connection, xcb_get_property(connection, false, probe, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr);
-      const bool set = property && xcb_get_property_value_length(property) == 16;
-      std::free(property);
-      return set;
+      return FrameExtents(connection, probe).has_value();
     };
     PumpUntil(answered, 10000);
     xcb_destroy_window(connection, probe);
