@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools qt6-svg-dev qt6-image-formats-plugins qt6-translations-l10n
   libexiv2-dev libglib2.0-dev libjpeg-dev libpng-dev libtiff-dev libjpeg-turbo-progs libxcb1-dev libtracker-sparql-3.0-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  shared-mime-info fonts-noto-cjk xvfb xauth xdotool xclip scrot time dbus-daemon openbox
+  shared-mime-info fonts-noto-cjk xvfb xauth xdotool xclip scrot time dbus-daemon openbox x11-utils
   nodejs gvfs libglib2.0-bin poppler-utils
   libimage-exiftool-perl bindfs
 )
