@@ -11,6 +11,7 @@
 #include "files/PathIdentity.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
+#include "osbridge/CGImageDestination.h"
 #include "tasks/TaskMng.h"
 #include "viewer/SavePictureStep.h"
 
@@ -46,6 +47,9 @@ void ImgFormatExchanger::SetFormat(const QString& format) {
   exporter_.reset();
   try {
     exporter_ = OrvelGraphicsExporter::GetOrvelGraphicsExporter(format);
+    // The options sheet shows this quality when the exporter holds none; held here, it is the
+    // one written whether or not the sheet is opened, never each source's own.
+    exporter_->Quality = OSLib::CGImageDestination::kJpegQuality;
   } catch (const UnsupportedFormatException&) {
     // Told below; the job made without an exporter converts nothing.
   }

@@ -4,9 +4,10 @@
 // exporter that writes it, the extension of the new names and the destination folder. The
 // dialog (WinExchangeFormat) edits these; DoExchange posts one TExchangeImgFormat that shares
 // the list and the exporter, so the exchanger may go as soon as it has returned.
-// SetFormat always makes a new exporter with its default settings and resets the extension to
-// the format's own; a format the exporter refuses leaves no exporter (the user is told), and a
-// job made then converts nothing. The destination only ever takes a writable folder; the dialog
+// SetFormat always makes a new exporter with the settings its options sheet shows by default
+// (no size limit, a JPEG at CGImageDestination::kJpegQuality, never each source's quality) and
+// resets the extension to the format's own; a format the exporter refuses leaves no exporter
+// (the user is told), and a job made then converts nothing. The destination only ever takes a writable folder; the dialog
 // refuses to run into one that cannot be written (CheckDestination), telling the user why.
 // Main thread only. The destructor closes the dialog.
 #include "tasks/TaskOutcome.h"

@@ -6,6 +6,7 @@
 
 #include "files/FList.h"
 #include "messages/MC.h"
+#include "osbridge/CGImageDestination.h"
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/PictureFixtures.h"
 #include "support/ImmutableFlag.h"
@@ -149,7 +150,7 @@ TEST_F(ExchangeTest, SetFormatBringsBackTheDefaultSettings) {
   exchanger.Exporter()->Quality = 20;
   exchanger.Exporter()->IsLimitMaxSizePx = true;
   exchanger.SetFormat("JPEG");
-  EXPECT_EQ(exchanger.Exporter()->Quality, OrvelGraphicsExporter("JPEG").Quality);
+  EXPECT_EQ(exchanger.Exporter()->Quality, OSLib::CGImageDestination::kJpegQuality);
   EXPECT_FALSE(exchanger.Exporter()->IsLimitMaxSizePx);
 }
 

@@ -8,6 +8,8 @@
 #include "files/OrvelFolderMng.h"
 #include "fileops/OrvelFileView.h"
 #include "messages/MC.h"
+#include "osbridge/CGImageDestination.h"
+#include "osbridge/JpegEncoder.h"
 #include "osbridge/PictureFixtures.h"
 #include "support/FakeViewerServices.h"
 #include "support/ImmutableFlag.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -120,7 +123,7 @@ TEST_F(ExchangeDialogTest, EachFileShowsItsFormatByName) {
 TEST_F(ExchangeDialogTest, TheFormatAndTheExtensionGoToTheExchanger) {
   ImgFormatExchanger exchanger;
   AddPictures(exchanger, "jpeg", {"a.jpg"});
-  const int64_t defaultQuality = OrvelGraphicsExporter("JPEG").Quality;
+  const int64_t defaultQuality = OSLib::CGImageDestination::kJpegQuality;
   Open(exchanger, [&](WinExchangeFormat& window) {
     // A quality change through the settings dialog, then another format and back.
     QTimer::singleShot(0, [] {
@@ -300,6 +303,44 @@ TEST_F(ExchangeDialogTest, TheExportCommandConvertsOnlyAfterExecute) {
   }
   // The dialog went with its exchanger.
   EXPECT_FALSE(ShownWindow<WinExchangeFormat>());
+}
+
+// The options sheet says 90 for a JPEG: the export writes 90 over a source of quality 40 whether
+// the sheet was opened (and OK'd untouched) or not, as read back from the written tables.
+TEST_F(ExchangeDialogTest, TheExportCommandWritesTheQualityTheOptionsSheetShows) {
+  ServiceScope scope = PictureOutputService::Install(std::make_shared<TestSupport::FakePictureOutput>());
+  ExportRegistration::Register();
+  const fs::path source = Folder() / "a.jpg";
+  ASSERT_TRUE(PictureFixtures::Quadrants(64, 48).save(QFile::decodeName(source.c_str()), "JPEG", 40));
+  ASSERT_EQ(JpegEncoder::ReadLayout(source)->quality, 40);
+  for (const bool openSheet : {false, true}) {
+    SCOPED_TRACE(openSheet);
+    int shown = -1;
+    QTimer::singleShot(0, [&] {
+      WinExchangeFormat* window = ShownWindow<WinExchangeFormat>();
+      ASSERT_TRUE(window);
+      if (openSheet) {
+        QTimer::singleShot(0, [&] {
+          auto* sheet = ShownWindow<WinOrvelGraphicsExporterSettimgsWithResizer>();
+          ASSERT_TRUE(sheet);
+          shown = sheet->SlQuality()->value();
+          sheet->PBOK()->click();
+        });
+        window->PushButton5()->click();
+      }
+      window->PushButton3()->click();
+    });
+    PictureOutputService::Get()->ExportPictures({source});
+    fs::path copy;
+    ASSERT_TRUE(TestSupport::PumpUntil([&] {
+      for (const auto& entry : fs::directory_iterator(Folder()))
+        if (entry.path() != source && entry.path().extension() == ".jpg") copy = entry.path();
+      return !copy.empty() && JpegEncoder::ReadLayout(copy);
+    }));
+    if (openSheet) EXPECT_EQ(shown, OSLib::CGImageDestination::kJpegQuality);
+    EXPECT_EQ(JpegEncoder::ReadLayout(copy)->quality, OSLib::CGImageDestination::kJpegQuality);
+    fs::remove(copy);
+  }
 }
 
 }  // namespace
