@@ -48,6 +48,7 @@ struct HeaderFacts {
   bool jfif = false;
   int densityUnit = 0, xDensity = 0, yDensity = 0;
   int width = 0, height = 0;
+  bool progressive = false;
   bool exifResolution = false;
   double exifX = 0, exifY = 0;
   int exifUnit = 2;
@@ -107,6 +108,7 @@ bool ReadFacts(jpeg_decompress_struct* info, ErrorManager* error, HeaderFacts* f
   facts->yDensity = info->Y_density;
   facts->width = int(info->image_width);
   facts->height = int(info->image_height);
+  facts->progressive = info->progressive_mode != FALSE;
   facts->components = info->num_components < MAX_COMPONENTS ? info->num_components : MAX_COMPONENTS;
   for (int i = 0; i < facts->components; ++i) {
     facts->h[i] = info->comp_info[i].h_samp_factor;
@@ -170,6 +172,7 @@ std::optional<Layout> LayoutOf(const HeaderFacts& facts) {
   else
     layout.density.reset();
   layout.size = QSize(facts.width, facts.height);
+  layout.progressive = facts.progressive;
   if (facts.exifResolution) layout.exifResolution = Layout::ExifResolution{facts.exifX, facts.exifY, facts.exifUnit};
   return layout;
 }
@@ -236,6 +239,8 @@ bool Compress(const Rows* rows, int quality, const Layout* like, const QByteArra
     info->X_density = UINT16(like->density->x);
     info->Y_density = UINT16(like->density->y);
   }
+  // Its scans follow from the components and their sampling, so they are made last.
+  if (like->progressive) jpeg_simple_progression(info);
   jpeg_start_compress(info, TRUE);
   if (!profile->isEmpty())
     jpeg_write_icc_profile(info, reinterpret_cast<const JOCTET*>(profile->constData()), unsigned(profile->size()));
@@ -263,6 +268,27 @@ bool IsGrey(const QImage& picture) {
     default:
       return false;
   }
+}
+
+// The grey plane of an opaque 32-bit picture whose every pixel is grey (red, green and blue the
+// same): a grey JPEG's picture after an edit that left it grey (a turn), which the program holds
+// in colour. Null where a pixel has colour, or for any other format.
+QImage GreyPlane(const QImage& picture) {
+  if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied &&
+      picture.format() != QImage::Format_ARGB32)
+    return {};
+  QImage grey(picture.size(), QImage::Format_Grayscale8);
+  if (grey.isNull()) return {};
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+    uchar* to = grey.scanLine(y);
+    for (int x = 0; x < picture.width(); ++x) {
+      const QRgb pixel = from[x];
+      if (qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel) || qAlpha(pixel) != 255) return {};
+      to[x] = uchar(qRed(pixel));
+    }
+  }
+  return grey;
 }
 
 }  // namespace
@@ -305,8 +331,10 @@ bool Encode(const QImage& picture, QIODevice& device, int quality, const Layout&
     if (whyNot) *whyNot = QStringLiteral("no picture");
     return false;
   }
-  const bool grey = IsGrey(picture);
-  const QImage image = picture.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+  // A grey JPEG stays grey (one component) while its pixels are.
+  QImage image = like.sampling.size() == 1 && !IsGrey(picture) ? GreyPlane(picture) : QImage();
+  const bool grey = !image.isNull() || IsGrey(picture);
+  if (image.isNull()) image = picture.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
   const Rows rows{image.constBits(), image.bytesPerLine(), image.width(), image.height(), grey ? 1 : 3};
   const QByteArray profile = picture.colorSpace().isValid() ? picture.colorSpace().iccProfile() : QByteArray();
   const QByteArray text = (comment ? *comment : picture.text()).toUtf8();

@@ -1,9 +1,10 @@
 #pragma once
 // A JPEG encoder through libjpeg, which, unlike Qt's writer, sets each component's sampling
 // factors: a JPEG written in place of another keeps the other's chroma resolution (4:4:4, 4:2:2,
-// 4:2:0) and, unless a quality is asked for, a quality near its own. Baseline, YCbCr (grey for a
-// grey picture), with the picture's colour profile, resolution and texts as Qt's writer writes
-// them, or, given the layout of a JPEG it replaces, its JFIF density. Any thread; keeps nothing between calls. Errors of the library end the write or read,
+// 4:2:0), its progressive coding and its one grey component (while every pixel is grey) and,
+// unless a quality is asked for, a quality near its own. Otherwise baseline, YCbCr (grey for a
+// picture stored as grey), with the picture's colour profile, resolution and texts as Qt's
+// writer writes them, or, given the layout of a JPEG it replaces, its JFIF density. Any thread; keeps nothing between calls. Errors of the library end the write or read,
 // never the process.
 #include <QImage>
 #include <QString>
@@ -27,11 +28,13 @@ struct Density {
 };
 
 // How a JPEG's pixels were stored: the sampling factors (horizontal, vertical) of each component,
-// luminance first, the quality (1 to 100) whose standard tables come nearest its luminance
-// table (-1 when it has none), its JFIF header's density and its size.
+// luminance first (one pair for a grey JPEG), the quality (1 to 100) whose standard tables come
+// nearest its luminance table (-1 when it has none), whether it is coded progressively, its JFIF
+// header's density and its size.
 struct Layout {
   std::vector<std::pair<int, int>> sampling;
   int quality = -1;
+  bool progressive = false;
   // None where the file has no JFIF header (a camera's, with EXIF alone): none is written.
   std::optional<Density> density = Density{};
   // The resolution its EXIF states (IFD0's, with the unit as EXIF counts it: 1 none, 2 inch, 3
@@ -54,8 +57,9 @@ std::optional<Layout> ReadLayout(const std::filesystem::path& file);
 std::optional<Layout> ReadLayout(const QByteArray& jpeg);
 
 // Writes picture as JPEG into device at quality (0 to 100) with the sampling factors of like when
-// it has one per component written, else the library's (4:2:0), and like's JFIF density (no JFIF
-// header without one); comment, when given, as its comment, else the picture's texts. False
+// it has one per component written, else the library's (4:2:0), like's JFIF density (no JFIF
+// header without one) and like's progressive coding; in one grey component where like has one
+// and every pixel is grey; comment, when given, as its comment, else the picture's texts. False
 // with the library's or the device's reason in whyNot (when given). An alpha channel is dropped
 // as it stands: lay the picture on a background first.
 bool Encode(const QImage& picture, QIODevice& device, int quality, const Layout& like = {},

@@ -109,17 +109,17 @@ std::optional<int> Narrowed(quint16 value, int bits) {
   return eight / step;
 }
 
-// The picture in the replaced PNG's own colour type and depth, where Qt holds it in another
-// (grey with an alpha channel, grey of fewer than 8 bits, one transparent grey or colour, an
-// alpha channel of opaque pixels): nothing when the form asks for none of these, or the pixels
-// no longer fit it (a colour in a grey file, half transparency where one colour was transparent,
-// the transparent colour on an opaque pixel, a value between the file's levels).
-std::optional<PngRows> InFileForm(const QImage& picture, const PictureForm& form) {
-  const int type = form.png.colourType, depth = form.depth;
+// The picture in a PNG colour type and depth (the replaced PNG's own, with its tRNS as
+// transparency), where Qt holds it in another (grey with an alpha channel, grey of fewer than 8
+// bits, one transparent grey or colour, an alpha channel of opaque pixels): nothing when they ask
+// for none of these, or the pixels no longer fit it (a colour in a grey file, half transparency
+// where one colour was transparent, the transparent colour on an opaque pixel, a value between
+// the file's levels).
+std::optional<PngRows> InFileForm(const QImage& picture, int type, int depth, const QByteArray& transparency) {
   const bool grey = type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA;
   const bool alphaChannel = type == PNG_COLOR_TYPE_GRAY_ALPHA || type == PNG_COLOR_TYPE_RGB_ALPHA;
-  const bool keyed = (type == PNG_COLOR_TYPE_GRAY && form.png.transparency.size() == 2) ||
-                     (type == PNG_COLOR_TYPE_RGB && form.png.transparency.size() == 6);
+  const bool keyed = (type == PNG_COLOR_TYPE_GRAY && transparency.size() == 2) ||
+                     (type == PNG_COLOR_TYPE_RGB && transparency.size() == 6);
   const bool fewBits = type == PNG_COLOR_TYPE_GRAY && depth < 8;
   if (picture.isNull() || (!alphaChannel && !keyed && !fewBits)) return std::nullopt;
   // An RGBA file is written as Qt holds it, its alpha channel kept by RowsFor where opaque.
@@ -128,7 +128,7 @@ std::optional<PngRows> InFileForm(const QImage& picture, const PictureForm& form
   const int bytesPerSample = depth == 16 ? 2 : 1;
   std::array<int, 3> key{-1, -1, -1};
   if (keyed) {
-    const QByteArray& t = form.png.transparency;
+    const QByteArray& t = transparency;
     for (int c = 0; c < (grey ? 1 : 3); ++c) key[size_t(c)] = qFromBigEndian<quint16>(t.constData() + 2 * c);
     if (grey) key[1] = key[2] = key[0];
   }
@@ -185,13 +185,17 @@ std::optional<PngRows> InFileForm(const QImage& picture, const PictureForm& form
 
 // The picture's rows for the replaced file's form: its own colour type and depth where the
 // pixels fit them, its palette whole when the picture's is that palette, and an alpha channel it
-// had even when every pixel is opaque.
+// had even when every pixel is opaque. A file of another format stored in grey of 1, 2 or 4 bits
+// (a bilevel TIFF) gives grey of its depth, which a PNG holds too, while the pixels fit it.
 PngRows RowsFor(const QImage& picture, const PictureForm& form) {
   if (form.png.colourType >= 0 && form.png.colourType != PNG_COLOR_TYPE_PALETTE)
-    if (std::optional<PngRows> rows = InFileForm(picture, form)) {
+    if (std::optional<PngRows> rows = InFileForm(picture, form.png.colourType, form.depth, form.png.transparency)) {
       rows->interlaced = form.png.interlaced;
       return std::move(*rows);
     }
+  if (form.png.colourType < 0 && form.colours == PictureForm::Colours::Grey && !form.alpha &&
+      (form.depth == 1 || form.depth == 2 || form.depth == 4))
+    if (std::optional<PngRows> rows = InFileForm(picture, PNG_COLOR_TYPE_GRAY, form.depth, {})) return std::move(*rows);
   PngRows rows = RowsFor(picture);
   rows.interlaced = form.png.interlaced;
   if (rows.colourType == PNG_COLOR_TYPE_PALETTE && form.png.colourType == PNG_COLOR_TYPE_PALETTE &&

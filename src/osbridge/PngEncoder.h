@@ -16,7 +16,8 @@
 // alpha channel of opaque pixels), and its palette whole when the picture's is it; a palette
 // picture (Format_Indexed8) is written with a palette. A file written over is coded again more
 // slowly where the quick coding made it more than a quarter larger than it was. Given the form of a
-// file of another format, the PNG states that file's resolution, or none where it stated none.
+// file of another format, the PNG states that file's resolution, or none where it stated none,
+// and keeps its grey of 1, 2 or 4 bits (a bilevel TIFF) while the pixels fit it.
 // Any thread; keeps nothing between calls. Errors of the library end the write, never the
 // process.
 #include "osbridge/PictureForm.h"

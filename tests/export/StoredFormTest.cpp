@@ -1,0 +1,213 @@
+// How a file stores its pixels survives a write the way a user makes it: a JPEG saved over
+// after a turn (in the picture viewer and as a batch edit) keeps its one grey component and
+// its progressive coding, and a bilevel TIFF changed in place to PNG or exported as one stays
+// 1-bit grey. The sources are made with libjpeg and libtiff, and what is written is read back
+// with libjpeg and libpng.
+#include "UserWritesFixture.h"
+
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include <QFile>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace StoredForm {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 48, kHeight = 32;
+
+// A JPEG of smooth tones, grey (one component) or colour, baseline or progressive.
+void MakeJpeg(const fs::path& file, bool grey, bool progressive) {
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  ASSERT_TRUE(out);
+  jpeg_compress_struct info{};
+  jpeg_error_mgr error{};
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  jpeg_stdio_dest(&info, out);
+  info.image_width = kWidth;
+  info.image_height = kHeight;
+  info.input_components = grey ? 1 : 3;
+  info.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 85, TRUE);
+  if (progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<JSAMPLE> row(size_t(kWidth) * size_t(info.input_components));
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const int at = x * info.input_components;
+      row[size_t(at)] = JSAMPLE(x * 5 + y);
+      if (!grey) {
+        row[size_t(at + 1)] = JSAMPLE(y * 7);
+        row[size_t(at + 2)] = JSAMPLE(200 - x * 3);
+      }
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::fclose(out);
+}
+
+struct JpegError {
+  jpeg_error_mgr base;
+  std::jmp_buf jump;
+};
+
+[[noreturn]] void JumpOut(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+
+struct JpegHeader {
+  bool read = false;
+  int components = 0;
+  bool progressive = false;
+};
+
+// Holds nothing with a destructor: libjpeg leaves by a long jump.
+bool ReadHeader(jpeg_decompress_struct* info, JpegError* error) {
+  if (setjmp(error->jump)) return false;
+  return jpeg_read_header(info, TRUE) == JPEG_HEADER_OK;
+}
+
+JpegHeader ReadJpegHeader(const fs::path& file) {
+  JpegHeader header;
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (!in) return header;
+  jpeg_decompress_struct info{};
+  JpegError error{};
+  info.err = jpeg_std_error(&error.base);
+  error.base.error_exit = JumpOut;
+  jpeg_create_decompress(&info);
+  jpeg_stdio_src(&info, in);
+  header.read = ReadHeader(&info, &error);
+  if (header.read) {
+    header.components = info.num_components;
+    header.progressive = info.progressive_mode != FALSE;
+  }
+  jpeg_destroy_decompress(&info);
+  std::fclose(in);
+  return header;
+}
+
+QImage Decoded(const fs::path& file) { return QImage(QFile::decodeName(file.c_str())).convertToFormat(QImage::Format_RGB32); }
+
+// The mean difference of two pictures of one size, channel by channel; 255 for another size.
+double MeanDifference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size()) return 255;
+  double sum = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+    }
+  return sum / (3.0 * a.width() * a.height());
+}
+
+// A bilevel page, white at zero as a fax stores it, in CCITT group 4.
+void MakeBilevel(const fs::path& file) {
+  TIFF* t = TIFFOpen(file.c_str(), "w");
+  ASSERT_TRUE(t);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(kWidth));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(kHeight));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(1));
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_MINISWHITE));
+  TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_CCITTFAX4));
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(kHeight));
+  std::vector<uint8_t> row(kWidth / 8);
+  for (int y = 0; y < kHeight; ++y) {
+    std::fill(row.begin(), row.end(), uint8_t(0));
+    for (int x = 0; x < kWidth; ++x)
+      if ((x / 4 + y / 3) % 3 == 0) row[size_t(x / 8)] |= uint8_t(0x80u >> (x % 8));
+    ASSERT_EQ(TIFFWriteScanline(t, row.data(), uint32_t(y), 0), 1);
+  }
+  TIFFClose(t);
+}
+
+struct PngHeader {
+  bool read = false;
+  int colourType = -1;
+  int depth = 0;
+};
+
+PngHeader ReadPngHeader(const fs::path& file) {
+  PngHeader header;
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+  if (!in) return header;
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  if (info && !setjmp(png_jmpbuf(png))) {
+    png_init_io(png, in);
+    png_read_info(png, info);
+    header.colourType = png_get_color_type(png, info);
+    header.depth = png_get_bit_depth(png, info);
+    header.read = true;
+  }
+  png_destroy_read_struct(&png, &info, nullptr);
+  std::fclose(in);
+  return header;
+}
+
+class StoredFormTest : public ExportTest::UserWritesFixture {};
+
+// Grey and colour, baseline and progressive JPEGs turned right and saved over in the viewer and
+// as a batch edit: each keeps its number of components and its coding, and holds its pixels
+// turned.
+TEST_F(StoredFormTest, AJpegSavedOverKeepsItsGreyAndItsProgressiveCoding) {
+  const struct {
+    const char* name;
+    bool grey;
+    bool progressive;
+  } sources[] = {
+      {"grey, baseline", true, false},
+      {"grey, progressive", true, true},
+      {"colour, progressive", false, true},
+      {"colour, baseline", false, false},
+  };
+  int round = 0;
+  for (const auto& source : sources)
+    for (const bool inViewer : {true, false}) {
+      SCOPED_TRACE(std::string(source.name) + (inViewer ? ", viewer" : ", batch"));
+      const fs::path file = MakeFolder(("jpeg" + std::to_string(++round)).c_str()) / "photo.jpg";
+      MakeJpeg(file, source.grey, source.progressive);
+      const QImage turned = Decoded(file).transformed(QTransform().rotate(90));
+      if (inViewer)
+        TurnAndSaveInViewer(file, {true});
+      else
+        TurnInBatch(file, true);
+      const JpegHeader header = ReadJpegHeader(file);
+      ASSERT_TRUE(header.read);
+      EXPECT_EQ(header.components, source.grey ? 1 : 3);
+      EXPECT_EQ(header.progressive, source.progressive);
+      EXPECT_LT(MeanDifference(Decoded(file), turned), 3.0);
+    }
+}
+
+// A bilevel TIFF changed in place to PNG and exported as PNG: 1-bit grey, its pixels as they were.
+TEST_F(StoredFormTest, ABilevelTiffBecomesA1BitGreyPng) {
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(inPlace ? "changed in place" : "exported");
+    const fs::path file = MakeFolder(inPlace ? "inplace" : "export") / "page.tif";
+    MakeBilevel(file);
+    const QImage before = Decoded(file);
+    ASSERT_FALSE(before.isNull());
+    const fs::path png = inPlace ? ConvertInPlace(file, "PNGf", "png") : Export(file, "PNGf", "png");
+    const PngHeader header = ReadPngHeader(png);
+    ASSERT_TRUE(header.read);
+    EXPECT_EQ(header.colourType, PNG_COLOR_TYPE_GRAY);
+    EXPECT_EQ(header.depth, 1);
+    EXPECT_EQ(Decoded(png), before);
+  }
+}
+
+}  // namespace
+}  // namespace StoredForm
