@@ -171,12 +171,19 @@ QImage DecodeGeneral(QImageReader& reader, const fs::path& item, bool transparen
   const QImage decoded = Decode(reader, item, damage);
   if (decoded.isNull()) return {};
   if (transparent) return Kept(decoded);
+  // What shows through a partly transparent pixel mixes with the white in the colours it is shown
+  // in, as the viewer mixes it with its background: blended in the file's own (linear light, a
+  // wide gamut), the mix would come out another colour once converted. An opaque picture keeps
+  // its values and its colour space; whoever shows it converts it.
+  const bool seeThrough = decoded.hasAlphaChannel() && DisplayColours::NeedsConversion(decoded.colorSpace()) &&
+                          !MPicMng::IsOpaque(decoded);
+  const QImage laid = seeThrough ? DisplayColours::ToShown(decoded) : decoded;
   QImage picture = MPicMng::NewMPicture(decoded.width(), decoded.height(), 32, 1, 1, false);
   {
     QPainter painter(&picture);
-    painter.drawImage(0, 0, decoded);
+    painter.drawImage(0, 0, laid);
   }
-  picture.setColorSpace(decoded.colorSpace());
+  picture.setColorSpace(laid.colorSpace());
   return picture;
 }
 

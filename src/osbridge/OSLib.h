@@ -14,8 +14,10 @@ namespace OSLib {
 
 // The first image of the file, upright by its stored orientation (1-8; other values count
 // as 1), drawn onto a new opaque white 72-dpi picture: transparent parts come out white.
-// The pixels are the file's own, with the colour space of its profile set on the picture
-// (DisplayColours converts what is shown).
+// The pixels of an opaque picture are the file's own, with the colour space of its profile set
+// on the picture (DisplayColours converts what is shown); a partly transparent picture in
+// another colour space than sRGB is converted to sRGB first and then laid on white, as the
+// viewer shows it, and comes back in sRGB.
 // Null for a nil or missing item or a file that holds no decodable image, or whose data ends
 // before the rows it declares (PictureRead); a decode that fails, or shows what a damaged file
 // has, is logged with the file. A picture whose declared size needs more than 1 GiB is refused

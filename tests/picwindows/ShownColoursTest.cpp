@@ -6,12 +6,20 @@
 #include "picview/MivoImgViewEdit.h"
 
 #include "files/ThumbnailMaker.h"
+#include "osbridge/DisplayColours.h"
+#include "osbridge/OSLib.h"
 
 #include <QColorSpace>
 #include <QColorTransform>
 #include <QImageReader>
 
+#include <png.h>
+#include <tiffio.h>
+
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 namespace PicwindowsTest {
 namespace {
@@ -104,6 +112,98 @@ TEST_F(ShownColoursTest, AProfiledPictureShowsInSrgbAndIsEditedAndWrittenInItsOw
     EXPECT_EQ(written.colorSpace().iccProfile(), profile);
     viewer->Close(false);
   }
+}
+
+// A 16-bit RGBA picture of one straight colour, as PNG with gAMA 1.0 (its values linear light)
+// and nothing else saying what its colours mean.
+void WriteLinearPng(const std::filesystem::path& file, const QRgba64& colour) {
+  std::FILE* out = std::fopen(file.c_str(), "wb");
+  ASSERT_TRUE(out);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, out);
+  png_set_IHDR(png, info, 16, 16, 16, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+               PNG_FILTER_TYPE_BASE);
+  png_set_gAMA_fixed(png, info, PNG_FP_1);
+  png_write_info(png, info);
+  std::vector<png_byte> row;
+  for (int x = 0; x < 16; ++x)
+    for (const quint16 v : {colour.red(), colour.green(), colour.blue(), colour.alpha()}) {
+      row.push_back(png_byte(v >> 8));
+      row.push_back(png_byte(v));
+    }
+  for (int y = 0; y < 16; ++y) png_write_row(png, row.data());
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(out);
+}
+
+// The same as a 16-bit RGBA TIFF (unassociated alpha) with a Display P3 profile.
+void WriteP3Tiff(const std::filesystem::path& file, const QRgba64& colour) {
+  TIFF* t = TIFFOpen(file.c_str(), "w");
+  ASSERT_TRUE(t);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(16));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(16));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(16));
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(4));
+  const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+  TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(16));
+  const QByteArray profile = QColorSpace(QColorSpace::DisplayP3).iccProfile();
+  TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.constData());
+  std::vector<uint16_t> row;
+  for (int x = 0; x < 16; ++x)
+    for (const quint16 v : {colour.red(), colour.green(), colour.blue(), colour.alpha()}) row.push_back(v);
+  for (uint32_t y = 0; y < 16; ++y) ASSERT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
+  TIFFClose(t);
+}
+
+double SrgbEncoded(double linear) {
+  return linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+}
+
+// An opaque colour in sRGB (0 to 1 a channel) laid with alpha on white, in 8 bits.
+QRgb OnWhite(double red, double green, double blue, double alpha) {
+  const auto mix = [alpha](double c) { return int(std::lround(255 * (alpha * c + 1 - alpha))); };
+  return qRgb(mix(red), mix(green), mix(blue));
+}
+
+bool Within2(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 && std::abs(qBlue(a) - qBlue(b)) <= 2;
+}
+
+// Partly transparent pictures in linear light (a PNG's gAMA 1.0) and in Display P3 (a TIFF's
+// profile), decoded on white as printing, the batch options' preview and the quick preview take
+// them: their colours converted to sRGB first and then laid on white, as a colour-managed
+// reference does it (within 2 levels); a mix made in the file's own colours is far off.
+TEST_F(ShownColoursTest, APartlyTransparentPictureIsLaidOnWhiteInTheColoursItIsShownIn) {
+  const QRgba64 colour = QRgba64::fromRgba64(13107, 39321, 58982, 0);  // 0.2, 0.6, 0.9
+  const QColorTransform fromP3 = QColorSpace(QColorSpace::DisplayP3).transformationToColorSpace(QColorSpace::SRgb);
+  const QRgba64 p3InSrgb = fromP3.map(QRgba64::fromRgba64(colour.red(), colour.green(), colour.blue(), 65535));
+  int round = 0;
+  for (const quint16 alpha : {quint16(32768), quint16(16384), quint16(52000)})
+    for (const bool png : {true, false}) {
+      SCOPED_TRACE(std::string(png ? "gAMA 1.0 PNG" : "P3 TIFF") + ", alpha " + std::to_string(alpha));
+      QRgba64 written = colour;
+      written.setAlpha(alpha);
+      const std::filesystem::path item = home_.Path() / ((png ? "linear" : "p3") + std::to_string(++round) + (png ? ".png" : ".tif"));
+      if (png)
+        WriteLinearPng(item, written);
+      else
+        WriteP3Tiff(item, written);
+      const double a = alpha / 65535.0;
+      const QRgb expected = png ? OnWhite(SrgbEncoded(0.2), SrgbEncoded(0.6), SrgbEncoded(0.9), a)
+                                : OnWhite(p3InSrgb.red() / 65535.0, p3InSrgb.green() / 65535.0, p3InSrgb.blue() / 65535.0, a);
+
+      const QImage onWhite = OSLib::OpenAsPictureByCoreGraphics(item);
+      ASSERT_FALSE(onWhite.isNull());
+      const QRgb decoded = Centre(DisplayColours::ToShown(onWhite).convertToFormat(QImage::Format_RGB32));
+      EXPECT_TRUE(Within2(decoded, expected)) << Text(decoded) << " against " << Text(expected);
+      const QRgb preview = Centre(MakeFile<OrvelFile>(item)->Img(32));
+      EXPECT_TRUE(Within2(preview, expected)) << Text(preview) << " against " << Text(expected);
+    }
 }
 
 }  // namespace
