@@ -6,8 +6,12 @@
 // of it). Measured and yardstick alternate, round by round.
 // The same for the save of an edited 24-megapixel PNG whose tab is closed (Ctrl+W answered
 // 保存): from the question's answer until the tab has closed.
+// Last, on one core: Save As PNG of the photo with its EXIF from its tab, from the start of the
+// command until the file is written, against `vips copy` of the photo to PNG at zlib level 6 (vips
+// decodes the JPEG too, which the tab holds decoded already); target: the most the ratio may be.
 #include "../support/AlternatingPair.h"
 #include "../support/PictureViewerScene.h"
+#include "../support/VipsPrograms.h"
 #include "core/DialogService.h"
 #include "export/ExportRegistration.h"
 #include "export/OrvelGraphicsExporter.h"
@@ -227,6 +231,50 @@ BENCHMARK(BM_CloseTabSavingA24MPPngLongestStretchVsWrite)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+
+// A copy of the photo with EXIF (its orientation), open in a tab of its own.
+struct CameraPhoto {
+  fs::path file;
+  std::shared_ptr<PictureViewerInterface> viewer;
+
+  CameraPhoto() {
+    SaveAsScene& scene = Scene();
+    file = scene.viewers.photo.parent_path() / "camera.jpg";
+    fs::copy_file(scene.viewers.photo, file, fs::copy_options::overwrite_existing);
+    BenchPhotos::SetOrientation(file, 1);
+    viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(file));
+    SaveAsScene::WaitForWholePicture(*viewer, scene.viewers.opened.size());
+  }
+};
+
+// The seconds of a Save As of the camera photo as PNG; nothing when the file was not written.
+std::optional<double> SaveAsWithMetadata(CameraPhoto& photo) {
+  SaveAsScene& scene = Scene();
+  static int round = 0;
+  const fs::path target = photo.file.parent_path() / ("camera" + std::to_string(++round) + ".png");
+  scene.dialogs->answer = target;
+  QElapsedTimer clock;
+  clock.start();
+  const bool saved = PictureViewerMng::SavePictureAs(photo.viewer->Status()->GetStatus());
+  const double seconds = double(clock.nsecsElapsed()) / 1e9;
+  if (!saved || !fs::exists(target)) return std::nullopt;
+  fs::remove(target);
+  return seconds;
+}
+
+void BM_SaveAsA24MPPngWithExifVsVipsCopy(benchmark::State& state) {
+  QString vips;
+  QString vipsthumbnail;
+  if (!VipsPrograms::Prepare(state, vips, vipsthumbnail)) return;
+  static CameraPhoto photo;
+  const QString source = QString::fromStdString(photo.file.native());
+  const QString out = QString::fromStdString((photo.file.parent_path() / "vips.png").native());
+  AlternatingPair::Run(
+      state, "save_as", [] { return SaveAsWithMetadata(photo); }, "vips",
+      [&] { return VipsPrograms::Run(vips, {"copy", source, out + "[compression=6]"}); });
+  state.counters["target"] = 0.7;
+}
+BENCHMARK(BM_SaveAsA24MPPngWithExifVsVipsCopy)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -10,6 +10,7 @@
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/OSLib.h"
 #include "osbridge/PictureForm.h"
+#include "osbridge/PngImageData.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -44,15 +45,22 @@ TaskOutcome Encode(OrvelGraphicsExporterIF& exporter, const QImage& picture, con
   if (!exporter.EncodePicture(written, bytes, kept))
     return TaskOutcome::Failed(exporter.FailureReason());
   if (keeping.kept) {
+    // A PNG's metadata goes into its chunks around the image data, which is neither read back
+    // nor written again: the chunks are rewritten on a stand-in without it and put back.
+    const std::optional<PngImageData> png = PngImageData::Of(bytes);
+    QByteArray standIn = png ? png->StandIn(bytes) : QByteArray();
+    QByteArray& around = png ? standIn : bytes;
     // The exporter may have scaled the picture down: the metadata takes the size encoded.
-    QBuffer buffer(&bytes);
+    QBuffer buffer(&around);
     buffer.open(QIODevice::ReadOnly);
     QSize size = QImageReader(&buffer).size();
     buffer.close();
     if (!size.isValid()) size = picture.size();
     QString why;
-    if (!ImageMetadata::Restore(*keeping.kept, bytes, written, size.width(), size.height(), source, &why))
+    if (!ImageMetadata::Restore(*keeping.kept, around, written, size.width(), size.height(), source, &why))
       return TaskOutcome::Failed(MC::FillMsg(MC::Msg_Save_NoMetadata(), why));
+    if (png && !png->PutBack(bytes, standIn))
+      return TaskOutcome::Failed(MC::FillMsg(MC::Msg_Save_NoMetadata(), QStringLiteral("PNG chunks unreadable")));
   }
   // A PNG's title, author, description and rights become a JPEG's XMP, which readers show.
   QString why;

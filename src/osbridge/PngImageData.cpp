@@ -1,0 +1,59 @@
+#include "osbridge/PngImageData.h"
+
+#include <QtEndian>
+
+#include <zlib.h>
+
+#include <cstring>
+#include <utility>
+
+namespace {
+
+const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
+constexpr qsizetype kChunkFrame = 12;  // length, type and checksum
+
+// Where the run of IDAT chunks starts and ends in png; nothing when the chunks cannot be walked
+// to it.
+std::optional<std::pair<qsizetype, qsizetype>> DataRun(const QByteArray& png) {
+  if (!png.startsWith(kSignature)) return std::nullopt;
+  qsizetype start = -1;
+  for (qsizetype at = kSignature.size(); at + kChunkFrame <= png.size();) {
+    const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
+    if (length > quint32(png.size() - at - kChunkFrame)) return std::nullopt;
+    const bool data = std::memcmp(png.constData() + at + 4, "IDAT", 4) == 0;
+    if (data && start < 0) start = at;
+    if (!data && start >= 0) return std::pair(start, at);
+    at += kChunkFrame + qsizetype(length);
+  }
+  return std::nullopt;
+}
+
+// An IDAT chunk with no data.
+QByteArray EmptyData() {
+  QByteArray chunk(4, '\0');
+  chunk += "IDAT";
+  QByteArray check(4, '\0');
+  qToBigEndian(quint32(crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>("IDAT"), 4)), check.data());
+  return chunk + check;
+}
+
+}  // namespace
+
+std::optional<PngImageData> PngImageData::Of(const QByteArray& png) {
+  const auto run = DataRun(png);
+  if (!run) return std::nullopt;
+  return PngImageData(run->first, run->second);
+}
+
+QByteArray PngImageData::StandIn(const QByteArray& png) const {
+  return png.left(start_) + EmptyData() + png.mid(end_);
+}
+
+bool PngImageData::PutBack(QByteArray& png, const QByteArray& standIn) const {
+  const auto run = DataRun(standIn);
+  if (!run || run->second - run->first != kChunkFrame) return false;
+  // The part after the data first, whose place the chunks before it do not change.
+  png.replace(end_, png.size() - end_, standIn.mid(run->second));
+  png.replace(0, start_, standIn.left(run->first));
+  return true;
+}
