@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -52,8 +53,17 @@ QByteArray PngImageData::StandIn(const QByteArray& png) const {
 bool PngImageData::PutBack(QByteArray& png, const QByteArray& standIn) const {
   const auto run = DataRun(standIn);
   if (!run || run->second - run->first != kChunkFrame) return false;
-  // The part after the data first, whose place the chunks before it do not change.
-  png.replace(end_, png.size() - end_, standIn.mid(run->second));
-  png.replace(0, start_, standIn.left(run->first));
+  const QByteArray before = standIn.left(run->first);
+  const QByteArray after = standIn.mid(run->second);
+  const qsizetype data = end_ - start_;
+  const qsizetype size = before.size() + data + after.size();
+  // The data is moved within the buffer, once, as far as the chunks before it grew or shrank:
+  // an insert at the front would copy it all into a new buffer.
+  png.resize(std::max(png.size(), size));
+  char* bytes = png.data();
+  std::memmove(bytes + before.size(), bytes + start_, size_t(data));
+  std::memcpy(bytes, before.constData(), size_t(before.size()));
+  std::memcpy(bytes + before.size() + data, after.constData(), size_t(after.size()));
+  png.resize(size);
   return true;
 }
