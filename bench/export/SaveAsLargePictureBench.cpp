@@ -232,46 +232,50 @@ BENCHMARK(BM_CloseTabSavingA24MPPngLongestStretchVsWrite)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// A copy of the photo with EXIF (its orientation), open in a tab of its own.
+// A copy of the photo with EXIF (its orientation), opened afresh in a tab of its own for each
+// Save As, which leaves the tab on the file written.
 struct CameraPhoto {
   fs::path file;
   std::shared_ptr<PictureViewerInterface> viewer;
 
   CameraPhoto() {
-    SaveAsScene& scene = Scene();
-    file = scene.viewers.photo.parent_path() / "camera.jpg";
-    fs::copy_file(scene.viewers.photo, file, fs::copy_options::overwrite_existing);
+    file = Scene().viewers.photo.parent_path() / "camera.jpg";
+    fs::copy_file(Scene().viewers.photo, file, fs::copy_options::overwrite_existing);
     BenchPhotos::SetOrientation(file, 1);
+  }
+  void Open() {
     viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(file));
-    SaveAsScene::WaitForWholePicture(*viewer, scene.viewers.opened.size());
+    SaveAsScene::WaitForWholePicture(*viewer, Scene().viewers.opened.size());
+  }
+  void Close() {
+    if (viewer) viewer->Close(false);
+    viewer.reset();
   }
 };
-
-// The seconds of a Save As of the camera photo as PNG; nothing when the file was not written.
-std::optional<double> SaveAsWithMetadata(CameraPhoto& photo) {
-  SaveAsScene& scene = Scene();
-  static int round = 0;
-  const fs::path target = photo.file.parent_path() / ("camera" + std::to_string(++round) + ".png");
-  scene.dialogs->answer = target;
-  QElapsedTimer clock;
-  clock.start();
-  const bool saved = PictureViewerMng::SavePictureAs(photo.viewer->Status()->GetStatus());
-  const double seconds = double(clock.nsecsElapsed()) / 1e9;
-  if (!saved || !fs::exists(target)) return std::nullopt;
-  fs::remove(target);
-  return seconds;
-}
 
 void BM_SaveAsA24MPPngWithExifVsVipsCopy(benchmark::State& state) {
   QString vips;
   QString vipsthumbnail;
   if (!VipsPrograms::Prepare(state, vips, vipsthumbnail)) return;
-  static CameraPhoto photo;
+  SaveAsScene& scene = Scene();
+  CameraPhoto photo;
+  const fs::path target = photo.file.parent_path() / "camera.png";
   const QString source = QString::fromStdString(photo.file.native());
   const QString out = QString::fromStdString((photo.file.parent_path() / "vips.png").native());
-  AlternatingPair::Run(
-      state, "save_as", [] { return SaveAsWithMetadata(photo); }, "vips",
-      [&] { return VipsPrograms::Run(vips, {"copy", source, out + "[compression=6]"}); });
+  bool saved = true;
+  bool copied = true;
+  AlternatingPair::RunPrepared(
+      state, "save_as", [&] { photo.Open(); },
+      [&] {
+        scene.dialogs->answer = target;
+        saved = PictureViewerMng::SavePictureAs(photo.viewer->Status()->GetStatus()) && fs::exists(target) && saved;
+      },
+      "vips", [&] { copied = VipsPrograms::Run(vips, {"copy", source, out + "[compression=6]"}) && copied; },
+      [&] {
+        photo.Close();
+        fs::remove(target);
+      });
+  if (!saved || !copied) state.SkipWithError(saved ? "vips failed" : "Save As failed");
   state.counters["target"] = 0.7;
 }
 BENCHMARK(BM_SaveAsA24MPPngWithExifVsVipsCopy)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
