@@ -179,14 +179,16 @@ bool Within2(QRgb a, QRgb b) {
 // them: their colours converted to sRGB first and then laid on white, as a colour-managed
 // reference does it (within 2 levels); a mix made in the file's own colours is far off.
 TEST_F(ShownColoursTest, APartlyTransparentPictureIsLaidOnWhiteInTheColoursItIsShownIn) {
-  const QRgba64 colour = QRgba64::fromRgba64(13107, 39321, 58982, 0);  // 0.2, 0.6, 0.9
+  // A light blue in linear light; a green beyond sRGB in P3, whose conversion clips.
+  const QRgba64 linear = QRgba64::fromRgba64(13107, 39321, 58982, 0);  // 0.2, 0.6, 0.9
+  const QRgba64 p3 = QRgba64::fromRgba64(3277, 58982, 6554, 0);        // 0.05, 0.9, 0.1
   const QColorTransform fromP3 = QColorSpace(QColorSpace::DisplayP3).transformationToColorSpace(QColorSpace::SRgb);
-  const QRgba64 p3InSrgb = fromP3.map(QRgba64::fromRgba64(colour.red(), colour.green(), colour.blue(), 65535));
+  const QRgba64 p3InSrgb = fromP3.map(QRgba64::fromRgba64(p3.red(), p3.green(), p3.blue(), 65535));
   int round = 0;
   for (const quint16 alpha : {quint16(32768), quint16(16384), quint16(52000)})
     for (const bool png : {true, false}) {
       SCOPED_TRACE(std::string(png ? "gAMA 1.0 PNG" : "P3 TIFF") + ", alpha " + std::to_string(alpha));
-      QRgba64 written = colour;
+      QRgba64 written = png ? linear : p3;
       written.setAlpha(alpha);
       const std::filesystem::path item = home_.Path() / ((png ? "linear" : "p3") + std::to_string(++round) + (png ? ".png" : ".tif"));
       if (png)
