@@ -517,13 +517,18 @@ void WinInfoViewer::Rename(const QString& newName) {
   // Set before the call: an alert it shows takes the focus from the field.
   tried_ = {targetF_, newName};
   FileAction::SetFileNameWithUI(targetF_, newName);
-  if (known && !FileFacts::Exists(targetF_)) {
-    const fs::path renamed = InodeSearch::FindInFolder(targetF_.parent_path(), {uint64_t(before.st_dev), uint64_t(before.st_ino)});
-    if (renamed.empty()) return;
-    const fs::path from = std::exchange(targetF_, renamed);
+  if (!known) return;
+  if (FileFacts::Exists(targetF_)) {
+    // Refused (told by the rename) or no change: the field shows the name the item still has,
+    // as the title does, not the one typed.
     UpdateInfo();
-    PictureWindowsService::Get()->FileRenamed(from, targetF_);
+    return;
   }
+  const fs::path renamed = InodeSearch::FindInFolder(targetF_.parent_path(), {uint64_t(before.st_dev), uint64_t(before.st_ino)});
+  if (renamed.empty()) return;
+  const fs::path from = std::exchange(targetF_, renamed);
+  UpdateInfo();
+  PictureWindowsService::Get()->FileRenamed(from, targetF_);
 }
 
 void WinInfoViewer::FileChanged() {

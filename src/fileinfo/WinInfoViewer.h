@@ -130,7 +130,8 @@ class WinInfoViewer : public QWidget, public MenuWindowIF {
   void LayOut();
   void FillNameField(const QString& text, bool enabled, int greyStart, int greyLength);
   // Gives the item the name; a name refused or failed is told once (leaving the field after
-  // Return, or for the alert, does not try it again).
+  // Return, or for the alert, does not try it again), and the field then shows the name the
+  // item kept.
   void Rename(const QString& newName);
   // The item changed on disk: refills when what the window shows of it changed; an item
   // renamed in its folder is followed by its identity.

@@ -136,6 +136,10 @@ TaskOutcome WhyCannotOpen(const std::filesystem::path& item) {
     ::closedir(folder);
     return TaskOutcome::Done();
   }
+  // A pipe, a socket or a device is not the system's to refuse (a socket's open fails with
+  // words about a device): what it is, is told where it is opened as what it is named.
+  if (!S_ISREG(st.st_mode))
+    return TaskOutcome::Done();
   // Without waiting: a pipe opens at once.
   const int fd = ::open(item.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0)

@@ -41,7 +41,8 @@ OpenResult OpenFolderItems(const std::vector<std::filesystem::path>& items);
 
 // Why the system refuses to let the item be read, in its words and with the item's path: a link
 // loop, a link that leads nowhere or a missing item, a folder or file without permission. Done
-// when it can be read, and for a pickup's name (a pickup is made on first use).
+// when it can be read, for a pipe, socket or device (what opens it by its name tells what it
+// is), and for a pickup's name (a pickup is made on first use).
 TaskOutcome WhyCannotOpen(const std::filesystem::path& item);
 // WhyCannotOpen's answer for each of many items where their folder makes it certain without a
 // lookup of the item (ListedPresence::Missing): a name the folder does not hold, in a folder that

@@ -143,8 +143,11 @@ QString SavePictureStep::WhyNotWritableFile(const std::filesystem::path& file) {
   if (const std::optional<FileFacts::Snapshot> item = FileFacts::Look(file)) {
     // What the name leads to: a link is followed, as the write's readers would follow it.
     struct stat target {};
-    if (::stat(file.c_str(), &target) != 0)
-      return item->isAlias ? MC::Msg_Save_LinkLeadsNowhere() : TextFileIO::ErrnoText(errno);
+    if (::stat(file.c_str(), &target) != 0) {
+      // Links that lead only to one another are told as opening them tells it.
+      const int error = errno;
+      return item->isAlias && error != ELOOP ? MC::Msg_Save_LinkLeadsNowhere() : TextFileIO::ErrnoText(error);
+    }
     if (S_ISDIR(target.st_mode)) return MC::Msg_Save_FolderThere();
     if (!S_ISREG(target.st_mode)) return MC::Msg_Save_SpecialFileThere();
   }

@@ -88,9 +88,9 @@ class SavePictureStep : public Task {
   // refusal to change it); empty when it can.
   static QString WhyNotWritable(const std::filesystem::path& file);
   // Why no picture can be written as file: an item of that name that is no regular file (a
-  // folder, a pipe or device, a link that leads nowhere or to such an item) is told by what it
-  // is, and never opened (reading a pipe would wait for good); else WhyNotWritable. Empty when
-  // it can.
+  // folder, a pipe, socket or device, a link that leads nowhere or to such an item, links that
+  // lead only to one another) is told by what it is, and never opened (reading a pipe would wait
+  // for good); else WhyNotWritable. Empty when it can.
   static QString WhyNotWritableFile(const std::filesystem::path& file);
   // Why the program does not write a picture under file's name, by the format's name ("GIF形式
   // では保存できません").

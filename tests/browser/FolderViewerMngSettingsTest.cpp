@@ -1,5 +1,7 @@
 #include "browser/FolderViewerMngSettings.h"
 
+#include "app/AppMenuHandlers.h"
+
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ItemStatusTable.h"
 #include "viewer/ViewerInterface.h"
@@ -12,7 +14,10 @@
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
 #include "files/SpFolders.h"
+#include "support/FakeViewerServices.h"
+#include "support/PipeWatchdog.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SpecialFiles.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -21,6 +26,8 @@
 #include <atomic>
 #include <stdexcept>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -259,6 +266,35 @@ TEST_F(FolderViewerMngSettingsTest, ARestoredTabListsItsFolderOnceWhenFirstShown
     EXPECT_EQ(shown->GetFocusedNum(), singleView ? 2 : 0);
     EXPECT_EQ(shown->SelectionIndex(), singleView ? std::vector<int64_t>{2} : std::vector<int64_t>{});
   }
+}
+
+// A folder's listing keeps one rule however its window was opened: a pipe and a socket beside a
+// picture are listed by a window opened from the Go menu's "go to folder", and by the same
+// window restored at the next start.
+TEST_F(FolderViewerMngSettingsTest, ARestoredWindowListsWhatTheGoToFolderCommandListed) {
+  const fs::path folder = MakeFolder("mixed", {"pic.jpg"});
+  ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);
+  ASSERT_TRUE(TestSupport::MakeSocket(folder / "socket"));
+  const TestSupport::PipeWatchdog watchdog(folder / "pipe");
+  const auto listed = [](const std::shared_ptr<ViewerInterface>& viewer) {
+    std::vector<fs::path> items;
+    const std::shared_ptr<OrvelFolder> shown = viewer->Folder();
+    for (int64_t i = 1; i <= shown->Count(); ++i) items.push_back(shown->GetContentsAtNum(i)->FolderItem());
+    return items;
+  };
+  const std::vector<fs::path> all{folder / "pic.jpg", folder / "pipe", folder / "socket"};
+  auto search = std::make_shared<TestSupport::FakeSearch>();
+  search->openSelector = [&folder](QWidget*, const fs::path&) { return folder; };
+  ServiceScope searchScope = SearchService::Install(search);
+  ASSERT_TRUE(AppMenuHandlers::Run(QStringLiteral("ViewGoFolder")));
+  ASSERT_EQ(Viewers().size(), 1u);
+  EXPECT_EQ(listed(Viewers()[0]), all);
+
+  Restart();
+  ASSERT_EQ(Viewers().size(), 1u);
+  EXPECT_EQ(FolderOf(Viewers()[0]), folder);
+  EXPECT_EQ(listed(Viewers()[0]), all);
+  EXPECT_FALSE(watchdog.Fired()) << "a listing waited on the pipe";
 }
 
 // A record as stored by a version of the program: which settings are read, whether the toolbar

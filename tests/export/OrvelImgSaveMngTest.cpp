@@ -16,6 +16,7 @@
 #include "support/ImmutableFlag.h"
 #include "support/ResourceLimits.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SpecialFiles.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -281,23 +282,27 @@ TEST_F(OrvelImgSaveMngTest, AFileThereIsReplacedOnlyWhenTheUserSaysSoAndARefusal
 }
 
 // Under a picture's name there may be something no picture can be written over: a pipe (whose
-// reading would wait for good), a folder, a link that leads nowhere. Each is refused and told
-// before anything is asked or opened, the dialog asked again; it stays as it was.
+// reading would wait for good), a socket, a folder, a link that leads nowhere, links that lead
+// only to one another. Each is refused and told before anything is asked or opened, the dialog
+// asked again; it stays as it was.
 TEST_F(OrvelImgSaveMngTest, ANameThatHoldsNoFileIsRefusedWithoutBeingOpened) {
   const fs::path pipe = Folder() / "pipe.png", folder = Folder() / "folder.png", dangling = Folder() / "gone.png",
-                 toPipe = Folder() / "topipe.png";
+                 toPipe = Folder() / "topipe.png", socket = Folder() / "socket.png", self = Folder() / "self.png",
+                 one = Folder() / "one.png", other = Folder() / "other.png";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_TRUE(TestSupport::MakeSocket(socket));
   fs::create_directory(folder);
   fs::create_symlink(Folder() / "nowhere.png", dangling);
   fs::create_symlink(pipe, toPipe);
+  TestSupport::MakeLinkLoops(self, one, other);
   struct Case {
     fs::path chosen;
     QString told;
   };
-  const Case cases[] = {{pipe, MC::Msg_Save_SpecialFileThere()},
-                        {toPipe, MC::Msg_Save_SpecialFileThere()},
-                        {folder, MC::Msg_Save_FolderThere()},
-                        {dangling, MC::Msg_Save_LinkLeadsNowhere()}};
+  const Case cases[] = {{pipe, MC::Msg_Save_SpecialFileThere()},   {toPipe, MC::Msg_Save_SpecialFileThere()},
+                        {socket, MC::Msg_Save_SpecialFileThere()}, {folder, MC::Msg_Save_FolderThere()},
+                        {dangling, MC::Msg_Save_LinkLeadsNowhere()}, {self, MC::Sys_ELOOP()},
+                        {one, MC::Sys_ELOOP()}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.chosen.filename().string());
     dialogs_->alerts.clear();
@@ -313,6 +318,9 @@ TEST_F(OrvelImgSaveMngTest, ANameThatHoldsNoFileIsRefusedWithoutBeingOpened) {
   EXPECT_TRUE(fs::is_fifo(pipe));
   EXPECT_TRUE(fs::is_directory(folder) && fs::is_empty(folder));
   EXPECT_TRUE(fs::is_symlink(dangling) && fs::is_symlink(toPipe));
+  EXPECT_TRUE(fs::is_socket(socket));
+  EXPECT_EQ(fs::read_symlink(self), self.filename());
+  EXPECT_EQ(fs::read_symlink(one), other.filename());
 }
 
 // The write runs off the main thread while the user waits; Escape then stops it and the file that

@@ -3,12 +3,16 @@
 #include "fileinfo/QuickPreviewWindow.h"
 #include "messages/MC.h"
 #include "support/BrokenPictureReasons.h"
+#include "support/PipeWatchdog.h"
+#include "support/SpecialFiles.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+
+#include <sys/stat.h>
 
 using namespace InfoViewerTest;
 
@@ -141,6 +145,36 @@ TEST_F(QuickPreviewTest, APictureWhoseDataIsBrokenKeepsItsIconAndSaysWhy) {
     EXPECT_EQ(window->ShownPicture().pixel(64, 64), kIconBlue);
     service_->QuickLook_Hide();
   }
+}
+
+// A pipe that nobody writes to, a socket or a device under a picture's name, and links that lead
+// only to one another: the preview keeps the icon and says what the item is, and nothing waits.
+TEST_F(QuickPreviewTest, ASpecialFileOrALoopOfLinksKeepsItsIconAndSaysWhat) {
+  const fs::path pipe = home_.Path() / "pipe.png", socket = home_.Path() / "socket.jpg",
+                 device = home_.Path() / "device.jpg", self = home_.Path() / "self.jpg", one = home_.Path() / "one.png";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_TRUE(TestSupport::MakeSocket(socket));
+  fs::create_symlink("/dev/zero", device);
+  TestSupport::MakeLinkLoops(self, one, home_.Path() / "other.png");
+  const TestSupport::PipeWatchdog watchdog(pipe);
+  const QString cannot = MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ");
+  const std::pair<fs::path, QString> cases[] = {{pipe, cannot + MC::Msg_Picture_SpecialFile()},
+                                                {socket, cannot + MC::Msg_Picture_SpecialFile()},
+                                                {device, cannot + MC::Msg_Picture_SpecialFile()},
+                                                {self, cannot + MC::Sys_ELOOP()},
+                                                {one, cannot + MC::Sys_ELOOP()}};
+  for (const auto& [item, told] : cases) {
+    SCOPED_TRACE(item.filename().string());
+    service_->QuickLook_Show(item);
+    QPointer<QuickPreviewWindow> window = OrvelQuickLookMng::Window();
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return window && !window->Failure().isEmpty(); }));
+    EXPECT_EQ(window->Failure(), told);
+    EXPECT_FALSE(window->HasPicture());
+    EXPECT_EQ(window->ShownPicture().pixel(64, 64), kIconBlue);
+    service_->QuickLook_Hide();
+  }
+  EXPECT_FALSE(watchdog.Fired()) << "the preview waited on the pipe";
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include "osbridge/FileWatcher.h"
 #include "osbridge/MDItem.h"
 #include "support/FakeViewerServices.h"
+#include "support/PipeWatchdog.h"
 #include "support/ScriptedDialogs.h"
+#include "support/SpecialFiles.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -27,7 +29,9 @@
 #include <functional>
 #include <utility>
 
+#include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 using namespace InfoViewerTest;
 
@@ -359,7 +363,44 @@ TEST_F(WinInfoViewerTest, ReturnRenamesAndTheWindowStaysOnTheItemUnlessTheNameIs
   leaveField();
   EXPECT_EQ(dialogs->alerts.size() + dialogs->notices.size(), 1u);
   EXPECT_TRUE(fs::exists(home_.Path() / "x.jpg"));
-  EXPECT_EQ(window->EFName()->toPlainText(), QStringLiteral(".x"));
+  // The field shows the name the file kept.
+  EXPECT_EQ(window->EFName()->toPlainText(), QStringLiteral("x.jpg"));
+}
+
+// A rename the disk refuses (a read-only volume; where the test is not root, a folder it may not
+// write) is told once, and the field then shows the file's real name, as the title does.
+TEST_F(WinInfoViewerTest, ARenameTheDiskRefusesShowsTheRealNameAgain) {
+  const bool root = ::geteuid() == 0;
+  TestSupport::ScopedTmpfs volume;
+  if (root && !volume.Mounted()) GTEST_SKIP() << volume.WhyNot();
+  const fs::path folder = root ? volume.Path() : home_.Path() / "readonly";
+  fs::create_directories(folder);
+  const fs::path item = folder / "r1.jpg";
+  std::ofstream(item) << "x";
+  const TestSupport::OnExit writable([&] {
+    if (!root) fs::permissions(folder, fs::perms::owner_all);
+  });
+  if (root)
+    ASSERT_TRUE(volume.MakeReadOnly());
+  else
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  TestSupport::ScopedDialogs dialogs;
+  WinInfoViewer* window = Show(item);
+  ASSERT_TRUE(window);
+  window->EFName()->setPlainText(QStringLiteral("renamed.jpg"));
+  PressReturn(window->EFName());
+  ASSERT_EQ(dialogs->alerts.size(), 1u);
+  EXPECT_EQ(dialogs->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Change()));
+  EXPECT_TRUE(dialogs->alerts[0].explanation.endsWith(TextFileIO::ErrnoText(root ? EROFS : EACCES)))
+      << dialogs->alerts[0].explanation.toStdString();
+  EXPECT_TRUE(fs::exists(item));
+  EXPECT_FALSE(fs::exists(folder / "renamed.jpg"));
+  EXPECT_EQ(window->EFName()->toPlainText(), QStringLiteral("r1.jpg"));
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("r1.jpgの情報"));
+  // Leaving the field then tries nothing.
+  QFocusEvent out(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+  QCoreApplication::sendEvent(window->EFName(), &out);
+  EXPECT_EQ(dialogs->alerts.size(), 1u);
 }
 
 // The folders a trash is made of and the settings folder with what it holds keep their names:
@@ -686,6 +727,27 @@ TEST_F(WinInfoViewerTest, AFileThatIsNoPictureListsOnlyItsBasicFacts) {
                          QStringLiteral("変更日"), QStringLiteral("最後に開いた日")}));
   EXPECT_EQ(window->LBPropB()->topLevelItem(1)->text(1), QStringLiteral("1.5KB"));
   EXPECT_FALSE(window->LBPropB()->topLevelItem(2)->text(1).isEmpty());
+}
+
+// A pipe that nobody writes to, a socket, or links that lead only to one another, under a
+// picture's name: the window shows it as any file that holds no picture (its basic facts, no
+// picture facts, the icon), and nothing waits on the pipe.
+TEST_F(WinInfoViewerTest, ASpecialFileOrALoopOfLinksShowsAsAFileThatIsNoPicture) {
+  const fs::path pipe = home_.Path() / "pipe.png", socket = home_.Path() / "socket.jpg", self = home_.Path() / "self.jpg";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_TRUE(TestSupport::MakeSocket(socket));
+  TestSupport::MakeLinkLoops(self, home_.Path() / "one.png", home_.Path() / "other.png");
+  const TestSupport::PipeWatchdog watchdog(pipe);
+  for (const fs::path& item : {pipe, socket, self}) {
+    SCOPED_TRACE(item.filename().string());
+    WinInfoViewer* window = Show(item);
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window->windowTitle(), QString::fromStdString(item.filename().string()) + QStringLiteral("の情報"));
+    EXPECT_EQ(window->LBProp()->topLevelItemCount(), 0);
+    EXPECT_EQ(Column(window->LBPropB(), 0).value(0), QStringLiteral("種類"));
+    EXPECT_EQ(window->CanvasPicture().pixel(32, 32), kIconBlue);
+  }
+  EXPECT_FALSE(watchdog.Fired()) << "the window waited on the pipe";
 }
 
 TEST_F(WinInfoViewerTest, ValuesShowOnOneLineAndFractionsWithOneOrTwoDecimals) {

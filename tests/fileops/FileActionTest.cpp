@@ -3,6 +3,7 @@
 
 #include "FileOpsTestSupport.h"
 #include "support/LoggedRows.h"
+#include "support/SpecialFiles.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,6 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -304,16 +303,6 @@ TEST(FileActionCopyFolderTo, TargetsAndRefusals) {
 
 namespace {
 
-// A Unix socket: a file no copy can open.
-void MakeSocket(const fs::path& p) {
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::snprintf(address.sun_path, sizeof address.sun_path, "%s", p.c_str());
-  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ::close(fd);
-}
-
 size_t EntryCount(const fs::path& folder) {
   size_t n = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
@@ -327,7 +316,7 @@ TEST(FileActionCopyFolderTo, FailedCopiesAndFolderCreationsEndTheCopy) {
   const fs::path d = dir.Path();
   fs::create_directories(d / "S");
   Touch(d / "S" / "a", "first");
-  MakeSocket(d / "S" / "b");
+  ASSERT_TRUE(TestSupport::MakeSocket(d / "S" / "b"));  // a file no copy can open
   Touch(d / "S" / "c");
   // The copy stops at the socket: what was copied stays, nothing half-written is left.
   EXPECT_EQ(FileAction::CopyFolderTo(d / "S", d / "T"), 1000);
@@ -370,7 +359,7 @@ TEST(FileActionMoveItem, AcrossDevicesTheWholeCopyComesFirst) {
   EXPECT_EQ(Content(to / "f"), "theirs");
   fs::create_directories(from / "G");
   Touch(from / "G" / "a");
-  MakeSocket(from / "G" / "s");
+  ASSERT_TRUE(TestSupport::MakeSocket(from / "G" / "s"));
   EXPECT_NE(FileAction::MoveItem(from / "G", to / "G"), 0);
   EXPECT_FALSE(fs::exists(to / "G"));
   EXPECT_TRUE(fs::exists(from / "G" / "a"));

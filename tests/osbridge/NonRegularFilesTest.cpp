@@ -5,42 +5,16 @@
 #include "osbridge/PictureForm.h"
 
 #include "support/PipeWatchdog.h"
+#include "support/SpecialFiles.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace NonRegularFiles {
 
 namespace fs = std::filesystem;
-
-// A socket bound under the name for the object's lifetime.
-class BoundSocket {
- public:
-  explicit BoundSocket(const fs::path& name) : fd_(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, name.c_str(), sizeof address.sun_path - 1);
-    bound_ = fd_ >= 0 && name.native().size() < sizeof address.sun_path &&
-             ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-  }
-  ~BoundSocket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  BoundSocket(const BoundSocket&) = delete;
-  BoundSocket& operator=(const BoundSocket&) = delete;
-  bool Bound() const { return bound_; }
-
- private:
-  int fd_;
-  bool bound_ = false;
-};
 
 // Under a picture's name, a pipe that nobody writes to, a socket or a device is no picture: every
 // read of a picture, its properties, its metadata or its form answers at once, and the refusal
@@ -49,8 +23,7 @@ TEST(NonRegularFilesTest, APipeASocketOrADeviceIsRefusedAtOnceAndToldAsSuch) {
   TestSupport::ScopedTempDir dir;
   const fs::path pipe = dir.Path() / "pipe.png", socket = dir.Path() / "socket.jpg", device = dir.Path() / "device.png";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
-  const BoundSocket bound(socket);
-  ASSERT_TRUE(bound.Bound());
+  ASSERT_TRUE(TestSupport::MakeSocket(socket));
   fs::create_symlink("/dev/zero", device);
   const TestSupport::PipeWatchdog watchdog(pipe);
   const QString told = MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ") + MC::Msg_Picture_SpecialFile();

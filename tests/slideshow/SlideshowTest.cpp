@@ -12,6 +12,7 @@
 #include "support/BrokenPictureReasons.h"
 #include "support/MadePictures.h"
 #include "support/PipeWatchdog.h"
+#include "support/SpecialFiles.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -138,8 +139,9 @@ TEST_F(SlideshowTest, AutomaticPlayHoldsEachPictureAndEndsAfterTheLast) {
   }
 }
 
-// A file that holds no picture it can show, a pipe that nobody writes to or a device under a
-// picture's name among them, is passed over without waiting and told once the show has ended.
+// A file that holds no picture it can show, a pipe that nobody writes to, a socket, a device or
+// a loop of links under a picture's name among them, is passed over without waiting and told
+// once the show has ended.
 TEST_F(SlideshowTest, APictureThatCannotBeDecodedIsPassedOverAndToldOnceWhenTheShowEnds) {
   const fs::path before = Picture("before.jpg", Qt::red);
   const fs::path after = Picture("after.jpg", Qt::blue);
@@ -147,12 +149,15 @@ TEST_F(SlideshowTest, APictureThatCannotBeDecodedIsPassedOverAndToldOnceWhenTheS
   std::vector<std::pair<fs::path, QString>> refused;
   for (const BrokenPictures::Case& c : BrokenPictures::All())
     refused.emplace_back(BrokenPictures::Write(pictures_, c.name, c.bytes), BrokenPictures::Told(c));
-  const fs::path pipe = pictures_ / "pipe.jpg", device = pictures_ / "device.png";
+  const fs::path pipe = pictures_ / "pipe.jpg", socket = pictures_ / "socket.jpg", device = pictures_ / "device.png",
+                 self = pictures_ / "self.jpg", one = pictures_ / "one.png";
   ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  ASSERT_TRUE(TestSupport::MakeSocket(socket));
   fs::create_symlink("/dev/zero", device);
+  TestSupport::MakeLinkLoops(self, one, pictures_ / "other.png");
   const TestSupport::PipeWatchdog watchdog(pipe);
-  refused.emplace_back(pipe, MC::Msg_Picture_SpecialFile());
-  refused.emplace_back(device, MC::Msg_Picture_SpecialFile());
+  for (const fs::path& special : {pipe, socket, device}) refused.emplace_back(special, MC::Msg_Picture_SpecialFile());
+  for (const fs::path& loop : {self, one}) refused.emplace_back(loop, MC::Sys_ELOOP());
   for (const auto& [broken, reason] : refused) {
     // Drawn at once, or from the thumbnail the worker made ahead.
     for (const bool ahead : {false, true}) {
