@@ -56,7 +56,10 @@ void Collect(int level, const char* text) {
   // Errors are blocks left out; of the warnings, only a block that failed to decode. An XMP
   // packet the library cannot parse is not left out: it is carried as the file had it.
   const bool leftOut = level >= Exiv2::LogMsg::error || message.rfind("Failed to decode", 0) == 0;
-  if (leftOut && !IsAboutMakerNote(message) && !IsAboutXmp(message)) *collector = message;
+  // A directory cut short after its last entry: every entry is read, and no next directory can
+  // lie beyond the block's end.
+  const bool cutAfterEntries = message.find("cannot read next pointer") != std::string::npos;
+  if (leftOut && !cutAfterEntries && !IsAboutMakerNote(message) && !IsAboutXmp(message)) *collector = message;
 }
 
 // Whether the library is set up; guarded by SetUpLock.
