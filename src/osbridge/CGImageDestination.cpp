@@ -93,13 +93,20 @@ QByteArray TiffDateTime(const PictureForm& form, const QString& created) {
   return time.isValid() ? time.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toLatin1() : QByteArray();
 }
 
-// A PNG's describing texts in a TIFF's text fields: its title as the document's name, its author
-// as the artist, its description (and comment) as the image's description, its software,
-// copyright, and time of creation. Nothing for a form that is no PNG's.
+// Texts of a PNG that hold metadata of their own (EXIF, IPTC, XMP), which go to their own places.
+bool IsMetadataText(const QByteArray& key) {
+  return key.startsWith("Raw profile type ") || key == "XML:com.adobe.xmp";
+}
+
+// A file's describing texts (a PNG's, a JPEG's comment) in a TIFF's text fields: the title as the
+// document's name, the author as the artist, the description, then the comment, then every text
+// of another key ("Source: ...") as the image's description, its software, copyright, and time of
+// creation. Nothing for a TIFF's form: its own fields go with its EXIF.
 std::vector<std::pair<uint32_t, QByteArray>> TiffTexts(const PictureForm& form) {
-  if (form.png.colourType < 0) return {};
+  if (form.tiff) return {};
   QString title, author, description, comment, software, copyright, created;
-  for (const auto& [key, value] : form.PngTexts()) {
+  QStringList others;
+  for (const auto& [key, value] : form.Texts()) {
     QString* field = key == "Title"           ? &title
                      : key == "Author"        ? &author
                      : key == "Description"   ? &description
@@ -108,12 +115,17 @@ std::vector<std::pair<uint32_t, QByteArray>> TiffTexts(const PictureForm& form) 
                      : key == "Copyright"     ? &copyright
                      : key == "Creation Time" ? &created
                                               : nullptr;
-    if (field && field->isEmpty()) *field = value;
+    if (field && field->isEmpty())
+      *field = value;
+    else if (!field && !value.isEmpty() && !IsMetadataText(key))
+      others << QString::fromLatin1(key) + QStringLiteral(": ") + value;
   }
-  if (description.isEmpty())
-    description = comment;
-  else if (!comment.isEmpty())
-    description += QStringLiteral("\n\n") + comment;
+  for (const QString& more : {comment, others.join(QLatin1Char('\n'))}) {
+    if (description.isEmpty())
+      description = more;
+    else if (!more.isEmpty())
+      description += QStringLiteral("\n\n") + more;
+  }
   std::vector<std::pair<uint32_t, QByteArray>> texts;
   const auto add = [&texts](uint32_t tag, const QString& value) {
     if (!value.isEmpty()) texts.emplace_back(tag, value.toUtf8());
@@ -141,7 +153,27 @@ std::optional<QString> JpegComment(const PictureForm& form) {
   for (const char* wanted : kDescribing)
     for (const auto& [key, value] : texts)
       if (key == wanted && !value.isEmpty()) lines << QString::fromLatin1(key) + QStringLiteral(": ") + value;
+  // Every other text too, in the file's order.
+  for (const auto& [key, value] : texts)
+    if (key != "Comment" && !value.isEmpty() && !IsMetadataText(key) &&
+        std::none_of(std::begin(kDescribing), std::end(kDescribing), [&key = key](const char* known) { return key == known; }))
+      lines << QString::fromLatin1(key) + QStringLiteral(": ") + value;
   return lines.join(QLatin1Char('\n'));
+}
+
+// form with a file's describing texts (a TIFF's fields, a JPEG's comment) among the chunks the PNG
+// encoder writes as they are: tEXt where the text is Latin-1, else iTXt in UTF-8. form itself for
+// a PNG's form, whose own chunks go as they are.
+PictureForm WithPngTexts(const PictureForm& form) {
+  if (form.png.colourType >= 0 || form.texts.empty()) return form;
+  PictureForm with = form;
+  for (const auto& [key, value] : form.texts) {
+    const bool latin1 = std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x100 && c.unicode() != 0; });
+    // An iTXt's key, then no compression, no language and no translated key.
+    const QByteArray data = latin1 ? key + '\0' + value.toLatin1() : key + QByteArray(5, '\0') + value.toUtf8();
+    with.pngChunks.push_back({latin1 ? QByteArray("tEXt") : QByteArray("iTXt"), data, PictureForm::Place::BeforeData});
+  }
+  return with;
 }
 
 }  // namespace
@@ -209,7 +241,7 @@ bool CGImageDestination::Encode(const QImage& image, const QByteArray& format, i
   }
   if (format == "png") {
     QStringList leftOut;
-    const bool encoded = PngEncoder::Encode(written, device, whyNot, &leftOut, form);
+    const bool encoded = PngEncoder::Encode(written, device, whyNot, &leftOut, WithPngTexts(form));
     if (!encoded && whyNot) *whyNot = TextFileIO::ErrorText(*whyNot);
     for (const QString& key : leftOut)
       ErrMng::LogError(QStringLiteral("CGImageDestination"),

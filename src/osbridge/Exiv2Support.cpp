@@ -56,7 +56,10 @@ void Collect(int level, const char* text) {
   // Errors are blocks left out; of the warnings, only a block that failed to decode. An XMP
   // packet the library cannot parse is not left out: it is carried as the file had it.
   const bool leftOut = level >= Exiv2::LogMsg::error || message.rfind("Failed to decode", 0) == 0;
-  if (leftOut && !IsAboutMakerNote(message) && !IsAboutXmp(message)) *collector = message;
+  // A directory cut short after its last entry: every entry is read, and no next directory can
+  // lie beyond the block's end.
+  const bool cutAfterEntries = message.find("cannot read next pointer") != std::string::npos;
+  if (leftOut && !cutAfterEntries && !IsAboutMakerNote(message) && !IsAboutXmp(message)) *collector = message;
 }
 
 // Whether the library is set up; guarded by SetUpLock.
@@ -79,104 +82,230 @@ struct XmpValue {
   std::string value;
 };
 
+// Where the value of a property stands in a packet: its first byte and length.
+struct Span {
+  size_t start = 0;
+  size_t length = 0;
+};
+
 bool IsNameChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ':';
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ':' ||
+         static_cast<unsigned char>(c) >= 0x80;
 }
 
-// The prefixes that packet declares for ns (xmlns:prefix="ns"); nothing when the namespace is
-// named in another way too (a default namespace) or a prefix of it is declared for another one as
-// well: which of its names mean the property then depends on their scope.
-std::optional<std::vector<std::string>> PrefixesOf(const std::string& packet, const std::string& ns) {
-  std::map<std::string, std::set<std::string>> bound;  // prefix -> the namespaces it is declared for
-  size_t declared = 0;
-  static const std::string kDeclaration = "xmlns:";
-  for (size_t at = packet.find(kDeclaration); at != std::string::npos; at = packet.find(kDeclaration, at + 1)) {
-    size_t p = at + kDeclaration.size();
-    while (p < packet.size() && IsNameChar(packet[p]) && packet[p] != ':') ++p;
-    const std::string prefix = packet.substr(at + kDeclaration.size(), p - at - kDeclaration.size());
-    while (p < packet.size() && std::isspace(static_cast<unsigned char>(packet[p]))) ++p;
-    if (p >= packet.size() || packet[p] != '=') continue;
-    ++p;
-    while (p < packet.size() && std::isspace(static_cast<unsigned char>(packet[p]))) ++p;
-    if (p >= packet.size() || (packet[p] != '"' && packet[p] != '\'')) continue;
-    const size_t close = packet.find(packet[p], p + 1);
-    if (close == std::string::npos) continue;
-    const std::string uri = packet.substr(p + 1, close - p - 1);
-    bound[prefix].insert(uri);
-    if (uri == ns) ++declared;
-  }
-  size_t named = 0;
-  for (size_t at = packet.find(ns); at != std::string::npos; at = packet.find(ns, at + 1)) ++named;
-  if (named != declared) return std::nullopt;
-  std::vector<std::string> prefixes;
-  for (const auto& [prefix, namespaces] : bound) {
-    if (!namespaces.count(ns)) continue;
-    if (namespaces.size() > 1) return std::nullopt;
-    prefixes.push_back(prefix);
-  }
-  return prefixes;
-}
+// The properties of an XMP packet read by its XML structure: each element's and attribute's
+// name resolved through the namespaces declared in scope, so that a name quoted in a text, a
+// comment or another property's value is never taken for the property. A property's value is
+// found where it stands as an attribute (name="value") or as an element holding only its text
+// (<name>value</name>); one that stands in any other form (holding elements, empty, a resource)
+// is reported as such.
+class XmpProperties {
+ public:
+  explicit XmpProperties(const std::string& packet) : packet_(packet) { whole_ = Scan(); }
 
-// Where the value of the property named qualified stands in packet: as an attribute
-// (name="value") or as an element holding only its text (<name>value</name>). Nothing when the
-// name stands in any other form.
-std::optional<std::vector<std::pair<size_t, size_t>>> ValuesOf(const std::string& packet, const std::string& qualified) {
-  std::vector<std::pair<size_t, size_t>> values;  // start, length
-  std::set<size_t> closings;                      // the closing tags of the elements found
-  const auto skipSpace = [&packet](size_t at) {
-    while (at < packet.size() && std::isspace(static_cast<unsigned char>(packet[at]))) ++at;
-    return at;
-  };
-  for (size_t at = packet.find(qualified); at != std::string::npos; at = packet.find(qualified, at + 1)) {
-    const size_t end = at + qualified.size();
-    if ((at > 0 && IsNameChar(packet[at - 1])) || (end < packet.size() && IsNameChar(packet[end]))) continue;
-    if (closings.count(at)) continue;
-    if (at > 0 && std::isspace(static_cast<unsigned char>(packet[at - 1]))) {
-      size_t p = skipSpace(end);
-      if (p >= packet.size() || packet[p] != '=') return std::nullopt;
-      p = skipSpace(p + 1);
-      if (p >= packet.size() || (packet[p] != '"' && packet[p] != '\'')) return std::nullopt;
-      const size_t close = packet.find(packet[p], p + 1);
-      if (close == std::string::npos || packet.find('<', p + 1) < close) return std::nullopt;
-      values.emplace_back(p + 1, close - p - 1);
-    } else if (at > 0 && packet[at - 1] == '<') {
-      const size_t p = skipSpace(end);
-      if (p >= packet.size() || packet[p] != '>') return std::nullopt;
-      const size_t text = p + 1, stop = packet.find('<', text);
-      const std::string closing = "</" + qualified;
-      if (stop == std::string::npos || packet.compare(stop, closing.size(), closing) != 0) return std::nullopt;
-      const size_t after = skipSpace(stop + closing.size());
-      if (after >= packet.size() || packet[after] != '>') return std::nullopt;
-      values.emplace_back(text, stop - text);
-      closings.insert(stop + 2);
-    } else {
-      return std::nullopt;
+  // The spans of the property's values; nothing when the packet cannot be read as XML or the
+  // property stands somewhere in another form.
+  std::optional<std::vector<Span>> Of(const std::string& ns, const std::string& name) const {
+    if (!whole_) return std::nullopt;
+    std::vector<Span> spans;
+    for (const Found& found : found_) {
+      if (found.ns != ns || found.name != name) continue;
+      if (!found.span) return std::nullopt;
+      spans.push_back(*found.span);
     }
+    return spans;
   }
-  return values;
+
+ private:
+  struct Found {
+    std::string ns;
+    std::string name;
+    std::optional<Span> span;  // none: it stands in another form
+  };
+  // An element open: its namespace and name, its declarations, and where its text starts.
+  struct Open {
+    std::string ns;
+    std::string name;
+    std::map<std::string, std::string> declared;
+    size_t text = 0;
+    bool elements = false;  // whether it holds an element
+    bool attributes = false;  // whether it has attributes other than declarations
+  };
+
+  std::optional<std::string> Resolve(const std::string& prefix, const std::map<std::string, std::string>& extra) const {
+    if (const auto it = extra.find(prefix); it != extra.end()) return it->second;
+    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
+      if (const auto found = it->declared.find(prefix); found != it->declared.end()) return found->second;
+    if (prefix == "xml") return std::string("http://www.w3.org/XML/1998/namespace");
+    if (prefix.empty()) return std::string();
+    return std::nullopt;
+  }
+
+  // Splits a qualified name into namespace and local name; nothing for an undeclared prefix.
+  std::optional<std::pair<std::string, std::string>> Qualified(const std::string& qualified,
+                                                               const std::map<std::string, std::string>& extra,
+                                                               bool attribute) const {
+    const size_t colon = qualified.find(':');
+    if (colon == std::string::npos) {
+      // An attribute without a prefix is in no namespace.
+      if (attribute) return std::pair(std::string(), qualified);
+      const auto ns = Resolve(std::string(), extra);
+      return std::pair(ns.value_or(std::string()), qualified);
+    }
+    const auto ns = Resolve(qualified.substr(0, colon), extra);
+    if (!ns) return std::nullopt;
+    return std::pair(*ns, qualified.substr(colon + 1));
+  }
+
+  size_t SkipSpace(size_t at) const {
+    while (at < packet_.size() && std::isspace(static_cast<unsigned char>(packet_[at]))) ++at;
+    return at;
+  }
+
+  // Reads a start tag from at ('<' + 1); false when it is not well formed.
+  bool StartTag(size_t& at) {
+    size_t p = at;
+    while (p < packet_.size() && IsNameChar(packet_[p])) ++p;
+    const std::string qualified = packet_.substr(at, p - at);
+    if (qualified.empty()) return false;
+    struct Attribute {
+      std::string qualified;
+      Span span;
+    };
+    std::vector<Attribute> attributes;
+    std::map<std::string, std::string> declared;
+    bool empty = false;
+    for (;;) {
+      p = SkipSpace(p);
+      if (p >= packet_.size()) return false;
+      if (packet_[p] == '>') break;
+      if (packet_.compare(p, 2, "/>") == 0) {
+        empty = true;
+        ++p;
+        break;
+      }
+      const size_t name = p;
+      while (p < packet_.size() && IsNameChar(packet_[p])) ++p;
+      if (p == name) return false;
+      const std::string attribute = packet_.substr(name, p - name);
+      p = SkipSpace(p);
+      if (p >= packet_.size() || packet_[p] != '=') return false;
+      p = SkipSpace(p + 1);
+      if (p >= packet_.size() || (packet_[p] != '"' && packet_[p] != '\'')) return false;
+      const size_t close = packet_.find(packet_[p], p + 1);
+      if (close == std::string::npos || packet_.find('<', p + 1) < close) return false;
+      const Span value{p + 1, close - p - 1};
+      p = close + 1;
+      if (attribute == "xmlns")
+        declared[std::string()] = packet_.substr(value.start, value.length);
+      else if (attribute.rfind("xmlns:", 0) == 0)
+        declared[attribute.substr(6)] = packet_.substr(value.start, value.length);
+      else
+        attributes.push_back({attribute, value});
+    }
+    at = p + 1;
+    if (!open_.empty()) open_.back().elements = true;
+    for (const Attribute& attribute : attributes) {
+      const auto name = Qualified(attribute.qualified, declared, true);
+      if (!name) return false;
+      found_.push_back({name->first, name->second, attribute.span});
+    }
+    const auto name = Qualified(qualified, declared, false);
+    if (!name) return false;
+    if (empty) {
+      found_.push_back({name->first, name->second, std::nullopt});
+      return true;
+    }
+    open_.push_back({name->first, name->second, std::move(declared), at, false, !attributes.empty()});
+    return true;
+  }
+
+  // Reads an end tag from at ('</' + 2); false when it closes no element open.
+  bool EndTag(size_t& at) {
+    const size_t close = packet_.find('>', at);
+    if (close == std::string::npos || open_.empty()) return false;
+    size_t end = at;
+    while (end < close && IsNameChar(packet_[end])) ++end;
+    if (SkipSpace(end) != close) return false;
+    const Open element = open_.back();
+    const size_t textEnd = at - 2;
+    open_.pop_back();
+    // What the element held, as a value: only its text (entities and all), or something else.
+    std::optional<Span> value;
+    if (!element.elements && !element.attributes) value = Span{element.text, textEnd - element.text};
+    found_.push_back({element.ns, element.name, value});
+    at = close + 1;
+    return true;
+  }
+
+  bool Scan() {
+    size_t at = 0;
+    while ((at = packet_.find('<', at)) != std::string::npos) {
+      if (packet_.compare(at, 4, "<!--") == 0) {
+        const size_t end = packet_.find("-->", at + 4);
+        if (end == std::string::npos) return false;
+        at = end + 3;
+      } else if (packet_.compare(at, 9, "<![CDATA[") == 0) {
+        const size_t end = packet_.find("]]>", at + 9);
+        if (end == std::string::npos) return false;
+        if (!open_.empty()) open_.back().elements = true;  // not plain text to set in place
+        at = end + 3;
+      } else if (packet_.compare(at, 2, "<?") == 0) {
+        const size_t end = packet_.find("?>", at + 2);
+        if (end == std::string::npos) return false;
+        at = end + 2;
+      } else if (packet_.compare(at, 2, "<!") == 0) {
+        const size_t end = packet_.find('>', at + 2);
+        if (end == std::string::npos) return false;
+        at = end + 1;
+      } else if (packet_.compare(at, 2, "</") == 0) {
+        at += 2;
+        if (!EndTag(at)) return false;
+      } else {
+        ++at;
+        if (!StartTag(at)) return false;
+      }
+    }
+    return open_.empty();
+  }
+
+  const std::string& packet_;
+  std::vector<Open> open_;
+  std::vector<Found> found_;  // every element and attribute, each with its value where it has one
+  bool whole_ = false;
+};
+
+// The span's text without the blanks around it.
+std::string Trimmed(const std::string& packet, const Span& span) {
+  size_t first = span.start, last = span.start + span.length;
+  while (first < last && std::isspace(static_cast<unsigned char>(packet[first]))) ++first;
+  while (last > first && std::isspace(static_cast<unsigned char>(packet[last - 1]))) --last;
+  return packet.substr(first, last - first);
 }
 
 // packet with each value of wanted set where it stands, every other byte as it was; nothing when
-// one of them stands where it cannot be found so.
-std::optional<std::string> PatchedInPlace(const std::string& packet, const XmpValue (&wanted)[3]) {
+// one of them stands where it cannot be set so.
+std::optional<std::string> PatchedInPlace(const std::string& packet, const std::vector<XmpValue>& wanted) {
+  const XmpProperties properties(packet);
   std::map<size_t, std::pair<size_t, std::string>> changes;  // start -> length, value
   for (const XmpValue& value : wanted) {
-    const auto prefixes = PrefixesOf(packet, value.ns);
-    if (!prefixes) return std::nullopt;
-    for (const std::string& prefix : *prefixes) {
-      const auto found = ValuesOf(packet, prefix + ':' + value.name);
-      if (!found) return std::nullopt;
-      for (const auto& [start, length] : *found) {
-        size_t first = start, last = start + length;
-        while (first < last && std::isspace(static_cast<unsigned char>(packet[first]))) ++first;
-        while (last > first && std::isspace(static_cast<unsigned char>(packet[last - 1]))) --last;
-        if (packet.compare(first, last - first, value.value) != 0) changes[start] = {length, value.value};
-      }
-    }
+    const auto spans = properties.Of(value.ns, value.name);
+    if (!spans) return std::nullopt;
+    for (const Span& span : *spans)
+      if (Trimmed(packet, span) != value.value) changes[span.start] = {span.length, value.value};
   }
   std::string patched = packet;
   for (auto it = changes.rbegin(); it != changes.rend(); ++it) patched.replace(it->first, it->second.first, it->second.second);
   return patched;
+}
+
+// What the packet's resolution says, x and y, as they stand: each the first value found; none
+// where the packet states them not both, or not where they can be read in place.
+std::optional<std::pair<std::string, std::string>> ResolutionInPlace(const std::string& packet) {
+  const XmpProperties properties(packet);
+  const auto x = properties.Of(kTiffNs, "XResolution"), y = properties.Of(kTiffNs, "YResolution");
+  if (!x || !y || x->empty() || y->empty()) return std::nullopt;
+  return std::pair(Trimmed(packet, x->front()), Trimmed(packet, y->front()));
 }
 
 }  // namespace
@@ -240,16 +369,31 @@ std::optional<std::string> NewXmpPacket(const std::vector<std::pair<std::string,
   }
 }
 
-std::optional<std::string> UprightXmp(const std::string& packet, uint32_t width, uint32_t height) {
-  const XmpValue wanted[] = {{kTiffNs, "Orientation", "Xmp.tiff.Orientation", "1"},
-                             {kExifNs, "PixelXDimension", "Xmp.exif.PixelXDimension", std::to_string(width)},
-                             {kExifNs, "PixelYDimension", "Xmp.exif.PixelYDimension", std::to_string(height)}};
+std::optional<std::string> UprightXmp(const std::string& packet, uint32_t width, uint32_t height, bool turned) {
+  std::vector<XmpValue> wanted = {{kTiffNs, "Orientation", "Xmp.tiff.Orientation", "1"},
+                                  {kExifNs, "PixelXDimension", "Xmp.exif.PixelXDimension", std::to_string(width)},
+                                  {kExifNs, "PixelYDimension", "Xmp.exif.PixelYDimension", std::to_string(height)},
+                                  {kTiffNs, "ImageWidth", "Xmp.tiff.ImageWidth", std::to_string(width)},
+                                  {kTiffNs, "ImageLength", "Xmp.tiff.ImageLength", std::to_string(height)}};
+  const std::optional<std::pair<std::string, std::string>> resolution = turned ? ResolutionInPlace(packet) : std::nullopt;
+  if (resolution) {
+    wanted.push_back({kTiffNs, "XResolution", "Xmp.tiff.XResolution", resolution->second});
+    wanted.push_back({kTiffNs, "YResolution", "Xmp.tiff.YResolution", resolution->first});
+  }
   if (std::optional<std::string> patched = PatchedInPlace(packet, wanted)) return patched;
   Initialize();
   std::lock_guard hold(XmpLock());
   try {
     Exiv2::XmpData xmp;
     if (Exiv2::XmpParser::decode(xmp, packet) != 0) return std::nullopt;
+    if (turned && !resolution) {
+      const auto x = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.XResolution"));
+      const auto y = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.YResolution"));
+      if (x != xmp.end() && y != xmp.end()) {
+        wanted.push_back({kTiffNs, "XResolution", "Xmp.tiff.XResolution", y->toString()});
+        wanted.push_back({kTiffNs, "YResolution", "Xmp.tiff.YResolution", x->toString()});
+      }
+    }
     bool changed = false;
     for (const XmpValue& value : wanted) {
       const auto it = xmp.findKey(Exiv2::XmpKey(value.key));

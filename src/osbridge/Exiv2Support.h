@@ -45,13 +45,17 @@ void ReadMetadata(Exiv2::Image& image, std::string* unread = nullptr);
 void WriteMetadata(Exiv2::Image& image);
 
 // packet, an XMP packet, with its orientation (Xmp.tiff.Orientation) 1 and its pixel size
-// (Xmp.exif.PixelXDimension, PixelYDimension) width x height where it states them otherwise.
-// Byte for byte as it was but for those values, each changed where it stands (an attribute or an
-// element holding only its text), so that a packet the library cannot parse (a property repeated,
-// which other readers take) goes on as the file had it. A value that stands in another form is
-// written by the library, which writes the packet anew; nothing when the library cannot read such
-// a packet. Any thread, one at a time with the other XMP work as above.
-std::optional<std::string> UprightXmp(const std::string& packet, uint32_t width, uint32_t height);
+// (Xmp.exif.PixelXDimension, PixelYDimension, Xmp.tiff.ImageWidth, ImageLength) width x height
+// where it states them otherwise, and, turned (the picture is the packet's turned a quarter), its
+// resolution (Xmp.tiff.XResolution, YResolution) the other way round. The properties are found
+// by the packet's XML structure, their names resolved through the namespaces in scope: a name
+// quoted in a text, a comment or another property's value is left as it is. Byte for byte as it
+// was but for those values, each changed where it stands (an attribute or an element holding
+// only its text), so that a packet the library cannot parse (a property repeated, which other
+// readers take) goes on as the file had it. A value that stands in another form is written by
+// the library, which writes the packet anew; nothing when the library cannot read such a packet.
+// Any thread, one at a time with the other XMP work as above.
+std::optional<std::string> UprightXmp(const std::string& packet, uint32_t width, uint32_t height, bool turned = false);
 
 // A new XMP packet holding properties, each a key ("Xmp.dc.title") and its text, set as the
 // property's type reads it (a language alternative's default, an array's one item); nothing when

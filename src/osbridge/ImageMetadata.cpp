@@ -1,6 +1,7 @@
 #include "osbridge/ImageMetadata.h"
 
 #include "osbridge/Exiv2Support.h"
+#include "osbridge/ExifWalker.h"
 #include "osbridge/PictureForm.h"
 
 #include "core/ErrMng.h"
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
 #include <functional>
 #include <iterator>
 #include <set>
@@ -79,6 +81,16 @@ std::optional<double> Dpi(const Exiv2::ExifData& exif, const char* key, int64_t 
   return std::nullopt;
 }
 
+// The data of a PNG's eXIf chunk; none for a file that is no PNG or holds none.
+std::optional<QByteArray> PngExifChunk(const fs::path& file) {
+  char magic[8] = {};
+  if (!std::ifstream(file, std::ios::binary).read(magic, sizeof magic) || std::memcmp(magic, "\x89PNG\r\n\x1a\n", 8) != 0)
+    return std::nullopt;
+  for (const PictureForm::Chunk& chunk : PictureForm::Of(file).pngChunks)
+    if (chunk.type == "eXIf") return chunk.data;
+  return std::nullopt;
+}
+
 // Only a regular file (or a link to one) is opened: a pipe under a picture's name would hold the
 // reader until something writes to it, a device forever.
 bool IsReadable(const fs::path& file) {
@@ -133,6 +145,12 @@ std::optional<Groups> Read(const fs::path& file) {
 int64_t Orientation(const fs::path& file) {
   Initialize();
   if (!IsReadable(file)) return 0;
+  // A PNG's eXIf is patched where it stands when the picture is saved upright (UprightExif):
+  // read by the same walk, what is shown turned is what the save sets upright.
+  if (const std::optional<QByteArray> block = PngExifChunk(file)) {
+    const std::optional<uint32_t> orientation = ExifWalker(*block).Orientation();
+    return orientation && *orientation <= 8 ? int64_t(*orientation) : 0;
+  }
   try {
     auto image = Exiv2::ImageFactory::open(file.string());
     if (!image.get()) return 0;
@@ -149,7 +167,14 @@ struct Kept {
   // A PNG's metadata lies in chunks that a PNG written over it keeps as they are (PictureForm),
   // where they only need their orientation and size set.
   bool png = false;
+  QSize size;  // the source's picture, as stored
   Exiv2::ExifData exif;
+
+  // Whether a picture of width x height is the source's turned a quarter (a square one cannot
+  // tell, and counts as not turned).
+  bool IsTurnedIn(int width, int height) const {
+    return width != height && size.isValid() && size.transposed() == QSize(width, height);
+  }
   Exiv2::IptcData iptc;
   std::string xmpPacket;
   std::vector<Exiv2::byte> icc;
@@ -171,6 +196,42 @@ void UpdateDimension(Exiv2::ExifData& exif, const char* key, uint32_t value) {
   if (it != exif.end()) *it = value;
 }
 
+// A camera's maker note may point at data of its own (a preview) stored outside the EXIF, after
+// the picture: the library reads no such data from a JPEG, whose EXIF it reads alone, and would
+// write the pointer again to bytes that a new file does not hold. The pointer goes, with its
+// length, where what it points at was not read; data read goes with the EXIF and stays found.
+void DropPointersToNothing(Exiv2::ExifData& exif) {
+  struct Pointer {
+    std::string offset;
+    std::string length;
+  };
+  std::vector<Pointer> unread;
+  for (const Exiv2::Exifdatum& datum : exif) {
+    if (!Exiv2::ExifTags::isMakerGroup(datum.groupName()) || datum.sizeDataArea() > 0) continue;
+    const std::string key = datum.key();
+    for (const char* start : {"Offset", "Start", "Format"}) {
+      const std::string ending(start);
+      if (key.size() <= ending.size() || key.compare(key.size() - ending.size(), ending.size(), ending) != 0) continue;
+      const std::string length = key.substr(0, key.size() - (ending == "Format" ? 0 : ending.size())) + "Length";
+      const auto it = std::find_if(exif.begin(), exif.end(), [&length](const Exiv2::Exifdatum& d) { return d.key() == length; });
+      if (it != exif.end() && it->count() == 1 && it->toLong(0) > 0) unread.push_back({key, length});
+    }
+  }
+  for (const Pointer& pointer : unread)
+    for (const std::string& key : {pointer.offset, pointer.length})
+      for (auto it = exif.begin(); it != exif.end();) it = it->key() == key ? exif.erase(it) : std::next(it);
+}
+
+// A picture turned a quarter has its x and y resolution the other way round.
+void SwapResolution(Exiv2::ExifData& exif) {
+  const auto x = exif.findKey(Exiv2::ExifKey("Exif.Image.XResolution"));
+  const auto y = exif.findKey(Exiv2::ExifKey("Exif.Image.YResolution"));
+  if (x == exif.end() || y == exif.end()) return;
+  const Exiv2::Value::AutoPtr held = x->getValue();
+  x->setValue(&y->value());
+  y->setValue(held.get());
+}
+
 // libtiff's reader knows no interoperability directory: in a TIFF its pointer reads as an
 // unknown tag. Its entries (a JPEG's "R98" index) say nothing about a TIFF anyway.
 void DropInteroperability(Exiv2::ExifData& exif) {
@@ -186,6 +247,24 @@ void DropUndefinedTypes(Exiv2::ExifData& exif) {
     const int type = static_cast<int>(it->typeId());
     it = type < Exiv2::unsignedByte || type > Exiv2::tiffIfd ? exif.erase(it) : std::next(it);
   }
+}
+
+// The fields of a TIFF's first directory that say how that file stores its pixels (its size,
+// samples, compression, strips or tiles, page), which libexiv2 reads as EXIF: in a file of
+// another format they would describe a storage that file does not have, and readers take them as
+// its own. The colour and text fields stay: EXIF defines them for every picture.
+void DropTiffStorage(Exiv2::ExifData& exif) {
+  static const std::set<uint16_t> kStorage = {
+      0x00FE, 0x00FF,                                  // NewSubfileType, SubfileType
+      0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x0107,  // size, bits, compression, photometric, thresholding
+      0x0108, 0x0109, 0x010A, 0x0111, 0x0115, 0x0116,  // cell, fill order, strips, samples, rows a strip
+      0x0117, 0x0118, 0x0119, 0x011C, 0x011E, 0x011F,  // strip bytes, sample range, planar, position
+      0x0120, 0x0121, 0x0124, 0x0125, 0x0129, 0x013D,  // free space, fax options, page, predictor
+      0x0140, 0x0142, 0x0143, 0x0144, 0x0145, 0x014A,  // palette, tiles, sub-directories
+      0x014C, 0x0152, 0x0153, 0x0154, 0x0155, 0x015B,  // ink set, extra samples, sample format, JPEG tables
+      0x0200, 0x0201, 0x0202, 0x0212};                 // old-style JPEG, chroma subsampling
+  for (auto it = exif.begin(); it != exif.end();)
+    it = it->groupName() == "Image" && kStorage.count(it->tag()) ? exif.erase(it) : std::next(it);
 }
 
 // Each entry once: libexiv2 reads a PNG's eXIf chunk twice, and would write each entry twice (in a
@@ -406,80 +485,49 @@ QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
   return chunk + check;
 }
 
-// Sets, in place, an EXIF block's orientation to 1 and its pixel size to width x height where it
-// states them as one SHORT or LONG: every other entry, their order, the thumbnail's directory and
+// Sets, in place, an EXIF block's orientation to 1, its pixel size to width x height where it
+// states them as one SHORT or LONG, and, where the pixels are the source's turned a quarter, its
+// resolution the other way round: every other entry, their order, the thumbnail's directory and
 // every offset stay as they are. A JPEG thumbnail that no longer shows pixels is replaced by one
-// made from them, put where it was when it ends the block, else after it. False when the block
-// cannot be walked.
-bool UprightExif(QByteArray& block, const QImage& pixels, uint32_t width, uint32_t height) {
-  qsizetype base = 0;
-  if (block.startsWith(QByteArray("Exif\0\0", 6))) base = 6;
-  if (block.size() - base < 8) return false;
-  const bool little = block.mid(base, 2) == "II";
-  if (!little && block.mid(base, 2) != "MM") return false;
-  const auto fits = [&](qint64 at, qint64 bytes) { return at >= 0 && base + at + bytes <= block.size(); };
-  const auto read16 = [&](qint64 at) -> uint32_t {
-    const char* p = block.constData() + base + at;
-    return little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
-  };
-  const auto read32 = [&](qint64 at) -> uint32_t {
-    const char* p = block.constData() + base + at;
-    return little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
-  };
-  const auto set = [&](qint64 entry, uint32_t value) {
-    const uint32_t type = read16(entry + 2), count = read32(entry + 4);
-    char* p = block.data() + base + entry + 8;
-    if (count != 1) return false;
-    if (type == 3 && value <= 0xFFFF) {
-      if (little) qToLittleEndian<quint16>(quint16(value), p); else qToBigEndian<quint16>(quint16(value), p);
-    } else if (type == 4) {
-      if (little) qToLittleEndian<quint32>(value, p); else qToBigEndian<quint32>(value, p);
-    } else {
-      return false;
+// made from them, put where it was when it ends the block, else after it. False, the block as
+// it was, when it cannot be walked or its orientation cannot be set where it stands.
+bool UprightExif(QByteArray& block, const QImage& pixels, uint32_t width, uint32_t height, bool turned) {
+  ExifWalker exif(block);
+  const std::optional<ExifWalker::Directory> first = exif.First();
+  if (!first) return false;
+  if (const ExifWalker::Entry* orientation = first->Find(0x0112); orientation && exif.Integer(*orientation) != 1u)
+    if (!exif.SetInteger(*orientation, 1)) return false;
+  if (const ExifWalker::Entry* entry = first->Find(0x0100)) exif.SetInteger(*entry, width);
+  if (const ExifWalker::Entry* entry = first->Find(0x0101)) exif.SetInteger(*entry, height);
+  const ExifWalker::Entry* x = first->Find(0x011A);
+  const ExifWalker::Entry* y = first->Find(0x011B);
+  if (turned && x && y)
+    if (const auto fx = exif.Fraction(*x), fy = exif.Fraction(*y); fx && fy) {
+      exif.SetFraction(*x, *fy);
+      exif.SetFraction(*y, *fx);
     }
-    return true;
-  };
-  if (read16(2) != 42) return false;
-  // Each directory: its entries' tags, and the entry's offset for set; the next directory's.
-  const auto walk = [&](uint32_t ifd, const std::function<void(uint32_t, qint64)>& entry) -> std::optional<uint32_t> {
-    if (!fits(ifd, 2)) return std::nullopt;
-    const uint32_t count = read16(ifd);
-    if (!fits(qint64(ifd) + 2, qint64(count) * 12 + 4)) return std::nullopt;
-    for (uint32_t i = 0; i < count; ++i) {
-      const qint64 at = qint64(ifd) + 2 + qint64(i) * 12;
-      entry(read16(at), at);
+  if (const ExifWalker::Entry* pointer = first->Find(0x8769))
+    if (const std::optional<ExifWalker::Directory> photo = exif.Pointed(*pointer)) {
+      if (const ExifWalker::Entry* entry = photo->Find(0xA002)) exif.SetInteger(*entry, width);
+      if (const ExifWalker::Entry* entry = photo->Find(0xA003)) exif.SetInteger(*entry, height);
     }
-    return read32(qint64(ifd) + 2 + qint64(count) * 12);
-  };
-  uint32_t exifIfd = 0;
-  const std::optional<uint32_t> thumbnailIfd = walk(read32(4), [&](uint32_t tag, qint64 at) {
-    if (tag == 0x0112) set(at, 1);
-    else if (tag == 0x0100) set(at, width);
-    else if (tag == 0x0101) set(at, height);
-    else if (tag == 0x8769 && read32(at + 4) == 1) exifIfd = read32(at + 8);
-  });
-  if (!thumbnailIfd) return false;
-  if (exifIfd != 0)
-    walk(exifIfd, [&](uint32_t tag, qint64 at) {
-      if (tag == 0xA002) set(at, width);
-      else if (tag == 0xA003) set(at, height);
-    });
-  qint64 offsetEntry = -1, lengthEntry = -1;
-  if (*thumbnailIfd != 0)
-    walk(*thumbnailIfd, [&](uint32_t tag, qint64 at) {
-      if (tag == 0x0201 && read32(at + 4) == 1) offsetEntry = at;
-      else if (tag == 0x0202 && read32(at + 4) == 1) lengthEntry = at;
-    });
-  if (offsetEntry < 0 || lengthEntry < 0 || read16(offsetEntry + 2) != 4 || read16(lengthEntry + 2) != 4) return true;
-  const uint32_t offset = read32(offsetEntry + 8), length = read32(lengthEntry + 8);
-  if (!fits(offset, length)) return true;
+  block = exif.Bytes();
+  const std::optional<ExifWalker::Directory> thumbnail = first->next ? exif.At(first->next) : std::nullopt;
+  if (!thumbnail) return true;
+  const ExifWalker::Entry* offsetEntry = thumbnail->Find(0x0201);
+  const ExifWalker::Entry* lengthEntry = thumbnail->Find(0x0202);
+  if (!offsetEntry || !lengthEntry || offsetEntry->type != 4 || lengthEntry->type != 4) return true;
+  const std::optional<uint32_t> offset = exif.Integer(*offsetEntry), length = exif.Integer(*lengthEntry);
+  const qsizetype base = block.startsWith(QByteArray("Exif\0\0", 6)) ? 6 : 0;
+  if (!offset || !length || qint64(base) + *offset + *length > block.size()) return true;
   const QByteArray made =
-      RemadeThumbnail(QImage::fromData(block.mid(base + qsizetype(offset), qsizetype(length))), pixels);
+      RemadeThumbnail(QImage::fromData(block.mid(base + qsizetype(*offset), qsizetype(*length))), pixels);
   if (made.isEmpty()) return true;
-  if (base + qsizetype(offset) + qsizetype(length) == block.size()) block.truncate(base + qsizetype(offset));
-  set(offsetEntry, uint32_t(block.size() - base));
-  set(lengthEntry, uint32_t(made.size()));
-  block += made;
+  if (base + qsizetype(*offset) + qsizetype(*length) == block.size()) block.truncate(base + qsizetype(*offset));
+  ExifWalker moved(block);
+  moved.SetInteger(*offsetEntry, uint32_t(block.size() - base));
+  moved.SetInteger(*lengthEntry, uint32_t(made.size()));
+  block = moved.Bytes() + made;
   return true;
 }
 
@@ -504,9 +552,12 @@ bool RestoreInPng(const Kept& kept, QByteArray& png, const QImage& pixels, int w
     const PngChunkAt& chunk = *it;
     QByteArray data = png.mid(chunk.at + 8, chunk.length);
     if (chunk.type == "eXIf") {
-      if (!UprightExif(data, pixels, uint32_t(width), uint32_t(height)))
-        ErrMng::LogError(QStringLiteral("ImageMetadata"), QStringLiteral("EXIF kept as it was, its directory unreadable : ") +
+      // Where the block cannot be patched as it stands, the library writes it anew, upright.
+      if (!UprightExif(data, pixels, uint32_t(width), uint32_t(height), kept.IsTurnedIn(width, height))) {
+        ErrMng::LogError(QStringLiteral("ImageMetadata"), QStringLiteral("EXIF written anew, its directory not patchable : ") +
                                                               TextFileIO::PathText(shownAs));
+        return false;
+      }
     } else if (chunk.type == "iTXt" && data.startsWith(QByteArray("XML:com.adobe.xmp\0", 18))) {
       // Key, compression flag and method, language, translated key, then the packet.
       const qsizetype language = 18 + 2;
@@ -514,7 +565,8 @@ bool RestoreInPng(const Kept& kept, QByteArray& png, const QImage& pixels, int w
       const qsizetype text = translated < 0 ? -1 : data.indexOf('\0', translated + 1);
       if (data.size() < language || data[18] != 0 || text < 0) continue;
       const std::string packet = data.mid(text + 1).toStdString();
-      const std::optional<std::string> upright = Exiv2Support::UprightXmp(packet, uint32_t(width), uint32_t(height));
+      const std::optional<std::string> upright = Exiv2Support::UprightXmp(packet, uint32_t(width), uint32_t(height),
+                                                                                    kept.IsTurnedIn(width, height));
       if (!upright) return false;
       if (*upright == packet) continue;
       data = data.left(text + 1) + QByteArray::fromStdString(*upright);
@@ -553,6 +605,7 @@ Keeping Keep(const fs::path& source) {
         return {nullptr, held + QStringLiteral(": ") + Unreadable(unread.c_str())};
     auto kept = std::make_shared<Kept>();
     kept->png = png;
+    kept->size = QSize(image->pixelWidth(), image->pixelHeight());
     kept->exif = image->exifData();
     DropRepeatedEntries(kept->exif);
     kept->iptc = image->iptcData();
@@ -592,6 +645,7 @@ bool Restore(const Kept& kept, QByteArray& picture, const QImage& pixels, int wi
 
     Exiv2::ExifData exif = kept.exif;
     DropUndefinedTypes(exif);
+    DropPointersToNothing(exif);
     if (tiff) {
       Exiv2::ExifThumb(exif).erase();
       DropInteroperability(exif);
@@ -599,15 +653,18 @@ bool Restore(const Kept& kept, QByteArray& picture, const QImage& pixels, int wi
       EndTextsInOneNul(exif);
     } else {
       KeepThumbnailShowing(exif, pixels);
+      DropTiffStorage(exif);
     }
     Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image.Orientation", 1);
+    if (kept.IsTurnedIn(width, height)) SwapResolution(exif);
     UpdateDimension(exif, "Exif.Photo.PixelXDimension", static_cast<uint32_t>(width));
     UpdateDimension(exif, "Exif.Photo.PixelYDimension", static_cast<uint32_t>(height));
     Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image.ImageWidth", static_cast<uint32_t>(width));
     Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image.ImageLength", static_cast<uint32_t>(height));
     std::optional<std::string> xmpPacket;
     if (!kept.xmpPacket.empty()) {
-      xmpPacket = Exiv2Support::UprightXmp(kept.xmpPacket, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
+      xmpPacket = Exiv2Support::UprightXmp(kept.xmpPacket, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
+                                             kept.IsTurnedIn(width, height));
       if (!xmpPacket) return RestoreFailed(shownAs, QStringLiteral("XMP packet unreadable"), whyNot);
     }
 

@@ -37,7 +37,9 @@ void Initialize();
 // Nothing when the file cannot be read by the library.
 std::optional<Groups> Read(const std::filesystem::path& file);
 
-// The stored orientation tag, 0 when there is none or the file has no readable metadata.
+// The stored orientation tag, 0 when there is none or the file has no readable metadata. A PNG's
+// eXIf is read by the walk that Restore patches it by (ExifWalker): what is shown turned is what a
+// save sets upright.
 int64_t Orientation(const std::filesystem::path& file);
 
 // A source's EXIF, XMP (its packet, as the file has it), IPTC and ICC profile, held while its
@@ -48,7 +50,8 @@ struct Kept;
 // know its format), or why, as the user is told it (the catalogue's reason, then the library's
 // words), when the library knows the format but cannot read the file's metadata, or passes a
 // block of it over unread (damaged): a picture written over such a file would lose them without
-// a word. Trouble inside a camera's maker note is no damage, nor a PNG text the library mistakes
+// a word. Trouble inside a camera's maker note is no damage, nor a directory cut short after its
+// last entry (every entry is read), nor a PNG text the library mistakes
 // for EXIF, nor an XMP packet the library cannot parse whose orientation and size can be set where
 // they stand (it is carried as it is); a PNG's reason names the chunks of metadata it holds.
 // Only a regular file is read: a pipe or a device under the name holds nothing to keep.
@@ -66,7 +69,11 @@ QByteArray Icc(const Kept& kept);
 
 // Puts kept into a picture file's bytes in memory (pixels, upright, written width x height),
 // before the one write that stores them: the orientation becomes 1, the pixel size the written one
-// (EXIF's as LONG). The EXIF thumbnail is kept where it still shows pixels and remade from them
+// (EXIF's as LONG), and where the pixels are the source's turned a quarter the x and y resolution
+// change places (in EXIF and XMP). A file of another format than TIFF takes none of the fields
+// that say how a TIFF stores its pixels (size, samples, compression, strips, tiles, page...), and
+// a maker note's pointer to data of its own that the library did not read with the EXIF (a
+// preview after a JPEG's end) goes with its length rather than point at nothing. The EXIF thumbnail is kept where it still shows pixels and remade from them
 // where it does not (a turn, an edit), at its own size; a TIFF takes none (its second directory
 // would be a page of its own), nor the interoperability directory that libtiff's reader does not
 // know. Entries of a type TIFF does not define (a camera's tag 1 of type 0) are dropped, since the
@@ -76,9 +83,10 @@ QByteArray Icc(const Kept& kept);
 // is no failure. False, with a log line naming shownAs and the library's reason in whyNot (when
 // given), when the metadata cannot be put in: picture then stays as it was. A PNG written over a
 // PNG holds the source's metadata chunks as they were (PictureForm, the encoder keeps them): there
-// only the orientation and the pixel size are set, and the thumbnail remade as above, in place in
-// eXIf (every other entry and their order stay) and in XMP; EXIF that the source held in a text
-// chunk is written by the library.
+// only the orientation, the pixel size and a turn's resolution are set, and the thumbnail remade as
+// above, in place in eXIf (every other entry and their order stay) and in XMP; EXIF that the
+// source held in a text chunk, or an eXIf whose orientation cannot be set where it stands, is
+// written by the library.
 bool Restore(const Kept& kept, QByteArray& picture, const QImage& pixels, int width, int height,
              const std::filesystem::path& shownAs, QString* whyNot = nullptr);
 

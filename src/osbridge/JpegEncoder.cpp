@@ -1,5 +1,7 @@
 #include "osbridge/JpegEncoder.h"
 
+#include "osbridge/ExifWalker.h"
+
 #include <QColorSpace>
 #include <QIODevice>
 
@@ -57,42 +59,14 @@ struct HeaderFacts {
 // IFD0's resolution in an EXIF block (an APP1 segment's data), into facts; nothing where the
 // block states none or is not whole.
 void ReadExifResolution(const JOCTET* data, size_t size, HeaderFacts* facts) {
-  constexpr size_t kHeader = 6;  // "Exif\0\0"
-  if (size < kHeader + 8 || std::memcmp(data, "Exif\0\0", kHeader) != 0) return;
-  const JOCTET* tiff = data + kHeader;
-  const size_t length = size - kHeader;
-  const bool little = tiff[0] == 'I' && tiff[1] == 'I';
-  if (!little && !(tiff[0] == 'M' && tiff[1] == 'M')) return;
-  const auto u16 = [tiff, little](size_t at) -> uint32_t {
-    return little ? uint32_t(tiff[at]) | uint32_t(tiff[at + 1]) << 8 : uint32_t(tiff[at]) << 8 | uint32_t(tiff[at + 1]);
-  };
-  const auto u32 = [&u16, little](size_t at) -> uint32_t {
-    return little ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
-  };
-  // One RATIONAL entry's value; false for any other.
-  const auto rational = [&](size_t entry, double* value) {
-    if (u16(entry + 2) != 5 || u32(entry + 4) != 1) return false;
-    const uint32_t at = u32(entry + 8);
-    if (at > length || length - at < 8 || u32(at + 4) == 0) return false;
-    *value = double(u32(at)) / u32(at + 4);
-    return *value > 0;
-  };
-  const uint32_t directory = u32(4);
-  if (directory > length || length - directory < 2) return;
-  bool x = false, y = false;
-  for (uint32_t i = 0, count = u16(directory); i < count; ++i) {
-    const size_t entry = directory + 2 + size_t(i) * 12;
-    if (entry + 12 > length) break;
-    switch (u16(entry)) {
-      case 0x011A: x = rational(entry, &facts->exifX); break;
-      case 0x011B: y = rational(entry, &facts->exifY); break;
-      case 0x0128:
-        if (u16(entry + 2) == 3) facts->exifUnit = int(u16(entry + 8));
-        break;
-      default: break;
-    }
-  }
-  facts->exifResolution = x && y;
+  const QByteArray block(reinterpret_cast<const char*>(data), qsizetype(size));
+  if (!block.startsWith(QByteArray("Exif\0\0", 6))) return;
+  const std::optional<ExifWalker::Resolution> stated = ExifWalker(block).StatedResolution();
+  if (!stated) return;
+  facts->exifX = stated->x;
+  facts->exifY = stated->y;
+  facts->exifUnit = stated->unit;
+  facts->exifResolution = true;
 }
 
 // The function that sets the jump point holds no objects with destructors.

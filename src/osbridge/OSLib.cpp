@@ -12,6 +12,7 @@
 #include "osbridge/JpegDecoder.h"
 #include "osbridge/MDItem.h"
 #include "osbridge/PictureFile.h"
+#include "osbridge/PictureForm.h"
 #include "osbridge/PictureRead.h"
 #include "osbridge/PictureTurn.h"
 #include "osbridge/PngDecoder.h"
@@ -389,9 +390,21 @@ std::shared_ptr<Dictionary> GetImageSourceCopyProperties(const fs::path& item, b
   result->SetValue("ColorModel", IsGray(format) ? "Gray" : "RGB");
   result->SetValue("HasAlpha", format != QImage::Format_Invalid && QImage::toPixelFormat(format).alphaUsage() ==
                                                                         QPixelFormat::UsesAlpha);
-  // Without a stated resolution a picture is taken at the screen's 72 dots per inch.
-  result->SetValue("DPIWidth", metadata && metadata->dpiX ? *metadata->dpiX : 72.0);
-  result->SetValue("DPIHeight", metadata && metadata->dpiY ? *metadata->dpiY : 72.0);
+  // The resolution a write carries (the format's own fields, else the EXIF's) for the formats
+  // whose form is read, the EXIF's for the others. Without a stated resolution a picture is taken
+  // at the screen's 72 dots per inch.
+  std::optional<double> dpiX = metadata ? metadata->dpiX : std::nullopt, dpiY = metadata ? metadata->dpiY : std::nullopt;
+  if (const PictureForm form = PictureForm::Of(item); form.IsKnown()) {
+    dpiX = dpiY = std::nullopt;
+    using Unit = PictureForm::Resolution::Unit;
+    if (form.resolution && form.resolution->unit != Unit::None) {
+      const double perInch = form.resolution->unit == Unit::Centimetre ? 2.54 : 1.0;
+      dpiX = form.resolution->x * perInch;
+      dpiY = form.resolution->y * perInch;
+    }
+  }
+  result->SetValue("DPIWidth", dpiX.value_or(72.0));
+  result->SetValue("DPIHeight", dpiY.value_or(72.0));
   if (!metadata) return result;
   if (metadata->orientation) result->SetValue("Orientation", *metadata->orientation);
   if (metadata->tiff) result->SetValue("{TIFF}", Group(metadata->tiff, nested));

@@ -1,5 +1,8 @@
 #include "osbridge/PictureForm.h"
 
+#include "osbridge/ExifWalker.h"
+
+#include <QStringList>
 #include <QtEndian>
 
 #include <tiffio.h>
@@ -148,6 +151,45 @@ void ReadDescribingFields(TIFF* tiff, TiffEncoder::Layout& layout) {
   layout.unsignedSamples = TIFFGetField(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat) && sampleFormat == SAMPLEFORMAT_UINT;
 }
 
+// Text as a file stores it where no format says how: UTF-8 where it reads as such, else Latin-1.
+QString Decoded(const QByteArray& text) {
+  QString decoded = QString::fromUtf8(text);
+  return decoded.contains(QChar::ReplacementCharacter) ? QString::fromLatin1(text) : decoded;
+}
+
+// A TIFF's text fields under the PNG keywords that hold the same.
+void ReadTexts(TIFF* tiff, std::vector<std::pair<QByteArray, QString>>& texts) {
+  static const std::pair<uint32_t, const char*> kFields[] = {
+      {TIFFTAG_DOCUMENTNAME, "Title"},   {TIFFTAG_ARTIST, "Author"},     {TIFFTAG_IMAGEDESCRIPTION, "Description"},
+      {TIFFTAG_COPYRIGHT, "Copyright"},  {TIFFTAG_SOFTWARE, "Software"}, {TIFFTAG_DATETIME, "Creation Time"}};
+  for (const auto& [tag, keyword] : kFields) {
+    const char* text = nullptr;
+    if (TIFFGetField(tiff, tag, &text) && text && *text) texts.emplace_back(keyword, Decoded(QByteArray(text)));
+  }
+}
+
+// A JPEG's comments (COM segments) before its first scan, each on a line of its own; empty for
+// none.
+QString JpegComments(std::ifstream& in) {
+  QStringList comments;
+  unsigned char marker[4];
+  while (in.read(reinterpret_cast<char*>(marker), 4) && marker[0] == 0xFF) {
+    if (marker[1] == 0xDA || marker[1] == 0xD9) break;  // the scan, or the end
+    const int length = marker[2] << 8 | marker[3];
+    if (length < 2) break;
+    if (marker[1] != 0xFE) {
+      in.seekg(length - 2, std::ios::cur);
+      continue;
+    }
+    QByteArray text(length - 2, '\0');
+    if (!in.read(text.data(), text.size())) break;
+    // The metadata library ends a comment it writes with a NUL.
+    while (text.endsWith('\0')) text.chop(1);
+    if (!text.isEmpty()) comments << Decoded(text);
+  }
+  return comments.join(QLatin1Char('\n'));
+}
+
 PictureForm ReadTiff(const fs::path& file) {
   TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
   if (!options) return {};
@@ -214,12 +256,25 @@ PictureForm ReadTiff(const fs::path& file) {
       form.resolution = PictureForm::Resolution{
           x, y, unit == RESUNIT_INCH ? Unit::Inch : unit == RESUNIT_CENTIMETER ? Unit::Centimetre : Unit::None};
     }
+    ReadTexts(tiff, form.texts);
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     form.size = QSize(int(std::min<uint32_t>(width, INT_MAX)), int(std::min<uint32_t>(height, INT_MAX)));
   }
   TIFFClose(tiff);
   return form;
+}
+
+// A resolution as EXIF states it, in a form's terms; none for a unit EXIF does not define.
+std::optional<PictureForm::Resolution> ExifResolution(const std::optional<ExifWalker::Resolution>& exif) {
+  using Unit = PictureForm::Resolution::Unit;
+  if (!exif || exif->unit < 1 || exif->unit > 3) return std::nullopt;
+  return PictureForm::Resolution{exif->x, exif->y, exif->unit == 2 ? Unit::Inch : exif->unit == 3 ? Unit::Centimetre : Unit::None};
+}
+
+std::optional<PictureForm::Resolution> ExifResolution(const QByteArray& block) {
+  if (block.isEmpty()) return std::nullopt;
+  return ExifResolution(ExifWalker(block).StatedResolution());
 }
 
 // Every pixel of an opaque 32-bit or 64-bit picture is grey.
@@ -357,6 +412,9 @@ PictureForm PictureForm::Of(const fs::path& file) {
     PictureForm form = ReadPng(in);
     const std::uintmax_t size = fs::file_size(file, error);
     if (form.IsKnown() && !error) form.png.fileBytes = qint64(size);
+    if (form.IsKnown() && (!form.resolution || form.resolution->unit == Resolution::Unit::None))
+      if (const std::optional<Resolution> exif = ExifResolution(form.PngExif()); exif && exif->unit != Resolution::Unit::None)
+        form.resolution = exif;
     return form;
   }
   if (std::memcmp(magic, "II*\0", 4) == 0 || std::memcmp(magic, "MM\0*", 4) == 0) return ReadTiff(file);
@@ -373,13 +431,16 @@ PictureForm PictureForm::Of(const fs::path& file) {
                                                 density->unit == 1   ? Unit::Inch
                                                 : density->unit == 2 ? Unit::Centimetre
                                                                      : Unit::None};
-    else if (const std::optional<JpegEncoder::Layout::ExifResolution>& exif = layout->exifResolution; exif && !layout->density)
-      // Without a JFIF header a reader takes the resolution its EXIF states.
-      form.resolution = PictureForm::Resolution{exif->x, exif->y,
-                                                exif->unit == 2   ? Unit::Inch
-                                                : exif->unit == 3 ? Unit::Centimetre
-                                                                  : Unit::None};
+    // Without a JFIF header, or with one that states only a ratio, a reader takes the
+    // resolution its EXIF states.
+    if (const std::optional<JpegEncoder::Layout::ExifResolution>& exif = layout->exifResolution;
+        exif && (!form.resolution || form.resolution->unit == Unit::None))
+      if (const std::optional<Resolution> stated = ExifResolution(ExifWalker::Resolution{exif->x, exif->y, exif->unit});
+          stated && (stated->unit != Unit::None || !form.resolution))
+        form.resolution = stated;
     form.colours = layout->sampling.size() == 1 ? Colours::Grey : Colours::Colour;
+    in.seekg(2);
+    if (const QString comment = JpegComments(in); !comment.isEmpty()) form.texts.emplace_back("Comment", comment);
     return form;
   }
   return {};
@@ -447,4 +508,22 @@ std::vector<std::pair<QByteArray, QString>> PictureForm::PngTexts() const {
     }
   }
   return texts;
+}
+
+QByteArray PictureForm::PngExif() const {
+  for (const Chunk& chunk : pngChunks)
+    if (chunk.type == "eXIf") return chunk.data;
+  for (const auto& [key, text] : PngTexts()) {
+    if (key != "Raw profile type exif" && key != "Raw profile type APP1") continue;
+    // A line feed, the profile's name, its length, then its bytes in hexadecimal over lines.
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    if (lines.size() < 4) continue;
+    const QByteArray block = QByteArray::fromHex(lines.mid(3).join(QString()).toLatin1());
+    if (block.size() == lines[2].trimmed().toLongLong()) return block;
+  }
+  return {};
+}
+
+std::vector<std::pair<QByteArray, QString>> PictureForm::Texts() const {
+  return png.colourType >= 0 ? PngTexts() : texts;
 }

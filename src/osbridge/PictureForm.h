@@ -59,8 +59,10 @@ struct PictureForm {
   Colours colours = Colours::Unknown;
   int depth = 0;       // bits a sample (an index, for a palette)
   bool alpha = false;  // an alpha channel or transparent palette entries
-  // The resolution the file states (a TIFF's fields, a PNG's pHYs, a JPEG's JFIF density); none
-  // where it states none.
+  // The resolution the file states: the first of its format's own fields that states one with a
+  // unit (a TIFF's fields, a PNG's pHYs, a JPEG's JFIF density), else its EXIF's, else the ratio
+  // its own fields state without a unit; none where it states none. The one reading that a write
+  // carries and the information window shows.
   std::optional<Resolution> resolution;
   QSize size;  // the picture's, as the file stores it: tells a picture turned since
   // A TIFF's compression, predictor, tiles and resolution fields; none for a file that is no TIFF.
@@ -71,6 +73,10 @@ struct PictureForm {
   // keeps while the picture's colour space is still the one they describe, sBIT, kept while the
   // samples are stored as they were, and every other ancillary chunk marked safe to copy.
   std::vector<Chunk> pngChunks;
+  // The texts that describe the picture of a file that is no PNG, under the PNG keywords that
+  // hold the same (Title, Author, Description, Copyright, Software, Creation Time, Comment): a
+  // TIFF's text fields, a JPEG's comment.
+  std::vector<std::pair<QByteArray, QString>> texts;
   // A PNG's background colour (bKGD), in 16 bits a channel: kept as a colour, since the chunk's
   // bytes mean a palette index or a grey level that the written file may not share.
   std::optional<QRgba64> pngBackground;
@@ -111,6 +117,12 @@ struct PictureForm {
   // A PNG's texts (tEXt, zTXt, iTXt) as key and value, in the file's order; a text whose data is
   // damaged is left out.
   std::vector<std::pair<QByteArray, QString>> PngTexts() const;
+  // The texts that describe the picture, as key and value: a PNG's (PngTexts), another file's
+  // (texts).
+  std::vector<std::pair<QByteArray, QString>> Texts() const;
+  // A PNG's EXIF block: its eXIf chunk, else the EXIF of a text that holds it as a raw profile
+  // ("Raw profile type exif" or "APP1", in hexadecimal); empty for none.
+  QByteArray PngExif() const;
 
   // The resolution a file written from picture states: the file's, its x and y swapped where
   // picture is the file's turned a quarter; none where the file states none. The empty form

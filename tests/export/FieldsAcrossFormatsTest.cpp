@@ -8,6 +8,7 @@
 #include "TiffComplaints.h"
 #include "UserWritesFixture.h"
 
+#include "osbridge/ImageMetadata.h"
 #include "osbridge/PictureFixtures.h"
 #include "picedit/PictureResizer.h"
 #include "picedit/TPicEditResizer.h"
@@ -49,8 +50,10 @@ struct JpegError {
 
 [[noreturn]] void JumpOut(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 
-// Writes a JPEG of smooth colours with the density given; none: no JFIF header, as a camera's.
-void MakeJpeg(const fs::path& file, const std::optional<Jfif>& density) {
+// Writes a JPEG of smooth colours with the density given (none: no JFIF header, as a camera's),
+// a comment and an XMP packet where given.
+void MakeJpeg(const fs::path& file, const std::optional<Jfif>& density, const QByteArray& comment = {},
+              const QByteArray& xmp = {}) {
   std::FILE* out = std::fopen(file.c_str(), "wb");
   ASSERT_TRUE(out);
   jpeg_compress_struct info{};
@@ -70,6 +73,12 @@ void MakeJpeg(const fs::path& file, const std::optional<Jfif>& density) {
     info.Y_density = UINT16(density->y);
   }
   jpeg_start_compress(&info, TRUE);
+  if (!comment.isEmpty())
+    jpeg_write_marker(&info, JPEG_COM, reinterpret_cast<const JOCTET*>(comment.constData()), unsigned(comment.size()));
+  if (!xmp.isEmpty()) {
+    const QByteArray segment = QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + xmp;
+    jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(segment.constData()), unsigned(segment.size()));
+  }
   std::vector<JSAMPLE> row(kWidth * 3);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
@@ -342,6 +351,25 @@ class FieldsAcrossFormatsTest : public ExportTest::UserWritesFixture {
   }
 };
 
+// ---- exiftool.
+
+// What exiftool reads of a file: each tag as "group:name" (its family 1 group: IFD0, ExifIFD,
+// XMP-tiff, ExifTool for its warnings) with its value, numbers as numbers; the tags asked, or all.
+std::map<QString, QString> ExifToolTags(const fs::path& file, const QStringList& tags = {}) {
+  QProcess tool;
+  tool.start(QStringLiteral("exiftool"),
+             QStringList{QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-s"), QStringLiteral("-n")} + tags +
+                 QStringList{QFile::decodeName(file.c_str())});
+  if (!tool.waitForFinished(-1)) return {{QStringLiteral("exiftool:error"), tool.errorString()}};
+  std::map<QString, QString> read;
+  for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const qsizetype group = line.indexOf(QLatin1Char(']')), colon = line.indexOf(QStringLiteral(" : "));
+    if (!line.startsWith(QLatin1Char('[')) || group < 0 || colon < group) continue;
+    read[line.mid(1, group - 1) + QLatin1Char(':') + line.mid(group + 1, colon - group - 1).trimmed()] = line.mid(colon + 3);
+  }
+  return read;
+}
+
 // ---- Resolution.
 
 // Each source's resolution as each format states it: a JPEG's JFIF density (none: no JFIF
@@ -408,6 +436,14 @@ TEST_F(FieldsAcrossFormatsTest, TheResolutionIsKeptWithItsUnitInEachFormatsOwnFi
       {"JPEG of 1:1 without a unit", "jpg", [](const fs::path& file) { MakeJpeg(file, Jfif{0, 1, 1}); }, ratio},
       {"JPEG without a JFIF header", "jpg", [](const fs::path& file) { MakeJpeg(file, std::nullopt); },
        Stated{std::nullopt, std::nullopt, std::nullopt}},
+      {"JPEG of 1:1 without a unit whose EXIF says 300 dpi", "jpg",
+       [](const fs::path& file) {
+         MakeJpeg(file, Jfif{0, 1, 1});
+         PictureFixtures::SetExifTag(file, "Exif.Image.XResolution", "300/1");
+         PictureFixtures::SetExifTag(file, "Exif.Image.YResolution", "300/1");
+         PictureFixtures::SetExifTag(file, "Exif.Image.ResolutionUnit", "2");
+       },
+       dpi300},
       {"JPEG without a JFIF header whose EXIF says 300 x 150 dpi", "jpg",
        [](const fs::path& file) {
          MakeJpeg(file, std::nullopt);
@@ -419,6 +455,17 @@ TEST_F(FieldsAcrossFormatsTest, TheResolutionIsKeptWithItsUnitInEachFormatsOwnFi
       {"PNG of 300 dpi", "png", png(Phys{11811, 11811, 1}), dpi300},
       {"PNG of 118 dots per cm", "png", png(Phys{11800, 11800, 1}), perCm118},
       {"PNG without pHYs", "png", png(std::nullopt), none},
+      // A PNG written over keeps its lack of a pHYs.
+      {"PNG without pHYs whose EXIF says 300 dpi", "png",
+       [png](const fs::path& file) {
+         png(std::nullopt)(file);
+         PictureFixtures::SetExifTag(file, "Exif.Image.XResolution", "300/1");
+         PictureFixtures::SetExifTag(file, "Exif.Image.YResolution", "300/1");
+         PictureFixtures::SetExifTag(file, "Exif.Image.ResolutionUnit", "2");
+       },
+       Stated{dpi300.jpeg, std::nullopt, dpi300.tiff}},
+      {"TIFF of 72 dpi", "tif", tiff(TiffResolution{72, 72, RESUNIT_INCH}),
+       Stated{Jfif{1, 72, 72}, Phys{2835, 2835, 1}, TiffResolution{72, 72, RESUNIT_INCH}}},
       {"TIFF of 300 x 150 dpi", "tif", tiff(TiffResolution{300, 150, RESUNIT_INCH}), dpi300x150},
       {"TIFF of 118 per cm", "tif", tiff(TiffResolution{118, 118, RESUNIT_CENTIMETER}), perCm118},
       {"TIFF without resolution", "tif", tiff(std::nullopt), none},
@@ -495,9 +542,9 @@ QStringList XmpDcTexts(const fs::path& file) {
 
 // A PNG with the texts a PNG writer sets, Latin-1 and international, plain and compressed, changed in
 // place and exported to TIFF and to JPEG, alone and beside EXIF: the TIFF holds them in
-// its own text fields (the title as the document's name, the comment after the description, the
-// time of creation as its date and time), the JPEG's comment holds them all, the comment first, and
-// its XMP the title, author, description and rights.
+// its own text fields (the title as the document's name, the comment, then every other text after
+// the description, the time of creation as its date and time), the JPEG's comment holds them all,
+// the comment first, and its XMP the title, author, description and rights.
 TEST_F(FieldsAcrossFormatsTest, APngsTextsReachTheTextFieldsOfTheFormatItBecomes) {
   const auto texts = [](png_structp png, png_infop info) {
     static char title[] = "Title", titleText[] = "Harbour at dawn";
@@ -507,6 +554,7 @@ TEST_F(FieldsAcrossFormatsTest, APngsTextsReachTheTextFieldsOfTheFormatItBecomes
     static char software[] = "Software", softwareText[] = "Orvel Paint 2";
     static char copyright[] = "Copyright", copyrightText[] = "CC BY 4.0";
     static char created[] = "Creation Time", createdText[] = "Wed, 01 May 2024 10:00:00 +0900";
+    static char source[] = "Source", sourceText[] = "Orvel Camera X1";
     static char language[] = "ja";
     png_text chunks[] = {
         {PNG_TEXT_COMPRESSION_NONE, title, titleText, sizeof titleText - 1, 0, nullptr, nullptr},
@@ -516,13 +564,15 @@ TEST_F(FieldsAcrossFormatsTest, APngsTextsReachTheTextFieldsOfTheFormatItBecomes
         {PNG_TEXT_COMPRESSION_NONE, software, softwareText, sizeof softwareText - 1, 0, nullptr, nullptr},
         {PNG_TEXT_COMPRESSION_NONE, copyright, copyrightText, sizeof copyrightText - 1, 0, nullptr, nullptr},
         {PNG_TEXT_COMPRESSION_NONE, created, createdText, sizeof createdText - 1, 0, nullptr, nullptr},
+        {PNG_ITXT_COMPRESSION_zTXt, source, sourceText, 0, sizeof sourceText - 1, language, nullptr},
     };
     png_set_text(png, info, chunks, int(std::size(chunks)));
   };
   const std::map<uint32_t, QByteArray> inTiff = {
       {TIFFTAG_DOCUMENTNAME, "Harbour at dawn"},
       {TIFFTAG_ARTIST, "\xe5\xb1\xb1\xe7\x94\xb0 Hanako"},
-      {TIFFTAG_IMAGEDESCRIPTION, "Boats leaving the harbour before sunrise, seen from the pier\n\nFirst light"},
+      {TIFFTAG_IMAGEDESCRIPTION,
+       "Boats leaving the harbour before sunrise, seen from the pier\n\nFirst light\n\nSource: Orvel Camera X1"},
       {TIFFTAG_SOFTWARE, "Orvel Paint 2"},
       {TIFFTAG_COPYRIGHT, "CC BY 4.0"},
       {TIFFTAG_DATETIME, "2024:05:01 10:00:00"},
@@ -530,7 +580,7 @@ TEST_F(FieldsAcrossFormatsTest, APngsTextsReachTheTextFieldsOfTheFormatItBecomes
   const QByteArray inJpeg = "First light\nTitle: Harbour at dawn\nAuthor: \xe5\xb1\xb1\xe7\x94\xb0 Hanako\n"
                             "Description: Boats leaving the harbour before sunrise, seen from the pier\n"
                             "Copyright: CC BY 4.0\nCreation Time: Wed, 01 May 2024 10:00:00 +0900\n"
-                            "Software: Orvel Paint 2";
+                            "Software: Orvel Paint 2\nSource: Orvel Camera X1";
   int round = 0;
   for (const bool exif : {false, true})
     for (const bool inPlace : {true, false})
@@ -741,6 +791,270 @@ TEST_F(FieldsAcrossFormatsTest, APngKeepsItsSignificantBitsAndTheChunksSafeToCop
       for (const char* type : {"sBIT", "caNv", "vpAg", "prVt"}) EXPECT_EQ(Of(after, type), Of(before, type)) << type;
       EXPECT_TRUE(Of(after, "prVT").empty());
     }
+}
+
+// ---- What a TIFF's EXIF carries into another format.
+
+// A colour TIFF as a scanner stores a page: LZW with the horizontal predictor, page 1 of 3.
+void MakeLzwTiff(const fs::path& file) {
+  TIFF* t = TIFFOpen(file.c_str(), "w");
+  ASSERT_TRUE(t);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(kWidth));
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(kHeight));
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, uint16_t(PHOTOMETRIC_RGB));
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+  TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_LZW));
+  TIFFSetField(t, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
+  TIFFSetField(t, TIFFTAG_PAGENUMBER, uint16_t(0), uint16_t(3));
+  TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(kHeight));
+  std::vector<uint8_t> row(kWidth * 3);
+  for (uint32_t y = 0; y < uint32_t(kHeight); ++y) {
+    for (size_t i = 0; i < row.size(); ++i) row[i] = uint8_t(i * 5 + y * 3);
+    ASSERT_EQ(TIFFWriteScanline(t, row.data(), y, 0), 1);
+  }
+  TIFFClose(t);
+}
+
+// A fax page and a scanned colour page with a camera maker's name in their EXIF, changed in place
+// and exported to JPEG and to PNG: the EXIF read back from the file written has the maker's name
+// and none of the fields that say how the TIFF stored its pixels.
+TEST_F(FieldsAcrossFormatsTest, ATiffsStorageFieldsStayOutOfTheExifOfAnotherFormat) {
+  const QStringList storage = {
+      "SubfileType", "OldSubfileType", "ImageWidth", "ImageHeight", "BitsPerSample", "Compression",
+      "PhotometricInterpretation", "FillOrder", "StripOffsets", "SamplesPerPixel", "RowsPerStrip",
+      "StripByteCounts", "PlanarConfiguration", "T4Options", "T6Options", "PageNumber", "Predictor",
+      "TileWidth", "TileLength", "TileOffsets", "TileByteCounts", "ExtraSamples", "SampleFormat"};
+  struct Source {
+    const char* name;
+    std::function<void(const fs::path&)> make;
+  };
+  const Source sources[] = {
+      {"CCITT group 4 fax page",
+       [](const fs::path& file) {
+         MakeBilevel(file, {"fax", PHOTOMETRIC_MINISWHITE, COMPRESSION_CCITTFAX4, FILLORDER_LSB2MSB, uint32_t(0)});
+       }},
+      {"LZW colour page with a predictor", MakeLzwTiff},
+  };
+  int round = 0;
+  for (const Source& source : sources)
+    for (const auto& [type, extension] : {std::pair("JPEG", "jpg"), std::pair("PNGf", "png")})
+      for (const bool inPlace : {true, false}) {
+        SCOPED_TRACE(std::string(source.name) + (inPlace ? ", changed in place to " : ", exported to ") + type);
+        const fs::path file = MakeFolder(("storage" + std::to_string(++round)).c_str()) / "page.tif";
+        source.make(file);
+        PictureFixtures::SetExifTag(file, "Exif.Image.Make", "Orvel Scanner");
+        ASSERT_EQ(ExifToolTags(file).count("IFD0:Compression"), 1u) << "the fixture itself";
+        const fs::path written = inPlace ? ConvertInPlace(file, type, extension) : Export(file, type, extension);
+        const std::map<QString, QString> read = ExifToolTags(written);
+        EXPECT_EQ(read.count("IFD0:Make") ? read.at("IFD0:Make") : QString(), "Orvel Scanner");
+        QStringList found;
+        for (const auto& [tag, value] : read)
+          if (tag.startsWith("IFD0:") && storage.contains(tag.mid(5))) found << tag;
+        EXPECT_EQ(found.join(", ").toStdString(), "");
+      }
+  EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
+}
+
+// ---- Texts into a PNG's chunks and a TIFF's fields.
+
+// A JPEG's comment, changed in place and exported to PNG and to TIFF: the PNG's tEXt "Comment",
+// the TIFF's description. A TIFF's description, artist and copyright exported to PNG: its tEXt
+// "Description", "Author", "Copyright" texts.
+TEST_F(FieldsAcrossFormatsTest, AJpegsCommentAndATiffsTextsReachTheTextsOfAPngAndATiff) {
+  const QByteArray comment = "Harbour at dawn, first boats out";
+  int round = 0;
+  for (const bool inPlace : {true, false})
+    for (const auto& [type, extension] : {std::pair("PNGf", "png"), std::pair("TIFF", "tif")}) {
+      SCOPED_TRACE(std::string("a JPEG's comment, ") + (inPlace ? "changed in place to " : "exported to ") + type);
+      const fs::path file = MakeFolder(("comment" + std::to_string(++round)).c_str()) / "pic.jpg";
+      MakeJpeg(file, Jfif{1, 72, 72}, comment);
+      ASSERT_EQ(ReadJpeg(file).comment, comment) << "the fixture itself";
+      const fs::path written = inPlace ? ConvertInPlace(file, type, extension) : Export(file, type, extension);
+      if (std::string(extension) == "png") {
+        EXPECT_EQ(PngComplaint(written), "");
+        const auto texts = ExifToolTags(written, {"-PNG:all"});
+        EXPECT_EQ(texts.count("PNG:Comment") ? texts.at("PNG:Comment") : QString(), comment);
+      } else {
+        const TiffRead read = ReadTiff(written);
+        ASSERT_TRUE(read.whole);
+        EXPECT_EQ(read.texts.count(TIFFTAG_IMAGEDESCRIPTION) ? read.texts.at(TIFFTAG_IMAGEDESCRIPTION) : QByteArray(), comment);
+      }
+    }
+  for (const bool inPlace : {true, false}) {
+    SCOPED_TRACE(std::string("a TIFF's texts, ") + (inPlace ? "changed in place to PNG" : "exported to PNG"));
+    const fs::path file = MakeFolder(("tifftexts" + std::to_string(++round)).c_str()) / "pic.tif";
+    PictureFixtures::Write(file, PictureFixtures::Quadrants(kWidth, kHeight), "tiff");
+    TIFF* t = TIFFOpen(file.c_str(), "r+");
+    ASSERT_TRUE(t);
+    TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, "Boats leaving the harbour");
+    TIFFSetField(t, TIFFTAG_ARTIST, "Hanako Yamada");
+    TIFFSetField(t, TIFFTAG_COPYRIGHT, "CC BY 4.0");
+    TIFFRewriteDirectory(t);
+    TIFFClose(t);
+    const fs::path written = inPlace ? ConvertInPlace(file, "PNGf", "png") : Export(file, "PNGf", "png");
+    EXPECT_EQ(PngComplaint(written), "");
+    // In the PNG's own text chunks, whichever kind: the EXIF's copies are in another group.
+    const auto texts = ExifToolTags(written, {"-PNG:all"});
+    const auto text = [&texts](const char* key) { return texts.count(key) ? texts.at(key) : QString(); };
+    EXPECT_EQ(text("PNG:Description"), "Boats leaving the harbour");
+    EXPECT_EQ(text("PNG:Author"), "Hanako Yamada");
+    EXPECT_EQ(text("PNG:Copyright"), "CC BY 4.0");
+  }
+  EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
+}
+
+// ---- A picture's facts after a turn.
+
+// An XMP packet stating a picture's size and resolution, with a description that quotes an
+// orientation in its text.
+QByteArray XmpStating(int width, int height) {
+  return QStringLiteral(
+             "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+             "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">\n"
+             " <rdf:Description rdf:about=\"\" xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\"\n"
+             "   xmlns:dc=\"http://purl.org/dc/elements/1.1/\"\n"
+             "   tiff:ImageWidth=\"%1\" tiff:ImageLength=\"%2\" tiff:XResolution=\"300/1\" tiff:YResolution=\"150/1\">\n"
+             "  <dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">scanned with tiff:Orientation=\"3\" set</rdf:li>"
+             "</rdf:Alt></dc:description>\n"
+             " </rdf:Description>\n</rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>")
+      .arg(width)
+      .arg(height)
+      .toUtf8();
+}
+
+// JPEGs and a PNG stating 300 x 150 dpi in their EXIF (alone, beside a JFIF header, in a PNG's
+// eXIf) and their size and resolution in XMP, turned right in the viewer and saved: every
+// resolution the file states is 150 x 300, the XMP's size the turned picture's, the text that
+// quotes an orientation as it was.
+TEST_F(FieldsAcrossFormatsTest, AfterATurnEveryPlaceThatStatesASizeOrResolutionAgrees) {
+  struct Source {
+    const char* name;
+    const char* extension;
+    std::function<void(const fs::path&)> make;
+  };
+  const auto exifResolution = [](const fs::path& file) {
+    PictureFixtures::SetExifTag(file, "Exif.Image.XResolution", "300/1");
+    PictureFixtures::SetExifTag(file, "Exif.Image.YResolution", "150/1");
+    PictureFixtures::SetExifTag(file, "Exif.Image.ResolutionUnit", "2");
+  };
+  const Source sources[] = {
+      {"JPEG, EXIF alone", "jpg",
+       [&](const fs::path& file) {
+         MakeJpeg(file, std::nullopt, {}, XmpStating(kWidth, kHeight));
+         exifResolution(file);
+       }},
+      {"JPEG, JFIF and EXIF", "jpg",
+       [&](const fs::path& file) {
+         MakeJpeg(file, Jfif{1, 300, 150}, {}, XmpStating(kWidth, kHeight));
+         exifResolution(file);
+       }},
+      {"PNG, pHYs and eXIf", "png",
+       [](const fs::path& file) {
+         MakePng(file, PNG_COLOR_TYPE_RGB, 8, [](png_structp png, png_infop info) {
+           png_set_pHYs(png, info, 11811, 5906, PNG_RESOLUTION_METER);
+           static QByteArray exif = PictureFixtures::ExifStating(1, 300, 150);
+           png_set_eXIf_1(png, info, png_uint_32(exif.size()), reinterpret_cast<png_bytep>(exif.data()));
+           static QByteArray xmp = XmpStating(kWidth, kHeight);
+           static char key[] = "XML:com.adobe.xmp", empty[] = "";
+           png_text text{PNG_ITXT_COMPRESSION_NONE, key, xmp.data(), 0, size_t(xmp.size()), empty, empty};
+           png_set_text(png, info, &text, 1);
+         });
+       }},
+  };
+  const QStringList tags = {"-EXIF:XResolution", "-EXIF:YResolution", "-XMP-tiff:all", "-XMP-dc:Description"};
+  int round = 0;
+  for (const Source& source : sources) {
+    SCOPED_TRACE(source.name);
+    const fs::path file = MakeFolder(("turned" + std::to_string(++round)).c_str()) / (std::string("pic.") + source.extension);
+    source.make(file);
+    const std::map<QString, QString> before = ExifToolTags(file, tags);
+    ASSERT_EQ(before.count("IFD0:XResolution") ? before.at("IFD0:XResolution") : QString(), "300") << "the fixture itself";
+    ASSERT_EQ(before.count("XMP-tiff:ImageWidth") ? before.at("XMP-tiff:ImageWidth") : QString(), "40") << "the fixture itself";
+    TurnAndSaveInViewer(file, {true});
+    std::map<QString, QString> after = ExifToolTags(file, tags);
+    const std::map<QString, QString> expected = {
+        {"IFD0:XResolution", "150"},         {"IFD0:YResolution", "300"},
+        {"XMP-tiff:ImageWidth", "24"},       {"XMP-tiff:ImageHeight", "40"},
+        {"XMP-tiff:XResolution", "150"},     {"XMP-tiff:YResolution", "300"},
+        {"XMP-dc:Description", "scanned with tiff:Orientation=\"3\" set"}};
+    for (const auto& [tag, value] : expected) EXPECT_EQ(after.count(tag) ? after.at(tag) : QString(), value) << tag.toStdString();
+    if (std::string(source.extension) == "jpg") {
+      const JpegRead read = ReadJpeg(file);
+      if (read.density) {
+        EXPECT_EQ(*read.density, (Jfif{1, 150, 300}));
+      }
+    } else {
+      EXPECT_EQ(PhysOf(file), (Phys{5906, 11811, 1}));
+    }
+  }
+  EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
+}
+
+// A PNG whose eXIf directory is cut short (no offset of a next directory) stating orientation 6:
+// the viewer shows it turned, and after a turn right and back it is saved upright, its EXIF
+// stating no orientation but 1, so that it is not turned again when read anew.
+TEST_F(FieldsAcrossFormatsTest, ACutShortExifDirectoryIsSavedUprightWithoutAnOrientation) {
+  for (const bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "batch" : "viewer");
+    const fs::path file = MakeFolder(batch ? "cut-batch" : "cut-viewer") / "pic.png";
+    MakePng(file, PNG_COLOR_TYPE_RGB, 8, [](png_structp png, png_infop info) {
+      static QByteArray exif = PictureFixtures::ExifStating(6, 72, 72, true);
+      png_set_eXIf_1(png, info, png_uint_32(exif.size()), reinterpret_cast<png_bytep>(exif.data()));
+    });
+    ASSERT_EQ(ImageMetadata::Orientation(file), 6) << "the fixture itself";
+    SaveOver(file, batch ? Turn::BatchTurnedBack : Turn::ViewerTurnedBack);
+    EXPECT_EQ(PngComplaint(file), "");
+    QFile stored(QFile::decodeName(file.c_str()));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    const QByteArray header = stored.read(24);  // the signature, then the header chunk
+    ASSERT_EQ(header.size(), 24);
+    EXPECT_EQ(QSize(int(qFromBigEndian<quint32>(header.constData() + 16)), int(qFromBigEndian<quint32>(header.constData() + 20))),
+              QSize(kHeight, kWidth))
+        << "the pixels upright";
+    EXPECT_EQ(ImageMetadata::Orientation(file), 1);
+    const std::map<QString, QString> read = ExifToolTags(file, {"-Orientation"});
+    EXPECT_EQ(read.count("IFD0:Orientation") ? read.at("IFD0:Orientation") : QString(), "1");
+  }
+}
+
+// ---- A maker note's data.
+
+// exiftool's copy of the file's preview image; empty for none.
+QByteArray PreviewImage(const fs::path& file) {
+  QProcess tool;
+  tool.start(QStringLiteral("exiftool"), {QStringLiteral("-b"), QStringLiteral("-PreviewImage"), QFile::decodeName(file.c_str())});
+  if (!tool.waitForFinished(-1)) return {};
+  return tool.readAllStandardOutput();
+}
+
+// A JPEG whose maker note points at a preview stored after the picture's end, turned in the viewer
+// and as a batch edit and saved over: exiftool reads the file without a warning, and the preview
+// it finds is a whole JPEG, or there is no pointer to one left.
+TEST_F(FieldsAcrossFormatsTest, AMakerNotesPointerToAPreviewIsKeptWithItOrDropped) {
+  int round = 0;
+  for (const Turn turn : {Turn::ViewerTurned, Turn::BatchTurnedBack}) {
+    SCOPED_TRACE(NameOf(turn));
+    const fs::path file = MakeFolder(("preview" + std::to_string(++round)).c_str()) / "wood.jpg";
+    {
+      QFile out(QFile::decodeName(file.c_str()));
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(PictureFixtures::JpegWithPreviewAfterIt(PictureFixtures::Quadrants(kWidth, kHeight),
+                                                        PictureFixtures::Quadrants(16, 12)));
+    }
+    ASSERT_EQ(QImage::fromData(PreviewImage(file)).size(), QSize(16, 12)) << "the fixture itself";
+    SaveOver(file, turn);
+    const std::map<QString, QString> read = ExifToolTags(file);
+    EXPECT_EQ(read.count("ExifTool:Warning") ? read.at("ExifTool:Warning") : QString(), "");
+    EXPECT_EQ(read.count("IFD0:Make") ? read.at("IFD0:Make") : QString(), "Minolta") << "the EXIF carried";
+    const QByteArray preview = PreviewImage(file);
+    if (read.count("Minolta:PreviewImageStart")) {
+      EXPECT_EQ(QImage::fromData(preview).size(), QSize(16, 12));
+    } else {
+      EXPECT_TRUE(preview.isEmpty());
+    }
+  }
 }
 
 }  // namespace

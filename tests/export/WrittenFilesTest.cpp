@@ -250,10 +250,10 @@ TEST_F(WrittenFilesTest, ASaveWritesThePictureWithItsMetadataOrLeavesTheFolderAs
   // Far beyond the size limit below with its metadata, far within it without.
   const std::string roomy(30000, 'a');
   // Written out as "&gt;", four times longer than a JPEG segment can hold, once the library writes
-  // the packet anew to set this orientation (its name in a comment too, never set in place).
+  // the packet anew to set this orientation (a resource, with no value to set in place).
   const std::string escaped(20000, '>');
-  const std::string orientation = "<tiff:Orientation xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\">6</tiff:Orientation>"
-                                  "<!-- tiff:Orientation -->";
+  const std::string orientation = "<tiff:Orientation xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" rdf:parseType=\"Resource\">"
+                                  "<rdf:value>6</rdf:value></tiff:Orientation>";
   int round = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

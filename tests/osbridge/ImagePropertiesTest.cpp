@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QTimeZone>
 #include <ctime>
 #include <fcntl.h>
@@ -96,6 +97,59 @@ TEST(ImageProperties, PngHasNoGroupsAndReportsAlphaAndGrey) {
   const fs::path grey = temp.Path() / "grey.png";
   Write(grey, Quadrants(4, 4).convertToFormat(QImage::Format_Grayscale8), "png");
   EXPECT_EQ(OSLib::GetImageSourceCopyProperties(grey, true)->Value("ColorModel").ToString(), "Gray");
+}
+
+// The resolution the information window shows is the one a write carries: the format's own field
+// with a unit, else the EXIF's, else 72 dots per inch.
+TEST(ImageProperties, TheResolutionIsTheFormatsOwnElseTheExifs) {
+  TestSupport::ScopedTempDir temp;
+  const auto encoded = [](int dotsPerMetre, const char* format) {
+    QImage image = Quadrants(8, 6);
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+  };
+  // A JPEG's JFIF header stating 1:1 without a unit; a PNG without its pHYs.
+  const auto unitless = [](QByteArray jpeg) { return jpeg.replace(13, 5, QByteArray("\0\0\1\0\1", 5)); };
+  const auto withoutPhys = [](QByteArray png) { return png.remove(png.indexOf("pHYs") - 4, 21); };
+  const auto exif300 = [](const fs::path& file) {
+    SetExifTag(file, "Exif.Image.XResolution", "300/1");
+    SetExifTag(file, "Exif.Image.YResolution", "300/1");
+    SetExifTag(file, "Exif.Image.ResolutionUnit", "2");
+  };
+  struct Case {
+    const char* name;
+    const char* file;
+    QByteArray bytes;
+    bool exif;
+    double dpi;
+  };
+  const Case cases[] = {
+      {"PNG, pHYs of 300 dpi", "a.png", encoded(11811, "png"), false, 300},
+      {"PNG, pHYs of 118 per cm", "b.png", encoded(11800, "png"), false, 299.72},
+      {"PNG, pHYs of 72 dpi, EXIF of 300", "c.png", encoded(2835, "png"), true, 72},
+      {"PNG without pHYs, EXIF of 300", "d.png", withoutPhys(encoded(11811, "png")), true, 300},
+      {"PNG without pHYs or EXIF", "e.png", withoutPhys(encoded(11811, "png")), false, 72},
+      {"JPEG, JFIF of 300 dpi", "f.jpg", encoded(11811, "jpeg"), false, 300},
+      {"JPEG, JFIF of 1:1, EXIF of 300", "g.jpg", unitless(encoded(11811, "jpeg")), true, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path file = temp.Path() / c.file;
+    QFile out(QFile::decodeName(file.c_str()));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(c.bytes);
+    out.close();
+    if (c.exif) exif300(file);
+    const auto properties = OSLib::GetImageSourceCopyProperties(file, true);
+    ASSERT_TRUE(properties);
+    EXPECT_NEAR(properties->Value("DPIWidth").ToDouble(), c.dpi, 0.01);
+    EXPECT_NEAR(properties->Value("DPIHeight").ToDouble(), c.dpi, 0.01);
+  }
 }
 
 TEST(ImageProperties, NilMissingAndNonPicturesGiveNil) {

@@ -247,6 +247,35 @@ QByteArray ExifWithBrokenMakerNote() {
   return kTiffHeader + first + QByteArray("Canon\0", 6) + photo + makerNote;
 }
 
+QByteArray ExifStating(quint16 orientation, quint32 dpiX, quint32 dpiY, bool cutShort) {
+  // The header, the two resolutions, then the directory last, so that cut short it ends the block.
+  const QByteArray rationals = Le32(dpiX) + Le32(1) + Le32(dpiY) + Le32(1);
+  QByteArray directory = Le16(4) + Entry(0x0112, 3, 1, orientation) + Entry(0x011A, 5, 1, 8) + Entry(0x011B, 5, 1, 16) +
+                         Entry(0x0128, 3, 1, 2);
+  if (!cutShort) directory += Le32(0);
+  return QByteArray("II*\0", 4) + Le32(24) + rationals + directory;
+}
+
+QByteArray JpegWithPreviewAfterIt(const QImage& image, const QImage& preview) {
+  QByteArray small;
+  QBuffer buffer(&small);
+  buffer.open(QIODevice::WriteOnly);
+  if (!preview.save(&buffer, "jpeg")) throw std::runtime_error("JpegWithPreviewAfterIt: cannot encode");
+  // Header (8); the first directory with Make and the photo directory's pointer (30); "Minolta\0"
+  // (8); the photo directory with the maker note (18); the maker note, a directory of its version
+  // and the preview's offset and length (42). Offsets count from the header, which the JPEG's
+  // start of image, the segment's marker and length and "Exif\0\0" put 12 bytes into the file.
+  const auto tiff = [&small](quint32 previewAt) {
+    const QByteArray first = Le16(2) + Entry(0x010F, 2, 8, 38) + Entry(0x8769, 4, 1, 46) + Le32(0);
+    const QByteArray photo = Le16(1) + Entry(0x927C, 7, 42, 64) + Le32(0);
+    const QByteArray makerNote = Le16(3) + Le16(0x0000) + Le16(7) + Le32(4) + QByteArray("MLT0", 4) +
+                                 Entry(0x0088, 4, 1, previewAt) + Entry(0x0089, 4, 1, quint32(small.size())) + Le32(0);
+    return kTiffHeader + first + QByteArray("Minolta\0", 8) + photo + makerNote;
+  };
+  const qsizetype main = JpegWithExif(image, tiff(0)).size();
+  return JpegWithExif(image, tiff(quint32(main - 12))) + small;
+}
+
 QByteArray TwoFrameGif() {
   QByteArray out("GIF89a");
   out.append(QByteArray::fromHex("0100" "0100" "80" "00" "00"));  // 1 x 1, two global colours

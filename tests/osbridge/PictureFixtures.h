@@ -51,6 +51,13 @@ QByteArray ExifClaimingEntries(quint16 entries);
 // Well-formed EXIF (Make "Canon", a photo directory) whose maker note is a directory claiming 500
 // entries in 20 bytes: the library complains of the maker note and reads the rest.
 QByteArray ExifWithBrokenMakerNote();
+// EXIF (a little-endian TIFF structure) whose first directory states the orientation and a
+// resolution in dots per inch; cut short, the directory ends the block without the offset of a
+// next one.
+QByteArray ExifStating(quint16 orientation, quint32 dpiX, quint32 dpiY, bool cutShort = false);
+// image as a JPEG whose EXIF holds a camera's maker note (Minolta's) pointing at preview, a JPEG
+// stored after the picture's end, as such cameras store it.
+QByteArray JpegWithPreviewAfterIt(const QImage& image, const QImage& preview);
 // A two-frame 1 x 1 GIF: a red frame, then a blue one.
 QByteArray TwoFrameGif();
 

@@ -18,9 +18,14 @@ std::string Packet(const std::string& description, const std::string& more = {})
          "</rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>";
 }
 
-// The orientation's name in a comment too: where it stands, setting it in place cannot tell what
-// it is; a parser can.
+// The orientation's name in a comment and in another property's text too: read by the packet's
+// structure, neither is the property.
 const std::string kNamedInAComment = " tiff:Orientation=\"6\"><!-- tiff:Orientation as the scanner had it -->";
+const std::string kQuotedInAText = " tiff:Orientation=\"6\">\n  <tiff:Artist>set tiff:Orientation=\"3\" by hand</tiff:Artist>\n ";
+
+// The orientation as a resource: no value where it stands.
+const std::string kAsAResource =
+    "><tiff:Orientation rdf:parseType=\"Resource\"><rdf:value>6</rdf:value></tiff:Orientation>";
 
 // Repeated, the rating leaves the packet to exiftool alone: libexiv2 refuses it whole.
 const std::string kRepeated =
@@ -43,10 +48,13 @@ TEST(XmpPacket, ASizeAndOrientationAreSetWhereTheyStandAndNothingElseMoves) {
       {"a repeated property, unparsed", Packet(sideways, kRepeated),
        Packet(">\n  <tiff:Orientation>1</tiff:Orientation>\n ", kRepeated)},
       {"a repeated property, nothing stated", Packet(">", kRepeated), Packet(">", kRepeated)},
-      {"a repeated property, the orientation's name in a comment", Packet(kNamedInAComment, kRepeated), std::nullopt},
-      {"a repeated property, the orientation as a resource",
-       Packet("><tiff:Orientation rdf:parseType=\"Resource\"><rdf:value>6</rdf:value></tiff:Orientation>", kRepeated),
-       std::nullopt},
+      {"the tiff size in attributes", Packet(" tiff:ImageWidth=\"40\" tiff:ImageLength=\"30\">"),
+       Packet(" tiff:ImageWidth=\"30\" tiff:ImageLength=\"20\">")},
+      {"a repeated property, the orientation's name in a comment", Packet(kNamedInAComment, kRepeated),
+       Packet(" tiff:Orientation=\"1\"><!-- tiff:Orientation as the scanner had it -->", kRepeated)},
+      {"the orientation quoted in another property's text", Packet(kQuotedInAText),
+       Packet(" tiff:Orientation=\"1\">\n  <tiff:Artist>set tiff:Orientation=\"3\" by hand</tiff:Artist>\n ")},
+      {"a repeated property, the orientation as a resource", Packet(kAsAResource, kRepeated), std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -55,9 +63,17 @@ TEST(XmpPacket, ASizeAndOrientationAreSetWhereTheyStandAndNothingElseMoves) {
   }
 }
 
+// A picture turned a quarter: its resolution the other way round, in either form.
+TEST(XmpPacket, ATurnSwapsTheResolution) {
+  const std::string from = Packet(" tiff:XResolution=\"300/1\">\n  <tiff:YResolution>150/1</tiff:YResolution>\n ");
+  EXPECT_EQ(Exiv2Support::UprightXmp(from, 30, 20, true),
+            Packet(" tiff:XResolution=\"150/1\">\n  <tiff:YResolution>300/1</tiff:YResolution>\n "));
+  EXPECT_EQ(Exiv2Support::UprightXmp(from, 30, 20, false), from);
+}
+
 // Where the orientation cannot be set in place, the library writes a packet it can parse anew.
 TEST(XmpPacket, AnOrientationNotSetInPlaceIsSetByTheLibrary) {
-  const std::string from = Packet(kNamedInAComment);
+  const std::string from = Packet(kAsAResource);
   const std::optional<std::string> to = Exiv2Support::UprightXmp(from, 30, 20);
   ASSERT_TRUE(to);
   EXPECT_NE(*to, from);
