@@ -1,7 +1,8 @@
-// The View > Theme submenu of the program as it starts: its rows in the menu bar every window
-// shows, a theme chosen there repainting every window and coming back at the next start, and a
-// theme that cannot be applied told. Each run goes through the real start-up sequence with
-// every library registered, in settings folders kept from one run to the next.
+// The menu bar of the program as it starts: which of its items can be chosen with each kind of
+// window in front, and its View > Theme submenu, a theme chosen there repainting every window
+// and coming back at the next start, a theme that cannot be applied told. Each run goes through
+// the real start-up sequence with every library registered, in settings folders kept from one
+// run to the next.
 #include "app/AppLifeCycle.h"
 #include "app/App.h"
 #include "app/OrvelApp.h"
@@ -12,11 +13,13 @@
 #include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "osbridge/SystemAppearance.h"
+#include "osbridge/TrashPlaces.h"
 #include "slideshow/WinMivoSlideShow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 #include "themes/OrvelStyleMng.h"
 #include "themes/OrvelThemeMng.h"
+#include "viewer/FileMenuItem.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelViewersMng.h"
 #include "viewer/ViewerBaseWindow.h"
@@ -39,9 +42,8 @@
 #include <QTest>
 
 #include <filesystem>
-#include <iostream>
+#include <fstream>
 #include <functional>
-#include <map>
 #include <set>
 #include <vector>
 
@@ -177,8 +179,8 @@ class MenuBarStartUpTest : public testing::Test {
     std::vector<QMenu*> menus = MenuModel::Shared().Menus();
     for (size_t i = 0; i < menus.size(); ++i) {
       for (QAction* item : menus[i]->actions()) {
-        if (item->menu()) menus.push_back(item->menu());
         if (item->isSeparator() || !item->isVisible() || !item->isEnabled()) continue;
+        if (item->menu()) menus.push_back(item->menu());  // the rows of a greyed or hidden submenu are out of reach
         if (item->objectName().isEmpty()) {
           choosable.insert(menus[i]->menuAction()->objectName() + QLatin1Char('/') + item->text().trimmed());
         } else {
@@ -188,6 +190,21 @@ class MenuBarStartUpTest : public testing::Test {
       }
     }
     return choosable;
+  }
+
+  // The rows of the path submenu that break its rule: a row naming an existing folder can be
+  // chosen, a heading cannot.
+  static QStringList PlaceRowsAmiss() {
+    QStringList amiss;
+    QMenu* place = MenuModel::Shared().Submenu(QStringLiteral("ViewPlace"));
+    if (!place) return {QStringLiteral("no path submenu")};
+    for (QAction* row : place->actions()) {
+      if (row->isSeparator()) continue;
+      auto* entry = dynamic_cast<FileMenuItem*>(row);
+      const bool opens = entry && fs::is_directory(entry->Item());
+      if (row->isEnabled() != opens) amiss << row->text().trimmed();
+    }
+    return amiss;
   }
 
   // The shown window of that class; null when there is none.
@@ -321,6 +338,169 @@ TEST_F(MenuBarStartUpTest, AThemeThatIsGoneIsToldAndTheCurrentOneStays) {
   EXPECT_EQ(dialogs->alerts[0].message, MC::Msg_Theme_FailToApply());
   EXPECT_EQ(dialogs->alerts[0].explanation, MC::FillMsg(MC::Msg_Theme_NotFound(), QStringLiteral("DarkMode")));
   EXPECT_EQ(themeAfter, QStringLiteral("default"));
+}
+
+// Item names, an array's members as "Name#index", a filled submenu's rows as "Submenu/row".
+using Items = std::set<QString>;
+
+Items Join(std::initializer_list<Items> parts) {
+  Items all;
+  for (const Items& part : parts) all.insert(part.begin(), part.end());
+  return all;
+}
+
+Items Without(Items items, const Items& taken) {
+  for (const QString& name : taken) items.erase(name);
+  return items;
+}
+
+// The items one per line, for a failure's message.
+std::string Listed(const Items& items) { return QStringList(items.begin(), items.end()).join(QLatin1Char('\n')).toStdString(); }
+
+// What the application's own pass and its commands make choosable whatever window is in front
+// (with one window or more open, the Option key up, the catalogue's own language).
+const Items kApplication = {
+    "AppleAbout", "AppleVerCheck", "HelpSendComment", "HelpShowWeb", "MAppPref", "FileNew", "FileNewPick",
+    "FileQuit", "FilePaper", "EditClipBoard", "ViewGoHome", "ViewGoFolder", "ViewPickupFolder",
+    "ViewFavorite", "ViewFavoriteFolder", "ViewDesktop", "ViewComputer", "ViewGoTrash", "SlidePrefe",
+    "WindowShowAll", "OptionOpenOrvelLib", "ViewRecentFolder"};
+
+// The picture commands the folder window enables for a selected picture and the picture viewer
+// for its picture; the colour item and the motion blur stay hidden, cropping has its own rule.
+const Items kPictureCommands = {
+    "MPicRefH", "MPicRefV", "MPicResize", "MPicRotateWithAngle", "MPicTurnL", "MPicTurnR",
+    "MPicCICrystallize", "MPicCIBloom", "MPicCIColorControls", "MPicCIEdges", "MPicCIExposureAdjust",
+    "MPicCIGammaAdjust", "MPicCIGaussianBlur", "MPicCIGloom", "MPicCIKaleidoscope", "MPicCINoiseReduction",
+    "MPicCIPixellate", "MPicCIPointillize", "MPicCIUnsharpMask", "MPicCIZoomBlur", "MPicCustomCIHSVAdjust"};
+
+// A folder window with a picture of its folder selected (the folder not locked, no pickup, no
+// history, the grid shown, the clipboard as given).
+Items FolderWindowItems(bool clipboardHasPicture) {
+  Items items = {"FileOpen", "FileClose", "FileAddTab", "FileNewFolder", "FileInfo", "FileDuplicate",
+                 "FileAddtoFavorite", "FileInFinder", "FileQuickLook", "FileTrash", "FileLabel", "FileExport",
+                 "FileExportPic", "FileExportHTML", "FilePrintWin", "FilePrintPic", "FileFind", "EditCopy",
+                 "EditSelectAll", "EditSelectNone", "ViewSidebar", "ViewToolbar", "ViewSort", "ViewSortCDate",
+                 "ViewSortExt", "ViewSortLabel", "ViewSortModfDate", "ViewSortName", "ViewSortSize", "ViewSortRnd",
+                 "ViewSortSmall", "ViewSortBig", "ViewPlace", "SlideStart", "OptionRenamer", "OptionCreateIcon",
+                 "MOptionOpenWith", "WindowSetDef"};
+  for (int i = 0; i <= 2; ++i) items.insert(QStringLiteral("FileExchangeTo#%1").arg(i));
+  for (int i = 0; i <= 7; ++i) items.insert(QStringLiteral("FileLabelItem#%1").arg(i));
+  if (clipboardHasPicture) items.insert({"EditPaste", "EditPasteSpecial"});
+  return Join({items, kPictureCommands});
+}
+
+// A picture viewer with an unedited picture at its own size, nothing selected.
+const Items kPictureViewer = Join(
+    {{"FileClose", "FileInfo", "FileAddtoFavorite", "FileSaveSeveAs", "FileExport", "FilePrintPic", "EditCopy",
+      "EditSelectAll", "EditSelectInput", "ViewToolbar", "ViewGuide", "ViewZoom", "ViewSmall", "ViewLarge",
+      "ViewReSize", "ViewInputSize", "ViewPlace", "SlideStart", "MOptionOpenWith", "WindowFullScreen"},
+     kPictureCommands});
+
+// The menu bar the program builds, with each kind of window in front: every item, and every row
+// of the submenus filled at run time, can be chosen exactly when its window's and the
+// application's rules enable it, in the state given. The rows of the path submenu follow their
+// own rule: each folder of the path can be chosen, the headings cannot.
+TEST_F(MenuBarStartUpTest, EveryItemOfTheBarIsEnabledExactlyWhenItsRuleSaysInEveryKindOfWindow) {
+  struct Seen {
+    QString kind;
+    Items expected;
+    Items choosable;
+    QStringList placeRowsAmiss;
+  };
+  std::vector<Seen> seen;
+  const auto look = [&seen](const QString& kind, const Items& expected) {
+    Items choosable = ChoosableItems();
+    QStringList amiss = PlaceRowsAmiss();
+    for (auto it = choosable.begin(); it != choosable.end();)
+      it = it->startsWith(QStringLiteral("ViewPlace/")) ? choosable.erase(it) : std::next(it);
+    seen.push_back({kind, expected, choosable, amiss});
+  };
+  const auto front = [] { return WindowOrder::FrontToBack().empty() ? nullptr : WindowOrder::FrontToBack().front(); };
+  const QString homeName = QString::fromStdString(home.Path().filename().native());
+  const Items themes = {"ViewTheme", "ViewTheme/" + MC::Default(), "ViewTheme/DarkMode"};
+  const Items recent = {"ViewRecentFolder/Shots", "ViewRecentFolder/" + homeName};
+  const Items folderWindows = {"WindowMenu/Shots", "WindowMenu/" + homeName};
+  const Items common = Join({kApplication, themes, recent, folderWindows});
+  RunOnce([&] {
+    // A folder window on a folder of one picture, the picture selected.
+    const auto folder = FolderViewerMng::OpenNewFolderViewer(shots);
+    ASSERT_TRUE(folder);
+    const int64_t n = folder->Folder()->GetItemNum(QStringLiteral("photo.jpg"), 1);
+    ASSERT_GT(n, 0);
+    folder->SelectAtNum(n, false, true);
+    WindowOrder::BringToFront(folder->ViewerWindow());
+    look(QStringLiteral("folder window"), Join({common, FolderWindowItems(false)}));
+
+    // The picture viewer on that picture, opened as a double click opens it.
+    OrvelViewersMng::OpenFolderItemByKind(photo);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return PictureWindowsService::Get()->IsPictureViewerWindow(front()); }));
+    const Items pictureWindow = {"WindowMenu/photo.jpg"};
+    look(QStringLiteral("picture viewer"), Join({common, pictureWindow, kPictureViewer}));
+
+    // The clipboard window, from the Edit menu, while the clipboard holds a picture: its picture
+    // commands, with those of the filter engine.
+    QImage copied(20, 10, QImage::Format_RGB32);
+    copied.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(copied);
+    MenuDispatch::Dispatch(MenuModel::Shared().Item(QStringLiteral("EditClipBoard")));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] {
+      auto* clipboard = Shown<WinClipboard>();
+      return clipboard && !clipboard->ClipImg().isNull();
+    }));
+    Items clipboardCommands = {"FileSaveSeve", "FileExport", "FileClose", "MPicRefH", "MPicRefV", "MPicTurnL",
+                               "MPicTurnR", "MPicRotateWithAngle", "MPicResize"};
+    for (const PictureEditService::CoreImageCommand& command : PictureEditService::CoreImageCommands())
+      if (QAction* item = MenuModel::Shared().Item(QString::fromLatin1(command.item)); item && item->isVisible())
+        clipboardCommands.insert(QString::fromLatin1(command.item));
+    // The open-with submenu holds no rows until a folder or picture window fills it: enabled as an
+    // automatic submenu, nothing in it can be chosen.
+    look(QStringLiteral("clipboard window"), Join({common, pictureWindow, clipboardCommands, {"MOptionOpenWith", "ViewPlace"}}));
+    Shown<WinClipboard>()->close();
+
+    // The slideshow of the folder, from the Option menu of its window, full screen with the bar.
+    WindowOrder::BringToFront(folder->ViewerWindow());
+    MenuDispatch::Dispatch(MenuModel::Shared().Item(QStringLiteral("SlideStart")));
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Shown<WinMivoSlideShow>() != nullptr; }));
+    look(QStringLiteral("slideshow"), Join({common, pictureWindow, {"MOptionOpenWith", "ViewPlace"}}));
+    Shown<WinMivoSlideShow>()->close();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return Shown<WinMivoSlideShow>() == nullptr; }));
+
+    // The Trash, from the Go menu of the folder window, with a trashed picture selected.
+    const fs::path trash = TrashPlaces::HomeTrash();
+    fs::create_directories(trash / "files");
+    fs::create_directories(trash / "info");
+    ASSERT_TRUE(fs::copy_file(photo, trash / "files" / "trashed.jpg"));
+    std::ofstream(trash / "info" / "trashed.jpg.trashinfo")
+        << "[Trash Info]\nPath=" << (shots / "trashed.jpg").native() << "\nDeletionDate=2026-12-17T10:00:00\n";
+    WindowOrder::BringToFront(folder->ViewerWindow());
+    MenuDispatch::Dispatch(MenuModel::Shared().Item(QStringLiteral("ViewGoTrash")));
+    std::shared_ptr<ViewerInterface> trashWindow;
+    ASSERT_TRUE(TestSupport::PumpUntil([&] {
+      trashWindow = FolderViewerMng::GetFrontViewer();
+      return trashWindow && trashWindow->Folder() && trashWindow->Folder()->FolderItem() == trash / "files" &&
+             trashWindow->Folder()->Count() == 1;
+    }));
+    trashWindow->SelectAtNum(1, false, true);
+    QApplication::processEvents();
+    const QString trashName = trashWindow->ViewerWindow()->windowTitle();
+    // Duplicating, pasting and new folders in the Trash are another change's: left out here.
+    const Items trashOwn = {"FileDuplicate", "EditPaste", "EditPasteSpecial", "FileNewFolder"};
+    // The folder window's tab went there from its folder: it can go back, and the Window menu
+    // lists it by its new folder.
+    look(QStringLiteral("Trash window"),
+         Without(Join({kApplication, themes, recent, pictureWindow, FolderWindowItems(true),
+                       {"ViewBack", "ViewRecentFolder/" + trashName, "WindowMenu/" + homeName, "WindowMenu/" + trashName}}),
+                 trashOwn));
+    seen.back().choosable = Without(seen.back().choosable, trashOwn);
+
+  });
+  ASSERT_EQ(seen.size(), 5u);
+  for (const Seen& s : seen) {
+    SCOPED_TRACE(s.kind.toStdString());
+    EXPECT_EQ(Listed(Without(s.expected, s.choosable)), "") << "greyed where their rule enables them";
+    EXPECT_EQ(Listed(Without(s.choosable, s.expected)), "") << "enabled where their rule does not";
+    EXPECT_EQ(s.placeRowsAmiss, QStringList());
+  }
 }
 
 }  // namespace
