@@ -7,6 +7,7 @@
 #include "app/App.h"
 #include "app/OrvelApp.h"
 #include "app/StartUp.h"
+#include "browser/FolderViewerMngSettings.h"
 #include "core/AppPref.h"
 #include "export/WinClipboard.h"
 #include "files/OrvelFolder.h"
@@ -14,6 +15,7 @@
 #include "messages/MC.h"
 #include "osbridge/SystemAppearance.h"
 #include "osbridge/TrashPlaces.h"
+#include "search/HistorySearch.h"
 #include "slideshow/WinMivoSlideShow.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
@@ -94,22 +96,28 @@ class MenuBarStartUpTest : public testing::Test {
     qunsetenv("ORVEL_DATA_DIR");
   }
 
+  // What a run keeps in memory, which a new process would not have.
   static void ForgetRun() {
     AppLifeCycle::ResetForTesting();
     AppPref::DiscardAppPref();
     OrvelThemeMng::ResetForTesting();
+    HistorySearch::ResetForTest();
   }
 
   // One start of the program: its own start-up with windows of the last quit, then during(),
   // then the user's quit, which saves the settings.
   void RunOnce(const std::function<void()>& during) {
     OrvelApp::SetOpenHook([&during] {
-      // A new process as far as the program can tell: what the last run kept in memory is gone.
+      // A new process as far as the program can tell: what the last run kept in memory is gone,
+      // also the viewers of a run before this test's.
       ForgetRun();
+      FolderViewerMng::TerminateFolderViewerMng();
       AppLifeCycle::Install({});
       AppLifeCycle::InitOrvel();
       during();
       App::RequestQuit();
+      // The folder windows' viewers go with the run, as they go with a process.
+      FolderViewerMng::TerminateFolderViewerMng();
       QCoreApplication::exit(0);
     });
     int argc = 1;
