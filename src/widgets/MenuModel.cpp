@@ -81,7 +81,6 @@ QAction* MenuModel::AddArrayItem(QMenu* menu, const QString& name, int64_t index
 
 void MenuModel::Register(QAction* item) {
   if (!item || item->objectName().isEmpty()) return;
-  if (!item->property(kAutoEnable).isValid()) SetAutoEnable(item, true);
   items_.emplace_back(item);
 }
 
@@ -151,7 +150,13 @@ void MenuModel::Clear() {
   menus_.clear();
 }
 
-bool MenuModel::AutoEnable(const QAction* item) { return item && item->property(kAutoEnable).toBool(); }
+bool MenuModel::AutoEnable(const QAction* item) {
+  if (!item) return false;
+  // An item that an item class made in code (a theme row) was never given the flag: like any
+  // new item, it is enabled when it has a command.
+  const QVariant flag = item->property(kAutoEnable);
+  return !flag.isValid() || flag.toBool();
+}
 
 void MenuModel::SetAutoEnable(QAction* item, bool on) {
   if (item) item->setProperty(kAutoEnable, on);

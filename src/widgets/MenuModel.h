@@ -6,8 +6,9 @@
 // model's own and every bar shows the same QMenu objects, so a change made once (a rebuilt
 // submenu, a caption, an enabled state) shows in every window. An indexed item array is
 // several items of one name, each with its "index" property (0, 1, ...). Every item carries an
-// automatic-enabling flag (whether the enabling pass may enable it) and a Tag (a Variant the
-// item's users keep on it).
+// automatic-enabling flag (whether the enabling pass may enable it; on for an item never given
+// one, such as a row an item class makes in code) and a Tag (a Variant the item's users keep on
+// it).
 //
 // Items and submenus are owned by their Qt parent menu; the model holds them by QPointer, so
 // an item deleted elsewhere is simply no longer found. Main thread only.

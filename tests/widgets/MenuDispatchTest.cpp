@@ -193,6 +193,55 @@ TEST_F(MenuDispatchTest, ThePassStartsFromTheAutomaticFlagsThenRunsItemApplicati
   EXPECT_TRUE(close_->isEnabled());
 }
 
+// A row that an item class makes in code, with its own command, whose enabling event sets only
+// its check mark (as the theme rows do).
+class CheckingRow : public QAction, public MenuItemIF {
+ public:
+  CheckingRow(const QString& text, QObject* parent) : QAction(text, parent) { setCheckable(true); }
+  void EnableMenu() override { setChecked(checked); }
+  bool Action() override { return false; }
+  bool checked = false;
+};
+
+// The theme submenu stayed greyed: its rows, made in code with no name and no automatic-enabling
+// flag, started the pass disabled and nothing enabled them, so their holder (automatic enabling
+// off) had no enabled row to be lifted by. Items made in code are enabled as any new item is:
+// when they have a command; a plain row without one stays disabled.
+TEST_F(MenuDispatchTest, RowsMadeInCodeAreEnabledByTheirOwnCommandAndLiftTheirHolder) {
+  auto* holder = new QAction(QStringLiteral("Theme"), file_);
+  holder->setObjectName(QStringLiteral("ViewTheme"));
+  MenuModel::SetAutoEnable(holder, false);
+  QMenu rows;  // not the model's own: the holder shows it
+  holder->setMenu(&rows);
+  file_->addAction(holder);
+  MenuModel::Shared().Register(holder);
+  auto* current = new CheckingRow(QStringLiteral("default"), &rows);
+  current->checked = true;
+  rows.addAction(current);
+  rows.addSeparator();
+  auto* other = new CheckingRow(QStringLiteral("DarkMode"), &rows);
+  rows.addAction(other);
+  QAction* plain = rows.addAction(QStringLiteral("no command"));
+  for (QAction* row : rows.actions()) row->setEnabled(false);
+  holder->setEnabled(false);
+
+  MenuDispatch::EnableMenuItems();
+  EXPECT_TRUE(current->isEnabled());
+  EXPECT_TRUE(current->isChecked());
+  EXPECT_TRUE(other->isEnabled());
+  EXPECT_FALSE(other->isChecked());
+  EXPECT_FALSE(plain->isEnabled());
+  EXPECT_TRUE(holder->isEnabled());
+
+  // A row whose flag says off stays off, and with no row enabled the holder is not lifted.
+  MenuModel::SetAutoEnable(current, false);
+  MenuModel::SetAutoEnable(other, false);
+  MenuDispatch::EnableMenuItems();
+  EXPECT_FALSE(current->isEnabled());
+  EXPECT_FALSE(holder->isEnabled());
+  holder->setMenu(nullptr);
+}
+
 TEST_F(MenuDispatchTest, AShortcutFiresOnceAndOnlyWhenThePassLeavesItsItemEnabled) {
   open_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   auto other = FrontWindow(QStringLiteral("other"));
