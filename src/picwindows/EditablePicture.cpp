@@ -236,6 +236,17 @@ bool EditablePicture::IsEditted() const {
   return !saved || saved->IsChanged();
 }
 
+std::weak_ptr<CPicture> EditablePicture::StateOnShow() const {
+  Watch("StateOnShow");
+  return Current();
+}
+
+void EditablePicture::Saved(const std::weak_ptr<CPicture>& state) {
+  Watch("Saved");
+  if (const std::shared_ptr<CPicture> saved = state.lock())
+    LastSavedCPicRef = saved;
+}
+
 std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& file, ImgFileSaver::Timing timing) {
   if (!Saver)
     Saver = std::make_shared<ImgFileSaver>();
@@ -252,8 +263,7 @@ std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& f
     // The file now holds what was written (8 bits where the picture had them): a later save
     // compares with that.
     Form = PictureForm::Of(file);
-    if (const std::shared_ptr<CPicture> saved = state.lock())
-      LastSavedCPicRef = saved;
+    Saved(state);
   };
   // Held for the save: a save that runs to its end waits in an event loop.
   const std::shared_ptr<ImgFileSaver> saver = Saver;

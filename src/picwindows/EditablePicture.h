@@ -96,6 +96,11 @@ class EditablePicture {
   // Whether there are edits that are not saved: the saved state is gone from the history or
   // has been marked changed.
   bool IsEditted() const;
+  // The state on show, held weakly, for a write of it made elsewhere (Save As).
+  std::weak_ptr<CPicture> StateOnShow() const;
+  // A write of state (from StateOnShow) has landed: it is the state last saved, so the picture
+  // counts as edited again only after the next edit. Nothing when the state has gone.
+  void Saved(const std::weak_ptr<CPicture>& state);
 
   // The index of the current state; 0 at creation.
   int64_t CrIndex() const;
