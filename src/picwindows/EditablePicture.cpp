@@ -16,14 +16,18 @@ const QString kStackableSender = QStringLiteral("StackablePicture");
 std::atomic<EditablePicture::ThreadWatch> threadWatch{nullptr};
 
 // Writes the swap file of a state released later, and hands it to the main thread. Quiet: a
-// failed write is logged, and the state then stays in memory.
+// failed write is logged, and the state then stays in memory. A state gone before the write (its
+// tab closed) needs none.
 class SwapWrite : public Task {
  public:
   using Landing = std::function<void(CPicture::WrittenSwap)>;
-  SwapWrite(QImage picture, Landing landing) : picture_(std::move(picture)), landing_(std::move(landing)) {}
+  SwapWrite(QImage picture, std::weak_ptr<CPicture> state, Landing landing)
+      : picture_(std::move(picture)), state_(std::move(state)), landing_(std::move(landing)) {}
 
  protected:
   Variant RunTask(const Variant&) override {
+    if (state_.expired())
+      return Variant();
     auto written = std::make_shared<CPicture::WrittenSwap>(CPicture::WriteSwap(picture_));
     picture_ = QImage();
     MainThread::Post([landing = landing_, written] { ErrMng::Guarded([&] { landing(std::move(*written)); }); });
@@ -32,6 +36,7 @@ class SwapWrite : public Task {
 
  private:
   QImage picture_;
+  const std::weak_ptr<CPicture> state_;
   const Landing landing_;
 };
 
@@ -238,7 +243,7 @@ void EditablePicture::ReleaseLater() {
     if (picture && held)
       (*picture)->ReleaseLanded(held, std::move(written));
   };
-  SwapWriter()->AddTask(MakeTask<SwapWrite>(current->Picture(true), std::move(landing)));
+  SwapWriter()->AddTask(MakeTask<SwapWrite>(current->Picture(true), current, std::move(landing)));
 }
 
 void EditablePicture::ReleaseLanded(const std::shared_ptr<CPicture>& state, CPicture::WrittenSwap written) {
