@@ -69,6 +69,9 @@ const QString kQuitSender = QStringLiteral("App");
 // The quit-lock wait: a 10 ms step, at most 8000 ms.
 constexpr int64_t kQuitWaitStepMicros = 10'000;
 constexpr int64_t kQuitWaitLimitMillis = 8000;
+// How long the quit waits for the workers to end once asked to: a worker reading from a disk
+// that does not answer would otherwise hold the quit, and the run lock, for good.
+constexpr int64_t kWorkerWaitLimitMicros = 3'000'000;
 
 // The migration of 4.7.6: the plug-in's preview threshold is capped at 128 KiB.
 constexpr int64_t kFirstMigratedVersion = 476;
@@ -100,6 +103,8 @@ struct LifeState {
   std::vector<std::filesystem::path> documents;
   // Handed over by later starts before start-up finished.
   std::vector<std::filesystem::path> handedOver;
+  // The settings were saved as the display went: Qt ends the process next, once.
+  bool savedAsTheDisplayWent = false;
 };
 
 LifeState& State() {
@@ -349,8 +354,9 @@ void SaveOrvel() {
   if (const std::exception_ptr failure = SaveSettings()) ErrMng::Error(failure);
 }
 
-// The workers end: those holding a quit-lock token are waited for a bounded time, then no thread
-// but the main one runs on.
+// The workers end: those holding a quit-lock token are waited for a bounded time, then every
+// worker for a bounded time (a write already begun until it ends); one that has not ended then is
+// left to the process's end, and no other thread but the main one runs on.
 void StopWorkers() {
   // Frees the thumbnails still waiting for the plug-in, and with them their tokens.
   OrvelGCDMng::TerminateOrvelGCDMng();
@@ -367,7 +373,8 @@ void StopWorkers() {
     }
   }
   // No worker runs on, and no timer keeps a manager, while the program tears down.
-  TaskMng::ShutdownAll();
+  if (TaskMng::ShutdownAll(kWorkerWaitLimitMicros) > 0)
+    LogStartUp(QStringLiteral("終了しない処理を残して終了します"));
 }
 
 void QuitOrvel() {
@@ -387,8 +394,9 @@ void QuitOrvel() {
 // log-out without the session's word, a remote display lost, the server restarted), right after
 // it warns about it on the main thread: that warning is the last moment the application is whole.
 // The settings a quit saves are saved then, as the windows stand, with no viewer asked and no
-// window shown (none can show), and the workers end as at a quit: the exit handlers then tear
-// Qt's own state down under no thread that still reads a picture.
+// window shown (none can show), and the workers end as at a quit, within its bound: the exit
+// handlers then tear Qt's own state down under no thread that still reads a picture, but for one
+// left stuck on a disk that does not answer.
 std::atomic<QtMessageHandler> previousMessageHandler{nullptr};
 
 bool SaysTheDisplayIsGone(QtMsgType type, const QString& message) {
@@ -396,9 +404,9 @@ bool SaysTheDisplayIsGone(QtMsgType type, const QString& message) {
 }
 
 void SaveAsTheDisplayGoes() {
-  static bool saved = false;
-  if (saved || !MainThread::IsMainThread() || !IsUp(State().phase)) return;
-  saved = true;
+  LifeState& state = State();
+  if (state.savedAsTheDisplayWent || !MainThread::IsMainThread() || !IsUp(state.phase)) return;
+  state.savedAsTheDisplayWent = true;
   LogQuit(QStringLiteral("ディスプレイとの接続が切れました。設定を保存して終了します"));
   RunningInstance::StopTaking();
   SaveSettings();

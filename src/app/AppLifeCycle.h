@@ -4,7 +4,8 @@
 // the migration after a version change, the greeting), the application's activation, the
 // documents named on the command line, and the quit: asking the picture viewers, saving every
 // component's settings into the preference file, stopping the services and waiting a bounded
-// time for work that holds a quit-lock token.
+// time for work that holds a quit-lock token, then for the workers (a write already begun until
+// it ends); a worker that has not ended by then is left to the process's end.
 //
 // Every way of quitting (File > Quit, SIGTERM/SIGINT, the session's logout, closing the last
 // viewer window) goes through App::RequestQuit(), which runs RequestQuit below once Install

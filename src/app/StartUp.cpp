@@ -8,6 +8,7 @@
 #include "files/OrvelImgSaveFileTypes.h"
 #include "files/OrvelPluginHost.h"
 #include "messages/MC.h"
+#include "tasks/TaskMng.h"
 #include "osbridge/Exiv2Support.h"
 #include "widgets/AppResources.h"
 #include "widgets/LazyIconEngine.h"
@@ -17,6 +18,7 @@
 #include <QPixmap>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 namespace StartUp {
@@ -104,6 +106,13 @@ std::unique_ptr<OrvelApp> EarlyStartup(int& argc, char** argv, const Options& op
 // and then, with no thread left that reads metadata, what libexiv2 would keep past the process.
 int EndRun(std::unique_ptr<OrvelApp> app, int status) {
   OrvelGCDMng::TerminateOrvelGCDMng();
+  // A worker the quit left behind (stuck on a disk that does not answer) may wake at any moment:
+  // nothing is torn down under it. The settings are saved; the process's end releases the run
+  // lock and takes the thread.
+  if (TaskMng::AbandonedCount() > 0) {
+    std::fflush(nullptr);
+    std::_Exit(status);
+  }
   app.reset();
   Exiv2Support::Terminate();
   return status;

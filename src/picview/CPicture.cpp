@@ -98,6 +98,7 @@ QImage CPicture::Picture(bool readOnly) {
   if (coming_.valid()) {
     const std::shared_future<QImage> coming = std::exchange(coming_, {});
     stopComing_ = nullptr;
+    comingFromSwap_ = false;
     try {
       sourcePicture_ = coming.get();
     } catch (const std::future_error&) {
@@ -148,6 +149,7 @@ void CPicture::ReleaseNow() {
   // decode goes on: its landing tells what it found in the file (a damaged picture).
   coming_ = {};
   stopComing_ = nullptr;
+  comingFromSwap_ = false;
   if (sourcePicture_.isNull()) return;
   if (sourcePicture_.paintingActive()) {
     throw UnsupportedOperationException(QStringLiteral("CPicture released while a painter draws on it"));
@@ -161,6 +163,28 @@ void CPicture::ReleaseNow() {
     LogMng::AddToLog(kCPictureSender, QStringLiteral("Release: sourcefile=") + CPictureFileName(sourceFile_) + ElapsedMsText(start));
   }
   sourcePicture_ = QImage();
+}
+
+bool CPicture::NeedsSwapToRelease() const {
+  return !sourcePicture_.isNull() && (isChanged_ || (sourceFile_.empty() && !HasWholeSwap()));
+}
+
+std::function<QImage()> CPicture::SwapReader() const {
+  if (!sourcePicture_.isNull() || coming_.valid() || !HasWholeSwap()) return {};
+  // The read holds the path, not the item: a picture gone meanwhile leaves a read that finds
+  // nothing, which nobody waits for.
+  return [swap = tempFile_->Path(), format = swapFormat_] {
+    QImage picture = OSLib::OpenAsPictureByFramework(swap);
+    if (!picture.isNull() && format != QImage::Format_Invalid) picture.convertTo(format);
+    return picture;
+  };
+}
+
+void CPicture::ComesFromSwap(std::shared_future<QImage> picture, std::function<void()> stop) {
+  if (!sourcePicture_.isNull() || coming_.valid()) return;
+  coming_ = std::move(picture);
+  stopComing_ = std::move(stop);
+  comingFromSwap_ = true;
 }
 
 bool CPicture::HasWholeSwap() const { return tempFile_ && swapWhole_ && CPictureFileExists(tempFile_->Path()); }

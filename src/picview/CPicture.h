@@ -87,6 +87,19 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   // file); true then. Otherwise nothing changes and written stays with the caller.
   bool ReleaseInto(WrittenSwap& written);
 
+  // Whether a release would write a swap file: the picture is in memory and changed, or has no
+  // file to come back from and no swap file yet.
+  bool NeedsSwapToRelease() const;
+  // Out of memory with a whole swap file and nothing coming: a function that reads the swap file
+  // back as the next use would, touching no CPicture, so that a worker may run it; empty
+  // otherwise.
+  std::function<QImage()> SwapReader() const;
+  // The picture SwapReader's function gives, on its way from a worker: the next use of the pixels
+  // takes it (waiting for it), or reads the swap file itself when it came null; stop is called
+  // when this object goes before it came. IsComing and IsComingFromSwap tell meanwhile.
+  void ComesFromSwap(std::shared_future<QImage> picture, std::function<void()> stop);
+  bool IsComingFromSwap() const { return comingFromSwap_ && IsComing(); }
+
   bool IsOnMemory() const { return !sourcePicture_.isNull(); }
   // Whether a use of the pixels would now wait for the decode on the worker.
   bool IsComing() const;
@@ -127,4 +140,6 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   std::shared_future<QImage> coming_;
   // Stops that decode; called by the destructor while coming_ is valid.
   std::function<void()> stopComing_;
+  // coming_ is the swap file's read, not the source file's decode.
+  bool comingFromSwap_ = false;
 };

@@ -1,6 +1,9 @@
 #include "picwindows/EditablePicture.h"
 
 #include "core/ErrMng.h"
+#include "core/MainThread.h"
+#include "tasks/Task.h"
+#include "tasks/TaskMng.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +14,37 @@ const QString kEditableSender = QStringLiteral("EditablePicture");
 const QString kStackableSender = QStringLiteral("StackablePicture");
 
 std::atomic<EditablePicture::ThreadWatch> threadWatch{nullptr};
+
+// Writes the swap file of a state released later, and hands it to the main thread. Quiet: a
+// failed write is logged, and the state then stays in memory. A state gone before the write (its
+// tab closed) needs none.
+class SwapWrite : public Task {
+ public:
+  using Landing = std::function<void(CPicture::WrittenSwap)>;
+  SwapWrite(QImage picture, std::weak_ptr<CPicture> state, Landing landing)
+      : picture_(std::move(picture)), state_(std::move(state)), landing_(std::move(landing)) {}
+
+ protected:
+  Variant RunTask(const Variant&) override {
+    if (state_.expired())
+      return Variant();
+    auto written = std::make_shared<CPicture::WrittenSwap>(CPicture::WriteSwap(picture_));
+    picture_ = QImage();
+    MainThread::Post([landing = landing_, written] { ErrMng::Guarded([&] { landing(std::move(*written)); }); });
+    return Variant();
+  }
+
+ private:
+  QImage picture_;
+  const std::weak_ptr<CPicture> state_;
+  const Landing landing_;
+};
+
+// One worker below the windows' priority, for every picture's swap writes.
+std::shared_ptr<TaskMng> SwapWriter() {
+  static const std::shared_ptr<TaskMng> writer = std::make_shared<TaskMng>(1, 4);
+  return writer;
+}
 
 }  // namespace
 
@@ -64,6 +98,7 @@ bool EditablePicture::MayWrite(const Owner& owner, const QString& sender) const 
 
 TaskOutcome EditablePicture::Stack(const Owner& owner, SwapOut swapOut) {
   Watch("Stack");
+  releasing_.reset();
   if (!MayWrite(owner, kEditableSender))
     return TaskOutcome::Locked();
   // A later edit keeps the one before it, whatever its swap file became.
@@ -135,6 +170,7 @@ void EditablePicture::ReleaseOrKeep(CPicture& state) {
 
 void EditablePicture::ChangePicture(QImage picture, const Owner& owner) {
   Watch("ChangePicture");
+  releasing_.reset();
   if (!MayWrite(owner, kEditableSender))
     return;
   if (picture.isNull() || !Current())
@@ -144,6 +180,7 @@ void EditablePicture::ChangePicture(QImage picture, const Owner& owner) {
 
 void EditablePicture::Undo(const Owner& owner) {
   Watch("Undo");
+  releasing_.reset();
   if (!MayWrite(owner, kStackableSender) || !EnableUndo())
     return;
   // Stepping on keeps a waiting edit, whatever its swap file becomes.
@@ -154,6 +191,7 @@ void EditablePicture::Undo(const Owner& owner) {
 
 void EditablePicture::Redo(const Owner& owner) {
   Watch("Redo");
+  releasing_.reset();
   if (!MayWrite(owner, kStackableSender) || !EnableRedo())
     return;
   // Stepping on keeps a waiting edit, whatever its swap file becomes.
@@ -170,14 +208,72 @@ bool EditablePicture::EnableRedo() const {
 
 QImage EditablePicture::Picture(bool forEdit) {
   Watch("Picture");
+  // Used again: a release still writing its file keeps the state in memory.
+  releasing_.reset();
   const std::shared_ptr<CPicture> current = Current();
   return current ? current->Picture(!forEdit) : QImage();
 }
 
 void EditablePicture::Release() {
   Watch("Release");
+  releasing_.reset();
   if (const std::shared_ptr<CPicture> current = Current())
     ReleaseOrKeep(*current);
+}
+
+void EditablePicture::ReleaseLater() {
+  Watch("ReleaseLater");
+  const std::shared_ptr<CPicture> current = Current();
+  if (!current)
+    return;
+  if (!current->NeedsSwapToRelease()) {
+    releasing_.reset();
+    ReleaseOrKeep(*current);
+    return;
+  }
+  // Asked already: its file is on its way.
+  if (releasing_.lock() == current)
+    return;
+  releasing_ = current;
+  auto landing = [self = std::weak_ptr<EditablePicture*>(handle_),
+                  state = std::weak_ptr<CPicture>(current)](CPicture::WrittenSwap written) {
+    const std::shared_ptr<EditablePicture*> picture = self.lock();
+    const std::shared_ptr<CPicture> held = state.lock();
+    // Gone meanwhile: the file goes with written.
+    if (picture && held)
+      (*picture)->ReleaseLanded(held, std::move(written));
+  };
+  SwapWriter()->AddTask(MakeTask<SwapWrite>(current->Picture(true), current, std::move(landing)));
+}
+
+void EditablePicture::ReleaseLanded(const std::shared_ptr<CPicture>& state, CPicture::WrittenSwap written) {
+  Watch("ReleaseLanded");
+  if (releasing_.lock() != state)
+    return;
+  releasing_.reset();
+  // A write that failed (logged) or pixels changed since leave the state in memory.
+  state->ReleaseInto(written);
+}
+
+bool EditablePicture::ReadBackLater(const StartRead& start) {
+  Watch("ReadBackLater");
+  const std::shared_ptr<CPicture> current = Current();
+  std::function<QImage()> read = current ? current->SwapReader() : nullptr;
+  if (!read || !start)
+    return false;
+  auto [picture, stop] = start(std::move(read));
+  current->ComesFromSwap(std::move(picture), std::move(stop));
+  return true;
+}
+
+bool EditablePicture::IsPictureInMemory() const {
+  const std::shared_ptr<CPicture> current = Current();
+  return current && current->IsOnMemory();
+}
+
+bool EditablePicture::IsPictureComingFromSwap() const {
+  const std::shared_ptr<CPicture> current = Current();
+  return current && current->IsComingFromSwap();
 }
 
 void EditablePicture::SourceMoved(const std::filesystem::path& now) {
@@ -236,6 +332,17 @@ bool EditablePicture::IsEditted() const {
   return !saved || saved->IsChanged();
 }
 
+std::weak_ptr<CPicture> EditablePicture::StateOnShow() const {
+  Watch("StateOnShow");
+  return Current();
+}
+
+void EditablePicture::Saved(const std::weak_ptr<CPicture>& state) {
+  Watch("Saved");
+  if (const std::shared_ptr<CPicture> saved = state.lock())
+    LastSavedCPicRef = saved;
+}
+
 std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& file, ImgFileSaver::Timing timing) {
   if (!Saver)
     Saver = std::make_shared<ImgFileSaver>();
@@ -252,8 +359,7 @@ std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& f
     // The file now holds what was written (8 bits where the picture had them): a later save
     // compares with that.
     Form = PictureForm::Of(file);
-    if (const std::shared_ptr<CPicture> saved = state.lock())
-      LastSavedCPicRef = saved;
+    Saved(state);
   };
   // Held for the save: a save that runs to its end waits in an event loop.
   const std::shared_ptr<ImgFileSaver> saver = Saver;

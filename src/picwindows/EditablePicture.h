@@ -16,7 +16,8 @@
 // While locked, only the owner may Stack, ChangePicture, Undo or Redo; a refused write is
 // logged and changes nothing. Reading is open to all.
 //
-// Main thread only; no mutex (edits land on the main thread).
+// Main thread only; no mutex (edits land on the main thread). The swap files of ReleaseLater
+// are written by a worker of their own and land back on the main thread.
 #include "picwindows/ImgFileSaver.h"
 
 #include "picview/CPicture.h"
@@ -27,8 +28,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class EditablePicture {
@@ -78,6 +82,21 @@ class EditablePicture {
   bool IsPictureComing() const;
   // Swaps the current state out of memory.
   void Release();
+  // The same without writing on the calling thread (a tab left for another): a state that needs a
+  // swap file stays in memory, shown from there, while its file is written on a worker; once the
+  // file has landed the state leaves memory into it, unless it was used (Picture, an edit, undo,
+  // redo) meanwhile, when the file is dropped. A state that needs no file leaves memory at once.
+  void ReleaseLater();
+  // The way back: a current state out of memory in a swap file is read back on a worker, through
+  // start (which runs the read there and gives its future and its stop), the state coming
+  // meanwhile (IsPictureComing, IsPictureComingFromSwap). False when there was nothing to read
+  // (in memory, coming already, or coming back from its source file).
+  using StartRead = std::function<std::pair<std::shared_future<QImage>, std::function<void()>>(std::function<QImage()>)>;
+  bool ReadBackLater(const StartRead& start);
+  // Whether the state coming is being read back from its swap file.
+  bool IsPictureComingFromSwap() const;
+  // Whether the current state's pixels are in memory now.
+  bool IsPictureInMemory() const;
   // The file the history's first state came from now has another name (a rename or a move on
   // disk): that state comes back from there when it is out of memory.
   void SourceMoved(const std::filesystem::path& now);
@@ -96,6 +115,11 @@ class EditablePicture {
   // Whether there are edits that are not saved: the saved state is gone from the history or
   // has been marked changed.
   bool IsEditted() const;
+  // The state on show, held weakly, for a write of it made elsewhere (Save As).
+  std::weak_ptr<CPicture> StateOnShow() const;
+  // A write of state (from StateOnShow) has landed: it is the state last saved, so the picture
+  // counts as edited again only after the next edit. Nothing when the state has gone.
+  void Saved(const std::weak_ptr<CPicture>& state);
 
   // The index of the current state; 0 at creation.
   int64_t CrIndex() const;
@@ -143,4 +167,10 @@ class EditablePicture {
   int64_t CrIndex_ = 0;
   std::weak_ptr<void> Locker;
   std::weak_ptr<CPicture> LastSavedCPicRef;
+  // The state whose swap file a worker writes (ReleaseLater), until it lands or the state is used.
+  std::weak_ptr<CPicture> releasing_;
+  // Lets a landing from a worker find this picture while it lives.
+  const std::shared_ptr<EditablePicture*> handle_ = std::make_shared<EditablePicture*>(this);
+  // A swap file written for releasing_ has landed on the main thread.
+  void ReleaseLanded(const std::shared_ptr<CPicture>& state, CPicture::WrittenSwap written);
 };

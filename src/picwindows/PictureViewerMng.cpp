@@ -22,12 +22,15 @@
 #include "tasks/TaskMng.h"
 #include "viewer/ItemStatusStack.h"
 #include "viewer/ItemStatusTable.h"
+#include "viewer/OrvelImgSaveMng.h"
 #include "viewer/OrvelViewersMng.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
 #include "widgets/WindowOrder.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <optional>
 #include <utility>
 #include <exception>
 #include <mutex>
@@ -407,6 +410,15 @@ std::shared_ptr<EditablePicture> SavablePicture(const std::shared_ptr<PictureVie
   return img;
 }
 
+// A write that failed because the disk (or the user's quota) had no room left.
+bool LacksRoom(const TaskOutcome& outcome) {
+  return outcome.IsFailed() &&
+         (outcome.reason == TextFileIO::ErrnoText(ENOSPC) || outcome.reason == TextFileIO::ErrnoText(EDQUOT));
+}
+
+// Save As of the tab's picture, the dialog starting in folder.
+bool SaveAs(const std::shared_ptr<PictureViewerStatus>& status, const std::filesystem::path& folder);
+
 }  // namespace
 
 bool SavePicture(const std::shared_ptr<PictureViewerStatus>& status, bool saveAsOnFailure, ImgFileSaver::Timing timing) {
@@ -420,31 +432,45 @@ bool SavePicture(const std::shared_ptr<PictureViewerStatus>& status, bool saveAs
   // place for.
   if (saved || !saveAsOnFailure || (img->Saver && img->Saver->EndedByUser()))
     return saved;
-  return SavePictureAs(status);
+  // A disk that took no more would refuse the copy beside the file too.
+  const bool noRoom = img->Saver && img->Saver->SaveTask && LacksRoom(img->Saver->SaveTask->Outcome());
+  return SaveAs(status, noRoom ? OrvelImgSaveMng::WritableFolder() : status->File->FolderItem().parent_path());
 }
 
 bool SavePictureAs(const std::shared_ptr<PictureViewerStatus>& status) {
+  return status && status->File ? SaveAs(status, status->File->FolderItem().parent_path()) : false;
+}
+
+namespace {
+
+bool SaveAs(const std::shared_ptr<PictureViewerStatus>& status, const std::filesystem::path& folder) {
   if (WaitsForEdit(status, SaveKind::AsNew))
     return true;
   const std::shared_ptr<EditablePicture> img = SavablePicture(status, true);
   if (!img)
     return false;
   const std::filesystem::path item = status->File->FolderItem();
-  const std::filesystem::path saved =
-      PictureOutputService::Get()->SavePictureAs(img->Picture(false), item.parent_path(), status->File->DisplayName(),
-                                                 item, img->ShownInPart);
+  // The state written: once the file has landed it is the state saved.
+  const std::weak_ptr<CPicture> written = img->StateOnShow();
+  std::optional<PictureForm> form;
+  const std::filesystem::path saved = PictureOutputService::Get()->SavePictureAs(
+      img->Picture(false), folder, status->File->DisplayName(), item, img->ShownInPart, &form);
   if (saved.empty())
     return false;
   status->File = MakeFile<OrvelFile>(saved);
   // The new file holds the whole picture as shown: a save over it loses nothing.
   img->ShownInPart.clear();
-  // A save over it keeps, and compares with, the form it was written in.
-  img->Form = PictureForm::Of(saved);
+  // A save over it keeps, and compares with, the form it was written in (read at that save when
+  // the write did not tell it).
+  img->Form = std::move(form);
+  img->Saved(written);
   // The tab and the title show the new file.
   if (const std::shared_ptr<PictureViewerInterface> viewer = GetViewerFromStatus(status))
     viewer->Redraw();
   return true;
 }
+
+}  // namespace
 
 bool ActivateViewerForStatus(const std::shared_ptr<PictureViewerStatus>& status) {
   if (!status)

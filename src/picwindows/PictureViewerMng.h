@@ -123,12 +123,16 @@ void OpenBackground(const FList& files);
 // picture the save waits for it (PictureViewerPictureEditor::SaveAfterEdit) and the answer is
 // true; a picture held otherwise: false. The picture counts as saved once the write ended well
 // (Posted: later, when its task lands; RunToEnd: before this returns). When the save could not
-// start (RunToEnd: did not write) and saveAsOnFailure is set, the answer is SavePictureAs's.
+// start (RunToEnd: did not write) and saveAsOnFailure is set, the answer is SavePictureAs's; after
+// a write that failed for lack of room, its dialog starts in a folder that can take the picture
+// (the user's Pictures, else home), as after a refused folder.
 bool SavePicture(const std::shared_ptr<PictureViewerStatus>& status, bool saveAsOnFailure,
                  ImgFileSaver::Timing timing = ImgFileSaver::Timing::Posted);
 // Saves the tab's picture under a name the user picks (PictureOutputService::SavePictureAs),
-// keeping the metadata of the tab's file as Save does; the tab then shows the new file and still
-// counts as edited. False without an existing file or a picture, or when the user cancelled.
+// keeping the metadata of the tab's file as Save does; the tab then shows the new file, which
+// holds the picture as shown: it counts as edited again only after the next edit. What the tab
+// keeps of the new file (its form) is read by the worker that wrote it. False without an existing
+// file or a picture, or when the user cancelled.
 // While an edit holds the picture it waits for the edit, as SavePicture. Main thread.
 bool SavePictureAs(const std::shared_ptr<PictureViewerStatus>& status);
 // Closes the tab whose current entry is status through its viewer's CloseTab (the tab's closing

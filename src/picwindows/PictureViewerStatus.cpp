@@ -277,13 +277,21 @@ QImage PictureViewerStatus::GetPreview(const QSize& box) {
     return {};
   }
   if (preview_.isNull() || previewBox_ != box) {
-    const std::filesystem::path item = File->FolderItem();
-    if (previewSource_.isNull())
-      previewSource_ = TakeAheadPreview(item);
     const QSize upright(int(Img->Width()), int(Img->Height()));
-    preview_ = FittedFrom(previewSource_, upright, box);
-    if (preview_.isNull())
-      preview_ = IsDecodedCheaply(item) ? ThumbnailMaker::Decode(item, box.width(), box.height()) : BlankFitted(upright, box);
+    if (Img->IsPictureComingFromSwap()) {
+      // Read back from its swap file: the tab's own picture, edits and all, scaled until it is in.
+      preview_ = Thumb && !Thumb->isNull() ? Thumb->scaled(FittedSize(upright, box), Qt::IgnoreAspectRatio,
+                                                           Qt::SmoothTransformation)
+                                           : BlankFitted(upright, box);
+    } else {
+      const std::filesystem::path item = File->FolderItem();
+      if (previewSource_.isNull())
+        previewSource_ = TakeAheadPreview(item);
+      preview_ = FittedFrom(previewSource_, upright, box);
+      if (preview_.isNull())
+        preview_ = IsDecodedCheaply(item) ? ThumbnailMaker::Decode(item, box.width(), box.height())
+                                          : BlankFitted(upright, box);
+    }
     previewBox_ = box;
   }
   return preview_;

@@ -513,13 +513,32 @@ void WinPictureViewer::TabSelectChanged(const std::shared_ptr<ItemStatusStack>& 
   const auto st = std::dynamic_pointer_cast<PictureViewerStatus>(stack->CrStatus());
   if (!st)
     throw TypeMismatchException(QStringLiteral("a tab entry that is no PictureViewerStatus"));
+  const std::shared_ptr<ItemStatusTable> table = VIF() ? VIF()->Status()->StatusTable() : nullptr;
+  // A tab that is closing keeps nothing: its picture goes with it, never into a swap file.
+  if (table) {
+    const auto stacks = table->GetStackArr();
+    if (std::find(stacks.begin(), stacks.end(), stack) == stacks.end())
+      return;
+  }
   st->GetThumbnail();
   if (st->Thumb) {
     QPainter g(st->Thumb.get());
     DrawThumbnail(&g);
   }
+  // Written on a worker: the window goes on while a large edited picture is encoded.
   if (st->Img)
-    st->Img->Release();
+    st->Img->ReleaseLater();
+  // The tab now shown reads its swap file on a worker too, showing its thumbnail until then.
+  if (const auto shown = table ? std::dynamic_pointer_cast<PictureViewerStatus>(table->CrStatus()) : nullptr;
+      shown && shown != st && shown->Img)
+    shown->Img->ReadBackLater([weak = std::weak_ptr<PictureViewerStatus>(shown)](std::function<QImage()> read) {
+      PictureViewerMng::Decoding decoding = PictureViewerMng::DecodeLater(std::move(read), [weak] {
+        if (const std::shared_ptr<PictureViewerStatus> entry = weak.lock())
+          if (const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerFromStatus(entry))
+            viewer->Redraw();
+      });
+      return std::make_pair(std::move(decoding.picture), std::move(decoding.stop));
+    });
 }
 
 void WinPictureViewer::DrawThumbnail(QPainter* g) {

@@ -73,7 +73,9 @@ class WinPictureViewer : public PictureViewerBaseWindow {
   // no more than its pixels; null otherwise (the picture itself is then shown).
   QImage PreviewToShow(const std::shared_ptr<PictureViewerStatus>& st, EditablePicture& img);
   void MUpdateScaleSlider();
-  // Repaints the left tab's thumbnail from the view and lets its picture leave memory.
+  // Repaints the left tab's thumbnail from the view and lets its picture leave memory, its swap
+  // file written on a worker (a closing tab's picture just goes); the tab now shown reads its
+  // swap file back on a worker, showing its thumbnail until then.
   void TabSelectChanged(const std::shared_ptr<ItemStatusStack>& stack);
   // The view's picture fitted into g's device on the view's background colour.
   void DrawThumbnail(QPainter* g);

@@ -18,6 +18,10 @@ namespace {
 const QString kSender = QStringLiteral("TaskMng");
 constexpr int64_t kViewerDelayMicros = 2'000'000;
 constexpr int kScreenMargin = 10;
+// How often a bounded shutdown looks whether the workers have ended.
+constexpr int64_t kShutdownStepMicros = 10'000;
+
+std::atomic<int64_t> g_abandoned{0};
 
 // Bottom right of the primary screen's free area, so that a panel does not hide the window, with
 // its frame (as far as it is known yet) inside that area. Set as the window's own area: a move()
@@ -253,19 +257,62 @@ void TaskMng::Shutdown() {
   Close();
 }
 
-void TaskMng::ShutdownAll() {
+int64_t TaskMng::ShutdownAll(std::optional<int64_t> waitMicros) {
   std::vector<std::shared_ptr<TaskMng>> alive;
   {
     std::lock_guard lock(LiveMutex());
     for (TaskMng* manager : Live())
       if (std::shared_ptr<TaskMng> held = manager->weak_from_this().lock()) alive.push_back(std::move(held));
   }
+  int64_t abandoned = 0;
+  if (waitMicros) {
+    // Every manager is asked at once, so that their workers stop side by side.
+    for (const std::shared_ptr<TaskMng>& manager : alive) manager->CancelAllTask();
+    const int64_t start = Clock::Microseconds();
+    for (;;) {
+      const bool late = Clock::Microseconds() - start >= *waitMicros;
+      bool left = false;
+      for (const std::shared_ptr<TaskMng>& manager : alive) left = manager->WaitOrAbandon(late, abandoned) || left;
+      if (!left) break;
+      // The workers end on their own; the main thread only looks between steps.
+      Clock::SleepMicros(kShutdownStepMicros);
+    }
+    if (abandoned > 0)
+      LogMng::AddToLog(kSender, QStringLiteral("Abandoned workers that did not end: ") + QString::number(abandoned));
+  }
   // Shut down with no lock held; a manager released here is destroyed here, on the main thread.
+  // Every worker left has ended or was abandoned: nothing here waits on a task.
   for (const std::shared_ptr<TaskMng>& manager : alive) manager->Shutdown();
   // A closed manager's window fades out and then deletes itself later, from the event loop;
   // at the application's end that loop never runs again, and the window would be left over.
   for (QWidget* window : QApplication::topLevelWidgets())
     if (dynamic_cast<WinTaskViewer*>(window)) delete window;
+  return abandoned;
+}
+
+int64_t TaskMng::AbandonedCount() { return g_abandoned.load(); }
+
+bool TaskMng::WaitOrAbandon(bool late, int64_t& abandoned) {
+  std::vector<std::shared_ptr<TaskThread>> stuck;
+  bool left = false;
+  {
+    std::lock_guard lock(*poolMutex_);
+    for (const std::shared_ptr<TaskThread>& worker : ThreadPool) {
+      if (!worker->IsRunning() || worker->IsAbandoned()) continue;
+      // A write already begun ends as done or failed, never cut off by the quit; a worker between
+      // tasks is ending (nothing waits in the queue any more).
+      const std::shared_ptr<Task> task = worker->GetCrTask();
+      if (!late || !task || task->IsCommitted())
+        left = true;
+      else
+        stuck.push_back(worker);
+    }
+  }
+  // Outside the pool lock, which the worker's thread may be waiting for.
+  for (const std::shared_ptr<TaskThread>& worker : stuck) worker->Abandon();
+  abandoned += int64_t(stuck.size());
+  g_abandoned += int64_t(stuck.size());
+  return left;
 }
 
 void TaskMng::CancelAllTask(const std::function<bool(const Task&)>& keepRunning) {

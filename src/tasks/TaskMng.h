@@ -24,6 +24,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 class AutoUpdater;
@@ -66,7 +67,13 @@ class TaskMng : public std::enable_shared_from_this<TaskMng> {
   // timer holds it, so without this its workers, tasks and timer would outlive the program.
   // Every progress window goes with them at once, also one still fading out: no event loop
   // runs afterwards to end its fade and delete it.
-  static void ShutdownAll();
+  // With waitMicros (the quit's), the wait is bounded on the program's clock: a worker whose task
+  // has begun what it cannot take back (Task::CommitRun, a write) is waited for until it ends; any
+  // other still running once waitMicros have passed (stuck reading a disk that does not answer) is
+  // abandoned (TaskThread::Abandon) and left to the process's end. Gives the number abandoned.
+  static int64_t ShutdownAll(std::optional<int64_t> waitMicros = std::nullopt);
+  // The workers abandoned so far in this process. Any thread.
+  static int64_t AbandonedCount();
   // Starts idle workers while tasks wait; on the main thread also drives the progress window
   // and closes the idle manager. Failures are dropped.
   void Update();
@@ -113,6 +120,9 @@ class TaskMng : public std::enable_shared_from_this<TaskMng> {
   void Posted(const QString& firstTaskName);
   // Main thread: shuts the idle manager down.
   void Close();
+  // For a bounded ShutdownAll: whether a worker of this manager is still to be waited for. Once
+  // late, the workers running a task that has not committed are abandoned (counted in abandoned).
+  bool WaitOrAbandon(bool late, int64_t& abandoned);
 
   static std::atomic<int64_t> InstanseCount;
 };

@@ -45,7 +45,14 @@ void TaskThread::Join() {
     thread_.join();
 }
 
-bool TaskThread::MarkStarted() { return !running_.exchange(true); }
+void TaskThread::Abandon() {
+  std::lock_guard lock(threadMutex_);
+  abandoned_.store(true);
+  // The thread holds this worker until its loop returns; the process's end takes it otherwise.
+  if (thread_.joinable()) thread_.detach();
+}
+
+bool TaskThread::MarkStarted() { return !abandoned_.load() && !running_.exchange(true); }
 
 void TaskThread::Launch() {
   std::lock_guard lock(threadMutex_);

@@ -46,8 +46,14 @@ class TaskThread : public std::enable_shared_from_this<TaskThread> {
   bool IsRunning() const { return running_.load(); }
   // Caller holds the pool lock. The task being taken or run; null between tasks.
   std::shared_ptr<Task> GetCrTask() const { return CrTask; }
-  // Waits for the loop to end (detaches when called on the worker itself).
+  // Waits for the loop to end (detaches when called on the worker itself, and returns at once
+  // for an abandoned worker).
   void Join();
+  // Leaves a worker whose loop has not ended to the process's end (a quit that waited long
+  // enough): its thread is detached and nobody waits for it again; it is never started again.
+  // Its task keeps what it holds until it returns, if ever. Any thread.
+  void Abandon();
+  bool IsAbandoned() const { return abandoned_.load(); }
 
   // Queues data for the main thread, from any thread (usually a task on a worker). Delivered
   // in posting order: the data's "callback" entry, when it is a MivoCallback, is executed
@@ -78,6 +84,7 @@ class TaskThread : public std::enable_shared_from_this<TaskThread> {
   std::shared_ptr<std::mutex> poolMutex_;
   std::shared_ptr<Task> CrTask;  // guarded by *poolMutex_
   std::atomic<bool> running_{false};
+  std::atomic<bool> abandoned_{false};
   std::mutex threadMutex_;  // guards thread_ (Launch and Join)
   std::thread thread_;
 

@@ -83,18 +83,6 @@ QString FreeWritableName(const fs::path& folder, const QString& name) {
   return free.empty() ? name : QFile::decodeName(QByteArray::fromStdString(free));
 }
 
-// Where Save As proposes to save when the picture's own folder takes no new file (a read-only
-// disk): the user's Pictures, else the home folder; none when neither takes one.
-fs::path WritableFolder() {
-  for (const QStandardPaths::StandardLocation location : {QStandardPaths::PicturesLocation, QStandardPaths::HomeLocation}) {
-    const QString place = QStandardPaths::writableLocation(location);
-    if (place.isEmpty()) continue;
-    const fs::path folder(QFile::encodeName(place).toStdString());
-    if (FileFacts::IsDirectory(folder) && SavePictureStep::IsWritable(folder)) return folder;
-  }
-  return {};
-}
-
 bool SameFile(const fs::path& a, const fs::path& b) {
   if (a.empty() || b.empty()) return false;
   std::error_code error;
@@ -148,6 +136,16 @@ QString WhyNotSavedOver(const fs::path& file, const QString& shownInPart) {
   return SavePictureStep::WhyNotSavedOver(file);
 }
 
+fs::path WritableFolder() {
+  for (const QStandardPaths::StandardLocation location : {QStandardPaths::PicturesLocation, QStandardPaths::HomeLocation}) {
+    const QString place = QStandardPaths::writableLocation(location);
+    if (place.isEmpty()) continue;
+    const fs::path folder(QFile::encodeName(place).toStdString());
+    if (FileFacts::IsDirectory(folder) && SavePictureStep::IsWritable(folder)) return folder;
+  }
+  return {};
+}
+
 TaskOutcome WriteWhileWaiting(const QImage& picture, const fs::path& file,
                               const std::shared_ptr<OrvelGraphicsExporterIF>& exporter, bool newFile,
                               const fs::path& metadataSource, fs::path* written) {
@@ -158,7 +156,7 @@ TaskOutcome WriteWhileWaiting(const QImage& picture, const fs::path& file,
 namespace {
 
 fs::path SaveAs(const QImage& picture, const fs::path& folder, const QString& name, const fs::path& metadataSource,
-                const QString& shownInPart, PictureWrite::Origin origin) {
+                const QString& shownInPart, PictureWrite::Origin origin, std::optional<PictureForm>* writtenForm) {
   if (picture.isNull()) return {};
   // A save over the picture's own file that would lose what it holds is refused there too, for
   // the same reason.
@@ -210,11 +208,15 @@ fs::path SaveAs(const QImage& picture, const fs::path& folder, const QString& na
     }
     const std::shared_ptr<Task> step =
         PictureOutputService::Get()->MakeSavePicture(picture, file, exporter, false, metadataSource);
+    const auto save = std::dynamic_pointer_cast<SavePictureStep>(step);
     // A picture from no file (the clipboard's) says nothing of a file it replaces.
-    if (origin == PictureWrite::Origin::NoFile)
-      if (const auto save = std::dynamic_pointer_cast<SavePictureStep>(step)) save->SetFromNoFile();
+    if (save && origin == PictureWrite::Origin::NoFile) save->SetFromNoFile();
+    if (save && writtenForm) save->KeepWrittenForm();
     const TaskOutcome outcome = WaitForWrite(step, nullptr);
-    if (outcome.IsDone()) return file;
+    if (outcome.IsDone()) {
+      if (save && writtenForm) *writtenForm = save->WrittenForm();
+      return file;
+    }
     if (outcome.IsFailed()) TellFailure(file, outcome.reason);
     return {};
   }
@@ -224,12 +226,13 @@ fs::path SaveAs(const QImage& picture, const fs::path& folder, const QString& na
 
 // Each takes its own copy of the picture as it is now: the window may show another meanwhile.
 fs::path SavePictureAs(const QImage picture, const fs::path& folder, const QString& name,
-                       const fs::path& metadataSource, const QString& shownInPart) {
-  return SaveAs(picture, folder, name, metadataSource, shownInPart, PictureWrite::Origin::File);
+                       const fs::path& metadataSource, const QString& shownInPart,
+                       std::optional<PictureForm>* writtenForm) {
+  return SaveAs(picture, folder, name, metadataSource, shownInPart, PictureWrite::Origin::File, writtenForm);
 }
 
 fs::path SavePictureFromNoFileAs(const QImage picture, const fs::path& folder, const QString& name) {
-  return SaveAs(picture, folder, name, {}, {}, PictureWrite::Origin::NoFile);
+  return SaveAs(picture, folder, name, {}, {}, PictureWrite::Origin::NoFile, nullptr);
 }
 
 }  // namespace OrvelImgSaveMng

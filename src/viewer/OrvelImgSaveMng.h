@@ -25,6 +25,7 @@
 // has begun; from then it ends done or failed, and the caller goes on as the disk says.
 //
 // Main thread: every dialog is modal, and each call returns once the write has ended.
+#include "osbridge/PictureForm.h"
 #include "tasks/TaskOutcome.h"
 
 #include <QImage>
@@ -33,6 +34,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 class OrvelGraphicsExporterIF;
 
@@ -43,14 +45,20 @@ namespace OrvelImgSaveMng {
 // replace question shows the save dialog again. The dialog starts in folder and suggests name
 // when it is not empty. The written file keeps the metadata of metadataSource (the file the
 // picture came from) where its format can hold them; without one, those of a file it replaces. shownInPart: why the picture shows only
-// part of metadataSource (the decoder's reason), empty for a whole picture.
+// part of metadataSource (the decoder's reason), empty for a whole picture. writtenForm, when
+// given, gets the form of the file written (PictureForm), read on the worker that wrote it.
 std::filesystem::path SavePictureAs(QImage picture, const std::filesystem::path& folder, const QString& name,
                                     const std::filesystem::path& metadataSource = {},
-                                    const QString& shownInPart = {});
+                                    const QString& shownInPart = {},
+                                    std::optional<PictureForm>* writtenForm = nullptr);
 // The same for a picture that came from no file (the clipboard window's): a file it replaces
 // lends it only how that file stores its pixels, where they fit, never its metadata, colour
 // description, texts or resolution, so that the file written describes the picture written.
 std::filesystem::path SavePictureFromNoFileAs(QImage picture, const std::filesystem::path& folder, const QString& name);
+
+// Where Save As proposes to save when the picture's own folder takes no new file (a read-only
+// disk, a full one): the user's Pictures, else the home folder; empty when neither takes one.
+std::filesystem::path WritableFolder();
 
 // Why a picture is not saved over file, which holds it: shown only in part (shownInPart, the
 // decoder's reason), or what SavePictureStep::WhyNotSavedOver says. Empty when it may be.

@@ -79,6 +79,12 @@ class SavePictureStep : public Task {
   // compression), never its metadata, colour description, texts or resolution: the written file
   // describes the picture written. Before running.
   void SetFromNoFile() { fromNoFile_ = true; }
+  // The form of the file written is read right after the write, on the step's thread, for a
+  // caller that goes on showing that file (a viewer tab after Save As): the main thread then
+  // reads nothing of it. Before running.
+  void KeepWrittenForm() { keepWrittenForm_ = true; }
+  // That form, once the step has written the file; none before, or when not asked for.
+  const std::optional<PictureForm>& WrittenForm() const { return writtenForm_; }
 
   // Whether file can be written: the file, when it is there, and its folder are not locked and
   // are writable (the write makes its temporary in the folder and renames it into place); for a
@@ -122,4 +128,6 @@ class SavePictureStep : public Task {
   std::optional<PictureForm> form_;
   bool refuseFewerBits_ = false;
   bool fromNoFile_ = false;
+  bool keepWrittenForm_ = false;
+  std::optional<PictureForm> writtenForm_;
 };

@@ -78,8 +78,9 @@ void PictureOutputService::PostToBackground(const std::shared_ptr<Task>& task) {
 std::filesystem::path PictureOutputService::SavePictureAs(const QImage& picture, const std::filesystem::path& folder,
                                                           const QString& name,
                                                           const std::filesystem::path& metadataSource,
-                                                          const QString& shownInPart) {
-  return OrvelImgSaveMng::SavePictureAs(picture, folder, name, metadataSource, shownInPart);
+                                                          const QString& shownInPart,
+                                                          std::optional<PictureForm>* writtenForm) {
+  return OrvelImgSaveMng::SavePictureAs(picture, folder, name, metadataSource, shownInPart, writtenForm);
 }
 
 void PictureOutputService::ExportPictures(const std::vector<std::filesystem::path>&) {

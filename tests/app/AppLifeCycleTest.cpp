@@ -28,6 +28,8 @@
 #include "support/TestSupport.h"
 #include "support/WindowManager.h"
 #include "tasks/AppQuitLocker.h"
+#include "tasks/Task.h"
+#include "tasks/TaskMng.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/OrvelViewersMng.h"
 #include "themes/OrvelThemeMng.h"
@@ -55,6 +57,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -604,6 +607,98 @@ TEST_F(AppLifeCycleTest, TheQuitWaitsForTokensAtMostEightSeconds) {
     EXPECT_EQ(From(Rows(), "OrvelApp"), c.rows);
     EXPECT_EQ(clock->Slept() - sleptBefore, c.slept);
     EXPECT_EQ(exits, std::vector<int>{0});
+  }
+}
+
+// Stands in for a read from a disk that does not answer: it waits, deaf to a cancel, for a gate
+// only the test opens. Committing first, it stands for a write already begun.
+class StuckTask : public Task {
+ public:
+  void Commits() { commits_ = true; }
+  void OpenGate() { gate_.set_value(); }
+  std::atomic<bool> entered{false};
+
+ protected:
+  Variant RunTask(const Variant&) override {
+    if (commits_) CommitRun();
+    entered = true;
+    opened_.wait();
+    return Variant();
+  }
+
+ private:
+  bool commits_ = false;
+  std::promise<void> gate_;
+  std::shared_future<void> opened_ = gate_.get_future().share();
+};
+
+// Opens a stuck task's gate once the quit has waited past its bound on the clock's time.
+class GateClock : public Clock::FakeClock {
+ public:
+  void SleepMicros(int64_t micros) override {
+    FakeClock::SleepMicros(micros);
+    if (task && openAfter >= 0 && Slept() >= openAfter) std::exchange(task, nullptr)->OpenGate();
+  }
+  std::shared_ptr<StuckTask> task;
+  int64_t openAfter = -1;
+};
+
+// A worker that never gets what it waits for does not hold the quit: the quit ends once its
+// bound (3 s on the program's clock) has passed, with status 0 and the settings saved, and the
+// worker is left to the process's end. A write already begun is waited for past that bound.
+// The display's loss saves and ends the workers the same way.
+TEST_F(AppLifeCycleTest, AQuitEndsWithinItsBoundLeavingAStuckWorkerButFinishingABegunWrite) {
+  const QString left = "終了しない処理を残して終了します";
+  struct Case {
+    const char* name;
+    bool commits;
+    bool displayGoes;
+  };
+  for (const Case& c : {Case{"stuck read", false, false}, Case{"begun write", true, false},
+                        Case{"stuck read as the display goes", false, true}}) {
+    SCOPED_TRACE(c.name);
+    NewRun({"--log"});
+    AppLifeCycle::InitOrvel();
+    const auto task = MakeTask<StuckTask>();
+    if (c.commits) task->Commits();
+    const auto manager = std::make_shared<TaskMng>(1);
+    manager->AddTask(task);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return task->entered.load(); }));
+    Rows();
+    const int64_t abandonedBefore = TaskMng::AbandonedCount();
+    {
+      auto clock = std::make_shared<GateClock>();
+      Clock::ScopedClock scoped(clock);
+      // A begun write is let through a second after the bound; a stuck read never while the quit runs.
+      if (c.commits) {
+        clock->task = task;
+        clock->openAfter = 4'000'000;
+      }
+      if (c.displayGoes)
+        qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+      else
+        App::RequestQuit();
+      // The bound passed; a begun write was waited for beyond it, a stuck read not.
+      EXPECT_GE(clock->Slept(), c.commits ? 4'000'000 : 3'000'000);
+      if (!c.commits) {
+        EXPECT_LT(clock->Slept(), 3'100'000);
+      }
+    }
+    const QStringList rows = From(Rows(), "OrvelApp");
+    EXPECT_EQ(TaskMng::AbandonedCount() - abandonedBefore, c.commits ? 0 : 1);
+    EXPECT_EQ(rows.contains(left), !c.commits);
+    if (c.commits) {
+      EXPECT_TRUE(task->IsFinished());
+      EXPECT_TRUE(task->Outcome().IsDone());
+    }
+    EXPECT_EQ(exits, c.displayGoes ? std::vector<int>{} : std::vector<int>{0});
+    EXPECT_EQ(StoredPref("AppPref:LastOpenVer"), "512");
+    // The test's own end: the stuck worker is let go and ends.
+    if (!c.commits) {
+      EXPECT_FALSE(task->IsFinished());
+      task->OpenGate();
+      EXPECT_TRUE(TestSupport::PumpUntil([&] { return task->IsFinished() && !manager->IsRunning(); }));
+    }
   }
 }
 

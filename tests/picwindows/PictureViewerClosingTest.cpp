@@ -7,6 +7,7 @@
 #include "picwindows/PictureViewerTabBar.h"
 
 #include "core/MainThread.h"
+#include "core/TextFileIO.h"
 #include "messages/MC.h"
 #include "tasks/Task.h"
 #include "viewer/ItemStatusStack.h"
@@ -14,6 +15,7 @@
 
 #include <QKeyEvent>
 
+#include <cerrno>
 #include <chrono>
 #include <future>
 #include <utility>
@@ -39,11 +41,18 @@ class PictureViewerClosingTest : public ViewerDialogFixture {
 
 // A writer that fails.
 class FailingWriteOnClose : public Task {
+ public:
+  explicit FailingWriteOnClose(TaskOutcome failure = TaskOutcome::Failed(QStringLiteral("No space left on device")))
+      : failure_(std::move(failure)) {}
+
  protected:
   Variant RunTask(const Variant&) override {
-    SetOutcome(TaskOutcome::Failed(QStringLiteral("No space left on device")));
+    SetOutcome(failure_);
     return {};
   }
+
+ private:
+  TaskOutcome failure_;
 };
 
 // The program's own write, begun only once the main thread has run meanwhile (during() there):
@@ -177,6 +186,35 @@ TEST_F(PictureViewerClosingTest, TheAnswerToTheTabQuestionDecidesWhetherItCloses
   EXPECT_TRUE(plain->Close(true));
   EXPECT_TRUE(plain->IsClosed());
   EXPECT_TRUE(dialogs_->alerts.empty());
+}
+
+// The save on closing fails for lack of room: the Save As that follows starts in a folder that
+// can take the picture (the user's Pictures, else home), never the full one, with the tab's name.
+TEST_F(PictureViewerClosingTest, SaveAsAfterAFullDiskProposesAFolderThatCanTakeIt) {
+  std::filesystem::create_directory(home_.Path() / "Full");
+  for (const bool pictures : {false, true}) {
+    SCOPED_TRACE(pictures ? "with a Pictures folder" : "without one");
+    if (pictures)
+      std::filesystem::create_directory(home_.Path() / "Pictures");
+    const auto viewer = Viewer({"Full/a.jpg"});
+    Edit(Tab(viewer, 0));
+    auto output = std::make_shared<TestSupport::FakePictureOutput>();
+    output->makeSavePicture = [](const QImage&, const std::filesystem::path&,
+                                 const std::shared_ptr<OrvelGraphicsExporterIF>&, bool) {
+      return std::static_pointer_cast<Task>(MakeTask<FailingWriteOnClose>(TaskOutcome::SystemError(ENOSPC)));
+    };
+    ServiceScope outputScope = PictureOutputService::Install(output);
+    dialogs_->alerts.clear();
+    dialogs_->typedSaveAsks.clear();
+    // Save, then OK to the failure; the Save As dialog is cancelled.
+    dialogs_->alertAnswers = {AlertButton::Action, AlertButton::Action};
+    EXPECT_FALSE(viewer->Close(true));
+    EXPECT_TRUE(AlertTexts().join(QLatin1Char('\n')).contains(TextFileIO::ErrnoText(ENOSPC)));
+    ASSERT_EQ(dialogs_->typedSaveAsks.size(), 1u);
+    EXPECT_EQ(dialogs_->typedSaveAsks[0].folder, pictures ? home_.Path() / "Pictures" : home_.Path());
+    EXPECT_EQ(dialogs_->typedSaveAsks[0].suggestedName, QStringLiteral("a.jpg"));
+    viewer->Close(false);
+  }
 }
 
 TEST_F(PictureViewerClosingTest, ATabSavedOnClosingIsWrittenWhileTheWindowRunsAndClosesOnceWritten) {

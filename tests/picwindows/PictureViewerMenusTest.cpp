@@ -273,6 +273,11 @@ TEST_F(PictureViewerMenusTest, AReadOnlyFileIsOfferedForSavingAndSaveTellsAndOff
     EXPECT_EQ(dialogs_->typedSaveAsks[0].suggestedName, QString::fromLatin1(c.item) + ".png");
     EXPECT_EQ(FilePicture(copy), Picture());
     EXPECT_EQ(FilePicture(items[i]), Argb(PictureFixtures::Quadrants(40, 30)));
+    // The copy holds the picture as shown: closing the tab asks nothing more.
+    EXPECT_FALSE(Img()->IsEditted());
+    Choose("FileClose");
+    EXPECT_TRUE(viewer_->IsClosed());
+    EXPECT_EQ(dialogs_->alerts.size(), c.told ? 1u : 0u);
   }
 }
 
@@ -842,6 +847,34 @@ TEST_F(PictureViewerMenusTest, UndoAndRedoStepAndRedraw) {
   EXPECT_NE(Picture(), original_);
   EXPECT_TRUE(iconShown());
   EXPECT_FALSE(Img()->EnableRedo());
+}
+
+// Once Save As has landed the tab holds no unsaved edit until the next one: Ctrl+W, and the
+// quit's closing of the viewers, ask nothing and write nothing more.
+TEST_F(PictureViewerMenusTest, AfterSaveAsTheTabClosesUnaskedUntilItsNextEdit) {
+  viewer_->OpenTab(Png("second.png", PictureFixtures::Quadrants(40, 30)));
+  Front(viewer_);
+  Edit();
+  writes_ = 0;
+  dialogs_->typedSaveAnswers = {{home_.Path() / "second_sa.png", {}}};
+  Choose("FileSaveSeveAs");
+  EXPECT_EQ(Current()->File->FolderItem(), home_.Path() / "second_sa.png");
+  EXPECT_FALSE(Img()->IsEditted());
+  Edit();
+  EXPECT_TRUE(Img()->IsEditted());
+  dialogs_->typedSaveAnswers = {{home_.Path() / "second_sa2.png", {}}};
+  Choose("FileSaveSeveAs");
+  Choose("FileClose");
+  EXPECT_EQ(viewer_->Status()->StatusTable()->StackCount(), 1);
+  EXPECT_TRUE(dialogs_->alerts.empty());
+
+  Edit();
+  dialogs_->typedSaveAnswers = {{home_.Path() / "first_sa.png", {}}};
+  Choose("FileSaveSeveAs");
+  EXPECT_TRUE(PictureViewerMng::CloseAllViewers(true));
+  EXPECT_TRUE(viewer_->IsClosed());
+  EXPECT_TRUE(dialogs_->alerts.empty());
+  EXPECT_EQ(writes_, 3) << "the three copies only";
 }
 
 TEST_F(PictureViewerMenusTest, CloseClosesTheCurrentTabAndCloseAllTheWindow) {

@@ -55,6 +55,23 @@ class FailingWrite : public Task {
   }
 };
 
+// A writer of its own that says nothing of the file it wrote.
+class PlainWrite : public Task {
+ public:
+  PlainWrite(QImage picture, std::filesystem::path file) : picture_(std::move(picture)), file_(std::move(file)) {}
+
+ protected:
+  Variant RunTask(const Variant&) override {
+    if (!picture_.save(QFile::decodeName(file_.c_str()), "PNG"))
+      SetOutcome(TaskOutcome::Failed(QStringLiteral("not written")));
+    return {};
+  }
+
+ private:
+  QImage picture_;
+  std::filesystem::path file_;
+};
+
 TEST_F(PictureViewerSaveTest, ASaveCountsOnlyOnceItsWriteEndedWell) {
   const std::shared_ptr<EditablePicture> img = tab_->GetImg();
   ASSERT_TRUE(PictureViewerMng::SavePicture(tab_, false));
@@ -131,7 +148,7 @@ TEST_F(PictureViewerSaveTest, SaveAsAfterARefusedFolderProposesAWritableOne) {
   viewer->Close(false);
 }
 
-TEST_F(PictureViewerSaveTest, SaveAsWritesANewFileAndTheTabStaysEdited) {
+TEST_F(PictureViewerSaveTest, SaveAsWritesANewFileWhichTheTabCountsAsSaved) {
   // Refused without a dialog: a picture held by an edit, a file deleted.
   const std::shared_ptr<void> editor = std::make_shared<int>(0);
   ASSERT_TRUE(tab_->GetImg()->Lock(editor));
@@ -150,7 +167,25 @@ TEST_F(PictureViewerSaveTest, SaveAsWritesANewFileAndTheTabStaysEdited) {
   EXPECT_TRUE(IsRed(Item("b.png")));
   EXPECT_EQ(tab_->File->DisplayName(), QStringLiteral("b.png"));
   EXPECT_EQ(viewer_->ViewerWindow()->windowTitle(), MC::Orvel() + QStringLiteral(" b.png"));
-  EXPECT_TRUE(tab_->GetImg()->IsEditted());
+  EXPECT_FALSE(tab_->GetImg()->IsEditted());
+  // What a save over it keeps came with the write: b.png's own form, not a.jpg's.
+  ASSERT_TRUE(tab_->GetImg()->Form);
+  EXPECT_EQ(tab_->GetImg()->Form->png.colourType, PictureForm::Of(Item("b.png")).png.colourType);
+  EXPECT_EQ(tab_->GetImg()->Form->png.fileBytes, qint64(std::filesystem::file_size(Item("b.png"))));
+
+  // A write that tells no form leaves it unknown, to be read at the next save: the landing reads
+  // nothing of the new file on the main thread.
+  auto output = std::make_shared<TestSupport::FakePictureOutput>();
+  output->makeSavePicture = [](const QImage& picture, const std::filesystem::path& file,
+                               const std::shared_ptr<OrvelGraphicsExporterIF>&, bool) {
+    return std::static_pointer_cast<Task>(MakeTask<PlainWrite>(picture, file));
+  };
+  ServiceScope outputScope = PictureOutputService::Install(output);
+  Edit(tab_, Qt::red);
+  dialogs_->typedSaveAnswers = {{Item("c.png"), {}}};
+  EXPECT_TRUE(PictureViewerMng::SavePictureAs(tab_));
+  EXPECT_TRUE(IsRed(Item("c.png")));
+  EXPECT_FALSE(tab_->GetImg()->Form);
 }
 
 // Save As into a folder that refuses writes, over a writable file there or as a new file: refused

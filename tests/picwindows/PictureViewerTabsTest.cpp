@@ -11,6 +11,8 @@
 #include "viewer/ItemStatusStack.h"
 #include "viewer/ItemStatusTable.h"
 #include "widgets/MivoTabItem.h"
+#include "support/TestSupport.h"
+#include "core/TempDir.h"
 
 #include <QMouseEvent>
 
@@ -99,6 +101,57 @@ TEST_F(PictureViewerTabsTest, DraggingTheShownTabRepaintsItsThumbnailFirst) {
 
   window->MTab_TabDragStarted(window->MTab()->GetAt(0));
   EXPECT_EQ(window->MTab()->GetAt(0)->Thumbnail, otherBefore);
+}
+
+// Leaving a tab whose picture is edited encodes nothing on the main thread: its swap file is
+// written on a worker and taken once it has landed. Coming back reads that file on a worker, the
+// tab showing its thumbnail scaled until the picture, edit and all, is in. A tab that closes is
+// not swapped out at all.
+TEST_F(PictureViewerTabsTest, ATabIsSwappedOutAndReadBackOnWorkersAndAClosingOneIsNotSwapped) {
+  // The swap files written so far.
+  const auto swapFiles = [this] {
+    const std::filesystem::path folder = TempDir::Swap();
+    int64_t files = 0;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(folder))
+      files += item.is_regular_file();
+    return files;
+  };
+  const auto viewer = Viewer({"a.jpg", "b.jpg"});
+  const auto b = Tab(viewer, 1);
+  Edit(b, Qt::blue);
+  viewer->Redraw();
+  Table(viewer)->ChangeStack(0);
+  viewer->Redraw();
+  ASSERT_EQ(Names(viewer), QStringLiteral("*a.jpg,b.jpg"));
+  // Still in memory after the switch: its swap file has not landed yet.
+  EXPECT_TRUE(b->GetImg()->IsPictureInMemory());
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !b->GetImg()->IsPictureInMemory(); }));
+
+  MivoImgViewEdit* view = Window(viewer)->MView();
+  {
+    WorkerGate reading(PictureViewerMng::Loader());
+    Table(viewer)->ChangeStack(1);
+    viewer->Redraw();
+    EXPECT_TRUE(b->GetImg()->IsPictureComingFromSwap());
+    EXPECT_TRUE(view->Image().isNull());
+    const QImage& preview = view->Preview();
+    ASSERT_FALSE(preview.isNull());
+    const QColor shown = preview.pixelColor(preview.width() / 2, preview.height() / 2);
+    EXPECT_GT(shown.blue(), 200);
+    EXPECT_LT(shown.red(), 60);
+  }
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !b->GetImg()->IsPictureComing() && !view->Image().isNull(); }));
+  EXPECT_EQ(view->Image().pixelColor(20, 15), QColor(Qt::blue));
+  EXPECT_TRUE(b->GetImg()->IsEditted());
+
+  // Closed without saving: the tab's picture goes with it, into no swap file.
+  Edit(b, Qt::green);
+  viewer->Redraw();
+  const int64_t edited = swapFiles();
+  dialogs_->alertAnswers = {AlertButton::Alternate};
+  EXPECT_TRUE(viewer->CloseTab(-1));
+  ASSERT_EQ(Names(viewer), QStringLiteral("*a.jpg"));
+  EXPECT_LE(swapFiles(), edited);
 }
 
 }  // namespace PicwindowsTest

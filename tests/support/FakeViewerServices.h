@@ -166,9 +166,11 @@ struct FakePictureOutput : PictureOutputService {
     post ? post(task) : PictureOutputService::PostToBackground(task);
   }
   fakes_detail::Path SavePictureAs(const QImage& picture, const fakes_detail::Path& folder, const QString& name,
-                                   const fakes_detail::Path& metadataSource, const QString& shownInPart) override {
+                                   const fakes_detail::Path& metadataSource, const QString& shownInPart,
+                                   std::optional<PictureForm>* writtenForm) override {
     return savePictureAs ? savePictureAs(picture, folder, name)
-                         : PictureOutputService::SavePictureAs(picture, folder, name, metadataSource, shownInPart);
+                         : PictureOutputService::SavePictureAs(picture, folder, name, metadataSource, shownInPart,
+                                                               writtenForm);
   }
   void ExportPictures(const fakes_detail::Paths& files) override {
     exportPictures ? exportPictures(files) : PictureOutputService::ExportPictures(files);
