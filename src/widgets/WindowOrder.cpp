@@ -309,10 +309,7 @@ QMargins FrameMargins(const QWidget* window) {
 void KeepOnScreen(QWidget* window) { Fit(window, false); }
 
 void SetPlace(QWidget* window, const QRect& geometry) {
-  if (!window) return;
-  if (window->isVisible())
-    if (QWindow* handle = window->windowHandle()) handle->frameMargins();  // read again, see the header
-  window->setGeometry(geometry);
+  if (window) window->setGeometry(geometry);
 }
 
 std::vector<QWidget*> FrontToBack() { return Ordered(false); }

@@ -77,11 +77,8 @@ bool TakesPart(const QWidget* widget);
 void KeepOnScreen(QWidget* window);
 
 // Gives the window geometry: its own area, without the frame, which the window manager puts
-// around it. The one way the program places a top-level window, before it shows and after:
-// QWidget::move places the frame, but only once Qt has read it, and before the window is framed
-// Qt may take the place for the frame's; and Qt hands a shown window's place to the window manager
-// with the frame it last read, which it reads again after a move only when asked (asked here: a
-// window the window manager had just placed would otherwise land the title bar's height lower).
+// around it. The one way the program places a top-level window, the same before it shows and
+// after (QWidget::move places the frame once Qt has read it, and the window itself before).
 // Nothing for null.
 void SetPlace(QWidget* window, const QRect& geometry);
 
