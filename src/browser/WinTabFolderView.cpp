@@ -107,7 +107,9 @@ WinTabFolderView::WinTabFolderView(QWidget* parent)
   ResizeContent(kCreatedWidth, kCreatedHeight);
   // No visible member starts with the keyboard focus.
   content_->setFocusPolicy(Qt::StrongFocus);
-  show();
+  // Shown by its viewer's first status update (ViewerBaseWindow::ViewerStatusChanged), once the
+  // state has given it its size and place: shown here, the window manager would place it at the
+  // size it is made with, and the state's larger size would then push it over the screen's edge.
   content_->setFocus();
   initChecker_->start();
 }
@@ -322,7 +324,7 @@ void WinTabFolderView::MBeforeUpdateWindow(const std::shared_ptr<ViewerWindowSta
   const Coordinates::sRect frame = status->GetContainerRect();
   const QRect client = geometry();
   const QPoint place(frame.x >= 0 ? static_cast<int>(frame.x) : client.x(), frame.y >= 0 ? static_cast<int>(frame.y) : client.y());
-  if (client.topLeft() != place) move(place + (pos() - client.topLeft()));
+  if (client.topLeft() != place) WindowOrder::SetPlace(this, QRect(place, client.size()));
   if (content_->size() != QSize(static_cast<int>(frame.w), static_cast<int>(frame.h)))
     ResizeContent(static_cast<int>(frame.w), static_cast<int>(frame.h));
 }

@@ -11,8 +11,9 @@
 // is resized.
 //
 // Before its viewer opens the window only shows its background and the splitter MSideSep. The
-// content area (below the menu bar) is the size the viewer's state holds. Main thread only; the
-// window is deleted when it closes.
+// content area (below the menu bar) is the size the viewer's state holds. The window is made
+// hidden and shows at its viewer's first status update, at the size and place of the state.
+// Main thread only; the window is deleted when it closes.
 #include "browser/FolderViewerTabBar.h"
 #include "viewer/InfoTargetIF.h"
 #include "viewer/ViewerBaseWindow.h"

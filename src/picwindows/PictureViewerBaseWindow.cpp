@@ -104,9 +104,9 @@ void PictureViewerBaseWindow::MUpdateWindow(const std::shared_ptr<PictureWindowS
       place.setX(static_cast<int>(r.x));
     if (r.y >= 1)
       place.setY(static_cast<int>(r.y));
-    // The stored place is the window's own area (RecordFrame): move() would put the frame there.
+    // The stored place is the window's own area (RecordFrame).
     if (place != frame.topLeft())
-      setGeometry(QRect(place, frame.size()));
+      WindowOrder::SetPlace(this, QRect(place, frame.size()));
     // The stored size is the content's; the menu bar comes on top of it.
     const QSize wanted(static_cast<int>(r.w), static_cast<int>(r.h));
     if (content_->size() != wanted) {

@@ -308,6 +308,10 @@ QMargins FrameMargins(const QWidget* window) {
 
 void KeepOnScreen(QWidget* window) { Fit(window, false); }
 
+void SetPlace(QWidget* window, const QRect& geometry) {
+  if (window) window->setGeometry(geometry);
+}
+
 std::vector<QWidget*> FrontToBack() { return Ordered(false); }
 
 std::vector<QWidget*> FrontToBackAll() { return Ordered(true); }
@@ -316,11 +320,25 @@ std::vector<QWidget*> FrontToBackAll() { return Ordered(true); }
 
 namespace {
 
+// A window manager's frame where none is known yet (no window shown with one): a title bar and
+// borders no thinner than those of the usual window managers, so that a frame reckoned with it
+// lies wholly on the screen where the real one does.
+constexpr QMargins kGuessedFrame(8, 24, 8, 8);
+
+// The frame the window has or will have: the one known (FrameMargins), else for a window the
+// window manager frames the guessed one. The first window of a run is placed before any frame is
+// known, and the frame it then gets must not reach over the screen's edge.
+QMargins ReckonedFrame(const QWidget* window) {
+  const QMargins margins = WindowOrder::FrameMargins(window);
+  if (margins.isNull() && !(window->windowFlags() & Qt::FramelessWindowHint)) return kGuessedFrame;
+  return margins;
+}
+
 void Fit(QWidget* window, bool placedBySystem) {
   if (!window) return;
   if (!(WindowOrder::TakesPart(window) || FloatingToolWindow(window)) || (window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
     return;
-  const QMargins margins = WindowOrder::FrameMargins(window);
+  const QMargins margins = ReckonedFrame(window);
   const QRect frame = window->geometry().marginsAdded(margins);
   const QWidget* parent = window->parentWidget() ? window->parentWidget()->window() : nullptr;
   const QRect anchor = parent && parent->isVisible() ? parent->frameGeometry() : frame;
@@ -334,7 +352,7 @@ void Fit(QWidget* window, bool placedBySystem) {
     if (fitted.size() != frame.size()) window->resize(fitted.marginsRemoved(margins).size());
     return;
   }
-  window->setGeometry(fitted.marginsRemoved(margins));
+  WindowOrder::SetPlace(window, fitted.marginsRemoved(margins));
 }
 
 // An alert or a modal question shown without an owner: the window manager would put it over a
@@ -373,11 +391,6 @@ QRect SettledFrame(const QWidget* window) {
   return frame;
 }
 
-// A window manager's frame where none is known yet (no window shown with one): a title bar and
-// borders no thinner than those of the usual window managers, so that a frame reckoned with it
-// lies wholly on the screen where the real one does.
-constexpr QMargins kGuessedFrame(8, 24, 8, 8);
-
 // What a centred question is centred on (kCentredProperty's values): its owner, or the screen
 // where no window shows.
 enum class CentredOn { Owner = 1, Screen = 2 };
@@ -385,8 +398,7 @@ enum class CentredOn { Owner = 1, Screen = 2 };
 // Moves the dialog's frame to the middle of target (a frame, or a screen's area), wholly on the
 // screen.
 void CentreOn(QWidget* dialog, const QRect& target) {
-  QMargins margins = WindowOrder::FrameMargins(dialog);
-  if (margins.isNull() && !(dialog->windowFlags() & Qt::FramelessWindowHint)) margins = kGuessedFrame;
+  const QMargins margins = ReckonedFrame(dialog);
   QRect frame(QPoint(), dialog->size().grownBy(margins));
   frame.moveCenter(target.center());
   // Over an owner near the screen's edge it stays wholly on the screen.

@@ -32,6 +32,8 @@
 // so the watcher takes that event as a raise.
 //
 // Main thread only.
+#include <QRect>
+
 #include <vector>
 
 class QWidget;
@@ -70,7 +72,14 @@ bool TakesPart(const QWidget* widget);
 // place is the window manager's, which the watcher checks once it is given. Floating tool
 // windows with a title bar are kept on the screen too; nothing for any other window that does not
 // take part, or for a maximised or full-screen one. Before a window was first shown its frame is
-// taken as its geometry grown by the frame of another shown window with a title bar.
+// taken as its geometry grown by the frame of another shown window with a title bar, or where no
+// frame is known yet by one as wide as the usual window managers' (the first window of a run).
 void KeepOnScreen(QWidget* window);
+
+// Gives the window geometry: its own area, without the frame, which the window manager puts
+// around it. The one way the program places a top-level window, the same before it shows and
+// after (QWidget::move places the frame once Qt has read it, and the window itself before).
+// Nothing for null.
+void SetPlace(QWidget* window, const QRect& geometry);
 
 }  // namespace WindowOrder

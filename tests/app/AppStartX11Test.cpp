@@ -1,8 +1,12 @@
 // Runs under Xvfb (the app_x11 test): the real program and real windows.
+#include "ProgramOnDisplay.h"
+
 #include "app/WinAboutOrvel.h"
 #include "app/WinOrvelOpeningOption.h"
 #include "core/PrefMng.h"
+#include "support/OwnDisplay.h"
 #include "support/TestSupport.h"
+#include "support/WindowManager.h"
 #include "viewer/FolderViewerMng.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +15,14 @@
 #include <QImage>
 
 #include <filesystem>
+#include <optional>
+#include <vector>
 #include <QProcess>
 #include <QTest>
 
 namespace {
 
-// The favourites file in the settings folder, which appears once start-up has finished with its
-// first window painted.
-bool HasFavourites(const std::filesystem::path& settings) {
-  std::error_code none;
-  for (const auto& entry : std::filesystem::directory_iterator(settings, none))
-    if (entry.path().extension() == ".pickup") return true;
-  return false;
-}
+using AppTest::HasFavourites;
 
 TEST(AppStartX11, TheProgramRunsUntilSigtermThenSavesAndExitsZero) {
   TestSupport::ScopedTempDir config("XDG_CONFIG_HOME");
@@ -50,8 +49,9 @@ TEST(AppStartX11, TheProgramRunsUntilSigtermThenSavesAndExitsZero) {
 
 // The display goes away under the running program (a log-out without the session's word, a
 // remote display lost, the X server restarted): Qt ends the process then. It ends with a status,
-// not by a signal, and its settings hold the folder window it showed, as a quit saves them.
-TEST(AppStartX11, TheDisplayGoingAwayEndsTheProgramWithItsSettingsSaved) {
+// not by a signal, and its settings hold the folder window it showed, as a quit saves them, at the
+// place the user last moved it to: the next start shows it there.
+TEST(AppStartX11, TheDisplayGoingAwayEndsTheProgramWithItsSettingsSavedAndItsWindowWhereItWas) {
   TestSupport::ScopedTempDir config("XDG_CONFIG_HOME");
   TestSupport::ScopedTempDir data("XDG_DATA_HOME");
   TestSupport::ScopedTempDir cache("XDG_CACHE_HOME");
@@ -63,63 +63,69 @@ TEST(AppStartX11, TheDisplayGoingAwayEndsTheProgramWithItsSettingsSaved) {
   picture.fill(Qt::darkCyan);
   const QString photo = QString::fromStdString((album / "photo.png").string());
   ASSERT_TRUE(picture.save(photo, "PNG"));
-
-  // A display of the test's own, on the first free number, which the server writes once it takes
-  // connections.
-  QProcess server;
-  server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp"), QStringLiteral("-screen"), QStringLiteral("0"),
-                                        QStringLiteral("1024x768x24")});
-  ASSERT_TRUE(server.waitForStarted());
-  TestSupport::OnExit stopServer([&server] {
-    server.kill();
-    server.waitForFinished(60000);
-  });
-  QByteArray display;
-  ASSERT_TRUE(TestSupport::PumpUntil(
-      [&] {
-        display += server.readAllStandardOutput();
-        return display.endsWith('\n');
-      },
-      60000));
-
-  QProcess orvel;
-  QProcessEnvironment environment = TestSupport::ProgramEnvironment();
-  environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display.trimmed()));
-  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  environment.insert(QStringLiteral("ORVEL_SHOWN_MARK"), QStringLiteral("1"));
-  orvel.setProcessEnvironment(environment);
-  orvel.start(QStringLiteral(ORVEL_EXECUTABLE_PATH), {QString::fromStdString(album.string()), photo});
-  ASSERT_TRUE(orvel.waitForStarted());
-  TestSupport::OnExit stopOrvel([&orvel] {
-    orvel.kill();
-    orvel.waitForFinished(60000);
-  });
-  // The viewer has shown the picture, and start-up has finished.
   const std::filesystem::path settings = config.Path() / "com.vantelo.orvel5";
-  QByteArray written;
-  ASSERT_TRUE(TestSupport::PumpUntil(
-      [&] {
-        written += orvel.readAllStandardError();
-        return written.contains("picture shown 37x23") && HasFavourites(settings);
-      },
-      60000))
-      << written.constData();
+  const auto isFolderWindow = [](const QString& title) { return title == QStringLiteral("display-gone-album"); };
 
-  server.kill();
-  ASSERT_TRUE(orvel.waitForFinished(60000));
-  written += orvel.readAllStandardError();
-  EXPECT_EQ(orvel.exitStatus(), QProcess::NormalExit) << written.constData();
-  EXPECT_NE(orvel.exitCode(), 0);
+  QRect moved;
+  {
+    TestSupport::OwnDisplay display(QSize(1600, 1000));
+    ASSERT_TRUE(display.IsUp());
+    const TestSupport::WindowManager manager(display.Name(), display.Connection());
+    AppTest::ProgramOnDisplay orvel(display, {QString::fromStdString(album.string()), photo});
+    ASSERT_TRUE(orvel.Process().waitForStarted());
+    // The viewer has shown the picture, and start-up has finished.
+    ASSERT_TRUE(TestSupport::PumpUntil(
+        [&] { return orvel.Errors().contains("picture shown 37x23") && AppTest::HasFavourites(settings); }, 60000))
+        << orvel.Errors().constData();
+
+    // The user moves the folder window, and the program has heard of it when the display goes.
+    const std::vector<AppTest::Place> shown = AppTest::PlacesUntil(display, isFolderWindow, [] { return true; });
+    ASSERT_FALSE(shown.empty());
+    const std::optional<xcb_window_t> folder = display.ClientTitled(QStringLiteral("display-gone-album"));
+    ASSERT_TRUE(folder);
+    const uint32_t to[] = {301, 70};
+    xcb_configure_window(display.Connection(), *folder, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, to);
+    xcb_flush(display.Connection());
+    ASSERT_TRUE(TestSupport::PumpUntil(
+        [&] {
+          const std::optional<AppTest::Place> now = display.ShownPlaceOf(*folder);
+          if (now && now->window.topLeft() != shown.back().window.topLeft()) moved = now->window;
+          return !moved.isNull();
+        },
+        60000));
+    TestSupport::WindowManager::WaitForItsEventLoop(display.Connection());
+    ASSERT_TRUE(display.Answers(*folder, 60000));
+
+    display.Kill();
+    ASSERT_TRUE(orvel.Process().waitForFinished(60000));
+    EXPECT_EQ(orvel.Process().exitStatus(), QProcess::NormalExit) << orvel.Errors().constData();
+    EXPECT_NE(orvel.Process().exitCode(), 0);
+  }
   // Whole: it reads back, with the folder window in it.
-  PrefMng saved;
-  ASSERT_FALSE(saved.InitWithFolderItem(settings / "orvel5.pref"));
-  const std::shared_ptr<Dictionary> windows =
-      saved.GetPref(FolderViewerMng::ViewerMng_PrefDirKey() + QStringLiteral("SavedViewers")).ToDictionary();
-  ASSERT_TRUE(windows);
-  ASSERT_EQ(windows->Count(), 1);
-  EXPECT_TRUE(windows->ValueAt(0).ToString().contains(QStringLiteral("display-gone-album")))
-      << windows->ValueAt(0).ToString().toStdString();
+  {
+    PrefMng saved;
+    ASSERT_FALSE(saved.InitWithFolderItem(settings / "orvel5.pref"));
+    const std::shared_ptr<Dictionary> windows =
+        saved.GetPref(FolderViewerMng::ViewerMng_PrefDirKey() + QStringLiteral("SavedViewers")).ToDictionary();
+    ASSERT_TRUE(windows);
+    ASSERT_EQ(windows->Count(), 1);
+    EXPECT_TRUE(windows->ValueAt(0).ToString().contains(QStringLiteral("display-gone-album")))
+        << windows->ValueAt(0).ToString().toStdString();
+  }
+
+  // The favourites file comes back once the next start-up has finished.
+  for (const auto& entry : std::filesystem::directory_iterator(settings))
+    if (entry.path().extension() == ".pickup") std::filesystem::remove(entry.path());
+  TestSupport::OwnDisplay display(QSize(1600, 1000));
+  ASSERT_TRUE(display.IsUp());
+  const TestSupport::WindowManager manager(display.Name(), display.Connection());
+  AppTest::ProgramOnDisplay orvel(display, {});
+  const std::vector<AppTest::Place> back =
+      AppTest::PlacesUntil(display, isFolderWindow, [&] { return AppTest::HasFavourites(settings); });
+  ASSERT_FALSE(back.empty()) << "the folder window did not come back";
+  EXPECT_EQ(back.front().window, moved) << "moved to " << AppTest::Text(moved) << ", back at "
+                                         << AppTest::Text(back.front().window);
+  EXPECT_EQ(back.back().window, moved) << "then at " << AppTest::Text(back.back().window);
 }
 
 // Writes the screenshots of docs/screens into $ORVEL_SCREENSHOT_DIR. Run by hand, under Xvfb

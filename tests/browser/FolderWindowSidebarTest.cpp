@@ -530,6 +530,7 @@ TEST_F(FolderWindowSeparatorTest, AMoveOfTwoPixelsOrLessDragsNothing) {
 
 TEST_F(FolderWindowSeparatorTest, BeforeTheViewerOpensTheVerticalSeparatorTakesNoDrag) {
   WinTabFolderView window;
+  window.show();  // as a viewer's first update shows it
   FolderViewerSep* sep = window.MSideSep();
   ASSERT_TRUE(sep->isVisible());
   const QRect before = sep->geometry();

@@ -641,6 +641,7 @@ TEST_F(FolderWindowStripTest, TheIconSizeSliderRunsFrom24To512AndItsCaptionFollo
 
 TEST_F(FolderWindowStripTest, TheToolbarStylesItsOwnLabelsAndButtonsOnly) {
   WinTabFolderView window;
+  window.show();  // as a viewer's first update shows it
   auto* outside = new QLabel(QStringLiteral("outside"), window.Content());
   const QColor outsideColor = outside->palette().color(QPalette::WindowText);
   const QFont outsideFont = outside->font();

@@ -24,6 +24,8 @@
 #include <QScrollBar>
 #include <QTimer>
 
+#include <optional>
+
 namespace BrowserTest {
 namespace {
 
@@ -44,7 +46,9 @@ class WinTabFolderViewTest : public BrowserFixture {
 
 TEST_F(WinTabFolderViewTest, BeforeTheViewerOpensOnlyTheSideSplitterShowsOnAWhiteContentOfTheCreatedSize) {
   WinTabFolderView window;
-  EXPECT_TRUE(window.isVisible());
+  // Hidden until a viewer's state gives it its size and place.
+  EXPECT_FALSE(window.isVisible());
+  window.show();
   EXPECT_EQ(VisibleMembers(window), QStringList{"MSideSep"});
   EXPECT_EQ(window.MSideSep()->geometry(), QRect(132, 78, 10, 392));
   EXPECT_EQ(window.Content()->size(), QSize(573, 470));
@@ -111,6 +115,53 @@ TEST_F(WinTabFolderViewTest, MembersTakeTheRectanglesOfTheWindowState) {
     EXPECT_EQ(window->MPreviewM()->isVisibleTo(window->MSidebar()), !c.single);
     EXPECT_EQ(Placed(window->MScrollY()), c.scroll);
     EXPECT_EQ(window->MSideSep()->geometry(), c.sideSep);
+    viewer->Close();
+  }
+}
+
+// The window as it is first shown, which is what the window system places and paints first: a
+// window shown at another size or place moves or grows after its first paint, and may then reach
+// over the screen's edge.
+class FirstShow : public QObject {
+ public:
+  FirstShow() { QCoreApplication::instance()->installEventFilter(this); }
+  std::optional<QRect> place;  // the window without its frame
+  std::optional<QSize> content;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* window = qobject_cast<WinTabFolderView*>(watched);
+    if (window && event->type() == QEvent::Show && !place) {
+      place = window->geometry();
+      content = window->Content()->size();
+    }
+    return false;
+  }
+};
+
+TEST_F(WinTabFolderViewTest, TheWindowShowsFirstAtTheSizeAndPlaceOfItsState) {
+  const fs::path folder = MakeFolder("pics");
+  {
+    SCOPED_TRACE("a new window");
+    FirstShow first;
+    auto viewer = OpenViewer(folder);
+    ASSERT_TRUE(first.content);
+    EXPECT_EQ(*first.content, QSize(int(viewer->Status()->ContainerWidth), int(viewer->Status()->ContainerHeight)));
+    viewer->Close();
+  }
+  {
+    SCOPED_TRACE("a window restored");
+    ViewerWindowStatus saved;
+    saved.ContainerLeft = 61;
+    saved.ContainerTop = 70;
+    saved.ContainerWidth = 500;
+    saved.ContainerHeight = 400;
+    FirstShow first;
+    auto viewer = ViewerInterface::Create();
+    ASSERT_TRUE(viewer->SetArchiveViewer(saved.ArchiveAsDict(true)));
+    ASSERT_TRUE(first.place);
+    EXPECT_EQ(first.place->topLeft(), QPoint(61, 70));
+    EXPECT_EQ(*first.content, QSize(500, 400));
     viewer->Close();
   }
 }

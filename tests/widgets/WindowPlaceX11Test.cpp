@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <memory>
 
 namespace {
@@ -49,6 +51,8 @@ class WindowPlaceX11 : public ::testing::Test {
   static inline std::unique_ptr<TestSupport::WindowManager> manager_;
 };
 
+// Where the frame is read from the X server: Qt keeps the frame it last worked out, which may be
+// where the window was asked to go rather than where the window manager put it.
 TEST_F(WindowPlaceX11, AWindowTheProgramGrowsOrMovesAfterItWasPlacedStaysOnTheScreen) {
   ASSERT_TRUE(TestSupport::WindowManager::Runs());
   const QRect screen = Screen();
@@ -60,20 +64,56 @@ TEST_F(WindowPlaceX11, AWindowTheProgramGrowsOrMovesAfterItWasPlacedStaysOnTheSc
       {"grown past the bottom", [](QWidget& w) { w.resize(w.width(), w.height() + 200); }},
       {"grown past the right", [](QWidget& w) { w.resize(w.width() + 300, w.height()); }},
       {"moved past the bottom", [screen](QWidget& w) { w.move(w.x(), screen.bottom() - w.height() / 2); }},
+      {"grown past both", [screen](QWidget& w) { w.resize(screen.width() - 100, screen.height() - 100); }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+  // Placed by the program before it showed, or by the window manager.
+  for (const bool placedByTheProgram : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (placedByTheProgram ? ", placed by the program" : ", placed by the window manager"));
+      QWidget window;
+      window.resize(400, 300);
+      // Near the bottom right corner, wholly on the screen.
+      if (placedByTheProgram) window.move(screen.right() - 500, screen.bottom() - 400);
+      ASSERT_TRUE(ShowFramed(window));
+      ASSERT_TRUE(PumpUntil([&] { return TestSupport::WindowManager::PlaceOf(window).has_value(); }));
+      ASSERT_TRUE(screen.contains(TestSupport::WindowManager::PlaceOf(window)->frame));
+      c.step(window);
+      const QSize asked = window.size();
+      std::optional<TestSupport::WindowManager::Place> place;
+      EXPECT_TRUE(PumpUntil([&] {
+        place = TestSupport::WindowManager::PlaceOf(window);
+        return place && place->window.size() == asked && screen.contains(place->frame);
+      }))
+          << "frame " << TestSupport::AlertPlace::Text(place ? place->frame : QRect());
+    }
+  }
+}
+
+// A window the program places has its own area (without the frame) where the program put it, read
+// from the X server: placed before it shows, and again once the window manager has framed it,
+// whoever placed it first.
+TEST_F(WindowPlaceX11, AWindowStandsWhereTheProgramPutsIt) {
+  ASSERT_TRUE(TestSupport::WindowManager::Runs());
+  for (const bool placedBeforeItShows : {true, false}) {
+    SCOPED_TRACE(placedBeforeItShows ? "placed before it shows" : "placed by the window manager first");
     QWidget window;
     window.resize(400, 300);
-    // Near the bottom right corner, wholly on the screen.
-    window.move(screen.right() - 500, screen.bottom() - 400);
+    const QPoint first(100, 120);
+    if (placedBeforeItShows) WindowOrder::SetPlace(&window, QRect(first, window.size()));
     ASSERT_TRUE(ShowFramed(window));
-    ASSERT_TRUE(screen.contains(window.frameGeometry()));
-    c.step(window);
-    const QSize asked = window.size();
-    EXPECT_TRUE(PumpUntil([&] { return window.size() == asked && screen.contains(window.frameGeometry()); }))
-        << "frame " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
-        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
+    std::optional<TestSupport::WindowManager::Place> place;
+    const auto at = [&](QPoint where) {
+      return PumpUntil([&] {
+        place = TestSupport::WindowManager::PlaceOf(window);
+        return place && place->window.topLeft() == where;
+      });
+    };
+    if (placedBeforeItShows) {
+      EXPECT_TRUE(at(first)) << TestSupport::AlertPlace::Text(place ? place->window : QRect());
+    }
+    const QPoint second(300, 200);
+    WindowOrder::SetPlace(&window, QRect(second, window.size()));
+    EXPECT_TRUE(at(second)) << TestSupport::AlertPlace::Text(place ? place->window : QRect());
   }
 }
 
