@@ -162,6 +162,19 @@ std::vector<fs::path> FileSystems() {
   return mounts;
 }
 
+std::vector<Mount> Mounts() {
+  std::vector<Mount> mounts;
+  ReadMountTable([&](const fs::path& mountPoint, const QByteArray& type) {
+    if (mountPoint.is_absolute()) mounts.push_back({mountPoint, type.toStdString()});
+  });
+  return mounts;
+}
+
+fs::path MountTableOverride() {
+  std::lock_guard lock(g_tableMutex);
+  return g_tablePath;
+}
+
 void SetMountTablePath(const fs::path& path) {
   std::lock_guard lock(g_tableMutex);
   g_tablePath = path;
