@@ -107,7 +107,9 @@ void OrvelFolderLoader::CopySwitches(const OrvelFolderLoader* other) {
 std::vector<fs::path> OrvelFolderLoader::ListChildren(const Path& folder) {
   // The main thread lists a folder on a volume that may not answer through VolumeFacts: until it
   // answers, what it listed last (nothing before its first answer).
-  return VolumeFacts::Ask<std::vector<Path>>(folder, "children", [folder] { return BasicFileInfo::FInfo_GetChildren(folder); })
+  return VolumeFacts::Ask<std::vector<Path>>(
+             folder, "children", [folder] { return BasicFileInfo::FInfo_GetChildren(folder); },
+             VolumeFacts::MountTable(), VolumeFacts::kListingWait)
       .value_or(std::vector<Path>());
 }
 

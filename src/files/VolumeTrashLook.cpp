@@ -98,9 +98,10 @@ std::vector<Found> Look(const std::vector<Path>& mountPoints, const std::map<std
     jobs.push_back(job);
   }
   // A volume that may not answer is waited for no longer than the service that looks at such
-  // volumes waits: the caller is the main thread.
+  // volumes waits for a listing: the caller is the main thread. One that did not answer last time
+  // is not waited for at all, as it is not looked at again until it has.
   const VolumeFacts::MountTable table;
-  const auto slowDeadline = std::min(deadline, std::chrono::steady_clock::now() + VolumeFacts::kAnswerWait);
+  const auto slowDeadline = std::min(deadline, std::chrono::steady_clock::now() + VolumeFacts::kListingWait);
   std::vector<std::shared_ptr<Job>> quick, slow;
   for (const auto& job : jobs) (table.MayNotAnswer(job->mountPoint) ? slow : quick).push_back(job);
   const auto allDone = [](const std::vector<std::shared_ptr<Job>>& some) {

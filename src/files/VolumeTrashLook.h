@@ -3,7 +3,7 @@
 // network or FUSE volume whose server stopped answering keeps any thread that touches it waiting
 // in the kernel for as long as it hangs. Each mount point is looked at on a thread of its own;
 // the caller waits for the answers up to a bound (for a volume that may not answer, no longer
-// than VolumeFacts waits) and takes those that came. A mount point whose
+// than VolumeFacts waits for a listing) and takes those that came. A mount point whose
 // look has not come back is not looked at again until it has: it counts as not answering, and
 // at most one thread waits on it. A look that comes back late is dropped.
 //

@@ -22,8 +22,9 @@ constexpr unsigned long kConfigfs = 0x62656570;
 
 // The type number of each name the mount table gives for a type Of knows; network and FUSE
 // names are left out, as every name that is not here.
+// Never destroyed: objects destroyed at the program's exit may still ask.
 const std::map<std::string, unsigned long, std::less<>>& NumbersByName() {
-  static const std::map<std::string, unsigned long, std::less<>> numbers = {
+  static const auto* numbers = new std::map<std::string, unsigned long, std::less<>>{
       {"ext2", EXT4_SUPER_MAGIC},    {"ext3", EXT4_SUPER_MAGIC},       {"ext4", EXT4_SUPER_MAGIC},
       {"tmpfs", TMPFS_MAGIC},        {"devtmpfs", TMPFS_MAGIC},        {"f2fs", F2FS_SUPER_MAGIC},
       {"btrfs", BTRFS_SUPER_MAGIC},  {"xfs", XFS_SUPER_MAGIC},         {"vfat", MSDOS_SUPER_MAGIC},
@@ -39,7 +40,7 @@ const std::map<std::string, unsigned long, std::less<>>& NumbersByName() {
       {"bpf", BPF_FS_MAGIC},         {"mqueue", kMqueue},              {"hugetlbfs", HUGETLBFS_MAGIC},
       {"configfs", kConfigfs},       {"binfmt_misc", BINFMTFS_MAGIC},  {"efivarfs", EFIVARFS_MAGIC},
       {"nsfs", NSFS_MAGIC},          {"selinuxfs", SELINUX_MAGIC}};
-  return numbers;
+  return *numbers;
 }
 
 }  // namespace

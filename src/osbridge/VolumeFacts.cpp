@@ -62,15 +62,16 @@ struct Board {
   bool tellingPosted = false;
 };
 
+// The service's state is never destroyed: objects destroyed at the program's exit still ask.
 std::shared_ptr<Board> SharedBoard() {
-  static const std::shared_ptr<Board> board = std::make_shared<Board>();
-  return board;
+  static const auto* board = new std::shared_ptr<Board>(std::make_shared<Board>());
+  return *board;
 }
 
 // The listeners, main thread only.
 std::map<uint64_t, std::function<void()>>& Listeners() {
-  static std::map<uint64_t, std::function<void()>> listeners;
-  return listeners;
+  static auto* listeners = new std::map<uint64_t, std::function<void()>>;
+  return *listeners;
 }
 
 void TellListeners() {
@@ -151,7 +152,7 @@ struct TableCache {
 }  // namespace
 
 MountTable::MountTable() {
-  static TableCache cache;
+  static TableCache& cache = *new TableCache;  // asked by objects destroyed at the exit too
   std::lock_guard lock(cache.mutex);
   // A test's own table is read at every call.
   if (!VolumeMng::MountTableOverride().empty()) {
@@ -265,7 +266,7 @@ std::optional<Facts> Stat(const fs::path& item, const MountTable& table) {
 }
 
 std::optional<std::any> AskVolume(const fs::path& slowVolume, std::string key, std::function<std::any()> look,
-                                  SameAnswer same) {
+                                  SameAnswer same, std::chrono::milliseconds firstWait) {
   const std::shared_ptr<Board> board = SharedBoard();
   std::unique_lock lock(board->mutex);
   const auto now = Clock::now();
@@ -289,7 +290,7 @@ std::optional<std::any> AskVolume(const fs::path& slowVolume, std::string key, s
     const auto found = board->answers.find(key);
     return found != board->answers.end() && found->second.number > before;
   };
-  if (!stalled()) board->answered.wait_until(lock, now + (before ? kAnswerWait : kFirstAnswerWait), answered);
+  if (!stalled()) board->answered.wait_until(lock, now + (before ? kAnswerWait : firstWait), answered);
   const auto found = board->answers.find(key);
   if (!answered()) board->late.emplace(key, found == board->answers.end() ? 0 : found->second.number);
   if (found == board->answers.end()) return std::nullopt;

@@ -7,10 +7,9 @@
 // by the mount table alone (FileSystemType::OfName), which never asks a volume. A worker thread
 // may wait, and an item on a disk of this machine answers: both are looked at directly, on the
 // caller's thread. An item on a volume that may not answer, asked by the main thread, is looked
-// at on that volume's own thread: the caller waits for the answer at most
-// kAnswerWait (kFirstAnswerWait for a question never answered, where going on means going on
-// with nothing), and not at all while an earlier look at the volume has been out longer than
-// kAnswerWait.
+// at on that volume's own thread: the caller waits for the answer at most kAnswerWait (for a
+// question never answered, where going on means going on with nothing, a longer first wait),
+// and not at all while an earlier look at the volume has been out longer than kAnswerWait.
 // Without the answer the caller gets what the last answer said (none before the first); the
 // answer, once it comes, is kept for the next call, and when it differs from the one given
 // every Listener hears of it on the main thread.
@@ -39,6 +38,7 @@ namespace VolumeFacts {
 
 inline constexpr std::chrono::milliseconds kAnswerWait{30};
 inline constexpr std::chrono::milliseconds kFirstAnswerWait{60};
+inline constexpr std::chrono::milliseconds kListingWait{1000};
 
 // The mount table as it stands: read again only when the system says that it changed.
 class MountTable {
@@ -92,9 +92,11 @@ std::optional<Facts> Stat(const std::filesystem::path& item, const MountTable& t
 // no answer has come. question names what look finds out: two looks with the same question and
 // item must find out the same. Where look runs on the caller's thread, what it throws reaches
 // the caller; on a volume's own thread an exception counts as the answer "none".
+// firstWait: how long a question never answered is waited for where the volume is not known to
+// hang (a folder's listing, without which a window shows nothing, is waited for longer).
 template <typename T>
 std::optional<T> Ask(const std::filesystem::path& item, std::string_view question, std::function<T()> look,
-                     const MountTable& table = MountTable());
+                     const MountTable& table = MountTable(), std::chrono::milliseconds firstWait = kFirstAnswerWait);
 
 // Hears, on the main thread, that answers came after their callers went on. Main thread.
 class Listener {
@@ -112,11 +114,12 @@ class Listener {
 // came. same tells two answers apart.
 using SameAnswer = bool (*)(const std::any&, const std::any&);
 std::optional<std::any> AskVolume(const std::filesystem::path& slowVolume, std::string key,
-                                  std::function<std::any()> look, SameAnswer same);
+                                  std::function<std::any()> look, SameAnswer same,
+                                  std::chrono::milliseconds firstWait);
 
 template <typename T>
 std::optional<T> Ask(const std::filesystem::path& item, std::string_view question, std::function<T()> look,
-                     const MountTable& table) {
+                     const MountTable& table, std::chrono::milliseconds firstWait) {
   if (!MainThread::IsMainThread()) return look();
   const std::filesystem::path volume = table.SlowVolumeOf(item);
   if (volume.empty()) return look();
@@ -130,7 +133,7 @@ std::optional<T> Ask(const std::filesystem::path& item, std::string_view questio
       return false;
   };
   const std::optional<std::any> answer =
-      AskVolume(volume, std::move(key), [look = std::move(look)]() -> std::any { return look(); }, same);
+      AskVolume(volume, std::move(key), [look = std::move(look)]() -> std::any { return look(); }, same, firstWait);
   if (!answer || !answer->has_value()) return std::nullopt;
   return std::any_cast<T>(*answer);
 }
