@@ -297,6 +297,14 @@ std::optional<std::any> AskVolume(const fs::path& slowVolume, std::string key, s
   return found->second.value;
 }
 
+bool Hangs(const fs::path& slowVolume) {
+  const std::shared_ptr<Board> board = SharedBoard();
+  std::lock_guard lock(board->mutex);
+  const auto volume = board->volumes.find(slowVolume);
+  return volume != board->volumes.end() && volume->second.lookSince &&
+         Clock::now() - *volume->second.lookSince > kAnswerWait;
+}
+
 Listener::Listener(std::function<void()> answersCame) {
   static uint64_t next = 0;
   id_ = ++next;

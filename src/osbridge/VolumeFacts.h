@@ -98,6 +98,10 @@ template <typename T>
 std::optional<T> Ask(const std::filesystem::path& item, std::string_view question, std::function<T()> look,
                      const MountTable& table = MountTable(), std::chrono::milliseconds firstWait = kFirstAnswerWait);
 
+// Whether the volume mounted at slowVolume is known to hang: a look there has been out longer
+// than kAnswerWait. Asks no disk.
+bool Hangs(const std::filesystem::path& slowVolume);
+
 // Hears, on the main thread, that answers came after their callers went on. Main thread.
 class Listener {
  public:
