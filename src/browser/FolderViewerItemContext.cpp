@@ -12,6 +12,7 @@
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/VolumeFacts.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
 #include "widgets/ContextualMenu.h"
@@ -81,8 +82,8 @@ MenuState ReadState(ViewerInterface& viewer) {
       const fs::path item = file->FolderItem();
       state.existing.push_back(item);
       if (BasicFileInfo::FInfo_IsImageFile(item, true)) state.picture = true;
-      std::error_code ec;
-      if (fs::is_directory(item, ec)) state.folder = true;
+      if (const std::optional<VolumeFacts::Facts> facts = VolumeFacts::Stat(item); facts && facts->IsFolder())
+        state.folder = true;
       // The stored target: the working item has the alias already resolved.
       if (IsAliasItem(file->TrueFolderItem())) state.alias = true;
     }

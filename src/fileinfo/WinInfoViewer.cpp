@@ -55,6 +55,7 @@
 #include <QVBoxLayout>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <functional>
@@ -410,10 +411,10 @@ void WinInfoViewer::UpdateInfo() {
     return;
   }
   shown_ = FileFacts::Look(targetF_);
-  struct stat identity {};
-  shownId_ = ::lstat(targetF_.c_str(), &identity) == 0
-                 ? InodeSearch::FileId{uint64_t(identity.st_dev), uint64_t(identity.st_ino)}
-                 : InodeSearch::FileId{};
+  // The identity of the look just made: a file on a volume that may not answer is not asked again.
+  shownId_ = shown_ ? InodeSearch::FileId{uint64_t(makedev(uint32_t(shown_->device >> 32), uint32_t(shown_->device))),
+                                          uint64_t(shown_->inode)}
+                    : InodeSearch::FileId{};
   Watch();
   try {
     // The Trash by its name, not by the name of the folder that holds its items ("files").

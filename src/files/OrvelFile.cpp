@@ -1,6 +1,7 @@
 #include "files/OrvelFile.h"
 
 #include "core/ClassRegistry.h"
+#include "files/PathIdentity.h"
 #include "files/ThumbnailMaker.h"
 #include "osbridge/AliasMng.h"
 #include "osbridge/BasicFileInfo.h"
@@ -25,15 +26,7 @@ std::optional<OrvelFile::Stamp> StampOfItem(const fs::path& item) {
 
 // Paths are the same when their normalised absolute forms are byte-equal, or when both name
 // one existing item (links are items of their own).
-bool SamePath(const fs::path& a, const fs::path& b) {
-  std::error_code ec;
-  const fs::path absA = fs::absolute(a, ec).lexically_normal();
-  const fs::path absB = fs::absolute(b, ec).lexically_normal();
-  if (absA.native() == absB.native()) return true;
-  struct stat sa {}, sb {};
-  return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
-         sa.st_ino == sb.st_ino;
-}
+bool SamePath(const fs::path& a, const fs::path& b) { return PathIdentity::SameItem(a, b); }
 
 // An alias file by name: the extension "alias" in any case.
 bool HasAliasExtension(const fs::path& item) {

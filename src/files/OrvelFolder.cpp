@@ -16,6 +16,7 @@
 #include "files/TReloadOrvelFolder.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/VolumeFacts.h"
 #include "tasks/TaskMng.h"
 
 #include <QDateTime>
@@ -82,11 +83,12 @@ constexpr unsigned kSortFacts = STATX_TYPE | STATX_SIZE | STATX_MTIME | STATX_BT
 constexpr int kLookFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
 
 // Looks at items, those directly in one folder by their name relative to the open folder, which
-// spares the kernel a walk from the root for each of them.
+// spares the kernel a walk from the root for each of them. A folder on a volume that may not
+// answer is not opened, and its items are looked at through VolumeFacts.
 class ItemLooker {
  public:
   explicit ItemLooker(const std::string& folder) {
-    if (folder.empty()) return;
+    if (folder.empty() || table_.MayNotAnswer(folder)) return;
     fd_ = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
     prefix_ = folder;
     if (prefix_.back() != '/') prefix_.push_back('/');
@@ -101,11 +103,19 @@ class ItemLooker {
     if (item.empty()) return false;
     const bool child = fd_ >= 0 && item.size() > prefix_.size() && item.compare(0, prefix_.size(), prefix_) == 0 &&
                        item.find('/', prefix_.size()) == std::string::npos;
-    if (child) return ::statx(fd_, item.c_str() + prefix_.size(), kLookFlags, kSortFacts, &sx) == 0;
-    return ::statx(AT_FDCWD, item.c_str(), kLookFlags, kSortFacts, &sx) == 0;
+    // A volume that may not answer can be mounted on an item of the folder.
+    if (child && !table_.IsSlowMountPoint(item))
+      return ::statx(fd_, item.c_str() + prefix_.size(), kLookFlags, kSortFacts, &sx) == 0;
+    return Statx(item, kLookFlags, sx);
+  }
+  static bool Statx(const std::string& item, int flags, struct statx& sx) {
+    const std::optional<struct statx> looked = VolumeFacts::Statx(item, flags, kSortFacts);
+    if (looked) sx = *looked;
+    return looked.has_value();
   }
 
  private:
+  VolumeFacts::MountTable table_;
   int fd_ = -1;
   std::string prefix_;
 };
@@ -176,7 +186,7 @@ SortRow KeyOf(OrvelFile& entry, const std::string& item, const struct statx& sx,
   // (or to what cannot be looked at) sorts by its own facts rather than failing the sort.
   struct statx followed {};
   const struct statx* facts = &sx;
-  if (!S_ISREG(sx.stx_mode) && ::statx(AT_FDCWD, item.c_str(), 0, kSortFacts, &followed) == 0) facts = &followed;
+  if (!S_ISREG(sx.stx_mode) && ItemLooker::Statx(item, 0, followed)) facts = &followed;
   if (key == OrvelFolder::kSortSize) return {{}, double(facts->stx_size)};
   if (key == OrvelFolder::kSortCreated && (facts->stx_mask & STATX_BTIME)) return {{}, StampSeconds(facts->stx_btime)};
   return {{}, StampSeconds(facts->stx_mtime)};

@@ -8,6 +8,7 @@
 #include "files/OrvelFile.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/VolumeFacts.h"
 #include "osbridge/VolumeMng.h"
 
 #include <sys/stat.h>
@@ -33,17 +34,8 @@ constexpr size_t kLevelCap = 5000;       // a recursive level stops once its cou
 
 // The names a folder's ".hidden" lists, one per line; read once per listing.
 std::unordered_set<std::string> HiddenNames(const fs::path& folder) {
-  constexpr std::streamsize kMaxHiddenFile = 1 << 20;
-  std::unordered_set<std::string> names;
-  std::ifstream in(folder / ".hidden", std::ios::binary);
-  std::string line;
-  std::streamsize total = 0;
-  while (in && total < kMaxHiddenFile && std::getline(in, line)) {
-    total += static_cast<std::streamsize>(line.size()) + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty()) names.insert(line);
-  }
-  return names;
+  const std::vector<std::string> names = FileFacts::HiddenNames(folder);
+  return {names.begin(), names.end()};
 }
 
 bool IsDotName(std::string_view name) { return !name.empty() && name.front() == '.'; }
@@ -56,9 +48,10 @@ std::string_view ChildName(const fs::path& child) {
 }
 
 // A folder, or a link to one: browsing follows links.
+// On the main thread, one on a volume that may not answer counts as no folder until it answers.
 bool IsFolder(const fs::path& item) {
-  struct stat st {};
-  return ::stat(item.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  const std::optional<VolumeFacts::Facts> facts = VolumeFacts::Stat(item);
+  return facts && facts->IsFolder();
 }
 
 int64_t RoundedMs(int64_t micros) { return std::llround(static_cast<double>(micros) / 1000.0); }
@@ -112,7 +105,12 @@ void OrvelFolderLoader::CopySwitches(const OrvelFolderLoader* other) {
 }
 
 std::vector<fs::path> OrvelFolderLoader::ListChildren(const Path& folder) {
-  return BasicFileInfo::FInfo_GetChildren(folder);
+  // The main thread lists a folder on a volume that may not answer through VolumeFacts: until it
+  // answers, what it listed last (nothing before its first answer).
+  return VolumeFacts::Ask<std::vector<Path>>(
+             folder, "children", [folder] { return BasicFileInfo::FInfo_GetChildren(folder); },
+             VolumeFacts::MountTable(), VolumeFacts::kListingWait)
+      .value_or(std::vector<Path>());
 }
 
 OrvelFolderLoader::PathList OrvelFolderLoader::GetChildren(const Path& folder) {

@@ -2,6 +2,7 @@
 
 #include "files/OrvelFolderLoader.h"
 #include "osbridge/TrashPlaces.h"
+#include "osbridge/VolumeFacts.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -96,11 +97,24 @@ std::vector<Found> Look(const std::vector<Path>& mountPoints, const std::map<std
     }
     jobs.push_back(job);
   }
+  // A volume that may not answer is waited for no longer than the service that looks at such
+  // volumes waits for a listing, and not at all once it is known to hang: the caller is the main
+  // thread. One that did not answer last time is not looked at again until it has.
+  const VolumeFacts::MountTable table;
+  const auto slowDeadline = std::min(deadline, std::chrono::steady_clock::now() + VolumeFacts::kListingWait);
+  std::vector<std::shared_ptr<Job>> quick, waited;
+  for (const auto& job : jobs) {
+    const std::filesystem::path volume = table.SlowVolumeOf(job->mountPoint);
+    if (volume.empty()) quick.push_back(job);
+    if (volume.empty() || !VolumeFacts::Hangs(volume)) waited.push_back(job);
+  }
+  const auto allDone = [](const std::vector<std::shared_ptr<Job>>& some) {
+    return std::all_of(some.begin(), some.end(), [](const auto& job) { return job->done; });
+  };
   std::vector<Found> found;
   std::unique_lock lock(board->mutex);
-  board->answered.wait_until(lock, deadline, [&] {
-    return std::all_of(jobs.begin(), jobs.end(), [](const auto& job) { return job->done; });
-  });
+  board->answered.wait_until(lock, slowDeadline, [&] { return allDone(waited); });
+  board->answered.wait_until(lock, deadline, [&] { return allDone(quick); });
   for (const auto& job : jobs)
     if (job->done) found.push_back(std::move(job->found));
   return found;

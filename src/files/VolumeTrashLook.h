@@ -2,7 +2,8 @@
 // A look at the trash folders of mounted file systems that never holds the caller up for long: a
 // network or FUSE volume whose server stopped answering keeps any thread that touches it waiting
 // in the kernel for as long as it hangs. Each mount point is looked at on a thread of its own;
-// the caller waits for the answers up to a bound and takes those that came. A mount point whose
+// the caller waits for the answers up to a bound (for a volume that may not answer, no longer
+// than VolumeFacts waits for a listing) and takes those that came. A mount point whose
 // look has not come back is not looked at again until it has: it counts as not answering, and
 // at most one thread waits on it. A look that comes back late is dropped.
 //
@@ -46,7 +47,7 @@ struct Found {
   std::optional<OrvelFolder::FileList> contents;
 };
 
-// How long Look waits for the answers at most.
+// How long Look waits for the answers of volumes that answer at most.
 inline constexpr std::chrono::milliseconds kAnswerWait{2000};
 
 // Looks at every mount point, in their order; answers those that answered in time.

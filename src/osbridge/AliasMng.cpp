@@ -7,11 +7,13 @@
 #include "osbridge/AliasRecord.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/InodeSearch.h"
+#include "osbridge/VolumeFacts.h"
 
 #include <QFile>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -80,9 +82,10 @@ QByteArray CreateAliasWithCFURLBookmark(const fs::path& item) {
       Log(QStringLiteral("CreateAliasWithCFURLBookmark:fail to create CFURL;F=") + url);
       return {};
     }
-    struct stat st {};
+    // The main thread asks an item on a volume that may not answer through VolumeFacts.
     QByteArray alias;
-    if (lstat(absolute.c_str(), &st) == 0) alias = AliasRecord::Format(url, st.st_dev, st.st_ino);
+    if (const std::optional<struct statx> st = VolumeFacts::Statx(absolute, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO))
+      alias = AliasRecord::Format(url, makedev(st->stx_dev_major, st->stx_dev_minor), st->stx_ino);
     if (alias.isEmpty() || alias.size() > AliasRecord::kMaxBytes) {
       Log(QStringLiteral("CreateAliasWithCFURLBookmark:fail to create bookmarkData;F=") + url);
       return {};

@@ -5,6 +5,7 @@
 #include "core/StringUtil.h"
 #include "core/TextFileIO.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/VolumeFacts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,9 +37,7 @@ constexpr char kLabelAttr[] = "user.orvel.label";
 constexpr char kCommentAttr[] = "user.xdg.comment";
 constexpr char kExtensionHiddenAttr[] = "user.orvel.extension-hidden";
 
-// Reads an extended attribute of the item (links followed: Linux keeps no user attributes on
-// links). Nothing when it is absent or cannot be read; errno tells why.
-std::optional<QByteArray> ReadAttr(const fs::path& item, const char* name) {
+std::optional<QByteArray> ReadAttrNow(const fs::path& item, const char* name) {
   for (int attempt = 0; attempt < 4; ++attempt) {
     const ssize_t size = getxattr(item.c_str(), name, nullptr, 0);
     if (size < 0) return std::nullopt;
@@ -51,6 +50,28 @@ std::optional<QByteArray> ReadAttr(const fs::path& item, const char* name) {
     if (errno != ERANGE) return std::nullopt;  // ERANGE: it grew meanwhile; ask again
   }
   return std::nullopt;
+}
+
+// One read of an extended attribute: its value, else why not.
+struct Read {
+  std::optional<QByteArray> value;
+  int error = 0;
+  bool operator==(const Read& other) const {
+    return error == other.error && value.has_value() == other.value.has_value() && (!value || *value == *other.value);
+  }
+};
+
+// Reads an extended attribute of the item (links followed: Linux keeps no user attributes on
+// links). Nothing when it is absent or cannot be read; errno tells why. The main thread reads an
+// item on a volume that may not answer through VolumeFacts: until it answers, what it said last,
+// else nothing (EAGAIN).
+std::optional<QByteArray> ReadAttr(const fs::path& item, const char* name) {
+  const std::optional<Read> read = VolumeFacts::Ask<Read>(item, std::string("xattr ") + name, [item, name] {
+    std::optional<QByteArray> value = ReadAttrNow(item, name);
+    return Read{value, value ? 0 : errno};
+  });
+  errno = read ? read->error : EAGAIN;
+  return read ? read->value : std::nullopt;
 }
 
 bool WriteAttr(const fs::path& item, const char* name, const QByteArray& value) {

@@ -1,6 +1,7 @@
 #include "osbridge/FileFacts.h"
 
 #include "osbridge/FileUrl.h"
+#include "osbridge/VolumeFacts.h"
 
 #include <QFile>
 #include <QStorageInfo>
@@ -15,6 +16,10 @@
 namespace fs = std::filesystem;
 
 namespace FileFacts {
+
+// The names a folder's ".hidden" lists, read now.
+std::vector<std::string> ReadHiddenNames(const fs::path& folder);
+
 namespace {
 
 // "a/b/" names b, like "a/b"; the root stays itself.
@@ -25,14 +30,13 @@ fs::path WithoutTrailingSlash(const fs::path& item) {
 
 std::atomic<uint64_t> looks{0};
 
-// statx of the item itself (links are not followed); nothing for nil or missing items.
+// statx of the item itself (links are not followed); nothing for nil or missing items. The main
+// thread asks an item on a volume that may not answer through VolumeFacts: until the volume
+// answers, what it said last.
 std::optional<struct statx> Stat(const fs::path& item, unsigned mask) {
   if (item.empty()) return std::nullopt;
   looks.fetch_add(1, std::memory_order_relaxed);
-  struct statx st {};
-  if (statx(AT_FDCWD, item.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask, &st) != 0)
-    return std::nullopt;
-  return st;
+  return VolumeFacts::Statx(item, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask);
 }
 
 FileTime ToFileTime(const struct statx_timestamp& ts) {
@@ -103,6 +107,13 @@ bool IsAlias(const fs::path& item) {
 }
 
 std::vector<std::string> HiddenNames(const fs::path& folder) {
+  // The main thread reads a folder on a volume that may not answer through VolumeFacts: until the
+  // volume answers, what it said last (nothing hidden before its first answer).
+  return VolumeFacts::Ask<std::vector<std::string>>(folder, "hidden names", [folder] { return ReadHiddenNames(folder); })
+      .value_or(std::vector<std::string>());
+}
+
+std::vector<std::string> ReadHiddenNames(const fs::path& folder) {
   constexpr std::streamsize kMaxHiddenFile = 1 << 20;
   std::vector<std::string> names;
   std::ifstream in(folder / ".hidden", std::ios::binary);
@@ -158,7 +169,10 @@ QString Name(const fs::path& item) {
 
 QString DisplayName(const fs::path& item) {
   if (item.empty()) return {};
-  return NameOrVolumeName(item, IsMountRoot(item));
+  // On a volume that may not answer, the plain name stands in until the volume has told more.
+  const std::optional<QString> name = VolumeFacts::Ask<QString>(
+      item, "display name", [item] { return NameOrVolumeName(item, IsMountRoot(item)); });
+  return name ? *name : NameOrVolumeName(item, false);
 }
 
 QString DisplayName(const fs::path& item, const Snapshot& facts) {

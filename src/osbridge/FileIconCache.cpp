@@ -2,6 +2,7 @@
 
 #include "core/MainThread.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/VolumeFacts.h"
 
 #include <QFile>
 #include <QFileIconProvider>
@@ -24,8 +25,15 @@ QImage FileIconCache::IconForFile(const std::filesystem::path& item, const QSize
 FileIconCache::IconKind FileIconCache::KindOf(const std::filesystem::path& item) {
   // The MIME database may be asked from any thread; only the theme lookup is main-thread work.
   const QString fileName = QFile::decodeName(QByteArray::fromStdString(item.string()));
-  const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName);
-  return {type.iconName(), type.genericIconName(), fileName};
+  const auto kindOf = [fileName](QMimeDatabase::MatchMode mode) {
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, mode);
+    return IconKind{type.iconName(), type.genericIconName(), fileName};
+  };
+  // The main thread judges an item on a volume that may not answer by its name alone until the
+  // volume has told more: the content is read there.
+  const std::optional<IconKind> kind =
+      VolumeFacts::Ask<IconKind>(item, "icon kind", [kindOf] { return kindOf(QMimeDatabase::MatchDefault); });
+  return kind ? *kind : kindOf(QMimeDatabase::MatchExtension);
 }
 
 QImage FileIconCache::IconForKind(const IconKind& kind, const QSize& size) {
@@ -51,7 +59,9 @@ void FileIconCache::SetMainThreadWait(std::chrono::milliseconds wait) {
 // Main thread only.
 QImage FileIconCache::RenderAndStore(const IconKind& kind, const QSize& size) {
   QIcon icon = QIcon::fromTheme(kind.iconName, QIcon::fromTheme(kind.genericIconName));
-  if (icon.isNull()) icon = QFileIconProvider().icon(QFileInfo(kind.fileName));
+  // The provider looks at the file itself, which may lie on a volume that does not answer.
+  if (icon.isNull() && !VolumeFacts::MayNotAnswer(QFile::encodeName(kind.fileName).toStdString()))
+    icon = QFileIconProvider().icon(QFileInfo(kind.fileName));
   QImage image;
   if (icon.isNull()) {
     image = GenericIcon(size);

@@ -1,5 +1,7 @@
 #include "osbridge/FileWatcher.h"
 
+#include "osbridge/VolumeFacts.h"
+
 #include "core/ErrMng.h"
 
 #include <QSocketNotifier>
@@ -30,6 +32,9 @@ FileWatcher::~FileWatcher() {
 bool FileWatcher::Add(const fs::path& item) {
   if (fd_ < 0) return false;
   Remove(item);
+  // The system's watch of an item on a volume that may not answer sees none of what others write
+  // there, and asking for it would wait on the volume.
+  if (VolumeFacts::MayNotAnswer(item)) return false;
   const int watch = ::inotify_add_watch(fd_, item.c_str(),
                                         IN_ATTRIB | IN_MODIFY | IN_MOVE_SELF | IN_DELETE_SELF | IN_CREATE | IN_DELETE |
                                             IN_MOVED_FROM | IN_MOVED_TO);

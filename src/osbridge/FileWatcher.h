@@ -28,7 +28,8 @@ class FileWatcher : public QObject {
   ~FileWatcher() override;
 
   // Watches the item from now on (a watch it had is replaced). False when the system refuses
-  // (its limit reached, the item gone).
+  // (its limit reached, the item gone), and for an item on a volume that may not answer
+  // (VolumeFacts), whose changes the system's watch does not see.
   bool Add(const std::filesystem::path& item);
   // Ends the item's watch; nothing when it has none.
   void Remove(const std::filesystem::path& item);

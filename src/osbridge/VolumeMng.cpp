@@ -18,11 +18,16 @@ namespace VolumeMng {
 namespace {
 
 std::mutex g_tableMutex;
-fs::path g_tablePath;
+
+// Never destroyed: objects destroyed at the program's exit may still ask for the table.
+fs::path& TablePath() {
+  static auto* path = new fs::path;
+  return *path;
+}
 
 fs::path MountTablePath() {
   std::lock_guard lock(g_tableMutex);
-  return g_tablePath.empty() ? fs::path("/proc/self/mountinfo") : g_tablePath;
+  return TablePath().empty() ? fs::path("/proc/self/mountinfo") : TablePath();
 }
 
 // Mount points escape blanks, tabs, line feeds and backslashes as \ooo.
@@ -162,9 +167,22 @@ std::vector<fs::path> FileSystems() {
   return mounts;
 }
 
+std::vector<Mount> Mounts() {
+  std::vector<Mount> mounts;
+  ReadMountTable([&](const fs::path& mountPoint, const QByteArray& type) {
+    if (mountPoint.is_absolute()) mounts.push_back({mountPoint, type.toStdString()});
+  });
+  return mounts;
+}
+
+fs::path MountTableOverride() {
+  std::lock_guard lock(g_tableMutex);
+  return TablePath();
+}
+
 void SetMountTablePath(const fs::path& path) {
   std::lock_guard lock(g_tableMutex);
-  g_tablePath = path;
+  TablePath() = path;
 }
 
 }  // namespace VolumeMng

@@ -6,6 +6,7 @@
 // /mnt and the home folder. Pseudo file systems and every other place are left out.
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace VolumeMng {
@@ -22,6 +23,14 @@ std::vector<std::filesystem::path> Volumes();
 // and trash them there. Each mount point once. Read anew at every call.
 std::vector<std::filesystem::path> FileSystems();
 
+// Every mount of the table, in its order, with its file system's type as the table names it
+// ("ext4", "fuse.sshfs"). Read from the table alone: no mounted file system is asked.
+struct Mount {
+  std::filesystem::path mountPoint;  // lexically normal
+  std::string type;
+};
+std::vector<Mount> Mounts();
+
 // The volume that holds item: the longest of volumes that is a whole-component prefix of item,
 // both taken in their lexically normal absolute form (links are not resolved); the result is
 // in that form. Nil when none holds it.
@@ -29,5 +38,7 @@ std::filesystem::path RootOf(const std::filesystem::path& item, const std::vecto
 
 // The mount table to read (mountinfo format); an empty path restores /proc/self/mountinfo.
 void SetMountTablePath(const std::filesystem::path& path);
+// The table SetMountTablePath set; empty while the system's is read.
+std::filesystem::path MountTableOverride();
 
 }  // namespace VolumeMng

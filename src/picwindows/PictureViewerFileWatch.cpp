@@ -7,6 +7,7 @@
 #include "osbridge/FileFacts.h"
 #include "osbridge/FileWatcher.h"
 #include "osbridge/TrashPlaces.h"
+#include "osbridge/VolumeFacts.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -62,8 +63,10 @@ void Watch() {
       aliases.insert(*known);
       continue;
     }
-    // A file that is not there yet (or any more) is taken up when a later redraw finds it.
-    if (!FileFacts::Exists(item)) continue;
+    // A file that is not there yet (or any more) is taken up when a later redraw finds it. One on
+    // a volume that may not answer is not watched: the system's watch sees none of what others
+    // write there, and taking its alias string would wait on the volume.
+    if (!FileFacts::Exists(item) || VolumeFacts::MayNotAnswer(item)) continue;
     // A watch the system refuses (its limit reached) is not asked for again at every redraw:
     // that file then goes unwatched while its tabs show it.
     watcher.Add(item);

@@ -11,6 +11,7 @@
 #include "files/PathIdentity.h"
 #include "files/SpFolders.h"
 #include "files/ThumbnailMaker.h"
+#include "osbridge/VolumeFacts.h"
 #include "widgets/WindowOrder.h"
 
 #include <algorithm>
@@ -28,9 +29,11 @@ std::atomic<int64_t> g_viewerCount{0};
 std::filesystem::path g_homeFolder;
 std::shared_ptr<Dictionary> g_defaultViewerStates;  // main thread
 
+// Links followed; on the main thread, one on a volume that may not answer is a folder once it
+// has said so (VolumeFacts).
 bool IsDirectory(const std::filesystem::path& item) {
-  std::error_code error;
-  return std::filesystem::is_directory(item, error);
+  const std::optional<VolumeFacts::Facts> facts = VolumeFacts::Stat(item);
+  return facts && facts->IsFolder();
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/VolumeFacts.h"
 #include "osbridge/VolumeMng.h"
 #include "widgets/MenuModel.h"
 
@@ -76,30 +77,40 @@ FileMenuItem* AppendFileEntry(QMenu* menu, const fs::path& item, const QString& 
 
 // Whether a folder is listed beside an item: a folder (a link to one counts), visible, its
 // name not beginning with ".".
+// A folder on a volume that may not answer is asked through VolumeFacts: until it answers, a
+// volume is listed as the folder it almost always is.
 bool IsListedBeside(const fs::path& item) {
   const std::string name = item.filename().native();
   if (!name.empty() && name[0] == '.') return false;
-  std::error_code error;
-  return FileFacts::IsVisible(item) && fs::is_directory(item, error);
+  const std::optional<VolumeFacts::Facts> facts = VolumeFacts::Stat(item);
+  return FileFacts::IsVisible(item) && (facts ? facts->IsFolder() : true);
 }
 
-// The sub-folders of folder that are listed beside an item, in name-byte order.
+// The sub-folders of folder that are listed beside an item, in name-byte order; on a volume
+// that may not answer, those it told last (none before its first answer).
 std::vector<fs::path> VisibleSubFolders(const fs::path& folder) {
-  std::vector<fs::path> children;
-  std::error_code error;
-  for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    if (IsListedBeside(it->path())) children.push_back(it->path());
-  std::sort(children.begin(), children.end(),
-            [](const fs::path& a, const fs::path& b) { return a.filename().native() < b.filename().native(); });
-  return children;
+  const auto look = [folder] {
+    std::vector<fs::path> children;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+      if (IsListedBeside(it->path())) children.push_back(it->path());
+    std::sort(children.begin(), children.end(),
+              [](const fs::path& a, const fs::path& b) { return a.filename().native() < b.filename().native(); });
+    return children;
+  };
+  return VolumeFacts::Ask<std::vector<fs::path>>(folder, "sub-folders listed beside", look)
+      .value_or(std::vector<fs::path>());
 }
 
 // A link is listed as its target (browsing follows links); a loop or a dangling link is left out.
 fs::path ListedItem(const fs::path& child) {
   if (!FileFacts::IsAlias(child)) return child;
-  std::error_code error;
-  const fs::path target = fs::canonical(child, error);
-  return error ? fs::path() : target;
+  const auto look = [child] {
+    std::error_code error;
+    const fs::path target = fs::canonical(child, error);
+    return error ? fs::path() : target;
+  };
+  return VolumeFacts::Ask<fs::path>(child, "listed target", look).value_or(fs::path());
 }
 
 void AppendFoldersBeside(QMenu* menu, const std::vector<fs::path>& folders, const fs::path& item) {
@@ -223,7 +234,8 @@ void CreateDirMenu(const fs::path& item) {
     return;
   }
   AppendHeading(menu, MC::Path());
-  if (FileFacts::IsDirectory(item) || (FileFacts::IsAlias(item) && fs::is_directory(item))) {
+  const std::optional<VolumeFacts::Facts> followed = FileFacts::IsAlias(item) ? VolumeFacts::Stat(item) : std::nullopt;
+  if (FileFacts::IsDirectory(item) || (followed && followed->IsFolder())) {
     const std::shared_ptr<OrvelFolder> folder = OrvelFolderMng::NewOrvelFolder(item, nullptr);
     if (std::dynamic_pointer_cast<OrvelComputerFolder>(folder)) {
       AppendFileEntry(menu, folder->TrueFolderItem(), QString())->setText(QStringLiteral("    ") + folder->DisplayName());

@@ -19,7 +19,11 @@ std::filesystem::path Normal(const std::filesystem::path& p) {
 }
 }  // namespace
 
-MivoDirTree::MivoDirTree(QWidget* parent) : MivoTreeList(parent) {}
+MivoDirTree::MivoDirTree(QWidget* parent)
+    : MivoTreeList(parent), answers_([this] {
+        UpdateList();
+        viewport()->update();
+      }) {}
 
 void MivoDirTree::SetVolumeSource(VolumeSource source) { Volumes() = std::move(source); }
 

@@ -2,9 +2,12 @@
 // The folder browser's directory tree: one root row per mounted volume, folders (optionally
 // files) listed when a row expands and again after the folder changed. Reports the folder node
 // of the selected row through Change and can reveal and select a folder (SetFolderItem).
-// Main thread only.
+// Rows on volumes that may not answer show what their volume last told (VolumeFacts); the tree
+// looks again when a late answer comes. Main thread only.
 #include "widgets/MivoFolderTreeListItem.h"
 #include "widgets/MivoTreeList.h"
+
+#include "osbridge/VolumeFacts.h"
 
 #include <filesystem>
 #include <functional>
@@ -38,4 +41,6 @@ class MivoDirTree : public MivoTreeList {
 
  private:
   MivoFolderTreeListItem::Ptr FolderNodeForRow(int64_t row) const;
+
+  VolumeFacts::Listener answers_;
 };

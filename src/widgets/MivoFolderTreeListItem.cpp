@@ -10,6 +10,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <tuple>
 
 namespace {
 // stat(2) with links followed.
@@ -20,31 +21,62 @@ std::optional<struct stat> StatFollowed(const std::filesystem::path& f) {
 }
 }  // namespace
 
-// What the parent learnt about a child while listing it.
+// One entry of a folder as its listing found it.
 struct MivoFolderTreeListItem::Known {
+  std::filesystem::path path;
+  // False for an entry that lies on a volume that may not answer (a mount point, a link onto
+  // one): it was not asked, and shows as a folder without details until its volume answers.
+  bool detailsKnown = true;
   std::optional<struct stat> followed;  // stat(2) of the entry, links followed
   bool onParentDevice = false;          // a plain entry on its folder's device: no mount root
+  // Two looks that would make the same row.
+  bool operator==(const Known& other) const {
+    const auto row = [](const Known& k) {
+      return std::tuple(k.path, k.detailsKnown, k.onParentDevice, k.followed.has_value(),
+                        k.followed ? k.followed->st_mode : 0, k.followed ? k.followed->st_dev : 0,
+                        k.followed ? k.followed->st_ino : 0);
+    };
+    return row(*this) == row(other);
+  }
+};
+
+// A folder's shown entries, in the order the system lists them.
+struct MivoFolderTreeListItem::Listing {
+  std::vector<Known> entries;
+  bool operator==(const Listing&) const = default;
 };
 
 MivoFolderTreeListItem::MivoFolderTreeListItem(const std::filesystem::path& f) : MivoTreeListItem(QString()) {
   TargetFolder = f.empty() ? std::filesystem::path(QFile::encodeName(QDir::homePath()).toStdString()) : f;
-  const std::optional<struct stat> st = StatFollowed(TargetFolder);
-  _HasChild = st && S_ISDIR(st->st_mode);
-  if (_HasChild) pathIds_.push_back({st->st_dev, st->st_ino});
+  const std::optional<VolumeFacts::Facts> facts = VolumeFacts::Stat(TargetFolder);
+  // A volume that has not answered yet is shown as the folder it almost always is.
+  _HasChild = !facts || facts->IsFolder();
+  idPending_ = !facts;
+  if (facts && facts->IsFolder()) pathIds_.push_back({facts->device, facts->inode});
   Text = FileFacts::DisplayName(TargetFolder);
 }
 
 MivoFolderTreeListItem::MivoFolderTreeListItem(const std::filesystem::path& f, const Known& known)
     : MivoTreeListItem(QString()) {
   TargetFolder = f;
+  if (!known.detailsKnown) {
+    _HasChild = true;
+    idPending_ = true;
+    Text = FileFacts::Name(f);
+    return;
+  }
   _HasChild = known.followed && S_ISDIR(known.followed->st_mode);
   Text = known.onParentDevice ? FileFacts::Name(f) : FileFacts::DisplayName(f);
 }
 
 QImage MivoFolderTreeListItem::Icon() {
   if (!iconMade_) {
-    iconMade_ = true;
-    PrIcon = GetIcon(TargetFolder);
+    const std::filesystem::path f = TargetFolder;
+    const std::optional<QImage> icon = VolumeFacts::Ask<QImage>(f, "tree icon", [f] { return GetIcon(f); });
+    if (icon) {
+      iconMade_ = true;
+      PrIcon = *icon;
+    }
   }
   return PrIcon;
 }
@@ -60,73 +92,107 @@ QImage MivoFolderTreeListItem::GetIcon(const std::filesystem::path& f) {
   }
 }
 
-std::optional<FileFacts::FileTime> MivoFolderTreeListItem::FolderTime() const {
-  const std::optional<struct stat> st = StatFollowed(TargetFolder);
-  if (!st) return std::nullopt;
-  const auto since = std::chrono::seconds(st->st_mtim.tv_sec) + std::chrono::nanoseconds(st->st_mtim.tv_nsec);
-  return FileFacts::FileTime(std::chrono::duration_cast<std::chrono::nanoseconds>(since));
+std::optional<VolumeFacts::Facts> MivoFolderTreeListItem::FolderFacts() const {
+  if (TargetFolder.empty()) return VolumeFacts::Facts{};
+  return VolumeFacts::Stat(TargetFolder);
 }
 
 bool MivoFolderTreeListItem::IsChildExpired() {
-  const std::optional<FileFacts::FileTime> m = FolderTime();
-  return !m || !LastUpdateTime || *m != *LastUpdateTime;
+  const std::optional<VolumeFacts::Facts> facts = FolderFacts();
+  // Nothing new is known of a volume that has not answered.
+  if (!facts) return false;
+  return !facts->exists || !IsLoaded || !LastUpdateTime || facts->modified != *LastUpdateTime;
+}
+
+MivoFolderTreeListItem::Listing MivoFolderTreeListItem::ListFolder(const std::filesystem::path& folder,
+                                                                   bool listFiles, dev_t folderDevice) {
+  const VolumeFacts::MountTable table;
+  Listing listing;
+  // The folder's ".hidden" is read once for the whole listing.
+  const std::vector<std::string> hidden = FileFacts::HiddenNames(folder);
+  for (const std::filesystem::path& f : BasicFileInfo::FInfo_GetChildren(folder)) {
+    const std::string name = f.filename().string();
+    if (f.empty() || name.empty() || name.front() == '.' ||
+        std::find(hidden.begin(), hidden.end(), name) != hidden.end())
+      continue;
+    Known known;
+    known.path = f;
+    if (table.IsSlowMountPoint(f)) {
+      known.detailsKnown = false;
+      listing.entries.push_back(std::move(known));
+      continue;
+    }
+    // One lstat answers existence (dangling links included) and, for anything but a link, the
+    // rest; a link is followed with a second call, unless it leads onto a volume that may not
+    // answer.
+    struct stat own {};
+    if (::lstat(f.c_str(), &own) != 0) continue;
+    if (S_ISLNK(own.st_mode)) {
+      if (table.MayNotAnswer(f)) {
+        known.detailsKnown = false;
+        listing.entries.push_back(std::move(known));
+        continue;
+      }
+      known.followed = StatFollowed(f);
+    } else {
+      known.followed = own;
+    }
+    if (!listFiles && !(known.followed && S_ISDIR(known.followed->st_mode))) continue;
+    known.onParentDevice = !S_ISLNK(own.st_mode) && own.st_dev == folderDevice;
+    listing.entries.push_back(std::move(known));
+  }
+  return listing;
 }
 
 std::vector<MivoTreeListItem::Ptr>& MivoFolderTreeListItem::ChildItems() {
-  const std::optional<FileFacts::FileTime> m = FolderTime();
-  if (!m) {
+  const std::optional<VolumeFacts::Facts> facts = FolderFacts();
+  // A volume that has not answered: what was listed stays.
+  if (!facts) return Items;
+  if (!facts->exists) {
     Clear();
     IsLoaded = false;
     LastUpdateTime.reset();
     return Items;
   }
-  if (m != LastUpdateTime) {
+  if (idPending_) {
+    // Made before its volume answered: its place on the path is known now.
+    idPending_ = false;
+    const FileId id{facts->device, facts->inode};
+    if (!facts->IsFolder() || std::find(pathIds_.begin(), pathIds_.end(), id) != pathIds_.end())
+      _HasChild = false;
+    else
+      pathIds_.push_back(id);
+  }
+  if (facts->modified != LastUpdateTime) {
     IsLoaded = false;
     Clear();
   }
   if (!IsLoaded) {
     // A node that closes a link loop is a plain row and is never listed.
     if (_HasChild) {
-      // The folder's ".hidden" is read once for the whole listing.
-      listingHidden_ = FileFacts::HiddenNames(TargetFolder);
-      try {
-        for (const std::filesystem::path& entry : BasicFileInfo::FInfo_GetChildren(TargetFolder))
-          if (Ptr child = NewChild(entry)) Items.push_back(child);
-      } catch (...) {
-        listingHidden_.reset();
-        throw;
-      }
-      listingHidden_.reset();
+      const std::filesystem::path folder = TargetFolder;
+      const bool listFiles = ShouldListFile;
+      const dev_t device = pathIds_.empty() ? 0 : pathIds_.back().first;
+      const std::optional<Listing> listing = VolumeFacts::Ask<Listing>(
+          folder, listFiles ? "tree listing with files" : "tree listing",
+          [folder, listFiles, device] { return ListFolder(folder, listFiles, device); });
+      // Not listed yet: asked again at the next look.
+      if (!listing) return Items;
+      for (const Known& entry : listing->entries)
+        if (Ptr child = NewChild(entry)) Items.push_back(child);
     }
     IsLoaded = true;
-    LastUpdateTime = FolderTime();
+    LastUpdateTime = facts->modified;
   }
   return Items;
 }
 
-bool MivoFolderTreeListItem::IsShown(const std::filesystem::path& f) const {
-  if (!listingHidden_ || f.parent_path() != TargetFolder) return FileFacts::IsVisible(f);
-  const std::string name = f.filename().string();
-  return !name.empty() && name.front() != '.' &&
-         std::find(listingHidden_->begin(), listingHidden_->end(), name) == listingHidden_->end();
-}
-
-MivoFolderTreeListItem::Ptr MivoFolderTreeListItem::NewChild(const std::filesystem::path& f) {
-  // One lstat answers existence (dangling links included) and, for anything but a link, the
-  // rest; a link is followed with a second call.
-  struct stat own {};
-  if (f.empty() || ::lstat(f.c_str(), &own) != 0 || !IsShown(f)) return nullptr;
-  Known known;
-  known.followed = S_ISLNK(own.st_mode) ? StatFollowed(f) : std::optional<struct stat>(own);
-  const std::optional<struct stat>& st = known.followed;
-  const bool folder = st && S_ISDIR(st->st_mode);
-  if (!folder && !ShouldListFile) return nullptr;
-  known.onParentDevice = !S_ISLNK(own.st_mode) && !pathIds_.empty() && own.st_dev == pathIds_.back().first;
-  auto child = std::shared_ptr<MivoFolderTreeListItem>(new MivoFolderTreeListItem(f, known));
+MivoFolderTreeListItem::Ptr MivoFolderTreeListItem::NewChild(const Known& known) {
+  auto child = std::shared_ptr<MivoFolderTreeListItem>(new MivoFolderTreeListItem(known.path, known));
   child->ShouldListFile = ShouldListFile;
-  if (folder) {
-    const FileId id{st->st_dev, st->st_ino};
-    child->pathIds_ = pathIds_;
+  child->pathIds_ = pathIds_;
+  if (known.detailsKnown && child->_HasChild) {
+    const FileId id{known.followed->st_dev, known.followed->st_ino};
     if (std::find(pathIds_.begin(), pathIds_.end(), id) != pathIds_.end())
       child->_HasChild = false;
     else

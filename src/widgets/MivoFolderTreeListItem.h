@@ -4,10 +4,16 @@
 //
 // A symbolic link to a folder stands for its target's contents; a folder that already lies on
 // the node's path (same device and inode) is not listed again, so link loops end there. A link
-// to a file or a dangling link is a plain node. Main thread only.
+// to a file or a dangling link is a plain node.
+//
+// A folder on a volume that may not answer (a network share, a FUSE volume) is looked at through
+// VolumeFacts: until the volume answers, the node shows what it last knew (a volume's row without
+// its details: a folder, its plain name, no icon, no children) and never waits on it. Main
+// thread only.
 #include "widgets/MivoTreeListItem.h"
 
 #include "osbridge/FileFacts.h"
+#include "osbridge/VolumeFacts.h"
 
 #include <sys/types.h>
 
@@ -35,25 +41,28 @@ class MivoFolderTreeListItem : public MivoTreeListItem {
   Ptr ChildForFolderItemName(const QString& name);
 
  protected:
-  // The node for one entry of the folder, none when the entry is not shown.
-  virtual Ptr NewChild(const std::filesystem::path& f);
-
   std::filesystem::path TargetFolder;
 
  private:
   using FileId = std::pair<dev_t, ino_t>;
   struct Known;
+  struct Listing;
   MivoFolderTreeListItem(const std::filesystem::path& f, const Known& known);
   static QImage GetIcon(const std::filesystem::path& f);
-  // The folder's modification time, links followed; none when it is gone.
-  std::optional<FileFacts::FileTime> FolderTime() const;
+  // The shown entries of folder (files too when listFiles); the folder's own device tells which
+  // entries are mount roots. May run on the folder's volume's thread.
+  static Listing ListFolder(const std::filesystem::path& folder, bool listFiles, dev_t folderDevice);
+  // The node for one entry of the folder's listing.
+  Ptr NewChild(const Known& known);
+  // The folder's stat(2), links followed: not there when it is gone, none while its volume has
+  // not answered.
+  std::optional<VolumeFacts::Facts> FolderFacts() const;
 
   bool IsLoaded = false;
   bool iconMade_ = false;
-  // Visibility of an entry of this folder; uses listingHidden_ while a listing runs.
-  bool IsShown(const std::filesystem::path& f) const;
-  std::optional<std::vector<std::string>> listingHidden_;
-  std::optional<FileFacts::FileTime> LastUpdateTime;
+  // Made before its volume answered: not yet on pathIds_.
+  bool idPending_ = false;
+  std::optional<int64_t> LastUpdateTime;  // the listed folder's modification time, nanoseconds
   // The folders on the way to this node, itself included: a child that is one of them does not
   // expand.
   std::vector<FileId> pathIds_;

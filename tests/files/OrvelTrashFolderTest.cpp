@@ -7,21 +7,13 @@
 #include "osbridge/TrashPlaces.h"
 #include "osbridge/VolumeMng.h"
 #include "FilesTestSupport.h"
+#include "support/StoppableBindfs.h"
 
 #include <gtest/gtest.h>
 
 #include <QDateTime>
 
-#include <condition_variable>
-#include <functional>
-#include <mutex>
-#include <thread>
-
-#include <signal.h>
-#include <spawn.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -29,98 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 using FilesTest::WriteText;
 
-// A FUSE mount (bindfs) of a folder whose server can be stopped, as a network or FUSE server
-// that stops answering: what looks at the mount then waits in the kernel until it goes on. The
-// kernel keeps nothing of the mount's answers, so every look reaches the server. Mounted() is
-// false where FUSE or bindfs is missing, and WhyNot() says why.
-class StoppableMount {
- public:
-  StoppableMount(const fs::path& served, const fs::path& at) : at_(at) {
-    if (::access("/dev/fuse", R_OK | W_OK) != 0) {
-      whyNot_ = "no /dev/fuse here";
-      return;
-    }
-    fs::create_directories(at);
-    const std::string from = served.native(), to = at.native();
-    const char* argv[] = {"bindfs", "-f", "-o", "attr_timeout=0,entry_timeout=0,negative_timeout=0",
-                          from.c_str(), to.c_str(), nullptr};
-    if (::posix_spawnp(&pid_, "bindfs", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-      pid_ = 0;
-      whyNot_ = "bindfs cannot be run";
-      return;
-    }
-    const auto device = [](const fs::path& p) {
-      struct stat st {};
-      return ::stat(p.c_str(), &st) == 0 ? st.st_dev : dev_t(0);
-    };
-    bool ended = false;
-    TestSupport::PumpUntil([&] {
-      ended = ::waitpid(pid_, nullptr, WNOHANG) == pid_;
-      return ended || device(at) != device(at.parent_path());
-    }, 10000);
-    if (ended) pid_ = 0;
-    mounted_ = !ended && device(at) != device(at.parent_path());
-    if (!mounted_) whyNot_ = "bindfs did not mount here";
-  }
-  ~StoppableMount() {
-    if (!pid_) return;
-    Go();
-    if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
-  StoppableMount(const StoppableMount&) = delete;
-  StoppableMount& operator=(const StoppableMount&) = delete;
-
-  bool Mounted() const { return mounted_; }
-  const std::string& WhyNot() const { return whyNot_; }
-  void Stop() { ::kill(pid_, SIGSTOP); }
-  void Go() { ::kill(pid_, SIGCONT); }
-
- private:
-  fs::path at_;
-  pid_t pid_ = 0;
-  bool mounted_ = false;
-  std::string whyNot_;
-};
-
-// Fails a step instead of letting it hang: a step not ended within the limit is rescued (the
-// stopped server goes on, which ends the step) and the dog has fired.
-class Watchdog {
- public:
-  Watchdog(std::function<void()> rescue, std::chrono::seconds limit)
-      : thread_([this, rescue = std::move(rescue), limit] {
-          std::unique_lock lock(mutex_);
-          if (!ended_.wait_for(lock, limit, [this] { return done_; })) {
-            fired_ = true;
-            rescue();
-          }
-        }) {}
-  ~Watchdog() {
-    End();
-    thread_.join();
-  }
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-  void End() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    ended_.notify_all();
-  }
-  bool Fired() {
-    std::lock_guard lock(mutex_);
-    return fired_;
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable ended_;
-  bool done_ = false;
-  bool fired_ = false;
-  std::thread thread_;
-};
+using TestSupport::StoppableBindfs;
+using TestSupport::Watchdog;
 
 // The home trash with three items and a disk mounted in the home folder whose trash holds
 // two; the mount table is the test's own.
@@ -374,7 +276,7 @@ TEST_F(TrashFolderTest, TheFactoryAndTheArchiveKnowTheTrash) {
 TEST_F(TrashFolderTest, AVolumeThatStopsAnsweringIsLeftOutUntilItAnswersAgain) {
   const fs::path served = Work("served");
   WriteText(MakeVolumeTrash(served) / "s", "s");
-  StoppableMount mount(served, Work("fuse"));
+  StoppableBindfs mount(served, Work("fuse"));
   if (!mount.Mounted()) GTEST_SKIP() << mount.WhyNot();
   Mount({{disk_}, {Work("fuse"), "fuse.bindfs"}});
   const std::vector<std::string> all{"a", "b", "c", "d", "e", "s"};

@@ -1,5 +1,6 @@
 #include "widgets/MivoDirTree.h"
 
+#include "../support/StoppableBindfs.h"
 #include "../support/TestSupport.h"
 #include "HierRowsText.h"
 #include "files/OrvelFile.h"
@@ -133,6 +134,32 @@ TEST_F(MivoDirTreeTest, TwoChangesWithinOneSecondAreBothSeen) {
   Expand(QStringLiteral("New1"));
   tree_.UpdateList();
   EXPECT_TRUE(tree_.Expanded(RowOf(QStringLiteral("New1"))));
+}
+
+// A volume whose server stopped answering (a network share gone): a tree made then shows its row
+// without details and lists nothing there, never waiting on it; once the volume answers, its
+// folders show.
+TEST_F(MivoDirTreeTest, AVolumeThatDoesNotAnswerShowsItsRowAndItsFoldersOnceItAnswers) {
+  fs::create_directories(Root() / "served" / "Photos");
+  TestSupport::StoppableBindfs fuse(Root() / "served", Root() / "share");
+  if (!fuse.Mounted()) GTEST_SKIP() << fuse.WhyNot();
+  MivoDirTree::SetVolumeSource([this] { return std::vector<fs::path>{Root() / "volB", Root() / "share"}; });
+  fuse.Stop();
+  QStringList stopped;
+  {
+    TestSupport::Watchdog dog([&] { fuse.Go(); }, std::chrono::seconds(30));
+    tree_.Init(false);
+    Expand(QStringLiteral("share"));
+    tree_.UpdateList();
+    stopped = Rows();
+    dog.End();
+    ASSERT_FALSE(dog.Fired()) << "the tree waited on the volume that does not answer";
+  }
+  EXPECT_EQ(stopped, (QStringList{"volB+", "share-"}));
+
+  fuse.Go();
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return Rows() == QStringList{"volB+", "share-", "  Photos+"}; }))
+      << Rows().join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(MivoDirTreeTest, SetFolderItemRevealsAndSelects) {

@@ -1,0 +1,316 @@
+#include "osbridge/VolumeFacts.h"
+
+#include "core/MainThread.h"
+#include "osbridge/FileSystemType.h"
+
+#include <sys/stat.h>
+#include <climits>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <system_error>
+#include <thread>
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace VolumeFacts {
+namespace {
+
+fs::path Normal(const fs::path& item) {
+  fs::path n = fs::absolute(item).lexically_normal();
+  if (n.has_relative_path() && !n.has_filename()) n = n.parent_path();  // drop a trailing "/"
+  return n;
+}
+
+// The questions of one volume and the thread that answers them.
+struct Question {
+  std::string key;
+  std::function<std::any()> look;
+  SameAnswer same;
+};
+
+struct Volume {
+  std::deque<Question> queue;
+  bool answering = false;          // its thread runs
+  std::optional<Clock::time_point> lookSince;  // the look under way began then
+};
+
+struct Answer {
+  std::any value;
+  uint64_t number = 0;  // counts the answers to the question
+};
+
+// Shared with the volumes' threads, which may outlive every caller (and the program's static
+// objects) while they wait on a volume.
+struct Board {
+  std::mutex mutex;
+  std::condition_variable answered;
+  std::map<fs::path, Volume> volumes;
+  std::map<std::string, Answer> answers;
+  std::set<std::string> asked;  // queued or being looked at
+  std::map<std::string, uint64_t> late;  // a caller went on with the answer of this number
+  bool tellingPosted = false;
+};
+
+// The service's state is never destroyed: objects destroyed at the program's exit still ask.
+std::shared_ptr<Board> SharedBoard() {
+  static const auto* board = new std::shared_ptr<Board>(std::make_shared<Board>());
+  return *board;
+}
+
+// The listeners, main thread only.
+std::map<uint64_t, std::function<void()>>& Listeners() {
+  static auto* listeners = new std::map<uint64_t, std::function<void()>>;
+  return *listeners;
+}
+
+void TellListeners() {
+  // Copied: a listener may end another.
+  const auto listeners = Listeners();
+  for (const auto& [id, answersCame] : listeners)
+    if (Listeners().count(id)) answersCame();
+}
+
+// The thread of one volume: answers its questions until none is left.
+void AnswerQuestions(std::shared_ptr<Board> board, fs::path volumePath) {
+  std::unique_lock lock(board->mutex);
+  Volume& volume = board->volumes[volumePath];
+  while (!volume.queue.empty()) {
+    Question question = std::move(volume.queue.front());
+    volume.queue.pop_front();
+    volume.lookSince = Clock::now();
+    lock.unlock();
+    std::any value;
+    try {
+      value = question.look();
+    } catch (...) {
+      value.reset();  // no answer to give
+    }
+    question.look = nullptr;  // what it holds goes on this thread, unlocked
+    lock.lock();
+    volume.lookSince.reset();
+    Answer& answer = board->answers[question.key];
+    // A caller that went on with another answer than this one is told.
+    bool news = false;
+    if (const auto late = board->late.find(question.key); late != board->late.end()) {
+      const bool same = late->second == answer.number && answer.value.has_value() == value.has_value() &&
+                        (!value.has_value() || question.same(answer.value, value));
+      news = !same;
+      board->late.erase(late);
+    }
+    answer.value = std::move(value);
+    ++answer.number;
+    board->asked.erase(question.key);
+    if (news && !board->tellingPosted) {
+      board->tellingPosted = MainThread::Post([board] {
+        {
+          std::lock_guard told(board->mutex);
+          board->tellingPosted = false;
+        }
+        TellListeners();
+      });
+    }
+    board->answered.notify_all();
+  }
+  volume.answering = false;
+}
+
+}  // namespace
+
+// Each mount point as bytes and whether its volume may not answer, in table order.
+struct MountTable::Snapshot {
+  std::vector<std::pair<std::string, bool>> mounts;
+  bool anySlow = false;
+  explicit Snapshot(const std::vector<VolumeMng::Mount>& table) {
+    for (const VolumeMng::Mount& mount : table) {
+      const bool slow = !FileSystemType::OfName(mount.type).alwaysAnswers;
+      mounts.emplace_back(mount.mountPoint.native(), slow);
+      anySlow = anySlow || slow;
+    }
+  }
+};
+
+namespace {
+
+// The table read last, and an open handle on the system's table that tells when it changed.
+struct TableCache {
+  std::mutex mutex;
+  int changes = -1;
+  std::shared_ptr<const MountTable::Snapshot> mounts;
+};
+
+}  // namespace
+
+MountTable::MountTable() {
+  static TableCache& cache = *new TableCache;  // asked by objects destroyed at the exit too
+  std::lock_guard lock(cache.mutex);
+  // A test's own table is read at every call.
+  if (!VolumeMng::MountTableOverride().empty()) {
+    mounts_ = std::make_shared<const Snapshot>(VolumeMng::Mounts());
+    return;
+  }
+  if (cache.changes < 0) cache.changes = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+  bool changed = !cache.mounts || cache.changes < 0;
+  if (cache.changes >= 0) {
+    // The system marks the handle at each mount and unmount, and a poll that sees the mark
+    // clears it.
+    struct pollfd poll {cache.changes, POLLPRI, 0};
+    if (::poll(&poll, 1, 0) > 0 && (poll.revents & (POLLPRI | POLLERR))) changed = true;
+  }
+  if (changed) cache.mounts = std::make_shared<const Snapshot>(VolumeMng::Mounts());
+  mounts_ = cache.mounts;
+}
+
+bool MountTable::AnySlow() const { return mounts_->anySlow; }
+
+fs::path MountTable::SlowMountOf(const fs::path& path) const {
+  const std::string& p = path.native();
+  const std::pair<std::string, bool>* found = nullptr;
+  // The last of equal mount points is the one on top.
+  for (const auto& mount : mounts_->mounts) {
+    const std::string& m = mount.first;
+    const bool holds = p.compare(0, m.size(), m) == 0 &&
+                       (p.size() == m.size() || m.back() == '/' || p[m.size()] == '/');
+    if (holds && (!found || m.size() >= found->first.size())) found = &mount;
+  }
+  return found && found->second ? fs::path(found->first) : fs::path();
+}
+
+fs::path MountTable::SlowVolumeOf(const fs::path& item) const {
+  if (item.empty() || !AnySlow()) return {};
+  fs::path rest = Normal(item);
+  // Followed component by component: a prefix is asked of the disk (lstat) only once the table
+  // says that the volume holding it answers.
+  for (int links = 0; links < 40; ++links) {
+    const fs::path relative = rest.relative_path();
+    const std::vector<fs::path> parts(relative.begin(), relative.end());
+    fs::path done = rest.root_path();
+    std::optional<fs::path> resolved;
+    for (size_t i = 0; i < parts.size() && !resolved; ++i) {
+      const fs::path next = done / parts[i];
+      if (fs::path volume = SlowMountOf(next); !volume.empty()) return volume;
+      struct stat st {};
+      std::string target(PATH_MAX, '\0');
+      const ssize_t length = ::lstat(next.c_str(), &st) == 0 && S_ISLNK(st.st_mode)
+                                 ? ::readlink(next.c_str(), target.data(), target.size())
+                                 : -1;
+      if (length <= 0) {
+        done = next;
+        continue;
+      }
+      target.resize(static_cast<size_t>(length));
+      fs::path to = fs::path(target).is_absolute() ? fs::path(target) : done / target;
+      for (size_t j = i + 1; j < parts.size(); ++j) to /= parts[j];
+      resolved = Normal(to);
+    }
+    if (!resolved) return SlowMountOf(rest);
+    rest = *resolved;
+  }
+  return {};  // a loop of links: nothing is reached through it
+}
+
+bool MountTable::IsSlowMountPoint(const fs::path& path) const {
+  if (!AnySlow()) return false;
+  const fs::path normal = Normal(path);
+  return SlowMountOf(normal) == normal;
+}
+
+bool MayNotAnswer(const fs::path& item) { return MountTable().MayNotAnswer(item); }
+
+bool Facts::IsFolder() const { return exists && S_ISDIR(mode); }
+
+Facts StatNow(const fs::path& item) {
+  struct stat st {};
+  if (item.empty() || ::stat(item.c_str(), &st) != 0) return {};
+  const auto ns = [](const struct timespec& t) { return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec; };
+  return Facts{true, st.st_mode, st.st_dev, st.st_ino, int64_t(st.st_size), ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+namespace {
+
+// One statx answer; equal answers tell the same.
+struct Looked {
+  std::optional<struct statx> st;
+  bool operator==(const Looked& other) const {
+    return st.has_value() == other.st.has_value() && (!st || std::memcmp(&*st, &*other.st, sizeof *st) == 0);
+  }
+};
+
+}  // namespace
+
+std::optional<struct statx> Statx(const fs::path& item, int flags, unsigned mask) {
+  const auto look = [item, flags](unsigned asked) {
+    struct statx st {};
+    if (::statx(AT_FDCWD, item.c_str(), flags, asked, &st) != 0) return Looked{};
+    return Looked{st};
+  };
+  if (!MainThread::IsMainThread()) return look(mask).st;
+  // One answer with every fact serves every question of the item.
+  const std::optional<Looked> looked = Ask<Looked>(item, "statx " + std::to_string(flags),
+                                                    [look] { return look(STATX_BASIC_STATS | STATX_BTIME); });
+  return looked ? looked->st : std::nullopt;
+}
+
+std::optional<Facts> Stat(const fs::path& item, const MountTable& table) {
+  return Ask<Facts>(item, "stat", [item] { return StatNow(item); }, table);
+}
+
+std::optional<std::any> AskVolume(const fs::path& slowVolume, std::string key, std::function<std::any()> look,
+                                  SameAnswer same, std::chrono::milliseconds firstWait) {
+  const std::shared_ptr<Board> board = SharedBoard();
+  std::unique_lock lock(board->mutex);
+  const auto now = Clock::now();
+  const auto known = board->answers.find(key);
+  const uint64_t before = known == board->answers.end() ? 0 : known->second.number;
+
+  Volume& volume = board->volumes[slowVolume];
+  if (board->asked.insert(key).second) volume.queue.push_back({key, std::move(look), same});
+  if (!volume.answering) {
+    try {
+      std::thread(AnswerQuestions, board, slowVolume).detach();
+      volume.answering = true;
+    } catch (const std::system_error&) {
+      // No thread to spare: asked again at the next call.
+      for (const Question& question : volume.queue) board->asked.erase(question.key);
+      volume.queue.clear();
+    }
+  }
+  const auto stalled = [&] { return volume.lookSince && Clock::now() - *volume.lookSince > kAnswerWait; };
+  const auto answered = [&] {
+    const auto found = board->answers.find(key);
+    return found != board->answers.end() && found->second.number > before;
+  };
+  if (!stalled()) board->answered.wait_until(lock, now + (before ? kAnswerWait : firstWait), answered);
+  const auto found = board->answers.find(key);
+  if (!answered()) board->late.emplace(key, found == board->answers.end() ? 0 : found->second.number);
+  if (found == board->answers.end()) return std::nullopt;
+  return found->second.value;
+}
+
+bool Hangs(const fs::path& slowVolume) {
+  const std::shared_ptr<Board> board = SharedBoard();
+  std::lock_guard lock(board->mutex);
+  const auto volume = board->volumes.find(slowVolume);
+  return volume != board->volumes.end() && volume->second.lookSince &&
+         Clock::now() - *volume->second.lookSince > kAnswerWait;
+}
+
+Listener::Listener(std::function<void()> answersCame) {
+  static uint64_t next = 0;
+  id_ = ++next;
+  Listeners()[id_] = std::move(answersCame);
+}
+
+Listener::~Listener() { Listeners().erase(id_); }
+
+}  // namespace VolumeFacts

@@ -1,0 +1,145 @@
+#pragma once
+// What the program needs to know of items on volumes that may not answer, looked up without
+// holding the caller up.
+//
+// A call that reaches a network share or a FUSE volume waits in the kernel for as long as its
+// server does not answer: for ever when the server is gone. Which volume holds an item is told
+// by the mount table alone (FileSystemType::OfName), which never asks a volume. A worker thread
+// may wait, and an item on a disk of this machine answers: both are looked at directly, on the
+// caller's thread. An item on a volume that may not answer, asked by the main thread, is looked
+// at on that volume's own thread: the caller waits for the answer at most kAnswerWait (for a
+// question never answered, where going on means going on with nothing, a longer first wait),
+// and not at all while an earlier look at the volume has been out longer than kAnswerWait.
+// Without the answer the caller gets what the last answer said (none before the first); the
+// answer, once it comes, is kept for the next call, and when it differs from the one given
+// every Listener hears of it on the main thread.
+//
+// One thread per volume waits on it; the questions asked meanwhile queue behind it, each once.
+// Any thread may ask; listeners run on the main thread.
+#include "core/MainThread.h"
+#include "osbridge/VolumeMng.h"
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <any>
+#include <chrono>
+#include <concepts>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace VolumeFacts {
+
+inline constexpr std::chrono::milliseconds kAnswerWait{30};
+inline constexpr std::chrono::milliseconds kFirstAnswerWait{60};
+inline constexpr std::chrono::milliseconds kListingWait{1000};
+
+// The mount table as it stands: read again only when the system says that it changed.
+class MountTable {
+ public:
+  struct Snapshot;  // the table as read, shared by the tables made until it changes
+  MountTable();
+  // The mount point of the volume that holds item when that volume may not answer; empty when
+  // it always answers. Links on the way are followed while they lie on volumes that answer
+  // (a link on a local disk can lead onto a share).
+  std::filesystem::path SlowVolumeOf(const std::filesystem::path& item) const;
+  bool MayNotAnswer(const std::filesystem::path& item) const { return !SlowVolumeOf(item).empty(); }
+  // Whether path is where a volume that may not answer is mounted; asks no disk.
+  bool IsSlowMountPoint(const std::filesystem::path& path) const;
+  // Whether any volume that may not answer is mounted.
+  bool AnySlow() const;
+
+ private:
+  // The mount point of the volume that may not answer and holds path by the table (the longest
+  // mount point above it, links not followed); empty when one that answers holds it.
+  std::filesystem::path SlowMountOf(const std::filesystem::path& path) const;
+  std::shared_ptr<const Snapshot> mounts_;
+};
+
+// With the table read anew.
+bool MayNotAnswer(const std::filesystem::path& item);
+
+// What stat(2) tells of an item, links followed.
+struct Facts {
+  bool exists = false;
+  mode_t mode = 0;
+  dev_t device = 0;
+  ino_t inode = 0;
+  int64_t size = 0;
+  int64_t modified = 0;  // nanoseconds since the epoch
+  int64_t changed = 0;   // nanoseconds since the epoch
+  bool IsFolder() const;
+  bool operator==(const Facts&) const = default;
+};
+// Looked at now, on the caller's thread: for a look that runs where waiting does no harm.
+Facts StatNow(const std::filesystem::path& item);
+
+// statx(2) of item (AT_FDCWD, flags, at least mask) as the main thread may ask it: on a volume
+// that may not answer, through Ask, every fact at once; none when it failed or while no answer
+// has come. Off the main thread, now.
+std::optional<struct statx> Statx(const std::filesystem::path& item, int flags, unsigned mask);
+
+// The facts of item as this service knows them; none while no answer has come.
+std::optional<Facts> Stat(const std::filesystem::path& item, const MountTable& table = MountTable());
+
+// The answer of look to question about item, as this service knows it (see above); none while
+// no answer has come. question names what look finds out: two looks with the same question and
+// item must find out the same. Where look runs on the caller's thread, what it throws reaches
+// the caller; on a volume's own thread an exception counts as the answer "none".
+// firstWait: how long a question never answered is waited for where the volume is not known to
+// hang (a folder's listing, without which a window shows nothing, is waited for longer).
+template <typename T>
+std::optional<T> Ask(const std::filesystem::path& item, std::string_view question, std::function<T()> look,
+                     const MountTable& table = MountTable(), std::chrono::milliseconds firstWait = kFirstAnswerWait);
+
+// Whether the volume mounted at slowVolume is known to hang: a look there has been out longer
+// than kAnswerWait. Asks no disk.
+bool Hangs(const std::filesystem::path& slowVolume);
+
+// Hears, on the main thread, that answers came after their callers went on. Main thread.
+class Listener {
+ public:
+  explicit Listener(std::function<void()> answersCame);
+  ~Listener();
+  Listener(const Listener&) = delete;
+  Listener& operator=(const Listener&) = delete;
+
+ private:
+  uint64_t id_;
+};
+
+// The core of Ask: looks on the thread of slowVolume; the answer as std::any, none while none
+// came. same tells two answers apart.
+using SameAnswer = bool (*)(const std::any&, const std::any&);
+std::optional<std::any> AskVolume(const std::filesystem::path& slowVolume, std::string key,
+                                  std::function<std::any()> look, SameAnswer same,
+                                  std::chrono::milliseconds firstWait);
+
+template <typename T>
+std::optional<T> Ask(const std::filesystem::path& item, std::string_view question, std::function<T()> look,
+                     const MountTable& table, std::chrono::milliseconds firstWait) {
+  if (!MainThread::IsMainThread()) return look();
+  const std::filesystem::path volume = table.SlowVolumeOf(item);
+  if (volume.empty()) return look();
+  std::string key(question);
+  key.push_back('\0');
+  key += item.native();
+  const SameAnswer same = [](const std::any& a, const std::any& b) {
+    if constexpr (std::equality_comparable<T>)
+      return std::any_cast<const T&>(a) == std::any_cast<const T&>(b);
+    else
+      return false;
+  };
+  const std::optional<std::any> answer =
+      AskVolume(volume, std::move(key), [look = std::move(look)]() -> std::any { return look(); }, same, firstWait);
+  if (!answer || !answer->has_value()) return std::nullopt;
+  return std::any_cast<T>(*answer);
+}
+
+}  // namespace VolumeFacts

@@ -1,0 +1,152 @@
+#include "osbridge/VolumeFacts.h"
+
+#include "osbridge/FileFacts.h"
+#include "support/OwnMountTable.h"
+#include "support/StoppableBindfs.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+namespace VolumeFactsTesting {
+
+namespace fs = std::filesystem;
+
+// A disk of this machine holding a folder, a share mounted on it, a disk mounted inside the
+// share, and links from the disk into the share. The table is the test's own: no volume here
+// really stops, so every path can be looked at.
+class VolumeFactsTest : public testing::Test {
+ protected:
+  VolumeFactsTest() {
+    fs::create_directories(Disk() / "folder");
+    fs::create_directories(Share() / "sub" / "inner");
+    fs::create_symlink(Share() / "sub", Disk() / "to-share");
+    fs::create_symlink("../share", Disk() / "relative-to-share");
+    fs::create_symlink(Disk() / "folder", Disk() / "to-folder");
+    table_.Set({{Disk(), "ext4"}, {Share(), "fuse.sshfs"}, {Share() / "sub" / "inner", "xfs"}});
+  }
+  fs::path Disk() const { return root_.Path() / "disk"; }
+  fs::path Share() const { return root_.Path() / "share"; }
+
+  TestSupport::ScopedTempDir root_;
+  TestSupport::OwnMountTable table_;
+};
+
+// Whether an item may not answer is told by the table and the links on the way, never by
+// asking the volume.
+TEST_F(VolumeFactsTest, TheVolumeOfAnItemIsToldByTheMountTableAndTheLinksOnTheWay) {
+  const struct {
+    const char* name;
+    fs::path item;
+    fs::path slowVolume;
+  } cases[] = {
+      {"a folder on the disk", Disk() / "folder" / "x.jpg", {}},
+      {"a link on the disk to the disk", Disk() / "to-folder" / "x.jpg", {}},
+      {"the share's mount point", Share(), Share()},
+      {"an item on the share", Share() / "sub" / "x.jpg", Share()},
+      {"an item in a link into the share", Disk() / "to-share" / "x.jpg", Share()},
+      {"a relative link into the share", Disk() / "relative-to-share", Share()},
+      // Reached only through the share, whose server looks up the way there.
+      {"a disk mounted inside the share", Share() / "sub" / "inner" / "x.jpg", Share()},
+      {"a path with dots leading into the share", Disk() / "folder" / ".." / ".." / "share" / "a", Share()},
+  };
+  const VolumeFacts::MountTable table;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(table.SlowVolumeOf(c.item), c.slowVolume);
+  }
+  EXPECT_TRUE(table.IsSlowMountPoint(Share()));
+  EXPECT_FALSE(table.IsSlowMountPoint(Share() / "sub"));
+  EXPECT_FALSE(table.IsSlowMountPoint(Disk()));
+}
+
+// A look that does not come back holds the caller no longer than the bound, once: later
+// questions to the same volume queue behind it, the same question is not asked twice, and the
+// answer, once it comes, is told on the main thread and given at the next call.
+TEST_F(VolumeFactsTest, AVolumeThatDoesNotAnswerHoldsNoCallerAndItsLateAnswerIsTold) {
+  // Shared with the volume's thread, which may outlive the test's frame if the test fails.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+    std::atomic<int> looks{0};
+    std::atomic<bool> lookedOnCaller{false};
+    void Open() {
+      {
+        std::lock_guard lock(mutex);
+        open = true;
+      }
+      released.notify_all();
+    }
+  };
+  const auto gate = std::make_shared<Gate>();
+  TestSupport::OnExit release([gate] { gate->Open(); });
+  const std::thread::id caller = std::this_thread::get_id();
+  const auto blockedLook = [gate, caller] {
+    ++gate->looks;
+    gate->lookedOnCaller = std::this_thread::get_id() == caller;
+    std::unique_lock lock(gate->mutex);
+    gate->released.wait(lock, [&] { return gate->open; });
+    return 42;
+  };
+  int told = 0;
+  VolumeFacts::Listener listener([&] { ++told; });
+
+  const fs::path item = Share() / "sub" / "x.jpg";
+  EXPECT_FALSE(VolumeFacts::Ask<int>(item, "blocked", blockedLook).has_value());
+  EXPECT_FALSE(VolumeFacts::Ask<int>(item, "blocked", blockedLook).has_value());
+  EXPECT_FALSE(VolumeFacts::Ask<int>(Share() / "other", "queued", [] { return 1; }).has_value());
+  EXPECT_EQ(told, 0);
+
+  gate->Open();
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return told > 0; })) << "the late answer was never told";
+  EXPECT_EQ(gate->looks.load(), 1) << "a question still being looked at was asked again";
+  EXPECT_FALSE(gate->lookedOnCaller.load());
+  // The answer kept, or the new look's when it came within the bound.
+  const std::optional<int> kept = VolumeFacts::Ask<int>(item, "blocked", [] { return 43; });
+  ASSERT_TRUE(kept.has_value());
+  EXPECT_TRUE(*kept == 42 || *kept == 43) << *kept;
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return VolumeFacts::Ask<int>(item, "blocked", [] { return 43; }) == 43; }));
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return VolumeFacts::Ask<int>(Share() / "other", "queued", [] { return 2; }) == 2; }));
+
+  // A disk that answers is looked at at once, on the caller's thread.
+  std::thread::id lookedOn;
+  EXPECT_EQ(VolumeFacts::Ask<int>(Disk() / "folder", "local", [&] {
+              lookedOn = std::this_thread::get_id();
+              return 7;
+            }),
+            7);
+  EXPECT_EQ(lookedOn, caller);
+}
+
+// On the main thread the file facts of an item on a FUSE volume whose server stopped are what
+// the volume said last, given at once; once the server goes on, a change is seen.
+TEST(VolumeFactsFuseTest, TheMainThreadsFileFactsOfAStoppedVolumeAreItsLastAnswer) {
+  TestSupport::ScopedTempDir dir;
+  fs::create_directories(dir.Path() / "served");
+  TestSupport::StoppableBindfs fuse(dir.Path() / "served", dir.Path() / "volume");
+  if (!fuse.Mounted()) GTEST_SKIP() << fuse.WhyNot();
+  std::ofstream(dir.Path() / "served" / "a.jpg") << "picture";
+  const fs::path item = dir.Path() / "volume" / "a.jpg";
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return FileFacts::Exists(item) && FileFacts::Length(item) == 7; }));
+
+  fuse.Stop();
+  {
+    TestSupport::Watchdog dog([&] { fuse.Go(); }, std::chrono::seconds(30));
+    EXPECT_TRUE(FileFacts::Exists(item));
+    EXPECT_EQ(FileFacts::Length(item), 7);
+    EXPECT_EQ(FileFacts::DisplayName(item), QStringLiteral("a.jpg"));
+    dog.End();
+    ASSERT_FALSE(dog.Fired()) << "the main thread waited on the stopped volume";
+  }
+  fs::remove(dir.Path() / "served" / "a.jpg");
+  fuse.Go();
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return !FileFacts::Exists(item); }));
+}
+
+}  // namespace VolumeFactsTesting
