@@ -446,6 +446,91 @@ std::optional<png_color_16> FileBackground(const QByteArray& data, int colourTyp
   return held;
 }
 
+// libpng's own choice of row filter, made several times faster: the filter whose bytes sum least
+// when each is counted as its distance from zero (a byte of 128 and above as negative), the first
+// of None, Sub, Up, Average, Paeth on a tie, as libpng chooses it, so that the file is the one
+// libpng would write. Its own loop takes as long as zlib does; this one counts eight bytes at a
+// time. It reads the rows as they are given to libpng, before libpng swaps colours or byte order
+// (which moves bytes within a pixel and changes no sum) or drops the filler bytes (not counted).
+class FilterChoice {
+ public:
+  // Rows of pixelBytes bytes a pixel, the last fillerBytes of them a filler libpng drops.
+  FilterChoice(int pixelBytes, int fillerBytes) : bpp_(size_t(pixelBytes)) {
+    for (int i = 0; i < kLanes; ++i) counted_[i] = i % pixelBytes < pixelBytes - fillerBytes ? -1 : 0;
+  }
+
+  // The filter libpng would take for row (rowBytes long) under previous.
+  int Of(const png_byte* row, const png_byte* previous, size_t rowBytes) const {
+    std::array<quint64, 5> sums{};
+    size_t i = 0;
+    // The first pixel has no left neighbour: Sub is None, Paeth is Up, Average takes half of up.
+    for (; i < bpp_ && i < rowBytes; ++i) {
+      if (!Counted(i)) continue;
+      const png_byte x = row[i], up = previous[i];
+      sums[0] += Distance(x);
+      sums[1] += Distance(x);
+      sums[2] += Distance(png_byte(x - up));
+      sums[3] += Distance(png_byte(x - up / 2));
+      sums[4] += Distance(png_byte(x - up));
+    }
+    // The rest eight bytes at a time, in 16-bit lanes; a lane holds at most 128 sums of 128 before
+    // it is added up.
+    while (i + kLanes <= rowBytes) {
+      std::array<Lanes, 5> lanes{};
+      for (int n = 0; n < 128 && i + kLanes <= rowBytes; ++n, i += kLanes) {
+        const Lanes x = Load(row + i), a = Load(row + i - bpp_), b = Load(previous + i), c = Load(previous + i - bpp_);
+        const Lanes p = b - c, q = a - c, r = p + q;
+        const Lanes pa = p < 0 ? -p : p, pb = q < 0 ? -q : q, pc = r < 0 ? -r : r;
+        const Lanes paeth = ((pa <= pb) & (pa <= pc)) ? a : pb <= pc ? b : c;
+        lanes[0] += Distances(x);
+        lanes[1] += Distances(x - a);
+        lanes[2] += Distances(x - b);
+        lanes[3] += Distances(x - ((a + b) >> 1));
+        lanes[4] += Distances(x - paeth);
+      }
+      for (size_t f = 0; f < sums.size(); ++f)
+        for (int lane = 0; lane < kLanes; ++lane) sums[f] += quint16(lanes[f][lane]);
+    }
+    for (; i < rowBytes; ++i) {
+      if (!Counted(i)) continue;
+      const int x = row[i], a = row[i - bpp_], b = previous[i], c = previous[i - bpp_];
+      const int p = b - c, q = a - c, pa = std::abs(p), pb = std::abs(q), pc = std::abs(p + q);
+      sums[0] += Distance(png_byte(x));
+      sums[1] += Distance(png_byte(x - a));
+      sums[2] += Distance(png_byte(x - b));
+      sums[3] += Distance(png_byte(x - (a + b) / 2));
+      sums[4] += Distance(png_byte(x - (pa <= pb && pa <= pc ? a : pb <= pc ? b : c)));
+    }
+    constexpr std::array<int, 5> kFilters{PNG_FILTER_NONE, PNG_FILTER_SUB, PNG_FILTER_UP, PNG_FILTER_AVG,
+                                          PNG_FILTER_PAETH};
+    return kFilters[size_t(std::min_element(sums.begin(), sums.end()) - sums.begin())];
+  }
+
+ private:
+  static constexpr int kLanes = 8;
+  using Lanes = qint16 __attribute__((vector_size(2 * kLanes)));
+  using Bytes = png_byte __attribute__((vector_size(kLanes)));
+
+  static Lanes Load(const png_byte* at) {
+    Bytes bytes;
+    std::memcpy(&bytes, at, sizeof bytes);
+    return __builtin_convertvector(bytes, Lanes);
+  }
+  static int Distance(png_byte v) { return v < 128 ? v : 256 - v; }
+  // The distances of the low bytes of the lanes, the filler's counted as none. The vector part
+  // starts at a whole pixel and steps by eight bytes, so a pixel of 1, 2, 4 or 8 bytes keeps its
+  // place in the lanes (pixels of 3 or 6 bytes have no filler).
+  Lanes Distances(Lanes v) const {
+    v &= 255;
+    const Lanes negative = 256 - v;
+    return (v < negative ? v : negative) & counted_;
+  }
+  bool Counted(size_t i) const { return counted_[int(i % bpp_ % kLanes)] != 0; }
+
+  size_t bpp_;
+  Lanes counted_;
+};
+
 // libpng reports a failure by a long jump back into this function, so nothing in it has a
 // destructor: what the file needs is made by the caller.
 bool WritePng(const PngRows& rows, PngChunks& chunks, const Coding& coding, PngStream& sink) {
@@ -499,10 +584,21 @@ bool WritePng(const PngRows& rows, PngChunks& chunks, const Coding& coding, PngS
   if (rows.filler) png_set_filler(png, 0, PNG_FILLER_AFTER);
   if (!samples && rows.depth == 16 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) png_set_swap(png);
   const int passes = rows.interlaced ? png_set_interlace_handling(png) : 1;
+  const auto row = [&rows, samples](int y) {
+    return samples ? rows.samples.data() + size_t(y) * rows.sampleRowBytes : rows.image.constScanLine(y);
+  };
+  // libpng's choice among all filters, made here: the first row's is left to libpng, which keeps
+  // the previous row only where it starts with the filters that need it; a picture one pixel wide
+  // is left to it too, as it takes only None and Up there.
+  const size_t rowBytes = samples ? rows.sampleRowBytes : size_t(rows.image.width()) * size_t(rows.image.depth() / 8);
+  const int pixelBytes = samples ? int(rows.sampleRowBytes / size_t(rows.image.width())) : rows.image.depth() / 8;
+  const bool choosing = coding.filters == PNG_ALL_FILTERS && !rows.interlaced && rows.depth >= 8 && rows.image.width() > 1;
+  const FilterChoice choice(std::max(pixelBytes, 1), rows.filler ? pixelBytes / 4 : 0);
   for (int pass = 0; pass < passes; ++pass)
-    for (int y = 0; y < rows.image.height(); ++y)
-      png_write_row(png, samples ? const_cast<png_bytep>(rows.samples.data() + size_t(y) * rows.sampleRowBytes)
-                                 : const_cast<png_bytep>(rows.image.constScanLine(y)));
+    for (int y = 0; y < rows.image.height(); ++y) {
+      if (choosing && y > 0) png_set_filter(png, PNG_FILTER_TYPE_BASE, choice.Of(row(y), row(y - 1), rowBytes));
+      png_write_row(png, const_cast<png_bytep>(row(y)));
+    }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
