@@ -10,6 +10,7 @@
 #include "viewer/ViewerServices.h"
 
 #include "core/ErrMng.h"
+#include "core/FileNameText.h"
 #include "core/LogMng.h"
 #include "core/MainThread.h"
 #include "core/TextFileIO.h"
@@ -431,7 +432,7 @@ bool SavePictureAs(const std::shared_ptr<PictureViewerStatus>& status) {
     return false;
   const std::filesystem::path item = status->File->FolderItem();
   const std::filesystem::path saved =
-      PictureOutputService::Get()->SavePictureAs(img->Picture(false), item.parent_path(), status->File->DisplayName(),
+      PictureOutputService::Get()->SavePictureAs(img->Picture(false), item.parent_path(), FileNameText::Text(item.filename().native()),
                                                  item, img->ShownInPart);
   if (saved.empty())
     return false;

@@ -147,12 +147,15 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
 
   for (const auto& [entry, file] : todo) {
     const QString body = BasicFileInfo::FInfo_GetFileNameBody(file);
-    const QString newName = FileAction::FindName(file.parent_path(), body, extension);
-    if (newName.isEmpty()) {
+    // The new name is made of the old one's bytes: a name that is not text keeps them.
+    std::string bodyBytes, oldExtension;
+    FileAction::SplitName(file.filename().native(), bodyBytes, oldExtension);
+    const std::string newName = FileAction::FindName(file.parent_path(), bodyBytes, extension.toStdString());
+    if (newName.empty()) {
       refused.AddFile(file);
       continue;
     }
-    const fs::path newFile = file.parent_path() / QFile::encodeName(newName).toStdString();
+    const fs::path newFile = file.parent_path() / newName;
     // In place means in its own folder: one that cannot be written takes neither the new file
     // nor the removal of the old one, so the new file is told, not saved somewhere else.
     if (const QString why = SavePictureStep::WhyNotWritable(newFile); !why.isEmpty()) {
