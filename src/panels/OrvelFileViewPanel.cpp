@@ -286,7 +286,7 @@ void OrvelFileViewPanel::Event_MouseUp(int64_t /*x*/, int64_t /*y*/) {
 
 std::unique_ptr<QMimeData> OrvelFileViewPanel::DragMimeData(const std::shared_ptr<OrvelFile>& anchor,
                                                             const OFList& selection) {
-  std::vector<fs::path> files;
+  std::vector<std::filesystem::path> files;
   auto add = [&files](const std::shared_ptr<OrvelFile>& item) {
     if (item) files.push_back(item->FolderItem());
   };

@@ -25,6 +25,7 @@
 #include "osbridge/ClipboardPicture.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/OSLib.h"
+#include "osbridge/TrashPlaces.h"
 #include "tasks/JobFailures.h"
 #include "tasks/TaskGroup.h"
 
@@ -121,6 +122,11 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
       continue;
     }
     if (FileTypeMng::GetImgFileMacType(file).compare(format, Qt::CaseInsensitive) == 0) continue;
+    // A trashed picture converted would stand in the trash under a name its record does not know.
+    if (TrashPlaces::TakesNoNewItem(file.parent_path())) {
+      job->AddFailure(TaskOutcome::Failed(MC::Msg_Trash_NoNewItem(), TextFileIO::PathText(file)));
+      continue;
+    }
     // A picture that cannot be replaced (locked, or in a read-only place) is told with the
     // system's reason, as a file whose new name cannot be written is below.
     if (const QString why = SavePictureStep::WhyNotWritable(file); !why.isEmpty()) {
