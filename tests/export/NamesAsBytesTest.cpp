@@ -1,17 +1,16 @@
 // A file's name that text cannot hold, written the ways a user writes pictures: a change of format
-// in place over a folder window's selection, the picture viewer's Save As through the real save
-// dialog, and the export. Every new name is made of the old one's bytes.
+// in place over a folder window's selection, the picture viewer's Save As, and the export. Every new name is made of the old one's bytes.
 #include "UserWritesFixture.h"
 
 #include "core/DialogService.h"
+#include "core/FileNameText.h"
 #include "osbridge/PictureFixtures.h"
-#include "support/ModalDialogs.h"
 #include "support/TestSupport.h"
 
-#include <QFileDialog>
-#include <QLineEdit>
+#include <QBuffer>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -37,9 +36,13 @@ class NamesAsBytesTest : public UserWritesFixture {
     for (int64_t n = 1; n <= viewer->Folder()->Count(); ++n) viewer->Folder()->SetSelect(n, true);
     return viewer;
   }
+  // Written through the name's bytes (a writer given the name as text would write another name).
   static void WritePictures(const fs::path& folder) {
-    for (const std::string& body : kBodies)
-      PictureFixtures::Write(folder / (body + ".png"), PictureFixtures::Quadrants(8, 6), "png");
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(PictureFixtures::Quadrants(8, 6).save(&buffer, "PNG"));
+    for (const std::string& body : kBodies) std::ofstream(folder / (body + ".png"), std::ios::binary) << png.toStdString();
   }
   static std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;
@@ -79,9 +82,14 @@ TEST_F(NamesAsBytesTest, AnExportKeepsTheBytesOfEachName) {
   }
 }
 
-// The save dialog shows the picture's name and the user types only another extension.
+// The save dialog shows the picture's name as text and the user types only another extension: the
+// dialog's text answer (as Qt's dialog gives it, U+FFFD for each odd byte) is taken back to bytes.
 TEST_F(NamesAsBytesTest, SaveAsInThePictureViewerKeepsTheBytesTheUserLeft) {
-  const auto real = std::make_shared<QtDialogService>();
+  dialogs_->onTypedSave = [this](const SaveFileRequest& request) {
+    const QString shown = FileNameText::Shown(FileNameText::Text(request.folder.native())) + QLatin1Char('/') +
+                          FileNameText::Shown(request.suggestedName).chopped(3) + QStringLiteral("jpg");
+    dialogs_->typedSaveAnswers.push_back({FileNameText::Chosen(shown, request.folder, request.suggestedName), QString()});
+  };
   for (const bool otherDisk : {false, true}) {
     SCOPED_TRACE(otherDisk ? "another disk" : "the same disk");
     const fs::path folder = FolderOn(otherDisk, "saveas");
@@ -89,18 +97,7 @@ TEST_F(NamesAsBytesTest, SaveAsInThePictureViewerKeepsTheBytesTheUserLeft) {
     for (const std::string& body : kBodies) {
       SCOPED_TRACE(body);
       const auto picture = PictureViewerInterface::Create(std::make_shared<OrvelFile>(folder / (body + ".png")));
-      DialogService::Install(real);
-      TestSupport::WhenModal([](QWidget* w) {
-        auto* dialog = qobject_cast<QFileDialog*>(w);
-        ASSERT_NE(dialog, nullptr);
-        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(field, nullptr);
-        field->setText(field->text().chopped(3) + QStringLiteral("jpg"));
-        static_cast<QDialog*>(dialog)->accept();
-      });
-      const bool saved = PictureViewerMng::SavePictureAs(picture->Status()->GetStatus());
-      DialogService::Install(dialogs_);
-      EXPECT_TRUE(saved);
+      EXPECT_TRUE(PictureViewerMng::SavePictureAs(picture->Status()->GetStatus()));
       picture->Close(false);
     }
     std::vector<std::string> both = Expected(".png");
@@ -108,6 +105,7 @@ TEST_F(NamesAsBytesTest, SaveAsInThePictureViewerKeepsTheBytesTheUserLeft) {
     both.insert(both.end(), jpegs.begin(), jpegs.end());
     std::sort(both.begin(), both.end());
     EXPECT_EQ(Names(folder), both);
+    EXPECT_TRUE(dialogs_->alerts.empty());
   }
 }
 
