@@ -566,6 +566,12 @@ QWidget* FrontDocumentWindow() {
   return nullptr;
 }
 
+// Where the switches end: at "--", after which every argument is a document (a name starting with
+// "-" too), else at the end.
+std::vector<QByteArray>::const_iterator EndOfSwitches(const std::vector<QByteArray>& arguments) {
+  return std::find(arguments.begin(), arguments.end(), QByteArray("--"));
+}
+
 // A later start: the window that opened its documents, or with nothing to open the program,
 // comes forward.
 void ComeForward() {
@@ -590,12 +596,14 @@ std::vector<std::filesystem::path> Documents(const QStringList& arguments) {
 
 std::vector<std::filesystem::path> Documents(const std::vector<QByteArray>& arguments) {
   std::vector<std::filesystem::path> documents;
-  for (const QByteArray& argument : arguments)
-    if (!argument.isEmpty() && !argument.startsWith('-')) {
-      std::error_code failed;
-      const std::filesystem::path path = std::filesystem::absolute(argument.toStdString(), failed);
-      if (!failed) documents.push_back(path.lexically_normal());
-    }
+  const auto switchesEnd = EndOfSwitches(arguments);
+  for (auto it = arguments.begin(); it != arguments.end(); ++it) {
+    const QByteArray& argument = *it;
+    if (it == switchesEnd || argument.isEmpty() || (it < switchesEnd && argument.startsWith('-'))) continue;
+    std::error_code failed;
+    const std::filesystem::path path = std::filesystem::absolute(argument.toStdString(), failed);
+    if (!failed) documents.push_back(path.lexically_normal());
+  }
   return documents;
 }
 
@@ -664,8 +672,9 @@ void OpenInstalled() {
 }  // namespace
 
 void Install(const QStringList& arguments) {
-  InstallRead(Documents(arguments), arguments.contains(QLatin1String("--startup-options")),
-              arguments.contains(QLatin1String("--log")));
+  const QStringList switches = arguments.mid(0, arguments.indexOf(QLatin1String("--")));
+  InstallRead(Documents(arguments), switches.contains(QLatin1String("--startup-options")),
+              switches.contains(QLatin1String("--log")));
 }
 
 void Open(const QStringList& arguments) {
@@ -675,7 +684,8 @@ void Open(const QStringList& arguments) {
 
 void Open(const std::vector<QByteArray>& arguments) {
   const auto has = [&arguments](const char* argument) {
-    return std::find(arguments.begin(), arguments.end(), QByteArray(argument)) != arguments.end();
+    const auto end = EndOfSwitches(arguments);
+    return std::find(arguments.begin(), end, QByteArray(argument)) != end;
   };
   InstallRead(Documents(arguments), has("--startup-options"), has("--log"));
   OpenInstalled();

@@ -44,7 +44,7 @@ void Open(const std::vector<QByteArray>& arguments);
 // last viewer window closes, and the display's end (Qt then ends the process at once: the
 // settings a quit saves are saved first, without asking or showing anything). `arguments` are the command line without the program name:
 // "--startup-options" and "--log" count as Space and Alt held; every other argument not
-// starting with "-" is a document to open.
+// starting with "-" is a document to open, and so is every argument after "--".
 void Install(const QStringList& arguments);
 // The documents among those arguments, in their order, as the paths that open.
 std::vector<std::filesystem::path> Documents(const QStringList& arguments);

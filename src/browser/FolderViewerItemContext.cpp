@@ -9,9 +9,11 @@
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelPickUpFolder.h"
+#include "files/OrvelTrashFolder.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/TrashPlaces.h"
 #include "osbridge/VolumeFacts.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
@@ -45,6 +47,8 @@ struct MenuState {
   bool single = false;
   bool clipboardPicture = false;
   bool pickup = false;
+  // The folder lies in a trash: the rows that would make, copy or convert an item there stay out.
+  bool inTrash = false;
   bool picture = false;
   // The one selected item gives a picture to copy (read from its header).
   bool copyable = false;
@@ -75,6 +79,8 @@ MenuState ReadState(ViewerInterface& viewer) {
   // Without the folder on disk the items are not looked at: the rows that need them stay out.
   if (folder && folder->Exists()) {
     state.pickup = dynamic_cast<OrvelPickUpFolder*>(folder.get()) != nullptr;
+    state.inTrash = dynamic_cast<OrvelTrashFolder*>(folder.get()) != nullptr ||
+                    (!state.pickup && TrashPlaces::TakesNoNewItem(folder->FolderItem()));
     state.alias = state.pickup && state.selection;
     for (int64_t i = 0; i < count; ++i) {
       const std::shared_ptr<OrvelFile> file = selection->GetFileAtIndex(i);
@@ -143,11 +149,11 @@ void BuildRows(MenuBuilder& menu, const MenuState& s) {
     if (s.single) menu.Add(Row::EditName, MC::EditName_r());
     menu.Add(Row::ShowInFinder, MC::ShowInFinder());
     if (s.alias) menu.Add(Row::ShowOrg, MC::ShowOrg());
-    menu.Add(Row::Duplicate, MC::Duplicate());
+    if (!s.inTrash) menu.Add(Row::Duplicate, MC::Duplicate());
     menu.Add(Row::MoveToTrash, MC::MoveToTrash());
     if (s.pickup) menu.Add(Row::RemovePickup, MC::RemovePickup());
     menu.Separator();
-  } else if (!s.pickup) {
+  } else if (!s.pickup && !s.inTrash) {
     menu.Add(Row::NewFolder, MC::NewFolder());
     menu.Add(Row::NewPickup, MC::NewPickup());
     menu.Separator();
@@ -159,16 +165,18 @@ void BuildRows(MenuBuilder& menu, const MenuState& s) {
     menu.Add(Row::CopyFileName, MC::FillMsg(MC::CopyX(), MC::FileName()));
   menu.Separator();
   if (s.picture) {
-    menu.Add(Row::ExchangeToJPEG, ExchangeText("JPEG"));
-    menu.Add(Row::ExchangeToTIFF, ExchangeText("TIFF"));
-    menu.Add(Row::ExchangeToPNG, ExchangeText("PNG"));
-    menu.Separator();
+    if (!s.inTrash) {
+      menu.Add(Row::ExchangeToJPEG, ExchangeText("JPEG"));
+      menu.Add(Row::ExchangeToTIFF, ExchangeText("TIFF"));
+      menu.Add(Row::ExchangeToPNG, ExchangeText("PNG"));
+      menu.Separator();
+    }
     menu.Add(Row::PrintImg, MC::PrintImg_r());
   }
   if (!s.selection) {
     menu.Add(Row::PrintList, MC::PrintList_r());
     menu.Separator();
-    if (!s.pickup && s.clipboardPicture) {
+    if (!s.pickup && !s.inTrash && s.clipboardPicture) {
       menu.Add(Row::PasteImg, MC::PasteImg());
       menu.Add(Row::PasteImgSpecial, MC::PasteImgSpecial_r());
     }

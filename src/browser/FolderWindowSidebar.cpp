@@ -14,6 +14,7 @@
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
 #include "files/PathIdentity.h"
+#include "osbridge/FileUrlList.h"
 #include "panels/OrvelFolderListbox.h"
 #include "panels/SidePreviewIF.h"
 #include "viewer/ViewerInterface.h"
@@ -50,20 +51,9 @@ FolderViewerSep* Separator(QWidget* parent, const char* name, const QRect& rect)
 constexpr int64_t kSidebarHideLeft = 69;
 
 // The local files a drag carries, in order.
-std::vector<std::filesystem::path> DraggedLocalFiles(const QMimeData* data) {
-  std::vector<std::filesystem::path> files;
-  if (!data) return files;
-  for (const QUrl& url : data->urls())
-    if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-      files.emplace_back(QFile::encodeName(url.toLocalFile()).toStdString());
-  return files;
-}
+std::vector<std::filesystem::path> DraggedLocalFiles(const QMimeData* data) { return FileUrlList::Files(data); }
 
-bool CarriesLocalFiles(const QMimeData* data) {
-  if (!data || !data->hasUrls()) return false;
-  const QList<QUrl> urls = data->urls();
-  return std::any_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
-}
+bool CarriesLocalFiles(const QMimeData* data) { return !FileUrlList::Files(data).empty(); }
 
 }  // namespace
 

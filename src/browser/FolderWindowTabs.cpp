@@ -9,6 +9,7 @@
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
 #include "files/PathIdentity.h"
+#include "osbridge/FileUrlList.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ItemStatusStack.h"
 #include "viewer/ItemStatusTable.h"
@@ -138,10 +139,7 @@ void FolderWindowTabs::MTabbar_DropObject(const QMimeData* data, int64_t, Qt::Dr
   if (!viewer) return;
   std::shared_ptr<OrvelFolder> folder;
   try {
-    std::vector<OrvelFile::Path> items;
-    if (data)
-      for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) items.emplace_back(QFile::encodeName(url.toLocalFile()).toStdString());
+    const std::vector<OrvelFile::Path> items = FileUrlList::Files(data);
     folder = viewer->Folder();
     // The folder reads Ctrl itself (copy); a pickup registers, the Trash trashes.
     folder->MoveFInto(items);

@@ -1,5 +1,6 @@
 #include "core/DialogService.h"
 
+#include "core/FileNameText.h"
 #include "core/ModMessage.h"
 #include "core/ScreenInfo.h"
 #include "core/TextFileIO.h"
@@ -45,6 +46,11 @@ void SetIcon(QMessageBox& box, int64_t iconIndex) {
       break;
     }
   }
+}
+
+// A folder as a file dialog shows it; FileNameText::Chosen knows it again by this text.
+QString FolderText(const std::filesystem::path& folder) {
+  return FileNameText::Shown(FileNameText::Text(folder.native()));
 }
 
 }  // namespace
@@ -400,11 +406,11 @@ SaveFileAnswer QtDialogService::AskSaveFileWithTypes(const SaveFileRequest& requ
   dialog.setFileMode(QFileDialog::AnyFile);
   if (request.accessory) dialog.setOption(QFileDialog::DontUseNativeDialog, true);
   dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-  if (!request.folder.empty()) dialog.setDirectory(QFile::decodeName(request.folder.native().c_str()));
+  if (!request.folder.empty()) dialog.setDirectory(FolderText(request.folder));
   if (!request.filters.isEmpty()) dialog.setNameFilters(request.filters);
   if (!request.selectedFilter.isEmpty()) dialog.selectNameFilter(request.selectedFilter);
   if (!request.prompt.isEmpty()) dialog.setLabelText(QFileDialog::FileName, request.prompt);
-  dialog.selectFile(request.suggestedName);
+  dialog.selectFile(FileNameText::Shown(request.suggestedName));
   const QPointer<QWidget> accessory = request.accessory;
   QWidget* const accessoryParent = accessory ? accessory->parentWidget() : nullptr;
   if (accessory) {
@@ -422,7 +428,7 @@ SaveFileAnswer QtDialogService::AskSaveFileWithTypes(const SaveFileRequest& requ
     accessory->setParent(accessoryParent);
   }
   if (!chosen) return {};
-  return {std::filesystem::path(QFile::encodeName(dialog.selectedFiles().first()).toStdString()),
+  return {FileNameText::Chosen(dialog.selectedFiles().first(), request.folder, request.suggestedName),
           dialog.selectedNameFilter()};
 }
 
@@ -442,10 +448,9 @@ std::filesystem::path QtDialogService::AskOpenFile(const std::filesystem::path& 
 
 std::filesystem::path QtDialogService::AskSaveFile(const QString& suggestedName, const std::filesystem::path& folder,
                                                    QWidget* parentWindow) {
-  const QString start = QDir(QFile::decodeName(folder.native().c_str())).filePath(suggestedName);
+  const QString start = QDir(FolderText(folder)).filePath(FileNameText::Shown(suggestedName));
   const QString chosen = QFileDialog::getSaveFileName(parentWindow, QString(), start);
-  if (chosen.isEmpty()) return {};
-  return std::filesystem::path(QFile::encodeName(chosen).toStdString());
+  return FileNameText::Chosen(chosen, folder, suggestedName);
 }
 
 QColor QtDialogService::AskColor(const QColor& initial, const QString& prompt, QWidget* parentWindow) {

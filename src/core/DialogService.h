@@ -44,6 +44,8 @@ enum class AlertButton { Action, Cancel, Alternate };
 // A save dialog with a list of file types. Filters are QFileDialog name filters
 // ("image/png (*.png)"); selectedFilter is one of them, or empty for the first.
 struct SaveFileRequest {
+  // The name's text as FileNameText::Text makes it: a name that is not UTF-8 keeps its bytes,
+  // and the answer keeps them where the user left the name as it was.
   QString suggestedName;
   std::filesystem::path folder;
   QWidget* parentWindow = nullptr;
@@ -88,7 +90,8 @@ class DialogService {
   // text answers every colour request as cancelled.
   virtual QColor AskColor(const QColor& initial, const QString& prompt, QWidget* parentWindow);
 
-  // Save dialog: asks where to create an item, starting in folder with suggestedName filled in.
+  // Save dialog: asks where to create an item, starting in folder with suggestedName (a name's
+  // text, as SaveFileRequest's) filled in.
   // The chosen path (it may exist; the caller decides), or an empty path when the user
   // cancels. Not pure: a service that scripts only alerts answers every save as cancelled.
   virtual std::filesystem::path AskSaveFile(const QString& suggestedName, const std::filesystem::path& folder,

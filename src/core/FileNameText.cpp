@@ -125,4 +125,21 @@ QString Edited(const QString& text, const QString& edited, qsizetype editEnd) {
   return text.left(head) + edited.mid(head, editEnd - head) + text.right(tail);
 }
 
+std::filesystem::path Chosen(const QString& chosen, const std::filesystem::path& folder, const QString& suggested) {
+  if (chosen.isEmpty()) return {};
+  const qsizetype slash = chosen.lastIndexOf(QLatin1Char('/'));
+  const QString folderText = slash < 0 ? QString() : chosen.left(slash == 0 ? 1 : slash);
+  const QString name = chosen.mid(slash + 1);
+  // The dialog shows a folder the way every other text of a path does (UTF-8, U+FFFD for a byte
+  // that is not): the folder it was opened on comes back as that text.
+  std::string folderBytes = folder.lexically_normal().native();
+  while (folderBytes.size() > 1 && folderBytes.back() == '/') folderBytes.pop_back();
+  std::filesystem::path where(folderBytes);
+  if (folderBytes.empty() || folderText != Shown(Text(folderBytes))) where = std::filesystem::path(folderText.toStdString());
+  const QString nameText = suggested.isEmpty() ? name : Edited(suggested, name);
+  const std::string nameBytes = Bytes(nameText).value_or(name.toStdString());
+  if (where.empty()) return std::filesystem::path(nameBytes);
+  return where / nameBytes;
+}
+
 }  // namespace FileNameText

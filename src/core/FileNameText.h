@@ -36,4 +36,10 @@ QString Edited(const QString& text, const QString& edited);
 // follows the cursor is not the text's end (a change made otherwise).
 QString Edited(const QString& text, const QString& edited, qsizetype editEnd);
 
+// The path a file dialog answered as text, opened on folder with the name whose text is
+// suggested filled in (Shown): an answer in that folder keeps the folder's bytes, and a name the
+// user left as suggested, or edited from it, keeps the suggested name's bytes where the user left
+// it (Edited). Any other folder or name is taken as the user's text (UTF-8). Empty for "".
+std::filesystem::path Chosen(const QString& chosen, const std::filesystem::path& folder, const QString& suggested);
+
 }  // namespace FileNameText

@@ -13,6 +13,7 @@
 #include "files/OrvelFolder.h"
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/TrashPlaces.h"
 #include "tasks/JobFailures.h"
 
 #include <QRandomGenerator>
@@ -123,6 +124,12 @@ fs::path ToldItem(int err, const fs::path& source, const fs::path& failedAt, con
 
 int CopyMoveExecutor::CopyMove(const std::vector<Path>& sources, const Path& destFolder, bool isCopy, bool rename,
                                bool showErrors) {
+  // A trash takes items only by a move to the Trash, which writes each one's record: a copy or a
+  // move into one would leave items there that no record brings back.
+  if (!destFolder.empty() && TrashPlaces::TakesNoNewItem(destFolder)) {
+    if (showErrors) FileAction::RefusedInTrash(isCopy ? MC::Copy() : MC::Move(), destFolder);
+    return FileMngErr::kOther;
+  }
   int code = FileMngErr::kDone;
   // A refusal before anything happens is told by its code and items; a failure while carrying
   // out by what could not be done.

@@ -32,7 +32,9 @@ class CopyMoveExecutor {
   // code (FileMngErr::ShowFileMngError), a failure while carrying out by each item it could not
   // do with the system's reason (JobFailures). With rename set a source whose name is taken in
   // the folder gets a free name (photo_2.jpg). Gives 0 or the code of the failure; 999 when the
-  // user cancelled a question.
+  // user cancelled a question. A folder that lies in a trash (TrashPlaces::TakesNoNewItem) is
+  // refused before anything, told as MC::Msg_Trash_NoNewItem: only a move to the Trash puts an
+  // item there.
   static int CopyMove(const std::vector<Path>& sources, const Path& destFolder, bool isCopy, bool rename,
                       bool showErrors);
 

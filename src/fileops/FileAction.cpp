@@ -495,6 +495,12 @@ int MoveFilesToTrash(const std::vector<fs::path>& items, std::vector<TaskOutcome
   return result;
 }
 
+bool RefusedInTrash(const QString& job, const fs::path& place) {
+  if (!TrashPlaces::TakesNoNewItem(place)) return false;
+  JobFailures::Tell(job, {TaskOutcome::Failed(MC::Msg_Trash_NoNewItem(), TextFileIO::PathText(place))});
+  return true;
+}
+
 int MoveFilesToTrashWithUI(const std::vector<fs::path>& items) {
   std::vector<TaskOutcome> failures;
   const int code = MoveFilesToTrash(items, &failures);

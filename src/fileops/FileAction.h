@@ -44,7 +44,8 @@ std::string CutToBytes(const std::string& s, size_t room);
 // is, each where it stands; given exactly as the item's text it is no rename. 0 when renamed, or
 // when the name is already exactly the item's; 2 for a nil or missing item, an empty name, a
 // name refused with an alert (ShowNameRefusal), or an item whose name is not the user's to
-// change (SpFolders::IsReserved), told in an alert; 6 for a locked item. A name that another item
+// change (SpFolders::IsReserved) or that lies in a trash (RefusedInTrash), told in an alert;
+// 6 for a locked item. A name that another item
 // has gets FindName's free variant without asking; a change of letter case only keeps the name
 // as typed. Never replaces an item. A rename the system refuses is told in one alert with the
 // item, the name it was to get and the system's reason (JobFailures, under "変更"), and returns
@@ -82,6 +83,12 @@ int MoveItem(const std::filesystem::path& from, const std::filesystem::path& to)
 // After from was moved away: when it was an entry of a trash, that entry's .trashinfo record
 // goes too (the item is no longer in the trash); a record that stays is logged.
 void ForgetTrashRecord(const std::filesystem::path& from);
+
+// For a place that lies in a trash (TrashPlaces::TakesNoNewItem: a trash's own folders or
+// anything in its "files"): tells the user, under job, that nothing is made, copied or renamed
+// there (MC::Msg_Trash_NoNewItem, with the place) and returns true. Only a move to the Trash puts
+// an item in a trash, with its record. False, and nothing told, elsewhere. Main thread.
+bool RefusedInTrash(const QString& job, const std::filesystem::path& place);
 
 // Deletes an item and, for a real folder, everything below it (links are removed, never
 // followed). 1 when the item is missing; 6 for a locked item or one the system refuses to delete

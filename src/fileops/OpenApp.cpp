@@ -9,6 +9,7 @@
 #include "files/FList.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/FileUrlList.h"
 #include "osbridge/LaunchServices.h"
 
 #include <QFile>
@@ -41,12 +42,11 @@ std::string PathKey(const Path& item) {
 bool SamePath(const Path& a, const Path& b) { return PathKey(a) == PathKey(b); }
 
 Path PathOf(const QUrl& url) {
-  if (url.isEmpty() || !url.isLocalFile()) return {};
-  return Path(QFile::encodeName(url.toLocalFile()).toStdString());
+  return FileUrlList::PathOf(url).value_or(Path());
 }
 
 Associations DesktopAssociations(const Path& item) {
-  const QUrl url = QUrl::fromLocalFile(QFile::decodeName(item.c_str()));
+  const QUrl url = FileUrlList::UrlOf(item);
   Associations answer;
   answer.defaultApp = PathOf(OSLib::LaunchServices::LSGetApplicationForURL(url, kViewerAndEditor));
   for (const QUrl& app : OSLib::LaunchServices::LSCopyApplicationURLsForURL(url, kViewerAndEditor))

@@ -53,7 +53,9 @@ class OrvelTrashFolder : public OrvelFolder {
   bool IsChild(OrvelFile& item) override;
   // The home trash's listing; one not made yet is no folder to list, nor a failure.
   void LoadContents() override;
-  // Moves each item to the trash of its own volume; the file operations' code.
+  // Moves each item to the trash of its own volume; the file operations' code. A copy (Ctrl
+  // held) is refused, told, with kCopyRefused (the file operations' "other" failure).
+  static constexpr int kCopyRefused = 1000;
   int MoveFInto(const std::vector<Path>& items) override;
 
   // The merged volume trashes, in volume order.

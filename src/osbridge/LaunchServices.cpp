@@ -8,6 +8,7 @@
 #include "osbridge/LaunchServices.h"
 
 #include "core/Exceptions.h"
+#include "osbridge/FileUrlList.h"
 
 #include <QFile>
 #include <QMimeDatabase>
@@ -25,7 +26,7 @@ QByteArray MimeTypeOf(const QUrl& url) {
 QUrl DesktopFileUrl(GAppInfo* info) {
   if (!info || !G_IS_DESKTOP_APP_INFO(info)) return {};
   const char* file = g_desktop_app_info_get_filename(G_DESKTOP_APP_INFO(info));
-  return file ? QUrl::fromLocalFile(QFile::decodeName(file)) : QUrl();
+  return file ? FileUrlList::UrlOf(file) : QUrl();
 }
 
 QUrl DefaultFor(const QByteArray& type) {

@@ -137,6 +137,8 @@ std::optional<TrashEntry> EntryOf(const fs::path& item) {
   return std::nullopt;
 }
 
+bool TakesNoNewItem(const fs::path& folder) { return IsTrashFolder(folder) || EntryOf(folder).has_value(); }
+
 int ForgetMovedEntry(const fs::path& from) {
   const std::optional<TrashEntry> moved = EntryOf(from);
   // Only a whole entry has a record; what was inside one leaves it as it was.

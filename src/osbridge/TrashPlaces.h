@@ -44,6 +44,11 @@ struct TrashEntry {
 // path, the folders above the item resolved.
 std::optional<TrashEntry> EntryOf(const std::filesystem::path& item);
 
+// Whether an item made in folder, or copied or moved into it, would lie in a trash with no
+// record of where it came from: the folder is one a trash is made of (IsTrashFolder) or lies
+// in a trash's "files" folder (EntryOf). Only moving an item to the trash puts one there.
+bool TakesNoNewItem(const std::filesystem::path& folder);
+
 // An item was moved from the trash entry from to a place outside that trash: its record goes,
 // as the item is no longer in the trash. 0 (also when from was no trash entry) or the errno of
 // the removal.

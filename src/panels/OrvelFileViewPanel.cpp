@@ -13,6 +13,7 @@
 #include "files/OrvelPickUpFolder.h"
 #include "files/OrvelPickupMng.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/FileUrlList.h"
 #include "panels/OrvelFileViewCell.h"
 #include "panels/PanelFolders.h"
 #include "panels/PanelKeys.h"
@@ -285,9 +286,9 @@ void OrvelFileViewPanel::Event_MouseUp(int64_t /*x*/, int64_t /*y*/) {
 
 std::unique_ptr<QMimeData> OrvelFileViewPanel::DragMimeData(const std::shared_ptr<OrvelFile>& anchor,
                                                             const OFList& selection) {
-  QList<QUrl> urls;
-  auto add = [&urls](const std::shared_ptr<OrvelFile>& item) {
-    if (item) urls << QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(item->FolderItem().native())));
+  std::vector<std::filesystem::path> files;
+  auto add = [&files](const std::shared_ptr<OrvelFile>& item) {
+    if (item) files.push_back(item->FolderItem());
   };
   add(anchor);
   for (int64_t i = 0; i < selection.Count(); ++i) {
@@ -295,7 +296,7 @@ std::unique_ptr<QMimeData> OrvelFileViewPanel::DragMimeData(const std::shared_pt
     if (item != anchor) add(item);
   }
   auto data = std::make_unique<QMimeData>();
-  data->setUrls(urls);
+  FileUrlList::Put(*data, files);
   data->setData(kGridItemsMime, kGridItemsMark);
   return data;
 }

@@ -1,5 +1,6 @@
 // The thumbnail grid as a drop target: the folder cell under a drag, spring-loaded folders,
 // and what a drop moves, copies or saves. Main thread only.
+#include "osbridge/FileUrlList.h"
 #include "panels/OrvelFileViewPanel.h"
 
 #include "core/Clock.h"
@@ -57,13 +58,7 @@ bool IsGridDrag(const QDropEvent& event) {
 bool CopyKeyHeld() { return InputState::Current()->KeyboardModifiers().testFlag(Qt::ControlModifier); }
 
 // The drop's local files, in order; remote addresses are no files of ours.
-std::vector<fs::path> DroppedFiles(const QMimeData& data) {
-  std::vector<fs::path> files;
-  for (const QUrl& url : data.urls())
-    if (url.isLocalFile() && !url.toLocalFile().isEmpty())
-      files.emplace_back(QFile::encodeName(url.toLocalFile()).toStdString());
-  return files;
-}
+std::vector<fs::path> DroppedFiles(const QMimeData& data) { return FileUrlList::Files(&data); }
 
 bool IsPictureFormat(const QString& format) { return format.startsWith(QStringLiteral("image/")); }
 

@@ -10,6 +10,7 @@
 #include "viewer/ViewerServices.h"
 
 #include "core/ErrMng.h"
+#include "core/FileNameText.h"
 #include "core/LogMng.h"
 #include "core/MainThread.h"
 #include "core/TextFileIO.h"
@@ -454,7 +455,7 @@ bool SaveAs(const std::shared_ptr<PictureViewerStatus>& status, const std::files
   const std::weak_ptr<CPicture> written = img->StateOnShow();
   std::optional<PictureForm> form;
   const std::filesystem::path saved = PictureOutputService::Get()->SavePictureAs(
-      img->Picture(false), folder, status->File->DisplayName(), item, img->ShownInPart, &form);
+      img->Picture(false), folder, FileNameText::Text(item.filename().native()), item, img->ShownInPart, &form);
   if (saved.empty())
     return false;
   status->File = MakeFile<OrvelFile>(saved);

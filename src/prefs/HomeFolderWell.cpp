@@ -3,6 +3,7 @@
 #include "fileops/OrvelFileView.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
+#include "osbridge/FileUrlList.h"
 #include "viewer/FolderViewerMng.h"
 
 #include <QDragEnterEvent>
@@ -17,10 +18,7 @@
 HomeFolderWell::HomeFolderWell(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
 
 std::optional<std::filesystem::path> HomeFolderWell::FirstFolder(const QMimeData* data) {
-  if (!data || !data->hasUrls()) return std::nullopt;
-  for (const QUrl& url : data->urls()) {
-    if (!url.isLocalFile()) continue;
-    const std::filesystem::path item(QFile::encodeName(url.toLocalFile()).toStdString());
+  for (const std::filesystem::path& item : FileUrlList::Files(data)) {
     std::error_code error;
     if (std::filesystem::is_directory(item, error)) return item;
   }

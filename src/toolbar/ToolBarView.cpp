@@ -3,6 +3,7 @@
 #include "core/InputState.h"
 #include "core/LogMng.h"
 #include "files/OrvelFile.h"
+#include "osbridge/FileUrlList.h"
 #include "toolbar/ToolBarDB.h"
 #include "toolbar/ToolBarItemView.h"
 #include "toolbar/ToolBarItemWinDragging.h"
@@ -27,12 +28,7 @@ const QString kViewSender = QStringLiteral("ToolBarView");
 constexpr int64_t kWatchTimeoutMs = 10000;
 constexpr int kWatchPeriodMs = 250;
 
-bool HasLocalFile(const QMimeData* data) {
-  if (!data || !data->hasUrls()) return false;
-  for (const QUrl& url : data->urls())
-    if (url.isLocalFile()) return true;
-  return false;
-}
+bool HasLocalFile(const QMimeData* data) { return !FileUrlList::Files(data).empty(); }
 
 }  // namespace
 
@@ -184,10 +180,7 @@ void ToolBarView::UpdateBallon(int64_t x, int64_t) {
 
 void ToolBarView::DropObject(const QMimeData* data) {
   if (!DB || !data) return;
-  for (const QUrl& url : data->urls()) {
-    if (!url.isLocalFile()) continue;
-    DB->CreateItem(std::filesystem::path(QFile::encodeName(url.toLocalFile()).toStdString()));
-  }
+  for (const std::filesystem::path& item : FileUrlList::Files(data)) DB->CreateItem(item);
   DB->UpdateAll();
 }
 

@@ -1,6 +1,7 @@
 #include "viewer/OrvelImgSaveMng.h"
 
 #include "core/DialogService.h"
+#include "core/FileNameText.h"
 #include "core/ModMessage.h"
 #include "core/TextFileIO.h"
 #include "fileops/FileAction.h"
@@ -74,13 +75,13 @@ fs::path WithChosenExtension(const fs::path& file, const QString& filter) {
 // type when the program writes it, else PNG (it keeps every picture whole). name itself when
 // the folder gives none.
 QString FreeWritableName(const fs::path& folder, const QString& name) {
-  const std::string bytes = QFile::encodeName(name).toStdString();
+  const std::string bytes = FileNameText::Bytes(name).value_or(name.toStdString());
   std::string body;
   std::string extension;
   FileAction::SplitName(bytes, body, extension);
   if (!PictureOutputService::Get()->ExporterFor(folder / bytes)) extension = "png";
   const std::string free = FileAction::FindName(folder, body, extension);
-  return free.empty() ? name : QFile::decodeName(QByteArray::fromStdString(free));
+  return free.empty() ? name : FileNameText::Text(free);
 }
 
 bool SameFile(const fs::path& a, const fs::path& b) {
@@ -181,7 +182,7 @@ fs::path SaveAs(const QImage& picture, const fs::path& folder, const QString& na
     // Asked again where the user left the dialog.
     const auto askAgain = [&request, &file, &filter] {
       request.folder = file.parent_path();
-      request.suggestedName = FileFacts::Name(file);
+      request.suggestedName = FileNameText::Text(file.filename().native());
       request.selectedFilter = filter;
     };
     // A name of a type the program does not write (GIF) is refused before anything else:

@@ -43,7 +43,8 @@ namespace OrvelImgSaveMng {
 // The file written; empty when there is no picture, when the user cancelled the save dialog or
 // the write, or when the write failed (the user is told why). Cancelling the settings or the
 // replace question shows the save dialog again. The dialog starts in folder and suggests name
-// when it is not empty. The written file keeps the metadata of metadataSource (the file the
+// (a name's text as FileNameText::Text makes it, so that a name that is not UTF-8 is saved
+// under its own bytes) when it is not empty. The written file keeps the metadata of metadataSource (the file the
 // picture came from) where its format can hold them; without one, those of a file it replaces. shownInPart: why the picture shows only
 // part of metadataSource (the decoder's reason), empty for a whole picture. writtenForm, when
 // given, gets the form of the file written (PictureForm), read on the worker that wrote it.

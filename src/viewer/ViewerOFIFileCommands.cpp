@@ -138,7 +138,7 @@ bool ViewerOFI_CreateFolder(const ViewerPtr& viewer, const QString& name) {
   if (!viewer)
     return false;
   const fs::path folder = ExistingFolderItem(viewer);
-  if (folder.empty() || !IsOneName(name.toStdString()))
+  if (folder.empty() || !IsOneName(name.toStdString()) || FileAction::RefusedInTrash(MC::Act_CreateFolder(), folder))
     return false;
   const std::string free = FreeName(folder, name.toStdString(), QString());
   if (free.empty())
@@ -254,7 +254,7 @@ bool ViewerOFI_PasteImg(const ViewerPtr& viewer, bool withSettings) {
   if (picture.isNull())
     return false;
   const fs::path folder = ExistingFolderItem(viewer);
-  if (folder.empty())
+  if (folder.empty() || FileAction::RefusedInTrash(MC::Paste(), folder))
     return false;
   QString settings = withSettings ? AppPref::AppPref_GetPref(kPasteSettingsKey) : QString();
   if (settings.isEmpty())
@@ -279,7 +279,7 @@ bool ViewerOFI_CreateImgFile(const ViewerPtr& viewer, const QImage& picture) {
   if (!viewer || picture.isNull())
     return false;
   const fs::path folder = ExistingFolderItem(viewer);
-  if (folder.empty())
+  if (folder.empty() || FileAction::RefusedInTrash(MC::Act_CreateImg(), folder))
     return false;
   return !WriteNew(MC::Act_CreateImg(), picture, folder, PictureOutputService::Get()->MakeExporter(QStringLiteral("PNG")))
               .empty();
@@ -291,6 +291,9 @@ bool ViewerOFI_Duplicate(const ViewerPtr& viewer) {
   if (ExistingFolderItem(viewer).empty())
     return false;
   const std::vector<fs::path> items = viewer->Selection()->GetFileList().GetFiles();
+  for (const fs::path& item : items)
+    if (FileAction::RefusedInTrash(MC::Duplicate(), item.parent_path()))
+      return false;
   constexpr int64_t kLimit = 10000;
   int64_t total = 0;
   for (const fs::path& item : items) {

@@ -14,9 +14,11 @@
 #include "files/OFList.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelPickUpFolder.h"
+#include "files/OrvelTrashFolder.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/TrashPlaces.h"
 #include "tasks/PicEditTask.h"
 #include "widgets/MenuModel.h"
 
@@ -36,6 +38,9 @@ struct MenuConditions {
   bool hasContents = true;
   bool folderLocked = true;
   bool isPickup = false;
+  // The folder shown lies in a trash (the Trash window, or a trashed folder opened): nothing is
+  // made, copied or renamed there.
+  bool inTrash = false;
   bool canShowOriginal = false;
   bool selHasEditablePicture = false;
   bool selHasPicture = false;
@@ -73,6 +78,8 @@ MenuConditions ReadConditions(const std::shared_ptr<ViewerInterface>& viewer) {
   c.hasContents = folder->Count() != 0;
   c.folderLocked = FileFacts::IsLocked(folder->FolderItem());
   c.isPickup = std::dynamic_pointer_cast<OrvelPickUpFolder>(folder) != nullptr;
+  c.inTrash = std::dynamic_pointer_cast<OrvelTrashFolder>(folder) != nullptr ||
+              (!c.isPickup && TrashPlaces::TakesNoNewItem(folder->FolderItem()));
   const int64_t count = selection ? selection->Count() : 0;
   if (c.isPickup) {
     c.canShowOriginal = c.hasSelection;
@@ -151,9 +158,9 @@ void RunPass(const std::shared_ptr<ViewerInterface>& viewer) {
   SetEnabled("FileClose", true);
   SetEnabled("FileNew", true);
   SetEnabled("FileAddTab", true);
-  SetEnabled("FileNewFolder", !c.folderLocked);
+  SetEnabled("FileNewFolder", !c.folderLocked && !c.inTrash);
   Enable("FileInfo");
-  SetEnabled("FileDuplicate", c.hasSelection);
+  SetEnabled("FileDuplicate", c.hasSelection && !c.inTrash);
   SetEnabled("FileAddtoFavorite", c.hasSelection);
   Enable("FileInFinder");
   SetEnabled("FileRoot", c.canShowOriginal);
@@ -163,7 +170,7 @@ void RunPass(const std::shared_ptr<ViewerInterface>& viewer) {
   Enable("FileLabel");
   Enable("FileExport");
   SetEnabled("FileExportPic", c.hasSelection);
-  if (c.selHasPicture)
+  if (c.selHasPicture && !c.inTrash)
     for (int64_t i = 0; i <= 2; ++i) NamedItem("FileExchangeTo", i)->setEnabled(true);
   SetEnabled("FileExportHTML", c.hasContents);
   if (c.hasSelection)
@@ -173,8 +180,8 @@ void RunPass(const std::shared_ptr<ViewerInterface>& viewer) {
   // Copy takes the grid's first selected picture: enabled only where one can be opened. (The
   // single view's window decides for the picture it shows.)
   SetEnabled("EditCopy", ViewerOptionalFuncsInterface::ViewerOFI_CanCopyImg(viewer));
-  SetEnabled("EditPaste", c.clipboardHasPicture);
-  SetEnabled("EditPasteSpecial", c.clipboardHasPicture && !c.isPickup);
+  SetEnabled("EditPaste", c.clipboardHasPicture && !c.inTrash);
+  SetEnabled("EditPasteSpecial", c.clipboardHasPicture && !c.isPickup && !c.inTrash);
   SetEnabled("EditSelectAll", c.hasContents);
   SetEnabled("EditSelectNone", c.hasSelection);
   Enable("ViewCustomiseToolBar");
@@ -197,7 +204,7 @@ void RunPass(const std::shared_ptr<ViewerInterface>& viewer) {
     OrvelViewersMng::CreateDirMenu(folder->FolderItem());
   SetPictureItems(c, viewer);
   SetEnabled("SlideStart", c.hasContents);
-  SetEnabled("OptionRenamer", c.hasSelection);
+  SetEnabled("OptionRenamer", c.hasSelection && !c.inTrash);
   SetEnabled("OptionCreateIcon", c.hasSelection);
   QMenu* openWith = MenuModel::Shared().Submenu(QStringLiteral("MOptionOpenWith"));
   if (!openWith) throw NilObjectException(QStringLiteral("menu MOptionOpenWith"));

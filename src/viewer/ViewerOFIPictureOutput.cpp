@@ -25,6 +25,7 @@
 #include "osbridge/ClipboardPicture.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/OSLib.h"
+#include "osbridge/TrashPlaces.h"
 #include "tasks/JobFailures.h"
 #include "tasks/TaskGroup.h"
 
@@ -121,6 +122,11 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
       continue;
     }
     if (FileTypeMng::GetImgFileMacType(file).compare(format, Qt::CaseInsensitive) == 0) continue;
+    // A trashed picture converted would stand in the trash under a name its record does not know.
+    if (TrashPlaces::TakesNoNewItem(file.parent_path())) {
+      job->AddFailure(TaskOutcome::Failed(MC::Msg_Trash_NoNewItem(), TextFileIO::PathText(file)));
+      continue;
+    }
     // A picture that cannot be replaced (locked, or in a read-only place) is told with the
     // system's reason, as a file whose new name cannot be written is below.
     if (const QString why = SavePictureStep::WhyNotWritable(file); !why.isEmpty()) {
@@ -147,12 +153,15 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
 
   for (const auto& [entry, file] : todo) {
     const QString body = BasicFileInfo::FInfo_GetFileNameBody(file);
-    const QString newName = FileAction::FindName(file.parent_path(), body, extension);
-    if (newName.isEmpty()) {
+    // The new name is made of the old one's bytes: a name that is not text keeps them.
+    std::string bodyBytes, oldExtension;
+    FileAction::SplitName(file.filename().native(), bodyBytes, oldExtension);
+    const std::string newName = FileAction::FindName(file.parent_path(), bodyBytes, extension.toStdString());
+    if (newName.empty()) {
       refused.AddFile(file);
       continue;
     }
-    const fs::path newFile = file.parent_path() / QFile::encodeName(newName).toStdString();
+    const fs::path newFile = file.parent_path() / newName;
     // In place means in its own folder: one that cannot be written takes neither the new file
     // nor the removal of the old one, so the new file is told, not saved somewhere else.
     if (const QString why = SavePictureStep::WhyNotWritable(newFile); !why.isEmpty()) {

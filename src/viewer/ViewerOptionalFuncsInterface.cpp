@@ -12,6 +12,7 @@
 #include "core/InputState.h"
 #include "core/ModMessage.h"
 #include "core/TextFileIO.h"
+#include "fileops/FileAction.h"
 #include "files/OFList.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
@@ -232,7 +233,11 @@ void ViewerOFI_OpenRenamer(const ViewerPtr& viewer) {
   if (!viewer)
     return;
   try {
-    RenamerService::Get()->OpenRenamer(viewer->Selection()->GetFileList().GetFiles());
+    const std::vector<std::filesystem::path> items = viewer->Selection()->GetFileList().GetFiles();
+    for (const std::filesystem::path& item : items)
+      if (FileAction::RefusedInTrash(MC::Act_RenameFiles(), item.parent_path()))
+        return;
+    RenamerService::Get()->OpenRenamer(items);
   } catch (const std::exception& e) {
     ErrMng::Error(QStringLiteral("ViewerOFI_OpenRenamer: ") + ErrMng::ExceptionText(e));
   }

@@ -6,6 +6,7 @@
 #include "core/Math.h"
 #include "core/MivoCallback.h"
 #include "core/PenDrawing.h"
+#include "osbridge/FileUrlList.h"
 #include "widgets/MivoTabAddTabItem.h"
 #include "widgets/MivoTabItem.h"
 #include "widgets/MivoTabDragging.h"
@@ -41,7 +42,7 @@ std::vector<QPointer<MivoTabBar>>& Instances() {
 bool IsFileDrag(const QMimeData* data) {
   if (!data || !data->hasUrls()) return false;
   const QList<QUrl> urls = data->urls();
-  return !urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return url.isLocalFile(); });
+  return !urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& url) { return FileUrlList::PathOf(url).has_value(); });
 }
 
 constexpr int kDragWaitPeriodMs = 100;

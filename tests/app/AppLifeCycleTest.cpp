@@ -833,6 +833,16 @@ TEST_F(AppLifeCycleTest, EveryDocumentArgumentOpensOnceTheLoopRuns) {
   EXPECT_TRUE(LogMng::LogMng_ShouldShowLog);
 }
 
+// The command line's documents are its own bytes; after "--" every argument is one, a name that
+// starts with "-" included.
+TEST_F(AppLifeCycleTest, DocumentsAreTheArgumentsBytesAndEveryArgumentAfterTwoDashes) {
+  const fs::path here = fs::current_path();
+  EXPECT_EQ(AppLifeCycle::Documents(std::vector<QByteArray>{"--log", "/p/bad-\xff\xfe.jpg", "-x.jpg", "two\nlines.jpg",
+                                                            "--", "-leading.jpg", "--log", "/p/half-\xe9.png"}),
+            (std::vector<fs::path>{"/p/bad-\xff\xfe.jpg", here / "two\nlines.jpg", here / "-leading.jpg", here / "--log",
+                                   "/p/half-\xe9.png"}));
+}
+
 // Documents that cannot be opened, however many, make one alert that lists each of them, from
 // the command line as from a later start.
 TEST_F(AppLifeCycleTest, DocumentsThatCannotOpenAreToldInOneAlertListingEach) {

@@ -1,6 +1,7 @@
 #include "CoreTestSupport.h"
 #include "core/DialogService.h"
 #include "core/Exceptions.h"
+#include "core/FileNameText.h"
 #include "core/ModMessage.h"
 #include "core/WinAsk.h"
 #include "messages/MC.h"
@@ -399,6 +400,52 @@ TEST(TypedSaveDialog, ShowsTheAccessoryInsideAndHandsItBack) {
     EXPECT_EQ(accessory->text(), QStringLiteral("typed"));
     EXPECT_EQ(answer.file, accept ? dir.Path() / "a b.jpg" : std::filesystem::path());
   }
+}
+
+// A name that text cannot hold is shown with a mark for each odd byte; the answer keeps its bytes
+// where the user left the name as it was: accepted as suggested, or with only its extension typed.
+TEST(TypedSaveDialog, TheSuggestedNameKeepsItsBytesWhereTheUserLeftIt) {
+  const TestSupport::ScopedTempDir dir;
+  for (const std::string body : {"bad-\xff\xfe-name", "lone-\x80", "two\nlines", "-leading", "\xe3\x81\x82"}) {
+    for (const bool retyped : {false, true}) {
+      SCOPED_TRACE(body + (retyped ? " retyped" : ""));
+      SaveFileRequest request;
+      request.suggestedName = FileNameText::Text(body + ".jpg");
+      request.folder = dir.Path();
+      QString shown;
+      WhenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(dialog, nullptr);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(field, nullptr);
+        shown = field->text();
+        if (retyped) field->setText(shown.chopped(3) + QStringLiteral("png"));
+        static_cast<QDialog*>(dialog)->accept();
+      });
+      const SaveFileAnswer answer = QtDialogService().AskSaveFileWithTypes(request);
+      EXPECT_EQ(shown, FileNameText::Shown(request.suggestedName));
+      EXPECT_EQ(answer.file, dir.Path() / (body + (retyped ? ".png" : ".jpg")));
+    }
+  }
+}
+
+// The dialog answers text: its folder is known again by the text it was shown as, and a name
+// made anew is the user's text.
+TEST(TypedSaveDialog, TheAnswersTextIsTakenBackToBytes) {
+  const QString suggested = FileNameText::Text("p\xff.jpg");
+  const struct {
+    const char* what;
+    QString chosen;
+    std::filesystem::path folder;
+    std::filesystem::path expected;
+  } cases[] = {
+      {"the folder as shown", QString::fromUtf8("/m/d\xef\xbf\xbd/p\xef\xbf\xbd.jpg"), "/m/d\xfe/", "/m/d\xfe/p\xff.jpg"},
+      {"another folder", QString::fromUtf8("/m/e/p\xef\xbf\xbd.jpg"), "/m/d\xfe", "/m/e/p\xff.jpg"},
+      {"a name made anew", QString::fromUtf8("/m/d\xef\xbf\xbd/q\xef\xbf\xbd"), "/m/d\xfe", "/m/d\xfe/q\xef\xbf\xbd"},
+      {"the root", QStringLiteral("/p.jpg"), "/", "/p.jpg"},
+      {"cancelled", QString(), "/m", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FileNameText::Chosen(c.chosen, c.folder, suggested), c.expected) << c.what;
 }
 
 // A service that only knows plain saves still answers typed ones, with the selected filter.

@@ -164,3 +164,24 @@ TEST(TrashPlaces, TopFolderAndTheTrashOfAnItem) {
   EXPECT_EQ(fallback->folder, data.Path() / "Trash");
   EXPECT_FALSE(TrashPlaces::TrashOfItem(volume / "missing"));
 }
+
+// Nothing new goes into a trash but by a move to the Trash: its own folders and everything in its
+// "files" take no item; a folder that only shares a name does.
+TEST(TrashPlaces, WhatTakesNoNewItem) {
+  ScopedTempDir data("XDG_DATA_HOME");
+  ScopedTempDir disk;
+  const fs::path home = TrashPlaces::HomeTrash();
+  const fs::path volume = disk.Path() / (".Trash-" + kUid);
+  for (const fs::path& folder : {home / "files" / "dir" / "deeper", home / "info", volume / "files" / "d", disk.Path() / "files"})
+    fs::create_directories(folder);
+  const struct {
+    fs::path folder;
+    bool refused;
+  } cases[] = {
+      {home, true},          {home / "files", true},         {home / "info", true},
+      {home / "files" / "dir", true}, {home / "files" / "dir" / "deeper", true}, {volume / "files", true},
+      {volume / "files" / "d", true}, {data.Path(), false},  {disk.Path(), false},
+      {disk.Path() / "files", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TrashPlaces::TakesNoNewItem(c.folder), c.refused) << c.folder;
+}

@@ -5,8 +5,11 @@
 #include "core/Exceptions.h"
 #include "fileops/FileOpsRegistration.h"
 #include "fileops/FileOpsTestSupport.h"
+#include "files/OFList.h"
 #include "files/OrvelComputerFolder.h"
 #include "files/OrvelPickUpFolder.h"
+#include "files/OrvelTrashFolder.h"
+#include "osbridge/TrashPlaces.h"
 #include "tasks/TaskWaitRun.h"
 #include "tasks/TasksTestSupport.h"
 #include "support/ScriptedDialogs.h"
@@ -19,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -354,6 +358,74 @@ TEST_F(GridDropTest, DroppedFilesGoIntoTheTargetOrTheShownFolder) {
     }
   }
   EXPECT_TRUE(dialogs_->alerts.empty());
+}
+
+// Names that text cannot carry: bytes that are not UTF-8, a lone continuation byte, a line break
+// (which ends an entry of a URL list) and a leading "-".
+const std::vector<std::string> kOddNames = {"bad-\xff\xfe-name.jpg", "lone-\x80.png", "two\nlines.jpg",
+                                            "-leading.jpg"};
+
+// The grid's own drag of the items, as a drag out of a window showing them starts it.
+std::unique_ptr<QMimeData> DragOf(const std::vector<fs::path>& items) {
+  OFList selection;
+  for (const fs::path& item : items) selection.AddFile(MakeFile<OrvelFile>(item));
+  return OrvelFileViewPanel::DragMimeData(selection.GetFileAtIndex(0), selection);
+}
+
+// Dragged out of a folder window on the same disk or on another one, moved or copied by a drop
+// on a folder window, put in the Trash by a drop on the Trash window and dragged out of it again:
+// each name arrives byte for byte, and the Trash's record names the place it came from.
+TEST_F(GridDropTest, NamesThatAreNotTextMoveCopyAndGoThroughTheTrashAsTheirBytes) {
+  TestSupport::ScopedTmpfs tmpfs;
+  const fs::path otherDisk = tmpfs.Mounted() ? tmpfs.Path() : temp_.Path() / "second";
+  fs::create_directories(otherDisk);
+  const auto makeAll = [](const fs::path& folder) {
+    std::vector<fs::path> items;
+    for (const std::string& name : kOddNames) {
+      items.push_back(folder / name);
+      FileOpsTest::Touch(items.back(), name);
+    }
+    return items;
+  };
+  const auto trash = MakeFile<OrvelTrashFolder>();
+  for (const fs::path& from : {From(), otherDisk}) {
+    for (const bool copy : {false, true}) {
+      SCOPED_TRACE(from.string() + (copy ? ", copied" : ", moved"));
+      const std::vector<fs::path> items = makeAll(from);
+      DragAndDrop(Empty(), *DragOf(items), copy);
+      for (const fs::path& item : items) {
+        EXPECT_TRUE(fs::exists(Shown() / item.filename())) << item;
+        EXPECT_EQ(fs::exists(item), copy) << item;
+        fs::remove(Shown() / item.filename());
+        fs::remove(item);
+      }
+    }
+    SCOPED_TRACE(from.string() + ", through the Trash");
+    const std::vector<fs::path> items = makeAll(from);
+    std::vector<fs::path> trashed;
+    for (const fs::path& item : items) trashed.push_back(TrashPlaces::TrashOfItem(item)->folder / "files" / item.filename());
+    Show(trash);
+    DragAndDrop(Empty(), *DragOf(items));
+    for (size_t i = 0; i < items.size(); ++i) {
+      ASSERT_TRUE(fs::exists(trashed[i])) << items[i];
+      EXPECT_FALSE(fs::exists(items[i]));
+      std::ifstream record(TrashPlaces::EntryOf(trashed[i])->Record());
+      const std::string text{std::istreambuf_iterator<char>(record), {}};
+      EXPECT_NE(text.find(QByteArray::fromStdString(items[i].filename().native()).toPercentEncoding().toStdString()),
+                std::string::npos)
+          << text;
+    }
+    Show(folder_);
+    DragAndDrop(Empty(), *DragOf(trashed));
+    for (size_t i = 0; i < items.size(); ++i) {
+      EXPECT_TRUE(fs::exists(Shown() / items[i].filename())) << items[i];
+      EXPECT_FALSE(fs::exists(trashed[i]));
+      EXPECT_FALSE(fs::exists(TrashPlaces::EntryOf(trashed[i])->Record()));
+      fs::remove(Shown() / items[i].filename());
+    }
+  }
+  EXPECT_TRUE(dialogs_->alerts.empty());
+  EXPECT_EQ(Names(Shown()), (std::vector<std::string>{"a", "b", "c.png", "d.png", "e"}));
 }
 
 TEST_F(GridDropTest, AFolderDroppedOnItsOwnCellStays) {
