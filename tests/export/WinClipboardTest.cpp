@@ -58,6 +58,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ExportTest {
 namespace {
@@ -853,6 +854,12 @@ TEST_F(ClipboardCopySaveTest, SaveAsWritesTheResolutionTheCopiedFileStated) {
       ASSERT_TRUE(std::filesystem::exists(file));
       // A PNG states dots per metre, which read back as the whole dpi or px/cm they are.
       EXPECT_EQ(PictureForm::Of(file).resolution, c.stated);
+      // And as another reader takes the PNG's pHYs and the JPEG's JFIF density.
+      if (std::string_view(written) != "tif") {
+        const QImage back(QFile::decodeName(file.c_str()));
+        EXPECT_EQ(back.dotsPerMeterX(), c.dotsPerMetre);
+        EXPECT_EQ(back.dotsPerMeterY(), c.dotsPerMetre);
+      }
     }
   }
 }
