@@ -1,6 +1,7 @@
 #include "browser/WinTabFolderView.h"
 
 #include "core/Exceptions.h"
+#include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
 #include "panels/OrvelFileViewPanel.h"
 #include "panels/OrvelSingleViewPanel.h"
@@ -88,7 +89,7 @@ bool WinTabFolderView::_EditCopy_Action() {
   if (!InSingleView(*viewer)) return ViewerOptionalFuncsInterface::ViewerOFI_CopyFirstImgToClipboard(viewer);
   OrvelSingleViewPanel* panel = MPanelS();
   if (panel->State() == OrvelSingleViewPanel::ShownState::Shown) {
-    ClipboardPicture::Write(panel->CopiedImage());
+    ClipboardPicture::Write(panel->CopiedImage(), panel->LastF() ? panel->LastF()->FolderItem() : std::filesystem::path());
     return true;
   }
   // The placeholder (the cell's picture or the icon) is no picture of the file: the file's own,

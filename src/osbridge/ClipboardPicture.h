@@ -5,9 +5,13 @@
 // that came from the clipboard and goes back edited keeps its values and its colour space
 // (Replace): the clipboard described its colours already, and converting would move them. A
 // picture read back decodes under the program's allocation limit; one refused by it reads as no
-// picture.
+// picture. A picture copied from a file carries the resolution that file states as its dots per
+// metre (where it states one): what a picture from no file states when it is written, and what
+// the clipboard's PNG tells other programs.
 // Main thread only (the clipboard is the GUI's).
 #include <QImage>
+
+#include <filesystem>
 
 namespace ClipboardPicture {
 
@@ -16,8 +20,9 @@ namespace ClipboardPicture {
 // cannot be decoded).
 QImage Read();
 // Puts picture on the clipboard in sRGB, replacing what it offered; a null picture changes
-// nothing.
-void Write(const QImage& picture);
+// nothing. from: the file picture shows (or a part of, or as edited), empty for none; the
+// resolution it states goes with the copy, swapped where picture is the file's turned a quarter.
+void Write(const QImage& picture, const std::filesystem::path& from = {});
 // Puts picture, read from the clipboard and edited, back as it is: its values and colour space
 // unchanged. A null picture changes nothing.
 void Replace(const QImage& picture);

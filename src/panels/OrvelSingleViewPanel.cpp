@@ -242,7 +242,7 @@ void OrvelSingleViewPanel::RunButton(Button button) {
   switch (button) {
     case Button::Copy: {
       const QImage part = SelectionImage();
-      ClipboardPicture::Write(part);
+      ClipboardPicture::Write(part, lastF_ ? lastF_->FolderItem() : std::filesystem::path());
       break;
     }
     case Button::OpenInEditWindow:

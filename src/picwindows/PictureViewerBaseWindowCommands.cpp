@@ -110,7 +110,8 @@ void PictureViewerBaseWindow::EditCopy_Action() {
     JobFailures::Tell(MC::Act_CopyImg(), {TaskOutcome::Failed(why, shown)});
     return;
   }
-  ClipboardPicture::Write(picture);
+  const std::shared_ptr<PictureViewerStatus> st = CurrentStatus();
+  ClipboardPicture::Write(picture, st && st->File ? st->File->FolderItem() : std::filesystem::path());
 }
 
 void PictureViewerBaseWindow::EditSelectAll_Action() {

@@ -261,7 +261,7 @@ bool CopyFirstPicture(const std::vector<std::shared_ptr<OrvelFile>>& items) {
         refused.push_back(TaskOutcome::Failed(OSLib::WhyNotOpened(file), shown));
         continue;
       }
-      ClipboardPicture::Write(picture);
+      ClipboardPicture::Write(picture, file);
       return true;
     } catch (const std::exception&) {
       refused.push_back(TaskOutcome::Failed(std::current_exception(), shown));

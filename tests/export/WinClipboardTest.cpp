@@ -5,6 +5,7 @@
 #include "export/WinClipboard.h"
 
 #include "ClipboardTestSupport.h"
+#include "ViewerCommandsSupport.h"
 
 #include "app/AppMenuHandlers.h"
 #include "app/Menu.h"
@@ -28,6 +29,7 @@
 #include "support/ResourceLimits.h"
 #include "support/ScriptedDialogs.h"
 #include "tasks/TaskGroup.h"
+#include "viewer/ViewerOptionalFuncsInterface.h"
 #include "viewer/ViewerServices.h"
 #include "widgets/DragableCanvas.h"
 #include "widgets/MenuDispatch.h"
@@ -56,6 +58,7 @@
 #include <future>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace ExportTest {
 namespace {
@@ -779,6 +782,85 @@ TEST_F(WinClipboardSaveTest, SavedOverAFileThePictureKeepsItsOwnColours) {
     // What other readers take the colours to mean: no gamma of the replaced file.
     EXPECT_FALSE(PictureForm::Of(file).HasPngChunk("gAMA"));
     window->close();
+  }
+}
+
+// A picture copied from a viewer, then saved from the clipboard window, in a viewer of its own
+// with the clipboard window's Save As scripted.
+class ClipboardCopySaveTest : public ViewerTest::ViewerCommandsFixture {
+ protected:
+  ClipboardCopySaveTest() {
+    WindowOrder::Install();
+    Menu::Menu();
+    MenuDispatch::Install();
+    OrvelImgSaveFileTypes::_Initialize();
+    Clipboard()->clear();
+  }
+  ~ClipboardCopySaveTest() override {
+    if (window_) window_->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Clipboard()->clear();
+  }
+  // The clipboard window's Save As to file, as the user chooses it.
+  void SaveFromTheClipboardWindow(const Path& file) {
+    if (!window_) {
+      window_ = new ProbeClipboard();
+      window_->show();
+      ASSERT_TRUE(PumpUntil([this] { return window_->Timer1()->isActive(); }));
+    }
+    window_->UpdateContents();
+    dialogs_->typedSaveAnswers.push_back({file, QString()});
+    const MenuHandlerTable::Handler save = window_->MenuHandlers().Find(QStringLiteral("FileSaveSeve"));
+    ASSERT_TRUE(save && save());
+    EXPECT_TRUE(dialogs_->alerts.empty());
+  }
+
+  QPointer<WinClipboard> window_;
+  ExportTest::SettingsDialogsConfirmed settings_;
+};
+
+// A picture copied by the item menu's picture copy takes the resolution its file states, with
+// its unit, to the file the clipboard window's Save As writes, in each format that states one.
+TEST_F(ClipboardCopySaveTest, SaveAsWritesTheResolutionTheCopiedFileStated) {
+  using Unit = PictureForm::Resolution::Unit;
+  const Path folder = MakeFolder("Copied");
+  struct Case {
+    const char* name;
+    const char* file;
+    const char* format;
+    int dotsPerMetre;
+    PictureForm::Resolution stated;
+  };
+  const Case cases[] = {
+      {"a JPEG of 300 dpi", "dpi300.jpg", "JPEG", 11811, {300, 300, Unit::Inch}},
+      {"a PNG of 118 px/cm", "cm118.png", "PNG", 11800, {118, 118, Unit::Centimetre}},
+  };
+  for (const Case& c : cases) {
+    QImage picture = Quadrants(48, 32);
+    picture.setDotsPerMeterX(c.dotsPerMetre);
+    picture.setDotsPerMeterY(c.dotsPerMetre);
+    ASSERT_TRUE(picture.save(QFile::decodeName((folder / c.file).c_str()), c.format));
+    ASSERT_EQ(PictureForm::Of(folder / c.file).resolution, c.stated) << c.name << ": the fixture itself";
+  }
+  const auto viewer = ViewerOn(folder);
+  for (const Case& c : cases) {
+    viewer->Folder()->SelectNone();
+    Select(viewer, {c.file});
+    ASSERT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_CopyFirstImgToClipboard(viewer));
+    for (const char* written : {"png", "jpg", "tif"}) {
+      SCOPED_TRACE(std::string(c.name) + " saved as " + written);
+      const Path file = folder / (std::string("saved-") + c.file + "." + written);
+      SaveFromTheClipboardWindow(file);
+      ASSERT_TRUE(std::filesystem::exists(file));
+      // A PNG states dots per metre, which read back as the whole dpi or px/cm they are.
+      EXPECT_EQ(PictureForm::Of(file).resolution, c.stated);
+      // And as another reader takes the PNG's pHYs and the JPEG's JFIF density.
+      if (std::string_view(written) != "tif") {
+        const QImage back(QFile::decodeName(file.c_str()));
+        EXPECT_EQ(back.dotsPerMeterX(), c.dotsPerMetre);
+        EXPECT_EQ(back.dotsPerMeterY(), c.dotsPerMetre);
+      }
+    }
   }
 }
 
