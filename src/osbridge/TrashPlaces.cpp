@@ -1,5 +1,7 @@
 #include "osbridge/TrashPlaces.h"
 
+#include "osbridge/VolumeFacts.h"
+
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
@@ -117,11 +119,21 @@ bool IsTrashRoot(const fs::path& folder) {
 
 }  // namespace
 
-bool IsTrashFolder(const fs::path& item) {
-  if (item.empty()) return false;
+namespace {
+
+bool LooksAtTrashFolder(const fs::path& item) {
   const fs::path folder = Resolved(item);
   const fs::path name = folder.filename();
   return IsTrashRoot(folder) || ((name == "files" || name == "info") && IsTrashRoot(folder.parent_path()));
+}
+
+}  // namespace
+
+bool IsTrashFolder(const fs::path& item) {
+  if (item.empty()) return false;
+  // The menus ask this of the front window's folder: on a volume that may not answer, the look
+  // runs on that volume's thread, and until it answers the folder is taken for no trash.
+  return VolumeFacts::Ask<bool>(item, "is-trash-folder", [item] { return LooksAtTrashFolder(item); }).value_or(false);
 }
 
 fs::path TrashEntry::Record() const {
@@ -137,7 +149,12 @@ std::optional<TrashEntry> EntryOf(const fs::path& item) {
   return std::nullopt;
 }
 
-bool TakesNoNewItem(const fs::path& folder) { return IsTrashFolder(folder) || EntryOf(folder).has_value(); }
+bool TakesNoNewItem(const fs::path& folder) {
+  if (IsTrashFolder(folder)) return true;
+  // Asked by the menus as IsTrashFolder is, and answered the same way.
+  return VolumeFacts::Ask<bool>(folder, "inside-a-trash", [folder] { return EntryOf(folder).has_value(); })
+      .value_or(false);
+}
 
 int ForgetMovedEntry(const fs::path& from) {
   const std::optional<TrashEntry> moved = EntryOf(from);

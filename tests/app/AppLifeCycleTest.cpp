@@ -600,6 +600,10 @@ TEST_F(AppLifeCycleTest, TheQuitWaitsForTokensAtMostEightSeconds) {
     NewRun({"--log"});
     AppLifeCycle::InitOrvel();
     if (c.token) clock->token = AppQuitLocker::Create("thumbnail");
+    // A folder window's update may still be ending on a worker, and the quit's wait for the
+    // workers runs on this clock, which moves only when slept: the workers end first here, so
+    // that what is slept and logged is the wait for the tokens alone.
+    TaskMng::ShutdownAll();
     Rows();
     const int64_t sleptBefore = clock->Slept();
     clock->releaseAfter = c.releaseAfter < 0 ? -1 : sleptBefore + c.releaseAfter;

@@ -491,15 +491,16 @@ TEST_F(MenuBarStartUpTest, EveryItemOfTheBarIsEnabledExactlyWhenItsRuleSaysInEve
     trashWindow->SelectAtNum(1, false, true);
     QApplication::processEvents();
     const QString trashName = trashWindow->ViewerWindow()->windowTitle();
-    // Duplicating, pasting and new folders in the Trash are another change's: left out here.
-    const Items trashOwn = {"FileDuplicate", "EditPaste", "EditPasteSpecial", "FileNewFolder"};
+    // Nothing that would write into a trash can be chosen there: a file in it without its record
+    // could never go back.
+    const Items writesIntoTrash = {"FileDuplicate",     "EditPaste",         "EditPasteSpecial",  "FileNewFolder",
+                                   "OptionRenamer",     "FileExchangeTo#0", "FileExchangeTo#1", "FileExchangeTo#2"};
     // The folder window's tab went there from its folder: it can go back, and the Window menu
     // lists it by its new folder.
     look(QStringLiteral("Trash window"),
          Without(Join({kApplication, themes, recent, pictureWindow, FolderWindowItems(true),
                        {"ViewBack", "ViewRecentFolder/" + trashName, "WindowMenu/" + homeName, "WindowMenu/" + trashName}}),
-                 trashOwn));
-    seen.back().choosable = Without(seen.back().choosable, trashOwn);
+                 writesIntoTrash));
 
   });
   ASSERT_EQ(seen.size(), 5u);
