@@ -241,7 +241,16 @@ void OrvelFolder::Open() {
 }
 
 void OrvelFolder::Changed() {
-  if (!updateOnChange_) return;
+  if (updateOnChange_) Reload();
+}
+
+void OrvelFolder::ListAgain() {
+  RequireMainThread();
+  // A folder that does not answer now is left as it is listed, not emptied.
+  if (Exists()) Reload();
+}
+
+void OrvelFolder::Reload() {
   try {
     if (Exists()) {
       if (updater_) updater_->ReqCancel();

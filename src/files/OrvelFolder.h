@@ -84,6 +84,9 @@ class OrvelFolder : public OrvelFile {
   void SetContents(std::shared_ptr<FileList> items, bool sort);
   double GetLastLoadTime() const;
   virtual void LoadContents();
+  // Lists the folder again in the background, as a change on disk does, when it is there: for a
+  // listing taken without answers which have come since. Main thread only.
+  void ListAgain();
   bool IsItemLoaded() const;
   bool UpdateOnChange() const { return updateOnChange_; }
   std::shared_ptr<OrvelFolderLoader> Loader() const { return loader_; }
@@ -173,6 +176,8 @@ class OrvelFolder : public OrvelFile {
 
  private:
   void RemoveAt(int64_t n);
+  // Starts the background reload (cancelling the one under way), or empties a vanished folder.
+  void Reload();
   // Lists the folder when it is not yet, then makes the selection left for that moment.
   void ListOnFirstUse();
 

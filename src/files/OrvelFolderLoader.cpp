@@ -4,6 +4,7 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/LogMng.h"
+#include "core/MainThread.h"
 #include "files/FileItemPool.h"
 #include "files/OrvelFile.h"
 #include "osbridge/BasicFileInfo.h"
@@ -164,7 +165,40 @@ OrvelFolderLoader::PathList OrvelFolderLoader::GetRecursive(const Path& folder) 
   return result;
 }
 
+OrvelFolderLoader::PathList OrvelFolderLoader::WalkItem(const Path& item) {
+  Path target = item;
+  if (FileFacts::IsAlias(target)) {
+    std::error_code resolveError;
+    target = fs::canonical(target, resolveError);
+    if (resolveError) return {};
+  }
+  PathList result = EmptyList();
+  Walk walk;
+  if (IsFolder(target))
+    _GetR(target, result, walk);
+  else if (!IsRidNoImgFile || BasicFileInfo::FInfo_IsImageFile(target))
+    result.push_back(target);
+  result.erase(result.begin());
+  return result;
+}
+
+bool OrvelFolderLoader::AskedWalk(const Path& item, PathList& result) {
+  if (!MainThread::IsMainThread() || !VolumeFacts::MayNotAnswer(item)) return false;
+  // The main thread does not walk a volume that may not answer: the walk of item runs on the
+  // volume's thread, through VolumeFacts; until it answers, what it found last (nothing before).
+  auto walker = std::make_shared<OrvelFolderLoader>();
+  walker->CopySwitches(this);
+  const std::string question = "walk " + std::to_string(int(IsRidInvisible)) + std::to_string(int(IsRidDotFile)) +
+                               std::to_string(int(IsRidNoImgFile));
+  const std::optional<PathList> found = VolumeFacts::Ask<PathList>(
+      item, question, [walker, item] { return walker->WalkItem(item); }, VolumeFacts::MountTable(),
+      VolumeFacts::kListingWait);
+  if (found) result.insert(result.end(), found->begin(), found->end());
+  return true;
+}
+
 void OrvelFolderLoader::_GetR(const Path& folder, PathList& result, Walk& walk) {
+  if (AskedWalk(folder, result)) return;
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
   // A link back into the tree would otherwise enter the same folder again and again.
@@ -184,6 +218,8 @@ void OrvelFolderLoader::_GetR(const Path& folder, PathList& result, Walk& walk) 
     if (IsRidInvisible && (IsDotName(name) || hidden.count(name))) continue;
     if (IsRidDotFile && IsDotName(name)) continue;
     Path child = folder / name;
+    // A volume mounted here, or a link onto one.
+    if (AskedWalk(child, result)) continue;
     if (FileFacts::IsAlias(child)) {
       // A link stands for its target; one that leads nowhere is no child.
       std::error_code resolveError;

@@ -6,7 +6,8 @@
 // items stand at 1 .. n, so the empty result holds only slot 0.
 //
 // A loader runs on the thread that calls it (the main thread when a folder opens, the
-// background worker when it reloads). The switches are set when it is made and only read
+// background worker when it reloads); the main thread's listing of a volume that may not answer
+// is looked up through VolumeFacts. The switches are set when it is made and only read
 // afterwards; listing changes nothing in the loader but its item pool, which locks itself.
 #include "files/FileItemPool.h"
 
@@ -61,6 +62,12 @@ class OrvelFolderLoader {
   struct Walk;
   // One level of the recursive listing.
   void _GetR(const Path& folder, PathList& result, Walk& walk);
+  // What the walk collects from item (no slot 0): a folder's subtree, or a file itself, a link
+  // standing for its target.
+  PathList WalkItem(const Path& item);
+  // On the main thread, for an item on a volume that may not answer: appends what the walk of
+  // item found when that volume last answered, and true. Else false, appending nothing.
+  bool AskedWalk(const Path& item, PathList& result);
 
   std::shared_ptr<FileItemPool> itemPool_ = std::make_shared<FileItemPool>();
 };

@@ -12,6 +12,7 @@
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
 #include "files/PathIdentity.h"
+#include "osbridge/VolumeFacts.h"
 #include "panels/OrvelFileViewCell.h"
 #include "panels/TOpenSelection.h"
 #include "tasks/TaskWaitRun.h"
@@ -29,7 +30,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <system_error>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -94,9 +95,11 @@ QImage DroppedPicture(const QMimeData& data) {
 }
 
 bool IsFolderPath(const fs::path& item) {
-  std::error_code error;
-  // Links to folders count: browsing follows them.
-  return !item.empty() && fs::is_directory(item, error);
+  if (item.empty()) return false;
+  // Links to folders count: browsing follows them. One on a volume that may not answer is a
+  // folder once it has said so.
+  const std::optional<VolumeFacts::Facts> facts = VolumeFacts::Stat(item);
+  return facts && facts->IsFolder();
 }
 
 // Proposes a move, or a copy while Ctrl is held, where the drag allows it.

@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
-#include <system_error>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -98,8 +98,11 @@ std::shared_ptr<ViewerInterface> FolderViewerMng::OpenNewFolderViewer(const std:
 }
 
 std::filesystem::path FolderViewerMng::ViewerMng_HomeFolder() {
-  std::error_code error;
-  if (!g_homeFolder.empty() && std::filesystem::exists(g_homeFolder, error))
+  if (g_homeFolder.empty())
+    return SpFolders::HomeFolder();
+  // One on a volume that has not answered yet stays chosen: its window lists it when it answers.
+  const std::optional<VolumeFacts::Facts> facts = VolumeFacts::Stat(g_homeFolder);
+  if (!facts || facts->exists)
     return g_homeFolder;
   return SpFolders::HomeFolder();
 }

@@ -72,7 +72,8 @@ std::vector<std::shared_ptr<ViewerInterface>> ViewerMng_TakeAllViewers();
 // The prefix of the browser's own entries in the preference store.
 QString ViewerMng_PrefDirKey();
 
-// The chosen home folder while it exists, else the user's home.
+// The chosen home folder while it exists, else the user's home. One on a volume that may not answer
+// counts as there until it has said otherwise (VolumeFacts).
 std::filesystem::path ViewerMng_HomeFolder();
 // Chooses an existing directory as the home folder; anything else is ignored.
 void SetHomeFolder(const std::filesystem::path& item);

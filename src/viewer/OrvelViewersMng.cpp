@@ -20,10 +20,12 @@
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/OSLib.h"
+#include "osbridge/VolumeFacts.h"
 
 #include <cerrno>
 #include <map>
 #include <string>
+#include <vector>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -62,6 +64,30 @@ OpenResult OpenWithApplication(const std::vector<std::filesystem::path>& files) 
   for (const std::filesystem::path& file : openable.GetFiles())
     TellCannotOpen(TaskOutcome::Failed(whyNot, TextFileIO::PathText(file)));
   return OpenResult::HandOverFailed;
+}
+
+// The system's error number for a read of item, links followed; 0 when it may be read.
+int ReadRefusal(const std::filesystem::path& item) {
+  struct stat st {};
+  if (::stat(item.c_str(), &st) != 0)
+    return errno;
+  if (S_ISDIR(st.st_mode)) {
+    DIR* folder = ::opendir(item.c_str());
+    if (!folder)
+      return errno;
+    ::closedir(folder);
+    return 0;
+  }
+  // A pipe, a socket or a device is not the system's to refuse (a socket's open fails with
+  // words about a device): what it is, is told where it is opened as what it is named.
+  if (!S_ISREG(st.st_mode))
+    return 0;
+  // Without waiting: a pipe opens at once.
+  const int fd = ::open(item.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0)
+    return errno;
+  ::close(fd);
+  return 0;
 }
 
 OpenResult OpenByKind(const std::filesystem::path& item) {
@@ -125,35 +151,29 @@ OpenResult OpenByKinds(const std::vector<std::filesystem::path>& items) {
 TaskOutcome WhyCannotOpen(const std::filesystem::path& item) {
   if (OrvelFolderMng::IsPickupName(item))
     return TaskOutcome::Done();
-  const QString path = TextFileIO::PathText(item);
-  struct stat st {};
-  if (::stat(item.c_str(), &st) != 0)
-    return TaskOutcome::SystemError(errno, path);
-  if (S_ISDIR(st.st_mode)) {
-    DIR* folder = ::opendir(item.c_str());
-    if (!folder)
-      return TaskOutcome::SystemError(errno, path);
-    ::closedir(folder);
-    return TaskOutcome::Done();
-  }
-  // A pipe, a socket or a device is not the system's to refuse (a socket's open fails with
-  // words about a device): what it is, is told where it is opened as what it is named.
-  if (!S_ISREG(st.st_mode))
-    return TaskOutcome::Done();
-  // Without waiting: a pipe opens at once.
-  const int fd = ::open(item.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0)
-    return TaskOutcome::SystemError(errno, path);
-  ::close(fd);
-  return TaskOutcome::Done();
+  // On a volume that may not answer, the main thread does not wait for the look: an item not yet
+  // answered for is not refused here, and what opens it finds out.
+  const int error =
+      VolumeFacts::Ask<int>(item, "read refusal", [item] { return ReadRefusal(item); }).value_or(0);
+  return error != 0 ? TaskOutcome::SystemError(error, TextFileIO::PathText(item)) : TaskOutcome::Done();
 }
 
 std::vector<TaskOutcome> WhyNotThere(const std::vector<std::filesystem::path>& items) {
+  // Folders on a volume that may not answer are not read here: WhyCannotOpen asks for their items.
+  const VolumeFacts::MountTable table;
   std::vector<std::string> natives;
+  std::vector<size_t> looked;  // the position in items of each of natives
   natives.reserve(items.size());
-  for (const std::filesystem::path& item : items)
-    natives.push_back(item.native());
-  const std::vector<int> errors = ListedPresence::Missing(natives);
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (table.MayNotAnswer(items[i]))
+      continue;
+    natives.push_back(items[i].native());
+    looked.push_back(i);
+  }
+  const std::vector<int> missing = ListedPresence::Missing(natives);
+  std::vector<int> errors(items.size(), 0);
+  for (size_t n = 0; n < looked.size(); ++n)
+    errors[looked[n]] = missing[n];
   std::vector<TaskOutcome> refusals(items.size());
   std::map<int, QString> reasons;
   for (size_t i = 0; i < items.size(); ++i) {

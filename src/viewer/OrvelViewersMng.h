@@ -42,11 +42,14 @@ OpenResult OpenFolderItems(const std::vector<std::filesystem::path>& items);
 // Why the system refuses to let the item be read, in its words and with the item's path: a link
 // loop, a link that leads nowhere or a missing item, a folder or file without permission. Done
 // when it can be read, for a pipe, socket or device (what opens it by its name tells what it
-// is), and for a pickup's name (a pickup is made on first use).
+// is), and for a pickup's name (a pickup is made on first use). On the main thread, an item on a
+// volume that may not answer is looked at on that volume's thread (VolumeFacts): until it has
+// answered, Done.
 TaskOutcome WhyCannotOpen(const std::filesystem::path& item);
 // WhyCannotOpen's answer for each of many items where their folder makes it certain without a
 // lookup of the item (ListedPresence::Missing): a name the folder does not hold, in a folder that
-// cannot be reached; Done for every other item, which WhyCannotOpen is asked about when it opens.
+// cannot be reached; Done for every other item (those on a volume that may not answer among
+// them), which WhyCannotOpen is asked about when it opens.
 // A later start may hand over a hundred thousand names: each folder is opened once for all of
 // them, and each reason worded once for every item it refuses.
 std::vector<TaskOutcome> WhyNotThere(const std::vector<std::filesystem::path>& items);

@@ -15,6 +15,7 @@
 #include "osbridge/FolderItemObject.h"
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/PictureWithForm.h"
+#include "osbridge/VolumeFacts.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -121,6 +122,13 @@ bool SavePictureStep::IsWritable(const std::filesystem::path& file) { return Why
 
 QString SavePictureStep::WhyNotWritable(const std::filesystem::path& file) {
   if (file.empty()) return TextFileIO::ErrnoText(ENOENT);
+  // On a volume that may not answer, the main thread does not wait for the look (VolumeFacts):
+  // until it has answered, nothing is known against the write, which finds out on its worker.
+  return VolumeFacts::Ask<QString>(file, "why not writable", [file] { return WhyNotWritableNow(file); })
+      .value_or(QString());
+}
+
+QString SavePictureStep::WhyNotWritableNow(const std::filesystem::path& file) {
   const std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
   // A folder named as the place to write is written into; a file's own folder takes the
   // temporary and the rename.
@@ -140,6 +148,11 @@ QString SavePictureStep::WhyNotWritable(const std::filesystem::path& file) {
 }
 
 QString SavePictureStep::WhyNotWritableFile(const std::filesystem::path& file) {
+  return VolumeFacts::Ask<QString>(file, "why not writable file", [file] { return WhyNotWritableFileNow(file); })
+      .value_or(QString());
+}
+
+QString SavePictureStep::WhyNotWritableFileNow(const std::filesystem::path& file) {
   if (const std::optional<FileFacts::Snapshot> item = FileFacts::Look(file)) {
     // What the name leads to: a link is followed, as the write's readers would follow it.
     struct stat target {};
@@ -167,8 +180,12 @@ QString SavePictureStep::WhyNotSavedOver(const std::filesystem::path& file) {
   if (const QString why = WhyNotWritableFile(file); !why.isEmpty()) return why + saveAs;
   QString refused;
   if (!PictureOutputService::Get()->ExporterFor(file, &refused)) return refused + saveAs;
-  if (const ImageMetadata::Keeping keeping = ImageMetadata::Keep(file); keeping.IsUnreadable())
-    return MC::FillMsg(MC::Msg_Save_MetadataUnreadable(), FileFacts::DisplayName(file), keeping.unreadable);
+  // The metadata's reader, as the checks above, waits on no volume on the main thread.
+  const QString unreadable =
+      VolumeFacts::Ask<QString>(file, "metadata unreadable", [file] { return ImageMetadata::Keep(file).unreadable; })
+          .value_or(QString());
+  if (!unreadable.isEmpty())
+    return MC::FillMsg(MC::Msg_Save_MetadataUnreadable(), FileFacts::DisplayName(file), unreadable);
   return {};
 }
 

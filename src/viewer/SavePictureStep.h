@@ -38,7 +38,9 @@
 //
 // Threads: made and restored on the main thread (the exporter comes from the output service
 // then); RunTask runs on a worker, or on the main thread for a caller that waits for the write.
-// The static checks may be called from any thread.
+// The static checks may be called from any thread; on the main thread, those of an item on a
+// volume that may not answer give what the volume last answered (nothing against the save before
+// its first answer) and wait no longer than VolumeFacts does.
 #include "osbridge/PictureForm.h"
 #include "tasks/Task.h"
 #include "tasks/TaskParamTable.h"
@@ -117,6 +119,9 @@ class SavePictureStep : public Task {
   void InitTaskWithArchive(const std::shared_ptr<Dictionary>& dict) override;
 
  private:
+  // The checks as they look now, on the caller's thread.
+  static QString WhyNotWritableNow(const std::filesystem::path& file);
+  static QString WhyNotWritableFileNow(const std::filesystem::path& file);
   // The exporter for the destination's type when none was given. Main thread.
   void TakeExporterForFile();
 

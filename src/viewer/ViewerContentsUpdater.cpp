@@ -21,11 +21,13 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <set>
 #include <unordered_set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -110,7 +112,10 @@ void LogVCU(const QString& message) { LogMng::AddToLog(QStringLiteral("VCU"), me
 }  // namespace
 
 ViewerContentsUpdater::ViewerContentsUpdater(const std::shared_ptr<ViewerInterface>& viewer)
-    : ViewerSelfInterface(viewer), loaderThreads_(LoaderThreads()) {
+    : ViewerSelfInterface(viewer), loaderThreads_(LoaderThreads()), answers_([this] {
+        lateAnswers_ = true;
+        Restart();
+      }) {
   LoaderTM_ = std::make_shared<TaskMng>(loaderThreads_, kLoaderPriority);
   LoaderTM_->ShouldShowTaskViewer = false;
   if (viewer) LastTotalSeconds = viewer->Folder()->GetLastLoadTime();
@@ -195,6 +200,10 @@ bool ViewerContentsUpdater::IsChanged(ViewerInterface& viewer) {
   // watch cannot all see.
   const bool look = otherFolder || MayHaveChanged() || folder->ChangesOutOfWatch();
   changeReported_ = false;
+  // The folder's listing may have been one of the late answers: the reload shows in the load
+  // time at a later tick.
+  if (std::exchange(lateAnswers_, false) && VolumeFacts::MayNotAnswer(std::filesystem::path(FolderPathText(*folder))))
+    folder->ListAgain();
   if (look && !folder->Exists()) {
     viewer.Open(OrvelFolderMng::NewOrvelFolderForMainView(FolderViewerMng::ViewerMng_HomeFolder()));
     return false;

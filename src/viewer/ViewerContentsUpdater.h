@@ -16,13 +16,15 @@
 // the disk nothing while nothing changes there. A report restarts the updater at once. A folder
 // the system will not watch (its limit reached), or whose watch would miss changes (one on a
 // network or FUSE volume, which other machines or the volume's server write: FileSystemType),
-// is looked at at every tick instead.
+// is looked at at every tick instead. A folder on such a volume whose listing came after the
+// window went on without it (VolumeFacts) is listed again once it came.
 //
 // Ownership: the window owns the updater, the updater owns the loader. It holds the viewer
 // weakly: the window already holds it, and a viewer that has gone counts as closed.
 // Threads: main thread only; it has no lock. The loader's workers reach the window only
 // through the viewer's redraw callbacks.
 #include "core/MivoRange.h"
+#include "osbridge/VolumeFacts.h"
 
 #include <QTimer>
 
@@ -121,4 +123,7 @@ class ViewerContentsUpdater {
   std::vector<std::filesystem::path> watched_;
   // A watched item reported a change that no tick has looked at yet.
   bool changeReported_ = false;
+  // Answers of a volume that may not answer came late that no tick has looked at yet.
+  bool lateAnswers_ = false;
+  VolumeFacts::Listener answers_;
 };

@@ -29,14 +29,13 @@
 #include "messages/MC.h"
 #include "osbridge/AliasMng.h"
 #include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
 #include "osbridge/NSWorkSpace.h"
 #include "tasks/JobFailures.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
-
-#include <system_error>
 
 namespace ViewerOptionalFuncsInterface {
 namespace {
@@ -148,8 +147,7 @@ bool ViewerOFI_CreateFolder(const ViewerPtr& viewer, const QString& name) {
     JobFailures::Tell(MC::Act_CreateFolder(), {TaskOutcome::SystemError(err, TextFileIO::PathText(child))});
     return false;
   }
-  std::error_code error;
-  if (!fs::is_directory(fs::symlink_status(child, error)))
+  if (!FileFacts::IsDirectory(child))
     return false;
   viewer->Folder()->AddEventListener(
       ViewerOFICallbacks::CreateCallback_CreateFolder(viewer, QString::fromStdString(free)), kContentsChanged);
@@ -195,8 +193,7 @@ void ViewerOFI_ShowRoot(const ViewerPtr& viewer) {
     if (!entry || !entry->Exists())
       continue;
     fs::path target = entry->FolderItem();  // a pickup entry's referred item
-    std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(target, error))) {
+    if (FileFacts::IsAlias(target)) {
       // A link in a plain folder is its own item: the command is about where it leads.
       target = AliasMng::ResolveAliasFile(target, false);
       if (target.empty())

@@ -9,6 +9,7 @@
 #include "files/OrvelFile.h"
 #include "osbridge/BasicFileInfo.h"
 #include "support/LoggedRows.h"
+#include "support/StoppableBindfs.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,39 @@ TEST_F(LoaderTest, RecursiveFollowsLinksToFoldersAndFiles) {
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[1], fs::canonical(outside / "o.jpg"));  // through file-link.jpg
   EXPECT_EQ(items[2].filename(), "o.jpg");                // inside to-outside
+}
+
+// A volume whose server stopped answering, mounted inside the walked folder: the walk on the
+// main thread lists the rest without waiting on it, and the volume's files once it answers.
+TEST_F(LoaderTest, RecursiveWalkOnTheMainThreadDoesNotWaitOnAVolumeThatDoesNotAnswer) {
+  const fs::path served = Work("served");
+  fs::create_directories(served / "deep");
+  WriteText(served / "b.jpg", "x");
+  WriteText(served / "deep" / "c.jpg", "x");
+  const fs::path root = Work("walk");
+  fs::create_directories(root);
+  WriteText(root / "a.jpg", "x");
+  TestSupport::StoppableBindfs fuse(served, root / "share");
+  if (!fuse.Mounted()) GTEST_SKIP() << fuse.WhyNot();
+  OrvelFolderLoader loader;
+  loader.IsRecursive = true;
+  fuse.Stop();
+  std::vector<std::string> stopped;
+  {
+    TestSupport::Watchdog dog([&] { fuse.Go(); }, std::chrono::seconds(30));
+    stopped = Relative(loader.Load(root), root);
+    dog.End();
+    ASSERT_FALSE(dog.Fired()) << "the walk waited on the volume that does not answer";
+  }
+  EXPECT_EQ(stopped, std::vector<std::string>{"a.jpg"});
+
+  fuse.Go();
+  const std::vector<std::string> all{"a.jpg", "share/b.jpg", "share/deep/c.jpg"};
+  std::vector<std::string> found;
+  EXPECT_TRUE(TestSupport::PumpUntil([&] {
+    found = Relative(loader.Load(root), root);
+    return found == all;
+  })) << ::testing::PrintToString(found);
 }
 
 TEST_F(LoaderTest, ReloadKeepsTheObjectsOfFilesStillThere) {

@@ -2,10 +2,13 @@
 #include "viewer/ViewerRegistration.h"
 
 #include "ViewerCommandsSupport.h"
+#include "support/StoppableBindfs.h"
 
 #include "core/Exceptions.h"
 #include "core/TextFileIO.h"
+#include "files/SpFolders.h"
 #include "messages/MC.h"
+#include "viewer/FolderViewerMng.h"
 
 #include <cerrno>
 
@@ -65,6 +68,40 @@ TEST_F(OrvelViewersMngTest, OneItemOpensByItsKind) {
   EXPECT_EQ(ToldOnce(), QStringList({Told(folder / "gone.jpg", gone), Told(folder / "gone.txt", gone)}));
   EXPECT_EQ(log_.Take("!"), QStringList({QStringLiteral("!ファイルの展開|") + Told(folder / "gone.jpg", gone),
                                          QStringLiteral("!ファイルの展開|") + Told(folder / "gone.txt", gone)}));
+}
+
+// Items handed over on a volume whose server stopped answering are not waited for: what the volume
+// has not answered for is not refused; once it answers, a missing item is told. A chosen home
+// folder there stays chosen.
+TEST_F(OrvelViewersMngTest, ItemsOnAVolumeThatDoesNotAnswerAreNotWaitedFor) {
+  const fs::path served = MakeFolder("served", {"a.jpg"});
+  fs::create_directory(served / "sub");
+  const fs::path share = home_.Path() / "share";
+  TestSupport::StoppableBindfs fuse(served, share);
+  if (!fuse.Mounted()) GTEST_SKIP() << fuse.WhyNot();
+  ASSERT_TRUE(TestSupport::PumpUntil([&] {
+    FolderViewerMng::SetHomeFolder(share / "sub");
+    return FolderViewerMng::ViewerMng_HomeFolder() == share / "sub";
+  }));
+  fuse.Stop();
+  fs::path home;
+  {
+    TestSupport::Watchdog dog([&] { fuse.Go(); }, std::chrono::seconds(30));
+    EXPECT_EQ(OrvelViewersMng::OpenFolderItems({share / "a.jpg", share / "gone.jpg"}), OpenResult::Handled);
+    EXPECT_FALSE(OrvelViewersMng::WhyCannotOpen(share / "gone.jpg").IsFailed());
+    home = FolderViewerMng::ViewerMng_HomeFolder();
+    dog.End();
+    ASSERT_FALSE(dog.Fired()) << "the main thread waited on the volume that does not answer";
+  }
+  EXPECT_EQ(home, share / "sub");
+  EXPECT_TRUE(ToldOnce().isEmpty());
+
+  fuse.Go();
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return OrvelViewersMng::WhyCannotOpen(share / "gone.jpg").IsFailed(); }));
+  EXPECT_EQ(OrvelViewersMng::OpenFolderItemByKind(share / "gone.jpg"), OpenResult::HandOverFailed);
+  EXPECT_EQ(ToldOnce(), QStringList{Told(share / "gone.jpg", TextFileIO::ErrnoText(ENOENT))});
+  EXPECT_FALSE(OrvelViewersMng::WhyCannotOpen(share / "a.jpg").IsFailed());
+  FolderViewerMng::SetHomeFolder(SpFolders::HomeFolder());
 }
 
 TEST_F(OrvelViewersMngTest, AThrowIsLoggedToldOnceAndNothingOpened) {

@@ -19,6 +19,7 @@
 #include "support/ImmutableFlag.h"
 #include "support/PostedTask.h"
 #include "support/ScriptedDialogs.h"
+#include "support/StoppableBindfs.h"
 #include "support/TestSupport.h"
 #include "tasks/TaskGroup.h"
 
@@ -290,6 +291,32 @@ TEST_F(SavePictureStepTest, ADestinationThatCannotBeWrittenFailsWithItsReasonAnd
   for (const auto& item : fs::directory_iterator(lockedFolder)) left.push_back(item.path());
   EXPECT_EQ(left, std::vector<fs::path>{inLocked});
   EXPECT_FALSE(fs::exists(Folder() / "y.png"));
+}
+
+// The checks before a save, asked on the main thread of a file on a volume whose server stopped
+// answering, do not wait on it; once it answers, they say what they find there.
+TEST_F(SavePictureStepTest, TheChecksOfAFileOnAVolumeThatDoesNotAnswerDoNotWaitOnIt) {
+  const fs::path served = Folder() / "served";
+  fs::create_directories(served / "sub");
+  ASSERT_TRUE(PictureWrite::Save(*Png(), served / "a.png", Filled(Qt::red)).IsDone());
+  const fs::path share = Folder() / "share";
+  TestSupport::StoppableBindfs fuse(served, share);
+  if (!fuse.Mounted()) GTEST_SKIP() << fuse.WhyNot();
+  fuse.Stop();
+  QStringList stopped;
+  {
+    TestSupport::Watchdog dog([&] { fuse.Go(); }, std::chrono::seconds(30));
+    stopped << SavePictureStep::WhyNotWritableFile(share / "sub") << SavePictureStep::WhyNotWritable(share / "b.png")
+            << SavePictureStep::WhyNotSavedOver(share / "a.png");
+    dog.End();
+    ASSERT_FALSE(dog.Fired()) << "a check waited on the volume that does not answer";
+  }
+  EXPECT_EQ(stopped, (QStringList{QString(), QString(), QString()}));
+
+  fuse.Go();
+  EXPECT_TRUE(TestSupport::PumpUntil(
+      [&] { return SavePictureStep::WhyNotWritableFile(share / "sub") == MC::Msg_Save_FolderThere(); }));
+  EXPECT_TRUE(SavePictureStep::WhyNotSavedOver(share / "a.png").isEmpty());
 }
 
 // In a batch of files, one that cannot be written is skipped: the others are saved, and the job's

@@ -6,6 +6,7 @@
 
 #include "ViewerTestSupport.h"
 #include "support/ScopedBindfs.h"
+#include "support/StoppableBindfs.h"
 
 #include "core/DecodeStop.h"
 #include "core/ErrMng.h"
@@ -444,6 +445,41 @@ TEST_F(ContentsUpdaterTest, AFolderOnAFuseVolumeIsLookedAtAtEveryTick) {
   updater.Event_Action();
   updater.Event_Action();
   EXPECT_TRUE(updater.IsQuiet());
+  viewer->Close();
+}
+
+// A folder on a volume whose server stopped answering lists nothing, the window going on without
+// its listing; once the server answers, the window lists it, though nothing changed there.
+TEST_F(ContentsUpdaterTest, AListingThatCameLateIsShownOnceItCame) {
+  const fs::path served = home_.Path() / "served";
+  fs::create_directories(served / "shared");
+  std::ofstream(served / "shared" / "a.jpg") << "picture";
+  std::ofstream(served / "shared" / "b.jpg") << "picture";
+  TestSupport::StoppableBindfs fuse(served, home_.Path() / "share");
+  if (!fuse.Mounted()) GTEST_SKIP() << fuse.WhyNot();
+  auto folder = OrvelFolderMng::NewOrvelFolderForMainView(home_.Path() / "share" / "shared");
+  // The folder itself is known before the server stops; its listing is not.
+  ASSERT_TRUE(PumpUntil([&] { return folder->Exists(); }));
+  fuse.Stop();
+  std::shared_ptr<ViewerInterface> viewer;
+  int64_t stoppedCount = -1;
+  {
+    TestSupport::Watchdog dog([&] { fuse.Go(); }, std::chrono::seconds(30));
+    stoppedCount = folder->Count();
+    viewer = ViewerOn(folder);
+    UpdaterOf(viewer).Event_Action();
+    UpdaterOf(viewer).Event_Action();
+    dog.End();
+    ASSERT_FALSE(dog.Fired()) << "the window waited on the volume that does not answer";
+  }
+  EXPECT_EQ(stoppedCount, 0);
+
+  fuse.Go();
+  ViewerContentsUpdater& updater = UpdaterOf(viewer);
+  EXPECT_TRUE(PumpUntil([&] {
+    updater.Event_Action();
+    return folder->Count() == 2;
+  })) << "the window never showed the listing that came late";
   viewer->Close();
 }
 
