@@ -5,6 +5,7 @@
 // bilevel TIFF's bits and fax coding; a PNG's significant bits and the chunks marked safe to
 // copy. Every write goes the way a user makes it; the sources are made here with libjpeg, libpng
 // and libtiff, and what is written is read back with them.
+#include "JpegProbe.h"
 #include "TiffComplaints.h"
 #include "UserWritesFixture.h"
 
@@ -37,18 +38,7 @@ constexpr int kWidth = 40, kHeight = 24;
 
 // ---- JPEG, through libjpeg.
 
-// A JFIF header's density: unit 0 (only a ratio), 1 (dots per inch) or 2 (dots per centimetre).
-struct Jfif {
-  int unit = 0, x = 0, y = 0;
-  friend bool operator==(const Jfif&, const Jfif&) = default;
-};
-
-struct JpegError {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpOut(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+using ExportTest::Jfif;
 
 // Writes a JPEG of smooth colours with the density given (none: no JFIF header, as a camera's),
 // a comment and an XMP packet where given.
@@ -94,53 +84,9 @@ void MakeJpeg(const fs::path& file, const std::optional<Jfif>& density, const QB
   std::fclose(out);
 }
 
-// What libjpeg reads of a JPEG: its density (none without a JFIF header) and its comments.
-struct JpegRead {
-  bool whole = false;
-  std::optional<Jfif> density;
-  QByteArray comment;
-};
-
-// These two hold nothing with a destructor: libjpeg leaves by a long jump.
-bool ReadJpegHeader(jpeg_decompress_struct* info, JpegError* error) {
-  if (setjmp(error->jump)) return false;
-  jpeg_save_markers(info, JPEG_COM, 0xFFFF);
-  return jpeg_read_header(info, TRUE) == JPEG_HEADER_OK;
-}
-
-bool DecodeJpeg(jpeg_decompress_struct* info, JpegError* error) {
-  if (setjmp(error->jump)) return false;
-  jpeg_start_decompress(info);
-  JSAMPARRAY row = (*info->mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(info), JPOOL_IMAGE,
-                                              info->output_width * JDIMENSION(info->output_components), 1);
-  while (info->output_scanline < info->output_height) jpeg_read_scanlines(info, row, 1);
-  jpeg_finish_decompress(info);
-  return true;
-}
-
-JpegRead ReadJpeg(const fs::path& file) {
-  JpegRead read;
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  if (!in) return read;
-  jpeg_decompress_struct info{};
-  JpegError error{};
-  info.err = jpeg_std_error(&error.base);
-  error.base.error_exit = JumpOut;
-  jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, in);
-  if (ReadJpegHeader(&info, &error)) {
-    if (info.saw_JFIF_marker) read.density = Jfif{info.density_unit, info.X_density, info.Y_density};
-    // The saved markers go with the decode's memory.
-    for (jpeg_saved_marker_ptr marker = info.marker_list; marker; marker = marker->next)
-      read.comment += QByteArray(reinterpret_cast<const char*>(marker->data), qsizetype(marker->data_length));
-    // The metadata library, writing the comment again beside EXIF, ends it with a NUL.
-    if (read.comment.endsWith('\0')) read.comment.chop(1);
-    read.whole = DecodeJpeg(&info, &error);
-  }
-  jpeg_destroy_decompress(&info);
-  std::fclose(in);
-  return read;
-}
+// What libjpeg reads of a JPEG: its density (none without a JFIF header), its comments, and
+// whether it decodes whole.
+ExportTest::JpegProbe ReadJpeg(const fs::path& file) { return ExportTest::ProbeJpeg(file); }
 
 // ---- PNG, through libpng, and its chunks as the file holds them.
 
@@ -501,7 +447,7 @@ TEST_F(FieldsAcrossFormatsTest, TheResolutionIsKeptWithItsUnitInEachFormatsOwnFi
         if (turned && expected.tiff) std::swap(expected.tiff->x, expected.tiff->y);
         const std::string extension = target.extension;
         if (extension == "jpg") {
-          const JpegRead read = ReadJpeg(written);
+          const ExportTest::JpegProbe read = ReadJpeg(written);
           ASSERT_TRUE(read.whole);
           EXPECT_EQ(read.density.has_value(), expected.jpeg.has_value());
           if (read.density && expected.jpeg) {
@@ -598,7 +544,7 @@ TEST_F(FieldsAcrossFormatsTest, APngsTextsReachTheTextFieldsOfTheFormatItBecomes
           EXPECT_EQ(read.complaints.join(" / ").toStdString(), "");
           EXPECT_EQ(read.texts, inTiff);
         } else {
-          const JpegRead read = ReadJpeg(written);
+          const ExportTest::JpegProbe read = ReadJpeg(written);
           ASSERT_TRUE(read.whole);
           EXPECT_EQ(read.comment, inJpeg);
           EXPECT_EQ(XmpDcTexts(written), QStringList({QStringLiteral("Harbour at dawn"), QString::fromUtf8("\xe5\xb1\xb1\xe7\x94\xb0 Hanako"),
@@ -981,7 +927,7 @@ TEST_F(FieldsAcrossFormatsTest, AfterATurnEveryPlaceThatStatesASizeOrResolutionA
         {"XMP-dc:Description", "scanned with tiff:Orientation=\"3\" set"}};
     for (const auto& [tag, value] : expected) EXPECT_EQ(after.count(tag) ? after.at(tag) : QString(), value) << tag.toStdString();
     if (std::string(source.extension) == "jpg") {
-      const JpegRead read = ReadJpeg(file);
+      const ExportTest::JpegProbe read = ReadJpeg(file);
       if (read.density) {
         EXPECT_EQ(*read.density, (Jfif{1, 150, 300}));
       }

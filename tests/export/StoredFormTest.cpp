@@ -3,6 +3,7 @@
 // its progressive coding, and a bilevel TIFF changed in place to PNG or exported as one stays
 // 1-bit grey. The sources are made with libjpeg and libtiff, and what is written is read back
 // with libjpeg and libpng.
+#include "JpegProbe.h"
 #include "UserWritesFixture.h"
 
 #include <jpeglib.h>
@@ -57,45 +58,6 @@ void MakeJpeg(const fs::path& file, bool grey, bool progressive) {
   jpeg_finish_compress(&info);
   jpeg_destroy_compress(&info);
   std::fclose(out);
-}
-
-struct JpegError {
-  jpeg_error_mgr base;
-  std::jmp_buf jump;
-};
-
-[[noreturn]] void JumpOut(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
-
-struct JpegHeader {
-  bool read = false;
-  int components = 0;
-  bool progressive = false;
-};
-
-// Holds nothing with a destructor: libjpeg leaves by a long jump.
-bool ReadHeader(jpeg_decompress_struct* info, JpegError* error) {
-  if (setjmp(error->jump)) return false;
-  return jpeg_read_header(info, TRUE) == JPEG_HEADER_OK;
-}
-
-JpegHeader ReadJpegHeader(const fs::path& file) {
-  JpegHeader header;
-  std::FILE* in = std::fopen(file.c_str(), "rb");
-  if (!in) return header;
-  jpeg_decompress_struct info{};
-  JpegError error{};
-  info.err = jpeg_std_error(&error.base);
-  error.base.error_exit = JumpOut;
-  jpeg_create_decompress(&info);
-  jpeg_stdio_src(&info, in);
-  header.read = ReadHeader(&info, &error);
-  if (header.read) {
-    header.components = info.num_components;
-    header.progressive = info.progressive_mode != FALSE;
-  }
-  jpeg_destroy_decompress(&info);
-  std::fclose(in);
-  return header;
 }
 
 QImage Decoded(const fs::path& file) { return QImage(QFile::decodeName(file.c_str())).convertToFormat(QImage::Format_RGB32); }
@@ -184,8 +146,8 @@ TEST_F(StoredFormTest, AJpegSavedOverKeepsItsGreyAndItsProgressiveCoding) {
         TurnAndSaveInViewer(file, {true});
       else
         TurnInBatch(file, true);
-      const JpegHeader header = ReadJpegHeader(file);
-      ASSERT_TRUE(header.read);
+      const ExportTest::JpegProbe header = ExportTest::ProbeJpeg(file);
+      ASSERT_TRUE(header.header);
       EXPECT_EQ(header.components, source.grey ? 1 : 3);
       EXPECT_EQ(header.progressive, source.progressive);
       EXPECT_LT(MeanDifference(Decoded(file), turned), 3.0);
