@@ -43,6 +43,7 @@ struct Volume {
   std::deque<Question> queue;
   bool answering = false;          // its thread runs
   std::optional<Clock::time_point> lookSince;  // the look under way began then
+  bool outwaited = false;  // a caller stopped waiting since the last look came back
 };
 
 struct Answer {
@@ -99,6 +100,7 @@ void AnswerQuestions(std::shared_ptr<Board> board, fs::path volumePath) {
     question.look = nullptr;  // what it holds goes on this thread, unlocked
     lock.lock();
     volume.lookSince.reset();
+    volume.outwaited = false;
     Answer& answer = board->answers[question.key];
     // A caller that went on with another answer than this one is told.
     bool news = false;
@@ -285,14 +287,21 @@ std::optional<std::any> AskVolume(const fs::path& slowVolume, std::string key, s
       volume.queue.clear();
     }
   }
-  const auto stalled = [&] { return volume.lookSince && Clock::now() - *volume.lookSince > kAnswerWait; };
+  // Once one caller went on without the look under way, the next go on at once: the waits of
+  // the questions asked in one pass do not add up.
+  const auto stalled = [&] {
+    return volume.outwaited || (volume.lookSince && Clock::now() - *volume.lookSince > kAnswerWait);
+  };
   const auto answered = [&] {
     const auto found = board->answers.find(key);
     return found != board->answers.end() && found->second.number > before;
   };
   if (!stalled()) board->answered.wait_until(lock, now + (before ? kAnswerWait : firstWait), answered);
   const auto found = board->answers.find(key);
-  if (!answered()) board->late.emplace(key, found == board->answers.end() ? 0 : found->second.number);
+  if (!answered()) {
+    board->late.emplace(key, found == board->answers.end() ? 0 : found->second.number);
+    volume.outwaited = true;
+  }
   if (found == board->answers.end()) return std::nullopt;
   return found->second.value;
 }
@@ -301,8 +310,9 @@ bool Hangs(const fs::path& slowVolume) {
   const std::shared_ptr<Board> board = SharedBoard();
   std::lock_guard lock(board->mutex);
   const auto volume = board->volumes.find(slowVolume);
-  return volume != board->volumes.end() && volume->second.lookSince &&
-         Clock::now() - *volume->second.lookSince > kAnswerWait;
+  return volume != board->volumes.end() &&
+         (volume->second.outwaited ||
+          (volume->second.lookSince && Clock::now() - *volume->second.lookSince > kAnswerWait));
 }
 
 Listener::Listener(std::function<void()> answersCame) {

@@ -9,7 +9,8 @@
 // caller's thread. An item on a volume that may not answer, asked by the main thread, is looked
 // at on that volume's own thread: the caller waits for the answer at most kAnswerWait (for a
 // question never answered, where going on means going on with nothing, a longer first wait),
-// and not at all while an earlier look at the volume has been out longer than kAnswerWait.
+// and not at all while an earlier look at the volume has been out longer than kAnswerWait or
+// a caller already went on without it.
 // Without the answer the caller gets what the last answer said (none before the first); the
 // answer, once it comes, is kept for the next call, and when it differs from the one given
 // every Listener hears of it on the main thread.
@@ -38,7 +39,10 @@ namespace VolumeFacts {
 
 inline constexpr std::chrono::milliseconds kAnswerWait{30};
 inline constexpr std::chrono::milliseconds kFirstAnswerWait{60};
-inline constexpr std::chrono::milliseconds kListingWait{1000};
+// A folder's listing, without which a window shows nothing, is waited for a little longer; the
+// window lists again when a later answer comes. Every wait stays under what a user sees as a
+// stall (a tenth of a second).
+inline constexpr std::chrono::milliseconds kListingWait{80};
 
 // The mount table as it stands: read again only when the system says that it changed.
 class MountTable {
@@ -99,7 +103,7 @@ std::optional<T> Ask(const std::filesystem::path& item, std::string_view questio
                      const MountTable& table = MountTable(), std::chrono::milliseconds firstWait = kFirstAnswerWait);
 
 // Whether the volume mounted at slowVolume is known to hang: a look there has been out longer
-// than kAnswerWait. Asks no disk.
+// than kAnswerWait, or a caller went on without it. Asks no disk.
 bool Hangs(const std::filesystem::path& slowVolume);
 
 // Hears, on the main thread, that answers came after their callers went on. Main thread.

@@ -98,9 +98,21 @@ TEST_F(VolumeFactsTest, AVolumeThatDoesNotAnswerHoldsNoCallerAndItsLateAnswerIsT
   VolumeFacts::Listener listener([&] { ++told; });
 
   const fs::path item = Share() / "sub" / "x.jpg";
-  EXPECT_FALSE(VolumeFacts::Ask<int>(item, "blocked", blockedLook).has_value());
-  EXPECT_FALSE(VolumeFacts::Ask<int>(item, "blocked", blockedLook).has_value());
-  EXPECT_FALSE(VolumeFacts::Ask<int>(Share() / "other", "queued", [] { return 1; }).has_value());
+  const VolumeFacts::MountTable table;
+  EXPECT_FALSE(VolumeFacts::Hangs(Share()));
+  EXPECT_FALSE(VolumeFacts::Ask<int>(item, "blocked", blockedLook, table, std::chrono::milliseconds(1)).has_value());
+  // Known to hang from the first caller that went on without its answer, however short its wait:
+  // the next questions of one pass are not waited for, each in turn. Were this one waited for, the
+  // gate would open first and its answer come.
+  EXPECT_TRUE(VolumeFacts::Hangs(Share()));
+  {
+    TestSupport::Watchdog dog([gate] { gate->Open(); }, std::chrono::seconds(20));
+    EXPECT_FALSE(VolumeFacts::Ask<int>(item, "blocked", blockedLook, table, std::chrono::minutes(1)).has_value());
+    EXPECT_FALSE(VolumeFacts::Ask<int>(Share() / "other", "queued", [] { return 1; }, table, std::chrono::minutes(1))
+                     .has_value());
+    dog.End();
+    EXPECT_FALSE(dog.Fired()) << "a caller waited on a volume known to hang";
+  }
   EXPECT_EQ(told, 0);
 
   gate->Open();
