@@ -1,8 +1,9 @@
 // The main thread's longest stretch with a FUSE volume (bindfs) mounted in the home whose server
 // is stopped, as a network share whose server went away: each round makes a folder window's
 // directory tree (every volume's row, the stopped volume's row expanded and looked at again) and
-// opens every menu of the bar with its enabling pass. "longest_ms" is the longest round; a wait on
-// the volume would last as long as the server is stopped. Where FUSE or bindfs is missing the
+// opens every menu of the bar with its enabling pass, after one round while it still answered.
+// "longest_ms" is the longest round (the first question to the just-stopped volume is waited for
+// once, briefly); a wait on the volume would last as long as the server is stopped. Where FUSE or bindfs is missing the
 // benchmark says so and measures nothing.
 #include "../support/BenchApplication.h"
 #include "app/AppMenuEnabling.h"
@@ -77,6 +78,24 @@ pid_t MountBindfs(const fs::path& served, const fs::path& at, std::string& whyNo
   return 0;
 }
 
+void Round(const fs::path& volume) {
+  MivoDirTree tree;
+  tree.Init(false);
+  for (int64_t row = 0; row < tree.RowCount(); ++row)
+    if (auto node = std::dynamic_pointer_cast<MivoFolderTreeListItem>(tree.GetItemForRow(row));
+        node && node->FolderItem() == volume) {
+      tree.SetExpanded(row, true);
+      benchmark::DoNotOptimize(node->Icon());
+    }
+  tree.UpdateList();
+  for (QMenu* menu : MenuModel::Shared().Menus()) {
+    menu->popup(QPoint(10, 10));
+    QCoreApplication::processEvents();
+    menu->hide();
+  }
+  benchmark::DoNotOptimize(FileFacts::DisplayName(volume));
+}
+
 Scene& TheScene() {
   static Scene* scene = [] {
     // A mount namespace of the process's own where the machine allows: no other program meets
@@ -94,6 +113,9 @@ Scene& TheScene() {
     Menu::Menu();
     AppMenuEnabling::Install();
     if (made->server) {
+      // Once while the volume answers: what is built at the first use (menus, icons, the tree's
+      // rows) is not counted against the stopped volume.
+      Round(made->volume);
       ::kill(made->server, SIGSTOP);
       static pid_t stopped = made->server;
       static fs::path mountPoint = made->volume;
@@ -118,21 +140,7 @@ void BM_MainThreadWithAStoppedVolume(benchmark::State& state) {
   double longest = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
-    MivoDirTree tree;
-    tree.Init(false);
-    for (int64_t row = 0; row < tree.RowCount(); ++row)
-      if (auto node = std::dynamic_pointer_cast<MivoFolderTreeListItem>(tree.GetItemForRow(row));
-          node && node->FolderItem() == scene.volume) {
-        tree.SetExpanded(row, true);
-        benchmark::DoNotOptimize(node->Icon());
-      }
-    tree.UpdateList();
-    for (QMenu* menu : MenuModel::Shared().Menus()) {
-      menu->popup(QPoint(10, 10));
-      QCoreApplication::processEvents();
-      menu->hide();
-    }
-    benchmark::DoNotOptimize(FileFacts::DisplayName(scene.volume));
+    Round(scene.volume);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     longest = std::max(longest, seconds);
     state.SetIterationTime(seconds);
