@@ -1,5 +1,7 @@
 #include "browser/SideFilePreview.h"
 
+#include "osbridge/FileFacts.h"
+
 #include "browser/TSideBarFolderPreview.h"
 #include "browser/TSideBarPreview.h"
 #include "core/Graphics.h"
@@ -7,6 +9,7 @@
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
+#include "osbridge/FileFacts.h"
 #include "panels/PicEditServices.h"
 #include "tasks/TaskMng.h"
 #include "tasks/TaskWaitRun.h"
@@ -70,9 +73,8 @@ void SideFilePreview::SetFile(const std::shared_ptr<OrvelFile>& file) {
   if (!file || !file->Exists()) return;
 
   const OrvelFile::Path item = file->FolderItem();
-  std::error_code error;
   std::shared_ptr<Task> task;
-  if (std::filesystem::is_directory(item, error))
+  if (FileFacts::IsDirectory(item))
     task = MakeTask<TSideBarFolderPreview>(OrvelFolderMng::NewOrvelFolder(item), this, sg);
   else
     task = MakeTask<TSideBarPreview>(item, this, sg);

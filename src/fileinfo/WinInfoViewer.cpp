@@ -404,6 +404,13 @@ void WinInfoViewer::SetInfo(const std::shared_ptr<OrvelFile>& file) {
   UpdateInfo();
 }
 
+void WinInfoViewer::ListLateFacts() {
+  if (!inited_ || targetF_.empty() || !VolumeFacts::MayNotAnswer(targetF_)) return;
+  ListProp(nullptr, lbPropB_);
+  ListProp(nullptr, lbProp_);
+  canIcon_->update();
+}
+
 void WinInfoViewer::UpdateInfo() {
   if (!inited_) return;
   if (!BasicFileInfo::IsFolderItemExist(targetF_)) {

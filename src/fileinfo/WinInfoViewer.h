@@ -24,6 +24,7 @@
 // Main thread only. Text from files is shown as plain text.
 #include "osbridge/FileFacts.h"
 #include "osbridge/InodeSearch.h"
+#include "osbridge/VolumeFacts.h"
 #include "widgets/MenuHandlerTable.h"
 #include "widgets/MenuWindowIF.h"
 
@@ -128,6 +129,8 @@ class WinInfoViewer : public QWidget, public MenuWindowIF {
  private:
   void Build();
   void LayOut();
+  // Lists again what a volume that may not answer told after the window went on without it.
+  void ListLateFacts();
   void FillNameField(const QString& text, bool enabled, int greyStart, int greyLength);
   // Gives the item the name; a name refused or failed is told once (leaving the field after
   // Return, or for the alert, does not try it again), and the field then shows the name the
@@ -153,6 +156,8 @@ class WinInfoViewer : public QWidget, public MenuWindowIF {
   std::optional<FileFacts::Snapshot> shown_;
   // Its identity, for finding it again after a rename.
   InodeSearch::FileId shownId_;
+  // The facts of a file on a volume that may not answer come late: the lists show them then.
+  VolumeFacts::Listener lateFacts_{[this] { ListLateFacts(); }};
   bool inited_ = false;
   bool isClosing_ = false;
   bool closed_ = false;

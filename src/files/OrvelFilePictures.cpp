@@ -19,6 +19,7 @@
 #include "osbridge/FileFacts.h"
 #include "osbridge/NSWorkSpace.h"
 #include "osbridge/OSLib.h"
+#include "osbridge/VolumeFacts.h"
 #include "tasks/AppQuitLocker.h"
 
 #include <algorithm>
@@ -27,6 +28,32 @@
 #include <numbers>
 
 namespace {
+
+// A thumbnail and what was wrong with the file it was made from.
+struct MadeThumbnail {
+  QImage picture;
+  QString damage;
+  bool operator==(const MadeThumbnail&) const = default;
+};
+
+// The main thread asks a file on a volume that may not answer through VolumeFacts: until the
+// volume answers, the thumbnail made last (none before).
+QImage MakeThumbnail(const std::filesystem::path& item, int width, int height, QString* damage) {
+  const std::string question = "thumbnail " + std::to_string(width) + "x" + std::to_string(height);
+  const MadeThumbnail made = VolumeFacts::Ask<MadeThumbnail>(item, question, [=] {
+                               MadeThumbnail look;
+                               look.picture = ThumbnailMaker::Make(item, width, height, &look.damage);
+                               return look;
+                             }).value_or(MadeThumbnail{});
+  if (damage) *damage = made.damage;
+  return made.picture;
+}
+
+QImage CachedThumbnail(const std::filesystem::path& item, int width, int height) {
+  const std::string question = "cached thumbnail " + std::to_string(width) + "x" + std::to_string(height);
+  return VolumeFacts::Ask<QImage>(item, question, [=] { return ThumbnailMaker::Cached(item, width, height); })
+      .value_or(QImage());
+}
 
 std::mutex iconSourceMutex;
 OrvelFile::IconSource iconSource;  // guarded by iconSourceMutex; empty = the workspace's
@@ -213,7 +240,7 @@ QImage OrvelFile::CachedPreview(int size) {
   try {
     if (QImage held = HeldPreview(size, true); !held.isNull()) return held;
     const uint64_t changes = Changes();
-    QImage framed = Framed(ThumbnailMaker::Cached(FolderItem(), size, size), size, size, true);
+    QImage framed = Framed(CachedThumbnail(FolderItem(), size, size), size, size, true);
     if (!framed.isNull()) KeepPreviewMadeAt(framed, changes);
     return framed;
   } catch (const std::exception& e) {
@@ -263,7 +290,7 @@ QImage OrvelFile::GetQLThumbRef(int width, int height, QString* damage) {
     const bool viaPlugin = OrvelFolderMng::LoadPreviewWithGCD() &&
                            FileFacts::Length(item) >= OrvelFolderMng::LoadPreviewWithGCDMinSize() &&
                            !MainThread::IsMainThread() && OrvelGCDMng::HasFire();
-    if (!viaPlugin) return ThumbnailMaker::Make(item, width, height, damage);
+    if (!viaPlugin) return MakeThumbnail(item, width, height, damage);
 
     const QString sender = QStringLiteral("OrvelFile");
     LogMng::AddToLog(sender, QStringLiteral("GCD start: ") + DisplayName());

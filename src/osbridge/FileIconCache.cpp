@@ -2,6 +2,7 @@
 
 #include "core/MainThread.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/FileMime.h"
 #include "osbridge/VolumeFacts.h"
 
 #include <QFile>
@@ -24,16 +25,8 @@ QImage FileIconCache::IconForFile(const std::filesystem::path& item, const QSize
 
 FileIconCache::IconKind FileIconCache::KindOf(const std::filesystem::path& item) {
   // The MIME database may be asked from any thread; only the theme lookup is main-thread work.
-  const QString fileName = QFile::decodeName(QByteArray::fromStdString(item.string()));
-  const auto kindOf = [fileName](QMimeDatabase::MatchMode mode) {
-    const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, mode);
-    return IconKind{type.iconName(), type.genericIconName(), fileName};
-  };
-  // The main thread judges an item on a volume that may not answer by its name alone until the
-  // volume has told more: the content is read there.
-  const std::optional<IconKind> kind =
-      VolumeFacts::Ask<IconKind>(item, "icon kind", [kindOf] { return kindOf(QMimeDatabase::MatchDefault); });
-  return kind ? *kind : kindOf(QMimeDatabase::MatchExtension);
+  const QMimeType type = FileMime::Of(item);
+  return IconKind{type.iconName(), type.genericIconName(), QFile::decodeName(QByteArray::fromStdString(item.string()))};
 }
 
 QImage FileIconCache::IconForKind(const IconKind& kind, const QSize& size) {

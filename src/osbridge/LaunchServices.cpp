@@ -8,6 +8,7 @@
 #include "osbridge/LaunchServices.h"
 
 #include "core/Exceptions.h"
+#include "osbridge/FileMime.h"
 #include "osbridge/FileUrlList.h"
 
 #include <QFile>
@@ -18,8 +19,8 @@ namespace {
 
 QByteArray MimeTypeOf(const QUrl& url) {
   if (url.isEmpty()) throw NilObjectException(QStringLiteral("LaunchServices: nil url"));
-  const QMimeDatabase db;
-  const QMimeType type = url.isLocalFile() ? db.mimeTypeForFile(url.toLocalFile()) : db.mimeTypeForUrl(url);
+  const std::optional<std::filesystem::path> file = url.isLocalFile() ? FileUrlList::PathOf(url) : std::nullopt;
+  const QMimeType type = file ? FileMime::Of(*file) : QMimeDatabase().mimeTypeForUrl(url);
   return type.name().toUtf8();
 }
 

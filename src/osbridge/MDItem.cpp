@@ -4,8 +4,10 @@
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/FileMime.h"
 #include "osbridge/PictureFile.h"
 #include "osbridge/PictureRead.h"
+#include "osbridge/VolumeFacts.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -37,11 +39,9 @@ const std::array<const QString*, 12> kAllNames = {
     &kDisplayName, &kFSName, &kKind, &kContentType, &kContentTypeTree, &kFSSize,
     &kCreationDate, &kChangeDate, &kLastUsedDate, &kPixelWidth, &kPixelHeight, &kFinderComment};
 
+// Asked by the information window: on a volume that may not answer, what it said last.
 std::optional<struct statx> Stat(const fs::path& item) {
-  struct statx facts {};
-  if (statx(AT_FDCWD, item.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME, &facts) != 0)
-    return std::nullopt;
-  return facts;
+  return VolumeFacts::Statx(item, AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS | STATX_BTIME);
 }
 
 // A file time in local time, with the offset in force on that date.
@@ -49,9 +49,7 @@ QDateTime LocalDate(const struct statx_timestamp& time) {
   return QDateTime::fromMSecsSinceEpoch(time.tv_sec * 1000 + time.tv_nsec / 1000000).toLocalTime();
 }
 
-QMimeType MimeType(const fs::path& item) {
-  return QMimeDatabase().mimeTypeForFile(QFile::decodeName(item.c_str()));
-}
+QMimeType MimeType(const fs::path& item) { return FileMime::Of(item); }
 
 std::shared_ptr<Dictionary> WithDisplayNames(const Dictionary& source) {
   auto result = Dictionary::Create();

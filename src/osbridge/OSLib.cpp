@@ -16,6 +16,7 @@
 #include "osbridge/PictureRead.h"
 #include "osbridge/PictureTurn.h"
 #include "osbridge/PngDecoder.h"
+#include "osbridge/VolumeFacts.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -233,11 +234,15 @@ QImage OpenAsPictureByCoreGraphics(const fs::path& item) { return OpenUpright(it
 
 QImage OpenAsPictureWithAlpha(const fs::path& item, QString* damage) { return OpenUpright(item, true, damage); }
 
-bool CanOpenAsPicture(const fs::path& item) {
-  if (!IsReadableItem(item)) return false;
-  PictureFile file(item);
-  return ReadyToDecode(file, item);
+std::optional<bool> OpensAsPicture(const fs::path& item) {
+  return VolumeFacts::Ask<bool>(item, "opens as a picture", [item] {
+    if (!IsReadableItem(item)) return false;
+    PictureFile file(item);
+    return ReadyToDecode(file, item);
+  });
 }
+
+bool CanOpenAsPicture(const fs::path& item) { return OpensAsPicture(item).value_or(false); }
 
 namespace {
 
@@ -272,7 +277,9 @@ QString CannotOpen(const fs::path& item, const QString& words = {}) {
 
 }  // namespace
 
-QString WhyCannotOpenAsPicture(const fs::path& item) {
+namespace {
+
+QString WhyCannotOpenAsPictureNow(const fs::path& item) {
   if (!IsReadableItem(item)) return CannotOpen(item, SystemRefusal(item));
   PictureFile file(item);
   if (!file.IsOpen()) return CannotOpen(item, SystemRefusal(item));
@@ -289,6 +296,15 @@ QString WhyCannotOpenAsPicture(const fs::path& item) {
                        shown(MPicMng::kMaxPictureBytes));
   }
   return CannotOpen(item);
+}
+
+}  // namespace
+
+QString WhyCannotOpenAsPicture(const fs::path& item) {
+  // A volume that does not answer the main thread is told as the system tells a read that
+  // timed out.
+  return VolumeFacts::Ask<QString>(item, "why not a picture", [item] { return WhyCannotOpenAsPictureNow(item); })
+      .value_or(MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ") + TextFileIO::ErrnoText(ETIMEDOUT));
 }
 
 QString WhyNoPicture(const fs::path& item) {
@@ -371,7 +387,9 @@ QImage OpenAsPictureByFramework(const fs::path& item, QString* damage) {
   return Upright(picture, ImageMetadata::Orientation(item));
 }
 
-std::shared_ptr<Dictionary> GetImageSourceCopyProperties(const fs::path& item, bool nested) {
+namespace {
+
+std::shared_ptr<Dictionary> ImageSourcePropertiesNow(const fs::path& item, bool nested) {
   if (!IsReadableItem(item)) return nullptr;
   PictureFile file(item);
   if (!file.IsOpen()) return nullptr;
@@ -412,6 +430,17 @@ std::shared_ptr<Dictionary> GetImageSourceCopyProperties(const fs::path& item, b
   if (metadata->gps) result->SetValue("{GPS}", Group(metadata->gps, nested));
   if (metadata->iptc) result->SetValue("{IPTC}", Group(metadata->iptc, nested));
   return result;
+}
+
+}  // namespace
+
+std::shared_ptr<Dictionary> GetImageSourceCopyProperties(const fs::path& item, bool nested) {
+  // Read from the file: on a volume that may not answer, the main thread gets what was read
+  // last (none before the first answer).
+  return VolumeFacts::Ask<std::shared_ptr<Dictionary>>(
+             item, nested ? "image properties, nested" : "image properties",
+             [item, nested] { return ImageSourcePropertiesNow(item, nested); })
+      .value_or(nullptr);
 }
 
 std::shared_ptr<Dictionary> GetFileMetaDataProps(const fs::path& item, const QStringList& keys, bool displayNames) {

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <filesystem>
+#include <optional>
 #include <memory>
 
 namespace OSLib {
@@ -47,13 +48,17 @@ int BitsPerSample(QImage::Format format);
 // false for a missing item, a link that leads nowhere, a folder, contents no reader knows, and
 // a declared size beyond the cap (logged as above). No decoding.
 bool CanOpenAsPicture(const std::filesystem::path& item);
+// The same, none while a volume that may not answer has not answered the main thread: what
+// opens the file then finds out on its worker.
+std::optional<bool> OpensAsPicture(const std::filesystem::path& item);
 
 // Why CanOpenAsPicture refuses the file, in the user's words: for a picture whose declared size
 // is beyond the cap, its pixel size, the memory it would take and the cap; otherwise that the
 // file cannot be opened as a picture, with why: the system's reason for an item it cannot open
 // (missing, a link that leads nowhere, a folder, not readable), the catalogue's for a file too
 // short to hold a picture, or the reader's failure told by its kind (contents of no format the
-// program reads) with the reader's words after it. Reads the header only.
+// program reads) with the reader's words after it. Reads the header only (on a volume that does
+// not answer the main thread, tells a read that timed out).
 QString WhyCannotOpenAsPicture(const std::filesystem::path& item);
 // Why the file's first image gives no picture, in the decoder's words after the catalogue's
 // "cannot open as a picture"; empty when it decodes (an earlier failure was then not the

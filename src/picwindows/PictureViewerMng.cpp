@@ -18,6 +18,7 @@
 #include "files/OrvelFile.h"
 #include "messages/MC.h"
 #include "osbridge/OSLib.h"
+#include "osbridge/VolumeFacts.h"
 #include "tasks/TLoadPicture.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
@@ -28,8 +29,12 @@
 #include "viewer/ViewerOptionalFuncsInterface.h"
 #include "widgets/WindowOrder.h"
 
+#include <QCoreApplication>
+#include <QTimer>
+
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -329,6 +334,46 @@ bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry, const st
   return true;
 }
 
+namespace {
+
+// Pictures asked for on a volume that had not answered whether they open: each opens (or is
+// told) once the volume answers, and is told after kOpenGivenUp without an answer. Main thread.
+constexpr std::chrono::seconds kOpenGivenUp{20};
+
+std::vector<std::shared_ptr<OrvelFile>>& PendingOpens() {
+  static auto* pending = new std::vector<std::shared_ptr<OrvelFile>>;
+  return *pending;
+}
+
+void OpenAnswered() {
+  std::vector<std::shared_ptr<OrvelFile>> answered;
+  std::erase_if(PendingOpens(), [&answered](const std::shared_ptr<OrvelFile>& file) {
+    if (!OSLib::OpensAsPicture(file->FolderItem()).has_value())
+      return false;
+    answered.push_back(file);
+    return true;
+  });
+  for (const std::shared_ptr<OrvelFile>& file : answered)
+    Open(file);
+}
+
+void OpenWhenAnswered(const std::shared_ptr<OrvelFile>& file) {
+  static VolumeFacts::Listener* const answers = new VolumeFacts::Listener(OpenAnswered);
+  (void)answers;
+  std::vector<std::shared_ptr<OrvelFile>>& pending = PendingOpens();
+  if (std::any_of(pending.begin(), pending.end(), [&file](const auto& known) { return known->Equals(*file); }))
+    return;
+  pending.push_back(file);
+  QTimer::singleShot(kOpenGivenUp, QCoreApplication::instance(), [weak = std::weak_ptr<OrvelFile>(file)] {
+    const std::shared_ptr<OrvelFile> given = weak.lock();
+    if (!given || std::erase(PendingOpens(), given) == 0)
+      return;
+    OrvelViewersMng::TellCannotOpen(given->FolderItem());
+  });
+}
+
+}  // namespace
+
 std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& file) {
   try {
     ListLock hold;
@@ -345,8 +390,14 @@ std::shared_ptr<PictureViewerInterface> Open(const std::shared_ptr<OrvelFile>& f
       }
       return shown;
     }
-    // An empty tab would say nothing: the user is told instead.
-    if (!OSLib::CanOpenAsPicture(file->FolderItem())) {
+    // An empty tab would say nothing: the user is told instead. A file on a volume that has not
+    // answered yet opens when it answers.
+    const std::optional<bool> opens = OSLib::OpensAsPicture(file->FolderItem());
+    if (!opens) {
+      OpenWhenAnswered(file);
+      return nullptr;
+    }
+    if (!*opens) {
       OrvelViewersMng::TellCannotOpen(file->FolderItem());
       return nullptr;
     }

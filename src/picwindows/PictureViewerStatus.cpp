@@ -10,14 +10,17 @@
 #include "core/Exceptions.h"
 #include "core/LogMng.h"
 #include "core/MPicMng.h"
+#include "core/MainThread.h"
 #include "files/OrvelFile.h"
 #include "files/ThumbnailMaker.h"
 #include "messages/MC.h"
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/JpegDecoder.h"
-#include "osbridge/PictureForm.h"
+#include "osbridge/OSLib.h"
 #include "osbridge/PictureFile.h"
+#include "osbridge/PictureForm.h"
 #include "osbridge/PictureTurn.h"
+#include "osbridge/VolumeFacts.h"
 #include "viewer/OpenFailures.h"
 
 #include <QGuiApplication>
@@ -38,17 +41,26 @@ constexpr int kThumbnailSide = 250;
 constexpr int64_t kDecodeLaterPixels = 4'000'000;
 
 // The stored size and the format ("jpeg", ...) from the header alone; 0 x 0 when it cannot be
-// read. Opened by its bytes: a name that is not UTF-8 must not be lost in a conversion.
+// read. Opened by its bytes: a name that is not UTF-8 must not be lost in a conversion. The main
+// thread reads a file on a volume that may not answer through VolumeFacts: 0 x 0 until it answered.
 QSize StoredHeaderSize(const std::filesystem::path& item, QByteArray* format) {
-  PictureFile picture(item);
-  if (!picture.IsOpen())
-    return {0, 0};
-  const QSize size = picture.Reader().size();
-  if (!size.isValid())
+  using Header = std::pair<QSize, QByteArray>;
+  const Header header = VolumeFacts::Ask<Header>(item, "stored size", [item] {
+                          PictureFile picture(item);
+                          if (!picture.IsOpen())
+                            return Header{};
+                          return Header{picture.Reader().size(), picture.Reader().format()};
+                        }).value_or(Header{});
+  if (!header.first.isValid())
     return {0, 0};
   if (format)
-    *format = picture.Reader().format();
-  return size;
+    *format = header.second;
+  return header.first;
+}
+
+// Whether the main thread must not read item itself: it lies on a volume that may not answer.
+bool ReadOnWorker(const std::filesystem::path& item) {
+  return MainThread::IsMainThread() && VolumeFacts::MayNotAnswer(item);
 }
 
 // Whether a picture of that stored size is decoded on a worker.
@@ -198,8 +210,12 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
     const std::filesystem::path item = File->FolderItem();
     const QSize stored = StoredHeaderSize(item, nullptr);
     // The metadata is read for a large picture only; a small picture's decode reads it anyway.
-    if (IsDecodedLater(stored)) {
-      const QSize size = PictureTurn::UprightSize(stored, int(ImageMetadata::Orientation(item)));
+    // Any picture on a volume that may not answer is decoded on the worker.
+    if (IsDecodedLater(stored) || (ReadOnWorker(item) && !stored.isEmpty())) {
+      const int orientation =
+          VolumeFacts::Ask<int>(item, "orientation", [item] { return int(ImageMetadata::Orientation(item)); })
+              .value_or(1);
+      const QSize size = PictureTurn::UprightSize(stored, orientation);
       // The viewer showing this entry swaps the picture in once it is there; a decode that gave
       // nothing closes the tab with a word instead.
       // An open command running now tells what this decode finds with the rest of its files.
@@ -239,7 +255,9 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
   QImage picture;
   QString damage;
   PictureForm form;
-  if (File->Exists())
+  if (File->Exists() && ReadOnWorker(File->FolderItem()))
+    damage = OSLib::WhyCannotOpenAsPicture(File->FolderItem());  // its header did not come: not read here
+  else if (File->Exists())
     picture = PictureViewerMng::OpenPicture(File->FolderItem(), &damage, &form);
   const bool read = !picture.isNull();
   SetImg(std::move(picture), std::move(damage));

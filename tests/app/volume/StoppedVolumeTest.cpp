@@ -7,10 +7,13 @@
 #include "app/StartUp.h"
 #include "files/SpFolders.h"
 #include "support/StoppableBindfs.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ViewerInterface.h"
 #include "files/OrvelViewersMng.h"
+#include "picwindows/PictureViewerMng.h"
+#include "files/OrvelFolder.h"
 #include "widgets/MenuDispatch.h"
 #include "widgets/MenuModel.h"
 #include "widgets/MivoDirTree.h"
@@ -27,6 +30,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <vector>
 
 // The entry's table of library registrations (src/main.cpp).
@@ -59,9 +63,10 @@ class GapMeter {
   Clock::duration longest_{};
 };
 
-// The directory tree rows of the volume in every folder window: their text, and whether their
-// icon came.
+// The directory tree rows of the volume in every folder window: the window's place in the list,
+// the row's text, and whether its icon came.
 struct VolumeRow {
+  int64_t window = 0;
   QString text;
   bool hasIcon = false;
   bool operator==(const VolumeRow&) const = default;
@@ -75,9 +80,16 @@ std::vector<VolumeRow> VolumeRows(const fs::path& volume) {
       for (int64_t row = 0; row < tree->RowCount(); ++row)
         if (auto node = std::dynamic_pointer_cast<MivoFolderTreeListItem>(tree->GetItemForRow(row));
             node && node->FolderItem() == volume)
-          rows.push_back({node->Text, !node->Icon().isNull()});
+          rows.push_back({i, node->Text, !node->Icon().isNull()});
   }
   return rows;
+}
+
+// The windows that show such a row.
+std::set<int64_t> WindowsOf(const std::vector<VolumeRow>& rows) {
+  std::set<int64_t> windows;
+  for (const VolumeRow& row : rows) windows.insert(row.window);
+  return windows;
 }
 
 // Opens every menu of the bar, submenus too, as the user does: each runs its enabling pass and
@@ -113,6 +125,8 @@ class StoppedVolumeTest : public testing::Test {
   TestSupport::ScopedTempDir data{"XDG_DATA_HOME"};
   TestSupport::ScopedTempDir cache{"XDG_CACHE_HOME"};
   TestSupport::ScopedTempDir served;
+  // Answers as a user taking the default button (the quit's question about a viewer's tabs).
+  TestSupport::ScopedDialogs dialogs;
   StartUp::Options options;
 };
 
@@ -129,6 +143,7 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
   if (!fuse.Mounted()) GTEST_SKIP() << fuse.WhyNot();
 
   std::vector<VolumeRow> before, stopped, after;
+  QStringList alertsWhileStopped;
   std::chrono::milliseconds longest{};
   bool rescued = false;
   OrvelApp::SetOpenHook([&] {
@@ -138,12 +153,21 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
     AppLifeCycle::InitOrvel();
     // The volume as it shows while it answers, and a folder window on it.
     ASSERT_TRUE(FolderViewerMng::OpenNewFolderViewer(local));
-    ASSERT_TRUE(FolderViewerMng::OpenNewFolderViewer(volume / "photos"));
+    const auto onVolume = FolderViewerMng::OpenNewFolderViewer(volume / "photos");
+    ASSERT_TRUE(onVolume);
     ASSERT_TRUE(TestSupport::PumpUntil([&] {
       before = VolumeRows(volume);
-      return !before.empty() && before.front().hasIcon &&
-             std::all_of(before.begin(), before.end(), [&](const VolumeRow& row) { return row == before.front(); });
+      return !before.empty() && before.front().hasIcon && std::all_of(before.begin(), before.end(), [&](const VolumeRow& row) {
+               return row.text == before.front().text && row.hasIcon;
+             });
     })) << "the tree never showed the volume";
+    // The picture on the volume selected, as the user left it before the server stopped.
+    int64_t onVolumePicture = 0;
+    ASSERT_TRUE(TestSupport::PumpUntil([&] {
+      onVolumePicture = onVolume->Folder()->GetItemNum(QStringLiteral("b.png"), 1);
+      return onVolumePicture > 0;
+    }));
+    onVolume->SelectAtNum(onVolumePicture, false, true);
 
     fuse.Stop();
     {
@@ -165,30 +189,53 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
       OrvelViewersMng::OpenFolderItem(local / "a.png");
       TestSupport::PumpFor(300);
       OpenEveryMenu();
+      // The window on the volume in front, its picture selected: every menu (Open With lists the
+      // applications for the picture's type), the information window and the quick preview.
+      WindowOrder::BringToFront(onVolume->ViewerWindow());
+      TestSupport::PumpFor(100);
+      OpenEveryMenu();
+      MenuModel::Shared().Item(QStringLiteral("FileInfo"))->trigger();
+      TestSupport::PumpFor(300);
+      WindowOrder::BringToFront(onVolume->ViewerWindow());
+      MenuModel::Shared().Item(QStringLiteral("FileQuickLook"))->trigger();
+      TestSupport::PumpFor(300);
+      // The picture on the volume opened, as a double click opens it, and its viewer's menus.
+      OrvelViewersMng::OpenFolderItem(volume / "photos" / "b.png");
+      TestSupport::PumpFor(300);
+      OpenEveryMenu();
       TestSupport::PumpFor(2200);
       longest = gaps.Longest();
       stopped = VolumeRows(volume);
+      alertsWhileStopped = dialogs->AlertMessages();
       dog.End();
       rescued = dog.Fired();
     }
 
     fuse.Go();
+    // The picture asked for while the volume did not answer opens once it does.
+    EXPECT_TRUE(TestSupport::PumpUntil([&] {
+      return static_cast<bool>(PictureViewerMng::GetViewerFromFile(volume / "photos" / "b.png"));
+    }, 30000)) << "the picture asked for on the stopped volume never opened";
     // Every window's row of the volume comes back as it was.
     TestSupport::PumpUntil([&] {
       after = VolumeRows(volume);
-      return std::all_of(after.begin(), after.end(), [&](const VolumeRow& row) { return row == before.front(); });
+      return WindowsOf(after) == WindowsOf(stopped) && std::all_of(after.begin(), after.end(), [&](const VolumeRow& row) {
+               return row.text == before.front().text && row.hasIcon;
+             });
     }, 30000);
   });
   Run();
 
   RecordProperty("longest_stretch_ms", int(longest.count()));
   EXPECT_FALSE(rescued) << "the main thread waited on the stopped volume";
+  // The picture asked for is not refused because its volume is late.
+  EXPECT_TRUE(alertsWhileStopped.isEmpty()) << alertsWhileStopped.join(u'\n').toStdString();
   // Far below a wait on the volume, which lasts as long as it does not answer; far above what a
   // busy machine adds to a tick.
   EXPECT_LT(longest.count(), 2000) << "longest stretch without a tick";
   ASSERT_FALSE(before.empty());
-  EXPECT_GT(stopped.size(), before.size()) << "the new windows show the volume's row too";
-  ASSERT_EQ(after.size(), stopped.size());
+  EXPECT_GT(WindowsOf(stopped).size(), WindowsOf(before).size()) << "the new windows show the volume's row too";
+  EXPECT_EQ(WindowsOf(after), WindowsOf(stopped));
   for (const VolumeRow& row : after) EXPECT_EQ(row.text, before.front().text);
   for (const VolumeRow& row : after) EXPECT_TRUE(row.hasIcon);
 }
