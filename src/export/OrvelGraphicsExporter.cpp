@@ -152,7 +152,7 @@ bool OrvelGraphicsExporter::EncodePicture(const QImage& picture, QByteArray& byt
   failure_.clear();
   if (picture.isNull()) return false;
   QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
+  buffer.open(QIODevice::Append);
   try {
     SavePictureTo(buffer, picture, form);
     return true;

@@ -231,8 +231,9 @@ QImage CGImageDestination::ForFormat(const QImage& picture, const QByteArray& fo
 bool CGImageDestination::Encode(const QImage& image, const QByteArray& format, int quality, QIODevice& device,
                                 QString* whyNot, int compression, const PictureForm& form) {
   QImage written = ForFormat(image, format);
-  if (format == "png" || format == "tiff") {
-    // Grey stays grey and a palette a palette where the pixels still fit.
+  // Grey stays grey and a palette a palette where the pixels still fit; a JPEG holds no palette,
+  // but the grey pixels of a grey file, whatever its format, go in its one grey component.
+  if (format == "png" || format == "tiff" || (format == "jpeg" && form.colours == PictureForm::Colours::Grey)) {
     QImage shaped = form.Shaped(written);
     if (shaped.cacheKey() != written.cacheKey()) {
       TakeFacts(written, shaped);

@@ -31,9 +31,9 @@ class CGImageDestination {
   // encoder's reason in whyNot (when given) when it cannot. Every picture file the program writes
   // comes through here, its pixels as ForFormat gives them, and a PNG keeps only the texts whose
   // keys it can hold as they are (the others are left out and logged). form is that of the file the
-  // picture replaces or was made from (PictureForm): a PNG or TIFF keeps its grey or palette where
-  // the pixels still fit one, a PNG its chunks, a TIFF its compression unless one is chosen (LZW
-  // when neither chooses) and its layout (TiffEncoder::Layout), and a JPEG the sampling factors of the JPEG and, when quality is -1, its
+  // picture replaces or was made from (PictureForm): a PNG or TIFF keeps its grey or palette, a
+  // JPEG its grey, where the pixels still fit one, a PNG its chunks, a TIFF its compression
+  // unless one is chosen (LZW when neither chooses) and its layout (TiffEncoder::Layout), and a JPEG the sampling factors of the JPEG and, when quality is -1, its
   // quality (kJpegQuality when it has none). Across formats the file's resolution goes into the
   // new format's own fields with its unit (none where it had none; a picture from no file states
   // its own), and a PNG's texts into a TIFF's text fields or a JPEG's comment.

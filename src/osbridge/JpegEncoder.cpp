@@ -244,27 +244,6 @@ bool IsGrey(const QImage& picture) {
   }
 }
 
-// The grey plane of an opaque 32-bit picture whose every pixel is grey (red, green and blue the
-// same): a grey JPEG's picture after an edit that left it grey (a turn), which the program holds
-// in colour. Null where a pixel has colour, or for any other format.
-QImage GreyPlane(const QImage& picture) {
-  if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32_Premultiplied &&
-      picture.format() != QImage::Format_ARGB32)
-    return {};
-  QImage grey(picture.size(), QImage::Format_Grayscale8);
-  if (grey.isNull()) return {};
-  for (int y = 0; y < picture.height(); ++y) {
-    const auto* from = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-    uchar* to = grey.scanLine(y);
-    for (int x = 0; x < picture.width(); ++x) {
-      const QRgb pixel = from[x];
-      if (qRed(pixel) != qGreen(pixel) || qGreen(pixel) != qBlue(pixel) || qAlpha(pixel) != 255) return {};
-      to[x] = uchar(qRed(pixel));
-    }
-  }
-  return grey;
-}
-
 }  // namespace
 
 std::optional<Layout> ReadLayout(const std::filesystem::path& file) {
@@ -305,12 +284,12 @@ bool Encode(const QImage& picture, QIODevice& device, int quality, const Layout&
     if (whyNot) *whyNot = QStringLiteral("no picture");
     return false;
   }
-  // A grey JPEG stays grey (one component) while its pixels are.
-  QImage image = like.sampling.size() == 1 && !IsGrey(picture) ? GreyPlane(picture) : QImage();
-  const bool grey = !image.isNull() || IsGrey(picture);
-  if (image.isNull()) image = picture.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+  const bool grey = IsGrey(picture);
+  const QImage image = picture.convertToFormat(grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
   const Rows rows{image.constBits(), image.bytesPerLine(), image.width(), image.height(), grey ? 1 : 3};
-  const QByteArray profile = picture.colorSpace().isValid() ? picture.colorSpace().iccProfile() : QByteArray();
+  // Qt's colour spaces are RGB ones, whose profile does not fit one grey component: a grey JPEG
+  // goes without, as a grey PNG does.
+  const QByteArray profile = !grey && picture.colorSpace().isValid() ? picture.colorSpace().iccProfile() : QByteArray();
   const QByteArray text = (comment ? *comment : picture.text()).toUtf8();
   // A density beyond the header's fields states nothing a reader could take.
   Layout written = like;

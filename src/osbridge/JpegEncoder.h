@@ -1,11 +1,12 @@
 #pragma once
 // A JPEG encoder through libjpeg, which, unlike Qt's writer, sets each component's sampling
 // factors: a JPEG written in place of another keeps the other's chroma resolution (4:4:4, 4:2:2,
-// 4:2:0), its progressive coding and its one grey component (while every pixel is grey) and,
-// unless a quality is asked for, a quality near its own. Otherwise baseline, YCbCr (grey for a
-// picture stored as grey), with the picture's colour profile, resolution and texts as Qt's
-// writer writes them, or, given the layout of a JPEG it replaces, its JFIF density. Any thread; keeps nothing between calls. Errors of the library end the write or read,
-// never the process.
+// 4:2:0) and its progressive coding and, unless a quality is asked for, a quality near its own.
+// Otherwise baseline; YCbCr, or one grey component for a picture stored as grey (as
+// PictureForm::Shaped makes a grey file's picture while every pixel is grey); with the
+// picture's colour profile, resolution and texts as Qt's writer writes them, or, given the
+// layout of a JPEG it replaces, its JFIF density. Any thread; keeps nothing between calls. Errors
+// of the library end the write or read, never the process.
 #include <QImage>
 #include <QString>
 
@@ -58,9 +59,10 @@ std::optional<Layout> ReadLayout(const QByteArray& jpeg);
 
 // Writes picture as JPEG into device at quality (0 to 100) with the sampling factors of like when
 // it has one per component written, else the library's (4:2:0), like's JFIF density (no JFIF
-// header without one) and like's progressive coding; in one grey component where like has one
-// and every pixel is grey; comment, when given, as its comment, else the picture's texts. False
-// with the library's or the device's reason in whyNot (when given). An alpha channel is dropped
+// header without one) and like's progressive coding; in one grey component where picture is
+// stored as grey (Format_Grayscale8 or 16, or a grey palette), without its colour profile (an
+// RGB one); comment, when given, as its comment, else the picture's texts. False with the
+// library's or the device's reason in whyNot (when given). An alpha channel is dropped
 // as it stands: lay the picture on a background first.
 bool Encode(const QImage& picture, QIODevice& device, int quality, const Layout& like = {},
             QString* whyNot = nullptr, const std::optional<QString>& comment = std::nullopt);

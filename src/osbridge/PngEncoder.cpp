@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QFileDevice>
 #include <QIODevice>
 #include <QtEndian>
 
@@ -605,6 +606,16 @@ bool WritePng(const PngRows& rows, PngChunks& chunks, const Coding& coding, PngS
 }
 
 
+// Cuts device short at size, where it can be (a buffer in memory, a file); false elsewhere.
+bool CutAt(QIODevice& device, qint64 size) {
+  if (auto* buffer = qobject_cast<QBuffer*>(&device)) {
+    buffer->buffer().resize(size);
+    return true;
+  }
+  if (auto* file = qobject_cast<QFileDevice*>(&device)) return file->resize(size);
+  return false;
+}
+
 }  // namespace
 
 bool Encode(const QImage& picture, QIODevice& device, QString* whyNot, QStringList* leftOutKeys,
@@ -619,24 +630,20 @@ bool Encode(const QImage& picture, QIODevice& device, QString* whyNot, QStringLi
   };
   if (rows.image.isNull()) return failed(QStringLiteral("Image is empty"));
   const Coding coding = CodingFor(rows, use);
-  if (use != Use::File || form.png.fileBytes <= 0) return WritePng(rows, chunks, coding, sink) || failed(sink.why);
+  const qint64 start = device.pos();
+  if (!WritePng(rows, chunks, coding, sink)) return failed(sink.why);
+  if (use != Use::File || form.png.fileBytes <= 0) return true;
   // A file written over stays within a little of its size: where the quick coding falls behind
   // the one it had (a pattern that filters well), the slow one that finds what a careful writer
-  // finds is tried too, and the smaller kept.
-  QByteArray written;
-  QBuffer buffer(&written);
-  buffer.open(QIODevice::WriteOnly);
-  PngStream into{&buffer, {}};
-  if (!WritePng(rows, chunks, coding, into)) return failed(into.why);
-  buffer.close();
-  if (written.size() * 4 > form.png.fileBytes * 5) {
-    QByteArray tighter;
-    QBuffer second(&tighter);
-    second.open(QIODevice::WriteOnly);
-    PngStream again{&second, {}};
-    if (WritePng(rows, chunks, kTightCoding, again) && tighter.size() < written.size()) written.swap(tighter);
-  }
-  if (device.write(written) != written.size()) return failed(device.errorString());
+  // finds is tried too, and put in the quick one's place on the device when smaller.
+  const qint64 quick = device.pos() - start;
+  if (quick * 4 <= form.png.fileBytes * 5) return true;
+  QByteArray tighter;
+  QBuffer second(&tighter);
+  second.open(QIODevice::WriteOnly);
+  PngStream again{&second, {}};
+  if (!WritePng(rows, chunks, kTightCoding, again) || tighter.size() >= quick || !CutAt(device, start)) return true;
+  if (!device.seek(start) || device.write(tighter) != tighter.size()) return failed(device.errorString());
   return true;
 }
 

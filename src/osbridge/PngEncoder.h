@@ -15,9 +15,10 @@
 // the pixels fit them (grey with alpha, 1, 2 or 4-bit grey, one transparent grey or colour, an
 // alpha channel of opaque pixels), and its palette whole when the picture's is it; a palette
 // picture (Format_Indexed8) is written with a palette. A file written over is coded again more
-// slowly where the quick coding made it more than a quarter larger than it was. Given the form of a
-// file of another format, the PNG states that file's resolution, or none where it stated none,
-// and keeps its grey of 1, 2 or 4 bits (a bilevel TIFF) while the pixels fit it.
+// slowly where the quick coding made it more than a quarter larger than it was (on a device that
+// can be cut short, a buffer or a file, where the slower coding replaces the quicker one).
+// Given the form of a file of another format, the PNG states that file's resolution, or none
+// where it stated none, and keeps its grey of 1, 2 or 4 bits (a bilevel TIFF) while the pixels fit it.
 // Any thread; keeps nothing between calls. Errors of the library end the write, never the
 // process.
 #include "osbridge/PictureForm.h"

@@ -13,12 +13,12 @@ namespace {
 const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr qsizetype kChunkFrame = 12;  // length, type and checksum
 
-// Where the run of IDAT chunks starts and ends in png; nothing when the chunks cannot be walked
-// to it.
-std::optional<std::pair<qsizetype, qsizetype>> DataRun(const QByteArray& png) {
-  if (!png.startsWith(kSignature)) return std::nullopt;
+// Where the run of IDAT chunks starts and ends in the PNG that starts at from in png; nothing
+// when the chunks cannot be walked to it.
+std::optional<std::pair<qsizetype, qsizetype>> DataRun(const QByteArray& png, qsizetype from = 0) {
+  if (from < 0 || from > png.size() || !QByteArrayView(png).sliced(from).startsWith(kSignature)) return std::nullopt;
   qsizetype start = -1;
-  for (qsizetype at = kSignature.size(); at + kChunkFrame <= png.size();) {
+  for (qsizetype at = from + kSignature.size(); at + kChunkFrame <= png.size();) {
     const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
     if (length > quint32(png.size() - at - kChunkFrame)) return std::nullopt;
     const bool data = std::memcmp(png.constData() + at + 4, "IDAT", 4) == 0;
@@ -40,14 +40,14 @@ QByteArray EmptyData() {
 
 }  // namespace
 
-std::optional<PngImageData> PngImageData::Of(const QByteArray& png) {
-  const auto run = DataRun(png);
+std::optional<PngImageData> PngImageData::Of(const QByteArray& png, qsizetype from) {
+  const auto run = DataRun(png, from);
   if (!run) return std::nullopt;
-  return PngImageData(run->first, run->second);
+  return PngImageData(from, run->first, run->second);
 }
 
 QByteArray PngImageData::StandIn(const QByteArray& png) const {
-  return png.left(start_) + EmptyData() + png.mid(end_);
+  return png.mid(from_, start_ - from_) + EmptyData() + png.mid(end_);
 }
 
 bool PngImageData::PutBack(QByteArray& png, const QByteArray& standIn) const {
@@ -56,9 +56,20 @@ bool PngImageData::PutBack(QByteArray& png, const QByteArray& standIn) const {
   const QByteArray before = standIn.left(run->first);
   const QByteArray after = standIn.mid(run->second);
   const qsizetype data = end_ - start_;
+  if (before.size() <= start_) {
+    // The chunks before the data go into the room ahead of it, and the data stays where it is.
+    const qsizetype first = start_ - before.size();
+    png.resize(end_ + after.size());
+    char* bytes = png.data();
+    std::memcpy(bytes + first, before.constData(), size_t(before.size()));
+    std::memcpy(bytes + end_, after.constData(), size_t(after.size()));
+    // Removing from the front moves where the array starts rather than its bytes.
+    png.remove(0, first);
+    return true;
+  }
   const qsizetype size = before.size() + data + after.size();
-  // The data is moved within the buffer, once, as far as the chunks before it grew or shrank:
-  // an insert at the front would copy it all into a new buffer.
+  // The data is moved within the buffer, once, as far as the chunks before it outgrew their
+  // room: an insert at the front would copy it all into a new buffer.
   png.resize(std::max(png.size(), size));
   char* bytes = png.data();
   std::memmove(bytes + before.size(), bytes + start_, size_t(data));

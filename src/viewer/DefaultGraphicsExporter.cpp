@@ -51,6 +51,6 @@ bool DefaultGraphicsExporter::EncodePicture(const QImage& picture, QByteArray& b
   failure_.clear();
   if (picture.isNull()) return false;
   QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
+  buffer.open(QIODevice::Append);
   return OSLib::CGImageDestination::Encode(picture, encoder_, Quality, buffer, &failure_, Compression, form);
 }

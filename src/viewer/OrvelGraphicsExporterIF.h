@@ -31,11 +31,11 @@ class OrvelGraphicsExporterIF {
   virtual bool RequestSettings(const QImage& preview, QWidget* parent) = 0;
   // The file extension of the format without the dot ("png"); empty when it has none.
   virtual QString DefaultExtension() const = 0;
-  // Encodes the picture as this exporter writes it (its format and settings) into bytes; false,
-  // with FailureReason set, when it cannot. form: that of the file the bytes replace or copy,
-  // which they keep where the format and the pixels allow (CGImageDestination::Encode): a
-  // JPEG's sampling (and quality, when the settings set none), a TIFF's compression (unless the
-  // settings set one), grey, a palette, a PNG's chunks.
+  // Encodes the picture as this exporter writes it (its format and settings) after what bytes
+  // holds (which stays as it is); false, with FailureReason set, when it cannot. form: that of
+  // the file the bytes replace or copy, which they keep where the format and the pixels allow
+  // (CGImageDestination::Encode): a JPEG's sampling (and quality, when the settings set none), a
+  // TIFF's compression (unless the settings set one), grey, a palette, a PNG's chunks.
   virtual bool EncodePicture(const QImage& picture, QByteArray& bytes, const PictureForm& form = {}) = 0;
   // Why the last EncodePicture failed, in words for the user; empty when it did not.
   virtual QString FailureReason() const { return failure_; }

@@ -18,6 +18,15 @@
 namespace fs = std::filesystem;
 
 namespace PictureWrite {
+namespace {
+
+// What the metadata of a photo adds to a PNG's chunks before its image data, with a wide margin
+// (EXIF with a maker note and thumbnail, XMP, IPTC); never filled in. More moves the image data
+// once within its buffer.
+constexpr qsizetype kHeadRoom = qsizetype{1} << 20;
+
+}  // namespace
+
 TaskOutcome Encode(OrvelGraphicsExporterIF& exporter, const QImage& picture, const fs::path& source,
                    bool replacesSource, QByteArray& bytes, const std::optional<PictureForm>& form) {
   bytes.clear();
@@ -42,12 +51,22 @@ TaskOutcome Encode(OrvelGraphicsExporterIF& exporter, const QImage& picture, con
   // The file keeps the form of the one it replaces or copies: its compression, grey or palette,
   // a PNG's chunks, a JPEG's sampling (and, unless the settings say, quality).
   const PictureForm kept = form ? *form : source.empty() ? PictureForm() : PictureForm::Of(source);
+  // Room ahead of the encoded picture, left untouched, for the metadata that a PNG's chunks
+  // before its image data take: the data then stays where the encoder wrote it. The buffer is
+  // set aside at once for as many bytes as the pixels hold in memory, which an encoding of them
+  // seldom reaches, rather than grown again and again under the encoder's many small writes;
+  // what is never written to is never touched.
+  const qsizetype room = keeping.kept ? kHeadRoom : 0;
+  bytes.reserve(room + written.sizeInBytes());
+  bytes.resize(room);
   if (!exporter.EncodePicture(written, bytes, kept))
     return TaskOutcome::Failed(exporter.FailureReason());
   if (keeping.kept) {
     // A PNG's metadata goes into its chunks around the image data, which is neither read back
     // nor written again: the chunks are rewritten on a stand-in without it and put back.
-    const std::optional<PngImageData> png = PngImageData::Of(bytes);
+    const std::optional<PngImageData> png = PngImageData::Of(bytes, room);
+    // Any other format's bytes without the room (which moves where the array starts, not them).
+    if (!png) bytes.remove(0, room);
     QByteArray standIn = png ? png->StandIn(bytes) : QByteArray();
     QByteArray& around = png ? standIn : bytes;
     // The exporter may have scaled the picture down: the metadata takes the size encoded.

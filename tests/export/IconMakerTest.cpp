@@ -203,8 +203,11 @@ TEST_F(MakeIconTest, GivesEachExistingFileItsIconAndShowsTheLastOne) {
   EXPECT_EQ(task->TaskInfo(), MC::Finished());
   EXPECT_EQ(maker->applied, (std::vector<fs::path>{a->FolderItem(), b->FolderItem()}));
   EXPECT_EQ(maker->progressSeen, (std::vector<int>{0, 33}));
-  // The maker's row, then the job's as it is told.
-  EXPECT_EQ(log_.Take("!"), (QStringList{"!IconMaker.ApplyIcon|failed to apply:b.png: no metadata store",
+  // The maker's row, then the job's as it is told. The gone file's alias is looked for as well,
+  // and whether its search logs a miss depends on what the tests before left on the disk.
+  QStringList told = log_.Take("!");
+  told.removeIf([](const QString& row) { return row.startsWith(QStringLiteral("!AliasMng|")); });
+  EXPECT_EQ(told, (QStringList{"!IconMaker.ApplyIcon|failed to apply:b.png: no metadata store",
                                          "!" + MC::Act_CreateIcon() + "|" + task->Outcome().Text()}));
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return !shown_.isEmpty() && !dialogs_->alerts.empty(); }));
   EXPECT_EQ(shown_, QStringList{"ShowItems:" + Url(b->FolderItem())});

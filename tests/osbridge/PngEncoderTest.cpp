@@ -1,9 +1,11 @@
 #include "osbridge/PngEncoder.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
 #include <QColorSpace>
+#include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
 #include <QtEndian>
@@ -176,6 +178,59 @@ TEST(PngEncoderTest, RowsAreFilteredAsLibpngChoosesThemItself) {
       // The picture tries the choice: several filters win rows.
       EXPECT_GE(std::count_if(used.begin(), used.end(), [](int n) { return n > 0; }), 3);
     }
+  }
+}
+
+// A file written over that the quick coding makes far larger than it was (noise repeated in
+// tiles, which only the slower coding finds again) gets the slower coding in the quick one's
+// place on the device it is written to: after what the device held before, one PNG whole, smaller
+// than the quick one, with no byte of the quick one left after it.
+TEST(PngEncoderTest, AFileWrittenOverTakesTheSlowerCodingInThePlaceOfTheQuickOne) {
+  QImage tile(32, 32, QImage::Format_RGB32);
+  QRandomGenerator random(11);
+  for (int y = 0; y < tile.height(); ++y)
+    for (int x = 0; x < tile.width(); ++x) tile.setPixel(x, y, random.generate() | 0xFF000000u);
+  QImage picture(256, 192, QImage::Format_RGB32);
+  for (int y = 0; y < picture.height(); y += tile.height())
+    for (int x = 0; x < picture.width(); x += tile.width())
+      for (int row = 0; row < tile.height(); ++row)
+        std::copy_n(tile.constScanLine(row), tile.bytesPerLine(), picture.scanLine(y + row) + x * 4);
+
+  QByteArray quick;
+  QBuffer quickDevice(&quick);
+  quickDevice.open(QIODevice::WriteOnly);
+  ASSERT_TRUE(PngEncoder::Encode(picture, quickDevice));
+  PictureForm over;
+  over.png.colourType = PNG_COLOR_TYPE_RGB;
+  over.depth = 8;
+  over.png.fileBytes = quick.size() / 2;
+
+  const QByteArray before("what the device held before", 27);
+  TestSupport::ScopedTempDir temp;
+  for (const bool inFile : {false, true}) {
+    SCOPED_TRACE(inFile ? "a file" : "a buffer");
+    QByteArray held = before;
+    QBuffer buffer(&held);
+    QFile file(QFile::decodeName((temp.Path() / "over.png").c_str()));
+    if (inFile) {
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_EQ(file.write(before), before.size());
+    } else {
+      buffer.open(QIODevice::Append);
+    }
+    QIODevice& device = inFile ? static_cast<QIODevice&>(file) : buffer;
+    QString why;
+    ASSERT_TRUE(PngEncoder::Encode(picture, device, &why, nullptr, over)) << why.toStdString();
+    if (inFile) {
+      file.close();
+      ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+      held = file.readAll();
+    }
+    ASSERT_TRUE(held.startsWith(before));
+    const QByteArray png = held.mid(before.size());
+    EXPECT_LT(png.size(), quick.size() * 3 / 4);
+    EXPECT_TRUE(png.endsWith(QByteArray("IEND\xae\x42\x60\x82", 8))) << "nothing after the PNG's end";
+    EXPECT_EQ(QImage::fromData(png).convertToFormat(QImage::Format_RGB32), picture);
   }
 }
 

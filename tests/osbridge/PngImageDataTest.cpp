@@ -89,6 +89,40 @@ TEST(PngImageData, TheChunksAroundTheDataAreRewrittenOnAStandInAndPutBack) {
   EXPECT_EQ(QImage::fromData(written), QImage::fromData(png));
 }
 
+// A PNG written after room: the rewritten chunks before its data go into the room, and the file
+// is what it is without room (the PNG alone), its image data left where it was written while the
+// chunks before it fit in the room (their own old place included); where they outgrow it, moved.
+TEST(PngImageData, ThePngAfterRoomKeepsItsImageDataWhereItWasWritten) {
+  const QByteArray png = NoisyPng();
+  const struct {
+    const char* name;
+    qsizetype room;
+    qsizetype added;  // bytes of an eXIf put in after the header; none when 0
+    bool stays;
+  } cases[] = {
+      {"no room, the chunks before the data as large", 0, 0, true},
+      {"room, the chunks before the data grown into it", 4096, 3000, true},
+      {"room, the chunks before the data grown past it", 64, 3000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray written = QByteArray(c.room, '\x55') + png;
+    written.detach();  // its own bytes, as an encoder's are
+    const std::optional<PngImageData> parts = PngImageData::Of(written, c.room);
+    ASSERT_TRUE(parts);
+    QByteArray standIn = parts->StandIn(written);
+    EXPECT_EQ(standIn, PngImageData::Of(png)->StandIn(png));
+    if (c.added > 0) standIn.insert(33, Chunk("eXIf", QByteArray(c.added, 'x')));
+    QByteArray alone = png;
+    ASSERT_TRUE(PngImageData::Of(png)->PutBack(alone, standIn));
+    const qsizetype head = standIn.indexOf("IDAT") - 4;
+    const char* data = written.constData() + c.room + png.indexOf("IDAT") - 4;
+    ASSERT_TRUE(parts->PutBack(written, standIn));
+    EXPECT_EQ(written, alone);
+    EXPECT_EQ(written.constData() + head == data, c.stays);
+  }
+}
+
 TEST(PngImageData, WhatIsNoWholePngOrNoStandInIsRefused) {
   const QByteArray png = NoisyPng();
   EXPECT_FALSE(PngImageData::Of(QByteArray("not a picture")));
