@@ -353,12 +353,13 @@ std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& f
   // The state written, held weakly: when it leaves the history before the write ends there is
   // nothing to record. The saver that runs this lives inside this picture.
   const std::weak_ptr<CPicture> state = Current();
-  ImgFileSaver::Landed landed = [this, state, file](bool written) {
+  ImgFileSaver::Landed landed = [this, state](bool written, std::optional<PictureForm> writtenForm) {
     if (!written)
       return;
     // The file now holds what was written (8 bits where the picture had them): a later save
-    // compares with that.
-    Form = PictureForm::Of(file);
+    // compares with that, as the worker read it after its write (or reads it then, when the
+    // writer did not tell it).
+    Form = std::move(writtenForm);
     Saved(state);
   };
   // Held for the save: a save that runs to its end waits in an event loop.
