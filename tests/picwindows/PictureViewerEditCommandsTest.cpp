@@ -63,6 +63,36 @@ TEST_F(PictureViewerEditCommandsTest, TurnsAndMirrorsMoveThePixelsAndUndoGivesTh
   }
 }
 
+// Undo and redo from the Edit menu encode nothing on the main thread: the state left is shown
+// from memory until its swap file, written on a worker, has landed, and a redo before then finds
+// it there; once the file has landed, the redo reads it back. (The log is read only where no event
+// ran since its last reading: the log window takes the rows when events run.)
+TEST_F(PictureViewerEditCommandsTest, UndoAndRedoWriteTheStateLeftOnAWorker) {
+  const auto landed = [] { return TestSupport::PumpUntil([] { return EditablePicture::UnlandedSwapWrites() == 0; }); };
+  Edit(&PictureViewerBaseWindow::MPicRefH_Action);
+  WaitForWorker();
+  const QImage mirrored = Picture();
+  ASSERT_NE(mirrored, Argb(original_));
+  Rows(QString());
+
+  Win()->EditUndo_Action();
+  EXPECT_EQ(Argb(Win()->MView()->Image()), Argb(original_));
+  EXPECT_EQ(EditablePicture::UnlandedSwapWrites(), 1);
+  Win()->EditRedo_Action();
+  EXPECT_TRUE(Img()->IsPictureInMemory());
+  EXPECT_EQ(Argb(Win()->MView()->Image()), mirrored);
+  EXPECT_EQ(Rows(QStringLiteral("CPicture|Release: to tempfile=")), QStringList());
+  ASSERT_TRUE(landed());
+  EXPECT_TRUE(Img()->IsPictureInMemory());
+
+  Win()->EditUndo_Action();
+  ASSERT_TRUE(landed());
+  Rows(QString());
+  Win()->EditRedo_Action();
+  EXPECT_EQ(Argb(Win()->MView()->Image()), mirrored);
+  EXPECT_EQ(Rows(QStringLiteral("CPicture|Load: from tempfile=")).size(), 1);
+}
+
 TEST_F(PictureViewerEditCommandsTest, MirroringTwiceLeavesThePixelsButAddsTwoUndoStates) {
   Edit(&PictureViewerBaseWindow::MPicRefH_Action);
   Edit(&PictureViewerBaseWindow::MPicRefH_Action);
@@ -82,6 +112,8 @@ TEST_F(PictureViewerEditCommandsTest, WithoutTheirMakersRotateAndTheCoreImageIte
   EXPECT_EQ(EditDialogs::shown, 0);
 }
 
+// The cut shows at once; the undo copy of the picture cut from is written on a worker, the
+// picture held (no other edit, no undo) until it has landed, and undo then gives it back.
 TEST_F(PictureViewerEditCommandsTest, CropCutsTheSelectionOutAtOnce) {
   struct Case {
     const char* name;
@@ -102,10 +134,13 @@ TEST_F(PictureViewerEditCommandsTest, CropCutsTheSelectionOutAtOnce) {
     EXPECT_EQ(Picture(), expected);
     EXPECT_EQ(Current()->Selection, (Coordinates::sRect{0, 0, c.selection.w, c.selection.h}));
     EXPECT_EQ(Img()->CrIndex(), 1);
-    EXPECT_FALSE(Img()->IsLocked());
+    EXPECT_TRUE(Img()->IsLocked());
     EXPECT_EQ(Argb(Win()->MView()->Image()), expected);
     EXPECT_FALSE(LastAction());
+    ASSERT_TRUE(Landed(Img()));
+    EXPECT_EQ(Img()->CrIndex(), 1);
     Img()->Undo();
+    EXPECT_EQ(Picture(), Argb(original_));
   }
 }
 
