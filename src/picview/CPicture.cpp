@@ -199,6 +199,7 @@ bool CPicture::ReleaseInto(WrittenSwap& written) {
   const int64_t start = Clock::Microseconds();
   // The earlier swap file, if any, goes with its item.
   tempFile_ = std::move(written.file);
+  swapPreview_ = std::move(written.preview);
   swapWhole_ = true;
   swapFormat_ = sourcePicture_.format();
   LogMng::AddToLog(kCPictureSender,
@@ -222,6 +223,12 @@ CPicture::WrittenSwap CPicture::WriteSwap(const QImage& picture) {
     why = WriteSwapFile(picture, file->Path());
     if (why.isEmpty()) {
       written.file = std::move(file);
+      // Made here, off the caller's hands: shown while the file is read back.
+      const QImage small = picture.width() > kSwapPreviewSide || picture.height() > kSwapPreviewSide
+                               ? picture.scaled(kSwapPreviewSide, kSwapPreviewSide, Qt::KeepAspectRatio,
+                                                Qt::SmoothTransformation)
+                               : picture;
+      written.preview = small.convertToFormat(QImage::Format_ARGB32_Premultiplied);
       return written;
     }
   } catch (const std::exception& e) {
@@ -239,6 +246,7 @@ void CPicture::WriteTempFile(int64_t start) {
   if (!tempFile_) tempFile_ = std::make_unique<TempFolderItem>(TempDir::Swap(), kSwapSubfolder);
   const fs::path& swap = tempFile_->Path();
   swapWhole_ = false;
+  swapPreview_ = QImage();
   if (const QString why = WriteSwapFile(sourcePicture_, swap); !why.isEmpty()) {
     throw IOException(QStringLiteral("Cannot write the swap file ") + TextFileIO::PathText(swap) + QStringLiteral(": ") + why);
   }

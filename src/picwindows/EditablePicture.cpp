@@ -313,6 +313,11 @@ bool EditablePicture::IsPictureComingFromSwap() const {
   return current && current->IsComingFromSwap();
 }
 
+QImage EditablePicture::SwapPreview() const {
+  const std::shared_ptr<CPicture> current = Current();
+  return current ? current->SwapPreview() : QImage();
+}
+
 void EditablePicture::SourceMoved(const std::filesystem::path& now) {
   Watch("SourceMoved");
   // Only the first state has a source file; a waiting edit may hold it apart from the history.

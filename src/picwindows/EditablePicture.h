@@ -99,6 +99,9 @@ class EditablePicture {
   bool ReadBackLater(const StartRead& start);
   // Whether the state coming is being read back from its swap file.
   bool IsPictureComingFromSwap() const;
+  // The current state's small copy, kept with its swap file when a worker wrote that
+  // (CPicture::SwapPreview); null otherwise.
+  QImage SwapPreview() const;
   // Whether the current state's pixels are in memory now.
   bool IsPictureInMemory() const;
   // Writes picture (the pixels of state) into a new swap file on the pictures' swap worker and

@@ -63,34 +63,49 @@ TEST_F(PictureViewerEditCommandsTest, TurnsAndMirrorsMoveThePixelsAndUndoGivesTh
   }
 }
 
-// Undo and redo from the Edit menu encode nothing on the main thread: the state left is shown
-// from memory until its swap file, written on a worker, has landed, and a redo before then finds
-// it there; once the file has landed, the redo reads it back. (The log is read only where no event
-// ran since its last reading: the log window takes the rows when events run.)
-TEST_F(PictureViewerEditCommandsTest, UndoAndRedoWriteTheStateLeftOnAWorker) {
+// Undo and redo from the Edit menu hold the main thread neither to write nor to read a swap file.
+// The state left is shown from memory until its swap file, written on a worker, has landed, and a
+// redo before then finds it there. A state out of memory is read back on a worker, its own small
+// copy shown until it is in.
+TEST_F(PictureViewerEditCommandsTest, UndoAndRedoWriteAndReadTheirStatesOnWorkers) {
   const auto landed = [] { return TestSupport::PumpUntil([] { return EditablePicture::UnlandedSwapWrites() == 0; }); };
+  const auto shown = [this] {
+    return TestSupport::PumpUntil([this] { return !Img()->IsPictureComing() && !Win()->MView()->Image().isNull(); });
+  };
+  // The top left quadrant's colour as a picture of the view shows it.
+  const auto topLeft = [](const QImage& picture) { return picture.pixelColor(picture.width() / 4, picture.height() / 4); };
   Edit(&PictureViewerBaseWindow::MPicRefH_Action);
   WaitForWorker();
   const QImage mirrored = Picture();
-  ASSERT_NE(mirrored, Argb(original_));
-  Rows(QString());
+  ASSERT_NE(topLeft(mirrored), topLeft(original_));
+  {
+    WorkerGate reading(PictureViewerMng::Loader());
+    Win()->EditUndo_Action();
+    EXPECT_TRUE(Img()->IsPictureComingFromSwap());
+    EXPECT_TRUE(Win()->MView()->Image().isNull());
+    const QImage preview = Win()->MView()->Preview();
+    ASSERT_FALSE(preview.isNull());
+    const QColor expected = topLeft(original_);
+    EXPECT_NEAR(topLeft(preview).red(), expected.red(), 8);
+    EXPECT_NEAR(topLeft(preview).green(), expected.green(), 8);
+    EXPECT_NEAR(topLeft(preview).blue(), expected.blue(), 8);
+    EXPECT_EQ(EditablePicture::UnlandedSwapWrites(), 1);
+
+    Win()->EditRedo_Action();
+    EXPECT_TRUE(Img()->IsPictureInMemory());
+    EXPECT_EQ(Argb(Win()->MView()->Image()), mirrored);
+  }
+  ASSERT_TRUE(landed());
+  EXPECT_TRUE(Img()->IsPictureInMemory());
 
   Win()->EditUndo_Action();
+  ASSERT_TRUE(shown());
   EXPECT_EQ(Argb(Win()->MView()->Image()), Argb(original_));
-  EXPECT_EQ(EditablePicture::UnlandedSwapWrites(), 1);
-  Win()->EditRedo_Action();
-  EXPECT_TRUE(Img()->IsPictureInMemory());
-  EXPECT_EQ(Argb(Win()->MView()->Image()), mirrored);
-  EXPECT_EQ(Rows(QStringLiteral("CPicture|Release: to tempfile=")), QStringList());
   ASSERT_TRUE(landed());
-  EXPECT_TRUE(Img()->IsPictureInMemory());
-
-  Win()->EditUndo_Action();
-  ASSERT_TRUE(landed());
-  Rows(QString());
   Win()->EditRedo_Action();
+  EXPECT_TRUE(Img()->IsPictureComingFromSwap());
+  ASSERT_TRUE(shown());
   EXPECT_EQ(Argb(Win()->MView()->Image()), mirrored);
-  EXPECT_EQ(Rows(QStringLiteral("CPicture|Load: from tempfile=")).size(), 1);
 }
 
 TEST_F(PictureViewerEditCommandsTest, MirroringTwiceLeavesThePixelsButAddsTwoUndoStates) {
