@@ -146,7 +146,10 @@ bool CPicture::IsComing() const {
 
 void CPicture::ReleaseNow() {
   // A picture still coming is not held here yet: the next use decodes the source file. Its
-  // decode goes on: its landing tells what it found in the file (a damaged picture).
+  // decode goes on: its landing tells what it found in the file (a damaged picture). A read of
+  // the swap file tells nothing: stopped, it does not hold up the reads asked after it (undo
+  // steps in a row).
+  if (comingFromSwap_ && coming_.valid() && stopComing_) stopComing_();
   coming_ = {};
   stopComing_ = nullptr;
   comingFromSwap_ = false;
