@@ -102,8 +102,11 @@ TEST_F(PictureViewerEditCommandsTest, UndoAndRedoWriteAndReadTheirStatesOnWorker
   ASSERT_TRUE(shown());
   EXPECT_EQ(Argb(Win()->MView()->Image()), Argb(original_));
   ASSERT_TRUE(landed());
-  Win()->EditRedo_Action();
-  EXPECT_TRUE(Img()->IsPictureComingFromSwap());
+  {
+    WorkerGate reading(PictureViewerMng::Loader());
+    Win()->EditRedo_Action();
+    EXPECT_TRUE(Img()->IsPictureComingFromSwap());
+  }
   ASSERT_TRUE(shown());
   EXPECT_EQ(Argb(Win()->MView()->Image()), mirrored);
 }
