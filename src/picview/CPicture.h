@@ -1,7 +1,8 @@
 #pragma once
 // One picture that can leave memory and come back at its next use: unchanged, from the file it
 // was opened from; changed (or made in memory), from a PNG swap file of its own written at
-// release. The picture viewer keeps one per undo state, so only the states in use hold pixels.
+// release. The picture viewer keeps one per undo state, so only the states in use hold pixels
+// (and, for a swap file written ahead on a worker, a small copy to show while it is read back).
 // The swap file comes back exactly as it went out, and the source file is decoded again, both
 // with their transparency, like any picture the viewer opens.
 //

@@ -111,7 +111,7 @@ class EditablePicture {
   static void WriteSwapLater(QImage picture, std::weak_ptr<CPicture> state,
                              std::function<void(CPicture::WrittenSwap)> landing);
   // The swap writes posted to that worker whose landing has not run (tests wait for none before
-  // their folders go).
+  // their folders go). Main thread.
   static int64_t UnlandedSwapWrites();
   // The file the history's first state came from now has another name (a rename or a move on
   // disk): that state comes back from there when it is out of memory.
