@@ -5,7 +5,9 @@
 // of the same picture on its own (the PNG encode and the file's atomic write; target: under 0.3
 // of it). Measured and yardstick alternate, round by round.
 // The same for the save of an edited 24-megapixel PNG whose tab is closed (Ctrl+W answered
-// 保存): from the question's answer until the tab has closed.
+// 保存): from the question's answer until the tab has closed; for its save over the file (Ctrl+S):
+// from the command until the write has landed; and for the undo of its edit from the Edit menu:
+// from the command until the state left has gone into its swap file and the state reached is in.
 // Last, on one core: Save As PNG of the photo with its EXIF from its tab, from the start of the
 // command until the file is written, against `vips copy` of the photo to PNG at zlib level 6 (vips
 // decodes the JPEG too, which the tab holds decoded already); target: the most the ratio may be.
@@ -17,6 +19,7 @@
 #include "export/OrvelGraphicsExporter.h"
 #include "files/OrvelImgSaveFileTypes.h"
 #include "picwindows/EditablePicture.h"
+#include "picwindows/PictureViewerBaseWindow.h"
 #include "picwindows/PictureViewerInterface.h"
 #include "picwindows/PictureViewerStatus.h"
 #include "picwindows/PictureWindowStatus.h"
@@ -210,6 +213,89 @@ std::optional<double> LongestStretchClosingTabWithSave() {
   return longest;
 }
 
+// The edited 24-megapixel PNG of the rounds below, open in a viewer of its own with the whole
+// picture in its tab and one edit a round, each of its own colour (not measured).
+struct EditedPng {
+  std::shared_ptr<PictureViewerInterface> viewer;
+  std::shared_ptr<EditablePicture> img;
+  fs::path file;
+
+  EditedPng() {
+    SaveAsScene& scene = Scene();
+    file = scene.viewers.photo.parent_path() / "edited-over.png";
+    OrvelGraphicsExporter exporter(QStringLiteral("PNG"));
+    if (!PictureWrite::Save(exporter, file, scene.viewers.opened, scene.viewers.photo).IsDone()) return;
+    viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(file));
+    SaveAsScene::WaitForWholePicture(*viewer, scene.viewers.opened.size());
+    img = viewer->Status()->GetStatus()->GetImg();
+  }
+  void Edit() {
+    static int round = 0;
+    img->Stack(nullptr);
+    QImage picture = img->Picture(false);
+    QPainter(&picture).fillRect(0, 0, 600, 400, QColor::fromHsv((++round * 40) % 360, 255, 255));
+    img->ChangePicture(picture, nullptr);
+    viewer->Redraw();
+  }
+};
+
+EditedPng& Edited() {
+  static EditedPng edited;
+  return edited;
+}
+
+// Runs the event loop until done() holds: false when it did not within a minute.
+bool TurnUntil(const std::function<bool()>& done) {
+  QEventLoop loop;
+  QTimer poll;
+  poll.setInterval(1);
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    if (done()) loop.quit();
+  });
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+  poll.start();
+  loop.exec();
+  return done();
+}
+
+// Ctrl+S of the edited PNG: the longest stretch between the main thread's turns from the command
+// until the write has landed (the tab no longer edited). Nothing when it did not land.
+std::optional<double> LongestStretchSavingOver() {
+  EditedPng& edited = Edited();
+  if (!edited.img) return std::nullopt;
+  edited.Edit();
+  Turns turns;
+  turns.Start();
+  turns.Mark();
+  const bool posted = PictureViewerMng::SavePicture(edited.viewer->Status()->GetStatus(), false);
+  const bool landed = posted && TurnUntil([&] { return !edited.img->IsEditted(); });
+  const double longest = turns.Stop();
+  if (!landed) return std::nullopt;
+  return longest;
+}
+
+// Undo of the edit from the Edit menu: the longest stretch between the main thread's turns from
+// the command until the state left has gone into its swap file and the state reached is back from
+// its own. Nothing when the undo did not step back.
+std::optional<double> LongestStretchUndoing() {
+  EditedPng& edited = Edited();
+  if (!edited.img) return std::nullopt;
+  edited.Edit();
+  PictureViewerBaseWindow* window = edited.viewer->ViewerWindow();
+  const int64_t index = edited.img->CrIndex();
+  if (!window) return std::nullopt;
+  Turns turns;
+  turns.Start();
+  turns.Mark();
+  window->EditUndo_Action();
+  const bool landed = TurnUntil([&edited] {
+    return EditablePicture::UnlandedSwapWrites() == 0 && !edited.img->IsPictureComing() && edited.img->IsPictureInMemory();
+  });
+  const double longest = turns.Stop();
+  if (!landed || edited.img->CrIndex() != index - 1) return std::nullopt;
+  return longest;
+}
+
 // The same picture written to PNG on its own, on this thread.
 bool WriteAlone() {
   SaveAsScene& scene = Scene();
@@ -228,6 +314,24 @@ void BM_CloseTabSavingA24MPPngLongestStretchVsWrite(benchmark::State& state) {
   state.counters["target"] = kTarget;
 }
 BENCHMARK(BM_CloseTabSavingA24MPPngLongestStretchVsWrite)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_SaveOverAnEdited24MPPngLongestStretchVsWrite(benchmark::State& state) {
+  AlternatingPair::Run(state, "longest_stretch", LongestStretchSavingOver, "write", WriteAlone);
+  state.counters["target"] = kTarget;
+}
+BENCHMARK(BM_SaveOverAnEdited24MPPngLongestStretchVsWrite)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+void BM_UndoOfAnEdited24MPPngLongestStretchVsWrite(benchmark::State& state) {
+  AlternatingPair::Run(state, "longest_stretch", LongestStretchUndoing, "write", WriteAlone);
+  state.counters["target"] = kTarget;
+}
+BENCHMARK(BM_UndoOfAnEdited24MPPngLongestStretchVsWrite)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);

@@ -49,6 +49,8 @@
 #include <QWidget>
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -120,6 +122,16 @@ OpeningOptionDialog& OptionDialogSlot() {
 ExitFunction& ExitSlot() {
   static ExitFunction exit;
   return exit;
+}
+
+// Ends the process at once with status, its standard streams flushed and nothing torn down.
+void EndProcess(int status) {
+  if (const ExitFunction exit = ExitSlot()) {
+    exit(status);
+    return;
+  }
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 void ExitLoop(int status) {
@@ -394,9 +406,10 @@ void QuitOrvel() {
 // log-out without the session's word, a remote display lost, the server restarted), right after
 // it warns about it on the main thread: that warning is the last moment the application is whole.
 // The settings a quit saves are saved then, as the windows stand, with no viewer asked and no
-// window shown (none can show), and the workers end as at a quit, within its bound: the exit
-// handlers then tear Qt's own state down under no thread that still reads a picture, but for one
-// left stuck on a disk that does not answer.
+// window shown (none can show), and the workers end as at a quit, within its bound. The process
+// then ends here, as a quit does, with status 0: the settings are written whole, a write begun
+// has ended, and nothing else would be written by Qt's exit but its own teardown, which would run
+// under a worker left stuck on a disk that does not answer. The run lock goes with the process.
 std::atomic<QtMessageHandler> previousMessageHandler{nullptr};
 
 bool SaysTheDisplayIsGone(QtMsgType type, const QString& message) {
@@ -411,6 +424,8 @@ void SaveAsTheDisplayGoes() {
   RunningInstance::StopTaking();
   SaveSettings();
   StopWorkers();
+  RunningInstance::StopListening();
+  EndProcess(0);
 }
 
 void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {

@@ -41,8 +41,10 @@ void Open(const std::vector<QByteArray>& arguments);
 
 // Wires the running application: the quit procedure, the window order, the quit signals, the
 // session's logout, the application's activation, the system appearance, the quit after the
-// last viewer window closes, and the display's end (Qt then ends the process at once: the
-// settings a quit saves are saved first, without asking or showing anything). `arguments` are the command line without the program name:
+// last viewer window closes, and the display's end (where Qt would end the process with status 1,
+// the settings a quit saves are saved without asking or showing anything, the workers end within
+// the quit's bound, and the process ends with status 0). `arguments` are the command line without
+// the program name:
 // "--startup-options" and "--log" count as Space and Alt held; every other argument not
 // starting with "-" is a document to open, and so is every argument after "--".
 void Install(const QStringList& arguments);
@@ -97,8 +99,8 @@ void RequestQuit();
 using OpeningOptionDialog = std::function<int64_t()>;
 void SetOpeningOptionDialog(OpeningOptionDialog dialog);
 
-// Ends the event loop with a status. Default: QCoreApplication::exit, queued. Tests record it;
-// nullptr restores the default.
+// Ends the event loop with a status. Default: QCoreApplication::exit, queued; as the display
+// goes, the process's end at once. Tests record it; nullptr restores the default.
 using ExitFunction = std::function<void(int status)>;
 void SetExitFunction(ExitFunction exit);
 

@@ -146,7 +146,10 @@ bool CPicture::IsComing() const {
 
 void CPicture::ReleaseNow() {
   // A picture still coming is not held here yet: the next use decodes the source file. Its
-  // decode goes on: its landing tells what it found in the file (a damaged picture).
+  // decode goes on: its landing tells what it found in the file (a damaged picture). A read of
+  // the swap file tells nothing: stopped, it does not hold up the reads asked after it (undo
+  // steps in a row).
+  if (comingFromSwap_ && coming_.valid() && stopComing_) stopComing_();
   coming_ = {};
   stopComing_ = nullptr;
   comingFromSwap_ = false;
@@ -199,6 +202,7 @@ bool CPicture::ReleaseInto(WrittenSwap& written) {
   const int64_t start = Clock::Microseconds();
   // The earlier swap file, if any, goes with its item.
   tempFile_ = std::move(written.file);
+  swapPreview_ = std::move(written.preview);
   swapWhole_ = true;
   swapFormat_ = sourcePicture_.format();
   LogMng::AddToLog(kCPictureSender,
@@ -222,6 +226,12 @@ CPicture::WrittenSwap CPicture::WriteSwap(const QImage& picture) {
     why = WriteSwapFile(picture, file->Path());
     if (why.isEmpty()) {
       written.file = std::move(file);
+      // Made here, off the caller's hands: shown while the file is read back.
+      const QImage small = picture.width() > kSwapPreviewSide || picture.height() > kSwapPreviewSide
+                               ? picture.scaled(kSwapPreviewSide, kSwapPreviewSide, Qt::KeepAspectRatio,
+                                                Qt::SmoothTransformation)
+                               : picture;
+      written.preview = small.convertToFormat(QImage::Format_ARGB32_Premultiplied);
       return written;
     }
   } catch (const std::exception& e) {
@@ -239,6 +249,7 @@ void CPicture::WriteTempFile(int64_t start) {
   if (!tempFile_) tempFile_ = std::make_unique<TempFolderItem>(TempDir::Swap(), kSwapSubfolder);
   const fs::path& swap = tempFile_->Path();
   swapWhole_ = false;
+  swapPreview_ = QImage();
   if (const QString why = WriteSwapFile(sourcePicture_, swap); !why.isEmpty()) {
     throw IOException(QStringLiteral("Cannot write the swap file ") + TextFileIO::PathText(swap) + QStringLiteral(": ") + why);
   }

@@ -1,7 +1,8 @@
 #pragma once
 // One picture that can leave memory and come back at its next use: unchanged, from the file it
 // was opened from; changed (or made in memory), from a PNG swap file of its own written at
-// release. The picture viewer keeps one per undo state, so only the states in use hold pixels.
+// release. The picture viewer keeps one per undo state, so only the states in use hold pixels
+// (and, for a swap file written ahead on a worker, a small copy to show while it is read back).
 // The swap file comes back exactly as it went out, and the source file is decoded again, both
 // with their transparency, like any picture the viewer opens.
 //
@@ -27,6 +28,8 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   // The writer quality that gives a zlib level: Qt's PNG writer takes the level only through
   // its quality, level = (100 - quality) x 9 / 91 (quality 100 stores uncompressed).
   static constexpr int PngQualityForLevel(int level) { return 100 - (level * 91 + 8) / 9; }
+  // The long side of the small copy a swap file written ahead keeps in memory (WrittenSwap).
+  static constexpr int kSwapPreviewSide = 800;
 
   // A picture, a file it came from, or both; neither is logged as an error and gives an
   // instance without a picture. Made with a file only, it starts out of memory and its
@@ -73,6 +76,9 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   struct WrittenSwap {
     std::unique_ptr<TempFolderItem> file;  // null when the write failed
     qint64 pixels = 0;                     // the cache key of the picture written
+    // The picture made small (long side kSwapPreviewSide at most), shown while the file is read
+    // back; null when the write failed.
+    QImage preview;
     // Why there is no file: Failed, naming the swap folder, with the system's reason (a full
     // disk, a folder that cannot be written); NoInput for a null picture. Done when written.
     TaskOutcome failure;
@@ -99,6 +105,9 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   // when this object goes before it came. IsComing and IsComingFromSwap tell meanwhile.
   void ComesFromSwap(std::shared_future<QImage> picture, std::function<void()> stop);
   bool IsComingFromSwap() const { return comingFromSwap_ && IsComing(); }
+  // The small copy kept from the swap file written ahead that holds the picture (WrittenSwap);
+  // null when the swap file was written here, or while the picture is in memory.
+  QImage SwapPreview() const { return sourcePicture_.isNull() ? swapPreview_ : QImage(); }
 
   bool IsOnMemory() const { return !sourcePicture_.isNull(); }
   // Whether a use of the pixels would now wait for the decode on the worker.
@@ -135,6 +144,8 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   bool swapWhole_ = false;
   // The format of the picture the swap file holds: it comes back in it, every value as it went.
   QImage::Format swapFormat_ = QImage::Format_Invalid;
+  // What SwapPreview gives; goes with the swap file it was made with.
+  QImage swapPreview_;
   QImage sourcePicture_;
   // Valid until the picture decoded elsewhere has been taken (or the picture released).
   std::shared_future<QImage> coming_;

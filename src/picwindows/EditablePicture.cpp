@@ -17,7 +17,7 @@ std::atomic<EditablePicture::ThreadWatch> threadWatch{nullptr};
 
 // Writes the swap file of a state released later, and hands it to the main thread. Quiet: a
 // failed write is logged, and the state then stays in memory. A state gone before the write (its
-// tab closed) needs none.
+// tab closed) needs none: what lands then is no file.
 class SwapWrite : public Task {
  public:
   using Landing = std::function<void(CPicture::WrittenSwap)>;
@@ -26,9 +26,9 @@ class SwapWrite : public Task {
 
  protected:
   Variant RunTask(const Variant&) override {
-    if (state_.expired())
-      return Variant();
-    auto written = std::make_shared<CPicture::WrittenSwap>(CPicture::WriteSwap(picture_));
+    auto written = std::make_shared<CPicture::WrittenSwap>();
+    if (!state_.expired())
+      *written = CPicture::WriteSwap(picture_);
     picture_ = QImage();
     MainThread::Post([landing = landing_, written] { ErrMng::Guarded([&] { landing(std::move(*written)); }); });
     return Variant();
@@ -45,6 +45,9 @@ std::shared_ptr<TaskMng> SwapWriter() {
   static const std::shared_ptr<TaskMng> writer = std::make_shared<TaskMng>(1, 4);
   return writer;
 }
+
+// The swap writes posted whose landing has not run. Main thread.
+int64_t unlandedSwapWrites = 0;
 
 }  // namespace
 
@@ -98,7 +101,7 @@ bool EditablePicture::MayWrite(const Owner& owner, const QString& sender) const 
 
 TaskOutcome EditablePicture::Stack(const Owner& owner, SwapOut swapOut) {
   Watch("Stack");
-  releasing_.reset();
+  KeepInMemory(Current());
   if (!MayWrite(owner, kEditableSender))
     return TaskOutcome::Locked();
   // A later edit keeps the one before it, whatever its swap file became.
@@ -170,7 +173,7 @@ void EditablePicture::ReleaseOrKeep(CPicture& state) {
 
 void EditablePicture::ChangePicture(QImage picture, const Owner& owner) {
   Watch("ChangePicture");
-  releasing_.reset();
+  KeepInMemory(Current());
   if (!MayWrite(owner, kEditableSender))
     return;
   if (picture.isNull() || !Current())
@@ -180,24 +183,28 @@ void EditablePicture::ChangePicture(QImage picture, const Owner& owner) {
 
 void EditablePicture::Undo(const Owner& owner) {
   Watch("Undo");
-  releasing_.reset();
   if (!MayWrite(owner, kStackableSender) || !EnableUndo())
     return;
-  // Stepping on keeps a waiting edit, whatever its swap file becomes.
-  pending_.reset();
-  ReleaseOrKeep(*Current());
-  --CrIndex_;
+  StepTo(CrIndex_ - 1);
 }
 
 void EditablePicture::Redo(const Owner& owner) {
   Watch("Redo");
-  releasing_.reset();
   if (!MayWrite(owner, kStackableSender) || !EnableRedo())
     return;
+  StepTo(CrIndex_ + 1);
+}
+
+void EditablePicture::StepTo(int64_t index) {
   // Stepping on keeps a waiting edit, whatever its swap file becomes.
   pending_.reset();
-  ReleaseOrKeep(*Current());
-  ++CrIndex_;
+  // The state left is shown from memory until its swap file, written on a worker, has landed; the
+  // state reached may be one of those still in memory, and stays there.
+  const std::shared_ptr<CPicture> left = Current();
+  CrIndex_ = index;
+  KeepInMemory(Current());
+  if (left)
+    ReleaseOnWorker(left);
 }
 
 bool EditablePicture::EnableRedo() const {
@@ -208,52 +215,82 @@ bool EditablePicture::EnableRedo() const {
 
 QImage EditablePicture::Picture(bool forEdit) {
   Watch("Picture");
-  // Used again: a release still writing its file keeps the state in memory.
-  releasing_.reset();
   const std::shared_ptr<CPicture> current = Current();
+  // Used again: a release still writing its file keeps the state in memory.
+  KeepInMemory(current);
   return current ? current->Picture(!forEdit) : QImage();
 }
 
 void EditablePicture::Release() {
   Watch("Release");
-  releasing_.reset();
-  if (const std::shared_ptr<CPicture> current = Current())
+  const std::shared_ptr<CPicture> current = Current();
+  KeepInMemory(current);
+  if (current)
     ReleaseOrKeep(*current);
 }
 
 void EditablePicture::ReleaseLater() {
   Watch("ReleaseLater");
-  const std::shared_ptr<CPicture> current = Current();
-  if (!current)
-    return;
-  if (!current->NeedsSwapToRelease()) {
-    releasing_.reset();
-    ReleaseOrKeep(*current);
+  if (const std::shared_ptr<CPicture> current = Current())
+    ReleaseOnWorker(current);
+}
+
+bool EditablePicture::IsReleasing(const std::shared_ptr<CPicture>& state) const {
+  return std::any_of(releasing_.begin(), releasing_.end(),
+                     [&state](const std::weak_ptr<CPicture>& entry) { return entry.lock() == state; });
+}
+
+void EditablePicture::KeepInMemory(const std::shared_ptr<CPicture>& state) {
+  // States gone from the history go from the list too.
+  std::erase_if(releasing_, [&state](const std::weak_ptr<CPicture>& entry) {
+    const std::shared_ptr<CPicture> held = entry.lock();
+    return !held || held == state;
+  });
+}
+
+void EditablePicture::ReleaseOnWorker(const std::shared_ptr<CPicture>& state) {
+  if (!state->NeedsSwapToRelease()) {
+    KeepInMemory(state);
+    ReleaseOrKeep(*state);
     return;
   }
   // Asked already: its file is on its way.
-  if (releasing_.lock() == current)
+  if (IsReleasing(state))
     return;
-  releasing_ = current;
+  releasing_.push_back(state);
   auto landing = [self = std::weak_ptr<EditablePicture*>(handle_),
-                  state = std::weak_ptr<CPicture>(current)](CPicture::WrittenSwap written) {
+                  weak = std::weak_ptr<CPicture>(state)](CPicture::WrittenSwap written) {
     const std::shared_ptr<EditablePicture*> picture = self.lock();
-    const std::shared_ptr<CPicture> held = state.lock();
+    const std::shared_ptr<CPicture> held = weak.lock();
     // Gone meanwhile: the file goes with written.
     if (picture && held)
       (*picture)->ReleaseLanded(held, std::move(written));
   };
-  SwapWriter()->AddTask(MakeTask<SwapWrite>(current->Picture(true), current, std::move(landing)));
+  WriteSwapLater(state->Picture(true), state, std::move(landing));
+}
+
+void EditablePicture::WriteSwapLater(QImage picture, std::weak_ptr<CPicture> state,
+                                     std::function<void(CPicture::WrittenSwap)> landing) {
+  ++unlandedSwapWrites;
+  auto counted = [landing = std::move(landing)](CPicture::WrittenSwap written) {
+    --unlandedSwapWrites;
+    if (landing)
+      landing(std::move(written));
+  };
+  SwapWriter()->AddTask(MakeTask<SwapWrite>(std::move(picture), std::move(state), std::move(counted)));
 }
 
 void EditablePicture::ReleaseLanded(const std::shared_ptr<CPicture>& state, CPicture::WrittenSwap written) {
   Watch("ReleaseLanded");
-  if (releasing_.lock() != state)
+  // Used since (shown again by a step or a tab's return): it stays in memory, and the file goes.
+  if (!IsReleasing(state))
     return;
-  releasing_.reset();
+  KeepInMemory(state);
   // A write that failed (logged) or pixels changed since leave the state in memory.
   state->ReleaseInto(written);
 }
+
+int64_t EditablePicture::UnlandedSwapWrites() { return unlandedSwapWrites; }
 
 bool EditablePicture::ReadBackLater(const StartRead& start) {
   Watch("ReadBackLater");
@@ -274,6 +311,11 @@ bool EditablePicture::IsPictureInMemory() const {
 bool EditablePicture::IsPictureComingFromSwap() const {
   const std::shared_ptr<CPicture> current = Current();
   return current && current->IsComingFromSwap();
+}
+
+QImage EditablePicture::SwapPreview() const {
+  const std::shared_ptr<CPicture> current = Current();
+  return current ? current->SwapPreview() : QImage();
 }
 
 void EditablePicture::SourceMoved(const std::filesystem::path& now) {
@@ -353,12 +395,13 @@ std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& f
   // The state written, held weakly: when it leaves the history before the write ends there is
   // nothing to record. The saver that runs this lives inside this picture.
   const std::weak_ptr<CPicture> state = Current();
-  ImgFileSaver::Landed landed = [this, state, file](bool written) {
+  ImgFileSaver::Landed landed = [this, state](bool written, std::optional<PictureForm> writtenForm) {
     if (!written)
       return;
     // The file now holds what was written (8 bits where the picture had them): a later save
-    // compares with that.
-    Form = PictureForm::Of(file);
+    // compares with that, as the worker read it after its write (or reads it then, when the
+    // writer did not tell it).
+    Form = std::move(writtenForm);
     Saved(state);
   };
   // Held for the save: a save that runs to its end waits in an event loop.

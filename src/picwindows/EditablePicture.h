@@ -10,14 +10,17 @@
 // states that redo would have returned to. An edit lands only with its undo copy: when the swap
 // file of the state before it cannot be written, the history stays (or becomes again) as it was
 // before the edit. Leaving a state by undo, redo or release only frees memory: a state whose
-// swap file cannot be written stays in memory (logged), and nothing is lost.
+// swap file cannot be written stays in memory (logged), and nothing is lost. A state left by undo
+// or redo is shown from memory until its swap file, written on a worker, has landed: stepping
+// back to it meanwhile finds it there, and its file, when it lands, is dropped. A swap file is
+// taken only once written whole.
 //
 // Lock owners are tokens held weakly: when the owner's last reference goes, the lock lapses.
 // While locked, only the owner may Stack, ChangePicture, Undo or Redo; a refused write is
 // logged and changes nothing. Reading is open to all.
 //
-// Main thread only; no mutex (edits land on the main thread). The swap files of ReleaseLater
-// are written by a worker of their own and land back on the main thread.
+// Main thread only; no mutex (edits land on the main thread). The swap files of ReleaseLater,
+// Undo and Redo are written by a worker of their own and land back on the main thread.
 #include "picwindows/ImgFileSaver.h"
 
 #include "picview/CPicture.h"
@@ -66,7 +69,8 @@ class EditablePicture {
   TaskOutcome TakeWrittenSwap(CPicture::WrittenSwap written);
   // Replaces the current state by picture; a null picture changes nothing.
   void ChangePicture(QImage picture, const Owner& owner);
-  // One step back or forward when there is one; the state left is swapped out.
+  // One step back or forward when there is one; the state left is swapped out on a worker (as
+  // ReleaseLater), the state reached taken from memory when it is still there.
   void Undo(const Owner& owner);
   void Redo(const Owner& owner);
   // The same without an owner: refused while anybody holds the lock.
@@ -95,8 +99,20 @@ class EditablePicture {
   bool ReadBackLater(const StartRead& start);
   // Whether the state coming is being read back from its swap file.
   bool IsPictureComingFromSwap() const;
+  // The current state's small copy, kept with its swap file when a worker wrote that
+  // (CPicture::SwapPreview); null otherwise.
+  QImage SwapPreview() const;
   // Whether the current state's pixels are in memory now.
   bool IsPictureInMemory() const;
+  // Writes picture (the pixels of state) into a new swap file on the pictures' swap worker and
+  // hands the file to landing on the main thread; a failed write is logged and hands no file, and
+  // so does a state gone before the worker reached it (held weakly), which is not written. For an
+  // edit landed SwapOut::WhenWritten on the main thread.
+  static void WriteSwapLater(QImage picture, std::weak_ptr<CPicture> state,
+                             std::function<void(CPicture::WrittenSwap)> landing);
+  // The swap writes posted to that worker whose landing has not run (tests wait for none before
+  // their folders go). Main thread.
+  static int64_t UnlandedSwapWrites();
   // The file the history's first state came from now has another name (a rename or a move on
   // disk): that state comes back from there when it is out of memory.
   void SourceMoved(const std::filesystem::path& now);
@@ -150,6 +166,14 @@ class EditablePicture {
   static void Watch(const char* operation);
   // Takes state out of memory; one whose swap file cannot be written stays in it, logged.
   static void ReleaseOrKeep(CPicture& state);
+  // Makes the state at index the current one, the state left swapped out on a worker.
+  void StepTo(int64_t index);
+  // Takes state out of memory without writing here: at once when it needs no swap file, else
+  // once a worker has written it, unless it was used meanwhile (KeepInMemory).
+  void ReleaseOnWorker(const std::shared_ptr<CPicture>& state);
+  // State is used: a swap write still on its way does not take it out of memory.
+  void KeepInMemory(const std::shared_ptr<CPicture>& state);
+  bool IsReleasing(const std::shared_ptr<CPicture>& state) const;
 
   // The history as it was before an edit that waits for the swap file of its state before.
   struct Pending {
@@ -167,8 +191,9 @@ class EditablePicture {
   int64_t CrIndex_ = 0;
   std::weak_ptr<void> Locker;
   std::weak_ptr<CPicture> LastSavedCPicRef;
-  // The state whose swap file a worker writes (ReleaseLater), until it lands or the state is used.
-  std::weak_ptr<CPicture> releasing_;
+  // The states whose swap files a worker writes (ReleaseOnWorker), until each lands or the state
+  // is used.
+  std::vector<std::weak_ptr<CPicture>> releasing_;
   // Lets a landing from a worker find this picture while it lives.
   const std::shared_ptr<EditablePicture*> handle_ = std::make_shared<EditablePicture*>(this);
   // A swap file written for releasing_ has landed on the main thread.

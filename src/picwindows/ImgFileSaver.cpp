@@ -38,6 +38,12 @@ bool AgreesToFewerBits(const std::filesystem::path& file) {
                                      ModMessage::kWarningIcon);
 }
 
+// The form of the file a save step wrote, as its worker read it; none from another writer.
+std::optional<PictureForm> WrittenForm(const Task& task) {
+  const auto* step = dynamic_cast<const SavePictureStep*>(&task);
+  return step ? step->WrittenForm() : std::nullopt;
+}
+
 }  // namespace
 
 // A posted save: the task's finish callback lands here on the main thread. The saver holds its
@@ -75,6 +81,9 @@ bool ImgFileSaver::Start(const QImage& picture, Timing timing, Landed landed, co
   SaveTask = PictureOutputService::Get()->MakeSavePicture(picture, DestF, nullptr, false, {}, form);
   if (!SaveTask)
     return false;
+  // What a later save keeps and compares with is read by the worker, after its write.
+  if (const auto step = std::dynamic_pointer_cast<SavePictureStep>(SaveTask))
+    step->KeepWrittenForm();
   if (timing == Timing::RunToEnd) {
     // Told here, before the caller offers anything in its place (Save As).
     SaveTask->SetTelling(Task::Telling::Itself);
@@ -94,7 +103,7 @@ bool ImgFileSaver::Start(const QImage& picture, Timing timing, Landed landed, co
     const bool written = task->Outcome().IsDone();
     JobFailures::Tell(task->TaskName(), task->Failures());
     if (landed)
-      landed(written);
+      landed(written, WrittenForm(*task));
     return written;
   }
   auto landing = std::make_shared<Landing>(this, SaveTask, DestF, std::move(landed));
@@ -111,8 +120,9 @@ void ImgFileSaver::Land(const std::shared_ptr<Landing>& landing) {
   pending_.erase(std::remove(pending_.begin(), pending_.end(), landing), pending_.end());
   // A failure is told by the task manager that ran the save.
   const bool written = landing->task_->Outcome().IsDone();
+  std::optional<PictureForm> form = WrittenForm(*landing->task_);
   // The task holds this landing's callback: let go of the task so that neither outlives the other.
   landing->task_.reset();
   if (landing->landed_)
-    landing->landed_(written);
+    landing->landed_(written, std::move(form));
 }

@@ -11,7 +11,9 @@
 // A save runs on the application's background task manager. Posted, it lands later; RunToEnd,
 // the caller waits for its end, as for Save As (WaitedTask: the windows repaint meanwhile), since
 // closing a tab must know the outcome before the tab goes. Either way the caller learns on the
-// main thread whether the task wrote the file (error code 0); a failed write is told to the user.
+// main thread whether the task wrote the file (error code 0), with the form of the file written as
+// the worker read it right after its write (SavePictureStep::KeepWrittenForm), so that the landing
+// reads nothing of the file on the main thread; a failed write is told to the user.
 // A posted save that has not landed is kept here, so a saver that goes away (its picture closed)
 // drops the landings with it.
 //
@@ -32,8 +34,9 @@ class Task;
 class ImgFileSaver {
  public:
   enum class Timing { Posted, RunToEnd };
-  // Whether the save's task wrote the file. Main thread.
-  using Landed = std::function<void(bool written)>;
+  // Whether the save's task wrote the file, and the written file's form when the task told it
+  // (none otherwise: a writer that does not read it back). Main thread.
+  using Landed = std::function<void(bool written, std::optional<PictureForm> writtenForm)>;
 
   ImgFileSaver() = default;
   virtual ~ImgFileSaver();

@@ -141,6 +141,9 @@ void PictureViewerBaseWindow::StepHistory(bool undo) {
     pic->Undo();
   else
     pic->Redo();
+  // A state out of memory comes back from its swap file on a worker, its small copy shown until
+  // then.
+  cs->ReadImgBackLater();
   vif_->Redraw();
 }
 

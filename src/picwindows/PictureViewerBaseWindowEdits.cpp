@@ -92,6 +92,8 @@ void PictureViewerBaseWindow::MPicClop_Action() {
   const std::shared_ptr<PictureViewerPictureEditor> editor = st->GetEditor();
   if (!editor->EditStart(clopToken_))
     return;
+  // The state cut from, whose undo copy a worker writes.
+  const std::weak_ptr<CPicture> before = st->GetImg()->StateOnShow();
   QImage cropped;
   TaskOutcome landed;
   try {
@@ -102,14 +104,20 @@ void PictureViewerBaseWindow::MPicClop_Action() {
     ErrMng::LogError(QStringLiteral("PictureViewerBaseWindow"), e);
     landed = TaskOutcome::Failed(MC::FillMsg(MC::Msg_Edit_NoMemory(), QString::number(sel.w), QString::number(sel.h)));
   }
-  if (landed.IsDone()) landed = editor->EditEnd(clopToken_, cropped);
-  // Without its picture or its undo copy the crop lands nothing; it says why.
+  // The undo copy of a large picture is encoded on a worker, not here: the crop shows at once and
+  // holds the picture until the copy has landed, or takes itself back when it cannot be written.
+  if (landed.IsDone()) landed = editor->EditEnd(clopToken_, cropped, EditablePicture::SwapOut::WhenWritten);
+  // Without its picture the crop lands nothing; it says why.
   if (!landed.IsDone()) {
     // Gives the lock back where no landing did (no picture could be made).
     editor->EditEnd(clopToken_, QImage());
     JobFailures::Tell(MC::Act_Clip(), {landed});
     return;
   }
+  EditablePicture::WriteSwapLater(source, before, [editor, token = clopToken_](CPicture::WrittenSwap written) {
+    if (const TaskOutcome kept = editor->SwapWritten(token, std::move(written)); !kept.IsDone())
+      JobFailures::Tell(MC::Act_Clip(), {kept});
+  });
   st->Selection.x = 0;
   st->Selection.y = 0;
   vif_->Redraw();

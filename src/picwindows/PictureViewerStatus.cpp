@@ -294,13 +294,18 @@ QImage PictureViewerStatus::GetPreview(const QSize& box) {
     preview_ = previewSource_ = QImage();
     return {};
   }
-  if (preview_.isNull() || previewBox_ != box) {
+  // Read back from its swap file: the state's own small copy, else the tab's thumbnail, scaled
+  // until it is in. An undo or redo meanwhile brings another state, with its own copy.
+  const bool fromSwap = Img->IsPictureComingFromSwap();
+  const QImage small = fromSwap ? Img->SwapPreview() : QImage();
+  const QImage swapSource = !small.isNull() ? small : Thumb ? *Thumb : QImage();
+  if (preview_.isNull() || previewBox_ != box || (fromSwap && swapSource.cacheKey() != previewSourceKey_)) {
     const QSize upright(int(Img->Width()), int(Img->Height()));
-    if (Img->IsPictureComingFromSwap()) {
-      // Read back from its swap file: the tab's own picture, edits and all, scaled until it is in.
-      preview_ = Thumb && !Thumb->isNull() ? Thumb->scaled(FittedSize(upright, box), Qt::IgnoreAspectRatio,
-                                                           Qt::SmoothTransformation)
-                                           : BlankFitted(upright, box);
+    previewSourceKey_ = swapSource.cacheKey();
+    if (fromSwap) {
+      preview_ = !swapSource.isNull() ? swapSource.scaled(FittedSize(upright, box), Qt::IgnoreAspectRatio,
+                                                          Qt::SmoothTransformation)
+                                      : BlankFitted(upright, box);
     } else {
       const std::filesystem::path item = File->FolderItem();
       if (previewSource_.isNull())
@@ -350,6 +355,19 @@ QSize PictureViewerStatus::HeaderSize(const std::filesystem::path& item) {
 void PictureViewerStatus::ReleaseImg() {
   if (Img)
     Img->Release();
+}
+
+bool PictureViewerStatus::ReadImgBackLater() {
+  if (!Img)
+    return false;
+  return Img->ReadBackLater([weak = weak_from_this()](std::function<QImage()> read) {
+    PictureViewerMng::Decoding decoding = PictureViewerMng::DecodeLater(std::move(read), [weak] {
+      if (const std::shared_ptr<PictureViewerStatus> entry = weak.lock())
+        if (const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerFromStatus(entry))
+          viewer->Redraw();
+    });
+    return std::make_pair(std::move(decoding.picture), std::move(decoding.stop));
+  });
 }
 
 std::shared_ptr<PictureViewerPictureEditor> PictureViewerStatus::GetEditor() {

@@ -86,6 +86,10 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
   static QSize HeaderSize(const std::filesystem::path& item);
   // Lets the current picture leave memory; the undo history stays.
   void ReleaseImg();
+  // The current picture, out of memory in a swap file, is read back on the loader's worker
+  // (EditablePicture::ReadBackLater), GetPreview standing in for it meanwhile, and the viewer
+  // showing this entry redraws once it has come. False when there was nothing to read. Main thread.
+  bool ReadImgBackLater();
   // The gate of every edit of this entry's picture, made on first request and kept as long as
   // the entry; it refers back to the entry weakly. The entry must be held by a shared_ptr.
   std::shared_ptr<PictureViewerPictureEditor> GetEditor();
@@ -116,6 +120,8 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
   std::shared_ptr<PictureViewerPictureEditor> _Editor;
   QImage preview_;
   QSize previewBox_;
+  // The picture a preview_ of a picture read back from its swap file was made from.
+  qint64 previewSourceKey_ = 0;
   // The stand-in decoded ahead, which preview_ is fitted from for each box it covers.
   QImage previewSource_;
 };

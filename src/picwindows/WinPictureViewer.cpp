@@ -530,15 +530,8 @@ void WinPictureViewer::TabSelectChanged(const std::shared_ptr<ItemStatusStack>& 
     st->Img->ReleaseLater();
   // The tab now shown reads its swap file on a worker too, showing its thumbnail until then.
   if (const auto shown = table ? std::dynamic_pointer_cast<PictureViewerStatus>(table->CrStatus()) : nullptr;
-      shown && shown != st && shown->Img)
-    shown->Img->ReadBackLater([weak = std::weak_ptr<PictureViewerStatus>(shown)](std::function<QImage()> read) {
-      PictureViewerMng::Decoding decoding = PictureViewerMng::DecodeLater(std::move(read), [weak] {
-        if (const std::shared_ptr<PictureViewerStatus> entry = weak.lock())
-          if (const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerFromStatus(entry))
-            viewer->Redraw();
-      });
-      return std::make_pair(std::move(decoding.picture), std::move(decoding.stop));
-    });
+      shown && shown != st)
+    shown->ReadImgBackLater();
 }
 
 void WinPictureViewer::DrawThumbnail(QPainter* g) {

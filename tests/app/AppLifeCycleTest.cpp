@@ -650,7 +650,7 @@ class GateClock : public Clock::FakeClock {
 // A worker that never gets what it waits for does not hold the quit: the quit ends once its
 // bound (3 s on the program's clock) has passed, with status 0 and the settings saved, and the
 // worker is left to the process's end. A write already begun is waited for past that bound.
-// The display's loss saves and ends the workers the same way.
+// The display's loss saves, ends the workers and ends with status 0 the same way.
 TEST_F(AppLifeCycleTest, AQuitEndsWithinItsBoundLeavingAStuckWorkerButFinishingABegunWrite) {
   const QString left = "終了しない処理を残して終了します";
   struct Case {
@@ -695,7 +695,8 @@ TEST_F(AppLifeCycleTest, AQuitEndsWithinItsBoundLeavingAStuckWorkerButFinishingA
       EXPECT_TRUE(task->IsFinished());
       EXPECT_TRUE(task->Outcome().IsDone());
     }
-    EXPECT_EQ(exits, c.displayGoes ? std::vector<int>{} : std::vector<int>{0});
+    // The display's loss ends the process at once, with the quit's status, not Qt's 1.
+    EXPECT_EQ(exits, std::vector<int>{0});
     EXPECT_EQ(StoredPref("AppPref:LastOpenVer"), "512");
     // The test's own end: the stuck worker is let go and ends.
     if (!c.commits) {

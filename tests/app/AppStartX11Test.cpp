@@ -48,9 +48,9 @@ TEST(AppStartX11, TheProgramRunsUntilSigtermThenSavesAndExitsZero) {
 }
 
 // The display goes away under the running program (a log-out without the session's word, a
-// remote display lost, the X server restarted): Qt ends the process then. It ends with a status,
-// not by a signal, and its settings hold the folder window it showed, as a quit saves them, at the
-// place the user last moved it to: the next start shows it there.
+// remote display lost, the X server restarted). It ends as a quit does, with status 0 (where Qt
+// would end it with 1), and its settings hold the folder window it showed, as a quit saves them,
+// at the place the user last moved it to: the next start shows it there.
 TEST(AppStartX11, TheDisplayGoingAwayEndsTheProgramWithItsSettingsSavedAndItsWindowWhereItWas) {
   TestSupport::ScopedTempDir config("XDG_CONFIG_HOME");
   TestSupport::ScopedTempDir data("XDG_DATA_HOME");
@@ -99,7 +99,7 @@ TEST(AppStartX11, TheDisplayGoingAwayEndsTheProgramWithItsSettingsSavedAndItsWin
     display.Kill();
     ASSERT_TRUE(orvel.Process().waitForFinished(60000));
     EXPECT_EQ(orvel.Process().exitStatus(), QProcess::NormalExit) << orvel.Errors().constData();
-    EXPECT_NE(orvel.Process().exitCode(), 0);
+    EXPECT_EQ(orvel.Process().exitCode(), 0);
   }
   // Whole: it reads back, with the folder window in it.
   {

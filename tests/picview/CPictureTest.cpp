@@ -215,6 +215,31 @@ TEST_F(CPictureTest, ASwapWrittenAheadIsTakenOnlyForTheSamePixelsWhenAWriteIsDue
   }
 }
 
+// A swap file written ahead keeps a small copy of the picture, shown while the file is read back
+// and only then. A read back that nobody takes (the state left again) is stopped at the release,
+// and the file still brings the picture back.
+TEST_F(CPictureTest, ASwapWrittenAheadKeepsASmallCopyAndAReadBackNobodyTakesIsStopped) {
+  QImage big(1600, 900, QImage::Format_ARGB32_Premultiplied);
+  big.fill(Qt::blue);
+  CPicture picture(big, {});
+  CPicture::WrittenSwap written = CPicture::WriteSwap(big);
+  ASSERT_TRUE(written.file);
+  EXPECT_EQ(written.preview.size(), QSize(CPicture::kSwapPreviewSide, CPicture::kSwapPreviewSide * 9 / 16));
+  EXPECT_TRUE(picture.SwapPreview().isNull());
+  ASSERT_TRUE(picture.ReleaseInto(written));
+  EXPECT_EQ(picture.SwapPreview().pixelColor(400, 225), QColor(Qt::blue));
+
+  std::promise<QImage> read;
+  bool stopped = false;
+  picture.ComesFromSwap(read.get_future().share(), [&stopped] { stopped = true; });
+  ASSERT_TRUE(picture.IsComingFromSwap());
+  picture.ReleaseNow();
+  EXPECT_TRUE(stopped);
+  EXPECT_FALSE(picture.IsComing());
+  EXPECT_EQ(picture.Picture(true).pixelColor(5, 5), QColor(Qt::blue));
+  EXPECT_TRUE(picture.SwapPreview().isNull());
+}
+
 TEST_F(CPictureTest, UnchangedPictureWithSourceFileIsNeverWritten) {
   const fs::path photo = WriteSource("photo.jpg");
   CPicture picture(Pattern(), photo);

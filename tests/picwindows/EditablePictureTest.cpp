@@ -149,6 +149,37 @@ TEST_F(EditablePictureTest, TheStateAnEditLeavesGoesIntoItsSwapFileWrittenLater)
   }
 }
 
+// Undo and redo write no swap file on the calling thread: the state left stays in memory until a
+// worker's file has landed, so that a step back to it meanwhile takes it from there (its file then
+// dropped); once the file has landed, the step back reads it. (The log is read only where no event
+// ran since its last reading: the log window takes the rows when events run.)
+TEST_F(EditablePictureTest, AStateLeftByUndoOrRedoIsWrittenOnAWorkerAndKeptInMemoryUntilThen) {
+  const auto landed = [] { return TestSupport::PumpUntil([] { return EditablePicture::UnlandedSwapWrites() == 0; }); };
+  const auto picture = Opened(3);
+  Edit(*picture, 1);
+  Edit(*picture, 2);
+  log_.Take();
+
+  picture->Undo();
+  EXPECT_EQ(EditablePicture::UnlandedSwapWrites(), 1);
+  picture->Redo();
+  EXPECT_TRUE(picture->IsPictureInMemory());
+  EXPECT_EQ(Pixel(picture->Picture(false)), Step(2).rgb());
+  ASSERT_TRUE(landed());
+  EXPECT_TRUE(picture->IsPictureInMemory());
+
+  picture->Undo();
+  EXPECT_EQ(EditablePicture::UnlandedSwapWrites(), 1);
+  EXPECT_EQ(Pixel(picture->Picture(false)), Step(1).rgb());
+  ASSERT_TRUE(landed());
+  log_.Take();
+  picture->Redo();
+  EXPECT_FALSE(picture->IsPictureInMemory());
+  EXPECT_EQ(Pixel(picture->Picture(false)), Step(2).rgb());
+  EXPECT_EQ(Rows("CPicture|Load: from tempfile=").size(), 1);
+
+}
+
 // An edit lands only with the undo copy of the state before it. When that swap file cannot be
 // written, whether at once or later on a worker, the history is as before the edit: the same
 // state on show, the redo that was there, the saved state not marked changed; no exception.

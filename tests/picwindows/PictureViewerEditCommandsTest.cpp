@@ -63,6 +63,54 @@ TEST_F(PictureViewerEditCommandsTest, TurnsAndMirrorsMoveThePixelsAndUndoGivesTh
   }
 }
 
+// Undo and redo from the Edit menu hold the main thread neither to write nor to read a swap file.
+// The state left is shown from memory until its swap file, written on a worker, has landed, and a
+// redo before then finds it there. A state out of memory is read back on a worker, its own small
+// copy shown until it is in.
+TEST_F(PictureViewerEditCommandsTest, UndoAndRedoWriteAndReadTheirStatesOnWorkers) {
+  const auto landed = [] { return TestSupport::PumpUntil([] { return EditablePicture::UnlandedSwapWrites() == 0; }); };
+  const auto shown = [this] {
+    return TestSupport::PumpUntil([this] { return !Img()->IsPictureComing() && !Win()->MView()->Image().isNull(); });
+  };
+  // The top left quadrant's colour as a picture of the view shows it.
+  const auto topLeft = [](const QImage& picture) { return picture.pixelColor(picture.width() / 4, picture.height() / 4); };
+  Edit(&PictureViewerBaseWindow::MPicRefH_Action);
+  WaitForWorker();
+  const QImage mirrored = Picture();
+  ASSERT_NE(topLeft(mirrored), topLeft(original_));
+  {
+    WorkerGate reading(PictureViewerMng::Loader());
+    Win()->EditUndo_Action();
+    EXPECT_TRUE(Img()->IsPictureComingFromSwap());
+    EXPECT_TRUE(Win()->MView()->Image().isNull());
+    const QImage preview = Win()->MView()->Preview();
+    ASSERT_FALSE(preview.isNull());
+    const QColor expected = topLeft(original_);
+    EXPECT_NEAR(topLeft(preview).red(), expected.red(), 8);
+    EXPECT_NEAR(topLeft(preview).green(), expected.green(), 8);
+    EXPECT_NEAR(topLeft(preview).blue(), expected.blue(), 8);
+    EXPECT_EQ(EditablePicture::UnlandedSwapWrites(), 1);
+
+    Win()->EditRedo_Action();
+    EXPECT_TRUE(Img()->IsPictureInMemory());
+    EXPECT_EQ(Argb(Win()->MView()->Image()), mirrored);
+  }
+  ASSERT_TRUE(landed());
+  EXPECT_TRUE(Img()->IsPictureInMemory());
+
+  Win()->EditUndo_Action();
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(Argb(Win()->MView()->Image()), Argb(original_));
+  ASSERT_TRUE(landed());
+  {
+    WorkerGate reading(PictureViewerMng::Loader());
+    Win()->EditRedo_Action();
+    EXPECT_TRUE(Img()->IsPictureComingFromSwap());
+  }
+  ASSERT_TRUE(shown());
+  EXPECT_EQ(Argb(Win()->MView()->Image()), mirrored);
+}
+
 TEST_F(PictureViewerEditCommandsTest, MirroringTwiceLeavesThePixelsButAddsTwoUndoStates) {
   Edit(&PictureViewerBaseWindow::MPicRefH_Action);
   Edit(&PictureViewerBaseWindow::MPicRefH_Action);
@@ -82,6 +130,8 @@ TEST_F(PictureViewerEditCommandsTest, WithoutTheirMakersRotateAndTheCoreImageIte
   EXPECT_EQ(EditDialogs::shown, 0);
 }
 
+// The cut shows at once; the undo copy of the picture cut from is written on a worker, the
+// picture held (no other edit, no undo) until it has landed, and undo then gives it back.
 TEST_F(PictureViewerEditCommandsTest, CropCutsTheSelectionOutAtOnce) {
   struct Case {
     const char* name;
@@ -102,10 +152,13 @@ TEST_F(PictureViewerEditCommandsTest, CropCutsTheSelectionOutAtOnce) {
     EXPECT_EQ(Picture(), expected);
     EXPECT_EQ(Current()->Selection, (Coordinates::sRect{0, 0, c.selection.w, c.selection.h}));
     EXPECT_EQ(Img()->CrIndex(), 1);
-    EXPECT_FALSE(Img()->IsLocked());
+    EXPECT_TRUE(Img()->IsLocked());
     EXPECT_EQ(Argb(Win()->MView()->Image()), expected);
     EXPECT_FALSE(LastAction());
+    ASSERT_TRUE(Landed(Img()));
+    EXPECT_EQ(Img()->CrIndex(), 1);
     Img()->Undo();
+    EXPECT_EQ(Picture(), Argb(original_));
   }
 }
 

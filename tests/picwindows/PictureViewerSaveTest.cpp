@@ -100,6 +100,38 @@ TEST_F(PictureViewerSaveTest, ASaveCountsOnlyOnceItsWriteEndedWell) {
   EXPECT_EQ(img->Saver, saver);
 }
 
+// A save over the file, posted (Ctrl+S) or run to its end (a closing tab's, the quit's), takes
+// what a later save keeps from the worker that wrote: the written file's form. A writer that tells
+// none leaves it unknown, to be read at the next save: the landing reads nothing of the file.
+TEST_F(PictureViewerSaveTest, ASaveOverTheFileTakesTheWrittenFormFromItsWriter) {
+  using Timing = ImgFileSaver::Timing;
+  const std::shared_ptr<EditablePicture> img = tab_->GetImg();
+  for (const bool tellsForm : {true, false}) {
+    auto output = std::make_shared<TestSupport::FakePictureOutput>();
+    if (!tellsForm)
+      output->makeSavePicture = [](const QImage& picture, const std::filesystem::path& file,
+                                   const std::shared_ptr<OrvelGraphicsExporterIF>&, bool) {
+        return std::static_pointer_cast<Task>(MakeTask<PlainWrite>(picture, file));
+      };
+    ServiceScope outputScope = PictureOutputService::Install(output);
+    for (const Timing timing : {Timing::Posted, Timing::RunToEnd}) {
+      SCOPED_TRACE(testing::Message() << (tellsForm ? "save step" : "plain writer")
+                                      << (timing == Timing::Posted ? ", posted" : ", run to its end"));
+      Edit(tab_, tellsForm ? Qt::blue : Qt::green);
+      ASSERT_TRUE(img->IsEditted());
+      ASSERT_TRUE(PictureViewerMng::SavePicture(tab_, false, timing));
+      ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsEditted(); }));
+      ASSERT_EQ(img->Form.has_value(), tellsForm);
+      if (tellsForm) {
+        const PictureForm onDisk = PictureForm::Of(Item("a.jpg"));
+        EXPECT_EQ(img->Form->jpeg, onDisk.jpeg);
+        EXPECT_EQ(img->Form->size, onDisk.size);
+        EXPECT_EQ(img->Form->colours, onDisk.colours);
+      }
+    }
+  }
+}
+
 TEST_F(PictureViewerSaveTest, ALockedFileIsRefusedAndSaveAsMayFollow) {
   TestSupport::ScopedLock lock(Item("a.jpg"));
   ASSERT_TRUE(lock.Locked());

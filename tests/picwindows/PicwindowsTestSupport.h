@@ -2,6 +2,7 @@
 // The fixture of the picture viewer model tests: private settings, cache and home folders,
 // logging on, the system log kept out, file items archivable, and the settings at their
 // defaults (no stored dictionary).
+#include "picwindows/EditablePicture.h"
 #include "picwindows/PictureViewerSettings.h"
 
 #include "core/AppPref.h"
@@ -45,6 +46,9 @@ class ModelFixture : public ::testing::Test {
     log_.Take();
   }
   ~ModelFixture() override {
+    // A swap file still being written would land in the next test, or fail there once this
+    // test's folders are gone.
+    TestSupport::PumpUntil([] { return EditablePicture::UnlandedSwapWrites() == 0; }, 30000);
     AppPref::DiscardAppPref();
     SpFolders::DiscardCaches();
     PictureViewerSettings::PrefDict = nullptr;
