@@ -254,8 +254,10 @@ bool CGImageDestination::Encode(const QImage& image, const QByteArray& format, i
     // Qt's writer cannot keep a source's chroma sampling.
     const int chosen = quality >= 0 ? quality : form.jpeg.quality > 0 ? form.jpeg.quality : kJpegQuality;
     JpegEncoder::Layout like = form.jpeg;
-    // A JPEG without a JFIF header stays without one; any other gets the file's density.
-    if (like.density) like.density = resolution ? JfifDensity(*resolution) : JpegEncoder::Density{};
+    // A JPEG without a JFIF header stays without one; any other gets the file's density. A
+    // resolution given with the form has no EXIF to state it: the JFIF header does.
+    if (like.density || (form.resolutionGiven && resolution))
+      like.density = resolution ? JfifDensity(*resolution) : JpegEncoder::Density{};
     return JpegEncoder::Encode(written, device, chosen, like, whyNot, JpegComment(form));
   }
   if (format == "tiff") {

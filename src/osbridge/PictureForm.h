@@ -64,6 +64,10 @@ struct PictureForm {
   // its own fields state without a unit; none where it states none. The one reading that a write
   // carries and the information window shows.
   std::optional<Resolution> resolution;
+  // Whether resolution (none included) is all a picture written with this form states, though
+  // the form is otherwise empty or a PNG's: set for a picture from no file, whose dots per metre
+  // (every QImage holds some) may state nothing, and which says nothing of a file it replaces.
+  bool resolutionGiven = false;
   QSize size;  // the picture's, as the file stores it: tells a picture turned since
   // A TIFF's compression, predictor, tiles and resolution fields; none for a file that is no TIFF.
   std::optional<TiffEncoder::Layout> tiff;
@@ -126,7 +130,7 @@ struct PictureForm {
 
   // The resolution a file written from picture states: the file's, its x and y swapped where
   // picture is the file's turned a quarter; none where the file states none. The empty form
-  // (a picture from no file) gives the picture's own.
+  // gives the picture's own, unless its resolution is given.
   std::optional<Resolution> ResolutionFor(const QImage& picture) const;
   // Whether picture is the file's picture turned a quarter: its size the file's turned (a square
   // one when its resolution is the file's swapped).

@@ -39,7 +39,7 @@ bool PictureForm::IsTurnedIn(const QImage& picture) const {
 }
 
 std::optional<PictureForm::Resolution> PictureForm::ResolutionFor(const QImage& picture) const {
-  if (!IsKnown()) {
+  if (!IsKnown() && !resolutionGiven) {
     if (picture.dotsPerMeterX() <= 0 || picture.dotsPerMeterY() <= 0) return std::nullopt;
     return Resolution::FromDotsPerMetre(picture.dotsPerMeterX(), picture.dotsPerMeterY());
   }

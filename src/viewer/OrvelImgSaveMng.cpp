@@ -157,7 +157,8 @@ TaskOutcome WriteWhileWaiting(const QImage& picture, const fs::path& file,
 namespace {
 
 fs::path SaveAs(const QImage& picture, const fs::path& folder, const QString& name, const fs::path& metadataSource,
-                const QString& shownInPart, PictureWrite::Origin origin, std::optional<PictureForm>* writtenForm) {
+                const QString& shownInPart, PictureWrite::Origin origin, std::optional<PictureForm>* writtenForm,
+                const std::optional<PictureForm::Resolution>& resolutionFromNoFile = std::nullopt) {
   if (picture.isNull()) return {};
   // A save over the picture's own file that would lose what it holds is refused there too, for
   // the same reason.
@@ -211,7 +212,7 @@ fs::path SaveAs(const QImage& picture, const fs::path& folder, const QString& na
         PictureOutputService::Get()->MakeSavePicture(picture, file, exporter, false, metadataSource);
     const auto save = std::dynamic_pointer_cast<SavePictureStep>(step);
     // A picture from no file (the clipboard's) says nothing of a file it replaces.
-    if (save && origin == PictureWrite::Origin::NoFile) save->SetFromNoFile();
+    if (save && origin == PictureWrite::Origin::NoFile) save->SetFromNoFile(resolutionFromNoFile);
     if (save && writtenForm) save->KeepWrittenForm();
     const TaskOutcome outcome = WaitForWrite(step, nullptr);
     if (outcome.IsDone()) {
@@ -232,8 +233,9 @@ fs::path SavePictureAs(const QImage picture, const fs::path& folder, const QStri
   return SaveAs(picture, folder, name, metadataSource, shownInPart, PictureWrite::Origin::File, writtenForm);
 }
 
-fs::path SavePictureFromNoFileAs(const QImage picture, const fs::path& folder, const QString& name) {
-  return SaveAs(picture, folder, name, {}, {}, PictureWrite::Origin::NoFile, nullptr);
+fs::path SavePictureFromNoFileAs(const QImage picture, const fs::path& folder, const QString& name,
+                                 const std::optional<PictureForm::Resolution>& resolution) {
+  return SaveAs(picture, folder, name, {}, {}, PictureWrite::Origin::NoFile, nullptr, resolution);
 }
 
 }  // namespace OrvelImgSaveMng

@@ -54,8 +54,10 @@ std::filesystem::path SavePictureAs(QImage picture, const std::filesystem::path&
                                     std::optional<PictureForm>* writtenForm = nullptr);
 // The same for a picture that came from no file (the clipboard window's): a file it replaces
 // lends it only how that file stores its pixels, where they fit, never its metadata, colour
-// description, texts or resolution, so that the file written describes the picture written.
-std::filesystem::path SavePictureFromNoFileAs(QImage picture, const std::filesystem::path& folder, const QString& name);
+// description, texts or resolution, so that the file written describes the picture written. It
+// states resolution, or none.
+std::filesystem::path SavePictureFromNoFileAs(QImage picture, const std::filesystem::path& folder, const QString& name,
+                                              const std::optional<PictureForm::Resolution>& resolution);
 
 // Where Save As proposes to save when the picture's own folder takes no new file (a read-only
 // disk, a full one): the user's Pictures, else the home folder; empty when neither takes one.
