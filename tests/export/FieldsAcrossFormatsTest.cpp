@@ -807,7 +807,8 @@ TEST_F(FieldsAcrossFormatsTest, ATiffsStorageFieldsStayOutOfTheExifOfAnotherForm
 
 // A JPEG's comment, changed in place and exported to PNG and to TIFF: the PNG's tEXt "Comment",
 // the TIFF's description. A TIFF's description, artist and copyright exported to PNG: its tEXt
-// "Description", "Author", "Copyright" texts.
+// "Description", "Author", "Copyright" texts; its white point and primaries (without a profile)
+// the PNG's cHRM, and in a JPEG its EXIF's.
 TEST_F(FieldsAcrossFormatsTest, AJpegsCommentAndATiffsTextsReachTheTextsOfAPngAndATiff) {
   const QByteArray comment = "Harbour at dawn, first boats out";
   int round = 0;
@@ -828,26 +829,48 @@ TEST_F(FieldsAcrossFormatsTest, AJpegsCommentAndATiffsTextsReachTheTextsOfAPngAn
         EXPECT_EQ(read.texts.count(TIFFTAG_IMAGEDESCRIPTION) ? read.texts.at(TIFFTAG_IMAGEDESCRIPTION) : QByteArray(), comment);
       }
     }
-  for (const bool inPlace : {true, false}) {
-    SCOPED_TRACE(std::string("a TIFF's texts, ") + (inPlace ? "changed in place to PNG" : "exported to PNG"));
-    const fs::path file = MakeFolder(("tifftexts" + std::to_string(++round)).c_str()) / "pic.tif";
-    PictureFixtures::Write(file, PictureFixtures::Quadrants(kWidth, kHeight), "tiff");
-    TIFF* t = TIFFOpen(file.c_str(), "r+");
-    ASSERT_TRUE(t);
-    TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, "Boats leaving the harbour");
-    TIFFSetField(t, TIFFTAG_ARTIST, "Hanako Yamada");
-    TIFFSetField(t, TIFFTAG_COPYRIGHT, "CC BY 4.0");
-    TIFFRewriteDirectory(t);
-    TIFFClose(t);
-    const fs::path written = inPlace ? ConvertInPlace(file, "PNGf", "png") : Export(file, "PNGf", "png");
-    EXPECT_EQ(PngComplaint(written), "");
-    // In the PNG's own text chunks, whichever kind: the EXIF's copies are in another group.
-    const auto texts = ExifToolTags(written, {"-PNG:all"});
-    const auto text = [&texts](const char* key) { return texts.count(key) ? texts.at(key) : QString(); };
-    EXPECT_EQ(text("PNG:Description"), "Boats leaving the harbour");
-    EXPECT_EQ(text("PNG:Author"), "Hanako Yamada");
-    EXPECT_EQ(text("PNG:Copyright"), "CC BY 4.0");
-  }
+  // Adobe RGB's white point and primaries, and as exiftool prints a PNG's cHRM.
+  const std::vector<float> whitePoint = {0.3127f, 0.329f}, primaries = {0.64f, 0.33f, 0.21f, 0.71f, 0.15f, 0.06f};
+  const std::map<QString, QString> chromaticities = {
+      {"WhitePointX", "0.3127"}, {"WhitePointY", "0.329"}, {"RedX", "0.64"},  {"RedY", "0.33"},
+      {"GreenX", "0.21"},        {"GreenY", "0.71"},       {"BlueX", "0.15"}, {"BlueY", "0.06"}};
+  for (const bool inPlace : {true, false})
+    for (const auto& [type, extension] : {std::pair("PNGf", "png"), std::pair("JPEG", "jpg")}) {
+      SCOPED_TRACE(std::string("a TIFF's texts and colours, ") + (inPlace ? "changed in place to " : "exported to ") + type);
+      const fs::path file = MakeFolder(("tifftexts" + std::to_string(++round)).c_str()) / "pic.tif";
+      PictureFixtures::Write(file, PictureFixtures::Quadrants(kWidth, kHeight), "tiff");
+      TIFF* t = TIFFOpen(file.c_str(), "r+");
+      ASSERT_TRUE(t);
+      TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, "Boats leaving the harbour");
+      TIFFSetField(t, TIFFTAG_ARTIST, "Hanako Yamada");
+      TIFFSetField(t, TIFFTAG_COPYRIGHT, "CC BY 4.0");
+      TIFFSetField(t, TIFFTAG_WHITEPOINT, whitePoint.data());
+      TIFFSetField(t, TIFFTAG_PRIMARYCHROMATICITIES, primaries.data());
+      TIFFRewriteDirectory(t);
+      TIFFClose(t);
+      ASSERT_EQ(ReadTiff(file).primaries, primaries) << "the fixture itself";
+      const fs::path written = inPlace ? ConvertInPlace(file, type, extension) : Export(file, type, extension);
+      if (std::string(extension) == "jpg") {
+        // EXIF defines them for every picture: a JPEG keeps them there (as the TIFF's rationals).
+        const auto exif = ExifToolTags(written, {"-IFD0:WhitePoint", "-IFD0:PrimaryChromaticities"});
+        for (const auto& [tag, stated] : {std::pair("IFD0:WhitePoint", whitePoint), std::pair("IFD0:PrimaryChromaticities", primaries)}) {
+          const QStringList read = exif.count(tag) ? exif.at(tag).split(QLatin1Char(' ')) : QStringList();
+          ASSERT_EQ(size_t(read.size()), stated.size()) << tag;
+          for (size_t i = 0; i < stated.size(); ++i) EXPECT_NEAR(read[qsizetype(i)].toDouble(), stated[i], 1e-6) << tag;
+        }
+        continue;
+      }
+      EXPECT_EQ(PngComplaint(written), "");
+      // In the PNG's own chunks, whichever kind of text: the EXIF's copies are in another group.
+      const auto texts = ExifToolTags(written, {"-PNG:all"});
+      const auto text = [&texts](const QString& key) { return texts.count(key) ? texts.at(key) : QString(); };
+      EXPECT_EQ(text("PNG:Description"), "Boats leaving the harbour");
+      EXPECT_EQ(text("PNG:Author"), "Hanako Yamada");
+      EXPECT_EQ(text("PNG:Copyright"), "CC BY 4.0");
+      for (const auto& [name, value] : chromaticities) EXPECT_EQ(text("PNG:" + name), value) << name.toStdString();
+      // The chromaticities alone say what the colours mean: no profile was made up from them.
+      EXPECT_EQ(Of(PngChunks(written), "iCCP").size(), 0u);
+    }
   EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
 }
 
