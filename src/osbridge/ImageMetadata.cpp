@@ -15,6 +15,10 @@
 #include <QPainter>
 #include <QString>
 #include <QtEndian>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 #include <algorithm>
 #include <cstdlib>
@@ -91,6 +95,61 @@ std::optional<QByteArray> PngExifChunk(const fs::path& file) {
   return std::nullopt;
 }
 
+// A JPEG's EXIF block (its first APP1 segment that holds one, "Exif\0\0" and all), as libexiv2
+// takes it; empty for a JPEG without one; none for a file that is no JPEG. Only the segments
+// before the picture's data are read.
+std::optional<QByteArray> JpegExifSegment(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char marker[4] = {};
+  if (!in.read(reinterpret_cast<char*>(marker), 2) || marker[0] != 0xFF || marker[1] != 0xD8) return std::nullopt;
+  static const QByteArray kExif("Exif\0\0", 6);
+  while (in.read(reinterpret_cast<char*>(marker), 2)) {
+    if (marker[0] != 0xFF) return QByteArray();
+    if (marker[1] == 0xFF) {  // fill bytes before a marker
+      in.seekg(-1, std::ios::cur);
+      continue;
+    }
+    // Markers without a length; the picture's data (start of scan) ends the search.
+    if ((marker[1] >= 0xD0 && marker[1] <= 0xD7) || marker[1] == 0x01) continue;
+    if (marker[1] == 0xDA || marker[1] == 0xD9 || !in.read(reinterpret_cast<char*>(marker + 2), 2)) return QByteArray();
+    const int length = (marker[2] << 8 | marker[3]) - 2;
+    if (length < 0) return QByteArray();
+    if (marker[1] == 0xE1 && length >= kExif.size()) {
+      QByteArray segment(length, '\0');
+      if (!in.read(segment.data(), length)) return QByteArray();
+      if (segment.startsWith(kExif)) return segment;
+      continue;
+    }
+    in.seekg(length, std::ios::cur);
+  }
+  return QByteArray();
+}
+
+// The orientation a TIFF structure states in its first directory, 0 for none (or one beyond 8).
+int64_t WalkedOrientation(const QByteArray& block) {
+  const std::optional<uint32_t> orientation = ExifWalker(block).Orientation();
+  return orientation && *orientation <= 8 ? int64_t(*orientation) : 0;
+}
+
+// The orientation a TIFF file states, walked where it lies: its first directory may stand
+// anywhere in the file, often after the pixels. None for a file that is no TIFF.
+std::optional<int64_t> TiffOrientation(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat facts {};
+  char start[4] = {};
+  const bool tiff = ::fstat(fd, &facts) == 0 && facts.st_size >= 8 && ::pread(fd, start, 4, 0) == 4 &&
+                    (std::memcmp(start, "II*\0", 4) == 0 || std::memcmp(start, "MM\0*", 4) == 0);
+  void* mapped = tiff ? ::mmap(nullptr, size_t(facts.st_size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+  ::close(fd);
+  if (!tiff) return std::nullopt;
+  if (mapped == MAP_FAILED) return 0;
+  const int64_t orientation =
+      WalkedOrientation(QByteArray::fromRawData(static_cast<const char*>(mapped), qsizetype(facts.st_size)));
+  ::munmap(mapped, size_t(facts.st_size));
+  return orientation;
+}
+
 // Only a regular file (or a link to one) is opened: a pipe under a picture's name would hold the
 // reader until something writes to it, a device forever.
 bool IsReadable(const fs::path& file) {
@@ -146,11 +205,13 @@ int64_t Orientation(const fs::path& file) {
   Initialize();
   if (!IsReadable(file)) return 0;
   // A PNG's eXIf is patched where it stands when the picture is saved upright (UprightExif):
-  // read by the same walk, what is shown turned is what the save sets upright.
-  if (const std::optional<QByteArray> block = PngExifChunk(file)) {
-    const std::optional<uint32_t> orientation = ExifWalker(*block).Orientation();
-    return orientation && *orientation <= 8 ? int64_t(*orientation) : 0;
-  }
+  // read by the same walk, what is shown turned is what the save sets upright. A JPEG's and a
+  // TIFF's are read by that walk too: the save sets to 1 the orientation the library read, and
+  // writes none where it read none, so that the pixels saved upright as shown are shown so again
+  // whichever of the two a damaged directory misleads.
+  if (const std::optional<QByteArray> block = PngExifChunk(file)) return WalkedOrientation(*block);
+  if (const std::optional<QByteArray> block = JpegExifSegment(file)) return WalkedOrientation(*block);
+  if (const std::optional<int64_t> orientation = TiffOrientation(file)) return *orientation;
   try {
     auto image = Exiv2::ImageFactory::open(file.string());
     if (!image.get()) return 0;

@@ -38,8 +38,9 @@ void Initialize();
 std::optional<Groups> Read(const std::filesystem::path& file);
 
 // The stored orientation tag, 0 when there is none or the file has no readable metadata. A PNG's
-// eXIf is read by the walk that Restore patches it by (ExifWalker): what is shown turned is what a
-// save sets upright.
+// eXIf, a JPEG's EXIF and a TIFF's first directory are read by the walk that Restore patches a
+// PNG's by (ExifWalker): what is shown turned is what a save sets upright, and a save that
+// writes the EXIF through the library sets to 1 whatever orientation the library read.
 int64_t Orientation(const std::filesystem::path& file);
 
 // A source's EXIF, XMP (its packet, as the file has it), IPTC and ICC profile, held while its

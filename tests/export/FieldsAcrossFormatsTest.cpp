@@ -9,10 +9,13 @@
 #include "TiffComplaints.h"
 #include "UserWritesFixture.h"
 
+#include "core/TextFileIO.h"
 #include "osbridge/ImageMetadata.h"
+#include "osbridge/OSLib.h"
 #include "osbridge/PictureFixtures.h"
 #include "picedit/PictureResizer.h"
 #include "picedit/TPicEditResizer.h"
+#include "viewer/SavePictureStep.h"
 
 #include <jpeglib.h>
 #include <png.h>
@@ -20,6 +23,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTransform>
 #include <QtEndian>
 
 #include <csetjmp>
@@ -986,6 +990,117 @@ TEST_F(FieldsAcrossFormatsTest, ACutShortExifDirectoryIsSavedUprightWithoutAnOri
     const std::map<QString, QString> read = ExifToolTags(file, {"-Orientation"});
     EXPECT_EQ(read.count("IFD0:Orientation") ? read.at("IFD0:Orientation") : QString(), "1");
   }
+}
+
+// The four corners of the picture the program shows of file (its nearest quadrant colours),
+// with its size: which way round it is shown.
+struct Shown {
+  QSize size;
+  std::vector<QRgb> corners;
+  friend bool operator==(const Shown&, const Shown&) = default;
+};
+
+void PrintTo(const Shown& shown, std::ostream* out) {
+  *out << shown.size.width() << "x" << shown.size.height();
+  for (const QRgb corner : shown.corners) *out << " " << std::hex << corner << std::dec;
+}
+
+Shown ShownOf(const QImage& picture) {
+  Shown shown{picture.size(), {}};
+  if (picture.isNull()) return shown;
+  const int r = picture.width() - 1, b = picture.height() - 1;
+  for (const QPoint at : {QPoint(0, 0), QPoint(r, 0), QPoint(r, b), QPoint(0, b)})
+    shown.corners.push_back(PictureFixtures::NearestQuadrantColour(picture.pixel(at)).rgb());
+  return shown;
+}
+
+Shown ShownOf(const fs::path& file) { return ShownOf(OSLib::OpenAsPictureWithAlpha(file)); }
+
+// A little-endian TIFF structure whose first directory claims 300 entries, of which only the
+// first, orientation 6, lies in the block: the metadata library takes the directory for damage
+// and reads none of it, the program's walk reads the entry that is there.
+QByteArray ExifClaimingMoreThanItHolds() {
+  QByteArray tiff("II*\0\x08\0\0\0", 8);
+  const auto le16 = [&tiff](quint16 value) { tiff.append(char(value & 0xFF)).append(char(value >> 8)); };
+  le16(300);
+  le16(0x0112), le16(3), tiff.append(QByteArray("\x01\0\0\0", 4)), le16(6), le16(0);
+  return tiff;
+}
+
+// JPEGs whose EXIF directory states orientation 6, as the viewer reads it and the metadata
+// library does or does not: cut short after its last entry (both read 6), and claiming more
+// entries than it holds (the library reads none, and a save over it is refused as damaged); and a
+// TIFF whose own directory states it. Each
+// is shown turned, and after a turn right and back in the viewer or as a batch edit, saved over
+// or, where that is refused, saved as a copy, the file written is shown the same way; after one
+// turn right, turned right once more. Read again, it is not turned anew.
+TEST_F(FieldsAcrossFormatsTest, AJpegOrTiffIsShownTheSameWayBeforeAndAfterASaveWhicheverWayItsExifReads) {
+  struct Source {
+    const char* name;
+    const char* file;
+    std::function<void(const fs::path&)> make;
+    int64_t libraryOrientation;
+  };
+  const auto jpeg = [](const QByteArray& exif) {
+    return [exif](const fs::path& file) {
+      ASSERT_TRUE(TextFileIO::WriteAtomic(file, PictureFixtures::JpegWithExif(PictureFixtures::Quadrants(kWidth, kHeight), exif)));
+    };
+  };
+  const Source sources[] = {
+      {"a JPEG cut short after its entries", "pic.jpg", jpeg(PictureFixtures::ExifStating(6, 72, 72, true)), 6},
+      {"a JPEG claiming more entries than it holds", "pic.jpg", jpeg(ExifClaimingMoreThanItHolds()), 0},
+      // A TIFF's own first directory, read by the same walk.
+      {"a TIFF", "pic.tif",
+       [](const fs::path& file) {
+         PictureFixtures::Write(file, PictureFixtures::Quadrants(kWidth, kHeight), "tiff");
+         TIFF* t = TIFFOpen(file.c_str(), "r+");
+         ASSERT_TRUE(t);
+         TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_RIGHTTOP));
+         TIFFRewriteDirectory(t);
+         TIFFClose(t);
+       },
+       6},
+  };
+  int round = 0;
+  for (const Source& source : sources)
+    for (const Turn turn : {Turn::ViewerTurnedBack, Turn::ViewerTurned, Turn::BatchTurnedBack}) {
+      SCOPED_TRACE(std::string(source.name) + ", " + NameOf(turn));
+      const fs::path file = MakeFolder(("exifwalk" + std::to_string(++round)).c_str()) / source.file;
+      source.make(file);
+      const std::optional<ImageMetadata::Groups> library = ImageMetadata::Read(file);
+      ASSERT_EQ(library && library->orientation ? *library->orientation : 0, source.libraryOrientation)
+          << "the fixture itself";
+      ASSERT_EQ(ImageMetadata::Orientation(file), 6);
+      const QImage shown = OSLib::OpenAsPictureWithAlpha(file);
+      ASSERT_EQ(shown.size(), QSize(kHeight, kWidth)) << "shown turned";
+      const bool refused = !SavePictureStep::WhyNotSavedOver(file).isEmpty();
+      ASSERT_EQ(refused, source.libraryOrientation == 0);
+      // The batch tells the refusal and writes nothing.
+      if (refused && turn == Turn::BatchTurnedBack) continue;
+      fs::path written = file;
+      if (refused) {
+        // Ctrl+S is refused; Save As writes a copy.
+        written = file.parent_path() / ("copy" + file.extension().native());
+        const auto viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(file));
+        const std::shared_ptr<PictureViewerStatus> tab = viewer->Status()->GetStatus();
+        const std::shared_ptr<EditablePicture> img = tab->GetImg();
+        int64_t done = 0;
+        for (const bool right : turn == Turn::ViewerTurned ? std::vector<bool>{true} : std::vector<bool>{true, false}) {
+          tab->GetEditor()->PostTask(MakeTask<TPicEditTurn>(QImage(), right));
+          ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsLocked() && img->CrIndex() == done + 1; }));
+          ++done;
+        }
+        dialogs_->typedSaveAnswers.push_back({written, QString()});
+        EXPECT_TRUE(PictureViewerMng::SavePictureAs(tab));
+        viewer->Close(false);
+      } else {
+        SaveOver(file, turn);
+      }
+      ASSERT_TRUE(fs::exists(written));
+      EXPECT_EQ(ShownOf(written), ShownOf(turn == Turn::ViewerTurned ? shown.transformed(QTransform().rotate(90)) : shown));
+      EXPECT_LE(ImageMetadata::Orientation(written), 1) << "no orientation over upright pixels";
+    }
+  dialogs_->alerts.clear();
 }
 
 // ---- A maker note's data.
