@@ -231,9 +231,10 @@ struct Kept {
   QSize size;  // the source's picture, as stored
   Exiv2::ExifData exif;
 
-  // Whether a picture of width x height is the source's turned a quarter (a square one cannot
-  // tell, and counts as not turned).
-  bool IsTurnedIn(int width, int height) const {
+  // Whether a picture of width x height is the source's turned a quarter: as counted where that
+  // is known, else by its size (a square one cannot tell, and counts as not turned).
+  bool IsTurnedIn(int width, int height, std::optional<bool> counted) const {
+    if (counted) return *counted;
     return width != height && size.isValid() && size.transposed() == QSize(width, height);
   }
   Exiv2::IptcData iptc;
@@ -596,7 +597,7 @@ bool UprightExif(QByteArray& block, const QImage& pixels, uint32_t width, uint32
 // kept as they were (PictureForm): eXIf in place, XMP written anew only where it said otherwise.
 // False, with png as it was, when the metadata read is not in such chunks (EXIF the library read
 // from a text chunk, or none kept): the library then writes it.
-bool RestoreInPng(const Kept& kept, QByteArray& png, const QImage& pixels, int width, int height,
+bool RestoreInPng(const Kept& kept, QByteArray& png, const QImage& pixels, int width, int height, bool turned,
                   const fs::path& shownAs) {
   const std::vector<PngChunkAt> chunks = PngChunksOf(png);
   bool exifChunk = false;
@@ -614,7 +615,7 @@ bool RestoreInPng(const Kept& kept, QByteArray& png, const QImage& pixels, int w
     QByteArray data = png.mid(chunk.at + 8, chunk.length);
     if (chunk.type == "eXIf") {
       // Where the block cannot be patched as it stands, the library writes it anew, upright.
-      if (!UprightExif(data, pixels, uint32_t(width), uint32_t(height), kept.IsTurnedIn(width, height))) {
+      if (!UprightExif(data, pixels, uint32_t(width), uint32_t(height), turned)) {
         ErrMng::LogError(QStringLiteral("ImageMetadata"), QStringLiteral("EXIF written anew, its directory not patchable : ") +
                                                               TextFileIO::PathText(shownAs));
         return false;
@@ -626,8 +627,8 @@ bool RestoreInPng(const Kept& kept, QByteArray& png, const QImage& pixels, int w
       const qsizetype text = translated < 0 ? -1 : data.indexOf('\0', translated + 1);
       if (data.size() < language || data[18] != 0 || text < 0) continue;
       const std::string packet = data.mid(text + 1).toStdString();
-      const std::optional<std::string> upright = Exiv2Support::UprightXmp(packet, uint32_t(width), uint32_t(height),
-                                                                                    kept.IsTurnedIn(width, height));
+      const std::optional<std::string> upright =
+          Exiv2Support::UprightXmp(packet, uint32_t(width), uint32_t(height), turned);
       if (!upright) return false;
       if (*upright == packet) continue;
       data = data.left(text + 1) + QByteArray::fromStdString(*upright);
@@ -691,10 +692,11 @@ QByteArray Icc(const Kept& kept) {
 }
 
 bool Restore(const Kept& kept, QByteArray& picture, const QImage& pixels, int width, int height,
-             const fs::path& shownAs, QString* whyNot) {
+             std::optional<bool> quarterTurned, const fs::path& shownAs, QString* whyNot) {
   Initialize();
+  const bool turned = kept.IsTurnedIn(width, height, quarterTurned);
   static const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
-  if (kept.png && picture.startsWith(kPngSignature) && RestoreInPng(kept, picture, pixels, width, height, shownAs))
+  if (kept.png && picture.startsWith(kPngSignature) && RestoreInPng(kept, picture, pixels, width, height, turned, shownAs))
     return true;
   if (!kept.icc.empty()) NamePngProfile(picture, kept.icc);
   try {
@@ -717,15 +719,15 @@ bool Restore(const Kept& kept, QByteArray& picture, const QImage& pixels, int wi
       DropTiffStorage(exif);
     }
     Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image.Orientation", 1);
-    if (kept.IsTurnedIn(width, height)) SwapResolution(exif);
+    if (turned) SwapResolution(exif);
     UpdateDimension(exif, "Exif.Photo.PixelXDimension", static_cast<uint32_t>(width));
     UpdateDimension(exif, "Exif.Photo.PixelYDimension", static_cast<uint32_t>(height));
     Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image.ImageWidth", static_cast<uint32_t>(width));
     Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image.ImageLength", static_cast<uint32_t>(height));
     std::optional<std::string> xmpPacket;
     if (!kept.xmpPacket.empty()) {
-      xmpPacket = Exiv2Support::UprightXmp(kept.xmpPacket, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-                                             kept.IsTurnedIn(width, height));
+      xmpPacket =
+          Exiv2Support::UprightXmp(kept.xmpPacket, static_cast<uint32_t>(width), static_cast<uint32_t>(height), turned);
       if (!xmpPacket) return RestoreFailed(shownAs, QStringLiteral("XMP packet unreadable"), whyNot);
     }
 

@@ -27,6 +27,7 @@ bool PictureForm::Resolution::PerMetre(double& perMetreX, double& perMetreY) con
 }
 
 bool PictureForm::IsTurnedIn(const QImage& picture) const {
+  if (quarterTurns) return *quarterTurns % 2 != 0;
   if (size.isEmpty() || picture.size() != size.transposed()) return false;
   if (size.width() != size.height()) return true;
   // A square picture: its own resolution tells, where a reader gave it the file's one way round
@@ -45,4 +46,10 @@ std::optional<PictureForm::Resolution> PictureForm::ResolutionFor(const QImage& 
   }
   if (!resolution || !IsTurnedIn(picture)) return resolution;
   return Resolution{resolution->y, resolution->x, resolution->unit};
+}
+
+PictureForm PictureForm::Turned(int turns) const {
+  PictureForm turned = *this;
+  if (turned.quarterTurns) turned.quarterTurns = ((*turned.quarterTurns + turns) % 4 + 4) % 4;
+  return turned;
 }

@@ -124,6 +124,7 @@ TaskOutcome EditablePicture::Stack(const Owner& owner, SwapOut swapOut) {
   if (written.file && !current->ReleaseInto(written))
     ReleaseOrKeep(*current);
   auto next = std::make_shared<CPicture>(std::move(picture), std::filesystem::path());
+  next->SetQuarterTurns(current->QuarterTurns());
 
   const int64_t last = int64_t(CPicList.size()) - 1;
   if (CrIndex_ < last) {
@@ -168,14 +169,16 @@ void EditablePicture::ReleaseOrKeep(CPicture& state) {
   }
 }
 
-void EditablePicture::ChangePicture(QImage picture, const Owner& owner) {
+void EditablePicture::ChangePicture(QImage picture, const Owner& owner, int quarterTurns) {
   Watch("ChangePicture");
   releasing_.reset();
   if (!MayWrite(owner, kEditableSender))
     return;
   if (picture.isNull() || !Current())
     return;
+  const int turns = ((Current()->QuarterTurns() + quarterTurns) % 4 + 4) % 4;
   CPicList[size_t(CrIndex_)] = std::make_shared<CPicture>(std::move(picture), std::filesystem::path());
+  CPicList[size_t(CrIndex_)]->SetQuarterTurns(turns);
 }
 
 void EditablePicture::Undo(const Owner& owner) {
@@ -339,8 +342,10 @@ std::weak_ptr<CPicture> EditablePicture::StateOnShow() const {
 
 void EditablePicture::Saved(const std::weak_ptr<CPicture>& state) {
   Watch("Saved");
-  if (const std::shared_ptr<CPicture> saved = state.lock())
+  if (const std::shared_ptr<CPicture> saved = state.lock()) {
     LastSavedCPicRef = saved;
+    formTurns_ = saved->QuarterTurns();
+  }
 }
 
 std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& file, ImgFileSaver::Timing timing) {
@@ -348,7 +353,10 @@ std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& f
     Saver = std::make_shared<ImgFileSaver>();
   Saver->DestF = file;
   Saver->ShownInPart = ShownInPart;
+  // The turns since the picture of Form's file, counted where that form counts them.
   Saver->Form = Form;
+  if (Saver->Form && Current())
+    Saver->Form = Saver->Form->Turned(Current()->QuarterTurns() - formTurns_);
   const QImage picture = Picture(false);
   // The state written, held weakly: when it leaves the history before the write ends there is
   // nothing to record. The saver that runs this lives inside this picture.
@@ -358,7 +366,7 @@ std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& f
       return;
     // The file now holds what was written (8 bits where the picture had them): a later save
     // compares with that.
-    Form = PictureForm::Of(file);
+    Form = PictureForm::OfUpright(file);
     Saved(state);
   };
   // Held for the save: a save that runs to its end waits in an event loop.

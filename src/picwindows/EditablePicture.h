@@ -64,8 +64,10 @@ class EditablePicture {
   // edit waiting (an undo or redo since keeps the edit; its state may have left the history) the
   // file is deleted: Done.
   TaskOutcome TakeWrittenSwap(CPicture::WrittenSwap written);
-  // Replaces the current state by picture; a null picture changes nothing.
-  void ChangePicture(QImage picture, const Owner& owner);
+  // Replaces the current state by picture, which the edit turned by quarterTurns clockwise from
+  // the state it replaces (what a save of a square picture counts); a null picture changes
+  // nothing.
+  void ChangePicture(QImage picture, const Owner& owner, int quarterTurns = 0);
   // One step back or forward when there is one; the state left is swapped out.
   void Undo(const Owner& owner);
   void Redo(const Owner& owner);
@@ -167,6 +169,9 @@ class EditablePicture {
   int64_t CrIndex_ = 0;
   std::weak_ptr<void> Locker;
   std::weak_ptr<CPicture> LastSavedCPicRef;
+  // The quarter turns (CPicture::QuarterTurns) of the state whose file Form was read from: the
+  // first state's, else the one last saved.
+  int formTurns_ = 0;
   // The state whose swap file a worker writes (ReleaseLater), until it lands or the state is used.
   std::weak_ptr<CPicture> releasing_;
   // Lets a landing from a worker find this picture while it lives.

@@ -157,7 +157,7 @@ QImage OpenPicture(const std::filesystem::path& item, QString* damage, PictureFo
     QImage picture = PictureViewerSettings::ShouldUseDefaultOpenAsPicture ? OSLib::OpenAsPictureByFramework(item, damage)
                                                                          : OSLib::OpenAsPictureWithAlpha(item, damage);
     if (form && !picture.isNull())
-      *form = PictureForm::Of(item);
+      *form = PictureForm::OfUpright(item);
     return picture;
   } catch (const std::exception& e) {
     // An outside file that cannot be had (no memory for it) gives the tab no picture.

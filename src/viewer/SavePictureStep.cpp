@@ -245,7 +245,7 @@ Variant SavePictureStep::RunTask(const Variant& param) {
     return Variant();
   }
   NoteWritten(target);
-  if (keepWrittenForm_) writtenForm_ = PictureForm::Of(target);
+  if (keepWrittenForm_) writtenForm_ = PictureForm::OfUpright(target);
   SetProgress(100);
   SetTaskInfo(MC::Finished());
   // Written: the picture is not needed any more, and may be large.

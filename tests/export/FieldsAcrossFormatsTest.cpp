@@ -45,9 +45,9 @@ constexpr int kWidth = 40, kHeight = 24;
 using ExportTest::Jfif;
 
 // Writes a JPEG of smooth colours with the density given (none: no JFIF header, as a camera's),
-// a comment and an XMP packet where given.
+// a comment and an XMP packet where given, of size.
 void MakeJpeg(const fs::path& file, const std::optional<Jfif>& density, const QByteArray& comment = {},
-              const QByteArray& xmp = {}) {
+              const QByteArray& xmp = {}, QSize size = QSize(kWidth, kHeight)) {
   std::FILE* out = std::fopen(file.c_str(), "wb");
   ASSERT_TRUE(out);
   jpeg_compress_struct info{};
@@ -55,8 +55,8 @@ void MakeJpeg(const fs::path& file, const std::optional<Jfif>& density, const QB
   info.err = jpeg_std_error(&error);
   jpeg_create_compress(&info);
   jpeg_stdio_dest(&info, out);
-  info.image_width = kWidth;
-  info.image_height = kHeight;
+  info.image_width = JDIMENSION(size.width());
+  info.image_height = JDIMENSION(size.height());
   info.input_components = 3;
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
@@ -73,9 +73,9 @@ void MakeJpeg(const fs::path& file, const std::optional<Jfif>& density, const QB
     const QByteArray segment = QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + xmp;
     jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(segment.constData()), unsigned(segment.size()));
   }
-  std::vector<JSAMPLE> row(kWidth * 3);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
+  std::vector<JSAMPLE> row(size_t(size.width()) * 3);
+  for (int y = 0; y < size.height(); ++y) {
+    for (int x = 0; x < size.width(); ++x) {
       row[size_t(x * 3)] = JSAMPLE(x * 6);
       row[size_t(x * 3 + 1)] = JSAMPLE(y * 10);
       row[size_t(x * 3 + 2)] = JSAMPLE(128);
@@ -162,10 +162,10 @@ std::string PngComplaint(const fs::path& file) {
   return complaint;
 }
 
-// A PNG of kWidth x kHeight made by libpng: its colour type and depth, samples of a pattern
-// (a palette's indices below entries), and the chunks set.
+// A PNG made by libpng: its colour type and depth, samples of a pattern (a palette's indices
+// below entries), the chunks set, and its size.
 void MakePng(const fs::path& file, int colourType, int depth, const std::function<void(png_structp, png_infop)>& chunks,
-             int entries = 0) {
+             int entries = 0, QSize size = QSize(kWidth, kHeight)) {
   std::FILE* out = std::fopen(file.c_str(), "wb");
   ASSERT_TRUE(out);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -176,16 +176,16 @@ void MakePng(const fs::path& file, int colourType, int depth, const std::functio
     FAIL() << "libpng refused the test's PNG";
   }
   png_init_io(png, out);
-  png_set_IHDR(png, info, kWidth, kHeight, depth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+  png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), depth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                PNG_FILTER_TYPE_BASE);
   if (chunks) chunks(png, info);
   png_write_info(png, info);
   if (depth < 8) png_set_packing(png);
   const int channels = colourType == PNG_COLOR_TYPE_RGB ? 3 : 1, bytes = depth == 16 ? 2 : 1;
   const int top = colourType == PNG_COLOR_TYPE_PALETTE ? entries : 1 << std::min(depth, 8);
-  std::vector<png_byte> row(size_t(kWidth * channels * bytes));
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x)
+  std::vector<png_byte> row(size_t(size.width() * channels * bytes));
+  for (int y = 0; y < size.height(); ++y) {
+    for (int x = 0; x < size.width(); ++x)
       for (int c = 0; c < channels; ++c) {
         const int value = (x * 7 + y * 13 + c * 29) % top;
         png_byte* at = row.data() + (x * channels + c) * bytes;
@@ -279,12 +279,16 @@ std::vector<uint32_t> TurnedRight(const std::vector<uint32_t>& pixels, uint32_t 
 }
 
 // The saves over a file after a turn.
-enum class Turn { ViewerTurnedBack, ViewerTurned, BatchTurnedBack };
+enum class Turn { ViewerTurnedBack, ViewerTurned, BatchTurnedBack, BatchTurned };
 
 const char* NameOf(Turn turn) {
-  return turn == Turn::ViewerTurnedBack ? "viewer, turned right and back"
-         : turn == Turn::ViewerTurned   ? "viewer, turned right"
-                                        : "batch, turned right and back";
+  switch (turn) {
+    case Turn::ViewerTurnedBack: return "viewer, turned right and back";
+    case Turn::ViewerTurned: return "viewer, turned right";
+    case Turn::BatchTurnedBack: return "batch, turned right and back";
+    case Turn::BatchTurned: return "batch, turned right";
+  }
+  return "";
 }
 
 class FieldsAcrossFormatsTest : public ExportTest::UserWritesFixture {
@@ -297,6 +301,7 @@ class FieldsAcrossFormatsTest : public ExportTest::UserWritesFixture {
         TurnInBatch(file, true);
         TurnInBatch(file, false);
         break;
+      case Turn::BatchTurned: TurnInBatch(file, true); break;
     }
   }
 };
@@ -897,15 +902,17 @@ QByteArray XmpStating(int width, int height) {
       .toUtf8();
 }
 
-// JPEGs and a PNG stating 300 x 150 dpi in their EXIF (alone, beside a JFIF header, in a PNG's
-// eXIf) and their size and resolution in XMP, turned right in the viewer and saved: every
-// resolution the file states is 150 x 300, the XMP's size the turned picture's, the text that
-// quotes an orientation as it was.
+// JPEGs, a PNG and a TIFF stating 300 x 150 dpi in their EXIF (alone, beside a JFIF header, in a
+// PNG's eXIf beside its pHYs), a TIFF in its own fields, and their size and resolution in XMP, as
+// wide pictures and as square ones, turned right in the viewer or as a batch edit and saved:
+// every resolution the file states is 150 x 300, the XMP's size the turned picture's, the text
+// that quotes an orientation as it was. Turned right and back in the viewer, nothing changes
+// places. A square picture's size cannot tell a turn: the edit's count does.
 TEST_F(FieldsAcrossFormatsTest, AfterATurnEveryPlaceThatStatesASizeOrResolutionAgrees) {
   struct Source {
     const char* name;
     const char* extension;
-    std::function<void(const fs::path&)> make;
+    std::function<void(const fs::path&, QSize)> make;
   };
   const auto exifResolution = [](const fs::path& file) {
     PictureFixtures::SetExifTag(file, "Exif.Image.XResolution", "300/1");
@@ -914,54 +921,85 @@ TEST_F(FieldsAcrossFormatsTest, AfterATurnEveryPlaceThatStatesASizeOrResolutionA
   };
   const Source sources[] = {
       {"JPEG, EXIF alone", "jpg",
-       [&](const fs::path& file) {
-         MakeJpeg(file, std::nullopt, {}, XmpStating(kWidth, kHeight));
+       [&](const fs::path& file, QSize size) {
+         MakeJpeg(file, std::nullopt, {}, XmpStating(size.width(), size.height()), size);
          exifResolution(file);
        }},
       {"JPEG, JFIF and EXIF", "jpg",
-       [&](const fs::path& file) {
-         MakeJpeg(file, Jfif{1, 300, 150}, {}, XmpStating(kWidth, kHeight));
+       [&](const fs::path& file, QSize size) {
+         MakeJpeg(file, Jfif{1, 300, 150}, {}, XmpStating(size.width(), size.height()), size);
          exifResolution(file);
        }},
       {"PNG, pHYs and eXIf", "png",
-       [](const fs::path& file) {
-         MakePng(file, PNG_COLOR_TYPE_RGB, 8, [](png_structp png, png_infop info) {
-           png_set_pHYs(png, info, 11811, 5906, PNG_RESOLUTION_METER);
-           static QByteArray exif = PictureFixtures::ExifStating(1, 300, 150);
-           png_set_eXIf_1(png, info, png_uint_32(exif.size()), reinterpret_cast<png_bytep>(exif.data()));
-           static QByteArray xmp = XmpStating(kWidth, kHeight);
-           static char key[] = "XML:com.adobe.xmp", empty[] = "";
-           png_text text{PNG_ITXT_COMPRESSION_NONE, key, xmp.data(), 0, size_t(xmp.size()), empty, empty};
-           png_set_text(png, info, &text, 1);
-         });
+       [](const fs::path& file, QSize size) {
+         static QByteArray exif, xmp;
+         exif = PictureFixtures::ExifStating(1, 300, 150);
+         xmp = XmpStating(size.width(), size.height());
+         MakePng(
+             file, PNG_COLOR_TYPE_RGB, 8,
+             [](png_structp png, png_infop info) {
+               png_set_pHYs(png, info, 11811, 5906, PNG_RESOLUTION_METER);
+               png_set_eXIf_1(png, info, png_uint_32(exif.size()), reinterpret_cast<png_bytep>(exif.data()));
+               static char key[] = "XML:com.adobe.xmp", empty[] = "";
+               png_text text{PNG_ITXT_COMPRESSION_NONE, key, xmp.data(), 0, size_t(xmp.size()), empty, empty};
+               png_set_text(png, info, &text, 1);
+             },
+             0, size);
+       }},
+      {"TIFF, its own fields", "tif",
+       [](const fs::path& file, QSize size) {
+         PictureFixtures::Write(file, PictureFixtures::Quadrants(size.width(), size.height()), "tiff");
+         TIFF* t = TIFFOpen(file.c_str(), "r+");
+         ASSERT_TRUE(t);
+         TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0f);
+         TIFFSetField(t, TIFFTAG_YRESOLUTION, 150.0f);
+         TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+         TIFFRewriteDirectory(t);
+         TIFFClose(t);
        }},
   };
-  const QStringList tags = {"-EXIF:XResolution", "-EXIF:YResolution", "-XMP-tiff:all", "-XMP-dc:Description"};
+  const QStringList tags = {"-IFD0:XResolution", "-IFD0:YResolution", "-XMP-tiff:all", "-XMP-dc:Description"};
   int round = 0;
-  for (const Source& source : sources) {
-    SCOPED_TRACE(source.name);
-    const fs::path file = MakeFolder(("turned" + std::to_string(++round)).c_str()) / (std::string("pic.") + source.extension);
-    source.make(file);
-    const std::map<QString, QString> before = ExifToolTags(file, tags);
-    ASSERT_EQ(before.count("IFD0:XResolution") ? before.at("IFD0:XResolution") : QString(), "300") << "the fixture itself";
-    ASSERT_EQ(before.count("XMP-tiff:ImageWidth") ? before.at("XMP-tiff:ImageWidth") : QString(), "40") << "the fixture itself";
-    TurnAndSaveInViewer(file, {true});
-    std::map<QString, QString> after = ExifToolTags(file, tags);
-    const std::map<QString, QString> expected = {
-        {"IFD0:XResolution", "150"},         {"IFD0:YResolution", "300"},
-        {"XMP-tiff:ImageWidth", "24"},       {"XMP-tiff:ImageHeight", "40"},
-        {"XMP-tiff:XResolution", "150"},     {"XMP-tiff:YResolution", "300"},
-        {"XMP-dc:Description", "scanned with tiff:Orientation=\"3\" set"}};
-    for (const auto& [tag, value] : expected) EXPECT_EQ(after.count(tag) ? after.at(tag) : QString(), value) << tag.toStdString();
-    if (std::string(source.extension) == "jpg") {
-      const ExportTest::JpegProbe read = ReadJpeg(file);
-      if (read.density) {
-        EXPECT_EQ(*read.density, (Jfif{1, 150, 300}));
+  for (const QSize size : {QSize(kWidth, kHeight), QSize(kHeight, kHeight)})
+    for (const Source& source : sources)
+      for (const Turn turn : {Turn::ViewerTurned, Turn::BatchTurned, Turn::ViewerTurnedBack}) {
+        SCOPED_TRACE(std::string(source.name) + (size.width() == size.height() ? ", square, " : ", wide, ") + NameOf(turn));
+        const fs::path file =
+            MakeFolder(("turned" + std::to_string(++round)).c_str()) / (std::string("pic.") + source.extension);
+        source.make(file, size);
+        const bool xmp = std::string(source.extension) != "tif";
+        const std::map<QString, QString> before = ExifToolTags(file, tags);
+        ASSERT_EQ(before.count("IFD0:XResolution") ? before.at("IFD0:XResolution") : QString(), "300") << "the fixture itself";
+        if (xmp) {
+          ASSERT_EQ(before.count("XMP-tiff:ImageWidth") ? before.at("XMP-tiff:ImageWidth") : QString(),
+                    QString::number(size.width()))
+              << "the fixture itself";
+        }
+        SaveOver(file, turn);
+        // The batch's one question, whether to overwrite, answered.
+        if (turn == Turn::BatchTurned) dialogs_->alerts.clear();
+        const bool swapped = turn != Turn::ViewerTurnedBack;
+        const QSize now = swapped ? size.transposed() : size;
+        const QString x = swapped ? "150" : "300", y = swapped ? "300" : "150";
+        std::map<QString, QString> expected = {{"IFD0:XResolution", x}, {"IFD0:YResolution", y}};
+        if (xmp)
+          expected.insert({{"XMP-tiff:ImageWidth", QString::number(now.width())},
+                           {"XMP-tiff:ImageHeight", QString::number(now.height())},
+                           {"XMP-tiff:XResolution", x},
+                           {"XMP-tiff:YResolution", y},
+                           {"XMP-dc:Description", "scanned with tiff:Orientation=\"3\" set"}});
+        const std::map<QString, QString> after = ExifToolTags(file, tags);
+        for (const auto& [tag, value] : expected)
+          EXPECT_EQ(after.count(tag) ? after.at(tag) : QString(), value) << tag.toStdString();
+        if (std::string(source.extension) == "jpg") {
+          const ExportTest::JpegProbe read = ReadJpeg(file);
+          if (read.density) {
+            EXPECT_EQ(*read.density, (swapped ? Jfif{1, 150, 300} : Jfif{1, 300, 150}));
+          }
+        } else if (std::string(source.extension) == "png") {
+          EXPECT_EQ(PhysOf(file), (swapped ? Phys{5906, 11811, 1} : Phys{11811, 5906, 1}));
+        }
       }
-    } else {
-      EXPECT_EQ(PhysOf(file), (Phys{5906, 11811, 1}));
-    }
-  }
   EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
 }
 
