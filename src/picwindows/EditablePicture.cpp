@@ -348,15 +348,20 @@ void EditablePicture::Saved(const std::weak_ptr<CPicture>& state) {
   }
 }
 
+std::optional<PictureForm> EditablePicture::FormOnShow() const {
+  Watch("FormOnShow");
+  const std::shared_ptr<CPicture> current = Current();
+  if (!Form || !current)
+    return Form;
+  return Form->Turned(current->QuarterTurns() - formTurns_);
+}
+
 std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& file, ImgFileSaver::Timing timing) {
   if (!Saver)
     Saver = std::make_shared<ImgFileSaver>();
   Saver->DestF = file;
   Saver->ShownInPart = ShownInPart;
-  // The turns since the picture of Form's file, counted where that form counts them.
-  Saver->Form = Form;
-  if (Saver->Form && Current())
-    Saver->Form = Saver->Form->Turned(Current()->QuarterTurns() - formTurns_);
+  Saver->Form = FormOnShow();
   const QImage picture = Picture(false);
   // The state written, held weakly: when it leaves the history before the write ends there is
   // nothing to record. The saver that runs this lives inside this picture.

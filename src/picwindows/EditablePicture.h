@@ -144,6 +144,9 @@ class EditablePicture {
   // of the file written. What a save over the file keeps and asks (ImgFileSaver::Form); none
   // while it is not known (read then at the save).
   std::optional<PictureForm> Form;
+  // Form going with the state on show: the quarter turns of its edits since Form's picture
+  // counted (where Form counts them).
+  std::optional<PictureForm> FormOnShow() const;
 
  private:
   // False (after logging the refusal under sender) when another owner holds the lock.

@@ -455,7 +455,8 @@ bool SaveAs(const std::shared_ptr<PictureViewerStatus>& status, const std::files
   const std::weak_ptr<CPicture> written = img->StateOnShow();
   std::optional<PictureForm> form;
   const std::filesystem::path saved = PictureOutputService::Get()->SavePictureAs(
-      img->Picture(false), folder, FileNameText::Text(item.filename().native()), item, img->ShownInPart, &form);
+      img->Picture(false), folder, FileNameText::Text(item.filename().native()), item, img->ShownInPart, &form,
+      img->FormOnShow());
   if (saved.empty())
     return false;
   status->File = MakeFile<OrvelFile>(saved);

@@ -279,7 +279,7 @@ std::vector<uint32_t> TurnedRight(const std::vector<uint32_t>& pixels, uint32_t 
 }
 
 // The saves over a file after a turn.
-enum class Turn { ViewerTurnedBack, ViewerTurned, BatchTurnedBack, BatchTurned };
+enum class Turn { ViewerTurnedBack, ViewerTurned, BatchTurnedBack, BatchTurned, ViewerTurnedSavedAs };
 
 const char* NameOf(Turn turn) {
   switch (turn) {
@@ -287,6 +287,7 @@ const char* NameOf(Turn turn) {
     case Turn::ViewerTurned: return "viewer, turned right";
     case Turn::BatchTurnedBack: return "batch, turned right and back";
     case Turn::BatchTurned: return "batch, turned right";
+    case Turn::ViewerTurnedSavedAs: return "viewer, turned right, saved as another file";
   }
   return "";
 }
@@ -302,7 +303,22 @@ class FieldsAcrossFormatsTest : public ExportTest::UserWritesFixture {
         TurnInBatch(file, false);
         break;
       case Turn::BatchTurned: TurnInBatch(file, true); break;
+      case Turn::ViewerTurnedSavedAs: ADD_FAILURE() << "a save as another file writes no file over"; break;
     }
+  }
+
+  // Turns the file right in a picture viewer and saves it with Save As beside it; the file written.
+  fs::path TurnAndSaveAsInViewer(const fs::path& file) {
+    const fs::path written = file.parent_path() / ("saved-as" + file.extension().native());
+    const auto viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(file));
+    const std::shared_ptr<PictureViewerStatus> tab = viewer->Status()->GetStatus();
+    const std::shared_ptr<EditablePicture> img = tab->GetImg();
+    tab->GetEditor()->PostTask(MakeTask<TPicEditTurn>(QImage(), true));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return !img->IsLocked() && img->CrIndex() == 1; }));
+    dialogs_->typedSaveAnswers.push_back({written, QString()});
+    EXPECT_TRUE(PictureViewerMng::SavePictureAs(tab));
+    viewer->Close(false);
+    return written;
   }
 };
 
@@ -904,7 +920,8 @@ QByteArray XmpStating(int width, int height) {
 
 // JPEGs, a PNG and a TIFF stating 300 x 150 dpi in their EXIF (alone, beside a JFIF header, in a
 // PNG's eXIf beside its pHYs), a TIFF in its own fields, and their size and resolution in XMP, as
-// wide pictures and as square ones, turned right in the viewer or as a batch edit and saved:
+// wide pictures and as square ones, turned right in the viewer or as a batch edit and saved (the
+// viewer's also as another file):
 // every resolution the file states is 150 x 300, the XMP's size the turned picture's, the text
 // that quotes an orientation as it was. Turned right and back in the viewer, nothing changes
 // places. A square picture's size cannot tell a turn: the edit's count does.
@@ -962,7 +979,7 @@ TEST_F(FieldsAcrossFormatsTest, AfterATurnEveryPlaceThatStatesASizeOrResolutionA
   int round = 0;
   for (const QSize size : {QSize(kWidth, kHeight), QSize(kHeight, kHeight)})
     for (const Source& source : sources)
-      for (const Turn turn : {Turn::ViewerTurned, Turn::BatchTurned, Turn::ViewerTurnedBack}) {
+      for (const Turn turn : {Turn::ViewerTurned, Turn::BatchTurned, Turn::ViewerTurnedSavedAs, Turn::ViewerTurnedBack}) {
         SCOPED_TRACE(std::string(source.name) + (size.width() == size.height() ? ", square, " : ", wide, ") + NameOf(turn));
         const fs::path file =
             MakeFolder(("turned" + std::to_string(++round)).c_str()) / (std::string("pic.") + source.extension);
@@ -975,7 +992,11 @@ TEST_F(FieldsAcrossFormatsTest, AfterATurnEveryPlaceThatStatesASizeOrResolutionA
                     QString::number(size.width()))
               << "the fixture itself";
         }
-        SaveOver(file, turn);
+        fs::path written = file;
+        if (turn == Turn::ViewerTurnedSavedAs)
+          written = TurnAndSaveAsInViewer(file);
+        else
+          SaveOver(file, turn);
         // The batch's one question, whether to overwrite, answered.
         if (turn == Turn::BatchTurned) dialogs_->alerts.clear();
         const bool swapped = turn != Turn::ViewerTurnedBack;
@@ -988,18 +1009,43 @@ TEST_F(FieldsAcrossFormatsTest, AfterATurnEveryPlaceThatStatesASizeOrResolutionA
                            {"XMP-tiff:XResolution", x},
                            {"XMP-tiff:YResolution", y},
                            {"XMP-dc:Description", "scanned with tiff:Orientation=\"3\" set"}});
-        const std::map<QString, QString> after = ExifToolTags(file, tags);
+        const std::map<QString, QString> after = ExifToolTags(written, tags);
         for (const auto& [tag, value] : expected)
           EXPECT_EQ(after.count(tag) ? after.at(tag) : QString(), value) << tag.toStdString();
         if (std::string(source.extension) == "jpg") {
-          const ExportTest::JpegProbe read = ReadJpeg(file);
+          const ExportTest::JpegProbe read = ReadJpeg(written);
           if (read.density) {
             EXPECT_EQ(*read.density, (swapped ? Jfif{1, 150, 300} : Jfif{1, 300, 150}));
           }
         } else if (std::string(source.extension) == "png") {
-          EXPECT_EQ(PhysOf(file), (swapped ? Phys{5906, 11811, 1} : Phys{11811, 5906, 1}));
+          EXPECT_EQ(PhysOf(written), (swapped ? Phys{5906, 11811, 1} : Phys{11811, 5906, 1}));
         }
       }
+  EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
+}
+
+// A square JPEG of 300 x 150 dpi whose orientation turns it a quarter, changed in place and
+// exported to PNG and TIFF: the picture written is upright, so its resolution is 150 x 300 (its
+// size cannot tell; the turn its orientation gave it does).
+TEST_F(FieldsAcrossFormatsTest, ASquarePictureTurnedUprightByItsOrientationStatesItsResolutionSwapped) {
+  int round = 0;
+  for (const bool inPlace : {true, false})
+    for (const auto& [type, extension] : {std::pair("PNGf", "png"), std::pair("TIFF", "tif")}) {
+      SCOPED_TRACE(std::string(inPlace ? "changed in place to " : "exported to ") + type);
+      const fs::path file = MakeFolder(("upright" + std::to_string(++round)).c_str()) / "pic.jpg";
+      MakeJpeg(file, Jfif{1, 300, 150}, {}, {}, QSize(kHeight, kHeight));
+      PictureFixtures::SetExifTag(file, "Exif.Image.Orientation", "6");
+      ASSERT_EQ(ImageMetadata::Orientation(file), 6) << "the fixture itself";
+      const fs::path written = inPlace ? ConvertInPlace(file, type, extension) : Export(file, type, extension);
+      if (std::string(extension) == "png") {
+        EXPECT_EQ(PhysOf(written), (Phys{5906, 11811, 1}));
+      } else {
+        const std::map<QString, QString> read = ExifToolTags(written, {"-IFD0:XResolution", "-IFD0:YResolution"});
+        EXPECT_EQ(read.count("IFD0:XResolution") ? read.at("IFD0:XResolution") : QString(), "150");
+        EXPECT_EQ(read.count("IFD0:YResolution") ? read.at("IFD0:YResolution") : QString(), "300");
+      }
+      EXPECT_LE(ImageMetadata::Orientation(written), 1);
+    }
   EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
 }
 
