@@ -1,6 +1,6 @@
 #include "core/PictureObject.h"
 
-std::shared_ptr<PictureObject> PictureObject::WithPicture(QImage picture) const {
+std::shared_ptr<PictureObject> PictureObject::WithPicture(QImage picture, int /*quarterTurns*/) const {
   return std::make_shared<PictureObject>(std::move(picture));
 }
 
@@ -15,9 +15,9 @@ QImage PictureObject::FromVariant(const Variant& value) {
   return held ? held->Picture() : QImage();
 }
 
-Variant PictureObject::Passed(const Variant& value, QImage picture) {
+Variant PictureObject::Passed(const Variant& value, QImage picture, int quarterTurns) {
   if (picture.isNull()) return Variant();
   const auto held = value.IsObject() ? value.ToObjectAs<PictureObject>() : nullptr;
   if (!held) return ToVariant(picture);
-  return Variant(std::shared_ptr<Object>(held->WithPicture(std::move(picture))));
+  return Variant(std::shared_ptr<Object>(held->WithPicture(std::move(picture), quarterTurns)));
 }

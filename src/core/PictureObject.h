@@ -17,17 +17,18 @@ class PictureObject : public Object {
 
   QString FullTypeName() const override { return QStringLiteral("Picture"); }
   const QImage& Picture() const { return picture_; }
-  // The same value, with whatever else it carries, holding picture instead.
-  virtual std::shared_ptr<PictureObject> WithPicture(QImage picture) const;
+  // The same value, with whatever else it carries, holding picture instead: this value's picture
+  // edited, turned by quarterTurns clockwise.
+  virtual std::shared_ptr<PictureObject> WithPicture(QImage picture, int quarterTurns = 0) const;
 
   // A variant holding the picture; nil for a null picture.
   static Variant ToVariant(const QImage& picture);
   // The picture a variant holds; a null picture for any value that is not one.
   static QImage FromVariant(const Variant& value);
   // A variant holding picture with what value carried beside its picture (an edit's result
-  // keeps what came with its input); as ToVariant when value holds no picture. Nil for a null
-  // picture.
-  static Variant Passed(const Variant& value, QImage picture);
+  // keeps what came with its input, and the quarter turns, clockwise, the edit gave it); as
+  // ToVariant when value holds no picture. Nil for a null picture.
+  static Variant Passed(const Variant& value, QImage picture, int quarterTurns = 0);
 
  private:
   QImage picture_;

@@ -171,8 +171,8 @@ TExchangeImgFormat::Written TExchangeImgFormat::Write(const fs::path& file, cons
     written.outcome = TaskOutcome::Failed(OSLib::WhyNotOpened(file), source);
     return written;
   }
-  // Read with the picture: the copy keeps the form the picture was read in.
-  const PictureForm form = PictureForm::Of(file);
+  // Read with the picture: the copy keeps the form the picture was read in, and its turn upright.
+  const PictureForm form = PictureForm::OfUpright(file);
 
   std::string oldExtension;
   FileAction::SplitName(file.filename().native(), written.body, oldExtension);

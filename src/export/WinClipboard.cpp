@@ -219,6 +219,7 @@ void WinClipboard::UpdateContents() {
     if (!decoded_ || clipboardChanged_ || !ClipboardReportsChanges()) {
       clipboardChanged_ = false;
       decoded_ = ClipboardPicture::Read();
+      decodedResolution_ = ClipboardPicture::StatedResolution(*decoded_);
       // Converted once per picture read, not at each paint.
       shownImg_ = DisplayColours::ToShown(*decoded_);
     }
@@ -442,6 +443,8 @@ void WinClipboard::FileSaveSeve_Action() {
   if (clipImg_.isNull()) return;
   // The picture viewer's Save As: the formats the exporters write (PNG first), the one write, and
   // a failure told. It takes the picture shown now; the poll may replace clipImg_ during the
-  // dialogs. A picture from no file: a file it replaces lends it only its storage.
-  OrvelImgSaveMng::SavePictureFromNoFileAs(clipImg_, {}, MC::DefaultFileName() + QStringLiteral(".png"));
+  // dialogs. A picture from no file: a file it replaces lends it only its storage, and it states
+  // the resolution it came with, or none.
+  OrvelImgSaveMng::SavePictureFromNoFileAs(clipImg_, {}, MC::DefaultFileName() + QStringLiteral(".png"),
+                                           decodedResolution_);
 }

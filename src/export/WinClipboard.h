@@ -25,6 +25,7 @@
 // during a live resize, which counts as over 200 ms after the last resize event.
 //
 // Main thread only.
+#include "osbridge/PictureForm.h"
 #include "widgets/MenuHandlerTable.h"
 #include "widgets/MenuWindowIF.h"
 
@@ -133,6 +134,8 @@ class WinClipboard : public QMainWindow, public MenuWindowIF {
   QImage clipImg_;
   // The picture as last decoded, kept while the clipboard reports no change.
   std::optional<QImage> decoded_;
+  // The resolution decoded_ states (ClipboardPicture::StatedResolution), read with it.
+  std::optional<PictureForm::Resolution> decodedResolution_;
   // decoded_ in the screen's colours (DisplayColours), what the page paints.
   QImage shownImg_;
   bool clipboardChanged_ = true;

@@ -161,12 +161,32 @@ std::optional<QString> JpegComment(const PictureForm& form) {
   return lines.join(QLatin1Char('\n'));
 }
 
+// A TIFF's white point and primaries as a PNG's cHRM: eight numbers in hundred-thousandths,
+// white x and y, then red, green and blue; empty where the TIFF states neither whole or one lies
+// outside what the chunk holds.
+QByteArray ChromaticitiesChunk(const TiffEncoder::Layout& tiff) {
+  if (tiff.whitePoint.size() != 2 || tiff.primaries.size() != 6) return {};
+  std::vector<float> values = tiff.whitePoint;
+  values.insert(values.end(), tiff.primaries.begin(), tiff.primaries.end());
+  QByteArray data(qsizetype(values.size() * 4), '\0');
+  for (size_t i = 0; i < values.size(); ++i) {
+    if (!(values[i] >= 0 && values[i] <= 21474)) return {};
+    qToBigEndian(quint32(std::lround(double(values[i]) * 100000)), data.data() + i * 4);
+  }
+  return data;
+}
+
 // form with a file's describing texts (a TIFF's fields, a JPEG's comment) among the chunks the PNG
-// encoder writes as they are: tEXt where the text is Latin-1, else iTXt in UTF-8. form itself for
-// a PNG's form, whose own chunks go as they are.
-PictureForm WithPngTexts(const PictureForm& form) {
-  if (form.png.colourType >= 0 || form.texts.empty()) return form;
+// encoder writes as they are: tEXt where the text is Latin-1, else iTXt in UTF-8; and a TIFF's
+// white point and primaries as a cHRM where they are all the picture says of its colours (no
+// profile came with it). form itself for a PNG's form, whose own chunks go as they are.
+PictureForm WithPngOwnChunks(const PictureForm& form, const QImage& picture) {
+  if (form.png.colourType >= 0) return form;
+  const QByteArray chromaticities =
+      form.tiff && !picture.colorSpace().isValid() ? ChromaticitiesChunk(*form.tiff) : QByteArray();
+  if (form.texts.empty() && chromaticities.isEmpty()) return form;
   PictureForm with = form;
+  if (!chromaticities.isEmpty()) with.pngChunks.push_back({"cHRM", chromaticities, PictureForm::Place::BeforePalette});
   for (const auto& [key, value] : form.texts) {
     const bool latin1 = std::all_of(value.begin(), value.end(), [](QChar c) { return c.unicode() < 0x100 && c.unicode() != 0; });
     // An iTXt's key, then no compression, no language and no translated key.
@@ -242,7 +262,7 @@ bool CGImageDestination::Encode(const QImage& image, const QByteArray& format, i
   }
   if (format == "png") {
     QStringList leftOut;
-    const bool encoded = PngEncoder::Encode(written, device, whyNot, &leftOut, WithPngTexts(form));
+    const bool encoded = PngEncoder::Encode(written, device, whyNot, &leftOut, WithPngOwnChunks(form, written));
     if (!encoded && whyNot) *whyNot = TextFileIO::ErrorText(*whyNot);
     for (const QString& key : leftOut)
       ErrMng::LogError(QStringLiteral("CGImageDestination"),
@@ -255,8 +275,10 @@ bool CGImageDestination::Encode(const QImage& image, const QByteArray& format, i
     // Qt's writer cannot keep a source's chroma sampling.
     const int chosen = quality >= 0 ? quality : form.jpeg.quality > 0 ? form.jpeg.quality : kJpegQuality;
     JpegEncoder::Layout like = form.jpeg;
-    // A JPEG without a JFIF header stays without one; any other gets the file's density.
-    if (like.density) like.density = resolution ? JfifDensity(*resolution) : JpegEncoder::Density{};
+    // A JPEG without a JFIF header stays without one; any other gets the file's density. A
+    // resolution given with the form has no EXIF to state it: the JFIF header does.
+    if (like.density || (form.resolutionGiven && resolution))
+      like.density = resolution ? JfifDensity(*resolution) : JpegEncoder::Density{};
     return JpegEncoder::Encode(written, device, chosen, like, whyNot, JpegComment(form));
   }
   if (format == "tiff") {

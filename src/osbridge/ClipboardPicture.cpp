@@ -13,6 +13,27 @@
 #include <optional>
 
 namespace ClipboardPicture {
+namespace {
+
+// Beside a picture that states no resolution; its data says nothing.
+const QString kNoResolution = QStringLiteral("application/x-orvel-no-resolution");
+
+void Put(const QImage& picture, bool noResolution) {
+  QClipboard* clipboard = QGuiApplication::clipboard();
+  if (!clipboard) return;
+  auto* data = new QMimeData;
+  data->setImageData(picture);
+  if (noResolution) data->setData(kNoResolution, QByteArrayLiteral("1"));
+  clipboard->setMimeData(data);
+}
+
+bool MarkedNoResolution() {
+  const QClipboard* clipboard = QGuiApplication::clipboard();
+  const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+  return data && data->hasFormat(kNoResolution);
+}
+
+}  // namespace
 
 QImage Read() {
   const QClipboard* clipboard = QGuiApplication::clipboard();
@@ -28,20 +49,27 @@ void Write(const QImage& picture, const std::filesystem::path& from) {
   if (picture.isNull()) return;
   QImage copied = DisplayColours::ToShown(picture);
   // A decoded picture holds 72 dpi, whatever its file states; the copy leaves that file behind,
-  // so it takes the file's resolution with it.
+  // so it takes the file's resolution with it, or the mark that it states none.
   double x = 0, y = 0;
-  if (const std::optional<PictureForm::Resolution> stated =
-          from.empty() ? std::nullopt : PictureForm::Of(from).ResolutionFor(picture);
-      stated && stated->PerMetre(x, y) && x >= 1 && y >= 1 && x <= INT_MAX && y <= INT_MAX) {
+  const std::optional<PictureForm::Resolution> stated =
+      from.empty() ? std::nullopt : PictureForm::Of(from).ResolutionFor(picture);
+  const bool states = stated && stated->PerMetre(x, y) && x >= 1 && y >= 1 && x <= INT_MAX && y <= INT_MAX;
+  if (states) {
     copied.setDotsPerMeterX(int(std::lround(x)));
     copied.setDotsPerMeterY(int(std::lround(y)));
   }
-  Replace(copied);
+  Put(copied, !states);
 }
 
 void Replace(const QImage& picture) {
   if (picture.isNull()) return;
-  if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setImage(picture);
+  Put(picture, MarkedNoResolution());
+}
+
+std::optional<PictureForm::Resolution> StatedResolution(const QImage& picture) {
+  if (picture.isNull() || MarkedNoResolution() || picture.dotsPerMeterX() <= 0 || picture.dotsPerMeterY() <= 0)
+    return std::nullopt;
+  return PictureForm::Resolution::FromDotsPerMetre(picture.dotsPerMeterX(), picture.dotsPerMeterY());
 }
 
 }  // namespace ClipboardPicture

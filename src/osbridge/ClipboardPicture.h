@@ -7,11 +7,16 @@
 // picture read back decodes under the program's allocation limit; one refused by it reads as no
 // picture. A picture copied from a file carries the resolution that file states as its dots per
 // metre (where it states one): what a picture from no file states when it is written, and what
-// the clipboard's PNG tells other programs.
+// the clipboard's PNG tells other programs. One copied from no file, or from a file that states
+// none, goes with a mark beside it that says so (every QImage holds some dots per metre), which
+// an edit put back keeps.
 // Main thread only (the clipboard is the GUI's).
+#include "osbridge/PictureForm.h"
+
 #include <QImage>
 
 #include <filesystem>
+#include <optional>
 
 namespace ClipboardPicture {
 
@@ -24,7 +29,11 @@ QImage Read();
 // resolution it states goes with the copy, swapped where picture is the file's turned a quarter.
 void Write(const QImage& picture, const std::filesystem::path& from = {});
 // Puts picture, read from the clipboard and edited, back as it is: its values and colour space
-// unchanged. A null picture changes nothing.
+// unchanged, and the mark of no resolution where the clipboard held one. A null picture changes
+// nothing.
 void Replace(const QImage& picture);
+// The resolution the clipboard's picture states, picture being the one Read gave: none where the
+// program copied it from no file or from one that states none, else its dots per metre.
+std::optional<PictureForm::Resolution> StatedResolution(const QImage& picture);
 
 }  // namespace ClipboardPicture

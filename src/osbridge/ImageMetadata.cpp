@@ -15,6 +15,10 @@
 #include <QPainter>
 #include <QString>
 #include <QtEndian>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 #include <algorithm>
 #include <cstdlib>
@@ -91,6 +95,61 @@ std::optional<QByteArray> PngExifChunk(const fs::path& file) {
   return std::nullopt;
 }
 
+// A JPEG's EXIF block (its first APP1 segment that holds one, "Exif\0\0" and all), as libexiv2
+// takes it; empty for a JPEG without one; none for a file that is no JPEG. Only the segments
+// before the picture's data are read.
+std::optional<QByteArray> JpegExifSegment(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char marker[4] = {};
+  if (!in.read(reinterpret_cast<char*>(marker), 2) || marker[0] != 0xFF || marker[1] != 0xD8) return std::nullopt;
+  static const QByteArray kExif("Exif\0\0", 6);
+  while (in.read(reinterpret_cast<char*>(marker), 2)) {
+    if (marker[0] != 0xFF) return QByteArray();
+    if (marker[1] == 0xFF) {  // fill bytes before a marker
+      in.seekg(-1, std::ios::cur);
+      continue;
+    }
+    // Markers without a length; the picture's data (start of scan) ends the search.
+    if ((marker[1] >= 0xD0 && marker[1] <= 0xD7) || marker[1] == 0x01) continue;
+    if (marker[1] == 0xDA || marker[1] == 0xD9 || !in.read(reinterpret_cast<char*>(marker + 2), 2)) return QByteArray();
+    const int length = (marker[2] << 8 | marker[3]) - 2;
+    if (length < 0) return QByteArray();
+    if (marker[1] == 0xE1 && length >= kExif.size()) {
+      QByteArray segment(length, '\0');
+      if (!in.read(segment.data(), length)) return QByteArray();
+      if (segment.startsWith(kExif)) return segment;
+      continue;
+    }
+    in.seekg(length, std::ios::cur);
+  }
+  return QByteArray();
+}
+
+// The orientation a TIFF structure states in its first directory, 0 for none (or one beyond 8).
+int64_t WalkedOrientation(const QByteArray& block) {
+  const std::optional<uint32_t> orientation = ExifWalker(block).Orientation();
+  return orientation && *orientation <= 8 ? int64_t(*orientation) : 0;
+}
+
+// The orientation a TIFF file states, walked where it lies: its first directory may stand
+// anywhere in the file, often after the pixels. None for a file that is no TIFF.
+std::optional<int64_t> TiffOrientation(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat facts {};
+  char start[4] = {};
+  const bool tiff = ::fstat(fd, &facts) == 0 && facts.st_size >= 8 && ::pread(fd, start, 4, 0) == 4 &&
+                    (std::memcmp(start, "II*\0", 4) == 0 || std::memcmp(start, "MM\0*", 4) == 0);
+  void* mapped = tiff ? ::mmap(nullptr, size_t(facts.st_size), PROT_READ, MAP_PRIVATE, fd, 0) : MAP_FAILED;
+  ::close(fd);
+  if (!tiff) return std::nullopt;
+  if (mapped == MAP_FAILED) return 0;
+  const int64_t orientation =
+      WalkedOrientation(QByteArray::fromRawData(static_cast<const char*>(mapped), qsizetype(facts.st_size)));
+  ::munmap(mapped, size_t(facts.st_size));
+  return orientation;
+}
+
 // Only a regular file (or a link to one) is opened: a pipe under a picture's name would hold the
 // reader until something writes to it, a device forever.
 bool IsReadable(const fs::path& file) {
@@ -146,11 +205,13 @@ int64_t Orientation(const fs::path& file) {
   Initialize();
   if (!IsReadable(file)) return 0;
   // A PNG's eXIf is patched where it stands when the picture is saved upright (UprightExif):
-  // read by the same walk, what is shown turned is what the save sets upright.
-  if (const std::optional<QByteArray> block = PngExifChunk(file)) {
-    const std::optional<uint32_t> orientation = ExifWalker(*block).Orientation();
-    return orientation && *orientation <= 8 ? int64_t(*orientation) : 0;
-  }
+  // read by the same walk, what is shown turned is what the save sets upright. A JPEG's and a
+  // TIFF's are read by that walk too: the save sets to 1 the orientation the library read, and
+  // writes none where it read none, so that the pixels saved upright as shown are shown so again
+  // whichever of the two a damaged directory misleads.
+  if (const std::optional<QByteArray> block = PngExifChunk(file)) return WalkedOrientation(*block);
+  if (const std::optional<QByteArray> block = JpegExifSegment(file)) return WalkedOrientation(*block);
+  if (const std::optional<int64_t> orientation = TiffOrientation(file)) return *orientation;
   try {
     auto image = Exiv2::ImageFactory::open(file.string());
     if (!image.get()) return 0;
@@ -170,9 +231,10 @@ struct Kept {
   QSize size;  // the source's picture, as stored
   Exiv2::ExifData exif;
 
-  // Whether a picture of width x height is the source's turned a quarter (a square one cannot
-  // tell, and counts as not turned).
-  bool IsTurnedIn(int width, int height) const {
+  // Whether a picture of width x height is the source's turned a quarter: as counted where that
+  // is known, else by its size (a square one cannot tell, and counts as not turned).
+  bool IsTurnedIn(int width, int height, std::optional<bool> counted) const {
+    if (counted) return *counted;
     return width != height && size.isValid() && size.transposed() == QSize(width, height);
   }
   Exiv2::IptcData iptc;
@@ -535,7 +597,7 @@ bool UprightExif(QByteArray& block, const QImage& pixels, uint32_t width, uint32
 // kept as they were (PictureForm): eXIf in place, XMP written anew only where it said otherwise.
 // False, with png as it was, when the metadata read is not in such chunks (EXIF the library read
 // from a text chunk, or none kept): the library then writes it.
-bool RestoreInPng(const Kept& kept, QByteArray& png, const QImage& pixels, int width, int height,
+bool RestoreInPng(const Kept& kept, QByteArray& png, const QImage& pixels, int width, int height, bool turned,
                   const fs::path& shownAs) {
   const std::vector<PngChunkAt> chunks = PngChunksOf(png);
   bool exifChunk = false;
@@ -553,7 +615,7 @@ bool RestoreInPng(const Kept& kept, QByteArray& png, const QImage& pixels, int w
     QByteArray data = png.mid(chunk.at + 8, chunk.length);
     if (chunk.type == "eXIf") {
       // Where the block cannot be patched as it stands, the library writes it anew, upright.
-      if (!UprightExif(data, pixels, uint32_t(width), uint32_t(height), kept.IsTurnedIn(width, height))) {
+      if (!UprightExif(data, pixels, uint32_t(width), uint32_t(height), turned)) {
         ErrMng::LogError(QStringLiteral("ImageMetadata"), QStringLiteral("EXIF written anew, its directory not patchable : ") +
                                                               TextFileIO::PathText(shownAs));
         return false;
@@ -565,8 +627,8 @@ bool RestoreInPng(const Kept& kept, QByteArray& png, const QImage& pixels, int w
       const qsizetype text = translated < 0 ? -1 : data.indexOf('\0', translated + 1);
       if (data.size() < language || data[18] != 0 || text < 0) continue;
       const std::string packet = data.mid(text + 1).toStdString();
-      const std::optional<std::string> upright = Exiv2Support::UprightXmp(packet, uint32_t(width), uint32_t(height),
-                                                                                    kept.IsTurnedIn(width, height));
+      const std::optional<std::string> upright =
+          Exiv2Support::UprightXmp(packet, uint32_t(width), uint32_t(height), turned);
       if (!upright) return false;
       if (*upright == packet) continue;
       data = data.left(text + 1) + QByteArray::fromStdString(*upright);
@@ -630,10 +692,11 @@ QByteArray Icc(const Kept& kept) {
 }
 
 bool Restore(const Kept& kept, QByteArray& picture, const QImage& pixels, int width, int height,
-             const fs::path& shownAs, QString* whyNot) {
+             std::optional<bool> quarterTurned, const fs::path& shownAs, QString* whyNot) {
   Initialize();
+  const bool turned = kept.IsTurnedIn(width, height, quarterTurned);
   static const QByteArray kPngSignature("\x89PNG\r\n\x1a\n", 8);
-  if (kept.png && picture.startsWith(kPngSignature) && RestoreInPng(kept, picture, pixels, width, height, shownAs))
+  if (kept.png && picture.startsWith(kPngSignature) && RestoreInPng(kept, picture, pixels, width, height, turned, shownAs))
     return true;
   if (!kept.icc.empty()) NamePngProfile(picture, kept.icc);
   try {
@@ -656,15 +719,15 @@ bool Restore(const Kept& kept, QByteArray& picture, const QImage& pixels, int wi
       DropTiffStorage(exif);
     }
     Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image.Orientation", 1);
-    if (kept.IsTurnedIn(width, height)) SwapResolution(exif);
+    if (turned) SwapResolution(exif);
     UpdateDimension(exif, "Exif.Photo.PixelXDimension", static_cast<uint32_t>(width));
     UpdateDimension(exif, "Exif.Photo.PixelYDimension", static_cast<uint32_t>(height));
     Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image.ImageWidth", static_cast<uint32_t>(width));
     Update<Exiv2::ExifData, Exiv2::ExifKey>(exif, "Exif.Image.ImageLength", static_cast<uint32_t>(height));
     std::optional<std::string> xmpPacket;
     if (!kept.xmpPacket.empty()) {
-      xmpPacket = Exiv2Support::UprightXmp(kept.xmpPacket, static_cast<uint32_t>(width), static_cast<uint32_t>(height),
-                                             kept.IsTurnedIn(width, height));
+      xmpPacket =
+          Exiv2Support::UprightXmp(kept.xmpPacket, static_cast<uint32_t>(width), static_cast<uint32_t>(height), turned);
       if (!xmpPacket) return RestoreFailed(shownAs, QStringLiteral("XMP packet unreadable"), whyNot);
     }
 

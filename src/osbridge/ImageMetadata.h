@@ -38,8 +38,9 @@ void Initialize();
 std::optional<Groups> Read(const std::filesystem::path& file);
 
 // The stored orientation tag, 0 when there is none or the file has no readable metadata. A PNG's
-// eXIf is read by the walk that Restore patches it by (ExifWalker): what is shown turned is what a
-// save sets upright.
+// eXIf, a JPEG's EXIF and a TIFF's first directory are read by the walk that Restore patches a
+// PNG's by (ExifWalker): what is shown turned is what a save sets upright, and a save that
+// writes the EXIF through the library sets to 1 whatever orientation the library read.
 int64_t Orientation(const std::filesystem::path& file);
 
 // A source's EXIF, XMP (its packet, as the file has it), IPTC and ICC profile, held while its
@@ -69,8 +70,9 @@ QByteArray Icc(const Kept& kept);
 
 // Puts kept into a picture file's bytes in memory (pixels, upright, written width x height),
 // before the one write that stores them: the orientation becomes 1, the pixel size the written one
-// (EXIF's as LONG), and where the pixels are the source's turned a quarter the x and y resolution
-// change places (in EXIF and XMP). A file of another format than TIFF takes none of the fields
+// (EXIF's as LONG), and where the pixels are the source's turned a quarter (turned, as the
+// caller counted it: PictureForm::IsTurnedIn; none: told by their size, which for a square
+// picture tells nothing) the x and y resolution change places (in EXIF and XMP). A file of another format than TIFF takes none of the fields
 // that say how a TIFF stores its pixels (size, samples, compression, strips, tiles, page...), and
 // a maker note's pointer to data of its own that the library did not read with the EXIF (a
 // preview after a JPEG's end) goes with its length rather than point at nothing. The EXIF thumbnail is kept where it still shows pixels and remade from them
@@ -88,7 +90,7 @@ QByteArray Icc(const Kept& kept);
 // source held in a text chunk, or an eXIf whose orientation cannot be set where it stands, is
 // written by the library.
 bool Restore(const Kept& kept, QByteArray& picture, const QImage& pixels, int width, int height,
-             const std::filesystem::path& shownAs, QString* whyNot = nullptr);
+             std::optional<bool> turned, const std::filesystem::path& shownAs, QString* whyNot = nullptr);
 
 // Puts a PNG's describing texts (form's tEXt, zTXt and iTXt: Title, Author, Description,
 // Copyright) into a JPEG's bytes in memory as XMP (dc:title, dc:creator, dc:description,

@@ -1,6 +1,7 @@
 #include "osbridge/PictureForm.h"
 
 #include "osbridge/ExifWalker.h"
+#include "osbridge/ImageMetadata.h"
 
 #include <QStringList>
 #include <QtEndian>
@@ -399,6 +400,21 @@ QImage AsPalette(const QImage& picture, const QList<QRgb>& filePalette) {
 }
 
 }  // namespace
+
+PictureForm PictureForm::OfUpright(const fs::path& file) {
+  PictureForm form = Of(file);
+  // What the readers turn the stored picture by (OSLib): 6 a quarter right, 8 left, 5 and 7 a
+  // quarter with a mirror, 3 half a turn; the others none.
+  switch (ImageMetadata::Orientation(file)) {
+    case 3: form.quarterTurns = 2; break;
+    case 5:
+    case 6: form.quarterTurns = 1; break;
+    case 7:
+    case 8: form.quarterTurns = 3; break;
+    default: form.quarterTurns = 0; break;
+  }
+  return form;
+}
 
 PictureForm PictureForm::Of(const fs::path& file) {
   // A pipe, a device or a folder under a picture's name holds no form, and opening a pipe to read

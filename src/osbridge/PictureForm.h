@@ -64,7 +64,16 @@ struct PictureForm {
   // its own fields state without a unit; none where it states none. The one reading that a write
   // carries and the information window shows.
   std::optional<Resolution> resolution;
+  // Whether resolution (none included) is all a picture written with this form states, though
+  // the form is otherwise empty or a PNG's: set for a picture from no file, whose dots per metre
+  // (every QImage holds some) may state nothing, and which says nothing of a file it replaces.
+  bool resolutionGiven = false;
   QSize size;  // the picture's, as the file stores it: tells a picture turned since
+  // The quarter turns, clockwise, between the pixels the file stores and the picture this form
+  // goes with, as the program counted them: the file's orientation, upright on reading, then
+  // each edit's (PictureObject::Passed). None where nobody counted: the size then tells, and
+  // cannot for a square picture.
+  std::optional<int> quarterTurns;
   // A TIFF's compression, predictor, tiles and resolution fields; none for a file that is no TIFF.
   std::optional<TiffEncoder::Layout> tiff;
   JpegEncoder::Layout jpeg;  // a JPEG's
@@ -96,6 +105,9 @@ struct PictureForm {
 
   // The form of the file; the empty form when it cannot be read or tells nothing.
   static PictureForm Of(const std::filesystem::path& file);
+  // The form of file as it goes with the picture the program reads of it, which its orientation
+  // turned upright: Of(file) with those quarter turns counted.
+  static PictureForm OfUpright(const std::filesystem::path& file);
 
   bool IsKnown() const { return colours != Colours::Unknown; }
   // Whether the PNG chunks kept include one of type. (Here, not in the source file, as the PNG
@@ -126,11 +138,15 @@ struct PictureForm {
 
   // The resolution a file written from picture states: the file's, its x and y swapped where
   // picture is the file's turned a quarter; none where the file states none. The empty form
-  // (a picture from no file) gives the picture's own.
+  // gives the picture's own, unless its resolution is given.
   std::optional<Resolution> ResolutionFor(const QImage& picture) const;
-  // Whether picture is the file's picture turned a quarter: its size the file's turned (a square
-  // one when its resolution is the file's swapped).
+  // Whether picture is the file's picture turned a quarter: an odd count of quarter turns where
+  // they were counted, else its size the file's turned (a square one when its resolution is the
+  // file's swapped).
   bool IsTurnedIn(const QImage& picture) const;
+  // This form going with a picture turned by quarterTurns more, clockwise (counted where they
+  // were).
+  PictureForm Turned(int quarterTurns) const;
 
   // picture in the storage this form asks for, when every pixel fits it: Format_Grayscale8 or
   // Format_Grayscale16 for a grey form when the picture is opaque and grey, Format_Indexed8

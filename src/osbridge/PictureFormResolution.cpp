@@ -27,6 +27,7 @@ bool PictureForm::Resolution::PerMetre(double& perMetreX, double& perMetreY) con
 }
 
 bool PictureForm::IsTurnedIn(const QImage& picture) const {
+  if (quarterTurns) return *quarterTurns % 2 != 0;
   if (size.isEmpty() || picture.size() != size.transposed()) return false;
   if (size.width() != size.height()) return true;
   // A square picture: its own resolution tells, where a reader gave it the file's one way round
@@ -39,10 +40,16 @@ bool PictureForm::IsTurnedIn(const QImage& picture) const {
 }
 
 std::optional<PictureForm::Resolution> PictureForm::ResolutionFor(const QImage& picture) const {
-  if (!IsKnown()) {
+  if (!IsKnown() && !resolutionGiven) {
     if (picture.dotsPerMeterX() <= 0 || picture.dotsPerMeterY() <= 0) return std::nullopt;
     return Resolution::FromDotsPerMetre(picture.dotsPerMeterX(), picture.dotsPerMeterY());
   }
   if (!resolution || !IsTurnedIn(picture)) return resolution;
   return Resolution{resolution->y, resolution->x, resolution->unit};
+}
+
+PictureForm PictureForm::Turned(int turns) const {
+  PictureForm turned = *this;
+  if (turned.quarterTurns) turned.quarterTurns = ((*turned.quarterTurns + turns) % 4 + 4) % 4;
+  return turned;
 }

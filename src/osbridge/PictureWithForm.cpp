@@ -1,7 +1,7 @@
 #include "osbridge/PictureWithForm.h"
 
-std::shared_ptr<PictureObject> PictureWithForm::WithPicture(QImage picture) const {
-  return std::make_shared<PictureWithForm>(std::move(picture), form_);
+std::shared_ptr<PictureObject> PictureWithForm::WithPicture(QImage picture, int quarterTurns) const {
+  return std::make_shared<PictureWithForm>(std::move(picture), form_.Turned(quarterTurns));
 }
 
 Variant PictureWithForm::ToVariant(const QImage& picture, const PictureForm& form) {

@@ -14,7 +14,8 @@ class PictureWithForm : public PictureObject {
   PictureWithForm(QImage picture, PictureForm form) : PictureObject(std::move(picture)), form_(std::move(form)) {}
 
   const PictureForm& Form() const { return form_; }
-  std::shared_ptr<PictureObject> WithPicture(QImage picture) const override;
+  // The form goes on with the turns counted.
+  std::shared_ptr<PictureObject> WithPicture(QImage picture, int quarterTurns = 0) const override;
 
   // A variant holding picture and the form of its file; nil for a null picture.
   static Variant ToVariant(const QImage& picture, const PictureForm& form);

@@ -362,8 +362,8 @@ struct PngChunks {
     }
     // A PNG written over keeps the file's own pHYs, or its lack of one, above; a PNG from another
     // file gets that file's resolution, or none where it stated none, rather than the one every
-    // decoded picture is given.
-    if (form.png.colourType < 0)
+    // decoded picture is given; so does a picture whose resolution is given with its form.
+    if (form.png.colourType < 0 || form.resolutionGiven)
       if (const std::optional<PictureForm::Resolution> resolution = form.ResolutionFor(picture)) {
         double x = resolution->x, y = resolution->y;
         if (!resolution->PerMetre(x, y)) resolutionUnit = PNG_RESOLUTION_UNKNOWN;

@@ -65,7 +65,7 @@ Variant TOpenImage::RunTask(const Variant& param) {
     return Variant();
   }
   // Read with the picture, the form of its file goes with it to the write at the job's end.
-  return PictureWithForm::ToVariant(picture, PictureForm::Of(file));
+  return PictureWithForm::ToVariant(picture, PictureForm::OfUpright(file));
 }
 
 std::shared_ptr<Dictionary> TOpenImage::ArchiveTask() { return Params().Write(*this); }

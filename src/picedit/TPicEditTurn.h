@@ -25,6 +25,7 @@ class TPicEditTurn : public PicEditTask, public NOTAttachParam {
   explicit TPicEditTurn(QImage picture = {}, bool clockwise = false);
 
   QString FullTypeName() const override { return QStringLiteral("TPicEditTurn"); }
+  int QuarterTurns() const override { return ParamDirection == kCounterClockwise ? 3 : 1; }
   static const TaskParamTable<TPicEditTurn>& Params();
 
   QImage ParamImg;

@@ -117,6 +117,10 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   // True once the picture may differ from its source file; never goes back to False.
   bool IsChanged() const { return isChanged_; }
   void SetIsChanged(bool changed) { isChanged_ = changed; }
+  // The quarter turns, clockwise, of this picture since the first of the history it belongs to,
+  // as that history counts its edits; 0 for a picture of its own.
+  int QuarterTurns() const { return quarterTurns_; }
+  void SetQuarterTurns(int turns) { quarterTurns_ = turns; }
 
   // The swap file, empty until the first write.
   std::filesystem::path TempFilePath() const;
@@ -137,6 +141,7 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   int64_t prWidth_ = 0;
   int64_t prHeight_ = 0;
   bool isChanged_ = false;
+  int quarterTurns_ = 0;
   int64_t prID_ = 0;
   std::unique_ptr<TempFolderItem> tempFile_;
   // Whether tempFile_ holds the picture, written whole: a write that failed half-way leaves a

@@ -127,6 +127,7 @@ TaskOutcome EditablePicture::Stack(const Owner& owner, SwapOut swapOut) {
   if (written.file && !current->ReleaseInto(written))
     ReleaseOrKeep(*current);
   auto next = std::make_shared<CPicture>(std::move(picture), std::filesystem::path());
+  next->SetQuarterTurns(current->QuarterTurns());
 
   const int64_t last = int64_t(CPicList.size()) - 1;
   if (CrIndex_ < last) {
@@ -171,14 +172,16 @@ void EditablePicture::ReleaseOrKeep(CPicture& state) {
   }
 }
 
-void EditablePicture::ChangePicture(QImage picture, const Owner& owner) {
+void EditablePicture::ChangePicture(QImage picture, const Owner& owner, int quarterTurns) {
   Watch("ChangePicture");
   KeepInMemory(Current());
   if (!MayWrite(owner, kEditableSender))
     return;
   if (picture.isNull() || !Current())
     return;
+  const int turns = ((Current()->QuarterTurns() + quarterTurns) % 4 + 4) % 4;
   CPicList[size_t(CrIndex_)] = std::make_shared<CPicture>(std::move(picture), std::filesystem::path());
+  CPicList[size_t(CrIndex_)]->SetQuarterTurns(turns);
 }
 
 void EditablePicture::Undo(const Owner& owner) {
@@ -381,8 +384,18 @@ std::weak_ptr<CPicture> EditablePicture::StateOnShow() const {
 
 void EditablePicture::Saved(const std::weak_ptr<CPicture>& state) {
   Watch("Saved");
-  if (const std::shared_ptr<CPicture> saved = state.lock())
+  if (const std::shared_ptr<CPicture> saved = state.lock()) {
     LastSavedCPicRef = saved;
+    formTurns_ = saved->QuarterTurns();
+  }
+}
+
+std::optional<PictureForm> EditablePicture::FormOnShow() const {
+  Watch("FormOnShow");
+  const std::shared_ptr<CPicture> current = Current();
+  if (!Form || !current)
+    return Form;
+  return Form->Turned(current->QuarterTurns() - formTurns_);
 }
 
 std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& file, ImgFileSaver::Timing timing) {
@@ -390,7 +403,7 @@ std::filesystem::path EditablePicture::SaveToFile(const std::filesystem::path& f
     Saver = std::make_shared<ImgFileSaver>();
   Saver->DestF = file;
   Saver->ShownInPart = ShownInPart;
-  Saver->Form = Form;
+  Saver->Form = FormOnShow();
   const QImage picture = Picture(false);
   // The state written, held weakly: when it leaves the history before the write ends there is
   // nothing to record. The saver that runs this lives inside this picture.

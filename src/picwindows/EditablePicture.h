@@ -67,8 +67,10 @@ class EditablePicture {
   // edit waiting (an undo or redo since keeps the edit; its state may have left the history) the
   // file is deleted: Done.
   TaskOutcome TakeWrittenSwap(CPicture::WrittenSwap written);
-  // Replaces the current state by picture; a null picture changes nothing.
-  void ChangePicture(QImage picture, const Owner& owner);
+  // Replaces the current state by picture, which the edit turned by quarterTurns clockwise from
+  // the state it replaces (what a save of a square picture counts); a null picture changes
+  // nothing.
+  void ChangePicture(QImage picture, const Owner& owner, int quarterTurns = 0);
   // One step back or forward when there is one; the state left is swapped out on a worker (as
   // ReleaseLater), the state reached taken from memory when it is still there.
   void Undo(const Owner& owner);
@@ -158,6 +160,9 @@ class EditablePicture {
   // of the file written. What a save over the file keeps and asks (ImgFileSaver::Form); none
   // while it is not known (read then at the save).
   std::optional<PictureForm> Form;
+  // Form going with the state on show: the quarter turns of its edits since Form's picture
+  // counted (where Form counts them).
+  std::optional<PictureForm> FormOnShow() const;
 
  private:
   // False (after logging the refusal under sender) when another owner holds the lock.
@@ -191,6 +196,9 @@ class EditablePicture {
   int64_t CrIndex_ = 0;
   std::weak_ptr<void> Locker;
   std::weak_ptr<CPicture> LastSavedCPicRef;
+  // The quarter turns (CPicture::QuarterTurns) of the state whose file Form was read from: the
+  // first state's, else the one last saved.
+  int formTurns_ = 0;
   // The states whose swap files a worker writes (ReleaseOnWorker), until each lands or the state
   // is used.
   std::vector<std::weak_ptr<CPicture>> releasing_;

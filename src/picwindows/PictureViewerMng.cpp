@@ -162,7 +162,7 @@ QImage OpenPicture(const std::filesystem::path& item, QString* damage, PictureFo
     QImage picture = PictureViewerSettings::ShouldUseDefaultOpenAsPicture ? OSLib::OpenAsPictureByFramework(item, damage)
                                                                          : OSLib::OpenAsPictureWithAlpha(item, damage);
     if (form && !picture.isNull())
-      *form = PictureForm::Of(item);
+      *form = PictureForm::OfUpright(item);
     return picture;
   } catch (const std::exception& e) {
     // An outside file that cannot be had (no memory for it) gives the tab no picture.
@@ -506,7 +506,8 @@ bool SaveAs(const std::shared_ptr<PictureViewerStatus>& status, const std::files
   const std::weak_ptr<CPicture> written = img->StateOnShow();
   std::optional<PictureForm> form;
   const std::filesystem::path saved = PictureOutputService::Get()->SavePictureAs(
-      img->Picture(false), folder, FileNameText::Text(item.filename().native()), item, img->ShownInPart, &form);
+      img->Picture(false), folder, FileNameText::Text(item.filename().native()), item, img->ShownInPart, &form,
+      img->FormOnShow());
   if (saved.empty())
     return false;
   status->File = MakeFile<OrvelFile>(saved);

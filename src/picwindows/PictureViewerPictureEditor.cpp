@@ -40,7 +40,7 @@ bool PictureViewerPictureEditor::EditStart(const EditablePicture::Owner& owner) 
 }
 
 TaskOutcome PictureViewerPictureEditor::EditEnd(const EditablePicture::Owner& owner, const QImage& picture,
-                                                EditablePicture::SwapOut swapOut) {
+                                                EditablePicture::SwapOut swapOut, int quarterTurns) {
   const std::shared_ptr<EditablePicture> img = Img();
   if (!img || !img->IsOwner(owner))
     return TaskOutcome::Locked();
@@ -55,7 +55,7 @@ TaskOutcome PictureViewerPictureEditor::EditEnd(const EditablePicture::Owner& ow
     EditOver(false);
     return stacked;
   }
-  img->ChangePicture(picture, owner);
+  img->ChangePicture(picture, owner, quarterTurns);
   CrTask = nullptr;
   if (swapOut == EditablePicture::SwapOut::Now) {
     img->UnLock(owner);

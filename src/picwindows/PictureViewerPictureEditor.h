@@ -40,9 +40,10 @@ class PictureViewerPictureEditor : public std::enable_shared_from_this<PictureVi
   // that fails lands nothing, unlocks and answers the failure. WhenWritten: the owner keeps the
   // lock until the swap file written elsewhere is handed over (SwapWritten), which may still take
   // the edit back. A null picture only unlocks (a cancelled or failed edit): NoInput. An owner not
-  // holding the lock changes nothing: Locked.
+  // holding the lock changes nothing: Locked. quarterTurns: how far the edit turned the picture,
+  // clockwise (PicEditTask::QuarterTurns).
   TaskOutcome EditEnd(const EditablePicture::Owner& owner, const QImage& picture,
-                      EditablePicture::SwapOut swapOut = EditablePicture::SwapOut::Now);
+                      EditablePicture::SwapOut swapOut = EditablePicture::SwapOut::Now, int quarterTurns = 0);
   // Hands the swap file of the state before an edit landed WhenWritten, written off the main
   // thread, to the tab's picture (EditablePicture::TakeWrittenSwap) and unlocks. A write that
   // failed takes the edit back: the view is redrawn and the failure answered. With the tab gone,

@@ -98,8 +98,8 @@ void TPicEditTaskExecutor::EditLanded() {
   // Done without a picture is no edit either: nothing may vanish in silence.
   if (outcome.IsDone() && picture.isNull())
     outcome = TaskOutcome::Failed(MC::Msg_Edit_NoPicture());
-  const TaskOutcome landed =
-      editor->EditEnd(shared_from_this(), outcome.IsDone() ? picture : QImage(), EditablePicture::SwapOut::WhenWritten);
+  const TaskOutcome landed = editor->EditEnd(shared_from_this(), outcome.IsDone() ? picture : QImage(),
+                                            EditablePicture::SwapOut::WhenWritten, EditTask_ ? EditTask_->QuarterTurns() : 0);
   if (landed.IsDone() && outcome.IsDone())
     editor->UpdateView();
   Tell(outcome);

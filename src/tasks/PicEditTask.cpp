@@ -26,8 +26,8 @@ Variant PicEditTask::RunTask(const Variant& param) {
       edited.setColorSpace(picture.colorSpace());
     if (edited.isNull() && GivesPicture() && Outcome().IsDone() && !IsCanceled())
       SetOutcome(picture.isNull() ? TaskOutcome::NoInput() : TaskOutcome::Failed(MC::Msg_Edit_NoPicture()));
-    // What came with the picture (the form of its file) goes on with the result.
-    return PictureObject::Passed(param, std::move(edited));
+    // What came with the picture (the form of its file) goes on with the result, and its turn.
+    return PictureObject::Passed(param, std::move(edited), QuarterTurns());
   } catch (...) {
     // The failure is the edit's outcome, its text kept: the group stops here and takes it over,
     // and whoever lands the edit tells it.

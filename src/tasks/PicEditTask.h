@@ -44,6 +44,11 @@ class PicEditTask : public Task {
   // edits whole pictures and ignores it.
   virtual void SetArea(const Coordinates::sRect& /*area*/) {}
 
+  // The quarter turns, clockwise, that the edit gives a picture (a quarter turn left counts 3):
+  // what tells the write of a square picture that its x and y resolution change places. Any
+  // thread; the base turns nothing.
+  virtual int QuarterTurns() const { return 0; }
+
   // What the edit is expected to produce; the icon becomes a 32 x 32 picture of it, scaled down
   // to fit and centred, never enlarged. A null picture clears both.
   void SetPreviewOfResult(const QImage& picture);

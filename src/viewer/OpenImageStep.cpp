@@ -23,5 +23,5 @@ Variant OpenImageStep::RunTask(const Variant& param) {
     return Variant();
   }
   SetProgress(100);
-  return PictureWithForm::ToVariant(picture, PictureForm::Of(file));
+  return PictureWithForm::ToVariant(picture, PictureForm::OfUpright(file));
 }

@@ -157,7 +157,9 @@ TaskOutcome WriteWhileWaiting(const QImage& picture, const fs::path& file,
 namespace {
 
 fs::path SaveAs(const QImage& picture, const fs::path& folder, const QString& name, const fs::path& metadataSource,
-                const QString& shownInPart, PictureWrite::Origin origin, std::optional<PictureForm>* writtenForm) {
+                const QString& shownInPart, PictureWrite::Origin origin, std::optional<PictureForm>* writtenForm,
+                const std::optional<PictureForm>& form,
+                const std::optional<PictureForm::Resolution>& resolutionFromNoFile = std::nullopt) {
   if (picture.isNull()) return {};
   // A save over the picture's own file that would lose what it holds is refused there too, for
   // the same reason.
@@ -208,10 +210,10 @@ fs::path SaveAs(const QImage& picture, const fs::path& folder, const QString& na
       continue;
     }
     const std::shared_ptr<Task> step =
-        PictureOutputService::Get()->MakeSavePicture(picture, file, exporter, false, metadataSource);
+        PictureOutputService::Get()->MakeSavePicture(picture, file, exporter, false, metadataSource, form);
     const auto save = std::dynamic_pointer_cast<SavePictureStep>(step);
     // A picture from no file (the clipboard's) says nothing of a file it replaces.
-    if (save && origin == PictureWrite::Origin::NoFile) save->SetFromNoFile();
+    if (save && origin == PictureWrite::Origin::NoFile) save->SetFromNoFile(resolutionFromNoFile);
     if (save && writtenForm) save->KeepWrittenForm();
     const TaskOutcome outcome = WaitForWrite(step, nullptr);
     if (outcome.IsDone()) {
@@ -228,12 +230,13 @@ fs::path SaveAs(const QImage& picture, const fs::path& folder, const QString& na
 // Each takes its own copy of the picture as it is now: the window may show another meanwhile.
 fs::path SavePictureAs(const QImage picture, const fs::path& folder, const QString& name,
                        const fs::path& metadataSource, const QString& shownInPart,
-                       std::optional<PictureForm>* writtenForm) {
-  return SaveAs(picture, folder, name, metadataSource, shownInPart, PictureWrite::Origin::File, writtenForm);
+                       std::optional<PictureForm>* writtenForm, const std::optional<PictureForm>& form) {
+  return SaveAs(picture, folder, name, metadataSource, shownInPart, PictureWrite::Origin::File, writtenForm, form);
 }
 
-fs::path SavePictureFromNoFileAs(const QImage picture, const fs::path& folder, const QString& name) {
-  return SaveAs(picture, folder, name, {}, {}, PictureWrite::Origin::NoFile, nullptr);
+fs::path SavePictureFromNoFileAs(const QImage picture, const fs::path& folder, const QString& name,
+                                 const std::optional<PictureForm::Resolution>& resolution) {
+  return SaveAs(picture, folder, name, {}, {}, PictureWrite::Origin::NoFile, nullptr, std::nullopt, resolution);
 }
 
 }  // namespace OrvelImgSaveMng

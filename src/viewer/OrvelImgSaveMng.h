@@ -47,15 +47,19 @@ namespace OrvelImgSaveMng {
 // under its own bytes) when it is not empty. The written file keeps the metadata of metadataSource (the file the
 // picture came from) where its format can hold them; without one, those of a file it replaces. shownInPart: why the picture shows only
 // part of metadataSource (the decoder's reason), empty for a whole picture. writtenForm, when
-// given, gets the form of the file written (PictureForm), read on the worker that wrote it.
+// given, gets the form of the file written (PictureForm), read on the worker that wrote it. form:
+// metadataSource's, read with the picture (its turns since counted); none: read at the write.
 std::filesystem::path SavePictureAs(QImage picture, const std::filesystem::path& folder, const QString& name,
                                     const std::filesystem::path& metadataSource = {},
                                     const QString& shownInPart = {},
-                                    std::optional<PictureForm>* writtenForm = nullptr);
+                                    std::optional<PictureForm>* writtenForm = nullptr,
+                                    const std::optional<PictureForm>& form = std::nullopt);
 // The same for a picture that came from no file (the clipboard window's): a file it replaces
 // lends it only how that file stores its pixels, where they fit, never its metadata, colour
-// description, texts or resolution, so that the file written describes the picture written.
-std::filesystem::path SavePictureFromNoFileAs(QImage picture, const std::filesystem::path& folder, const QString& name);
+// description, texts or resolution, so that the file written describes the picture written. It
+// states resolution, or none.
+std::filesystem::path SavePictureFromNoFileAs(QImage picture, const std::filesystem::path& folder, const QString& name,
+                                              const std::optional<PictureForm::Resolution>& resolution);
 
 // Where Save As proposes to save when the picture's own folder takes no new file (a read-only
 // disk, a full one): the user's Pictures, else the home folder; empty when neither takes one.

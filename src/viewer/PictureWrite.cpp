@@ -76,7 +76,9 @@ TaskOutcome Encode(OrvelGraphicsExporterIF& exporter, const QImage& picture, con
     buffer.close();
     if (!size.isValid()) size = picture.size();
     QString why;
-    if (!ImageMetadata::Restore(*keeping.kept, around, written, size.width(), size.height(), source, &why))
+    // A turn the edits counted tells, also for a square picture; else the size does.
+    const std::optional<bool> turned = kept.quarterTurns ? std::optional(kept.IsTurnedIn(written)) : std::nullopt;
+    if (!ImageMetadata::Restore(*keeping.kept, around, written, size.width(), size.height(), turned, source, &why))
       return TaskOutcome::Failed(MC::FillMsg(MC::Msg_Save_NoMetadata(), why));
     if (png && !png->PutBack(bytes, standIn))
       return TaskOutcome::Failed(MC::FillMsg(MC::Msg_Save_NoMetadata(), QStringLiteral("PNG chunks unreadable")));

@@ -31,10 +31,14 @@ namespace {
 
 // How file stores its pixels, without what it says of its own picture (its colour chunks, texts,
 // time, resolution, background, EXIF chunk): what a picture from no file takes of the file it
-// replaces. The encoders keep each of these only where the new pixels fit it exactly.
-PictureForm StorageOf(const fs::path& file) {
+// replaces. The encoders keep each of these only where the new pixels fit it exactly. The
+// resolution written is the picture's, resolution, or none: a file that is not there gives a form
+// that holds only that.
+PictureForm StorageOf(const fs::path& file, const std::optional<PictureForm::Resolution>& resolution) {
   const PictureForm held = PictureForm::Of(file);
   PictureForm form;
+  form.resolution = resolution;
+  form.resolutionGiven = true;
   form.colours = held.colours;
   form.depth = held.depth;
   form.alpha = held.alpha;
@@ -230,7 +234,7 @@ Variant SavePictureStep::RunTask(const Variant& param) {
   // Without a source the write keeps the metadata of the file it replaces, unless the picture
   // came from no file.
   const fs::path placeOf = newFile_ ? metadataSource_ : fs::path();
-  const std::optional<PictureForm> form = fromNoFile_ && !form_ ? StorageOf(target) : form_;
+  const std::optional<PictureForm> form = fromNoFile_ && !form_ ? StorageOf(target, resolutionFromNoFile_) : form_;
   const PictureWrite::Origin origin = fromNoFile_ ? PictureWrite::Origin::NoFile : PictureWrite::Origin::File;
   // A cancel during the encode (the progress window's stop, Escape while the user waits) leaves
   // the file as it was; once the write begins none is taken, and the step ends as the disk says.
@@ -241,7 +245,7 @@ Variant SavePictureStep::RunTask(const Variant& param) {
     return Variant();
   }
   NoteWritten(target);
-  if (keepWrittenForm_) writtenForm_ = PictureForm::Of(target);
+  if (keepWrittenForm_) writtenForm_ = PictureForm::OfUpright(target);
   SetProgress(100);
   SetTaskInfo(MC::Finished());
   // Written: the picture is not needed any more, and may be large.

@@ -79,8 +79,12 @@ class SavePictureStep : public Task {
   // The picture came from no file (the clipboard's): a file it replaces lends it only how it
   // stores its pixels, where they fit (grey, a palette, a transparent colour, fewer bits, the
   // compression), never its metadata, colour description, texts or resolution: the written file
-  // describes the picture written. Before running.
-  void SetFromNoFile() { fromNoFile_ = true; }
+  // describes the picture written, and states resolution, or none (never the dots per metre the
+  // picture holds whatever it came from). Before running.
+  void SetFromNoFile(std::optional<PictureForm::Resolution> resolution) {
+    fromNoFile_ = true;
+    resolutionFromNoFile_ = resolution;
+  }
   // The form of the file written is read right after the write, on the step's thread, for a
   // caller that goes on showing that file (a viewer tab after Save As): the main thread then
   // reads nothing of it. Before running.
@@ -133,6 +137,7 @@ class SavePictureStep : public Task {
   std::optional<PictureForm> form_;
   bool refuseFewerBits_ = false;
   bool fromNoFile_ = false;
+  std::optional<PictureForm::Resolution> resolutionFromNoFile_;
   bool keepWrittenForm_ = false;
   std::optional<PictureForm> writtenForm_;
 };

@@ -79,8 +79,9 @@ std::filesystem::path PictureOutputService::SavePictureAs(const QImage& picture,
                                                           const QString& name,
                                                           const std::filesystem::path& metadataSource,
                                                           const QString& shownInPart,
-                                                          std::optional<PictureForm>* writtenForm) {
-  return OrvelImgSaveMng::SavePictureAs(picture, folder, name, metadataSource, shownInPart, writtenForm);
+                                                          std::optional<PictureForm>* writtenForm,
+                                                          const std::optional<PictureForm>& form) {
+  return OrvelImgSaveMng::SavePictureAs(picture, folder, name, metadataSource, shownInPart, writtenForm, form);
 }
 
 void PictureOutputService::ExportPictures(const std::vector<std::filesystem::path>&) {

@@ -125,11 +125,13 @@ class PictureOutputService : public InstallableService<PictureOutputService> {
   // type the program does not write, a place that cannot be written and the source where a save
   // over it is refused are refused before anything is written, told, and the dialog asked again.
   // writtenForm, when given, gets the form of the file written, read on the worker that wrote it
-  // (none when the write did not tell it).
+  // (none when the write did not tell it). form: metadataSource's, read with the picture (its
+  // turns since counted); none: read at the write.
   virtual std::filesystem::path SavePictureAs(const QImage& picture, const std::filesystem::path& folder,
                                               const QString& name, const std::filesystem::path& metadataSource,
                                               const QString& shownInPart = {},
-                                              std::optional<PictureForm>* writtenForm = nullptr);
+                                              std::optional<PictureForm>* writtenForm = nullptr,
+                                              const std::optional<PictureForm>& form = std::nullopt);
 
   // The batch format conversion dialog for the files. Default: a log row.
   virtual void ExportPictures(const std::vector<std::filesystem::path>& files);

@@ -9,10 +9,13 @@
 #include "TiffComplaints.h"
 #include "UserWritesFixture.h"
 
+#include "core/TextFileIO.h"
 #include "osbridge/ImageMetadata.h"
+#include "osbridge/OSLib.h"
 #include "osbridge/PictureFixtures.h"
 #include "picedit/PictureResizer.h"
 #include "picedit/TPicEditResizer.h"
+#include "viewer/SavePictureStep.h"
 
 #include <jpeglib.h>
 #include <png.h>
@@ -20,6 +23,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QTransform>
 #include <QtEndian>
 
 #include <csetjmp>
@@ -41,9 +45,9 @@ constexpr int kWidth = 40, kHeight = 24;
 using ExportTest::Jfif;
 
 // Writes a JPEG of smooth colours with the density given (none: no JFIF header, as a camera's),
-// a comment and an XMP packet where given.
+// a comment and an XMP packet where given, of size.
 void MakeJpeg(const fs::path& file, const std::optional<Jfif>& density, const QByteArray& comment = {},
-              const QByteArray& xmp = {}) {
+              const QByteArray& xmp = {}, QSize size = QSize(kWidth, kHeight)) {
   std::FILE* out = std::fopen(file.c_str(), "wb");
   ASSERT_TRUE(out);
   jpeg_compress_struct info{};
@@ -51,8 +55,8 @@ void MakeJpeg(const fs::path& file, const std::optional<Jfif>& density, const QB
   info.err = jpeg_std_error(&error);
   jpeg_create_compress(&info);
   jpeg_stdio_dest(&info, out);
-  info.image_width = kWidth;
-  info.image_height = kHeight;
+  info.image_width = JDIMENSION(size.width());
+  info.image_height = JDIMENSION(size.height());
   info.input_components = 3;
   info.in_color_space = JCS_RGB;
   jpeg_set_defaults(&info);
@@ -69,9 +73,9 @@ void MakeJpeg(const fs::path& file, const std::optional<Jfif>& density, const QB
     const QByteArray segment = QByteArray("http://ns.adobe.com/xap/1.0/\0", 29) + xmp;
     jpeg_write_marker(&info, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(segment.constData()), unsigned(segment.size()));
   }
-  std::vector<JSAMPLE> row(kWidth * 3);
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
+  std::vector<JSAMPLE> row(size_t(size.width()) * 3);
+  for (int y = 0; y < size.height(); ++y) {
+    for (int x = 0; x < size.width(); ++x) {
       row[size_t(x * 3)] = JSAMPLE(x * 6);
       row[size_t(x * 3 + 1)] = JSAMPLE(y * 10);
       row[size_t(x * 3 + 2)] = JSAMPLE(128);
@@ -158,10 +162,10 @@ std::string PngComplaint(const fs::path& file) {
   return complaint;
 }
 
-// A PNG of kWidth x kHeight made by libpng: its colour type and depth, samples of a pattern
-// (a palette's indices below entries), and the chunks set.
+// A PNG made by libpng: its colour type and depth, samples of a pattern (a palette's indices
+// below entries), the chunks set, and its size.
 void MakePng(const fs::path& file, int colourType, int depth, const std::function<void(png_structp, png_infop)>& chunks,
-             int entries = 0) {
+             int entries = 0, QSize size = QSize(kWidth, kHeight)) {
   std::FILE* out = std::fopen(file.c_str(), "wb");
   ASSERT_TRUE(out);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -172,16 +176,16 @@ void MakePng(const fs::path& file, int colourType, int depth, const std::functio
     FAIL() << "libpng refused the test's PNG";
   }
   png_init_io(png, out);
-  png_set_IHDR(png, info, kWidth, kHeight, depth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
+  png_set_IHDR(png, info, png_uint_32(size.width()), png_uint_32(size.height()), depth, colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE,
                PNG_FILTER_TYPE_BASE);
   if (chunks) chunks(png, info);
   png_write_info(png, info);
   if (depth < 8) png_set_packing(png);
   const int channels = colourType == PNG_COLOR_TYPE_RGB ? 3 : 1, bytes = depth == 16 ? 2 : 1;
   const int top = colourType == PNG_COLOR_TYPE_PALETTE ? entries : 1 << std::min(depth, 8);
-  std::vector<png_byte> row(size_t(kWidth * channels * bytes));
-  for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x)
+  std::vector<png_byte> row(size_t(size.width() * channels * bytes));
+  for (int y = 0; y < size.height(); ++y) {
+    for (int x = 0; x < size.width(); ++x)
       for (int c = 0; c < channels; ++c) {
         const int value = (x * 7 + y * 13 + c * 29) % top;
         png_byte* at = row.data() + (x * channels + c) * bytes;
@@ -275,12 +279,17 @@ std::vector<uint32_t> TurnedRight(const std::vector<uint32_t>& pixels, uint32_t 
 }
 
 // The saves over a file after a turn.
-enum class Turn { ViewerTurnedBack, ViewerTurned, BatchTurnedBack };
+enum class Turn { ViewerTurnedBack, ViewerTurned, BatchTurnedBack, BatchTurned, ViewerTurnedSavedAs };
 
 const char* NameOf(Turn turn) {
-  return turn == Turn::ViewerTurnedBack ? "viewer, turned right and back"
-         : turn == Turn::ViewerTurned   ? "viewer, turned right"
-                                        : "batch, turned right and back";
+  switch (turn) {
+    case Turn::ViewerTurnedBack: return "viewer, turned right and back";
+    case Turn::ViewerTurned: return "viewer, turned right";
+    case Turn::BatchTurnedBack: return "batch, turned right and back";
+    case Turn::BatchTurned: return "batch, turned right";
+    case Turn::ViewerTurnedSavedAs: return "viewer, turned right, saved as another file";
+  }
+  return "";
 }
 
 class FieldsAcrossFormatsTest : public ExportTest::UserWritesFixture {
@@ -293,7 +302,23 @@ class FieldsAcrossFormatsTest : public ExportTest::UserWritesFixture {
         TurnInBatch(file, true);
         TurnInBatch(file, false);
         break;
+      case Turn::BatchTurned: TurnInBatch(file, true); break;
+      case Turn::ViewerTurnedSavedAs: ADD_FAILURE() << "a save as another file writes no file over"; break;
     }
+  }
+
+  // Turns the file right in a picture viewer and saves it with Save As beside it; the file written.
+  fs::path TurnAndSaveAsInViewer(const fs::path& file) {
+    const fs::path written = file.parent_path() / ("saved-as" + file.extension().native());
+    const auto viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(file));
+    const std::shared_ptr<PictureViewerStatus> tab = viewer->Status()->GetStatus();
+    const std::shared_ptr<EditablePicture> img = tab->GetImg();
+    tab->GetEditor()->PostTask(MakeTask<TPicEditTurn>(QImage(), true));
+    EXPECT_TRUE(TestSupport::PumpUntil([&] { return !img->IsLocked() && img->CrIndex() == 1; }));
+    dialogs_->typedSaveAnswers.push_back({written, QString()});
+    EXPECT_TRUE(PictureViewerMng::SavePictureAs(tab));
+    viewer->Close(false);
+    return written;
   }
 };
 
@@ -807,7 +832,8 @@ TEST_F(FieldsAcrossFormatsTest, ATiffsStorageFieldsStayOutOfTheExifOfAnotherForm
 
 // A JPEG's comment, changed in place and exported to PNG and to TIFF: the PNG's tEXt "Comment",
 // the TIFF's description. A TIFF's description, artist and copyright exported to PNG: its tEXt
-// "Description", "Author", "Copyright" texts.
+// "Description", "Author", "Copyright" texts; its white point and primaries (without a profile)
+// the PNG's cHRM, and in a JPEG its EXIF's.
 TEST_F(FieldsAcrossFormatsTest, AJpegsCommentAndATiffsTextsReachTheTextsOfAPngAndATiff) {
   const QByteArray comment = "Harbour at dawn, first boats out";
   int round = 0;
@@ -828,26 +854,48 @@ TEST_F(FieldsAcrossFormatsTest, AJpegsCommentAndATiffsTextsReachTheTextsOfAPngAn
         EXPECT_EQ(read.texts.count(TIFFTAG_IMAGEDESCRIPTION) ? read.texts.at(TIFFTAG_IMAGEDESCRIPTION) : QByteArray(), comment);
       }
     }
-  for (const bool inPlace : {true, false}) {
-    SCOPED_TRACE(std::string("a TIFF's texts, ") + (inPlace ? "changed in place to PNG" : "exported to PNG"));
-    const fs::path file = MakeFolder(("tifftexts" + std::to_string(++round)).c_str()) / "pic.tif";
-    PictureFixtures::Write(file, PictureFixtures::Quadrants(kWidth, kHeight), "tiff");
-    TIFF* t = TIFFOpen(file.c_str(), "r+");
-    ASSERT_TRUE(t);
-    TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, "Boats leaving the harbour");
-    TIFFSetField(t, TIFFTAG_ARTIST, "Hanako Yamada");
-    TIFFSetField(t, TIFFTAG_COPYRIGHT, "CC BY 4.0");
-    TIFFRewriteDirectory(t);
-    TIFFClose(t);
-    const fs::path written = inPlace ? ConvertInPlace(file, "PNGf", "png") : Export(file, "PNGf", "png");
-    EXPECT_EQ(PngComplaint(written), "");
-    // In the PNG's own text chunks, whichever kind: the EXIF's copies are in another group.
-    const auto texts = ExifToolTags(written, {"-PNG:all"});
-    const auto text = [&texts](const char* key) { return texts.count(key) ? texts.at(key) : QString(); };
-    EXPECT_EQ(text("PNG:Description"), "Boats leaving the harbour");
-    EXPECT_EQ(text("PNG:Author"), "Hanako Yamada");
-    EXPECT_EQ(text("PNG:Copyright"), "CC BY 4.0");
-  }
+  // Adobe RGB's white point and primaries, and as exiftool prints a PNG's cHRM.
+  const std::vector<float> whitePoint = {0.3127f, 0.329f}, primaries = {0.64f, 0.33f, 0.21f, 0.71f, 0.15f, 0.06f};
+  const std::map<QString, QString> chromaticities = {
+      {"WhitePointX", "0.3127"}, {"WhitePointY", "0.329"}, {"RedX", "0.64"},  {"RedY", "0.33"},
+      {"GreenX", "0.21"},        {"GreenY", "0.71"},       {"BlueX", "0.15"}, {"BlueY", "0.06"}};
+  for (const bool inPlace : {true, false})
+    for (const auto& [type, extension] : {std::pair("PNGf", "png"), std::pair("JPEG", "jpg")}) {
+      SCOPED_TRACE(std::string("a TIFF's texts and colours, ") + (inPlace ? "changed in place to " : "exported to ") + type);
+      const fs::path file = MakeFolder(("tifftexts" + std::to_string(++round)).c_str()) / "pic.tif";
+      PictureFixtures::Write(file, PictureFixtures::Quadrants(kWidth, kHeight), "tiff");
+      TIFF* t = TIFFOpen(file.c_str(), "r+");
+      ASSERT_TRUE(t);
+      TIFFSetField(t, TIFFTAG_IMAGEDESCRIPTION, "Boats leaving the harbour");
+      TIFFSetField(t, TIFFTAG_ARTIST, "Hanako Yamada");
+      TIFFSetField(t, TIFFTAG_COPYRIGHT, "CC BY 4.0");
+      TIFFSetField(t, TIFFTAG_WHITEPOINT, whitePoint.data());
+      TIFFSetField(t, TIFFTAG_PRIMARYCHROMATICITIES, primaries.data());
+      TIFFRewriteDirectory(t);
+      TIFFClose(t);
+      ASSERT_EQ(ReadTiff(file).primaries, primaries) << "the fixture itself";
+      const fs::path written = inPlace ? ConvertInPlace(file, type, extension) : Export(file, type, extension);
+      if (std::string(extension) == "jpg") {
+        // EXIF defines them for every picture: a JPEG keeps them there (as the TIFF's rationals).
+        const auto exif = ExifToolTags(written, {"-IFD0:WhitePoint", "-IFD0:PrimaryChromaticities"});
+        for (const auto& [tag, stated] : {std::pair("IFD0:WhitePoint", whitePoint), std::pair("IFD0:PrimaryChromaticities", primaries)}) {
+          const QStringList read = exif.count(tag) ? exif.at(tag).split(QLatin1Char(' ')) : QStringList();
+          ASSERT_EQ(size_t(read.size()), stated.size()) << tag;
+          for (size_t i = 0; i < stated.size(); ++i) EXPECT_NEAR(read[qsizetype(i)].toDouble(), stated[i], 1e-6) << tag;
+        }
+        continue;
+      }
+      EXPECT_EQ(PngComplaint(written), "");
+      // In the PNG's own chunks, whichever kind of text: the EXIF's copies are in another group.
+      const auto texts = ExifToolTags(written, {"-PNG:all"});
+      const auto text = [&texts](const QString& key) { return texts.count(key) ? texts.at(key) : QString(); };
+      EXPECT_EQ(text("PNG:Description"), "Boats leaving the harbour");
+      EXPECT_EQ(text("PNG:Author"), "Hanako Yamada");
+      EXPECT_EQ(text("PNG:Copyright"), "CC BY 4.0");
+      for (const auto& [name, value] : chromaticities) EXPECT_EQ(text("PNG:" + name), value) << name.toStdString();
+      // The chromaticities alone say what the colours mean: no profile was made up from them.
+      EXPECT_EQ(Of(PngChunks(written), "iCCP").size(), 0u);
+    }
   EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
 }
 
@@ -870,15 +918,18 @@ QByteArray XmpStating(int width, int height) {
       .toUtf8();
 }
 
-// JPEGs and a PNG stating 300 x 150 dpi in their EXIF (alone, beside a JFIF header, in a PNG's
-// eXIf) and their size and resolution in XMP, turned right in the viewer and saved: every
-// resolution the file states is 150 x 300, the XMP's size the turned picture's, the text that
-// quotes an orientation as it was.
+// JPEGs, a PNG and a TIFF stating 300 x 150 dpi in their EXIF (alone, beside a JFIF header, in a
+// PNG's eXIf beside its pHYs), a TIFF in its own fields, and their size and resolution in XMP, as
+// wide pictures and as square ones, turned right in the viewer or as a batch edit and saved (the
+// viewer's also as another file):
+// every resolution the file states is 150 x 300, the XMP's size the turned picture's, the text
+// that quotes an orientation as it was. Turned right and back in the viewer, nothing changes
+// places. A square picture's size cannot tell a turn: the edit's count does.
 TEST_F(FieldsAcrossFormatsTest, AfterATurnEveryPlaceThatStatesASizeOrResolutionAgrees) {
   struct Source {
     const char* name;
     const char* extension;
-    std::function<void(const fs::path&)> make;
+    std::function<void(const fs::path&, QSize)> make;
   };
   const auto exifResolution = [](const fs::path& file) {
     PictureFixtures::SetExifTag(file, "Exif.Image.XResolution", "300/1");
@@ -887,54 +938,114 @@ TEST_F(FieldsAcrossFormatsTest, AfterATurnEveryPlaceThatStatesASizeOrResolutionA
   };
   const Source sources[] = {
       {"JPEG, EXIF alone", "jpg",
-       [&](const fs::path& file) {
-         MakeJpeg(file, std::nullopt, {}, XmpStating(kWidth, kHeight));
+       [&](const fs::path& file, QSize size) {
+         MakeJpeg(file, std::nullopt, {}, XmpStating(size.width(), size.height()), size);
          exifResolution(file);
        }},
       {"JPEG, JFIF and EXIF", "jpg",
-       [&](const fs::path& file) {
-         MakeJpeg(file, Jfif{1, 300, 150}, {}, XmpStating(kWidth, kHeight));
+       [&](const fs::path& file, QSize size) {
+         MakeJpeg(file, Jfif{1, 300, 150}, {}, XmpStating(size.width(), size.height()), size);
          exifResolution(file);
        }},
       {"PNG, pHYs and eXIf", "png",
-       [](const fs::path& file) {
-         MakePng(file, PNG_COLOR_TYPE_RGB, 8, [](png_structp png, png_infop info) {
-           png_set_pHYs(png, info, 11811, 5906, PNG_RESOLUTION_METER);
-           static QByteArray exif = PictureFixtures::ExifStating(1, 300, 150);
-           png_set_eXIf_1(png, info, png_uint_32(exif.size()), reinterpret_cast<png_bytep>(exif.data()));
-           static QByteArray xmp = XmpStating(kWidth, kHeight);
-           static char key[] = "XML:com.adobe.xmp", empty[] = "";
-           png_text text{PNG_ITXT_COMPRESSION_NONE, key, xmp.data(), 0, size_t(xmp.size()), empty, empty};
-           png_set_text(png, info, &text, 1);
-         });
+       [](const fs::path& file, QSize size) {
+         static QByteArray exif, xmp;
+         exif = PictureFixtures::ExifStating(1, 300, 150);
+         xmp = XmpStating(size.width(), size.height());
+         MakePng(
+             file, PNG_COLOR_TYPE_RGB, 8,
+             [](png_structp png, png_infop info) {
+               png_set_pHYs(png, info, 11811, 5906, PNG_RESOLUTION_METER);
+               png_set_eXIf_1(png, info, png_uint_32(exif.size()), reinterpret_cast<png_bytep>(exif.data()));
+               static char key[] = "XML:com.adobe.xmp", empty[] = "";
+               png_text text{PNG_ITXT_COMPRESSION_NONE, key, xmp.data(), 0, size_t(xmp.size()), empty, empty};
+               png_set_text(png, info, &text, 1);
+             },
+             0, size);
+       }},
+      {"TIFF, its own fields", "tif",
+       [](const fs::path& file, QSize size) {
+         PictureFixtures::Write(file, PictureFixtures::Quadrants(size.width(), size.height()), "tiff");
+         TIFF* t = TIFFOpen(file.c_str(), "r+");
+         ASSERT_TRUE(t);
+         TIFFSetField(t, TIFFTAG_XRESOLUTION, 300.0f);
+         TIFFSetField(t, TIFFTAG_YRESOLUTION, 150.0f);
+         TIFFSetField(t, TIFFTAG_RESOLUTIONUNIT, uint16_t(RESUNIT_INCH));
+         TIFFRewriteDirectory(t);
+         TIFFClose(t);
        }},
   };
-  const QStringList tags = {"-EXIF:XResolution", "-EXIF:YResolution", "-XMP-tiff:all", "-XMP-dc:Description"};
+  const QStringList tags = {"-IFD0:XResolution", "-IFD0:YResolution", "-XMP-tiff:all", "-XMP-dc:Description"};
   int round = 0;
-  for (const Source& source : sources) {
-    SCOPED_TRACE(source.name);
-    const fs::path file = MakeFolder(("turned" + std::to_string(++round)).c_str()) / (std::string("pic.") + source.extension);
-    source.make(file);
-    const std::map<QString, QString> before = ExifToolTags(file, tags);
-    ASSERT_EQ(before.count("IFD0:XResolution") ? before.at("IFD0:XResolution") : QString(), "300") << "the fixture itself";
-    ASSERT_EQ(before.count("XMP-tiff:ImageWidth") ? before.at("XMP-tiff:ImageWidth") : QString(), "40") << "the fixture itself";
-    TurnAndSaveInViewer(file, {true});
-    std::map<QString, QString> after = ExifToolTags(file, tags);
-    const std::map<QString, QString> expected = {
-        {"IFD0:XResolution", "150"},         {"IFD0:YResolution", "300"},
-        {"XMP-tiff:ImageWidth", "24"},       {"XMP-tiff:ImageHeight", "40"},
-        {"XMP-tiff:XResolution", "150"},     {"XMP-tiff:YResolution", "300"},
-        {"XMP-dc:Description", "scanned with tiff:Orientation=\"3\" set"}};
-    for (const auto& [tag, value] : expected) EXPECT_EQ(after.count(tag) ? after.at(tag) : QString(), value) << tag.toStdString();
-    if (std::string(source.extension) == "jpg") {
-      const ExportTest::JpegProbe read = ReadJpeg(file);
-      if (read.density) {
-        EXPECT_EQ(*read.density, (Jfif{1, 150, 300}));
+  for (const QSize size : {QSize(kWidth, kHeight), QSize(kHeight, kHeight)})
+    for (const Source& source : sources)
+      for (const Turn turn : {Turn::ViewerTurned, Turn::BatchTurned, Turn::ViewerTurnedSavedAs, Turn::ViewerTurnedBack}) {
+        SCOPED_TRACE(std::string(source.name) + (size.width() == size.height() ? ", square, " : ", wide, ") + NameOf(turn));
+        const fs::path file =
+            MakeFolder(("turned" + std::to_string(++round)).c_str()) / (std::string("pic.") + source.extension);
+        source.make(file, size);
+        const bool xmp = std::string(source.extension) != "tif";
+        const std::map<QString, QString> before = ExifToolTags(file, tags);
+        ASSERT_EQ(before.count("IFD0:XResolution") ? before.at("IFD0:XResolution") : QString(), "300") << "the fixture itself";
+        if (xmp) {
+          ASSERT_EQ(before.count("XMP-tiff:ImageWidth") ? before.at("XMP-tiff:ImageWidth") : QString(),
+                    QString::number(size.width()))
+              << "the fixture itself";
+        }
+        fs::path written = file;
+        if (turn == Turn::ViewerTurnedSavedAs)
+          written = TurnAndSaveAsInViewer(file);
+        else
+          SaveOver(file, turn);
+        // The batch's one question, whether to overwrite, answered.
+        if (turn == Turn::BatchTurned) dialogs_->alerts.clear();
+        const bool swapped = turn != Turn::ViewerTurnedBack;
+        const QSize now = swapped ? size.transposed() : size;
+        const QString x = swapped ? "150" : "300", y = swapped ? "300" : "150";
+        std::map<QString, QString> expected = {{"IFD0:XResolution", x}, {"IFD0:YResolution", y}};
+        if (xmp)
+          expected.insert({{"XMP-tiff:ImageWidth", QString::number(now.width())},
+                           {"XMP-tiff:ImageHeight", QString::number(now.height())},
+                           {"XMP-tiff:XResolution", x},
+                           {"XMP-tiff:YResolution", y},
+                           {"XMP-dc:Description", "scanned with tiff:Orientation=\"3\" set"}});
+        const std::map<QString, QString> after = ExifToolTags(written, tags);
+        for (const auto& [tag, value] : expected)
+          EXPECT_EQ(after.count(tag) ? after.at(tag) : QString(), value) << tag.toStdString();
+        if (std::string(source.extension) == "jpg") {
+          const ExportTest::JpegProbe read = ReadJpeg(written);
+          if (read.density) {
+            EXPECT_EQ(*read.density, (swapped ? Jfif{1, 150, 300} : Jfif{1, 300, 150}));
+          }
+        } else if (std::string(source.extension) == "png") {
+          EXPECT_EQ(PhysOf(written), (swapped ? Phys{5906, 11811, 1} : Phys{11811, 5906, 1}));
+        }
       }
-    } else {
-      EXPECT_EQ(PhysOf(file), (Phys{5906, 11811, 1}));
+  EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
+}
+
+// A square JPEG of 300 x 150 dpi whose orientation turns it a quarter, changed in place and
+// exported to PNG and TIFF: the picture written is upright, so its resolution is 150 x 300 (its
+// size cannot tell; the turn its orientation gave it does).
+TEST_F(FieldsAcrossFormatsTest, ASquarePictureTurnedUprightByItsOrientationStatesItsResolutionSwapped) {
+  int round = 0;
+  for (const bool inPlace : {true, false})
+    for (const auto& [type, extension] : {std::pair("PNGf", "png"), std::pair("TIFF", "tif")}) {
+      SCOPED_TRACE(std::string(inPlace ? "changed in place to " : "exported to ") + type);
+      const fs::path file = MakeFolder(("upright" + std::to_string(++round)).c_str()) / "pic.jpg";
+      MakeJpeg(file, Jfif{1, 300, 150}, {}, {}, QSize(kHeight, kHeight));
+      PictureFixtures::SetExifTag(file, "Exif.Image.Orientation", "6");
+      ASSERT_EQ(ImageMetadata::Orientation(file), 6) << "the fixture itself";
+      const fs::path written = inPlace ? ConvertInPlace(file, type, extension) : Export(file, type, extension);
+      if (std::string(extension) == "png") {
+        EXPECT_EQ(PhysOf(written), (Phys{5906, 11811, 1}));
+      } else {
+        const std::map<QString, QString> read = ExifToolTags(written, {"-IFD0:XResolution", "-IFD0:YResolution"});
+        EXPECT_EQ(read.count("IFD0:XResolution") ? read.at("IFD0:XResolution") : QString(), "150");
+        EXPECT_EQ(read.count("IFD0:YResolution") ? read.at("IFD0:YResolution") : QString(), "300");
+      }
+      EXPECT_LE(ImageMetadata::Orientation(written), 1);
     }
-  }
   EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
 }
 
@@ -963,6 +1074,117 @@ TEST_F(FieldsAcrossFormatsTest, ACutShortExifDirectoryIsSavedUprightWithoutAnOri
     const std::map<QString, QString> read = ExifToolTags(file, {"-Orientation"});
     EXPECT_EQ(read.count("IFD0:Orientation") ? read.at("IFD0:Orientation") : QString(), "1");
   }
+}
+
+// The four corners of the picture the program shows of file (its nearest quadrant colours),
+// with its size: which way round it is shown.
+struct Shown {
+  QSize size;
+  std::vector<QRgb> corners;
+  friend bool operator==(const Shown&, const Shown&) = default;
+};
+
+void PrintTo(const Shown& shown, std::ostream* out) {
+  *out << shown.size.width() << "x" << shown.size.height();
+  for (const QRgb corner : shown.corners) *out << " " << std::hex << corner << std::dec;
+}
+
+Shown ShownOf(const QImage& picture) {
+  Shown shown{picture.size(), {}};
+  if (picture.isNull()) return shown;
+  const int r = picture.width() - 1, b = picture.height() - 1;
+  for (const QPoint at : {QPoint(0, 0), QPoint(r, 0), QPoint(r, b), QPoint(0, b)})
+    shown.corners.push_back(PictureFixtures::NearestQuadrantColour(picture.pixel(at)).rgb());
+  return shown;
+}
+
+Shown ShownOf(const fs::path& file) { return ShownOf(OSLib::OpenAsPictureWithAlpha(file)); }
+
+// A little-endian TIFF structure whose first directory claims 300 entries, of which only the
+// first, orientation 6, lies in the block: the metadata library takes the directory for damage
+// and reads none of it, the program's walk reads the entry that is there.
+QByteArray ExifClaimingMoreThanItHolds() {
+  QByteArray tiff("II*\0\x08\0\0\0", 8);
+  const auto le16 = [&tiff](quint16 value) { tiff.append(char(value & 0xFF)).append(char(value >> 8)); };
+  le16(300);
+  le16(0x0112), le16(3), tiff.append(QByteArray("\x01\0\0\0", 4)), le16(6), le16(0);
+  return tiff;
+}
+
+// JPEGs whose EXIF directory states orientation 6, as the viewer reads it and the metadata
+// library does or does not: cut short after its last entry (both read 6), and claiming more
+// entries than it holds (the library reads none, and a save over it is refused as damaged); and a
+// TIFF whose own directory states it. Each
+// is shown turned, and after a turn right and back in the viewer or as a batch edit, saved over
+// or, where that is refused, saved as a copy, the file written is shown the same way; after one
+// turn right, turned right once more. Read again, it is not turned anew.
+TEST_F(FieldsAcrossFormatsTest, AJpegOrTiffIsShownTheSameWayBeforeAndAfterASaveWhicheverWayItsExifReads) {
+  struct Source {
+    const char* name;
+    const char* file;
+    std::function<void(const fs::path&)> make;
+    int64_t libraryOrientation;
+  };
+  const auto jpeg = [](const QByteArray& exif) {
+    return [exif](const fs::path& file) {
+      ASSERT_TRUE(TextFileIO::WriteAtomic(file, PictureFixtures::JpegWithExif(PictureFixtures::Quadrants(kWidth, kHeight), exif)));
+    };
+  };
+  const Source sources[] = {
+      {"a JPEG cut short after its entries", "pic.jpg", jpeg(PictureFixtures::ExifStating(6, 72, 72, true)), 6},
+      {"a JPEG claiming more entries than it holds", "pic.jpg", jpeg(ExifClaimingMoreThanItHolds()), 0},
+      // A TIFF's own first directory, read by the same walk.
+      {"a TIFF", "pic.tif",
+       [](const fs::path& file) {
+         PictureFixtures::Write(file, PictureFixtures::Quadrants(kWidth, kHeight), "tiff");
+         TIFF* t = TIFFOpen(file.c_str(), "r+");
+         ASSERT_TRUE(t);
+         TIFFSetField(t, TIFFTAG_ORIENTATION, uint16_t(ORIENTATION_RIGHTTOP));
+         TIFFRewriteDirectory(t);
+         TIFFClose(t);
+       },
+       6},
+  };
+  int round = 0;
+  for (const Source& source : sources)
+    for (const Turn turn : {Turn::ViewerTurnedBack, Turn::ViewerTurned, Turn::BatchTurnedBack}) {
+      SCOPED_TRACE(std::string(source.name) + ", " + NameOf(turn));
+      const fs::path file = MakeFolder(("exifwalk" + std::to_string(++round)).c_str()) / source.file;
+      source.make(file);
+      const std::optional<ImageMetadata::Groups> library = ImageMetadata::Read(file);
+      ASSERT_EQ(library && library->orientation ? *library->orientation : 0, source.libraryOrientation)
+          << "the fixture itself";
+      ASSERT_EQ(ImageMetadata::Orientation(file), 6);
+      const QImage shown = OSLib::OpenAsPictureWithAlpha(file);
+      ASSERT_EQ(shown.size(), QSize(kHeight, kWidth)) << "shown turned";
+      const bool refused = !SavePictureStep::WhyNotSavedOver(file).isEmpty();
+      ASSERT_EQ(refused, source.libraryOrientation == 0);
+      // The batch tells the refusal and writes nothing.
+      if (refused && turn == Turn::BatchTurnedBack) continue;
+      fs::path written = file;
+      if (refused) {
+        // Ctrl+S is refused; Save As writes a copy.
+        written = file.parent_path() / ("copy" + file.extension().native());
+        const auto viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(file));
+        const std::shared_ptr<PictureViewerStatus> tab = viewer->Status()->GetStatus();
+        const std::shared_ptr<EditablePicture> img = tab->GetImg();
+        int64_t done = 0;
+        for (const bool right : turn == Turn::ViewerTurned ? std::vector<bool>{true} : std::vector<bool>{true, false}) {
+          tab->GetEditor()->PostTask(MakeTask<TPicEditTurn>(QImage(), right));
+          ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsLocked() && img->CrIndex() == done + 1; }));
+          ++done;
+        }
+        dialogs_->typedSaveAnswers.push_back({written, QString()});
+        EXPECT_TRUE(PictureViewerMng::SavePictureAs(tab));
+        viewer->Close(false);
+      } else {
+        SaveOver(file, turn);
+      }
+      ASSERT_TRUE(fs::exists(written));
+      EXPECT_EQ(ShownOf(written), ShownOf(turn == Turn::ViewerTurned ? shown.transformed(QTransform().rotate(90)) : shown));
+      EXPECT_LE(ImageMetadata::Orientation(written), 1) << "no orientation over upright pixels";
+    }
+  dialogs_->alerts.clear();
 }
 
 // ---- A maker note's data.

@@ -19,6 +19,7 @@
 #include "viewer/PictureWrite.h"
 #include "ExportTestSupport.h"
 #include "export/OrvelGraphicsExporter.h"
+#include "osbridge/ClipboardPicture.h"
 #include "osbridge/OSLib.h"
 #include "osbridge/PictureForm.h"
 #include "support/MadePictures.h"
@@ -37,6 +38,7 @@
 #include "widgets/WindowOrder.h"
 
 #include <QAction>
+#include <QBuffer>
 #include <QApplication>
 #include <QColorSpace>
 #include <QKeyEvent>
@@ -50,6 +52,7 @@
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTransform>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -801,7 +804,7 @@ class ClipboardCopySaveTest : public ViewerTest::ViewerCommandsFixture {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Clipboard()->clear();
   }
-  // The clipboard window's Save As to file, as the user chooses it.
+  // The clipboard window's Save As to file, as the user chooses it; a file there is replaced.
   void SaveFromTheClipboardWindow(const Path& file) {
     if (!window_) {
       window_ = new ProbeClipboard();
@@ -809,10 +812,13 @@ class ClipboardCopySaveTest : public ViewerTest::ViewerCommandsFixture {
       ASSERT_TRUE(PumpUntil([this] { return window_->Timer1()->isActive(); }));
     }
     window_->UpdateContents();
+    const bool replaces = std::filesystem::exists(file);
+    dialogs_->alerts.clear();
+    if (replaces) dialogs_->alertAnswers = {AlertButton::Action};
     dialogs_->typedSaveAnswers.push_back({file, QString()});
     const MenuHandlerTable::Handler save = window_->MenuHandlers().Find(QStringLiteral("FileSaveSeve"));
     ASSERT_TRUE(save && save());
-    EXPECT_TRUE(dialogs_->alerts.empty());
+    EXPECT_EQ(dialogs_->alerts.size(), replaces ? 1u : 0u) << "only the replace question";
   }
 
   QPointer<WinClipboard> window_;
@@ -859,6 +865,91 @@ TEST_F(ClipboardCopySaveTest, SaveAsWritesTheResolutionTheCopiedFileStated) {
         const QImage back(QFile::decodeName(file.c_str()));
         EXPECT_EQ(back.dotsPerMeterX(), c.dotsPerMetre);
         EXPECT_EQ(back.dotsPerMeterY(), c.dotsPerMetre);
+      }
+    }
+  }
+}
+
+// A PNG's bytes without their pHYs chunk: a file that states no resolution.
+QByteArray WithoutPhys(const QByteArray& png) {
+  QByteArray kept = png.left(8);
+  for (qsizetype at = 8; at + 12 <= png.size();) {
+    const qsizetype length = qsizetype(qFromBigEndian<quint32>(png.constData() + at)) + 12;
+    if (png.mid(at + 4, 4) != "pHYs") kept += png.mid(at, length);
+    at += length;
+  }
+  return kept;
+}
+
+// What a copy states goes to the file the clipboard window's Save As writes, new or written over
+// a file that states another resolution: a copy from a file of 300 dpi states 300 dpi, a copy
+// from a file that states none or from no file states none (neither the 72 dpi every decoded
+// picture holds, nor the resolution of the file replaced), also after an edit on the clipboard.
+TEST_F(ClipboardCopySaveTest, SaveAsStatesTheCopysResolutionOrNoneNewOrOverAFile) {
+  using Unit = PictureForm::Resolution::Unit;
+  const Path folder = MakeFolder("Copied");
+  QImage dpi300 = Quadrants(48, 32);
+  dpi300.setDotsPerMeterX(11811);
+  dpi300.setDotsPerMeterY(11811);
+  ASSERT_TRUE(dpi300.save(QFile::decodeName((folder / "dpi300.jpg").c_str()), "JPEG"));
+  QByteArray png;
+  {
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && Quadrants(48, 32).save(&buffer, "PNG"));
+  }
+  ASSERT_TRUE(TextFileIO::WriteAtomic(folder / "none.png", WithoutPhys(png)));
+  ASSERT_EQ(PictureForm::Of(folder / "none.png").resolution, std::nullopt) << "the fixture itself";
+  // The files written over, each stating a resolution of its own.
+  const auto makeOld = [](const Path& file, const char* format, int dotsPerMetre) {
+    QImage old = Quadrants(48, 32);
+    old.setDotsPerMeterX(dotsPerMetre);
+    old.setDotsPerMeterY(dotsPerMetre);
+    return old.save(QFile::decodeName(file.c_str()), format);
+  };
+  const std::optional<PictureForm::Resolution> none;
+  struct Case {
+    const char* name;
+    std::function<void()> copy;
+    std::optional<PictureForm::Resolution> stated;
+  };
+  const auto viewer = ViewerOn(folder);
+  const auto copyItem = [&viewer](const char* file) {
+    return [&viewer, file] {
+      viewer->Folder()->SelectNone();
+      Select(viewer, {file});
+      ASSERT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_CopyFirstImgToClipboard(viewer));
+    };
+  };
+  const Case cases[] = {
+      {"a copy of a JPEG of 300 dpi", copyItem("dpi300.jpg"), PictureForm::Resolution{300, 300, Unit::Inch}},
+      {"a copy of a PNG without pHYs", copyItem("none.png"), none},
+      {"a picture copied from no file", [] { ClipboardPicture::Write(Quadrants(48, 32)); }, none},
+      {"a picture copied from no file, flipped on the clipboard",
+       [] {
+         ClipboardPicture::Write(Quadrants(48, 32));
+         ClipboardPicture::Replace(ClipboardPicture::Read().mirrored(true, false));
+       },
+       none},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    c.copy();
+    for (const char* target : {"new.png", "new.jpg", "new.tif", "old.png", "old.jpg", "old.tif"}) {
+      SCOPED_TRACE(std::string(c.name) + " saved as " + target);
+      const Path file = folder / (std::to_string(n++) + target);
+      if (std::string_view(target).starts_with("old")) {
+        const std::string_view type = std::string_view(target).substr(4);
+        ASSERT_TRUE(makeOld(file, type == "png" ? "PNG" : type == "jpg" ? "JPEG" : "TIFF",
+                            type == "png" ? 2835 : type == "jpg" ? 5906 : 7874));
+        ASSERT_TRUE(PictureForm::Of(file).resolution.has_value()) << "the file replaced states one";
+      }
+      SaveFromTheClipboardWindow(file);
+      const std::optional<PictureForm::Resolution> written = PictureForm::Of(file).resolution;
+      if (c.stated) {
+        EXPECT_EQ(written, c.stated);
+      } else {
+        // A JPEG's JFIF header, which the encoder writes, says 1:1 without a unit: no resolution.
+        EXPECT_TRUE(!written || written->unit == Unit::None) << written->x << " x " << written->y;
       }
     }
   }

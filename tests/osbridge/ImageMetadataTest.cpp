@@ -85,7 +85,8 @@ TEST(ImageMetadata, ManyWorkersKeepAndRestoreCustomXmpNamespacesAtOnce) {
       for (int i = w; i < kFiles; i += kWorkers) {
         const auto kept = ImageMetadata::Keep(sources[size_t(i)]).kept;
         restored[size_t(i)] =
-            kept && ImageMetadata::Restore(*kept, written[size_t(i)], image, image.width(), image.height(), sources[size_t(i)]);
+            kept && ImageMetadata::Restore(*kept, written[size_t(i)], image, image.width(), image.height(), std::nullopt,
+                                           sources[size_t(i)]);
       }
     });
   }

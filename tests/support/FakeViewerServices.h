@@ -167,10 +167,11 @@ struct FakePictureOutput : PictureOutputService {
   }
   fakes_detail::Path SavePictureAs(const QImage& picture, const fakes_detail::Path& folder, const QString& name,
                                    const fakes_detail::Path& metadataSource, const QString& shownInPart,
-                                   std::optional<PictureForm>* writtenForm) override {
+                                   std::optional<PictureForm>* writtenForm,
+                                   const std::optional<PictureForm>& form) override {
     return savePictureAs ? savePictureAs(picture, folder, name)
                          : PictureOutputService::SavePictureAs(picture, folder, name, metadataSource, shownInPart,
-                                                               writtenForm);
+                                                               writtenForm, form);
   }
   void ExportPictures(const fakes_detail::Paths& files) override {
     exportPictures ? exportPictures(files) : PictureOutputService::ExportPictures(files);
