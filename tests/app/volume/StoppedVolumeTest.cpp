@@ -193,4 +193,57 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
   for (const VolumeRow& row : after) EXPECT_TRUE(row.hasIcon);
 }
 
+// New Folder in a window on the volume once its server stopped: the command returns at once (the
+// folder is made on the volume's own thread), and a quit right after still ends within its
+// bound, whether the change began and waits on the volume or waits behind another look there.
+TEST_F(StoppedVolumeTest, ANewFolderOnTheStoppedVolumeHoldsNeitherTheWindowNorTheQuit) {
+  const fs::path volume = home.Path() / "share";
+  fs::create_directories(served.Path() / "photos");
+  TestSupport::StoppableBindfs fuse(served.Path(), volume);
+  if (!fuse.Mounted()) GTEST_SKIP() << fuse.WhyNot();
+
+  std::chrono::milliseconds longest{};
+  bool rescued = false;
+  Clock::time_point quitAsked;
+  OrvelApp::SetOpenHook([&] {
+    TestSupport::OnExit quit([&] {
+      quitAsked = Clock::now();
+      App::RequestQuit();
+    });
+    AppLifeCycle::Install({});
+    AppLifeCycle::InitOrvel();
+    const auto viewer = FolderViewerMng::OpenNewFolderViewer(volume / "photos");
+    ASSERT_TRUE(viewer);
+    viewer->ViewerWindow()->show();
+    WindowOrder::BringToFront(viewer->ViewerWindow());
+    TestSupport::PumpFor(300);
+
+    fuse.Stop();
+    TestSupport::Watchdog dog([&] { fuse.Go(); }, std::chrono::seconds(60));
+    GapMeter gaps;
+    MenuDispatch::EnableMenuItems();
+    ASSERT_TRUE(MenuModel::Shared().Item(QStringLiteral("FileNewFolder"))->isEnabled());
+    MenuModel::Shared().Item(QStringLiteral("FileNewFolder"))->trigger();
+    TestSupport::PumpFor(300);
+    longest = gaps.Longest();
+    dog.End();
+    rescued = dog.Fired();
+  });
+  EXPECT_EQ(Run(), 0);
+  const auto quitTook = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - quitAsked);
+  fuse.Go();
+  // The change was asked: once the server goes on, the volume's thread, which outlives the
+  // program's windows in this process, makes it whole.
+  EXPECT_TRUE(TestSupport::PumpUntil([&] {
+    return !fs::is_empty(served.Path() / "photos");
+  }, 30000)) << "the command asked no change";
+
+  EXPECT_FALSE(rescued) << "the main thread waited on the stopped volume";
+  EXPECT_LT(longest.count(), 2000) << "longest stretch without a tick";
+  RecordProperty("quit_ms", int(quitTook.count()));
+  // The quit's own bounds (the tokens' wait, then the workers') and a margin for a busy machine;
+  // a quit that waited on the volume would wait until the server goes on, after this.
+  EXPECT_LT(quitTook.count(), 20000) << "the quit waited on the change";
+}
+
 }  // namespace
