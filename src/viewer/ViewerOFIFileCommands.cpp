@@ -32,11 +32,14 @@
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/NSWorkSpace.h"
+#include "osbridge/VolumeFacts.h"
 #include "tasks/JobFailures.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+
+#include <algorithm>
 
 namespace ViewerOptionalFuncsInterface {
 namespace {
@@ -341,9 +344,14 @@ bool ViewerOFI_Duplicate(const ViewerPtr& viewer) {
     }
     return copies;
   };
+  // The copies go beside their items: on the thread of a volume that may not answer holding
+  // any of them (a pickup's items may lie anywhere).
+  const VolumeFacts::MountTable table;
+  const auto slow = std::find_if(items.begin(), items.end(), [&](const fs::path& item) { return table.MayNotAnswer(item); });
+  const fs::path route = slow == items.end() ? folder : *slow;
   const auto madeAny = std::make_shared<bool>(false);
   const std::weak_ptr<ViewerInterface> weak = viewer;
-  VolumeWrite::Run<Copies>(MC::Duplicate(), folder, write, [weak, folder, madeAny](const Copies& copies) {
+  VolumeWrite::Run<Copies>(MC::Duplicate(), route, write, [weak, folder, madeAny](const Copies& copies) {
     if (copies.tooMany) {
       ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Cannot(), MC::Duplicate()), MC::Msg_FileAction_TooManyFile(),
                                   MC::OK(), QString(), ModMessage::kErrorIcon);

@@ -98,7 +98,7 @@ TEST_F(SlowVolumeWritesTest, OnAShareThatDoesNotAnswerTheChangesAreToldAndNeverM
   const auto line = [&](const QString& job, const fs::path& item) {
     return MC::FillMsg(MC::Msg_Fail(), job) + QStringLiteral(" | ") + Told(item, ETIMEDOUT);
   };
-  EXPECT_EQ(told, QStringList({line(MC::Act_CreateFolder(), share_), line(MC::Duplicate(), share_),
+  EXPECT_EQ(told, QStringList({line(MC::Act_CreateFolder(), share_), line(MC::Duplicate(), share_ / "b.jpg"),
                                line(MC::Label(), share_ / "b.jpg"), line(MC::Change(), share_ / "a.jpg")}));
   // The volume answers again: what was withdrawn stays unmade.
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return !VolumeFacts::Hangs(share_); }));
