@@ -185,7 +185,9 @@ QString DisplayName(const fs::path& item) {
 
 QString DisplayName(const fs::path& item, const Snapshot& facts) {
   if (item.empty()) return {};
-  return NameOrVolumeName(item, facts.isMountRoot ? *facts.isMountRoot : IsMountRoot(item));
+  if (!(facts.isMountRoot ? *facts.isMountRoot : IsMountRoot(item))) return NameOrVolumeName(item, false);
+  // A volume's name is asked of the volume (statfs): as above, where it may not answer.
+  return DisplayName(item);
 }
 
 QString URLPath(const fs::path& item) { return FileUrl::Of(item); }
