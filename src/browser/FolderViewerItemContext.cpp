@@ -5,6 +5,7 @@
 #include "fileops/FileAction.h"
 #include "fileops/OpenApp.h"
 #include "fileops/OpenAppMenuItem.h"
+#include "fileops/VolumeWrite.h"
 #include "files/OFList.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
@@ -196,16 +197,25 @@ void NewFolder(ViewerInterface& viewer, const std::shared_ptr<ViewerInterface>& 
   if (viewer.SelectAtNum(viewer.Folder()->Count(), false, true)) viewer.Redraw();
 }
 
-void NewPickup(ViewerInterface& viewer) {
-  const fs::path folder = viewer.Folder()->FolderItem();
+void NewPickup(const std::shared_ptr<ViewerInterface>& viewer) {
+  const fs::path folder = viewer->Folder()->FolderItem();
   const QString body = MC::DefaultPickupName();
   if (!IsPlainName(body)) return;
-  const QString name = FileAction::FindName(folder, body, QStringLiteral("pickup"));
-  if (name.isEmpty() || !IsPlainName(name)) return;
-  // Its constructor writes the new, empty pickup file.
-  OrvelPickUpFolder pickup(folder / fs::path(QFile::encodeName(name).toStdString()));
-  if (viewer.Update()) viewer.SelectAtNum(viewer.Folder()->Count(), false, true);
-  viewer.Redraw();
+  // The name search and the new file, on the folder's volume; the window goes on meanwhile.
+  const auto write = [folder, body] {
+    const QString name = FileAction::FindName(folder, body, QStringLiteral("pickup"));
+    if (name.isEmpty() || !IsPlainName(name)) return false;
+    // Its constructor writes the new, empty pickup file.
+    OrvelPickUpFolder pickup(folder / fs::path(QFile::encodeName(name).toStdString()));
+    return true;
+  };
+  const std::weak_ptr<ViewerInterface> weak = viewer;
+  VolumeWrite::Run<bool>(MC::NewPickup(), folder, write, [weak, folder](bool made) {
+    const std::shared_ptr<ViewerInterface> shown = weak.lock();
+    if (!made || !shown || shown->Folder()->FolderItem() != folder) return;
+    if (shown->Update()) shown->SelectAtNum(shown->Folder()->Count(), false, true);
+    shown->Redraw();
+  });
 }
 
 }  // namespace
@@ -255,7 +265,7 @@ void FolderViewerItemContext::DoAction(QAction* item, const std::shared_ptr<View
       if (OFI::ViewerOFI_DelFromPickup(viewer)) v.Redraw();
       break;
     case Row::NewFolder: NewFolder(v, viewer); break;
-    case Row::NewPickup: NewPickup(v); break;
+    case Row::NewPickup: NewPickup(viewer); break;
     case Row::CopyImage: OFI::ViewerOFI_CopyFirstImgToClipboard(viewer); break;
     case Row::CopyPath: OFI::ViewerOFI_CopyInfoToClipboard(viewer, 9); break;
     case Row::CopyFileName: OFI::ViewerOFI_CopyInfoToClipboard(viewer, 1); break;

@@ -12,6 +12,7 @@
 #include "core/TextFileIO.h"
 #include "core/TypeExchanger.h"
 #include "fileops/FileAction.h"
+#include "fileops/VolumeWrite.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolderMng.h"
 #include "files/SpFolders.h"
@@ -22,6 +23,7 @@
 #include "osbridge/InodeSearch.h"
 #include "osbridge/MDItem.h"
 #include "osbridge/OSLib.h"
+#include "osbridge/VolumeFacts.h"
 #include "tasks/JobFailures.h"
 #include "viewer/ViewerServices.h"
 #include "widgets/MenuModel.h"
@@ -41,6 +43,7 @@
 #include <QMoveEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScreen>
@@ -54,6 +57,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
@@ -488,14 +492,23 @@ void WinInfoViewer::ChangeComment() {
 
 void WinInfoViewer::WriteComment() {
   commentTyped_ = false;
-  if (!BasicFileInfo::IsFolderItemExist(targetF_)) return;
-  const int err = BasicFileInfo::FInfo_SetFileComment(targetF_, efComment_->toPlainText());
-  if (err == 0) return;
-  // Told once: the box shows what the file keeps and takes no more typing for this item.
-  efComment_->setReadOnly(true);
-  ShowComment(BasicFileInfo::FInfo_GetFileComment(targetF_));
-  // Told while the user types: a key typed on must not close the alert unseen.
-  JobFailures::Tell(MC::Comment(), {TaskOutcome::SystemError(err, TextFileIO::PathText(targetF_))}, true);
+  // An item its volume has not answered for yet is written too: the write finds out.
+  if (FileFacts::IsMissing(targetF_)) return;
+  const fs::path target = targetF_;
+  const QString comment = efComment_->toPlainText();
+  const QPointer<WinInfoViewer> window(this);
+  VolumeWrite::Run<int>(
+      MC::Comment(), target, [target, comment] { return BasicFileInfo::FInfo_SetFileComment(target, comment); },
+      [window, target](int err) {
+        if (err == 0) return;
+        // Told once: the box shows what the file keeps and takes no more typing for this item.
+        if (window && window->targetF_ == target) {
+          window->efComment_->setReadOnly(true);
+          window->ShowComment(BasicFileInfo::FInfo_GetFileComment(target));
+        }
+        // Told while the user types: a key typed on must not close the alert unseen.
+        JobFailures::Tell(MC::Comment(), {TaskOutcome::SystemError(err, TextFileIO::PathText(target))}, true);
+      });
 }
 
 void WinInfoViewer::ShowComment(const QString& comment) {
@@ -520,19 +533,20 @@ void WinInfoViewer::SavePrefs() {
 void WinInfoViewer::Rename(const QString& newName) {
   if (targetF_.empty()) return;
   // The item is followed by its identity: after the rename the window stays on it.
-  struct stat before {};
-  const bool known = ::lstat(targetF_.c_str(), &before) == 0;
+  // Asked as the main thread asks a volume that may not answer: unknown, it is not followed.
+  const std::optional<struct statx> before = VolumeFacts::Statx(targetF_, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_INO);
   // Set before the call: an alert it shows takes the focus from the field.
   tried_ = {targetF_, newName};
   FileAction::SetFileNameWithUI(targetF_, newName);
-  if (!known) return;
+  if (!before) return;
   if (FileFacts::Exists(targetF_)) {
     // Refused (told by the rename) or no change: the field shows the name the item still has,
     // as the title does, not the one typed.
     UpdateInfo();
     return;
   }
-  const fs::path renamed = InodeSearch::FindInFolder(targetF_.parent_path(), {uint64_t(before.st_dev), uint64_t(before.st_ino)});
+  const fs::path renamed = InodeSearch::FindInFolder(
+      targetF_.parent_path(), {uint64_t(makedev(before->stx_dev_major, before->stx_dev_minor)), uint64_t(before->stx_ino)});
   if (renamed.empty()) return;
   const fs::path from = std::exchange(targetF_, renamed);
   UpdateInfo();

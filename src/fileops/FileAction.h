@@ -49,7 +49,9 @@ std::string CutToBytes(const std::string& s, size_t room);
 // has gets FindName's free variant without asking; a change of letter case only keeps the name
 // as typed. Never replaces an item. A rename the system refuses is told in one alert with the
 // item, the name it was to get and the system's reason (JobFailures, under "変更"), and returns
-// its code (1, 2, 6 or 1000).
+// its code (1, 2, 6 or 1000). An item on a volume that may not answer (one not yet answered for
+// counts as there) is renamed on that volume's thread (VolumeWrite): 0 once the rename is on its
+// way, a failure told when it lands.
 int SetFileNameWithUI(const std::filesystem::path& item, const QString& newName);
 // For a name no item may be given (a leading ".", a "/" or NUL, a ":"): shows why in an alert
 // and returns true. False, and nothing shown, for an allowed name. Main thread.

@@ -8,6 +8,7 @@
 #include "core/TextFileIO.h"
 #include "fileops/FileMngErr.h"
 #include "fileops/SafeFileOps.h"
+#include "fileops/VolumeWrite.h"
 #include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <cerrno>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 
@@ -83,7 +85,8 @@ void SetRenameFunctionForTest(RenameFunction rename) {
 int SetFileNameWithUI(const fs::path& itemIn, const QString& newName) {
   fs::path item = itemIn;
   if (!item.empty() && !item.has_filename()) item = item.parent_path();  // "dir/" names dir
-  if (!BasicFileInfo::IsFolderItemExist(item)) return FileMngErr::kInvalidParam;
+  // An item its volume has not answered for yet is renamed too: the rename finds out.
+  if (FileFacts::IsMissing(item)) return FileMngErr::kInvalidParam;
   if (FileFacts::IsLocked(item)) return FileMngErr::kCannotWrite;
 
   // The name as a field shows it for editing; what the user left of it keeps its own bytes.
@@ -113,31 +116,46 @@ int SetFileNameWithUI(const fs::path& itemIn, const QString& newName) {
   const std::string extension = dot < 0 ? std::string() : Bytes(wanted.mid(dot + 1));
 
   const fs::path parent = item.parent_path();
-  // A change of letter case keeps the typed name; on a case-sensitive file system that name may
-  // still belong to another item, which the no-replace rename below finds.
-  std::string target = caseOnly ? Bytes(wanted) : FindName(parent, body, extension);
-  int err = 0;
-  for (int attempt = 0; attempt < kRenameAttempts; ++attempt) {
-    if (target.empty()) {
-      err = ENOENT;
-      break;
+  // The name search and the rename, on the item's volume (VolumeWrite): 0 here when the rename
+  // is on its way; a failure is told when it lands.
+  struct Renamed {
+    int err = 0;
+    std::string target;
+  };
+  const auto rename = [item, parent, body, extension, caseOnly, wanted] {
+    // A change of letter case keeps the typed name; on a case-sensitive file system that name
+    // may still belong to another item, which the no-replace rename below finds.
+    Renamed renamed{0, caseOnly ? Bytes(wanted) : FindName(parent, body, extension)};
+    for (int attempt = 0; attempt < kRenameAttempts; ++attempt) {
+      if (renamed.target.empty()) {
+        renamed.err = ENOENT;
+        break;
+      }
+      const fs::path destination = parent / renamed.target;
+      renamed.err = RenameNoReplace(item, destination);
+      if (renamed.err != EEXIST) break;
+      // The same item under another case: a case-insensitive file system renames it in place.
+      if (SameItem(item, destination)) {
+        renamed.err = std::rename(item.c_str(), destination.c_str()) == 0 ? 0 : errno;
+        break;
+      }
+      renamed.target = FindName(parent, body, extension);
     }
-    const fs::path destination = parent / target;
-    err = RenameNoReplace(item, destination);
-    if (err != EEXIST) break;
-    // The same item under another case: a case-insensitive file system renames it in place.
-    if (SameItem(item, destination)) {
-      err = std::rename(item.c_str(), destination.c_str()) == 0 ? 0 : errno;
-      break;
-    }
-    target = FindName(parent, body, extension);
-  }
-  if (err == 0) return 0;
-  // Told as the renamer tells a row it could not rename: the item, the name it was to get and
-  // the system's reason.
-  const QString tried = target.empty() ? newName : FileNameText::Shown(FileNameText::Text(target));
-  JobFailures::Tell(MC::Change(), {TaskOutcome::SystemError(err, TextFileIO::PathText(item) + QStringLiteral(" → ") + tried)});
-  return FileMngErr::LastErrorCode2FileMngErr(LastErrorCode(err));
+    return renamed;
+  };
+  // The rename's code, known here when it ran at once.
+  const auto code = std::make_shared<int>(0);
+  VolumeWrite::Run<Renamed>(MC::Change(), item, rename, [item, newName, code](const Renamed& renamed) {
+    if (renamed.err == 0) return;
+    *code = FileMngErr::LastErrorCode2FileMngErr(LastErrorCode(renamed.err));
+    // Told as the renamer tells a row it could not rename: the item, the name it was to get and
+    // the system's reason.
+    const QString tried =
+        renamed.target.empty() ? newName : FileNameText::Shown(FileNameText::Text(renamed.target));
+    JobFailures::Tell(MC::Change(),
+                      {TaskOutcome::SystemError(renamed.err, TextFileIO::PathText(item) + QStringLiteral(" → ") + tried)});
+  });
+  return *code;
 }
 
 }  // namespace FileAction

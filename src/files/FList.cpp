@@ -1,16 +1,16 @@
 #include "files/FList.h"
 
-#include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
 
 FList::FList(const Path& item) { AddFile(item); }
 
 void FList::AddFile(const Path& item) {
-  if (BasicFileInfo::IsFolderItemExist(item)) FArr.push_back(item);
+  if (!FileFacts::IsMissing(item)) FArr.push_back(item);
 }
 
 void FList::Update() {
   for (int64_t i = Count() - 1; i >= 0; --i)
-    if (!BasicFileInfo::IsFolderItemExist(FArr[static_cast<size_t>(i)])) FArr.erase(FArr.begin() + i);
+    if (FileFacts::IsMissing(FArr[static_cast<size_t>(i)])) FArr.erase(FArr.begin() + i);
 }
 
 FList::Path FList::GetFileAtIndex(int64_t index) const {

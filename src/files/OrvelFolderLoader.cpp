@@ -90,6 +90,12 @@ void FollowRenames(const OrvelFolderLoader::PathList& items, const OrvelFolderLo
 
 struct OrvelFolderLoader::Walk {
   std::set<std::pair<dev_t, ino_t>> visited;  // folders entered so far, by (st_dev, st_ino)
+  // Files listed so far, by (st_dev, st_ino): a link, or a volume reached both through a link
+  // and where it is mounted, leads to a file already listed.
+  std::set<std::pair<dev_t, ino_t>> listed;
+  // Whether file, of that identity, is to be listed: the first time only. An identity not known
+  // (0, 0) is listed.
+  bool First(dev_t device, ino_t inode) { return (device == 0 && inode == 0) || listed.insert({device, inode}).second; }
 };
 
 std::shared_ptr<OrvelFolderLoader> OrvelFolderLoader::CreateDefault() {
@@ -165,24 +171,32 @@ OrvelFolderLoader::PathList OrvelFolderLoader::GetRecursive(const Path& folder) 
   return result;
 }
 
-OrvelFolderLoader::PathList OrvelFolderLoader::WalkItem(const Path& item) {
+std::vector<OrvelFolderLoader::Found> OrvelFolderLoader::WalkItem(const Path& item) {
   Path target = item;
   if (FileFacts::IsAlias(target)) {
     std::error_code resolveError;
     target = fs::canonical(target, resolveError);
     if (resolveError) return {};
   }
-  PathList result = EmptyList();
+  PathList paths = EmptyList();
   Walk walk;
-  if (IsFolder(target))
-    _GetR(target, result, walk);
-  else if (!IsRidNoImgFile || BasicFileInfo::FInfo_IsImageFile(target))
-    result.push_back(target);
-  result.erase(result.begin());
-  return result;
+  const VolumeFacts::Facts facts = VolumeFacts::StatNow(target);
+  if (facts.IsFolder())
+    _GetR(target, paths, walk);
+  else if (facts.exists && (!IsRidNoImgFile || BasicFileInfo::FInfo_IsImageFile(target)))
+    paths.push_back(target);
+  // Each file's identity goes with it, so that the walk that asked lists it once; taken here,
+  // where looking at the volume holds nobody up.
+  std::vector<Found> found;
+  found.reserve(paths.size() - 1);
+  for (size_t i = 1; i < paths.size(); ++i) {
+    const VolumeFacts::Facts file = VolumeFacts::StatNow(paths[i]);
+    found.push_back({std::move(paths[i]), file.device, file.inode});
+  }
+  return found;
 }
 
-bool OrvelFolderLoader::AskedWalk(const Path& item, PathList& result) {
+bool OrvelFolderLoader::AskedWalk(const Path& item, PathList& result, Walk& walk) {
   if (!MainThread::IsMainThread() || !VolumeFacts::MayNotAnswer(item)) return false;
   // The main thread does not walk a volume that may not answer: the walk of item runs on the
   // volume's thread, through VolumeFacts; until it answers, what it found last (nothing before).
@@ -190,15 +204,17 @@ bool OrvelFolderLoader::AskedWalk(const Path& item, PathList& result) {
   walker->CopySwitches(this);
   const std::string question = "walk " + std::to_string(int(IsRidInvisible)) + std::to_string(int(IsRidDotFile)) +
                                std::to_string(int(IsRidNoImgFile));
-  const std::optional<PathList> found = VolumeFacts::Ask<PathList>(
+  const std::optional<std::vector<Found>> found = VolumeFacts::Ask<std::vector<Found>>(
       item, question, [walker, item] { return walker->WalkItem(item); }, VolumeFacts::MountTable(),
       VolumeFacts::kListingWait);
-  if (found) result.insert(result.end(), found->begin(), found->end());
+  if (!found) return true;
+  for (const Found& file : *found)
+    if (walk.First(file.device, file.inode)) result.push_back(file.path);
   return true;
 }
 
 void OrvelFolderLoader::_GetR(const Path& folder, PathList& result, Walk& walk) {
-  if (AskedWalk(folder, result)) return;
+  if (AskedWalk(folder, result, walk)) return;
   struct stat st {};
   if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
   // A link back into the tree would otherwise enter the same folder again and again.
@@ -219,17 +235,20 @@ void OrvelFolderLoader::_GetR(const Path& folder, PathList& result, Walk& walk) 
     if (IsRidDotFile && IsDotName(name)) continue;
     Path child = folder / name;
     // A volume mounted here, or a link onto one.
-    if (AskedWalk(child, result)) continue;
+    if (AskedWalk(child, result, walk)) continue;
     if (FileFacts::IsAlias(child)) {
       // A link stands for its target; one that leads nowhere is no child.
       std::error_code resolveError;
       child = fs::canonical(child, resolveError);
       if (resolveError) continue;
     }
-    if (IsFolder(child)) {
+    // Here every volume answers (or the thread may wait): looked at directly.
+    const VolumeFacts::Facts facts = VolumeFacts::StatNow(child);
+    if (facts.IsFolder()) {
       _GetR(child, result, walk);
     } else {
       if (IsRidNoImgFile && !BasicFileInfo::FInfo_IsImageFile(child)) continue;
+      if (!walk.First(facts.device, facts.inode)) continue;
       result.push_back(child);
       ++counter;
     }

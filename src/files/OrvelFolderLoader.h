@@ -11,6 +11,8 @@
 // afterwards; listing changes nothing in the loader but its item pool, which locks itself.
 #include "files/FileItemPool.h"
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <memory>
 #include <vector>
@@ -34,7 +36,8 @@ class OrvelFolderLoader {
   // The folder's own children that pass the switches, in name order; never descends.
   virtual PathList GetChildren(const Path& folder);
   // Every file of the subtree that passes the switches; links are followed, each folder is
-  // entered once, and each level stops once it has collected more than 5000 items.
+  // entered once, each file (by device and inode) listed once, and each level stops once it has
+  // collected more than 5000 items.
   virtual PathList GetRecursive(const Path& folder);
   // The listing the switches ask for; empty for nil, a missing item or a non-folder. A failure
   // of the listing is logged and gives the empty list; this never throws.
@@ -60,14 +63,22 @@ class OrvelFolderLoader {
 
  private:
   struct Walk;
+  // A file the walk collected, with its identity (0, 0 when it could not be looked at).
+  struct Found {
+    Path path;
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const Found&) const = default;
+  };
   // One level of the recursive listing.
   void _GetR(const Path& folder, PathList& result, Walk& walk);
-  // What the walk collects from item (no slot 0): a folder's subtree, or a file itself, a link
-  // standing for its target.
-  PathList WalkItem(const Path& item);
-  // On the main thread, for an item on a volume that may not answer: appends what the walk of
-  // item found when that volume last answered, and true. Else false, appending nothing.
-  bool AskedWalk(const Path& item, PathList& result);
+  // What the walk collects from item: a folder's subtree, or a file itself, a link standing for
+  // its target.
+  std::vector<Found> WalkItem(const Path& item);
+  // On the main thread, for an item on a volume that may not answer: appends the files of the
+  // walk of item, as it was when that volume last answered, that walk has not listed yet, and
+  // true. Else false, appending nothing.
+  bool AskedWalk(const Path& item, PathList& result, Walk& walk);
 
   std::shared_ptr<FileItemPool> itemPool_ = std::make_shared<FileItemPool>();
 };

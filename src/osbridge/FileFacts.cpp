@@ -33,10 +33,12 @@ std::atomic<uint64_t> looks{0};
 // statx of the item itself (links are not followed); nothing for nil or missing items. The main
 // thread asks an item on a volume that may not answer through VolumeFacts: until the volume
 // answers, what it said last.
+constexpr int kLookFlags = AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT;
+
 std::optional<struct statx> Stat(const fs::path& item, unsigned mask) {
   if (item.empty()) return std::nullopt;
   looks.fetch_add(1, std::memory_order_relaxed);
-  return VolumeFacts::Statx(item, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, mask);
+  return VolumeFacts::Statx(item, kLookFlags, mask);
 }
 
 FileTime ToFileTime(const struct statx_timestamp& ts) {
@@ -95,6 +97,12 @@ std::optional<Snapshot> Look(const fs::path& item) {
 }
 
 bool Exists(const fs::path& item) { return Stat(item, 0).has_value(); }
+
+bool IsMissing(const fs::path& item) {
+  if (item.empty()) return true;
+  looks.fetch_add(1, std::memory_order_relaxed);
+  return VolumeFacts::PresenceOf(item, kLookFlags) == VolumeFacts::Presence::Missing;
+}
 
 bool IsDirectory(const fs::path& item) {
   const auto st = Stat(item, STATX_TYPE);
@@ -177,7 +185,9 @@ QString DisplayName(const fs::path& item) {
 
 QString DisplayName(const fs::path& item, const Snapshot& facts) {
   if (item.empty()) return {};
-  return NameOrVolumeName(item, facts.isMountRoot ? *facts.isMountRoot : IsMountRoot(item));
+  if (!(facts.isMountRoot ? *facts.isMountRoot : IsMountRoot(item))) return NameOrVolumeName(item, false);
+  // A volume's name is asked of the volume (statfs): as above, where it may not answer.
+  return DisplayName(item);
 }
 
 QString URLPath(const fs::path& item) { return FileUrl::Of(item); }

@@ -39,6 +39,9 @@ struct Snapshot {
 std::optional<Snapshot> Look(const std::filesystem::path& item);
 // True when the item is there, a dangling symbolic link included.
 bool Exists(const std::filesystem::path& item);
+// True when the item is known not to be there (nil included): an item on a volume that may not
+// answer and has not answered is neither there nor missing.
+bool IsMissing(const std::filesystem::path& item);
 // A real folder; a link to a folder is not one.
 bool IsDirectory(const std::filesystem::path& item);
 // A symbolic link (the alias file).

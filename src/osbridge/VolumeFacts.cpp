@@ -1,7 +1,11 @@
 #include "osbridge/VolumeFacts.h"
 
+#include "core/Clock.h"
+#include "core/ErrMng.h"
 #include "core/MainThread.h"
 #include "osbridge/FileSystemType.h"
+
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <climits>
@@ -21,7 +25,7 @@
 #include <thread>
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using Steady = std::chrono::steady_clock;
 
 namespace VolumeFacts {
 namespace {
@@ -32,7 +36,8 @@ fs::path Normal(const fs::path& item) {
   return n;
 }
 
-// The questions of one volume and the thread that answers them.
+// The questions of one volume and the thread that answers them. A change to make (Write) is
+// a question without same: nobody asks for its answer.
 struct Question {
   std::string key;
   std::function<std::any()> look;
@@ -42,7 +47,7 @@ struct Question {
 struct Volume {
   std::deque<Question> queue;
   bool answering = false;          // its thread runs
-  std::optional<Clock::time_point> lookSince;  // the look under way began then
+  std::optional<Steady::time_point> lookSince;  // the look under way began then
   bool outwaited = false;  // a caller stopped waiting since the last look came back
 };
 
@@ -89,7 +94,7 @@ void AnswerQuestions(std::shared_ptr<Board> board, fs::path volumePath) {
   while (!volume.queue.empty()) {
     Question question = std::move(volume.queue.front());
     volume.queue.pop_front();
-    volume.lookSince = Clock::now();
+    volume.lookSince = Steady::now();
     lock.unlock();
     std::any value;
     try {
@@ -101,6 +106,10 @@ void AnswerQuestions(std::shared_ptr<Board> board, fs::path volumePath) {
     lock.lock();
     volume.lookSince.reset();
     volume.outwaited = false;
+    if (!question.same) {
+      board->asked.erase(question.key);
+      continue;
+    }
     Answer& answer = board->answers[question.key];
     // A caller that went on with another answer than this one is told.
     bool news = false;
@@ -248,19 +257,29 @@ struct Looked {
   }
 };
 
-}  // namespace
-
-std::optional<struct statx> Statx(const fs::path& item, int flags, unsigned mask) {
+// statx(2) of item with flags and at least mask: on the main thread through Ask (none while no
+// answer has come), every fact at once, so that one answer serves every question of the item.
+std::optional<Looked> LookStatx(const fs::path& item, int flags, unsigned mask) {
   const auto look = [item, flags](unsigned asked) {
     struct statx st {};
     if (::statx(AT_FDCWD, item.c_str(), flags, asked, &st) != 0) return Looked{};
     return Looked{st};
   };
-  if (!MainThread::IsMainThread()) return look(mask).st;
-  // One answer with every fact serves every question of the item.
-  const std::optional<Looked> looked = Ask<Looked>(item, "statx " + std::to_string(flags),
-                                                    [look] { return look(STATX_BASIC_STATS | STATX_BTIME); });
+  if (!MainThread::IsMainThread()) return look(mask);
+  return Ask<Looked>(item, "statx " + std::to_string(flags), [look] { return look(STATX_BASIC_STATS | STATX_BTIME); });
+}
+
+}  // namespace
+
+std::optional<struct statx> Statx(const fs::path& item, int flags, unsigned mask) {
+  const std::optional<Looked> looked = LookStatx(item, flags, mask);
   return looked ? looked->st : std::nullopt;
+}
+
+Presence PresenceOf(const fs::path& item, int flags) {
+  const std::optional<Looked> looked = LookStatx(item, flags, 0);
+  if (!looked) return Presence::Unknown;
+  return looked->st ? Presence::Present : Presence::Missing;
 }
 
 std::optional<Facts> Stat(const fs::path& item, const MountTable& table) {
@@ -271,7 +290,7 @@ std::optional<std::any> AskVolume(const fs::path& slowVolume, std::string key, s
                                   SameAnswer same, std::chrono::milliseconds firstWait) {
   const std::shared_ptr<Board> board = SharedBoard();
   std::unique_lock lock(board->mutex);
-  const auto now = Clock::now();
+  const auto now = Steady::now();
   const auto known = board->answers.find(key);
   const uint64_t before = known == board->answers.end() ? 0 : known->second.number;
 
@@ -290,7 +309,7 @@ std::optional<std::any> AskVolume(const fs::path& slowVolume, std::string key, s
   // Once one caller went on without the look under way, the next go on at once: the waits of
   // the questions asked in one pass do not add up.
   const auto stalled = [&] {
-    return volume.outwaited || (volume.lookSince && Clock::now() - *volume.lookSince > kAnswerWait);
+    return volume.outwaited || (volume.lookSince && Steady::now() - *volume.lookSince > kAnswerWait);
   };
   const auto answered = [&] {
     const auto found = board->answers.find(key);
@@ -306,13 +325,116 @@ std::optional<std::any> AskVolume(const fs::path& slowVolume, std::string key, s
   return found->second.value;
 }
 
+namespace {
+
+// A change queued on a volume's thread; shared by that thread and the main thread.
+struct WriteState {
+  enum class Stage { Queued, Begun, Withdrawn };
+  std::mutex mutex;
+  Stage stage = Stage::Queued;
+  int64_t askedAt = 0;  // the program's clock, microseconds
+};
+
+// The changes whose caller has not heard how they ended, main thread only.
+struct PendingWrite {
+  std::shared_ptr<WriteState> state;
+  std::function<void(std::optional<std::any>)> landed;
+};
+
+std::map<uint64_t, PendingWrite>& PendingWrites() {
+  static auto* pending = new std::map<uint64_t, PendingWrite>;
+  return *pending;
+}
+
+void Land(uint64_t id, std::optional<std::any> result) {
+  const auto found = PendingWrites().find(id);
+  if (found == PendingWrites().end()) return;
+  const std::function<void(std::optional<std::any>)> landed = std::move(found->second.landed);
+  PendingWrites().erase(found);
+  landed(std::move(result));
+}
+
+// Withdraws the changes that have waited too long to begin, and tells their callers.
+void WithdrawStale() {
+  const int64_t now = Clock::Microseconds();
+  const int64_t bound = std::chrono::duration_cast<std::chrono::microseconds>(kWriteWait).count();
+  std::vector<uint64_t> withdrawn;
+  for (auto& [id, pending] : PendingWrites()) {
+    std::lock_guard lock(pending.state->mutex);
+    if (pending.state->stage != WriteState::Stage::Queued || now - pending.state->askedAt <= bound) continue;
+    pending.state->stage = WriteState::Stage::Withdrawn;
+    withdrawn.push_back(id);
+  }
+  for (const uint64_t id : withdrawn) Land(id, std::nullopt);
+}
+
+// Looks at the changes waiting to begin while there are any.
+QTimer& WithdrawTimer() {
+  static QTimer* timer = [] {
+    auto* made = new QTimer;
+    made->setInterval(100);
+    QObject::connect(made, &QTimer::timeout, [made] {
+      WithdrawStale();
+      if (PendingWrites().empty()) made->stop();
+    });
+    return made;
+  }();
+  return *timer;
+}
+
+}  // namespace
+
+void WriteOnVolume(const fs::path& slowVolume, std::function<std::any()> write,
+                   std::function<void(std::optional<std::any>)> landed) {
+  static uint64_t next = 0;
+  const uint64_t id = ++next;
+  const auto state = std::make_shared<WriteState>();
+  state->askedAt = Clock::Microseconds();
+  PendingWrites()[id] = {state, std::move(landed)};
+  const auto change = [id, state, write = std::move(write)]() -> std::any {
+    {
+      std::lock_guard lock(state->mutex);
+      if (state->stage == WriteState::Stage::Withdrawn) return {};
+      state->stage = WriteState::Stage::Begun;
+    }
+    std::optional<std::any> result;
+    try {
+      result = write();
+    } catch (const std::exception& e) {
+      ErrMng::LogError(QStringLiteral("VolumeFacts.Write"), e);
+    } catch (...) {
+      ErrMng::LogError(QStringLiteral("VolumeFacts.Write"), QStringLiteral("unknown exception"));
+    }
+    MainThread::Post([id, result = std::move(result)]() mutable { Land(id, std::move(result)); });
+    return {};
+  };
+
+  const std::shared_ptr<Board> board = SharedBoard();
+  {
+    std::lock_guard lock(board->mutex);
+    Volume& volume = board->volumes[slowVolume];
+    const std::string key = "write " + std::to_string(id);
+    board->asked.insert(key);
+    volume.queue.push_back({key, change, nullptr});
+    if (!volume.answering) {
+      try {
+        std::thread(AnswerQuestions, board, slowVolume).detach();
+        volume.answering = true;
+      } catch (const std::system_error&) {
+        // No thread to spare: the change waits for the volume's next question, or is withdrawn.
+      }
+    }
+  }
+  if (!WithdrawTimer().isActive()) WithdrawTimer().start();
+}
+
 bool Hangs(const fs::path& slowVolume) {
   const std::shared_ptr<Board> board = SharedBoard();
   std::lock_guard lock(board->mutex);
   const auto volume = board->volumes.find(slowVolume);
   return volume != board->volumes.end() &&
          (volume->second.outwaited ||
-          (volume->second.lookSince && Clock::now() - *volume->second.lookSince > kAnswerWait));
+          (volume->second.lookSince && Steady::now() - *volume->second.lookSince > kAnswerWait));
 }
 
 Listener::Listener(std::function<void()> answersCame) {

@@ -17,6 +17,11 @@
 //
 // One thread per volume waits on it; the questions asked meanwhile queue behind it, each once.
 // Any thread may ask; listeners run on the main thread.
+//
+// A change the main thread makes to such a volume (Write) goes the same way, queued behind what
+// was asked before: the caller goes on at once and hears how it ended on the main thread. A
+// change that has not begun kWriteWait after it was asked (the volume has not answered what
+// was queued before it) is withdrawn, and its caller hears that it was not made.
 #include "core/MainThread.h"
 #include "osbridge/VolumeMng.h"
 
@@ -43,6 +48,8 @@ inline constexpr std::chrono::milliseconds kFirstAnswerWait{60};
 // window lists again when a later answer comes. Every wait stays under what a user sees as a
 // stall (a tenth of a second).
 inline constexpr std::chrono::milliseconds kListingWait{80};
+// A change the volume has not begun after this is withdrawn (see Write).
+inline constexpr std::chrono::milliseconds kWriteWait{10000};
 
 // The mount table as it stands: read again only when the system says that it changed.
 class MountTable {
@@ -89,6 +96,11 @@ Facts StatNow(const std::filesystem::path& item);
 // has come. Off the main thread, now.
 std::optional<struct statx> Statx(const std::filesystem::path& item, int flags, unsigned mask);
 
+// Whether item is there by statx(2) with flags, as Statx asks it: Unknown while a volume that
+// may not answer has given no answer, which is neither.
+enum class Presence { Present, Missing, Unknown };
+Presence PresenceOf(const std::filesystem::path& item, int flags);
+
 // The facts of item as this service knows them; none while no answer has come.
 std::optional<Facts> Stat(const std::filesystem::path& item, const MountTable& table = MountTable());
 
@@ -105,6 +117,18 @@ std::optional<T> Ask(const std::filesystem::path& item, std::string_view questio
 // Whether the volume mounted at slowVolume is known to hang: a look there has been out longer
 // than kAnswerWait, or a caller went on without it. Asks no disk.
 bool Hangs(const std::filesystem::path& slowVolume);
+
+// Makes a change to item (what it holds, its name, its attributes): on the main thread, for an
+// item on a volume that may not answer, on that volume's own thread once what was asked of it
+// before is answered; else now, on the caller's thread. landed runs on the main thread, once,
+// with write's result, or with none when the change was withdrawn unbegun (see above; timed by
+// the program's clock). Where write runs on the caller's thread, landed runs before Write
+// returns and what write throws reaches the caller; on a volume's thread landed runs later, and
+// a throw is logged and lands as none. A change that has begun always ends and lands: it is
+// never cut off by the caller, and holds nothing of the main thread while it runs.
+template <typename T>
+void Write(const std::filesystem::path& item, std::function<T()> write, std::function<void(std::optional<T>)> landed,
+           const MountTable& table = MountTable());
 
 // Hears, on the main thread, that answers came after their callers went on. Main thread.
 class Listener {
@@ -124,6 +148,25 @@ using SameAnswer = bool (*)(const std::any&, const std::any&);
 std::optional<std::any> AskVolume(const std::filesystem::path& slowVolume, std::string key,
                                   std::function<std::any()> look, SameAnswer same,
                                   std::chrono::milliseconds firstWait);
+
+// The core of Write: queues write on the thread of slowVolume; landed as Write's.
+void WriteOnVolume(const std::filesystem::path& slowVolume, std::function<std::any()> write,
+                   std::function<void(std::optional<std::any>)> landed);
+
+template <typename T>
+void Write(const std::filesystem::path& item, std::function<T()> write, std::function<void(std::optional<T>)> landed,
+           const MountTable& table) {
+  const std::filesystem::path volume = MainThread::IsMainThread() ? table.SlowVolumeOf(item) : std::filesystem::path();
+  if (volume.empty()) {
+    landed(write());
+    return;
+  }
+  WriteOnVolume(
+      volume, [write = std::move(write)]() -> std::any { return write(); },
+      [landed = std::move(landed)](std::optional<std::any> result) {
+        landed(result && result->has_value() ? std::optional<T>(std::any_cast<T>(std::move(*result))) : std::nullopt);
+      });
+}
 
 template <typename T>
 std::optional<T> Ask(const std::filesystem::path& item, std::string_view question, std::function<T()> look,

@@ -20,6 +20,7 @@
 #include "fileops/FileAction.h"
 #include "fileops/FileMngErr.h"
 #include "fileops/SafeFileOps.h"
+#include "fileops/VolumeWrite.h"
 #include "files/OFList.h"
 #include "files/OrvelComputerFolder.h"
 #include "files/OrvelDesktopFolder.h"
@@ -31,11 +32,14 @@
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/NSWorkSpace.h"
+#include "osbridge/VolumeFacts.h"
 #include "tasks/JobFailures.h"
 
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
+
+#include <algorithm>
 
 namespace ViewerOptionalFuncsInterface {
 namespace {
@@ -139,19 +143,37 @@ bool ViewerOFI_CreateFolder(const ViewerPtr& viewer, const QString& name) {
   const fs::path folder = ExistingFolderItem(viewer);
   if (folder.empty() || !IsOneName(name.toStdString()) || FileAction::RefusedInTrash(MC::Act_CreateFolder(), folder))
     return false;
-  const std::string free = FreeName(folder, name.toStdString(), QString());
-  if (free.empty())
-    return false;
-  const fs::path child = folder / free;
-  if (const int err = SafeFileOps::MakeFolder(child); err != 0) {
-    JobFailures::Tell(MC::Act_CreateFolder(), {TaskOutcome::SystemError(err, TextFileIO::PathText(child))});
-    return false;
-  }
-  if (!FileFacts::IsDirectory(child))
-    return false;
-  viewer->Folder()->AddEventListener(
-      ViewerOFICallbacks::CreateCallback_CreateFolder(viewer, QString::fromStdString(free)), kContentsChanged);
-  return true;
+  // The name search and the new folder, on the folder's volume; the window goes on meanwhile.
+  struct Made {
+    std::string name;  // "" when no name was free
+    int error = 0;
+    bool folder = false;
+  };
+  const auto write = [folder, body = name.toStdString()] {
+    Made made;
+    made.name = FreeName(folder, body, QString());
+    if (made.name.empty())
+      return made;
+    made.error = SafeFileOps::MakeFolder(folder / made.name);
+    made.folder = made.error == 0 && FileFacts::IsDirectory(folder / made.name);
+    return made;
+  };
+  // Whether the folder was made: known here when the change ran at once.
+  const auto made = std::make_shared<bool>(false);
+  const std::weak_ptr<ViewerInterface> weak = viewer;
+  VolumeWrite::Run<Made>(MC::Act_CreateFolder(), folder, write, [weak, folder, made](const Made& result) {
+    if (result.error != 0)
+      JobFailures::Tell(MC::Act_CreateFolder(),
+                        {TaskOutcome::SystemError(result.error, TextFileIO::PathText(folder / result.name))});
+    *made = result.folder;
+    // Selected once the window, if it still shows the folder, lists it.
+    const ViewerPtr shown = weak.lock();
+    if (!result.folder || !shown || shown->Folder()->FolderItem() != folder)
+      return;
+    shown->Folder()->AddEventListener(
+        ViewerOFICallbacks::CreateCallback_CreateFolder(shown, QString::fromStdString(result.name)), kContentsChanged);
+  });
+  return *made;
 }
 
 bool ViewerOFI_CreateFolder(const ViewerPtr& viewer) { return ViewerOFI_CreateFolder(viewer, MC::DefautlFolderName()); }
@@ -285,40 +307,66 @@ bool ViewerOFI_CreateImgFile(const ViewerPtr& viewer, const QImage& picture) {
 bool ViewerOFI_Duplicate(const ViewerPtr& viewer) {
   if (!viewer)
     return false;
-  if (ExistingFolderItem(viewer).empty())
+  const fs::path folder = ExistingFolderItem(viewer);
+  if (folder.empty())
     return false;
   const std::vector<fs::path> items = viewer->Selection()->GetFileList().GetFiles();
   for (const fs::path& item : items)
     if (FileAction::RefusedInTrash(MC::Duplicate(), item.parent_path()))
       return false;
-  constexpr int64_t kLimit = 10000;
-  int64_t total = 0;
-  for (const fs::path& item : items) {
-    total += BasicFileInfo::FInfo_CountFile(item, kLimit);
-    if (total >= kLimit) {
+  // The count, the names and the copies, on the folder's volume; the window goes on meanwhile.
+  struct Copies {
+    bool tooMany = false;
+    QStringList made;
+    std::vector<TaskOutcome> failures;
+  };
+  const auto write = [items] {
+    Copies copies;
+    constexpr int64_t kLimit = 10000;
+    int64_t total = 0;
+    for (const fs::path& item : items) {
+      total += BasicFileInfo::FInfo_CountFile(item, kLimit);
+      if (total >= kLimit) {
+        copies.tooMany = true;
+        return copies;
+      }
+    }
+    for (const fs::path& item : items) {
+      const std::string copyName = CopyName(item.filename().string());
+      if (!IsOneName(copyName))
+        continue;
+      const fs::path parent = item.parent_path();
+      const std::string free = FreeName(parent, copyName, QString());
+      if (free.empty())
+        continue;
+      if (CopyWhole(item, parent / free, copies.failures))
+        copies.made << QFile::decodeName(QByteArray::fromStdString(free));
+    }
+    return copies;
+  };
+  // The copies go beside their items: on the thread of a volume that may not answer holding
+  // any of them (a pickup's items may lie anywhere).
+  const VolumeFacts::MountTable table;
+  const auto slow = std::find_if(items.begin(), items.end(), [&](const fs::path& item) { return table.MayNotAnswer(item); });
+  const fs::path route = slow == items.end() ? folder : *slow;
+  const auto madeAny = std::make_shared<bool>(false);
+  const std::weak_ptr<ViewerInterface> weak = viewer;
+  VolumeWrite::Run<Copies>(MC::Duplicate(), route, write, [weak, folder, madeAny](const Copies& copies) {
+    if (copies.tooMany) {
       ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Cannot(), MC::Duplicate()), MC::Msg_FileAction_TooManyFile(),
                                   MC::OK(), QString(), ModMessage::kErrorIcon);
-      return false;
+      return;
     }
-  }
-  QStringList made;
-  std::vector<TaskOutcome> failures;
-  for (const fs::path& item : items) {
-    const std::string copyName = CopyName(item.filename().string());
-    if (!IsOneName(copyName))
-      continue;
-    const fs::path parent = item.parent_path();
-    const std::string free = FreeName(parent, copyName, QString());
-    if (free.empty())
-      continue;
-    if (CopyWhole(item, parent / free, failures))
-      made << QFile::decodeName(QByteArray::fromStdString(free));
-  }
-  // The copies are what the user works on next: selected once the folder lists them.
-  if (!made.isEmpty())
-    viewer->Folder()->AddEventListener(ViewerOFICallbacks::CreateCallback_SelectMade(viewer, made), kContentsChanged);
-  JobFailures::Tell(MC::Duplicate(), failures);
-  return !made.isEmpty();
+    *madeAny = !copies.made.isEmpty();
+    // The copies are what the user works on next: selected once the folder lists them, when the
+    // window still shows it.
+    const ViewerPtr shown = weak.lock();
+    if (*madeAny && shown && shown->Folder()->FolderItem() == folder)
+      shown->Folder()->AddEventListener(ViewerOFICallbacks::CreateCallback_SelectMade(shown, copies.made),
+                                        kContentsChanged);
+    JobFailures::Tell(MC::Duplicate(), copies.failures);
+  });
+  return *madeAny;
 }
 
 }  // namespace ViewerOptionalFuncsInterface

@@ -13,6 +13,7 @@
 #include "core/ModMessage.h"
 #include "core/TextFileIO.h"
 #include "fileops/FileAction.h"
+#include "fileops/VolumeWrite.h"
 #include "files/OFList.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
@@ -21,6 +22,8 @@
 #include "messages/MC.h"
 #include "tasks/JobFailures.h"
 #include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
+#include "osbridge/VolumeFacts.h"
 #include "widgets/MenuModel.h"
 
 #include <QAction>
@@ -30,6 +33,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <vector>
 
@@ -163,21 +167,38 @@ void ViewerOFI_SetLabel(const ViewerPtr& viewer, int64_t label) {
   const std::shared_ptr<OFList> selection = viewer->Selection();
   if (selection->Count() == 0)
     return;
-  std::vector<TaskOutcome> failures;
+  // The items by the volume that holds them (none: a disk that answers), each volume's labelled
+  // where waiting on it holds the window up no longer; an item its volume has not answered for
+  // yet is labelled too.
+  const VolumeFacts::MountTable table;
+  std::map<std::filesystem::path, std::vector<std::filesystem::path>> byVolume;
   for (int64_t i = 0; i < selection->Count(); ++i) {
     const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
-    if (!entry || !entry->Exists())
+    if (!entry || FileFacts::IsMissing(entry->FolderItem()))
       continue;
-    const std::filesystem::path item = entry->FolderItem();
-    // A label lives beside the contents: the file keeps its date, so its preview and cached
-    // thumbnail stay valid and a date sort keeps its place.
-    if (const int err = BasicFileInfo::FInfo_SetFileLabel(item, label); err != 0)
-      failures.push_back(TaskOutcome::SystemError(err, TextFileIO::PathText(item)));
-    if (item.has_parent_path())
-      TouchNow(item.parent_path());
+    byVolume[table.SlowVolumeOf(entry->FolderItem())].push_back(entry->FolderItem());
   }
-  viewer->Redraw(true);
-  JobFailures::Tell(MC::Label(), failures);
+  const std::weak_ptr<ViewerInterface> weak = viewer;
+  for (const auto& [volume, items] : byVolume) {
+    const auto write = [items, label] {
+      std::vector<TaskOutcome> failures;
+      for (const std::filesystem::path& item : items) {
+        // A label lives beside the contents: the file keeps its date, so its preview and cached
+        // thumbnail stay valid and a date sort keeps its place.
+        if (const int err = BasicFileInfo::FInfo_SetFileLabel(item, label); err != 0)
+          failures.push_back(TaskOutcome::SystemError(err, TextFileIO::PathText(item)));
+        if (item.has_parent_path())
+          TouchNow(item.parent_path());
+      }
+      return failures;
+    };
+    VolumeWrite::Run<std::vector<TaskOutcome>>(MC::Label(), items.front(), write,
+                                               [weak](const std::vector<TaskOutcome>& failures) {
+                                                 if (const ViewerPtr shown = weak.lock())
+                                                   shown->Redraw(true);
+                                                 JobFailures::Tell(MC::Label(), failures);
+                                               });
+  }
 }
 
 bool ViewerOFI_DelFromPickup(const ViewerPtr& viewer) {

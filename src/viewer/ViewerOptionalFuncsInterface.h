@@ -46,7 +46,9 @@ void ViewerOFI_Info_Toggle();
 // modification time and its preview as they were; makes its folder's modification time now,
 // then redraws the viewer fully once. A folder date that cannot be set is logged under
 // "ViewerOFI"; the items whose label could not be set are told in one alert, each with the
-// system's reason (JobFailures, under "ラベル").
+// system's reason (JobFailures, under "ラベル"). Items on a volume that may not answer (an item
+// not yet answered for counts as existing) are labelled on that volume's thread (VolumeWrite):
+// their redraw and alert come when they land.
 void ViewerOFI_SetLabel(const ViewerPtr& viewer, int64_t label);
 // Removes the selected entries from the pickup the viewer shows; false in any other folder.
 bool ViewerOFI_DelFromPickup(const ViewerPtr& viewer);
@@ -71,7 +73,9 @@ bool ViewerOFI_SetViewType(const ViewerPtr& viewer, const QString& type);
 // Makes a new folder with a free form of the name (default: MC::DefautlFolderName) in the
 // viewer's folder; once the folder reloads, selects it and opens its rename sheet. False when
 // the folder is missing, or the name is not one plain name (a row under "ViewerOFI"), or the
-// folder cannot be made (told with the system's reason).
+// folder cannot be made (told with the system's reason). On a volume that may not answer the
+// folder is made on that volume's thread (VolumeWrite) and this gives false at once: what
+// follows happens when it lands.
 bool ViewerOFI_CreateFolder(const ViewerPtr& viewer, const QString& name);
 bool ViewerOFI_CreateFolder(const ViewerPtr& viewer);
 // Shows each existing selected item in the file manager; with nothing selected, the viewer's
@@ -95,7 +99,9 @@ bool ViewerOFI_CreateImgFile(const ViewerPtr& viewer, const QImage& picture);
 // Copies each existing selected item beside itself as MC::CopyOf of its name, whole or not at
 // all (the copy engine's); refuses (with a message) when the selected folders hold 10000 items
 // in all. The copies are selected once the folder reloads. True when any copy succeeded; failed
-// copies are told in one message, each item with the system's reason.
+// copies are told in one message, each item with the system's reason. On a volume that may not
+// answer the count, the names and the copies run on that volume's thread (VolumeWrite) and this
+// gives false at once: what follows happens when they land.
 bool ViewerOFI_Duplicate(const ViewerPtr& viewer);
 
 // The first selected entry that opens as a picture (its true item), for the preview of setting

@@ -6,6 +6,11 @@
 #include "fileops/OpenApp.h"
 #include "files/OrvelPickUpFolder.h"
 #include "messages/MC.h"
+#include "core/Clock.h"
+#include "core/TextFileIO.h"
+#include "osbridge/VolumeFacts.h"
+#include "support/HeldVolume.h"
+#include "support/OwnMountTable.h"
 #include "support/ScriptedDialogs.h"
 
 #include <QClipboard>
@@ -253,6 +258,42 @@ TEST_F(FolderViewerItemContextTest, NewFolderAndNewPickupMakeTheirItems) {
 
   FolderViewerItemContext::DoAction(RowIn(menu, Row::NewPickup), viewer);
   EXPECT_TRUE(fs::is_regular_file(folder / "新規ピックアップ.pickup"));
+}
+
+// On a share the new folder and the new pickup are made on the share's thread, the window going
+// on; on a share that does not answer neither is made, and each is told once its bound passed.
+TEST_F(FolderViewerItemContextTest, NewFolderAndNewPickupOnAShareAreMadeOnItsThreadOrTold) {
+  const fs::path folder = MakeFolder("share");
+  const TestSupport::OwnMountTable table({{folder, "fuse.sshfs"}});
+  auto viewer = OpenViewer(folder);
+  const fs::path newFolder = folder / MC::DefautlFolderName().toStdString();
+  const fs::path newPickup = folder / "新規ピックアップ.pickup";
+  TestSupport::ScopedDialogs dialogs;
+  const auto clock = std::make_shared<Clock::FakeClock>(1000000);
+  const Clock::ScopedClock scoped(clock);
+  {
+    TestSupport::HeldVolume volume(folder);
+    ASSERT_TRUE(volume.Hangs());
+    QMenu menu;
+    FolderViewerItemContext::CreateMenu(&menu, viewer);
+    FolderViewerItemContext::DoAction(RowIn(menu, Row::NewFolder), viewer);
+    FolderViewerItemContext::DoAction(RowIn(menu, Row::NewPickup), viewer);
+    clock->Advance(std::chrono::microseconds(VolumeFacts::kWriteWait).count() + 1);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return dialogs->alerts.size() == 2; }));
+  }
+  EXPECT_EQ(dialogs->alerts[0].message, MC::FillMsg(MC::Msg_Fail(), MC::Act_CreateFolder()));
+  EXPECT_EQ(dialogs->alerts[1].message, MC::FillMsg(MC::Msg_Fail(), MC::NewPickup()));
+  for (const AlertRequest& alert : dialogs->alerts)
+    EXPECT_EQ(alert.explanation, TextFileIO::PathText(folder) + QStringLiteral(": ") + TextFileIO::ErrnoText(ETIMEDOUT));
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !VolumeFacts::Hangs(folder); }));
+  EXPECT_TRUE(fs::is_empty(folder));
+
+  QMenu menu;
+  FolderViewerItemContext::CreateMenu(&menu, viewer);
+  FolderViewerItemContext::DoAction(RowIn(menu, Row::NewFolder), viewer);
+  FolderViewerItemContext::DoAction(RowIn(menu, Row::NewPickup), viewer);
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return fs::is_directory(newFolder) && fs::is_regular_file(newPickup); }));
+  EXPECT_EQ(dialogs->alerts.size(), 2u);
 }
 
 TEST_F(FolderViewerItemContextTest, APickupNameThatIsNoPlainNameWritesNothing) {

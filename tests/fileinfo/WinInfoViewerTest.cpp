@@ -1,5 +1,6 @@
 #include "InfoViewerTestSupport.h"
 
+#include "core/Clock.h"
 #include "core/DialogService.h"
 #include "core/Dictionary.h"
 #include "fileinfo/PictureFacts.h"
@@ -7,6 +8,9 @@
 #include "messages/MC.h"
 #include "osbridge/FileWatcher.h"
 #include "osbridge/MDItem.h"
+#include "osbridge/VolumeFacts.h"
+#include "support/HeldVolume.h"
+#include "support/OwnMountTable.h"
 #include "support/FakeViewerServices.h"
 #include "support/PipeWatchdog.h"
 #include "support/ScriptedDialogs.h"
@@ -26,6 +30,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <utility>
 
@@ -270,6 +275,42 @@ TEST_F(WinInfoViewerTest, ACommentTheFileSystemRefusesIsToldOnce) {
   window->EFComment()->insertPlainText(QStringLiteral("fine"));
   EXPECT_EQ(Attr(other, kComment), "fine");
   EXPECT_EQ(Attr(item, kComment), "kept");
+}
+
+// A comment typed for an item on a share is written on the share's thread, never the window's;
+// one the share never began is told under the comment's name, and never written afterwards.
+TEST_F(WinInfoViewerTest, ACommentOnAShareIsWrittenOnItsThreadAndOneItNeverBeganIsTold) {
+  if (!CanSetAttributes()) GTEST_SKIP() << "no user extended attributes here";
+  const fs::path share = home_.Path() / "share";
+  fs::create_directories(share);
+  const fs::path item = share / "photo.jpg";
+  std::ofstream(item) << "x";
+  const TestSupport::OwnMountTable table({{share, "fuse.sshfs"}});
+  TestSupport::ScopedDialogs dialogs;
+  WinInfoViewer* window = Show(item);
+  ASSERT_TRUE(window);
+  window->EFComment()->insertPlainText(QStringLiteral("a"));
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return Attr(item, kComment) == "a"; }));
+
+  const auto clock = std::make_shared<Clock::FakeClock>(1000000);
+  const Clock::ScopedClock scoped(clock);
+  {
+    TestSupport::HeldVolume volume(share);
+    ASSERT_TRUE(volume.Hangs());
+    window->EFComment()->moveCursor(QTextCursor::End);
+    window->EFComment()->insertPlainText(QStringLiteral("b"));
+    EXPECT_EQ(Attr(item, kComment), "a");
+    EXPECT_TRUE(dialogs->alerts.empty());
+    clock->Advance(std::chrono::microseconds(VolumeFacts::kWriteWait).count() + 1);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !dialogs->alerts.empty(); }));
+  }
+  ASSERT_EQ(dialogs->alerts.size(), 1u);
+  EXPECT_EQ(dialogs->alerts[0].message, QStringLiteral("コメントに失敗しました"));
+  EXPECT_EQ(dialogs->alerts[0].explanation,
+            TextFileIO::PathText(item) + QStringLiteral(": ") + TextFileIO::ErrnoText(ETIMEDOUT));
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !VolumeFacts::Hangs(share); }));
+  TestSupport::PumpFor(50);
+  EXPECT_EQ(Attr(item, kComment), "a");
 }
 
 // The user types in the comment box while another program sets the comment: the typing stays

@@ -3,6 +3,8 @@
 
 #include "FilesTestSupport.h"
 #include "files/OrvelFile.h"
+#include "support/HeldVolume.h"
+#include "support/OwnMountTable.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,31 @@ TEST_F(FileListsTest, FListTakesExistingItemsOnly) {
   EXPECT_EQ(flist.Count(), 0);
   flist.Update();
   EXPECT_EQ(flist.Count(), 0);
+}
+
+// An item on a share that has not answered is neither there nor missing: the list keeps it, and
+// drops it once the share says it is gone.
+TEST_F(FileListsTest, FListKeepsAnItemWhoseVolumeHasNotAnswered) {
+  const fs::path share = Work("share");
+  fs::create_directories(share);
+  const fs::path there = File("share/there.jpg");
+  const fs::path gone = share / "gone.jpg";
+  const TestSupport::OwnMountTable table({{share, "fuse.sshfs"}});
+  FList list;
+  {
+    TestSupport::HeldVolume volume(share);
+    ASSERT_TRUE(volume.Hangs());
+    list.AddFile(there);
+    list.AddFile(gone);
+    list.Update();
+    EXPECT_EQ(list.GetFiles(), (std::vector<fs::path>{there, gone}));
+  }
+  EXPECT_TRUE(TestSupport::PumpUntil([&] {
+    list.Update();
+    return list.Count() == 1;
+  }));
+  EXPECT_EQ(list.GetFiles(), std::vector<fs::path>{there});
+  EXPECT_EQ(FList(gone).Count(), 0);
 }
 
 TEST_F(FileListsTest, UpdateDropsGoneItemsAndKeepsTheOrder) {

@@ -9,12 +9,14 @@
 #include "files/OrvelFile.h"
 #include "osbridge/BasicFileInfo.h"
 #include "support/LoggedRows.h"
+#include "support/OwnMountTable.h"
 #include "support/StoppableBindfs.h"
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <set>
+#include <thread>
 
 namespace {
 
@@ -243,6 +245,7 @@ TEST_F(LoaderTest, RecursiveFollowsLinksToFoldersAndFiles) {
   fs::create_directories(root);
   fs::create_directories(outside);
   WriteText(outside / "o.jpg", "x");
+  WriteText(outside / "p.jpg", "x");
   fs::create_directory_symlink(outside, root / "to-outside");
   fs::create_symlink(outside / "o.jpg", root / "file-link.jpg");
   fs::create_symlink(root / "nowhere", root / "dangling.jpg");
@@ -251,7 +254,8 @@ TEST_F(LoaderTest, RecursiveFollowsLinksToFoldersAndFiles) {
   const auto items = loader.Load(root);
   ASSERT_EQ(items.size(), 3u);
   EXPECT_EQ(items[1], fs::canonical(outside / "o.jpg"));  // through file-link.jpg
-  EXPECT_EQ(items[2].filename(), "o.jpg");                // inside to-outside
+  // Inside to-outside; o.jpg, listed already, once.
+  EXPECT_EQ(items[2].filename(), "p.jpg");
 }
 
 // A volume whose server stopped answering, mounted inside the walked folder: the walk on the
@@ -285,6 +289,38 @@ TEST_F(LoaderTest, RecursiveWalkOnTheMainThreadDoesNotWaitOnAVolumeThatDoesNotAn
     found = Relative(loader.Load(root), root);
     return found == all;
   })) << ::testing::PrintToString(found);
+}
+
+// A share mounted inside the walked folder and reached once more through links (to the share,
+// to a folder in it, to a file in it, and a hard link on it): each file is listed once, whether
+// the main thread walks (the share's part through the share's own thread) or a worker does.
+TEST_F(LoaderTest, RecursiveWalkListsAFileReachedTwiceOnce) {
+  const fs::path root = Work("twice");
+  fs::create_directories(root / "share" / "deep");
+  WriteText(root / "a.jpg", "x");
+  WriteText(root / "share" / "b.jpg", "x");
+  WriteText(root / "share" / "deep" / "c.jpg", "x");
+  fs::create_hard_link(root / "share" / "b.jpg", root / "share" / "hard-b.jpg");
+  fs::create_directory_symlink(root / "share", root / "to-share");
+  fs::create_directory_symlink(root / "share" / "deep", root / "to-deep");
+  fs::create_symlink(root / "share" / "deep" / "c.jpg", root / "to-c.jpg");
+  fs::create_symlink(root / "a.jpg", root / "share" / "back-to-a.jpg");
+  const TestSupport::OwnMountTable table({{root / "share", "fuse.sshfs"}});
+  const std::vector<std::string> once{"a.jpg", "share/b.jpg", "share/deep/c.jpg"};
+
+  OrvelFolderLoader loader;
+  loader.IsRecursive = true;
+  std::vector<std::string> onMain;
+  // The share answers: its walk comes within the first wait, or at a later listing.
+  EXPECT_TRUE(TestSupport::PumpUntil([&] {
+    onMain = Relative(loader.Load(root), root);
+    return onMain.size() >= once.size();
+  })) << ::testing::PrintToString(onMain);
+  EXPECT_EQ(onMain, once);
+
+  std::vector<std::string> onWorker;
+  std::thread([&] { onWorker = Relative(loader.Load(root), root); }).join();
+  EXPECT_EQ(onWorker, once);
 }
 
 TEST_F(LoaderTest, ReloadKeepsTheObjectsOfFilesStillThere) {

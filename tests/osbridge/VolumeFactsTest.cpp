@@ -1,6 +1,8 @@
 #include "osbridge/VolumeFacts.h"
 
+#include "core/Clock.h"
 #include "osbridge/FileFacts.h"
+#include "support/HeldVolume.h"
 #include "support/OwnMountTable.h"
 #include "support/StoppableBindfs.h"
 #include "support/TestSupport.h"
@@ -134,6 +136,66 @@ TEST_F(VolumeFactsTest, AVolumeThatDoesNotAnswerHoldsNoCallerAndItsLateAnswerIsT
             }),
             7);
   EXPECT_EQ(lookedOn, caller);
+}
+
+// A change asked by the main thread: made at once on a disk that answers; on a share, on the
+// share's thread, landing later with its result; on a share that does not answer, withdrawn
+// unbegun once it has waited its bound on the program's clock, landing with none, and never made
+// after.
+TEST_F(VolumeFactsTest, AChangeToAVolumeThatMayNotAnswerIsMadeOnItsThreadOrWithdrawnUnbegun) {
+  const auto clock = std::make_shared<Clock::FakeClock>(1000000);
+  const Clock::ScopedClock scoped(clock);
+  const std::thread::id caller = std::this_thread::get_id();
+  struct Landing {
+    bool landed = false;
+    std::optional<int> result;
+  };
+  const auto write = [](const std::shared_ptr<std::atomic<int>>& made, std::thread::id* on = nullptr) {
+    return std::function<int()>([made, on] {
+      if (on) *on = std::this_thread::get_id();
+      return ++*made;
+    });
+  };
+  const auto landing = [](Landing& into) {
+    return std::function<void(std::optional<int>)>([&into](std::optional<int> result) {
+      into.landed = true;
+      into.result = result;
+    });
+  };
+
+  const auto local = std::make_shared<std::atomic<int>>(0);
+  std::thread::id localOn;
+  Landing onDisk;
+  VolumeFacts::Write<int>(Disk() / "folder", write(local, &localOn), landing(onDisk));
+  EXPECT_TRUE(onDisk.landed);
+  EXPECT_EQ(onDisk.result, 1);
+  EXPECT_EQ(localOn, caller);
+
+  const auto shared = std::make_shared<std::atomic<int>>(0);
+  std::thread::id sharedOn;
+  Landing onShare;
+  VolumeFacts::Write<int>(Share() / "sub", write(shared, &sharedOn), landing(onShare));
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return onShare.landed; }));
+  EXPECT_EQ(onShare.result, 1);
+  EXPECT_NE(sharedOn, caller);
+
+  const auto held = std::make_shared<std::atomic<int>>(0);
+  Landing behindHeld, withdrawn;
+  {
+    TestSupport::HeldVolume volume(Share());
+    ASSERT_TRUE(volume.Hangs());
+    VolumeFacts::Write<int>(Share() / "sub", write(held), landing(withdrawn));
+    clock->Advance(std::chrono::microseconds(VolumeFacts::kWriteWait).count() / 2);
+    VolumeFacts::Write<int>(Share() / "sub", write(held), landing(behindHeld));
+    // Only the first has waited its bound.
+    clock->Advance(std::chrono::microseconds(VolumeFacts::kWriteWait).count() / 2 + 1);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return withdrawn.landed; }));
+    EXPECT_FALSE(withdrawn.result.has_value());
+    EXPECT_FALSE(behindHeld.landed);
+  }
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return behindHeld.landed; }));
+  EXPECT_EQ(behindHeld.result, 1);
+  EXPECT_EQ(held->load(), 1) << "the withdrawn change was made";
 }
 
 // On the main thread the file facts of an item on a FUSE volume whose server stopped are what

@@ -95,6 +95,8 @@ TEST_F(OrvelViewersMngTest, ItemsOnAVolumeThatDoesNotAnswerAreNotWaitedFor) {
   }
   EXPECT_EQ(home, share / "sub");
   EXPECT_TRUE(ToldOnce().isEmpty());
+  // Not answered for, the pictures go to the viewer, which finds out what each is.
+  EXPECT_EQ(handOvers_, (std::vector<std::vector<fs::path>>{{share / "a.jpg", share / "gone.jpg"}}));
 
   fuse.Go();
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return OrvelViewersMng::WhyCannotOpen(share / "gone.jpg").IsFailed(); }));
