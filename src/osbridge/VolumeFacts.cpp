@@ -403,6 +403,7 @@ void WriteOnVolume(const fs::path& slowVolume, std::function<std::any()> write,
     } catch (const std::exception& e) {
       ErrMng::LogError(QStringLiteral("VolumeFacts.Write"), e);
     } catch (...) {
+      // Nothing more can be said of what was thrown: logged, the write lands as failed.
       ErrMng::LogError(QStringLiteral("VolumeFacts.Write"), QStringLiteral("unknown exception"));
     }
     MainThread::Post([id, result = std::move(result)]() mutable { Land(id, std::move(result)); });
