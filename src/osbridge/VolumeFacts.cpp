@@ -5,6 +5,8 @@
 #include "core/MainThread.h"
 #include "osbridge/FileSystemType.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <sys/stat.h>
@@ -368,17 +370,18 @@ void WithdrawStale() {
   for (const uint64_t id : withdrawn) Land(id, std::nullopt);
 }
 
-// Looks at the changes waiting to begin while there are any.
+// Looks at the changes waiting to begin while there are any. The application's child: a timer
+// outliving its application would be stopped through the next one's event loop.
 QTimer& WithdrawTimer() {
-  static QTimer* timer = [] {
-    auto* made = new QTimer;
-    made->setInterval(100);
-    QObject::connect(made, &QTimer::timeout, [made] {
+  static QPointer<QTimer> timer;
+  if (!timer) {
+    timer = new QTimer(QCoreApplication::instance());
+    timer->setInterval(100);
+    QObject::connect(timer.data(), &QTimer::timeout, [made = timer.data()] {
       WithdrawStale();
       if (PendingWrites().empty()) made->stop();
     });
-    return made;
-  }();
+  }
   return *timer;
 }
 
