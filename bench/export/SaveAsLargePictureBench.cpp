@@ -303,34 +303,28 @@ bool WriteAlone() {
   return PictureWrite::Save(png, scene.alone, scene.viewers.opened, scene.viewers.photo).IsDone();
 }
 
-void BM_SaveAsA24MPPngLongestStretchVsWrite(benchmark::State& state) {
-  AlternatingPair::Run(state, "longest_stretch", LongestStretchSavingAs, "write", WriteAlone);
+// The main thread's longest stretch through one user action, against the write alone.
+void LongestStretchVsWrite(benchmark::State& state, std::optional<double> (*stretch)()) {
+  AlternatingPair::Run(state, "longest_stretch", stretch, "write", WriteAlone);
   state.counters["target"] = kTarget;
 }
+
+void BM_SaveAsA24MPPngLongestStretchVsWrite(benchmark::State& state) { LongestStretchVsWrite(state, LongestStretchSavingAs); }
 BENCHMARK(BM_SaveAsA24MPPngLongestStretchVsWrite)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-void BM_CloseTabSavingA24MPPngLongestStretchVsWrite(benchmark::State& state) {
-  AlternatingPair::Run(state, "longest_stretch", LongestStretchClosingTabWithSave, "write", WriteAlone);
-  state.counters["target"] = kTarget;
-}
+void BM_CloseTabSavingA24MPPngLongestStretchVsWrite(benchmark::State& state) { LongestStretchVsWrite(state, LongestStretchClosingTabWithSave); }
 BENCHMARK(BM_CloseTabSavingA24MPPngLongestStretchVsWrite)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void BM_SaveOverAnEdited24MPPngLongestStretchVsWrite(benchmark::State& state) {
-  AlternatingPair::Run(state, "longest_stretch", LongestStretchSavingOver, "write", WriteAlone);
-  state.counters["target"] = kTarget;
-}
+void BM_SaveOverAnEdited24MPPngLongestStretchVsWrite(benchmark::State& state) { LongestStretchVsWrite(state, LongestStretchSavingOver); }
 BENCHMARK(BM_SaveOverAnEdited24MPPngLongestStretchVsWrite)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-void BM_UndoOfAnEdited24MPPngLongestStretchVsWrite(benchmark::State& state) {
-  AlternatingPair::Run(state, "longest_stretch", LongestStretchUndoing, "write", WriteAlone);
-  state.counters["target"] = kTarget;
-}
+void BM_UndoOfAnEdited24MPPngLongestStretchVsWrite(benchmark::State& state) { LongestStretchVsWrite(state, LongestStretchUndoing); }
 BENCHMARK(BM_UndoOfAnEdited24MPPngLongestStretchVsWrite)
     ->Iterations(3)
     ->UseManualTime()

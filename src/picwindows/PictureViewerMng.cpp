@@ -358,8 +358,7 @@ void OpenAnswered() {
 }
 
 void OpenWhenAnswered(const std::shared_ptr<OrvelFile>& file) {
-  static VolumeFacts::Listener* const answers = new VolumeFacts::Listener(OpenAnswered);
-  (void)answers;
+  static const VolumeFacts::Listener answers(OpenAnswered);
   std::vector<std::shared_ptr<OrvelFile>>& pending = PendingOpens();
   if (std::any_of(pending.begin(), pending.end(), [&file](const auto& known) { return known->Equals(*file); }))
     return;
