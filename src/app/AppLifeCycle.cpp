@@ -124,8 +124,10 @@ ExitFunction& ExitSlot() {
   return exit;
 }
 
-// Ends the process at once with status, its standard streams flushed and nothing torn down.
+// Ends the process at once with status, its standard streams flushed and nothing torn down but
+// the run lock, which a thread stuck on a volume would otherwise keep past the process's end.
 void EndProcess(int status) {
+  RunningInstance::Release();
   if (const ExitFunction exit = ExitSlot()) {
     exit(status);
     return;

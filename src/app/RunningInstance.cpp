@@ -558,6 +558,8 @@ void StopListening() {
   if (gListener) gListener->StopListening();
 }
 
+void Release() { delete gListener.data(); }
+
 std::optional<int> HandOverOrListen(const std::filesystem::path& settingsHome, const Documents& documents,
                                     Listener::Receiver receive, Listener::Takes takes) {
   std::filesystem::path socket;

@@ -174,5 +174,10 @@ const Listener* Current();
 void StopTaking();
 // The quit has done its work: that listener's socket goes (Listener::StopListening).
 void StopListening();
+// The process is about to end with its settings written: that listener goes now, its socket and
+// its lock with it. A thread of the program waiting in the kernel on a volume that does not answer
+// keeps the process's descriptors open past its end, and with them the lock, so a later start
+// would wait for it as long as the volume does not answer.
+void Release();
 
 }  // namespace RunningInstance

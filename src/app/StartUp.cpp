@@ -1,6 +1,7 @@
 #include "app/StartUp.h"
 
 #include "app/OrvelApp.h"
+#include "app/RunningInstance.h"
 #include "core/ErrMng.h"
 #include "core/MemoryUtil.h"
 #include "files/DefaultFileTypes.h"
@@ -107,9 +108,10 @@ std::unique_ptr<OrvelApp> EarlyStartup(int& argc, char** argv, const Options& op
 int EndRun(std::unique_ptr<OrvelApp> app, int status) {
   OrvelGCDMng::TerminateOrvelGCDMng();
   // A worker the quit left behind (stuck on a disk that does not answer) may wake at any moment:
-  // nothing is torn down under it. The settings are saved; the process's end releases the run
-  // lock and takes the thread.
+  // nothing is torn down under it. The settings are saved; the run lock goes now (the stuck
+  // thread would keep it past the process's end), and the process's end takes the thread.
   if (TaskMng::AbandonedCount() > 0) {
+    RunningInstance::Release();
     std::fflush(nullptr);
     std::_Exit(status);
   }

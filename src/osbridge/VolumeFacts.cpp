@@ -441,6 +441,49 @@ bool Hangs(const fs::path& slowVolume) {
           (volume->second.lookSince && Steady::now() - *volume->second.lookSince > kAnswerWait));
 }
 
+namespace {
+
+struct Waiting {
+  std::function<bool()> answered;
+  std::function<void()> act;
+  // Held while the wait lasts: the timer that gives up ends this wait, not a later one of its key.
+  std::shared_ptr<const bool> alive = std::make_shared<const bool>();
+};
+
+// The waits of WhenAnswered by key, main thread only.
+std::map<std::string, Waiting>& Waits() {
+  static auto* waits = new std::map<std::string, Waiting>;
+  return *waits;
+}
+
+void ActOnAnswered() {
+  // By key, each looked up again: an act may open windows that ask and end other waits.
+  std::vector<std::string> keys;
+  for (const auto& [key, waiting] : Waits()) keys.push_back(key);
+  for (const std::string& key : keys) {
+    const auto waiting = Waits().find(key);
+    if (waiting == Waits().end() || !waiting->second.answered()) continue;
+    const Waiting done = std::move(waiting->second);
+    Waits().erase(waiting);
+    done.act();
+  }
+}
+
+}  // namespace
+
+void WhenAnswered(std::string key, std::function<bool()> answered, std::function<void()> act,
+                  std::function<void()> giveUp, std::chrono::milliseconds giveUpAfter) {
+  static const Listener answers([] { ErrMng::Guarded(&ActOnAnswered); });
+  const auto [waiting, fresh] = Waits().try_emplace(key, Waiting{std::move(answered), std::move(act)});
+  if (!fresh) return;
+  QTimer::singleShot(giveUpAfter, QCoreApplication::instance(),
+                     [key, alive = std::weak_ptr<const bool>(waiting->second.alive), giveUp = std::move(giveUp)] {
+                       if (alive.expired()) return;
+                       Waits().erase(key);
+                       ErrMng::Guarded(giveUp);
+                     });
+}
+
 Listener::Listener(std::function<void()> answersCame) {
   static uint64_t next = 0;
   id_ = ++next;

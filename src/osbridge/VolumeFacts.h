@@ -142,6 +142,14 @@ class Listener {
   uint64_t id_;
 };
 
+// An ask of the user that needs answers not come yet (whether an item on such a volume is a
+// folder, a picture): act runs once answered() holds, checked each time late answers come; if it
+// does not hold within giveUpAfter, giveUp runs instead (the user is told). One wait for each key:
+// one asked again while it waits is already on its way. Main thread.
+inline constexpr std::chrono::seconds kUserAskGivenUp{20};
+void WhenAnswered(std::string key, std::function<bool()> answered, std::function<void()> act,
+                  std::function<void()> giveUp, std::chrono::milliseconds giveUpAfter = kUserAskGivenUp);
+
 // The core of Ask: looks on the thread of slowVolume; the answer as std::any, none while none
 // came. same tells two answers apart.
 using SameAnswer = bool (*)(const std::any&, const std::any&);

@@ -29,12 +29,8 @@
 #include "viewer/ViewerOptionalFuncsInterface.h"
 #include "widgets/WindowOrder.h"
 
-#include <QCoreApplication>
-#include <QTimer>
-
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cerrno>
 #include <optional>
 #include <utility>
@@ -336,39 +332,13 @@ bool CloseUnreadable(const std::shared_ptr<PictureViewerStatus>& entry, const st
 
 namespace {
 
-// Pictures asked for on a volume that had not answered whether they open: each opens (or is
-// told) once the volume answers, and is told after kOpenGivenUp without an answer. Main thread.
-constexpr std::chrono::seconds kOpenGivenUp{20};
-
-std::vector<std::shared_ptr<OrvelFile>>& PendingOpens() {
-  static auto* pending = new std::vector<std::shared_ptr<OrvelFile>>;
-  return *pending;
-}
-
-void OpenAnswered() {
-  std::vector<std::shared_ptr<OrvelFile>> answered;
-  std::erase_if(PendingOpens(), [&answered](const std::shared_ptr<OrvelFile>& file) {
-    if (!OSLib::OpensAsPicture(file->FolderItem()).has_value())
-      return false;
-    answered.push_back(file);
-    return true;
-  });
-  for (const std::shared_ptr<OrvelFile>& file : answered)
-    Open(file);
-}
-
+// A picture asked for on a volume that had not answered whether it opens: it opens (or is told)
+// once the volume answers, and is told if no answer comes in time.
 void OpenWhenAnswered(const std::shared_ptr<OrvelFile>& file) {
-  static const VolumeFacts::Listener answers(OpenAnswered);
-  std::vector<std::shared_ptr<OrvelFile>>& pending = PendingOpens();
-  if (std::any_of(pending.begin(), pending.end(), [&file](const auto& known) { return known->Equals(*file); }))
-    return;
-  pending.push_back(file);
-  QTimer::singleShot(kOpenGivenUp, QCoreApplication::instance(), [weak = std::weak_ptr<OrvelFile>(file)] {
-    const std::shared_ptr<OrvelFile> given = weak.lock();
-    if (!given || std::erase(PendingOpens(), given) == 0)
-      return;
-    OrvelViewersMng::TellCannotOpen(given->FolderItem());
-  });
+  const std::filesystem::path item = file->FolderItem();
+  VolumeFacts::WhenAnswered(
+      "open picture:" + item.native(), [item] { return OSLib::OpensAsPicture(item).has_value(); },
+      [file] { Open(file); }, [item] { OrvelViewersMng::TellCannotOpen(item); });
 }
 
 }  // namespace

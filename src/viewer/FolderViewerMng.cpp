@@ -1,6 +1,7 @@
 #include "viewer/FolderViewerMng.h"
 
 #include "viewer/ItemStatusTable.h"
+#include "viewer/OrvelViewersMng.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerWindowStatus.h"
 
@@ -88,6 +89,18 @@ bool FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(const std::filesystem::pat
 }
 
 std::shared_ptr<ViewerInterface> FolderViewerMng::OpenNewFolderViewer(const std::filesystem::path& item) {
+  // A folder on a volume that has not answered whether it is one opens once it answers; the
+  // user is told when it turns out not to be one, or no answer comes.
+  if (!item.empty() && !OrvelFolderMng::IsPickupName(item) && !OrvelFolderMng::IsTrash(item) &&
+      !VolumeFacts::Stat(item)) {
+    VolumeFacts::WhenAnswered(
+        "open folder window:" + item.native(), [item] { return VolumeFacts::Stat(item).has_value(); },
+        [item] {
+          if (!OpenNewFolderViewer(item)) OrvelViewersMng::TellCannotOpen(item);
+        },
+        [item] { OrvelViewersMng::TellCannotOpen(item); });
+    return nullptr;
+  }
   if (!ViewerMng_IsFolderCanOpenViewer(item))
     return nullptr;
   std::shared_ptr<ViewerInterface> viewer = ViewerInterface::Create();

@@ -90,6 +90,17 @@ int ReadRefusal(const std::filesystem::path& item) {
   return 0;
 }
 
+// An item on a volume that has not answered what it is, not named as a picture (which the viewer
+// finds out about), is opened as what it is once the volume answers: a folder in a window, a
+// file by its application. The user is told if no answer comes.
+bool OpensWhenAnswered(const std::filesystem::path& item) {
+  if (OrvelFolderMng::IsPickupName(item) || OrvelFolderMng::IsTrash(item) || VolumeFacts::Stat(item)) return false;
+  VolumeFacts::WhenAnswered(
+      "open:" + item.native(), [item] { return VolumeFacts::Stat(item).has_value(); },
+      [item] { OpenFolderItem(item); }, [item] { TellCannotOpen(item); });
+  return true;
+}
+
 OpenResult OpenByKind(const std::filesystem::path& item) {
   if (FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item)) {
     if (const TaskOutcome refused = WhyCannotOpen(item); refused.IsFailed()) {
@@ -111,6 +122,8 @@ OpenResult OpenByKind(const std::filesystem::path& item) {
     OpenPlanePrefsDocument(item);
     return OpenResult::Handled;
   }
+  if (OpensWhenAnswered(item))
+    return OpenResult::Handled;
   return OpenWithApplication({item});
 }
 
@@ -132,7 +145,7 @@ OpenResult OpenByKinds(const std::vector<std::filesystem::path>& items) {
     } else if (IsPlanePrefsDocument(item)) {
       OpenPlanePrefsDocument(item);
       return OpenResult::Handled;
-    } else {
+    } else if (!OpensWhenAnswered(item)) {
       others.push_back(item);
     }
   }

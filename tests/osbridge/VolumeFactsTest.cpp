@@ -138,6 +138,36 @@ TEST_F(VolumeFactsTest, AVolumeThatDoesNotAnswerHoldsNoCallerAndItsLateAnswerIsT
   EXPECT_EQ(lookedOn, caller);
 }
 
+// An ask of the user waiting for answers acts once they come, once for each key however often it
+// was asked meanwhile; one whose answer does not come in time gives up, and acts no more.
+TEST_F(VolumeFactsTest, AnAskWaitingForAnswersActsOnceWhenTheyComeOrGivesUp) {
+  TestSupport::HeldVolume held(Share());
+  const fs::path waited = Share() / "sub" / "waited.jpg", late = Share() / "sub" / "late.jpg";
+  const auto answered = [](const fs::path& item) {
+    return [item] { return VolumeFacts::Ask<int>(item, "kind", [] { return 1; }).has_value(); };
+  };
+  ASSERT_FALSE(answered(waited)());
+  ASSERT_FALSE(answered(late)());
+  int acted = 0, lateActed = 0, gaveUp = 0, lateGaveUp = 0;
+  for (int i = 0; i < 2; ++i)
+    VolumeFacts::WhenAnswered(
+        "open:" + waited.native(), answered(waited), [&] { ++acted; }, [&] { ++gaveUp; }, std::chrono::minutes(1));
+  VolumeFacts::WhenAnswered(
+      "open:" + late.native(), answered(late), [&] { ++lateActed; }, [&] { ++lateGaveUp; },
+      std::chrono::milliseconds(1));
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return lateGaveUp == 1; })) << "the ask without an answer never gave up";
+
+  held.Release();
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return acted > 0; })) << "the answer came, and the ask did not act";
+  // Both answers are in: no later answer acts again, and the given-up ask never acts.
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return answered(late)(); }));
+  TestSupport::PumpFor(50);
+  EXPECT_EQ(acted, 1);
+  EXPECT_EQ(gaveUp, 0);
+  EXPECT_EQ(lateActed, 0);
+  EXPECT_EQ(lateGaveUp, 1);
+}
+
 // A change asked by the main thread: made at once on a disk that answers; on a share, on the
 // share's thread, landing later with its result; on a share that does not answer, withdrawn
 // unbegun once it has waited its bound on the program's clock, landing with none, and never made

@@ -4,8 +4,10 @@
 #include "app/AppLifeCycle.h"
 #include "app/App.h"
 #include "app/OrvelApp.h"
+#include "app/RunningInstance.h"
 #include "app/StartUp.h"
 #include "files/SpFolders.h"
+#include "support/OwnDisplay.h"
 #include "support/StoppableBindfs.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
@@ -22,16 +24,23 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QImage>
 #include <QMenu>
+#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 // The entry's table of library registrations (src/main.cpp).
 const std::vector<StartUp::Registration>& OrvelRegistrations();
@@ -92,6 +101,16 @@ std::set<int64_t> WindowsOf(const std::vector<VolumeRow>& rows) {
   return windows;
 }
 
+// The folder windows that show folder.
+int64_t WindowsOn(const fs::path& folder) {
+  int64_t count = 0;
+  for (int64_t i = 0; i < FolderViewerMng::ViewerMng_CountViewer(); ++i) {
+    const auto viewer = FolderViewerMng::ViewerMng_GetViewerAtIndex(i);
+    if (viewer && viewer->Folder() && viewer->Folder()->FolderItem() == folder) ++count;
+  }
+  return count;
+}
+
 // Opens every menu of the bar, submenus too, as the user does: each runs its enabling pass and
 // builds its entries.
 void OpenEveryMenu() {
@@ -135,6 +154,8 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
   const fs::path volume = home.Path() / "share";
   fs::create_directories(local);
   fs::create_directories(served.Path() / "photos");
+  fs::create_directories(served.Path() / "albums");
+  fs::create_directories(served.Path() / "more");
   QImage picture(64, 48, QImage::Format_RGB32);
   picture.fill(Qt::darkCyan);
   ASSERT_TRUE(picture.save(QString::fromStdString((local / "a.png").native())));
@@ -143,6 +164,7 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
   if (!fuse.Mounted()) GTEST_SKIP() << fuse.WhyNot();
 
   std::vector<VolumeRow> before, stopped, after;
+  int64_t windowsOnVolume = 0;
   QStringList alertsWhileStopped;
   std::chrono::milliseconds longest{};
   bool rescued = false;
@@ -151,10 +173,15 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
     TestSupport::OnExit quit([] { App::RequestQuit(); });
     AppLifeCycle::Install({});
     AppLifeCycle::InitOrvel();
-    // The volume as it shows while it answers, and a folder window on it.
+    // The volume as it shows while it answers, and a folder window on it (which opens once the
+    // volume has said that the folder is one: on a busy machine, after the call).
     ASSERT_TRUE(FolderViewerMng::OpenNewFolderViewer(local));
-    const auto onVolume = FolderViewerMng::OpenNewFolderViewer(volume / "photos");
-    ASSERT_TRUE(onVolume);
+    FolderViewerMng::OpenNewFolderViewer(volume / "photos");
+    std::shared_ptr<ViewerInterface> onVolume;
+    ASSERT_TRUE(TestSupport::PumpUntil([&] {
+      onVolume = FolderViewerMng::ViewerMng_GetViewerFromFolder(volume / "photos");
+      return onVolume && onVolume->ViewerWindow();
+    })) << "the folder window on the volume never opened";
     ASSERT_TRUE(TestSupport::PumpUntil([&] {
       before = VolumeRows(volume);
       return !before.empty() && before.front().hasIcon && std::all_of(before.begin(), before.end(), [&](const VolumeRow& row) {
@@ -181,6 +208,13 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
       MenuModel::Shared().Item(QStringLiteral("FileNew"))->trigger();
       TestSupport::PumpFor(300);
       FolderViewerMng::OpenNewFolderViewer(volume / "photos");
+      TestSupport::PumpFor(300);
+      // A folder there the program never looked at: its window opens once the volume says that
+      // it is a folder.
+      FolderViewerMng::OpenNewFolderViewer(volume / "albums");
+      TestSupport::PumpFor(300);
+      // And one opened as a document is (by a double click, a start): as what it is, once known.
+      OrvelViewersMng::OpenFolderItem(volume / "more");
       TestSupport::PumpFor(300);
       OpenEveryMenu();
       MenuModel::Shared().Item(QStringLiteral("ViewGoTrash"))->trigger();
@@ -211,15 +245,21 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
       rescued = dog.Fired();
     }
 
+    windowsOnVolume = WindowsOn(volume / "albums") + WindowsOn(volume / "more");
     fuse.Go();
-    // The picture asked for while the volume did not answer opens once it does.
+    // The picture and the folder window asked for while the volume did not answer open once it does.
     EXPECT_TRUE(TestSupport::PumpUntil([&] {
       return static_cast<bool>(PictureViewerMng::GetViewerFromFile(volume / "photos" / "b.png"));
     }, 30000)) << "the picture asked for on the stopped volume never opened";
-    // Every window's row of the volume comes back as it was.
+    for (const char* folder : {"albums", "more"})
+      EXPECT_TRUE(TestSupport::PumpUntil([&] { return WindowsOn(volume / folder) == 1; }, 30000))
+          << "the folder window asked for on the stopped volume never opened: " << folder;
+    // Every window's row of the volume comes back as it was, the new window's too.
     TestSupport::PumpUntil([&] {
       after = VolumeRows(volume);
-      return WindowsOf(after) == WindowsOf(stopped) && std::all_of(after.begin(), after.end(), [&](const VolumeRow& row) {
+      const std::set<int64_t> now = WindowsOf(after), then = WindowsOf(stopped);
+      return std::includes(now.begin(), now.end(), then.begin(), then.end()) && now.size() == then.size() + 2 &&
+             std::all_of(after.begin(), after.end(), [&](const VolumeRow& row) {
                return row.text == before.front().text && row.hasIcon;
              });
     }, 30000);
@@ -235,9 +275,167 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
   EXPECT_LT(longest.count(), 2000) << "longest stretch without a tick";
   ASSERT_FALSE(before.empty());
   EXPECT_GT(WindowsOf(stopped).size(), WindowsOf(before).size()) << "the new windows show the volume's row too";
-  EXPECT_EQ(WindowsOf(after), WindowsOf(stopped));
+  EXPECT_EQ(windowsOnVolume, 0) << "a folder window opened on the stopped volume without knowing what it shows";
+  EXPECT_EQ(WindowsOf(after).size(), WindowsOf(stopped).size() + 2);
   for (const VolumeRow& row : after) EXPECT_EQ(row.text, before.front().text);
   for (const VolumeRow& row : after) EXPECT_TRUE(row.hasIcon);
+}
+
+// ---- the built program
+
+// The program as the user starts it, on display when given (else offscreen), its standard error
+// kept; killed with the object if it runs.
+class Program {
+ public:
+  Program(const std::vector<fs::path>& arguments, const TestSupport::OwnDisplay* display = nullptr) {
+    QStringList given;
+    for (const fs::path& argument : arguments) given << QString::fromStdString(argument.native());
+    QProcessEnvironment environment = TestSupport::ProgramEnvironment();
+    environment.insert(QStringLiteral("ORVEL_SHOWN_MARK"), QStringLiteral("1"));
+    if (display) {
+      environment.insert(QStringLiteral("DISPLAY"), display->Name());
+      environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
+    process_.setProcessEnvironment(environment);
+    process_.start(QStringLiteral(ORVEL_EXECUTABLE_PATH), given);
+    EXPECT_TRUE(process_.waitForStarted());
+  }
+  ~Program() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished(60000);
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  QProcess& Process() { return process_; }
+  // Waits until the program has shown a picture of that size in a viewer.
+  bool Shows(const char* size) {
+    return TestSupport::PumpUntil([&] { return Errors().contains(QByteArray("picture shown ") + size); }, 60000);
+  }
+  const QByteArray& Errors() {
+    errors_ += process_.readAllStandardError();
+    return errors_;
+  }
+  // Its main thread has ended: the process is gone, or only threads the kernel holds on a volume
+  // that does not answer are left of it (its /proc state is then a zombie's).
+  bool Ended() {
+    if (process_.state() == QProcess::NotRunning) return true;
+    std::ifstream stat("/proc/" + std::to_string(process_.processId()) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return true;
+    const size_t close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+  }
+
+ private:
+  QProcess process_;
+  QByteArray errors_;
+};
+
+// Nobody holds the run lock at path: a new start would run.
+bool LockIsFree(const fs::path& path) {
+  const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+// The program with a folder window and a picture viewer on the volume, and a picture asked for
+// there once the volume stopped answering, ends within its bound, by a quit (SIGTERM, as the
+// session's end sends) or by its display's end: its main thread ends and the run lock goes,
+// though a thread of the program may still wait on the volume in the kernel. Once the volume
+// answers, the status is 0 and the settings are saved, and a new start shows the volume's picture.
+//
+// The volume is a relay, as an sshfs whose network went away: its server takes every call and
+// passes it to a second FUSE server beneath, which is stopped. A call the relay has taken holds
+// the calling thread in the kernel even through the process's end, with the process's
+// descriptors (a call the stopped server never took would be dropped at the end).
+TEST_F(StoppedVolumeTest, AQuitOrTheDisplaysEndWhileTheVolumeDoesNotAnswerEndsWithinItsBound) {
+  TestSupport::ScopedTempDir runtime{"XDG_RUNTIME_DIR"};
+  int argc = 1;
+  static char name[] = "orvel_tests_app_volume";
+  char* argv[] = {name, nullptr};
+  QCoreApplication events(argc, argv);
+  const fs::path local = home.Path() / "Pictures";
+  const fs::path volume = home.Path() / "share";
+  fs::create_directories(local);
+  fs::create_directories(served.Path() / "photos");
+  for (const char* file : {"b.png", "c.png"}) {
+    QImage picture(37, 23, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(QString::fromStdString((served.Path() / "photos" / file).native())));
+  }
+  TestSupport::ScopedTempDir beneath;
+  TestSupport::StoppableBindfs server(served.Path(), beneath.Path() / "served");
+  if (!server.Mounted()) GTEST_SKIP() << server.WhyNot();
+  TestSupport::StoppableBindfs relay(beneath.Path() / "served", volume);
+  if (!relay.Mounted()) GTEST_SKIP() << relay.WhyNot();
+  const fs::path settings = config.Path() / "com.vantelo.orvel5";
+  const fs::path socket = RunningInstance::SocketPath(settings);
+  const fs::path lock = RunningInstance::LockPath(socket);
+
+  struct End {
+    const char* name;
+    bool displayGoes;
+  };
+  for (const End end : {End{"a quit", false}, End{"the display's end", true}}) {
+    SCOPED_TRACE(end.name);
+    std::optional<TestSupport::OwnDisplay> display;
+    if (end.displayGoes) {
+      display.emplace(QSize(1280, 1024));
+      ASSERT_TRUE(display->IsUp()) << "Xvfb did not start (scripts/setup.sh installs it)";
+    }
+    const TestSupport::OwnDisplay* on = display ? &*display : nullptr;
+    const auto handOver = [on](const fs::path& item) {
+      Program start({item}, on);
+      const bool ended = start.Process().waitForFinished(60000);
+      return ended && start.Process().exitStatus() == QProcess::NormalExit && start.Process().exitCode() == 0;
+    };
+    Program first({volume / "photos"}, on);
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return fs::exists(socket); }, 60000));
+    ASSERT_TRUE(handOver(volume / "photos" / "b.png"));
+    ASSERT_TRUE(first.Shows("37x23")) << first.Errors().constData();
+
+    server.Stop();
+    bool ended = false;
+    std::chrono::milliseconds took{};
+    bool rescued = false;
+    {
+      TestSupport::Watchdog dog([&] { server.Go(); }, std::chrono::seconds(90));
+      // The program still takes what a start hands it: a folder window on the local disk, and a
+      // picture on the volume, which waits for the volume.
+      EXPECT_TRUE(handOver(local)) << "the program did not answer a start";
+      EXPECT_TRUE(handOver(volume / "photos" / "c.png")) << "the program did not answer a start";
+      const Clock::time_point asked = Clock::now();
+      if (display)
+        display->Kill();
+      else
+        first.Process().terminate();
+      ended = TestSupport::PumpUntil([&] { return first.Ended() && LockIsFree(lock) && !fs::exists(socket); }, 60000);
+      took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - asked);
+      dog.End();
+      rescued = dog.Fired();
+    }
+    server.Go();
+    ASSERT_TRUE(first.Process().waitForFinished(60000));
+    EXPECT_FALSE(rescued) << "the end waited on the stopped volume";
+    EXPECT_TRUE(ended) << "the program did not end, or kept the run lock";
+    RecordProperty(end.displayGoes ? "display_end_ms" : "quit_ms", int(took.count()));
+    // The quit's own bounds (the tokens' wait, then the workers') and a margin for a busy machine;
+    // an end that waited on the volume would wait until it answers, past this.
+    EXPECT_LT(took.count(), 20000);
+    EXPECT_EQ(first.Process().exitStatus(), QProcess::NormalExit) << first.Errors().constData();
+    EXPECT_EQ(first.Process().exitCode(), 0);
+    EXPECT_TRUE(fs::exists(settings / "orvel5.pref")) << "no settings were saved";
+  }
+
+  Program next({volume / "photos" / "b.png"});
+  EXPECT_TRUE(next.Shows("37x23")) << "a new start did not show the volume's picture";
+  next.Process().terminate();
+  ASSERT_TRUE(next.Process().waitForFinished(60000));
+  EXPECT_EQ(next.Process().exitCode(), 0);
 }
 
 }  // namespace
