@@ -11,6 +11,7 @@
 #include "messages/MC.h"
 #include "tasks/TaskMng.h"
 #include "osbridge/Exiv2Support.h"
+#include "osbridge/VolumeFacts.h"
 #include "widgets/AppResources.h"
 #include "widgets/LazyIconEngine.h"
 #include "widgets/StandardIconStyle.h"
@@ -102,21 +103,28 @@ std::unique_ptr<OrvelApp> EarlyStartup(int& argc, char** argv, const Options& op
   return app;
 }
 
+// How long the run's end waits for a look at a volume under way, once the quit has ended.
+constexpr std::chrono::milliseconds kVolumeLooksWait{1000};
+
 // The run's end, whichever way it ends: the plug-in's threads stop (a quit has stopped them
 // already), the application object goes (its post routines stop every task manager's workers),
 // and then, with no thread left that reads metadata, what libexiv2 would keep past the process.
 int EndRun(std::unique_ptr<OrvelApp> app, int status) {
   OrvelGCDMng::TerminateOrvelGCDMng();
-  // A worker the quit left behind (stuck on a disk that does not answer) may wake at any moment:
-  // nothing is torn down under it. The settings are saved; the run lock goes now (the stuck
+  // A worker the quit left behind, or a volume's thread still looking (both stuck on a disk that
+  // does not answer, or slow), may wake at any moment: nothing is torn down under it, the
+  // static objects it uses neither. The settings are saved; the run lock goes now (the stuck
   // thread would keep it past the process's end), and the process's end takes the thread.
-  if (TaskMng::AbandonedCount() > 0) {
+  const bool volumesDone = VolumeFacts::Close(kVolumeLooksWait);
+  if (TaskMng::AbandonedCount() > 0 || !volumesDone) {
+    if (!volumesDone) std::fprintf(stderr, "orvel: a look at a volume that does not answer is left to the process's end\n");
     RunningInstance::Release();
     std::fflush(nullptr);
     std::_Exit(status);
   }
   app.reset();
   Exiv2Support::Terminate();
+  VolumeFacts::Reopen();
   return status;
 }
 

@@ -103,7 +103,8 @@ OrvelFile::Path OrvelFile::TrueFolderItem() {
     target = target_;
     alias = aliasRecord_;
   }
-  if (!target.empty() && FileFacts::Exists(target)) return target;
+  // One on a volume that has not answered yet is not gone: its target stands.
+  if (!target.empty() && !FileFacts::IsMissing(target)) return target;
   // A stored target that is gone and has no alias string counts as no target.
   if (alias.isEmpty()) return {};
   const Path found = AliasMng::ResolveAlias(alias, false);

@@ -68,6 +68,7 @@ struct Board {
   std::set<std::string> asked;  // queued or being looked at
   std::map<std::string, uint64_t> late;  // a caller went on with the answer of this number
   bool tellingPosted = false;
+  bool closed = false;  // the program ends: nothing more is looked at (Close)
 };
 
 // The service's state is never destroyed: objects destroyed at the program's exit still ask.
@@ -136,6 +137,7 @@ void AnswerQuestions(std::shared_ptr<Board> board, fs::path volumePath) {
     board->answered.notify_all();
   }
   volume.answering = false;
+  board->answered.notify_all();  // Close waits for this
 }
 
 }  // namespace
@@ -296,6 +298,11 @@ std::optional<std::any> AskVolume(const fs::path& slowVolume, std::string key, s
   const auto known = board->answers.find(key);
   const uint64_t before = known == board->answers.end() ? 0 : known->second.number;
 
+  if (board->closed) {
+    const auto found = board->answers.find(key);
+    if (found == board->answers.end()) return std::nullopt;
+    return found->second.value;
+  }
   Volume& volume = board->volumes[slowVolume];
   if (board->asked.insert(key).second) volume.queue.push_back({key, std::move(look), same});
   if (!volume.answering) {
@@ -430,6 +437,29 @@ void WriteOnVolume(const fs::path& slowVolume, std::function<std::any()> write,
     }
   }
   if (!WithdrawTimer().isActive()) WithdrawTimer().start();
+}
+
+bool Close(std::chrono::milliseconds bound) {
+  const std::shared_ptr<Board> board = SharedBoard();
+  std::unique_lock lock(board->mutex);
+  board->closed = true;
+  // The questions nobody will read the answers of go; the changes asked still run.
+  for (auto& [path, volume] : board->volumes)
+    std::erase_if(volume.queue, [&board](const Question& question) {
+      if (!question.same) return false;
+      board->asked.erase(question.key);
+      return true;
+    });
+  return board->answered.wait_for(lock, bound, [&board] {
+    return std::none_of(board->volumes.begin(), board->volumes.end(),
+                        [](const auto& volume) { return volume.second.answering; });
+  });
+}
+
+void Reopen() {
+  const std::shared_ptr<Board> board = SharedBoard();
+  std::lock_guard lock(board->mutex);
+  board->closed = false;
 }
 
 bool Hangs(const fs::path& slowVolume) {

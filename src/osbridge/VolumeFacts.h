@@ -130,6 +130,15 @@ template <typename T>
 void Write(const std::filesystem::path& item, std::function<T()> write, std::function<void(std::optional<T>)> landed,
            const MountTable& table = MountTable());
 
+// The program ends: from now on nothing is looked at on a volume's thread (Ask gives what was
+// answered before, or none), the questions queued are dropped, and the changes queued still run.
+// Waits at most bound for every volume's thread to end; false when one still runs then (held by
+// a volume that does not answer): what it may use must not be torn down, and the process ends
+// without its static objects' end. Reopen undoes it (a later run in the same process). Main
+// thread.
+bool Close(std::chrono::milliseconds bound);
+void Reopen();
+
 // Hears, on the main thread, that answers came after their callers went on. Main thread.
 class Listener {
  public:

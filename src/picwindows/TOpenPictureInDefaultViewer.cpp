@@ -4,7 +4,7 @@
 
 #include "files/OrvelFile.h"
 #include "messages/MC.h"
-#include "osbridge/BasicFileInfo.h"
+#include "osbridge/FileFacts.h"
 
 
 namespace PictureViewerMng {
@@ -23,7 +23,9 @@ Variant TOpenPictureInDefaultViewer::RunTask(const Variant&) {
   const int64_t n = ParamFL.Count();
   for (int64_t i = 0; i < n && !IsTRaskCanceled; ++i) {
     const std::filesystem::path item = ParamFL.GetFileAtIndex(i);
-    if (BasicFileInfo::IsFolderItemExist(item)) {
+    // One gone meanwhile is passed over; one on a volume that has not answered yet goes to the
+    // viewer, which opens it when the volume answers.
+    if (!FileFacts::IsMissing(item)) {
       const std::shared_ptr<OrvelFile> file = MakeFile<OrvelFile>(item);
       SetTaskInfo(MC::FillMsg(MC::Opening_r(), file->DisplayName()));
       FIcon = file->Icon(32, true);

@@ -62,6 +62,8 @@ TEST_F(FileListsTest, FListKeepsAnItemWhoseVolumeHasNotAnswered) {
     list.AddFile(gone);
     list.Update();
     EXPECT_EQ(list.GetFiles(), (std::vector<fs::path>{there, gone}));
+    // The item made of it names it as the list does, to be opened once the share answers.
+    EXPECT_EQ(MakeFile<OrvelFile>(gone)->FolderItem(), gone);
   }
   EXPECT_TRUE(TestSupport::PumpUntil([&] {
     list.Update();
@@ -69,6 +71,7 @@ TEST_F(FileListsTest, FListKeepsAnItemWhoseVolumeHasNotAnswered) {
   }));
   EXPECT_EQ(list.GetFiles(), std::vector<fs::path>{there});
   EXPECT_EQ(FList(gone).Count(), 0);
+  EXPECT_EQ(MakeFile<OrvelFile>(gone)->FolderItem(), fs::path());
 }
 
 TEST_F(FileListsTest, UpdateDropsGoneItemsAndKeepsTheOrder) {

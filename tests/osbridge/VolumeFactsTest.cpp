@@ -168,6 +168,27 @@ TEST_F(VolumeFactsTest, AnAskWaitingForAnswersActsOnceWhenTheyComeOrGivesUp) {
   EXPECT_EQ(lateGaveUp, 1);
 }
 
+// At the program's end nothing more is looked at: a question gets what was answered before, or
+// none, without a look; the end waits for a look under way within its bound, and says when one
+// is still held then.
+TEST_F(VolumeFactsTest, AClosedServiceLooksAtNothingAndTellsWhetherALookIsStillUnderWay) {
+  const fs::path known = Share() / "sub" / "known.jpg", unknown = Share() / "sub" / "unknown.jpg";
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return VolumeFacts::Ask<int>(known, "closing", [] { return 1; }) == 1; }));
+  TestSupport::HeldVolume held(Share());
+  ASSERT_TRUE(held.Hangs());
+  TestSupport::OnExit reopen([] { VolumeFacts::Reopen(); });
+  EXPECT_FALSE(VolumeFacts::Close(std::chrono::milliseconds(1))) << "the held look was not seen";
+  std::atomic<int> looks{0};
+  const auto look = [&looks] { return ++looks; };
+  EXPECT_EQ(VolumeFacts::Ask<int>(known, "closing", look), 1);
+  EXPECT_EQ(VolumeFacts::Ask<int>(unknown, "closing", look), std::nullopt);
+  held.Release();
+  EXPECT_TRUE(VolumeFacts::Close(std::chrono::minutes(1)));
+  EXPECT_EQ(looks.load(), 0) << "a volume was looked at after the end";
+  VolumeFacts::Reopen();
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return VolumeFacts::Ask<int>(unknown, "closing", look).has_value(); }));
+}
+
 // A change asked by the main thread: made at once on a disk that answers; on a share, on the
 // share's thread, landing later with its result; on a share that does not answer, withdrawn
 // unbegun once it has waited its bound on the program's clock, landing with none, and never made

@@ -160,6 +160,8 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
   picture.fill(Qt::darkCyan);
   ASSERT_TRUE(picture.save(QString::fromStdString((local / "a.png").native())));
   ASSERT_TRUE(picture.save(QString::fromStdString((served.Path() / "photos" / "b.png").native())));
+  fs::create_directories(served.Path() / "elsewhere");
+  ASSERT_TRUE(picture.save(QString::fromStdString((served.Path() / "elsewhere" / "d.png").native())));
   TestSupport::StoppableBindfs fuse(served.Path(), volume);
   if (!fuse.Mounted()) GTEST_SKIP() << fuse.WhyNot();
 
@@ -233,8 +235,11 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
       WindowOrder::BringToFront(onVolume->ViewerWindow());
       MenuModel::Shared().Item(QStringLiteral("FileQuickLook"))->trigger();
       TestSupport::PumpFor(300);
-      // The picture on the volume opened, as a double click opens it, and its viewer's menus.
+      // The picture on the volume opened, as a double click opens it, and its viewer's menus;
+      // and one there the program never looked at, as a start's document.
       OrvelViewersMng::OpenFolderItem(volume / "photos" / "b.png");
+      TestSupport::PumpFor(300);
+      OrvelViewersMng::OpenFolderItem(volume / "elsewhere" / "d.png");
       TestSupport::PumpFor(300);
       OpenEveryMenu();
       TestSupport::PumpFor(2200);
@@ -248,9 +253,10 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
     windowsOnVolume = WindowsOn(volume / "albums") + WindowsOn(volume / "more");
     fuse.Go();
     // The picture and the folder window asked for while the volume did not answer open once it does.
-    EXPECT_TRUE(TestSupport::PumpUntil([&] {
-      return static_cast<bool>(PictureViewerMng::GetViewerFromFile(volume / "photos" / "b.png"));
-    }, 30000)) << "the picture asked for on the stopped volume never opened";
+    for (const fs::path& item : {volume / "photos" / "b.png", volume / "elsewhere" / "d.png"})
+      EXPECT_TRUE(TestSupport::PumpUntil([&] { return static_cast<bool>(PictureViewerMng::GetViewerFromFile(item)); },
+                                         30000))
+          << "the picture asked for on the stopped volume never opened: " << item;
     for (const char* folder : {"albums", "more"})
       EXPECT_TRUE(TestSupport::PumpUntil([&] { return WindowsOn(volume / folder) == 1; }, 30000))
           << "the folder window asked for on the stopped volume never opened: " << folder;
@@ -432,9 +438,10 @@ TEST_F(StoppedVolumeTest, AQuitOrTheDisplaysEndWhileTheVolumeDoesNotAnswerEndsWi
   }
 
   Program next({volume / "photos" / "b.png"});
-  EXPECT_TRUE(next.Shows("37x23")) << "a new start did not show the volume's picture";
+  EXPECT_TRUE(next.Shows("37x23")) << "a new start did not show the volume's picture\n" << next.Errors().constData();
   next.Process().terminate();
   ASSERT_TRUE(next.Process().waitForFinished(60000));
+  EXPECT_EQ(next.Process().exitStatus(), QProcess::NormalExit) << next.Errors().constData();
   EXPECT_EQ(next.Process().exitCode(), 0);
 }
 
