@@ -4,8 +4,10 @@
 
 #include "core/ModMessage.h"
 #include "core/TextFileIO.h"
+#include "fileops/VolumeWrite.h"
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/VolumeFacts.h"
 #include "tasks/JobFailures.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
@@ -68,13 +70,21 @@ bool ImgFileSaver::Save(const QImage& picture, Timing timing, Landed landed) {
   if (!MayWrite(DestF, ShownInPart))
     return false;
   // What the file holds is its form read with the picture; a picture from elsewhere has its
-  // file's form read now, by the name's bytes.
-  const PictureForm form = Form ? *Form : PictureForm::Of(DestF);
-  if (PictureWrite::WritesFewerBits(picture, form) && !AgreesToFewerBits(DestF)) {
+  // file's form read now, by the name's bytes: on a volume that may not answer, on the volume's
+  // own thread. A save whose volume has not said in time is told, not made without the form
+  // (fewer bits would be written without asking).
+  std::optional<PictureForm> form = Form;
+  if (!form)
+    form = VolumeFacts::Ask<PictureForm>(DestF, "picture form", [file = DestF] { return PictureForm::Of(file); });
+  if (!form) {
+    VolumeWrite::TellNotAnswered(MC::Act_SaveImg(), DestF);
+    return false;
+  }
+  if (PictureWrite::WritesFewerBits(picture, *form) && !AgreesToFewerBits(DestF)) {
     endedByUser_ = true;
     return false;
   }
-  return Start(picture, timing, std::move(landed), form);
+  return Start(picture, timing, std::move(landed), *form);
 }
 
 bool ImgFileSaver::Start(const QImage& picture, Timing timing, Landed landed, const PictureForm& form) {

@@ -8,6 +8,8 @@
 
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
+#include "support/HeldVolume.h"
+#include "support/OwnMountTable.h"
 #include "support/ResourceLimits.h"
 #include "support/ImmutableFlag.h"
 #include "tasks/Task.h"
@@ -130,6 +132,30 @@ TEST_F(PictureViewerSaveTest, ASaveOverTheFileTakesTheWrittenFormFromItsWriter) 
       }
     }
   }
+}
+
+// The form of the file a save goes over, when the tab knows none, is read on the volume's own
+// thread on a share: a share that has not said in time is told (with the system's words for a
+// time-out) and nothing is written; once it answers the save goes ahead.
+TEST_F(PictureViewerSaveTest, ASaveOverAFileOnAShareThatDoesNotAnswerIsToldAndWritesNothing) {
+  const TestSupport::OwnMountTable table({{home_.Path(), "fuse.sshfs"}});
+  const std::shared_ptr<EditablePicture> img = tab_->GetImg();
+  img->Form.reset();
+  const QByteArray before = Bytes(Item("a.jpg"));
+  {
+    TestSupport::HeldVolume held(home_.Path());
+    ASSERT_TRUE(held.Hangs());
+    EXPECT_FALSE(PictureViewerMng::SavePicture(tab_, false));
+    ASSERT_EQ(dialogs_->alerts.size(), 1u);
+    EXPECT_EQ(dialogs_->alerts[0].message, QStringLiteral("画像の保存に失敗しました"));
+    EXPECT_EQ(dialogs_->alerts[0].explanation,
+              TextFileIO::PathText(Item("a.jpg")) + QStringLiteral(": ") + TextFileIO::ErrnoText(ETIMEDOUT));
+  }
+  EXPECT_EQ(Bytes(Item("a.jpg")), before);
+  EXPECT_TRUE(img->IsEditted());
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return PictureViewerMng::SavePicture(tab_, false); }));
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsEditted(); }));
+  EXPECT_TRUE(IsRed(Item("a.jpg")));
 }
 
 TEST_F(PictureViewerSaveTest, ALockedFileIsRefusedAndSaveAsMayFollow) {
