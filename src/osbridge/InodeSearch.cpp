@@ -1,5 +1,7 @@
 #include "osbridge/InodeSearch.h"
 
+#include "osbridge/VolumeFacts.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,10 +74,7 @@ int OpenSeenFolder(const Pending& folder) {
   return fd;
 }
 
-}  // namespace
-
-fs::path FindInFolder(const fs::path& folder, FileId id) {
-  if (folder.empty()) return {};
+fs::path FindInFolderNow(const fs::path& folder, FileId id) {
   OpenFolder dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.IsOpen()) return {};
   std::vector<std::string> names = dir.Names(INT32_MAX);
@@ -86,6 +85,17 @@ fs::path FindInFolder(const fs::path& folder, FileId id) {
       return folder / name;
   }
   return {};
+}
+
+}  // namespace
+
+fs::path FindInFolder(const fs::path& folder, FileId id) {
+  if (folder.empty()) return {};
+  // Every entry is looked at: on a volume that may not answer, the main thread has it done on
+  // the volume's own thread, and finds nothing until it answers.
+  const std::string question = "inode " + std::to_string(id.dev) + ":" + std::to_string(id.ino);
+  return VolumeFacts::Ask<fs::path>(folder, question, [folder, id] { return FindInFolderNow(folder, id); })
+      .value_or(fs::path());
 }
 
 fs::path FindNearby(const fs::path& start, FileId id, Limits limits) {

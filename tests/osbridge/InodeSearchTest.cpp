@@ -2,6 +2,8 @@
 
 #include "OsbridgeTestSupport.h"
 #include "osbridge/InodeSearch.h"
+#include "support/HeldVolume.h"
+#include "support/OwnMountTable.h"
 #include "support/TestSupport.h"
 
 #include <sys/stat.h>
@@ -69,4 +71,20 @@ TEST(InodeSearch, OtherDevicesAndMissingFoldersGiveNothing) {
   EXPECT_EQ(InodeSearch::FindNearby(target, id), fs::path());
   id.dev += 1;
   EXPECT_EQ(InodeSearch::FindNearby(temp.Path(), id), fs::path());
+}
+
+// The main thread's look through a folder on a share that does not answer waits for nothing and
+// finds nothing; once the share answers, the entry is found.
+TEST(InodeSearch, AFolderOnAShareThatDoesNotAnswerIsLookedThroughOnItsOwnThread) {
+  TestSupport::ScopedTempDir temp;
+  const fs::path share = temp.Path() / "share";
+  const fs::path target = MakeFile(share / "renamed.jpg");
+  const InodeSearch::FileId id = IdOf(target);
+  const TestSupport::OwnMountTable table({{share, "fuse.sshfs"}});
+  {
+    TestSupport::HeldVolume held(share);
+    ASSERT_TRUE(held.Hangs());
+    EXPECT_EQ(InodeSearch::FindInFolder(share, id), fs::path());
+  }
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return InodeSearch::FindInFolder(share, id) == target; }));
 }
