@@ -299,9 +299,8 @@ std::optional<std::any> AskVolume(const fs::path& slowVolume, std::string key, s
   const uint64_t before = known == board->answers.end() ? 0 : known->second.number;
 
   if (board->closed) {
-    const auto found = board->answers.find(key);
-    if (found == board->answers.end()) return std::nullopt;
-    return found->second.value;
+    if (known == board->answers.end()) return std::nullopt;
+    return known->second.value;
   }
   Volume& volume = board->volumes[slowVolume];
   if (board->asked.insert(key).second) volume.queue.push_back({key, std::move(look), same});

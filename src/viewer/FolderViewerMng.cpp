@@ -88,19 +88,23 @@ bool FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(const std::filesystem::pat
   return OrvelFolderMng::IsPickupName(item) || OrvelFolderMng::IsTrash(item) || IsDirectory(item);
 }
 
+bool FolderViewerMng::ViewerMng_OpensWhenAnswered(const std::filesystem::path& item, std::string_view ask,
+                                                  std::function<void()> open) {
+  if (item.empty() || OrvelFolderMng::IsPickupName(item) || OrvelFolderMng::IsTrash(item) || VolumeFacts::Stat(item))
+    return false;
+  VolumeFacts::WhenAnswered(
+      std::string(ask) + ":" + item.native(), [item] { return VolumeFacts::Stat(item).has_value(); }, std::move(open),
+      [item] { OrvelViewersMng::TellCannotOpen(item); });
+  return true;
+}
+
 std::shared_ptr<ViewerInterface> FolderViewerMng::OpenNewFolderViewer(const std::filesystem::path& item) {
-  // A folder on a volume that has not answered whether it is one opens once it answers; the
-  // user is told when it turns out not to be one, or no answer comes.
-  if (!item.empty() && !OrvelFolderMng::IsPickupName(item) && !OrvelFolderMng::IsTrash(item) &&
-      !VolumeFacts::Stat(item)) {
-    VolumeFacts::WhenAnswered(
-        "open folder window:" + item.native(), [item] { return VolumeFacts::Stat(item).has_value(); },
-        [item] {
-          if (!OpenNewFolderViewer(item)) OrvelViewersMng::TellCannotOpen(item);
-        },
-        [item] { OrvelViewersMng::TellCannotOpen(item); });
+  // A folder on a volume that has not answered yet opens once it answers; the user is told when
+  // it turns out not to be one.
+  if (ViewerMng_OpensWhenAnswered(item, "open folder window", [item] {
+        if (!OpenNewFolderViewer(item)) OrvelViewersMng::TellCannotOpen(item);
+      }))
     return nullptr;
-  }
   if (!ViewerMng_IsFolderCanOpenViewer(item))
     return nullptr;
   std::shared_ptr<ViewerInterface> viewer = ViewerInterface::Create();

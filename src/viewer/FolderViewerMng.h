@@ -8,7 +8,9 @@
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include <QString>
@@ -45,8 +47,13 @@ void ViewerMng_UnRegisterViewerSelf(const std::shared_ptr<ViewerInterface>& view
 // Whether a folder browser window can show the item: a pickup name or the Trash (existing or
 // not), else an existing directory (a link to one included). An empty path gives false.
 bool ViewerMng_IsFolderCanOpenViewer(const std::filesystem::path& item);
-// The item in a new viewer; null (and no viewer left behind) when it cannot be shown.
+// The item in a new viewer; null (and no viewer left behind) when it cannot be shown, or while
+// its volume has not said what it is (the viewer opens once it has: ViewerMng_OpensWhenAnswered).
 std::shared_ptr<ViewerInterface> OpenNewFolderViewer(const std::filesystem::path& item);
+// Whether item lies on a volume that has not said yet what it is (a folder or not; a pickup name
+// and the Trash are always known): then open runs once it has said, and the user is told if it
+// does not say in time. ask names the opening, one wait for each ask and item.
+bool ViewerMng_OpensWhenAnswered(const std::filesystem::path& item, std::string_view ask, std::function<void()> open);
 
 // The registered viewer whose window is frontmost in WindowOrder; null when no folder browser
 // window is shown.

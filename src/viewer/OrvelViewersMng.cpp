@@ -94,11 +94,7 @@ int ReadRefusal(const std::filesystem::path& item) {
 // finds out about), is opened as what it is once the volume answers: a folder in a window, a
 // file by its application. The user is told if no answer comes.
 bool OpensWhenAnswered(const std::filesystem::path& item) {
-  if (OrvelFolderMng::IsPickupName(item) || OrvelFolderMng::IsTrash(item) || VolumeFacts::Stat(item)) return false;
-  VolumeFacts::WhenAnswered(
-      "open:" + item.native(), [item] { return VolumeFacts::Stat(item).has_value(); },
-      [item] { OpenFolderItem(item); }, [item] { TellCannotOpen(item); });
-  return true;
+  return FolderViewerMng::ViewerMng_OpensWhenAnswered(item, "open", [item] { OpenFolderItem(item); });
 }
 
 OpenResult OpenByKind(const std::filesystem::path& item) {
