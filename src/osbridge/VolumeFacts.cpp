@@ -140,6 +140,19 @@ void AnswerQuestions(std::shared_ptr<Board> board, fs::path volumePath) {
   board->answered.notify_all();  // Close waits for this
 }
 
+// Starts the thread of the volume at path unless it runs (board's mutex held); false when no
+// thread could be made.
+bool StartAnswering(const std::shared_ptr<Board>& board, Volume& volume, const fs::path& path) {
+  if (volume.answering) return true;
+  try {
+    std::thread(AnswerQuestions, board, path).detach();
+  } catch (const std::system_error&) {
+    return false;
+  }
+  volume.answering = true;
+  return true;
+}
+
 }  // namespace
 
 // Each mount point as bytes and whether its volume may not answer, in table order.
@@ -304,15 +317,10 @@ std::optional<std::any> AskVolume(const fs::path& slowVolume, std::string key, s
   }
   Volume& volume = board->volumes[slowVolume];
   if (board->asked.insert(key).second) volume.queue.push_back({key, std::move(look), same});
-  if (!volume.answering) {
-    try {
-      std::thread(AnswerQuestions, board, slowVolume).detach();
-      volume.answering = true;
-    } catch (const std::system_error&) {
-      // No thread to spare: asked again at the next call.
-      for (const Question& question : volume.queue) board->asked.erase(question.key);
-      volume.queue.clear();
-    }
+  if (!StartAnswering(board, volume, slowVolume)) {
+    // No thread to spare: asked again at the next call.
+    for (const Question& question : volume.queue) board->asked.erase(question.key);
+    volume.queue.clear();
   }
   // Once one caller went on without the look under way, the next go on at once: the waits of
   // the questions asked in one pass do not add up.
@@ -426,14 +434,8 @@ void WriteOnVolume(const fs::path& slowVolume, std::function<std::any()> write,
     const std::string key = "write " + std::to_string(id);
     board->asked.insert(key);
     volume.queue.push_back({key, change, nullptr});
-    if (!volume.answering) {
-      try {
-        std::thread(AnswerQuestions, board, slowVolume).detach();
-        volume.answering = true;
-      } catch (const std::system_error&) {
-        // No thread to spare: the change waits for the volume's next question, or is withdrawn.
-      }
-    }
+    // Without a thread to spare, the change waits for the volume's next question, or is withdrawn.
+    StartAnswering(board, volume, slowVolume);
   }
   if (!WithdrawTimer().isActive()) WithdrawTimer().start();
 }
