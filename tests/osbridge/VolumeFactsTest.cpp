@@ -96,11 +96,14 @@ TEST_F(VolumeFactsTest, AVolumeThatDoesNotAnswerHoldsNoCallerAndItsLateAnswerIsT
     gate->released.wait(lock, [&] { return gate->open; });
     return 42;
   };
-  int told = 0;
-  VolumeFacts::Listener listener([&] { ++told; });
-
   const fs::path item = Share() / "sub" / "x.jpg";
   const VolumeFacts::MountTable table;
+  // Tellings that bring this question's answer: late answers of what ran before this test (in
+  // the same process) are told too, and would be counted without it.
+  int told = 0;
+  VolumeFacts::Listener listener([&] {
+    if (VolumeFacts::Ask<int>(item, "blocked", [] { return 42; }, table).has_value()) ++told;
+  });
   EXPECT_FALSE(VolumeFacts::Hangs(Share()));
   EXPECT_FALSE(VolumeFacts::Ask<int>(item, "blocked", blockedLook, table, std::chrono::milliseconds(1)).has_value());
   // Known to hang from the first caller that went on without its answer, however short its wait:
