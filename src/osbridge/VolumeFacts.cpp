@@ -147,7 +147,7 @@ bool StartAnswering(const std::shared_ptr<Board>& board, Volume& volume, const f
   try {
     std::thread(AnswerQuestions, board, path).detach();
   } catch (const std::system_error&) {
-    return false;
+    return false;  // no thread to spare: each caller says what happens then
   }
   volume.answering = true;
   return true;
