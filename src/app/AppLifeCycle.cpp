@@ -22,6 +22,7 @@
 #include "core/TempDir.h"
 #include "core/TempFolderItem.h"
 #include "fileops/FileAction.h"
+#include "fileops/VolumeWrite.h"
 #include "files/OrvelGCDMng.h"
 #include "files/OrvelViewersMng.h"
 #include "files/SpFolders.h"
@@ -369,8 +370,8 @@ void SaveOrvel() {
 }
 
 // The workers end: those holding a quit-lock token are waited for a bounded time, then every
-// worker for a bounded time (a write already begun until it ends); one that has not ended then is
-// left to the process's end, and no other thread but the main one runs on.
+// worker for a bounded time (a write already begun a few seconds more); one that has not ended
+// then is left to the process's end, and no other thread but the main one runs on.
 void StopWorkers() {
   // Frees the thumbnails still waiting for the plug-in, and with them their tokens.
   OrvelGCDMng::TerminateOrvelGCDMng();
@@ -389,6 +390,9 @@ void StopWorkers() {
   // No worker runs on, and no timer keeps a manager, while the program tears down.
   if (TaskMng::ShutdownAll(kWorkerWaitLimitMicros) > 0)
     LogStartUp(QStringLiteral("終了しない処理を残して終了します"));
+  // A change asked of a volume that never began it is withdrawn, and told with any still held
+  // there: no ask is dropped without a word.
+  VolumeWrite::TellLeftAtQuit();
 }
 
 void QuitOrvel() {

@@ -116,7 +116,7 @@ int EndRun(std::unique_ptr<OrvelApp> app, int status) {
   // static objects it uses neither. The settings are saved; the run lock goes now (the stuck
   // thread would keep it past the process's end), and the process's end takes the thread.
   const bool volumesDone = VolumeFacts::Close(kVolumeLooksWait);
-  if (TaskMng::AbandonedCount() > 0 || !volumesDone) {
+  if (TaskMng::AbandonedCount() > 0 || !volumesDone || OrvelGCDMng::ThreadsLeft()) {
     if (!volumesDone) std::fprintf(stderr, "orvel: a look at a volume that does not answer is left to the process's end\n");
     RunningInstance::Release();
     std::fflush(nullptr);

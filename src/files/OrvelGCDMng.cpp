@@ -5,10 +5,14 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
+#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace OrvelGCDMng {
 namespace {
@@ -30,6 +34,9 @@ std::map<int64_t, std::unique_ptr<QImage>> reqResult;
 bool terminated = false;
 OrvelPluginShutdownFn pluginShutdown = nullptr;
 std::atomic<int64_t> waitLimitMs{20000};
+// How long the plug-in's stop is waited for, and whether it did not end within that.
+constexpr std::chrono::milliseconds kShutdownWait{3000};
+std::atomic<bool> threadsLeft{false};
 
 // The plug-in sees the id's low 32 bits; while ReqCount stays below 2^32 they name one request.
 int64_t IdOfCallback(int32_t id) { return static_cast<int64_t>(static_cast<uint32_t>(id)); }
@@ -149,9 +156,28 @@ void TerminateOrvelGCDMng() {
     shutdown = pluginShutdown;
     pluginShutdown = nullptr;
   }
-  // Joins the plug-in's threads, whose callbacks take reqMutex: called without it.
-  if (shutdown) shutdown();
+  // Joins the plug-in's threads, whose callbacks take reqMutex: called without it. A thread of
+  // the plug-in reading a file on a volume that does not answer would hold that join for as long
+  // as the volume is silent: it is waited for within a bound, then left to the process's end.
+  if (!shutdown) return;
+  const auto ended = std::make_shared<std::promise<void>>();
+  std::future<void> joined = ended->get_future();
+  try {
+    std::thread([shutdown, ended] {
+      shutdown();
+      ended->set_value();
+    }).detach();
+  } catch (const std::system_error&) {
+    shutdown();  // no thread to spare: joined here, as before
+    return;
+  }
+  if (joined.wait_for(kShutdownWait) != std::future_status::ready) {
+    threadsLeft.store(true);
+    std::fprintf(stderr, "orvel: a thread of the thumbnail plug-in that did not stop is left to the process's end\n");
+  }
 }
+
+bool ThreadsLeft() { return threadsLeft.load(); }
 
 int64_t ReqCount() {
   std::lock_guard lock(reqMutex);

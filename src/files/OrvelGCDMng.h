@@ -50,8 +50,12 @@ void OrvelGCPGlobalCallback(int32_t id, void* image);
 void SetWaitLimit(std::chrono::milliseconds limit);
 
 // For quitting: new requests get nothing, waiting ones wake with nothing, then the plug-in
-// drops its queue, stops and makes no further callback.
+// drops its queue, stops and makes no further callback. The plug-in's stop is waited for within
+// a bound (3 s): a thread of it that has not ended then (stuck on a volume that does not answer)
+// is left to the process's end, told on standard error, and ThreadsLeft says so from then on:
+// the process must then end without its static objects' end.
 void TerminateOrvelGCDMng();
+bool ThreadsLeft();
 
 // The next request id and the sizes of the two request tables (for checks and tests).
 int64_t ReqCount();

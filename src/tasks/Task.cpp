@@ -86,11 +86,7 @@ bool Task::ChangeState(Change change) {
   for (;;) {
     State after = before;
     if (!change(after)) return false;
-    if (state_.compare_exchange_weak(before, after)) {
-      // Wakes AwaitFinish: a finished task lets its waiters go.
-      if (after.finished && !before.finished) state_.notify_all();
-      return true;
-    }
+    if (state_.compare_exchange_weak(before, after)) return true;
   }
 }
 
@@ -102,10 +98,6 @@ bool Task::CommitRun() {
     s.committed = true;
     return true;
   });
-}
-
-void Task::AwaitFinish() const {
-  for (State now = state_.load(); !now.finished; now = state_.load()) state_.wait(now);
 }
 
 void Task::SetOutcome(TaskOutcome outcome) {

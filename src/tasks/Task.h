@@ -111,10 +111,6 @@ class Task : public Object, public LiveObjects::Counted<Task>, public Archivable
   // when the group was cancelled first. From the run's thread.
   bool CommitRun();
   bool IsCommitted() const { return state_.load().committed; }
-  // Blocks the calling thread until the task has finished: for a committed task whose end must
-  // be known though the event loop has ended (a quit). Never on a task that needs the caller's
-  // thread to finish.
-  void AwaitFinish() const;
 
   int Progress() const { return progress_.load(); }
   bool IsFinished() const { return state_.load().finished; }

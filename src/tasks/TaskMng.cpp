@@ -13,6 +13,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 
+#include <cstdio>
+
 namespace {
 
 const QString kSender = QStringLiteral("TaskMng");
@@ -270,9 +272,12 @@ int64_t TaskMng::ShutdownAll(std::optional<int64_t> waitMicros) {
     for (const std::shared_ptr<TaskMng>& manager : alive) manager->CancelAllTask();
     const int64_t start = Clock::Microseconds();
     for (;;) {
-      const bool late = Clock::Microseconds() - start >= *waitMicros;
+      const int64_t waited = Clock::Microseconds() - start;
+      const bool late = waited >= *waitMicros;
+      const bool writesLate = waited >= *waitMicros + kBegunWriteGraceMicros;
       bool left = false;
-      for (const std::shared_ptr<TaskMng>& manager : alive) left = manager->WaitOrAbandon(late, abandoned) || left;
+      for (const std::shared_ptr<TaskMng>& manager : alive)
+        left = manager->WaitOrAbandon(late, writesLate, abandoned) || left;
       if (!left) break;
       // The workers end on their own; the main thread only looks between steps.
       Clock::SleepMicros(kShutdownStepMicros);
@@ -292,23 +297,38 @@ int64_t TaskMng::ShutdownAll(std::optional<int64_t> waitMicros) {
 
 int64_t TaskMng::AbandonedCount() { return g_abandoned.load(); }
 
-bool TaskMng::WaitOrAbandon(bool late, int64_t& abandoned) {
+bool TaskMng::WaitOrAbandon(bool late, bool writesLate, int64_t& abandoned) {
   std::vector<std::shared_ptr<TaskThread>> stuck;
+  std::vector<std::shared_ptr<Task>> cut;
   bool left = false;
   {
     std::lock_guard lock(*poolMutex_);
     for (const std::shared_ptr<TaskThread>& worker : ThreadPool) {
       if (!worker->IsRunning() || worker->IsAbandoned()) continue;
-      // A write already begun ends as done or failed, never cut off by the quit; a worker between
+      // A write already begun is given its grace to end as done or failed; a worker between
       // tasks is ending (nothing waits in the queue any more).
       const std::shared_ptr<Task> task = worker->GetCrTask();
-      if (!late || !task || task->IsCommitted())
+      const bool committed = task && task->IsCommitted();
+      if (!late || !task || (committed && !writesLate)) {
         left = true;
-      else
-        stuck.push_back(worker);
+        continue;
+      }
+      stuck.push_back(worker);
+      // What the user asked for, or a write, is told; a look nobody asked for is only counted.
+      if (committed || task->Visible()) cut.push_back(task);
     }
   }
   // Outside the pool lock, which the worker's thread may be waiting for.
+  for (const std::shared_ptr<Task>& task : cut) {
+    // The user is told what did not end; a file it was writing is as it was before it.
+    const QString info = task->TaskInfo();
+    const QString what = task->TaskName() + (info.isEmpty() ? QString() : QStringLiteral(" (") + info + QStringLiteral(")"));
+    const QString text = (task->IsCommitted() ? QStringLiteral("The quit cut a write that had begun and did not end: ")
+                                              : QStringLiteral("The quit cut work that did not end: ")) +
+                         what;
+    std::fprintf(stderr, "orvel: %s\n", qPrintable(text));
+    LogMng::AddToLog(kSender, text);
+  }
   for (const std::shared_ptr<TaskThread>& worker : stuck) worker->Abandon();
   abandoned += int64_t(stuck.size());
   g_abandoned += int64_t(stuck.size());

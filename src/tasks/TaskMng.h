@@ -67,11 +67,17 @@ class TaskMng : public std::enable_shared_from_this<TaskMng> {
   // timer holds it, so without this its workers, tasks and timer would outlive the program.
   // Every progress window goes with them at once, also one still fading out: no event loop
   // runs afterwards to end its fade and delete it.
-  // With waitMicros (the quit's), the wait is bounded on the program's clock: a worker whose task
-  // has begun what it cannot take back (Task::CommitRun, a write) is waited for until it ends; any
-  // other still running once waitMicros have passed (stuck reading a disk that does not answer) is
-  // abandoned (TaskThread::Abandon) and left to the process's end. Gives the number abandoned.
+  // With waitMicros (the quit's), the wait is bounded on the program's clock: a worker still
+  // running once waitMicros have passed (stuck reading a disk that does not answer) is abandoned
+  // (TaskThread::Abandon) and left to the process's end; one whose task has begun what it cannot
+  // take back (Task::CommitRun, a write) is given kBegunWriteGraceMicros more, then abandoned as
+  // well. Each abandoned task that wrote or that the user sees (Task::Visible) is told on standard
+  // error and in the log by its name and state (what it was writing is left as it was: writes
+  // land by a rename, and their temporaries are swept by a later write there). Gives the number
+  // abandoned.
   static int64_t ShutdownAll(std::optional<int64_t> waitMicros = std::nullopt);
+  // How much longer than the quit's wait a write that has begun is waited for.
+  static constexpr int64_t kBegunWriteGraceMicros = 4'000'000;
   // The workers abandoned so far in this process. Any thread.
   static int64_t AbandonedCount();
   // Starts idle workers while tasks wait; on the main thread also drives the progress window
@@ -121,8 +127,9 @@ class TaskMng : public std::enable_shared_from_this<TaskMng> {
   // Main thread: shuts the idle manager down.
   void Close();
   // For a bounded ShutdownAll: whether a worker of this manager is still to be waited for. Once
-  // late, the workers running a task that has not committed are abandoned (counted in abandoned).
-  bool WaitOrAbandon(bool late, int64_t& abandoned);
+  // late, the workers running a task that has not committed are abandoned, and once writesLate
+  // those running a committed one too (counted in abandoned).
+  bool WaitOrAbandon(bool late, bool writesLate, int64_t& abandoned);
 
   static std::atomic<int64_t> InstanseCount;
 };

@@ -1,5 +1,6 @@
 #include "tasks/WaitedTask.h"
 
+#include "core/Clock.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
 #include "tasks/WinTaskViewer.h"
@@ -14,6 +15,9 @@
 
 namespace WaitedTask {
 namespace {
+
+// How often a quit's wait for a begun write looks whether it has ended.
+constexpr int64_t kFinishLookMicros = 10'000;
 
 // Holds back, for its lifetime, the input that would start other work while the user waits.
 class InputHold : public QObject {
@@ -94,7 +98,13 @@ bool PostAndWait(const std::shared_ptr<TaskMng>& manager, const std::shared_ptr<
   // thread no more.
   task->ReqCancel();
   if (!task->IsCommitted() && !task->IsFinished()) return false;
-  task->AwaitFinish();
+  // Within the grace a begun write has at the quit: one held by a volume that does not answer is
+  // left to the quit's end of the workers, which tells it.
+  const int64_t start = Clock::Microseconds();
+  while (!task->IsFinished()) {
+    if (Clock::Microseconds() - start >= TaskMng::kBegunWriteGraceMicros) return false;
+    Clock::SleepMicros(kFinishLookMicros);
+  }
   return true;
 }
 

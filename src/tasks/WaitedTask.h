@@ -8,7 +8,8 @@
 // progress window (clicks, keys, shortcuts, the window manager's close button): the work the
 // user waits on still holds what it writes. Escape asks the task to cancel, which a task that
 // has committed its run (Task::CommitRun: its write has begun) refuses. A quit of the application
-// ends the wait early: the task is cancelled, or, when committed, waited for to its end.
+// ends the wait early: the task is cancelled, or, when committed, waited for to its end within
+// the grace a begun write has at the quit (TaskMng::kBegunWriteGraceMicros).
 //
 // Main thread only. Never calls processEvents: the loop ends on the task's finish callback.
 #include <memory>
@@ -20,7 +21,7 @@ namespace WaitedTask {
 
 // Posts task to manager (the task's finish callback is replaced) and waits until it finished.
 // True when it finished; false when the wait was ended without (the application quitting),
-// the task then cancelled and left to the manager's own end.
+// the task then cancelled, or a begun write left to the manager's own end past its grace.
 bool PostAndWait(const std::shared_ptr<TaskMng>& manager, const std::shared_ptr<Task>& task);
 
 }  // namespace WaitedTask

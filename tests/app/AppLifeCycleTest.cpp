@@ -649,49 +649,62 @@ class GateClock : public Clock::FakeClock {
 
 // A worker that never gets what it waits for does not hold the quit: the quit ends once its
 // bound (3 s on the program's clock) has passed, with status 0 and the settings saved, and the
-// worker is left to the process's end. A write already begun is waited for past that bound.
-// The display's loss saves, ends the workers and ends with status 0 the same way.
+// worker is left to the process's end. A write already begun is given a few seconds more: one
+// that ends within them ends done, one that does not is left as well, told by its name. The
+// display's loss saves, ends the workers and ends with status 0 the same way.
 TEST_F(AppLifeCycleTest, AQuitEndsWithinItsBoundLeavingAStuckWorkerButFinishingABegunWrite) {
   const QString left = "終了しない処理を残して終了します";
+  const QString cut = "TaskMng|The quit cut a write that had begun and did not end: 書き込み";
   struct Case {
     const char* name;
     bool commits;
+    int64_t openAfter;  // on the quit's clock; -1: not while the quit runs
     bool displayGoes;
   };
-  for (const Case& c : {Case{"stuck read", false, false}, Case{"begun write", true, false},
-                        Case{"stuck read as the display goes", false, true}}) {
+  for (const Case& c : {Case{"stuck read", false, -1, false}, Case{"begun write", true, 4'000'000, false},
+                        Case{"begun write that does not end", true, -1, false},
+                        Case{"stuck read as the display goes", false, -1, true}}) {
     SCOPED_TRACE(c.name);
     NewRun({"--log"});
     AppLifeCycle::InitOrvel();
     const auto task = MakeTask<StuckTask>();
+    task->SetTaskName(QStringLiteral("書き込み"));
     if (c.commits) task->Commits();
     const auto manager = std::make_shared<TaskMng>(1);
     manager->AddTask(task);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return task->entered.load(); }));
     Rows();
     const int64_t abandonedBefore = TaskMng::AbandonedCount();
+    const bool ends = c.openAfter >= 0;
+    const int64_t bound = 3'000'000 + (c.commits ? TaskMng::kBegunWriteGraceMicros : 0);
     {
       auto clock = std::make_shared<GateClock>();
       Clock::ScopedClock scoped(clock);
-      // A begun write is let through a second after the bound; a stuck read never while the quit runs.
-      if (c.commits) {
+      // A begun write is let through a second after the bound; a stuck one never while the quit runs.
+      if (ends) {
         clock->task = task;
-        clock->openAfter = 4'000'000;
+        clock->openAfter = c.openAfter;
       }
       if (c.displayGoes)
         qWarning("The X11 connection broke (error 1). Did the X11 server die?");
       else
         App::RequestQuit();
-      // The bound passed; a begun write was waited for beyond it, a stuck read not.
-      EXPECT_GE(clock->Slept(), c.commits ? 4'000'000 : 3'000'000);
-      if (!c.commits) {
-        EXPECT_LT(clock->Slept(), 3'100'000);
+      if (ends) {
+        EXPECT_GE(clock->Slept(), c.openAfter);
+      } else {
+        // The bound passed, and nothing more.
+        EXPECT_GE(clock->Slept(), bound);
+        EXPECT_LT(clock->Slept(), bound + 100'000);
       }
     }
-    const QStringList rows = From(Rows(), "OrvelApp");
-    EXPECT_EQ(TaskMng::AbandonedCount() - abandonedBefore, c.commits ? 0 : 1);
-    EXPECT_EQ(rows.contains(left), !c.commits);
-    if (c.commits) {
+    const QStringList allRows = Rows();
+    const QStringList rows = From(allRows, "OrvelApp");
+    EXPECT_EQ(TaskMng::AbandonedCount() - abandonedBefore, ends ? 0 : 1);
+    EXPECT_EQ(rows.contains(left), !ends);
+    // A begun write that was cut is named; nothing else is.
+    const bool named = std::any_of(allRows.begin(), allRows.end(), [&](const QString& row) { return row.startsWith(cut); });
+    EXPECT_EQ(named, c.commits && !ends) << allRows.join(u'\n').toStdString();
+    if (ends) {
       EXPECT_TRUE(task->IsFinished());
       EXPECT_TRUE(task->Outcome().IsDone());
     }
@@ -699,7 +712,7 @@ TEST_F(AppLifeCycleTest, AQuitEndsWithinItsBoundLeavingAStuckWorkerButFinishingA
     EXPECT_EQ(exits, std::vector<int>{0});
     EXPECT_EQ(StoredPref("AppPref:LastOpenVer"), "512");
     // The test's own end: the stuck worker is let go and ends.
-    if (!c.commits) {
+    if (!ends) {
       EXPECT_FALSE(task->IsFinished());
       task->OpenGate();
       EXPECT_TRUE(TestSupport::PumpUntil([&] { return task->IsFinished() && !manager->IsRunning(); }));
