@@ -205,18 +205,22 @@ void FolderWindowSidebar::MDirList_DropObject(const QMimeData* item, int64_t row
   if (dest.empty() || !std::filesystem::is_directory(dest, error)) return;
   // Nothing of ours to move: no failure to report either.
   if (files.empty()) return;
-  QString reason;
+  const auto logFailure = [dest](const QString& reason) {
+    ErrMng::LogError(QStringLiteral("WinTabFolderView.MDirList.DropObject"),
+                     QStringLiteral("ファイルの移動に失敗しました(to=") + QFile::decodeName(dest.c_str()) +
+                         QStringLiteral(")") + reason);
+  };
   try {
     const bool copy = InputState::Current()->KeyboardModifiers().testFlag(Qt::ControlModifier);
     // Copies into the folder they already lie in get free names.
     const bool rename = copy && PathIdentity::Same(files.front().parent_path(), dest);
-    if (CopyMoveExecutor::CopyMove(files, dest, copy, rename, true) == 0) return;
+    // The run goes on on a worker; a failure is logged once it is over.
+    CopyMoveExecutor::CopyMove(files, dest, copy, rename, true, [logFailure](int code) {
+      if (code != 0) logFailure(QString());
+    });
   } catch (const std::exception& e) {
-    reason = QStringLiteral(": ") + ErrMng::ExceptionText(e);
+    logFailure(QStringLiteral(": ") + ErrMng::ExceptionText(e));
   }
-  ErrMng::LogError(QStringLiteral("WinTabFolderView.MDirList.DropObject"),
-                   QStringLiteral("ファイルの移動に失敗しました(to=") + QFile::decodeName(dest.c_str()) + QStringLiteral(")") +
-                       reason);
 }
 
 void FolderWindowSidebar::MPreviewS_FileChanged() {

@@ -2,6 +2,7 @@
 
 #include "core/ErrMng.h"
 #include "core/LogMng.h"
+#include "core/MainThread.h"
 #include "core/TempFolderItem.h"
 #include "core/TextFileIO.h"
 #include "fileops/CollisionQuestion.h"
@@ -15,12 +16,16 @@
 #include "osbridge/FileFacts.h"
 #include "osbridge/TrashPlaces.h"
 #include "tasks/JobFailures.h"
+#include "tasks/Task.h"
+#include "tasks/TaskMng.h"
 
 #include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <set>
 #include <string>
 #include <sys/stat.h>
@@ -73,14 +78,14 @@ std::vector<fs::path> EntriesOf(const fs::path& folder) {
 // Copies a tree to a new path: folders are made, files and links copied by SafeFileOps. 0 or the
 // errno of the first failure, with failedAt the source item it failed on; what was copied stays
 // (the caller removes it).
-int CopyTree(const fs::path& from, const fs::path& to, fs::path& failedAt) {
+int CopyTree(const fs::path& from, const fs::path& to, fs::path& failedAt, const SafeFileOps::Copied& copied) {
   failedAt = from;
   struct stat st {};
   if (::lstat(from.c_str(), &st) != 0) return errno;
-  if (!S_ISDIR(st.st_mode)) return SafeFileOps::CopyItem(from, to);
+  if (!S_ISDIR(st.st_mode)) return SafeFileOps::CopyItem(from, to, copied);
   if (::mkdir(to.c_str(), 0700) != 0) return errno;
   for (const fs::path& child : EntriesOf(from))
-    if (const int err = CopyTree(child, to / child.filename(), failedAt); err != 0) return err;
+    if (const int err = CopyTree(child, to / child.filename(), failedAt, copied); err != 0) return err;
   // The folder's own mode and times last, so that a read-only folder could still be filled.
   failedAt = from;
   return SafeFileOps::CopyFolderFacts(from, to);
@@ -90,9 +95,10 @@ int CopyTree(const fs::path& from, const fs::path& to, fs::path& failedAt) {
 // temporary folder beside dest and renamed into place without replacing, so a failed copy leaves
 // nothing behind and a finished one appears at once. 0 or an errno, with failedAt the source
 // item the copy failed on.
-int CopyToFreeName(const fs::path& source, const fs::path& dest, fs::path& failedAt) {
+int CopyToFreeName(const fs::path& source, const fs::path& dest, fs::path& failedAt,
+                   const SafeFileOps::Copied& copied) {
   failedAt = source;
-  if (!IsRealFolder(source)) return SafeFileOps::CopyItem(source, dest);
+  if (!IsRealFolder(source)) return SafeFileOps::CopyItem(source, dest, copied);
   // Named so that a later copy into the folder removes it when this one is killed.
   fs::path temp;
   for (;;) {
@@ -102,7 +108,7 @@ int CopyToFreeName(const fs::path& source, const fs::path& dest, fs::path& faile
     if (errno != EEXIST) return errno;
   }
   const fs::path built = temp / "item";
-  int err = CopyTree(source, built, failedAt);
+  int err = CopyTree(source, built, failedAt, copied);
   if (err == 0) err = SafeFileOps::RenameNoReplace(built, dest);
   std::error_code ec;
   fs::remove_all(temp, ec);
@@ -120,23 +126,175 @@ fs::path ToldItem(int err, const fs::path& source, const fs::path& failedAt, con
   return failedAt == source ? dest : dest / failedAt.lexically_relative(source);
 }
 
+// The bytes of the files an item holds (links and other items count nothing).
+int64_t BytesOf(const fs::path& item) {
+  struct stat st {};
+  if (::lstat(item.c_str(), &st) != 0) return 0;
+  if (S_ISREG(st.st_mode)) return int64_t(st.st_size);
+  if (!S_ISDIR(st.st_mode)) return 0;
+  int64_t bytes = 0;
+  for (const fs::path& child : EntriesOf(item)) bytes += BytesOf(child);
+  return bytes;
+}
+
+// A run carried out on a worker: its questions are put to the user on the main thread, and the
+// worker waits for the answer, or for a stop.
+class TCopyMove : public Task {
+ public:
+  TCopyMove(std::vector<fs::path> sources, fs::path destFolder, bool isCopy, bool rename,
+            std::shared_ptr<CopyMoveExecutor::Outcome> outcome)
+      : sources_(std::move(sources)),
+        destFolder_(std::move(destFolder)),
+        isCopy_(isCopy),
+        rename_(rename),
+        outcome_(std::move(outcome)) {}
+  QString FullTypeName() const override { return QStringLiteral("TCopyMove"); }
+
+  int GetProgress() override { return progress_->Percent(); }
+  QString GetStates() override {
+    const fs::path current = progress_->Current();
+    return current.empty() ? QString() : FileFacts::Name(current);
+  }
+
+ protected:
+  void Open() override {
+    SetTaskName(isCopy_ ? MC::Copy() : MC::Move());
+    // Told where it lands, as the engine tells a run.
+    SetTelling(Telling::Itself);
+  }
+  Variant RunTask(const Variant&) override {
+    const std::shared_ptr<Answer> answer = answer_;
+    const CopyMoveExecutor::Asker asker = [answer](const fs::path& source, const fs::path& dest, bool isCopy) {
+      return answer->AskOnMainThread(source, dest, isCopy);
+    };
+    *outcome_ = CopyMoveExecutor::Run(sources_, destFolder_, isCopy_, rename_, asker, progress_);
+    if (progress_->stop.load()) outcome_->code = FileMngErr::kCancelled;
+    return {};
+  }
+  void TaskCanceled() override {
+    progress_->stop.store(true);
+    answer_->Stop();
+  }
+
+ private:
+  // The answer to the question under way, given on the main thread.
+  class Answer : public std::enable_shared_from_this<Answer> {
+   public:
+    CollisionAnswer AskOnMainThread(const fs::path& source, const fs::path& dest, bool isCopy) {
+      {
+        std::lock_guard lock(mutex_);
+        if (stopped_) return {};
+        given_.reset();
+      }
+      const std::shared_ptr<Answer> self = shared_from_this();
+      const bool posted = MainThread::Post([self, source, dest, isCopy] {
+        CollisionAnswer answer;
+        {
+          std::lock_guard lock(self->mutex_);
+          if (self->stopped_) return;  // the run stopped meanwhile: nobody waits for it
+        }
+        try {
+          answer = CollisionQuestion::Current()->Ask(source, dest, isCopy);
+        } catch (...) {
+          // Taken as a cancel: nothing is carried out unasked.
+          LogCopyMoveFailure(QStringLiteral("CopyMoveExecutor.Ask"), std::current_exception());
+        }
+        self->Give(answer);
+      });
+      std::unique_lock lock(mutex_);
+      if (!posted) return {};
+      given_changed_.wait(lock, [this] { return stopped_ || given_.has_value(); });
+      return stopped_ ? CollisionAnswer{} : *given_;
+    }
+    void Give(const CollisionAnswer& answer) {
+      {
+        std::lock_guard lock(mutex_);
+        given_ = answer;
+      }
+      given_changed_.notify_all();
+    }
+    void Stop() {
+      {
+        std::lock_guard lock(mutex_);
+        stopped_ = true;
+      }
+      given_changed_.notify_all();
+    }
+   private:
+    std::mutex mutex_;
+    std::condition_variable given_changed_;
+    std::optional<CollisionAnswer> given_;
+    bool stopped_ = false;
+  };
+  const std::vector<fs::path> sources_;
+  const fs::path destFolder_;
+  const bool isCopy_;
+  const bool rename_;
+  const std::shared_ptr<CopyMoveExecutor::Outcome> outcome_;
+  const std::shared_ptr<CopyMoveExecutor::Progress> progress_ = std::make_shared<CopyMoveExecutor::Progress>();
+  const std::shared_ptr<Answer> answer_ = std::make_shared<Answer>();
+};
+
+// The workers' number: a run held by a volume that does not answer leaves the others theirs.
+constexpr int kCopyWorkers = 4;
+
 }  // namespace
 
+fs::path CopyMoveExecutor::Progress::Current() const {
+  std::lock_guard lock(mutex_);
+  return current_;
+}
+
+void CopyMoveExecutor::Progress::SetCurrent(const Path& item) {
+  std::lock_guard lock(mutex_);
+  current_ = item;
+}
+
+int CopyMoveExecutor::Progress::Percent() const {
+  const int64_t total = bytesToCopy.load();
+  if (total > 0) return int(std::clamp<int64_t>(bytesCopied.load() * 100 / total, 0, 100));
+  const int64_t count = steps.load();
+  return count > 0 ? int(std::clamp<int64_t>(stepsDone.load() * 100 / count, 0, 100)) : 0;
+}
+
+std::shared_ptr<TaskMng> CopyMoveExecutor::Workers() {
+  static const std::shared_ptr<TaskMng> manager = [] {
+    auto made = std::make_shared<TaskMng>(kCopyWorkers, 5);
+    made->ShouldShowTaskViewer = true;
+    return made;
+  }();
+  return manager;
+}
+
 int CopyMoveExecutor::CopyMove(const std::vector<Path>& sources, const Path& destFolder, bool isCopy, bool rename,
-                               bool showErrors) {
+                               bool showErrors, std::function<void(int code)> ended) {
   // A trash takes items only by a move to the Trash, which writes each one's record: a copy or a
   // move into one would leave items there that no record brings back.
   if (!destFolder.empty() && TrashPlaces::TakesNoNewItem(destFolder)) {
     if (showErrors) FileAction::RefusedInTrash(isCopy ? MC::Copy() : MC::Move(), destFolder);
+    if (ended) ended(FileMngErr::kOther);
     return FileMngErr::kOther;
   }
-  int code = FileMngErr::kDone;
-  // A refusal before anything happens is told by its code and items; a failure while carrying
-  // out by what could not be done.
-  bool refused = false;
-  Path nameSource;
-  Path nameDest;
-  std::vector<TaskOutcome> failures;
+  const auto outcome = std::make_shared<Outcome>();
+  const auto run = MakeTask<TCopyMove>(sources, destFolder, isCopy, rename, outcome);
+  run->SetOnFinish([outcome, isCopy, showErrors, ended = std::move(ended)] {
+    if (showErrors) Tell(*outcome, isCopy);
+    if (ended) ended(outcome->code);
+  });
+  Workers()->AddTask(run);
+  return FileMngErr::kDone;
+}
+
+CopyMoveExecutor::Outcome CopyMoveExecutor::Run(const std::vector<Path>& sources, const Path& destFolder, bool isCopy,
+                                                bool rename, const Asker& asker,
+                                                const std::shared_ptr<Progress>& progress) {
+  Outcome outcome;
+  outcome.code = FileMngErr::kDone;
+  if (!destFolder.empty() && TrashPlaces::TakesNoNewItem(destFolder)) {
+    outcome.code = FileMngErr::kOther;
+    outcome.trash = destFolder;
+    return outcome;
+  }
   try {
     std::vector<ActionPtr> actions;
     for (const Path& source : sources) {
@@ -148,36 +306,46 @@ int CopyMoveExecutor::CopyMove(const std::vector<Path>& sources, const Path& des
         actions.push_back(std::make_shared<CopyMoveAction>(source, dest, isCopy));
       } catch (const FileActionException& e) {
         // Every source is tested; the last refusal is the one reported.
-        refused = true;
-        code = e.ErrorCode();
-        nameSource = e.Source();
-        nameDest = e.Dest();
+        outcome.refused = true;
+        outcome.code = e.ErrorCode();
+        outcome.nameSource = e.Source();
+        outcome.nameDest = e.Dest();
       }
     }
-    if (code == FileMngErr::kDone) {
+    if (outcome.code == FileMngErr::kDone) {
       CopyMoveExecutor executor(actions);
+      executor.SetAsker(asker);
+      executor.SetProgress(progress);
       if (!executor.AskResolveCollision()) {
-        code = FileMngErr::kCancelled;
+        outcome.code = FileMngErr::kCancelled;
       } else {
-        code = executor.Execute();
-        failures = executor.GetFailures();
+        outcome.code = executor.Execute();
+        outcome.failures = executor.GetFailures();
       }
     }
   } catch (...) {
     LogCopyMoveFailure(QStringLiteral("CopyMoveExecutor.CopyMove"), std::current_exception());
-    code = FileMngErr::kOther;
-    failures.push_back(TaskOutcome::Failed(std::current_exception()));
+    outcome.code = FileMngErr::kOther;
+    outcome.failures.push_back(TaskOutcome::Failed(std::current_exception()));
   }
-  if (!showErrors || code == FileMngErr::kDone || code == FileMngErr::kCancelled) return code;
-  if (refused) {
-    FileMngErr::ShowFileMngError(code, isCopy, nameSource, nameDest);
-  } else {
-    if (failures.empty()) failures.push_back(TaskOutcome::Failed(MC::Error()));
-    JobFailures::Tell(isCopy ? MC::Copy() : MC::Move(), failures);
-  }
-  return code;
+  return outcome;
 }
 
+void CopyMoveExecutor::Tell(const Outcome& outcome, bool isCopy) {
+  if (outcome.code == FileMngErr::kDone || outcome.code == FileMngErr::kCancelled) return;
+  if (!outcome.trash.empty()) {
+    JobFailures::Tell(isCopy ? MC::Copy() : MC::Move(),
+                      {TaskOutcome::Failed(MC::Msg_Trash_NoNewItem(), TextFileIO::PathText(outcome.trash))});
+    return;
+  }
+  if (outcome.refused) {
+    FileMngErr::ShowFileMngError(outcome.code, isCopy, outcome.nameSource, outcome.nameDest);
+    return;
+  }
+  std::vector<TaskOutcome> failures = outcome.failures;
+  if (failures.empty()) failures.push_back(TaskOutcome::Failed(MC::Error()));
+  JobFailures::Tell(isCopy ? MC::Copy() : MC::Move(), failures);
+}
 
 CopyMoveExecutor::CopyMoveExecutor(ActionPtr action) {
   if (!action) throw InvalidParamException(QStringLiteral("CopyMoveExecutor: no action"));
@@ -205,7 +373,8 @@ bool CopyMoveExecutor::AskAbout(CopyMoveAction& action, QString& remembered, boo
     if (!FileFacts::Exists(source) || !FileFacts::Exists(dest)) return true;
     // Nor for a move that is refused before anything changes: it is told with the others.
     if (!action.GetIsCopy() && FileAction::RemovalRefused(source, false) != 0) return true;
-    const CollisionAnswer answer = CollisionQuestion::Current()->Ask(source, dest, action.GetIsCopy());
+    const CollisionAnswer answer =
+        asker_ ? asker_(source, dest, action.GetIsCopy()) : CollisionQuestion::Current()->Ask(source, dest, action.GetIsCopy());
     if (!answer.isOk) return false;
     action.CollisionSolvingMethod = answer.method;
     if (answer.applyAll) remembered = answer.method;
@@ -257,7 +426,25 @@ int CopyMoveExecutor::Execute() {
   for (const ActionPtr& action : actions_) destFolders.insert(NoTrailingSlash(action->GetDestPath()).parent_path());
   for (const Path& folder : destFolders)
     if (!folder.empty()) TempFolderItem::SweepStaleWriteTemporaries(folder);
+  if (progress_) {
+    progress_->steps = int64_t(actions_.size());
+    // Counted where the run copies bytes; a move on its own device renames.
+    int64_t bytes = 0;
+    if (isCopy_)
+      for (const ActionPtr& action : actions_)
+        if (!action->IsMkDirOnly()) bytes += BytesOf(action->GetSource());
+    progress_->bytesToCopy = bytes;
+  }
   for (const ActionPtr& action : actions_) {
+    if (Stopped()) {
+      // Asked to stop: what was done stays, nothing more is begun.
+      if (!isCopy_) RemoveEmptiedMergeSources();
+      return FileMngErr::kCancelled;
+    }
+    if (progress_) {
+      progress_->SetCurrent(action->GetSource());
+      ++progress_->stepsDone;
+    }
     const Path& dest = action->GetDestPath();
     if (std::any_of(failedFolders.begin(), failedFolders.end(),
                     [&dest](const Path& folder) { return IsBelow(dest, folder); }))
@@ -380,7 +567,7 @@ int CopyMoveExecutor::CopyMoveItem(const Path& source, const Path& dest, bool is
     int err = 0;
     Path failedAt = source;
     if (isCopy) {
-      err = CopyToFreeName(source, dest, failedAt);
+      err = CopyToFreeName(source, dest, failedAt, Told());
     } else {
       err = SafeFileOps::RenameNoReplace(source, dest);
       if (err == EXDEV) {
@@ -389,7 +576,7 @@ int CopyMoveExecutor::CopyMoveItem(const Path& source, const Path& dest, bool is
         Path refusedAt;
         if (const int refused = FileAction::RemovalRefused(source, true, &refusedAt); refused != 0)
           return Failing(FileMngErr::kCannotWrite, refused, refusedAt);
-        err = CopyToFreeName(source, dest, failedAt);
+        err = CopyToFreeName(source, dest, failedAt, Told());
         if (err == 0 && DeleteItem(source) != FileMngErr::kDone) {
           // Not moved (DeleteItem keeps why). While the source is one whole file the copy goes
           // again, so the item stays where it was, once; once part of a folder went, the copy
@@ -453,6 +640,14 @@ int CopyMoveExecutor::DeleteItem(const Path& item) {
   if (result != FileMngErr::kDone) return result;
   if (::rmdir(item.c_str()) != 0 && errno != ENOENT) return Failing(FileMngErr::kOther, errno, item);
   return FileMngErr::kDone;
+}
+
+std::function<bool(int64_t)> CopyMoveExecutor::Told() const {
+  if (!progress_) return {};
+  return [progress = progress_](int64_t bytes) {
+    progress->bytesCopied += bytes;
+    return !progress->stop.load();
+  };
 }
 
 int CopyMoveExecutor::Failing(int code, int errorNumber, const Path& item) {

@@ -55,13 +55,16 @@ int CopyLink(const fs::path& from, const fs::path& to) {
   return err;
 }
 
-int CopyData(int in, int out) {
-  // In the kernel where the file systems allow it; else through a buffer.
+int CopyData(int in, int out, const Copied& told) {
+  // In the kernel where the file systems allow it; else through a buffer. Told in pieces small
+  // enough that a stop asked is taken within a moment.
+  const size_t piece = told ? size_t(8) << 20 : size_t(1) << 30;
   for (bool copied = false;;) {
-    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+    const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, piece, 0);
     if (n == 0) return 0;
     if (n > 0) {
       copied = true;
+      if (told && !told(n)) return ECANCELED;
       continue;
     }
     if (errno == EINTR) continue;
@@ -85,6 +88,7 @@ int CopyData(int in, int out) {
       }
       done += put;
     }
+    if (told && !told(got)) return ECANCELED;
   }
 }
 
@@ -103,7 +107,7 @@ int RenameNoReplace(const fs::path& from, const fs::path& to) {
   return 0;
 }
 
-int CopyItem(const fs::path& from, const fs::path& to) {
+int CopyItem(const fs::path& from, const fs::path& to, const Copied& copied) {
   struct stat st {};
   if (::lstat(from.c_str(), &st) != 0) return errno;
   if (S_ISLNK(st.st_mode)) return CopyLink(from, to);
@@ -119,7 +123,7 @@ int CopyItem(const fs::path& from, const fs::path& to) {
     ::close(in);
     return err;
   }
-  int err = CopyData(in, out);
+  int err = CopyData(in, out, copied);
   if (err == 0) {
     CopyUserAttributes(in, out);
     if (::fchmod(out, st.st_mode & 07777) != 0) err = errno;

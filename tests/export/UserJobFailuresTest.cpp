@@ -14,6 +14,7 @@
 
 #include "core/TextFileIO.h"
 #include "fileops/FileAction.h"
+#include "fileops/CopyMoveExecutor.h"
 #include "fileops/FileOpsRegistration.h"
 #include "messages/MC.h"
 #include "osbridge/NSWorkSpace.h"
@@ -270,6 +271,8 @@ class UserJobFailures : public ViewerTest::ViewerCommandsFixture {
         keys_->modifiers = job == Job::Copy ? Qt::ControlModifier : Qt::NoModifier;
         ::MakeFile<OrvelFolder>(volume)->MoveFInto({work / "a.jpg", work / "b.jpg"});
         keys_->modifiers = Qt::NoModifier;
+        // Carried out on the engine's workers, told once they are done.
+        EXPECT_TRUE(TestSupport::PumpUntil([] { return !CopyMoveExecutor::Workers()->IsRunning(); }));
         expected = {failed(job == Job::Copy ? MC::Copy() : MC::Move()), {volume / "a.jpg", volume / "b.jpg"}};
         break;
       }

@@ -6,14 +6,22 @@
 #include "fileops/InvalidParamException.h"
 #include "fileops/FileOpsRegistration.h"
 #include "files/OrvelFolder.h"
-#include "support/LoggedRows.h"
+#include "support/LogCapture.h"
 #include "support/ResourceLimits.h"
 #include "support/TestSupport.h"
+#include "fileops/SafeFileOps.h"
+#include "support/StoppableBindfs.h"
 #include "support/SyslogCapture.h"
+#include "tasks/TaskMng.h"
+#include "tasks/WinTaskViewer.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cerrno>
 #include <optional>
 #include <set>
@@ -23,7 +31,6 @@ namespace fs = std::filesystem;
 using namespace CopyMoveTest;
 using FileOpsTest::Content;
 using FileOpsTest::Touch;
-using TestSupport::LoggedRows;
 using TestSupport::ScopedTempDir;
 
 namespace {
@@ -52,7 +59,7 @@ class CopyMoveRun : public ::testing::Test {
   }
 
   int Run(const std::vector<fs::path>& sources, bool isCopy, bool rename = false) {
-    return CopyMoveExecutor::CopyMove(sources, dst_, isCopy, rename, true);
+    return CopyMoveAndWait(sources, dst_, isCopy, rename, true);
   }
 
   ScopedTempDir dir_;
@@ -104,13 +111,13 @@ TEST_F(CopyMoveRun, ItemsDroppedOntoTheirOwnFolder) {
   Touch(src_ / "photo.jpg", "p");
   Touch(src_ / "notes", "n");
   const auto before = Snapshot(dir_.Path());
-  EXPECT_EQ(CopyMoveExecutor::CopyMove({src_ / "photo.jpg", src_ / "notes"}, src_, false, false, true), 7);
+  EXPECT_EQ(CopyMoveAndWait({src_ / "photo.jpg", src_ / "notes"}, src_, false, false, true), 7);
   EXPECT_TRUE(script_.dialogs->alerts.empty());
   EXPECT_EQ(Snapshot(dir_.Path()), before);
 
   // With the rename flag (a copy within the folder) the copies get free names, without a question.
   Touch(src_ / "photo_2.jpg", "old");
-  EXPECT_EQ(CopyMoveExecutor::CopyMove({src_ / "photo.jpg", src_ / "notes"}, src_, true, true, true), 0);
+  EXPECT_EQ(CopyMoveAndWait({src_ / "photo.jpg", src_ / "notes"}, src_, true, true, true), 0);
   EXPECT_EQ(Content(src_ / "photo_3.jpg"), "p");
   EXPECT_EQ(Content(src_ / "notes_2"), "n");
   EXPECT_EQ(Content(src_ / "photo_2.jpg"), "old");
@@ -127,7 +134,7 @@ TEST_F(CopyMoveRun, RefusedRequestsDoNothingAndNameTheLastRefusal) {
   const auto before = Snapshot(dir_.Path());
 
   // A folder dropped onto itself lies inside itself.
-  EXPECT_EQ(CopyMoveExecutor::CopyMove({src_ / "b"}, src_ / "b", false, false, true), 8);
+  EXPECT_EQ(CopyMoveAndWait({src_ / "b"}, src_ / "b", false, false, true), 8);
   EXPECT_EQ(script_.dialogs->AlertMessages(),
             QStringList{QStringLiteral("移動に失敗しました") + kCR +
                                  QStringLiteral("移動/コピー先のフォルダ「b」は移動/コピーしようとしているフォルダ「b」の内部にあります。\n"
@@ -151,7 +158,7 @@ TEST_F(CopyMoveRun, RefusedRequestsDoNothingAndNameTheLastRefusal) {
 
   // Without the show flag the code comes back silently.
   script_.dialogs->alerts.clear();
-  EXPECT_EQ(CopyMoveExecutor::CopyMove({}, dst_, true, false, false), 1000);
+  EXPECT_EQ(CopyMoveAndWait({}, dst_, true, false, false), 1000);
   EXPECT_TRUE(script_.dialogs->alerts.empty());
 }
 
@@ -345,7 +352,8 @@ TEST_F(CopyMoveRun, NoFreeOldNameCannotBeWritten) {
 }
 
 TEST_F(CopyMoveRun, AFailingStepIsToldAndTheRunGoesOnEveryStepLogged) {
-  LoggedRows rows;
+  // Also the rows the log window took while the run was waited for.
+  TestSupport::LogCapture rows;
   for (const char* name : {"1.jpg", "2.jpg", "3.jpg", "4.jpg", "5.jpg"}) Touch(src_ / name, name);
   Touch(dst_ / "1.jpg", "old");
   // While the first collision is asked about, the third source disappears.
@@ -367,7 +375,13 @@ TEST_F(CopyMoveRun, AFailingStepIsToldAndTheRunGoesOnEveryStepLogged) {
 
   const QString s = QString::fromStdString(src_.string());
   const QString d = QString::fromStdString(dst_.string());
-  EXPECT_EQ(rows.Take(), (QStringList{
+  QStringList logged = rows.Take();
+  // The engine's rows and its telling; the workers that run it log their own comings and goings.
+  logged.removeIf([](const QString& row) {
+    const QString sender = row.section(u'|', 0, 0).remove(u'!');
+    return !sender.startsWith(QStringLiteral("CopyMoveExecutor")) && sender != QStringLiteral("移動");
+  });
+  EXPECT_EQ(logged, (QStringList{
                              QStringLiteral("CopyMoveExecutor.Execute|Move : %1/1.jpg -> %2/1.jpg : collision:keepboth").arg(s, d),
                              QStringLiteral("CopyMoveExecutor.Execute|Move : %1/2.jpg -> %2/2.jpg : ").arg(s, d),
                              QStringLiteral("CopyMoveExecutor.Execute|Move : %1/3.jpg -> %2/3.jpg : ").arg(s, d),
@@ -375,7 +389,8 @@ TEST_F(CopyMoveRun, AFailingStepIsToldAndTheRunGoesOnEveryStepLogged) {
                              QStringLiteral("CopyMoveExecutor.Execute|Move : %1/5.jpg -> %2/5.jpg : ").arg(s, d),
                              QStringLiteral("!CopyMoveExecutor.Execute|Action Failed"),
                              QStringLiteral("!移動|") + Told(src_ / "3.jpg", ENOENT),
-                         }));
+                         }))
+      << logged.join(u'\n').toStdString();
 }
 
 // A copy or a move that the system refuses part-way (a read-only folder; a write that finds no
@@ -428,7 +443,7 @@ TEST_F(CopyMoveRun, ASystemRefusalIsToldOnceForEveryItemNotDoneAndTheOthersAreDo
     {
       std::optional<TestSupport::ScopedFileSizeLimit> limit;
       if (c.sizeLimit) limit.emplace(4096);
-      code = CopyMoveExecutor::CopyMove({from / c.item, from / "b.jpg"}, to, c.isCopy, false, true);
+      code = CopyMoveAndWait({from / c.item, from / "b.jpg"}, to, c.isCopy, false, true);
     }
     EXPECT_EQ(code, c.readOnly && !c.isCopy && c.from == Place::Volume ? 6 : 1000);
     ASSERT_EQ(script_.dialogs->alerts.size(), 1u);
@@ -608,8 +623,116 @@ TEST(CopyMoveExecutor, IsTheFolderModelsDropEngine) {
   auto folder = MakeFile<OrvelFolder>(dir.Path() / "target");
   const int code = folder->MoveFInto({dir.Path() / "a.jpg"});
   EXPECT_EQ(code, 0);
+  // Carried out on a worker: the run is over once the source has gone.
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return !fs::exists(dir.Path() / "a.jpg"); }));
   EXPECT_EQ(Content(dir.Path() / "target" / "a.jpg"), "a");
   EXPECT_FALSE(fs::exists(dir.Path() / "a.jpg"));  // no Ctrl held: a move
+}
+
+// The progress window of the engine's workers, once it shows.
+WinTaskViewer* ProgressWindow() {
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (auto* viewer = dynamic_cast<WinTaskViewer*>(window); viewer && viewer->isVisible()) return viewer;
+  return nullptr;
+}
+
+// A copy or a move onto a share whose server stopped answering is carried out on the engine's
+// worker: the drop returns, the main thread goes on while the run waits on the share, the run
+// shows in the progress window, and its stop ends it once the share answers, with nothing left
+// there and the source where it was. With the share answering, a copy there lands whole.
+TEST(CopyMoveOnAShare, TheMainThreadGoesOnWhileTheRunWaitsAndAStoppedRunLeavesNothing) {
+  ScopedTempDir dir;
+  const fs::path served = dir.Path() / "served", share = dir.Path() / "share", local = dir.Path() / "local";
+  fs::create_directories(served / "in");
+  fs::create_directories(local);
+  Touch(local / "a.jpg", std::string(1 << 20, 'a'));
+  TestSupport::StoppableBindfs fuse(served, share);
+  if (!fuse.Mounted()) GTEST_SKIP() << fuse.WhyNot();
+  ScopedScript script;
+  const ServiceScope services = FileOpsRegistration::InstallServices();
+  const auto into = MakeFile<OrvelFolder>(share / "in");
+
+  for (const bool isCopy : {false, true}) {
+    SCOPED_TRACE(isCopy ? "copy" : "move");
+    auto ended = std::make_shared<std::optional<int>>();
+    bool rescued = false;
+    bool answered = false;
+    bool shown = false;
+    fuse.Stop();
+    {
+      TestSupport::Watchdog dog([&] { fuse.Go(); }, std::chrono::seconds(60));
+      // As the folder model's drop hands it over (its Ctrl read), with the run's end heard.
+      EXPECT_EQ(CopyMoveExecutor::CopyMove({local / "a.jpg"}, share / "in", isCopy, false, true,
+                                           [ended](int code) { *ended = code; }),
+                0);
+      // The main thread answers a timer while the run waits on the share.
+      EXPECT_TRUE(TestSupport::PumpUntil([] { return TestSupport::AThreadWaitsInAFileLook(); }, 20000));
+      bool ticked = false;
+      QTimer::singleShot(0, [&] { ticked = true; });
+      answered = TestSupport::PumpUntil([&] { return ticked; }) && !ended->has_value();
+      // The run shows in the progress window; its stop is asked there.
+      WinTaskViewer* window = nullptr;
+      shown = TestSupport::PumpUntil([&] {
+        window = ProgressWindow();
+        return window && window->PBCancel(0) && !window->ActiveTasks().empty() &&
+               !window->ActiveTasks().front()->IsFinished();
+      }, 20000);
+      if (shown) {
+        EXPECT_EQ(window->STTaskName(0)->text(), isCopy ? QStringLiteral("コピー") : QStringLiteral("移動"));
+        window->PBCancel(0)->click();
+      }
+      EXPECT_FALSE(ended->has_value());
+      dog.End();
+      rescued = dog.Fired();
+    }
+    fuse.Go();
+    EXPECT_FALSE(rescued) << "the main thread waited on the stopped share";
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(shown) << "no progress window showed the run";
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return ended->has_value(); }, 30000));
+    EXPECT_EQ(**ended, 999);
+    EXPECT_TRUE(fs::is_empty(served / "in")) << "a stopped run left something on the share";
+    EXPECT_EQ(Content(local / "a.jpg"), std::string(1 << 20, 'a'));
+    EXPECT_TRUE(script.dialogs->alerts.empty());
+  }
+
+  // The share answering: the copy lands whole.
+  EXPECT_EQ(CopyMoveAndWait({local / "a.jpg"}, share / "in", true, false, true), 0);
+  EXPECT_EQ(Content(served / "in" / "a.jpg"), std::string(1 << 20, 'a'));
+  EXPECT_TRUE(script.dialogs->alerts.empty());
+}
+
+// A stop asked while a file is copied ends that copy at its next piece, with nothing left of it
+// (a folder's copy, built aside, goes whole as after any failure of one of its files); one asked
+// before the steps begins none of them, and the run ends as stopped.
+TEST(CopyMoveStop, AStoppedCopyLeavesNothingHalf) {
+  ScopedTempDir dir;
+  const fs::path from = dir.Path() / "from", to = dir.Path() / "to";
+  fs::create_directories(from / "album");
+  Touch(from / "big.jpg", std::string(3 << 20, 'b'));
+  Touch(from / "album" / "one.jpg", "1");
+  fs::create_directories(to);
+
+  int64_t pieces = 0;
+  EXPECT_EQ(SafeFileOps::CopyItem(from / "big.jpg", to / "big.jpg",
+                                  [&](int64_t) {
+                                    ++pieces;
+                                    return false;
+                                  }),
+            ECANCELED);
+  EXPECT_EQ(pieces, 1);
+  EXPECT_TRUE(fs::is_empty(to));
+
+  for (const fs::path& item : {from / "big.jpg", from / "album"}) {
+    SCOPED_TRACE(item.filename().string());
+    const auto progress = std::make_shared<CopyMoveExecutor::Progress>();
+    progress->stop = true;
+    CopyMoveExecutor executor(std::make_shared<CopyMoveAction>(item, to / item.filename(), true));
+    executor.SetProgress(progress);
+    EXPECT_EQ(executor.Execute(), 999);
+    EXPECT_TRUE(fs::is_empty(to));
+    EXPECT_TRUE(executor.GetFailures().empty());
+  }
 }
 
 }  // namespace

@@ -3,9 +3,11 @@
 // snapshot of a folder tree to compare before and after a run.
 #include "core/DialogService.h"
 #include "fileops/CollisionQuestion.h"
+#include "fileops/CopyMoveExecutor.h"
 
 #include "FileOpsTestSupport.h"
 #include "support/ScriptedDialogs.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -87,5 +90,15 @@ class ScopedScript {
   std::shared_ptr<TestSupport::ScriptedDialogs> dialogs = std::make_shared<TestSupport::ScriptedDialogs>();
   std::shared_ptr<ScriptedQuestions> questions = std::make_shared<ScriptedQuestions>();
 };
+
+// A whole run as the user starts it (CopyMoveExecutor::CopyMove), waited for until it is over
+// and told: its code, or -1 when it never ended.
+inline int CopyMoveAndWait(const std::vector<std::filesystem::path>& sources, const std::filesystem::path& destFolder,
+                           bool isCopy, bool rename, bool showErrors) {
+  const auto ended = std::make_shared<std::optional<int>>();
+  CopyMoveExecutor::CopyMove(sources, destFolder, isCopy, rename, showErrors, [ended](int code) { *ended = code; });
+  if (!TestSupport::PumpUntil([&] { return ended->has_value(); }, 30000)) return -1;
+  return **ended;
+}
 
 }  // namespace CopyMoveTest

@@ -1,4 +1,6 @@
 #include "fileops/CopyMoveExecutor.h"
+
+#include "CopyMoveTestSupport.h"
 #include "fileops/FileAction.h"
 #include "files/OrvelTrashFolder.h"
 #include "osbridge/TrashPlaces.h"
@@ -350,8 +352,8 @@ TEST(MoveFilesToTrash, AnEntryMovedOutOfATrashTakesItsRecordAlong) {
   };
   const Case cases[] = {
       {"moved", [](const fs::path& from, const fs::path& into) { return FileAction::MoveItem(from, into / from.filename()); }, true},
-      {"dragged", [](const fs::path& from, const fs::path& into) { return CopyMoveExecutor::CopyMove({from}, into, false, false, true); }, true},
-      {"copied", [](const fs::path& from, const fs::path& into) { return CopyMoveExecutor::CopyMove({from}, into, true, false, true); }, false},
+      {"dragged", [](const fs::path& from, const fs::path& into) { return CopyMoveTest::CopyMoveAndWait({from}, into, false, false, true); }, true},
+      {"copied", [](const fs::path& from, const fs::path& into) { return CopyMoveTest::CopyMoveAndWait({from}, into, true, false, true); }, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 #include "GridFixture.h"
 #include "core/CoreTestSupport.h"
 #include "core/Exceptions.h"
+#include "fileops/CopyMoveExecutor.h"
 #include "fileops/FileOpsRegistration.h"
 #include "fileops/FileOpsTestSupport.h"
 #include "files/OFList.h"
@@ -10,6 +11,7 @@
 #include "files/OrvelPickUpFolder.h"
 #include "files/OrvelTrashFolder.h"
 #include "osbridge/TrashPlaces.h"
+#include "tasks/TaskMng.h"
 #include "tasks/TaskWaitRun.h"
 #include "tasks/TasksTestSupport.h"
 #include "support/ScriptedDialogs.h"
@@ -100,10 +102,13 @@ class GridDropTest : public GridFixture {
     Deliver(leave);
     entered_ = false;
   }
+  // A drop there, and the copy or move it started carried out and told.
   void Drop(QPoint p, const QMimeData& data) {
     QDropEvent drop(QPointF(p), kActions, &data, Qt::LeftButton, {});
     Deliver(drop);
     entered_ = false;
+    EXPECT_TRUE(TestSupport::PumpUntil([] { return !CopyMoveExecutor::Workers()->IsRunning(); }));
+    QCoreApplication::sendPostedEvents();
   }
   // A drag over p and a drop there, with Ctrl held or not.
   void DragAndDrop(QPoint p, const QMimeData& data, bool ctrl = false) {
@@ -443,14 +448,17 @@ TEST_F(GridDropTest, AFolderDroppedOnItsOwnCellStays) {
   }
   EXPECT_TRUE(dialogs_->alerts.empty());
 
-  // With Ctrl the copy engine is asked, and refuses a copy into itself with its own message.
+  // With Ctrl the copy engine is asked (the drop hands the run over to it), and refuses a copy
+  // into itself with its own message.
   const std::unique_ptr<QMimeData> data = Files({Shown() / "a"});
   DragAndDrop(Picture(1), *data, true);
   const QStringList rows = log_.Take(QStringLiteral("OrvelFileViewPanel|"));
   ASSERT_EQ(rows.size(), 1);
   EXPECT_TRUE(rows[0].startsWith("OrvelFileViewPanel|aに項目を移動しました。エラーコード："));
-  EXPECT_FALSE(rows[0].endsWith("：0"));
-  EXPECT_EQ(dialogs_->alerts.size(), 1u);
+  EXPECT_EQ(dialogs_->AlertMessages(),
+            QStringList{QStringLiteral("コピーに失敗しました\r") +
+                        QStringLiteral("移動/コピー先のフォルダ「a」は移動/コピーしようとしているフォルダ「a」の内部にあります。\n"
+                                       "自分自身の中に移動することはできません。")});
   EXPECT_TRUE(Names(Shown() / "a").empty());
 }
 

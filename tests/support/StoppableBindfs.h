@@ -15,6 +15,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,6 +25,7 @@
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -105,6 +107,38 @@ class StoppableBindfs {
   bool mounted_ = false;
   std::string whyNot_;
 };
+
+// Whether a thread of this process waits in a call that looks an item up by its name (open,
+// stat and their kin, readlink, a folder's listing), as one that reached a stopped server does
+// until the server goes on. A thread that runs, or waits for anything else, does not count.
+inline bool AThreadWaitsInAFileLook() {
+  std::error_code error;
+  for (std::filesystem::directory_iterator task("/proc/self/task", error), end; !error && task != end;
+       task.increment(error)) {
+    std::ifstream call(task->path() / "syscall");
+    long number = -1;
+    if (!(call >> number)) continue;
+    switch (number) {
+      case SYS_open:
+      case SYS_stat:
+      case SYS_lstat:
+      case SYS_access:
+      case SYS_readlink:
+      case SYS_openat:
+      case SYS_newfstatat:
+      case SYS_faccessat:
+      case SYS_readlinkat:
+      case SYS_statx:
+      case SYS_getdents64:
+      case SYS_getxattr:
+      case SYS_lgetxattr:
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
 
 // Fails a step instead of letting it hang: a step not ended within the limit is rescued (the
 // stopped server goes on, which ends the step) and the dog has fired.

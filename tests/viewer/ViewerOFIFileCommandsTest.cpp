@@ -4,6 +4,7 @@
 #include "ViewerCommandsSupport.h"
 
 #include "core/AppPref.h"
+#include "fileops/CopyMoveExecutor.h"
 #include "fileops/FileOpsRegistration.h"
 #include "files/OrvelComputerFolder.h"
 #include "files/OrvelDesktopFolder.h"
@@ -12,6 +13,7 @@
 #include "messages/MC.h"
 #include "osbridge/NSWorkSpace.h"
 #include "support/ResourceLimits.h"
+#include "tasks/TaskMng.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -492,6 +494,9 @@ TEST_F(ViewerOFIFileCommandsTest, FileCommandsTheSystemRefusesTellOnceAndLeaveEv
         case Command::Move:
           job = c.command == Command::Copy ? MC::Copy() : MC::Move();
           ::MakeFile<OrvelFolder>(at(c.to))->MoveFInto(viewer->Selection()->GetFileList().GetFiles());
+          // Carried out on the engine's workers (under the size limit), told once done.
+          EXPECT_TRUE(TestSupport::PumpUntil([] { return !CopyMoveExecutor::Workers()->IsRunning(); }));
+          QCoreApplication::sendPostedEvents();
           break;
       }
     }

@@ -265,7 +265,8 @@ TEST_F(StartUpTest, TheRealStepsBindTheBuiltPluginTheCopyEngineAndTheSharedBar) 
     if (file.open(QIODevice::WriteOnly)) file.write("x");
     file.close();
     dropResult = OrvelFolderMng::NewOrvelFolder(into.Path())->MoveFInto({dropped});
-    dropArrived = std::filesystem::exists(into.Path() / "dropped.txt");
+    // Carried out on the engine's worker.
+    dropArrived = TestSupport::PumpUntil([&] { return std::filesystem::exists(into.Path() / "dropped.txt"); });
   };
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(dropResult, 0);
