@@ -271,5 +271,9 @@ void WinMivoSlideShow::PrepareNext() {
 
 void WinMivoSlideShow::StopPreparing() {
   preparing_.reset();
-  if (const std::shared_ptr<TaskMng> manager = std::move(prepareTM_)) manager->Shutdown();
+  // Asked to stop and let go, never waited for: a slide read from a volume that does not answer
+  // would hold the close. The manager's own timer keeps it until its worker returns, and what the
+  // worker brings then finds no window (or no slide it waits for) and is dropped; a quit meanwhile
+  // leaves it within its bound.
+  if (const std::shared_ptr<TaskMng> manager = std::move(prepareTM_)) manager->CancelAllTask();
 }

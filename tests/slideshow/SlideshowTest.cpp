@@ -13,6 +13,7 @@
 #include "support/MadePictures.h"
 #include "support/PipeWatchdog.h"
 #include "support/SpecialFiles.h"
+#include "support/StoppableBindfs.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -454,6 +455,47 @@ TEST_F(SlideshowTest, ThePictureAheadIsDecodedOnTheWorkerAndUsedOnlyAtItsSize) {
   ASSERT_TRUE(show->GoNext());
   EXPECT_EQ(Counting(third).mainThreadPlots, 1);
   EXPECT_EQ(view->GetImageNext().size(), QSize(500, 300));
+}
+
+// The picture ahead, read on the worker from a share whose server stopped answering, does not
+// hold the show's close: the read is let go, and what it brings once the share answers finds no
+// show to take it.
+TEST_F(SlideshowTest, AShowClosesWhileThePictureAheadWaitsOnAShare) {
+  TestSupport::ScopedTempDir served;
+  std::vector<fs::path> files;
+  for (int i = 0; i < 3; ++i) {
+    QImage image(320, 240, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(i * 90, 200, 200));
+    const std::string name = "s" + std::to_string(i) + ".jpg";
+    ASSERT_TRUE(image.save(QString::fromStdString((served.Path() / name).native())));
+    files.push_back(home_.Path() / "share" / name);
+  }
+  TestSupport::StoppableBindfs fuse(served.Path(), home_.Path() / "share");
+  if (!fuse.Mounted()) GTEST_SKIP() << fuse.WhyNot();
+  auto settings = Settings(List(files));
+  settings->IsAutoPlay = false;
+  auto show = Start(settings);
+  QPointer<WinMivoSlideShow> window = show->View();
+  MivoSlideView* view = View(show);
+
+  fuse.Stop();
+  bool waited = false;
+  bool rescued = false;
+  {
+    TestSupport::Watchdog dog([&] { fuse.Go(); }, std::chrono::seconds(60));
+    // The change done, the next picture is asked of the worker, which waits on the share.
+    FinishChange(view);
+    waited = TestSupport::PumpUntil([] { return TestSupport::AThreadWaitsInAFileLook(); }, 20000);
+    EXPECT_FALSE(show->Close());
+    FinishFade(window);
+    EXPECT_TRUE(window->IsClosed());
+    EXPECT_EQ(show->CurrentState(), MivoSlideshow::State::Finished);
+    dog.End();
+    rescued = dog.Fired();
+  }
+  fuse.Go();
+  EXPECT_TRUE(waited) << "the picture ahead was never read from the share";
+  EXPECT_FALSE(rescued) << "the close waited on the stopped share";
 }
 
 // The end of a show at 09:05 on 3 March 2021.
