@@ -3,6 +3,7 @@
 #include "viewer/ViewerOptionalFuncsInterface.h"
 
 #include "viewer/OrvelGraphicsExporterIF.h"
+#include "viewer/PicturesAhead.h"
 #include "viewer/RefuseDamagedStep.h"
 #include "viewer/SavePictureStep.h"
 #include "viewer/ViewerInterface.h"
@@ -79,7 +80,7 @@ bool AskFewerBits(PicEditTask& task, const std::vector<fs::path>& files, std::se
   QStringList names;
   std::vector<fs::path> listed;
   for (const fs::path& file : files) {
-    const PictureForm form = PictureForm::Of(file);
+    const PictureForm form = PicturesAhead::FormOf(file);
     if (form.colours == PictureForm::Colours::Palette || form.depth <= 8) continue;
     const auto known = leaves.find(form.alpha);
     const bool fewer = known != leaves.end() ? known->second : (leaves[form.alpha] = LeavesFewerBits(task, form.alpha));
@@ -95,6 +96,26 @@ bool AskFewerBits(PicEditTask& task, const std::vector<fs::path>& files, std::se
   return true;
 }
 
+// What the batch reads of its files before it runs, as the run below reads it: the first file it
+// edits for the edit's own settings (with them), the first file of each format it writes for that
+// format's, and the form of every file it writes (AskFewerBits). A file the run leaves out reads
+// nothing.
+std::vector<PicturesAhead::Wanted> PreviewsOf(OFList& selection, bool withSettingWindow) {
+  std::vector<PicturesAhead::Wanted> wanted;
+  std::set<QString> formats;
+  for (int64_t i = 0; i < selection.Count(); ++i) {
+    const std::shared_ptr<OrvelFile> entry = selection.GetFileAtIndex(i);
+    if (!entry || !entry->Exists()) continue;
+    const fs::path file = entry->FolderItem();
+    if (!BasicFileInfo::FInfo_IsImageFile(file, true) || !SavePictureStep::WhyNotWritable(file).isEmpty()) continue;
+    if (withSettingWindow && wanted.empty()) wanted.push_back({file, PicturesAhead::Read::Plain});
+    if (formats.insert(FileTypeMng::GetImgFileMacType(file)).second)
+      wanted.push_back({file, PicturesAhead::Read::WithAlpha});
+    wanted.push_back({file, PicturesAhead::Read::FormOnly});
+  }
+  return wanted;
+}
+
 }  // namespace
 
 bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<PicEditTask>& task,
@@ -104,6 +125,16 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
   if (!task->Copy()) return false;
   std::shared_ptr<OFList> selection = viewer->Selection();
   if (!selection || selection->Count() == 0) return false;
+
+  // The pictures the settings show are read first, on a worker where they lie on a volume that
+  // may not answer; the command goes on once they came.
+  const std::vector<PicturesAhead::Wanted> previews = PreviewsOf(*selection, withSettingWindow);
+  if (!PicturesAhead::Ready(task->TaskName(), previews,
+                            [weak = std::weak_ptr<ViewerInterface>(viewer), task, withSettingWindow] {
+                              if (const ViewerPtr shown = weak.lock())
+                                ViewerOFI_PostPicEditTask(shown, task, withSettingWindow);
+                            }))
+    return true;
 
   bool copyAndEdit = false;
   bool settingsDealtWith = false;
@@ -149,7 +180,7 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
     }
     if (!settingsDealtWith) {
       settingsDealtWith = true;
-      if (!task->OpenSettingWindow(OSLib::OpenAsPictureByCoreGraphics(file))) return false;
+      if (!task->OpenSettingWindow(PicturesAhead::Take(file, PicturesAhead::Read::Plain))) return false;
       const BatchAnswer answer = AskBatchQuestion(*task);
       if (answer == BatchAnswer::Cancel) return false;
       copyAndEdit = answer == BatchAnswer::CopyAndEdit;
@@ -170,11 +201,12 @@ bool ViewerOFI_PostPicEditTask(const ViewerPtr& viewer, const std::shared_ptr<Pi
       }
       // The format's settings are shown on this file, the first of that format: its preview and
       // size estimate are of a picture the settings will write.
-      QImage preview = OSLib::OpenAsPictureWithAlpha(file);
+      PictureForm form;
+      QImage preview = PicturesAhead::Take(file, PicturesAhead::Read::WithAlpha, &form);
       if (preview.isNull()) preview = OpenFirstPicture(viewer);
       // Written over their own files, JPEGs keep each its quality unless the user sets one.
       exporter->IsFileQualityKeptInSettingsDialog = true;
-      exporter->PreviewForm = PictureForm::Of(file);
+      exporter->PreviewForm = form;
       if (!exporter->RequestSettings(preview, viewer->ViewerWindow())) return false;
     }
 

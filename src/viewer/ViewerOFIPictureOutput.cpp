@@ -3,6 +3,7 @@
 #include "viewer/ViewerOptionalFuncsInterface.h"
 
 #include "viewer/OrvelGraphicsExporterIF.h"
+#include "viewer/PicturesAhead.h"
 #include "viewer/RemoveFileStep.h"
 #include "viewer/RefuseDamagedStep.h"
 #include "viewer/SavePictureStep.h"
@@ -83,19 +84,35 @@ QString ShellPath(const fs::path& item) {
   return escaped;
 }
 
-QImage OpenFirstPicture(const ViewerPtr& viewer) {
-  if (!viewer) return {};
+std::vector<fs::path> PictureCandidates(const ViewerPtr& viewer) {
+  std::vector<fs::path> files;
+  if (!viewer) return files;
   const std::shared_ptr<OFList> selection = SelectionOf(viewer);
   for (int64_t i = 0; i < selection->Count(); ++i) {
     const std::shared_ptr<OrvelFile> entry = selection->GetFileAtIndex(i);
     if (!entry || !entry->Exists()) continue;
     const fs::path file = entry->TrueFolderItem();
-    if (!BasicFileInfo::FInfo_IsImageFile(file)) continue;
+    if (BasicFileInfo::FInfo_IsImageFile(file)) files.push_back(file);
+  }
+  return files;
+}
+
+QImage OpenFirstPicture(const ViewerPtr& viewer) {
+  for (const fs::path& file : PictureCandidates(viewer)) {
+    // One on a volume that may not answer is read only ahead (FirstPictureReady): without it
+    // the settings show no preview.
+    if (!PicturesAhead::AtHand(file, PicturesAhead::Read::WithAlpha)) continue;
     // As it will be written: the settings' preview and size estimate count its transparency.
-    QImage picture = OSLib::OpenAsPictureWithAlpha(file);
+    QImage picture = PicturesAhead::Take(file, PicturesAhead::Read::WithAlpha);
     if (!picture.isNull()) return picture;
   }
   return {};
+}
+
+bool FirstPictureReady(const ViewerPtr& viewer, const QString& job, std::function<void()> again) {
+  const std::vector<fs::path> files = PictureCandidates(viewer);
+  if (files.empty()) return true;
+  return PicturesAhead::Ready(job, {{files.front(), PicturesAhead::Read::WithAlpha}}, std::move(again));
 }
 
 bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
@@ -144,8 +161,14 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
     return false;
   }
 
+  // Settings matter only when there is something to write with them; their preview, on a volume
+  // that may not answer, is read first on a worker, and the command goes on when it has come.
+  if (!todo.empty() &&
+      !FirstPictureReady(viewer, MC::Act_ChangeFormat(), [weak = std::weak_ptr<ViewerInterface>(viewer), format] {
+        if (const ViewerPtr shown = weak.lock(); shown && ViewerOFI_ExchangeTo(shown, format)) shown->Redraw();
+      }))
+    return true;
   const std::shared_ptr<OrvelGraphicsExporterIF> exporter = PictureOutputService::Get()->MakeExporter(format);
-  // Settings matter only when there is something to write with them.
   if (!todo.empty() && !exporter->RequestSettings(OpenFirstPicture(viewer), viewer->ViewerWindow())) return false;
 
   QString extension = FileTypeMng::GetImgExtensionForMacType(format);

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -105,8 +106,12 @@ bool ViewerOFI_CreateImgFile(const ViewerPtr& viewer, const QImage& picture);
 bool ViewerOFI_Duplicate(const ViewerPtr& viewer);
 
 // The first selected entry that opens as a picture (its true item), for the preview of setting
-// dialogs; null when none does.
+// dialogs; null when none does. One on a volume that may not answer counts only once read ahead
+// (FirstPictureReady).
 QImage OpenFirstPicture(const ViewerPtr& viewer);
+// Whether OpenFirstPicture has its picture at hand; else it is read ahead on a worker and again
+// runs once it came (PicturesAhead::Ready; job names the command when it does not come).
+bool FirstPictureReady(const ViewerPtr& viewer, const QString& job, std::function<void()> again);
 
 // Converts the selected pictures in place to format (a Mac type: "JPEG", "TIFF", "PNGf"), each
 // to a free name with the format's extension, with one exporter whose settings are asked once.

@@ -12,6 +12,7 @@
 
 #include "messages/MC.h"
 #include "osbridge/JpegEncoder.h"
+#include "support/StoppableBindfs.h"
 #include "tasks/TaskMng.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
 
@@ -179,6 +180,57 @@ TEST_F(ExchangeToSettings, ABatchOverJpegsKeepsEachOnesQualityUnlessTheDialogSet
       EXPECT_NEAR(after->quality, chosen ? *chosen : before[jpeg.name].quality, 1);
     }
   }
+}
+
+// A conversion in place of a picture on a share whose server stopped answering reads nothing of
+// it on the main thread: the command returns at once, the picture for the settings' preview is
+// read on a worker, and the settings are asked once the share answers again; the job is then
+// posted as ever.
+TEST_F(ExchangeToSettings, APictureOnAStoppedShareIsReadOnAWorkerAndItsSettingsComeWhenTheShareAnswers) {
+  TestSupport::ScopedTempDir served;
+  QImage photo(64, 48, QImage::Format_RGB32);
+  photo.fill(Qt::darkCyan);
+  ASSERT_TRUE(photo.save(QString::fromUtf8((served.Path() / "a.png").c_str())));
+  const fs::path share = MakeFolder("share");
+  TestSupport::StoppableBindfs fuse(served.Path(), share);
+  if (!fuse.Mounted()) GTEST_SKIP() << fuse.WhyNot();
+  auto viewer = ViewerOn(share);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return viewer->Folder()->GetItemNum(QStringLiteral("a.png"), 1) > 0; }, 20000));
+  Select(viewer, {"a.png"});
+  // Answers each settings dialog as it shows: cancelled the first time, taken the next.
+  int asked = 0;
+  QTimer answerer;
+  answerer.setInterval(20);
+  QObject::connect(&answerer, &QTimer::timeout, [&] {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (auto* dialog = qobject_cast<WinOrvelGraphicsExporterSettimgsWithResizer*>(window); dialog && dialog->isVisible()) {
+        (++asked == 1 ? dialog->PBCancel() : dialog->PBOK())->click();
+        return;
+      }
+  });
+  answerer.start();
+  // Once while the share answers, so that what the command asks of it is known.
+  EXPECT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_ExchangeTo(viewer, QStringLiteral("TIFF")));
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return asked == 1; }, 20000));
+  EXPECT_TRUE(posted.empty());
+
+  fuse.Stop();
+  bool waited = false;
+  bool rescued = false;
+  {
+    TestSupport::Watchdog dog([&] { fuse.Go(); }, std::chrono::seconds(60));
+    EXPECT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_ExchangeTo(viewer, QStringLiteral("TIFF")));
+    waited = TestSupport::PumpUntil([] { return TestSupport::AThreadWaitsInAFileLook(); }, 20000);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(posted.empty());
+    dog.End();
+    rescued = dog.Fired();
+  }
+  fuse.Go();
+  EXPECT_TRUE(waited) << "the picture was not read on a worker";
+  EXPECT_FALSE(rescued) << "the main thread waited on the stopped share";
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return asked == 2 && posted.size() == 1; }, 20000));
+  EXPECT_TRUE(dialogs_->alerts.empty());
 }
 
 }  // namespace
