@@ -67,6 +67,7 @@
 #include <optional>
 #include <ostream>
 #include <utility>
+#include <thread>
 #include <vector>
 
 inline void PrintTo(const QStringList& rows, std::ostream* out) { *out << rows.join(QStringLiteral(" / ")).toStdString(); }
@@ -641,7 +642,11 @@ class GateClock : public Clock::FakeClock {
  public:
   void SleepMicros(int64_t micros) override {
     FakeClock::SleepMicros(micros);
-    if (task && openAfter >= 0 && Slept() >= openAfter) std::exchange(task, nullptr)->OpenGate();
+    if (!task || openAfter < 0 || Slept() < openAfter) return;
+    const std::shared_ptr<StuckTask> opened = std::exchange(task, nullptr);
+    opened->OpenGate();
+    // It ends at this time of the quit's clock, however long its worker takes to get there.
+    while (!opened->IsFinished()) std::this_thread::yield();
   }
   std::shared_ptr<StuckTask> task;
   int64_t openAfter = -1;

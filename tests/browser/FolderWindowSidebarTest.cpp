@@ -8,6 +8,7 @@
 #include "browser/FolderViewerDirTree.h"
 #include "browser/FolderViewerSep.h"
 #include "browser/SideFilePreview.h"
+#include "tasks/TaskMng.h"
 #include "tasks/TaskWaitRun.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
@@ -23,6 +24,9 @@
 #include <QTest>
 #include <QUrl>
 #include <QWindow>
+
+#include <chrono>
+#include <thread>
 
 namespace BrowserTest {
 namespace {
@@ -93,6 +97,12 @@ class FolderWindowSidebarTest : public BrowserFixture {
     if (!enter.isAccepted()) return false;
     QDropEvent drop(QPointF(p), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(port, &drop);
+    // The copy or move it handed over carried out on the engine's workers, then told here; the
+    // window's own events wait, so that what it does after the drop is seen alone.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (CopyMoveExecutor::Workers()->IsRunning() && std::chrono::steady_clock::now() < until)
+      std::this_thread::yield();
+    QCoreApplication::sendPostedEvents();
     return true;
   }
 

@@ -472,18 +472,23 @@ TEST_F(SlideshowTest, AShowClosesWhileThePictureAheadWaitsOnAShare) {
   }
   TestSupport::StoppableBindfs fuse(served.Path(), home_.Path() / "share");
   if (!fuse.Mounted()) GTEST_SKIP() << fuse.WhyNot();
-  auto settings = Settings(List(files));
+  const auto list = List(files);
+  auto settings = Settings(list);
   settings->IsAutoPlay = false;
   auto show = Start(settings);
   QPointer<WinMivoSlideShow> window = show->View();
   MivoSlideView* view = View(show);
+  FinishChange(view);
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return view->HasPreparedFor(list->GetFileAtIndex(1)); }));
 
   fuse.Stop();
   bool waited = false;
   bool rescued = false;
   {
     TestSupport::Watchdog dog([&] { fuse.Go(); }, std::chrono::seconds(60));
-    // The change done, the next picture is asked of the worker, which waits on the share.
+    // The second picture, read while the share answered, shown: the third is asked of the
+    // worker, which waits on the share.
+    EXPECT_TRUE(show->GoNext());
     FinishChange(view);
     waited = TestSupport::PumpUntil([] { return TestSupport::AThreadWaitsInAFileLook(); }, 20000);
     EXPECT_FALSE(show->Close());
