@@ -34,6 +34,7 @@ struct MadeThumbnail {
   QImage picture;
   QString damage;
   bool operator==(const MadeThumbnail&) const = default;
+  size_t ApproxBytes() const { return VolumeFacts::ApproxBytes(picture) + VolumeFacts::ApproxBytes(damage); }
 };
 
 // The main thread asks a file on a volume that may not answer through VolumeFacts: until the

@@ -19,6 +19,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,11 +45,21 @@ struct Question {
   std::string key;
   std::function<std::any()> look;
   SameAnswer same;
+  AnswerBytes bytes;
+};
+
+// A volume is one mount: its place and the mount table's id of it.
+struct VolumeKey {
+  fs::path at;
+  int64_t mountId = 0;
+  auto operator<=>(const VolumeKey&) const = default;
 };
 
 struct Volume {
   std::deque<Question> queue;
   bool answering = false;          // its thread runs
+  bool lingering = false;          // its thread waits for the next question
+  std::condition_variable asked;   // wakes the lingering thread
   std::optional<Steady::time_point> lookSince;  // the look under way began then
   bool outwaited = false;  // a caller stopped waiting since the last look came back
 };
@@ -56,6 +67,8 @@ struct Volume {
 struct Answer {
   std::any value;
   uint64_t number = 0;  // counts the answers to the question
+  size_t bytes = 0;
+  std::list<std::string>::iterator recent;  // its place in Board::recent
 };
 
 // Shared with the volumes' threads, which may outlive every caller (and the program's static
@@ -63,10 +76,17 @@ struct Answer {
 struct Board {
   std::mutex mutex;
   std::condition_variable answered;
-  std::map<fs::path, Volume> volumes;
+  // Held by the volume's thread too: a volume whose thread ended at rest is let go.
+  std::map<VolumeKey, std::shared_ptr<Volume>> volumes;
   std::map<std::string, Answer> answers;
+  std::list<std::string> recent;  // the answers' keys, the one used last first
+  size_t keptBytes = 0;
   std::set<std::string> asked;  // queued or being looked at
   std::map<std::string, uint64_t> late;  // a caller went on with the answer of this number
+  std::multiset<std::string> awaited;    // a caller waits for this answer now
+  int lingering = 0;  // threads waiting for a next question
+  Steady::time_point passBegan;  // the pass whose waits in vain share kPassBudget
+  Steady::duration passWaited{};
   bool tellingPosted = false;
   bool closed = false;  // the program ends: nothing more is looked at (Close)
 };
@@ -90,66 +110,123 @@ void TellListeners() {
     if (Listeners().count(id)) answersCame();
 }
 
-// The thread of one volume: answers its questions until none is left.
-void AnswerQuestions(std::shared_ptr<Board> board, fs::path volumePath) {
-  std::unique_lock lock(board->mutex);
-  Volume& volume = board->volumes[volumePath];
-  while (!volume.queue.empty()) {
-    Question question = std::move(volume.queue.front());
-    volume.queue.pop_front();
-    volume.lookSince = Steady::now();
-    lock.unlock();
-    std::any value;
-    try {
-      value = question.look();
-    } catch (...) {
-      value.reset();  // no answer to give
-    }
-    question.look = nullptr;  // what it holds goes on this thread, unlocked
-    lock.lock();
-    volume.lookSince.reset();
-    volume.outwaited = false;
-    if (!question.same) {
-      board->asked.erase(question.key);
-      continue;
-    }
-    Answer& answer = board->answers[question.key];
-    // A caller that went on with another answer than this one is told.
-    bool news = false;
-    if (const auto late = board->late.find(question.key); late != board->late.end()) {
-      const bool same = late->second == answer.number && answer.value.has_value() == value.has_value() &&
-                        (!value.has_value() || question.same(answer.value, value));
-      news = !same;
-      board->late.erase(late);
-    }
-    answer.value = std::move(value);
-    ++answer.number;
-    board->asked.erase(question.key);
-    if (news && !board->tellingPosted) {
-      board->tellingPosted = MainThread::Post([board] {
-        {
-          std::lock_guard told(board->mutex);
-          board->tellingPosted = false;
-        }
-        TellListeners();
-      });
-    }
-    board->answered.notify_all();
+// The answer of key was used now (board's mutex held).
+void Used(Board& board, Answer& answer) { board.recent.splice(board.recent.begin(), board.recent, answer.recent); }
+
+// Keeps value as the answer to key, and lets the answers used longest ago go beyond the bounds
+// (board's mutex held). Their values go after the lock: a value may be large.
+Answer& Keep(Board& board, const std::string& key, std::any value, size_t bytes, std::vector<std::any>& gone) {
+  const auto [found, fresh] = board.answers.try_emplace(key);
+  Answer& answer = found->second;
+  if (fresh) {
+    board.recent.push_front(key);
+    answer.recent = board.recent.begin();
+  } else {
+    Used(board, answer);
+    board.keptBytes -= answer.bytes;
+    gone.push_back(std::move(answer.value));
   }
-  volume.answering = false;
+  answer.value = std::move(value);
+  answer.bytes = bytes;
+  board.keptBytes += bytes;
+  ++answer.number;
+  while (board.recent.size() > 1 && (board.answers.size() > kKeptAnswers || board.keptBytes > kKeptAnswerBytes)) {
+    const auto oldest = board.answers.find(board.recent.back());
+    board.keptBytes -= oldest->second.bytes;
+    gone.push_back(std::move(oldest->second.value));
+    board.answers.erase(oldest);
+    board.recent.pop_back();
+  }
+  return answer;
+}
+
+// The thread of one volume: answers its questions, and waits kLinger for more once none is left.
+void AnswerQuestions(std::shared_ptr<Board> board, VolumeKey key, std::shared_ptr<Volume> volume) {
+  std::unique_lock lock(board->mutex);
+  for (;;) {
+    while (!volume->queue.empty()) {
+      Question question = std::move(volume->queue.front());
+      volume->queue.pop_front();
+      volume->lookSince = Steady::now();
+      lock.unlock();
+      std::any value;
+      try {
+        value = question.look();
+      } catch (...) {
+        value.reset();  // no answer to give
+      }
+      question.look = nullptr;  // what it holds goes on this thread, unlocked
+      const size_t bytes = value.has_value() && question.bytes ? question.bytes(value) : 0;
+      std::vector<std::any> gone;
+      lock.lock();
+      volume->lookSince.reset();
+      volume->outwaited = false;
+      if (!question.same) {
+        board->asked.erase(question.key);
+        continue;
+      }
+      // A caller that went on with another answer than this one is told.
+      bool news = false;
+      if (const auto late = board->late.find(question.key); late != board->late.end()) {
+        const auto known = board->answers.find(question.key);
+        const bool kept = known != board->answers.end();
+        const bool same = late->second == (kept ? known->second.number : 0) &&
+                          (kept && known->second.value.has_value()) == value.has_value() &&
+                          (!value.has_value() || question.same(known->second.value, value));
+        news = !same;
+        board->late.erase(late);
+      }
+      Keep(*board, question.key, std::move(value), bytes, gone);
+      board->asked.erase(question.key);
+      if (news && !board->tellingPosted) {
+        board->tellingPosted = MainThread::Post([board] {
+          {
+            std::lock_guard told(board->mutex);
+            board->tellingPosted = false;
+          }
+          TellListeners();
+        });
+      }
+      if (board->awaited.count(question.key)) board->answered.notify_all();
+      lock.unlock();
+      gone.clear();
+      lock.lock();
+    }
+    if (board->closed || board->lingering >= kMaxLingering) break;
+    ++board->lingering;
+    volume->lingering = true;
+    volume->asked.wait_for(lock, kLinger, [&] { return !volume->queue.empty() || board->closed; });
+    volume->lingering = false;
+    --board->lingering;
+    if (volume->queue.empty()) break;
+  }
+  volume->answering = false;
+  if (const auto found = board->volumes.find(key);
+      found != board->volumes.end() && found->second == volume && !volume->outwaited)
+    board->volumes.erase(found);
   board->answered.notify_all();  // Close waits for this
 }
 
-// Starts the thread of the volume at path unless it runs (board's mutex held); false when no
-// thread could be made.
-bool StartAnswering(const std::shared_ptr<Board>& board, Volume& volume, const fs::path& path) {
-  if (volume.answering) return true;
+// The volume of key, made when it has none (board's mutex held).
+std::shared_ptr<Volume> VolumeOf(Board& board, const VolumeKey& key) {
+  std::shared_ptr<Volume>& volume = board.volumes[key];
+  if (!volume) volume = std::make_shared<Volume>();
+  return volume;
+}
+
+// Starts the thread of the volume unless it runs, and wakes it when it waits for questions
+// (board's mutex held); false when no thread could be made.
+bool StartAnswering(const std::shared_ptr<Board>& board, const VolumeKey& key, const std::shared_ptr<Volume>& volume) {
+  if (volume->answering) {
+    if (volume->lingering) volume->asked.notify_one();
+    return true;
+  }
   try {
-    std::thread(AnswerQuestions, board, path).detach();
+    std::thread(AnswerQuestions, board, key, volume).detach();
   } catch (const std::system_error&) {
     return false;  // no thread to spare: each caller says what happens then
   }
-  volume.answering = true;
+  volume->answering = true;
   return true;
 }
 
@@ -157,12 +234,17 @@ bool StartAnswering(const std::shared_ptr<Board>& board, Volume& volume, const f
 
 // Each mount point as bytes and whether its volume may not answer, in table order.
 struct MountTable::Snapshot {
-  std::vector<std::pair<std::string, bool>> mounts;
+  struct Mounted {
+    std::string at;
+    bool slow = false;
+    int64_t id = 0;
+  };
+  std::vector<Mounted> mounts;
   bool anySlow = false;
   explicit Snapshot(const std::vector<VolumeMng::Mount>& table) {
     for (const VolumeMng::Mount& mount : table) {
       const bool slow = !FileSystemType::OfName(mount.type).alwaysAnswers;
-      mounts.emplace_back(mount.mountPoint.native(), slow);
+      mounts.push_back({mount.mountPoint.native(), slow, mount.id});
       anySlow = anySlow || slow;
     }
   }
@@ -203,15 +285,22 @@ bool MountTable::AnySlow() const { return mounts_->anySlow; }
 
 fs::path MountTable::SlowMountOf(const fs::path& path) const {
   const std::string& p = path.native();
-  const std::pair<std::string, bool>* found = nullptr;
+  const Snapshot::Mounted* found = nullptr;
   // The last of equal mount points is the one on top.
   for (const auto& mount : mounts_->mounts) {
-    const std::string& m = mount.first;
+    const std::string& m = mount.at;
     const bool holds = p.compare(0, m.size(), m) == 0 &&
                        (p.size() == m.size() || m.back() == '/' || p[m.size()] == '/');
-    if (holds && (!found || m.size() >= found->first.size())) found = &mount;
+    if (holds && (!found || m.size() >= found->at.size())) found = &mount;
   }
-  return found && found->second ? fs::path(found->first) : fs::path();
+  return found && found->slow ? fs::path(found->at) : fs::path();
+}
+
+int64_t MountTable::MountIdOf(const fs::path& mountPoint) const {
+  int64_t id = 0;
+  for (const auto& mount : mounts_->mounts)
+    if (mount.at == mountPoint.native()) id = mount.id;  // the last is the one on top
+  return id;
 }
 
 fs::path MountTable::SlowVolumeOf(const fs::path& item) const {
@@ -303,39 +392,60 @@ std::optional<Facts> Stat(const fs::path& item, const MountTable& table) {
   return Ask<Facts>(item, "stat", [item] { return StatNow(item); }, table);
 }
 
-std::optional<std::any> AskVolume(const fs::path& slowVolume, std::string key, std::function<std::any()> look,
-                                  SameAnswer same, std::chrono::milliseconds firstWait) {
+std::optional<std::any> AskVolume(const fs::path& slowVolume, int64_t mountId, std::string question,
+                                  std::function<std::any()> look, SameAnswer same, AnswerBytes bytes,
+                                  std::chrono::milliseconds firstWait) {
   const std::shared_ptr<Board> board = SharedBoard();
+  // An answer is the mount's: the one mounted again at the same place is asked anew.
+  std::string key = std::to_string(mountId);
+  key.push_back('\0');
+  key += question;
   std::unique_lock lock(board->mutex);
   const auto now = Steady::now();
   const auto known = board->answers.find(key);
   const uint64_t before = known == board->answers.end() ? 0 : known->second.number;
+  if (known != board->answers.end()) Used(*board, known->second);
 
   if (board->closed) {
     if (known == board->answers.end()) return std::nullopt;
     return known->second.value;
   }
-  Volume& volume = board->volumes[slowVolume];
-  if (board->asked.insert(key).second) volume.queue.push_back({key, std::move(look), same});
-  if (!StartAnswering(board, volume, slowVolume)) {
+  const VolumeKey volumeKey{slowVolume, mountId};
+  const std::shared_ptr<Volume> volume = VolumeOf(*board, volumeKey);
+  if (board->asked.insert(key).second) volume->queue.push_back({key, std::move(look), same, bytes});
+  if (!StartAnswering(board, volumeKey, volume)) {
     // No thread to spare: asked again at the next call.
-    for (const Question& question : volume.queue) board->asked.erase(question.key);
-    volume.queue.clear();
+    for (const Question& queued : volume->queue) board->asked.erase(queued.key);
+    volume->queue.clear();
   }
   // Once one caller went on without the look under way, the next go on at once: the waits of
   // the questions asked in one pass do not add up.
   const auto stalled = [&] {
-    return volume.outwaited || (volume.lookSince && Steady::now() - *volume.lookSince > kAnswerWait);
+    return volume->outwaited || (volume->lookSince && Steady::now() - *volume->lookSince > kAnswerWait);
   };
   const auto answered = [&] {
     const auto found = board->answers.find(key);
     return found != board->answers.end() && found->second.number > before;
   };
-  if (!stalled()) board->answered.wait_until(lock, now + (before ? kAnswerWait : firstWait), answered);
+  // Nor do the first waits of one pass over many volumes: those in vain share one budget.
+  if (now - board->passBegan > kPass) {
+    board->passBegan = now;
+    board->passWaited = {};
+  }
+  const Steady::duration wait =
+      std::min<Steady::duration>(before ? kAnswerWait : firstWait,
+                                 std::max<Steady::duration>(Steady::duration::zero(), kPassBudget - board->passWaited));
+  bool got = answered();
+  if (!got && !stalled() && wait > Steady::duration::zero()) {
+    const auto awaiting = board->awaited.insert(key);
+    got = board->answered.wait_until(lock, now + wait, answered);
+    board->awaited.erase(awaiting);
+  }
   const auto found = board->answers.find(key);
-  if (!answered()) {
+  if (!got) {
+    board->passWaited += Steady::now() - now;
     board->late.emplace(key, found == board->answers.end() ? 0 : found->second.number);
-    volume.outwaited = true;
+    volume->outwaited = true;
   }
   if (found == board->answers.end()) return std::nullopt;
   return found->second.value;
@@ -401,7 +511,7 @@ QTimer& WithdrawTimer() {
 
 }  // namespace
 
-void WriteOnVolume(const fs::path& slowVolume, std::function<std::any()> write,
+void WriteOnVolume(const fs::path& slowVolume, int64_t mountId, std::function<std::any()> write,
                    std::function<void(std::optional<std::any>)> landed) {
   static uint64_t next = 0;
   const uint64_t id = ++next;
@@ -430,12 +540,13 @@ void WriteOnVolume(const fs::path& slowVolume, std::function<std::any()> write,
   const std::shared_ptr<Board> board = SharedBoard();
   {
     std::lock_guard lock(board->mutex);
-    Volume& volume = board->volumes[slowVolume];
+    const VolumeKey volumeKey{slowVolume, mountId};
+    const std::shared_ptr<Volume> volume = VolumeOf(*board, volumeKey);
     const std::string key = "write " + std::to_string(id);
     board->asked.insert(key);
-    volume.queue.push_back({key, change, nullptr});
+    volume->queue.push_back({key, change, nullptr, nullptr});
     // Without a thread to spare, the change waits for the volume's next question, or is withdrawn.
-    StartAnswering(board, volume, slowVolume);
+    StartAnswering(board, volumeKey, volume);
   }
   if (!WithdrawTimer().isActive()) WithdrawTimer().start();
 }
@@ -445,15 +556,18 @@ bool Close(std::chrono::milliseconds bound) {
   std::unique_lock lock(board->mutex);
   board->closed = true;
   // The questions nobody will read the answers of go; the changes asked still run.
-  for (auto& [path, volume] : board->volumes)
-    std::erase_if(volume.queue, [&board](const Question& question) {
+  // The threads waiting for a next question end now.
+  for (auto& [key, volume] : board->volumes) {
+    std::erase_if(volume->queue, [&board](const Question& question) {
       if (!question.same) return false;
       board->asked.erase(question.key);
       return true;
     });
+    volume->asked.notify_all();
+  }
   return board->answered.wait_for(lock, bound, [&board] {
     return std::none_of(board->volumes.begin(), board->volumes.end(),
-                        [](const auto& volume) { return volume.second.answering; });
+                        [](const auto& volume) { return volume.second->answering; });
   });
 }
 
@@ -464,12 +578,19 @@ void Reopen() {
 }
 
 bool Hangs(const fs::path& slowVolume) {
+  const VolumeKey key{slowVolume, MountTable().MountIdOf(slowVolume)};
   const std::shared_ptr<Board> board = SharedBoard();
   std::lock_guard lock(board->mutex);
-  const auto volume = board->volumes.find(slowVolume);
+  const auto volume = board->volumes.find(key);
   return volume != board->volumes.end() &&
-         (volume->second.outwaited ||
-          (volume->second.lookSince && Steady::now() - *volume->second.lookSince > kAnswerWait));
+         (volume->second->outwaited ||
+          (volume->second->lookSince && Steady::now() - *volume->second->lookSince > kAnswerWait));
+}
+
+Kept KeptAnswers() {
+  const std::shared_ptr<Board> board = SharedBoard();
+  std::lock_guard lock(board->mutex);
+  return {board->answers.size(), board->keptBytes};
 }
 
 namespace {

@@ -16,6 +16,15 @@
 // every Listener hears of it on the main thread.
 //
 // One thread per volume waits on it; the questions asked meanwhile queue behind it, each once.
+// A volume is one mount: a volume mounted again at the same place while a look into the one
+// before is stuck is another volume, with a thread and answers of its own. A thread stays
+// kLinger after its last question for the next one (a window on a share asks at every tick),
+// a few threads at most; the main thread is woken only by the answer it waits for, or told
+// when an answer differs from the one its caller went on with. The first waits of one pass
+// over many volumes share one budget (kPassBudget in each kPass): a window opened while many
+// shares hang waits for them once, not once each.
+// The answers kept are bounded (kKeptAnswers, kKeptAnswerBytes): the one used longest ago goes
+// first, and is asked again when it is wanted again.
 // Any thread may ask; listeners run on the main thread.
 //
 // A change the main thread makes to such a volume (Write) goes the same way, queued behind what
@@ -38,6 +47,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace VolumeFacts {
@@ -50,6 +61,15 @@ inline constexpr std::chrono::milliseconds kFirstAnswerWait{60};
 inline constexpr std::chrono::milliseconds kListingWait{80};
 // A change the volume has not begun after this is withdrawn (see Write).
 inline constexpr std::chrono::milliseconds kWriteWait{10000};
+// How long a volume's thread waits for its next question, and how many may wait at once.
+inline constexpr std::chrono::seconds kLinger{5};
+inline constexpr int kMaxLingering = 8;
+// The waits for answers that do not come, in one pass of the main thread.
+inline constexpr std::chrono::milliseconds kPass{250};
+inline constexpr std::chrono::milliseconds kPassBudget = kListingWait;
+// The answers kept: a listing of a big folder and a page of tab thumbnails fit many times.
+inline constexpr size_t kKeptAnswers = 8192;
+inline constexpr size_t kKeptAnswerBytes = size_t{64} << 20;
 
 // The mount table as it stands: read again only when the system says that it changed.
 class MountTable {
@@ -63,6 +83,8 @@ class MountTable {
   bool MayNotAnswer(const std::filesystem::path& item) const { return !SlowVolumeOf(item).empty(); }
   // Whether path is where a volume that may not answer is mounted; asks no disk.
   bool IsSlowMountPoint(const std::filesystem::path& path) const;
+  // The id of the mount on top at mountPoint (the mount table's); 0 when nothing is mounted there.
+  int64_t MountIdOf(const std::filesystem::path& mountPoint) const;
   // Whether any volume that may not answer is mounted.
   bool AnySlow() const;
 
@@ -139,6 +161,13 @@ void Write(const std::filesystem::path& item, std::function<T()> write, std::fun
 bool Close(std::chrono::milliseconds bound);
 void Reopen();
 
+// How many answers are kept, and about how many bytes they hold. Any thread.
+struct Kept {
+  size_t answers = 0;
+  size_t bytes = 0;
+};
+Kept KeptAnswers();
+
 // Hears, on the main thread, that answers came after their callers went on. Main thread.
 class Listener {
  public:
@@ -159,15 +188,46 @@ inline constexpr std::chrono::seconds kUserAskGivenUp{20};
 void WhenAnswered(std::string key, std::function<bool()> answered, std::function<void()> act,
                   std::function<void()> giveUp, std::chrono::milliseconds giveUpAfter = kUserAskGivenUp);
 
-// The core of Ask: looks on the thread of slowVolume; the answer as std::any, none while none
-// came. same tells two answers apart.
+// About how many bytes value holds: what a type says (ApproxBytes(), a picture's sizeInBytes()),
+// else its elements', else its own size.
+template <typename T>
+size_t ApproxBytes(const T& value) {
+  if constexpr (requires { value.ApproxBytes(); }) {
+    return sizeof(T) + size_t(value.ApproxBytes());
+  } else if constexpr (requires { value.sizeInBytes(); }) {
+    return sizeof(T) + size_t(value.sizeInBytes());
+  } else if constexpr (std::is_same_v<T, std::filesystem::path>) {
+    return sizeof(T) + value.native().size();
+  } else if constexpr (requires { value.first; value.second; }) {
+    return ApproxBytes(value.first) + ApproxBytes(value.second);
+  } else if constexpr (requires {
+                         value.size();
+                         requires std::is_trivially_copyable_v<std::remove_cvref_t<decltype(*value.data())>>;
+                       }) {
+    return sizeof(T) + size_t(value.size()) * sizeof(*value.data());
+  } else if constexpr (requires { value.begin(); value.end(); }) {
+    size_t bytes = sizeof(T);
+    for (const auto& element : value) bytes += ApproxBytes(element);
+    return bytes;
+  } else if constexpr (requires { value.get(); bool(value); }) {
+    return sizeof(T) + (value ? ApproxBytes(*value) : 0);
+  } else {
+    return sizeof(T);
+  }
+}
+
+// The core of Ask: looks on the thread of the mount mountId at slowVolume; the answer as
+// std::any, none while none came. same tells two answers apart; bytes says about how many bytes
+// one holds.
 using SameAnswer = bool (*)(const std::any&, const std::any&);
-std::optional<std::any> AskVolume(const std::filesystem::path& slowVolume, std::string key,
-                                  std::function<std::any()> look, SameAnswer same,
+using AnswerBytes = size_t (*)(const std::any&);
+std::optional<std::any> AskVolume(const std::filesystem::path& slowVolume, int64_t mountId, std::string key,
+                                  std::function<std::any()> look, SameAnswer same, AnswerBytes bytes,
                                   std::chrono::milliseconds firstWait);
 
-// The core of Write: queues write on the thread of slowVolume; landed as Write's.
-void WriteOnVolume(const std::filesystem::path& slowVolume, std::function<std::any()> write,
+// The core of Write: queues write on the thread of the mount mountId at slowVolume; landed as
+// Write's.
+void WriteOnVolume(const std::filesystem::path& slowVolume, int64_t mountId, std::function<std::any()> write,
                    std::function<void(std::optional<std::any>)> landed);
 
 template <typename T>
@@ -179,7 +239,7 @@ void Write(const std::filesystem::path& item, std::function<T()> write, std::fun
     return;
   }
   WriteOnVolume(
-      volume, [write = std::move(write)]() -> std::any { return write(); },
+      volume, table.MountIdOf(volume), [write = std::move(write)]() -> std::any { return write(); },
       [landed = std::move(landed)](std::optional<std::any> result) {
         landed(result && result->has_value() ? std::optional<T>(std::any_cast<T>(std::move(*result))) : std::nullopt);
       });
@@ -200,8 +260,10 @@ std::optional<T> Ask(const std::filesystem::path& item, std::string_view questio
     else
       return false;
   };
+  const AnswerBytes bytes = [](const std::any& a) -> size_t { return ApproxBytes(std::any_cast<const T&>(a)); };
   const std::optional<std::any> answer =
-      AskVolume(volume, std::move(key), [look = std::move(look)]() -> std::any { return look(); }, same, firstWait);
+      AskVolume(volume, table.MountIdOf(volume), std::move(key),
+                [look = std::move(look)]() -> std::any { return look(); }, same, bytes, firstWait);
   if (!answer || !answer->has_value()) return std::nullopt;
   return std::any_cast<T>(*answer);
 }

@@ -97,7 +97,7 @@ bool IsStrictlyBelow(const fs::path& item, const fs::path& place) {
   return false;
 }
 
-// Each mount of the table, in its order: its mount point and its file system's type.
+// Each mount of the table, in its order: its mount point, its file system's type and its id.
 template <typename Visit>
 void ReadMountTable(Visit visit) {
   QFile table(QFile::decodeName(QByteArray::fromStdString(MountTablePath().string())));
@@ -109,7 +109,7 @@ void ReadMountTable(Visit visit) {
     // id parent major:minor root mount-point options [optional...] - type source super-options
     const qsizetype separator = fields.indexOf("-");
     if (fields.size() < 5 || separator < 5 || separator + 1 >= fields.size()) continue;
-    visit(fs::path(DecodeMountField(fields[4])).lexically_normal(), fields[separator + 1]);
+    visit(fs::path(DecodeMountField(fields[4])).lexically_normal(), fields[separator + 1], fields[0].toLongLong());
   }
 }
 
@@ -120,7 +120,7 @@ void AddOnce(std::vector<fs::path>& list, const fs::path& item) {
 std::vector<fs::path> ReadVolumes() {
   std::vector<fs::path> volumes = {"/"};
   const std::vector<fs::path> places = UserPlaces();
-  ReadMountTable([&](const fs::path& mountPoint, const QByteArray& type) {
+  ReadMountTable([&](const fs::path& mountPoint, const QByteArray& type, int64_t) {
     if (IsPseudoFileSystem(type)) return;
     const bool userPlace = std::any_of(places.begin(), places.end(), [&](const fs::path& place) {
       return IsStrictlyBelow(mountPoint, place);
@@ -161,7 +161,7 @@ std::vector<fs::path> Volumes() { return ReadVolumes(); }
 
 std::vector<fs::path> FileSystems() {
   std::vector<fs::path> mounts = {"/"};
-  ReadMountTable([&](const fs::path& mountPoint, const QByteArray& type) {
+  ReadMountTable([&](const fs::path& mountPoint, const QByteArray& type, int64_t) {
     if (!IsKernelFileSystem(type) && mountPoint.is_absolute()) AddOnce(mounts, mountPoint);
   });
   return mounts;
@@ -169,8 +169,8 @@ std::vector<fs::path> FileSystems() {
 
 std::vector<Mount> Mounts() {
   std::vector<Mount> mounts;
-  ReadMountTable([&](const fs::path& mountPoint, const QByteArray& type) {
-    if (mountPoint.is_absolute()) mounts.push_back({mountPoint, type.toStdString()});
+  ReadMountTable([&](const fs::path& mountPoint, const QByteArray& type, int64_t id) {
+    if (mountPoint.is_absolute()) mounts.push_back({mountPoint, type.toStdString(), id});
   });
   return mounts;
 }

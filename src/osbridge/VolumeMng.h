@@ -24,10 +24,12 @@ std::vector<std::filesystem::path> Volumes();
 std::vector<std::filesystem::path> FileSystems();
 
 // Every mount of the table, in its order, with its file system's type as the table names it
-// ("ext4", "fuse.sshfs"). Read from the table alone: no mounted file system is asked.
+// ("ext4", "fuse.sshfs"), and its id, which tells a volume mounted again at the same place
+// from the one before. Read from the table alone: no mounted file system is asked.
 struct Mount {
   std::filesystem::path mountPoint;  // lexically normal
   std::string type;
+  int64_t id = 0;
 };
 std::vector<Mount> Mounts();
 

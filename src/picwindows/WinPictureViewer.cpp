@@ -389,8 +389,9 @@ void WinPictureViewer::MUpdatePanel(const std::shared_ptr<PictureViewerStatus>& 
       changed = true;
       pictureChanged = true;
     }
-  } else {
-    // Waits for a picture still being decoded.
+  } else if (!img || !img->IsPictureComingFromSwap()) {
+    // Waits for a picture still being decoded. One read back from its swap file (an undo or a
+    // redo) is never waited for: its landing redraws.
     const QImage picture = img ? img->Picture(false) : QImage();
     if (picture.cacheKey() != mView_->Image().cacheKey() || !mView_->Preview().isNull()) {
       mView_->SetImage(picture, st->Scale <= 0);
@@ -449,7 +450,10 @@ QImage WinPictureViewer::PreviewToShow(const std::shared_ptr<PictureViewerStatus
   if (preview.isNull() || img.Width() < 1)
     return {};
   // Fitted, it serves until the picture is there; a zoom that asks for more device pixels than it
-  // has (100 %, a closer look) waits for the picture itself.
+  // has (100 %, a closer look) waits for the picture itself, but for a state read back from its
+  // swap file (an undo or a redo), whose small copy is shown stretched until the read lands.
+  if (img.IsPictureComingFromSwap())
+    return preview;
   const double wanted = (st->Scale > 0 ? st->Scale : 0.0) * dpr * double(img.Width());
   return wanted > double(preview.width()) + 1.0 ? QImage() : preview;
 }

@@ -205,6 +205,14 @@ bool ViewerContentsUpdater::IsChanged(ViewerInterface& viewer) {
   if (std::exchange(lateAnswers_, false) && VolumeFacts::MayNotAnswer(std::filesystem::path(FolderPathText(*folder))))
     folder->ListAgain();
   if (look && !folder->Exists()) {
+    // A folder on a volume that has not answered yet (a share at start) is not gone: the window
+    // stays on it, so that a quit meanwhile saves it, and its ticks list it once the volume
+    // answers; the user is told when no answer comes in time.
+    const std::filesystem::path item = folder->FolderItem();
+    if (!item.empty() && !FileFacts::IsMissing(item)) {
+      FolderViewerMng::ViewerMng_OpensWhenAnswered(item, "folder window's folder", [] {});
+      return false;
+    }
     viewer.Open(OrvelFolderMng::NewOrvelFolderForMainView(FolderViewerMng::ViewerMng_HomeFolder()));
     return false;
   }

@@ -14,7 +14,10 @@
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
 #include "files/SpFolders.h"
+#include "osbridge/VolumeFacts.h"
 #include "support/FakeViewerServices.h"
+#include "support/HeldVolume.h"
+#include "support/OwnMountTable.h"
 #include "support/PipeWatchdog.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SpecialFiles.h"
@@ -96,6 +99,10 @@ class FolderViewerMngSettingsTest : public ViewerTest::ViewerFixture {
   }
   // Quit (the store written to its file) and start again from that file.
   void Restart() {
+    Quit();
+    Start();
+  }
+  void Quit() {
     const auto viewers = Viewers();
     FolderViewerMng::SaveFolderViewerMng();
     AppPref::SaveAppPref();
@@ -104,6 +111,8 @@ class FolderViewerMngSettingsTest : public ViewerTest::ViewerFixture {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     AppPref::DiscardAppPref();
     SpFolders::DiscardCaches();
+  }
+  void Start() {
     AppPref::InitAppPref();
     FolderViewerMng::InitFolderViewerMng();
   }
@@ -206,6 +215,38 @@ TEST_F(FolderViewerMngSettingsTest, QuitStoresTheRecordAndTheWindowsThatTheNextS
   EXPECT_EQ(Tabs(viewers[1])->StackCount(), 1);
   EXPECT_EQ(FolderOf(viewers[1]), c);
   EXPECT_FALSE(log_.Take().contains(kRestoreFailed));
+}
+
+// A window restored at start on a share that has not answered yet stays on its folder, however
+// often its updater looks meanwhile: a quit then saves that folder, and once the share answers
+// the window lists it.
+TEST_F(FolderViewerMngSettingsTest, AWindowRestoredOnAShareThatHasNotAnsweredKeepsItsFolder) {
+  const fs::path share = MakeFolder("share");
+  const fs::path photos = MakeFolder("share/photos", {"1.jpg"});
+  TestSupport::OwnMountTable table({{share, "fuse.sshfs"}});
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return VolumeFacts::Stat(photos).has_value(); }));
+  CloseAll();
+  ASSERT_TRUE(FolderViewerMng::OpenNewFolderViewer(photos));
+  Quit();
+  // The next start: the share, mounted anew, has said nothing yet.
+  table.Set({{share, "fuse.sshfs", 77}});
+  {
+    TestSupport::HeldVolume held(share);
+    ASSERT_TRUE(held.Hangs());
+    Start();
+    ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+    const auto restored = FolderViewerMng::ViewerMng_GetViewerAtIndex(0);
+    ViewerContentsUpdater* updater = restored->ViewerWindow()->Updater();
+    updater->SetManualTicks(true);
+    for (int tick = 0; tick < 3; ++tick) updater->Event_Action();
+    EXPECT_EQ(FolderOf(restored), photos);
+    Quit();
+  }
+  Start();
+  ASSERT_EQ(FolderViewerMng::ViewerMng_CountViewer(), 1);
+  const auto again = FolderViewerMng::ViewerMng_GetViewerAtIndex(0);
+  EXPECT_EQ(FolderOf(again), photos) << "the quit saved another folder";
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return again->Folder()->Count() == 1; }));
 }
 
 // A preference file as the program wrote it at quit (one window of 896 x 640 with the sidebar

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <fstream>
@@ -139,6 +143,119 @@ TEST_F(VolumeFactsTest, AVolumeThatDoesNotAnswerHoldsNoCallerAndItsLateAnswerIsT
             }),
             7);
   EXPECT_EQ(lookedOn, caller);
+}
+
+// The answers kept are bounded by their bytes: the one used longest ago goes first, and one used
+// since is kept. What is kept is what a caller gets once the volume stops answering.
+TEST_F(VolumeFactsTest, TheAnswersKeptAreBoundedAndTheOneUsedLongestAgoGoesFirst) {
+  // Each answer a picture of 4 MiB: more of them than the bound holds.
+  constexpr int kPictures = int(VolumeFacts::kKeptAnswerBytes / (4 << 20)) + 8;
+  const auto item = [&](int i) { return Share() / "sub" / ("p" + std::to_string(i) + ".jpg"); };
+  const auto ask = [&](int i) {
+    return VolumeFacts::Ask<QImage>(item(i), "kept picture", [] { return QImage(1024, 1024, QImage::Format_ARGB32); });
+  };
+  for (int i = 0; i < kPictures; ++i) {
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return ask(i).has_value(); })) << i;
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return ask(1).has_value(); })) << "the second is used at every step";
+  }
+  const VolumeFacts::Kept kept = VolumeFacts::KeptAnswers();
+  EXPECT_LE(kept.bytes, VolumeFacts::kKeptAnswerBytes);
+  EXPECT_GE(kept.bytes, VolumeFacts::kKeptAnswerBytes / 2);
+  EXPECT_LE(kept.answers, VolumeFacts::kKeptAnswers);
+
+  TestSupport::HeldVolume held(Share());
+  ASSERT_TRUE(held.Hangs());
+  EXPECT_FALSE(ask(0).has_value()) << "the answer used longest ago was kept";
+  EXPECT_TRUE(ask(1).has_value()) << "an answer used since went";
+  EXPECT_TRUE(ask(kPictures - 1).has_value()) << "the answer given last went";
+}
+
+// A volume is its mount: one mounted again at the same place while a look into the one before
+// is stuck answers on a thread of its own, and is not taken as hanging.
+TEST_F(VolumeFactsTest, AVolumeMountedAgainAtItsPlaceDoesNotInheritTheStuckLook) {
+  const fs::path item = Share() / "sub" / "again.jpg";
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return VolumeFacts::Ask<int>(item, "mount", [] { return 1; }) == 1; }));
+  TestSupport::HeldVolume held(Share());
+  ASSERT_TRUE(held.Hangs());
+  table_.Set({{Disk(), "ext4"}, {Share(), "fuse.sshfs", 90}, {Share() / "sub" / "inner", "xfs"}});
+  EXPECT_FALSE(VolumeFacts::Hangs(Share()));
+  // The answer of the mount before is not the new one's.
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return VolumeFacts::Ask<int>(item, "mount", [] { return 2; }) == 2; }));
+}
+
+// A volume's thread waits for the next question rather than ending: the questions a window asks
+// at each tick are answered by the same thread.
+TEST_F(VolumeFactsTest, AVolumesThreadStaysForTheNextQuestion) {
+  // No thread of an earlier test waits: each would take a place among the few that may.
+  ASSERT_TRUE(VolumeFacts::Close(std::chrono::seconds(20)));
+  VolumeFacts::Reopen();
+  std::atomic<pid_t> first{0}, second{0};
+  const fs::path item = Share() / "sub" / "linger.jpg";
+  ASSERT_TRUE(TestSupport::PumpUntil([&] {
+    return VolumeFacts::Ask<int>(item, "linger 1", [&] {
+             first = ::gettid();
+             return 1;
+           }).has_value();
+  }));
+  // Once the thread is done with the question it either ended or waits.
+  const fs::path task = "/proc/self/task/" + std::to_string(first.load());
+  const auto state = [&] {
+    std::ifstream in(task / "stat");
+    std::string line;
+    std::getline(in, line);
+    const size_t name = line.rfind(')');
+    return name == std::string::npos || name + 2 >= line.size() ? '\0' : line[name + 2];
+  };
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return state() == '\0' || state() == 'S'; }));
+  ASSERT_TRUE(TestSupport::PumpUntil([&] {
+    return VolumeFacts::Ask<int>(item, "linger 2", [&] {
+             second = ::gettid();
+             return 2;
+           }).has_value();
+  }));
+  EXPECT_EQ(second.load(), first.load()) << "the thread ended after its question";
+}
+
+// A window opened while many shares hang waits for them once, not once each: the first waits of
+// one pass share one budget, however long each caller would wait.
+TEST_F(VolumeFactsTest, TheFirstWaitsOfOnePassOverManyHangingVolumesDoNotAddUp) {
+  constexpr int kVolumes = 40;
+  std::vector<TestSupport::OwnMountTable::Mount> mounts;
+  for (int i = 0; i < kVolumes; ++i) {
+    fs::create_directories(Disk() / ("share" + std::to_string(i)));
+    mounts.push_back({Disk() / ("share" + std::to_string(i)), "fuse.sshfs"});
+  }
+  table_.Set(mounts);
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool open = false;
+    void Open() {
+      {
+        std::lock_guard lock(mutex);
+        open = true;
+      }
+      released.notify_all();
+    }
+  };
+  const auto gate = std::make_shared<Gate>();
+  TestSupport::OnExit release([gate] { gate->Open(); });
+  const auto held = [gate] {
+    std::unique_lock lock(gate->mutex);
+    gate->released.wait(lock, [&] { return gate->open; });
+    return 0;
+  };
+  {
+    // Each caller would wait a minute: together they would wait far longer than the dog.
+    TestSupport::Watchdog dog([gate] { gate->Open(); }, std::chrono::seconds(20));
+    for (const auto& mount : mounts)
+      EXPECT_FALSE(VolumeFacts::Ask<int>(mount.at / "x.jpg", "pass", held, VolumeFacts::MountTable(),
+                                         std::chrono::minutes(1))
+                       .has_value());
+    dog.End();
+    EXPECT_FALSE(dog.Fired()) << "the first waits of the pass added up";
+  }
+  for (const auto& mount : mounts) EXPECT_TRUE(VolumeFacts::Hangs(mount.at)) << mount.at;
 }
 
 // An ask of the user waiting for answers acts once they come, once for each key however often it

@@ -2,6 +2,8 @@
 // edit, the Core Image items and the custom filters.
 #include "PictureEditFixture.h"
 
+#include "support/StoppableBindfs.h"
+
 #include <functional>
 #include <thread>
 
@@ -109,6 +111,46 @@ TEST_F(PictureViewerEditCommandsTest, UndoAndRedoWriteAndReadTheirStatesOnWorker
   }
   ASSERT_TRUE(shown());
   EXPECT_EQ(Argb(Win()->MView()->Image()), mirrored);
+}
+
+// A redo whose state is read back from its swap file paints its small copy and returns while the
+// read is held, fitted or zoomed closer than the copy has pixels for; the picture follows when the
+// read lands.
+TEST_F(PictureViewerEditCommandsTest, ARedoPaintsWithoutWaitingForItsStatesReadBack) {
+  const auto landed = [] { return TestSupport::PumpUntil([] { return EditablePicture::UnlandedSwapWrites() == 0; }); };
+  const auto shown = [this] {
+    return TestSupport::PumpUntil([this] { return !Img()->IsPictureComing() && !Win()->MView()->Image().isNull(); });
+  };
+  const struct {
+    const char* name;
+    std::vector<void (PictureViewerBaseWindow::*)()> zoom;
+  } cases[] = {
+      {"fitted", {&PictureViewerBaseWindow::ViewReSize_Action}},
+      // 200 %: more pixels than the small copy has in the view.
+      {"zoomed closer", {&PictureViewerBaseWindow::ViewOrgsize_Action, &PictureViewerBaseWindow::ViewLarge_Action,
+                         &PictureViewerBaseWindow::ViewLarge_Action}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const auto zoom : c.zoom) (Win()->*zoom)();
+    Edit(&PictureViewerBaseWindow::MPicTurnR_Action);
+    const QImage turned = Picture();
+    Win()->EditUndo_Action();
+    ASSERT_TRUE(shown());
+    ASSERT_TRUE(landed());
+    {
+      WorkerGate reading(PictureViewerMng::Loader());
+      TestSupport::Watchdog dog([&reading] { reading.Open(); }, std::chrono::seconds(20));
+      Win()->EditRedo_Action();
+      dog.End();
+      ASSERT_FALSE(dog.Fired()) << "the redo's paint waited for the read";
+      EXPECT_TRUE(Img()->IsPictureComingFromSwap());
+      EXPECT_TRUE(Win()->MView()->Image().isNull());
+      EXPECT_FALSE(Win()->MView()->Preview().isNull());
+    }
+    ASSERT_TRUE(shown());
+    EXPECT_EQ(Argb(Win()->MView()->Image()), turned);
+  }
 }
 
 TEST_F(PictureViewerEditCommandsTest, MirroringTwiceLeavesThePixelsButAddsTwoUndoStates) {

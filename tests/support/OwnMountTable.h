@@ -17,6 +17,7 @@ class OwnMountTable {
   struct Mount {
     std::filesystem::path at;
     std::string type = "ext4";
+    int id = 0;  // the table's id of the mount; 0: one after the mount before
   };
   explicit OwnMountTable(const std::vector<Mount>& mounts = {}) { Set(mounts); }
   ~OwnMountTable() { VolumeMng::SetMountTablePath({}); }
@@ -30,7 +31,8 @@ class OwnMountTable {
     out << "27 1 254:0 / / rw - ext4 /dev/vda rw\n";
     int id = 40;
     for (const Mount& mount : mounts) {
-      const std::string n = std::to_string(++id);
+      id = mount.id ? mount.id : id + 1;
+      const std::string n = std::to_string(id);
       out << n << " 27 8:" << n << " / " << mount.at.native() << " rw - " << mount.type << " /dev/sd" << n << " rw\n";
     }
     out.close();
