@@ -13,6 +13,7 @@
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/CGImageDestination.h"
 #include "tasks/TaskMng.h"
+#include "viewer/OrvelImgSaveMng.h"
 #include "viewer/SavePictureStep.h"
 
 namespace fs = std::filesystem;
@@ -91,6 +92,9 @@ bool ImgFormatExchanger::OpenOptions() {
 }
 
 std::shared_ptr<Task> ImgFormatExchanger::DoExchange(std::shared_ptr<TaskMng> manager) {
+  // Pictures of several pages going to a format of one: asked first, as a loss of bits is.
+  if (!OrvelImgSaveMng::AgreesToFewerPages(list_->GetFiles(), type_, MC::ExportImg_r().remove(QStringLiteral("..."))))
+    return nullptr;
   if (!manager) {
     manager = std::make_shared<TaskMng>(1, 5);
     manager->ShouldShowTaskViewer = true;

@@ -64,7 +64,8 @@ class ImgFormatExchanger {
   bool OpenOptions();
   // Posts the conversion to manager (null: a new manager of one worker that shows the progress
   // window) and gives the job posted; a run that skipped pictures ends with one alert listing
-  // them and why.
+  // them and why. Pictures of several pages going to a format of one are asked about first
+  // (OrvelImgSaveMng::AgreesToFewerPages): declined, nothing is posted and the answer is null.
   std::shared_ptr<Task> DoExchange(std::shared_ptr<TaskMng> manager);
 
   // The dialog once OpenSettingWindow made it.

@@ -93,11 +93,6 @@ QByteArray TiffDateTime(const PictureForm& form, const QString& created) {
   return time.isValid() ? time.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")).toLatin1() : QByteArray();
 }
 
-// Texts of a PNG that hold metadata of their own (EXIF, IPTC, XMP), which go to their own places.
-bool IsMetadataText(const QByteArray& key) {
-  return key.startsWith("Raw profile type ") || key == "XML:com.adobe.xmp";
-}
-
 // A file's describing texts (a PNG's, a JPEG's comment) in a TIFF's text fields: the title as the
 // document's name, the author as the artist, the description, then the comment, then every text
 // of another key ("Source: ...") as the image's description, its software, copyright, and time of
@@ -117,7 +112,7 @@ std::vector<std::pair<uint32_t, QByteArray>> TiffTexts(const PictureForm& form) 
                                               : nullptr;
     if (field && field->isEmpty())
       *field = value;
-    else if (!field && !value.isEmpty() && !IsMetadataText(key))
+    else if (!field && !value.isEmpty() && !CGImageDestination::IsMetadataText(key))
       others << QString::fromLatin1(key) + QStringLiteral(": ") + value;
   }
   for (const QString& more : {comment, others.join(QLatin1Char('\n'))}) {
@@ -140,10 +135,15 @@ std::vector<std::pair<uint32_t, QByteArray>> TiffTexts(const PictureForm& form) 
 }
 
 // A PNG's describing texts as a JPEG's comment: its comment as it is, the others after it, each
-// on a line of its own under its key. Nothing for a form that is no PNG's (the picture's own
-// texts go), empty for a PNG without such texts.
+// on a line of its own under its key; a JPEG's own comment as it was. Nothing for another form
+// (the picture's own texts go), empty for a PNG without such texts.
 std::optional<QString> JpegComment(const PictureForm& form) {
-  if (form.png.colourType < 0) return std::nullopt;
+  if (form.png.colourType < 0) {
+    // Only a JPEG's form holds a comment among its texts (a TIFF's hold its text fields).
+    for (const auto& [key, value] : form.texts)
+      if (key == "Comment") return value;
+    return std::nullopt;
+  }
   static const char* const kDescribing[] = {"Title",     "Author", "Description", "Copyright", "Creation Time",
                                             "Software",  "Source", "Disclaimer",  "Warning"};
   QStringList lines;
@@ -155,7 +155,7 @@ std::optional<QString> JpegComment(const PictureForm& form) {
       if (key == wanted && !value.isEmpty()) lines << QString::fromLatin1(key) + QStringLiteral(": ") + value;
   // Every other text too, in the file's order.
   for (const auto& [key, value] : texts)
-    if (key != "Comment" && !value.isEmpty() && !IsMetadataText(key) &&
+    if (key != "Comment" && !value.isEmpty() && !CGImageDestination::IsMetadataText(key) &&
         std::none_of(std::begin(kDescribing), std::end(kDescribing), [&key = key](const char* known) { return key == known; }))
       lines << QString::fromLatin1(key) + QStringLiteral(": ") + value;
   return lines.join(QLatin1Char('\n'));
@@ -176,12 +176,32 @@ QByteArray ChromaticitiesChunk(const TiffEncoder::Layout& tiff) {
   return data;
 }
 
+// A PNG's tIME data for when: year, month, day, hour, minute, second, in UTC.
+QByteArray PngTime(const QDateTime& when) {
+  const QDateTime utc = when.toUTC();
+  QByteArray data(7, '\0');
+  qToBigEndian(quint16(utc.date().year()), data.data());
+  data[2] = char(utc.date().month());
+  data[3] = char(utc.date().day());
+  data[4] = char(utc.time().hour());
+  data[5] = char(utc.time().minute());
+  data[6] = char(utc.time().second());
+  return data;
+}
+
 // form with a file's describing texts (a TIFF's fields, a JPEG's comment) among the chunks the PNG
 // encoder writes as they are: tEXt where the text is Latin-1, else iTXt in UTF-8; and a TIFF's
 // white point and primaries as a cHRM where they are all the picture says of its colours (no
 // profile came with it). form itself for a PNG's form, whose own chunks go as they are.
 PictureForm WithPngOwnChunks(const PictureForm& form, const QImage& picture) {
-  if (form.png.colourType >= 0) return form;
+  if (form.png.colourType >= 0) {
+    // The time of the last change is this write's: the pixels written may be another's now.
+    if (!form.HasPngChunk("tIME")) return form;
+    PictureForm now = form;
+    for (PictureForm::Chunk& chunk : now.pngChunks)
+      if (chunk.type == "tIME") chunk.data = PngTime(QDateTime::currentDateTimeUtc());
+    return now;
+  }
   const QByteArray chromaticities =
       form.tiff && !picture.colorSpace().isValid() ? ChromaticitiesChunk(*form.tiff) : QByteArray();
   if (form.texts.empty() && chromaticities.isEmpty()) return form;
@@ -234,6 +254,29 @@ QImage CGImageDestination::WithoutUnusedAlpha(const QImage& picture) {
   return opaque;
 }
 
+bool CGImageDestination::IsMetadataText(const QByteArray& key) {
+  return key.startsWith("Raw profile type ") || key == "XML:com.adobe.xmp";
+}
+
+QImage CGImageDestination::WithoutMetadataTexts(const QImage& picture) {
+  const QStringList keys = picture.textKeys();
+  if (std::none_of(keys.begin(), keys.end(), [](const QString& key) { return IsMetadataText(key.toLatin1()); }))
+    return picture;
+  // A second look at the same bytes, as WithoutUnusedAlpha makes, without those texts (a
+  // picture's texts are only ever added to).
+  auto* held = new QImage(picture);
+  QImage bare(held->constBits(), held->width(), held->height(), held->bytesPerLine(), held->format(),
+              [](void* info) { delete static_cast<QImage*>(info); }, held);
+  if (picture.format() == QImage::Format_Indexed8 || picture.depth() == 1) bare.setColorTable(picture.colorTable());
+  bare.setDotsPerMeterX(picture.dotsPerMeterX());
+  bare.setDotsPerMeterY(picture.dotsPerMeterY());
+  bare.setDevicePixelRatio(picture.devicePixelRatio());
+  bare.setColorSpace(picture.colorSpace());
+  for (const QString& key : keys)
+    if (!IsMetadataText(key.toLatin1())) bare.setText(key, picture.text(key));
+  return bare;
+}
+
 QImage CGImageDestination::ForFormat(const QImage& picture, const QByteArray& format) {
   // No profile goes with a BMP: its pixels would be read as sRGB, so they are made sRGB (as shown).
   const QImage written = format == "bmp" ? DisplayColours::ToShown(WithoutUnusedAlpha(picture))
@@ -252,9 +295,16 @@ bool CGImageDestination::Encode(const QImage& image, const QByteArray& format, i
                                 QString* whyNot, int compression, const PictureForm& form) {
   QImage written = ForFormat(image, format);
   // Grey stays grey and a palette a palette where the pixels still fit; a JPEG holds no palette,
-  // but the grey pixels of a grey file, whatever its format, go in its one grey component.
-  if (format == "png" || format == "tiff" || (format == "jpeg" && form.colours == PictureForm::Colours::Grey)) {
-    QImage shaped = form.Shaped(written);
+  // but the grey pixels of a grey file, whatever its format, go in its one grey component, and
+  // so do those of a picture whose form says nothing of its colours (one from no file, as the
+  // clipboard's), whichever path writes it.
+  PictureForm greyJpeg;
+  greyJpeg.colours = PictureForm::Colours::Grey;
+  greyJpeg.depth = 8;
+  const bool jpegOfGrey = format == "jpeg" && (form.colours == PictureForm::Colours::Grey ||
+                                               form.colours == PictureForm::Colours::Unknown);
+  if (format == "png" || format == "tiff" || jpegOfGrey) {
+    QImage shaped = (jpegOfGrey && !form.IsKnown() ? greyJpeg : form).Shaped(written);
     if (shaped.cacheKey() != written.cacheKey()) {
       TakeFacts(written, shaped);
       written = shaped;

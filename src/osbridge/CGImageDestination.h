@@ -53,6 +53,14 @@ class CGImageDestination {
   // comes back as it is. Decided by a scan of the pixels where they lie, and the RGB32 picture
   // shares picture's pixels (and keeps them alive): nothing is copied.
   static QImage WithoutUnusedAlpha(const QImage& picture);
+
+  // Whether a PNG text of key holds metadata of its own (EXIF, IPTC or XMP as a raw profile, an
+  // XMP packet), which goes to its own places rather than among the describing texts.
+  static bool IsMetadataText(const QByteArray& key);
+  // picture without its texts that hold metadata (IsMetadataText): what a picture that came from
+  // no file is written with, since they describe the file a reader took them from. The pixels are
+  // shared, not copied; picture itself where it has none.
+  static QImage WithoutMetadataTexts(const QImage& picture);
 };
 
 }  // namespace OSLib

@@ -315,7 +315,7 @@ void DropUndefinedTypes(Exiv2::ExifData& exif) {
 // samples, compression, strips or tiles, page), which libexiv2 reads as EXIF: in a file of
 // another format they would describe a storage that file does not have, and readers take them as
 // its own. The colour and text fields stay: EXIF defines them for every picture.
-void DropTiffStorage(Exiv2::ExifData& exif) {
+bool IsTiffStorageTag(uint16_t tag) {
   static const std::set<uint16_t> kStorage = {
       0x00FE, 0x00FF,                                  // NewSubfileType, SubfileType
       0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x0107,  // size, bits, compression, photometric, thresholding
@@ -325,8 +325,48 @@ void DropTiffStorage(Exiv2::ExifData& exif) {
       0x0140, 0x0142, 0x0143, 0x0144, 0x0145, 0x014A,  // palette, tiles, sub-directories
       0x014C, 0x0152, 0x0153, 0x0154, 0x0155, 0x015B,  // ink set, extra samples, sample format, JPEG tables
       0x0200, 0x0201, 0x0202, 0x0212};                 // old-style JPEG, chroma subsampling
+  return kStorage.count(tag) != 0;
+}
+
+void DropTiffStorage(Exiv2::ExifData& exif) {
   for (auto it = exif.begin(); it != exif.end();)
-    it = it->groupName() == "Image" && kStorage.count(it->tag()) ? exif.erase(it) : std::next(it);
+    it = it->groupName() == "Image" && IsTiffStorageTag(it->tag()) ? exif.erase(it) : std::next(it);
+}
+
+// The same in an EXIF block where its entries stand (a PNG's eXIf patched in place): the first
+// directory's other entries move up over them, its count and the next directory's offset follow,
+// and the room left is zeroed; nothing else moves. A directory cut short stays as it is.
+void DropTiffStorageInPlace(QByteArray& block, const ExifWalker::Directory& first) {
+  if (first.entries.empty()) return;
+  const qsizetype base = block.startsWith(QByteArray("Exif\0\0", 6)) ? 6 : 0;
+  const bool little = block.mid(base, 2) == "II";
+  const qsizetype start = base + first.entries.front().at;  // the first entry
+  const qsizetype end = start + 12 * qsizetype(first.entries.size());
+  if (start < base + 2 || end + 4 > block.size()) return;
+  QByteArray kept;
+  for (const ExifWalker::Entry& entry : first.entries)
+    if (!IsTiffStorageTag(entry.tag)) kept += block.mid(base + entry.at, 12);
+  const qsizetype count = kept.size() / 12;
+  if (count == qsizetype(first.entries.size())) return;
+  char* p = block.data();
+  if (little)
+    qToLittleEndian(quint16(count), p + start - 2);
+  else
+    qToBigEndian(quint16(count), p + start - 2);
+  const QByteArray next = block.mid(end, 4);
+  block.replace(start, end + 4 - start, kept + next + QByteArray(end - start - kept.size(), '\0'));
+}
+
+// A white point or primaries (IFD0's) that are no chromaticities go: they describe nothing a
+// reader can use, and a format that states them in its own place refuses them.
+void DropNonChromaticities(Exiv2::ExifData& exif) {
+  for (const char* key : {"Exif.Image.WhitePoint", "Exif.Image.PrimaryChromaticities"}) {
+    const auto it = exif.findKey(Exiv2::ExifKey(key));
+    if (it == exif.end()) continue;
+    std::vector<double> values;
+    for (long i = 0; i < it->count(); ++i) values.push_back(double(it->toFloat(i)));
+    if (!PictureForm::AreChromaticities(values)) exif.erase(it);
+  }
 }
 
 // Each entry once: libexiv2 reads a PNG's eXIf chunk twice, and would write each entry twice (in a
@@ -549,8 +589,9 @@ QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
 
 // Sets, in place, an EXIF block's orientation to 1, its pixel size to width x height where it
 // states them as one SHORT or LONG, and, where the pixels are the source's turned a quarter, its
-// resolution the other way round: every other entry, their order, the thumbnail's directory and
-// every offset stay as they are. A JPEG thumbnail that no longer shows pixels is replaced by one
+// resolution the other way round; the fields that say how a TIFF stores its pixels go, as from
+// the EXIF of every file that is no TIFF: every other entry, their order, the thumbnail's
+// directory and every offset stay as they are. A JPEG thumbnail that no longer shows pixels is replaced by one
 // made from them, put where it was when it ends the block, else after it. False, the block as
 // it was, when it cannot be walked or its orientation cannot be set where it stands.
 bool UprightExif(QByteArray& block, const QImage& pixels, uint32_t width, uint32_t height, bool turned) {
@@ -574,6 +615,7 @@ bool UprightExif(QByteArray& block, const QImage& pixels, uint32_t width, uint32
       if (const ExifWalker::Entry* entry = photo->Find(0xA003)) exif.SetInteger(*entry, height);
     }
   block = exif.Bytes();
+  DropTiffStorageInPlace(block, *first);
   const std::optional<ExifWalker::Directory> thumbnail = first->next ? exif.At(first->next) : std::nullopt;
   if (!thumbnail) return true;
   const ExifWalker::Entry* offsetEntry = thumbnail->Find(0x0201);
@@ -708,6 +750,7 @@ bool Restore(const Kept& kept, QByteArray& picture, const QImage& pixels, int wi
 
     Exiv2::ExifData exif = kept.exif;
     DropUndefinedTypes(exif);
+    DropNonChromaticities(exif);
     DropPointersToNothing(exif);
     if (tiff) {
       Exiv2::ExifThumb(exif).erase();

@@ -85,8 +85,9 @@ QByteArray Icc(const Kept& kept);
 // is no failure. False, with a log line naming shownAs and the library's reason in whyNot (when
 // given), when the metadata cannot be put in: picture then stays as it was. A PNG written over a
 // PNG holds the source's metadata chunks as they were (PictureForm, the encoder keeps them): there
-// only the orientation, the pixel size and a turn's resolution are set, and the thumbnail remade as
-// above, in place in eXIf (every other entry and their order stay) and in XMP; EXIF that the
+// only the orientation, the pixel size and a turn's resolution are set, the TIFF storage fields
+// dropped and the thumbnail remade as above, in place in eXIf (every other entry and their order
+// stay) and in XMP; EXIF that the
 // source held in a text chunk, or an eXIf whose orientation cannot be set where it stands, is
 // written by the library.
 bool Restore(const Kept& kept, QByteArray& picture, const QImage& pixels, int width, int height,

@@ -144,8 +144,12 @@ void ReadDescribingFields(TIFF* tiff, TiffEncoder::Layout& layout) {
   float* white = nullptr;
   float* primaries = nullptr;
   if (TIFFGetField(tiff, TIFFTAG_FILLORDER, &fillOrder)) layout.fillOrder = fillOrder;
-  if (TIFFGetField(tiff, TIFFTAG_WHITEPOINT, &white) && white) layout.whitePoint.assign(white, white + 2);
-  if (TIFFGetField(tiff, TIFFTAG_PRIMARYCHROMATICITIES, &primaries) && primaries)
+  // Values that are no chromaticities are not carried: other formats' readers refuse them.
+  if (TIFFGetField(tiff, TIFFTAG_WHITEPOINT, &white) && white &&
+      PictureForm::AreChromaticities(std::vector<double>(white, white + 2)))
+    layout.whitePoint.assign(white, white + 2);
+  if (TIFFGetField(tiff, TIFFTAG_PRIMARYCHROMATICITIES, &primaries) && primaries &&
+      PictureForm::AreChromaticities(std::vector<double>(primaries, primaries + 6)))
     layout.primaries.assign(primaries, primaries + 6);
   if (TIFFGetField(tiff, TIFFTAG_PAGENUMBER, &firstPage, &pages)) layout.pageNumber = std::pair(firstPage, pages);
   if (TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &subfileType)) layout.subfileType = subfileType;
@@ -240,6 +244,10 @@ PictureForm ReadTiff(const fs::path& file) {
       layout.greyBits = bits;
     }
     ReadDescribingFields(tiff, layout);
+    uint16_t planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    layout.planar = planar == PLANARCONFIG_SEPARATE && samples > 1;
+    layout.pages = std::max(1, int(TIFFNumberOfDirectories(tiff)));
     // Only the codecs that take a predictor have the field.
     if (layout.compression == COMPRESSION_LZW || layout.compression == COMPRESSION_ADOBE_DEFLATE) {
       TIFFGetFieldDefaulted(tiff, TIFFTAG_PREDICTOR, &predictor);
@@ -400,6 +408,15 @@ QImage AsPalette(const QImage& picture, const QList<QRgb>& filePalette) {
 }
 
 }  // namespace
+
+bool PictureForm::AreChromaticities(const std::vector<double>& values) {
+  if (values.empty() || values.size() % 2 != 0) return false;
+  for (size_t i = 0; i < values.size(); i += 2) {
+    const double x = values[i], y = values[i + 1];
+    if (!(x >= 0 && y > 0 && x + y <= 1)) return false;
+  }
+  return true;
+}
 
 PictureForm PictureForm::OfUpright(const fs::path& file) {
   PictureForm form = Of(file);

@@ -109,6 +109,11 @@ struct PictureForm {
   // turned upright: Of(file) with those quarter turns counted.
   static PictureForm OfUpright(const std::filesystem::path& file);
 
+  // Whether values, pairs of x and y, are each a chromaticity: a point of the CIE diagram (none
+  // negative, x + y at most 1, y above 0). A white point or primaries that are not describe
+  // nothing a reader can use, and are written nowhere.
+  static bool AreChromaticities(const std::vector<double>& values);
+
   bool IsKnown() const { return colours != Colours::Unknown; }
   // Whether the PNG chunks kept include one of type. (Here, not in the source file, as the PNG
   // encoder, which the thumbnail plug-in compiles too, needs nothing else of this.)

@@ -2,6 +2,7 @@
 #include "osbridge/TiffStream.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QColorSpace>
 
 #include <algorithm>
@@ -161,7 +162,9 @@ bool WriteTiff(const TiffRows& rows, const QImage& picture, int compression, con
   TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, rows.depth);
   TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, rows.samples);
   TIFFSetField(t, TIFFTAG_PHOTOMETRIC, rows.photometric);
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  // Planes only where there are samples to part: grey, a palette and bilevel rows have one.
+  const bool planar = like && like->planar && rows.samples > 1 && rows.depth >= 8;
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
   TIFFSetField(t, TIFFTAG_COMPRESSION, uint16_t(compression));
   if (const uint16_t predictor = PredictorFor(rows, compression, like); predictor != PREDICTOR_NONE)
     TIFFSetField(t, TIFFTAG_PREDICTOR, predictor);
@@ -169,14 +172,16 @@ bool WriteTiff(const TiffRows& rows, const QImage& picture, int compression, con
     const uint16_t extra[] = {rows.associated ? uint16_t(EXTRASAMPLE_ASSOCALPHA) : uint16_t(EXTRASAMPLE_UNASSALPHA)};
     TIFFSetField(t, TIFFTAG_EXTRASAMPLES, uint16_t(1), extra);
   }
-  const int pixelBits = rows.samples * rows.depth;
+  const uint16_t planes = planar ? rows.samples : 1;
+  const int pixelBits = planar ? rows.depth : rows.samples * rows.depth;
   const qint64 rowBytes = rows.RowBytes();
   const bool tiled = InTiles(rows, like);
   if (tiled) {
     TIFFSetField(t, TIFFTAG_TILEWIDTH, like->tileWidth);
     TIFFSetField(t, TIFFTAG_TILELENGTH, like->tileLength);
   } else {
-    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, uint32_t(std::clamp<qint64>(kStripBytes / std::max<qint64>(rowBytes, 1), 1, height)));
+    TIFFSetField(t, TIFFTAG_ROWSPERSTRIP,
+                 uint32_t(std::clamp<qint64>(kStripBytes * planes / std::max<qint64>(rowBytes, 1), 1, height)));
   }
   std::vector<uint16_t> map[3];
   if (rows.photometric == PHOTOMETRIC_PALETTE) {
@@ -229,9 +234,21 @@ bool WriteTiff(const TiffRows& rows, const QImage& picture, int compression, con
     }
     return scratch.data();
   };
+  // Row y's samples of plane p alone where the samples go in planes; else all of them.
+  std::vector<uchar> plane(planar ? size_t(width) * rows.depth / 8 : 0);
+  const auto line = [&](uint32_t y, uint16_t p) {
+    const uchar* all = row(y);
+    if (!planar) return all;
+    const size_t bytes = rows.depth / 8;
+    for (uint32_t x = 0; x < width; ++x)
+      std::memcpy(plane.data() + x * bytes, all + (size_t(x) * rows.samples + p) * bytes, bytes);
+    return static_cast<const uchar*>(plane.data());
+  };
   if (!tiled) {
-    for (uint32_t y = 0; y < height; ++y)
-      if (TIFFWriteScanline(t, row(y), y, 0) != 1) return false;
+    // libtiff takes a plane's rows whole before the next plane's.
+    for (uint16_t p = 0; p < planes; ++p)
+      for (uint32_t y = 0; y < height; ++y)
+        if (TIFFWriteScanline(t, const_cast<uchar*>(line(y, p)), y, p) != 1) return false;
     return TIFFFlush(t) == 1;
   }
   // One band of tiles at a time, the parts past the picture's edges zero. Tiles are multiples of
@@ -240,22 +257,116 @@ bool WriteTiff(const TiffRows& rows, const QImage& picture, int compression, con
   const auto tileBytes = size_t(TIFFTileSize64(t));
   const size_t tileRowBytes = (size_t(like->tileWidth) * size_t(pixelBits) + 7) / 8;
   std::vector<uchar> band;
-  for (uint32_t top = 0; top < height; top += like->tileLength) {
-    band.assign(size_t(across) * tileBytes, 0);
-    for (uint32_t r = 0; r < like->tileLength && top + r < height; ++r) {
-      const uchar* line = row(top + r);
-      for (uint32_t column = 0; column < across; ++column) {
-        const uint32_t left = column * like->tileWidth, count = std::min(like->tileWidth, width - left);
-        std::memcpy(band.data() + column * tileBytes + r * tileRowBytes, line + size_t(left) * size_t(pixelBits) / 8,
-                    (size_t(count) * size_t(pixelBits) + 7) / 8);
+  for (uint16_t p = 0; p < planes; ++p)
+    for (uint32_t top = 0; top < height; top += like->tileLength) {
+      band.assign(size_t(across) * tileBytes, 0);
+      for (uint32_t r = 0; r < like->tileLength && top + r < height; ++r) {
+        const uchar* samples = line(top + r, p);
+        for (uint32_t column = 0; column < across; ++column) {
+          const uint32_t left = column * like->tileWidth, count = std::min(like->tileWidth, width - left);
+          std::memcpy(band.data() + column * tileBytes + r * tileRowBytes,
+                      samples + size_t(left) * size_t(pixelBits) / 8, (size_t(count) * size_t(pixelBits) + 7) / 8);
+        }
       }
+      for (uint32_t column = 0; column < across; ++column)
+        if (TIFFWriteEncodedTile(t, TIFFComputeTile(t, column * like->tileWidth, top, 0, p),
+                                 band.data() + column * tileBytes, tmsize_t(tileBytes)) < 0)
+          return false;
     }
-    for (uint32_t column = 0; column < across; ++column)
-      if (TIFFWriteEncodedTile(t, TIFFComputeTile(t, column * like->tileWidth, top, 0, 0),
-                               band.data() + column * tileBytes, tmsize_t(tileBytes)) < 0)
-        return false;
-  }
   return TIFFFlush(t) == 1;
+}
+
+// A page of in as the current directory of out: every field that describes it and its samples'
+// bytes as they are coded (strips or tiles, copied raw). False where out cannot write its coding.
+bool CopyPage(TIFF* in, TIFF* out) {
+  uint16_t compression = COMPRESSION_NONE, bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG;
+  TIFFGetFieldDefaulted(in, TIFFTAG_COMPRESSION, &compression);
+  TIFFGetFieldDefaulted(in, TIFFTAG_BITSPERSAMPLE, &bits);
+  TIFFGetFieldDefaulted(in, TIFFTAG_SAMPLESPERPIXEL, &samples);
+  TIFFGetFieldDefaulted(in, TIFFTAG_PLANARCONFIG, &planar);
+  // An old-style JPEG page is read only; a coding this build lacks cannot be set on a page.
+  if (compression == COMPRESSION_OJPEG || !TIFFIsCODECConfigured(compression)) return false;
+  const auto copy16 = [&](uint32_t tag) {
+    uint16_t value = 0;
+    if (TIFFGetField(in, tag, &value)) TIFFSetField(out, tag, value);
+  };
+  const auto copy32 = [&](uint32_t tag) {
+    uint32_t value = 0;
+    if (TIFFGetField(in, tag, &value)) TIFFSetField(out, tag, value);
+  };
+  const auto copyFloat = [&](uint32_t tag) {
+    float value = 0;
+    if (TIFFGetField(in, tag, &value)) TIFFSetField(out, tag, value);
+  };
+  const auto copyPair = [&](uint32_t tag) {
+    uint16_t first = 0, second = 0;
+    if (TIFFGetField(in, tag, &first, &second)) TIFFSetField(out, tag, first, second);
+  };
+  const auto copyFloats = [&](uint32_t tag) {
+    float* values = nullptr;
+    if (TIFFGetField(in, tag, &values) && values) TIFFSetField(out, tag, values);
+  };
+  const auto copyText = [&](uint32_t tag) {
+    const char* text = nullptr;
+    if (TIFFGetField(in, tag, &text) && text) TIFFSetField(out, tag, text);
+  };
+  const auto copyBytes = [&](uint32_t tag) {
+    uint32_t count = 0;
+    void* data = nullptr;
+    if (TIFFGetField(in, tag, &count, &data) && data) TIFFSetField(out, tag, count, data);
+  };
+  for (const uint32_t tag : {TIFFTAG_SUBFILETYPE, TIFFTAG_IMAGEWIDTH, TIFFTAG_IMAGELENGTH, TIFFTAG_GROUP3OPTIONS,
+                             TIFFTAG_GROUP4OPTIONS})
+    copy32(tag);
+  // The coding first: the codec it sets up knows its own fields (a predictor, JPEG tables).
+  TIFFSetField(out, TIFFTAG_COMPRESSION, compression);
+  for (const uint32_t tag : {TIFFTAG_BITSPERSAMPLE, TIFFTAG_SAMPLESPERPIXEL, TIFFTAG_PHOTOMETRIC, TIFFTAG_PLANARCONFIG,
+                             TIFFTAG_FILLORDER, TIFFTAG_ORIENTATION, TIFFTAG_RESOLUTIONUNIT, TIFFTAG_SAMPLEFORMAT,
+                             TIFFTAG_THRESHHOLDING, TIFFTAG_MINSAMPLEVALUE, TIFFTAG_MAXSAMPLEVALUE, TIFFTAG_INKSET,
+                             TIFFTAG_YCBCRPOSITIONING})
+    copy16(tag);
+  if (compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE || compression == COMPRESSION_DEFLATE)
+    copy16(TIFFTAG_PREDICTOR);
+  for (const uint32_t tag : {TIFFTAG_XRESOLUTION, TIFFTAG_YRESOLUTION, TIFFTAG_XPOSITION, TIFFTAG_YPOSITION})
+    copyFloat(tag);
+  for (const uint32_t tag : {TIFFTAG_PAGENUMBER, TIFFTAG_YCBCRSUBSAMPLING, TIFFTAG_HALFTONEHINTS}) copyPair(tag);
+  for (const uint32_t tag : {TIFFTAG_WHITEPOINT, TIFFTAG_PRIMARYCHROMATICITIES, TIFFTAG_REFERENCEBLACKWHITE,
+                             TIFFTAG_YCBCRCOEFFICIENTS})
+    copyFloats(tag);
+  for (const uint32_t tag : {TIFFTAG_DOCUMENTNAME, TIFFTAG_IMAGEDESCRIPTION, TIFFTAG_MAKE, TIFFTAG_MODEL,
+                             TIFFTAG_PAGENAME, TIFFTAG_SOFTWARE, TIFFTAG_DATETIME, TIFFTAG_ARTIST, TIFFTAG_HOSTCOMPUTER,
+                             TIFFTAG_COPYRIGHT})
+    copyText(tag);
+  for (const uint32_t tag : {TIFFTAG_ICCPROFILE, TIFFTAG_JPEGTABLES}) copyBytes(tag);
+  uint16_t extraCount = 0;
+  uint16_t* extra = nullptr;
+  if (TIFFGetField(in, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extra)
+    TIFFSetField(out, TIFFTAG_EXTRASAMPLES, extraCount, extra);
+  uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+  if (TIFFGetField(in, TIFFTAG_COLORMAP, &red, &green, &blue) && red && green && blue)
+    TIFFSetField(out, TIFFTAG_COLORMAP, red, green, blue);
+  // A JPEG page's rows are passed on coded: libtiff must not convert them to RGB on the way.
+  if (compression == COMPRESSION_JPEG) TIFFSetField(out, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RAW);
+  const bool tiled = TIFFIsTiled(in);
+  if (tiled) {
+    copy32(TIFFTAG_TILEWIDTH);
+    copy32(TIFFTAG_TILELENGTH);
+  } else {
+    copy32(TIFFTAG_ROWSPERSTRIP);
+  }
+  const uint32_t count = tiled ? TIFFNumberOfTiles(in) : TIFFNumberOfStrips(in);
+  uint64_t* sizes = nullptr;
+  if (!TIFFGetField(in, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &sizes) || !sizes) return false;
+  std::vector<uchar> raw;
+  for (uint32_t i = 0; i < count; ++i) {
+    raw.resize(size_t(sizes[i]));
+    const tmsize_t read = tiled ? TIFFReadRawTile(in, i, raw.data(), tmsize_t(raw.size()))
+                                : TIFFReadRawStrip(in, i, raw.data(), tmsize_t(raw.size()));
+    if (read < 0) return false;
+    const tmsize_t written = tiled ? TIFFWriteRawTile(out, i, raw.data(), read) : TIFFWriteRawStrip(out, i, raw.data(), read);
+    if (written != read) return false;
+  }
+  return TIFFWriteDirectory(out) == 1;
 }
 
 }  // namespace
@@ -279,6 +390,36 @@ bool Encode(const QImage& picture, QIODevice& device, int compression, QString* 
   if (!WriteTiff(rows, picture, Known(compression, rows) ? compression : DefaultCompression(), like, stream))
     return fail(stream.why);
   if (device.write(bytes) != bytes.size()) return fail(device.errorString());
+  return true;
+}
+
+}  // namespace TiffEncoder
+
+namespace TiffEncoder {
+
+bool AppendPages(QByteArray& tiff, const std::filesystem::path& source, QString* whyNot) {
+  const auto fail = [whyNot](const QString& why) {
+    if (whyNot) *whyNot = why.isEmpty() ? QStringLiteral("The pages of the TIFF cannot be kept") : why;
+    return false;
+  };
+  QFile file(QFile::decodeName(source.c_str()));
+  if (!file.open(QIODevice::ReadOnly)) return fail(file.errorString());
+  TiffStream read{&file, {}};
+  const TiffStream::Tiff in = TiffStream::Open(read, "r");
+  if (!in) return fail(read.why);
+  if (TIFFNumberOfDirectories(in.get()) < 2) return true;
+  QByteArray appended = tiff;
+  QBuffer buffer(&appended);
+  buffer.open(QIODevice::ReadWrite);
+  TiffStream write{&buffer, {}};
+  {
+    const TiffStream::Tiff out = TiffStream::Open(write, "a");
+    if (!out) return fail(write.why);
+    for (tdir_t page = 1; TIFFSetDirectory(in.get(), page) == 1; ++page)
+      if (!CopyPage(in.get(), out.get())) return fail(!read.why.isEmpty() ? read.why : write.why);
+  }
+  if (!write.why.isEmpty()) return fail(write.why);
+  tiff = std::move(appended);
   return true;
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // A TIFF encoder through libtiff, which, unlike Qt's writer, compresses with Deflate and
 // PackBits as well as LZW, and writes 16-bit grey: a TIFF written over another keeps the other's
-// compression, colours and layout. One image, interleaved, in strips or, like the file it
-// replaces, in tiles: grey (8 or 16 bits, or 1 bit where the file replaced had it and the pixels
-// are black and white) from Format_Grayscale8/16, a palette from an opaque
+// compression, colours and layout. One image, in strips or, like the file it replaces, in tiles,
+// its samples interleaved or, like the file, each in a plane of its own: grey (8 or 16 bits, or 1
+// bit where the file replaced had it and the pixels are black and white) from
+// Format_Grayscale8/16, a palette from an opaque
 // Format_Indexed8, RGB or RGB with alpha (8 or 16 bits; associated where the picture's colours
 // are premultiplied, else unassociated) from every other picture, a see-through palette
 // included, with its colour profile. LZW and Deflate rows are written with the
@@ -16,6 +17,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -60,6 +62,12 @@ struct Layout {
   std::optional<uint32_t> faxOptions;   // T4Options or T6Options of a CCITT compression
   // Text fields written (TIFFTAG_IMAGEDESCRIPTION, _ARTIST...), each tag with its value.
   std::vector<std::pair<uint32_t, QByteArray>> texts;
+  // Each sample in a plane of its own (PLANARCONFIG_SEPARATE), as the file had its RGB (and
+  // alpha) samples; false: interleaved.
+  bool planar = false;
+  // The pages (directories) the file holds; the picture is its first, a write over it or a TIFF
+  // made from it keeps the others (AppendPages).
+  int pages = 1;
 
   friend bool operator==(const Layout&, const Layout&) = default;
 };
@@ -75,5 +83,11 @@ int DefaultCompression();
 // whyNot (when given).
 bool Encode(const QImage& picture, QIODevice& device, int compression, QString* whyNot = nullptr,
             const std::optional<Layout>& like = std::nullopt);
+
+// Appends to tiff, a whole TIFF in memory, the pages after the first of the TIFF file source, each
+// as it is there: its fields and its samples' bytes in their own coding, never decoded. Nothing
+// to append for a source of one page. False, tiff as it was, with the library's reason in whyNot
+// (when given), where a page cannot be copied (a coding this library cannot write).
+bool AppendPages(QByteArray& tiff, const std::filesystem::path& source, QString* whyNot = nullptr);
 
 }  // namespace TiffEncoder

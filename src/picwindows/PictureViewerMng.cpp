@@ -290,7 +290,9 @@ std::shared_ptr<PictureViewerInterface> CreateViewer(const std::shared_ptr<Orvel
   if (PictureViewerStatus::IsDecodedOnWorker(item))
     return PictureViewerInterface::Create(file);
   QString damage;
-  QImage picture = OpenPicture(item, &damage);
+  // The form goes with the picture: it counts the turns that a square picture's size cannot tell.
+  PictureForm form;
+  QImage picture = OpenPicture(item, &damage, &form);
   if (picture.isNull()) {
     TellUnreadable(item);
     return nullptr;
@@ -298,7 +300,7 @@ std::shared_ptr<PictureViewerInterface> CreateViewer(const std::shared_ptr<Orvel
   const std::shared_ptr<PictureViewerInterface> made = PictureViewerInterface::Create(nullptr);
   const std::shared_ptr<PictureViewerStatus> entry = made->Status()->GetStatus();
   entry->File = file;
-  entry->SetImg(std::move(picture), std::move(damage));
+  entry->SetImg(std::move(picture), std::move(damage), std::move(form));
   made->Open(file);
   return made;
 }

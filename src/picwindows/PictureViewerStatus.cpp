@@ -260,13 +260,11 @@ std::shared_ptr<EditablePicture> PictureViewerStatus::GetImg() {
   else if (File->Exists())
     picture = PictureViewerMng::OpenPicture(File->FolderItem(), &damage, &form);
   const bool read = !picture.isNull();
-  SetImg(std::move(picture), std::move(damage));
-  if (read)
-    Img->Form = std::move(form);
+  SetImg(std::move(picture), std::move(damage), read ? std::optional(std::move(form)) : std::nullopt);
   return Img;
 }
 
-void PictureViewerStatus::SetImg(QImage picture, QString damage) {
+void PictureViewerStatus::SetImg(QImage picture, QString damage, std::optional<PictureForm> form) {
   if (!File)
     throw NilObjectException(QStringLiteral("PictureViewerStatus has no file"));
   ColourSpace = picture.colorSpace();
@@ -276,6 +274,7 @@ void PictureViewerStatus::SetImg(QImage picture, QString damage) {
     item = File->StoredTarget();
   Img = std::make_shared<EditablePicture>(PictureViewerSettings::MaxUndoCount.load(), std::move(picture), std::move(item));
   Img->ShownInPart = damage;
+  Img->Form = std::move(form);
   DamageToTell = std::move(damage);
 }
 

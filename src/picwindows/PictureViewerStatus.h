@@ -19,6 +19,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 class OrvelFile;
 class PictureViewerPictureEditor;
@@ -62,9 +63,11 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
   std::shared_ptr<EditablePicture> GetImg();
   // Makes the editable picture from a picture of File decoded elsewhere (null for none), as
   // GetImg would from its own decode; damage: why it shows only what the damaged file holds
-  // (empty for a whole picture), to tell and to refuse a save over the file with.
+  // (empty for a whole picture), to tell and to refuse a save over the file with; form: the
+  // file's, read with the picture (PictureForm::OfUpright), which counts the turns the edits add
+  // from there (none: read at the first save, and a square picture's turn is not told).
   // NilObjectException without a file.
-  void SetImg(QImage picture, QString damage = {});
+  void SetImg(QImage picture, QString damage = {}, std::optional<PictureForm> form = std::nullopt);
   // Whether GetImg decodes the file's picture on a worker (a large picture), from its header.
   static bool IsDecodedOnWorker(const std::filesystem::path& item);
   // Whether a picture of the file fitted to a box costs a fraction of the whole decode on the

@@ -10,6 +10,7 @@
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/FolderItemObject.h"
+#include "osbridge/VolumeFacts.h"
 #include "tasks/JobFailures.h"
 #include "tasks/Task.h"
 #include "tasks/TaskMng.h"
@@ -205,6 +206,12 @@ fs::path SaveAs(const QImage& picture, const fs::path& folder, const QString& na
       askAgain();
       continue;
     }
+    // A picture of several pages saved in a format of one: asked, as a loss of bits is.
+    if (!metadataSource.empty() &&
+        !AgreesToFewerPages({metadataSource}, FileTypeMng::GetImgFileMacType(file), MC::Act_SaveImg())) {
+      askAgain();
+      continue;
+    }
     if (exporter->HasSettingsDialog() && !exporter->RequestSettings(picture, nullptr)) {
       askAgain();
       continue;
@@ -226,6 +233,22 @@ fs::path SaveAs(const QImage& picture, const fs::path& folder, const QString& na
 }
 
 }  // namespace
+
+bool AgreesToFewerPages(const std::vector<fs::path>& files, const QString& type, const QString& action) {
+  QStringList names;
+  for (const fs::path& file : files) {
+    // Its header only, and on a volume that may not answer, on the volume's own thread.
+    const std::optional<PictureForm> form =
+        VolumeFacts::Ask<PictureForm>(file, "picture form", [file] { return PictureForm::Of(file); });
+    if (form && PictureWrite::WritesFewerPages(*form, type)) names << FileFacts::DisplayName(file);
+  }
+  if (names.isEmpty()) return true;
+  if (names.size() == 1)
+    return ModMessage::Msg_ShowMessage(MC::Msg_Save_OnePage(), names.first(), MC::Save(), MC::Cancel(),
+                                       ModMessage::kWarningIcon);
+  return ModMessage::Msg_AskWithList(MC::Msg_Save_OnePageFiles(), action, names, MC::Save(), MC::Cancel(),
+                                     ModMessage::kWarningIcon);
+}
 
 // Each takes its own copy of the picture as it is now: the window may show another meanwhile.
 fs::path SavePictureAs(const QImage picture, const fs::path& folder, const QString& name,

@@ -35,6 +35,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class OrvelGraphicsExporterIF;
 
@@ -77,6 +78,13 @@ QString WhyNotSavedOver(const std::filesystem::path& file, const QString& shownI
 TaskOutcome WriteWhileWaiting(const QImage& picture, const std::filesystem::path& file,
                               const std::shared_ptr<OrvelGraphicsExporterIF>& exporter, bool newFile,
                               const std::filesystem::path& metadataSource, std::filesystem::path* written = nullptr);
+
+// Asks before files are written in type (a picture type code, "JPEG") whether those of several
+// pages (a TIFF's) may go with the page shown alone (PictureWrite::WritesFewerPages): 保存 /
+// キャンセル, one file named, several listed under action. True to go on, also where no file
+// has more than one page; false when the user declined (nothing is to be written). A file on a
+// volume that has not answered is not held against the write.
+bool AgreesToFewerPages(const std::vector<std::filesystem::path>& files, const QString& type, const QString& action);
 
 // The save dialog's file types by the formats' names ("PNG (*.png)") in the order TIFF, JPEG, PNG, BMP, the one
 // whose extension name has (any letter case) moved to the front.

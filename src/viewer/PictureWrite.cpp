@@ -5,12 +5,14 @@
 #include "core/ErrMng.h"
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
+#include "osbridge/CGImageDestination.h"
 #include "osbridge/DisplayColours.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/OSLib.h"
 #include "osbridge/PictureForm.h"
 #include "osbridge/PngImageData.h"
+#include "osbridge/TiffEncoder.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -24,6 +26,10 @@ namespace {
 // (EXIF with a maker note and thumbnail, XMP, IPTC); never filled in. More moves the image data
 // once within its buffer.
 constexpr qsizetype kHeadRoom = qsizetype{1} << 20;
+
+bool IsTiff(const QByteArray& bytes) {
+  return bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4));
+}
 
 }  // namespace
 
@@ -87,6 +93,11 @@ TaskOutcome Encode(OrvelGraphicsExporterIF& exporter, const QImage& picture, con
   QString why;
   if (!ImageMetadata::PutPngTextsAsXmp(kept, bytes, source, &why))
     return TaskOutcome::Failed(MC::FillMsg(MC::Msg_Save_NoMetadata(), why));
+  // A TIFF made from a TIFF of several pages keeps those after the picture's, as they are; put
+  // in last, since the metadata's writer takes a second directory for the first one's thumbnail.
+  if (kept.tiff && kept.tiff->pages > 1 && !source.empty() && IsTiff(bytes) &&
+      !TiffEncoder::AppendPages(bytes, source, &why))
+    return TaskOutcome::Failed(MC::FillMsg(MC::Msg_Save_PagesNotKept(), why));
   return TaskOutcome::Done();
 }
 
@@ -103,8 +114,10 @@ TaskOutcome Save(OrvelGraphicsExporterIF& exporter, const fs::path& file, const 
   // Read before the write, which may replace the very file it comes from. A picture from no file
   // has none: what the replaced file says of its own picture is not said of this one.
   const fs::path source = origin == Origin::NoFile ? fs::path() : metadataSource.empty() ? file : metadataSource;
+  // Nor do the texts that hold a file's metadata, which a reader gave such a picture.
+  const QImage written = origin == Origin::NoFile ? OSLib::CGImageDestination::WithoutMetadataTexts(picture) : picture;
   QByteArray encoded;
-  const TaskOutcome outcome = Encode(exporter, picture, source, source == file || source == factsFrom, encoded, form);
+  const TaskOutcome outcome = Encode(exporter, written, source, source == file || source == factsFrom, encoded, form);
   if (outcome.IsFailed()) return fail(outcome.reason);
   if (!outcome.IsDone()) return outcome;
   if (cancelled && cancelled()) return TaskOutcome::Cancelled();
@@ -121,6 +134,10 @@ TaskOutcome Save(OrvelGraphicsExporterIF& exporter, const fs::path& file, const 
 bool WritesFewerBits(const QImage& picture, const PictureForm& form) {
   if (form.colours == PictureForm::Colours::Palette || form.depth <= 8) return false;
   return !picture.isNull() && OSLib::BitsPerSample(picture.format()) <= 8;
+}
+
+bool WritesFewerPages(const PictureForm& form, const QString& type) {
+  return form.tiff && form.tiff->pages > 1 && type.compare(QLatin1String("TIFF"), Qt::CaseInsensitive) != 0;
 }
 
 }  // namespace PictureWrite

@@ -10,11 +10,13 @@
 // but that cannot be put in fails the write. A source whose metadata cannot be read (damaged) is
 // never written over: that save fails with the reason and the file stays as it was; a copy written
 // elsewhere goes without them. The file keeps the form of the one it replaces or copies
-// (PictureForm): a TIFF its compression, grey and palette pictures their storage where the
+// (PictureForm): a TIFF its compression and, written as a TIFF, its pages after the first as they
+// are (TiffEncoder::AppendPages), grey and palette pictures their storage where the
 // pixels still fit it, a PNG its describing chunks, a JPEG its chroma sampling and, where the
 // exporter's settings set none, its quality. That form is the one read with the picture, handed
 // in by the caller (form); a caller that has none (a picture that came from no file read) leaves
-// it out, and the source's form is read here, before the write.
+// it out, and the source's form is read here, before the write. A picture from no file is
+// written without the texts holding a file's metadata that a reader gave it.
 //
 // Any thread, while nobody changes the exporter. Failures are answered, logged, never thrown.
 #include "osbridge/PictureForm.h"
@@ -57,5 +59,11 @@ TaskOutcome Save(OrvelGraphicsExporterIF& exporter, const std::filesystem::path&
 // file holds (an edit that worked at 8 bits on a 16-bit picture): what the user is asked about
 // before such a save. A palette's entries are 8 bits a channel whatever its index depth.
 bool WritesFewerBits(const QImage& picture, const PictureForm& form);
+
+// Whether a file of type (a picture type code: "TIFF", "JPEG", "PNGf", "BMPf") written from the
+// picture whose form this is holds fewer pages than that picture's file: a TIFF of several pages
+// written in a format that holds one, which keeps the page shown only. What the user is asked
+// about before such a write; a TIFF written keeps every page.
+bool WritesFewerPages(const PictureForm& form, const QString& type);
 
 }  // namespace PictureWrite

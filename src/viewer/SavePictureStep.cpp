@@ -53,6 +53,7 @@ PictureForm StorageOf(const fs::path& file, const std::optional<PictureForm::Res
     tiff.fillOrder = held.tiff->fillOrder;
     tiff.faxOptions = held.tiff->faxOptions;
     tiff.unsignedSamples = held.tiff->unsignedSamples;
+    tiff.planar = held.tiff->planar;
     form.tiff = tiff;
   }
   form.jpeg = held.jpeg;

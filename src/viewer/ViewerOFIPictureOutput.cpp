@@ -3,6 +3,7 @@
 #include "viewer/ViewerOptionalFuncsInterface.h"
 
 #include "viewer/OrvelGraphicsExporterIF.h"
+#include "viewer/OrvelImgSaveMng.h"
 #include "viewer/PicturesAhead.h"
 #include "viewer/RemoveFileStep.h"
 #include "viewer/RefuseDamagedStep.h"
@@ -168,6 +169,10 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
         if (const ViewerPtr shown = weak.lock(); shown && ViewerOFI_ExchangeTo(shown, format)) shown->Redraw();
       }))
     return true;
+  // Pictures of several pages going to a format of one: asked first, as a loss of bits is.
+  std::vector<fs::path> converted;
+  for (const auto& item : todo) converted.push_back(item.second);
+  if (!OrvelImgSaveMng::AgreesToFewerPages(converted, format, MC::Act_ChangeFormat())) return false;
   const std::shared_ptr<OrvelGraphicsExporterIF> exporter = PictureOutputService::Get()->MakeExporter(format);
   if (!todo.empty() && !exporter->RequestSettings(OpenFirstPicture(viewer), viewer->ViewerWindow())) return false;
 

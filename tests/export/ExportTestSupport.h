@@ -13,12 +13,14 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QProcess>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <vector>
 #include <filesystem>
 
@@ -124,5 +126,22 @@ class SettingsDialogsConfirmed {
  private:
   QTimer timer_;
 };
+
+// What exiftool reads of a file: each tag as "group:name" (its family 1 group: IFD0, ExifIFD,
+// XMP-tiff, ExifTool for its warnings) with its value, numbers as numbers; the tags asked, or all.
+inline std::map<QString, QString> ExifToolTags(const std::filesystem::path& file, const QStringList& tags = {}) {
+  QProcess tool;
+  tool.start(QStringLiteral("exiftool"),
+             QStringList{QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-s"), QStringLiteral("-n")} + tags +
+                 QStringList{QFile::decodeName(file.c_str())});
+  if (!tool.waitForFinished(-1)) return {{QStringLiteral("exiftool:error"), tool.errorString()}};
+  std::map<QString, QString> read;
+  for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    const qsizetype group = line.indexOf(QLatin1Char(']')), colon = line.indexOf(QStringLiteral(" : "));
+    if (!line.startsWith(QLatin1Char('[')) || group < 0 || colon < group) continue;
+    read[line.mid(1, group - 1) + QLatin1Char(':') + line.mid(group + 1, colon - group - 1).trimmed()] = line.mid(colon + 3);
+  }
+  return read;
+}
 
 }  // namespace ExportTest

@@ -42,6 +42,7 @@ constexpr int kWidth = 40, kHeight = 24;
 
 // ---- JPEG, through libjpeg.
 
+using ExportTest::ExifToolTags;
 using ExportTest::Jfif;
 
 // Writes a JPEG of smooth colours with the density given (none: no JFIF header, as a camera's),
@@ -321,25 +322,6 @@ class FieldsAcrossFormatsTest : public ExportTest::UserWritesFixture {
     return written;
   }
 };
-
-// ---- exiftool.
-
-// What exiftool reads of a file: each tag as "group:name" (its family 1 group: IFD0, ExifIFD,
-// XMP-tiff, ExifTool for its warnings) with its value, numbers as numbers; the tags asked, or all.
-std::map<QString, QString> ExifToolTags(const fs::path& file, const QStringList& tags = {}) {
-  QProcess tool;
-  tool.start(QStringLiteral("exiftool"),
-             QStringList{QStringLiteral("-a"), QStringLiteral("-G1"), QStringLiteral("-s"), QStringLiteral("-n")} + tags +
-                 QStringList{QFile::decodeName(file.c_str())});
-  if (!tool.waitForFinished(-1)) return {{QStringLiteral("exiftool:error"), tool.errorString()}};
-  std::map<QString, QString> read;
-  for (const QString& line : QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-    const qsizetype group = line.indexOf(QLatin1Char(']')), colon = line.indexOf(QStringLiteral(" : "));
-    if (!line.startsWith(QLatin1Char('[')) || group < 0 || colon < group) continue;
-    read[line.mid(1, group - 1) + QLatin1Char(':') + line.mid(group + 1, colon - group - 1).trimmed()] = line.mid(colon + 3);
-  }
-  return read;
-}
 
 // ---- Resolution.
 

@@ -1033,7 +1033,11 @@ TEST_F(TransparencyKept, ASaveOverAFileTurnedBackKeepsTheFormItWasStoredIn) {
         EXPECT_EQ(after.rows, pngBefore.rows);
         EXPECT_EQ(after.description.texts, pngBefore.description.texts);
         EXPECT_EQ(after.description.background, pngBefore.description.background);
-        EXPECT_EQ(after.description.time, pngBefore.description.time);
+        // The time of the last change is the save's, later than the one the file stated.
+        if (pngBefore.description.time) {
+          ASSERT_TRUE(after.description.time);
+          EXPECT_GT(*after.description.time, *pngBefore.description.time);
+        }
         EXPECT_EQ(after.description.gamma, pngBefore.description.gamma);
         EXPECT_EQ(after.description.primaries, pngBefore.description.primaries);
         EXPECT_EQ(after.description.resolution, pngBefore.description.resolution);

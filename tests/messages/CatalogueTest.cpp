@@ -23,7 +23,7 @@ QStringList NamesWhere(const std::function<bool(const MC::KeyInfo&)>& pred) {
 
 TEST(Catalogue, HoldsFiveHundredDistinctKeysLookedUpUnderTheirNames) {
   const auto& keys = MC::AllKeys();
-  ASSERT_EQ(keys.size(), 635u);
+  ASSERT_EQ(keys.size(), 638u);
   std::set<QByteArray> names;
   for (const auto& key : keys) {
     EXPECT_TRUE(names.insert(QByteArray(key.name)).second) << key.name;
@@ -117,7 +117,7 @@ TEST(Catalogue, TextsFollowTheNamingConventions) {
                        k.defaultText.contains(QLatin1Char('\r'));
               }).isEmpty());
 
-  // Placeholders: only "<1:...>" and "<2:...>", in exactly these 66 texts; none without a number.
+  // Placeholders: only "<1:...>" and "<2:...>", in exactly these 67 texts; none without a number.
   static const QRegularExpression anyNumbered(QStringLiteral("<(\\d+):[^>]*>"));
   const QStringList expectedWithPlaceholders = {
       "Msg_ObjectSort_ExpectedKeyTypeIsNotMatchForParamType", "ExchangeTo_Format_r", "Saving_r",
@@ -137,7 +137,7 @@ TEST(Catalogue, TextsFollowTheNamingConventions) {
       "Msg_ExchangeFormat_CannotWriteFormat", "Msg_Save_NoMetadata", "Msg_Edit_NoUndoCopy", "Msg_Edit_NoMemory",
       "Msg_Picture_TooLarge", "Msg_Picture_Damaged", "Msg_Save_MetadataUnreadable", "Msg_Alert_MoreRows",
       "Msg_ReasonWithDetail", "Msg_Save_ShownInPart", "Msg_SaveAs_Replace_q", "Msg_Save_FewerBitsRefused",
-      "Msg_Save_NotChecked", "Msg_Convert_NotReadBack"};
+      "Msg_Save_NotChecked", "Msg_Convert_NotReadBack", "Msg_Save_PagesNotKept"};
   QStringList withPlaceholders;
   for (const auto& key : MC::AllKeys()) {
     bool has = false;
@@ -149,7 +149,7 @@ TEST(Catalogue, TextsFollowTheNamingConventions) {
     if (has) withPlaceholders << QString::fromLatin1(key.name);
     EXPECT_FALSE(key.defaultText.contains(QStringLiteral("<:"))) << key.name;
   }
-  EXPECT_EQ(withPlaceholders.size(), 66);
+  EXPECT_EQ(withPlaceholders.size(), 67);
   for (const QString& name : withPlaceholders)
     EXPECT_TRUE(expectedWithPlaceholders.contains(name)) << name.toStdString() << " gained a placeholder";
   for (const QString& name : expectedWithPlaceholders)

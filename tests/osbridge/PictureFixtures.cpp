@@ -247,6 +247,10 @@ QByteArray ExifWithBrokenMakerNote() {
   return kTiffHeader + first + QByteArray("Canon\0", 6) + photo + makerNote;
 }
 
+QByteArray Le16Bytes(quint16 value) { return Le16(value); }
+QByteArray Le32Bytes(quint32 value) { return Le32(value); }
+QByteArray ExifEntryLe(quint16 tag, quint16 type, quint32 count, quint32 value) { return Entry(tag, type, count, value); }
+
 QByteArray ExifStating(quint16 orientation, quint32 dpiX, quint32 dpiY, bool cutShort) {
   // The header, the two resolutions, then the directory last, so that cut short it ends the block.
   const QByteArray rationals = Le32(dpiX) + Le32(1) + Le32(dpiY) + Le32(1);

@@ -51,6 +51,11 @@ QByteArray ExifClaimingEntries(quint16 entries);
 // Well-formed EXIF (Make "Canon", a photo directory) whose maker note is a directory claiming 500
 // entries in 20 bytes: the library complains of the maker note and reads the rest.
 QByteArray ExifWithBrokenMakerNote();
+// value as a little-endian TIFF structure stores it: 2 or 4 bytes.
+QByteArray Le16Bytes(quint16 value);
+QByteArray Le32Bytes(quint32 value);
+// One 12-byte directory entry of a little-endian TIFF structure: tag, type, count, value or offset.
+QByteArray ExifEntryLe(quint16 tag, quint16 type, quint32 count, quint32 value);
 // EXIF (a little-endian TIFF structure) whose first directory states the orientation and a
 // resolution in dots per inch; cut short, the directory ends the block without the offset of a
 // next one.
