@@ -48,7 +48,8 @@ struct MenuState {
   bool single = false;
   bool clipboardPicture = false;
   bool pickup = false;
-  // The folder lies in a trash: the rows that would make, copy or convert an item there stay out.
+  // The folder lies in a trash: the rows that would make, copy, convert or rename an item there
+  // stay out.
   bool inTrash = false;
   bool picture = false;
   // The one selected item gives a picture to copy (read from its header).
@@ -147,7 +148,8 @@ void BuildRows(MenuBuilder& menu, const MenuState& s) {
     AddOpenWithRows(menu, s);
     if (s.folder) menu.Add(Row::OpenInNewTab, MC::OpenInNewTab());
     menu.Separator();
-    if (s.single) menu.Add(Row::EditName, MC::EditName_r());
+    // A trash's entries keep their names: their records know them by those.
+    if (s.single && !s.inTrash) menu.Add(Row::EditName, MC::EditName_r());
     menu.Add(Row::ShowInFinder, MC::ShowInFinder());
     if (s.alias) menu.Add(Row::ShowOrg, MC::ShowOrg());
     if (!s.inTrash) menu.Add(Row::Duplicate, MC::Duplicate());

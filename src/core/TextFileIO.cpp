@@ -145,15 +145,16 @@ bool WriteAtomic(const fs::path& path, const QByteArray& bytes, QString* whyNot,
   if (fd < 0) return refuse(ErrnoText(EEXIST));
 
   PendingFile temp(fd, tempPath);
+  // A failure names the file asked for: the temporary is the writer's own and goes with it.
   // The permissions and attributes of the file replaced, or of the one whose place it takes.
   struct stat facts = old;
   if (factsFrom.empty() ? hasOld : ::stat(factsFrom.c_str(), &facts) == 0) {
-    if (::fchmod(fd, facts.st_mode & 07777) != 0) ThrowIO(QStringLiteral("cannot set permissions of"), tempPath, errno);
+    if (::fchmod(fd, facts.st_mode & 07777) != 0) ThrowIO(QStringLiteral("cannot set permissions of"), path, errno);
     CopyUserAttributes(factsFrom.empty() ? target : factsFrom, fd);
   }
-  WriteAll(fd, tempPath, bytes);
-  if (::fsync(fd) != 0) ThrowIO(QStringLiteral("cannot flush"), tempPath, errno);
-  if (temp.Close() != 0) ThrowIO(QStringLiteral("cannot close"), tempPath, errno);
+  WriteAll(fd, path, bytes);
+  if (::fsync(fd) != 0) ThrowIO(QStringLiteral("cannot flush"), path, errno);
+  if (temp.Close() != 0) ThrowIO(QStringLiteral("cannot close"), path, errno);
   if (::rename(tempPath.c_str(), target.c_str()) != 0) ThrowIO(QStringLiteral("cannot replace"), target, errno);
   temp.Release();
   return true;

@@ -12,6 +12,7 @@
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/CGImageDestination.h"
+#include "osbridge/TrashPlaces.h"
 #include "tasks/TaskMng.h"
 #include "viewer/OrvelImgSaveMng.h"
 #include "viewer/SavePictureStep.h"
@@ -67,14 +68,19 @@ void ImgFormatExchanger::SetLocation(const fs::path& folder) {
     folder_.clear();
     return;
   }
-  if (SavePictureStep::IsWritable(folder)) folder_ = folder;
+  if (WhyNotDestination(folder).isEmpty()) folder_ = folder;
+}
+
+QString ImgFormatExchanger::WhyNotDestination(const fs::path& folder) {
+  if (TrashPlaces::TakesNoNewItem(folder)) return MC::Msg_Trash_NoNewItem();
+  return SavePictureStep::WhyNotWritable(folder);
 }
 
 TaskOutcome ImgFormatExchanger::CheckDestination() {
   if (list_->Count() == 0) return TaskOutcome::NoInput();
   if (folder_.empty()) SetLocation(list_->GetFileAtIndex(0).parent_path());
   const fs::path folder = folder_.empty() ? list_->GetFileAtIndex(0).parent_path() : folder_;
-  const QString why = SavePictureStep::WhyNotWritable(folder);
+  const QString why = WhyNotDestination(folder);
   return why.isEmpty() ? TaskOutcome::Done() : TaskOutcome::Failed(why, TextFileIO::PathText(folder));
 }
 

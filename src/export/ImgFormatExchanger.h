@@ -43,8 +43,8 @@ class ImgFormatExchanger {
   void SetFormat(const QString& format);
   // Taken as it stands; the job refuses one that would leave the destination folder.
   void SetExtension(const QString& extension);
-  // Nil or a missing item clears the destination; a writable item becomes it; an item that
-  // cannot be written leaves it as it was.
+  // Nil or a missing item clears the destination; an item it can write into
+  // (WhyNotDestination) becomes it; any other leaves it as it was.
   void SetLocation(const std::filesystem::path& folder);
   QString GetFormat() const { return type_; }
   QString GetExtension() const { return extension_; }
@@ -56,6 +56,9 @@ class ImgFormatExchanger {
   // first picture's folder is the one looked at, and becomes the destination once it can be
   // written. NoInput with no picture listed.
   TaskOutcome CheckDestination();
+  // Why the conversion cannot write its copies into folder, in the user's words; empty when it
+  // can. A folder in a trash takes no copy (nothing but a move to the Trash puts an item there).
+  static QString WhyNotDestination(const std::filesystem::path& folder);
 
   // Shows the dialog modally (for parent's window when given, else for the application); the
   // first call makes and fills it, a later one shows it as the user left it. True on Execute.

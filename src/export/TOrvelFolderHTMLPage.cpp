@@ -37,6 +37,14 @@ namespace {
 const QByteArray kTitlePlaceholder = QByteArrayLiteral("<def:title>");
 const QByteArray kListPlaceholder = QByteArrayLiteral("<def:imgdb>");
 
+// A failure told to the user: a system error in the program's words for it (a full disk), any
+// other by its message; the file is the one the user asked for, never a writer's temporary.
+TaskOutcome Failure(const std::exception& e, const QString& file) {
+  const auto* runtime = dynamic_cast<const RuntimeException*>(&e);
+  if (runtime && runtime->ErrorNumber() != 0) return TaskOutcome::SystemError(runtime->ErrorNumber(), file);
+  return TaskOutcome::Failed(Exceptions::Message(e), file);
+}
+
 bool IsSiteFolder(const fs::path& item) {
   std::error_code ec;
   return !item.empty() && fs::is_directory(item, ec);
@@ -240,7 +248,7 @@ bool TOrvelFolderHTMLPage::CreateImg() {
       try {
         WritePicture(file, n);
       } catch (const std::exception& e) {
-        return TaskOutcome::Failed(Exceptions::Message(e), TextFileIO::PathText(file));
+        return Failure(e, TextFileIO::PathText(file));
       }
     }
     SetProgress(start + static_cast<int>(double(++done) / double(count) * 70));
@@ -270,11 +278,11 @@ Variant TOrvelFolderHTMLPage::RunTask(const Variant&) {
   } catch (const RuntimeException& e) {
     ErrMng::LogError(QStringLiteral("TOrvelFolderHTMLPage"), e);
     RemoveWritten();
-    SetOutcome(TaskOutcome::Failed(e.Message(), site));
+    SetOutcome(Failure(e, site));
   } catch (const std::exception& e) {
     ErrMng::LogError(QStringLiteral("TOrvelFolderHTMLPage"), e);
     RemoveWritten();
-    SetOutcome(TaskOutcome::Failed(Exceptions::Message(e), site));
+    SetOutcome(Failure(e, site));
   }
   return Variant();
 }

@@ -13,7 +13,6 @@
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/PictureFile.h"
-#include "viewer/SavePictureStep.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -223,7 +222,7 @@ void WinExchangeFormat::ChooseLocation() {
   if (!exchanger_) return;
   const fs::path chosen = DialogService::Current()->AskFolder(exchanger_->GetLocation(), this);
   if (chosen.empty() || !exchanger_) return;
-  if (const QString why = SavePictureStep::WhyNotWritable(chosen); !why.isEmpty()) {
+  if (const QString why = ImgFormatExchanger::WhyNotDestination(chosen); !why.isEmpty()) {
     TellRefusedFolder(TaskOutcome::Failed(why, TextFileIO::PathText(chosen)));
     return;
   }

@@ -3,6 +3,7 @@
 #include "fileinfo/FileInfoViewerMng.h"
 #include "fileinfo/PictureFacts.h"
 
+#include "core/DateText.h"
 #include "core/Dictionary.h"
 #include "core/ErrMng.h"
 #include "core/FileNameText.h"
@@ -38,7 +39,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMimeData>
 #include <QMoveEvent>
 #include <QPainter>
@@ -207,10 +207,7 @@ QString ValueText(const Variant& value) {
   QString text;
   switch (value.Kind()) {
     case VarKind::Date: {
-      const QDateTime date = value.ToDate();
-      const QLocale locale = QLocale::system();
-      text = locale.toString(date.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-             locale.toString(date.time(), QLocale::ShortFormat);
+      text = DateText::ShortDateTime(value.ToDate());
       break;
     }
     case VarKind::Double:

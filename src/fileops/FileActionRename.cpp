@@ -103,8 +103,8 @@ int SetFileNameWithUI(const fs::path& itemIn, const QString& newName) {
                                 MC::OK(), QString(), ModMessage::kErrorIcon);
     return FileMngErr::kInvalidParam;
   }
-  // An entry of a trash under another name would part from its record.
-  if (RefusedInTrash(MC::Change(), item.parent_path())) return FileMngErr::kInvalidParam;
+  // An entry of a trash under another name would part from its record; told naming the item.
+  if (RefusedInTrash(MC::Change(), item)) return FileMngErr::kInvalidParam;
 
   if (ShowNameRefusal(newName)) return FileMngErr::kInvalidParam;
 

@@ -14,7 +14,8 @@ namespace ViewerOptionalFuncsInterface {
 
 // Opens the rename sheet for item on the viewer's window (FNameEditor::OpenEditor), with head
 // as its head line when not empty. Nothing happens for a nil viewer or item, or a viewer without
-// a window.
+// a window. An entry of a trash is refused, told at once (FileAction::RefusedInTrash), before any
+// sheet, the replacement's included.
 void ViewerOFI_EditName(const std::shared_ptr<ViewerWindowIF>& viewer, const std::shared_ptr<OrvelFile>& item,
                         const QString& head);
 

@@ -1,5 +1,6 @@
 #include "fileops/WinCopyMoveActionCollisionResolver.h"
 
+#include "core/DateText.h"
 #include "core/MivoCallback.h"
 #include "core/TypeExchanger.h"
 #include "fileops/FileCounter.h"
@@ -13,7 +14,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLabel>
-#include <QLocale>
 #include <QPixmap>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -25,13 +25,10 @@ constexpr int kWidth = 401;
 constexpr int kHeight = 496;
 const QString kSizeFormat = QStringLiteral("####.0");
 
-QString DateText(const std::optional<FileFacts::FileTime>& time) {
+QString FileDateText(const std::optional<FileFacts::FileTime>& time) {
   if (!time) return {};
   const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(time->time_since_epoch()).count();
-  const QDateTime date = QDateTime::fromMSecsSinceEpoch(ms);
-  const QLocale locale = QLocale::system();
-  return locale.toString(date.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-         locale.toString(date.time(), QLocale::ShortFormat);
+  return DateText::ShortDateTime(QDateTime::fromMSecsSinceEpoch(ms));
 }
 
 QString FolderSizeText(const FileCounter& counter) {
@@ -131,8 +128,8 @@ void WinCopyMoveActionCollisionResolver::ShowWithCollision(const Path& source, c
 std::shared_ptr<FileCounter> WinCopyMoveActionCollisionResolver::ShowItem(const ItemRows& rows, const Path& item) {
   rows.path->setText(QFile::decodeName(QByteArray::fromStdString(item.native())));
   rows.size->setText(TypeExchanger::TCast_MakeSizeStr(FileFacts::Length(item), kSizeFormat));
-  rows.creationDate->setText(DateText(FileFacts::CreationDate(item)));
-  rows.modificationDate->setText(DateText(FileFacts::ModificationDate(item)));
+  rows.creationDate->setText(FileDateText(FileFacts::CreationDate(item)));
+  rows.modificationDate->setText(FileDateText(FileFacts::ModificationDate(item)));
   rows.canvas->setPixmap(QPixmap::fromImage(
       OrvelFileView::GetDefaultImgView(rows.canvas->width(), rows.canvas->height(), MakeFile<OrvelFile>(item))));
   if (!FileFacts::IsDirectory(item)) return nullptr;

@@ -5,6 +5,7 @@
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/FolderItemObject.h"
+#include "osbridge/OSLib.h"
 #include "osbridge/PictureWithForm.h"
 #include "picwindows/PictureViewerMng.h"
 
@@ -61,7 +62,8 @@ Variant TOpenImage::RunTask(const Variant& param) {
   const QImage picture = PictureViewerMng::OpenPicture(file);
   SetProgress(100);
   if (picture.isNull()) {
-    SetOutcome(TaskOutcome::Failed(MC::FillMsg(MC::Msg_Cannot(), MC::Act_OpenFile()), TextFileIO::PathText(file)));
+    // Told as every open of a picture tells it: a picture too large with its size and the limit.
+    SetOutcome(TaskOutcome::Failed(OSLib::WhyNotOpened(file), TextFileIO::PathText(file)));
     return Variant();
   }
   // Read with the picture, the form of its file goes with it to the write at the job's end.

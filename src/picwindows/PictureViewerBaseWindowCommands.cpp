@@ -218,16 +218,21 @@ void PictureViewerBaseWindow::ViewGuide_Action() {
   vif_->Redraw();
 }
 
+// A save may wait (its questions, a Save As's write) in a loop of its own, in which a quit may
+// close this window, which deletes it: the viewer is redrawn through the handle held here, and
+// the window is not reached after the save.
 void PictureViewerBaseWindow::FileSaveSeve_Action() {
   const std::shared_ptr<PictureViewerStatus> cs = CurrentStatus();
-  if (vif_ && cs->File && PictureViewerMng::SavePicture(cs, true))
-    vif_->Redraw();
+  const std::shared_ptr<PictureViewerInterface> viewer = vif_;
+  if (viewer && cs->File && PictureViewerMng::SavePicture(cs, true) && !viewer->IsClosed())
+    viewer->Redraw();
 }
 
 void PictureViewerBaseWindow::FileSaveSeveAs_Action() {
   const std::shared_ptr<PictureViewerStatus> cs = CurrentStatus();
-  if (vif_ && cs->File && PictureViewerMng::SavePictureAs(cs))
-    vif_->Redraw();
+  const std::shared_ptr<PictureViewerInterface> viewer = vif_;
+  if (viewer && cs->File && PictureViewerMng::SavePictureAs(cs) && !viewer->IsClosed())
+    viewer->Redraw();
 }
 
 void PictureViewerBaseWindow::FilePrintPic_Action() {

@@ -4,6 +4,7 @@
 #include "prefs/HomeFolderWell.h"
 
 #include "app/Menu.h"
+#include "core/DateText.h"
 #include "core/ModMessage.h"
 #include "core/Numbers.h"
 #include "files/OrvelFolderMng.h"
@@ -21,7 +22,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
-#include <QLocale>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
@@ -701,9 +701,7 @@ void WinAppPref::STLastVerCheck_Open() {
   const double seconds = PrefsHooks::GetVersionCheck().LastCheckDate();
   if (!(seconds > 0)) return;
   const QDateTime when = CheckClockOrigin().addSecs(Numbers::ToInt64(seconds));
-  const QLocale locale = QLocale::system();
-  label->setText(MC::LastUpdate() + QStringLiteral(" : ") + locale.toString(when.date(), QLocale::ShortFormat) +
-                 QLatin1Char(' ') + locale.toString(when.time(), QLocale::ShortFormat));
+  label->setText(MC::LastUpdate() + QStringLiteral(" : ") + DateText::ShortDateTime(when));
 }
 
 void WinAppPref::CheckBox8_Open() { Control<QCheckBox>("CheckBox8")->setChecked(PictureViewerSettings::ShouldEnableEdit); }

@@ -114,10 +114,12 @@ void IncrementalFileSearch::keyPressEvent(QKeyEvent* e) {
   QString key = PanelKeys::KeyString(*e);
   if (key.isEmpty() && e->key() == Qt::Key_Escape) key = PanelKeys::Key(kEscape);
   if (e->key() == Qt::Key_Escape) {
-    // Escape gives up the search: the popup (or the owner) has it, then the field empties.
+    // Escape gives up the search: the popup (or the owner) has it, then the field empties. The
+    // owner's handler may have closed the field's window meanwhile.
+    const QPointer<IncrementalFileSearch> self(this);
     HandleKey(key);
     e->accept();
-    if (!text().isEmpty()) {
+    if (self && !text().isEmpty()) {
       clear();  // with no popup left an empty text starts nothing
       lastChangedText_.clear();
     }

@@ -140,7 +140,7 @@ WinSearchResultList::WinSearchResultList(QWidget* parent) : BorderlessFloatWindo
 WinSearchResultList::~WinSearchResultList() = default;
 
 void WinSearchResultList::InitDefaultProvider(const std::shared_ptr<OrvelFolder>& folder) {
-  if (closed_) return;
+  if (IsClosed()) return;
   HistoryProvider = std::make_unique<HisSearchProvider>();
   CrDirProvider = std::make_unique<CrDirSearchProvider>(folder);
   HistoryProvider->SetMaxResult(10);
@@ -148,7 +148,7 @@ void WinSearchResultList::InitDefaultProvider(const std::shared_ptr<OrvelFolder>
 }
 
 void WinSearchResultList::DoSearch(const QString& query) {
-  if (closed_) return;
+  if (IsClosed()) return;
   if (HistoryProvider) {
     HistoryProvider->SetQuery(query);
     OFHis = HistoryProvider->DoSearch();
@@ -161,7 +161,7 @@ void WinSearchResultList::DoSearch(const QString& query) {
 }
 
 void WinSearchResultList::UpdateList() {
-  if (closed_) return;
+  if (IsClosed()) return;
   const int before = selected_;
   syncing_ = true;
   list_->clear();
@@ -201,7 +201,7 @@ void WinSearchResultList::UpdateList() {
 }
 
 void WinSearchResultList::ShowAt(int x, int y, QWidget* field) {
-  if (closed_) return;
+  if (IsClosed()) return;
   parentInputRef_ = field;
   // Under the field, on its screen: near the screen's right edge the list moves left.
   const int top = field ? field->mapToGlobal(QPoint(0, 0)).y() : y;
@@ -211,24 +211,33 @@ void WinSearchResultList::ShowAt(int x, int y, QWidget* field) {
 }
 
 void WinSearchResultList::SelUp() {
-  if (closed_ || selected_ - 1 < 0) return;
+  if (IsClosed() || selected_ - 1 < 0) return;
   SelectRow(selected_ - 1);
 }
 
 void WinSearchResultList::SelDown() {
-  if (closed_ || selected_ + 1 > list_->topLevelItemCount() - 1) return;
+  if (IsClosed() || selected_ + 1 > list_->topLevelItemCount() - 1) return;
   SelectRow(selected_ + 1);
 }
 
-void WinSearchResultList::DecideAndClose() {
-  if (closed_) return;
-  if (OnSelect) OnSelect->Execute(false);
-  close();
-}
+void WinSearchResultList::DecideAndClose() { End(OnSelect); }
 
-void WinSearchResultList::CancelAndClose() {
-  if (closed_) return;
-  if (OnCancel) OnCancel->Execute(false);
+void WinSearchResultList::CancelAndClose() { End(OnCancel); }
+
+void WinSearchResultList::End(const std::shared_ptr<MivoCallback>& callback) {
+  if (IsClosed()) return;
+  ending_ = true;
+  timer_->stop();
+  // Gone from the screen as the choice is made: what the choice opens (a viewer, a notice about
+  // its picture) comes up without the list over it. The selection stays readable.
+  hide();
+  // The callback may wait in a modal notice, whose loop may close this window meanwhile (a quit
+  // closes every window): it is not deleted under the callback, which runs from its own handlers.
+  setAttribute(Qt::WA_DeleteOnClose, false);
+  const QPointer<WinSearchResultList> self(this);
+  if (callback) callback->Execute(false);
+  if (!self) return;
+  setAttribute(Qt::WA_DeleteOnClose, true);
   close();
 }
 
@@ -243,12 +252,12 @@ QString WinSearchResultList::GetSelectedType() const {
 }
 
 void WinSearchResultList::CheckTimeout() {
-  if (closed_) return;
+  if (IsClosed()) return;
   if (timeoutMS_ > 0 && static_cast<double>(Clock::Microseconds()) > timeoutMS_) CancelAndClose();
 }
 
 bool WinSearchResultList::event(QEvent* e) {
-  if (e->type() == QEvent::WindowActivate && !closed_) {
+  if (e->type() == QEvent::WindowActivate && !IsClosed()) {
     if (!isFirstActivated_) {
       // The window system gave us the activation: hand it back so the field keeps typing.
       if (parentInputRef_ && parentInputRef_->window()) {
@@ -265,7 +274,7 @@ bool WinSearchResultList::event(QEvent* e) {
 }
 
 void WinSearchResultList::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Return && !closed_) DecideAndClose();
+  if (e->key() == Qt::Key_Return && !IsClosed()) DecideAndClose();
   BorderlessFloatWindow::keyPressEvent(e);
 }
 
@@ -279,7 +288,7 @@ void WinSearchResultList::closeEvent(QCloseEvent* e) {
 }
 
 bool WinSearchResultList::eventFilter(QObject* watched, QEvent* e) {
-  if (watched == list_->viewport() && e->type() == QEvent::MouseMove && !closed_) {
+  if (watched == list_->viewport() && e->type() == QEvent::MouseMove && !IsClosed()) {
     // Hovering selects; below the last row nothing is selected.
     const QModelIndex at = list_->indexAt(static_cast<QMouseEvent*>(e)->position().toPoint());
     SelectRow(at.isValid() ? at.row() : -1);

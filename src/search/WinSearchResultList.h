@@ -8,8 +8,9 @@
 // It reports through three callbacks the owner assigns, each run before the window closes so the
 // callee can still read GetSelected: OnFocus (selection changed), OnSelect (confirmed), OnCancel
 // (dismissed). It cancels itself 15 s (by Clock) after it was shown, its last search or its last
-// selection change. A popup ends once: every entry point does nothing after the close, and the
-// closed window deletes itself later (owners hold it by QPointer).
+// selection change. A popup ends once: it leaves the screen as it ends, before its callback runs;
+// every entry point does nothing from then on, and the closed window deletes itself later (owners
+// hold it by QPointer), never while its callback runs (which may wait in a modal notice).
 //
 // Main thread only.
 #include "search/SearchProvider.h"
@@ -61,7 +62,8 @@ class WinSearchResultList : public BorderlessFloatWindow {
   // The selected row's item (null for no selection or the empty-result row) and its group.
   std::shared_ptr<OrvelFile> GetSelected() const;
   QString GetSelectedType() const;
-  bool IsClosed() const { return closed_; }
+  // True from the moment it begins to end (its callback may still be running).
+  bool IsClosed() const { return closed_ || ending_; }
   // True once the window was activated (and handed the activation back to the field).
   bool IsInited() const { return isFirstActivated_; }
   // The timer's action: cancels once the clock passed the deadline.
@@ -90,6 +92,8 @@ class WinSearchResultList : public BorderlessFloatWindow {
   QString TypeAtIndex(int64_t i) const;
   static QString TypeName(const QString& type);
   void ProlongTimeout();
+  // DecideAndClose and CancelAndClose: hides, runs the callback, then closes; once.
+  void End(const std::shared_ptr<MivoCallback>& callback);
   // Selects row (-1: none) in the list; a change runs the change handler.
   void SelectRow(int row);
   void SelectionChanged();
@@ -101,6 +105,7 @@ class WinSearchResultList : public BorderlessFloatWindow {
   double timeoutMS_ = 0;
   bool isFirstActivated_ = false;
   bool closed_ = false;
+  bool ending_ = false;  // End has begun: its callback may be running
   bool syncing_ = false;
   QPointer<QWidget> parentInputRef_;
 };

@@ -10,6 +10,7 @@
 
 #include <QCloseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
@@ -97,12 +98,15 @@ void ToolBarItemWinDragging::TimerMCnt_Action() {
 
   const std::shared_ptr<ToolBarItemView> item = Item;
   if (!InputState::Current()->MouseDown()) {
+    // Stopped before the drop is carried out: what the drop does may wait in a modal window,
+    // whose loop would run this timer again, and may close this window meanwhile.
+    TimerMCnt_->stop();
+    const QPointer<ToolBarItemWinDragging> self(this);
     if (inside)
       view->DraggingItemDropIn(item, mx - vx, my - vy);
     else
       view->DraggingItemDropOut(item);
-    TimerMCnt_->stop();
-    CloseWindow();
+    if (self) CloseWindow();
     return;
   }
   if (inside == IsItemOnViewLastTime) {

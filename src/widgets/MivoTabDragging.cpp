@@ -105,8 +105,12 @@ void MivoTabDragging::TimerCheckCursorAction() {
     Moved();
   }
   if (!InputState::Current()->MouseDown()) {
-    Uped();
+    // Stopped before the drop is carried out: what the drop does may wait in a modal window,
+    // whose loop would run this timer again, and may close this window meanwhile.
     TimerCheckCursor.stop();
+    const QPointer<MivoTabDragging> self(this);
+    Uped();
+    if (!self) return;
     TargetItem = nullptr;
     close();  // deletes the window later, from the event loop
   }

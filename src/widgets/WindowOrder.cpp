@@ -369,10 +369,15 @@ bool OwnerlessQuestion(const QWidget* widget) {
 bool CanOwn(const QWidget* window) { return window->isVisible() && window->windowHandle() && !window->isMinimized(); }
 
 // The window an alert is about, as its request named it while that window shows (a notice about
-// a viewer just opened, which need not be in front yet), else the front window.
+// a viewer just opened, which need not be in front yet), else the floating window the user works
+// in (a rename in the information window: that window floats over the front window, and would
+// cover an alert kept above the front window only), else the front window.
 QWidget* OwnerFor(const QWidget* dialog) {
   if (const QWidget* about = QtDialogService::AlertAbout(dialog); about && CanOwn(about->window()))
     return about->window();
+  if (QWidget* active = QApplication::activeWindow();
+      active && active != dialog && FloatingToolWindow(active) && CanOwn(active))
+    return active;
   for (QWidget* window : WindowOrder::FrontToBack())
     if (window != dialog && CanOwn(window)) return window;
   return nullptr;

@@ -21,7 +21,9 @@
 //
 // An alert or question that no window owns (a message box, or a modal dialog, made without a
 // parent or transient parent) is given the window it is about as it is shown: the one its alert
-// request named (QtDialogService::AlertAbout) while that one shows, else the front window. It is
+// request named (QtDialogService::AlertAbout) while that one shows, else the floating tool window
+// with a title bar the user works in (the active one: the information window), else the front
+// window. It is
 // made transient for it, so that the window manager keeps it above that window, and centred on it
 // where the program gave it no place of its own (on its screen when no window shows), its frame
 // counted (a frame not yet known is taken to be as wide as the usual ones), and kept so while it

@@ -8,6 +8,7 @@
 #include "messages/MC.h"
 #include "core/Clock.h"
 #include "core/TextFileIO.h"
+#include "osbridge/TrashPlaces.h"
 #include "osbridge/VolumeFacts.h"
 #include "support/HeldVolume.h"
 #include "support/OwnMountTable.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTranslator>
 
+#include <fstream>
 #include <stdexcept>
 
 namespace BrowserTest {
@@ -173,6 +175,32 @@ TEST_F(FolderViewerItemContextTest, ASelectionInADeletedFolderGetsNoScannedRowsA
   EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
   EXPECT_FALSE(fs::exists(folder));
   EXPECT_EQ(viewer->Selection()->Count(), 2);
+}
+
+// An entry of a trash keeps its name and nothing is made inside a trash: a trashed folder opened
+// offers no row that renames, duplicates or converts its item, which a plain folder offers.
+TEST_F(FolderViewerItemContextTest, AnItemInATrashIsOfferedNoRowThatRenamesOrMakesAnItem) {
+  const fs::path trashed = TrashPlaces::HomeTrash() / "files" / "dir";
+  fs::create_directories(trashed);
+  fs::create_directories(TrashPlaces::HomeTrash() / "info");
+  std::ofstream(TrashPlaces::HomeTrash() / "info" / "dir.trashinfo") << "[Trash Info]\nPath=/old/dir\n";
+  const fs::path plain = MakeFolder("plain");
+  const struct {
+    const char* what;
+    fs::path folder;
+    bool offered;
+  } cases[] = {{"a plain folder", plain, true}, {"a trashed folder opened", trashed, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WritePicture(c.folder / "a.jpg", "JPEG");
+    auto viewer = OpenViewer(c.folder);
+    Select(*viewer, {1});
+    const QStringList rows = MenuOf(viewer);
+    const QString toJpeg = MC::FillMsg(MC::ExchangeTo_Format_r(), QStringLiteral("JPEG"));
+    for (const QString& row : {MC::EditName_r(), MC::Duplicate(), toJpeg})
+      EXPECT_EQ(rows.contains(row), c.offered) << row.toStdString();
+    EXPECT_TRUE(rows.contains(MC::MoveToTrash()));
+  }
 }
 
 TEST_F(FolderViewerItemContextTest, PictureRowsNeedACommonPictureAmongTheSelection) {

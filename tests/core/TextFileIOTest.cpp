@@ -109,7 +109,17 @@ TEST(TextFileIOTest, WriteFailingMidwayThrowsAndLeavesTheOldFile) {
   WriteBytes(file, "old");
   {
     SettingsTest::ScopedFileSizeLimit limit(4);
-    EXPECT_THROW(TextFileIO::WriteAtomic(file, QByteArray(100, 'n')), IOException);
+    // The failure names the file asked for, never the writer's temporary, with the system's
+    // reason and its number for the callers that tell it.
+    try {
+      TextFileIO::WriteAtomic(file, QByteArray(100, 'n'));
+      ADD_FAILURE() << "no exception";
+    } catch (const IOException& e) {
+      EXPECT_EQ(e.ErrorNumber(), EFBIG);
+      const QString told = TextFileIO::PathText(file) + QStringLiteral(": ") + TextFileIO::ErrnoText(EFBIG);
+      EXPECT_TRUE(e.Message().endsWith(told))
+          << e.Message().toStdString();
+    }
   }
   EXPECT_EQ(ReadBytes(file), "old");
   EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"kept.pref"}));

@@ -9,6 +9,7 @@
 #include "osbridge/CGImageDestination.h"
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/PictureFixtures.h"
+#include "osbridge/TrashPlaces.h"
 #include "support/ImmutableFlag.h"
 #include "support/LoggedRows.h"
 #include "support/ScriptedDialogs.h"
@@ -117,6 +118,28 @@ TEST_F(ExchangeTest, TheDestinationIsTheFirstWritableFolder) {
   EXPECT_EQ(exchanger.GetLocation(), Folder() / "open");
   exchanger.SetLocation(Folder() / "gone");
   EXPECT_TRUE(exchanger.GetLocation().empty());
+}
+
+// A trash takes no copy (only a move to the Trash puts an item there, with its record): pictures
+// converted from a trash go elsewhere; without another destination the conversion is refused
+// with the reason before anything is posted, and a folder of a trash never becomes one.
+TEST_F(ExchangeTest, ATrashTakesNoCopy) {
+  TestSupport::ScopedTempDir data("XDG_DATA_HOME");
+  const fs::path files = TrashPlaces::HomeTrash() / "files";
+  fs::create_directories(files);
+  fs::create_directories(TrashPlaces::HomeTrash() / "info");
+  const fs::path trashed = Picture("t.png", "png", files);
+  WriteBytes(TrashPlaces::HomeTrash() / "info" / "t.png.trashinfo", "[Trash Info]\nPath=/old/t.png\n");
+  ImgFormatExchanger exchanger;
+  exchanger.AddFile(trashed);
+  ASSERT_EQ(exchanger.Count(), 1);
+  EXPECT_TRUE(exchanger.GetLocation().empty());
+  EXPECT_EQ(exchanger.CheckDestination(), TaskOutcome::Failed(MC::Msg_Trash_NoNewItem(), TextFileIO::PathText(files)));
+  exchanger.SetLocation(Folder());
+  EXPECT_EQ(exchanger.CheckDestination(), TaskOutcome::Done());
+  exchanger.SetLocation(files);
+  EXPECT_EQ(exchanger.GetLocation(), Folder());
+  EXPECT_EQ(FolderNames(files), (std::set<std::string>{"t.png"}));
 }
 
 TEST_F(ExchangeTest, SetFormatMakesAFreshExporterAndTheFormatsExtension) {

@@ -10,13 +10,16 @@
 #include "osbridge/MDItem.h"
 #include "osbridge/VolumeFacts.h"
 #include "support/HeldVolume.h"
+#include "support/ModalDialogs.h"
 #include "support/OwnMountTable.h"
 #include "support/FakeViewerServices.h"
 #include "support/PipeWatchdog.h"
 #include "support/ScriptedDialogs.h"
 #include "support/SpecialFiles.h"
+#include "widgets/WindowOrder.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -27,6 +30,7 @@
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <cerrno>
 #include <chrono>
@@ -444,6 +448,29 @@ TEST_F(WinInfoViewerTest, ARenameTheDiskRefusesShowsTheRealNameAgain) {
   EXPECT_EQ(dialogs->alerts.size(), 1u);
 }
 
+// The information window floats over the folder window: an alert its rename raises stands above
+// it, where its reason and its button can be read, not above the folder window under it.
+TEST_F(WinInfoViewerTest, ARefusalOfItsRenameStandsAboveThisWindow) {
+  WindowOrder::Install();
+  QWidget folder;
+  folder.show();
+  WinInfoViewer* window = Show(WriteFile("a.jpg"));
+  ASSERT_TRUE(window);
+  window->activateWindow();
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return QApplication::activeWindow() == window; }));
+  const QWindow* owner = nullptr;
+  QString told;
+  TestSupport::WhenModal([&](QWidget* modal) {
+    owner = modal->windowHandle()->transientParent();
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) told = box->text();
+    modal->close();
+  });
+  window->EFName()->setPlainText(QStringLiteral("a:b.jpg"));
+  PressReturn(window->EFName());
+  EXPECT_EQ(told, MC::Msg_FileAction_CannotUseThisName());
+  EXPECT_EQ(owner, window->windowHandle());
+}
+
 // The folders a trash is made of and the settings folder with what it holds keep their names:
 // the field shows them and takes no typing, so Return and leaving it rename nothing.
 TEST_F(WinInfoViewerTest, ANameTheDesktopOrTheProgramReliesOnCannotBeEdited) {
@@ -649,9 +676,8 @@ TEST_F(WinInfoViewerTest, APictureListsItsReadableFactsThenItsGroupsWhichOpenInt
   tiff->setExpanded(true);
   EXPECT_EQ(Column(list, 0, tiff), (QStringList{QStringLiteral("メーカー"), QStringLiteral("機種")}));
   QTreeWidgetItem* exif = list->topLevelItem(keys.size() - 1);
-  const QLocale locale = QLocale::system();
-  const QString taken = locale.toString(QDate(2024, 5, 1), QLocale::ShortFormat) + QLatin1Char(' ') +
-                        locale.toString(QTime(10, 0), QLocale::ShortFormat);
+  // In the window's language, whatever the desktop's.
+  const QString taken = QStringLiteral("2024/05/01 10:00");
   for (int round = 0; round < 2; ++round) {
     exif->setExpanded(true);
     EXPECT_EQ(Column(list, 0, exif), (QStringList{QStringLiteral("撮影日時"), QStringLiteral("シャッター速度"),

@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -86,6 +88,11 @@ TEST_F(CollisionDialog, FileOntoFileShowsBothAtOnceAndReturnConfirms) {
   Touch(dir_.Path() / "photo.jpg", "123");
   fs::create_directories(dir_.Path() / "dst");
   Touch(dir_.Path() / "dst" / "photo.jpg", "12345");
+  {
+    QFile source(QString::fromStdString((dir_.Path() / "photo.jpg").string()));
+    ASSERT_TRUE(source.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(source.setFileTime(QDateTime(QDate(2026, 12, 18), QTime(14, 3)), QFileDevice::FileModificationTime));
+  }
   Show(dir_.Path() / "photo.jpg", dir_.Path() / "dst" / "photo.jpg", true, [this] {
     EXPECT_EQ(window_->windowTitle(), QStringLiteral("オルベル : コピー"));
     EXPECT_EQ(Methods(*window_), (QStringList{"keepboth", "replace", "skip"}));
@@ -96,7 +103,8 @@ TEST_F(CollisionDialog, FileOntoFileShowsBothAtOnceAndReturnConfirms) {
     EXPECT_EQ(Text(*window_, "LbDSize"), QStringLiteral("5.0Byte"));
     EXPECT_EQ(Text(*window_, "LbSPath"), QString::fromStdString((dir_.Path() / "photo.jpg").string()));
     EXPECT_EQ(Text(*window_, "LbDPath"), QString::fromStdString((dir_.Path() / "dst" / "photo.jpg").string()));
-    EXPECT_FALSE(Text(*window_, "LbSMDate").isEmpty());
+    // Dates in the window's language, whatever the desktop's.
+    EXPECT_EQ(Text(*window_, "LbSMDate"), QStringLiteral("2026/12/18 14:03"));
     EXPECT_FALSE(Text(*window_, "LbDCDate").isEmpty());
     EXPECT_FALSE(window_->CounterS());
     EXPECT_FALSE(window_->CounterD());

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QFile>
 #include <QPainter>
 
@@ -66,8 +67,38 @@ TEST_F(OpenImageTest, FailuresStopTheJobNamingTheFileAndTheReason) {
   out.close();
   auto unreadable = MakeTask<TOpenImage>(text);
   EXPECT_TRUE(unreadable->Run(Variant()).IsNil());
-  EXPECT_EQ(unreadable->Outcome(), TaskOutcome::Failed(MC::FillMsg(MC::Msg_Cannot(), MC::Act_OpenFile()), TextFileIO::PathText(text)));
+  // Told as the viewer tells it: that it is no picture, with the reader's reason.
+  EXPECT_EQ(unreadable->Outcome().path, TextFileIO::PathText(text));
+  EXPECT_TRUE(unreadable->Outcome().reason.startsWith(MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ")))
+      << unreadable->Outcome().reason.toStdString();
   EXPECT_EQ(unreadable->Progress(), 100);
+
+  // A photo whose size needs more than the limit: its size and the limit, as the viewer says.
+  QByteArray jpeg;
+  {
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImage small(16, 16, QImage::Format_RGB32);
+    small.fill(Qt::gray);
+    ASSERT_TRUE(small.save(&buffer, "JPEG"));
+  }
+  const qsizetype frame = jpeg.indexOf(QByteArrayLiteral("\xFF\xC0"));
+  ASSERT_GT(frame, 0);
+  for (const auto& [at, value] : {std::pair{frame + 5, 16000}, std::pair{frame + 7, 24000}}) {
+    jpeg[at] = char(value >> 8);
+    jpeg[at + 1] = char(value & 0xFF);
+  }
+  const fs::path huge = dir_.Path() / "huge.jpg";
+  QFile big(QString::fromStdString(huge.native()));
+  ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+  big.write(jpeg);
+  big.close();
+  auto tooLarge = MakeTask<TOpenImage>(huge);
+  EXPECT_TRUE(tooLarge->Run(Variant()).IsNil());
+  EXPECT_EQ(tooLarge->Outcome(),
+            TaskOutcome::Failed(MC::FillMsg(MC::Msg_Picture_TooLarge(), QStringLiteral("24000×16000（1464.8MB）"),
+                                            QStringLiteral("1024.0MB")),
+                                TextFileIO::PathText(huge)));
 }
 
 TEST_F(OpenImageTest, OpensUprightAndTakesAHandedFileOnlyWithoutItsOwn) {

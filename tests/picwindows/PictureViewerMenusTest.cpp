@@ -28,6 +28,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 
 #include <cerrno>
 #include <map>
@@ -875,6 +876,33 @@ TEST_F(PictureViewerMenusTest, AfterSaveAsTheTabClosesUnaskedUntilItsNextEdit) {
   EXPECT_TRUE(viewer_->IsClosed());
   EXPECT_TRUE(dialogs_->alerts.empty());
   EXPECT_EQ(writes_, 3) << "the three copies only";
+}
+
+// A quit asked while a Save As waits for its write closes the viewers, which deletes their
+// windows: the Save As ends with its file written, and the handler reaches no window afterwards.
+TEST_F(PictureViewerMenusTest, AQuitWhileSaveAsWaitsLeavesTheClosedWindowAlone) {
+  auto output = std::make_shared<TestSupport::FakePictureOutput>();
+  output->makeSavePicture = [base = output.get()](const QImage& picture, const auto& file, const auto& exporter,
+                                                  bool newFile) {
+    // Runs in the wait's loop, before the write's finish is handed back.
+    QMetaObject::invokeMethod(
+        qApp,
+        [] {
+          EXPECT_TRUE(PictureViewerMng::CloseAllViewers(true));
+          QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        },
+        Qt::QueuedConnection);
+    return base->PictureOutputService::MakeSavePicture(picture, file, exporter, newFile, {});
+  };
+  const ServiceScope outputScope = PictureOutputService::Install(output);
+  const QPointer<QWidget> window = Win();
+  const std::filesystem::path saved = home_.Path() / "saved while quitting.png";
+  dialogs_->typedSaveAnswers = {{saved, {}}};
+  Choose("FileSaveSeveAs");
+  EXPECT_TRUE(viewer_->IsClosed());
+  EXPECT_TRUE(window.isNull());
+  EXPECT_EQ(FilePicture(saved), original_);
+  EXPECT_TRUE(dialogs_->alerts.empty());
 }
 
 TEST_F(PictureViewerMenusTest, CloseClosesTheCurrentTabAndCloseAllTheWindow) {

@@ -243,10 +243,8 @@ TEST_F(OptionalPageTest, TheLastCheckLabelNamesTheDateOnlyAfterACheck) {
   const QDateTime when(QDate(2020, 3, 4), QTime(5, 6));
   check.lastCheck = static_cast<double>(QDateTime(QDate(1904, 1, 1), QTime(0, 0)).secsTo(when));
   Reopen();
-  const QLocale locale = QLocale::system();
-  EXPECT_EQ(Get<QLabel>("STLastVerCheck")->text(),
-            QStringLiteral("最終確認日時 : ") + locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-                locale.toString(when.time(), QLocale::ShortFormat));
+  // In the window's language, whatever the desktop's.
+  EXPECT_EQ(Get<QLabel>("STLastVerCheck")->text(), QStringLiteral("最終確認日時 : 2020/03/04 5:06"));
 }
 
 TEST_F(OptionalPageTest, WithoutTheUpdateCheckItsControlsAreOff) {

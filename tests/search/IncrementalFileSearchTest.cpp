@@ -2,6 +2,8 @@
 #include "search/WinSearchResultList.h"
 
 #include "core/AppPref.h"
+#include "core/Clock.h"
+#include "core/DialogService.h"
 #include "core/InputState.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
@@ -10,6 +12,7 @@
 #include "files/SpFolders.h"
 #include "search/HistorySearch.h"
 #include "support/LoggedRows.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -22,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <stdexcept>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -200,6 +205,71 @@ TEST_F(IncrementalFileSearchTest, ClosingTheWindowClosesThePopupSilently) {
   window_.close();
   EXPECT_TRUE(popup.isNull() || popup->IsClosed());
   EXPECT_TRUE(Take().isEmpty());
+}
+
+// A chosen result may open a picture whose notice waits for its answer in a loop of its own:
+// the list is gone from the screen as the choice is made, and whatever closes it while the
+// notice waits (its own time-out, a quit closing every window) leaves nothing that is reached
+// afterwards; no cancel follows the choice.
+TEST_F(IncrementalFileSearchTest, AChoiceWaitingInANoticeOutlivesTheListClosingMeanwhile) {
+  const auto clock = std::make_shared<Clock::FakeClock>(1'000'000);
+  Clock::ScopedClock scopedClock(clock);
+  TestSupport::ScopedDialogs dialogs;
+  QPointer<WinSearchResultList> popup;
+  struct Way {
+    const char* name;
+    std::function<void()> choose;
+  };
+  const Way choices[] = {
+      {"Return in the field", [this] { EXPECT_TRUE(field_->HandleKey(PanelKeys::Key(13))); }},
+      {"a click on its row",
+       [&popup] {
+         QTreeWidget* list = popup->List();
+         list->itemClicked(list->topLevelItem(0), 1);
+       }},
+  };
+  const Way meanwhile[] = {
+      // The list's timer runs in the notice's loop, with the clock past the deadline.
+      {"its time-out passes",
+       [&] {
+         clock->Advance(WinSearchResultList::kTimeoutMicros + 2'000'000);
+         if (popup) popup->CheckTimeout();
+       }},
+      {"a quit closes every window", [] { QApplication::closeAllWindows(); }},
+  };
+  for (const Way& choice : choices) {
+    for (const Way& closing : meanwhile) {
+      SCOPED_TRACE(std::string(choice.name) + ", " + closing.name);
+      window_.show();
+      field_->setText("apr");
+      popup = field_->SearchWin();
+      ASSERT_TRUE(popup);
+      ASSERT_TRUE(popup->isVisible());
+      Take();
+      bool listShown = true;
+      dialogs->onAlert = [&](const AlertRequest&) {
+        listShown = popup && popup->isVisible();
+        closing.choose();
+        // What the notice's loop would do with the windows closed meanwhile.
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      };
+      field_->SearchSelected = [this](const std::shared_ptr<OrvelFile>& f, const QString& type) {
+        Note("selected", f, type);
+        AlertRequest notice;
+        notice.message = QStringLiteral("damaged");
+        DialogService::Current()->ShowAlert(notice);
+        events_ << "answered";
+      };
+      choice.choose();
+      EXPECT_FALSE(listShown);
+      EXPECT_EQ(Take(), QStringList({"selected:apricot.jpg:crdir", "answered"}));
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(popup.isNull());
+      EXPECT_EQ(field_->SearchWin(), nullptr);
+      field_->clear();
+    }
+  }
+  EXPECT_EQ(dialogs->alerts.size(), 4u);
 }
 
 TEST_F(IncrementalFileSearchTest, AThrowingSearchIsLoggedAndTheChangeStillReported) {

@@ -8,9 +8,11 @@
 
 #include "fileops/FileAction.h"
 #include "fileops/FileOpsRegistration.h"
+#include "fileops/ViewerOptionalFuncsInterface.h"
 #include "files/OrvelTrashFolder.h"
 #include "messages/MC.h"
 #include "osbridge/TrashPlaces.h"
+#include "core/TextFileIO.h"
 #include "support/OwnMountTable.h"
 
 #include <QClipboard>
@@ -75,13 +77,16 @@ class TrashTakesNoNewItemTest : public MenuFixture {
     return viewer;
   }
 
-  // Whether the alerts so far told that nothing is made in a trash; they are cleared.
-  bool ToldNoNewItem() {
+  // Whether the alerts so far told that nothing is made in a trash (naming named, when given);
+  // they are cleared.
+  bool ToldNoNewItem(const fs::path& named = {}) {
     bool told = false;
-    for (const AlertRequest& alert : dialogs_->alerts)
-      told = told || alert.explanation.contains(MC::Msg_Trash_NoNewItem()) ||
-             alert.items.join(QLatin1Char('\n')).contains(MC::Msg_Trash_NoNewItem()) ||
-             alert.message.contains(MC::Msg_Trash_NoNewItem());
+    for (const AlertRequest& alert : dialogs_->alerts) {
+      const QString all =
+          QStringList{alert.message, alert.explanation, alert.items.join(QLatin1Char('\n'))}.join(QLatin1Char('\n'));
+      told = told || (all.contains(MC::Msg_Trash_NoNewItem()) &&
+                      (named.empty() || all.contains(TextFileIO::PathText(named) + QStringLiteral(": "))));
+    }
     dialogs_->alerts.clear();
     return told;
   }
@@ -137,8 +142,18 @@ TEST_F(TrashTakesNoNewItemTest, CommandsStartedAnotherWayAreRefusedWithAWordAndC
     EXPECT_TRUE(ToldNoNewItem()) << "a dropped picture";
     OFI::ViewerOFI_OpenRenamer(viewer);
     EXPECT_TRUE(ToldNoNewItem()) << "renamer";
-    EXPECT_EQ(FileAction::SetFileNameWithUI(viewer->Selection()->GetFileAtIndex(0)->FolderItem(), QStringLiteral("r.jpg")), 2);
-    EXPECT_TRUE(ToldNoNewItem()) << "a new name";
+    const std::shared_ptr<OrvelFile> item = viewer->Selection()->GetFileAtIndex(0);
+    EXPECT_EQ(FileAction::SetFileNameWithUI(item->FolderItem(), QStringLiteral("r.jpg")), 2);
+    EXPECT_TRUE(ToldNoNewItem(item->FolderItem())) << "a new name";
+    // A click resting on the name asks for the sheet: refused at once, naming the item, and no
+    // name is asked for.
+    int sheets = 0;
+    {
+      const ServiceScope sheet = ViewerOptionalFuncsInterface::ReplaceEditName([&](auto&&...) { ++sheets; });
+      ViewerOptionalFuncsInterface::ViewerOFI_EditName(viewer, item, QString());
+    }
+    EXPECT_EQ(sheets, 0);
+    EXPECT_TRUE(ToldNoNewItem(item->FolderItem())) << "the name sheet";
     EXPECT_TRUE(outputs_.isEmpty()) << outputs_.join(QLatin1Char(' ')).toStdString();
 
     // A drop with Ctrl onto the Trash would copy into it; without Ctrl the item is trashed.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
 #include <gtest/gtest.h>
@@ -306,6 +307,35 @@ TEST(WindowOrderTest, OnlyTheActiveWindowIsLiftedAboveTheAlwaysOnTopWindows) {
     window.activateWindow();
     ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == &window; }));
     EXPECT_TRUE(onTop(window));
+  }
+}
+
+// An alert is kept above the window it is about: an alert raised from the floating window the
+// user works in (a rename refused in the information window) is about that window, which would
+// otherwise cover it; while the user works in the folder window, the folder window.
+TEST(WindowOrderTest, AnAlertIsAboutTheFloatingWindowTheUserWorksIn) {
+  WindowOrder::Install();
+  struct Case {
+    const char* what;
+    bool floatingActive;
+  };
+  const Case cases[] = {{"the information window is active", true}, {"the folder window is active", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    QWidget folder;
+    WindowOrder::SetFloatedOver(&folder);
+    folder.show();
+    QWidget floating(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint);
+    floating.show();
+    QWidget* active = c.floatingActive ? &floating : &folder;
+    active->activateWindow();
+    ASSERT_TRUE(PumpUntil([&] { return QApplication::activeWindow() == active; }));
+    QMessageBox alert(QMessageBox::Warning, QStringLiteral("t"), QStringLiteral("refused"));
+    alert.setWindowModality(Qt::ApplicationModal);
+    alert.show();
+    ASSERT_TRUE(alert.windowHandle());
+    EXPECT_EQ(alert.windowHandle()->transientParent(), active->windowHandle());
+    alert.hide();
   }
 }
 
