@@ -3,6 +3,7 @@
 #include "osbridge/Exiv2Support.h"
 #include "osbridge/ExifWalker.h"
 #include "osbridge/PictureForm.h"
+#include "osbridge/PngChunkReader.h"
 
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
@@ -440,11 +441,10 @@ void NamePngProfile(QByteArray& png, const std::vector<Exiv2::byte>& icc) {
   constexpr qsizetype kAfterHeader = 8 + 25;
   if (!png.startsWith(kSignature) || png.size() < kAfterHeader) return;
   // The profile, when there is one, comes before the first data chunk.
-  for (qsizetype at = 8; at + 8 <= png.size();) {
-    const QByteArray type = png.mid(at + 4, 4);
-    if (type == "iCCP") return;
-    if (type == "IDAT") break;
-    at += 12 + qsizetype(qFromBigEndian<quint32>(png.constData() + at));
+  PngChunkReader chunks(png);
+  while (const std::optional<PngChunkReader::Chunk> chunk = chunks.Next()) {
+    if (chunk->type == "iCCP") return;
+    if (chunk->type == "IDAT") break;
   }
   QByteArray chunk = QByteArrayLiteral("iCCP") + QByteArrayLiteral("ICC Profile") + QByteArray(2, '\0');
   // qCompress puts the length in front of the zlib stream.
@@ -517,24 +517,6 @@ QString PngMetadataChunks(const fs::path& file) {
   return names.join(QStringLiteral(", "));
 }
 
-// A chunk of a PNG in memory: where it starts (its length field) and its type.
-struct PngChunkAt {
-  qsizetype at;
-  quint32 length;
-  QByteArray type;
-};
-
-std::vector<PngChunkAt> PngChunksOf(const QByteArray& png) {
-  std::vector<PngChunkAt> chunks;
-  for (qsizetype at = 8; at + 12 <= png.size();) {
-    const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
-    if (length > quint32(png.size() - at - 12)) break;
-    chunks.push_back({at, length, png.mid(at + 4, 4)});
-    at += 12 + qsizetype(length);
-  }
-  return chunks;
-}
-
 // The chunk of type with data, length and checksum.
 QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
   QByteArray chunk(4, '\0');
@@ -599,11 +581,11 @@ bool UprightExif(QByteArray& block, const QImage& pixels, uint32_t width, uint32
 // from a text chunk, or none kept): the library then writes it.
 bool RestoreInPng(const Kept& kept, QByteArray& png, const QImage& pixels, int width, int height, bool turned,
                   const fs::path& shownAs) {
-  const std::vector<PngChunkAt> chunks = PngChunksOf(png);
+  const std::vector<PngChunkReader::Chunk> chunks = PngChunkReader::All(png);
   bool exifChunk = false;
-  for (const PngChunkAt& chunk : chunks) {
+  for (const PngChunkReader::Chunk& chunk : chunks) {
     if (chunk.type == "eXIf") exifChunk = true;
-    const QByteArray key = png.mid(chunk.at + 8, qMin<qsizetype>(chunk.length, 80));
+    const QByteArray key = png.mid(chunk.DataAt(), qMin<qsizetype>(chunk.length, 80));
     if ((chunk.type == "tEXt" || chunk.type == "zTXt" || chunk.type == "iTXt") &&
         (key.startsWith("Raw profile type exif") || key.startsWith(QByteArray("Raw profile type APP1\0", 22))))
       return false;
@@ -611,8 +593,8 @@ bool RestoreInPng(const Kept& kept, QByteArray& png, const QImage& pixels, int w
   if (!kept.exif.empty() && !exifChunk) return false;
   // From the end, so that a chunk written anew moves none still to come.
   for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
-    const PngChunkAt& chunk = *it;
-    QByteArray data = png.mid(chunk.at + 8, chunk.length);
+    const PngChunkReader::Chunk& chunk = *it;
+    QByteArray data = png.mid(chunk.DataAt(), chunk.length);
     if (chunk.type == "eXIf") {
       // Where the block cannot be patched as it stands, the library writes it anew, upright.
       if (!UprightExif(data, pixels, uint32_t(width), uint32_t(height), turned)) {

@@ -8,6 +8,8 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QtEndian>
+#include <zlib.h>
+
 #include <stdexcept>
 
 namespace PictureFixtures {
@@ -290,6 +292,12 @@ QByteArray TwoFrameGif() {
   }
   out.append(';');
   return out;
+}
+
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
+  QByteArray chunk;
+  AppendChunk(chunk, type.constData(), data);
+  return chunk;
 }
 
 }  // namespace PictureFixtures

@@ -40,6 +40,9 @@ QColor NearestQuadrantColour(QRgb pixel);
 QByteArray TwoPageTiff(uchar first, uchar second);
 // A PNG whose header declares width x height, with a token of pixel data.
 QByteArray PngDeclaring(quint32 width, quint32 height);
+
+// A PNG chunk of type holding data, its length and checksum right.
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data);
 // image as a PNG with a compressed text chunk that holds no zlib stream: picture readers pass
 // over it, the metadata library cannot read the file's metadata at all.
 QByteArray PngWithDamagedText(const QImage& image);
