@@ -3,6 +3,7 @@
 #include "osbridge/Exiv2Support.h"
 #include "osbridge/ExifWalker.h"
 #include "osbridge/PictureForm.h"
+#include "osbridge/PictureRead.h"
 #include "osbridge/PngChunkReader.h"
 
 #include "core/ErrMng.h"
@@ -404,12 +405,15 @@ bool Shows(const QImage& thumbnail, const QImage& pixels) {
   return sum / (3.0 * shown.width() * shown.height()) <= kMeanDifference;
 }
 
-// A JPEG thumbnail made from pixels in place of thumbnail, at its size (its long side), where
-// thumbnail no longer shows them; empty where it does, or cannot be read (nobody can tell then).
+// A JPEG thumbnail made from pixels in place of thumbnail, at its long side up to the usual 160
+// pixels (a thin one stating thousands would be made as large as the picture, and not fit in the
+// block), where thumbnail no longer shows them; empty where it does, or cannot be read (nobody
+// can tell then).
 QByteArray RemadeThumbnail(const QImage& thumbnail, const QImage& pixels) {
+  constexpr int kLongestSide = 160;
   if (thumbnail.isNull() || pixels.isNull() || Shows(thumbnail, pixels)) return {};
-  const int longSide = std::max(thumbnail.width(), thumbnail.height());
-  const QImage made = Opaque(pixels.scaled(longSide, longSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  const int longSide = std::min(std::max(thumbnail.width(), thumbnail.height()), kLongestSide);
+  const QImage made = Opaque(PictureRead::SmoothScaled(pixels, QSize(longSide, longSide), Qt::KeepAspectRatio));
   QByteArray jpeg;
   QBuffer buffer(&jpeg);
   buffer.open(QIODevice::WriteOnly);
