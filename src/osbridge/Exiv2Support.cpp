@@ -392,7 +392,11 @@ bool IsIntegerType(Exiv2::TypeId type) {
 }
 
 int64_t Orientation(const Exiv2::ExifData& exif) {
-  const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+  // The first entry of a type TIFF defines (BYTE 1 to DOUBLE 12, and IFD 13), as the program's
+  // own walk reads a directory (ExifWalker).
+  const auto it = std::find_if(exif.begin(), exif.end(), [](const Exiv2::Exifdatum& datum) {
+    return datum.key() == "Exif.Image.Orientation" && datum.typeId() >= Exiv2::unsignedByte && datum.typeId() <= Exiv2::tiffIfd;
+  });
   if (it == exif.end() || it->count() != 1 || !IsIntegerType(it->typeId())) return 0;
   return it->toLong(0);
 }

@@ -11,6 +11,8 @@
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
 
+#include <QFile>
+
 #include <exiv2/exiv2.hpp>
 
 #include <QBuffer>
@@ -159,6 +161,80 @@ bool IsReadable(const fs::path& file) {
   return fs::is_regular_file(file, error);
 }
 
+// The chunk of type with data, length and checksum.
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
+  QByteArray chunk(4, '\0');
+  qToBigEndian(quint32(data.size()), chunk.data());
+  const QByteArray body = type + data;
+  chunk += body;
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
+  QByteArray check(4, '\0');
+  qToBigEndian(quint32(crc), check.data());
+  return chunk + check;
+}
+
+// A file opened by the library, with the bytes it reads when they are not the file's own.
+struct Opened {
+  QByteArray bytes;
+  std::unique_ptr<Exiv2::Image> image;
+};
+
+// The file's bytes with the EXIF block old (the data of a PNG's eXIf chunks, or of a JPEG's first
+// APP1 segment holding EXIF) replaced by block, or the chunk or segment left out when block is
+// empty; empty where the file changed since the block was read or a JPEG segment would not hold it.
+QByteArray WithBlock(const fs::path& file, const QByteArray& old, const QByteArray& block, bool png) {
+  QFile in(QString::fromStdString(file.string()));
+  if (!in.open(QIODevice::ReadOnly)) return {};
+  QByteArray bytes = in.readAll();
+  if (png) {
+    // Every eXIf chunk: libpng writes its eXIf again after the image data, and the library reads
+    // both. From the end, so that a chunk replaced moves none still to come.
+    const std::vector<PngChunkReader::Chunk> chunks = PngChunkReader::All(bytes);
+    bool found = false;
+    for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
+      if (it->type != "eXIf") continue;
+      const QByteArray data = bytes.mid(it->DataAt(), it->length);
+      const QByteArray mended = data == old ? block : ExifWalker(data).Mended();
+      bytes.replace(it->at, it->End() - it->at, mended.isEmpty() ? QByteArray() : PngChunk("eXIf", mended));
+      found = found || data == old;
+    }
+    return found ? bytes : QByteArray();
+  }
+  // The first APP1 segment holding EXIF, where JpegExifSegment found it: its marker and length
+  // come right before it.
+  const qsizetype at = bytes.indexOf(old);
+  if (at < 4 || quint8(bytes[at - 4]) != 0xFF || quint8(bytes[at - 3]) != 0xE1 || block.size() + 2 > 0xFFFF) return {};
+  QByteArray segment;
+  if (!block.isEmpty()) {
+    segment = QByteArray("\xFF\xE1", 2) + QByteArray(2, '\0') + block;
+    qToBigEndian(quint16(block.size() + 2), segment.data() + 2);
+  }
+  bytes.replace(at - 4, old.size() + 4, segment);
+  return bytes;
+}
+
+// The file opened by the library for reading, a PNG's or a JPEG's EXIF block as the program's
+// own walk reads it (ExifWalker::Mended), so that the library reads of a damaged directory what
+// is shown, no more and no less: the entries that lie whole, without one of a type TIFF does not
+// define, and no next directory that does not lie whole. The library's errors pass through.
+Opened OpenToRead(const fs::path& file) {
+  const std::optional<QByteArray> png = PngExifChunk(file);
+  const std::optional<QByteArray> jpeg = png ? std::nullopt : JpegExifSegment(file);
+  const QByteArray* block = png ? &*png : jpeg && !jpeg->isEmpty() ? &*jpeg : nullptr;
+  if (block) {
+    const QByteArray mended = ExifWalker(*block).Mended();
+    if (mended != *block)
+      if (QByteArray bytes = WithBlock(file, *block, mended, png.has_value()); !bytes.isEmpty()) {
+        Opened opened{std::move(bytes), {}};
+        opened.image.reset(Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(opened.bytes.constData()),
+                                                     static_cast<long>(opened.bytes.size()))
+                               .release());
+        return opened;
+      }
+  }
+  return {{}, std::unique_ptr<Exiv2::Image>(Exiv2::ImageFactory::open(file.string()).release())};
+}
+
 }  // namespace
 
 void Initialize() { Exiv2Support::Initialize(); }
@@ -167,7 +243,8 @@ std::optional<Groups> Read(const fs::path& file) {
   Initialize();
   if (!IsReadable(file)) return std::nullopt;
   try {
-    auto image = Exiv2::ImageFactory::open(file.string());
+    const Opened opened = OpenToRead(file);
+    const auto& image = opened.image;
     if (!image.get()) return std::nullopt;
     Exiv2Support::ReadMetadata(*image);
     Groups groups;
@@ -521,18 +598,6 @@ QString PngMetadataChunks(const fs::path& file) {
   return names.join(QStringLiteral(", "));
 }
 
-// The chunk of type with data, length and checksum.
-QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
-  QByteArray chunk(4, '\0');
-  qToBigEndian(quint32(data.size()), chunk.data());
-  const QByteArray body = type + data;
-  chunk += body;
-  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
-  QByteArray check(4, '\0');
-  qToBigEndian(quint32(crc), check.data());
-  return chunk + check;
-}
-
 // Sets, in place, an EXIF block's orientation to 1, its pixel size to width x height where it
 // states them as one SHORT or LONG, and, where the pixels are the source's turned a quarter, its
 // resolution the other way round: every other entry, their order, the thumbnail's directory and
@@ -600,6 +665,10 @@ bool RestoreInPng(const Kept& kept, QByteArray& png, const QImage& pixels, int w
     const PngChunkReader::Chunk& chunk = *it;
     QByteArray data = png.mid(chunk.DataAt(), chunk.length);
     if (chunk.type == "eXIf") {
+      // A first directory cut short goes as it was read (every entry that lay whole), so that
+      // every reader of the file written reads what this one did.
+      if (const std::optional<ExifWalker::Directory> first = ExifWalker(data).First(); first && !first->whole)
+        data = ExifWalker(data).Mended();
       // Where the block cannot be patched as it stands, the library writes it anew, upright.
       if (!UprightExif(data, pixels, uint32_t(width), uint32_t(height), turned)) {
         ErrMng::LogError(QStringLiteral("ImageMetadata"), QStringLiteral("EXIF written anew, its directory not patchable : ") +
@@ -631,13 +700,14 @@ bool RestoreInPng(const Kept& kept, QByteArray& png, const QImage& pixels, int w
 Keeping Keep(const fs::path& source) {
   Initialize();
   if (!IsReadable(source)) return {};
-  Exiv2::Image::AutoPtr image;
+  Opened opened;
   try {
-    image = Exiv2::ImageFactory::open(source.string());
+    opened = OpenToRead(source);
   } catch (const std::exception&) {
     // Not a format the library knows (or no picture at all): it holds no metadata to carry over.
     return {};
   }
+  std::unique_ptr<Exiv2::Image>& image = opened.image;
   if (!image.get()) return {};
   try {
     std::string unread;

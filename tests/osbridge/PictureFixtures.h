@@ -6,6 +6,7 @@
 #include <QImage>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace PictureFixtures {
 
@@ -54,6 +55,20 @@ QByteArray ExifClaimingEntries(quint16 entries);
 // Well-formed EXIF (Make "Canon", a photo directory) whose maker note is a directory claiming 500
 // entries in 20 bytes: the library complains of the maker note and reads the rest.
 QByteArray ExifWithBrokenMakerNote();
+
+// A TIFF structure whose photo directory claims 500 entries in 18 bytes, its first directory
+// whole with Make "Canon".
+QByteArray ExifWithDamagedPhotoDirectory();
+
+// TIFF structures whose first directory is damaged, each as the program reads it: Make "Maker"
+// where make, and the orientation it states (0 for none).
+struct DamagedExif {
+  const char* name;
+  QByteArray tiff;
+  bool make;
+  int orientation;
+};
+std::vector<DamagedExif> DamagedExifForms();
 // EXIF (a little-endian TIFF structure) whose first directory states the orientation and a
 // resolution in dots per inch; cut short, the directory ends the block without the offset of a
 // next one.
