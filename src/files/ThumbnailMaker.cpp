@@ -131,7 +131,7 @@ QImage FitInside(const QImage& image, int width, int height) {
                              ? image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
                                                                              : QImage::Format_RGB32)
                              : image;
-  return colours.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  return PictureRead::SmoothScaled(colours, QSize(width, height), Qt::KeepAspectRatio);
 }
 
 bool DeclaredSizeAllowed(const QSize& size) {

@@ -2,17 +2,23 @@
 
 #include <QtEndian>
 
+#include <cstring>
+
 namespace {
 
 constexpr uint16_t kShort = 3, kLong = 4, kRational = 5;
 constexpr uint16_t kOrientation = 0x0112, kXResolution = 0x011A, kYResolution = 0x011B, kResolutionUnit = 0x0128;
 constexpr uint16_t kExifDirectory = 0x8769, kGpsDirectory = 0x8825, kInteroperability = 0xA005;
+constexpr qint64 kEntry = 12;
+
+// BYTE 1 to DOUBLE 12, and IFD 13.
+bool IsDefinedType(uint16_t type) { return type >= 1 && type <= 13; }
 
 }  // namespace
 
 const ExifWalker::Entry* ExifWalker::Directory::Find(uint16_t tag) const {
   for (const Entry& entry : entries)
-    if (entry.tag == tag) return &entry;
+    if (entry.tag == tag && IsDefinedType(entry.type)) return &entry;
   return nullptr;
 }
 
@@ -64,10 +70,39 @@ std::optional<ExifWalker::Directory> ExifWalker::At(uint32_t offset) const {
   Directory directory;
   const uint32_t count = Read16(offset);
   qint64 at = qint64(offset) + 2;
-  for (uint32_t i = 0; i < count && Fits(at, 12); ++i, at += 12)
+  for (uint32_t i = 0; i < count && Fits(at, kEntry); ++i, at += kEntry)
     directory.entries.push_back({uint16_t(Read16(at)), uint16_t(Read16(at + 2)), Read32(at + 4), qsizetype(at)});
-  if (directory.entries.size() == count && Fits(at, 4)) directory.next = Read32(at);
+  directory.whole = directory.entries.size() == count && Fits(at, 4);
+  if (directory.whole) directory.next = Read32(at);
+  if (directory.next != 0 && (directory.next == offset || !LiesWhole(directory.next))) directory.next = 0;
   return directory;
+}
+
+bool ExifWalker::LiesWhole(uint32_t offset) const {
+  return offset >= 8 && Fits(offset, 2) && Fits(qint64(offset) + 2, kEntry * Read16(offset));
+}
+
+QByteArray ExifWalker::Mended() const {
+  if (!valid_) return block_;
+  const uint32_t offset = Read32(4);
+  const std::optional<Directory> first = At(offset);
+  if (!first) return {};
+  std::vector<Entry> kept;
+  for (const Entry& entry : first->entries)
+    if (IsDefinedType(entry.type)) kept.push_back(entry);
+  if (first->whole && kept.size() == first->entries.size() && Read32(qint64(offset) + 2 + kEntry * Read16(offset)) == first->next)
+    return block_;
+  ExifWalker mended(*this);
+  // A directory starts on a word boundary.
+  if ((mended.block_.size() - base_) % 2 != 0) mended.block_.append('\0');
+  const qint64 at = mended.block_.size() - base_;
+  mended.block_.append(QByteArray(2 + kEntry * qsizetype(kept.size()) + 4, '\0'));
+  mended.Write16(at, uint32_t(kept.size()));
+  for (size_t i = 0; i < kept.size(); ++i)
+    std::memcpy(mended.block_.data() + base_ + at + 2 + kEntry * qint64(i), block_.constData() + base_ + kept[i].at, kEntry);
+  mended.Write32(at + 2 + kEntry * qint64(kept.size()), first->next);
+  mended.Write32(4, uint32_t(at));
+  return mended.block_;
 }
 
 std::optional<ExifWalker::Directory> ExifWalker::Pointed(const Entry& entry) const {

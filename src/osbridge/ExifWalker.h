@@ -6,8 +6,10 @@
 // write patches in place, so that what is shown and what is written are the same fields.
 // A directory is read as far as its entries lie whole in the block: one cut short, without the
 // offset of the next directory or with its last entries missing, holds the entries before the
-// cut, as libexiv2 reads it. Any thread; a value holding its own copy of the block (shared
-// until patched).
+// cut. An entry of a type TIFF does not define (BYTE 1 to DOUBLE 12, and IFD 13) is no entry: a
+// tag's first entry of a defined type is the tag. A next directory that does not lie whole in the
+// block is none. Mended gives the block as this walk reads it, for libexiv2 to read the same.
+// Any thread; a value holding its own copy of the block (shared until patched).
 #include <QByteArray>
 
 #include <cstdint>
@@ -26,8 +28,9 @@ class ExifWalker {
   struct Directory {
     std::vector<Entry> entries;
     uint32_t next = 0;  // the next directory's offset; 0 for none, or where the directory is cut short
+    bool whole = false;  // whether every entry it claims, and the next offset, lie in the block
 
-    // The first entry of tag; null for none.
+    // The first entry of tag of a type TIFF defines; null for none.
     const Entry* Find(uint16_t tag) const;
   };
   // A resolution as EXIF states it: x and y a unit, the unit as EXIF counts it (1 none, 2 inch,
@@ -63,6 +66,14 @@ class ExifWalker {
   // The first directory's resolution, both of x and y positive; none otherwise.
   std::optional<Resolution> StatedResolution() const;
 
+  // The block as this walk reads it: where the first directory is cut short, holds entries of a
+  // type TIFF does not define or names a next directory that does not lie whole, its whole entries
+  // of the defined types, with no next directory where that one does not lie whole, are written
+  // anew at the block's end and the header points at them (every value stays where it stands).
+  // Empty where the block holds no first directory; the block as it is where it reads as it is
+  // (or is no TIFF structure).
+  QByteArray Mended() const;
+
   // Sets one SHORT (value up to 65535) or LONG in place; false, the block as it was, otherwise.
   bool SetInteger(const Entry& entry, uint32_t value);
   // Sets one RATIONAL in place (where its value lies in the block); false otherwise.
@@ -70,6 +81,8 @@ class ExifWalker {
 
  private:
   bool Fits(qint64 at, qint64 bytes) const;
+  // Whether the entries of a directory at offset lie whole in the block.
+  bool LiesWhole(uint32_t offset) const;
   uint32_t Read16(qint64 at) const;
   uint32_t Read32(qint64 at) const;
   void Write16(qint64 at, uint32_t value);

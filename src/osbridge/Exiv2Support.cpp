@@ -1,6 +1,11 @@
 #include "osbridge/Exiv2Support.h"
 
+#include <QString>
+#include <QXmlStreamReader>
+
 #include <exiv2/exiv2.hpp>
+
+#include <algorithm>
 
 #include <cctype>
 #include <map>
@@ -88,199 +93,153 @@ struct Span {
   size_t length = 0;
 };
 
-bool IsNameChar(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' || c == ':' ||
-         static_cast<unsigned char>(c) >= 0x80;
-}
+// A property of an XMP packet as the packet states it: its value as XML reads it (entities
+// resolved, comments left out) and, where it can be set in place, the bytes that hold it.
+struct Stated {
+  std::string text;
+  std::optional<Span> span;  // none: it stands in another form
+};
 
-// The properties of an XMP packet read by its XML structure: each element's and attribute's
-// name resolved through the namespaces declared in scope, so that a name quoted in a text, a
-// comment or another property's value is never taken for the property. A property's value is
-// found where it stands as an attribute (name="value") or as an element holding only its text
-// (<name>value</name>); one that stands in any other form (holding elements, empty, a resource)
-// is reported as such.
+// The properties of an XMP packet read by an XML reader: each element's and attribute's name in
+// its namespace, so that a name quoted in a text, a comment or another property's value is never
+// taken for the property. A property's value can be set where it stands as an attribute
+// (name="value") or as an element holding only text (<name>value</name>, comments and CDATA
+// sections among it); one that stands in any other form (holding elements, with attributes, empty,
+// a resource) is reported as such. The reader gives where each tag ends; only the value's bytes
+// within a tag are found by hand.
 class XmpProperties {
  public:
-  explicit XmpProperties(const std::string& packet) : packet_(packet) { whole_ = Scan(); }
+  explicit XmpProperties(const std::string& packet) { whole_ = Read(packet); }
 
-  // The spans of the property's values; nothing when the packet cannot be read as XML or the
-  // property stands somewhere in another form.
-  std::optional<std::vector<Span>> Of(const std::string& ns, const std::string& name) const {
+  // What the packet states of the property, each place; nothing when the packet cannot be read
+  // as XML or the property stands somewhere in another form.
+  std::optional<std::vector<Stated>> Of(const std::string& ns, const std::string& name) const {
     if (!whole_) return std::nullopt;
-    std::vector<Span> spans;
+    std::vector<Stated> stated;
     for (const Found& found : found_) {
       if (found.ns != ns || found.name != name) continue;
-      if (!found.span) return std::nullopt;
-      spans.push_back(*found.span);
+      if (!found.stated.span) return std::nullopt;
+      stated.push_back(found.stated);
     }
-    return spans;
+    return stated;
   }
 
  private:
   struct Found {
     std::string ns;
     std::string name;
-    std::optional<Span> span;  // none: it stands in another form
+    Stated stated;
   };
-  // An element open: its namespace and name, its declarations, and where its text starts.
+  // An element open: its name, where its text starts, what it holds so far.
   struct Open {
     std::string ns;
     std::string name;
-    std::map<std::string, std::string> declared;
-    size_t text = 0;
-    bool elements = false;  // whether it holds an element
-    bool attributes = false;  // whether it has attributes other than declarations
+    qsizetype text = 0;
+    QString value;
+    bool settable = true;  // no element inside it, no attribute on it
   };
 
-  std::optional<std::string> Resolve(const std::string& prefix, const std::map<std::string, std::string>& extra) const {
-    if (const auto it = extra.find(prefix); it != extra.end()) return it->second;
-    for (auto it = open_.rbegin(); it != open_.rend(); ++it)
-      if (const auto found = it->declared.find(prefix); found != it->declared.end()) return found->second;
-    if (prefix == "xml") return std::string("http://www.w3.org/XML/1998/namespace");
-    if (prefix.empty()) return std::string();
-    return std::nullopt;
-  }
-
-  // Splits a qualified name into namespace and local name; nothing for an undeclared prefix.
-  std::optional<std::pair<std::string, std::string>> Qualified(const std::string& qualified,
-                                                               const std::map<std::string, std::string>& extra,
-                                                               bool attribute) const {
-    const size_t colon = qualified.find(':');
-    if (colon == std::string::npos) {
-      // An attribute without a prefix is in no namespace.
-      if (attribute) return std::pair(std::string(), qualified);
-      const auto ns = Resolve(std::string(), extra);
-      return std::pair(ns.value_or(std::string()), qualified);
-    }
-    const auto ns = Resolve(qualified.substr(0, colon), extra);
-    if (!ns) return std::nullopt;
-    return std::pair(*ns, qualified.substr(colon + 1));
-  }
-
-  size_t SkipSpace(size_t at) const {
-    while (at < packet_.size() && std::isspace(static_cast<unsigned char>(packet_[at]))) ++at;
-    return at;
-  }
-
-  // Reads a start tag from at ('<' + 1); false when it is not well formed.
-  bool StartTag(size_t& at) {
-    size_t p = at;
-    while (p < packet_.size() && IsNameChar(packet_[p])) ++p;
-    const std::string qualified = packet_.substr(at, p - at);
-    if (qualified.empty()) return false;
-    struct Attribute {
-      std::string qualified;
-      Span span;
-    };
-    std::vector<Attribute> attributes;
-    std::map<std::string, std::string> declared;
-    bool empty = false;
-    for (;;) {
-      p = SkipSpace(p);
-      if (p >= packet_.size()) return false;
-      if (packet_[p] == '>') break;
-      if (packet_.compare(p, 2, "/>") == 0) {
-        empty = true;
-        ++p;
-        break;
-      }
-      const size_t name = p;
-      while (p < packet_.size() && IsNameChar(packet_[p])) ++p;
-      if (p == name) return false;
-      const std::string attribute = packet_.substr(name, p - name);
-      p = SkipSpace(p);
-      if (p >= packet_.size() || packet_[p] != '=') return false;
-      p = SkipSpace(p + 1);
-      if (p >= packet_.size() || (packet_[p] != '"' && packet_[p] != '\'')) return false;
-      const size_t close = packet_.find(packet_[p], p + 1);
-      if (close == std::string::npos || packet_.find('<', p + 1) < close) return false;
-      const Span value{p + 1, close - p - 1};
-      p = close + 1;
-      if (attribute == "xmlns")
-        declared[std::string()] = packet_.substr(value.start, value.length);
-      else if (attribute.rfind("xmlns:", 0) == 0)
-        declared[attribute.substr(6)] = packet_.substr(value.start, value.length);
-      else
-        attributes.push_back({attribute, value});
-    }
-    at = p + 1;
-    if (!open_.empty()) open_.back().elements = true;
-    for (const Attribute& attribute : attributes) {
-      const auto name = Qualified(attribute.qualified, declared, true);
-      if (!name) return false;
-      found_.push_back({name->first, name->second, attribute.span});
-    }
-    const auto name = Qualified(qualified, declared, false);
-    if (!name) return false;
-    if (empty) {
-      found_.push_back({name->first, name->second, std::nullopt});
-      return true;
-    }
-    open_.push_back({name->first, name->second, std::move(declared), at, false, !attributes.empty()});
-    return true;
-  }
-
-  // Reads an end tag from at ('</' + 2); false when it closes no element open.
-  bool EndTag(size_t& at) {
-    const size_t close = packet_.find('>', at);
-    if (close == std::string::npos || open_.empty()) return false;
-    size_t end = at;
-    while (end < close && IsNameChar(packet_[end])) ++end;
-    if (SkipSpace(end) != close) return false;
-    const Open element = open_.back();
-    const size_t textEnd = at - 2;
-    open_.pop_back();
-    // What the element held, as a value: only its text (entities and all), or something else.
-    std::optional<Span> value;
-    if (!element.elements && !element.attributes) value = Span{element.text, textEnd - element.text};
-    found_.push_back({element.ns, element.name, value});
-    at = close + 1;
-    return true;
-  }
-
-  bool Scan() {
+  // The bytes of the UTF-8 packet before each place of its text: the reader counts in UTF-16.
+  static std::vector<size_t> ByteOffsets(const QString& text) {
+    std::vector<size_t> bytes(size_t(text.size()) + 1, 0);
     size_t at = 0;
-    while ((at = packet_.find('<', at)) != std::string::npos) {
-      if (packet_.compare(at, 4, "<!--") == 0) {
-        const size_t end = packet_.find("-->", at + 4);
-        if (end == std::string::npos) return false;
-        at = end + 3;
-      } else if (packet_.compare(at, 9, "<![CDATA[") == 0) {
-        const size_t end = packet_.find("]]>", at + 9);
-        if (end == std::string::npos) return false;
-        if (!open_.empty()) open_.back().elements = true;  // not plain text to set in place
-        at = end + 3;
-      } else if (packet_.compare(at, 2, "<?") == 0) {
-        const size_t end = packet_.find("?>", at + 2);
-        if (end == std::string::npos) return false;
-        at = end + 2;
-      } else if (packet_.compare(at, 2, "<!") == 0) {
-        const size_t end = packet_.find('>', at + 2);
-        if (end == std::string::npos) return false;
-        at = end + 1;
-      } else if (packet_.compare(at, 2, "</") == 0) {
-        at += 2;
-        if (!EndTag(at)) return false;
-      } else {
-        ++at;
-        if (!StartTag(at)) return false;
-      }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      bytes[size_t(i)] = at;
+      const char16_t c = text[i].unicode();
+      at += c < 0x80 ? 1 : c < 0x800 ? 2 : QChar::isSurrogate(c) ? 2 : 3;
     }
-    return open_.empty();
+    bytes[size_t(text.size())] = at;
+    return bytes;
   }
 
-  const std::string& packet_;
-  std::vector<Open> open_;
+  // The places of the attribute values in the start tag text[from, to), in order, each with the
+  // attribute's qualified name; the tag is well formed, the reader has read it.
+  static std::vector<std::pair<QString, std::pair<qsizetype, qsizetype>>> AttributeValues(const QString& text, qsizetype from,
+                                                                                          qsizetype to) {
+    std::vector<std::pair<QString, std::pair<qsizetype, qsizetype>>> values;
+    qsizetype at = from + 1;
+    const auto isBlank = [&text](qsizetype i) { return text[i].isSpace(); };
+    while (at < to && !isBlank(at) && text[at] != u'>' && text[at] != u'/') ++at;  // the element's name
+    for (;;) {
+      while (at < to && isBlank(at)) ++at;
+      if (at >= to || text[at] == u'>' || text[at] == u'/') break;
+      const qsizetype name = at;
+      while (at < to && !isBlank(at) && text[at] != u'=') ++at;
+      const QString qualified = text.mid(name, at - name);
+      at = text.indexOf(u'=', at);
+      if (at < 0 || at >= to) break;
+      ++at;
+      while (at < to && isBlank(at)) ++at;
+      if (at >= to) break;
+      const QChar quote = text[at];
+      const qsizetype close = text.indexOf(quote, at + 1);
+      if (close < 0 || close >= to) break;
+      values.push_back({qualified, {at + 1, close}});
+      at = close + 1;
+    }
+    return values;
+  }
+
+  bool Read(const std::string& packet) {
+    const QString text = QString::fromUtf8(packet);
+    // Places are counted in the text and the value spliced in the bytes: only a packet that reads
+    // back byte for byte has the one as the other.
+    if (text.toUtf8() != QByteArrayView(packet.data(), qsizetype(packet.size()))) return false;
+    const std::vector<size_t> bytes = ByteOffsets(text);
+    const auto span = [&bytes](qsizetype from, qsizetype to) { return Span{bytes[size_t(from)], bytes[size_t(to)] - bytes[size_t(from)]}; };
+    // The tag that ends at end (its '>'): where its '<' stands; a value in a tag holds no '<'.
+    const auto tagStart = [&text](qsizetype end) { return end > 0 && text[end - 1] == u'>' ? text.lastIndexOf(u'<', end - 1) : -1; };
+    QXmlStreamReader reader(text);
+    std::vector<Open> open;
+    bool ended = false;  // the root element closed
+    while (!reader.atEnd()) {
+      const QXmlStreamReader::TokenType token = reader.readNext();
+      const qsizetype end = qsizetype(reader.characterOffset());
+      if (token == QXmlStreamReader::StartElement) {
+        const qsizetype start = tagStart(end);
+        if (start < 0) return false;
+        if (!open.empty()) open.back().settable = false;
+        const QXmlStreamAttributes attributes = reader.attributes();
+        for (const auto& [qualified, place] : AttributeValues(text, start, end)) {
+          const auto it = std::find_if(attributes.begin(), attributes.end(),
+                                       [&qualified](const QXmlStreamAttribute& a) { return a.qualifiedName() == qualified; });
+          if (it == attributes.end()) continue;  // a namespace's declaration
+          found_.push_back({it->namespaceUri().toString().toStdString(), it->name().toString().toStdString(),
+                            {it->value().toString().toStdString(), span(place.first, place.second)}});
+        }
+        const bool selfClosed = end >= 2 && text[end - 2] == u'/';
+        open.push_back({reader.namespaceUri().toString().toStdString(), reader.name().toString().toStdString(), end, {},
+                        attributes.isEmpty() && !selfClosed});
+      } else if (token == QXmlStreamReader::EndElement) {
+        if (open.empty()) return false;
+        Open element = std::move(open.back());
+        open.pop_back();
+        const qsizetype start = element.text == end ? end : tagStart(end);
+        if (start < 0) return false;
+        std::optional<Span> value;
+        if (element.settable) value = span(element.text, start);
+        found_.push_back({std::move(element.ns), std::move(element.name), {element.value.toStdString(), value}});
+        ended = open.empty();
+      } else if (token == QXmlStreamReader::Characters && !open.empty()) {
+        open.back().value += reader.text();
+      } else if (token == QXmlStreamReader::EntityReference && !open.empty()) {
+        open.back().settable = false;  // an entity the reader does not expand
+      }
+    }
+    // What follows the root element (padding of the packet's writer) is not the packet's.
+    return !reader.hasError() || ended;
+  }
+
   std::vector<Found> found_;  // every element and attribute, each with its value where it has one
   bool whole_ = false;
 };
 
-// The span's text without the blanks around it.
-std::string Trimmed(const std::string& packet, const Span& span) {
-  size_t first = span.start, last = span.start + span.length;
-  while (first < last && std::isspace(static_cast<unsigned char>(packet[first]))) ++first;
-  while (last > first && std::isspace(static_cast<unsigned char>(packet[last - 1]))) --last;
-  return packet.substr(first, last - first);
+// The text without the blanks around it.
+std::string Trimmed(const std::string& text) {
+  size_t first = 0, last = text.size();
+  while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
+  return text.substr(first, last - first);
 }
 
 // packet with each value of wanted set where it stands, every other byte as it was; nothing when
@@ -289,23 +248,23 @@ std::optional<std::string> PatchedInPlace(const std::string& packet, const std::
   const XmpProperties properties(packet);
   std::map<size_t, std::pair<size_t, std::string>> changes;  // start -> length, value
   for (const XmpValue& value : wanted) {
-    const auto spans = properties.Of(value.ns, value.name);
-    if (!spans) return std::nullopt;
-    for (const Span& span : *spans)
-      if (Trimmed(packet, span) != value.value) changes[span.start] = {span.length, value.value};
+    const auto stated = properties.Of(value.ns, value.name);
+    if (!stated) return std::nullopt;
+    for (const Stated& place : *stated)
+      if (Trimmed(place.text) != value.value) changes[place.span->start] = {place.span->length, value.value};
   }
   std::string patched = packet;
   for (auto it = changes.rbegin(); it != changes.rend(); ++it) patched.replace(it->first, it->second.first, it->second.second);
   return patched;
 }
 
-// What the packet's resolution says, x and y, as they stand: each the first value found; none
-// where the packet states them not both, or not where they can be read in place.
+// What the packet's resolution says, x and y, as they read: each the first value found; none
+// where the packet states them not both, or not where they can be set in place.
 std::optional<std::pair<std::string, std::string>> ResolutionInPlace(const std::string& packet) {
   const XmpProperties properties(packet);
   const auto x = properties.Of(kTiffNs, "XResolution"), y = properties.Of(kTiffNs, "YResolution");
   if (!x || !y || x->empty() || y->empty()) return std::nullopt;
-  return std::pair(Trimmed(packet, x->front()), Trimmed(packet, y->front()));
+  return std::pair(Trimmed(x->front().text), Trimmed(y->front().text));
 }
 
 }  // namespace
@@ -433,7 +392,11 @@ bool IsIntegerType(Exiv2::TypeId type) {
 }
 
 int64_t Orientation(const Exiv2::ExifData& exif) {
-  const auto it = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+  // The first entry of a type TIFF defines (BYTE 1 to DOUBLE 12, and IFD 13), as the program's
+  // own walk reads a directory (ExifWalker).
+  const auto it = std::find_if(exif.begin(), exif.end(), [](const Exiv2::Exifdatum& datum) {
+    return datum.key() == "Exif.Image.Orientation" && datum.typeId() >= Exiv2::unsignedByte && datum.typeId() <= Exiv2::tiffIfd;
+  });
   if (it == exif.end() || it->count() != 1 || !IsIntegerType(it->typeId())) return 0;
   return it->toLong(0);
 }

@@ -3,11 +3,15 @@
 #include "osbridge/Exiv2Support.h"
 #include "osbridge/ExifWalker.h"
 #include "osbridge/PictureForm.h"
+#include "osbridge/PictureRead.h"
+#include "osbridge/PngChunkReader.h"
 
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
+
+#include <QFile>
 
 #include <exiv2/exiv2.hpp>
 
@@ -157,6 +161,80 @@ bool IsReadable(const fs::path& file) {
   return fs::is_regular_file(file, error);
 }
 
+// The chunk of type with data, length and checksum.
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
+  QByteArray chunk(4, '\0');
+  qToBigEndian(quint32(data.size()), chunk.data());
+  const QByteArray body = type + data;
+  chunk += body;
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
+  QByteArray check(4, '\0');
+  qToBigEndian(quint32(crc), check.data());
+  return chunk + check;
+}
+
+// A file opened by the library, with the bytes it reads when they are not the file's own.
+struct Opened {
+  QByteArray bytes;
+  std::unique_ptr<Exiv2::Image> image;
+};
+
+// The file's bytes with the EXIF block old (the data of a PNG's eXIf chunks, or of a JPEG's first
+// APP1 segment holding EXIF) replaced by block, or the chunk or segment left out when block is
+// empty; empty where the file changed since the block was read or a JPEG segment would not hold it.
+QByteArray WithBlock(const fs::path& file, const QByteArray& old, const QByteArray& block, bool png) {
+  QFile in(QString::fromStdString(file.string()));
+  if (!in.open(QIODevice::ReadOnly)) return {};
+  QByteArray bytes = in.readAll();
+  if (png) {
+    // Every eXIf chunk: libpng writes its eXIf again after the image data, and the library reads
+    // both. From the end, so that a chunk replaced moves none still to come.
+    const std::vector<PngChunkReader::Chunk> chunks = PngChunkReader::All(bytes);
+    bool found = false;
+    for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
+      if (it->type != "eXIf") continue;
+      const QByteArray data = bytes.mid(it->DataAt(), it->length);
+      const QByteArray mended = data == old ? block : ExifWalker(data).Mended();
+      bytes.replace(it->at, it->End() - it->at, mended.isEmpty() ? QByteArray() : PngChunk("eXIf", mended));
+      found = found || data == old;
+    }
+    return found ? bytes : QByteArray();
+  }
+  // The first APP1 segment holding EXIF, where JpegExifSegment found it: its marker and length
+  // come right before it.
+  const qsizetype at = bytes.indexOf(old);
+  if (at < 4 || quint8(bytes[at - 4]) != 0xFF || quint8(bytes[at - 3]) != 0xE1 || block.size() + 2 > 0xFFFF) return {};
+  QByteArray segment;
+  if (!block.isEmpty()) {
+    segment = QByteArray("\xFF\xE1", 2) + QByteArray(2, '\0') + block;
+    qToBigEndian(quint16(block.size() + 2), segment.data() + 2);
+  }
+  bytes.replace(at - 4, old.size() + 4, segment);
+  return bytes;
+}
+
+// The file opened by the library for reading, a PNG's or a JPEG's EXIF block as the program's
+// own walk reads it (ExifWalker::Mended), so that the library reads of a damaged directory what
+// is shown, no more and no less: the entries that lie whole, without one of a type TIFF does not
+// define, and no next directory that does not lie whole. The library's errors pass through.
+Opened OpenToRead(const fs::path& file) {
+  const std::optional<QByteArray> png = PngExifChunk(file);
+  const std::optional<QByteArray> jpeg = png ? std::nullopt : JpegExifSegment(file);
+  const QByteArray* block = png ? &*png : jpeg && !jpeg->isEmpty() ? &*jpeg : nullptr;
+  if (block) {
+    const QByteArray mended = ExifWalker(*block).Mended();
+    if (mended != *block)
+      if (QByteArray bytes = WithBlock(file, *block, mended, png.has_value()); !bytes.isEmpty()) {
+        Opened opened{std::move(bytes), {}};
+        opened.image.reset(Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte*>(opened.bytes.constData()),
+                                                     static_cast<long>(opened.bytes.size()))
+                               .release());
+        return opened;
+      }
+  }
+  return {{}, std::unique_ptr<Exiv2::Image>(Exiv2::ImageFactory::open(file.string()).release())};
+}
+
 }  // namespace
 
 void Initialize() { Exiv2Support::Initialize(); }
@@ -165,7 +243,8 @@ std::optional<Groups> Read(const fs::path& file) {
   Initialize();
   if (!IsReadable(file)) return std::nullopt;
   try {
-    auto image = Exiv2::ImageFactory::open(file.string());
+    const Opened opened = OpenToRead(file);
+    const auto& image = opened.image;
     if (!image.get()) return std::nullopt;
     Exiv2Support::ReadMetadata(*image);
     Groups groups;
@@ -443,12 +522,15 @@ bool Shows(const QImage& thumbnail, const QImage& pixels) {
   return sum / (3.0 * shown.width() * shown.height()) <= kMeanDifference;
 }
 
-// A JPEG thumbnail made from pixels in place of thumbnail, at its size (its long side), where
-// thumbnail no longer shows them; empty where it does, or cannot be read (nobody can tell then).
+// A JPEG thumbnail made from pixels in place of thumbnail, at its long side up to the usual 160
+// pixels (a thin one stating thousands would be made as large as the picture, and not fit in the
+// block), where thumbnail no longer shows them; empty where it does, or cannot be read (nobody
+// can tell then).
 QByteArray RemadeThumbnail(const QImage& thumbnail, const QImage& pixels) {
+  constexpr int kLongestSide = 160;
   if (thumbnail.isNull() || pixels.isNull() || Shows(thumbnail, pixels)) return {};
-  const int longSide = std::max(thumbnail.width(), thumbnail.height());
-  const QImage made = Opaque(pixels.scaled(longSide, longSide, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+  const int longSide = std::min(std::max(thumbnail.width(), thumbnail.height()), kLongestSide);
+  const QImage made = Opaque(PictureRead::SmoothScaled(pixels, QSize(longSide, longSide), Qt::KeepAspectRatio));
   QByteArray jpeg;
   QBuffer buffer(&jpeg);
   buffer.open(QIODevice::WriteOnly);
@@ -480,11 +562,10 @@ void NamePngProfile(QByteArray& png, const std::vector<Exiv2::byte>& icc) {
   constexpr qsizetype kAfterHeader = 8 + 25;
   if (!png.startsWith(kSignature) || png.size() < kAfterHeader) return;
   // The profile, when there is one, comes before the first data chunk.
-  for (qsizetype at = 8; at + 8 <= png.size();) {
-    const QByteArray type = png.mid(at + 4, 4);
-    if (type == "iCCP") return;
-    if (type == "IDAT") break;
-    at += 12 + qsizetype(qFromBigEndian<quint32>(png.constData() + at));
+  PngChunkReader chunks(png);
+  while (const std::optional<PngChunkReader::Chunk> chunk = chunks.Next()) {
+    if (chunk->type == "iCCP") return;
+    if (chunk->type == "IDAT") break;
   }
   QByteArray chunk = QByteArrayLiteral("iCCP") + QByteArrayLiteral("ICC Profile") + QByteArray(2, '\0');
   // qCompress puts the length in front of the zlib stream.
@@ -557,36 +638,6 @@ QString PngMetadataChunks(const fs::path& file) {
   return names.join(QStringLiteral(", "));
 }
 
-// A chunk of a PNG in memory: where it starts (its length field) and its type.
-struct PngChunkAt {
-  qsizetype at;
-  quint32 length;
-  QByteArray type;
-};
-
-std::vector<PngChunkAt> PngChunksOf(const QByteArray& png) {
-  std::vector<PngChunkAt> chunks;
-  for (qsizetype at = 8; at + 12 <= png.size();) {
-    const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
-    if (length > quint32(png.size() - at - 12)) break;
-    chunks.push_back({at, length, png.mid(at + 4, 4)});
-    at += 12 + qsizetype(length);
-  }
-  return chunks;
-}
-
-// The chunk of type with data, length and checksum.
-QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
-  QByteArray chunk(4, '\0');
-  qToBigEndian(quint32(data.size()), chunk.data());
-  const QByteArray body = type + data;
-  chunk += body;
-  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
-  QByteArray check(4, '\0');
-  qToBigEndian(quint32(crc), check.data());
-  return chunk + check;
-}
-
 // Sets, in place, an EXIF block's orientation to 1, its pixel size to width x height where it
 // states them as one SHORT or LONG, and, where the pixels are the source's turned a quarter, its
 // resolution the other way round; the fields that say how a TIFF stores its pixels go, as from
@@ -641,11 +692,11 @@ bool UprightExif(QByteArray& block, const QImage& pixels, uint32_t width, uint32
 // from a text chunk, or none kept): the library then writes it.
 bool RestoreInPng(const Kept& kept, QByteArray& png, const QImage& pixels, int width, int height, bool turned,
                   const fs::path& shownAs) {
-  const std::vector<PngChunkAt> chunks = PngChunksOf(png);
+  const std::vector<PngChunkReader::Chunk> chunks = PngChunkReader::All(png);
   bool exifChunk = false;
-  for (const PngChunkAt& chunk : chunks) {
+  for (const PngChunkReader::Chunk& chunk : chunks) {
     if (chunk.type == "eXIf") exifChunk = true;
-    const QByteArray key = png.mid(chunk.at + 8, qMin<qsizetype>(chunk.length, 80));
+    const QByteArray key = png.mid(chunk.DataAt(), qMin<qsizetype>(chunk.length, 80));
     if ((chunk.type == "tEXt" || chunk.type == "zTXt" || chunk.type == "iTXt") &&
         (key.startsWith("Raw profile type exif") || key.startsWith(QByteArray("Raw profile type APP1\0", 22))))
       return false;
@@ -653,9 +704,13 @@ bool RestoreInPng(const Kept& kept, QByteArray& png, const QImage& pixels, int w
   if (!kept.exif.empty() && !exifChunk) return false;
   // From the end, so that a chunk written anew moves none still to come.
   for (auto it = chunks.rbegin(); it != chunks.rend(); ++it) {
-    const PngChunkAt& chunk = *it;
-    QByteArray data = png.mid(chunk.at + 8, chunk.length);
+    const PngChunkReader::Chunk& chunk = *it;
+    QByteArray data = png.mid(chunk.DataAt(), chunk.length);
     if (chunk.type == "eXIf") {
+      // A first directory cut short goes as it was read (every entry that lay whole), so that
+      // every reader of the file written reads what this one did.
+      if (const std::optional<ExifWalker::Directory> first = ExifWalker(data).First(); first && !first->whole)
+        data = ExifWalker(data).Mended();
       // Where the block cannot be patched as it stands, the library writes it anew, upright.
       if (!UprightExif(data, pixels, uint32_t(width), uint32_t(height), turned)) {
         ErrMng::LogError(QStringLiteral("ImageMetadata"), QStringLiteral("EXIF written anew, its directory not patchable : ") +
@@ -687,13 +742,14 @@ bool RestoreInPng(const Kept& kept, QByteArray& png, const QImage& pixels, int w
 Keeping Keep(const fs::path& source) {
   Initialize();
   if (!IsReadable(source)) return {};
-  Exiv2::Image::AutoPtr image;
+  Opened opened;
   try {
-    image = Exiv2::ImageFactory::open(source.string());
+    opened = OpenToRead(source);
   } catch (const std::exception&) {
     // Not a format the library knows (or no picture at all): it holds no metadata to carry over.
     return {};
   }
+  std::unique_ptr<Exiv2::Image>& image = opened.image;
   if (!image.get()) return {};
   try {
     std::string unread;

@@ -409,8 +409,8 @@ std::shared_ptr<Dictionary> ImageSourcePropertiesNow(const fs::path& item, bool 
   result->SetValue("HasAlpha", format != QImage::Format_Invalid && QImage::toPixelFormat(format).alphaUsage() ==
                                                                         QPixelFormat::UsesAlpha);
   // The resolution a write carries (the format's own fields, else the EXIF's) for the formats
-  // whose form is read, the EXIF's for the others. Without a stated resolution a picture is taken
-  // at the screen's 72 dots per inch.
+  // whose form is read, the EXIF's for the others; none where the file states none in a unit (a
+  // ratio alone is no number of dots per inch).
   std::optional<double> dpiX = metadata ? metadata->dpiX : std::nullopt, dpiY = metadata ? metadata->dpiY : std::nullopt;
   if (const PictureForm form = PictureForm::Of(item); form.IsKnown()) {
     dpiX = dpiY = std::nullopt;
@@ -421,8 +421,10 @@ std::shared_ptr<Dictionary> ImageSourcePropertiesNow(const fs::path& item, bool 
       dpiY = form.resolution->y * perInch;
     }
   }
-  result->SetValue("DPIWidth", dpiX.value_or(72.0));
-  result->SetValue("DPIHeight", dpiY.value_or(72.0));
+  if (dpiX && dpiY) {
+    result->SetValue("DPIWidth", *dpiX);
+    result->SetValue("DPIHeight", *dpiY);
+  }
   if (!metadata) return result;
   if (metadata->orientation) result->SetValue("Orientation", *metadata->orientation);
   if (metadata->tiff) result->SetValue("{TIFF}", Group(metadata->tiff, nested));

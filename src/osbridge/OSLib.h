@@ -94,8 +94,8 @@ QString DecoderReason(const QString& words);
 QImage OpenAsPictureByFramework(const std::filesystem::path& item, QString* damage = nullptr);
 
 // The properties of the file's first image: "PixelWidth", "PixelHeight", "Depth" (bits per
-// sample), "ColorModel" ("RGB"/"Gray"), "HasAlpha", "DPIWidth", "DPIHeight", "Orientation"
-// (when stored), then the groups "{TIFF}", "{Exif}", "{GPS}" and "{IPTC}" that hold entries,
+// sample), "ColorModel" ("RGB"/"Gray"), "HasAlpha", "DPIWidth" and "DPIHeight" (when the file
+// states a resolution in a unit), "Orientation" (when stored), then the groups "{TIFF}", "{Exif}", "{GPS}" and "{IPTC}" that hold entries,
 // each a Dictionary by tag name, or the text "(Dictionary)" when nested is false.
 // Null for a nil or missing item or a file that is not a readable image.
 std::shared_ptr<Dictionary> GetImageSourceCopyProperties(const std::filesystem::path& item, bool nested);

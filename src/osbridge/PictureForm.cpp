@@ -2,6 +2,7 @@
 
 #include "osbridge/ExifWalker.h"
 #include "osbridge/ImageMetadata.h"
+#include "osbridge/PngChunkReader.h"
 
 #include <QStringList>
 #include <QtEndian>
@@ -60,26 +61,22 @@ quint16 Widened(quint32 value, int bits) {
 
 // The chunks of a PNG before its end, read past the pixel data without decoding it. A header
 // whose values no PNG has (a depth of 0 or 33, an unknown colour type) gives no form.
-PictureForm ReadPng(std::ifstream& in) {
+PictureForm ReadPng(std::istream& in) {
   PictureForm form;
   int colourType = -1;
   PictureForm::Place place = PictureForm::Place::BeforePalette;
-  char head[8];
-  while (in.read(head, 8)) {
-    const quint32 length = qFromBigEndian<quint32>(head);
-    const QByteArray type(head + 4, 4);
-    if (type == "IEND" || length > kLongestKeptChunk) break;
+  PngChunkReader chunks(in);
+  while (const std::optional<PngChunkReader::Chunk> chunk = chunks.Next()) {
+    const QByteArray& type = chunk->type;
+    if (type == "IEND") break;
     if (colourType < 0 && type != "IHDR") return {};  // the header comes first
     if (type == "PLTE" && place == PictureForm::Place::BeforePalette) place = PictureForm::Place::BeforeData;
     if (type == "IDAT") place = PictureForm::Place::AfterData;
     const bool wanted = type == "IHDR" || type == "PLTE" || type == "bKGD" || type == "tRNS" || IsKeptAsItIs(type);
-    if (!wanted) {
-      in.seekg(std::streamoff(length) + 4, std::ios::cur);
-      continue;
-    }
-    QByteArray data(qsizetype(length), '\0');
-    if (!in.read(data.data(), length)) break;
-    in.seekg(4, std::ios::cur);  // the checksum
+    if (!wanted) continue;
+    if (chunk->length > kLongestKeptChunk) break;
+    const QByteArray data = chunks.Data(*chunk);
+    if (data.size() != qsizetype(chunk->length)) break;
     if (type == "IHDR") {
       if (colourType >= 0 || data.size() != 13) return {};
       const quint32 width = qFromBigEndian<quint32>(data.constData()), height = qFromBigEndian<quint32>(data.constData() + 4);

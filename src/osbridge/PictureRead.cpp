@@ -175,7 +175,7 @@ Decoded ReadDirect(QImageReader& reader, QIODevice& device, DirectDecoder decode
   if (picture.isNull()) return {{}, Decoded::State::Failed, why};
   const QSize scaled = reader.scaledSize();
   if (scaled.isValid() && !scaled.isEmpty() && scaled != picture.size())
-    picture = picture.scaled(scaled, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    picture = SmoothScaled(picture, scaled, Qt::IgnoreAspectRatio);
   return {picture, Decoded::State::Whole, {}};
 }
 
@@ -235,6 +235,39 @@ QImage ReadByQt(QImageReader& reader, QString& why) {
   return picture;
 }
 
+// Each pixel of picture (RGBA64 or RGBA64_Premultiplied) into format (the other of the two),
+// premultiplied or not. Qt's own conversion from RGBA64 multiplies the alpha in twice.
+QImage Converted(const QImage& picture, QImage::Format format) {
+  QImage converted(picture.size(), format);
+  if (converted.isNull()) return converted;
+  const bool premultiply = format == QImage::Format_RGBA64_Premultiplied;
+  for (int y = 0; y < picture.height(); ++y) {
+    const auto* in = reinterpret_cast<const QRgba64*>(picture.constScanLine(y));
+    auto* out = reinterpret_cast<QRgba64*>(converted.scanLine(y));
+    for (int x = 0; x < picture.width(); ++x) out[x] = premultiply ? in[x].premultiplied() : in[x].unpremultiplied();
+  }
+  converted.setColorSpace(picture.colorSpace());
+  converted.setDotsPerMeterX(picture.dotsPerMeterX());
+  converted.setDotsPerMeterY(picture.dotsPerMeterY());
+  return converted;
+}
+
+// Qt's reader's picture at the reader's scaled size. Qt's readers scale what they decode as
+// QImage::scaled does, wrongly for 16-bit samples with straight alpha: such a picture is decoded
+// at its size and scaled here, as SmoothScaled does it (a picture the reader turns is turned by
+// then, its scaled size with it).
+QImage ReadByQtScaled(QImageReader& reader, QString& why) {
+  const QSize scaled = reader.scaledSize();
+  if (!scaled.isValid() || scaled.isEmpty() || reader.imageFormat() != QImage::Format_RGBA64) return ReadByQt(reader, why);
+  reader.setScaledSize(QSize());
+  QImage picture = ReadByQt(reader, why);
+  reader.setScaledSize(scaled);
+  const bool turned = reader.autoTransform() && (reader.transformation() & QImageIOHandler::TransformationRotate90);
+  const QSize target = turned ? scaled.transposed() : scaled;
+  if (!picture.isNull() && picture.size() != target) picture = SmoothScaled(picture, target, Qt::IgnoreAspectRatio);
+  return picture;
+}
+
 void SetAllocationLimit() { QImageReader::setAllocationLimit(kAllocationLimitMB); }
 // Runs when the application object is made, or at once when this code is loaded later.
 Q_COREAPP_STARTUP_FUNCTION(SetAllocationLimit)
@@ -259,7 +292,7 @@ Decoded Read(QImageReader& reader) {
   const QString damage = StructuralDamage(reader);
   if (DecodeStop::Requested()) return {{}, Decoded::State::Stopped, {}};
   QString why;
-  QImage picture = ReadByQt(reader, why);
+  QImage picture = ReadByQtScaled(reader, why);
   if (DecodeStop::Requested()) return {{}, Decoded::State::Stopped, {}};
   if (picture.isNull()) return {{}, Decoded::State::Failed, why};
   if (!damage.isEmpty()) return {picture, Decoded::State::Damaged, damage};
@@ -279,6 +312,12 @@ QSize DeclaredSize(QImageReader& reader) {
   const QSize size = reader.size();
   if (size.width() > 0 && size.height() < 0) return {size.width(), -size.height()};
   return size;
+}
+
+QImage SmoothScaled(const QImage& picture, const QSize& size, Qt::AspectRatioMode mode) {
+  if (picture.format() != QImage::Format_RGBA64) return picture.scaled(size, mode, Qt::SmoothTransformation);
+  return Converted(Converted(picture, QImage::Format_RGBA64_Premultiplied).scaled(size, mode, Qt::SmoothTransformation),
+                   QImage::Format_RGBA64);
 }
 
 }  // namespace PictureRead

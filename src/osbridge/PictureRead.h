@@ -48,6 +48,12 @@ uint64_t MainThreadReads();
 // file. The device's position is kept.
 QString StructuralDamage(QImageReader& reader);
 
+// picture scaled smoothly to size (as QImage::scaled), in its own format. Qt scales 16-bit
+// samples with alpha that is not premultiplied wrongly where it shrinks them more than twice, and
+// premultiplies them wrongly (the alpha multiplied in again: 128 of 255 comes out 64, the colour
+// brightened): such a picture is premultiplied here and scaled so.
+QImage SmoothScaled(const QImage& picture, const QSize& size, Qt::AspectRatioMode mode);
+
 // The pixel size the file declares, both sides positive: a BMP stored top to bottom declares a
 // negative height, which the reader passes on. Invalid when the header gives none.
 QSize DeclaredSize(QImageReader& reader);

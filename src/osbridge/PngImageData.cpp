@@ -1,5 +1,7 @@
 #include "osbridge/PngImageData.h"
 
+#include "osbridge/PngChunkReader.h"
+
 #include <QtEndian>
 
 #include <zlib.h>
@@ -10,21 +12,17 @@
 
 namespace {
 
-const QByteArray kSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr qsizetype kChunkFrame = 12;  // length, type and checksum
 
 // Where the run of IDAT chunks starts and ends in the PNG that starts at from in png; nothing
 // when the chunks cannot be walked to it.
 std::optional<std::pair<qsizetype, qsizetype>> DataRun(const QByteArray& png, qsizetype from = 0) {
-  if (from < 0 || from > png.size() || !QByteArrayView(png).sliced(from).startsWith(kSignature)) return std::nullopt;
+  PngChunkReader chunks(png, from);
   qsizetype start = -1;
-  for (qsizetype at = from + kSignature.size(); at + kChunkFrame <= png.size();) {
-    const quint32 length = qFromBigEndian<quint32>(png.constData() + at);
-    if (length > quint32(png.size() - at - kChunkFrame)) return std::nullopt;
-    const bool data = std::memcmp(png.constData() + at + 4, "IDAT", 4) == 0;
-    if (data && start < 0) start = at;
-    if (!data && start >= 0) return std::pair(start, at);
-    at += kChunkFrame + qsizetype(length);
+  while (const std::optional<PngChunkReader::Chunk> chunk = chunks.Next()) {
+    const bool data = chunk->type == "IDAT";
+    if (data && start < 0) start = chunk->at;
+    if (!data && start >= 0) return std::pair(start, chunk->at);
   }
   return std::nullopt;
 }

@@ -1031,30 +1031,40 @@ TEST_F(FieldsAcrossFormatsTest, ASquarePictureTurnedUprightByItsOrientationState
   EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
 }
 
-// A PNG whose eXIf directory is cut short (no offset of a next directory) stating orientation 6:
-// the viewer shows it turned, and after a turn right and back it is saved upright, its EXIF
-// stating no orientation but 1, so that it is not turned again when read anew.
-TEST_F(FieldsAcrossFormatsTest, ACutShortExifDirectoryIsSavedUprightWithoutAnOrientation) {
-  for (const bool batch : {false, true}) {
-    SCOPED_TRACE(batch ? "batch" : "viewer");
-    const fs::path file = MakeFolder(batch ? "cut-batch" : "cut-viewer") / "pic.png";
-    MakePng(file, PNG_COLOR_TYPE_RGB, 8, [](png_structp png, png_infop info) {
-      static QByteArray exif = PictureFixtures::ExifStating(6, 72, 72, true);
-      png_set_eXIf_1(png, info, png_uint_32(exif.size()), reinterpret_cast<png_bytep>(exif.data()));
-    });
-    ASSERT_EQ(ImageMetadata::Orientation(file), 6) << "the fixture itself";
-    SaveOver(file, batch ? Turn::BatchTurnedBack : Turn::ViewerTurnedBack);
-    EXPECT_EQ(PngComplaint(file), "");
-    QFile stored(QFile::decodeName(file.c_str()));
-    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
-    const QByteArray header = stored.read(24);  // the signature, then the header chunk
-    ASSERT_EQ(header.size(), 24);
-    EXPECT_EQ(QSize(int(qFromBigEndian<quint32>(header.constData() + 16)), int(qFromBigEndian<quint32>(header.constData() + 20))),
-              QSize(kHeight, kWidth))
-        << "the pixels upright";
-    EXPECT_EQ(ImageMetadata::Orientation(file), 1);
-    const std::map<QString, QString> read = ExifToolTags(file, {"-Orientation"});
-    EXPECT_EQ(read.count("IFD0:Orientation") ? read.at("IFD0:Orientation") : QString(), "1");
+// PNGs whose eXIf directory is damaged (cut short, claiming more entries than it holds, an
+// orientation of an unknown type before the SHORT one, no next offset with a value after its
+// entries...) stating orientation 6: the viewer shows each turned, and after a turn right and
+// back, by the viewer's save or the batch, each is saved upright, not refused, its EXIF stating
+// no orientation but 1, so that it is not turned again when read anew, IFD0's Make kept.
+TEST_F(FieldsAcrossFormatsTest, ADamagedExifDirectoryIsSavedUprightWithoutAnOrientation) {
+  int round = 0;
+  for (const PictureFixtures::DamagedExif& form : PictureFixtures::DamagedExifForms()) {
+    if (form.orientation != 6) continue;
+    for (const bool batch : {false, true}) {
+      SCOPED_TRACE(std::string(form.name) + (batch ? ", batch" : ", viewer"));
+      const fs::path file = MakeFolder(("damaged" + std::to_string(++round)).c_str()) / "pic.png";
+      static QByteArray exif;
+      exif = form.tiff;
+      MakePng(file, PNG_COLOR_TYPE_RGB, 8, [](png_structp png, png_infop info) {
+        png_set_eXIf_1(png, info, png_uint_32(exif.size()), reinterpret_cast<png_bytep>(exif.data()));
+      });
+      ASSERT_EQ(ImageMetadata::Orientation(file), 6) << "the fixture itself";
+      SaveOver(file, batch ? Turn::BatchTurnedBack : Turn::ViewerTurnedBack);
+      EXPECT_EQ(PngComplaint(file), "");
+      QFile stored(QFile::decodeName(file.c_str()));
+      ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+      const QByteArray header = stored.read(24);  // the signature, then the header chunk
+      ASSERT_EQ(header.size(), 24);
+      EXPECT_EQ(QSize(int(qFromBigEndian<quint32>(header.constData() + 16)), int(qFromBigEndian<quint32>(header.constData() + 20))),
+                QSize(kHeight, kWidth))
+          << "the pixels upright";
+      EXPECT_EQ(ImageMetadata::Orientation(file), 1);
+      const std::map<QString, QString> read = ExifToolTags(file, {"-Orientation", "-Make"});
+      EXPECT_EQ(read.count("IFD0:Orientation") ? read.at("IFD0:Orientation") : QString(), "1");
+      if (form.make) {
+        EXPECT_EQ(read.count("IFD0:Make") ? read.at("IFD0:Make") : QString(), "Maker");
+      }
+    }
   }
 }
 
@@ -1083,8 +1093,8 @@ Shown ShownOf(const QImage& picture) {
 Shown ShownOf(const fs::path& file) { return ShownOf(OSLib::OpenAsPictureWithAlpha(file)); }
 
 // A little-endian TIFF structure whose first directory claims 300 entries, of which only the
-// first, orientation 6, lies in the block: the metadata library takes the directory for damage
-// and reads none of it, the program's walk reads the entry that is there.
+// first, orientation 6, lies in the block: read as far as it goes, by the program's walk and by
+// the metadata library alike.
 QByteArray ExifClaimingMoreThanItHolds() {
   QByteArray tiff("II*\0\x08\0\0\0", 8);
   const auto le16 = [&tiff](quint16 value) { tiff.append(char(value & 0xFF)).append(char(value >> 8)); };
@@ -1093,10 +1103,9 @@ QByteArray ExifClaimingMoreThanItHolds() {
   return tiff;
 }
 
-// JPEGs whose EXIF directory states orientation 6, as the viewer reads it and the metadata
-// library does or does not: cut short after its last entry (both read 6), and claiming more
-// entries than it holds (the library reads none, and a save over it is refused as damaged); and a
-// TIFF whose own directory states it. Each
+// JPEGs whose EXIF directory states orientation 6, damaged: cut short after its last entry, and
+// claiming more entries than it holds (both read as far as they go); and a TIFF whose own
+// directory states it. Each
 // is shown turned, and after a turn right and back in the viewer or as a batch edit, saved over
 // or, where that is refused, saved as a copy, the file written is shown the same way; after one
 // turn right, turned right once more. Read again, it is not turned anew.
@@ -1114,7 +1123,7 @@ TEST_F(FieldsAcrossFormatsTest, AJpegOrTiffIsShownTheSameWayBeforeAndAfterASaveW
   };
   const Source sources[] = {
       {"a JPEG cut short after its entries", "pic.jpg", jpeg(PictureFixtures::ExifStating(6, 72, 72, true)), 6},
-      {"a JPEG claiming more entries than it holds", "pic.jpg", jpeg(ExifClaimingMoreThanItHolds()), 0},
+      {"a JPEG claiming more entries than it holds", "pic.jpg", jpeg(ExifClaimingMoreThanItHolds()), 6},
       // A TIFF's own first directory, read by the same walk.
       {"a TIFF", "pic.tif",
        [](const fs::path& file) {

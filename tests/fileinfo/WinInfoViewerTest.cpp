@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -689,6 +690,51 @@ TEST_F(WinInfoViewerTest, APictureListsItsReadableFactsThenItsGroupsWhichOpenInt
     EXPECT_EQ(exif->childCount(), 0);
   }
   EXPECT_EQ(Column(window->LBPropB(), 0).first(), QStringLiteral("種類"));
+}
+
+// A picture shows the resolution it states in a unit, and none where it states none or only a
+// ratio: no 72 dpi it does not hold.
+TEST_F(WinInfoViewerTest, APictureShowsOnlyTheResolutionItStates) {
+  const auto encoded = [](int dotsPerMetre, const char* format) {
+    QImage image(8, 6, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    image.setDotsPerMeterX(dotsPerMetre);
+    image.setDotsPerMeterY(dotsPerMetre);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+  };
+  QByteArray withoutPhys = encoded(11811, "png");
+  withoutPhys.remove(withoutPhys.indexOf("pHYs") - 4, 21);
+  QByteArray ratio = encoded(11811, "jpeg");
+  ratio.replace(13, 5, QByteArray("\0\0\1\0\2", 5));  // the JFIF header's 1:2 without a unit
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    QStringList shown;
+  } cases[] = {
+      {"stated.png", encoded(11811, "png"), {QStringLiteral("300 dpi"), QStringLiteral("300 dpi")}},
+      {"none.png", withoutPhys, {}},
+      {"ratio.jpg", ratio, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path picture = home_.Path() / c.name;
+    QFile out(QFile::decodeName(picture.c_str()));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(c.bytes);
+    out.close();
+    WinInfoViewer* window = Show(picture);
+    ASSERT_TRUE(window);
+    const QStringList keys = Column(window->LBProp(), 0), values = Column(window->LBProp(), 1);
+    ASSERT_GE(keys.size(), 2) << "the picture's size at least";
+    QStringList shown;
+    for (const QString& label : {QStringLiteral("横の解像度"), QStringLiteral("縦の解像度")})
+      if (const qsizetype at = keys.indexOf(label); at >= 0) shown << values[at];
+    EXPECT_EQ(shown, c.shown);
+  }
 }
 
 TEST(PictureFactsTest, EachStoredValueReadsAsAPhotographerReadsIt) {

@@ -560,3 +560,34 @@ TEST_F(EmbeddedThumbnailTest, ADamagedThumbnailFallsBackToTheRightPictureSilentl
 }
 
 }  // namespace
+
+namespace {
+
+// A 16-bit picture, half transparent, shrunk to each thumbnail size (the grid's buckets and the
+// preview's 128) from a PNG and a TIFF: its colour and alpha as they are, whether it is shrunk
+// by less than half or by more, from the cache or decoded anew.
+TEST_F(ThumbnailMakerTest, ADeepHalfTransparentPictureKeepsItsColourAndAlphaAtEverySize) {
+  QImage deep(1100, 550, QImage::Format_RGBA64);
+  const QColor colour = QColor::fromRgba64(0, 32896, 65535, 32896);  // (0, 128, 255) at alpha 128
+  deep.fill(colour);
+  for (const char* format : {"png", "tiff"}) {
+    const fs::path path = Work(std::string("deep.") + format);
+    ASSERT_TRUE(deep.save(Name(path), format));
+    QImageReader written(Name(path));
+    ASSERT_EQ(written.imageFormat(), QImage::Format_RGBA64) << "the fixture itself: " << format;
+    for (const int size : {128, 256, 512, 1024}) {
+      for (const bool cached : {false, true}) {
+        SCOPED_TRACE(std::string(format) + " at " + std::to_string(size) + (cached ? ", from the cache" : ", decoded"));
+        const QImage thumbnail = cached ? ThumbnailMaker::Make(path, size, size) : ThumbnailMaker::Decode(path, size, size);
+        ASSERT_EQ(thumbnail.size(), QSize(std::min(size, 1100), std::min(size, 1100) / 2));
+        const QColor read = thumbnail.pixelColor(thumbnail.width() / 2, thumbnail.height() / 2);
+        EXPECT_NEAR(read.alpha(), 128, 1);
+        EXPECT_NEAR(read.red(), 0, 1);
+        EXPECT_NEAR(read.green(), 128, 1);
+        EXPECT_NEAR(read.blue(), 255, 1);
+      }
+    }
+  }
+}
+
+}  // namespace

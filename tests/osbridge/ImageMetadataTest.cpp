@@ -126,7 +126,9 @@ TEST(ImageMetadata, ABlockPassedOverUnreadCountsAsUnreadable) {
     const char* make;  // what is kept of a block read
   };
   const Case cases[] = {
-      {"first directory of 500 entries in 40 bytes", ExifClaimingEntries(500), true, ""},
+      {"photo directory of 500 entries in 18 bytes", ExifWithDamagedPhotoDirectory(), true, ""},
+      // Read as far as it goes: its two whole entries, of no type TIFF defines, are none.
+      {"first directory of 500 entries in 40 bytes", ExifClaimingEntries(500), false, ""},
       {"maker note of 500 entries in 20 bytes", ExifWithBrokenMakerNote(), false, "Canon"},
       {"first directory of no entries", ExifClaimingEntries(0), false, ""},
   };
@@ -153,6 +155,44 @@ TEST(ImageMetadata, ABlockPassedOverUnreadCountsAsUnreadable) {
         EXPECT_EQ(groups->tiff->Value(Variant(QStringLiteral("Make"))).ToText(), QByteArray(c.make));
         EXPECT_TRUE(keeping.kept);
       }
+    }
+}
+
+// A damaged first directory is read one way by every reader: the walk that shows the picture
+// turned and patches a PNG's eXIf, and the library that a save carries the metadata by, read as
+// far as it goes, in a PNG's eXIf as in a JPEG's APP1. None is refused as unreadable, and the
+// library keeps IFD0's other entries.
+TEST(ImageMetadata, ADamagedFirstDirectoryReadsTheSameToEveryReader) {
+  ImageMetadata::Initialize();
+  TestSupport::ScopedTempDir folder;
+  for (const DamagedExif& form : DamagedExifForms())
+    for (const char* format : {"png", "jpg"}) {
+      SCOPED_TRACE(std::string(form.name) + ", " + format);
+      QByteArray bytes;
+      if (std::string(format) == "png") {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(Quadrants(16, 12).save(&buffer, "PNG"));
+        bytes.insert(33, PngChunk("eXIf", form.tiff));  // after the header chunk
+      } else {
+        bytes = JpegWithExif(Quadrants(16, 12), form.tiff);
+      }
+      const fs::path file = folder.Path() / (std::string(form.name) + "." + format);
+      QFile out(QFile::decodeName(file.c_str()));
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(bytes);
+      out.close();
+
+      EXPECT_EQ(ImageMetadata::Orientation(file), form.orientation) << "the walk";
+      const std::optional<ImageMetadata::Groups> library = ImageMetadata::Read(file);
+      ASSERT_TRUE(library);
+      EXPECT_EQ(library->orientation.value_or(0), form.orientation) << "the library";
+      const Variant makeKey(QStringLiteral("Make"));
+      const QByteArray make = library->tiff && library->tiff->HasKey(makeKey) ? library->tiff->Value(makeKey).ToText() : QByteArray();
+      EXPECT_EQ(make, form.make ? QByteArray("Maker") : QByteArray());
+      const ImageMetadata::Keeping keeping = ImageMetadata::Keep(file);
+      EXPECT_FALSE(keeping.IsUnreadable()) << keeping.unreadable.toStdString();
+      EXPECT_EQ(bool(keeping.kept), form.orientation != 0);
     }
 }
 

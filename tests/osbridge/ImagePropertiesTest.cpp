@@ -100,7 +100,7 @@ TEST(ImageProperties, PngHasNoGroupsAndReportsAlphaAndGrey) {
 }
 
 // The resolution the information window shows is the one a write carries: the format's own field
-// with a unit, else the EXIF's, else 72 dots per inch.
+// with a unit, else the EXIF's, else none (not 72 dots per inch, nor a ratio without a unit).
 TEST(ImageProperties, TheResolutionIsTheFormatsOwnElseTheExifs) {
   TestSupport::ScopedTempDir temp;
   const auto encoded = [](int dotsPerMetre, const char* format) {
@@ -113,8 +113,8 @@ TEST(ImageProperties, TheResolutionIsTheFormatsOwnElseTheExifs) {
     image.save(&buffer, format);
     return bytes;
   };
-  // A JPEG's JFIF header stating 1:1 without a unit; a PNG without its pHYs.
-  const auto unitless = [](QByteArray jpeg) { return jpeg.replace(13, 5, QByteArray("\0\0\1\0\1", 5)); };
+  // A JPEG's JFIF header stating 1:1 or 1:2 without a unit; a PNG without its pHYs.
+  const auto unitless = [](QByteArray jpeg, char y = 1) { return jpeg.replace(13, 5, QByteArray("\0\0\1\0", 4) + y); };
   const auto withoutPhys = [](QByteArray png) { return png.remove(png.indexOf("pHYs") - 4, 21); };
   const auto exif300 = [](const fs::path& file) {
     SetExifTag(file, "Exif.Image.XResolution", "300/1");
@@ -126,16 +126,17 @@ TEST(ImageProperties, TheResolutionIsTheFormatsOwnElseTheExifs) {
     const char* file;
     QByteArray bytes;
     bool exif;
-    double dpi;
+    std::optional<double> dpi;  // none: no resolution shown
   };
   const Case cases[] = {
       {"PNG, pHYs of 300 dpi", "a.png", encoded(11811, "png"), false, 300},
       {"PNG, pHYs of 118 per cm", "b.png", encoded(11800, "png"), false, 299.72},
       {"PNG, pHYs of 72 dpi, EXIF of 300", "c.png", encoded(2835, "png"), true, 72},
       {"PNG without pHYs, EXIF of 300", "d.png", withoutPhys(encoded(11811, "png")), true, 300},
-      {"PNG without pHYs or EXIF", "e.png", withoutPhys(encoded(11811, "png")), false, 72},
+      {"PNG without pHYs or EXIF", "e.png", withoutPhys(encoded(11811, "png")), false, std::nullopt},
       {"JPEG, JFIF of 300 dpi", "f.jpg", encoded(11811, "jpeg"), false, 300},
       {"JPEG, JFIF of 1:1, EXIF of 300", "g.jpg", unitless(encoded(11811, "jpeg")), true, 300},
+      {"JPEG, JFIF of 1:2 alone", "h.jpg", unitless(encoded(11811, "jpeg"), 2), false, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -147,8 +148,11 @@ TEST(ImageProperties, TheResolutionIsTheFormatsOwnElseTheExifs) {
     if (c.exif) exif300(file);
     const auto properties = OSLib::GetImageSourceCopyProperties(file, true);
     ASSERT_TRUE(properties);
-    EXPECT_NEAR(properties->Value("DPIWidth").ToDouble(), c.dpi, 0.01);
-    EXPECT_NEAR(properties->Value("DPIHeight").ToDouble(), c.dpi, 0.01);
+    EXPECT_EQ(properties->HasKey(QStringLiteral("DPIWidth")), c.dpi.has_value());
+    EXPECT_EQ(properties->HasKey(QStringLiteral("DPIHeight")), c.dpi.has_value());
+    if (!c.dpi) continue;
+    EXPECT_NEAR(properties->Value("DPIWidth").ToDouble(), *c.dpi, 0.01);
+    EXPECT_NEAR(properties->Value("DPIHeight").ToDouble(), *c.dpi, 0.01);
   }
 }
 

@@ -8,6 +8,8 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QtEndian>
+#include <zlib.h>
+
 #include <stdexcept>
 
 namespace PictureFixtures {
@@ -250,6 +252,28 @@ QByteArray ExifWithBrokenMakerNote() {
 QByteArray Le16Bytes(quint16 value) { return Le16(value); }
 QByteArray Le32Bytes(quint32 value) { return Le32(value); }
 QByteArray ExifEntryLe(quint16 tag, quint16 type, quint32 count, quint32 value) { return Entry(tag, type, count, value); }
+QByteArray ExifWithDamagedPhotoDirectory() {
+  const QByteArray first = Le16(2) + Entry(0x010F, 2, 6, 38) + Entry(0x8769, 4, 1, 44) + Le32(0);
+  return kTiffHeader + first + QByteArray("Canon\0", 6) + Le16(500) + QByteArray(18, '\0');
+}
+
+std::vector<DamagedExif> DamagedExifForms() {
+  // "Maker\0" stands right after the header, at 8, the directory after it at 14; or the
+  // directory at 8 and the text right after its entries, at 34.
+  const QByteArray make = Entry(0x010F, 2, 6, 8), orientation = Entry(0x0112, 3, 1, 6);
+  const QByteArray atFourteen = QByteArray("II*\0", 4) + Le32(14) + QByteArray("Maker\0", 6);
+  return {
+      {"cut short after its entries", atFourteen + Le16(2) + make + orientation, true, 6},
+      {"claiming more entries than it holds", atFourteen + Le16(300) + make + orientation, true, 6},
+      {"an orientation of an unknown type before a SHORT", atFourteen + Le16(3) + make + Entry(0x0112, 0x63, 1, 8) + orientation + Le32(0),
+       true, 6},
+      {"no next offset, a value after its entries",
+       kTiffHeader + Le16(2) + Entry(0x010F, 2, 6, 34) + orientation + QByteArray("Maker\0", 6), true, 6},
+      {"a next offset into its own entries", kTiffHeader + Le16(2) + orientation + Entry(0x0131, 2, 4, 38) + Le32(12) + QByteArray("Abc\0", 4),
+       false, 6},
+      {"a first directory at 2", QByteArray("II*\0", 4) + Le32(2) + Le16(1) + orientation + Le32(0), false, 0},
+  };
+}
 
 QByteArray ExifStating(quint16 orientation, quint32 dpiX, quint32 dpiY, bool cutShort) {
   // The header, the two resolutions, then the directory last, so that cut short it ends the block.
@@ -294,6 +318,12 @@ QByteArray TwoFrameGif() {
   }
   out.append(';');
   return out;
+}
+
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data) {
+  QByteArray chunk;
+  AppendChunk(chunk, type.constData(), data);
+  return chunk;
 }
 
 }  // namespace PictureFixtures

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace PictureFixtures {
 
@@ -40,6 +41,9 @@ QColor NearestQuadrantColour(QRgb pixel);
 QByteArray TwoPageTiff(uchar first, uchar second);
 // A PNG whose header declares width x height, with a token of pixel data.
 QByteArray PngDeclaring(quint32 width, quint32 height);
+
+// A PNG chunk of type holding data, its length and checksum right.
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data);
 // image as a PNG with a compressed text chunk that holds no zlib stream: picture readers pass
 // over it, the metadata library cannot read the file's metadata at all.
 QByteArray PngWithDamagedText(const QImage& image);
@@ -56,6 +60,20 @@ QByteArray Le16Bytes(quint16 value);
 QByteArray Le32Bytes(quint32 value);
 // One 12-byte directory entry of a little-endian TIFF structure: tag, type, count, value or offset.
 QByteArray ExifEntryLe(quint16 tag, quint16 type, quint32 count, quint32 value);
+
+// A TIFF structure whose photo directory claims 500 entries in 18 bytes, its first directory
+// whole with Make "Canon".
+QByteArray ExifWithDamagedPhotoDirectory();
+
+// TIFF structures whose first directory is damaged, each as the program reads it: Make "Maker"
+// where make, and the orientation it states (0 for none).
+struct DamagedExif {
+  const char* name;
+  QByteArray tiff;
+  bool make;
+  int orientation;
+};
+std::vector<DamagedExif> DamagedExifForms();
 // EXIF (a little-endian TIFF structure) whose first directory states the orientation and a
 // resolution in dots per inch; cut short, the directory ends the block without the offset of a
 // next one.

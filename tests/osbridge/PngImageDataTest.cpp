@@ -1,5 +1,7 @@
 #include "osbridge/PngImageData.h"
 
+#include "PictureFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -14,15 +16,6 @@
 #include <vector>
 
 namespace {
-
-QByteArray Chunk(const QByteArray& type, const QByteArray& data) {
-  QByteArray chunk(4, '\0');
-  qToBigEndian(quint32(data.size()), chunk.data());
-  const QByteArray body = type + data;
-  QByteArray check(4, '\0');
-  qToBigEndian(quint32(crc32(0L, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), check.data());
-  return chunk + body + check;
-}
 
 // The types of png's chunks in order, and the bytes of its IDAT chunks together.
 std::vector<std::string> Types(const QByteArray& png, QByteArray* data = nullptr) {
@@ -48,7 +41,7 @@ QByteArray NoisyPng() {
   QBuffer buffer(&png);
   buffer.open(QIODevice::WriteOnly);
   EXPECT_TRUE(noise.save(&buffer, "PNG"));
-  png.insert(png.size() - 12, Chunk("tEXt", QByteArray("Comment\0after", 13)));
+  png.insert(png.size() - 12, PictureFixtures::PngChunk("tEXt", QByteArray("Comment\0after", 13)));
   return png;
 }
 
@@ -71,11 +64,11 @@ TEST(PngImageData, TheChunksAroundTheDataAreRewrittenOnAStandInAndPutBack) {
   EXPECT_EQ(Types(standIn), expected);
 
   // A rewrite: a chunk put in after the header, the text after the data cut short.
-  const QByteArray added = Chunk("eXIf", QByteArray(300, 'x'));
+  const QByteArray added = PictureFixtures::PngChunk("eXIf", QByteArray(300, 'x'));
   standIn.insert(33, added);
   const qsizetype after = standIn.indexOf("Comment");
   ASSERT_GT(after, 0);
-  standIn.replace(after - 8, 12 + 13, Chunk("tEXt", QByteArray("Comment\0a", 9)));
+  standIn.replace(after - 8, 12 + 13, PictureFixtures::PngChunk("tEXt", QByteArray("Comment\0a", 9)));
 
   QByteArray written = png;
   ASSERT_TRUE(parts->PutBack(written, standIn));
@@ -112,7 +105,7 @@ TEST(PngImageData, ThePngAfterRoomKeepsItsImageDataWhereItWasWritten) {
     ASSERT_TRUE(parts);
     QByteArray standIn = parts->StandIn(written);
     EXPECT_EQ(standIn, PngImageData::Of(png)->StandIn(png));
-    if (c.added > 0) standIn.insert(33, Chunk("eXIf", QByteArray(c.added, 'x')));
+    if (c.added > 0) standIn.insert(33, PictureFixtures::PngChunk("eXIf", QByteArray(c.added, 'x')));
     QByteArray alone = png;
     ASSERT_TRUE(PngImageData::Of(png)->PutBack(alone, standIn));
     const qsizetype head = standIn.indexOf("IDAT") - 4;

@@ -55,6 +55,14 @@ TEST(XmpPacket, ASizeAndOrientationAreSetWhereTheyStandAndNothingElseMoves) {
       {"the orientation quoted in another property's text", Packet(kQuotedInAText),
        Packet(" tiff:Orientation=\"1\">\n  <tiff:Artist>set tiff:Orientation=\"3\" by hand</tiff:Artist>\n ")},
       {"a repeated property, the orientation as a resource", Packet(kAsAResource, kRepeated), std::nullopt},
+      {"a repeated property, the orientation in a CDATA section",
+       Packet("><tiff:Orientation><![CDATA[6]]></tiff:Orientation>", kRepeated),
+       Packet("><tiff:Orientation>1</tiff:Orientation>", kRepeated)},
+      {"a repeated property, the size as a character reference, already right",
+       Packet(" e:PixelXDimension=\"&#51;0\"><e:PixelYDimension>2&#48;</e:PixelYDimension>", kRepeated),
+       Packet(" e:PixelXDimension=\"&#51;0\"><e:PixelYDimension>2&#48;</e:PixelYDimension>", kRepeated)},
+      {"padding after the packet", Packet(sideways) + std::string(3, '\0'),
+       Packet(">\n  <tiff:Orientation>1</tiff:Orientation>\n ") + std::string(3, '\0')},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,6 +77,12 @@ TEST(XmpPacket, ATurnSwapsTheResolution) {
   EXPECT_EQ(Exiv2Support::UprightXmp(from, 30, 20, true),
             Packet(" tiff:XResolution=\"150/1\">\n  <tiff:YResolution>300/1</tiff:YResolution>\n "));
   EXPECT_EQ(Exiv2Support::UprightXmp(from, 30, 20, false), from);
+
+  // The resolution as the XML reads, a comment beside it left out: never markup put in a value.
+  const std::string commented =
+      Packet(" tiff:XResolution=\"300/1\">\n  <tiff:YResolution>150/1<!-- dpi --></tiff:YResolution>\n ", kRepeated);
+  EXPECT_EQ(Exiv2Support::UprightXmp(commented, 30, 20, true),
+            Packet(" tiff:XResolution=\"150/1\">\n  <tiff:YResolution>300/1</tiff:YResolution>\n ", kRepeated));
 }
 
 // Where the orientation cannot be set in place, the library writes a packet it can parse anew.

@@ -303,7 +303,7 @@ TEST_F(PictureViewerMenusTest, ASaveThatWouldSpoilTheFileIsRefusedToldAndSaveAsF
   };
   const Case cases[] = {
       {"metadata the library passes over unread", "exif.jpg",
-       PictureFixtures::JpegWithExif(PictureFixtures::Quadrants(40, 30), PictureFixtures::ExifClaimingEntries(500)),
+       PictureFixtures::JpegWithExif(PictureFixtures::Quadrants(40, 30), PictureFixtures::ExifWithDamagedPhotoDirectory()),
        MC::FillMsg(MC::Msg_Save_MetadataUnreadable(), QStringLiteral("exif.jpg"), QString()), "exif_2.jpg"},
       {"a picture shown in part", "truncated.jpg", jpeg.left(jpeg.size() * 2 / 3),
        MC::FillMsg(MC::Msg_Save_ShownInPart(), QStringLiteral("truncated.jpg"), QString()), "truncated_2.jpg"},

@@ -41,9 +41,9 @@ std::string Value(const Exiv2::ExifData& exif, const char* key) {
   return it == exif.end() ? std::string() : it->toString();
 }
 
-// A camera-like JPEG: 40 x 20 pixels stored sideways (orientation 6), with EXIF, a thumbnail,
-// IPTC, XMP and an ICC profile.
-void WriteTaggedJpeg(const fs::path& file) {
+// A camera-like JPEG: 40 x 20 pixels stored sideways (orientation 6), with EXIF, a blue
+// thumbnail (8 x 4 unless told), IPTC, XMP and an ICC profile.
+void WriteTaggedJpeg(const fs::path& file, QSize thumbnailSize = QSize(8, 4)) {
   QImage pixels(40, 20, QImage::Format_RGB32);
   pixels.fill(Qt::red);
   ASSERT_TRUE(pixels.save(QString::fromStdString(file.string()), "jpeg", 100));
@@ -54,7 +54,7 @@ void WriteTaggedJpeg(const fs::path& file) {
   exif["Exif.Image.Orientation"] = uint16_t(6);
   exif["Exif.Photo.PixelXDimension"] = uint32_t(40);
   exif["Exif.Photo.PixelYDimension"] = uint32_t(20);
-  QImage thumbnail(8, 4, QImage::Format_RGB32);
+  QImage thumbnail(thumbnailSize, QImage::Format_RGB32);
   thumbnail.fill(Qt::blue);
   QByteArray thumbnailBytes;
   QBuffer buffer(&thumbnailBytes);
@@ -130,6 +130,26 @@ TEST(SavedMetadataTest, ATurnedPictureKeepsItsSourcesTagsUprightWithItsNewSize) 
       EXPECT_EQ(ReadTags(source).exif.count(), before.exif.count());
     }
   }
+}
+
+// A thin thumbnail stating a long side of thousands is remade at the usual 160 pixels, and is
+// there in the file written.
+TEST(SavedMetadataTest, AThinThumbnailIsRemadeAtABoundedSize) {
+  TestSupport::ScopedTempDir folder;
+  const fs::path source = folder.Path() / "thin.jpg";
+  ASSERT_NO_FATAL_FAILURE(WriteTaggedJpeg(source, QSize(8, 2000)));
+  const Exiv2::DataBuf thin = Exiv2::ExifThumbC(ReadTags(source).exif).copy();
+  ASSERT_EQ(QImage::fromData(thin.pData_, thin.size_).size(), QSize(8, 2000)) << "the fixture itself";
+  QImage upright(400, 200, QImage::Format_ARGB32_Premultiplied);
+  upright.fill(Qt::green);
+  auto step = MakeTask<SavePictureStep>(upright, source, std::make_shared<DefaultGraphicsExporter>("JPEG"), false);
+  step->Run(Variant());
+  ASSERT_EQ(step->ErrorCode(), 0);
+  const Exiv2::DataBuf thumbnail = Exiv2::ExifThumbC(ReadTags(source).exif).copy();
+  const QImage shown = QImage::fromData(thumbnail.pData_, thumbnail.size_);
+  ASSERT_FALSE(shown.isNull()) << "no thumbnail written";
+  EXPECT_EQ(shown.size(), QSize(160, 80));
+  EXPECT_GT(qGreen(shown.pixel(80, 40)), 200);
 }
 
 TEST(SavedMetadataTest, AFormatWithoutMetadataIsStillWritten) {
