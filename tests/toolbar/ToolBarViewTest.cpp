@@ -287,6 +287,7 @@ TEST_F(ToolBarViewTest, ReleaseInsideKeepsTheNewOrder) {
   window_.reset();
   // The finished glide lets the store go once its last step is over.
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return store_.use_count() == 1; }));
+  store_->SaveOrder();  // as the quit does
   store_.reset();
   EXPECT_EQ(EntryNames(), (std::vector<std::string>{"000a.alias", "001c.alias", "002b.alias"}));
 }
