@@ -283,6 +283,9 @@ std::shared_ptr<FList> GetActiveFiles() {
 
 void RefreshAll() {
   LogMng::AddToLog(QStringLiteral("OrvelApp"), QStringLiteral("アプリケーションを強制的に再描画します"));
+  // Every viewer's window is made again; the new ones come back in the order the old ones stood,
+  // the window the user was in at the front with the focus.
+  const WindowOrder::KeptOrder order;
   OrvelViewersMng::RefreshAllViewers();
   PictureWindowsService::Get()->RefreshAll();
 }

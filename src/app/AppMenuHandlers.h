@@ -40,7 +40,8 @@ QWidget* GetActiveDocumentWindow();
 // none. Null after a failure, whose exception is logged under "App".
 std::shared_ptr<FList> GetActiveFiles();
 // Rebuilds every viewer window (the theme change): a log row, the folder browser windows, then
-// the picture viewer windows.
+// the picture viewer windows, each at its place and size (a full-screen one full screen again),
+// in the front-to-back order they had, the active one active again (WindowOrder::KeptOrder).
 void RefreshAll();
 
 }  // namespace AppMenuHandlers

@@ -1,4 +1,5 @@
 #include "browser/FolderViewerMngSettings.h"
+#include "browser/FolderViewerMngToolBar.h"
 
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ViewerInterface.h"
@@ -192,6 +193,9 @@ void FolderViewerMng::InitFolderViewerMng() {
 }
 
 void FolderViewerMng::SaveFolderViewerMng() {
+  // Every quit comes here (the menu, a signal, the display's loss, the last window closed);
+  // the store itself lives on in the windows' toolbars until the process ends.
+  SaveToolBarOrder();
   bool failed = false;
   QString reason;
   {

@@ -15,9 +15,10 @@ void InitFolderViewerMng();
 // False for a start that opens documents: their windows stand in for the home window.
 inline bool OpenHomeWhenNoneSaved = true;
 
-// Writes the settings record, the open windows (only while ShouldSaveViewerStates) and the
-// default window state to the store, holding the viewer list's lock. A failure skips the rest
-// and shows the Quit / Continue alert; what was written before stays written.
+// Writes the toolbar's order (its entry files, when the store was made this run), then the
+// settings record, the open windows (only while ShouldSaveViewerStates) and the default window
+// state to the store, holding the viewer list's lock. A failure skips the rest and shows the
+// Quit / Continue alert; what was written before stays written.
 void SaveFolderViewerMng();
 
 // Under the list's lock: empties the viewer list, drops DefaultViewerStates and runs the

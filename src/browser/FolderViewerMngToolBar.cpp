@@ -37,9 +37,11 @@ std::shared_ptr<::ToolBarDB> FolderViewerMng::ToolBarDB() {
   std::shared_ptr<::ToolBarDB>& store = ToolBarStore();
   if (store) return store;
   store = std::make_shared<::ToolBarDB>(SpFolders::ToolBar(), QStringLiteral("app.folderView.tool"));
-  // Dropping the store at shut-down lets it write the order of its entries once no window
-  // holds it any more.
   AddReleaseHook([] { ToolBarStore().reset(); });
   if (store->Count() == 0) SeedPlaces(*store);
   return store;
+}
+
+void FolderViewerMng::SaveToolBarOrder() {
+  if (const std::shared_ptr<::ToolBarDB>& store = ToolBarStore()) store->SaveOrder();
 }

@@ -13,5 +13,7 @@ namespace FolderViewerMng {
 // home folder (the places that do not exist are left out); a later call never seeds again,
 // even when the user has removed every place.
 std::shared_ptr<::ToolBarDB> ToolBarDB();
+// Writes the store's order (ToolBarDB::SaveOrder) when the store was made; makes none.
+void SaveToolBarOrder();
 
 }  // namespace FolderViewerMng

@@ -8,7 +8,6 @@
 #include "browser/WinTabFolderView.h"
 
 #include "core/ErrMng.h"
-#include "core/InputState.h"
 #include "fileops/CopyMoveExecutor.h"
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
@@ -86,7 +85,9 @@ void FolderWindowSidebar::AttachHandlers() {
   sideSep_->MouseUp = [this](int64_t x, int64_t y) { MSideSep_MouseUp(x, y); };
   dirList_->Open = [this] { MDirList_Open(); };
   dirList_->Change = [this](const MivoFolderTreeListItem::Ptr& item) { MDirList_Change(item); };
-  dirList_->DropObject = [this](const QMimeData* item, int64_t row, Qt::DropAction) { MDirList_DropObject(item, row); };
+  dirList_->DropObject = [this](const QMimeData* item, int64_t row, Qt::DropAction action) {
+    MDirList_DropObject(item, row, action);
+  };
   previewS_->FileChanged = [this] { MPreviewS_FileChanged(); };
   previewS_->Change = [this] { MPreviewS_Change(); };
 }
@@ -196,7 +197,7 @@ void FolderWindowSidebar::MDirList_Open() {
   dirList_->Init(false);
 }
 
-void FolderWindowSidebar::MDirList_DropObject(const QMimeData* item, int64_t row) {
+void FolderWindowSidebar::MDirList_DropObject(const QMimeData* item, int64_t row, Qt::DropAction action) {
   const auto node = std::dynamic_pointer_cast<MivoFolderTreeListItem>(dirList_->GetItemForRow(row));
   if (!node) return;
   const std::vector<std::filesystem::path> files = DraggedLocalFiles(item);
@@ -211,7 +212,7 @@ void FolderWindowSidebar::MDirList_DropObject(const QMimeData* item, int64_t row
                          QStringLiteral(")") + reason);
   };
   try {
-    const bool copy = InputState::Current()->KeyboardModifiers().testFlag(Qt::ControlModifier);
+    const bool copy = action == Qt::CopyAction;
     // Copies into the folder they already lie in get free names.
     const bool rename = copy && PathIdentity::Same(files.front().parent_path(), dest);
     // The run goes on on a worker; a failure is logged once it is over.

@@ -59,10 +59,10 @@ class FolderWindowSidebar {
   // A row of the tree was selected: its folder is opened in the current tab unless it is the
   // folder shown.
   void MDirList_Change(const std::shared_ptr<MivoFolderTreeListItem>& item);
-  // Files dropped on a tree row are moved into its folder, copied with Ctrl held (copies into
-  // their own folder get free names). A row that holds no existing folder, or a drop without
+  // Files dropped on a tree row are moved into its folder, or copied where the drop's action
+  // is a copy (copies into their own folder get free names). A row that holds no existing folder, or a drop without
   // local files, does nothing; a failure is shown by the copy engine and logged.
-  void MDirList_DropObject(const QMimeData* item, int64_t row);
+  void MDirList_DropObject(const QMimeData* item, int64_t row, Qt::DropAction action);
   // The side list was handed a file: its selected row follows the folder's focused item.
   void MPreviewS_FileChanged();
   // The side list's row changed: that item becomes the only selected and the focused one.

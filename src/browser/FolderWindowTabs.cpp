@@ -134,15 +134,15 @@ void FolderWindowTabs::MTabbar_TabReordered(const std::shared_ptr<MivoTabItem>&,
   viewer->Redraw();
 }
 
-void FolderWindowTabs::MTabbar_DropObject(const QMimeData* data, int64_t, Qt::DropAction) {
+void FolderWindowTabs::MTabbar_DropObject(const QMimeData* data, int64_t, Qt::DropAction action) {
   const std::shared_ptr<ViewerInterface> viewer = window_.VIF();
   if (!viewer) return;
   std::shared_ptr<OrvelFolder> folder;
   try {
     const std::vector<OrvelFile::Path> items = FileUrlList::Files(data);
     folder = viewer->Folder();
-    // The folder reads Ctrl itself (copy); a pickup registers, the Trash trashes.
-    folder->MoveFInto(items);
+    // A copy or a move by the drop's action; a pickup registers, the Trash trashes.
+    folder->MoveFInto(items, action);
     // What came in is selected once the folder lists it: the items by their names, but for
     // those already in the folder (a copy beside itself takes a free name).
     QStringList names;

@@ -34,6 +34,6 @@ QString OrvelComputerFolder::DisplayName() { return MC::Computer(); }
 
 QImage OrvelComputerFolder::Icon() { return OrvelFilePicComputer(); }
 
-int OrvelComputerFolder::MoveFInto(const std::vector<Path>&) { return 3; }
+int OrvelComputerFolder::MoveFInto(const std::vector<Path>&, Qt::DropAction) { return 3; }
 
 void OrvelComputerFolder::FolderChanged() { LoadContents(); }

@@ -22,7 +22,8 @@ class OrvelComputerFolder : public OrvelFolder {
   using OrvelFile::Icon;
   QImage Icon();
   // Refuses every drop: 3 (the destination cannot be written into); nothing is touched.
-  int MoveFInto(const std::vector<Path>& items) override;
+  using OrvelFolder::MoveFInto;
+  int MoveFInto(const std::vector<Path>& items, Qt::DropAction action) override;
 
  protected:
   // Contents replaced from outside (a background reload) are listed again at once, so they are

@@ -1,10 +1,10 @@
 #include "files/OrvelFolder.h"
 
 #include "core/ClassRegistry.h"
+#include "core/DropChoice.h"
 #include "core/Clock.h"
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
-#include "core/InputState.h"
 #include "core/LogMng.h"
 #include "core/MainThread.h"
 #include "core/MivoEventQue.h"
@@ -668,7 +668,11 @@ std::shared_ptr<MivoCallback> OrvelFolder::RemoveEventListener(const std::shared
 }
 
 int OrvelFolder::MoveFInto(const std::vector<Path>& items) {
-  const bool copy = InputState::Current()->KeyboardModifiers().testFlag(Qt::ControlModifier);
+  return MoveFInto(items, DropChoice::ForItems(Qt::CopyAction | Qt::MoveAction));
+}
+
+int OrvelFolder::MoveFInto(const std::vector<Path>& items, Qt::DropAction action) {
+  const bool copy = action == Qt::CopyAction;
   const Path target = TrueFolderItem();
   bool rename = false;
   if (copy && !items.empty()) rename = items.front().parent_path() == target;

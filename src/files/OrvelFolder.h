@@ -151,9 +151,12 @@ class OrvelFolder : public OrvelFile {
   std::shared_ptr<MivoCallback> RemoveEventListener(const std::shared_ptr<MivoCallback>& callback,
                                                     const QString& name);
 
-  // Copies (Ctrl held) or moves the items into this folder; a copy onto the folder they come
-  // from gets free names. The engine's error code.
-  virtual int MoveFInto(const std::vector<Path>& items);
+  // Brings the items into this folder by a drop's action (DropChoice): CopyAction copies,
+  // any other moves; a copy onto the folder they come from gets free names. The engine's
+  // error code. Folder kinds that take items their own way override it.
+  virtual int MoveFInto(const std::vector<Path>& items, Qt::DropAction action);
+  // The same with the action the keys held now choose (a move, a copy while Ctrl is held).
+  int MoveFInto(const std::vector<Path>& items);
   // Whether item's target lies directly in this folder.
   virtual bool IsChild(OrvelFile& item);
   // Whether the folder shows more than the watch of its own folder sees change (the Trash, which

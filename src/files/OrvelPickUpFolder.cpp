@@ -318,7 +318,7 @@ void OrvelPickUpFolder::WriteRecords(Dictionary& dic, std::vector<std::shared_pt
   while (dic.Count() > int64_t(records.size())) dic.Remove(dic.Key(dic.Count() - 1));
 }
 
-int OrvelPickUpFolder::MoveFInto(const std::vector<Path>& items) {
+int OrvelPickUpFolder::MoveFInto(const std::vector<Path>& items, Qt::DropAction) {
   if (!isInited_) {
     Refuse(QStringLiteral("未初期化状態でのMoveFIntoメソッドは受け付けられません"));
     return 1000;

@@ -54,7 +54,9 @@ class OrvelPickUpFolder : public OrvelFolder {
   // The entries of the pickup file's dictionary, by ascending positive integer key.
   void LoadContents() override;
   // Registers the existing items and saves: 0 done, 2 for no items, 1000 when not initialised.
-  int MoveFInto(const std::vector<Path>& items) override;
+  // Whatever the drop's action: the items stay where they are.
+  using OrvelFolder::MoveFInto;
+  int MoveFInto(const std::vector<Path>& items, Qt::DropAction action) override;
 
   // Removes the entry at position n (1 .. Count) and saves.
   void RemoveFromPickupByNum(int64_t n);

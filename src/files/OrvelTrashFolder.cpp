@@ -1,7 +1,6 @@
 #include "files/OrvelTrashFolder.h"
 
 #include "core/ClassRegistry.h"
-#include "core/InputState.h"
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
 #include "osbridge/BasicFileInfo.h"
@@ -175,10 +174,10 @@ bool OrvelTrashFolder::IsChild(OrvelFile& item) {
   return false;
 }
 
-int OrvelTrashFolder::MoveFInto(const std::vector<Path>& items) {
-  // A copy (Ctrl held) would be an item with no place it came from: the Trash takes items only
-  // by a move, which writes each one's record.
-  if (InputState::Current()->KeyboardModifiers().testFlag(Qt::ControlModifier)) {
+int OrvelTrashFolder::MoveFInto(const std::vector<Path>& items, Qt::DropAction action) {
+  // A copy would be an item with no place it came from: the Trash takes items only by a move,
+  // which writes each one's record.
+  if (action == Qt::CopyAction) {
     std::vector<TaskOutcome> refused;
     for (const Path& item : items) refused.push_back(TaskOutcome::Failed(MC::Msg_Trash_NoNewItem(), TextFileIO::PathText(item)));
     JobFailures::Tell(MC::Copy(), refused);

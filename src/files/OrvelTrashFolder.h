@@ -53,10 +53,11 @@ class OrvelTrashFolder : public OrvelFolder {
   bool IsChild(OrvelFile& item) override;
   // The home trash's listing; one not made yet is no folder to list, nor a failure.
   void LoadContents() override;
-  // Moves each item to the trash of its own volume; the file operations' code. A copy (Ctrl
-  // held) is refused, told, with kCopyRefused (the file operations' "other" failure).
+  // Moves each item to the trash of its own volume; the file operations' code. A copy (the
+  // drop's CopyAction) is refused, told, with kCopyRefused (the file operations' "other" failure).
   static constexpr int kCopyRefused = 1000;
-  int MoveFInto(const std::vector<Path>& items) override;
+  using OrvelFolder::MoveFInto;
+  int MoveFInto(const std::vector<Path>& items, Qt::DropAction action) override;
 
   // The merged volume trashes, in volume order.
   const std::vector<std::shared_ptr<OrvelFolder>>& TFolds() const { return tfolds_; }

@@ -109,10 +109,14 @@ class OrvelFileViewPanel : public OrvelPanelBase, public DefaultKeyAccepter {
   bool Event_DragOver(int64_t x, int64_t y, bool gridDrag);
   void Event_DragExit();
   // Moves the dropped local files into the folder cell at (x, y) when the drag made it the
-  // only selected item, else into the panel's folder; Ctrl copies. A drop of a picture and no
-  // file saves it as a new "NewImg.png" in the viewer's folder. A panel whose folder is gone
-  // takes nothing.
-  void Event_DropObject(int64_t x, int64_t y, const QMimeData& data);
+  // only selected item, else into the panel's folder; action (DropActionFor) copies or moves.
+  // A drop of a picture and no file saves it as a new "NewImg.png" in the viewer's folder. A
+  // panel whose folder is gone takes nothing.
+  void Event_DropObject(int64_t x, int64_t y, const QMimeData& data, Qt::DropAction action);
+  // What a drag or drop over the panel does, of what its source allows (DropChoice): files are
+  // moved or copied, registered by a pickup (a link or a copy, never a move); a picture or a
+  // text is copied. IgnoreAction refuses it.
+  Qt::DropAction DropActionFor(const QDropEvent& event);
   // Whether a drag over the panel came out of a grid. The default: the "OrPn" flavour holds
   // something and the drag started in this process (any program can forge the flavour). Null
   // restores the default.

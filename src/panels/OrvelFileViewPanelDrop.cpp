@@ -4,8 +4,8 @@
 #include "panels/OrvelFileViewPanel.h"
 
 #include "core/Clock.h"
+#include "core/DropChoice.h"
 #include "core/ErrMng.h"
-#include "core/InputState.h"
 #include "core/LogMng.h"
 #include "core/MPicMng.h"
 #include "files/OFList.h"
@@ -14,6 +14,7 @@
 #include "files/PathIdentity.h"
 #include "osbridge/VolumeFacts.h"
 #include "panels/OrvelFileViewCell.h"
+#include "panels/PanelFolders.h"
 #include "panels/TOpenSelection.h"
 #include "tasks/TaskWaitRun.h"
 #include "viewer/FolderViewerMng.h"
@@ -55,8 +56,6 @@ bool IsGridDrag(const QDropEvent& event) {
   // source() is set only for a drag that started in this process.
   return data && !data->data(OrvelFileViewPanel::kGridItemsMime).isEmpty() && event.source() != nullptr;
 }
-
-bool CopyKeyHeld() { return InputState::Current()->KeyboardModifiers().testFlag(Qt::ControlModifier); }
 
 // The drop's local files, in order; remote addresses are no files of ours.
 std::vector<fs::path> DroppedFiles(const QMimeData& data) { return FileUrlList::Files(&data); }
@@ -102,14 +101,21 @@ bool IsFolderPath(const fs::path& item) {
   return facts && facts->IsFolder();
 }
 
-// Proposes a move, or a copy while Ctrl is held, where the drag allows it.
-void ProposeAction(QDropEvent& event) {
-  const Qt::DropAction wanted = CopyKeyHeld() ? Qt::CopyAction : Qt::MoveAction;
-  if (event.possibleActions().testFlag(wanted)) event.setDropAction(wanted);
-  event.accept();
-}
-
 }  // namespace
+
+Qt::DropAction OrvelFileViewPanel::DropActionFor(const QDropEvent& event) {
+  const QMimeData* data = event.mimeData();
+  if (!data) return Qt::IgnoreAction;
+  const Qt::DropActions allowed = event.possibleActions();
+  // Files go into a folder; a pickup only registers them, and they stay where they are.
+  if (!DroppedFiles(*data).empty() || data->hasFormat(kGridItemsMime)) {
+    const bool intoPickup =
+        PanelFolders::IsPickup(Folder()) && !DropTargetAt(event.position().toPoint().x(), event.position().toPoint().y());
+    return intoPickup ? DropChoice::ForReading(allowed) : DropChoice::ForItems(allowed);
+  }
+  // A picture or a text becomes a new file: a copy of what the source holds.
+  return DropChoice::ForReading(allowed & ~Qt::LinkAction);
+}
 
 void OrvelFileViewPanel::SetGridDragTest(GridDragTest test) { CustomGridDragTest() = std::move(test); }
 
@@ -195,7 +201,7 @@ void OrvelFileViewPanel::Event_DragExit() {
   StopSpringWaiter();
 }
 
-void OrvelFileViewPanel::Event_DropObject(int64_t x, int64_t y, const QMimeData& data) {
+void OrvelFileViewPanel::Event_DropObject(int64_t x, int64_t y, const QMimeData& data, Qt::DropAction action) {
   MouseDragOverPoint.reset();
   DragRestTimer()->stop();
   // Nor after the drop: the user has dropped onto the folder, not asked to open it.
@@ -223,10 +229,10 @@ void OrvelFileViewPanel::Event_DropObject(int64_t x, int64_t y, const QMimeData&
       receiving = OrvelFolderMng::NewOrvelFolder(item->FolderItem());
   }
 
-  // A folder dropped on itself stays where it is; with Ctrl the copy engine refuses it itself.
-  if (!CopyKeyHeld() && PathIdentity::Same(files.front(), receiving->TrueFolderItem())) return;
+  // A folder dropped on itself stays where it is; a copy of it the copy engine refuses itself.
+  if (action != Qt::CopyAction && PathIdentity::Same(files.front(), receiving->TrueFolderItem())) return;
 
-  const int code = receiving->MoveFInto(files);
+  const int code = receiving->MoveFInto(files, action);
   LogMng::AddToLog(kDropSender,
                    receiving->DisplayName() + QStringLiteral("に項目を移動しました。エラーコード：") + QString::number(code));
   Redraw();
@@ -251,11 +257,11 @@ void OrvelFileViewPanel::dragEnterEvent(QDragEnterEvent* event) {
   if (!data) return;
   const std::vector<fs::path> files = DroppedFiles(*data);
   if (!files.empty() || data->hasFormat(kGridItemsMime) || OffersPicture(*data) || (acceptText_ && data->hasText()))
-    ProposeAction(*event);
+    DropChoice::Answer(*event, DropActionFor(*event));
 }
 
 void OrvelFileViewPanel::dragMoveEvent(QDragMoveEvent* event) {
-  ProposeAction(*event);
+  DropChoice::Answer(*event, DropActionFor(*event));
   const QPoint p = event->position().toPoint();
   ErrMng::Guarded([&] {
     const bool gridDrag = IsGridDrag(*event);
@@ -272,12 +278,14 @@ void OrvelFileViewPanel::dragLeaveEvent(QDragLeaveEvent* /*event*/) {
 }
 
 void OrvelFileViewPanel::dropEvent(QDropEvent* event) {
-  ProposeAction(*event);
+  // The source is told before the work: the copy engine's questions run their own loops.
+  const Qt::DropAction action = DropActionFor(*event);
+  const bool taken = DropChoice::Answer(*event, action);
   const QPoint p = event->position().toPoint();
   const QMimeData* data = event->mimeData();
   ErrMng::Guarded([&] {
-    if (data)
-      Event_DropObject(p.x(), p.y(), *data);
+    if (data && taken)
+      Event_DropObject(p.x(), p.y(), *data, action);
     else
       Event_DragExit();
   });

@@ -49,12 +49,16 @@ PictureViewerBaseWindow::~PictureViewerBaseWindow() {
   LogMng::AddToLog(QStringLiteral("PictureViewerBaseWindow"), QStringLiteral("Closed"));
 }
 
-void PictureViewerBaseWindow::Init(const std::shared_ptr<PictureViewerInterface>& vif) {
+void PictureViewerBaseWindow::Init(const std::shared_ptr<PictureViewerInterface>& vif, bool fullScreen) {
   vif_ = vif;
   // Placing and showing the window is the state being applied, not the user resizing it.
   _IsUpdating = true;
   MUpdateWindow(vif ? vif->Status() : nullptr);
-  show();
+  // Full screen from the start: the window system maps it so, rather than a plain window first.
+  if (fullScreen)
+    showFullScreen();
+  else
+    show();
   _IsUpdating = false;
   if (events.ViewerOpen)
     events.ViewerOpen(vif);
@@ -97,22 +101,26 @@ void PictureViewerBaseWindow::MUpdateWindow(const std::shared_ptr<PictureWindowS
   if (!st)
     return;
   try {
-    const Coordinates::sRect r = st->GetContainerRect();
-    const QRect frame = geometry();
-    QPoint place = frame.topLeft();
-    if (r.x >= 1)
-      place.setX(static_cast<int>(r.x));
-    if (r.y >= 1)
-      place.setY(static_cast<int>(r.y));
-    // The stored place is the window's own area (RecordFrame).
-    if (place != frame.topLeft())
-      WindowOrder::SetPlace(this, QRect(place, frame.size()));
-    // The stored size is the content's; the menu bar comes on top of it.
-    const QSize wanted(static_cast<int>(r.w), static_cast<int>(r.h));
-    if (content_->size() != wanted) {
-      const auto* bar = qobject_cast<QMenuBar*>(menuWidget());
-      const int menuHeight = bar && !bar->isNativeMenuBar() ? bar->sizeHint().height() : 0;
-      resize(wanted.width(), wanted.height() + menuHeight);
+    // Full screen, the window keeps the screen; the stored place and size are those it comes
+    // back to (RecordFrame keeps them).
+    if (!isFullScreen()) {
+      const Coordinates::sRect r = st->GetContainerRect();
+      const QRect frame = geometry();
+      QPoint place = frame.topLeft();
+      if (r.x >= 1)
+        place.setX(static_cast<int>(r.x));
+      if (r.y >= 1)
+        place.setY(static_cast<int>(r.y));
+      // The stored place is the window's own area (RecordFrame).
+      if (place != frame.topLeft())
+        WindowOrder::SetPlace(this, QRect(place, frame.size()));
+      // The stored size is the content's; the menu bar comes on top of it.
+      const QSize wanted(static_cast<int>(r.w), static_cast<int>(r.h));
+      if (content_->size() != wanted) {
+        const auto* bar = qobject_cast<QMenuBar*>(menuWidget());
+        const int menuHeight = bar && !bar->isNativeMenuBar() ? bar->sizeHint().height() : 0;
+        resize(wanted.width(), wanted.height() + menuHeight);
+      }
     }
     const std::shared_ptr<PictureViewerStatus> c = CurrentStatus();
     if (!c->File) {
@@ -167,6 +175,9 @@ void PictureViewerBaseWindow::OpenSelectionInput(Coordinates::RectMember member)
 bool PictureViewerBaseWindow::RecordFrame() {
   if (_IsUpdating || !vif_ || !isVisible())
     return false;
+  // Full screen is a state of the window, not a place: the place and size out of it are kept.
+  if (isFullScreen())
+    return true;
   const std::shared_ptr<PictureWindowStatus> status = vif_->Status();
   const QRect frame = geometry();
   status->ContainerLeft = frame.x();

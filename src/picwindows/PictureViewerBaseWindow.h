@@ -53,8 +53,9 @@ class PictureViewerBaseWindow : public QMainWindow, public MenuWindowIF, public 
   // Logs "Closed" under "PictureViewerBaseWindow".
   ~PictureViewerBaseWindow() override;
 
-  // Stores the controller, shows the window and raises ViewerOpen.
-  void Init(const std::shared_ptr<PictureViewerInterface>& vif);
+  // Stores the controller, shows the window (full screen when asked, at its place and size out
+  // of it) and raises ViewerOpen.
+  void Init(const std::shared_ptr<PictureViewerInterface>& vif, bool fullScreen = false);
   // Marks the window as updating, raises the switch events for the tab and entry that were
   // current at the last change, applies frame and title, raises ViewerStatusChanged and shows
   // the window. Failures of the handlers reach the caller (the flag is reset first).
@@ -97,8 +98,8 @@ class PictureViewerBaseWindow : public QMainWindow, public MenuWindowIF, public 
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  // Writes left, top and the content's size into the controller's state; false while the
-  // state is applied or without a controller.
+  // Writes left, top and the content's size into the controller's state (full screen, it keeps
+  // those it will come back to); false while the state is applied or without a controller.
   bool RecordFrame();
 
   std::shared_ptr<PictureViewerInterface> vif_;

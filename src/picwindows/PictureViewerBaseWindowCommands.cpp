@@ -196,10 +196,15 @@ void PictureViewerBaseWindow::SlideStart_Action() {
 }
 
 void PictureViewerBaseWindow::WindowFullScreen_Action() {
-  if (isFullScreen())
+  if (isFullScreen()) {
     showNormal();
-  else
+    // Back at the place and size kept for it: a window made full screen from the start (the
+    // rebuild after a theme change) has no other place the window system knows.
+    if (vif_)
+      MUpdateWindow(vif_->Status());
+  } else {
     showFullScreen();
+  }
 }
 
 void PictureViewerBaseWindow::ViewToolbar_Action() {

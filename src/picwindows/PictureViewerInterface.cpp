@@ -18,6 +18,7 @@
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ItemStatusStack.h"
 #include "viewer/WindowFrame.h"
+#include "widgets/WindowOrder.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -49,9 +50,9 @@ PictureViewerInterface::~PictureViewerInterface() {
   LogMng::AddToLog(QStringLiteral("PVIF"), QStringLiteral("VIF Closed"));
 }
 
-void PictureViewerInterface::MakeWindow() {
+void PictureViewerInterface::MakeWindow(bool fullScreen) {
   View = new WinPictureViewer();
-  View->Init(shared_from_this());
+  View->Init(shared_from_this(), fullScreen);
 }
 
 bool PictureViewerInterface::Open(const std::shared_ptr<OrvelFile>& file) {
@@ -224,10 +225,15 @@ void PictureViewerInterface::Reflesh() {
   if (!View || View->IsClosed())
     return;
   QPointer<PictureViewerBaseWindow> old = View;
+  const QWidget* const oldKey = old.data();
+  // The state keeps the place and size the window has out of full screen (RecordFrame): the
+  // new window opens there and is made full screen again.
+  const bool fullScreen = old->isFullScreen();
   old->hide();
   // Cleared first, so that the old window's close check leaves this viewer open.
   View = nullptr;
   old->close();
-  MakeWindow();
+  MakeWindow(fullScreen);
+  WindowOrder::KeptOrder::StandsIn(View.data(), oldKey);
   Redraw(true);
 }

@@ -80,8 +80,8 @@ class PictureViewerInterface : public Object, public std::enable_shared_from_thi
 
  private:
   PictureViewerInterface() = default;
-  // A new window bound to this viewer and shown.
-  void MakeWindow();
+  // A new window bound to this viewer and shown, full screen when asked.
+  void MakeWindow(bool fullScreen = false);
   // Closes the tab unless the window keeps it (false); true also when it went meanwhile.
   bool CloseStack(const std::shared_ptr<ItemStatusStack>& stack);
   // Closes tab i unasked; the last tab closes the viewer. True.

@@ -1,4 +1,5 @@
 #include "prefs/HomeFolderWell.h"
+#include "core/DropChoice.h"
 
 #include "fileops/OrvelFileView.h"
 #include "files/OrvelFolder.h"
@@ -25,24 +26,25 @@ std::optional<std::filesystem::path> HomeFolderWell::FirstFolder(const QMimeData
   return std::nullopt;
 }
 
-void HomeFolderWell::dragEnterEvent(QDragEnterEvent* event) {
-  if (FirstFolder(event->mimeData())) event->acceptProposedAction();
-  else event->ignore();
+// The well takes the folder's name: the folder stays where it is (a link or a copy).
+std::optional<std::filesystem::path> HomeFolderWell::AnswerDrag(QDropEvent& event) {
+  std::optional<std::filesystem::path> folder = FirstFolder(event.mimeData());
+  if (!folder) {
+    event.ignore();
+    return std::nullopt;
+  }
+  if (!DropChoice::Answer(event, DropChoice::ForReading(event.possibleActions()))) return std::nullopt;
+  return folder;
 }
 
-void HomeFolderWell::dragMoveEvent(QDragMoveEvent* event) {
-  if (FirstFolder(event->mimeData())) event->acceptProposedAction();
-  else event->ignore();
-}
+void HomeFolderWell::dragEnterEvent(QDragEnterEvent* event) { AnswerDrag(*event); }
+
+void HomeFolderWell::dragMoveEvent(QDragMoveEvent* event) { AnswerDrag(*event); }
 
 void HomeFolderWell::dropEvent(QDropEvent* event) {
-  const std::optional<std::filesystem::path> folder = FirstFolder(event->mimeData());
-  if (!folder) {
-    event->ignore();
-    return;
-  }
+  const std::optional<std::filesystem::path> folder = AnswerDrag(*event);
+  if (!folder) return;
   FolderViewerMng::SetHomeFolder(*folder);
-  event->acceptProposedAction();
   update();
 }
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 
+class QDropEvent;
 class QMimeData;
 
 class HomeFolderWell : public QWidget {
@@ -26,4 +27,9 @@ class HomeFolderWell : public QWidget {
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // Accepts a drag of a folder with the action a name taken allows (a link or a copy, never a
+  // move); the folder, or none when the drag was refused.
+  static std::optional<std::filesystem::path> AnswerDrag(QDropEvent& event);
 };

@@ -137,7 +137,7 @@ QString OrvelSpotlightFolder::DisplayName() {
          (isSearchComplited_ ? QStringLiteral(")") : QStringLiteral("...)"));
 }
 
-int OrvelSpotlightFolder::MoveFInto(const std::vector<Path>&) { return 6; }
+int OrvelSpotlightFolder::MoveFInto(const std::vector<Path>&, Qt::DropAction) { return 6; }
 
 QImage OrvelSpotlightFolder::Icon() { return AppResources::OrvelFilePicSearch(); }
 

@@ -50,7 +50,8 @@ class OrvelSpotlightFolder : public OrvelFolder, public CallbackTarget {
   Path FolderItem() override;
   QString DisplayName() override;
   // Moves nothing: 6, the code of an item that cannot be written.
-  int MoveFInto(const std::vector<Path>& items) override;
+  using OrvelFolder::MoveFInto;
+  int MoveFInto(const std::vector<Path>& items, Qt::DropAction action) override;
 
   QString Keyword() const { return OrgKeyword; }
   // A non-empty keyword is stored and restarts the query, also when it is the same; an empty

@@ -181,6 +181,9 @@ ToolBarDB::ToolBarDB(std::shared_ptr<OrvelFolder> folder, const QString& package
 
 ToolBarDB::~ToolBarDB() {
   if (Animater) Animater->Close();
+}
+
+void ToolBarDB::SaveOrder() {
   for (size_t i = 0; i < Items.size(); ++i) {
     try {
       SaveEntryName(*Items[i], static_cast<int64_t>(i));

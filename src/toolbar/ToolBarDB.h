@@ -5,9 +5,10 @@
 //
 // Entry files are named with the place's position ("%03d"), the target's file-system name and
 // ".alias", and hold the target's alias string and nothing else. The order of the row lives
-// only in those prefixes: the store sorts the entries by them when it loads, and renames the
-// files to the final positions when it is destroyed. Files are never overwritten: a new entry
-// and a rename that meet a taken name take the next free "_2" form.
+// only in those prefixes: the store sorts the entries by them when it loads, and SaveOrder
+// renames the files to the items' positions and their targets' present names (the quit asks
+// for it). Files are never overwritten: a new entry and a rename that meet a taken name take
+// the next free "_2" form.
 //
 // Edits (CreateItem, RemoveItem, the moves, SelectItem) never draw; the caller asks for the
 // redraw it wants (UpdateAll, or UpdateWithAnimation for a glide).
@@ -43,7 +44,7 @@ class ToolBarDB : public Archivable, public std::enable_shared_from_this<ToolBar
 
   // Loads every visible entry of folder. A null folder gives an empty store without a style.
   ToolBarDB(std::shared_ptr<OrvelFolder> folder, const QString& package);
-  // Renames the entry files to the items' positions (see the header comment).
+  // Ends a running layout animation; writes nothing (the order is written by SaveOrder).
   ~ToolBarDB() override;
   ToolBarDB(const ToolBarDB&) = delete;
   ToolBarDB& operator=(const ToolBarDB&) = delete;
@@ -79,6 +80,10 @@ class ToolBarDB : public Archivable, public std::enable_shared_from_this<ToolBar
   // After null (or itself, or an item not in the row): the front.
   void MoveItemAfter(ItemPtr item, ItemPtr target);
   void OrderItems();
+  // Renames the entry files to the items' positions and their targets' names (see the header
+  // comment); an entry that cannot be renamed keeps its name, logged. A later save may give an
+  // entry the name another one has left free since.
+  void SaveOrder();
   int64_t Count() const { return static_cast<int64_t>(Items.size()); }
   // The latest layout animation (null before the first); tests step it by hand.
   const std::shared_ptr<ToolBarAnimater>& CurrentAnimater() const { return Animater; }

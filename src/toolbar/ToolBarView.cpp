@@ -1,5 +1,6 @@
 #include "toolbar/ToolBarView.h"
 
+#include "core/DropChoice.h"
 #include "core/InputState.h"
 #include "core/LogMng.h"
 #include "files/OrvelFile.h"
@@ -285,25 +286,18 @@ void ToolBarView::leaveEvent(QEvent* event) {
   MouseExit();
 }
 
-void ToolBarView::dragEnterEvent(QDragEnterEvent* event) {
-  if (DB && EnableToAppend && HasLocalFile(event->mimeData()))
-    event->acceptProposedAction();
-  else
-    event->ignore();
+// A place is registered by its name: the dropped item stays where it is (a link or a copy).
+bool ToolBarView::AnswerDrag(QDropEvent& event) const {
+  if (DB && EnableToAppend && HasLocalFile(event.mimeData()))
+    return DropChoice::Answer(event, DropChoice::ForReading(event.possibleActions()));
+  event.ignore();
+  return false;
 }
 
-void ToolBarView::dragMoveEvent(QDragMoveEvent* event) {
-  if (DB && EnableToAppend && HasLocalFile(event->mimeData()))
-    event->acceptProposedAction();
-  else
-    event->ignore();
-}
+void ToolBarView::dragEnterEvent(QDragEnterEvent* event) { AnswerDrag(*event); }
+
+void ToolBarView::dragMoveEvent(QDragMoveEvent* event) { AnswerDrag(*event); }
 
 void ToolBarView::dropEvent(QDropEvent* event) {
-  if (!DB || !EnableToAppend || !HasLocalFile(event->mimeData())) {
-    event->ignore();
-    return;
-  }
-  DropObject(event->mimeData());
-  event->acceptProposedAction();
+  if (AnswerDrag(*event)) DropObject(event->mimeData());
 }

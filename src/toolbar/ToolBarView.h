@@ -111,6 +111,9 @@ class ToolBarView : public QWidget {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Accepts a drag of local files while places can be added, with the action a registration
+  // takes of those the source allows; false when it refused.
+  bool AnswerDrag(QDropEvent& event) const;
 
  private:
   void ShowBallon();

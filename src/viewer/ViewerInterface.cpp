@@ -16,6 +16,7 @@
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
 #include "tasks/TaskMng.h"
+#include "widgets/WindowOrder.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -265,6 +266,8 @@ void ViewerInterface::Reflesh() {
   // Cleared first, so that the old window's close handling leaves this viewer open.
   View = nullptr;
   old->close();
+  // The state holds the window's own area and size (RecordFrame): the new window opens there.
   MakeWindow();
+  WindowOrder::KeptOrder::StandsIn(View.data(), old);
   Redraw(true);
 }

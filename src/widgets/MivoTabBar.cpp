@@ -1,6 +1,7 @@
 #include "widgets/MivoTabBar.h"
 
 #include "core/Clock.h"
+#include "core/DropChoice.h"
 #include "core/ErrMng.h"
 #include "core/InputState.h"
 #include "core/Math.h"
@@ -438,17 +439,17 @@ void MivoTabBar::MouseExit() {
 // ---- Foreign drags
 
 void MivoTabBar::dragEnterEvent(QDragEnterEvent* event) {
-  if (!AcceptsDrag || !AcceptsDrag(event->mimeData())) {
+  if (!AcceptsDrag || !AcceptsDrag(event->mimeData()) ||
+      !DropChoice::Answer(*event, DropChoice::ForItems(event->possibleActions()))) {
     event->ignore();
     return;
   }
-  event->acceptProposedAction();
   dragPos_ = event->position().toPoint();
   DragEnter();
 }
 
 void MivoTabBar::dragMoveEvent(QDragMoveEvent* event) {
-  event->acceptProposedAction();
+  DropChoice::Answer(*event, DropChoice::ForItems(event->possibleActions()));
   const QPoint p = event->position().toPoint();
   DragOver(p.x(), p.y());
 }
@@ -461,11 +462,12 @@ void MivoTabBar::dragLeaveEvent(QDragLeaveEvent* event) {
 void MivoTabBar::dropEvent(QDropEvent* event) {
   // The drag is over once dropped; Qt sends no leave after a drop.
   DragExit();
-  if (DropObject(event->mimeData(), event->position().toPoint().x(), event->dropAction())) {
-    event->acceptProposedAction();
-  } else {
+  // The drop brings the dragged items in: a move or a copy, of what the source allows.
+  const Qt::DropAction action = DropChoice::ForItems(event->possibleActions());
+  if (action != Qt::IgnoreAction && DropObject(event->mimeData(), event->position().toPoint().x(), action))
+    DropChoice::Answer(*event, action);
+  else
     event->ignore();
-  }
 }
 
 void MivoTabBar::DragEnter() {

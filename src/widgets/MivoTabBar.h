@@ -63,6 +63,9 @@ class MivoTabBar : public QWidget, public CallbackTarget {
     // tab's). True keeps the tab.
     std::function<bool(const ItemPtr& item, int64_t selectedIndex)> TabRemoving;
     std::function<void()> Open;
+    // action: what the drop does with the items, of what their source allows (DropChoice::ForItems);
+    // the source is told it once the handler returns. A source that allows neither a copy nor
+    // a move is refused.
     std::function<void(const QMimeData* data, int64_t index, Qt::DropAction action)> DropObject;
     std::function<void(const ItemPtr& item, int64_t fromIndex, int64_t toIndex)> TabReordered;
     // toBar null: torn off outside every bar of the group.

@@ -1,6 +1,7 @@
 #include "widgets/SpringListBox.h"
 
 #include "core/Clock.h"
+#include "core/DropChoice.h"
 #include "core/InputState.h"
 
 #include <QDragEnterEvent>
@@ -58,16 +59,17 @@ int64_t SpringListBox::Prv_GetRowIndexAtY(int64_t y) const {
 
 void SpringListBox::dragEnterEvent(QDragEnterEvent* event) {
   Prv_SavedListIndex = ListIndex();
-  const bool refuse = DragEnter ? DragEnter(event->mimeData(), event->dropAction()) : false;
+  const Qt::DropAction action = DropChoice::ForItems(event->possibleActions());
+  const bool refuse = DragEnter ? DragEnter(event->mimeData(), action) : false;
   if (refuse)
     event->ignore();
   else
-    event->acceptProposedAction();
+    DropChoice::Answer(*event, action);
 }
 
 void SpringListBox::dragMoveEvent(QDragMoveEvent* event) {
-  // The list never refuses a drop while the drag moves.
-  event->acceptProposedAction();
+  // The list never refuses a drop the source allows while the drag moves.
+  DropChoice::Answer(*event, DropChoice::ForItems(event->possibleActions()));
   const int64_t row = Prv_GetRowIndexAtY(ListY(event->position().toPoint().y()));
   const QPoint pos = InputState::Current()->PointerPos();
   if (waiting_ && row == waitRow_ && pos == screenPos_) return;  // still resting
@@ -125,6 +127,8 @@ void SpringListBox::dragLeaveEvent(QDragLeaveEvent* event) {
 void SpringListBox::dropEvent(QDropEvent* event) {
   StopWaiting();
   const int64_t row = Prv_GetRowIndexAtY(ListY(event->position().toPoint().y()));
-  if (DropObject) DropObject(event->mimeData(), row, event->dropAction());
-  event->acceptProposedAction();
+  // The drop brings the dragged items in: a move or a copy, of what the source allows.
+  const Qt::DropAction action = DropChoice::ForItems(event->possibleActions());
+  if (!DropChoice::Answer(*event, action)) return;
+  if (DropObject) DropObject(event->mimeData(), row, action);
 }

@@ -32,6 +32,9 @@ class SpringListBox : public HierListBox {
   std::function<void(const QMimeData* item, int64_t row)> DragSpring;
   std::function<void()> Change;
   // True refuses the drag.
+  // action: what a drop brings the items in by, of what their source allows
+  // (DropChoice::ForItems), which the source is told; a source that allows neither a copy nor a
+  // move is refused.
   std::function<bool(const QMimeData* item, Qt::DropAction action)> DragEnter;
   std::function<void(const QMimeData* item, Qt::DropAction action)> DragExit;
   std::function<void(const QMimeData* item, int64_t row, Qt::DropAction action)> DropObject;

@@ -316,6 +316,106 @@ std::vector<QWidget*> FrontToBack() { return Ordered(false); }
 
 std::vector<QWidget*> FrontToBackAll() { return Ordered(true); }
 
+namespace {
+
+KeptOrder*& CurrentKeptOrder() {
+  static KeptOrder* current = nullptr;
+  return current;
+}
+
+// Stacks windows in an order once they are all on the screen: a window is raised or activated
+// only once the window system has mapped it, since mapping a new window puts it on top and may
+// give it the focus. Owned by the application; deletes itself once done.
+class Restacker : public QObject {
+ public:
+  // windows frontmost first; active the one to activate (null: the front one).
+  Restacker(const std::vector<QWidget*>& windows, QWidget* active) : QObject(qApp), active_(active) {
+    for (QWidget* window : windows) windows_.push_back(window);
+  }
+
+  void StartOrRun() {
+    if (AllShown()) {
+      Apply();
+      deleteLater();
+      return;
+    }
+    for (const QPointer<QWidget>& window : windows_)
+      if (window && window->windowHandle()) window->windowHandle()->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Expose && !done_ && AllShown()) {
+      done_ = true;
+      // After the expose is handled: the window is the window system's by then.
+      QMetaObject::invokeMethod(
+          this, [this] { ErrMng::Guarded([this] { Apply(); }); deleteLater(); }, Qt::QueuedConnection);
+    }
+    return false;
+  }
+
+ private:
+  bool AllShown() const {
+    for (const QPointer<QWidget>& window : windows_)
+      if (window && window->isVisible() && (!window->windowHandle() || !window->windowHandle()->isExposed())) return false;
+    return true;
+  }
+
+  void Apply() {
+    QWidget* active = active_ ? active_.data() : nullptr;
+    if (!active)
+      for (const QPointer<QWidget>& window : windows_)
+        if (window && window->isVisible()) {
+          active = window;
+          break;
+        }
+    // The focus first: a full-screen window that loses it leaves the layer above the others,
+    // which the raises that follow then order.
+    if (active) active->activateWindow();
+    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+      QWidget* window = *it;
+      if (!window || !window->isVisible() || window == active) continue;
+      window->raise();
+      BringToFront(window);
+    }
+    if (!active) return;
+    active->raise();
+    BringToFront(active);
+  }
+
+  std::vector<QPointer<QWidget>> windows_;
+  QPointer<QWidget> active_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+KeptOrder::KeptOrder() : active_(QApplication::activeWindow()), outer_(CurrentKeptOrder()) {
+  for (QWidget* window : FrontToBack()) slots_.push_back({window, window, nullptr});
+  CurrentKeptOrder() = this;
+}
+
+KeptOrder::~KeptOrder() {
+  CurrentKeptOrder() = outer_;
+  std::vector<QWidget*> windows;
+  QWidget* active = nullptr;
+  for (const Slot& slot : slots_) {
+    QWidget* window = slot.replacement ? slot.replacement.data() : slot.window.data();
+    if (!window || !window->isVisible()) continue;
+    windows.push_back(window);
+    if (slot.key == active_) active = window;
+  }
+  if (windows.empty()) return;
+  (new Restacker(windows, active))->StartOrRun();
+}
+
+void KeptOrder::StandsIn(QWidget* replacement, const QWidget* old) {
+  KeptOrder* kept = CurrentKeptOrder();
+  if (!kept || !replacement || !old) return;
+  for (Slot& slot : kept->slots_)
+    if (slot.key == old) slot.replacement = replacement;
+}
+
 }  // namespace WindowOrder
 
 namespace {

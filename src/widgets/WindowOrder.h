@@ -34,6 +34,7 @@
 // so the watcher takes that event as a raise.
 //
 // Main thread only.
+#include <QPointer>
 #include <QRect>
 
 #include <vector>
@@ -83,5 +84,33 @@ void KeepOnScreen(QWidget* window);
 // after (QWidget::move places the frame once Qt has read it, and the window itself before).
 // Nothing for null.
 void SetPlace(QWidget* window, const QRect& geometry);
+
+// Keeps the front-to-back order and the active window across a rebuild that replaces windows by
+// new ones (every window made again after a theme change). While one lives, StandsIn tells which
+// new window takes an old one's place. When it ends, and once every one of them is on the screen
+// (a window the window system maps comes on top), the windows shown at its start, or those
+// standing in for them, are raised again from the back to the front, and the one that was active
+// at its start (or stands in for it) is activated; with none active, the front one.
+class KeptOrder {
+ public:
+  KeptOrder();
+  ~KeptOrder();
+  KeptOrder(const KeptOrder&) = delete;
+  KeptOrder& operator=(const KeptOrder&) = delete;
+
+  // replacement takes old's place; old is only compared, never used (it may be gone). Nothing
+  // outside a KeptOrder or for null.
+  static void StandsIn(QWidget* replacement, const QWidget* old);
+
+ private:
+  struct Slot {
+    const QWidget* key;
+    QPointer<QWidget> window;
+    QPointer<QWidget> replacement;
+  };
+  std::vector<Slot> slots_;  // frontmost first
+  const QWidget* active_ = nullptr;
+  KeptOrder* outer_ = nullptr;
+};
 
 }  // namespace WindowOrder

@@ -66,14 +66,7 @@ class AppWindowPlaceX11 : public testing::Test {
   }
 
   // xdotool on the test's display: the user's keys and pointer.
-  bool Xdo(const QStringList& arguments) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DISPLAY"), display_.Name());
-    QProcess xdotool;
-    xdotool.setProcessEnvironment(environment);
-    xdotool.start(QStringLiteral("xdotool"), arguments);
-    return xdotool.waitForFinished(60000) && xdotool.exitCode() == 0;
-  }
+  bool Xdo(const QStringList& arguments) { return AppTest::Xdo(display_, arguments); }
 
   static QString ViewerTitle() { return MC::Orvel() + QStringLiteral(" photo.png"); }
   static bool IsViewer(const QString& title) { return title == ViewerTitle(); }

@@ -60,6 +60,16 @@ class ProgramOnDisplay {
 
 using Place = TestSupport::WindowManager::Place;
 
+// xdotool on the display: the user's keys and pointer. Whether it ran and succeeded.
+inline bool Xdo(const TestSupport::OwnDisplay& display, const QStringList& arguments) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("DISPLAY"), display.Name());
+  QProcess xdotool;
+  xdotool.setProcessEnvironment(environment);
+  xdotool.start(QStringLiteral("xdotool"), arguments);
+  return xdotool.waitForFinished(60000) && xdotool.exitCode() == 0;
+}
+
 inline std::string Text(const QRect& r) {
   return std::to_string(r.width()) + "x" + std::to_string(r.height()) + " at " + std::to_string(r.left()) + "," +
          std::to_string(r.top());

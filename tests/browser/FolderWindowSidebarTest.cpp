@@ -86,17 +86,19 @@ class FolderWindowSidebarTest : public BrowserFixture {
     QMouseEvent release(QEvent::MouseButtonRelease, p, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(view->viewport(), &release);
   }
-  // A drag of the URLs entering the tree and dropped at p of its viewport; whether the tree
-  // took the drag.
-  bool DropOnTree(const QList<QUrl>& urls, QPoint p) {
+  // A drag of the URLs entering the tree and dropped at p of its viewport, its source allowing
+  // the actions; whether the tree took the drag. told: the action the source was told.
+  bool DropOnTree(const QList<QUrl>& urls, QPoint p, Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction,
+                  Qt::DropAction* told = nullptr) {
     QWidget* port = window_->MDirList()->viewport();
     QMimeData data;
     data.setUrls(urls);
-    QDragEnterEvent enter(p, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(p, allowed, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(port, &enter);
     if (!enter.isAccepted()) return false;
-    QDropEvent drop(QPointF(p), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QDropEvent drop(QPointF(p), allowed, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(port, &drop);
+    if (told) *told = drop.isAccepted() ? drop.dropAction() : Qt::IgnoreAction;
     // The copy or move it handed over carried out on the engine's workers, then told here; the
     // window's own events wait, so that what it does after the drop is seen alone.
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -426,6 +428,30 @@ TEST_F(FolderWindowDropTest, FilesDroppedOnARowAreMovedOrWithCtrlCopiedIntoItsFo
   EXPECT_EQ(Passes(), 0);
 }
 
+// A source that allows a copy alone gets a copy, Ctrl or not, and is told so; one that allows a
+// move alone gets a move.
+TEST_F(FolderWindowDropTest, ADropOnARowDoesWhatItsSourceAllows) {
+  Open(a_);
+  const struct {
+    Qt::DropActions allowed;
+    Qt::KeyboardModifiers keys;
+    Qt::DropAction told;
+  } cases[] = {{Qt::CopyAction, Qt::NoModifier, Qt::CopyAction},
+               {Qt::CopyAction, Qt::ControlModifier, Qt::CopyAction},
+               {Qt::MoveAction, Qt::ControlModifier, Qt::MoveAction}};
+  for (const auto& c : cases) {
+    keys_->modifiers = c.keys;
+    Qt::DropAction told = Qt::IgnoreAction;
+    ASSERT_TRUE(DropOnTree({UrlOf(a_ / "photo.jpg")}, TreeRowPoint(RowOf(b_)), c.allowed, &told));
+    EXPECT_EQ(told, c.told);
+    EXPECT_EQ(fs::exists(a_ / "photo.jpg"), c.told == Qt::CopyAction);
+    EXPECT_TRUE(fs::exists(b_ / "photo.jpg"));
+    fs::remove(a_ / "photo.jpg");
+    fs::rename(b_ / "photo.jpg", a_ / "photo.jpg");
+  }
+  EXPECT_TRUE(script_.dialogs->alerts.empty());
+}
+
 TEST_F(FolderWindowDropTest, DropsBelowTheRowsOntoAGoneFolderOrWithoutLocalFilesDoNothing) {
   Open(a_);
   FolderViewerDirTree* tree = window_->MDirList();
@@ -440,7 +466,7 @@ TEST_F(FolderWindowDropTest, DropsBelowTheRowsOntoAGoneFolderOrWithoutLocalFiles
   EXPECT_FALSE(DropOnTree(remote, TreeRowPoint(RowOf(b_))));
   QMimeData remoteData;
   remoteData.setUrls(remote);
-  window_->Sidebar().MDirList_DropObject(&remoteData, RowOf(b_));
+  window_->Sidebar().MDirList_DropObject(&remoteData, RowOf(b_), Qt::MoveAction);
   // A row whose folder is gone.
   const int64_t rowB = RowOf(b_);
   fs::remove_all(b_);

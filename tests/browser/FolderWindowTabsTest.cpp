@@ -43,7 +43,10 @@ using Stacks = std::vector<std::shared_ptr<ItemStatusStack>>;
 class RefusingFolder : public OrvelFolder {
  public:
   using OrvelFolder::OrvelFolder;
-  int MoveFInto(const std::vector<Path>&) override { throw RuntimeException(QStringLiteral("no moving here")); }
+  using OrvelFolder::MoveFInto;
+  int MoveFInto(const std::vector<Path>&, Qt::DropAction) override {
+    throw RuntimeException(QStringLiteral("no moving here"));
+  }
 };
 
 // What the copy and move engine was asked to do.
@@ -124,17 +127,19 @@ class FolderWindowTabsTest : public BrowserFixture {
     return QPoint(static_cast<int>(item.Left + item.Width / 2), static_cast<int>(item.Height / 2));
   }
 
-  // Files dropped at a bar point; answers whether the bar took the drop.
-  static bool DropFiles(QWidget* bar, const std::vector<fs::path>& files, QPoint at) {
+  // Files dropped at a bar point, their source allowing the actions; answers whether the bar
+  // took the drop. told: the action the source was told.
+  static bool DropFiles(QWidget* bar, const std::vector<fs::path>& files, QPoint at,
+                        Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction, Qt::DropAction* told = nullptr) {
     QMimeData data;
     QList<QUrl> urls;
     for (const fs::path& file : files) urls << QUrl::fromLocalFile(QFile::decodeName(file.c_str()));
     data.setUrls(urls);
-    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
     QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(bar, &enter);
     QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(bar, &drop);
+    if (told) *told = drop.dropAction();
     return drop.isAccepted();
   }
 
@@ -283,6 +288,17 @@ TEST_F(FolderWindowTabsTest, FilesDroppedOnATabGoIntoItsFolderAfterItBecameCurre
   ASSERT_EQ(moves_.size(), 2u);
   EXPECT_EQ(moves_[1].target, home_.Path() / "c");
   EXPECT_TRUE(moves_[1].copy);
+
+  // A source that allows a copy alone gets a copy without Ctrl, and is told so.
+  keys_->modifiers = Qt::NoModifier;
+  Qt::DropAction told = Qt::IgnoreAction;
+  ASSERT_TRUE(DropFiles(bar, {file}, TitlePoint(bar, 2), Qt::CopyAction, &told));
+  ASSERT_EQ(moves_.size(), 3u);
+  EXPECT_TRUE(moves_[2].copy);
+  EXPECT_EQ(told, Qt::CopyAction);
+  // One that allows only a link is refused.
+  EXPECT_FALSE(DropFiles(bar, {file}, TitlePoint(bar, 1), Qt::LinkAction));
+  EXPECT_EQ(moves_.size(), 3u);
 
   // Nothing on the "+" item nor on the empty bar.
   moves_.clear();

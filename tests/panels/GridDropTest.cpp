@@ -365,6 +365,57 @@ TEST_F(GridDropTest, DroppedFilesGoIntoTheTargetOrTheShownFolder) {
   EXPECT_TRUE(dialogs_->alerts.empty());
 }
 
+// What the source of a drag is told: the action the target set on the event it accepted.
+Qt::DropAction Told(const QDropEvent& event) { return event.isAccepted() ? event.dropAction() : Qt::IgnoreAction; }
+
+// Another program's drag says which actions it allows: the drop does one of those, Ctrl choosing
+// a copy only where the source allows both, and the source is told the action done.
+TEST_F(GridDropTest, TheDropDoesWhatItsSourceAllowsAndSaysWhich) {
+  const struct {
+    Qt::DropActions allowed;
+    bool ctrl;
+    Qt::DropAction told;  // IgnoreAction: the drop is refused
+  } cases[] = {
+      {Qt::CopyAction, false, Qt::CopyAction},
+      {Qt::CopyAction, true, Qt::CopyAction},
+      {Qt::MoveAction, false, Qt::MoveAction},
+      {Qt::MoveAction, true, Qt::MoveAction},
+      {Qt::CopyAction | Qt::MoveAction, false, Qt::MoveAction},
+      {Qt::CopyAction | Qt::MoveAction, true, Qt::CopyAction},
+      {Qt::CopyAction | Qt::LinkAction, false, Qt::CopyAction},
+      {Qt::LinkAction, false, Qt::IgnoreAction},
+      {Qt::LinkAction, true, Qt::IgnoreAction},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.allowed.toInt()) + (c.ctrl ? " with Ctrl" : "");
+    input_->modifiers = c.ctrl ? Qt::ControlModifier : Qt::NoModifier;
+    const std::unique_ptr<QMimeData> data = Dropped();
+    QDragEnterEvent enter(Empty(), c.allowed, data.get(), Qt::LeftButton, {});
+    enter.ignore();
+    Deliver(enter);
+    QDragMoveEvent move(Empty(), c.allowed, data.get(), Qt::LeftButton, {});
+    move.ignore();
+    Deliver(move);
+    EXPECT_EQ(Told(move), c.told) << name;
+    QDropEvent drop(QPointF(Empty()), c.allowed, data.get(), Qt::LeftButton, {});
+    drop.ignore();
+    Deliver(drop);
+    input_->modifiers = {};
+
+    EXPECT_EQ(Told(drop), c.told) << name;
+    for (const char* file : {"x1.png", "x2.png"}) {
+      EXPECT_EQ(fs::exists(From() / file), c.told != Qt::MoveAction) << name << " " << file;
+      EXPECT_EQ(fs::exists(Shown() / file), c.told != Qt::IgnoreAction) << name << " " << file;
+      // Back where they came from, for the next case.
+      if (fs::exists(Shown() / file)) {
+        fs::remove(From() / file);
+        fs::rename(Shown() / file, From() / file);
+      }
+    }
+  }
+  EXPECT_TRUE(dialogs_->alerts.empty());
+}
+
 // Names that text cannot carry: bytes that are not UTF-8, a lone continuation byte, a line break
 // (which ends an entry of a URL list) and a leading "-".
 const std::vector<std::string> kOddNames = {"bad-\xff\xfe-name.jpg", "lone-\x80.png", "two\nlines.jpg",
@@ -578,7 +629,8 @@ TEST_F(GridDropTest, AFailingDragOverIsLoggedAndTheDragGoesOn) {
 class ThrowingDropFolder : public OrvelFolder {
  public:
   using OrvelFolder::OrvelFolder;
-  int MoveFInto(const std::vector<Path>&) override { throw IOException(QStringLiteral("disk gone")); }
+  using OrvelFolder::MoveFInto;
+  int MoveFInto(const std::vector<Path>&, Qt::DropAction) override { throw IOException(QStringLiteral("disk gone")); }
 };
 
 TEST_F(GridDropTest, AnExceptionOfTheDropIsReportedAsUnhandled) {

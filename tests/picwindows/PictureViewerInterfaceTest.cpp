@@ -192,6 +192,8 @@ TEST_F(PictureViewerInterfaceTest, RefleshReplacesTheWindowOnly) {
   const QPointer<PictureViewerBaseWindow> old = viewer->ViewerWindow();
   int asked = 0;
   old->events.ViewerCancelCloseAllTabs = [&] { return ++asked, true; };
+  old->WindowFullScreen_Action();
+  ASSERT_TRUE(old->isFullScreen());
   viewer->Reflesh();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(old.isNull());
@@ -201,6 +203,8 @@ TEST_F(PictureViewerInterfaceTest, RefleshReplacesTheWindowOnly) {
   EXPECT_EQ(viewer->Status()->StatusTable()->StackCount(), 2);
   EXPECT_EQ(Window(viewer)->MTab()->TabCount(), 2);
   EXPECT_EQ(PictureViewerMng::CountViewer(), 1);
+  // Full screen again (where it comes back to out of it, ThemeRebuildX11 sees on a real screen).
+  EXPECT_TRUE(viewer->ViewerWindow()->isFullScreen());
 }
 
 TEST_F(PictureViewerInterfaceTest, ARedrawFromAWorkerRunsOnceOnTheMainThread) {

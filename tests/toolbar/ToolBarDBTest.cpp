@@ -50,6 +50,7 @@ TEST_F(ToolBarDBTest, SeedingAnEmptyFolderWritesPrefixedEntriesThatLoadInOrder) 
     EXPECT_EQ(store->Count(), 0);
     for (const fs::path& place : seeded) store->CreateItem(place);
     EXPECT_EQ(Targets(*store), seeded);
+    store->SaveOrder();
   }
   const std::string homeName = Home().filename().string();
   EXPECT_EQ(EntryNames(), (Names{"000" + homeName + ".alias", "001Desktop.alias", "002Pictures.alias", "003Downloads.alias"}));
@@ -72,6 +73,7 @@ TEST_F(ToolBarDBTest, PrefixCountsHiddenEntriesAndTheSaveRenumbers) {
     ASSERT_EQ(store->Count(), 3);
     store->CreateItem(d);
     EXPECT_EQ(EntryNames(), (Names{".DS_hidden", "000A.alias", "001B.alias", "002C.alias", "004D.alias"}));
+    store->SaveOrder();
   }
   EXPECT_EQ(EntryNames(), (Names{".DS_hidden", "000A.alias", "001B.alias", "002C.alias", "003D.alias"}));
 }
@@ -88,13 +90,14 @@ TEST_F(ToolBarDBTest, TheSameFolderAddedTwiceKeepsTwoEntries) {
     EXPECT_EQ(EntryNames(), (Names{"001B.alias", "001B_2.alias"}));
     EXPECT_EQ(ReadBytes(ToolBarFolder() / "001B_2.alias"), AliasMng::CreateAlias(b));
     EXPECT_NE(store->Items[0]->GetAliasFolderItem(), store->Items[1]->GetAliasFolderItem());
+    store->SaveOrder();
   }
   auto reloaded = NewStore();
   EXPECT_EQ(Targets(*reloaded), (std::vector<fs::path>{b, b}));
   EXPECT_EQ(EntryNames(), (Names{"000B.alias", "001B.alias"}));
 }
 
-TEST_F(ToolBarDBTest, DroppingTheStoreSavesTheOrderWithoutLosingEntries) {
+TEST_F(ToolBarDBTest, SavingTheOrderRenamesTheEntriesWithoutLosingAny) {
   const fs::path a = MakeFolder("A"), b = MakeFolder("B"), gone = MakeFolder("Gone"), renamed = MakeFolder("Old");
   const fs::path photos1 = MakeFolder("one/Photos"), photos2 = MakeFolder("two/Photos");
   WriteEntry("000A.alias", a);
@@ -112,9 +115,14 @@ TEST_F(ToolBarDBTest, DroppingTheStoreSavesTheOrderWithoutLosingEntries) {
     store->MoveItemBefore(items[5], items[4]);
     fs::remove(gone);
     fs::rename(renamed, Home() / "New");
+    store->SaveOrder();
+    EXPECT_EQ(EntryNames(), (Names{"000B.alias", "001A.alias", "002Gone.alias", "003New.alias", "004Photos_2.alias",
+                                   "005Photos.alias"}));
+    // A later save (the next quit) gives the moved Photos the name the other one has left.
+    store->SaveOrder();
   }
   EXPECT_EQ(EntryNames(),
-            (Names{"000B.alias", "001A.alias", "002Gone.alias", "003New.alias", "004Photos_2.alias", "005Photos.alias"}));
+            (Names{"000B.alias", "001A.alias", "002Gone.alias", "003New.alias", "004Photos.alias", "005Photos.alias"}));
   auto reloaded = NewStore();
   const std::vector<fs::path> targets = Targets(*reloaded);
   ASSERT_EQ(targets.size(), 6u);
@@ -134,6 +142,7 @@ TEST_F(ToolBarDBTest, ARenameOntoATakenNameTakesTheNextFreeForm) {
     auto store = NewStore();
     fs::remove(gone);
     store->MoveItemAfter(store->Items[0], store->Items[1]);
+    store->SaveOrder();
   }
   EXPECT_EQ(EntryNames(), (Names{"001Photos.alias", "001Photos_2.alias"}));
   EXPECT_EQ(ReadBytes(ToolBarFolder() / "001Photos_2.alias"), AliasMng::CreateAlias(photos));

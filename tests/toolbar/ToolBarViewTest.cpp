@@ -287,6 +287,7 @@ TEST_F(ToolBarViewTest, ReleaseInsideKeepsTheNewOrder) {
   window_.reset();
   // The finished glide lets the store go once its last step is over.
   ASSERT_TRUE(TestSupport::PumpUntil([&] { return store_.use_count() == 1; }));
+  store_->SaveOrder();  // as the quit does
   store_.reset();
   EXPECT_EQ(EntryNames(), (std::vector<std::string>{"000a.alias", "001c.alias", "002b.alias"}));
 }
@@ -391,7 +392,29 @@ TEST_F(ToolBarViewTest, DroppedFilesJoinTheEndInDragOrder) {
   QDropEvent drop(QPointF(60, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(view_, &drop);
   EXPECT_TRUE(drop.isAccepted());
+  EXPECT_EQ(drop.dropAction(), Qt::CopyAction);
   EXPECT_EQ(PlaceNames(*store_), (NameList{"a", "b", "c", "z.txt", "x.jpg", "y"}));
+
+  // A place is registered by its name: the source is told a link where it allows one, and a
+  // source that allows only a move (which would take the item away) is refused.
+  const struct {
+    const char* name;
+    Qt::DropActions allowed;
+    Qt::DropAction told;
+  } cases[] = {{"w.jpg", Qt::CopyAction | Qt::LinkAction | Qt::MoveAction, Qt::LinkAction},
+               {"m.jpg", Qt::MoveAction, Qt::IgnoreAction}};
+  for (const auto& c : cases) {
+    QMimeData one;
+    one.setUrls({QUrl::fromLocalFile(QFile::decodeName(MakeTextFile(c.name).c_str()))});
+    QDragEnterEvent enters(QPoint(60, 20), c.allowed, &one, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(view_, &enters);
+    EXPECT_EQ(enters.isAccepted(), c.told != Qt::IgnoreAction) << c.name;
+    QDropEvent again(QPointF(60, 20), c.allowed, &one, Qt::LeftButton, Qt::NoModifier);
+    again.ignore();
+    QApplication::sendEvent(view_, &again);
+    EXPECT_EQ(again.isAccepted() ? again.dropAction() : Qt::IgnoreAction, c.told) << c.name;
+  }
+  EXPECT_EQ(PlaceNames(*store_), (NameList{"a", "b", "c", "z.txt", "x.jpg", "y", "w.jpg"}));
 
   QMimeData web;
   web.setUrls({QUrl(QStringLiteral("https://example.com/p.jpg"))});
