@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building, running and testing Orvel need.
 # (libqt6svg6-dev is only a virtual name that qt6-svg-dev provides, so it is not listed.)
+# bindfs, util-linux (unshare) and mount make the lived-in desktop of scripts/lived-in-test.sh.
 # Idempotent: when every package is present it does nothing and prints nothing.
 set -euo pipefail
 
@@ -11,7 +12,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   shared-mime-info fonts-noto-cjk xvfb xauth xdotool xclip scrot time dbus-daemon openbox x11-utils
   nodejs gvfs libglib2.0-bin poppler-utils
-  libimage-exiftool-perl bindfs
+  libimage-exiftool-perl bindfs util-linux mount
 )
 # `make bench` also links libvips into the filter engine's benchmark, as its yardstick, and runs
 # vips' own programs as the gallery export's.

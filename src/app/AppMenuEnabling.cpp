@@ -2,6 +2,7 @@
 
 #include "core/InputState.h"
 #include "core/MPicMng.h"
+#include "fileops/OpenApp.h"
 #include "messages/MC.h"
 #include "viewer/OrvelViewersMng.h"
 #include "viewer/ViewerServices.h"
@@ -62,6 +63,13 @@ void EnableMenuItems() {
   OrvelViewersMng::CreateRecentMenu();
 
   SetEnabled({"OptionOpenOrvelLib"});
+
+  // The open-with rows open the front window's files. Emptied here, they are filled again only
+  // by a window that has files to open (a folder window's selection, a picture viewer's
+  // picture): the clipboard window's picture and a slide have no file, and rows left from the
+  // window in front before would open that window's files from this one.
+  if (QMenu* openWith = MenuModel::Shared().Submenu(QStringLiteral("MOptionOpenWith")))
+    OpenApp::SetAppOpenMenuItem(openWith, {}, true);
 
   // Window managers often take Alt with a click, so a run started with the debug tools shows
   // the developer items without it. The key is read anew for each item: it may change while the

@@ -1,6 +1,8 @@
 // One QApplication per test binary; GUI tests run on the offscreen platform unless the caller
 // chose another (xvfb for screenshots). The run's temporary folders lie in one folder of its
-// own, removed at the end; those that runs cut short left behind go at the next start.
+// own, removed at the end; those that runs cut short left behind go at the next start. The
+// applications the machine has installed are hidden from the tests (OwnApplications.h).
+#include "OwnApplications.h"
 #include "SanitizerHooks.h"
 #include "TestSupport.h"
 
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
   if (std::filesystem::create_directory(run, error)) {
     std::filesystem::permissions(run, std::filesystem::perms::owner_all, error);
     ::setenv("TMPDIR", run.c_str(), 1);
+    TestSupport::UseOwnApplications(run / "desktop");  // the installed applications are not the tests'
   }
   testing::InitGoogleTest(&argc, argv);
   int status = 0;

@@ -31,6 +31,13 @@ class SlowVolumeWritesTest : public MenuFixture {
     std::ofstream(share_ / "a.jpg") << "a";
     std::ofstream(share_ / "b.jpg") << "b";
   }
+  // The volumes' threads have ended before the share and the process go: a change withdrawn
+  // while the share was held may still be on its way out, holding what the process's end tears
+  // down.
+  ~SlowVolumeWritesTest() override {
+    EXPECT_TRUE(VolumeFacts::Close(std::chrono::minutes(1))) << "a volume's thread still runs";
+    VolumeFacts::Reopen();
+  }
 
   // A folder window on the share with b.jpg selected, in front.
   std::shared_ptr<ViewerInterface> WindowOnTheShare() {

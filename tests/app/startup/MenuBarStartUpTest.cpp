@@ -3,6 +3,8 @@
 // and coming back at the next start, a theme that cannot be applied told. Each run goes through
 // the real start-up sequence with every library registered, in settings folders kept from one
 // run to the next.
+#include "StartUpApplications.h"
+
 #include "app/AppLifeCycle.h"
 #include "app/App.h"
 #include "app/OrvelApp.h"
@@ -17,6 +19,7 @@
 #include "osbridge/TrashPlaces.h"
 #include "search/HistorySearch.h"
 #include "slideshow/WinMivoSlideShow.h"
+#include "support/OwnMountTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 #include "themes/OrvelStyleMng.h"
@@ -180,9 +183,11 @@ class MenuBarStartUpTest : public testing::Test {
 
   // Every item of the bar that the user can choose now, after the pass that opening a menu runs:
   // named items by name (an array's members as "Name#index"), the rows that submenus are filled
-  // with as "Submenu/row text".
+  // with as "Submenu/row text". The open-with rows enable themselves as their submenu opens,
+  // which pointing at its item does.
   static std::set<QString> ChoosableItems() {
     emit MenuModel::Shared().Menus().front()->aboutToShow();
+    if (QMenu* openWith = MenuModel::Shared().Submenu(QStringLiteral("MOptionOpenWith"))) emit openWith->aboutToShow();
     std::set<QString> choosable;
     std::vector<QMenu*> menus = MenuModel::Shared().Menus();
     for (size_t i = 0; i < menus.size(); ++i) {
@@ -254,6 +259,8 @@ class MenuBarStartUpTest : public testing::Test {
   const fs::path shots = pictures.Path() / "Shots";
   const fs::path photo = shots / "photo.jpg";
   TestSupport::ScopedDialogs dialogs;  // answers the greeting's and the quit's questions, records alerts
+  // "/" and nothing else mounted: the trashes of the machine's other disks stay out of the Trash.
+  TestSupport::OwnMountTable mounts;
   StartUp::Options options;
 };
 
@@ -429,6 +436,13 @@ TEST_F(MenuBarStartUpTest, EveryItemOfTheBarIsEnabledExactlyWhenItsRuleSaysInEve
   const Items recent = {"ViewRecentFolder/Shots", "ViewRecentFolder/" + homeName};
   const Items folderWindows = {"WindowMenu/Shots", "WindowMenu/" + homeName};
   const Items common = Join({kApplication, themes, recent, folderWindows});
+  // The applications of the process's own desktop that open the picture, its default first:
+  // the rows open the selected files or the viewer's picture with them.
+  Items openWith;
+  for (const TestSupport::OwnApplication& app : StartUpApplications())
+    openWith.insert("MOptionOpenWith/" + QString::fromStdString(app.name) +
+                    (openWith.empty() ? " (" + MC::Default() + ")" : QString()));
+  ASSERT_EQ(openWith.size(), 2u);
   RunOnce([&] {
     // A folder window on a folder of one picture, the picture selected.
     const auto folder = FolderViewerMng::OpenNewFolderViewer(shots);
@@ -437,13 +451,13 @@ TEST_F(MenuBarStartUpTest, EveryItemOfTheBarIsEnabledExactlyWhenItsRuleSaysInEve
     ASSERT_GT(n, 0);
     folder->SelectAtNum(n, false, true);
     WindowOrder::BringToFront(folder->ViewerWindow());
-    look(QStringLiteral("folder window"), Join({common, FolderWindowItems(false)}));
+    look(QStringLiteral("folder window"), Join({common, FolderWindowItems(false), openWith}));
 
     // The picture viewer on that picture, opened as a double click opens it.
     OrvelViewersMng::OpenFolderItemByKind(photo);
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return PictureWindowsService::Get()->IsPictureViewerWindow(front()); }));
     const Items pictureWindow = {"WindowMenu/photo.jpg"};
-    look(QStringLiteral("picture viewer"), Join({common, pictureWindow, kPictureViewer}));
+    look(QStringLiteral("picture viewer"), Join({common, pictureWindow, kPictureViewer, openWith}));
 
     // The clipboard window, from the Edit menu, while the clipboard holds a picture: its picture
     // commands, with those of the filter engine.
@@ -460,8 +474,9 @@ TEST_F(MenuBarStartUpTest, EveryItemOfTheBarIsEnabledExactlyWhenItsRuleSaysInEve
     for (const PictureEditService::CoreImageCommand& command : PictureEditService::CoreImageCommands())
       if (QAction* item = MenuModel::Shared().Item(QString::fromLatin1(command.item)); item && item->isVisible())
         clipboardCommands.insert(QString::fromLatin1(command.item));
-    // The open-with submenu holds no rows until a folder or picture window fills it: enabled as an
-    // automatic submenu, nothing in it can be chosen.
+    // The clipboard's picture is no file, so no application is listed to open it, nor are the
+    // rows the windows before listed for their files: the submenu is enabled as an automatic
+    // one, and nothing in it can be chosen.
     look(QStringLiteral("clipboard window"), Join({common, pictureWindow, clipboardCommands, {"MOptionOpenWith", "ViewPlace"}}));
     Shown<WinClipboard>()->close();
 
@@ -469,6 +484,8 @@ TEST_F(MenuBarStartUpTest, EveryItemOfTheBarIsEnabledExactlyWhenItsRuleSaysInEve
     WindowOrder::BringToFront(folder->ViewerWindow());
     MenuDispatch::Dispatch(MenuModel::Shared().Item(QStringLiteral("SlideStart")));
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return Shown<WinMivoSlideShow>() != nullptr; }));
+    // No row either for the slide shown: the slideshow lists no application, and the folder
+    // window's rows for its selection are gone.
     look(QStringLiteral("slideshow"), Join({common, pictureWindow, {"MOptionOpenWith", "ViewPlace"}}));
     Shown<WinMivoSlideShow>()->close();
     ASSERT_TRUE(TestSupport::PumpUntil([&] { return Shown<WinMivoSlideShow>() == nullptr; }));
@@ -498,7 +515,7 @@ TEST_F(MenuBarStartUpTest, EveryItemOfTheBarIsEnabledExactlyWhenItsRuleSaysInEve
     // The folder window's tab went there from its folder: it can go back, and the Window menu
     // lists it by its new folder.
     look(QStringLiteral("Trash window"),
-         Without(Join({kApplication, themes, recent, pictureWindow, FolderWindowItems(true),
+         Without(Join({kApplication, themes, recent, pictureWindow, FolderWindowItems(true), openWith,
                        {"ViewBack", "ViewRecentFolder/" + trashName, "WindowMenu/" + homeName, "WindowMenu/" + trashName}}),
                  writesIntoTrash));
 

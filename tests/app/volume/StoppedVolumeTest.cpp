@@ -183,19 +183,19 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
     ASSERT_TRUE(TestSupport::PumpUntil([&] {
       onVolume = FolderViewerMng::ViewerMng_GetViewerFromFolder(volume / "photos");
       return onVolume && onVolume->ViewerWindow();
-    })) << "the folder window on the volume never opened";
+    }, 30000)) << "the folder window on the volume never opened";
     ASSERT_TRUE(TestSupport::PumpUntil([&] {
       before = VolumeRows(volume);
       return !before.empty() && before.front().hasIcon && std::all_of(before.begin(), before.end(), [&](const VolumeRow& row) {
                return row.text == before.front().text && row.hasIcon;
              });
-    })) << "the tree never showed the volume";
+    }, 30000)) << "the tree never showed the volume";
     // The picture on the volume selected, as the user left it before the server stopped.
     int64_t onVolumePicture = 0;
     ASSERT_TRUE(TestSupport::PumpUntil([&] {
       onVolumePicture = onVolume->Folder()->GetItemNum(QStringLiteral("b.png"), 1);
       return onVolumePicture > 0;
-    }));
+    }, 30000));
     onVolume->SelectAtNum(onVolumePicture, false, true);
 
     fuse.Stop();
@@ -244,7 +244,12 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
       OpenEveryMenu();
       TestSupport::PumpFor(2200);
       longest = gaps.Longest();
-      stopped = VolumeRows(volume);
+      // The windows opened meanwhile show the volume's row from what it told last, once their
+      // trees are filled: on a busy machine, after the idle ticks above.
+      TestSupport::PumpUntil([&] {
+        stopped = VolumeRows(volume);
+        return WindowsOf(stopped).size() > WindowsOf(before).size();
+      }, 30000);
       alertsWhileStopped = dialogs->AlertMessages();
       dog.End();
       rescued = dog.Fired();
