@@ -5,6 +5,7 @@
 #include "files/OrvelFile.h"
 #include "files/OrvelFolderMng.h"
 #include "files/OrvelViewersMng.h"
+#include "osbridge/FileFacts.h"
 #include "themes/OrvelStyle.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ViewerInterface.h"
@@ -61,8 +62,7 @@ void FolderViewerToolBar::StyleChildren() {
 void FolderViewerToolBar::Event_ItemSelected(const std::shared_ptr<OrvelFile>& file) {
   if (!file || !file->Exists()) return;
   const std::filesystem::path item = file->FolderItem();
-  std::error_code ec;
-  const bool isFolder = std::filesystem::is_directory(item, ec);
+  const bool isFolder = FileFacts::IsFolder(item);
   const std::shared_ptr<ViewerInterface> viewer = viewer_.lock();
   if (isFolder && viewer && FolderViewerMng::ViewerMng_IsFolderCanOpenViewer(item)) {
     viewer->Open(OrvelFolderMng::NewOrvelFolderForMainView(item));

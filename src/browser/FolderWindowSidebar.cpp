@@ -13,6 +13,7 @@
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
 #include "files/PathIdentity.h"
+#include "osbridge/FileFacts.h"
 #include "osbridge/FileUrlList.h"
 #include "panels/OrvelFolderListbox.h"
 #include "panels/SidePreviewIF.h"
@@ -202,8 +203,7 @@ void FolderWindowSidebar::MDirList_DropObject(const QMimeData* item, int64_t row
   if (!node) return;
   const std::vector<std::filesystem::path> files = DraggedLocalFiles(item);
   const std::filesystem::path dest = node->FolderItem();
-  std::error_code error;
-  if (dest.empty() || !std::filesystem::is_directory(dest, error)) return;
+  if (!FileFacts::IsFolder(dest)) return;
   // Nothing of ours to move: no failure to report either.
   if (files.empty()) return;
   const auto logFailure = [dest](const QString& reason) {

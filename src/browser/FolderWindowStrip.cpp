@@ -12,6 +12,7 @@
 #include "files/OrvelFolderMng.h"
 #include "files/OrvelViewersMng.h"
 #include "messages/MC.h"
+#include "osbridge/FileFacts.h"
 #include "panels/OrvelPanelBaseIF.h"
 #include "viewer/IncrementalFileSearchIF.h"
 #include "viewer/ItemStatusStack.h"
@@ -227,8 +228,7 @@ void FolderWindowStrip::TFSearch_SearchSelected(const std::shared_ptr<OrvelFile>
   const std::shared_ptr<ViewerInterface> viewer = window_.VIF();
   if (!viewer || !file || !file->Exists()) return;
   const std::filesystem::path item = file->FolderItem();
-  std::error_code ec;
-  if (std::filesystem::is_directory(item, ec)) {
+  if (FileFacts::IsFolder(item)) {
     std::shared_ptr<OrvelFolder> folder = std::dynamic_pointer_cast<OrvelFolder>(file);
     if (!folder) folder = OrvelFolderMng::NewOrvelFolderForMainView(item);
     if (folder) viewer->Open(folder);

@@ -189,6 +189,7 @@ constexpr KnownError kKnownErrors[] = {
     {ENOSPC, MC::Sys_ENOSPC}, {EROFS, MC::Sys_EROFS},
     {ENAMETOOLONG, MC::Sys_ENAMETOOLONG},                 {ENOTEMPTY, MC::Sys_ENOTEMPTY},
     {ELOOP, MC::Sys_ELOOP},   {EDQUOT, MC::Sys_EDQUOT},
+    {ETIMEDOUT, MC::Sys_ETIMEDOUT},                       {ENOTCONN, MC::Sys_ENOTCONN},
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "files/PathIdentity.h"
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/VolumeFacts.h"
 
 #include <QFile>
 
@@ -24,24 +25,30 @@ fs::path NormalAbsolute(const fs::path& p) {
   return WithoutTrailingSlash((ec ? p : absolute).lexically_normal());
 }
 
+// The normal absolute path with every link on the way resolved. A path on a volume that may not
+// answer is resolved on the volume's thread: until it has answered, as written.
+fs::path Resolved(const fs::path& p) {
+  const fs::path normal = NormalAbsolute(p);
+  return VolumeFacts::Ask<fs::path>(normal, "weakly canonical", [normal] {
+           std::error_code ec;
+           const fs::path resolved = fs::weakly_canonical(normal, ec);
+           return ec ? normal : resolved;
+         }).value_or(normal);
+}
+
 // The item's path with every link on the way resolved, but the item itself taken as it is
 // (a link to a folder stays the link).
 fs::path CanonicalItem(const fs::path& item) {
   const fs::path normal = NormalAbsolute(item);
   if (!normal.has_filename()) return normal;
-  std::error_code ec;
-  const fs::path parent = fs::weakly_canonical(normal.parent_path(), ec);
-  return ec ? normal : WithoutTrailingSlash(parent) / normal.filename();
+  return WithoutTrailingSlash(Resolved(normal.parent_path())) / normal.filename();
 }
 
 // Whether inner lies below outer, component by component, once links on the way are resolved;
 // a route in through a link counts as inside.
 bool LiesInside(const fs::path& outer, const fs::path& inner) {
   const fs::path o = CanonicalItem(outer);
-  std::error_code ec;
-  fs::path i = fs::weakly_canonical(NormalAbsolute(inner), ec);
-  if (ec) i = NormalAbsolute(inner);
-  i = WithoutTrailingSlash(i);
+  const fs::path i = WithoutTrailingSlash(Resolved(inner));
   auto oi = o.begin();
   auto ii = i.begin();
   for (; oi != o.end(); ++oi, ++ii)

@@ -14,6 +14,7 @@
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/NSWorkSpace.h"
+#include "osbridge/VolumeFacts.h"
 
 #include <algorithm>
 #include <exception>
@@ -379,7 +380,8 @@ bool OrvelPickUpFolder::Update() {
   if (!isPickupChanged_) return changed;
   isPickupChanged_ = false;
   // Of several entries for one file the first stays. Paths compare exactly: "a.jpg" and "A.jpg"
-  // are two files here. Entries whose file cannot be found are left alone.
+  // are two files here. Entries whose file cannot be found are left alone, and so are those on a
+  // volume that has not answered yet (the main thread asks it through its own thread).
   std::set<std::string> seenPaths;
   std::set<std::pair<dev_t, ino_t>> seenItems;
   std::vector<int64_t> duplicates;
@@ -388,16 +390,16 @@ bool OrvelPickUpFolder::Update() {
     std::shared_ptr<OrvelFile> entry = GetContentsAtNum(k);
     if (!entry) continue;
     const Path item = entry->FolderItem();
-    struct stat st {};
-    if (item.empty() || ::stat(item.c_str(), &st) != 0) continue;
+    const std::optional<VolumeFacts::Facts> st = item.empty() ? std::nullopt : VolumeFacts::Stat(item);
+    if (!st || !st->exists) continue;
     std::error_code ec;
     const std::string path = fs::absolute(item, ec).lexically_normal().native();
-    const bool seen = seenPaths.count(path) > 0 || seenItems.count({st.st_dev, st.st_ino}) > 0;
+    const bool seen = seenPaths.count(path) > 0 || seenItems.count({st->device, st->inode}) > 0;
     if (seen) {
       duplicates.push_back(k);
     } else {
       seenPaths.insert(path);
-      seenItems.insert({st.st_dev, st.st_ino});
+      seenItems.insert({st->device, st->inode});
     }
   }
   for (auto it = duplicates.rbegin(); it != duplicates.rend(); ++it) RemoveFromPickupByNum(*it);

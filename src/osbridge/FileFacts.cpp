@@ -109,6 +109,13 @@ bool IsDirectory(const fs::path& item) {
   return st && S_ISDIR(st->stx_mode);
 }
 
+bool IsFolder(const fs::path& item) {
+  if (item.empty()) return false;
+  looks.fetch_add(1, std::memory_order_relaxed);
+  const auto st = VolumeFacts::Statx(item, AT_NO_AUTOMOUNT, STATX_TYPE);
+  return st && S_ISDIR(st->stx_mode);
+}
+
 bool IsAlias(const fs::path& item) {
   const auto st = Stat(item, STATX_TYPE);
   return st && S_ISLNK(st->stx_mode);

@@ -1,10 +1,18 @@
 #pragma once
-// The facts of one file-system item, read fresh from the file system at every call. This is
-// the one place that asks the file system about an item; everything else asks here.
+// The facts of one file-system item. This is the one place that asks the file system about an
+// item; everything else asks here, so that "is this a folder" has one answer for every caller.
 //
 // An item is a path of raw bytes; the empty path is nil and answers like a missing item.
-// Facts describe the item itself: a symbolic link is never followed (it is the alias file).
-// Callable from any thread; nothing is cached.
+// Facts describe the item itself: a symbolic link is never followed (it is the alias file), but
+// for IsFolder, which asks what the item opens as.
+//
+// Callable from any thread. Off the main thread, and on the main thread for an item on a disk of
+// this machine, every call reads the file system now and nothing is kept. On the main thread an
+// item on a volume that may not answer (a network share, a FUSE volume) is asked through
+// VolumeFacts: the volume's own thread looks, the call waits for that look a few tens of
+// milliseconds at most, and without it answers what the volume's last answer to the same
+// question said (VolumeFacts keeps those answers), or as for a missing item before any answer
+// came; IsMissing tells "not answered yet" apart. Such a call never waits on the volume.
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -44,6 +52,8 @@ bool Exists(const std::filesystem::path& item);
 bool IsMissing(const std::filesystem::path& item);
 // A real folder; a link to a folder is not one.
 bool IsDirectory(const std::filesystem::path& item);
+// A folder or a link to one: what opens as a folder when the user opens the item.
+bool IsFolder(const std::filesystem::path& item);
 // A symbolic link (the alias file).
 bool IsAlias(const std::filesystem::path& item);
 // False when the name starts with "." or is listed in the parent folder's ".hidden".

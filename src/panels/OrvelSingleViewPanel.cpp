@@ -33,7 +33,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -42,12 +41,6 @@ std::optional<double> SingleViewFileTime(OrvelFile& item) {
   const std::optional<FileFacts::FileTime> time = FileFacts::ModificationDate(item.FolderItem());
   if (!time) return std::nullopt;
   return double(time->time_since_epoch().count()) / 1e9;
-}
-
-// A folder, a link to one included: browsing follows links.
-bool SingleViewIsFolder(const std::filesystem::path& item) {
-  std::error_code error;
-  return !item.empty() && std::filesystem::is_directory(item, error);
 }
 
 }  // namespace
@@ -201,7 +194,7 @@ void OrvelSingleViewPanel::SetButtonVisible() {
   const std::filesystem::path item = exists ? lastF_->FolderItem() : std::filesystem::path();
   const int64_t n = FirstNum();
   ButtonOf(Button::Copy)->Visible = selection.w >= 1 && selection.h >= 1;
-  ButtonOf(Button::Open)->Visible = exists && SingleViewIsFolder(item);
+  ButtonOf(Button::Open)->Visible = exists && FileFacts::IsFolder(item);
   ButtonOf(Button::OpenInEditWindow)->Visible = exists && BasicFileInfo::FInfo_IsImageFile(item);
   ButtonOf(Button::BackToList)->Visible = true;
   ButtonOf(Button::Previous)->Visible = n > 1;
@@ -225,7 +218,7 @@ bool OrvelSingleViewPanel::ButtonDown(int64_t x, int64_t y) {
   const auto button = Button(place - toolButtons_->Buttons.begin());
   if (button == Button::Open) {
     const std::filesystem::path target = lastF_ && lastF_->Exists() ? lastF_->TrueFolderItem() : std::filesystem::path();
-    if (!SingleViewIsFolder(target)) return false;
+    if (!FileFacts::IsFolder(target)) return false;
     // With Alt the folder opens in a new viewer: this tab's state stays as it is.
     if (!viewer->Open(OrvelFolderMng::NewOrvelFolderForMainView(target))) return true;
     if (const std::shared_ptr<ViewerStatus> status = viewer->Status()->GetStatus()) status->SingleView = true;

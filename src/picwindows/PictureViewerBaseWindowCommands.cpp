@@ -174,8 +174,8 @@ void PictureViewerBaseWindow::FileAddtoFavorite_Action() {
   } catch (const NilObjectException&) {
     // No settings folder, so no favourites pickup.
   }
-  std::error_code error;
-  if (item.empty() || !std::filesystem::exists(item, error)) {
+  // Told missing only when known to be: on a share that has not answered yet the pickup takes it.
+  if (FileFacts::IsMissing(item)) {
     ModMessage::Msg_ShowMessage(MC::Msg_FileNotFound(), QString(), MC::OK(), QString(), ModMessage::kErrorIcon);
     return;
   }

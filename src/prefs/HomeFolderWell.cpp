@@ -4,6 +4,7 @@
 #include "fileops/OrvelFileView.h"
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
+#include "osbridge/FileFacts.h"
 #include "osbridge/FileUrlList.h"
 #include "viewer/FolderViewerMng.h"
 
@@ -14,14 +15,11 @@
 #include <QPainter>
 #include <QUrl>
 
-#include <system_error>
-
 HomeFolderWell::HomeFolderWell(QWidget* parent) : QWidget(parent) { setAcceptDrops(true); }
 
 std::optional<std::filesystem::path> HomeFolderWell::FirstFolder(const QMimeData* data) {
   for (const std::filesystem::path& item : FileUrlList::Files(data)) {
-    std::error_code error;
-    if (std::filesystem::is_directory(item, error)) return item;
+    if (FileFacts::IsFolder(item)) return item;
   }
   return std::nullopt;
 }

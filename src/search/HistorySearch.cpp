@@ -146,11 +146,9 @@ bool IsTrashEntry(const fs::path& folder) {
   return name == QLatin1String("trash") || OrvelFolderMng::IsTrash(folder);
 }
 
-// The existence test of a search result: the folder is there, a link followed.
-bool ExistsNow(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
-}
+// The existence test of a search result: the folder is not known to be gone (one on a share
+// that has not answered yet stays listed).
+bool ExistsNow(const fs::path& path) { return !FileFacts::IsMissing(path); }
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "core/StringUtil.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/VolumeFacts.h"
 
 #include <QFile>
 
@@ -14,9 +15,26 @@ namespace fs = std::filesystem;
 namespace PathUtil {
 namespace {
 
-bool IsFolder(const fs::path& item) {
-  std::error_code ec;
-  return fs::is_directory(item, ec);  // follows a link: a link to a folder is browsed as one
+// The names of the folders in folder (links to folders included: they are browsed as folders),
+// sorted, without the dotted and ".hidden"-listed ones, which are invisible even when the typed
+// part starts with ".". A folder on a volume that may not answer is listed on the volume's
+// thread: until it has answered, as its last answer said (nothing before the first).
+std::vector<std::string> FolderNames(const fs::path& folder) {
+  return VolumeFacts::Ask<std::vector<std::string>>(folder, "folder names", [folder] {
+           const std::vector<std::string> hidden = FileFacts::HiddenNames(folder);
+           std::vector<std::string> names;
+           std::error_code ec;
+           for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+             std::string name = it->path().filename().native();
+             if (name.empty() || name.front() == '.') continue;
+             if (std::find(hidden.begin(), hidden.end(), name) != hidden.end()) continue;
+             std::error_code kind;
+             if (!fs::is_directory(it->path(), kind)) continue;
+             names.push_back(std::move(name));
+           }
+           std::sort(names.begin(), names.end());
+           return names;
+         }).value_or(std::vector<std::string>());
 }
 
 }  // namespace
@@ -26,7 +44,7 @@ std::vector<fs::path> SearchRelativePath(const fs::path& base, const QString& te
   std::string full;
   if (!text.startsWith(QLatin1Char('/'))) {
     if (base.empty()) return result;
-    const fs::path folder = IsFolder(base) ? base : base.parent_path();
+    const fs::path folder = FileFacts::IsFolder(base) ? base : base.parent_path();
     full = folder.native() + '/';
   }
   full += QFile::encodeName(text).toStdString();
@@ -36,25 +54,11 @@ std::vector<fs::path> SearchRelativePath(const fs::path& base, const QString& te
   if (cut == std::string::npos) return result;  // never: the text starts with "/" or has the base's
   const std::string partial = full.substr(cut + 1);
   const fs::path folder = cut == 0 ? fs::path("/") : fs::path(full.substr(0, cut));
-  if (!IsFolder(folder)) return result;
+  if (!FileFacts::IsFolder(folder)) return result;
 
   if (partial.empty()) result.push_back(folder);
   const QString partialKey = StringUtil::MatchKey(QFile::decodeName(QByteArray::fromStdString(partial)));
-  const std::vector<std::string> hidden = FileFacts::HiddenNames(folder);
-
-  std::vector<std::string> names;
-  std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    std::string name = it->path().filename().native();
-    // Dotted and ".hidden"-listed names are invisible, even when the typed part starts with ".".
-    if (name.empty() || name.front() == '.') continue;
-    if (std::find(hidden.begin(), hidden.end(), name) != hidden.end()) continue;
-    if (!IsFolder(it->path())) continue;
-    names.push_back(std::move(name));
-  }
-  std::sort(names.begin(), names.end());
-
-  for (const std::string& name : names) {
+  for (const std::string& name : FolderNames(folder)) {
     fs::path item = folder / name;
     if (!partial.empty()) {
       const bool byName =

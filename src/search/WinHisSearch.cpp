@@ -36,11 +36,6 @@ constexpr QSize kCanvasSize(128, 123);
 
 QString Decoded(const fs::path& path) { return QFile::decodeName(QByteArray::fromStdString(path.native())); }
 
-bool IsFolder(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_directory(path, ec);
-}
-
 }  // namespace
 
 WinHisSearch::WinHisSearch(QWidget* parent) : WinHisSearch(parent, Form{QSize(447, kTallHeight), false, false, 0.40}) {
@@ -220,7 +215,7 @@ bool WinHisSearch::EditField1_KeyDown(const QString& key) {
       if (!form_.takesTab || selected < 0) return false;
       fs::path path = RowPath(selected);
       QString text = Decoded(path);
-      if (IsFolder(path)) text += QLatin1Char('/');
+      if (FileFacts::IsFolder(path)) text += QLatin1Char('/');
       EditField1->setText(text);
       EditField1->deselect();
       EditField1->setCursorPosition(static_cast<int>(text.size()));

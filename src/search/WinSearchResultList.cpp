@@ -8,6 +8,7 @@
 #include "files/OrvelFile.h"
 #include "files/OrvelFolder.h"
 #include "messages/MC.h"
+#include "osbridge/FileFacts.h"
 #include "search/CrDirSearchProvider.h"
 #include "search/HisSearchProvider.h"
 
@@ -22,8 +23,6 @@
 #include <QTreeWidget>
 
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -87,8 +86,7 @@ class WinSearchResultList::Delegate : public QStyledItemDelegate {
  private:
   // The held preview of an existing file, else the item's icon.
   static QImage Picture(OrvelFile& item, int s) {
-    std::error_code ec;
-    if (item.Exists() && !std::filesystem::is_directory(item.FolderItem(), ec)) {
+    if (item.Exists() && !FileFacts::IsFolder(item.FolderItem())) {
       const QImage preview = item.HeldPreview(s, true);
       if (!preview.isNull()) return preview.scaled(s, s, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }

@@ -115,9 +115,8 @@ fs::path ResolveEntry(const fs::path& entry) {
 // The object a place stands for: the folder of the matching kind for a directory, else a file.
 // It keeps an alias string of the target, so that it follows a target renamed during the run.
 std::shared_ptr<OrvelFile> TargetObject(const fs::path& target) {
-  std::error_code error;
   std::shared_ptr<OrvelFile> object;
-  if (fs::is_directory(target, error))
+  if (FileFacts::IsFolder(target))
     object = OrvelFolderMng::NewOrvelFolder(target);
   else
     object = MakeFile<OrvelFile>(target);

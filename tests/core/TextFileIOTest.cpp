@@ -348,6 +348,11 @@ TEST(TextFileIOTest, ASystemErrorHasTheSameWordsWhicheverLayerTellsIt) {
        [] { return Exceptions::Message(std::system_error(EROFS, std::generic_category(), "write")); }},
       {"a system error of the system's kind", TextFileIO::ErrnoText(EACCES),
        [] { return Exceptions::Message(std::system_error(EACCES, std::system_category(), "open")); }},
+      // What a share that stops answering gives, in the program's own words as every other reason.
+      {"a share that did not answer in time", MC::Sys_ETIMEDOUT(),
+       [] { return TextFileIO::ErrnoText(ETIMEDOUT); }},
+      {"a share whose server is gone, met by the file-system library", MC::Sys_ENOTCONN(),
+       [] { return Exceptions::Message(std::system_error(ENOTCONN, std::generic_category())); }},
       {"an error outside the common ones", QString::fromLocal8Bit(std::strerror(ETXTBSY)),
        [] { return Exceptions::Message(std::system_error(ETXTBSY, std::generic_category())); }},
   };

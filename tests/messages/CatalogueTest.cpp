@@ -23,7 +23,7 @@ QStringList NamesWhere(const std::function<bool(const MC::KeyInfo&)>& pred) {
 
 TEST(Catalogue, HoldsFiveHundredDistinctKeysLookedUpUnderTheirNames) {
   const auto& keys = MC::AllKeys();
-  ASSERT_EQ(keys.size(), 638u);
+  ASSERT_EQ(keys.size(), 640u);
   std::set<QByteArray> names;
   for (const auto& key : keys) {
     EXPECT_TRUE(names.insert(QByteArray(key.name)).second) << key.name;
