@@ -457,8 +457,12 @@ TEST_F(WinInfoViewerTest, ARefusalOfItsRenameStandsAboveThisWindow) {
   folder.show();
   WinInfoViewer* window = Show(WriteFile("a.jpg"));
   ASSERT_TRUE(window);
-  window->activateWindow();
-  ASSERT_TRUE(TestSupport::PumpUntil([&] { return QApplication::activeWindow() == window; }));
+  // Asked again until it holds: run first in its process, the window may not be on screen yet
+  // when the first request comes.
+  ASSERT_TRUE(TestSupport::PumpUntil([&] {
+    window->activateWindow();
+    return QApplication::activeWindow() == window;
+  }));
   const QWindow* owner = nullptr;
   QString told;
   TestSupport::WhenModal([&](QWidget* modal) {

@@ -401,6 +401,9 @@ TEST_F(GridDropTest, TheDropDoesWhatItsSourceAllowsAndSaysWhich) {
     drop.ignore();
     Deliver(drop);
     input_->modifiers = {};
+    // The copy or move runs on the copy engine's workers: looked at once it has landed.
+    EXPECT_TRUE(TestSupport::PumpUntil([] { return !CopyMoveExecutor::Workers()->IsRunning(); })) << name;
+    QCoreApplication::sendPostedEvents();
 
     EXPECT_EQ(Told(drop), c.told) << name;
     for (const char* file : {"x1.png", "x2.png"}) {
