@@ -95,8 +95,9 @@ QByteArray TiffDateTime(const PictureForm& form, const QString& created) {
 
 // A file's describing texts (a PNG's, a JPEG's comment) in a TIFF's text fields: the title as the
 // document's name, the author as the artist, the description, then the comment, then every text
-// of another key ("Source: ...") as the image's description, its software, copyright, and time of
-// creation. Nothing for a TIFF's form: its own fields go with its EXIF.
+// of another key or of a key already taken ("Source: ...") as the image's description, its
+// software, copyright, and time of creation. Nothing for a TIFF's form: its own fields go with its
+// EXIF.
 std::vector<std::pair<uint32_t, QByteArray>> TiffTexts(const PictureForm& form) {
   if (form.tiff) return {};
   QString title, author, description, comment, software, copyright, created;
@@ -110,9 +111,10 @@ std::vector<std::pair<uint32_t, QByteArray>> TiffTexts(const PictureForm& form) 
                      : key == "Copyright"     ? &copyright
                      : key == "Creation Time" ? &created
                                               : nullptr;
+    // A key written again goes with the others, as the JPEG's comment keeps it too.
     if (field && field->isEmpty())
       *field = value;
-    else if (!field && !value.isEmpty() && !CGImageDestination::IsMetadataText(key))
+    else if (!value.isEmpty() && !CGImageDestination::IsMetadataText(key))
       others << QString::fromLatin1(key) + QStringLiteral(": ") + value;
   }
   for (const QString& more : {comment, others.join(QLatin1Char('\n'))}) {

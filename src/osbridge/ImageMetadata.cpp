@@ -33,6 +33,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -470,7 +471,9 @@ void EndTextsInOneNul(Exiv2::ExifData& exif) {
 
 // The texts the TIFF encoder wrote from the source's own fields (a PNG's title, author, comment...)
 // where the EXIF carried states none: the library rebuilds a TIFF's first directory from the EXIF
-// it is given and would drop them.
+// it is given and would drop them. The description gathers every other text of the source, as a
+// JPEG's comment does beside its EXIF, so one the EXIF states goes first and the written one after
+// it, unless the written one begins with it already.
 void KeepWrittenTexts(const Exiv2::ExifData& written, Exiv2::ExifData& exif) {
   static const char* const kTexts[] = {"Exif.Image.DocumentName", "Exif.Image.ImageDescription",
                                        "Exif.Image.Artist",       "Exif.Image.Software",
@@ -478,7 +481,21 @@ void KeepWrittenTexts(const Exiv2::ExifData& written, Exiv2::ExifData& exif) {
   for (const char* key : kTexts) {
     const Exiv2::ExifKey name(key);
     const auto it = written.findKey(name);
-    if (it != written.end() && exif.findKey(name) == exif.end()) exif.add(*it);
+    if (it == written.end()) continue;
+    const auto carried = exif.findKey(name);
+    if (carried == exif.end()) {
+      exif.add(*it);
+    } else if (std::string_view(key) == "Exif.Image.ImageDescription") {
+      const auto text = [](const Exiv2::Exifdatum& datum) {
+        std::string value = datum.toString();
+        return value.substr(0, value.find('\0'));
+      };
+      const std::string own = text(*carried), made = text(*it);
+      if (own.empty())
+        carried->setValue(made);
+      else if (!made.empty() && made.rfind(own, 0) != 0)
+        carried->setValue(own + "\n\n" + made);
+    }
   }
 }
 

@@ -308,6 +308,12 @@ class FieldsAcrossFormatsTest : public ExportTest::UserWritesFixture {
     }
   }
 
+  // file changed in place into type (TIFF or JPEG) or exported to it; the file written.
+  fs::path WrittenAs(const fs::path& file, const char* type, bool inPlace) {
+    const char* extension = std::string(type) == "TIFF" ? "tif" : "jpg";
+    return inPlace ? ConvertInPlace(file, type, extension) : Export(file, type, extension);
+  }
+
   // Turns the file right in a picture viewer and saves it with Save As beside it; the file written.
   fs::path TurnAndSaveAsInViewer(const fs::path& file) {
     const fs::path written = file.parent_path() / ("saved-as" + file.extension().native());
@@ -542,10 +548,8 @@ TEST_F(FieldsAcrossFormatsTest, APngsTextsReachTheTextFieldsOfTheFormatItBecomes
         const fs::path file = MakeFolder(("texts" + std::to_string(++round)).c_str()) / "pic.png";
         MakePng(file, PNG_COLOR_TYPE_RGB, 8, texts);
         if (exif) PictureFixtures::SetExifTag(file, "Exif.Image.Make", "Orvel Camera Works");
-        const bool tiff = std::string(type) == "TIFF";
-        const char* extension = tiff ? "tif" : "jpg";
-        const fs::path written = inPlace ? ConvertInPlace(file, type, extension) : Export(file, type, extension);
-        if (tiff) {
+        const fs::path written = WrittenAs(file, type, inPlace);
+        if (std::string(type) == "TIFF") {
           const TiffRead read = ReadTiff(written);
           ASSERT_TRUE(read.whole);
           EXPECT_EQ(read.complaints.join(" / ").toStdString(), "");
@@ -559,6 +563,71 @@ TEST_F(FieldsAcrossFormatsTest, APngsTextsReachTheTextFieldsOfTheFormatItBecomes
                                                       QStringLiteral("CC BY 4.0")}));
         }
       }
+  EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
+}
+
+// A PNG with describing texts (one of a key the mapping names nothing for, a Description in tEXt,
+// a Description in Japanese in iTXt, a title written twice), alone and beside an EXIF that states
+// a description of its own, changed in place and exported to TIFF and to JPEG: the TIFF's
+// description (as libtiff reads it) holds every text the JPEG's comment holds that has no TIFF
+// field of its own, after the EXIF's own description where it has one, which the JPEG's EXIF keeps.
+TEST_F(FieldsAcrossFormatsTest, EachPngTextReachesATiffsDescriptionAsItReachesAJpegsComment) {
+  struct Text {
+    std::string key, text;  // text in UTF-8
+    bool international;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Text> texts;
+    QByteArray inTiff, inJpeg;
+  };
+  const QByteArray japanese = "\xe6\xb8\xaf\xe3\x81\xae\xe5\xa4\x9c\xe6\x98\x8e\xe3\x81\x91";
+  const Case cases[] = {
+      {"a key named nothing", {{"Foo", "bar baz", false}}, "Foo: bar baz", "Foo: bar baz"},
+      {"a tEXt Description", {{"Description", "Boats at dawn", false}}, "Boats at dawn", "Description: Boats at dawn"},
+      {"an iTXt Description in Japanese", {{"Description", japanese.toStdString(), true}}, japanese, "Description: " + japanese},
+      {"a title written twice",
+       {{"Title", "Harbour", false}, {"Title", "Pier", false}},
+       "Title: Pier",
+       "Title: Harbour\nTitle: Pier"},
+  };
+  int round = 0;
+  for (const Case& c : cases)
+    for (const bool exif : {false, true})
+      for (const bool inPlace : {true, false})
+        for (const char* type : {"TIFF", "JPEG"}) {
+          SCOPED_TRACE(std::string(c.name) + (exif ? ", beside an EXIF description, " : ", ") +
+                       (inPlace ? "changed in place to " : "exported to ") + type);
+          const fs::path file = MakeFolder(("text" + std::to_string(++round)).c_str()) / "pic.png";
+          MakePng(file, PNG_COLOR_TYPE_RGB, 8, [&c](png_structp png, png_infop info) {
+            std::vector<Text> texts = c.texts;  // libpng takes non-const text
+            static char language[] = "ja";
+            std::vector<png_text> chunks;
+            for (Text& t : texts)
+              chunks.push_back({t.international ? PNG_ITXT_COMPRESSION_NONE : PNG_TEXT_COMPRESSION_NONE, t.key.data(),
+                                t.text.data(), t.international ? 0 : t.text.size(), t.international ? t.text.size() : 0,
+                                t.international ? language : nullptr, nullptr});
+            png_set_text(png, info, chunks.data(), int(chunks.size()));
+          });
+          if (exif) PictureFixtures::SetExifTag(file, "Exif.Image.ImageDescription", "Camera note");
+          const fs::path written = WrittenAs(file, type, inPlace);
+          if (std::string(type) == "TIFF") {
+            const TiffRead read = ReadTiff(written);
+            ASSERT_TRUE(read.whole);
+            EXPECT_EQ(read.complaints.join(" / ").toStdString(), "");
+            const auto description = read.texts.find(TIFFTAG_IMAGEDESCRIPTION);
+            ASSERT_NE(description, read.texts.end());
+            EXPECT_EQ(description->second, exif ? "Camera note\n\n" + c.inTiff : c.inTiff);
+          } else {
+            const ExportTest::JpegProbe read = ReadJpeg(written);
+            ASSERT_TRUE(read.whole);
+            EXPECT_EQ(read.comment, c.inJpeg);
+            if (exif) {
+              EXPECT_EQ(ExifToolTags(written, {QStringLiteral("-IFD0:ImageDescription")})[QStringLiteral("IFD0:ImageDescription")],
+                        QStringLiteral("Camera note"));
+            }
+          }
+        }
   EXPECT_TRUE(dialogs_->alerts.empty()) << dialogs_->AlertMessages().join(" / ").toStdString();
 }
 
