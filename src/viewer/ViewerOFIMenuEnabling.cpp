@@ -9,6 +9,7 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/LogMng.h"
+#include "fileops/FileAction.h"
 #include "fileops/OpenApp.h"
 #include "files/FList.h"
 #include "files/OFList.h"
@@ -20,6 +21,7 @@
 #include "osbridge/FileFacts.h"
 #include "osbridge/TrashPlaces.h"
 #include "tasks/PicEditTask.h"
+#include "widgets/MenuDispatch.h"
 #include "widgets/MenuModel.h"
 
 #include <QAction>
@@ -148,6 +150,24 @@ void SetPictureItems(const MenuConditions& c, const std::shared_ptr<ViewerInterf
   SetEnabled("MPicClop", entry->SingleView);
 }
 
+// The commands disabled in a trash because they would make an item there: their shortcut tells
+// why (under the command's name, as the command itself refuses) instead of doing nothing.
+void GiveTrashRefusals(const std::filesystem::path& folder) {
+  const struct {
+    const char* item;
+    QString (*job)(const QString&);
+  } refused[] = {
+      {"FileNewFolder", MC::Act_CreateFolder}, {"FileDuplicate", MC::Duplicate},
+      {"EditPaste", MC::Paste},                {"EditPasteSpecial", MC::Paste},
+      {"OptionRenamer", MC::Act_RenameFiles},
+  };
+  for (const auto& r : refused) {
+    QAction* item = NamedItem(r.item);
+    if (!item->isEnabled())
+      MenuDispatch::SetRefusal(item, [job = r.job, folder] { FileAction::RefusedInTrash(job({}), folder); });
+  }
+}
+
 void RunPass(const std::shared_ptr<ViewerInterface>& viewer) {
   const std::shared_ptr<ViewerWindowStatus> status = viewer->Status();
   if (!status) throw NilObjectException(QStringLiteral("window state"));
@@ -213,6 +233,7 @@ void RunPass(const std::shared_ptr<ViewerInterface>& viewer) {
                               true);
   openWith->menuAction()->setEnabled(c.hasSelection);
   Enable("WindowSetDef");
+  if (c.inTrash) GiveTrashRefusals(viewer->Folder()->FolderItem());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <vector>
+#include <utility>
 
 namespace {
 
@@ -24,6 +25,8 @@ constexpr const char* kDispatchConnected = "orvelMenuDispatch";
 struct DispatchState {
   MenuHandlerTable application;
   MenuDispatch::EnablePass applicationPass;
+  // The running pass's refusals of its disabled items.
+  std::vector<std::pair<QPointer<QAction>, MenuDispatch::Refusal>> refusals;
 };
 
 DispatchState& State() {
@@ -95,7 +98,11 @@ class MenuShortcutWatcher : public QObject {
       const Seen seen{event, key->timestamp(), key->key(), key->modifiers()};
       if (!(seen == last_)) {
         last_ = seen;
-        if (IsMenuShortcut(*key)) MenuDispatch::EnableMenuItems();
+        const QKeySequence pressed(key->keyCombination());
+        if (!ItemsOf(pressed).empty()) {
+          MenuDispatch::EnableMenuItems();
+          TellRefusal(pressed);
+        }
       }
     }
     return QObject::eventFilter(watched, event);  // never accepted: the shortcut still fires
@@ -110,13 +117,32 @@ class MenuShortcutWatcher : public QObject {
     bool operator==(const Seen&) const = default;
   };
 
-  static bool IsMenuShortcut(const QKeyEvent& key) {
-    const QKeySequence pressed(key.keyCombination());
+  // The items of the model whose shortcut the key is.
+  static std::vector<QAction*> ItemsOf(const QKeySequence& pressed) {
+    std::vector<QAction*> items;
     for (QMenu* menu : AllMenus())
       for (QAction* action : menu->actions())
         for (const QKeySequence& shortcut : action->shortcuts())
-          if (shortcut.matches(pressed) == QKeySequence::ExactMatch) return true;
-    return false;
+          if (shortcut.matches(pressed) == QKeySequence::ExactMatch) {
+            items.push_back(action);
+            break;
+          }
+    return items;
+  }
+
+  // The shortcut fires nothing when the pass left all its items disabled: the first refusal the
+  // pass gave one of them is told instead. The pass may have rebuilt items: only those still
+  // in the model count.
+  static void TellRefusal(const QKeySequence& pressed) {
+    const std::vector<QAction*> items = ItemsOf(pressed);
+    if (items.empty() || std::any_of(items.begin(), items.end(), [](QAction* a) { return a->isEnabled(); })) return;
+    for (const auto& [item, tell] : State().refusals) {
+      if (item && std::find(items.begin(), items.end(), item.data()) != items.end()) {
+        const MenuDispatch::Refusal told = tell;  // the telling may run a pass of its own
+        told();
+        return;
+      }
+    }
   }
 
   Seen last_;
@@ -188,8 +214,13 @@ bool MenuDispatch::DispatchByName(QAction* item) {
   return handler ? handler(index) : false;
 }
 
+void MenuDispatch::SetRefusal(QAction* item, Refusal tell) {
+  if (item && tell) State().refusals.emplace_back(item, std::move(tell));
+}
+
 void MenuDispatch::EnableMenuItems() {
   ConnectMenus();
+  State().refusals.clear();
   MenuWindowIF* front = FrontWindow();
   MenuWindowIF* floating = ActiveFloatingWindow();
   const std::vector<QMenu*> menus = AllMenus();

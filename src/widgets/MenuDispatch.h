@@ -15,7 +15,10 @@
 // handled). Check marks and captions are never reset. Then each self-handling item's EnableMenu
 // runs, then the application's pass, then the front window's, then the activated floating
 // window's; last, every item whose only handler is unavailable is disabled again, so that no
-// command silently does nothing. At the very end a submenu's item is enabled
+// command silently does nothing. A pass may give a disabled item its refusal: what tells the
+// user why the command cannot run there; when the item's shortcut is pressed and the pass
+// leaves every item of that shortcut disabled, the refusal is told instead of nothing (a
+// disabled item is never run). At the very end a submenu's item is enabled
 // whenever one of its items is, so that no enabled command is out of reach (nor its shortcut
 // lost). The top-level menus are not touched.
 //
@@ -53,5 +56,9 @@ bool Dispatch(QAction* item);
 bool DispatchByName(QAction* item);
 // Runs the enabling pass over every menu of the model.
 void EnableMenuItems();
+// What tells why item, disabled by the running pass, cannot run; each pass forgets the
+// refusals of the one before.
+using Refusal = std::function<void()>;
+void SetRefusal(QAction* item, Refusal tell);
 
 }  // namespace MenuDispatch

@@ -13,6 +13,7 @@
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
 #include "osbridge/PictureFixtures.h"
+#include "osbridge/TrashPlaces.h"
 #include "panels/OrvelFileViewPanel.h"
 #include "panels/OrvelSingleViewPanel.h"
 #include "viewer/ItemStatusTable.h"
@@ -21,12 +22,16 @@
 #include "viewer/ViewerWindowStatus.h"
 
 #include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
 
 #include "support/BrokenPictureReasons.h"
+#include "support/OwnMountTable.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -426,6 +431,57 @@ TEST_F(FolderWindowCommandsTest, CtrlFGivesTheSearchFieldTheFocus) {
   window->MPanelM()->setFocus();
   QTest::keyClick(window->MPanelM(), Qt::Key_F, Qt::ControlModifier);
   EXPECT_TRUE(window->TFSearch()->hasFocus());
+}
+
+// A trash takes items only by a move, with their records. In the Trash window Paste is greyed:
+// its shortcut, with files on the clipboard, tells why instead of doing nothing; so does a drop
+// on the grid with Ctrl held (a copy). Nothing is written into the trash. The same shortcut in
+// a plain folder tells nothing of a trash.
+TEST_F(FolderWindowCommandsTest, PasteAndACopyingDropInTheTrashWindowTellWhyNothingIsMade) {
+  const TestSupport::OwnMountTable mounts;
+  const fs::path trash = TrashPlaces::HomeTrash() / "files";
+  fs::create_directories(trash);
+  fs::create_directories(TrashPlaces::HomeTrash() / "info");
+  const fs::path outside = MakeFolder("outside", {"o.txt"});
+  const QList<QUrl> files{QUrl::fromLocalFile(QString::fromStdString((outside / "o.txt").native()))};
+  auto* clip = new QMimeData;
+  clip->setUrls(files);
+  QGuiApplication::clipboard()->setMimeData(clip);
+  const auto toldNoNewItem = [this] {
+    bool told = false;
+    for (const AlertRequest& alert : dialogs_->alerts)
+      told = told || QStringList{alert.message, alert.explanation, alert.items.join(QLatin1Char('\n'))}
+                         .join(QLatin1Char('\n'))
+                         .contains(MC::Msg_Trash_NoNewItem());
+    dialogs_->alerts.clear();
+    return told;
+  };
+
+  for (const bool inTrash : {false, true}) {
+    SCOPED_TRACE(inTrash ? "the Trash" : "a plain folder");
+    WinTabFolderView* window = OpenFront(inTrash ? trash : MakeFolder("plain"));
+    ASSERT_TRUE(window);
+    ASSERT_EQ(std::dynamic_pointer_cast<OrvelTrashFolder>(viewer_->Folder()) != nullptr, inTrash);
+    window->MPanelM()->setFocus();
+    QTest::keyClick(window->MPanelM(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_FALSE(Item("EditPaste")->isEnabled());
+    EXPECT_EQ(toldNoNewItem(), inTrash) << "Ctrl+V";
+  }
+
+  QMimeData dropped;
+  dropped.setUrls(files);
+  keys_->modifiers = Qt::ControlModifier;
+  OrvelFileViewPanel* grid = WindowOf(viewer_)->MPanelM();
+  // As Qt delivers a drag: the drop goes to the widget that took its entering.
+  QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction | Qt::MoveAction, &dropped, Qt::LeftButton, Qt::ControlModifier);
+  QCoreApplication::sendEvent(grid, &enter);
+  EXPECT_TRUE(enter.isAccepted());
+  QDropEvent drop(QPointF(2, 2), Qt::CopyAction | Qt::MoveAction, &dropped, Qt::LeftButton, Qt::ControlModifier);
+  QCoreApplication::sendEvent(grid, &drop);
+  keys_->modifiers = Qt::NoModifier;
+  EXPECT_TRUE(toldNoNewItem()) << "a drop with Ctrl";
+  EXPECT_TRUE(fs::exists(outside / "o.txt"));
+  EXPECT_TRUE(fs::is_empty(trash));
 }
 
 TEST_F(FolderWindowCommandsTest, EachPlaceCommandStaysWithTheWindowAlsoWhenTheFolderSelectorIsCancelled) {

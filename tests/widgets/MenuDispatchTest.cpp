@@ -272,6 +272,31 @@ TEST_F(MenuDispatchTest, AShortcutFiresOnceAndOnlyWhenThePassLeavesItsItemEnable
   EXPECT_EQ(log_, QStringList({"item pass", "application pass", "window pass"}));
 }
 
+// A shortcut whose item the pass leaves disabled runs nothing; when that pass gave the item a
+// refusal, the refusal is told instead, and only then.
+TEST_F(MenuDispatchTest, AShortcutOfADisabledItemTellsTheRefusalItsPassGave) {
+  open_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  auto front = FrontWindow(QStringLiteral("window"));
+  front->table.Add(QStringLiteral("FileOpen"), Recorder(QStringLiteral("front"), true));
+  const struct {
+    bool enable;
+    bool refuse;
+    bool ran;
+    bool refused;
+  } cases[] = {{false, true, false, true}, {true, true, true, false}, {false, false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "enabled " << c.enable << ", refusal " << c.refuse);
+    front->pass = [&] {
+      open_->setEnabled(c.enable);
+      if (c.refuse) MenuDispatch::SetRefusal(open_, [this] { log_.append(QStringLiteral("refused")); });
+    };
+    log_.clear();
+    QTest::keyClick(front.get(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(log_.contains(QStringLiteral("front -1")), c.ran);
+    EXPECT_EQ(log_.count(QStringLiteral("refused")), c.refused ? 1 : 0);
+  }
+}
+
 // The information window's comment box took Ctrl+Q's Return: the menus' shortcuts did nothing from
 // a window without a menu bar of its own. They work from every such window, the key typing nothing
 // there, and a modal window still blocks them.
