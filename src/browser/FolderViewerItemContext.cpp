@@ -15,7 +15,6 @@
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/TrashPlaces.h"
-#include "osbridge/VolumeFacts.h"
 #include "viewer/ViewerInterface.h"
 #include "viewer/ViewerOptionalFuncsInterface.h"
 #include "widgets/ContextualMenu.h"
@@ -90,8 +89,7 @@ MenuState ReadState(ViewerInterface& viewer) {
       const fs::path item = file->FolderItem();
       state.existing.push_back(item);
       if (BasicFileInfo::FInfo_IsImageFile(item, true)) state.picture = true;
-      if (const std::optional<VolumeFacts::Facts> facts = VolumeFacts::Stat(item); facts && facts->IsFolder())
-        state.folder = true;
+      if (FileFacts::IsFolder(item)) state.folder = true;
       // The stored target: the working item has the alias already resolved.
       if (IsAliasItem(file->TrueFolderItem())) state.alias = true;
     }

@@ -12,7 +12,7 @@
 #include "files/OrvelFolder.h"
 #include "files/OrvelFolderMng.h"
 #include "files/PathIdentity.h"
-#include "osbridge/VolumeFacts.h"
+#include "osbridge/FileFacts.h"
 #include "panels/OrvelFileViewCell.h"
 #include "panels/PanelFolders.h"
 #include "panels/TOpenSelection.h"
@@ -97,8 +97,7 @@ bool IsFolderPath(const fs::path& item) {
   if (item.empty()) return false;
   // Links to folders count: browsing follows them. One on a volume that may not answer is a
   // folder once it has said so.
-  const std::optional<VolumeFacts::Facts> facts = VolumeFacts::Stat(item);
-  return facts && facts->IsFolder();
+  return FileFacts::IsFolder(item);
 }
 
 }  // namespace

@@ -28,8 +28,11 @@ std::vector<std::string> FolderNames(const fs::path& folder) {
              std::string name = it->path().filename().native();
              if (name.empty() || name.front() == '.') continue;
              if (std::find(hidden.begin(), hidden.end(), name) != hidden.end()) continue;
+             // The kind the listing gave: a folder that is another volume's mount point is not
+             // asked of that volume, which may be one that does not answer. A link is followed
+             // through FileFacts, which asks such a volume on its own thread.
              std::error_code kind;
-             if (!fs::is_directory(it->path(), kind)) continue;
+             if (it->is_symlink(kind) ? !FileFacts::IsFolder(it->path()) : !it->is_directory(kind)) continue;
              names.push_back(std::move(name));
            }
            std::sort(names.begin(), names.end());

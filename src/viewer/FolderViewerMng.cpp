@@ -12,6 +12,7 @@
 #include "files/PathIdentity.h"
 #include "files/SpFolders.h"
 #include "files/ThumbnailMaker.h"
+#include "osbridge/FileFacts.h"
 #include "osbridge/VolumeFacts.h"
 #include "widgets/WindowOrder.h"
 
@@ -31,11 +32,8 @@ std::filesystem::path g_homeFolder;
 std::shared_ptr<Dictionary> g_defaultViewerStates;  // main thread
 
 // Links followed; on the main thread, one on a volume that may not answer is a folder once it
-// has said so (VolumeFacts).
-bool IsDirectory(const std::filesystem::path& item) {
-  const std::optional<VolumeFacts::Facts> facts = VolumeFacts::Stat(item);
-  return facts && facts->IsFolder();
-}
+// has said so.
+bool IsDirectory(const std::filesystem::path& item) { return FileFacts::IsFolder(item); }
 
 }  // namespace
 

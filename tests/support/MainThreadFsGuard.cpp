@@ -18,6 +18,7 @@ namespace TestSupport::MainThreadFsGuard {
 namespace {
 
 constexpr int kMaxFrames = 48;
+constexpr size_t kMaxKept = 10000;
 
 struct Recorded {
   std::string function;
@@ -32,6 +33,7 @@ struct State {
   std::mutex lock;
   std::vector<std::string> volumes;  // each ending in "/"
   std::vector<Recorded> calls;
+  size_t dropped = 0;  // recorded past kMaxKept
 };
 State& TheState() {
   static State* state = new State;  // never torn down: a late call at exit finds it whole
@@ -85,6 +87,7 @@ void Watch(std::vector<fs::path> volumes) {
   State& state = TheState();
   std::lock_guard hold(state.lock);
   state.calls.clear();
+  state.dropped = 0;
   state.volumes.clear();
   for (const fs::path& volume : volumes) {
     std::string text = volume.lexically_normal().native();
@@ -97,6 +100,12 @@ void Watch(std::vector<fs::path> volumes) {
 }
 
 void Stop() { watching.store(false); }
+
+size_t Dropped() {
+  State& state = TheState();
+  std::lock_guard hold(state.lock);
+  return state.dropped;
+}
 
 std::vector<Call> Calls(size_t from) {
   std::vector<Recorded> recorded;
@@ -153,7 +162,9 @@ extern "C" void orvel_fsguard_seen(const char* function, int dirfd, const char* 
     // The first two frames are this function and the stand-in.
     Recorded call{function, full.substr(0, full.size() - 1), std::vector<void*>(frames + std::min(count, 2), frames + count)};
     std::lock_guard hold(state.lock);
-    state.calls.push_back(std::move(call));
+    // A call repeated in a loop would otherwise fill the memory: its first ones show it.
+    if (state.calls.size() < kMaxKept) state.calls.push_back(std::move(call));
+    else ++state.dropped;
   }
   inside = false;
 }

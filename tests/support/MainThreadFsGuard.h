@@ -28,8 +28,10 @@ struct Call {
 void Watch(std::vector<std::filesystem::path> volumes);
 // Stops recording; what was recorded stays for Calls.
 void Stop();
-// What was recorded since Watch, from the from-th call on (each call's stack is named now).
+// What was recorded since Watch, from the from-th call on (each call's stack is named now). The
+// first 10,000 calls are kept; Dropped counts those past them (a call repeated in a loop).
 std::vector<Call> Calls(size_t from = 0);
+size_t Dropped();
 // The calls as a report: each call with the innermost frames of its stack.
 std::string Report(const std::vector<Call>& calls, int frames = 14);
 
