@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <iterator>
 #include <vector>
 
 namespace TiffEncoder {
@@ -276,9 +279,169 @@ bool WriteTiff(const TiffRows& rows, const QImage& picture, int compression, con
   return TIFFFlush(t) == 1;
 }
 
-// A page of in as the current directory of out: every field that describes it and its samples'
-// bytes as they are coded (strips or tiles, copied raw). False where out cannot write its coding.
-bool CopyPage(TIFF* in, TIFF* out) {
+// The interoperability directory's pointer in an EXIF directory: libtiff has no field of its own
+// for it, and reads it as a tag it does not know.
+constexpr uint32_t kInteroperabilityIfd = 0xA005;
+
+// The names of the fields out learns from in, alive as long as out: libtiff keeps the pointer.
+using FieldNames = std::deque<QByteArray>;
+
+// One value of tag from in's current directory to out's, handed out in the type libtiff keeps it
+// in and taken as C passes it.
+template <typename Kept, typename Passed>
+bool CopyValue(TIFF* in, TIFF* out, uint32_t tag) {
+  Kept value{};
+  return TIFFGetField(in, tag, &value) != 1 || TIFFSetField(out, tag, Passed(value)) == 1;
+}
+
+// Sets on out's current directory the field tag of in's current one, as libtiff holds it there;
+// a field out has no definition of (a tag libtiff does not know, which it reads as it stands) is
+// defined on out as in has it. False where the two definitions do not take the same values.
+bool CopyField(TIFF* in, TIFF* out, uint32_t tag, FieldNames& names) {
+  const TIFFField* field = TIFFFieldWithTag(in, tag);
+  if (!field) return false;
+  if (!TIFFFindField(out, tag, TIFF_ANY)) {
+    names.emplace_back(TIFFFieldName(field));
+    const TIFFFieldInfo info{tag,
+                             short(TIFFFieldReadCount(field)),
+                             short(TIFFFieldWriteCount(field)),
+                             TIFFFieldDataType(field),
+                             FIELD_CUSTOM,
+                             1,
+                             static_cast<unsigned char>(TIFFFieldPassCount(field)),
+                             names.back().data()};
+    if (TIFFMergeFieldInfo(out, &info, 1) != 0) return false;
+  }
+  const TIFFField* target = TIFFFindField(out, tag, TIFF_ANY);
+  if (!target || TIFFFieldPassCount(target) != TIFFFieldPassCount(field) ||
+      TIFFFieldSetGetSize(target) != TIFFFieldSetGetSize(field) ||
+      TIFFFieldSetGetCountSize(target) != TIFFFieldSetGetCountSize(field) ||
+      TIFFFieldReadCount(target) != TIFFFieldReadCount(field))
+    return false;
+  void* data = nullptr;
+  if (TIFFFieldPassCount(field)) {
+    if (TIFFFieldSetGetCountSize(field) == 4) {
+      uint32_t count = 0;
+      return TIFFGetField(in, tag, &count, &data) != 1 || !data || TIFFSetField(out, tag, count, data) == 1;
+    }
+    uint16_t count = 0;
+    return TIFFGetField(in, tag, &count, &data) != 1 || !data || TIFFSetField(out, tag, int(count), data) == 1;
+  }
+  const int count = TIFFFieldReadCount(field);
+  if (TIFFFieldDataType(field) == TIFF_ASCII || count == TIFF_VARIABLE || count == TIFF_VARIABLE2 ||
+      count == TIFF_SPP || count > 1)
+    return TIFFGetField(in, tag, &data) != 1 || !data || TIFFSetField(out, tag, data) == 1;
+  switch (TIFFFieldDataType(field)) {
+    case TIFF_BYTE:
+    case TIFF_UNDEFINED: return CopyValue<uint8_t, int>(in, out, tag);
+    case TIFF_SBYTE: return CopyValue<int8_t, int>(in, out, tag);
+    case TIFF_SHORT: return CopyValue<uint16_t, int>(in, out, tag);
+    case TIFF_SSHORT: return CopyValue<int16_t, int>(in, out, tag);
+    case TIFF_LONG:
+    case TIFF_IFD: return CopyValue<uint32_t, uint32_t>(in, out, tag);
+    case TIFF_SLONG: return CopyValue<int32_t, int32_t>(in, out, tag);
+    case TIFF_LONG8:
+    case TIFF_IFD8: return CopyValue<uint64_t, uint64_t>(in, out, tag);
+    case TIFF_SLONG8: return CopyValue<int64_t, int64_t>(in, out, tag);
+    // Rationals are kept as floats or, for some fields, doubles.
+    case TIFF_RATIONAL:
+    case TIFF_SRATIONAL:
+      return TIFFFieldSetGetSize(field) == 8 ? CopyValue<double, double>(in, out, tag) : CopyValue<float, double>(in, out, tag);
+    case TIFF_FLOAT: return CopyValue<float, double>(in, out, tag);
+    case TIFF_DOUBLE: return CopyValue<double, double>(in, out, tag);
+    default: return false;
+  }
+}
+
+// The directory offset that tag of in's current directory states (an IFD pointer, however
+// libtiff keeps it: one value or a list of one); 0 for none.
+uint64_t PointerOf(TIFF* in, uint32_t tag) {
+  const TIFFField* field = TIFFFindField(in, tag, TIFF_ANY);
+  if (!field) return 0;
+  if (!TIFFFieldPassCount(field)) {
+    uint64_t offset = 0;
+    if (TIFFFieldSetGetSize(field) == 8) return TIFFGetField(in, tag, &offset) == 1 ? offset : 0;
+    uint32_t offset32 = 0;
+    return TIFFGetField(in, tag, &offset32) == 1 ? offset32 : 0;
+  }
+  void* data = nullptr;
+  uint32_t count = 0;
+  if (TIFFFieldSetGetCountSize(field) == 4) {
+    if (TIFFGetField(in, tag, &count, &data) != 1) return 0;
+  } else {
+    uint16_t count16 = 0;
+    if (TIFFGetField(in, tag, &count16, &data) != 1) return 0;
+    count = count16;
+  }
+  if (count != 1 || !data) return 0;
+  if (TIFFFieldSetGetSize(field) == 8) return *static_cast<const uint64_t*>(data);
+  return TIFFFieldSetGetSize(field) == 4 ? *static_cast<const uint32_t*>(data) : 0;
+}
+
+// Sets tag, a directory pointer on out's current directory, to offset, in the way out defines it.
+bool SetPointer(TIFF* out, uint32_t tag, uint64_t offset) {
+  const TIFFField* field = TIFFFindField(out, tag, TIFF_ANY);
+  if (!field) return false;
+  uint32_t offset32 = uint32_t(offset);
+  // A classic TIFF's offsets take 32 bits.
+  if (offset32 != offset && TIFFFieldSetGetSize(field) != 8) return false;
+  if (!TIFFFieldPassCount(field))
+    return TIFFFieldSetGetSize(field) == 8 ? TIFFSetField(out, tag, offset) == 1 : TIFFSetField(out, tag, offset32) == 1;
+  void* value = TIFFFieldSetGetSize(field) == 8 ? static_cast<void*>(&offset) : static_cast<void*>(&offset32);
+  return TIFFFieldSetGetCountSize(field) == 4 ? TIFFSetField(out, tag, uint32_t(1), value) == 1
+                                              : TIFFSetField(out, tag, 1, value) == 1;
+}
+
+// A page's own directories beside its picture, which it points at by offset.
+enum class SubDirectory { Exif, Gps };
+
+// Copies the directory of kind at offset in in, as a directory of out's that no page lists, with
+// the interoperability directory an EXIF one points at; its offset in out, 0 where there is none
+// to copy (a pointer to no directory libtiff reads, or one nested deeper, which only a loop in a
+// damaged file makes), none where it cannot be copied. Leaves in and out on no page.
+std::optional<uint64_t> CopySubDirectory(TIFF* in, uint64_t offset, SubDirectory kind, TIFF* out, FieldNames& names,
+                                         int depth = 0) {
+  const auto read = [&] {
+    return (kind == SubDirectory::Gps ? TIFFReadGPSDirectory(in, offset) : TIFFReadEXIFDirectory(in, offset)) == 1;
+  };
+  if (depth > 1 || !read()) return uint64_t(0);
+  // The directory pointed at first, for the offset this one states.
+  uint64_t interoperability = 0;
+  if (const uint64_t at = PointerOf(in, kInteroperabilityIfd)) {
+    const std::optional<uint64_t> copied = CopySubDirectory(in, at, SubDirectory::Exif, out, names, depth + 1);
+    if (!copied || !read()) return std::nullopt;
+    interoperability = *copied;
+  }
+  if ((kind == SubDirectory::Gps ? TIFFCreateGPSDirectory(out) : TIFFCreateEXIFDirectory(out)) != 0) return std::nullopt;
+  bool copied = true;
+  for (int i = 0, count = TIFFGetTagListCount(in); i < count && copied; ++i) {
+    const uint32_t tag = TIFFGetTagListEntry(in, i);
+    if (tag != kInteroperabilityIfd) copied = CopyField(in, out, tag, names);
+    else if (interoperability) copied = CopyField(in, out, tag, names) && SetPointer(out, tag, interoperability);
+  }
+  uint64_t written = 0;
+  copied = copied && TIFFWriteCustomDirectory(out, &written) == 1;
+  TIFFFreeDirectory(out);
+  if (!copied) return std::nullopt;
+  return written;
+}
+
+// The current directory of in, a page, written as out's next directory: every field that
+// describes it, its metadata (XMP, IPTC, Photoshop's resources, its EXIF and GPS directories), its
+// samples' bytes as they are coded (strips or tiles, copied raw), and the reduced-resolution
+// images it holds as sub-directories (themselves written so after it). back makes the page in's
+// current directory again. False where out cannot write its coding or a directory it points at
+// cannot be copied.
+bool CopyPage(TIFF* in, const std::function<bool()>& back, TIFF* out, FieldNames& names, int depth = 0) {
+  // The page's own directories go first, each where out writes it, for their offsets: libtiff
+  // holds one directory at a time, and the page's fields are read and set after them.
+  const uint64_t exif = PointerOf(in, TIFFTAG_EXIFIFD), gps = PointerOf(in, TIFFTAG_GPSIFD);
+  std::optional<uint64_t> exifAt, gpsAt;
+  if (exif || gps) {
+    if (exif && !(exifAt = CopySubDirectory(in, exif, SubDirectory::Exif, out, names))) return false;
+    if (gps && !(gpsAt = CopySubDirectory(in, gps, SubDirectory::Gps, out, names))) return false;
+    if (!back() || TIFFCreateDirectory(out) != 0) return false;
+  }
   uint16_t compression = COMPRESSION_NONE, bits = 1, samples = 1, planar = PLANARCONFIG_CONTIG;
   TIFFGetFieldDefaulted(in, TIFFTAG_COMPRESSION, &compression);
   TIFFGetFieldDefaulted(in, TIFFTAG_BITSPERSAMPLE, &bits);
@@ -337,7 +500,12 @@ bool CopyPage(TIFF* in, TIFF* out) {
                              TIFFTAG_PAGENAME, TIFFTAG_SOFTWARE, TIFFTAG_DATETIME, TIFFTAG_ARTIST, TIFFTAG_HOSTCOMPUTER,
                              TIFFTAG_COPYRIGHT})
     copyText(tag);
-  for (const uint32_t tag : {TIFFTAG_ICCPROFILE, TIFFTAG_JPEGTABLES}) copyBytes(tag);
+  for (const uint32_t tag : {TIFFTAG_ICCPROFILE, TIFFTAG_JPEGTABLES, TIFFTAG_XMLPACKET, TIFFTAG_RICHTIFFIPTC,
+                             TIFFTAG_PHOTOSHOP})
+    copyBytes(tag);
+  if ((exifAt && *exifAt && !SetPointer(out, TIFFTAG_EXIFIFD, *exifAt)) ||
+      (gpsAt && *gpsAt && !SetPointer(out, TIFFTAG_GPSIFD, *gpsAt)))
+    return false;
   uint16_t extraCount = 0;
   uint16_t* extra = nullptr;
   if (TIFFGetField(in, TIFFTAG_EXTRASAMPLES, &extraCount, &extra) && extra)
@@ -366,7 +534,26 @@ bool CopyPage(TIFF* in, TIFF* out) {
     const tmsize_t written = tiled ? TIFFWriteRawTile(out, i, raw.data(), read) : TIFFWriteRawStrip(out, i, raw.data(), read);
     if (written != read) return false;
   }
-  return TIFFWriteDirectory(out) == 1;
+  // libtiff writes the directories that follow a page stating sub-directories as those; one that
+  // does not read is none. (Deeper than the images of a page only a loop in a damaged file goes.)
+  uint16_t subCount = 0;
+  uint64_t* subs = nullptr;
+  std::vector<uint64_t> subDirectories;
+  if (depth == 0 && TIFFGetField(in, TIFFTAG_SUBIFD, &subCount, &subs) == 1 && subs) {
+    const std::vector<uint64_t> stated(subs, subs + subCount);  // the page's, gone at the next read
+    std::copy_if(stated.begin(), stated.end(), std::back_inserter(subDirectories),
+                 [in](uint64_t at) { return TIFFSetSubDirectory(in, at) == 1; });
+  }
+  if (!subDirectories.empty()) {
+    const std::vector<uint64_t> none(subDirectories.size(), 0);
+    TIFFSetField(out, TIFFTAG_SUBIFD, uint16_t(none.size()), none.data());
+  }
+  if (TIFFWriteDirectory(out) != 1) return false;
+  for (const uint64_t at : subDirectories) {
+    const auto sub = [in, at] { return TIFFSetSubDirectory(in, at) == 1; };
+    if (!sub() || !CopyPage(in, sub, out, names, depth + 1)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -412,11 +599,14 @@ bool AppendPages(QByteArray& tiff, const std::filesystem::path& source, QString*
   QBuffer buffer(&appended);
   buffer.open(QIODevice::ReadWrite);
   TiffStream write{&buffer, {}};
+  FieldNames names;
   {
     const TiffStream::Tiff out = TiffStream::Open(write, "a");
     if (!out) return fail(write.why);
-    for (tdir_t page = 1; TIFFSetDirectory(in.get(), page) == 1; ++page)
-      if (!CopyPage(in.get(), out.get())) return fail(!read.why.isEmpty() ? read.why : write.why);
+    for (tdir_t page = 1; TIFFSetDirectory(in.get(), page) == 1; ++page) {
+      const auto back = [&in, page] { return TIFFSetDirectory(in.get(), page) == 1; };
+      if (!CopyPage(in.get(), back, out.get(), names)) return fail(!read.why.isEmpty() ? read.why : write.why);
+    }
   }
   if (!write.why.isEmpty()) return fail(write.why);
   tiff = std::move(appended);

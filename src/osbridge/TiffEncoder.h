@@ -85,9 +85,13 @@ bool Encode(const QImage& picture, QIODevice& device, int compression, QString* 
             const std::optional<Layout>& like = std::nullopt);
 
 // Appends to tiff, a whole TIFF in memory, the pages after the first of the TIFF file source, each
-// as it is there: its fields and its samples' bytes in their own coding, never decoded. Nothing
-// to append for a source of one page. False, tiff as it was, with the library's reason in whyNot
-// (when given), where a page cannot be copied (a coding this library cannot write).
+// as it is there: its fields, its metadata (XMP, IPTC, Photoshop's resources, and its EXIF
+// directory, with the interoperability directory it points at, and GPS directory, each copied
+// with the page pointing at the copy), its samples' bytes in their own coding, never decoded,
+// and its reduced-resolution images (sub-directories), copied the same way. A pointer to no
+// directory libtiff reads is dropped. Nothing to append for a source of one page.
+// False, tiff as it was, with the library's reason in whyNot (when given), where a page cannot be
+// copied (a coding this library cannot write, a directory it cannot write again).
 bool AppendPages(QByteArray& tiff, const std::filesystem::path& source, QString* whyNot = nullptr);
 
 }  // namespace TiffEncoder

@@ -10,11 +10,13 @@
 #include "UserWritesFixture.h"
 
 #include "core/TextFileIO.h"
+#include "messages/MC.h"
 #include "osbridge/ImageMetadata.h"
 #include "osbridge/OSLib.h"
 #include "osbridge/PictureFixtures.h"
 #include "picedit/PictureResizer.h"
 #include "picedit/TPicEditResizer.h"
+#include "support/PostedTask.h"
 #include "viewer/SavePictureStep.h"
 
 #include <jpeglib.h>
@@ -1172,18 +1174,39 @@ QByteArray ExifClaimingMoreThanItHolds() {
   return tiff;
 }
 
+// A little-endian TIFF structure whose first directory states Make and orientation 6 whole, and
+// points at a photo directory claiming 500 entries in 18 bytes: the metadata library reads the
+// first directory but not the photo directory, which a save over the file would drop.
+QByteArray ExifWithAPhotoDirectoryTheLibraryCannotRead() {
+  QByteArray tiff("II*\0\x08\0\0\0", 8);
+  const auto le16 = [&tiff](quint16 value) { tiff.append(char(value & 0xFF)).append(char(value >> 8)); };
+  const auto le32 = [&le16](quint32 value) { le16(quint16(value & 0xFFFF)), le16(quint16(value >> 16)); };
+  // The directory at 8 (3 entries, 42 bytes), "Canon\0" at 50, the photo directory at 56.
+  le16(3);
+  le16(0x010F), le16(2), le32(6), le32(50);
+  le16(0x0112), le16(3), le32(1), le16(6), le16(0);
+  le16(0x8769), le16(4), le32(1), le32(56);
+  le32(0);
+  tiff.append("Canon\0", 6);
+  le16(500);
+  return tiff.append(QByteArray(18, '\0'));
+}
+
 // JPEGs whose EXIF directory states orientation 6, damaged: cut short after its last entry, and
-// claiming more entries than it holds (both read as far as they go); and a TIFF whose own
-// directory states it. Each
-// is shown turned, and after a turn right and back in the viewer or as a batch edit, saved over
-// or, where that is refused, saved as a copy, the file written is shown the same way; after one
-// turn right, turned right once more. Read again, it is not turned anew.
+// claiming more entries than it holds (both read as far as they go); a TIFF whose own directory
+// states it; and a JPEG whose orientation reads whole beside a photo directory the metadata library
+// cannot read. Each is shown turned, and after a turn right and back in the viewer or as a batch
+// edit, saved over, the file written is shown the same way; after one turn right, turned right
+// once more. Read again, it is not turned anew. Where the save over the file is refused, the
+// viewer's Ctrl+S and the batch tell why and leave the file byte for byte, and the Save As that
+// follows Ctrl+S writes a copy shown the same way.
 TEST_F(FieldsAcrossFormatsTest, AJpegOrTiffIsShownTheSameWayBeforeAndAfterASaveWhicheverWayItsExifReads) {
   struct Source {
     const char* name;
     const char* file;
     std::function<void(const fs::path&)> make;
     int64_t libraryOrientation;
+    bool refused = false;  // a save over it
   };
   const auto jpeg = [](const QByteArray& exif) {
     return [exif](const fs::path& file) {
@@ -1193,6 +1216,8 @@ TEST_F(FieldsAcrossFormatsTest, AJpegOrTiffIsShownTheSameWayBeforeAndAfterASaveW
   const Source sources[] = {
       {"a JPEG cut short after its entries", "pic.jpg", jpeg(PictureFixtures::ExifStating(6, 72, 72, true)), 6},
       {"a JPEG claiming more entries than it holds", "pic.jpg", jpeg(ExifClaimingMoreThanItHolds()), 6},
+      {"a JPEG whose photo directory the library cannot read", "pic.jpg",
+       jpeg(ExifWithAPhotoDirectoryTheLibraryCannotRead()), 6, true},
       // A TIFF's own first directory, read by the same walk.
       {"a TIFF", "pic.tif",
        [](const fs::path& file) {
@@ -1218,27 +1243,36 @@ TEST_F(FieldsAcrossFormatsTest, AJpegOrTiffIsShownTheSameWayBeforeAndAfterASaveW
       const QImage shown = OSLib::OpenAsPictureWithAlpha(file);
       ASSERT_EQ(shown.size(), QSize(kHeight, kWidth)) << "shown turned";
       const bool refused = !SavePictureStep::WhyNotSavedOver(file).isEmpty();
-      ASSERT_EQ(refused, source.libraryOrientation == 0);
-      // The batch tells the refusal and writes nothing.
-      if (refused && turn == Turn::BatchTurnedBack) continue;
+      ASSERT_EQ(refused, source.refused) << "the fixture itself";
+      const QByteArray original = ExportTest::FileBytes(file);
       fs::path written = file;
-      if (refused) {
-        // Ctrl+S is refused; Save As writes a copy.
-        written = file.parent_path() / ("copy" + file.extension().native());
-        const auto viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(file));
-        const std::shared_ptr<PictureViewerStatus> tab = viewer->Status()->GetStatus();
-        const std::shared_ptr<EditablePicture> img = tab->GetImg();
-        int64_t done = 0;
-        for (const bool right : turn == Turn::ViewerTurned ? std::vector<bool>{true} : std::vector<bool>{true, false}) {
-          tab->GetEditor()->PostTask(MakeTask<TPicEditTurn>(QImage(), right));
-          ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsLocked() && img->CrIndex() == done + 1; }));
-          ++done;
-        }
-        dialogs_->typedSaveAnswers.push_back({written, QString()});
-        EXPECT_TRUE(PictureViewerMng::SavePictureAs(tab));
-        viewer->Close(false);
+      if (refused && turn == Turn::BatchTurnedBack) {
+        // The batch's step refuses the file; the task's failure is told.
+        const auto viewer = ViewerOn(file.parent_path());
+        Select(viewer, {file.filename().c_str()});
+        dialogs_->alertAnswers = {AlertButton::Alternate};  // overwrite
+        ASSERT_TRUE(ViewerOptionalFuncsInterface::ViewerOFI_PostPicEditTask(viewer, MakeTask<TPicEditTurn>(QImage(), true),
+                                                                            false));
+        dialogs_->alerts.clear();  // the question answered
+        for (const std::shared_ptr<Task>& job : std::exchange(posted_, {})) EXPECT_TRUE(TestSupport::RunPosted(job));
       } else {
+        // Ctrl+S over a refused file is told; the Save As that follows writes a copy.
+        if (refused) {
+          written = file.parent_path() / ("copy" + file.extension().native());
+          dialogs_->typedSaveAnswers.push_back({written, QString()});
+        }
+        dialogs_->alerts.clear();
         SaveOver(file, turn);
+      }
+      if (refused) {
+        const QString why = MC::FillMsg(MC::Msg_Save_MetadataUnreadable(), QStringLiteral("pic.jpg"), QString());
+        ASSERT_FALSE(dialogs_->alerts.empty());
+        for (const AlertRequest& alert : dialogs_->alerts) {
+          const QString told = (QStringList{alert.explanation} + alert.items).join(QLatin1Char('\n'));
+          EXPECT_TRUE(told.contains(why)) << told.toStdString();
+        }
+        EXPECT_EQ(ExportTest::FileBytes(file), original) << "the refused file as it was";
+        if (turn == Turn::BatchTurnedBack) continue;  // nothing written
       }
       ASSERT_TRUE(fs::exists(written));
       EXPECT_EQ(ShownOf(written), ShownOf(turn == Turn::ViewerTurned ? shown.transformed(QTransform().rotate(90)) : shown));

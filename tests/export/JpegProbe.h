@@ -5,6 +5,7 @@
 #include <jpeglib.h>
 
 #include <QByteArray>
+#include <QSize>
 
 #include <csetjmp>
 #include <cstdio>
@@ -32,6 +33,7 @@ struct JpegProbe {
   bool header = false;  // the header was read
   bool whole = false;   // and every row decoded
   int components = 0;
+  QSize size;
   bool progressive = false;
   std::optional<Jfif> density;  // none without a JFIF header
   QByteArray comment;
@@ -67,6 +69,7 @@ inline JpegProbe ProbeJpeg(const std::filesystem::path& file) {
   probe.header = ProbeJpegHeader(&info, &error);
   if (probe.header) {
     probe.components = info.num_components;
+    probe.size = QSize(int(info.image_width), int(info.image_height));
     probe.progressive = info.progressive_mode != FALSE;
     if (info.saw_JFIF_marker) probe.density = Jfif{info.density_unit, info.X_density, info.Y_density};
     // The saved markers go with the decode's memory.

@@ -29,7 +29,7 @@ class UserWritesFixture : public WritePathsFixture {
   UserWritesFixture() { PicEditRegistration::Register(); }
 
   // Turns the file in a picture viewer (right for each true, left for each false) and saves it
-  // with Ctrl+S.
+  // with Ctrl+S, which follows a save it cannot make with Save As.
   void TurnAndSaveInViewer(const std::filesystem::path& file, std::initializer_list<bool> turns) {
     const auto viewer = PictureViewerInterface::Create(std::make_shared<OrvelFile>(file));
     const std::shared_ptr<PictureViewerStatus> tab = viewer->Status()->GetStatus();
@@ -40,7 +40,7 @@ class UserWritesFixture : public WritePathsFixture {
       ASSERT_TRUE(TestSupport::PumpUntil([&] { return !img->IsLocked() && img->CrIndex() == done + 1; }));
       ++done;
     }
-    EXPECT_TRUE(PictureViewerMng::SavePicture(tab, false, ImgFileSaver::Timing::RunToEnd));
+    EXPECT_TRUE(PictureViewerMng::SavePicture(tab, true, ImgFileSaver::Timing::RunToEnd));
     viewer->Close(false);
   }
 

@@ -45,14 +45,42 @@ const char* const kWayNames[kWays] = {"change of format in place", "export", "Ct
 
 // ---- Files made for the cases, with the libraries themselves.
 
+// What the second page of a TIFF states in its own EXIF and GPS directories.
+constexpr char kPageTaken[] = "2019:07:08 09:10:11";
+constexpr double kPageExposure = 1.0 / 500;
+constexpr char kPageLatitudeRef[] = "S";
+
+// The EXIF and GPS directories of a page, written ahead of the page by libtiff (which holds one
+// directory at a time); their offsets.
+std::pair<uint64_t, uint64_t> WritePageExif(TIFF* t) {
+  uint64_t exif = 0, gps = 0;
+  TIFFCreateEXIFDirectory(t);
+  TIFFSetField(t, EXIFTAG_DATETIMEORIGINAL, kPageTaken);
+  TIFFSetField(t, EXIFTAG_EXPOSURETIME, kPageExposure);
+  EXPECT_EQ(TIFFWriteCustomDirectory(t, &exif), 1);
+  TIFFFreeDirectory(t);
+  TIFFCreateGPSDirectory(t);
+  TIFFSetField(t, GPSTAG_LATITUDEREF, kPageLatitudeRef);
+  EXPECT_EQ(TIFFWriteCustomDirectory(t, &gps), 1);
+  TIFFFreeDirectory(t);
+  TIFFCreateDirectory(t);
+  return {exif, gps};
+}
+
 // RGB pages of 24 x 16 through libtiff: each page one colour (its own grey level in red), in
-// planes or interleaved, with white point and primaries where given.
+// planes or interleaved, with white point and primaries where given; the second page with EXIF
+// and GPS directories of its own where asked.
 void MakeTiff(const fs::path& file, int pages, bool planar, const std::vector<float>& white = {},
-              const std::vector<float>& primaries = {}) {
+              const std::vector<float>& primaries = {}, bool secondPageExif = false) {
   TIFF* t = TIFFOpen(file.c_str(), "w");
   ASSERT_TRUE(t);
   constexpr uint32_t kW = 24, kH = 16;
   for (int page = 0; page < pages; ++page) {
+    if (page == 1 && secondPageExif) {
+      const auto [exif, gps] = WritePageExif(t);
+      TIFFSetField(t, TIFFTAG_EXIFIFD, exif);
+      TIFFSetField(t, TIFFTAG_GPSIFD, gps);
+    }
     TIFFSetField(t, TIFFTAG_IMAGEWIDTH, kW);
     TIFFSetField(t, TIFFTAG_IMAGELENGTH, kH);
     TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(8));
@@ -134,7 +162,32 @@ struct TiffRead {
   std::vector<QRgb> firstPixels;  // page by page, its top-left pixel
   uint16_t planar = 0;            // the first page's
   bool whitePoint = false;        // the first page states one
+  // Page by page, what its own EXIF directory states (empty: no directory) and its GPS one.
+  std::vector<QByteArray> taken;
+  std::vector<float> exposure;
+  std::vector<QByteArray> latitudeRef;
 };
+
+// The page's EXIF and GPS directories as libtiff reads them; leaves t on another directory.
+void ReadPageExif(TIFF* t, TiffRead& read) {
+  uint64_t exif = 0, gps = 0;
+  TIFFGetField(t, TIFFTAG_EXIFIFD, &exif);
+  TIFFGetField(t, TIFFTAG_GPSIFD, &gps);
+  QByteArray taken, latitudeRef;
+  float exposure = 0;
+  if (exif && TIFFReadEXIFDirectory(t, exif) == 1) {
+    const char* text = nullptr;
+    if (TIFFGetField(t, EXIFTAG_DATETIMEORIGINAL, &text) == 1 && text) taken = text;
+    TIFFGetField(t, EXIFTAG_EXPOSURETIME, &exposure);
+  }
+  if (gps && TIFFReadGPSDirectory(t, gps) == 1) {
+    const char* text = nullptr;
+    if (TIFFGetField(t, GPSTAG_LATITUDEREF, &text) == 1 && text) latitudeRef = text;
+  }
+  read.taken.push_back(taken);
+  read.exposure.push_back(exposure);
+  read.latitudeRef.push_back(latitudeRef);
+}
 
 TiffRead ReadTiff(const fs::path& file) {
   TiffRead read;
@@ -154,7 +207,8 @@ TiffRead ReadTiff(const fs::path& file) {
       float* white = nullptr;
       read.whitePoint = TIFFGetField(t, TIFFTAG_WHITEPOINT, &white) == 1;
     }
-  } while (TIFFReadDirectory(t) == 1);
+    ReadPageExif(t, read);
+  } while (TIFFSetDirectory(t, tdir_t(read.pages)) == 1);
   TIFFClose(t);
   return read;
 }
@@ -192,6 +246,15 @@ std::optional<QDateTime> PngTime(const fs::path& file) {
   return when;
 }
 
+// A PNG's pixel size as its header states it; empty where it has none.
+QSize PngSize(const fs::path& file) {
+  QFile in(QFile::decodeName(file.c_str()));
+  if (!in.open(QIODevice::ReadOnly)) return {};
+  const QByteArray head = in.read(24);  // the signature, then the header chunk's length, type, size
+  if (head.size() < 24 || head.mid(12, 4) != "IHDR") return {};
+  return QSize(int(qFromBigEndian<quint32>(head.constData() + 16)), int(qFromBigEndian<quint32>(head.constData() + 20)));
+}
+
 QString Value(const std::map<QString, QString>& tags, const char* tag) {
   const auto it = tags.find(QString::fromLatin1(tag));
   return it == tags.end() ? QString() : it->second;
@@ -209,7 +272,7 @@ Cell Writes(const char* extension) { return {extension, nullptr}; }
 Cell Cannot(const char* why) { return {nullptr, why}; }
 
 struct Case {
-  const char* name;
+  std::string name;
   const char* source;  // the source file's name
   std::function<void(const fs::path&)> make;
   std::array<Cell, kWays> cells;
@@ -326,10 +389,16 @@ TEST_F(WritePathsTableTest, EveryPathWritesWhatTheOneDecisionSays) {
   using namespace WriteTable;
   const std::vector<float> d65 = {0.3127f, 0.329f};
   const std::vector<float> primaries = {0.64f, 0.33f, 0.3f, 0.6f, 0.15f, 0.06f};
-  const Case cases[] = {
+  std::vector<Case> cases = {
       // A TIFF of two pages keeps both where it stays a TIFF (the edited one first, the other as
-      // it was); a format of one page is asked about first (answered Save here: the page shown).
-      {"two-page TIFF", "pages.tif", [](const fs::path& f) { MakeTiff(f, 2, false); },
+      // it was, with its own EXIF and GPS directories); a format of one page is asked about first
+      // (answered Save here: the page shown).
+      {"two-page TIFF", "pages.tif",
+       [](const fs::path& f) {
+         MakeTiff(f, 2, false, {}, {}, true);
+         const TiffRead made = ReadTiff(f);
+         ASSERT_EQ(made.taken, (std::vector<QByteArray>{{}, kPageTaken})) << "the fixture itself";
+       },
        {Writes("jpg"), Writes("tif"), Writes("tif"), Writes("tif"), Writes("tif"), Cannot(kNoFile)},
        [this](const fs::path& written, const fs::path&, Way way, const QDateTime&) {
          if (way == kConversion) {
@@ -343,6 +412,10 @@ TEST_F(WritePathsTableTest, EveryPathWritesWhatTheOneDecisionSays) {
          ASSERT_EQ(read.firstPixels.size(), 2u);
          EXPECT_EQ(read.firstPixels[0], qRgb(40, 200, 90));
          EXPECT_EQ(read.firstPixels[1], qRgb(140, 140, 90)) << "the page the edit did not touch, as it was";
+         EXPECT_EQ(read.taken[1], QByteArray(kPageTaken)) << "the second page's own EXIF";
+         EXPECT_FLOAT_EQ(read.exposure[1], float(kPageExposure));
+         EXPECT_EQ(read.latitudeRef[1], QByteArray(kPageLatitudeRef)) << "the second page's own GPS";
+         EXPECT_EQ(read.taken[0], QByteArray()) << "the first page states no other page's";
        }},
       // A JPEG's comment survives every JPEG -> JPEG write.
       {"JPEG comment", "comment.jpg",
@@ -443,6 +516,32 @@ TEST_F(WritePathsTableTest, EveryPathWritesWhatTheOneDecisionSays) {
          EXPECT_EQ(Value(ExifToolTags(written, {"-Artist"}), "IFD0:Artist"), way == kClipboard ? "" : "the camera's owner");
        }},
   };
+  // A PNG whose eXIf directory is damaged, read as far as it goes, states orientation 6 (and
+  // Make): every path writes the picture as shown (20 x 12 turned, 12 x 20), then turned right
+  // where it turns, upright, with no orientation but 1, and the first directory's Make, which a
+  // picture copied to the clipboard does not carry.
+  for (const PictureFixtures::DamagedExif& form : PictureFixtures::DamagedExifForms()) {
+    if (form.orientation != 6) continue;
+    cases.push_back(
+        {std::string("damaged eXIf, ") + form.name, "damaged.png",
+         [exif = form.tiff](const fs::path& f) {
+           MakeLibPng(f, false, [&exif](png_structp png, png_infop info) {
+             png_set_eXIf_1(png, info, png_uint_32(exif.size()), reinterpret_cast<png_bytep>(const_cast<char*>(exif.data())));
+           });
+         },
+         {Writes("jpg"), Writes("png"), Writes("png"), Writes("png"), Writes("png"), Writes("png")},
+         [make = form.make](const fs::path& written, const fs::path&, Way way, const QDateTime&) {
+           const bool turned = way == kCtrlS || way == kSaveAs || way == kBatch;
+           const QSize size = written.extension() == ".jpg" ? ProbeJpeg(written).size : PngSize(written);
+           EXPECT_EQ(size, turned ? QSize(20, 12) : QSize(12, 20)) << "the picture as shown";
+           const auto tags = ExifToolTags(written, {"-Orientation", "-Make"});
+           const QString orientation = Value(tags, "IFD0:Orientation");
+           EXPECT_TRUE(orientation.isEmpty() || orientation == "1") << orientation.toStdString();
+           if (make) {
+             EXPECT_EQ(Value(tags, "IFD0:Make"), way == kClipboard ? "" : "Maker");
+           }
+         }});
+  }
   int round = 0;
   for (const Case& c : cases)
     for (int w = 0; w < kWays; ++w) {
