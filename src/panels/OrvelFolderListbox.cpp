@@ -11,9 +11,11 @@
 #include "panels/FolderListRows.h"
 #include "themes/OrvelStyle.h"
 #include "themes/OrvelStyleGraphics.h"
+#include "widgets/ListRowsBelow.h"
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -174,6 +176,16 @@ void OrvelFolderListbox::Event_Open() {
   // Uniform rows keep the first row's size: ask again for the new height.
   doItemsLayout();
   if (Open) Open();
+}
+
+void OrvelFolderListbox::paintEvent(QPaintEvent* event) {
+  QListView::paintEvent(event);
+  QPainter g(viewport());
+  ListRowsBelow::Paint(*this, event->rect(), int(rowHeight_), [&](int64_t row, const QRect& rect) {
+    g.save();
+    PaintCellBackground(g, row, rect, false);
+    g.restore();
+  });
 }
 
 void OrvelFolderListbox::PaintCellBackground(QPainter& g, int64_t row, const QRect& rect, bool selected) {

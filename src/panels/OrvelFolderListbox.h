@@ -66,7 +66,8 @@ class OrvelFolderListbox : public QListView, public SidePreviewIF {
   const FolderListRows& Rows() const { return *rows_; }
 
   // The two steps of drawing row `row` into rect (the delegate's paint): the background with
-  // the selected row's highlight, then the icon and the name.
+  // the selected row's highlight, then the icon and the name. The rows the list has room for
+  // below its last one take the background too.
   void PaintCellBackground(QPainter& g, int64_t row, const QRect& rect, bool selected);
   void PaintCellText(QPainter& g, int64_t row, const QRect& rect);
 
@@ -80,6 +81,7 @@ class OrvelFolderListbox : public QListView, public SidePreviewIF {
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   // Takes the style's colours, font and row height, then raises Open.

@@ -1,6 +1,7 @@
 #include "widgets/HierListBox.h"
 
 #include "core/Exceptions.h"
+#include "widgets/ListRowsBelow.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPaintEvent>
 #include <QPainterPath>
 #include <QStyledItemDelegate>
 
@@ -56,6 +58,25 @@ class HierListModel : public QAbstractTableModel {
   int columns_;
 };
 
+namespace {
+
+// Runs a hook with the painter moved to the cell's top-left corner and clipped to the cell;
+// the painter's window() is the cell's size.
+template <class Hook>
+bool InCell(QPainter& p, const QRect& cell, Hook hook) {
+  const QRect local(0, 0, cell.width(), cell.height());
+  p.save();
+  p.translate(cell.topLeft());
+  p.setClipRect(local, Qt::IntersectClip);
+  p.setWindow(local);
+  p.setViewport(local);
+  const bool result = hook(p, local);
+  p.restore();
+  return result;
+}
+
+}  // namespace
+
 // Paints the cell background (through the box), the indentation and the triangle, then the
 // text: the box's own when it paints it, else the usual one.
 class HierListDelegate : public QStyledItemDelegate {
@@ -77,8 +98,17 @@ class HierListDelegate : public QStyledItemDelegate {
         InCell(*p, cell, [&](QPainter& g, const QRect& local) { return box_->CellBackgroundPaintEvent(g, row, column, local); });
     QStyleOptionViewItem opt(option);
     if (painted) opt.backgroundBrush = Qt::NoBrush;
+    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
     if (column == 0) {
       const int indent = (r.depth + 1) * HierListBox::kIndent;
+      if (!painted) {
+        // The list's own background, the selection's above all, spans the whole row: the
+        // indentation too, which the item drawn right of it leaves out.
+        QStyleOptionViewItem strip(option);
+        initStyleOption(&strip, index);
+        strip.rect = QRect(option.rect.left(), option.rect.top(), indent, option.rect.height());
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &strip, p, option.widget);
+      }
       if (r.folder) {
         const QRectF box(option.rect.left() + indent - HierListBox::kIndent, option.rect.top(), HierListBox::kIndent,
                          option.rect.height());
@@ -106,7 +136,6 @@ class HierListDelegate : public QStyledItemDelegate {
     QStyleOptionViewItem item(opt);
     initStyleOption(&item, index);
     if (painted) item.backgroundBrush = Qt::NoBrush;
-    QStyle* style = option.widget ? option.widget->style() : QApplication::style();
     const QString text = item.text;
     item.text.clear();
     style->drawControl(QStyle::CE_ItemViewItem, &item, p, option.widget);
@@ -132,21 +161,6 @@ class HierListDelegate : public QStyledItemDelegate {
   }
 
  private:
-  // Runs a hook with the painter moved to the cell's top-left corner and clipped to the cell;
-  // the painter's window() is the cell's size.
-  template <class Hook>
-  static bool InCell(QPainter& p, const QRect& cell, Hook hook) {
-    const QRect local(0, 0, cell.width(), cell.height());
-    p.save();
-    p.translate(cell.topLeft());
-    p.setClipRect(local, Qt::IntersectClip);
-    p.setWindow(local);
-    p.setViewport(local);
-    const bool result = hook(p, local);
-    p.restore();
-    return result;
-  }
-
   HierListBox* box_;
 };
 
@@ -316,6 +330,18 @@ void HierListBox::SetListIndex(int64_t row) {
 bool HierListBox::CellBackgroundPaintEvent(QPainter& g, int64_t row, int column, const QRect& cell) {
   (void)g, (void)row, (void)column, (void)cell;
   return false;
+}
+
+void HierListBox::paintEvent(QPaintEvent* event) {
+  QTreeView::paintEvent(event);
+  const int height = RowCount() > 0 ? rowHeight(model_->index(0, 0)) : RowHeight();
+  QPainter p(viewport());
+  ListRowsBelow::Paint(*this, event->rect(), height > 0 ? height : fontMetrics().height(), [&](int64_t row, const QRect& rect) {
+    for (int column = 0; column < columns_; ++column) {
+      const QRect cell(columnViewportPosition(column), rect.top(), columnWidth(column), rect.height());
+      InCell(p, cell, [&](QPainter& g, const QRect& local) { return CellBackgroundPaintEvent(g, row, column, local); });
+    }
+  });
 }
 
 bool HierListBox::CellTextPaintEvent(QPainter& g, int64_t row, int column, int x, int y) {

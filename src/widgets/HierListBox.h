@@ -64,7 +64,8 @@ class HierListBox : public QTreeView {
   // The cell hooks paint in the cell's own coordinates: the painter's window() is
   // (0, 0, cell width, cell height), clipped to it, and cell is that rectangle.
   // Paints a cell's background; True when it painted it (the list then draws no background of
-  // its own, but still its selection).
+  // its own, but still its selection). Asked too for the cells of the rows the list has room for
+  // below its last row (row numbers from RowCount() on), which have no text.
   virtual bool CellBackgroundPaintEvent(QPainter& g, int64_t row, int column, const QRect& cell);
   // Paints a cell's text, after the background, the selection and the triangle; True when it
   // painted it, False for the list's own text. (x, y) is where the list would put the text:
@@ -74,6 +75,7 @@ class HierListBox : public QTreeView {
   // that paints more than the text in a row (an icon, a text lower than the line) gives its own.
   virtual int RowHeight() const { return 0; }
 
+  void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
 

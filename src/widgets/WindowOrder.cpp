@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -289,19 +290,31 @@ std::vector<QWidget*> Ordered(bool withHidden) {
   return windows;
 }
 
+// The frame the window manager last gave a window of the run that takes part.
+QMargins& LastFrameSeen() {
+  static QMargins frame;
+  return frame;
+}
+
 // The frame around a window's geometry: its own once it was shown with one, else that of another
-// shown window with a title bar (the window manager frames them alike), else none.
+// shown window with a title bar (the window manager frames them alike), else the one it last gave
+// a window of the run (a window made again after the one it replaces was hidden, as every window
+// is after a theme change, while the other new ones are not framed yet), else none.
 QMargins FrameMargins(const QWidget* window) {
   if (window->windowFlags() & Qt::FramelessWindowHint) return {};
   const QMargins own = ScreenInfo::FrameMargins(*window);
-  if (!own.isNull()) return own;
+  if (!own.isNull()) {
+    // A maximised window's frame may lack the borders.
+    if (TakesPart(window) && !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) LastFrameSeen() = own;
+    return own;
+  }
   for (const QWidget* other : QApplication::topLevelWidgets()) {
     if (other == window || !other->isVisible() || !TakesPart(other) || (other->windowFlags() & Qt::FramelessWindowHint))
       continue;
     const QMargins margins = ScreenInfo::FrameMargins(*other);
-    if (!margins.isNull()) return margins;
+    if (!margins.isNull()) return LastFrameSeen() = margins;
   }
-  return {};
+  return LastFrameSeen();
 }
 
 }  // namespace
@@ -325,67 +338,80 @@ KeptOrder*& CurrentKeptOrder() {
 
 // Stacks windows in an order once they are all on the screen: a window is raised or activated
 // only once the window system has mapped it, since mapping a new window puts it on top and may
-// give it the focus. Owned by the application; deletes itself once done.
+// give it the focus. Each window is activated and raised in turn, from the back to the front and
+// the one to be active last, the next only once the one before has the focus: a window manager
+// stacks a full-screen window anew as it loses the focus (openbox puts it right under the window
+// that takes the focus), which then is the window that is to stand right in front of it.
+// Owned by the application; deletes itself once done.
 class Restacker : public QObject {
  public:
-  // windows frontmost first; active the one to activate (null: the front one).
-  Restacker(const std::vector<QWidget*>& windows, QWidget* active) : QObject(qApp), active_(active) {
-    for (QWidget* window : windows) windows_.push_back(window);
+  // windows frontmost first, at least one; active the one to activate (null: the front one).
+  Restacker(const std::vector<QWidget*>& windows, QWidget* active) : QObject(qApp) {
+    QWidget* last = active ? active : windows.front();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
+      if (*it != last) chain_.push_back(*it);
+    chain_.push_back(last);
   }
 
   void StartOrRun() {
     if (AllShown()) {
-      Apply();
-      deleteLater();
+      Next();
       return;
     }
-    for (const QPointer<QWidget>& window : windows_)
+    for (const QPointer<QWidget>& window : chain_)
       if (window && window->windowHandle()) window->windowHandle()->installEventFilter(this);
   }
 
  protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Expose && !done_ && AllShown()) {
-      done_ = true;
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Expose && !shown_ && AllShown()) {
+      shown_ = true;
       // After the expose is handled: the window is the window system's by then.
-      QMetaObject::invokeMethod(
-          this, [this] { ErrMng::Guarded([this] { Apply(); }); deleteLater(); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(this, [this] { ErrMng::Guarded([this] { Next(); }); }, Qt::QueuedConnection);
+    } else if (event->type() == QEvent::WindowActivate && waiting_ && watched == waiting_.data()) {
+      waiting_ = nullptr;
+      QMetaObject::invokeMethod(this, [this] { ErrMng::Guarded([this] { Next(); }); }, Qt::QueuedConnection);
     }
     return false;
   }
 
  private:
+  // How long a window manager that does not give a window the focus is waited for.
+  static constexpr int kActivationWaitMs = 1000;
+
   bool AllShown() const {
-    for (const QPointer<QWidget>& window : windows_)
+    for (const QPointer<QWidget>& window : chain_)
       if (window && window->isVisible() && (!window->windowHandle() || !window->windowHandle()->isExposed())) return false;
     return true;
   }
 
-  void Apply() {
-    QWidget* active = active_ ? active_.data() : nullptr;
-    if (!active)
-      for (const QPointer<QWidget>& window : windows_)
-        if (window && window->isVisible()) {
-          active = window;
-          break;
-        }
-    // The focus first: a full-screen window that loses it leaves the layer above the others,
-    // which the raises that follow then order.
-    if (active) active->activateWindow();
-    for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
-      QWidget* window = *it;
-      if (!window || !window->isVisible() || window == active) continue;
+  // Brings the next window of the chain to the front with the focus; the one after it follows once
+  // this one has the focus (or the window manager did not give it in time).
+  void Next() {
+    waiting_ = nullptr;
+    ++step_;
+    while (next_ < chain_.size()) {
+      QWidget* window = chain_[next_++];
+      if (!window || !window->isVisible()) continue;
       window->raise();
       BringToFront(window);
+      if (QApplication::activeWindow() == window) continue;
+      waiting_ = window;
+      window->installEventFilter(this);
+      window->activateWindow();
+      QTimer::singleShot(kActivationWaitMs, this, [this, step = step_] {
+        if (step == step_) ErrMng::Guarded([this] { Next(); });
+      });
+      return;
     }
-    if (!active) return;
-    active->raise();
-    BringToFront(active);
+    deleteLater();
   }
 
-  std::vector<QPointer<QWidget>> windows_;
-  QPointer<QWidget> active_;
-  bool done_ = false;
+  std::vector<QPointer<QWidget>> chain_;  // back to front, the one to be active last
+  size_t next_ = 0;
+  int step_ = 0;
+  QPointer<QWidget> waiting_;  // the window whose focus is awaited
+  bool shown_ = false;
 };
 
 }  // namespace

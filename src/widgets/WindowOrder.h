@@ -75,8 +75,10 @@ bool TakesPart(const QWidget* widget);
 // place is the window manager's, which the watcher checks once it is given. Floating tool
 // windows with a title bar are kept on the screen too; nothing for any other window that does not
 // take part, or for a maximised or full-screen one. Before a window was first shown its frame is
-// taken as its geometry grown by the frame of another shown window with a title bar, or where no
-// frame is known yet by one as wide as the usual window managers' (the first window of a run).
+// taken as its geometry grown by the frame of another shown window with a title bar, else by the
+// frame the window manager last gave a window of the run (none shows: the only window, made again
+// after a theme change), or where no frame is known yet by one as wide as the usual window
+// managers' (the first window of a run).
 void KeepOnScreen(QWidget* window);
 
 // Gives the window geometry: its own area, without the frame, which the window manager puts
@@ -89,8 +91,11 @@ void SetPlace(QWidget* window, const QRect& geometry);
 // new ones (every window made again after a theme change). While one lives, StandsIn tells which
 // new window takes an old one's place. When it ends, and once every one of them is on the screen
 // (a window the window system maps comes on top), the windows shown at its start, or those
-// standing in for them, are raised again from the back to the front, and the one that was active
-// at its start (or stands in for it) is activated; with none active, the front one.
+// standing in for them, are raised again from the back to the front, each given the focus in turn
+// (the next once the one before has it), the one that was active at its start (or stands in for
+// it) last; with none active, the front one. A window manager that stacks a full-screen window
+// anew as it loses the focus (openbox) so puts it right under the window that stood in front of
+// it.
 class KeptOrder {
  public:
   KeptOrder();

@@ -116,6 +116,37 @@ class FolderViewerDirTreeTest : public ::testing::Test {
   RecordingDirTree tree_;
 };
 
+// A tree made under a theme whose colours are not the system's (a dark theme over a light
+// desktop): the theme's fill reaches the tree's bottom edge below the last row, and the selected
+// row's highlight spans the whole row, its indentation included. No part shows the system's list
+// colour.
+TEST_F(FolderViewerDirTreeTest, TheThemesFillReachesTheBottomAndTheSelectionSpansTheRow) {
+  ASSERT_TRUE(themes_.Apply(QStringLiteral("dark"), {"app.folderView.dirList.*fillColor=[&c242424]",
+                                                       "app.folderView.dirList.*textColor=[&cE0E0E0]",
+                                                       "app.folderView.dirList.*textSize=[12]"}));
+  const QRgb fill = qRgb(0x24, 0x24, 0x24);
+  RecordingDirTree tree;
+  tree.setGeometry(400, 300, 220, 300);
+  tree.show();
+  tree.Init(false);
+  tree.SetExpanded(0, true);
+  ASSERT_EQ(tree.RowCount(), 5);
+  tree.SetListIndex(1);  // "One", one level in
+  tree.LayOut();
+  const QImage shot = tree.viewport()->grab().toImage();
+  const auto row = [&tree](int r) { return tree.visualRect(tree.model()->index(r, 0)); };
+  ASSERT_LT(row(4).bottom() + 40, shot.height());
+  for (const int y : {row(4).bottom() + 1, row(4).bottom() + 40, shot.height() - 1})
+    for (const int x : {0, 110, shot.width() - 1})
+      EXPECT_EQ(shot.pixel(x, y), fill) << "below the rows at " << x << "," << y;
+  const QRect selected = row(1);
+  const QRgb highlight = shot.pixel(selected.right() - 4, selected.center().y());
+  EXPECT_NE(highlight, fill);
+  for (const int x : {0, HierListBox::kIndent, 2 * HierListBox::kIndent - 1})
+    EXPECT_EQ(shot.pixel(x, selected.top() + 2), highlight) << "the selected row's indentation at x " << x;
+  EXPECT_EQ(shot.pixel(0, row(3).center().y()), fill) << "an unselected row's indentation";
+}
+
 TEST_F(FolderViewerDirTreeTest, OpenTakesTheStyleAndThePointerRowIsFramedUnlessSelected) {
   EXPECT_EQ(tree_.FillColor, QColor(255, 255, 255));
   EXPECT_EQ(tree_.TextColor, QColor(0, 0, 0));

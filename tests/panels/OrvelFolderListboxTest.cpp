@@ -157,6 +157,28 @@ TEST_F(FolderListboxTest, RowGeometryAtTextSize12) {
   EXPECT_LE(firstInk, 52);
 }
 
+// The list's colour reaches its bottom edge under the last row, also where the system's list
+// colour is another (a dark theme over a light desktop).
+TEST_F(FolderListboxTest, TheListsColourFillsTheRoomBelowItsRows) {
+  ASSERT_TRUE(themes_.Apply(QStringLiteral("dark"), {"app.folderView.preview.list.*textSize=[12]",
+                                                      "app.folderView.preview.list.*fillColor=[&c202020]",
+                                                      "app.folderView.preview.list.*textColor=[&cE0E0E0]"}));
+  const QColor dark(0x20, 0x20, 0x20);
+  ASSERT_NE(dark, list_.palette().color(QPalette::Base));
+  OrvelFolderListbox list;
+  list.resize(kListWidth, 300);
+  list.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+  for (const int rows : {3, 0}) {
+    list.SetFolder(rows > 0 ? Folder("g", rows) : nullptr);
+    list.doItemsLayout();
+    const QImage image = list.viewport()->grab().toImage();
+    for (const int y : {rows * 24 + 1, rows * 24 + 30, image.height() - 1})
+      for (const int x : {0, kListWidth / 2, image.width() - 1})
+        EXPECT_EQ(image.pixelColor(x, y), dark) << rows << " rows, at " << x << "," << y;
+  }
+}
+
 TEST_F(FolderListboxTest, RowIconsAreMadeOnceUntilTheItemChanges) {
   const std::shared_ptr<OrvelFolder> folder = Folder("once", 3);
   // A held preview large enough is the icon; a smaller one is not.

@@ -1,7 +1,8 @@
 // Under a real X server with a window manager (openbox, started for the suite), as on a desktop:
-// a theme change makes every folder and picture window again. Each comes back where it was, at
-// its size, a full-screen viewer full screen, in the order the windows stood, and the window the
-// user chose the theme in keeps the front and the focus; ten changes move nothing.
+// a theme change makes every folder and picture window again. Each comes back where it was, its
+// frame too, at its size, a full-screen viewer full screen, in the order the windows stood (each
+// behind the ones it was behind), and the window the user chose the theme in keeps the front and
+// the focus; ten changes move nothing, the only window at the screen's corner included.
 #include "ViewerDialogScript.h"
 
 #include "app/AppMenuHandlers.h"
@@ -21,6 +22,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,10 +123,11 @@ class ThemeRebuildX11 : public ViewerDialogFixture {
     }
     return true;
   }
-  // What the user sees of the windows: each one's place on the screen, whether it is full
-  // screen, the stacking (bottom first) and the active window.
+  // What the user sees of the windows: each one's place on the screen and its frame's, whether
+  // it is full screen, the stacking (bottom first) and the active window.
   struct Seen {
     std::vector<QRect> places;
+    std::vector<QRect> frames;
     std::vector<bool> fullScreen;
     std::vector<int> stacking;
     int active = -1;
@@ -134,6 +138,7 @@ class ThemeRebuildX11 : public ViewerDialogFixture {
     for (QWidget* window : all) {
       const std::optional<TestSupport::WindowManager::Place> place = TestSupport::WindowManager::PlaceOf(*window);
       seen.places.push_back(place ? place->window : QRect());
+      seen.frames.push_back(place ? place->frame : QRect());
       seen.fullScreen.push_back(window->isFullScreen());
     }
     for (const xcb_window_t client : Stacking())
@@ -143,17 +148,15 @@ class ThemeRebuildX11 : public ViewerDialogFixture {
       if (QApplication::activeWindow() == all[i]) seen.active = int(i);
     return seen;
   }
-  // The same places, full-screen states, front window and active window. (The order of the
-  // windows behind the front one is not compared: openbox puts a full-screen window that loses the
-  // focus back at the top of the windows under the focused one, whatever the program asks.)
+  // The same places and frames, full-screen states, stacking and active window.
   static bool Same(const Seen& a, const Seen& b) {
-    return a.places == b.places && a.fullScreen == b.fullScreen && !a.stacking.empty() && !b.stacking.empty() &&
-           a.stacking.back() == b.stacking.back() && a.active == b.active;
+    return a.places == b.places && a.frames == b.frames && a.fullScreen == b.fullScreen && a.stacking == b.stacking &&
+           a.active == b.active;
   }
   static std::string Describe(const Seen& seen) {
     std::string text;
     for (size_t i = 0; i < seen.places.size(); ++i)
-      text += Text(seen.places[i]) + (seen.fullScreen[i] ? " full screen; " : "; ");
+      text += Text(seen.places[i]) + " framed " + Text(seen.frames[i]) + (seen.fullScreen[i] ? " full screen; " : "; ");
     text += "stacked";
     for (const int i : seen.stacking) text += " " + std::to_string(i);
     return text + "; active " + std::to_string(seen.active);
@@ -222,6 +225,57 @@ TEST_F(ThemeRebuildX11, EveryWindowComesBackAsItStoodAndTenChangesMoveNothing) {
   EXPECT_TRUE(TestSupport::PumpUntil(
       [&] { return !Window(picture_)->isFullScreen() && Window(picture_)->geometry() == pictureNormal; }, 10000))
       << Text(Window(picture_)->geometry()) << " in place of " << Text(pictureNormal);
+}
+
+// The only window of the run, its frame at the screen's top-left corner where the window manager
+// put it: made again with no other window on the screen to tell its frame, it stays there through
+// ten changes, its frame too (it came back 7 pixels right and 4 lower, reckoned with a frame wider
+// than the real one).
+TEST_F(ThemeRebuildX11, TheOnlyWindowAtTheScreensCornerStaysThere) {
+  if (!TestSupport::WindowManager::Runs()) GTEST_SKIP() << "no window manager (openbox) to frame the windows";
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  folderA_ = FolderWindow("a", QRect(screen.x() + 60, screen.y() + 80, 500, 360));
+  const auto framed = [&] {
+    QWidget* window = folderA_->ViewerWindow();
+    return window && window->isVisible() && TestSupport::WindowManager::Framed(*window);
+  };
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return framed() && folderA_->ViewerWindow()->IsSettled(); }, 60000));
+  // The only window on the screen: any other one (the log window a test run shows) goes.
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (window != folderA_->ViewerWindow() && window->isVisible() && WindowOrder::TakesPart(window)) window->hide();
+  TestSupport::WindowManager::WaitForItsEventLoop(QtConnection());
+  std::optional<TestSupport::WindowManager::Place> place = TestSupport::WindowManager::PlaceOf(*folderA_->ViewerWindow());
+  ASSERT_TRUE(place);
+  const QPoint inside = screen.topLeft() + (place->window.topLeft() - place->frame.topLeft());
+  folderA_->Status()->ContainerLeft = inside.x();
+  folderA_->Status()->ContainerTop = inside.y();
+  folderA_->Redraw();
+  const auto at = [&](const std::function<bool(const QRect& frame)>& where) {
+    return TestSupport::PumpUntil(
+        [&] {
+          place = TestSupport::WindowManager::PlaceOf(*folderA_->ViewerWindow());
+          return place && where(place->frame);
+        },
+        10000);
+  };
+  // At the corner, and so once the window manager has handled the move.
+  const auto atCorner = [&] {
+    return at([&](const QRect& frame) {
+      return frame.topLeft() == screen.topLeft() && folderA_->ViewerWindow()->IsSettled();
+    });
+  };
+  ASSERT_TRUE(atCorner()) << Text(place ? place->frame : QRect());
+  TestSupport::WindowManager::WaitForItsEventLoop(QtConnection());
+  ASSERT_TRUE(atCorner()) << Text(place ? place->frame : QRect());
+  const QRect before = place->frame;
+  for (int change = 1; change <= 10; ++change) {
+    const QPointer<QWidget> old = folderA_->ViewerWindow();
+    App::RefreshAll();
+    ASSERT_TRUE(TestSupport::PumpUntil([&] { return !old && framed(); }, 60000)) << "change " << change;
+    TestSupport::WindowManager::WaitForItsEventLoop(QtConnection());
+    EXPECT_TRUE(at([&](const QRect& frame) { return frame == before; }))
+        << "change " << change << ": framed " << Text(place ? place->frame : QRect()) << " in place of " << Text(before);
+  }
 }
 
 }  // namespace

@@ -9,19 +9,23 @@
 #include "app/App.h"
 #include "app/OrvelApp.h"
 #include "app/StartUp.h"
+#include "browser/FolderViewerDirTree.h"
 #include "browser/FolderViewerMngSettings.h"
 #include "core/AppPref.h"
 #include "export/WinClipboard.h"
+#include "fileinfo/WinInfoViewer.h"
 #include "files/OrvelFolder.h"
 #include "files/SpFolders.h"
 #include "messages/MC.h"
 #include "osbridge/SystemAppearance.h"
 #include "osbridge/TrashPlaces.h"
+#include "prefs/WinAppPref.h"
 #include "search/HistorySearch.h"
 #include "slideshow/WinMivoSlideShow.h"
 #include "support/OwnMountTable.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
+#include "themes/OrvelStyle.h"
 #include "themes/OrvelStyleMng.h"
 #include "themes/OrvelThemeMng.h"
 #include "viewer/FileMenuItem.h"
@@ -42,6 +46,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QMenu>
 #include <QPointer>
 #include <QTest>
@@ -49,6 +55,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -333,6 +340,88 @@ TEST_F(MenuBarStartUpTest, DarkModeChosenInTheMenuRepaintsEveryWindowAndComesBac
   EXPECT_EQ(themeAtNextStart, QStringLiteral("DarkMode"));
   EXPECT_EQ(styleAtNextStart, QStringLiteral("DarkMode"));
   EXPECT_EQ(rowsAtNextStart, (QStringList{MC::Default() + " enabled", "-", "DarkMode enabled checked"}));
+}
+
+// The colour that covers most of a widget as it is drawn: its background.
+QColor Background(QWidget* widget) {
+  if (!widget) return {};
+  const QImage image = widget->grab().toImage();
+  std::map<QRgb, int> counts;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) ++counts[image.pixel(x, y) | 0xff000000u];
+  const auto most = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
+  return most == counts.end() ? QColor() : QColor(most->first);
+}
+
+// What a theme colours is the folder and picture windows' own drawing, from its style packages;
+// the rest (menu bars, dialogs, the preferences, the information window, the clipboard window) is
+// drawn by the system, whatever the theme. With every kind open, DarkMode chosen in the menu: the
+// background a user sees of each kind is the theme's colour where the theme colours it, and as it
+// was under the default theme where it does not.
+TEST_F(MenuBarStartUpTest, DarkModeColoursWhatTheThemesPaintAndLeavesTheRestAsTheSystemDrawsIt) {
+  struct Kind {
+    QString name;
+    std::function<QWidget*()> widget;
+    QString package;  // the style package whose "fillColor" it shows; empty: the system's colour
+  };
+  const auto folderWindow = [] {
+    for (QWidget* window : ShownWindows())
+      if (auto* folder = dynamic_cast<ViewerBaseWindow*>(window)) return static_cast<QMainWindow*>(folder);
+    return static_cast<QMainWindow*>(nullptr);
+  };
+  const std::vector<Kind> kinds = {
+      {"folder window's thumbnails", [&] { return folderWindow() ? folderWindow()->centralWidget() : nullptr; },
+       "app.folderView.panel"},
+      {"folder window's directory tree",
+       [&] {
+         auto* tree = folderWindow() ? folderWindow()->findChild<FolderViewerDirTree*>() : nullptr;
+         return tree ? tree->viewport() : nullptr;
+       },
+       "app.folderView.dirList"},
+      {"folder window's menu bar", [&] { return folderWindow() ? folderWindow()->menuBar() : nullptr; }, ""},
+      {"preferences", [] { return Shown<WinAppPref>(); }, ""},
+      {"information window", [] { return Shown<WinInfoViewer>(); }, ""},
+      {"clipboard window", [] { return Shown<WinClipboard>(); }, ""},
+  };
+  std::vector<QColor> light, dark, themed;
+  RunOnce([&] {
+    ASSERT_EQ(CurrentTheme(), QStringLiteral("default"));
+    ASSERT_TRUE(FolderViewerMng::OpenNewFolderViewer(shots));
+    for (const char* name : {"MAppPref", "EditClipBoard"}) {
+      MenuDispatch::EnableMenuItems();
+      MenuDispatch::Dispatch(MenuModel::Shared().Item(QString::fromLatin1(name)));
+    }
+    FileInfoService::Get()->FInfoViewer_SetVisible(true);
+    const auto allShown = [&] {
+      return std::all_of(kinds.begin(), kinds.end(), [](const Kind& kind) {
+        QWidget* widget = kind.widget();
+        return widget && widget->isVisible();
+      });
+    };
+    ASSERT_TRUE(TestSupport::PumpUntil(allShown));
+    for (const Kind& kind : kinds) light.push_back(Background(kind.widget()));
+
+    OpenThemeSubmenu();
+    ClickRow(QStringLiteral("DarkMode"));
+    ASSERT_EQ(CurrentTheme(), QStringLiteral("DarkMode"));
+    ASSERT_TRUE(TestSupport::PumpUntil(allShown));
+    QCoreApplication::processEvents();
+    for (const Kind& kind : kinds) {
+      dark.push_back(Background(kind.widget()));
+      themed.push_back(kind.package.isEmpty() ? QColor()
+                                              : OrvelStyle::StyleForPackage(kind.package)->PropColor(QStringLiteral("fillColor")));
+    }
+  });
+  ASSERT_EQ(dark.size(), kinds.size());
+  for (size_t i = 0; i < kinds.size(); ++i) {
+    SCOPED_TRACE(kinds[i].name.toStdString());
+    if (kinds[i].package.isEmpty()) {
+      EXPECT_EQ(dark[i].name(), light[i].name()) << "coloured by the theme";
+    } else {
+      EXPECT_EQ(dark[i].name(), themed[i].name()) << "not in the theme's colour";
+      EXPECT_NE(dark[i].name(), light[i].name());
+    }
+  }
 }
 
 // A theme folder removed while the program runs: choosing its row tells why, naming the row, and
