@@ -358,6 +358,7 @@ TEST_F(StoppedVolumeTest, PictureCommandsOnTheVolumeLeaveItToItsOwnThreadAndDoTh
     QString item;
     int64_t index;  // in the item's array; -1 for a plain item
     std::function<bool()> done;
+    bool inViewer = false;  // chosen with the picture open in a viewer in front
   };
   const auto viewerShowsThePicture = [&] {
     const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerFromFile(photos / "b.png");
@@ -368,6 +369,8 @@ TEST_F(StoppedVolumeTest, PictureCommandsOnTheVolumeLeaveItToItsOwnThreadAndDoTh
   const std::vector<Case> cases = {
       {"Copy", QStringLiteral("EditCopy"), -1,
        [&] { return QGuiApplication::clipboard()->image().size() == picture.size(); }},
+      {"Copy in a picture viewer", QStringLiteral("EditCopy"), -1,
+       [&] { return QGuiApplication::clipboard()->image().size() == picture.size(); }, true},
       {"Open", QStringLiteral("FileOpen"), -1, viewerShowsThePicture},
       {"Export", QStringLiteral("FileExportPic"), -1,
        [&] { return exportRows.size() == 1 && exportRows.front().startsWith(u'b') && exportRows.front().endsWith(QStringLiteral(" PNG")); }},
@@ -415,6 +418,11 @@ TEST_F(StoppedVolumeTest, PictureCommandsOnTheVolumeLeaveItToItsOwnThreadAndDoTh
         }, 30000)) << "the folder window on the volume did not show the picture";
         onVolume->SelectAtNum(selected, false, true);
         WindowOrder::BringToFront(onVolume->ViewerWindow());
+        if (c.inViewer) {
+          OrvelViewersMng::OpenFolderItem(photos / "b.png");
+          ASSERT_TRUE(TestSupport::PumpUntil(viewerShowsThePicture, 30000)) << "the picture did not open";
+          WindowOrder::BringToFront(PictureViewerMng::GetViewerFromFile(photos / "b.png")->ViewerWindow());
+        }
         // Every menu's enabling pass, as opening the bar runs it.
         std::vector<QMenu*> menus = MenuModel::Shared().Menus();
         for (size_t i = 0; i < menus.size(); ++i) {
