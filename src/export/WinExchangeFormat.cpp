@@ -13,6 +13,7 @@
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/PictureFile.h"
+#include "osbridge/VolumeFacts.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -54,9 +55,13 @@ QPushButton* MakeExchangeButton(QWidget* parent, const QString& text, const QRec
 
 // The format's name ("PNG"), not its four-letter type code ("PNGf"), as the file's content says:
 // its name may say another, or one the type table does not know (WebP).
+// On a volume that may not answer the content is read on the volume's thread: until it has
+// answered, the name's type stands in (the list shows the answer when it comes).
 QString FormatName(const fs::path& item) {
-  PictureFile file(item);
-  const QString format = file.IsOpen() ? QString::fromLatin1(file.Reader().format()) : QString();
+  const QString format = VolumeFacts::Ask<QString>(item, "picture format", [item] {
+                           PictureFile file(item);
+                           return file.IsOpen() ? QString::fromLatin1(file.Reader().format()) : QString();
+                         }).value_or(QString());
   if (format.isEmpty()) return FileTypeMng::GetImgTypeNameForMacType(FileTypeMng::GetImgFileMacType(item));
   const QString named = FileTypeMng::GetRvExList().Value(format);
   return named.isEmpty() ? format.toUpper() : named;
@@ -165,6 +170,12 @@ void WinExchangeFormat::SetParent(ImgFormatExchanger* exchanger) {
     const fs::path item = exchanger_->GetFileAtIndex(i);
     new QTreeWidgetItem(files_, {FileFacts::DisplayName(item), FormatName(item)});
   }
+  // A format read late, on a volume that may not answer, shows when it comes.
+  answers_ = std::make_unique<VolumeFacts::Listener>([this] {
+    if (!exchanger_) return;
+    for (int row = 0; row < files_->topLevelItemCount() && row < exchanger_->Count(); ++row)
+      files_->topLevelItem(row)->setText(1, FormatName(exchanger_->GetFileAtIndex(row)));
+  });
   for (int row = 0; row < format_->count(); ++row) {
     if (format_->itemData(row).toString().compare(exchanger_->GetFormat(), Qt::CaseInsensitive) == 0) {
       // Runs the change handler as a user's choice would.

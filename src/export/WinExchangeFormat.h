@@ -8,12 +8,14 @@
 // destination that cannot be written is refused, when chosen and again at Execute (it may have
 // changed meanwhile), with the folder and the system's reason.
 // Main thread only.
+#include "osbridge/VolumeFacts.h"
 #include "tasks/TaskOutcome.h"
 
 #include <QDialog>
 #include <QImage>
 
 #include <filesystem>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -90,6 +92,8 @@ class WinExchangeFormat : public QDialog {
   QPushButton* change_ = nullptr;
   QPushButton* cancel_ = nullptr;
   QPushButton* execute_ = nullptr;
+  // Hears that formats read on a volume that may not answer have come.
+  std::unique_ptr<VolumeFacts::Listener> answers_;
   // The controls below the list with their places while it is shown.
   std::vector<std::pair<QWidget*, QPoint>> lower_;
 };

@@ -1,11 +1,13 @@
 #include "fileops/FileAction.h"
 
 #include "core/ErrMng.h"
+#include "core/MainThread.h"
 #include "core/Exceptions.h"
 #include "core/TempFolderItem.h"
 #include "core/TextFileIO.h"
 #include "fileops/FileMngErr.h"
 #include "fileops/SafeFileOps.h"
+#include "fileops/VolumeWrite.h"
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/TrashPlaces.h"
@@ -17,6 +19,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <map>
 #include <string_view>
 #include <mutex>
 #include <fcntl.h>
@@ -318,6 +321,10 @@ std::string FindName(const fs::path& folder, const std::string& bodyIn, const st
   }
 }
 
+std::string FirstName(const std::string& body, const std::string& extension) {
+  return Candidate(body, SuffixOf(extension), 1);
+}
+
 QString FindName(const fs::path& folder, const QString& body, const QString& extension) {
   return QString::fromStdString(FindName(folder, body.toStdString(), extension.toStdString()));
 }
@@ -502,8 +509,28 @@ bool RefusedInTrash(const QString& job, const fs::path& place) {
 }
 
 int MoveFilesToTrashWithUI(const std::vector<fs::path>& items) {
+  if (items.empty()) return FileMngErr::kInvalidParam;
+  // The items on a volume that may not answer go on that volume's thread, each volume's in one
+  // run told when it lands; the others now.
+  const VolumeFacts::MountTable table;
+  std::vector<fs::path> here;
+  std::map<fs::path, std::vector<fs::path>> onVolumes;
+  for (const fs::path& item : items) {
+    const fs::path volume = MainThread::IsMainThread() ? table.SlowVolumeOf(item) : fs::path();
+    (volume.empty() ? here : onVolumes[volume]).push_back(item);
+  }
+  for (const auto& [volume, theirs] : onVolumes)
+    VolumeWrite::Run<std::vector<TaskOutcome>>(
+        MC::Act_MoveToTrash(), theirs.front(),
+        [theirs] {
+          std::vector<TaskOutcome> failures;
+          MoveFilesToTrash(theirs, &failures);
+          return failures;
+        },
+        [](const std::vector<TaskOutcome>& failures) { JobFailures::Tell(MC::Act_MoveToTrash(), failures); });
+  if (here.empty()) return 0;
   std::vector<TaskOutcome> failures;
-  const int code = MoveFilesToTrash(items, &failures);
+  const int code = MoveFilesToTrash(here, &failures);
   JobFailures::Tell(MC::Act_MoveToTrash(), failures);
   return code;
 }

@@ -33,6 +33,9 @@ int LastErrorCode(int err, bool destinationParent = false);
 // folder. The name is free at the time of the call only.
 std::string FindName(const std::filesystem::path& folder, const std::string& body, const std::string& extension);
 QString FindName(const std::filesystem::path& folder, const QString& body, const QString& extension);
+// FindName's first candidate, asking nothing: for a step that makes the name free where it
+// writes (a folder on a volume that may not answer is not listed on the main thread).
+std::string FirstName(const std::string& body, const std::string& extension);
 // The longest prefix of s made of whole UTF-8 characters within room bytes (a byte that starts
 // no valid sequence counts as one character).
 std::string CutToBytes(const std::string& s, size_t room);
@@ -115,7 +118,9 @@ int CopyFolderTo(const std::filesystem::path& source, const std::filesystem::pat
 // failures, when given, receives each item that stayed with the reason (the system's text).
 int MoveFilesToTrash(const std::vector<std::filesystem::path>& items, std::vector<TaskOutcome>* failures = nullptr);
 // The user's command: MoveFilesToTrash, then one alert for the run naming every item that stayed
-// and why (JobFailures). Same result. Main thread.
+// and why (JobFailures). Same result. Main thread. The items on a volume that may not answer are
+// moved on that volume's thread (VolumeWrite), each volume's told when they have gone (or that
+// the volume did not answer); the result then counts the others only.
 int MoveFilesToTrashWithUI(const std::vector<std::filesystem::path>& items);
 
 // The whole file as bytes; nothing for a missing or unreadable file, or (logged) for one longer

@@ -3,6 +3,7 @@
 #include "osbridge/DisplayColours.h"
 #include "osbridge/OSLib.h"
 #include "osbridge/PictureForm.h"
+#include "osbridge/VolumeFacts.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -45,14 +46,18 @@ QImage Read() {
   return picture.convertToFormat(OSLib::EditFormat(picture));
 }
 
-void Write(const QImage& picture, const std::filesystem::path& from) {
+void Write(const QImage& picture, const std::filesystem::path& from, const std::optional<PictureForm>& fromForm) {
   if (picture.isNull()) return;
   QImage copied = DisplayColours::ToShown(picture);
   // A decoded picture holds 72 dpi, whatever its file states; the copy leaves that file behind,
-  // so it takes the file's resolution with it, or the mark that it states none.
+  // so it takes the file's resolution with it, or the mark that it states none. The file's form
+  // is asked as the volume's facts are: a volume that may not answer is not read here.
   double x = 0, y = 0;
-  const std::optional<PictureForm::Resolution> stated =
-      from.empty() ? std::nullopt : PictureForm::Of(from).ResolutionFor(picture);
+  const std::optional<PictureForm> form =
+      fromForm || from.empty()
+          ? fromForm
+          : VolumeFacts::Ask<PictureForm>(from, "picture form", [from] { return PictureForm::Of(from); });
+  const std::optional<PictureForm::Resolution> stated = form ? form->ResolutionFor(picture) : std::nullopt;
   const bool states = stated && stated->PerMetre(x, y) && x >= 1 && y >= 1 && x <= INT_MAX && y <= INT_MAX;
   if (states) {
     copied.setDotsPerMeterX(int(std::lround(x)));

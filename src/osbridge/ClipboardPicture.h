@@ -27,7 +27,10 @@ QImage Read();
 // Puts picture on the clipboard in sRGB, replacing what it offered; a null picture changes
 // nothing. from: the file picture shows (or a part of, or as edited), empty for none; the
 // resolution it states goes with the copy, swapped where picture is the file's turned a quarter.
-void Write(const QImage& picture, const std::filesystem::path& from = {});
+// fromForm: from's form (PictureForm::Of) where it was read with the picture; else it is asked
+// as VolumeFacts asks (on a volume that may not answer, without its answer, none is stated).
+void Write(const QImage& picture, const std::filesystem::path& from = {},
+           const std::optional<PictureForm>& fromForm = std::nullopt);
 // Puts picture, read from the clipboard and edited, back as it is: its values and colour space
 // unchanged, and the mark of no resolution where the clipboard held one. A null picture changes
 // nothing.

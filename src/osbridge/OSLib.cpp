@@ -307,7 +307,9 @@ QString WhyCannotOpenAsPicture(const fs::path& item) {
       .value_or(MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ") + TextFileIO::ErrnoText(ETIMEDOUT));
 }
 
-QString WhyNoPicture(const fs::path& item) {
+namespace {
+
+QString WhyNoPictureNow(const fs::path& item) {
   const QString cannot = MC::Msg_ExchangeFormat_CannotOpen();
   try {
     if (!IsReadableItem(item)) return WhyCannotOpenAsPicture(item);
@@ -328,6 +330,15 @@ QString WhyNoPicture(const fs::path& item) {
   } catch (const std::exception& e) {
     return cannot + QStringLiteral(": ") + ErrMng::ExceptionText(e);
   }
+}
+
+}  // namespace
+
+QString WhyNoPicture(const fs::path& item) {
+  // Decoded again: on a volume that may not answer, on that volume's thread; an answer that does
+  // not come in time is told as a read that timed out, as WhyCannotOpenAsPicture tells it.
+  return VolumeFacts::Ask<QString>(item, "why no picture", [item] { return WhyNoPictureNow(item); })
+      .value_or(MC::Msg_ExchangeFormat_CannotOpen() + QStringLiteral(": ") + TextFileIO::ErrnoText(ETIMEDOUT));
 }
 
 QString WhyNotOpened(const fs::path& item) {

@@ -63,7 +63,8 @@ QString WhyCannotOpenAsPicture(const std::filesystem::path& item);
 // Why the file's first image gives no picture, in the decoder's words after the catalogue's
 // "cannot open as a picture"; empty when it decodes (an earlier failure was then not the
 // file's). Decodes the whole picture again: for the moment after a decode gave nothing, to tell
-// the user. Any thread; never throws.
+// the user (on a volume that does not answer the main thread, tells a read that timed out). Any
+// thread; never throws.
 QString WhyNoPicture(const std::filesystem::path& item);
 // Why an open of the file gave no picture, as the user is told it: WhyNoPicture's words, or the
 // catalogue's "cannot open as a picture" alone when the file decodes now (the open that failed

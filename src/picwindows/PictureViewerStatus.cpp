@@ -279,10 +279,14 @@ void PictureViewerStatus::SetImg(QImage picture, QString damage, std::optional<P
 }
 
 bool PictureViewerStatus::IsDecodedOnWorker(const std::filesystem::path& item) {
-  return IsDecodedLater(StoredHeaderSize(item, nullptr));
+  // Any picture on a volume that may not answer is read off the main thread, as GetImg reads it.
+  return ReadOnWorker(item) || IsDecodedLater(StoredHeaderSize(item, nullptr));
 }
 
 bool PictureViewerStatus::IsDecodedCheaply(const std::filesystem::path& item) {
+  // No read on a volume that may not answer is cheap for the main thread.
+  if (ReadOnWorker(item))
+    return false;
   QByteArray format;
   const QSize stored = StoredHeaderSize(item, &format);
   return !IsDecodedLater(stored) || DecodesReduced(format);

@@ -68,10 +68,12 @@ class PictureViewerStatus : public ItemStatus, public std::enable_shared_from_th
   // from there (none: read at the first save, and a square picture's turn is not told).
   // NilObjectException without a file.
   void SetImg(QImage picture, QString damage = {}, std::optional<PictureForm> form = std::nullopt);
-  // Whether GetImg decodes the file's picture on a worker (a large picture), from its header.
+  // Whether GetImg decodes the file's picture on a worker (a large picture, from its header; any
+  // picture on a volume that may not answer, asked on the main thread).
   static bool IsDecodedOnWorker(const std::filesystem::path& item);
   // Whether a picture of the file fitted to a box costs a fraction of the whole decode on the
-  // worker: a small picture, or one with a reduced decode (a JPEG). From its header.
+  // worker: a small picture, or one with a reduced decode (a JPEG). From its header. Never, on
+  // the main thread, for a picture on a volume that may not answer.
   static bool IsDecodedCheaply(const std::filesystem::path& item);
   // While the picture is still being decoded on a worker: the picture decoded to fit box, never
   // enlarged, kept for that box; for a file not IsDecodedCheaply a transparent picture of that

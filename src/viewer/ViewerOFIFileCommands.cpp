@@ -98,13 +98,12 @@ void TellNotWritten(const QString& job, const fs::path& file, const TaskOutcome&
 }
 
 // Writes picture as a new file "NewImg" in folder, of the exporter's type, while the user waits
-// (the window repaints, Escape stops it); a name taken meanwhile moves on to the next free one.
+// (the window repaints, Escape stops it); a name taken moves on to the next free one, found by
+// the write's step on its worker (a folder on a volume that may not answer is not listed here).
 // The file written; nil when none was (a failure told under job).
 fs::path WriteNew(const QString& job, const QImage& picture, const fs::path& folder,
                   const std::shared_ptr<OrvelGraphicsExporterIF>& exporter) {
-  const std::string name = FreeName(folder, "NewImg", exporter->DefaultExtension());
-  if (name.empty())
-    return {};
+  const std::string name = FileAction::FirstName("NewImg", exporter->DefaultExtension().toStdString());
   fs::path written;
   const TaskOutcome outcome = OrvelImgSaveMng::WriteWhileWaiting(picture, folder / name, exporter, true, {}, &written);
   if (outcome.IsFailed())

@@ -26,6 +26,7 @@
 #include "osbridge/BasicFileInfo.h"
 #include "osbridge/ClipboardPicture.h"
 #include "osbridge/FileFacts.h"
+#include "osbridge/FolderItemObject.h"
 #include "osbridge/OSLib.h"
 #include "osbridge/TrashPlaces.h"
 #include "tasks/JobFailures.h"
@@ -184,12 +185,10 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
     // The new name is made of the old one's bytes: a name that is not text keeps them.
     std::string bodyBytes, oldExtension;
     FileAction::SplitName(file.filename().native(), bodyBytes, oldExtension);
-    const std::string newName = FileAction::FindName(file.parent_path(), bodyBytes, extension.toStdString());
-    if (newName.empty()) {
-      refused.AddFile(file);
-      continue;
-    }
-    const fs::path newFile = file.parent_path() / newName;
+    // The name is made free where the file is written (the step writes to the next free name
+    // when this one is taken), never by listing the folder here: on a volume that may not answer
+    // that would hold the windows up.
+    const fs::path newFile = file.parent_path() / FileAction::FirstName(bodyBytes, extension.toStdString());
     // In place means in its own folder: one that cannot be written takes neither the new file
     // nor the removal of the old one, so the new file is told, not saved somewhere else.
     if (const QString why = SavePictureStep::WhyNotWritable(newFile); !why.isEmpty()) {
@@ -203,12 +202,15 @@ bool ViewerOFI_ExchangeTo(const ViewerPtr& viewer, const QString& format) {
     // The old file goes once the new one is written: a damaged one is kept whole, told.
     group->AddTaskToGroup(MakeTask<RefuseDamagedStep>(file));
     group->AddTaskToGroup(PictureEditService::Get()->MakeOpenImage(file));
-    group->AddTaskToGroup(PictureOutputService::Get()->MakeSavePicture(QImage(), newFile, exporter, true, file));
+    const std::shared_ptr<Task> save = PictureOutputService::Get()->MakeSavePicture(QImage(), newFile, exporter, true, file);
+    group->AddTaskToGroup(save);
     const auto remove = MakeTask<RemoveFileStep>(file);
-    // The file now stands under its new name: its selection and focus go there with it.
-    remove->SetOnFinish([weak = std::weak_ptr<ViewerInterface>(viewer), entry, file, newFile] {
+    // The file now stands under its new name (the one the save wrote): its selection and focus
+    // go there with it.
+    remove->SetOnFinish([weak = std::weak_ptr<ViewerInterface>(viewer), entry, file, save] {
       const ViewerPtr shown = weak.lock();
-      if (!shown || FileFacts::Exists(file) || !FileFacts::Exists(newFile)) return;
+      const fs::path newFile = FolderItemObject::FromVariant(save->ResultOfTask());
+      if (!shown || newFile.empty() || FileFacts::Exists(file) || !FileFacts::Exists(newFile)) return;
       if (shown->Folder()->FollowItem(entry, newFile)) shown->Redraw(true);
     });
     group->AddTaskToGroup(remove);
@@ -271,9 +273,12 @@ bool ViewerOFI_CreateIcon(const ViewerPtr& viewer) {
   return true;
 }
 
-bool CopyFirstPicture(const std::vector<std::shared_ptr<OrvelFile>>& items) {
-  std::vector<TaskOutcome> refused;
-  for (const std::shared_ptr<OrvelFile>& entry : items) {
+namespace {
+
+// CopyFirstPicture from items, the items before them already refused for the reasons given.
+bool CopyFirstPictureOf(const std::vector<std::shared_ptr<OrvelFile>>& items, std::vector<TaskOutcome> refused) {
+  for (auto at = items.begin(); at != items.end(); ++at) {
+    const std::shared_ptr<OrvelFile>& entry = *at;
     if (!entry) continue;
     const fs::path file = entry->FolderItem();
     // Named as the user sees it (a link by itself, not by what it leads to).
@@ -282,14 +287,21 @@ bool CopyFirstPicture(const std::vector<std::shared_ptr<OrvelFile>>& items) {
       refused.push_back(TaskOutcome::Failed(OSLib::WhyCannotOpenAsPicture(file), shown));
       continue;
     }
+    // With its transparency, as the picture viewer copies it: laid on white is for showing only.
+    // One on a volume that may not answer is read on a worker first; the copy goes on from it
+    // once it has come.
+    const std::vector<std::shared_ptr<OrvelFile>> rest(at, items.end());
+    if (!PicturesAhead::Ready(MC::Act_CopyImg(), {{file, PicturesAhead::Read::WithAlpha}},
+                              [rest, refused] { CopyFirstPictureOf(rest, refused); }))
+      return true;
     try {
-      // With its transparency, as the picture viewer copies it: laid on white is for showing only.
-      const QImage picture = OSLib::OpenAsPictureWithAlpha(file);
+      PictureForm form;
+      const QImage picture = PicturesAhead::Take(file, PicturesAhead::Read::WithAlpha, &form);
       if (picture.isNull()) {
         refused.push_back(TaskOutcome::Failed(OSLib::WhyNotOpened(file), shown));
         continue;
       }
-      ClipboardPicture::Write(picture, file);
+      ClipboardPicture::Write(picture, file, form);
       return true;
     } catch (const std::exception&) {
       refused.push_back(TaskOutcome::Failed(std::current_exception(), shown));
@@ -299,6 +311,10 @@ bool CopyFirstPicture(const std::vector<std::shared_ptr<OrvelFile>>& items) {
   JobFailures::Tell(MC::Act_CopyImg(), refused);
   return true;
 }
+
+}  // namespace
+
+bool CopyFirstPicture(const std::vector<std::shared_ptr<OrvelFile>>& items) { return CopyFirstPictureOf(items, {}); }
 
 bool ViewerOFI_CopyFirstImgToClipboard(const ViewerPtr& viewer) {
   return viewer && CopyFirstPicture(SelectionOf(viewer)->GetFiles());

@@ -135,8 +135,9 @@ void ViewerOFI_CreateHTML(const ViewerPtr& viewer);
 bool ViewerOFI_CreateIcon(const ViewerPtr& viewer);
 // Puts the first selected picture that opens on the clipboard, its transparency kept (in sRGB,
 // ClipboardPicture::Write). When none does the clipboard keeps what it had and the user is told,
-// in one alert under 画像のコピー, each selected item and why it gives no picture. False only when
-// nothing is selected.
+// in one alert under 画像のコピー, each selected item and why it gives no picture. A picture on a
+// volume that may not answer is read on a worker first (PicturesAhead) and put on the clipboard
+// once it has come. False only when nothing is selected.
 bool ViewerOFI_CopyFirstImgToClipboard(const ViewerPtr& viewer);
 // The same for the given items.
 bool CopyFirstPicture(const std::vector<std::shared_ptr<OrvelFile>>& items);

@@ -1,12 +1,22 @@
 // The started program with a FUSE volume mounted in its home whose server stops answering, as a
 // network share or an sshfs server that goes away: the main thread keeps answering while the
-// windows open and the menus show, and the volume shows as before once it answers again.
+// windows open and the menus show, and the volume shows as before once it answers again; the
+// commands that read or change a picture there leave the volume to its own thread.
 #include "app/AppLifeCycle.h"
 #include "app/App.h"
 #include "app/OrvelApp.h"
 #include "app/RunningInstance.h"
 #include "app/StartUp.h"
+#include "export/WinExchangeFormat.h"
+#include "export/WinOrvelGraphicsExporterSettimgsWithResizer.h"
 #include "files/SpFolders.h"
+#include "osbridge/VolumeFacts.h"
+#include "picwindows/PictureViewerInterface.h"
+#include "picwindows/EditablePicture.h"
+#include "picwindows/PictureViewerBaseWindow.h"
+#include "picwindows/PictureViewerStatus.h"
+#include "picwindows/PictureWindowStatus.h"
+#include "support/MainThreadFsGuard.h"
 #include "support/OwnDisplay.h"
 #include "support/StoppableBindfs.h"
 #include "support/ScriptedDialogs.h"
@@ -24,16 +34,21 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
 #include <QMenu>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <set>
 #include <vector>
@@ -290,6 +305,165 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
   EXPECT_EQ(WindowsOf(after).size(), WindowsOf(stopped).size() + 2);
   for (const VolumeRow& row : after) EXPECT_EQ(row.text, before.front().text);
   for (const VolumeRow& row : after) EXPECT_TRUE(row.hasIcon);
+}
+
+// The commands that read or change a picture of the volume, chosen from the bar as the user
+// chooses them in a folder window on the volume with the picture selected: the main thread makes
+// no call on the volume (the guard records none), and each command does its job. With the server
+// stopped as the command is chosen, the windows go on painting and nobody is told of a failure;
+// once the server answers the job is done.
+TEST_F(StoppedVolumeTest, PictureCommandsOnTheVolumeLeaveItToItsOwnThreadAndDoTheirJob) {
+  namespace Guard = TestSupport::MainThreadFsGuard;
+  const fs::path volume = home.Path() / "share";
+  const fs::path photos = volume / "photos";
+  const fs::path servedPhotos = served.Path() / "photos";
+  fs::create_directories(servedPhotos);
+  QImage picture(64, 48, QImage::Format_RGB32);
+  picture.fill(Qt::darkCyan);
+  // The picture the commands take, put back after a command took it away. Looked at where the
+  // server keeps it, never through the volume.
+  const auto putBack = [&] {
+    if (!fs::exists(servedPhotos / "b.png")) picture.save(QString::fromStdString((servedPhotos / "b.png").native()));
+  };
+  putBack();
+  TestSupport::StoppableBindfs fuse(served.Path(), volume);
+  if (!fuse.Mounted()) GTEST_SKIP() << fuse.WhyNot();
+  const fs::path servedTrash = served.Path() / (".Trash-" + std::to_string(::getuid())) / "files";
+
+  // What the modal windows the commands open showed: the export's list, the conversion's
+  // settings (taken as they are).
+  QStringList exportRows;
+  int settingsShown = 0;
+  QStringList otherModals;
+  const auto answerModal = [&] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || !modal->isVisible()) return;
+    (void)modal->grab();
+    if (auto* exchange = dynamic_cast<WinExchangeFormat*>(modal)) {
+      for (int row = 0; row < exchange->LBFiles()->topLevelItemCount(); ++row)
+        exportRows << exchange->LBFiles()->topLevelItem(row)->text(0) + u' ' + exchange->LBFiles()->topLevelItem(row)->text(1);
+      exchange->PushButton4()->click();  // its cancel
+    } else if (auto* settings = dynamic_cast<WinOrvelGraphicsExporterSettimgsWithResizer*>(modal)) {
+      ++settingsShown;
+      settings->PBOK()->click();
+    } else {
+      otherModals << modal->metaObject()->className();
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+      else modal->close();
+    }
+  };
+
+  struct Case {
+    const char* name;
+    QString item;
+    int64_t index;  // in the item's array; -1 for a plain item
+    std::function<bool()> done;
+    bool inViewer = false;  // chosen with the picture open in a viewer in front
+  };
+  const auto viewerShowsThePicture = [&] {
+    const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerFromFile(photos / "b.png");
+    if (!viewer || !viewer->ViewerWindow() || !viewer->ViewerWindow()->isVisible()) return false;
+    const std::shared_ptr<EditablePicture> shown = viewer->Status()->GetStatus()->GetImg();
+    return !shown->IsPictureComing() && shown->Picture(false).size() == picture.size();
+  };
+  const std::vector<Case> cases = {
+      {"Copy", QStringLiteral("EditCopy"), -1,
+       [&] { return QGuiApplication::clipboard()->image().size() == picture.size(); }},
+      {"Copy in a picture viewer", QStringLiteral("EditCopy"), -1,
+       [&] { return QGuiApplication::clipboard()->image().size() == picture.size(); }, true},
+      {"Open", QStringLiteral("FileOpen"), -1, viewerShowsThePicture},
+      {"Export", QStringLiteral("FileExportPic"), -1,
+       [&] { return exportRows.size() == 1 && exportRows.front().startsWith(u'b') && exportRows.front().endsWith(QStringLiteral(" PNG")); }},
+      {"Conversion to TIFF in place", QStringLiteral("FileExchangeTo"), 1,
+       [&] { return settingsShown > 0 && fs::exists(servedPhotos / "b.tif") && !fs::exists(servedPhotos / "b.png"); }},
+      {"Move to Trash", QStringLiteral("FileTrash"), -1,
+       [&] { return fs::exists(servedTrash / "b.png") && !fs::exists(servedPhotos / "b.png"); }},
+  };
+
+  bool countedSlow = false;
+  OrvelApp::SetOpenHook([&] {
+    TestSupport::OnExit quit([] { App::RequestQuit(); });
+    AppLifeCycle::Install({});
+    AppLifeCycle::InitOrvel();
+    countedSlow = VolumeFacts::MountTable().SlowVolumeOf(photos) == volume;
+    ASSERT_TRUE(countedSlow) << "the program does not count the FUSE volume as one that may not answer";
+    QTimer modals;
+    modals.setInterval(10);
+    QObject::connect(&modals, &QTimer::timeout, answerModal);
+    modals.start();
+    for (const bool stopped : {false, true}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (stopped ? ", the server stopped" : ", the server answering"));
+        // Where the user starts: the picture there, nothing of an earlier command about, the
+        // folder window on the volume in front with the picture selected.
+        putBack();
+        fs::remove(servedPhotos / "b.tif");
+        fs::remove(servedTrash / "b.png");
+        fs::remove(servedTrash.parent_path() / "info" / "b.png.trashinfo");
+        QGuiApplication::clipboard()->clear();
+        for (int64_t i = PictureViewerMng::CountViewer() - 1; i >= 0; --i)
+          if (const auto viewer = PictureViewerMng::GetViewerAtIndex(i); viewer && viewer->ViewerWindow())
+            viewer->ViewerWindow()->close();
+        exportRows.clear();
+        settingsShown = 0;
+        dialogs->alerts.clear();
+        if (!FolderViewerMng::ViewerMng_GetViewerFromFolder(photos)) FolderViewerMng::OpenNewFolderViewer(photos);
+        std::shared_ptr<ViewerInterface> onVolume;
+        int64_t selected = 0;
+        ASSERT_TRUE(TestSupport::PumpUntil([&] {
+          onVolume = FolderViewerMng::ViewerMng_GetViewerFromFolder(photos);
+          if (!onVolume || !onVolume->ViewerWindow() || !onVolume->Folder()) return false;
+          selected = onVolume->Folder()->GetItemNum(QStringLiteral("b.png"), 1);
+          return selected > 0 && PictureViewerMng::CountViewer() == 0;
+        }, 30000)) << "the folder window on the volume did not show the picture";
+        onVolume->SelectAtNum(selected, false, true);
+        WindowOrder::BringToFront(onVolume->ViewerWindow());
+        if (c.inViewer) {
+          OrvelViewersMng::OpenFolderItem(photos / "b.png");
+          ASSERT_TRUE(TestSupport::PumpUntil(viewerShowsThePicture, 30000)) << "the picture did not open";
+          WindowOrder::BringToFront(PictureViewerMng::GetViewerFromFile(photos / "b.png")->ViewerWindow());
+        }
+        // Every menu's enabling pass, as opening the bar runs it.
+        std::vector<QMenu*> menus = MenuModel::Shared().Menus();
+        for (size_t i = 0; i < menus.size(); ++i) {
+          emit menus[i]->aboutToShow();
+          for (QAction* item : menus[i]->actions())
+            if (item->menu()) menus.push_back(item->menu());
+        }
+        QAction* item = c.index < 0 ? MenuModel::Shared().Item(c.item) : MenuModel::Shared().Item(c.item, c.index);
+        ASSERT_TRUE(item && item->isEnabled()) << c.item.toStdString();
+
+        Guard::Watch({volume});
+        std::optional<TestSupport::Watchdog> dog;
+        std::optional<GapMeter> gaps;
+        if (stopped) {
+          fuse.Stop();
+          dog.emplace([&] { fuse.Go(); }, std::chrono::seconds(60));
+          gaps.emplace();
+        }
+        item->trigger();
+        if (stopped) {
+          // The windows paint meanwhile.
+          (void)onVolume->ViewerWindow()->grab();
+          TestSupport::PumpFor(1000);
+          (void)onVolume->ViewerWindow()->grab();
+          const std::chrono::milliseconds longest = gaps->Longest();
+          dog->End();
+          EXPECT_FALSE(dog->Fired()) << "the main thread waited on the stopped volume";
+          EXPECT_LT(longest.count(), 2000) << "longest stretch without a tick";
+          fuse.Go();
+        }
+        EXPECT_TRUE(TestSupport::PumpUntil(c.done, 30000)) << "the command did not do its job";
+        Guard::Stop();
+        const std::vector<Guard::Call> calls = Guard::Calls();
+        EXPECT_TRUE(calls.empty()) << calls.size() << " calls on the volume from the main thread:\n" << Guard::Report(calls);
+        for (const AlertRequest& alert : dialogs->alerts) ADD_FAILURE() << "told: " << alert.message.toStdString();
+      }
+    }
+  });
+  Run();
+  ASSERT_TRUE(countedSlow);
+  EXPECT_TRUE(otherModals.isEmpty()) << otherModals.join(u' ').toStdString();
 }
 
 // ---- the built program
