@@ -74,12 +74,19 @@ int OpenSeenFolder(const Pending& folder) {
   return fd;
 }
 
+// A volume mounted on an entry is never looked at: it cannot hold the item (another device),
+// and one that may not answer would hold the search, and the main thread with it, on a folder
+// of this disk that holds it.
+bool IsSkipped(const VolumeFacts::MountTable& table, const fs::path& entry) { return table.IsSlowMountPoint(entry); }
+
 fs::path FindInFolderNow(const fs::path& folder, FileId id) {
   OpenFolder dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.IsOpen()) return {};
   std::vector<std::string> names = dir.Names(INT32_MAX);
   std::sort(names.begin(), names.end());
+  const VolumeFacts::MountTable table;
   for (const std::string& name : names) {
+    if (IsSkipped(table, folder / name)) continue;
     struct stat st {};
     if (fstatat(dir.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && Matches(st, id))
       return folder / name;
@@ -106,6 +113,7 @@ fs::path FindNearby(const fs::path& start, FileId id, Limits limits) {
 
   std::deque<Pending> queue{{start, 1, st.st_dev, st.st_ino}};
   int budget = limits.maxEntries;
+  const VolumeFacts::MountTable table;
   while (!queue.empty() && budget > 0) {
     const Pending folder = std::move(queue.front());
     queue.pop_front();
@@ -115,6 +123,7 @@ fs::path FindNearby(const fs::path& start, FileId id, Limits limits) {
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
       --budget;
+      if (IsSkipped(table, folder.path / name)) continue;
       if (fstatat(dir.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       if (Matches(st, id)) return folder.path / name;
       if (S_ISDIR(st.st_mode) && static_cast<uint64_t>(st.st_dev) == id.dev &&

@@ -88,3 +88,18 @@ TEST(InodeSearch, AFolderOnAShareThatDoesNotAnswerIsLookedThroughOnItsOwnThread)
   }
   EXPECT_TRUE(TestSupport::PumpUntil([&] { return InodeSearch::FindInFolder(share, id) == target; }));
 }
+
+// A folder of this disk that holds a share's mount point is searched without a look at the
+// mount point, which would wait on the share for as long as it does not answer: the mount point
+// is never a hit, while an item beside it still is.
+TEST(InodeSearch, AShareMountedInTheFolderSearchedIsNeverLookedAt) {
+  TestSupport::ScopedTempDir temp;
+  const fs::path share = temp.Path() / "d" / "share";
+  fs::create_directories(share);
+  const fs::path beside = MakeFile(temp.Path() / "d" / "beside.jpg");
+  const TestSupport::OwnMountTable table({{share, "fuse.sshfs"}});
+  EXPECT_EQ(InodeSearch::FindInFolder(temp.Path() / "d", IdOf(share)), fs::path());
+  EXPECT_EQ(InodeSearch::FindNearby(temp.Path(), IdOf(share)), fs::path());
+  EXPECT_EQ(InodeSearch::FindInFolder(temp.Path() / "d", IdOf(beside)), beside);
+  EXPECT_EQ(InodeSearch::FindNearby(temp.Path(), IdOf(beside)), beside);
+}
