@@ -31,6 +31,7 @@
 #include "support/MainThreadFsGuard.h"
 #include "support/ScriptedDialogs.h"
 #include "support/StoppableBindfs.h"
+#include "StartedOnVolume.h"
 #include "support/TestSupport.h"
 #include "viewer/FolderViewerMng.h"
 #include "viewer/ViewerBaseWindow.h"
@@ -75,7 +76,6 @@
 
 #include <unistd.h>
 
-const std::vector<StartUp::Registration>& OrvelRegistrations();
 
 namespace {
 
@@ -88,26 +88,8 @@ struct Step {
   std::function<void()> act;
 };
 
-class MainThreadWalkTest : public testing::Test {
+class MainThreadWalkTest : public TestSupport::StartedOnVolume {
  protected:
-  void SetUp() override {
-    SpFolders::DiscardCaches();
-    options.pluginPath = ORVEL_GCD_PLUGIN_PATH;
-    options.registrations = OrvelRegistrations();
-  }
-  void TearDown() override {
-    Guard::Stop();
-    SpFolders::DiscardCaches();
-    OrvelApp::SetOpenHook(nullptr);
-    OrvelFileViewPanel::SetDragRunner(nullptr);
-  }
-  int Run() {
-    int argc = 1;
-    static char name[] = "orvel";
-    char* argv[] = {name, nullptr};
-    return StartUp::Run(argc, argv, options);
-  }
-
   // The folder window on folder, opened when there is none; null when it never opened.
   static std::shared_ptr<ViewerInterface> FolderWindowOn(const fs::path& folder) {
     const auto shown = FolderViewerMng::ViewerMng_GetViewerFromFolder(folder);
@@ -190,15 +172,6 @@ class MainThreadWalkTest : public testing::Test {
     data->setUrls(urls);
     return data;
   }
-
-  TestSupport::ScopedTempDir home{"HOME"};
-  TestSupport::ScopedTempDir config{"XDG_CONFIG_HOME"};
-  TestSupport::ScopedTempDir data{"XDG_DATA_HOME"};
-  TestSupport::ScopedTempDir cache{"XDG_CACHE_HOME"};
-  TestSupport::ScopedTempDir served;
-  // Answers as a user taking the default button, or cancelling every other ask.
-  TestSupport::ScopedDialogs dialogs;
-  StartUp::Options options;
 };
 
 // Commands left out of the walk, each for its reason: they end the run, or hand the item to
@@ -326,11 +299,7 @@ TEST_F(MainThreadWalkTest, EveryStepOfAUserLeavesTheVolumeToItsOwnThread) {
         stepsNotWalked.push_back(front + ": the window did not open");
         return;
       }
-      for (QMenu* menu : MenuModel::Shared().Menus()) {
-        menu->popup(QPoint(10, 10));
-        TestSupport::PumpFor(10);
-        menu->hide();
-      }
+      TestSupport::OpenEveryMenu();
       record(front + ": every menu opened");
       for (const QString& key : ChoosableItems()) {
         if (kNotWalked.contains(key.section(QLatin1Char('#'), 0, 0))) continue;

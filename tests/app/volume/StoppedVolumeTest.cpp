@@ -19,6 +19,7 @@
 #include "support/MainThreadFsGuard.h"
 #include "support/OwnDisplay.h"
 #include "support/StoppableBindfs.h"
+#include "StartedOnVolume.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestSupport.h"
 #include "viewer/FolderViewerMng.h"
@@ -58,7 +59,6 @@
 #include <unistd.h>
 
 // The entry's table of library registrations (src/main.cpp).
-const std::vector<StartUp::Registration>& OrvelRegistrations();
 
 namespace {
 
@@ -126,43 +126,8 @@ int64_t WindowsOn(const fs::path& folder) {
   return count;
 }
 
-// Opens every menu of the bar, submenus too, as the user does: each runs its enabling pass and
-// builds its entries.
-void OpenEveryMenu() {
-  for (QMenu* menu : MenuModel::Shared().Menus()) {
-    menu->popup(QPoint(10, 10));
-    TestSupport::PumpFor(20);
-    menu->hide();
-  }
-}
-
-class StoppedVolumeTest : public testing::Test {
- protected:
-  void SetUp() override {
-    SpFolders::DiscardCaches();
-    options.pluginPath = ORVEL_GCD_PLUGIN_PATH;
-    options.registrations = OrvelRegistrations();
-  }
-  void TearDown() override {
-    SpFolders::DiscardCaches();
-    OrvelApp::SetOpenHook(nullptr);
-  }
-  int Run() {
-    int argc = 1;
-    static char name[] = "orvel";
-    char* argv[] = {name, nullptr};
-    return StartUp::Run(argc, argv, options);
-  }
-
-  TestSupport::ScopedTempDir home{"HOME"};
-  TestSupport::ScopedTempDir config{"XDG_CONFIG_HOME"};
-  TestSupport::ScopedTempDir data{"XDG_DATA_HOME"};
-  TestSupport::ScopedTempDir cache{"XDG_CACHE_HOME"};
-  TestSupport::ScopedTempDir served;
-  // Answers as a user taking the default button (the quit's question about a viewer's tabs).
-  TestSupport::ScopedDialogs dialogs;
-  StartUp::Options options;
-};
+class StoppedVolumeTest : public TestSupport::StartedOnVolume {};
+using TestSupport::OpenEveryMenu;
 
 TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
   const fs::path local = home.Path() / "Pictures";
