@@ -307,7 +307,10 @@ bool TaskMng::WaitOrAbandon(bool late, bool writesLate, int64_t& abandoned) {
       if (!worker->IsRunning() || worker->IsAbandoned()) continue;
       // A write already begun is given its grace to end as done or failed; a worker between
       // tasks is ending (nothing waits in the queue any more).
-      const std::shared_ptr<Task> task = worker->GetCrTask();
+      // A finished task stays the worker's current one until it takes the next: that worker is
+      // between tasks too, and what it ran has ended, cut by nobody.
+      std::shared_ptr<Task> task = worker->GetCrTask();
+      if (task && task->IsFinished()) task = nullptr;
       const bool committed = task && task->IsCommitted();
       if (!late || !task || (committed && !writesLate)) {
         left = true;

@@ -76,9 +76,11 @@ TEST_F(SlowVolumeWritesTest, TheCommandsChangeAShareOnItsOwnThreadAndTheirResult
     return fs::is_directory(newFolder_) && fs::exists(copy) && BasicFileInfo::FInfo_GetFileLabel(share_ / "b.jpg") == 2 &&
            fs::exists(share_ / "r.jpg") && !fs::exists(share_ / "a.jpg");
   }));
-  // The new folder and the copy are selected once the window lists them.
+  // The new folder and the copy are selected once the window lists them. Reloaded here until it
+  // lists the copy, and no more: this reload makes new items, without the selection the window's
+  // own reload keeps, so a reload after the selection came would take it away again.
   EXPECT_TRUE(TestSupport::PumpUntil([&] {
-    Reload(viewer->Folder());
+    if (viewer->Folder()->GetItemNum(QString::fromStdString(copy.filename().native()), 1) == 0) Reload(viewer->Folder());
     const std::vector<std::string> selected = SelectedNames(viewer);
     return std::find(selected.begin(), selected.end(), copy.filename().string()) != selected.end();
   })) << ::testing::PrintToString(SelectedNames(viewer));

@@ -1,7 +1,7 @@
 // The started program with a FUSE volume mounted in its home whose server stops answering, as a
-// network share or an sshfs server that goes away: the main thread keeps answering while the
-// windows open and the menus show, and the volume shows as before once it answers again; the
-// commands that read or change a picture there leave the volume to its own thread.
+// network share or an sshfs server that goes away: the main thread never calls into the volume
+// while the windows open and the menus show, and the volume shows as before once it answers again;
+// the commands that read or change a picture there leave the volume to its own thread.
 #include "app/AppLifeCycle.h"
 #include "app/App.h"
 #include "app/OrvelApp.h"
@@ -66,7 +66,8 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 // The longest time between two ticks of a 100 ms timer of the main thread: how long the main
-// thread did not answer at most.
+// thread did not answer at most. Recorded for the reader: on a busy machine it holds the time the
+// machine gave to others, so the test checks what the main thread called instead.
 class GapMeter {
  public:
   GapMeter() {
@@ -134,18 +135,15 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
   const fs::path volume = home.Path() / "share";
   fs::create_directories(local);
   fs::create_directories(served.Path() / "photos");
-  fs::create_directories(served.Path() / "albums");
-  fs::create_directories(served.Path() / "more");
   QImage picture(64, 48, QImage::Format_RGB32);
   picture.fill(Qt::darkCyan);
   ASSERT_TRUE(picture.save(QString::fromStdString((local / "a.png").native())));
   ASSERT_TRUE(picture.save(QString::fromStdString((served.Path() / "photos" / "b.png").native())));
-  fs::create_directories(served.Path() / "elsewhere");
-  ASSERT_TRUE(picture.save(QString::fromStdString((served.Path() / "elsewhere" / "d.png").native())));
   TestSupport::StoppableBindfs fuse(served.Path(), volume);
   if (!fuse.Mounted()) GTEST_SKIP() << fuse.WhyNot();
 
   std::vector<VolumeRow> before, stopped, after;
+  std::vector<TestSupport::MainThreadFsGuard::Call> callsWhileStopped;
   int64_t windowsOnVolume = 0;
   QStringList alertsWhileStopped;
   std::chrono::milliseconds longest{};
@@ -179,8 +177,18 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
     onVolume->SelectAtNum(onVolumePicture, false, true);
 
     fuse.Stop();
+    // What the program never looked at is made now, beside the stopped server: no answer about
+    // it can have come before (the tree, for one, looks at the folders it lists while the volume
+    // answers, as soon as the machine lets it).
+    fs::create_directories(served.Path() / "albums");
+    fs::create_directories(served.Path() / "more");
+    fs::create_directories(served.Path() / "elsewhere");
+    ASSERT_TRUE(picture.save(QString::fromStdString((served.Path() / "elsewhere" / "d.png").native())));
     {
       TestSupport::Watchdog dog([&] { fuse.Go(); }, std::chrono::seconds(60));
+      // Every call of the main thread into the stopped volume, whatever made it: one would wait
+      // for as long as the server is stopped.
+      TestSupport::MainThreadFsGuard::Watch({volume});
       GapMeter gaps;
       // A folder window on a local folder, Ctrl+N's window, one more on the volume, every menu
       // with a folder window in front, the Trash, a picture viewer and its menus, and idle ticks
@@ -231,6 +239,8 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
         return WindowsOf(stopped).size() > WindowsOf(before).size();
       }, 30000);
       alertsWhileStopped = dialogs->AlertMessages();
+      TestSupport::MainThreadFsGuard::Stop();
+      callsWhileStopped = TestSupport::MainThreadFsGuard::Calls();
       dog.End();
       rescued = dog.Fired();
     }
@@ -258,12 +268,11 @@ TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
   Run();
 
   RecordProperty("longest_stretch_ms", int(longest.count()));
+  EXPECT_TRUE(callsWhileStopped.empty()) << "the main thread called into the stopped volume:\n"
+                                         << TestSupport::MainThreadFsGuard::Report(callsWhileStopped);
   EXPECT_FALSE(rescued) << "the main thread waited on the stopped volume";
   // The picture asked for is not refused because its volume is late.
   EXPECT_TRUE(alertsWhileStopped.isEmpty()) << alertsWhileStopped.join(u'\n').toStdString();
-  // Far below a wait on the volume, which lasts as long as it does not answer; far above what a
-  // busy machine adds to a tick.
-  EXPECT_LT(longest.count(), 2000) << "longest stretch without a tick";
   ASSERT_FALSE(before.empty());
   EXPECT_GT(WindowsOf(stopped).size(), WindowsOf(before).size()) << "the new windows show the volume's row too";
   EXPECT_EQ(windowsOnVolume, 0) << "a folder window opened on the stopped volume without knowing what it shows";
