@@ -133,7 +133,10 @@ void EndProcess(int status) {
     exit(status);
     return;
   }
-  std::fflush(nullptr);
+  // The program's own streams only: flushing every stream takes each one's lock, and a library
+  // reading a picture through one on a volume that does not answer holds its lock meanwhile.
+  std::fflush(stdout);
+  std::fflush(stderr);
   std::_Exit(status);
 }
 

@@ -119,7 +119,10 @@ int EndRun(std::unique_ptr<OrvelApp> app, int status) {
   if (TaskMng::AbandonedCount() > 0 || !volumesDone || OrvelGCDMng::ThreadsLeft()) {
     if (!volumesDone) std::fprintf(stderr, "orvel: a look at a volume that does not answer is left to the process's end\n");
     RunningInstance::Release();
-    std::fflush(nullptr);
+    // The program's own streams only: flushing every stream takes each one's lock, and a library
+    // reading a picture through one on a volume that does not answer holds its lock meanwhile.
+    std::fflush(stdout);
+    std::fflush(stderr);
     std::_Exit(status);
   }
   app.reset();
