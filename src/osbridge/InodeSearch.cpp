@@ -74,11 +74,6 @@ int OpenSeenFolder(const Pending& folder) {
   return fd;
 }
 
-// A volume mounted on an entry is never looked at: it cannot hold the item (another device),
-// and one that may not answer would hold the search, and the main thread with it, on a folder
-// of this disk that holds it.
-bool IsSkipped(const VolumeFacts::MountTable& table, const fs::path& entry) { return table.IsSlowMountPoint(entry); }
-
 fs::path FindInFolderNow(const fs::path& folder, FileId id) {
   OpenFolder dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!dir.IsOpen()) return {};
@@ -86,7 +81,9 @@ fs::path FindInFolderNow(const fs::path& folder, FileId id) {
   std::sort(names.begin(), names.end());
   const VolumeFacts::MountTable table;
   for (const std::string& name : names) {
-    if (IsSkipped(table, folder / name)) continue;
+    // Where a share is mounted is never looked at: it cannot hold the item (another device), and
+    // one that does not answer would hold the search, and the main thread with it.
+    if (table.IsSlowMountPoint(folder / name)) continue;
     struct stat st {};
     if (fstatat(dir.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && Matches(st, id))
       return folder / name;
@@ -123,7 +120,7 @@ fs::path FindNearby(const fs::path& start, FileId id, Limits limits) {
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
       --budget;
-      if (IsSkipped(table, folder.path / name)) continue;
+      if (table.IsSlowMountPoint(folder.path / name)) continue;  // as above
       if (fstatat(dir.Fd(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
       if (Matches(st, id)) return folder.path / name;
       if (S_ISDIR(st.st_mode) && static_cast<uint64_t>(st.st_dev) == id.dev &&
