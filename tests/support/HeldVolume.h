@@ -24,6 +24,7 @@ class HeldVolume {
     const std::shared_ptr<Gate> gate = gate_;
     VolumeFacts::Ask<int>(volume_, "held " + std::to_string(++held), [gate] {
       std::unique_lock lock(gate->mutex);
+      gate->entered = true;
       gate->released.wait(lock, [&] { return gate->open; });
       return 0;
     });
@@ -32,9 +33,11 @@ class HeldVolume {
   HeldVolume(const HeldVolume&) = delete;
   HeldVolume& operator=(const HeldVolume&) = delete;
 
-  // Waits until VolumeFacts takes the volume as hanging; false when it never did.
+  // Waits until the held look runs on the volume's thread and VolumeFacts takes the volume as
+  // hanging; false when that never came. A look still queued (the threads the service keeps are
+  // all busy or lingering after an earlier test) hangs the volume too, but holds no thread.
   bool Hangs() const {
-    return PumpUntil([&] { return VolumeFacts::Hangs(volume_); });
+    return PumpUntil([&] { return Entered() && VolumeFacts::Hangs(volume_); });
   }
   void Release() {
     {
@@ -49,7 +52,12 @@ class HeldVolume {
     std::mutex mutex;
     std::condition_variable released;
     bool open = false;
+    bool entered = false;  // the look runs
   };
+  bool Entered() const {
+    std::lock_guard lock(gate_->mutex);
+    return gate_->entered;
+  }
   std::filesystem::path volume_;
   std::shared_ptr<Gate> gate_;
 };
