@@ -5,12 +5,14 @@
 #include "core/ErrMng.h"
 #include "core/Exceptions.h"
 #include "core/LogMng.h"
+#include "core/MainThread.h"
 #include "core/MPicMng.h"
 #include "core/SafeCounter.h"
 #include "core/TempDir.h"
 #include "core/TextFileIO.h"
 #include "messages/MC.h"
 #include "osbridge/OSLib.h"
+#include "osbridge/VolumeFacts.h"
 
 #include <QColorSpace>
 #include <QFile>
@@ -94,8 +96,12 @@ QImage CPicture::Picture(bool readOnly) {
   if (!readOnly) isChanged_ = true;
   const int64_t start = Clock::Microseconds();
   if (!sourcePicture_.isNull()) return sourcePicture_;
+  const bool away = SourceAwayFromHere();
 
   if (coming_.valid()) {
+    // A decode stuck on a volume that stopped answering would hold the whole program: the
+    // picture is not here until it lands (its landing redraws).
+    if (away && !comingFromSwap_ && coming_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return {};
     const std::shared_future<QImage> coming = std::exchange(coming_, {});
     stopComing_ = nullptr;
     comingFromSwap_ = false;
@@ -124,7 +130,7 @@ QImage CPicture::Picture(bool readOnly) {
       return {};
     }
   }
-  if (sourcePicture_.isNull() && CPictureFileExists(sourceFile_)) {
+  if (sourcePicture_.isNull() && !away && CPictureFileExists(sourceFile_)) {
     sourcePicture_ = OSLib::OpenAsPictureWithAlpha(sourceFile_);
     LogMng::AddToLog(kCPictureSender, QStringLiteral("Load: from sourcefile=") + CPictureFileName(sourceFile_) + ElapsedMsText(start));
   }
@@ -183,11 +189,20 @@ std::function<QImage()> CPicture::SwapReader() const {
   };
 }
 
-void CPicture::ComesFromSwap(std::shared_future<QImage> picture, std::function<void()> stop) {
+std::function<QImage()> CPicture::SourceReader() const {
+  if (!sourcePicture_.isNull() || coming_.valid() || HasWholeSwap() || !SourceAwayFromHere()) return {};
+  return [source = sourceFile_] { return CPictureFileExists(source) ? OSLib::OpenAsPictureWithAlpha(source) : QImage(); };
+}
+
+void CPicture::ComesBack(std::shared_future<QImage> picture, std::function<void()> stop, bool fromSwap) {
   if (!sourcePicture_.isNull() || coming_.valid()) return;
   coming_ = std::move(picture);
   stopComing_ = std::move(stop);
-  comingFromSwap_ = true;
+  comingFromSwap_ = fromSwap;
+}
+
+bool CPicture::SourceAwayFromHere() const {
+  return !sourceFile_.empty() && MainThread::IsMainThread() && VolumeFacts::MayNotAnswer(sourceFile_);
 }
 
 bool CPicture::HasWholeSwap() const { return tempFile_ && swapWhole_ && CPictureFileExists(tempFile_->Path()); }

@@ -54,6 +54,8 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   // The picture (a shared copy), loaded when it is out; null when nothing gives one. False
   // marks the picture changed first. Edits to the returned copy do not reach this object:
   // pixels change only through Graphics().
+  // The main thread never reads a source file on a volume that may not answer, nor waits for
+  // its decode elsewhere: there the picture not yet in memory is null (see SourceReader).
   QImage Picture(bool readOnly);
   // A painter on the held picture, which marks it changed; null without a picture. It must be
   // destroyed before ReleaseNow and before this object.
@@ -100,11 +102,22 @@ class CPicture : public LiveObjects::Counted<CPicture> {
   // back as the next use would, touching no CPicture, so that a worker may run it; empty
   // otherwise.
   std::function<QImage()> SwapReader() const;
-  // The picture SwapReader's function gives, on its way from a worker: the next use of the pixels
-  // takes it (waiting for it), or reads the swap file itself when it came null; stop is called
-  // when this object goes before it came. IsComing and IsComingFromSwap tell meanwhile.
-  void ComesFromSwap(std::shared_future<QImage> picture, std::function<void()> stop);
+  // Out of memory with nothing coming and no swap file, its source file on a volume that may not
+  // answer, asked on the main thread (where Picture does not read it): a function that decodes
+  // the source file as the next use elsewhere would, for a worker to run; empty otherwise.
+  std::function<QImage()> SourceReader() const;
+  // The picture SwapReader's (fromSwap) or SourceReader's function gives, on its way from a
+  // worker: the next use of the pixels takes it (waiting for it, but see Picture), or reads the
+  // file itself when it came null; stop is called when this object goes before it came.
+  // IsComing and IsComingFromSwap tell meanwhile.
+  void ComesBack(std::shared_future<QImage> picture, std::function<void()> stop, bool fromSwap);
+  void ComesFromSwap(std::shared_future<QImage> picture, std::function<void()> stop) {
+    ComesBack(std::move(picture), std::move(stop), true);
+  }
   bool IsComingFromSwap() const { return comingFromSwap_ && IsComing(); }
+  // Whether a painter shows a stand-in until the picture coming lands rather than wait for it:
+  // read back from its swap file, or decoded from a source file the main thread never waits on.
+  bool IsShownWhenLanded() const { return IsComing() && (comingFromSwap_ || SourceAwayFromHere()); }
   // The small copy kept from the swap file written ahead that holds the picture (WrittenSwap);
   // null when the swap file was written here, or while the picture is in memory.
   QImage SwapPreview() const { return sourcePicture_.isNull() ? swapPreview_ : QImage(); }
@@ -130,6 +143,9 @@ class CPicture : public LiveObjects::Counted<CPicture> {
 
  private:
   void WriteTempFile(int64_t start);
+  // Whether this thread must not read the source file: the main thread, the file on a volume
+  // that may not answer.
+  bool SourceAwayFromHere() const;
   // Whether the swap file is there, holding the picture as last written whole.
   bool HasWholeSwap() const;
   // Writes picture as a swap PNG at swap; empty when written, else why not (the system's text

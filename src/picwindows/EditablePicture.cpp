@@ -299,10 +299,13 @@ bool EditablePicture::ReadBackLater(const StartRead& start) {
   Watch("ReadBackLater");
   const std::shared_ptr<CPicture> current = Current();
   std::function<QImage()> read = current ? current->SwapReader() : nullptr;
+  const bool fromSwap = static_cast<bool>(read);
+  if (!read && current)
+    read = current->SourceReader();
   if (!read || !start)
     return false;
   auto [picture, stop] = start(std::move(read));
-  current->ComesFromSwap(std::move(picture), std::move(stop));
+  current->ComesBack(std::move(picture), std::move(stop), fromSwap);
   return true;
 }
 
@@ -314,6 +317,11 @@ bool EditablePicture::IsPictureInMemory() const {
 bool EditablePicture::IsPictureComingFromSwap() const {
   const std::shared_ptr<CPicture> current = Current();
   return current && current->IsComingFromSwap();
+}
+
+bool EditablePicture::IsPictureShownWhenLanded() const {
+  const std::shared_ptr<CPicture> current = Current();
+  return current && current->IsShownWhenLanded();
 }
 
 QImage EditablePicture::SwapPreview() const {

@@ -93,14 +93,17 @@ class EditablePicture {
   // file has landed the state leaves memory into it, unless it was used (Picture, an edit, undo,
   // redo) meanwhile, when the file is dropped. A state that needs no file leaves memory at once.
   void ReleaseLater();
-  // The way back: a current state out of memory in a swap file is read back on a worker, through
+  // The way back: a current state out of memory in a swap file, or in its source file on a volume
+  // that may not answer (which the main thread never reads), is read back on a worker, through
   // start (which runs the read there and gives its future and its stop), the state coming
   // meanwhile (IsPictureComing, IsPictureComingFromSwap). False when there was nothing to read
-  // (in memory, coming already, or coming back from its source file).
+  // (in memory, coming already, or coming back from a source file its next use reads).
   using StartRead = std::function<std::pair<std::shared_future<QImage>, std::function<void()>>(std::function<QImage()>)>;
   bool ReadBackLater(const StartRead& start);
   // Whether the state coming is being read back from its swap file.
   bool IsPictureComingFromSwap() const;
+  // Whether the state coming is shown once it lands, a stand-in meanwhile (CPicture::IsShownWhenLanded).
+  bool IsPictureShownWhenLanded() const;
   // The current state's small copy, kept with its swap file when a worker wrote that
   // (CPicture::SwapPreview); null otherwise.
   QImage SwapPreview() const;

@@ -314,9 +314,13 @@ QImage PictureViewerStatus::GetPreview(const QSize& box) {
       if (previewSource_.isNull())
         previewSource_ = TakeAheadPreview(item);
       preview_ = FittedFrom(previewSource_, upright, box);
+      // A tab come back to on a volume that may not answer shows its thumbnail while its picture
+      // is read again.
       if (preview_.isNull())
         preview_ = IsDecodedCheaply(item) ? ThumbnailMaker::Decode(item, box.width(), box.height())
-                                          : BlankFitted(upright, box);
+                   : ReadOnWorker(item) && Thumb
+                       ? Thumb->scaled(FittedSize(upright, box), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                       : BlankFitted(upright, box);
     }
     previewBox_ = box;
   }

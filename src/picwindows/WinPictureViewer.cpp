@@ -381,6 +381,10 @@ void WinPictureViewer::MUpdatePanel(const std::shared_ptr<PictureViewerStatus>& 
   bool pictureChanged = false;
   // A tab without a file (a new window waiting for a torn-off tab) shows no picture.
   const std::shared_ptr<EditablePicture> img = st->File ? st->GetImg() : nullptr;
+  // A state out of memory that the main thread does not read (its swap file, a source file on a
+  // volume that may not answer) comes back on a worker, its stand-in shown until then.
+  if (img && !img->IsPictureInMemory() && !img->IsPictureComing())
+    st->ReadImgBackLater();
   const QImage preview = img ? PreviewToShow(st, *img) : QImage();
   mView_->SetColourSpace(st->ColourSpace);
   if (!preview.isNull()) {
@@ -389,9 +393,10 @@ void WinPictureViewer::MUpdatePanel(const std::shared_ptr<PictureViewerStatus>& 
       changed = true;
       pictureChanged = true;
     }
-  } else if (!img || !img->IsPictureComingFromSwap()) {
-    // Waits for a picture still being decoded. One read back from its swap file (an undo or a
-    // redo) is never waited for: its landing redraws.
+  } else if (!img || !img->IsPictureShownWhenLanded()) {
+    // Waits for a picture still being decoded from a disk that answers. One read back from its
+    // swap file (an undo or a redo), or from a volume that may not answer, is never waited for:
+    // its landing redraws.
     const QImage picture = img ? img->Picture(false) : QImage();
     if (picture.cacheKey() != mView_->Image().cacheKey() || !mView_->Preview().isNull()) {
       mView_->SetImage(picture, st->Scale <= 0);
@@ -451,8 +456,9 @@ QImage WinPictureViewer::PreviewToShow(const std::shared_ptr<PictureViewerStatus
     return {};
   // Fitted, it serves until the picture is there; a zoom that asks for more device pixels than it
   // has (100 %, a closer look) waits for the picture itself, but for a state read back from its
-  // swap file (an undo or a redo), whose small copy is shown stretched until the read lands.
-  if (img.IsPictureComingFromSwap())
+  // swap file (an undo or a redo), whose small copy is shown stretched until the read lands, and
+  // for a picture read from a volume that may not answer, never waited for.
+  if (img.IsPictureShownWhenLanded())
     return preview;
   const double wanted = (st->Scale > 0 ? st->Scale : 0.0) * dpr * double(img.Width());
   return wanted > double(preview.width()) + 1.0 ? QImage() : preview;

@@ -16,6 +16,9 @@
 #include "picwindows/PictureViewerBaseWindow.h"
 #include "picwindows/PictureViewerStatus.h"
 #include "picwindows/PictureWindowStatus.h"
+#include "picwindows/WinPictureViewer.h"
+#include "picwindows/PictureViewerTabBar.h"
+#include "files/OrvelFile.h"
 #include "support/MainThreadFsGuard.h"
 #include "support/OwnDisplay.h"
 #include "support/StoppableBindfs.h"
@@ -39,6 +42,7 @@
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QImage>
+#include <QImageWriter>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
@@ -128,6 +132,14 @@ int64_t WindowsOn(const fs::path& folder) {
 }
 
 class StoppedVolumeTest : public TestSupport::StartedOnVolume {};
+
+// Whether the picture of viewer's tab at index has left memory (and is not on its way back).
+bool TabsPictureOut(const std::shared_ptr<PictureViewerInterface>& viewer, size_t index) {
+  const auto stacks = viewer->Status()->StatusTable()->GetStackArr();
+  if (index >= stacks.size()) return false;
+  const auto entry = std::dynamic_pointer_cast<PictureViewerStatus>(stacks[index]->CrStatus());
+  return entry && entry->Img && !entry->Img->IsPictureInMemory() && !entry->Img->IsPictureComing();
+}
 using TestSupport::OpenEveryMenu;
 
 TEST_F(StoppedVolumeTest, TheMainThreadAnswersWhileAVolumeInTheHomeDoesNot) {
@@ -291,7 +303,9 @@ TEST_F(StoppedVolumeTest, PictureCommandsOnTheVolumeLeaveItToItsOwnThreadAndDoTh
   const fs::path volume = home.Path() / "share";
   const fs::path photos = volume / "photos";
   const fs::path servedPhotos = served.Path() / "photos";
+  const fs::path local = home.Path() / "Pictures";
   fs::create_directories(servedPhotos);
+  fs::create_directories(local);
   QImage picture(64, 48, QImage::Format_RGB32);
   picture.fill(Qt::darkCyan);
   // The picture the commands take, put back after a command took it away. Looked at where the
@@ -333,6 +347,9 @@ TEST_F(StoppedVolumeTest, PictureCommandsOnTheVolumeLeaveItToItsOwnThreadAndDoTh
     int64_t index;  // in the item's array; -1 for a plain item
     std::function<bool()> done;
     bool inViewer = false;  // chosen with the picture open in a viewer in front
+    // What the user does instead of choosing item, once the server stopped (item is then only
+    // checked for being there).
+    std::function<void()> act = nullptr;
   };
   const auto viewerShowsThePicture = [&] {
     const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerFromFile(photos / "b.png");
@@ -352,6 +369,15 @@ TEST_F(StoppedVolumeTest, PictureCommandsOnTheVolumeLeaveItToItsOwnThreadAndDoTh
        [&] { return settingsShown > 0 && fs::exists(servedPhotos / "b.tif") && !fs::exists(servedPhotos / "b.png"); }},
       {"Move to Trash", QStringLiteral("FileTrash"), -1,
        [&] { return fs::exists(servedTrash / "b.png") && !fs::exists(servedPhotos / "b.png"); }},
+      // The viewer's tab of the volume's picture left for a local picture's (its picture leaves
+      // memory) and clicked again: its picture is read again from the volume.
+      {"A viewer's tab left and come back to", QStringLiteral("EditCopy"), -1, viewerShowsThePicture, true,
+       [&] {
+         const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerFromFile(photos / "b.png");
+         auto* window = viewer ? dynamic_cast<WinPictureViewer*>(viewer->ViewerWindow()) : nullptr;
+         ASSERT_TRUE(window && window->MTab()->TabCount() == 2);
+         window->MTab()->ChangeTab(0);
+       }},
   };
 
   bool countedSlow = false;
@@ -395,7 +421,16 @@ TEST_F(StoppedVolumeTest, PictureCommandsOnTheVolumeLeaveItToItsOwnThreadAndDoTh
         if (c.inViewer) {
           OrvelViewersMng::OpenFolderItem(photos / "b.png");
           ASSERT_TRUE(TestSupport::PumpUntil(viewerShowsThePicture, 30000)) << "the picture did not open";
-          WindowOrder::BringToFront(PictureViewerMng::GetViewerFromFile(photos / "b.png")->ViewerWindow());
+          const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerFromFile(photos / "b.png");
+          WindowOrder::BringToFront(viewer->ViewerWindow());
+          if (c.act) {
+            picture.save(QString::fromStdString((local / "c.png").native()));
+            ASSERT_TRUE(viewer->OpenTab(std::make_shared<OrvelFile>(local / "c.png")));
+            viewer->Redraw();
+            ASSERT_TRUE(TestSupport::PumpUntil([&] {
+              return !viewer->Status()->GetStatus()->GetImg()->IsPictureComing() && TabsPictureOut(viewer, 0);
+            }, 30000)) << "the local picture's tab did not come in front, or the volume's picture stayed in memory";
+          }
         }
         // Every menu's enabling pass, as opening the bar runs it.
         std::vector<QMenu*> menus = MenuModel::Shared().Menus();
@@ -415,7 +450,8 @@ TEST_F(StoppedVolumeTest, PictureCommandsOnTheVolumeLeaveItToItsOwnThreadAndDoTh
           dog.emplace([&] { fuse.Go(); }, std::chrono::seconds(60));
           gaps.emplace();
         }
-        item->trigger();
+        if (c.act) c.act();
+        else item->trigger();
         if (stopped) {
           // The windows paint meanwhile.
           (void)onVolume->ViewerWindow()->grab();
@@ -597,5 +633,175 @@ TEST_F(StoppedVolumeTest, AQuitOrTheDisplaysEndWhileTheVolumeDoesNotAnswerEndsWi
   EXPECT_EQ(next.Process().exitStatus(), QProcess::NormalExit) << next.Errors().constData();
   EXPECT_EQ(next.Process().exitCode(), 0);
 }
+
+// A conversion in place whose write had begun when the volume's server stopped, then a quit
+// (SIGTERM): the program ends within the quit's bound, names the conversion it cut, and leaves
+// the run lock free. Once the server answers again the picture is whole as it was
+// and no converted file stands in its place; the next conversion there does its job and sweeps
+// what the cut write left.
+//
+// The program runs in a second process (this binary again, in the role below), so that its end
+// ends nothing of the test; this process holds the volume and stops its server.
+constexpr char kWriterRole[] = "ORVEL_TEST_CONVERTING_FOLDER";
+
+// The writer's role: the program started, the folder window on the volume, its picture converted
+// to TIFF in place (the settings taken as they are). Prints the run lock's path once asked.
+void ConvertInPlace(StartUp::Options& options, const fs::path& folder, const fs::path& lock) {
+  OrvelApp::SetOpenHook([&] {
+    AppLifeCycle::Install({});
+    AppLifeCycle::InitOrvel();
+    // Lives with the run: the conversion's settings come after the hook returned.
+    auto* modals = new QTimer(QCoreApplication::instance());
+    modals->setInterval(10);
+    QObject::connect(modals, &QTimer::timeout, [] {
+      if (auto* settings = dynamic_cast<WinOrvelGraphicsExporterSettimgsWithResizer*>(QApplication::activeModalWidget()))
+        settings->PBOK()->click();
+    });
+    modals->start();
+    FolderViewerMng::OpenNewFolderViewer(folder);
+    std::shared_ptr<ViewerInterface> shown;
+    int64_t selected = 0;
+    ASSERT_TRUE(TestSupport::PumpUntil([&] {
+      shown = FolderViewerMng::ViewerMng_GetViewerFromFolder(folder);
+      selected = shown && shown->Folder() ? shown->Folder()->GetItemNum(QStringLiteral("b.png"), 1) : 0;
+      return selected > 0;
+    }, 60000));
+    shown->SelectAtNum(selected, false, true);
+    WindowOrder::BringToFront(shown->ViewerWindow());
+    QAction* item = MenuModel::Shared().Item(QStringLiteral("FileExchangeTo"), 1);
+    ASSERT_TRUE(item);
+    item->trigger();
+    std::printf("asked %s\n", lock.c_str());
+    std::fflush(stdout);
+    // The run goes on until the quit comes from outside (SIGTERM), as at the session's end.
+  });
+  int argc = 1;
+  static char name[] = "orvel";
+  char* argv[] = {name, nullptr};
+  StartUp::Run(argc, argv, options);
+}
+
+TEST_F(StoppedVolumeTest, AWriteCutByAStoppedServerThenAQuitEndsWithinItsBoundAndLosesNothing) {
+  const fs::path settings = config.Path() / "com.vantelo.orvel5";
+  const fs::path ownLock = RunningInstance::LockPath(RunningInstance::SocketPath(settings));
+  if (const QByteArray folder = qgetenv(kWriterRole); !folder.isEmpty()) {
+    ConvertInPlace(options, fs::path(folder.toStdString()), ownLock);
+    return;
+  }
+  TestSupport::ScopedTempDir runtime{"XDG_RUNTIME_DIR"};
+  int argc = 1;
+  static char name[] = "orvel_tests_app_volume";
+  char* argv[] = {name, nullptr};
+  QCoreApplication events(argc, argv);
+  const fs::path servedPhotos = served.Path() / "photos";
+  fs::create_directories(servedPhotos);
+  // Large and of noise, so that its TIFF takes a while to write; stored uncompressed, to be
+  // made quickly.
+  QImage picture(6000, 4000, QImage::Format_RGB32);
+  quint32 seed = 12345;
+  for (int y = 0; y < picture.height(); ++y) {
+    auto* row = reinterpret_cast<quint32*>(picture.scanLine(y));
+    for (int x = 0; x < picture.width(); ++x) row[x] = 0xff000000u | ((seed = seed * 1664525u + 1013904223u) >> 8);
+  }
+  const fs::path original = servedPhotos / "b.png";
+  QImageWriter writer(QString::fromStdString(original.native()), "png");
+  writer.setQuality(100);
+  ASSERT_TRUE(writer.write(picture)) << writer.errorString().toStdString();
+  const auto bytesOf = [](const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string before = bytesOf(original);
+  // The rest of the folder: the picture alone before, whatever a cut write left after.
+  const auto others = [&] {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(servedPhotos))
+      if (entry.path().filename() != "b.png") names.push_back(entry.path().filename().string());
+    return names;
+  };
+
+  TestSupport::ScopedTempDir beneath;
+  TestSupport::StoppableBindfs server(served.Path(), beneath.Path() / "served");
+  if (!server.Mounted()) GTEST_SKIP() << server.WhyNot();
+  const fs::path volume = home.Path() / "share";
+  TestSupport::StoppableBindfs relay(beneath.Path() / "served", volume);
+  if (!relay.Mounted()) GTEST_SKIP() << relay.WhyNot();
+
+  // The writer's run, with settings of its own.
+  const auto startWriter = [&](QProcess& run) {
+    QProcessEnvironment environment = TestSupport::ProgramEnvironment();
+    environment.insert(QString::fromLatin1(kWriterRole), QString::fromStdString((volume / "photos").native()));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    run.setProcessEnvironment(environment);
+    run.start(QString::fromStdString(fs::read_symlink("/proc/self/exe").native()),
+              {QStringLiteral("--gtest_filter=StoppedVolumeTest.AWriteCutByAStoppedServerThenAQuitEndsWithinItsBoundAndLosesNothing")});
+    return run.waitForStarted();
+  };
+  QProcess run;
+  ASSERT_TRUE(startWriter(run));
+  QByteArray said;
+  fs::path lock;
+  ASSERT_TRUE(TestSupport::PumpUntil([&] {
+    said += run.readAllStandardOutput();
+    const qsizetype at = said.indexOf("asked ");
+    const qsizetype end = at < 0 ? -1 : said.indexOf('\n', at);
+    if (end > at) lock = fs::path(said.mid(at + 6, end - at - 6).toStdString());
+    return !lock.empty() || run.state() == QProcess::NotRunning;
+  }, 60000)) << "the writer did not ask for the conversion";
+  ASSERT_FALSE(lock.empty()) << said.constData() << run.readAllStandardError().constData();
+  // The write has begun once its file is in the folder, looked at where the server keeps it.
+  ASSERT_TRUE(TestSupport::PumpUntil([&] { return !others().empty(); }, 60000)) << "the conversion did not begin its write";
+  server.Stop();
+  const std::vector<std::string> left = others();
+  ASSERT_FALSE(std::find(left.begin(), left.end(), "b.tif") != left.end()) << "the write ended before the server stopped";
+
+  bool ended = false;
+  std::chrono::milliseconds took{};
+  {
+    TestSupport::Watchdog dog([&] { server.Go(); }, std::chrono::seconds(90));
+    const auto asked = std::chrono::steady_clock::now();
+    run.terminate();
+    // Its main thread has ended (the process a zombie while the kernel holds its write), and the
+    // lock is free.
+    ended = TestSupport::PumpUntil([&] {
+      std::ifstream stat("/proc/" + std::to_string(run.processId()) + "/stat");
+      std::string line;
+      const bool gone = !std::getline(stat, line) || run.state() == QProcess::NotRunning ||
+                        (line.rfind(')') != std::string::npos && line[line.rfind(')') + 2] == 'Z');
+      return gone && LockIsFree(lock);
+    }, 60000);
+    took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+    dog.End();
+    EXPECT_FALSE(dog.Fired()) << "the quit waited on the stopped volume";
+  }
+  server.Go();
+  ASSERT_TRUE(run.waitForFinished(60000));
+  const QByteArray errors = run.readAllStandardError();
+  EXPECT_TRUE(ended) << "the program did not end, or kept the run lock\n" << errors.constData();
+  RecordProperty("quit_ms", int(took.count()));
+  // The quit's bounds (the tokens', the workers' and the begun write's grace) and a margin for a
+  // busy machine; a quit that waited for the write would wait for the server, past this.
+  EXPECT_LT(took.count(), 20000);
+  EXPECT_EQ(run.exitStatus(), QProcess::NormalExit) << errors.constData();
+  EXPECT_EQ(run.exitCode(), 0) << errors.constData();
+  // Told by its name. Its file was still its own temporary, which a cancel takes back: cut at the
+  // bound as any other work, not given a begun write's grace.
+  EXPECT_TRUE(errors.contains("orvel: The quit cut work that did not end: ") && errors.contains("b >> TIFF"))
+      << errors.constData();
+  // As it was, whole; nothing converted in its place.
+  EXPECT_TRUE(bytesOf(original) == before) << "the picture changed";
+  EXPECT_FALSE(fs::exists(servedPhotos / "b.tif"));
+
+  // The next conversion there does its job and takes away what the cut one left.
+  QProcess again;
+  ASSERT_TRUE(startWriter(again));
+  EXPECT_TRUE(TestSupport::PumpUntil([&] { return fs::exists(servedPhotos / "b.tif") && !fs::exists(original); }, 120000))
+      << "the next conversion did not land";
+  again.terminate();
+  EXPECT_TRUE(again.waitForFinished(60000));
+  EXPECT_EQ(QImage(QString::fromStdString((servedPhotos / "b.tif").native())).size(), picture.size());
+  EXPECT_EQ(others(), std::vector<std::string>{"b.tif"}) << "what the cut write left stays";
+}
+
 
 }  // namespace
