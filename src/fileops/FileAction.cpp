@@ -11,6 +11,7 @@
 #include "messages/MC.h"
 #include "osbridge/FileFacts.h"
 #include "osbridge/TrashPlaces.h"
+#include "osbridge/VolumeFacts.h"
 #include "tasks/JobFailures.h"
 
 #include <QDateTime>
@@ -313,12 +314,20 @@ std::string FindName(const fs::path& folder, const std::string& bodyIn, const st
   std::string body = bodyIn;
   std::string extension = extensionIn;
   if (extension.empty()) SplitName(bodyIn, body, extension);
-  if (folder.empty() || !IsRealFolder(folder)) return {};
-  const std::string suffix = SuffixOf(extension);
-  for (unsigned long long n = 1;; ++n) {
-    const std::string candidate = Candidate(body, suffix, n);
-    if (!Taken(folder / candidate)) return candidate;
-  }
+  if (folder.empty()) return {};
+  const auto find = [folder, body, extension]() -> std::string {
+    if (!IsRealFolder(folder)) return {};
+    const std::string suffix = SuffixOf(extension);
+    for (unsigned long long n = 1;; ++n) {
+      const std::string candidate = Candidate(body, suffix, n);
+      if (!Taken(folder / candidate)) return candidate;
+    }
+  };
+  // Whoever asks, the main thread looks into a folder on a volume that may not answer on that
+  // volume's own thread, and goes on without a name when none came.
+  std::string question = "free name";
+  question.append(1, '\0').append(body).append(1, '\0').append(extension);
+  return VolumeFacts::Ask<std::string>(folder, question, find).value_or(std::string());
 }
 
 std::string FirstName(const std::string& body, const std::string& extension) {

@@ -30,7 +30,9 @@ int LastErrorCode(int err, bool destinationParent = false);
 // empty extension the body is taken as a whole name and split at its last ".". The first
 // candidate is body + suffix; then body (cut to 240 bytes minus the counter's digits, between
 // characters) + "_" + n + suffix for n = 2, 3, ... "" when the folder is missing or not a
-// folder. The name is free at the time of the call only.
+// folder. The name is free at the time of the call only. On the main thread, a folder on a volume
+// that may not answer is looked into on that volume's own thread (VolumeFacts::Ask): "" while it
+// has not answered.
 std::string FindName(const std::filesystem::path& folder, const std::string& body, const std::string& extension);
 QString FindName(const std::filesystem::path& folder, const QString& body, const QString& extension);
 // FindName's first candidate, asking nothing: for a step that makes the name free where it
