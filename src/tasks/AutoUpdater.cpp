@@ -10,13 +10,17 @@
 namespace {
 constexpr int kFirstPeriodMs = 100;
 constexpr int kPeriodMs = 500;
+// The updaters' ticks running now, on the main thread.
+int g_ticksRunning = 0;
 }  // namespace
 
 void AutoUpdater::TimerDeleter::operator()(QTimer* timer) const {
-  // The updater may go away inside its own tick: the timer is disconnected at once and freed
-  // later by the event loop. While the application object goes there is no later.
+  // The updater may go away inside a tick (its own timer's): the timer is disconnected at once
+  // and freed later by the event loop. Outside a tick it goes now: an updater let go once the
+  // event loop has ended (the run's end) would otherwise leave its timer to a loop that never
+  // runs again.
   timer->disconnect();
-  if (QCoreApplication::closingDown() || !QCoreApplication::instance())
+  if (g_ticksRunning == 0 || QCoreApplication::closingDown() || !QCoreApplication::instance())
     delete timer;
   else
     timer->deleteLater();
@@ -54,6 +58,10 @@ int AutoUpdater::Interval() const { return timer_ ? timer_->interval() : -1; }
 bool AutoUpdater::IsActive() const { return timer_ && timer_->isActive(); }
 
 void AutoUpdater::Action() {
+  ++g_ticksRunning;
+  const struct TickEnd {
+    ~TickEnd() { --g_ticksRunning; }
+  } tickEnd;
   // Both kept for the tick: Update may close the manager, which drops this updater.
   std::shared_ptr<AutoUpdater> self = shared_from_this();
   std::shared_ptr<TaskMng> parent = ParentTaskMng;
