@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -18,6 +19,8 @@ namespace {
 
 // How often a quit's wait for a begun write looks whether it has ended.
 constexpr int64_t kFinishLookMicros = 10'000;
+// How often the wait looks whether the user cancelled.
+constexpr int kCancelLookMs = 50;
 
 // Holds back, for its lifetime, the input that would start other work while the user waits.
 class InputHold : public QObject {
@@ -90,8 +93,18 @@ bool PostAndWait(const std::shared_ptr<TaskMng>& manager, const std::shared_ptr<
   // The user waits on it: it goes before work queued earlier that nobody waits on.
   task->SetTaskPriority(std::max(task->TaskPriority(), 1));
   const InputHold hold(task);
+  // A cancel taken (Escape, the progress window's stop) ends the wait at once: a worker held in
+  // a call to a volume that does not answer comes back only when the volume does, and then writes
+  // nothing, its run cancelled.
+  QTimer cancelled;
+  cancelled.setInterval(kCancelLookMs);
+  QObject::connect(&cancelled, &QTimer::timeout, &loop, [&loop, task] {
+    if (task->IsCanceled() && !task->IsCommitted()) loop.quit();
+  });
+  cancelled.start();
   manager->AddTask(task);
   if (!*finished) loop.exec();
+  cancelled.stop();
   if (*finished) return true;
   // The wait was ended (a quit): work that has not begun what it cannot take back stops; a write
   // that has begun ends first, so that the caller hears how it ended. A committed task needs this

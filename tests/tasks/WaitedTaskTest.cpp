@@ -67,7 +67,6 @@ TEST(WaitedTask, TheWindowPaintsHoldsInputBackAndEscapeCancels) {
       asked = true;
       window.Click();
       window.Press(Qt::Key_A);
-      window.Press(Qt::Key_Escape);
       window.Widget().update();
     });
     painted->Wait();
@@ -82,17 +81,19 @@ TEST(WaitedTask, TheWindowPaintsHoldsInputBackAndEscapeCancels) {
   } watch;
   watch.onPaint = [&] {
     // A paint of the window's own (its first) before the update asked for does not count.
-    if (!asked || task->IsFinished()) return;
+    if (!asked || task->IsFinished() || paintedWhileRunning) return;
     paintedWhileRunning = true;
+    window.Press(Qt::Key_Escape);
     painted->Open();
   };
   window.Widget().installEventFilter(&watch);
 
-  EXPECT_TRUE(WaitedTask::PostAndWait(manager, task));
-  EXPECT_TRUE(task->IsFinished());
+  // The cancel ends the wait, whether or not the worker has come back yet.
+  WaitedTask::PostAndWait(manager, task);
   EXPECT_TRUE(paintedWhileRunning);
   EXPECT_EQ(window.clicks, 0);
   EXPECT_TRUE(task->IsCanceled());
+  EXPECT_TRUE(PumpUntil([&] { return task->IsFinished(); }));
   EXPECT_EQ(task->ErrorCode(), Task::kCanceled);
 
   window.Click();
@@ -113,9 +114,36 @@ TEST(WaitedTask, ATaskCancelledBeforeItRanEndsTheWait) {
     window.Press(Qt::Key_Escape);
     gate->Open();
   });
-  EXPECT_TRUE(WaitedTask::PostAndWait(manager, task));
-  EXPECT_EQ(task->runs.load(), 0);
+  WaitedTask::PostAndWait(manager, task);
   EXPECT_TRUE(task->IsCanceled());
+  EXPECT_TRUE(PumpUntil([&] { return task->IsFinished(); }));
+  EXPECT_EQ(task->runs.load(), 0);
+  EXPECT_TRUE(ReleaseManager(manager));
+}
+
+// A cancel taken ends the wait while the worker is still held (as by a call to a volume that
+// does not answer): the user goes on, and the run, once let go, ends cancelled.
+TEST(WaitedTask, ACancelEndsTheWaitWhileTheWorkerIsStillHeld) {
+  Window window;
+  ASSERT_TRUE(PumpUntil([&] { return window.Widget().isVisible(); }));
+  auto manager = Manager(1);
+  auto held = std::make_shared<Gate>(std::chrono::minutes(2));
+  auto task = Probe(QStringLiteral("Waited"));
+  task->work = [held](ProbeTask&, const Variant&) {
+    held->Wait();
+    return Variant();
+  };
+  QTimer::singleShot(0, [&] {
+    ASSERT_TRUE(held->AwaitEntered(1));
+    window.Press(Qt::Key_Escape);
+  });
+  EXPECT_FALSE(WaitedTask::PostAndWait(manager, task));
+  EXPECT_FALSE(task->IsFinished()) << "the wait lasted until the worker came back";
+  window.Click();
+  EXPECT_EQ(window.clicks, 1);
+  held->Open();
+  EXPECT_TRUE(PumpUntil([&] { return task->IsFinished(); }));
+  EXPECT_EQ(task->ErrorCode(), Task::kCanceled);
   EXPECT_TRUE(ReleaseManager(manager));
 }
 
