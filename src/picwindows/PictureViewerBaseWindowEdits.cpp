@@ -7,6 +7,9 @@
 #include "picwindows/PictureViewerStatus.h"
 
 #include "core/ErrMng.h"
+#include "core/TextFileIO.h"
+#include "files/OrvelFile.h"
+#include "picwindows/EditablePicture.h"
 #include "messages/MC.h"
 #include "panels/PicEditServices.h"
 #include "picview/MivoImgViewEdit.h"
@@ -40,8 +43,16 @@ QImage PictureViewerBaseWindow::CurrentPicture() const {
   return st->File ? st->GetImg()->Picture(false) : QImage();
 }
 
+QImage PictureViewerBaseWindow::PictureToEdit(const QString& job) const {
+  const QImage picture = CurrentPicture();
+  const std::shared_ptr<PictureViewerStatus> st = vif_ ? CurrentStatus() : nullptr;
+  if (picture.isNull() && st && st->File && st->Img && st->Img->IsPictureComing())
+    JobFailures::Tell(job, {TaskOutcome::Failed(MC::Loading_r(), TextFileIO::PathText(st->File->FolderItem()))});
+  return picture;
+}
+
 void PictureViewerBaseWindow::PostEdit(const std::shared_ptr<PicEditTask>& task, bool withSettingWindow) {
-  if (!task || CurrentPicture().isNull())
+  if (!task || PictureToEdit(task->TaskName()).isNull())
     return;
   if (withSettingWindow && !task->OpenSettingWindow(CurrentPicture()))
     return;
@@ -82,7 +93,7 @@ void PictureViewerBaseWindow::MPicResize_Action() { PostEdit(MakeEdit(EditMakers
 void PictureViewerBaseWindow::MPicClop_Action() {
   if (!vif_)
     return;
-  const QImage source = CurrentPicture();
+  const QImage source = PictureToEdit(MC::Act_Clip());
   if (source.isNull())
     return;
   const std::shared_ptr<PictureViewerStatus> st = CurrentStatus();
@@ -128,7 +139,7 @@ void PictureViewerBaseWindow::MPicLastAction_Action() {
     return;
   const Variant tag = MenuModel::Tag(LastActionItem());
   const auto task = tag.IsObject() ? tag.ToObjectAs<PicEditTask>() : nullptr;
-  if (!task || CurrentPicture().isNull())
+  if (!task || PictureToEdit(task->TaskName()).isNull())
     return;
   // A fresh copy each time: the tag's task never runs, so no run or cancel carries over.
   const auto repeat = std::dynamic_pointer_cast<PicEditTask>(task->Copy());
@@ -151,6 +162,8 @@ bool PictureViewerBaseWindow::MPicCI_Action(const QString& item) {
 }
 
 bool PictureViewerBaseWindow::ExecCIFilter(const std::shared_ptr<Object>& filter) {
+  if (PictureToEdit(MC::Act_ApplyFilter()).isNull())
+    return false;
   MivoImgViewEdit* view = RequestViewEditor();
   // The filter previews in the view on the picture itself: a stand-in gives way to it first.
   if (view)

@@ -10,6 +10,7 @@
 #include "export/WinExchangeFormat.h"
 #include "export/WinOrvelGraphicsExporterSettimgsWithResizer.h"
 #include "files/SpFolders.h"
+#include "messages/MC.h"
 #include "osbridge/VolumeFacts.h"
 #include "picwindows/PictureViewerInterface.h"
 #include "picwindows/EditablePicture.h"
@@ -350,6 +351,8 @@ TEST_F(StoppedVolumeTest, PictureCommandsOnTheVolumeLeaveItToItsOwnThreadAndDoTh
     // What the user does instead of choosing item, once the server stopped (item is then only
     // checked for being there).
     std::function<void()> act = nullptr;
+    // Whether the picture may be told as still on its way (an edit asked before it came back).
+    bool mayTellLoading = false;
   };
   const auto viewerShowsThePicture = [&] {
     const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerFromFile(photos / "b.png");
@@ -378,6 +381,27 @@ TEST_F(StoppedVolumeTest, PictureCommandsOnTheVolumeLeaveItToItsOwnThreadAndDoTh
          ASSERT_TRUE(window && window->MTab()->TabCount() == 2);
          window->MTab()->ChangeTab(0);
        }},
+      // The same, and turned at once: the picture still on its way is not waited for; the turn
+      // is done, or told as asked before the picture came.
+      {"A viewer's tab come back to and turned at once", QStringLiteral("MPicTurnR"), -1,
+       [&] {
+         const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerFromFile(photos / "b.png");
+         const std::shared_ptr<EditablePicture> shown = viewer ? viewer->Status()->GetStatus()->GetImg() : nullptr;
+         const bool turned = shown && !shown->IsPictureComing() && shown->Picture(false).size() == picture.size().transposed();
+         const bool told = std::any_of(dialogs->alerts.begin(), dialogs->alerts.end(), [](const AlertRequest& alert) {
+           return alert.explanation.contains(MC::Loading_r());
+         });
+         return turned != told;
+       },
+       true,
+       [&] {
+         const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerFromFile(photos / "b.png");
+         auto* window = viewer ? dynamic_cast<WinPictureViewer*>(viewer->ViewerWindow()) : nullptr;
+         ASSERT_TRUE(window && window->MTab()->TabCount() == 2);
+         window->MTab()->ChangeTab(0);
+         MenuModel::Shared().Item(QStringLiteral("MPicTurnR"))->trigger();
+       },
+       true},
   };
 
   bool countedSlow = false;
@@ -467,7 +491,9 @@ TEST_F(StoppedVolumeTest, PictureCommandsOnTheVolumeLeaveItToItsOwnThreadAndDoTh
         Guard::Stop();
         const std::vector<Guard::Call> calls = Guard::Calls();
         EXPECT_TRUE(calls.empty()) << calls.size() << " calls on the volume from the main thread:\n" << Guard::Report(calls);
-        for (const AlertRequest& alert : dialogs->alerts) ADD_FAILURE() << "told: " << alert.message.toStdString();
+        for (const AlertRequest& alert : dialogs->alerts)
+          if (!c.mayTellLoading || !alert.explanation.contains(MC::Loading_r()))
+            ADD_FAILURE() << "told: " << alert.message.toStdString() << " " << alert.explanation.toStdString();
       }
     }
   });
