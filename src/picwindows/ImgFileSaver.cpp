@@ -104,8 +104,8 @@ bool ImgFileSaver::Start(const QImage& picture, Timing timing, Landed landed, co
       ended = WaitedTask::PostAndWait(TaskMng::BackGround(), task);
     }
     if (!ended) {
-      // The application quits: the write is left to the task manager's end, and nothing else is
-      // offered meanwhile.
+      // The user cancelled, or the application quits: the write is left to the task manager (a
+      // cancelled one writes nothing), and nothing else is offered meanwhile.
       task->SetTelling(Task::Telling::ByManager);
       endedByUser_ = true;
       return false;

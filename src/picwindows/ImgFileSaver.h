@@ -55,7 +55,7 @@ class ImgFileSaver {
   // The form of DestF, read with the picture; none: read from DestF when needed.
   std::optional<PictureForm> Form;
   // Whether the last Save stopped by the user's doing: declined (fewer bits), or its wait ended
-  // by a quit. Nothing else is to be offered in its place.
+  // by a cancel or a quit. Nothing else is to be offered in its place.
   bool EndedByUser() const { return endedByUser_; }
   // Whether a RunToEnd save is being waited for.
   bool IsWaiting() const { return waiting_; }
