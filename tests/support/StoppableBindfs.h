@@ -50,6 +50,10 @@ class StoppableBindfs {
     const pid_t parent = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+      // A process group of its own: stopped in the test's group, the kernel would hang it up
+      // (SIGHUP, on which it unmounts) once that group counts as orphaned, as when any child of
+      // the program under test ends.
+      ::setpgid(0, 0);
       // Killed with the test's thread that made it, stopped or not.
       ::prctl(PR_SET_PDEATHSIG, SIGKILL);
       if (::getppid() != parent) ::_exit(127);
@@ -61,6 +65,7 @@ class StoppableBindfs {
       whyNot_ = "bindfs cannot be run";
       return;
     }
+    ::setpgid(pid_, pid_);  // also here, whichever of the two runs first
     const auto device = [](const std::filesystem::path& p) {
       struct stat st {};
       return ::stat(p.c_str(), &st) == 0 ? st.st_dev : dev_t(0);
