@@ -554,6 +554,16 @@ class Program {
   QByteArray errors_;
 };
 
+// What a test that runs the program in processes of its own needs: their runtime folder, and an
+// event loop without windows to pump while it waits for them.
+struct ProgramsOwnEvents {
+  TestSupport::ScopedTempDir runtime{"XDG_RUNTIME_DIR"};
+  int argc = 1;
+  static inline char name[] = "orvel_tests_app_volume";
+  char* argv[2] = {name, nullptr};
+  QCoreApplication events{argc, argv};
+};
+
 // Nobody holds the run lock at path: a new start would run.
 bool LockIsFree(const fs::path& path) {
   const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
@@ -574,11 +584,7 @@ bool LockIsFree(const fs::path& path) {
 // the calling thread in the kernel even through the process's end, with the process's
 // descriptors (a call the stopped server never took would be dropped at the end).
 TEST_F(StoppedVolumeTest, AQuitOrTheDisplaysEndWhileTheVolumeDoesNotAnswerEndsWithinItsBound) {
-  TestSupport::ScopedTempDir runtime{"XDG_RUNTIME_DIR"};
-  int argc = 1;
-  static char name[] = "orvel_tests_app_volume";
-  char* argv[] = {name, nullptr};
-  QCoreApplication events(argc, argv);
+  const ProgramsOwnEvents events;
   const fs::path local = home.Path() / "Pictures";
   const fs::path volume = home.Path() / "share";
   fs::create_directories(local);
@@ -714,11 +720,7 @@ TEST_F(StoppedVolumeTest, AWriteCutByAStoppedServerThenAQuitEndsWithinItsBoundAn
     ConvertInPlace(options, fs::path(folder.toStdString()), ownLock);
     return;
   }
-  TestSupport::ScopedTempDir runtime{"XDG_RUNTIME_DIR"};
-  int argc = 1;
-  static char name[] = "orvel_tests_app_volume";
-  char* argv[] = {name, nullptr};
-  QCoreApplication events(argc, argv);
+  const ProgramsOwnEvents events;
   const fs::path servedPhotos = served.Path() / "photos";
   fs::create_directories(servedPhotos);
   // Large and of noise, so that its TIFF takes a while to write; stored uncompressed, to be
