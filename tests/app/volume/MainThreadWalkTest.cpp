@@ -1,12 +1,14 @@
 // The main thread never calls into the file system on a volume that may not answer, checked by
 // construction: MainThreadFsGuard records every such call, whoever makes it (the program,
-// std::filesystem, Qt). The started program, a picture selected on a FUSE volume whose server
-// answers, is walked as a user walks it: every command of every menu with each kind of window in
-// front, a drag and a drop each way, the preferences' home-folder well, a typed path in the
-// go-to-folder sheet, the folder window's search field and its results, the single view, a click
-// on a toolbar item, the slideshow opened and closed. Any call the walk records would hold the
-// whole program for as long as the volume does not answer, once its server stops.
+// std::filesystem, Qt). The started program, a picture selected on a FUSE volume, is walked as a
+// user walks it: every command of every menu with each kind of window in front, a drag and a drop
+// each way, the preferences' home-folder well, a typed path in the go-to-folder sheet, the folder
+// window's search field and its results, the single view, a click on a toolbar item, the
+// slideshow opened and closed. Any call the walk records would hold the whole program for as long
+// as the volume does not answer. The walk is made with the server answering, and again with it
+// stopped during each step, where no step may leave the main thread waiting on it.
 #include "app/AppLifeCycle.h"
+#include "tasks/WinTaskViewer.h"
 #include "app/App.h"
 #include "app/OrvelApp.h"
 #include "app/StartUp.h"
@@ -59,6 +61,7 @@
 #include <QPointer>
 #include <QStorageInfo>
 #include <QTest>
+#include <QPushButton>
 #include <QTimer>
 #include <QUrl>
 
@@ -70,6 +73,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 #include <vector>
@@ -88,7 +92,9 @@ struct Step {
   std::function<void()> act;
 };
 
-class MainThreadWalkTest : public TestSupport::StartedOnVolume {
+// The walk with the volume's server answering, and again with it stopped (as a network that goes
+// away) during each step once the windows stand.
+class MainThreadWalkTest : public TestSupport::StartedOnVolume, public testing::WithParamInterface<bool> {
  protected:
   // The folder window on folder, opened when there is none; null when it never opened.
   static std::shared_ptr<ViewerInterface> FolderWindowOn(const fs::path& folder) {
@@ -188,7 +194,8 @@ const std::set<QString> kNotWalked = {
     QStringLiteral("FileDelPick"),     // the same
 };
 
-TEST_F(MainThreadWalkTest, EveryStepOfAUserLeavesTheVolumeToItsOwnThread) {
+TEST_P(MainThreadWalkTest, EveryStepOfAUserLeavesTheVolumeToItsOwnThread) {
+  const bool stopping = GetParam();
   const fs::path local = home.Path() / "Pictures";
   const fs::path volume = home.Path() / "share";
   const fs::path photos = volume / "photos";
@@ -207,6 +214,7 @@ TEST_F(MainThreadWalkTest, EveryStepOfAUserLeavesTheVolumeToItsOwnThread) {
   std::vector<std::string> stepsNotWalked;
   QStringList walkedCommands;
   qint64 longestOfAll = 0;
+  std::vector<std::string> rescued;  // steps whose main thread waited on the stopped volume
   bool countedSlow = false;
   OrvelApp::SetOpenHook([&] {
     TestSupport::OnExit quit([] { App::RequestQuit(); });
@@ -271,14 +279,43 @@ TEST_F(MainThreadWalkTest, EveryStepOfAUserLeavesTheVolumeToItsOwnThread) {
     QTimer tick;
     tick.setInterval(10);
     QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+    // With the server stopped, a step stops it once it stands where the user starts it; a
+    // step that waits on the volume is rescued after a minute, and says so.
+    bool pendingStop = false;
+    std::optional<TestSupport::Watchdog> dog;
+    const auto stopNow = [&] {
+      if (!pendingStop || dog) return;
+      fuse.Stop();
+      dog.emplace([&fuse] { fuse.Go(); }, std::chrono::seconds(60));
+    };
+    // Work the user waits on that cannot end while the server is stopped shows its progress
+    // window, whose stop the user presses: the wait ends then, whatever the worker waits for.
+    QTimer pressStop;
+    pressStop.setInterval(50);
+    QObject::connect(&pressStop, &QTimer::timeout, [&] {
+      if (!dog) return;
+      for (QWidget* window : QApplication::topLevelWidgets())
+        if (auto* progress = dynamic_cast<WinTaskViewer*>(window); progress && progress->isVisible())
+          for (int row = 0; row < progress->GetCrCount(); ++row)
+            if (QPushButton* stop = progress->PBCancel(row); stop && stop->isVisible() && stop->isEnabled()) stop->click();
+    });
+    pressStop.start();
     const auto walk = [&](const Step& step) {
       const auto began = std::chrono::steady_clock::now();
       longest = 0;
       sinceTick.start();
       tick.start();
+      pendingStop = stopping;
       step.act();
       TestSupport::PumpFor(100);
       tick.stop();
+      pendingStop = false;
+      if (dog) {
+        dog->End();
+        if (dog->Fired()) rescued.push_back(step.name);
+        dog.reset();
+        fuse.Go();
+      }
       longestOfAll = std::max(longestOfAll, longest);
       record(step.name);
       const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - began);
@@ -313,6 +350,7 @@ TEST_F(MainThreadWalkTest, EveryStepOfAUserLeavesTheVolumeToItsOwnThread) {
         walkedCommands << key;
         const std::vector<QPointer<QWidget>> before = ShownWindows();
         walk({front + ": " + key.toStdString(), [&] {
+                stopNow();
                 item->second->trigger();
                 TestSupport::PumpFor(150);
                 for (const QPointer<QWidget>& window : ShownWindows()) {
@@ -345,6 +383,7 @@ TEST_F(MainThreadWalkTest, EveryStepOfAUserLeavesTheVolumeToItsOwnThread) {
 
     walk({"a drag from the volume's window dropped onto the local window", [&] {
             if (!stand()) return;
+            stopNow();
             const std::shared_ptr<OFList> selection = onVolume->Folder()->Selection();
             const auto dragged =
                 OrvelFileViewPanel::DragMimeData(onVolume->Folder()->GetContentsAtNum(onVolume->Folder()->GetItemNum(QStringLiteral("b.png"), 1)),
@@ -353,10 +392,12 @@ TEST_F(MainThreadWalkTest, EveryStepOfAUserLeavesTheVolumeToItsOwnThread) {
           }});
     walk({"a drag from the local window dropped onto the volume's window", [&] {
             if (!stand()) return;
+            stopNow();
             DragAndDrop(WindowOf(onVolume)->MPanelM(), *Urls({local / "a.png"}));
           }});
     walk({"the volume's folder dropped on the preferences' home-folder well", [&] {
             if (!stand()) return;
+            stopNow();
             const HoldModals held(leaveModals);
             QAction* prefs = MenuModel::Shared().Item(QStringLiteral("MAppPref"));
             if (prefs) prefs->trigger();
@@ -376,6 +417,7 @@ TEST_F(MainThreadWalkTest, EveryStepOfAUserLeavesTheVolumeToItsOwnThread) {
           }});
     walk({"the volume's path typed in the go-to-folder sheet", [&] {
             if (!stand()) return;
+            stopNow();
             const HoldModals held(leaveModals);
             bool typed = false;
             auto* poll = new QTimer(QCoreApplication::instance());
@@ -402,6 +444,7 @@ TEST_F(MainThreadWalkTest, EveryStepOfAUserLeavesTheVolumeToItsOwnThread) {
           }});
     walk({"the volume's window's search field typed in, its results painted and one chosen", [&] {
             if (!stand()) return;
+            stopNow();
             auto* field = dynamic_cast<IncrementalFileSearch*>(WindowOf(onVolume)->TFSearch());
             if (!field) {
               stepsNotWalked.push_back("no search field");
@@ -419,6 +462,7 @@ TEST_F(MainThreadWalkTest, EveryStepOfAUserLeavesTheVolumeToItsOwnThread) {
           }});
     walk({"a toolbar item of the volume clicked", [&] {
             if (!stand()) return;
+            stopNow();
             FolderViewerToolBar* toolbar = WindowOf(onVolume)->MToolbar();
             if (!toolbar) {
               stepsNotWalked.push_back("no toolbar");
@@ -428,6 +472,7 @@ TEST_F(MainThreadWalkTest, EveryStepOfAUserLeavesTheVolumeToItsOwnThread) {
           }});
     walk({"the volume's picture in the single view, painted and resized", [&] {
             if (!stand()) return;
+            stopNow();
             onVolume->Status()->GetStatus()->SingleView = true;
             onVolume->Redraw(true);
             OrvelSingleViewPanel* panel = WindowOf(onVolume)->MPanelS();
@@ -442,6 +487,7 @@ TEST_F(MainThreadWalkTest, EveryStepOfAUserLeavesTheVolumeToItsOwnThread) {
           }});
     walk({"the slideshow of the volume's pictures opened and closed", [&] {
             if (!stand()) return;
+            stopNow();
             QAction* item = MenuModel::Shared().Item(QStringLiteral("SlideStart"));
             if (item) item->trigger();
             WinMivoSlideShow* show = nullptr;
@@ -460,11 +506,17 @@ TEST_F(MainThreadWalkTest, EveryStepOfAUserLeavesTheVolumeToItsOwnThread) {
           }});
     walk({"the volume's picture moved to the Trash", [&] {
             if (!stand()) return;
+            stopNow();
             QAction* item = MenuModel::Shared().Item(QStringLiteral("FileTrash"));
             if (item && item->isEnabled()) item->trigger();
           }});
     walk({"the volume's windows closed", [&] {
-            if (pictureViewer && pictureViewer->ViewerWindow()) pictureViewer->ViewerWindow()->close();
+            // Every picture viewer the walk opened, its edits dropped: the question whether to
+            // save them would be answered by the script, and a save over a picture the walk moved
+            // to the Trash (or of a picture from no file) asks for a name, which the script
+            // cancels, and the quit with it.
+            for (int64_t i = PictureViewerMng::CountViewer() - 1; i >= 0; --i)
+              if (const auto viewer = PictureViewerMng::GetViewerAtIndex(i)) viewer->Close(false);
             if (onVolume && onVolume->ViewerWindow()) onVolume->ViewerWindow()->close();
           }});
   });
@@ -477,8 +529,12 @@ TEST_F(MainThreadWalkTest, EveryStepOfAUserLeavesTheVolumeToItsOwnThread) {
   EXPECT_GT(walkedCommands.size(), 60) << walkedCommands.join(u' ').toStdString();
   std::string report;
   for (const auto& [step, calls] : touched) report += "== " + step + "\n" + Guard::Report(calls);
+  EXPECT_EQ(rescued, std::vector<std::string>()) << "the main thread waited on the stopped volume";
   EXPECT_EQ(Guard::Dropped(), 0u) << "calls past the kept ones";
   EXPECT_TRUE(touched.empty()) << touched.size() << " steps reached into the volume from the main thread:\n" << report;
 }
+
+INSTANTIATE_TEST_SUITE_P(TheServer, MainThreadWalkTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "Stopped" : "Answering"; });
 
 }  // namespace
