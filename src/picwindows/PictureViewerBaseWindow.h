@@ -190,8 +190,8 @@ class PictureViewerBaseWindow : public QMainWindow, public MenuWindowIF, public 
   // The edit commands' helpers (PictureViewerBaseWindowEdits.cpp).
   // The current tab's picture; null without controller, file or picture.
   QImage CurrentPicture() const;
-  // The same for the edit named job: a picture still on its way (from a volume that may not
-  // answer, never waited for here) is told under job, so that the edit is not dropped unsaid.
+  // The same for the edit (or print) named job: a picture still on its way (from a volume that
+  // may not answer, never waited for here) is told under job, so that it is not dropped unsaid.
   QImage PictureToEdit(const QString& job) const;
   // Shows the task's dialog when asked (stops on Cancel), posts it on the current tab and keeps
   // its copy as the last action. Nothing for a null task.

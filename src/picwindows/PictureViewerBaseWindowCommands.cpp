@@ -242,8 +242,11 @@ void PictureViewerBaseWindow::FileSaveSeveAs_Action() {
 
 void PictureViewerBaseWindow::FilePrintPic_Action() {
   const std::shared_ptr<PictureViewerStatus> cs = CurrentStatus();
-  const QImage picture = cs->File ? cs->GetImg()->Picture(false) : QImage();
+  const QImage picture = PictureToEdit(MC::Act_PrintImg());
   if (picture.isNull()) {
+    // One still on its way was told so.
+    if (cs->Img && cs->Img->IsPictureComing())
+      return;
     ModMessage::Msg_ShowMessage(MC::FillMsg(MC::Msg_Fail(), MC::Act_PrintImg()), MC::FillMsg(MC::Msg_NotFound(), MC::Img()),
                                 MC::OK(), QString(), 1);
     return;
