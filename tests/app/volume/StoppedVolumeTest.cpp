@@ -306,13 +306,13 @@ TEST_F(StoppedVolumeTest, PictureCommandsOnTheVolumeLeaveItToItsOwnThreadAndDoTh
   const fs::path servedPhotos = served.Path() / "photos";
   const fs::path local = home.Path() / "Pictures";
   fs::create_directories(servedPhotos);
-  fs::create_directories(local);
   QImage picture(64, 48, QImage::Format_RGB32);
   picture.fill(Qt::darkCyan);
-  // The picture the commands take, put back after a command took it away. Looked at where the
-  // server keeps it, never through the volume.
+  // The picture the commands take, put back as it was after a command took it away or changed
+  // it. Looked at where the server keeps it, never through the volume.
   const auto putBack = [&] {
-    if (!fs::exists(servedPhotos / "b.png")) picture.save(QString::fromStdString((servedPhotos / "b.png").native()));
+    if (QImage(QString::fromStdString((servedPhotos / "b.png").native())) != picture)
+      picture.save(QString::fromStdString((servedPhotos / "b.png").native()));
   };
   putBack();
   TestSupport::StoppableBindfs fuse(served.Path(), volume);
@@ -420,14 +420,14 @@ TEST_F(StoppedVolumeTest, PictureCommandsOnTheVolumeLeaveItToItsOwnThreadAndDoTh
         SCOPED_TRACE(std::string(c.name) + (stopped ? ", the server stopped" : ", the server answering"));
         // Where the user starts: the picture there, nothing of an earlier command about, the
         // folder window on the volume in front with the picture selected.
+        // The viewers first, their edits dropped (the script would answer their question).
+        for (int64_t i = PictureViewerMng::CountViewer() - 1; i >= 0; --i)
+          if (const auto viewer = PictureViewerMng::GetViewerAtIndex(i)) viewer->Close(false);
         putBack();
         fs::remove(servedPhotos / "b.tif");
         fs::remove(servedTrash / "b.png");
         fs::remove(servedTrash.parent_path() / "info" / "b.png.trashinfo");
         QGuiApplication::clipboard()->clear();
-        for (int64_t i = PictureViewerMng::CountViewer() - 1; i >= 0; --i)
-          if (const auto viewer = PictureViewerMng::GetViewerAtIndex(i); viewer && viewer->ViewerWindow())
-            viewer->ViewerWindow()->close();
         exportRows.clear();
         settingsShown = 0;
         dialogs->alerts.clear();
@@ -448,6 +448,7 @@ TEST_F(StoppedVolumeTest, PictureCommandsOnTheVolumeLeaveItToItsOwnThreadAndDoTh
           const std::shared_ptr<PictureViewerInterface> viewer = PictureViewerMng::GetViewerFromFile(photos / "b.png");
           WindowOrder::BringToFront(viewer->ViewerWindow());
           if (c.act) {
+            fs::create_directories(local);
             picture.save(QString::fromStdString((local / "c.png").native()));
             ASSERT_TRUE(viewer->OpenTab(std::make_shared<OrvelFile>(local / "c.png")));
             viewer->Redraw();
