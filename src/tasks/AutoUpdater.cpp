@@ -5,6 +5,7 @@
 #include "tasks/TaskMng.h"
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -15,12 +16,13 @@ int g_ticksRunning = 0;
 }  // namespace
 
 void AutoUpdater::TimerDeleter::operator()(QTimer* timer) const {
-  // The updater may go away inside a tick (its own timer's): the timer is disconnected at once
-  // and freed later by the event loop. Outside a tick it goes now: an updater let go once the
-  // event loop has ended (the run's end) would otherwise leave its timer to a loop that never
-  // runs again.
+  // The updater may go away inside a tick (its own timer's), or on a worker (its manager closed
+  // there): the timer is disconnected at once and freed later by its thread's event loop. On its
+  // own thread outside a tick it goes now: an updater let go once the event loop has ended (the
+  // run's end) would otherwise leave its timer to a loop that never runs again.
   timer->disconnect();
-  if (g_ticksRunning == 0 || QCoreApplication::closingDown() || !QCoreApplication::instance())
+  const bool onItsThread = timer->thread() == QThread::currentThread();
+  if (onItsThread && (g_ticksRunning == 0 || QCoreApplication::closingDown() || !QCoreApplication::instance()))
     delete timer;
   else
     timer->deleteLater();
