@@ -141,9 +141,8 @@ void PictureViewerBaseWindow::StepHistory(bool undo) {
     pic->Undo();
   else
     pic->Redo();
-  // A state out of memory comes back from its swap file on a worker, its small copy shown until
-  // then.
-  cs->ReadImgBackLater();
+  // A state out of memory comes back from its swap file on a worker, started by the redraw's
+  // paint, its small copy shown until then.
   vif_->Redraw();
 }
 

@@ -535,13 +535,10 @@ void WinPictureViewer::TabSelectChanged(const std::shared_ptr<ItemStatusStack>& 
     QPainter g(st->Thumb.get());
     DrawThumbnail(&g);
   }
-  // Written on a worker: the window goes on while a large edited picture is encoded.
+  // Written on a worker: the window goes on while a large edited picture is encoded. The tab now
+  // shown is read back on a worker too, by its paint (MUpdatePanel), its thumbnail shown until then.
   if (st->Img)
     st->Img->ReleaseLater();
-  // The tab now shown reads its swap file on a worker too, showing its thumbnail until then.
-  if (const auto shown = table ? std::dynamic_pointer_cast<PictureViewerStatus>(table->CrStatus()) : nullptr;
-      shown && shown != st)
-    shown->ReadImgBackLater();
 }
 
 void WinPictureViewer::DrawThumbnail(QPainter* g) {

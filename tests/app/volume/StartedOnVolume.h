@@ -8,6 +8,7 @@
 #include "app/StartUp.h"
 #include "core/AppPref.h"
 #include "files/SpFolders.h"
+#include "osbridge/VolumeFacts.h"
 #include "panels/OrvelFileViewPanel.h"
 #include "search/HistorySearch.h"
 #include "support/MainThreadFsGuard.h"
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QPoint>
 
+#include <filesystem>
 #include <vector>
 
 const std::vector<StartUp::Registration>& OrvelRegistrations();
@@ -49,6 +51,14 @@ class StartedOnVolume : public testing::Test {
     AppPref::DiscardAppPref();
     OrvelThemeMng::ResetForTesting();
     HistorySearch::ResetForTest();
+  }
+  // The program's own start, inside the open hook: its life cycle installed and begun, and the
+  // volume that holds item counted as one that may not answer (the tests' premise).
+  static testing::AssertionResult Start(const std::filesystem::path& item, const std::filesystem::path& volume) {
+    AppLifeCycle::Install({});
+    AppLifeCycle::InitOrvel();
+    if (VolumeFacts::MountTable().SlowVolumeOf(item) == volume) return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "the program does not count the FUSE volume as one that may not answer";
   }
   int Run() {
     int argc = 1;

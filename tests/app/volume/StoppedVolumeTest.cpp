@@ -407,10 +407,9 @@ TEST_F(StoppedVolumeTest, PictureCommandsOnTheVolumeLeaveItToItsOwnThreadAndDoTh
   bool countedSlow = false;
   OrvelApp::SetOpenHook([&] {
     TestSupport::OnExit quit([] { App::RequestQuit(); });
-    AppLifeCycle::Install({});
-    AppLifeCycle::InitOrvel();
-    countedSlow = VolumeFacts::MountTable().SlowVolumeOf(photos) == volume;
-    ASSERT_TRUE(countedSlow) << "the program does not count the FUSE volume as one that may not answer";
+    const testing::AssertionResult started = Start(photos, volume);
+    countedSlow = started;
+    ASSERT_TRUE(started);
     QTimer modals;
     modals.setInterval(10);
     QObject::connect(&modals, &QTimer::timeout, answerModal);
